@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The one list of Debian packages the build, the tests and the player need.
+# Idempotent: installs only what is missing and runs apt-get update only then.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libboost1.74-dev
+  libjavascriptcoregtk-4.1-dev
+  rapidjson-dev nlohmann-json3-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  zlib1g-dev libpng-dev libstb-dev libminizip-dev
+  libssl-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
