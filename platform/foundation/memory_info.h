@@ -1,0 +1,18 @@
+// Memory facts of the machine and the process, and the memory warning a host or a test raises.
+#pragma once
+
+#include "platform/foundation/notification_center.h"
+
+#include <cstdint>
+
+namespace platform {
+
+// Physical memory of the machine in bytes; 0 when the system does not tell.
+std::uint64_t physicalMemoryBytes();
+// Resident size of this process in bytes; 0 when it cannot be read.
+std::uint64_t residentMemoryBytes();
+
+// Posts kDidReceiveMemoryWarningNotification; observers get it on the main thread.
+bool raiseMemoryWarning(NotificationCenter& center);
+
+}  // namespace platform

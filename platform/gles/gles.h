@@ -1,0 +1,173 @@
+// Headless OpenGL ES 2.0 on EGL: the display, contexts in share groups, make-current scopes,
+// the drawable a GL view's colour renderbuffer is stored for, and the sink its frames go to.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The process's EGL display (the surfaceless platform; no window system needed). EGL keeps one
+// display per platform and process, so every open() answers the same one; it stays initialised
+// until the process ends.
+class GLDisplay {
+public:
+    // Opens and initialises the display; null with the reason in `error` when EGL cannot run here.
+    // Contexts are strict OpenGL ES 2.0: MESA_GLES_VERSION_OVERRIDE is set to "2.0" first unless
+    // the environment already chooses a version.
+    static std::shared_ptr<GLDisplay> open(std::string* error = nullptr);
+    ~GLDisplay();
+    GLDisplay(const GLDisplay&) = delete;
+    GLDisplay& operator=(const GLDisplay&) = delete;
+
+    bool hasExtension(std::string_view name) const;
+    // True when contexts can be current without a surface (else each gets a 1x1 pbuffer).
+    bool surfaceless() const;
+    // True when the display offers robust-access contexts (EGL_EXT_create_context_robustness).
+    bool offersRobustAccess() const;
+
+    // The EGL handles, for the implementation files of platform/gles only.
+    struct Impl;
+    explicit GLDisplay(std::unique_ptr<Impl> impl);
+    Impl& impl() const { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+class GLContextHandle;
+
+struct GLContextConfig {
+    // The context whose share group the new one joins (textures, buffers, programs, renderbuffers);
+    // none for a share group of its own.
+    const GLContextHandle* shareWith = nullptr;
+    // A pbuffer of this size becomes framebuffer 0 of the context; 0 x 0 means none (surfaceless,
+    // or 1 x 1 when the display cannot do without a surface).
+    int pbufferWidth = 0;
+    int pbufferHeight = 0;
+};
+
+// One OpenGL ES 2.0 context. Robust access is asked for when the display offers it; a display
+// that refuses it gets an ordinary context. Destroying a context that is current on this thread
+// first leaves no context current.
+class GLContextHandle {
+public:
+    static std::unique_ptr<GLContextHandle> create(std::shared_ptr<GLDisplay> display,
+                                                   const GLContextConfig& config = {},
+                                                   std::string* error = nullptr);
+    ~GLContextHandle();
+    GLContextHandle(const GLContextHandle&) = delete;
+    GLContextHandle& operator=(const GLContextHandle&) = delete;
+
+    // Makes this the calling thread's current context (with its pbuffer when it has one). Nothing
+    // restores the previous one: use GLCurrentScope for that. False when EGL refuses.
+    bool makeCurrent() const;
+    bool isCurrent() const;
+    // Leaves the calling thread with no current context.
+    static void clearCurrent();
+
+    bool robustAccess() const { return robust_; }
+    int pbufferWidth() const { return pbufferWidth_; }
+    int pbufferHeight() const { return pbufferHeight_; }
+    const std::shared_ptr<GLDisplay>& display() const { return display_; }
+
+    // The EGL handles, for the implementation files of platform/gles only.
+    struct Impl;
+    GLContextHandle(std::shared_ptr<GLDisplay> display, std::unique_ptr<Impl> impl, bool robust,
+                    int pbufferWidth, int pbufferHeight);
+    Impl& impl() const { return *impl_; }
+
+private:
+    std::shared_ptr<GLDisplay> display_;
+    std::unique_ptr<Impl> impl_;
+    bool robust_;
+    int pbufferWidth_;
+    int pbufferHeight_;
+};
+
+// Makes a context current for its lifetime and puts back whatever was current before (a context
+// with its surfaces, or none).
+class GLCurrentScope {
+public:
+    explicit GLCurrentScope(const GLContextHandle& context);
+    ~GLCurrentScope();
+    GLCurrentScope(const GLCurrentScope&) = delete;
+    GLCurrentScope& operator=(const GLCurrentScope&) = delete;
+    // False when the context could not be made current.
+    bool ok() const { return ok_; }
+
+private:
+    void* previousDisplay_;
+    void* previousContext_;
+    void* previousDraw_;
+    void* previousRead_;
+    void* releaseDisplay_;
+    bool ok_;
+};
+
+// A frame as read back from GL: RGBA bytes, rows from the top of the picture down.
+struct GLFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Reads the bound framebuffer's rectangle (0, 0, width, height) into a top-down frame. The pack
+// alignment is set for the read and put back. An empty frame for a size of 0 or less.
+GLFrame readFramebuffer(int width, int height);
+
+// Writes an RGBA frame as an 8-bit PNG. False with the reason in `error` on failure.
+bool writePng(const std::string& path, const GLFrame& frame, std::string* error = nullptr);
+
+// Where presented frames go: counts them and, when asked, keeps the last one.
+class FrameSink {
+public:
+    // Called by present with the framebuffer that holds the frame bound.
+    void present(int width, int height);
+
+    int presentCount() const { return presentCount_; }
+    void setKeepFrames(bool keep) { keepFrames_ = keep; }
+    bool keepsFrames() const { return keepFrames_; }
+    // The last frame presented while frames were kept (empty before the first).
+    const GLFrame& lastFrame() const { return lastFrame_; }
+    bool writeLastFrame(const std::string& path, std::string* error = nullptr) const;
+
+private:
+    int presentCount_ = 0;
+    bool keepFrames_ = false;
+    GLFrame lastFrame_;
+};
+
+// The drawable behind a GL view's layer: the size the layer shows at, in pixels, and the sink that
+// shows it. A GL view's colour renderbuffer takes its storage from here.
+class GLDrawable {
+public:
+    void setSize(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Gives the renderbuffer bound to GL_RENDERBUFFER colour storage of the drawable's size:
+    // GL_RGBA8_OES where the context offers it, else GL_RGBA4. False (storage unchanged) when no
+    // renderbuffer is bound, the size is empty or beyond GL_MAX_RENDERBUFFER_SIZE, or GL refuses.
+    bool storeRenderbuffer();
+    int storedWidth() const { return storedWidth_; }
+    int storedHeight() const { return storedHeight_; }
+
+    // Shows the frame held by the bound framebuffer at the stored size. False before storage.
+    bool present();
+
+    FrameSink& sink() { return sink_; }
+    const FrameSink& sink() const { return sink_; }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    int storedWidth_ = 0;
+    int storedHeight_ = 0;
+    FrameSink sink_;
+};
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+// AppFolders: the layout under a root, creating it, and the defaults from the environment.
+#include "platform/foundation/app_folders.h"
+
+#include "tests/platform/platform_temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedAppFoldersEnv {
+public:
+    ScopedAppFoldersEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedAppFoldersEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(AppFolders, LayoutUnderTheRootIsCreated) {
+    PlatformTempFolder temp;
+    platform::AppFolders folders(temp.path() + "/home/", temp.path() + "/app/bundle/");
+    EXPECT_EQ(folders.root(), temp.path() + "/home");
+    EXPECT_EQ(folders.library(), temp.path() + "/home/Library");
+    EXPECT_EQ(folders.documents(), temp.path() + "/home/Documents");
+    EXPECT_EQ(folders.caches(), temp.path() + "/home/Library/Caches");
+    EXPECT_EQ(folders.bundle(), temp.path() + "/app/bundle");
+
+    ASSERT_TRUE(folders.createFolders());
+    EXPECT_TRUE(fs::is_directory(folders.library()));
+    EXPECT_TRUE(fs::is_directory(folders.documents()));
+    EXPECT_TRUE(fs::is_directory(folders.caches()));
+    EXPECT_FALSE(fs::exists(folders.bundle())) << "the bundle is only read";
+    EXPECT_TRUE(folders.createFolders()) << "existing folders are fine";
+}
+
+TEST(AppFolders, CreateFailsWhenARootPartIsAFile) {
+    PlatformTempFolder temp;
+    std::ofstream(temp.path() + "/blocker") << "x";
+    platform::AppFolders folders(temp.path() + "/blocker/home", temp.path());
+    EXPECT_FALSE(folders.createFolders());
+}
+
+TEST(AppFolders, RootComesFromLarchHomeElseTheUsersDataFolder) {
+    {
+        ScopedAppFoldersEnv home("LARCH_HOME", "/srv/larch-test/");
+        EXPECT_EQ(platform::AppFolders::fromEnvironment().library(), "/srv/larch-test/Library");
+    }
+    {
+        ScopedAppFoldersEnv unset("LARCH_HOME", nullptr);
+        ScopedAppFoldersEnv home("HOME", "/home/someone");
+        EXPECT_EQ(platform::AppFolders::defaultRoot(), "/home/someone/.local/share/larch");
+    }
+    {
+        ScopedAppFoldersEnv empty("LARCH_HOME", "");
+        ScopedAppFoldersEnv home("HOME", "/home/someone");
+        EXPECT_EQ(platform::AppFolders::defaultRoot(), "/home/someone/.local/share/larch");
+    }
+}
+
+TEST(AppFolders, DefaultBundleIsBesideTheProgram) {
+    fs::path exe = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(platform::AppFolders::defaultBundle(), (exe.parent_path() / "bundle").string());
+}

@@ -1,0 +1,108 @@
+// Device facts from the system and the persisted device identifier.
+#include "platform/foundation/device_facts.h"
+#include "platform/foundation/device_identifier.h"
+
+#include "tests/platform/platform_temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using platform::DeviceIdentifier;
+
+namespace {
+
+std::string deviceTestReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+}  // namespace
+
+TEST(DeviceFacts, NamesTheMachineAndTheSystem) {
+    platform::DeviceFacts facts = platform::readDeviceFacts();
+    EXPECT_EQ(facts.systemName, "Linux");
+    EXPECT_FALSE(facts.machine.empty());
+    EXPECT_FALSE(facts.systemVersion.empty());
+#if defined(__x86_64__)
+    EXPECT_EQ(facts.machine, "x86_64");
+#endif
+}
+
+TEST(DeviceIdentifier, MadeOnceAndStableAcrossReadsAndRuns) {
+    PlatformTempFolder temp;
+    const std::string library = temp.path() + "/Library";  // not there yet: made on demand
+    std::string first;
+    {
+        DeviceIdentifier id(library);
+        first = id.value();
+        EXPECT_TRUE(DeviceIdentifier::isUuid(first)) << first;
+        EXPECT_EQ(first[14], '4') << "version 4";
+        EXPECT_NE(std::string("89AB").find(first[19]), std::string::npos) << "RFC 4122 variant";
+        EXPECT_EQ(id.value(), first);
+        EXPECT_TRUE(id.isPersisted());
+        EXPECT_EQ(deviceTestReadFile(library + "/device-identifier"), first);
+    }
+    DeviceIdentifier nextRun(library);
+    EXPECT_EQ(nextRun.value(), first);
+
+    PlatformTempFolder otherTemp;
+    EXPECT_NE(DeviceIdentifier(otherTemp.path()).value(), first) << "another install, another identifier";
+
+    // Nothing but the identifier file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(library), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(DeviceIdentifier, AnUnreadableFileIsReplaced) {
+    PlatformTempFolder temp;
+    std::ofstream(temp.path() + "/device-identifier") << "not an identifier";
+    DeviceIdentifier id(temp.path());
+    std::string value = id.value();
+    EXPECT_TRUE(DeviceIdentifier::isUuid(value));
+    EXPECT_TRUE(id.isPersisted());
+    EXPECT_EQ(DeviceIdentifier(temp.path()).value(), value);
+}
+
+TEST(DeviceIdentifier, StaysStableForTheObjectWhenItCannotBeStored) {
+    PlatformTempFolder temp;
+    std::ofstream(temp.path() + "/file") << "x";
+    DeviceIdentifier id(temp.path() + "/file/Library");
+    std::string value = id.value();
+    EXPECT_TRUE(DeviceIdentifier::isUuid(value));
+    EXPECT_FALSE(id.isPersisted());
+    EXPECT_EQ(id.value(), value);
+}
+
+TEST(DeviceIdentifier, ConcurrentFirstReadsAgreeOnOneIdentifier) {
+    PlatformTempFolder temp;
+    std::vector<std::string> values(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < values.size(); ++i)
+        threads.emplace_back([&, i] { values[i] = DeviceIdentifier(temp.path()).value(); });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(std::set<std::string>(values.begin(), values.end()).size(), 1u);
+    EXPECT_EQ(deviceTestReadFile(temp.path() + "/device-identifier"), values[0]);
+}
+
+TEST(DeviceIdentifier, UuidTextCheck) {
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"E621E1F8-C36C-495A-93FC-0C247A3E6E5F", true},
+        {"e621e1f8-c36c-495a-93fc-0c247a3e6e5f", true},
+        {"E621E1F8C36C495A93FC0C247A3E6E5F", false},
+        {"E621E1F8-C36C-495A-93FC-0C247A3E6E5", false},
+        {"G621E1F8-C36C-495A-93FC-0C247A3E6E5F", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DeviceIdentifier::isUuid(c.text), c.valid) << c.text;
+    EXPECT_NE(DeviceIdentifier::makeUuid(), DeviceIdentifier::makeUuid());
+}
