@@ -1,0 +1,352 @@
+// The `fs` operations: path rules, error codes and result texts of each file task.
+#include "engine/services/fs/fs_api.h"
+
+#include "engine/core/logger.h"
+#include "engine/services/fs/file_system.h"
+#include "engine/services/fs/fs_json.h"
+#include "engine/services/fs/fs_path.h"
+#include "engine/services/fs/fs_task.h"
+#include "engine/services/fs/zip_package.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace larch {
+namespace {
+
+using Reply = FsTask::Reply;
+
+// Parses a script path. A traversal attempt (a ".." segment of a package path, or a NUL) is
+// logged and then refused by the operation's own rule; writers log every invalid path.
+FsPath fsParse(std::string_view text, const char* operation, bool logEveryInvalid = false) {
+    FsPath path(text);
+    if (path.kind != FsPath::kInvalid) return path;
+    const size_t nul = text.find('\0');
+    if (logEveryInvalid || nul != std::string_view::npos ||
+        (!text.starts_with(kUserScheme) && hasParentSegment(text))) {
+        std::string shown = toValidUtf8(text.substr(0, nul));
+        LARCH_LOGE("fs.%s refused path [%s]", operation, shown.c_str());
+    }
+    return path;
+}
+
+void fsDispatch(FsApi::Callbacks callbacks, Reply reply, bool async, FsTask::Work work) {
+    if (!callbacks) return;
+    FsTask::dispatch(std::make_unique<FsTask>(std::move(callbacks), reply, std::move(work)), async);
+}
+
+struct FsDirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using FsDirPtr = std::unique_ptr<DIR, FsDirCloser>;
+
+// The names in a folder except "." and "..", in directory order; none when it cannot be opened.
+bool fsListFolder(const std::string& path, std::vector<std::string>& names) {
+    if (path.empty()) return false;
+    FsDirPtr dir(opendir(path.c_str()));
+    if (!dir) return false;
+    while (dirent* entry = readdir(dir.get())) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    return true;
+}
+
+int fsAppend(const std::string& pathText, const DataBuffer& data) {
+    FsPath p = fsParse(pathText, "appendFile");
+    if (p.isDirectory()) return kFsIsDirectory;
+    if (!p.isFile()) return kFsNoSuchFile;
+    return FileSystem::appendFile(p.diskPath, data.bytes()) ? kFsOk : kFsPermissionDenied;
+}
+
+int fsWrite(const std::string& pathText, const DataBuffer& data) {
+    FsPath p = fsParse(pathText, "writeFile", true);
+    if (p.kind == FsPath::kInvalid) return kFsPermissionDenied;
+    return FileSystem::writeFile(p.diskPath, data.bytes()) ? kFsOk : kFsPermissionDenied;
+}
+
+DataBuffer fsCopyBytes(std::span<const uint8_t> bytes) {
+    DataBuffer data;
+    data.assign(bytes.data(), bytes.size());
+    return data;
+}
+
+std::span<const uint8_t> fsTextBytes(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+void fsNetworkUnavailable(const char* operation, std::string_view url, FsCallbacks& callbacks) {
+    LARCH_LOGE("fs.%s: network not available [%.*s]", operation, static_cast<int>(url.size()), url.data());
+    callbacks.onErrorString("network not available");
+}
+
+}  // namespace
+
+void FsApi::access(std::string_view path, Callbacks callbacks, bool async) {
+    fsDispatch(std::move(callbacks), Reply::kNone, async, [path = std::string(path)](FsTask&) {
+        FsPath p = fsParse(path, "access");
+        return p.isFile() || p.isDirectory() ? kFsOk : kFsNoSuchFile;
+    });
+}
+
+void FsApi::appendFileString(std::string_view path, std::string_view text, Callbacks callbacks, bool async) {
+    appendFileBin(path, fsTextBytes(text), std::move(callbacks), async);
+}
+
+void FsApi::appendFileBin(std::string_view path, std::span<const uint8_t> bytes, Callbacks callbacks, bool async) {
+    if (!callbacks) return;
+    auto data = std::make_shared<DataBuffer>(fsCopyBytes(bytes));
+    fsDispatch(std::move(callbacks), Reply::kNone, async,
+               [path = std::string(path), data](FsTask&) { return fsAppend(path, *data); });
+}
+
+void FsApi::writeFileString(std::string_view path, std::string_view text, Callbacks callbacks, bool async) {
+    writeFileBin(path, fsTextBytes(text), std::move(callbacks), async);
+}
+
+void FsApi::writeFileBin(std::string_view path, std::span<const uint8_t> bytes, Callbacks callbacks, bool async) {
+    if (!callbacks) return;
+    auto data = std::make_shared<DataBuffer>(fsCopyBytes(bytes));
+    fsDispatch(std::move(callbacks), Reply::kNone, async,
+               [path = std::string(path), data](FsTask&) { return fsWrite(path, *data); });
+}
+
+void FsApi::readFile(std::string_view path, Callbacks callbacks, int64_t format, bool async) {
+    const bool binary = format == 1;
+    fsDispatch(std::move(callbacks), binary ? Reply::kBytes : Reply::kTextOrNull, async,
+               [path = std::string(path), binary](FsTask& task) {
+                   FsPath p = fsParse(path, "readFile");
+                   if (!p.isFile()) return kFsNoSuchFile;
+                   task.data = p.read(binary);
+                   return kFsOk;
+               });
+}
+
+void FsApi::renameFile(std::string_view oldPath, std::string_view newPath, Callbacks callbacks, bool async) {
+    fsDispatch(std::move(callbacks), Reply::kNone, async,
+               [from = std::string(oldPath), to = std::string(newPath)](FsTask&) {
+                   FsPath source = fsParse(from, "renameFile");
+                   if (!source.isFile() && !source.isDirectory()) return kFsNoSuchFile;
+                   // Package files are never moved, only their area's files are.
+                   if (source.kind == FsPath::kPackage) return kFsPermissionDenied;
+                   FsPath target = fsParse(to, "renameFile");
+                   if (target.kind != FsPath::kUser) return kFsPermissionDenied;
+                   return FileSystem::renameFile(source.diskPath, target.diskPath) ? kFsOk : kFsPermissionDenied;
+               });
+}
+
+void FsApi::saveFile(std::string_view tempFilePath, std::string_view filePath, Callbacks callbacks, bool async) {
+    fsDispatch(std::move(callbacks), Reply::kString, async,
+               [from = std::string(tempFilePath), to = std::string(filePath)](FsTask& task) {
+                   FsPath source = fsParse(from, "saveFile");
+                   if (!source.isFile()) return kFsFileNotExist;
+                   if (source.kind != FsPath::kTmp) return kFsPermissionDenied;
+                   if (!to.empty()) {
+                       FsPath target = fsParse(to, "saveFile");
+                       if (target.kind == FsPath::kUser) {
+                           if (!FileSystem::renameFile(source.diskPath, target.diskPath)) return kFsPermissionDenied;
+                           task.text = to;
+                           return kFsOk;
+                       }
+                       if (target.kind != FsPath::kCache) return kFsPermissionDenied;
+                   }
+                   const std::string& tmpRoot = FileSystem::tmpRoot();
+                   if (tmpRoot.empty() || FileSystem::cacheRoot().empty() || !source.diskPath.starts_with(tmpRoot))
+                       return kFsNoSuchFile;
+                   std::string relative = source.diskPath.substr(tmpRoot.size());
+                   if (!FileSystem::renameFile(source.diskPath, FileSystem::cacheRoot() + relative)) return kFsNoSuchFile;
+                   FileSystem::removeFile(source.diskPath);
+                   task.text = std::string(kCachePrefix) + relative;
+                   return kFsOk;
+               });
+}
+
+void FsApi::statFile(std::string_view path, bool recursive, Callbacks callbacks, bool async) {
+    fsDispatch(std::move(callbacks), Reply::kStat, async, [path = std::string(path), recursive](FsTask& task) {
+        FsPath p = fsParse(path, "statFile");
+        // A recursive stat lists a user folder; anything else falls back to a single stat.
+        if (recursive && p.kind == FsPath::kUser && p.isDirectory()) {
+            std::vector<std::string> names;
+            if (!fsListFolder(p.diskPath, names)) return kFsNoSuchFile;
+            std::vector<std::pair<std::string, FsStat>> entries;
+            for (auto& name : names) {
+                if (auto stat = FsPath(path + "/" + name).stat()) entries.emplace_back(std::move(name), *stat);
+            }
+            auto self = p.stat();
+            if (!self) return kFsNoSuchFile;
+            task.text = makeFsStatListJson(entries, *self);
+            task.isList = true;
+            return kFsOk;
+        }
+        auto stat = p.stat();
+        if (!stat) return kFsNoSuchFile;
+        task.text = makeFsStatJson(*stat);
+        return kFsOk;
+    });
+}
+
+void FsApi::unlink(std::string_view path, Callbacks callbacks, bool async) {
+    fsDispatch(std::move(callbacks), Reply::kNone, async, [path = std::string(path)](FsTask&) {
+        FsPath p = fsParse(path, "unlink");
+        if (p.isFile()) {
+            if (!p.isWritableArea()) return kFsPermissionDenied;
+            return FileSystem::removeFile(p.diskPath) ? kFsOk : kFsPermissionDenied;
+        }
+        return p.isDirectory() ? kFsNotPermitted : kFsNoSuchFile;
+    });
+}
+
+void FsApi::mkdir(std::string_view path, bool recursive, Callbacks callbacks, bool async) {
+    fsDispatch(std::move(callbacks), Reply::kNone, async, [path = std::string(path), recursive](FsTask&) {
+        FsPath p = fsParse(path, "mkdir");
+        if (p.kind != FsPath::kUser) return kFsPermissionDenied;
+        if (!recursive && !FileSystem::isDirectory(containingDirectory(p.diskPath))) return kFsNoSuchFile;
+        if (p.isFile() || p.isDirectory()) return kFsAlreadyExists;
+        return FileSystem::makeDirectories(p.diskPath) ? kFsOk : kFsPermissionDenied;
+    });
+}
+
+void FsApi::rmdir(std::string_view path, bool recursive, Callbacks callbacks, bool async) {
+    fsDispatch(std::move(callbacks), Reply::kNone, async, [path = std::string(path), recursive](FsTask&) {
+        FsPath p = fsParse(path, "rmdir");
+        if (!p.isDirectory()) return kFsNoSuchFile;
+        if (p.kind != FsPath::kUser) return kFsPermissionDenied;
+        return removePath(p.diskPath, recursive) ? kFsOk : kFsDirectoryNotEmpty;
+    });
+}
+
+void FsApi::readDir(std::string_view path, Callbacks callbacks, bool async) {
+    fsDispatch(std::move(callbacks), Reply::kString, async, [path = std::string(path)](FsTask& task) {
+        FsPath p = fsParse(path, "readDir");
+        if (!p.isDirectory()) return p.isFile() ? kFsNotDirectory : kFsNoSuchFile;
+        if (p.kind != FsPath::kUser) return kFsPermissionDenied;
+        std::vector<std::string> names;
+        // A folder that exists but cannot be opened is reported, not answered with a text
+        // that does not parse.
+        if (!fsListFolder(p.diskPath, names)) return errno == ENOENT ? kFsNoSuchFile : kFsPermissionDenied;
+        task.text = makeFsNameListJson(names);
+        return kFsOk;
+    });
+}
+
+void FsApi::copyFile(std::string_view srcPath, std::string_view destPath, Callbacks callbacks, bool async) {
+    fsDispatch(std::move(callbacks), Reply::kNone, async,
+               [from = std::string(srcPath), to = std::string(destPath)](FsTask&) {
+                   FsPath source = fsParse(from, "copyFile");
+                   if (!source.isFile()) return kFsNoSuchFile;
+                   FsPath target = fsParse(to, "copyFile");
+                   if (target.kind != FsPath::kUser) return kFsPermissionDenied;
+                   if (!FsPath(containingDirectory(target.scriptPath)).isDirectory()) return kFsNoSuchFile;
+                   DataBuffer bytes = source.read(true);
+                   return FileSystem::writeFile(target.diskPath, bytes.bytes()) ? kFsOk : kFsPermissionDenied;
+               });
+}
+
+void FsApi::getSavedFileList(Callbacks callbacks) {
+    fsDispatch(std::move(callbacks), Reply::kListOrZero, true, [](FsTask& task) {
+        std::vector<std::string> names;
+        if (!fsListFolder(FileSystem::cacheRoot(), names)) return kFsOk;  // empty text: onError(0)
+        std::vector<SavedFileEntry> entries;
+        for (const auto& name : names) {
+            std::string scriptPath = std::string(kCachePrefix) + name;
+            if (auto stat = FsPath(scriptPath).stat())
+                entries.push_back({std::move(scriptPath), stat->size, stat->lastAccessedTime});
+        }
+        task.text = makeSavedFileListJson(entries);
+        return kFsOk;
+    });
+}
+
+void FsApi::removeSavedFile(std::string_view path, Callbacks callbacks) {
+    fsDispatch(std::move(callbacks), Reply::kNone, true, [path = std::string(path)](FsTask&) {
+        FsPath p = fsParse(path, "removeSavedFile");
+        if (p.kind != FsPath::kCache || !p.isFile() || !FileSystem::removeFile(p.diskPath)) return kFsFileNotExist;
+        return kFsOk;
+    });
+}
+
+void FsApi::unzipFile(std::string_view zipFilePath, std::string_view targetPath, Callbacks callbacks) {
+    fsDispatch(std::move(callbacks), Reply::kNone, true,
+               [from = std::string(zipFilePath), to = std::string(targetPath)](FsTask&) {
+                   FsPath zip = fsParse(from, "unzipFile");
+                   if (!zip.isFile()) return kFsNoSuchFile;
+                   std::string targetText = to.empty() || to.back() != '/' ? to + "/" : to;
+                   FsPath target = fsParse(targetText, "unzipFile");
+                   if (target.kind != FsPath::kUser) return kFsPermissionDenied;
+                   if (!target.isDirectory()) return kFsNoSuchFile;
+                   ZipPackage package;
+                   if (!package.openMemory(zip.read(true))) return kFsOk;
+                   std::vector<std::string> names;
+                   package.forEachEntry([&](const std::string& name) { names.push_back(name); });
+                   for (const auto& name : names) {
+                       // Entry names come from a downloaded file: none may leave the target folder.
+                       if (!isSafeEntryName(name)) {
+                           LARCH_LOGE("fs.unzipFile refused entry [%s]", toValidUtf8(name).c_str());
+                           continue;
+                       }
+                       auto bytes = package.read(name);
+                       if (!bytes) continue;
+                       std::string out = target.diskPath + name;
+                       if (makeParentDirectories(out)) FileSystem::writeFile(out, bytes->bytes());
+                   }
+                   return kFsOk;
+               });
+}
+
+int64_t FsApi::downloadFile(std::string_view url, std::string_view, std::string_view, Callbacks callbacks) {
+    if (!callbacks) return -1;
+    fsNetworkUnavailable("downloadFile", url, *callbacks);
+    return -1;
+}
+
+void FsApi::downloadSubpack(std::string_view url, Callbacks callbacks) {
+    if (!callbacks) return;
+    size_t slash = url.rfind('/');
+    std::string name(slash == std::string_view::npos ? std::string_view() : url.substr(slash + 1));
+    if (FileSystem::isFile(name)) {
+        callbacks->onSuccessString(name);
+        return;
+    }
+    if (!FileSystem::subpacksRoot().empty() && isSafeEntryName(name)) {
+        std::string path = FileSystem::subpacksRoot() + name;
+        if (FileSystem::isFile(path)) {
+            callbacks->onSuccessString(path);
+            return;
+        }
+    }
+    fsNetworkUnavailable("downloadSubpack", url, *callbacks);
+}
+
+int64_t FsApi::uploadFile(std::string_view url, std::string_view, std::string_view, std::string_view,
+                          std::string_view, Callbacks callbacks) {
+    if (!callbacks) return -1;
+    fsNetworkUnavailable("uploadFile", url, *callbacks);
+    return -1;
+}
+
+void FsApi::loadFileWithSrc(std::string_view src, Callbacks callbacks, bool extract) {
+    if (!callbacks) return;
+    FsPath p = fsParse(src, "loadFileWithSrc");
+    if (p.kind == FsPath::kPackage && FileSystem::isInArchive(p.scriptPath)) {
+        if (!extract) {
+            callbacks->onSuccessString(src);
+            return;
+        }
+        std::string disk;
+        if (extractPackageEntry(p.scriptPath, disk)) {
+            callbacks->onSuccessString(disk);
+            return;
+        }
+    } else if (p.isFile()) {
+        callbacks->onSuccessString(p.diskPath);
+        return;
+    }
+    fsNetworkUnavailable("loadFileWithSrc", src, *callbacks);
+}
+
+std::string FsApi::toDiskPath(std::string_view path) { return larch::toDiskPath(path); }
+
+}  // namespace larch

@@ -1,0 +1,56 @@
+// The script file-system API as a model without script-engine types: every `fs` operation with
+// its path rules, sync or async dispatch and error codes; a binding forwards to it.
+#pragma once
+
+#include "engine/services/fs/fs_callbacks.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace larch {
+
+class FsApi {
+public:
+    // A null callbacks object stands for a missing one: the call then does nothing
+    // (downloadFile and uploadFile return -1).
+    using Callbacks = std::unique_ptr<FsCallbacks>;
+
+    // With async the work runs on a worker and the callbacks at a later completion pump on the
+    // main thread; without it both happen inside the call.
+    static void access(std::string_view path, Callbacks callbacks, bool async);
+    static void appendFileString(std::string_view path, std::string_view text, Callbacks callbacks, bool async);
+    static void appendFileBin(std::string_view path, std::span<const uint8_t> bytes, Callbacks callbacks, bool async);
+    static void writeFileString(std::string_view path, std::string_view text, Callbacks callbacks, bool async);
+    static void writeFileBin(std::string_view path, std::span<const uint8_t> bytes, Callbacks callbacks, bool async);
+    // Format 1 answers with bytes; other formats with the text up to its first NUL, or null.
+    static void readFile(std::string_view path, Callbacks callbacks, int64_t format, bool async);
+    static void renameFile(std::string_view oldPath, std::string_view newPath, Callbacks callbacks, bool async);
+    static void saveFile(std::string_view tempFilePath, std::string_view filePath, Callbacks callbacks, bool async);
+    static void statFile(std::string_view path, bool recursive, Callbacks callbacks, bool async);
+    static void unlink(std::string_view path, Callbacks callbacks, bool async);
+    static void mkdir(std::string_view path, bool recursive, Callbacks callbacks, bool async);
+    static void rmdir(std::string_view path, bool recursive, Callbacks callbacks, bool async);
+    static void readDir(std::string_view path, Callbacks callbacks, bool async);
+    static void copyFile(std::string_view srcPath, std::string_view destPath, Callbacks callbacks, bool async);
+
+    // Always asynchronous.
+    static void getSavedFileList(Callbacks callbacks);
+    static void removeSavedFile(std::string_view path, Callbacks callbacks);
+    static void unzipFile(std::string_view zipFilePath, std::string_view targetPath, Callbacks callbacks);
+
+    // Transfers need the network layer; until it exists they end in onErrorString.
+    static int64_t downloadFile(std::string_view url, std::string_view filePath, std::string_view header,
+                                Callbacks callbacks);
+    static void downloadSubpack(std::string_view url, Callbacks callbacks);
+    static int64_t uploadFile(std::string_view url, std::string_view filePath, std::string_view name,
+                              std::string_view header, std::string_view formData, Callbacks callbacks);
+    // Answers inside the call for local files; other sources need a download.
+    static void loadFileWithSrc(std::string_view src, Callbacks callbacks, bool extract);
+
+    static std::string toDiskPath(std::string_view path);
+};
+
+}  // namespace larch

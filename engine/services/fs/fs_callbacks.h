@@ -1,0 +1,37 @@
+// What a file task or transfer reports back to script: the listener a binding implements over the
+// script callbacks object, and the numeric error codes script sees.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace larch {
+
+enum FsError : int {
+    kFsOk = 0,
+    kFsNoSuchFile = 1,         // no such file or directory
+    kFsFileNotExist = 2,       // saved and temporary files
+    kFsNotDirectory = 3,
+    kFsDirectoryNotEmpty = 4,  // removal failed
+    kFsIsDirectory = 5,        // illegal operation on a directory
+    kFsPermissionDenied = 6,   // wrong area, refused path or failed write
+    kFsAlreadyExists = 7,
+    kFsNotPermitted = 8,       // unlink of a directory
+};
+
+// Exactly one call ends each operation. Called on the main thread (inside the call for
+// synchronous operations); destroyed after that call, or unused when the engine drops the task.
+class FsCallbacks {
+public:
+    virtual ~FsCallbacks() = default;
+    virtual void onSuccess() = 0;                                          // onSuccess()
+    virtual void onSuccessString(std::string_view text) = 0;               // onSuccess(text)
+    virtual void onSuccessNull() = 0;                                      // onSuccess(null)
+    virtual void onSuccessBytes(std::span<const uint8_t> bytes) = 0;       // onSuccess(ArrayBuffer)
+    virtual void onSuccessStat(std::string_view json, bool isList) = 0;    // onSuccess(json, isList)
+    virtual void onError(int code) = 0;                                    // onError(code)
+    virtual void onErrorString(std::string_view message) = 0;              // onError(text)
+};
+
+}  // namespace larch

@@ -1,0 +1,51 @@
+// A file task: its work runs on a worker or at once, its result reaches the callbacks on the main
+// thread. The task owns the callbacks object from creation to its end.
+#pragma once
+
+#include "engine/core/data_buffer.h"
+#include "engine/services/fs/fs_callbacks.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace larch {
+
+class FsTask {
+public:
+    // How a successful result is handed over.
+    enum class Reply {
+        kNone,        // onSuccess()
+        kString,      // onSuccess(text)
+        kTextOrNull,  // onSuccess(text up to its first NUL) or onSuccess(null) without data
+        kBytes,       // onSuccess(ArrayBuffer)
+        kStat,        // onSuccess(json, isList)
+        kListOrZero,  // onSuccess(text) when there is one, else onError(0)
+    };
+
+    // The work fills the task's result fields and returns the error code (0 for success).
+    using Work = std::function<int(FsTask&)>;
+
+    FsTask(std::unique_ptr<FsCallbacks> callbacks, Reply reply, Work work);
+    virtual ~FsTask();
+
+    virtual void run();
+    // Main thread: onError(error) when error is not 0, else the reply.
+    virtual void complete();
+
+    // Runs the task: at once on the calling thread, or on a worker with the completion posted
+    // to the main thread. The task is destroyed after its completion.
+    static void dispatch(std::unique_ptr<FsTask> task, bool async);
+
+    int error = 0;
+    std::string text;
+    DataBuffer data;
+    bool isList = false;
+
+private:
+    std::unique_ptr<FsCallbacks> callbacks_;
+    Reply reply_;
+    Work work_;
+};
+
+}  // namespace larch

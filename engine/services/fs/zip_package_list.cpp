@@ -1,0 +1,69 @@
+// Mounting and mount-order lookups of packages; reads and deciphering happen outside the lock.
+#include "engine/services/fs/zip_package_list.h"
+
+#include "engine/services/fs/file_system.h"
+#include "engine/services/fs/rc4.h"
+
+namespace larch {
+
+bool ZipPackageList::addWithKey(std::string_view path, std::string_view key) {
+    auto package = std::make_unique<ZipPackage>();
+    uint64_t limit;
+    {
+        std::lock_guard guard(mutex_);
+        limit = maxEntrySize_;
+    }
+    package->setMaxEntrySize(limit);
+    if (key.empty() && !path.empty() && path.front() == '/') {
+        if (path.find('\0') != std::string_view::npos) return false;
+        if (!package->openFile(std::string(path))) return false;
+    } else {
+        DataBuffer bytes = FileSystem::readFile(path, true);
+        if (bytes.empty()) return false;
+        rc4Transform({bytes.data(), bytes.size()}, key);
+        if (!package->openMemory(std::move(bytes))) return false;
+    }
+    std::lock_guard guard(mutex_);
+    packages_.push_back(std::move(package));
+    return true;
+}
+
+bool ZipPackageList::contains(std::string_view name) const {
+    std::lock_guard guard(mutex_);
+    for (const auto& package : packages_)
+        if (package->contains(name)) return true;
+    return false;
+}
+
+std::optional<DataBuffer> ZipPackageList::read(std::string_view name) {
+    std::lock_guard guard(mutex_);
+    for (const auto& package : packages_) {
+        if (!package->contains(name)) continue;
+        if (auto bytes = package->read(name)) return bytes;
+    }
+    return std::nullopt;
+}
+
+ZipEntryStat ZipPackageList::getEntryInfo(std::string_view name) const {
+    std::lock_guard guard(mutex_);
+    for (const auto& package : packages_)
+        if (package->contains(name)) return package->getEntryInfo(name);
+    return {};
+}
+
+void ZipPackageList::clear() {
+    std::lock_guard guard(mutex_);
+    packages_.clear();
+}
+
+size_t ZipPackageList::size() const {
+    std::lock_guard guard(mutex_);
+    return packages_.size();
+}
+
+void ZipPackageList::setMaxEntrySize(uint64_t limit) {
+    std::lock_guard guard(mutex_);
+    maxEntrySize_ = limit;
+}
+
+}  // namespace larch

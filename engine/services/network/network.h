@@ -1,0 +1,109 @@
+// The engine's HTTP front as the engine core uses it: request descriptions, listeners, and the
+// per-context Network that runs them. Everything here is called on the main thread.
+#pragma once
+
+#include "engine/core/data_buffer.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larch {
+
+class NativeContext;
+class ResourceLocator;
+
+struct RequestInfo {
+    // 0 a GET that may be answered from a local copy (body cached to a file), 1 download to a file,
+    // 2 plain GET, 3 HEAD, 4 POST, 5 upload, 6 PUT, anything else a GET into memory.
+    enum Kind : int {
+        kCachedGet = 0,
+        kDownload = 1,
+        kGet = 2,
+        kHead = 3,
+        kPost = 4,
+        kUpload = 5,
+        kPut = 6,
+        kOther = 7
+    };
+
+    std::string url;
+    int kind = kCachedGet;
+    // Each "Name: value".
+    std::vector<std::string> headers;
+    DataBuffer body;  // sent with POST and PUT
+    bool binary = false;
+    // Milliseconds; 0 takes the option "defaultTimeout".
+    uint32_t timeout = 0;
+    // Local file receiving the response; empty lets the cache choose.
+    std::string targetPath;
+    std::string uploadName;
+
+    // Appends "name: value" for each string member of a JSON object, in document order. Text that
+    // is empty, does not parse or is not an object adds nothing.
+    void addHeadersFromJson(std::string_view json);
+};
+
+// Listener of one request. Exactly one of onSuccess, onData, onError, onTimeout or onAbort ends
+// the request, after which the network destroys the listener. Called on the main thread.
+class IUrlTaskCallback {
+public:
+    virtual ~IUrlTaskCallback() = default;
+    // A file response (kinds 0 and 1) is complete: url after redirects, path the local file.
+    virtual void onSuccess(std::string_view url, std::string_view path) = 0;
+    // A memory response is complete.
+    virtual void onData(std::string_view url, std::span<const uint8_t> body, bool binary) = 0;
+    // json is makeDownloadResultJson of the request.
+    virtual void onError(std::string_view json) = 0;
+    virtual void onTimeout(std::string_view json) = 0;
+    // The response headers as one JSON object text, before the final call (asynchronous only).
+    virtual void onHeader(std::string_view headersJson, long code) {
+        (void)headersJson, (void)code;
+    }
+    virtual void onProgress(int64_t loaded, int64_t total) { (void)loaded, (void)total; }
+    virtual void onAbort() = 0;
+};
+
+class Network {
+public:
+    // Reads the option "defaultTimeout".
+    explicit Network(NativeContext* context);
+    ~Network();
+    Network(const Network&) = delete;
+    Network& operator=(const Network&) = delete;
+
+    // Reads the option "preloadPath" and starts the request queue.
+    void init();
+    void pause();
+    void resume();
+    // Cancels every request without listener calls and resets the resource locator.
+    void stop();
+    void update();
+
+    // Starts a request and takes both objects. Returns the task id of a queued transfer, or -1 when
+    // the answer comes without a transfer; the listener is called at a later completion pump.
+    int request(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCallback> listener);
+    // As request, but the listener has had its final call when this returns; -1.
+    int requestSync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCallback> listener);
+    // Aborts a running transfer (its listener gets onAbort); unknown ids are ignored.
+    void abortTask(int id);
+
+    ResourceLocator* resourceLocator() const { return locator_.get(); }
+    NativeContext* context() const { return context_; }
+    uint32_t defaultTimeout() const { return defaultTimeout_; }
+
+private:
+    NativeContext* context_;
+    std::unique_ptr<ResourceLocator> locator_;
+    uint32_t defaultTimeout_;
+};
+
+// {"url":"...","path":"...","code":N}; quotes, backslashes and control characters are escaped.
+std::string makeDownloadResultJson(std::string_view url, std::string_view path, long code);
+// True when the text begins with "http://" or "https://", in any letter case.
+bool isHttpUrl(std::string_view text);
+
+}  // namespace larch

@@ -1,0 +1,232 @@
+// Shared fixtures of the file-system tests: a temporary engine root, ZIP files written with
+// minizip's writer, captured log lines and a recording callbacks object.
+#pragma once
+
+#include "engine/core/async_task_system.h"
+#include "engine/core/logger.h"
+#include "engine/services/fs/file_system.h"
+#include "engine/services/fs/fs_callbacks.h"
+
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace larch::fstest {
+
+namespace stdfs = std::filesystem;
+
+inline std::string readAll(const stdfs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::string asText(const DataBuffer& b) {
+    return b.empty() ? std::string() : std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+inline void writeAll(const stdfs::path& path, std::string_view bytes) {
+    stdfs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct ZipEntrySpec {
+    std::string name;
+    std::string content;
+    bool stored = false;  // no compression, so a test can find and damage the bytes
+    uint32_t dosDate = 0x5A8B6C21;
+};
+
+// Writes a ZIP file with the entries in order (duplicates and directory entries allowed).
+inline void writeZip(const stdfs::path& path, const std::vector<ZipEntrySpec>& entries) {
+    stdfs::create_directories(path.parent_path());
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& e : entries) {
+        zip_fileinfo info{};
+        info.dosDate = e.dosDate;
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                        e.stored ? 0 : Z_DEFLATED, e.stored ? 0 : Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        if (!e.content.empty()) {
+            ASSERT_EQ(zipWriteInFileInZip(zip, e.content.data(), static_cast<unsigned>(e.content.size())), ZIP_OK);
+        }
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+// Flips one byte of a stored entry's data inside a written ZIP file, so its CRC no longer matches.
+inline void damageStoredContent(const stdfs::path& path, std::string_view content) {
+    std::string bytes = readAll(path);
+    size_t at = bytes.find(content);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+    writeAll(path, bytes);
+}
+
+// A fresh engine root in a temporary folder: <base>/root/ with its areas, <base>/bundle for the
+// bundle, and <base>/outside with a sentinel file that nothing may touch.
+class FsSandbox {
+public:
+    FsSandbox() {
+        std::string pattern = (stdfs::temp_directory_path() / "larch-fs-XXXXXX").string();
+        base_ = stdfs::path(mkdtemp(pattern.data()));
+        root_ = base_ / "root";
+        bundle_ = base_ / "bundle";
+        outside_ = base_ / "outside";
+        stdfs::create_directories(bundle_);
+        writeAll(outside_ / "sentinel.txt", "keep");
+        FileSystem::unloadArchives();
+        FileSystem::reset();
+        FileSystem::archives().setMaxEntrySize(kDefaultMaxZipEntrySize);
+        FileSystem::makeDirectories(root_.string());
+        FileSystem::setWorkDirectory(root_.string());
+        FileSystem::createRoots();
+        FileSystem::setBundleDirectory(bundle_.string());
+    }
+    ~FsSandbox() {
+        FileSystem::unloadArchives();
+        std::error_code ignored;
+        stdfs::remove_all(base_, ignored);
+    }
+
+    const stdfs::path& base() const { return base_; }
+    stdfs::path root() const { return root_; }
+    stdfs::path user() const { return root_ / "user"; }
+    stdfs::path cache() const { return root_ / "cache"; }
+    stdfs::path tmp() const { return root_ / "tmp"; }
+    stdfs::path package() const { return root_ / "package"; }
+    stdfs::path subpacks() const { return root_ / "subpacks"; }
+    const stdfs::path& bundle() const { return bundle_; }
+    const stdfs::path& outside() const { return outside_; }
+
+    // Every path below the base that is not below the root, with its contents.
+    std::vector<std::string> outsideSnapshot() const {
+        std::vector<std::string> out;
+        for (const auto& entry : stdfs::recursive_directory_iterator(base_)) {
+            std::string rel = stdfs::relative(entry.path(), base_).string();
+            if (rel.starts_with("root")) continue;
+            out.push_back(rel + "=" + (entry.is_regular_file() ? readAll(entry.path()) : std::string("<dir>")));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    stdfs::path base_;
+    stdfs::path root_;
+    stdfs::path bundle_;
+    stdfs::path outside_;
+};
+
+// Collects log lines of one level tag while alive.
+class LogCapture {
+public:
+    LogCapture() {
+        Logger::setObserver([this](std::string_view tag, std::string_view text) {
+            std::lock_guard guard(lock_);
+            lines_.emplace_back(std::string(tag) + ":" + std::string(text));
+        });
+    }
+    ~LogCapture() { Logger::setObserver(nullptr); }
+    std::vector<std::string> lines(std::string_view tag) const {
+        std::lock_guard guard(lock_);
+        std::vector<std::string> out;
+        std::string prefix = std::string(tag) + ":";
+        for (const auto& line : lines_)
+            if (line.starts_with(prefix)) out.push_back(line.substr(prefix.size()));
+        return out;
+    }
+    bool contains(std::string_view tag, std::string_view fragment) const {
+        for (const auto& line : lines(tag))
+            if (line.find(fragment) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> lines_;
+};
+
+// What one fs operation answered.
+struct FsOutcome {
+    int calls = 0;
+    std::string kind;  // "success", "string", "null", "bytes", "stat", "error", "errorString"
+    int code = -1;
+    std::string text;
+    bool isList = false;
+    std::thread::id thread;
+};
+
+class RecordingCallbacks : public FsCallbacks {
+public:
+    explicit RecordingCallbacks(std::shared_ptr<FsOutcome> outcome) : outcome_(std::move(outcome)) {}
+    void onSuccess() override { record("success"); }
+    void onSuccessString(std::string_view text) override { record("string", text); }
+    void onSuccessNull() override { record("null"); }
+    void onSuccessBytes(std::span<const uint8_t> bytes) override {
+        record("bytes", {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    }
+    void onSuccessStat(std::string_view json, bool isList) override {
+        record("stat", json);
+        outcome_->isList = isList;
+    }
+    void onError(int code) override {
+        record("error");
+        outcome_->code = code;
+    }
+    void onErrorString(std::string_view message) override { record("errorString", message); }
+
+private:
+    void record(const char* kind, std::string_view text = {}) {
+        ++outcome_->calls;
+        outcome_->kind = kind;
+        outcome_->text = std::string(text);
+        outcome_->thread = std::this_thread::get_id();
+    }
+    std::shared_ptr<FsOutcome> outcome_;
+};
+
+// Runs one operation and, for async ones, pumps completions until its answer arrives.
+class FsRunner {
+public:
+    using Op = std::function<void(std::unique_ptr<FsCallbacks>, bool async)>;
+
+    explicit FsRunner(AsyncTaskSystem& tasks) : tasks_(tasks) {}
+
+    FsOutcome run(const Op& op, bool async) {
+        auto outcome = std::make_shared<FsOutcome>();
+        op(std::make_unique<RecordingCallbacks>(outcome), async);
+        if (async) {
+            EXPECT_EQ(outcome->calls, 0) << "an async operation answered inside the call";
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (outcome->calls == 0 && std::chrono::steady_clock::now() < deadline) {
+                tasks_.update(0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        EXPECT_EQ(outcome->calls, 1);
+        EXPECT_EQ(outcome->thread, std::this_thread::get_id());
+        return *outcome;
+    }
+
+private:
+    AsyncTaskSystem& tasks_;
+};
+
+}  // namespace larch::fstest
