@@ -7,6 +7,7 @@
 namespace larch {
 
 void DataBuffer::moveFrom(DataBuffer& other) {
+    if (&other == this) return;  // clearing first would lose the bytes
     clear();
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);

@@ -1,0 +1,234 @@
+// Worker pool and completion queue. The queue lives for the whole process; the pool exists
+// between start and the destruction of the system that started it.
+#include "engine/core/async_task_system.h"
+
+#include "engine/core/logger.h"
+#include "platform/foundation/clock.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace larch {
+namespace {
+
+using AsyncTaskCompletion = std::function<void(int64_t)>;
+
+struct AsyncWorker {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> workQueue;
+    std::deque<std::pair<AsyncTaskCompletion, int64_t>> doneQueue;
+    bool stopping = false;
+};
+
+struct AsyncPool {
+    const AsyncTaskSystem* owner = nullptr;
+    std::vector<std::unique_ptr<AsyncWorker>> workers;
+};
+
+// The completion list and whether posts are accepted (a pool exists). Posts may come from any
+// thread at any time, so this state is never torn down.
+struct AsyncCompletionQueue {
+    std::mutex lock;
+    bool accepting = false;
+    std::vector<std::function<void()>> items;
+};
+
+AsyncCompletionQueue& asyncCompletions() {
+    static AsyncCompletionQueue queue;
+    return queue;
+}
+
+// Guards the pool pointer; taken before a worker's lock, never while joining.
+std::mutex gAsyncPoolLock;
+std::unique_ptr<AsyncPool> gAsyncPool;
+
+void runAsyncWorker(AsyncWorker* worker) {
+    for (;;) {
+        std::function<void()> work;
+        std::pair<AsyncTaskCompletion, int64_t> done;
+        {
+            std::unique_lock guard(worker->lock);
+            worker->wake.wait(guard,
+                              [worker] { return !worker->workQueue.empty() || worker->stopping; });
+            if (worker->workQueue.empty()) return;  // stopping with nothing left
+            work = std::move(worker->workQueue.front());
+            worker->workQueue.pop_front();
+            done = std::move(worker->doneQueue.front());
+            worker->doneQueue.pop_front();
+        }
+        work();
+        work = nullptr;
+        bool stopping;
+        {
+            std::lock_guard guard(worker->lock);
+            stopping = worker->stopping;
+        }
+        if (!stopping && done.first) {
+            AsyncTaskSystem::postToMainThread([completion = std::move(done.first),
+                                               argument = done.second] { completion(argument); });
+        }
+    }
+}
+
+void destroyAsyncPool(std::unique_ptr<AsyncPool> pool) {
+    if (!pool) return;
+    // Posts stop being accepted first, so nothing lands in the list after it is discarded.
+    std::vector<std::function<void()>> discarded;
+    {
+        auto& queue = asyncCompletions();
+        std::lock_guard guard(queue.lock);
+        queue.accepting = false;
+        discarded.swap(queue.items);
+    }
+    for (auto& worker : pool->workers) {
+        std::deque<std::function<void()>> work;
+        std::deque<std::pair<AsyncTaskCompletion, int64_t>> done;
+        {
+            std::lock_guard guard(worker->lock);
+            worker->stopping = true;
+            work.swap(worker->workQueue);
+            done.swap(worker->doneQueue);
+        }
+        worker->wake.notify_all();
+        // The discarded callables are destroyed here, outside every lock: their captures may post.
+    }
+    for (auto& worker : pool->workers) {
+        if (worker->thread.joinable()) worker->thread.join();
+        worker.reset();
+    }
+    pool->workers.clear();
+    discarded.clear();
+}
+
+}  // namespace
+
+AsyncTaskSystem::AsyncTaskSystem(NativeContext* context) : context_(context) {}
+
+AsyncTaskSystem::~AsyncTaskSystem() {
+    std::unique_ptr<AsyncPool> pool;
+    {
+        std::lock_guard guard(gAsyncPoolLock);
+        // A later system's pool is not ours to destroy.
+        if (gAsyncPool && gAsyncPool->owner == this) pool = std::move(gAsyncPool);
+    }
+    destroyAsyncPool(std::move(pool));
+}
+
+bool AsyncTaskSystem::start() {
+    std::unique_ptr<AsyncPool> old;
+    {
+        std::lock_guard guard(gAsyncPoolLock);
+        old = std::move(gAsyncPool);
+    }
+    destroyAsyncPool(std::move(old));
+
+    auto pool = std::make_unique<AsyncPool>();
+    pool->owner = this;
+    bool complete = true;
+    for (int i = 0; i < kWorkerCount; ++i) {
+        auto worker = std::make_unique<AsyncWorker>();
+        try {
+            worker->thread = std::thread(runAsyncWorker, worker.get());
+            // Named from here so that every worker carries its name once start returns.
+            ::pthread_setname_np(worker->thread.native_handle(), "LarchAsyncTask");
+        } catch (const std::system_error&) {
+            LARCH_LOGE("thread constructor failed");
+            complete = false;
+            break;
+        }
+        pool->workers.push_back(std::move(worker));
+    }
+    {
+        auto& queue = asyncCompletions();
+        std::lock_guard guard(queue.lock);
+        queue.accepting = true;
+    }
+    std::lock_guard guard(gAsyncPoolLock);
+    gAsyncPool = std::move(pool);
+    return complete;
+}
+
+void AsyncTaskSystem::setClock(Clock clock) { clock_ = std::move(clock); }
+
+void AsyncTaskSystem::update(double) {
+    // Nothing of this object is touched once completions run: one of them may stop the game and
+    // destroy it.
+    const auto now = [clock = clock_] { return clock ? clock() : platform::monotonicMicros(); };
+    const int64_t t0 = now();
+    auto& queue = asyncCompletions();
+    std::vector<std::function<void()>> batch;
+    for (;;) {
+        {
+            std::lock_guard guard(queue.lock);
+            if (queue.items.empty()) return;
+            batch.swap(queue.items);
+        }
+        for (auto& fn : batch) fn();
+        batch.clear();
+        if (now() - t0 > kPumpBudgetMicros) return;
+    }
+}
+
+void AsyncTaskSystem::addTask(std::function<void(int64_t)> completion, int64_t argument,
+                              std::function<void()> work) {
+    std::lock_guard poolGuard(gAsyncPoolLock);
+    if (!gAsyncPool || gAsyncPool->workers.empty() || !gAsyncPool->workers.front()) return;
+    auto& workers = gAsyncPool->workers;
+    AsyncWorker* chosen = workers.front().get();
+    if (workers.size() > 1) {
+        std::vector<size_t> counts;
+        std::vector<AsyncWorker*> candidates;
+        for (auto& worker : workers) {
+            if (!worker) continue;
+            std::lock_guard guard(worker->lock);
+            counts.push_back(worker->workQueue.size());
+            candidates.push_back(worker.get());
+        }
+        chosen = candidates[chooseWorker(counts)];
+    }
+    {
+        std::lock_guard guard(chosen->lock);
+        if (chosen->stopping) return;
+        chosen->workQueue.push_back(std::move(work));
+        chosen->doneQueue.emplace_back(std::move(completion), argument);
+    }
+    chosen->wake.notify_one();
+}
+
+void AsyncTaskSystem::postToMainThread(std::function<void()> fn) {
+    if (!fn) return;
+    auto& queue = asyncCompletions();
+    {
+        std::lock_guard guard(queue.lock);
+        if (queue.accepting) {
+            queue.items.push_back(std::move(fn));
+            return;
+        }
+    }
+    LARCH_LOGD("postToMainThread: no task pool, callable dropped");
+    // fn is destroyed here, outside the lock.
+}
+
+size_t AsyncTaskSystem::workerCount() {
+    std::lock_guard guard(gAsyncPoolLock);
+    return gAsyncPool ? gAsyncPool->workers.size() : 0;
+}
+
+size_t AsyncTaskSystem::chooseWorker(std::span<const size_t> queuedCounts) {
+    size_t best = 0;
+    for (size_t i = 1; i < queuedCounts.size(); ++i) {
+        if (queuedCounts[i] < queuedCounts[best]) best = i;
+    }
+    return best;
+}
+
+}  // namespace larch

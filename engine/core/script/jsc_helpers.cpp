@@ -1,0 +1,285 @@
+// The binding helper layer: thin, failure-printing wrappers over the JavaScriptCore C API.
+#include "engine/core/script/jsc_helpers.h"
+
+#include "engine/core/script/predefined_names.h"
+#include "engine/core/script/script_convert.h"
+#include "engine/core/script/script_engine.h"
+#include "engine/core/script/script_object.h"
+#include "engine/core/string_builder.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace larch::jsc {
+namespace {
+
+// Guards formatException against an exception raised while one is being formatted.
+int gExceptionFormatDepth = 0;
+
+const CachedString kHelperNameProperty("name");
+const CachedString kHelperStackProperty("stack");
+const CachedString kHelperSourceUrlProperty("sourceURL");
+const CachedString kHelperLineProperty("line");
+const CachedString kHelperColumnProperty("column");
+
+}  // namespace
+
+void printFailure(JSContextRef ctx, const char* message, JSValueRef exception) {
+    if (message && *message) std::puts(message);
+    if (exception) {
+        const std::string text = formatException(ctx, exception);
+        std::fputs(text.c_str(), stdout);
+    }
+    std::fflush(stdout);
+}
+
+JSValueRef getProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name) {
+    if (!object || !name) return nullptr;
+    JSValueRef exception = nullptr;
+    JSValueRef value = JSObjectGetProperty(ctx, object, name, &exception);
+    if (exception) {
+        printFailure(ctx, "Failed to get property", exception);
+        return nullptr;
+    }
+    return value;
+}
+
+JSValueRef getScriptPropertyByName(JSContextRef ctx, JSObjectRef object, const char* name) {
+    OwnedString property(name);
+    return getProperty(ctx, object, property.get());
+}
+
+JSValueRef getPropertyAtIndex(JSContextRef ctx, JSObjectRef object, unsigned index) {
+    if (!object) return nullptr;
+    JSValueRef exception = nullptr;
+    JSValueRef value = JSObjectGetPropertyAtIndex(ctx, object, index, &exception);
+    if (exception) {
+        printFailure(ctx, "Failed to get property", exception);
+        return nullptr;
+    }
+    return value;
+}
+
+void setProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name, JSValueRef value) {
+    if (!object || !name) return;
+    JSValueRef exception = nullptr;
+    JSObjectSetProperty(ctx, object, name, value ? value : JSValueMakeUndefined(ctx), kJSPropertyAttributeNone,
+                        &exception);
+    if (exception) printFailure(ctx, "Failed to set property", exception);
+}
+
+void setPropertyByName(JSContextRef ctx, JSObjectRef object, const char* name, JSValueRef value) {
+    OwnedString property(name);
+    setProperty(ctx, object, property.get(), value);
+}
+
+void setPropertyAtIndex(JSContextRef ctx, JSObjectRef object, unsigned index, JSValueRef value) {
+    if (!object) return;
+    JSValueRef exception = nullptr;
+    JSObjectSetPropertyAtIndex(ctx, object, index, value ? value : JSValueMakeUndefined(ctx), &exception);
+    if (exception) printFailure(ctx, "Failed to set property", exception);
+}
+
+OwnedString toJSString(JSContextRef ctx, JSValueRef value) {
+    JSValueRef exception = nullptr;
+    JSStringRef string = value ? JSValueToStringCopy(ctx, value, &exception) : nullptr;
+    if (!string) {
+        printFailure(ctx, "Failed toString", exception);
+        return OwnedString::retain(predefinedName(kNameEmpty));
+    }
+    return OwnedString::adopt(string);
+}
+
+std::string toJSON(JSContextRef ctx, JSValueRef value, JSValueRef* exceptionOut) {
+    JSValueRef exception = nullptr;
+    JSStringRef json = JSValueCreateJSONString(ctx, value ? value : JSValueMakeUndefined(ctx), 0, &exception);
+    if (exception) {
+        if (json) JSStringRelease(json);
+        if (exceptionOut) *exceptionOut = exception;
+        else printFailure(ctx, "", exception);
+        return "";
+    }
+    OwnedString owned = OwnedString::adopt(json);
+    return jsStringToStd(json);
+}
+
+JSObjectRef makeArray(JSContextRef ctx, size_t count, const JSValueRef values[]) {
+    JSValueRef exception = nullptr;
+    JSObjectRef array = JSObjectMakeArray(ctx, count, count ? values : nullptr, &exception);
+    if (exception) {
+        printFailure(ctx, "", exception);
+        return nullptr;
+    }
+    return array;
+}
+
+JSValueRef callFunction(JSContextRef ctx, JSObjectRef function, JSObjectRef thisObject, size_t argc,
+                        const JSValueRef argv[], JSValueRef* exceptionOut) {
+    if (!function) return nullptr;
+    JSValueRef exception = nullptr;
+    JSValueRef result = JSObjectCallAsFunction(ctx, function, thisObject, argc, argc ? argv : nullptr, &exception);
+    if (exception) {
+        if (exceptionOut) *exceptionOut = exception;
+        else printFailure(ctx, "", exception);
+        return nullptr;
+    }
+    return result;
+}
+
+JSValueRef callMethod(JSContextRef ctx, JSObjectRef object, JSStringRef name, size_t argc, const JSValueRef argv[],
+                      JSValueRef* exceptionOut) {
+    JSValueRef property = getProperty(ctx, object, name);
+    if (!isFunction(ctx, property)) return nullptr;
+    return callFunction(ctx, JSValueToObject(ctx, property, nullptr), object, argc, argv, exceptionOut);
+}
+
+JSObjectRef construct(JSContextRef ctx, JSObjectRef constructor, size_t argc, const JSValueRef argv[],
+                      JSValueRef* exceptionOut) {
+    if (!constructor) return nullptr;
+    JSValueRef exception = nullptr;
+    JSObjectRef result = JSObjectCallAsConstructor(ctx, constructor, argc, argc ? argv : nullptr, &exception);
+    if (exception) {
+        if (exceptionOut) *exceptionOut = exception;
+        else printFailure(ctx, "", exception);
+        return nullptr;
+    }
+    return result;
+}
+
+JSObjectRef makeObject(JSContextRef ctx) { return JSObjectMake(ctx, nullptr, nullptr); }
+
+JSValueRef makeString(JSContextRef ctx, const char* utf8) {
+    return makeJSString(ctx, utf8, utf8 ? std::strlen(utf8) : 0);
+}
+
+JSObjectRef makeFunction(JSContextRef ctx, const char* name, JSObjectCallAsFunctionCallback callback) {
+    OwnedString functionName(name);
+    return JSObjectMakeFunctionWithCallback(ctx, functionName.get(), callback);
+}
+
+void addFunctions(JSContextRef ctx, JSObjectRef object, std::span<const FunctionRow> rows) {
+    for (const FunctionRow& row : rows) {
+        if (!row.name) continue;
+        OwnedString name(row.name);
+        setProperty(ctx, object, name.get(), JSObjectMakeFunctionWithCallback(ctx, name.get(), row.callback));
+    }
+}
+
+void addObjectFunctions(JSContextRef ctx, JSObjectRef object, std::span<const FunctionRow> rows) {
+    addFunctions(ctx, object, rows);
+}
+
+JSTypedArrayType typedArrayType(JSContextRef ctx, JSValueRef value) {
+    if (!value) return kJSTypedArrayTypeNone;
+    JSValueRef exception = nullptr;
+    const JSTypedArrayType type = JSValueGetTypedArrayType(ctx, value, &exception);
+    if (exception) {
+        printFailure(ctx, "Failed typedArrayType", exception);
+        return kJSTypedArrayTypeNone;
+    }
+    // BigInt64 and BigUint64 arrays hold no kind native code reads.
+    return type <= kJSTypedArrayTypeArrayBuffer ? type : kJSTypedArrayTypeNone;
+}
+
+void appendStackLines(std::string_view stack, int skip, StringBuilder& out) {
+    size_t start = 0;
+    while (start < stack.size()) {
+        size_t end = stack.find('\n', start);
+        if (end == std::string_view::npos) end = stack.size();
+        const std::string_view line = stack.substr(start, end - start);
+        if (line.empty()) break;
+        start = end + 1;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        const size_t at = line.find('@');
+        if (at == std::string_view::npos) {
+            out.format("    at %.*s\n", static_cast<int>(line.size()), line.data());
+        } else {
+            const std::string_view where = line.substr(at + 1);
+            out.format("    at %.*s (%.*s)\n", static_cast<int>(at), line.data(), static_cast<int>(where.size()),
+                       where.data());
+        }
+    }
+}
+
+void formatException(JSContextRef ctx, JSValueRef exception, StringBuilder& out) {
+    if (gExceptionFormatDepth > 0) {
+        out.format("[!!recursive exception!!]\n");
+        return;
+    }
+    ++gExceptionFormatDepth;
+    const std::string text = toStdString(ctx, exception);
+    out.format("%s\n", text.c_str());
+    if (exception && JSValueIsObject(ctx, exception)) {
+        JSObjectRef object = JSValueToObject(ctx, exception, nullptr);
+        if (toStdString(ctx, getProperty(ctx, object, kHelperNameProperty.get())) == "SyntaxError") {
+            const std::string url = toStdString(ctx, getProperty(ctx, object, kHelperSourceUrlProperty.get()));
+            const int line = toInt(ctx, getProperty(ctx, object, kHelperLineProperty.get()));
+            const int column = toInt(ctx, getProperty(ctx, object, kHelperColumnProperty.get()));
+            if (line != 0 || column != 0 || !url.empty()) out.format("%s:%d:%d\n", url.c_str(), line, column);
+        }
+        JSValueRef stack = getProperty(ctx, object, kHelperStackProperty.get());
+        if (stack && !JSValueIsUndefined(ctx, stack) && !JSValueIsNull(ctx, stack))
+            appendStackLines(toStdString(ctx, stack), 0, out);
+    }
+    gExceptionFormatDepth = 0;
+}
+
+std::string formatException(JSContextRef ctx, JSValueRef exception) {
+    char storage[512];
+    StringBuilder text(storage, sizeof storage);
+    formatException(ctx, exception, text);
+    return std::string(text.view());
+}
+
+std::string captureStack(JSContextRef ctx, int skip) {
+    JSValueRef message = JSValueMakeString(ctx, predefinedName(kNameEmpty));
+    JSValueRef exception = nullptr;
+    JSObjectRef error = JSObjectMakeError(ctx, 1, &message, &exception);
+    if (!error) return "";
+    char storage[512];
+    StringBuilder text(storage, sizeof storage);
+    JSValueRef stack = getProperty(ctx, error, kHelperStackProperty.get());
+    if (stack && JSValueIsString(ctx, stack)) appendStackLines(toStdString(ctx, stack), skip, text);
+    return std::string(text.view());
+}
+
+void reportException(JSContextRef ctx, JSValueRef exception) {
+    if (!exception) return;
+    if (ScriptEngine* engine = ScriptEngine::fromContext(ctx)) {
+        engine->reportException(exception);
+        return;
+    }
+    printFailure(ctx, "", exception);
+}
+
+JSClassRef makeClass(const ClassDefinition& definition) {
+    JSClassDefinition classDefinition = kJSClassDefinitionEmpty;
+    classDefinition.className = definition.name;
+    classDefinition.parentClass = definition.parent;
+    classDefinition.staticValues = definition.values;
+    classDefinition.staticFunctions = definition.functions;
+    classDefinition.finalize = finalizeWrapper;
+    return JSClassCreate(&classDefinition);
+}
+
+JSObjectRef notConstructible(JSContextRef ctx, JSObjectRef, size_t, const JSValueRef[], JSValueRef* exception) {
+    if (exception) *exception = makeString(ctx, "TypeError: function is not a constructor");
+    return nullptr;
+}
+
+JSObjectRef makeConstructor(JSContextRef ctx, JSClassRef cls, JSObjectCallAsConstructorCallback construct) {
+    return JSObjectMakeConstructor(ctx, cls, construct ? construct : notConstructible);
+}
+
+void registerClass(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
+                   JSObjectCallAsConstructorCallback construct, std::span<const FunctionRow> classFunctions) {
+    if (!target || !cls) return;
+    JSObjectRef constructor = makeConstructor(ctx, cls, construct);
+    addFunctions(ctx, constructor, classFunctions);
+    setPropertyByName(ctx, target, name, constructor);
+}
+
+}  // namespace larch::jsc

@@ -1,0 +1,42 @@
+// The registration steps of engine start that belong to layers above the core (their classes and
+// the larch_native function table). Each layer installs its step before the engine starts; a step
+// that is not installed registers nothing.
+#pragma once
+
+#include <JavaScriptCore/JavaScript.h>
+
+namespace larch::jsc {
+
+// Installs a class, an object or functions on target (the larch_native object).
+using RegistrationStep = void (*)(JSContextRef ctx, JSObjectRef target);
+
+struct ScriptRegistrations {
+    // The larch_native function table. While unset the engine installs only the functions of its
+    // own interface (uncaughtPromise, sendInfoToPlugin, enableConsole, gc).
+    RegistrationStep larchNativeFunctions = nullptr;
+    // In runtime modes other than 1: the DomParser class, then Node, Text, HTMLElement,
+    // HTMLAnchorElement, HTMLCanvasElement, HTMLVideoElement, HTMLInputElement,
+    // HTMLTextAreaElement and HTMLScriptElement.
+    RegistrationStep domParserClass = nullptr;
+    RegistrationStep domClasses = nullptr;
+    // Image and CanvasRenderingContext2D.
+    RegistrationStep imageAndCanvas2DClasses = nullptr;
+    // jsc::registerTextInputClass: TextInput.
+    RegistrationStep textInputClass = nullptr;
+    // jsc::registerFsAndWebSocket: the fs object and the WebSocket class.
+    RegistrationStep fsAndWebSocket = nullptr;
+    // jsc::registerMediaClasses: NativeAudio and NativeVideo.
+    RegistrationStep mediaClasses = nullptr;
+    // jsc::registerIndexedDBClass: indexedDB.
+    RegistrationStep indexedDBClass = nullptr;
+    // WebGLObject and its object classes, the extension classes, WebGLRenderingContext,
+    // BatchObject and GLBatch.
+    RegistrationStep webGLClasses = nullptr;
+    // NrNode, NativeBitmapData, NativeFilter and NativeRenderBuffer.
+    RegistrationStep nativeRendererClasses = nullptr;
+};
+
+// The process-wide steps; main thread, set before an engine starts.
+ScriptRegistrations& scriptRegistrations();
+
+}  // namespace larch::jsc

@@ -1,0 +1,156 @@
+// Typed-array argument holders.
+#include "engine/core/script/typed_array_args.h"
+
+#include "engine/core/logger.h"
+#include "engine/core/script/jsc_helpers.h"
+#include "engine/core/script/predefined_names.h"
+#include "engine/core/script/script_convert.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace larch {
+namespace {
+
+// Plain arrays are converted element by element; a longer one (a sparse array given a huge length)
+// would stall the frame or exhaust memory, so it counts as no data.
+constexpr size_t kPlainArrayElementLimit = size_t{1} << 24;
+
+// The length of a plain script array (array set); 0 and no array for anything else.
+size_t plainArrayArgLength(JSContextRef ctx, JSValueRef value, JSObjectRef* array) {
+    *array = nullptr;
+    if (!jsc::isArray(ctx, value)) return 0;
+    JSObjectRef object = JSValueToObject(ctx, value, nullptr);
+    const size_t length =
+        ecmaToUint32(jsc::toDouble(ctx, jsc::getProperty(ctx, object, jsc::predefinedName(jsc::kNameLength))));
+    if (length > kPlainArrayElementLimit) {
+        LARCH_LOGW("array argument of %zu elements is too long; ignored", length);
+        return 0;
+    }
+    *array = object;
+    return length;
+}
+
+void writeBytesBackToArray(JSContextRef ctx, JSObjectRef array, const uint8_t* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        jsc::setPropertyAtIndex(ctx, array, static_cast<unsigned>(i), JSValueMakeNumber(ctx, bytes[i]));
+}
+
+}  // namespace
+
+int elementKindOfTypedArray(JSTypedArrayType type) {
+    switch (type) {
+        case kJSTypedArrayTypeInt8Array: return kElementInt8;
+        case kJSTypedArrayTypeUint8Array:
+        case kJSTypedArrayTypeUint8ClampedArray: return kElementUint8;
+        case kJSTypedArrayTypeInt16Array: return kElementInt16;
+        case kJSTypedArrayTypeUint16Array: return kElementUint16;
+        case kJSTypedArrayTypeInt32Array: return kElementInt32;
+        case kJSTypedArrayTypeUint32Array: return kElementUint32;
+        case kJSTypedArrayTypeFloat32Array: return kElementFloat32;
+        case kJSTypedArrayTypeFloat64Array: return kElementFloat64;
+        case kJSTypedArrayTypeArrayBuffer: return kElementBytes;
+        default: return kElementNone;
+    }
+}
+
+TypedArrayArg::TypedArrayArg(JSContextRef ctx, JSValueRef value) {
+    const jsc::TypedBytes typed = jsc::typedBytes(ctx, value);
+    if (typed.type == kJSTypedArrayTypeNone) return;
+    bytes_ = typed.data;
+    byteLength_ = typed.byteLength;
+    elementKind_ = elementKindOfTypedArray(typed.type);
+}
+
+void TypedArrayArg::adoptBuffer(std::unique_ptr<uint8_t[]> buffer, size_t byteLength, int elementKind) {
+    owned_ = std::move(buffer);
+    bytes_ = owned_.get();
+    byteLength_ = byteLength;
+    elementKind_ = elementKind;
+}
+
+OutByteArrayArg::OutByteArrayArg(JSContextRef ctx, JSValueRef value) : TypedArrayArg(ctx, value), ctx_(ctx) {
+    if (elementKind_ != kElementNone) return;
+    JSObjectRef array = nullptr;
+    const size_t length = plainArrayArgLength(ctx, value, &array);
+    if (!array) return;
+    plainArray_ = array;
+    adoptBuffer(std::make_unique<uint8_t[]>(length), length, kElementUint8);
+}
+
+OutByteArrayArg::~OutByteArrayArg() {
+    if (plainArray_) writeBytesBackToArray(ctx_, plainArray_, static_cast<const uint8_t*>(bytes_), byteLength_);
+}
+
+uint8_t* OutByteArrayArg::bytesFor(size_t needed) {
+    if (!bytes_ && needed == 0) return nullptr;
+    if (byteLength_ < needed) {
+        LARCH_LOGW("OutByteArrayArg: %zu bytes do not fit in an array of %zu bytes; nothing written", needed,
+                   byteLength_);
+        return nullptr;
+    }
+    return static_cast<uint8_t*>(bytes_);
+}
+
+Int32ArrayArg::Int32ArrayArg(JSContextRef ctx, JSValueRef value) {
+    const jsc::TypedBytes typed = jsc::typedBytes(ctx, value);
+    if (typed.type == kJSTypedArrayTypeInt32Array) {
+        bytes_ = typed.data;
+        byteLength_ = typed.byteLength;
+        elementKind_ = kElementInt32;
+        return;
+    }
+    if (typed.type != kJSTypedArrayTypeNone) return;
+    JSObjectRef array = nullptr;
+    const size_t length = plainArrayArgLength(ctx, value, &array);
+    if (!array) return;
+    auto buffer = std::make_unique<uint8_t[]>(length * 4);
+    for (size_t i = 0; i < length; ++i) {
+        const int32_t element =
+            ecmaToInt32(jsc::toDouble(ctx, jsc::getPropertyAtIndex(ctx, array, static_cast<unsigned>(i))));
+        std::memcpy(buffer.get() + i * 4, &element, 4);
+    }
+    adoptBuffer(std::move(buffer), length * 4, kElementInt32);
+}
+
+Float32ArrayArg::Float32ArrayArg(JSContextRef ctx, JSValueRef value) {
+    const jsc::TypedBytes typed = jsc::typedBytes(ctx, value);
+    if (typed.type == kJSTypedArrayTypeFloat32Array) {
+        bytes_ = typed.data;
+        byteLength_ = typed.byteLength;
+        elementKind_ = kElementFloat32;
+        return;
+    }
+    if (typed.type != kJSTypedArrayTypeNone) return;
+    JSObjectRef array = nullptr;
+    const size_t length = plainArrayArgLength(ctx, value, &array);
+    if (!array) return;
+    auto buffer = std::make_unique<uint8_t[]>(length * 4);
+    for (size_t i = 0; i < length; ++i) {
+        const float element = jsc::toFloat(ctx, jsc::getPropertyAtIndex(ctx, array, static_cast<unsigned>(i)));
+        std::memcpy(buffer.get() + i * 4, &element, 4);
+    }
+    adoptBuffer(std::move(buffer), length * 4, kElementFloat32);
+}
+
+Uint8ArrayArg::Uint8ArrayArg(JSContextRef ctx, JSValueRef value) : ctx_(ctx) {
+    const jsc::TypedBytes typed = jsc::typedBytes(ctx, value);
+    if (typed.type == kJSTypedArrayTypeUint8Array || typed.type == kJSTypedArrayTypeUint8ClampedArray) {
+        bytes_ = typed.data;
+        byteLength_ = typed.byteLength;
+        elementKind_ = kElementUint8;
+        return;
+    }
+    if (typed.type != kJSTypedArrayTypeNone) return;
+    JSObjectRef array = nullptr;
+    const size_t length = plainArrayArgLength(ctx, value, &array);
+    if (!array) return;
+    plainArray_ = array;
+    adoptBuffer(std::make_unique<uint8_t[]>(length), length, kElementUint8);
+}
+
+Uint8ArrayArg::~Uint8ArrayArg() {
+    if (plainArray_) writeBytesBackToArray(ctx_, plainArray_, static_cast<const uint8_t*>(bytes_), byteLength_);
+}
+
+}  // namespace larch

@@ -1,0 +1,220 @@
+// UTF-8/UTF-16 coding by hand, other charsets through iconv, character boundaries through ICU.
+#include "engine/core/text_utils.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <memory>
+#include <unicode/ubrk.h>
+#include <unicode/utypes.h>
+
+namespace larch {
+namespace {
+
+int utf8SequenceLength(unsigned char lead) {
+    if (lead < 0xC0) return 1;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    if (lead < 0xF8) return 4;
+    if (lead < 0xFC) return 5;
+    if (lead < 0xFE) return 6;
+    return 1;
+}
+
+bool utf8IsLead(unsigned char byte) { return byte >= 0xC0 && byte <= 0xFD; }
+
+void utf8AppendCodePoint(std::string& out, uint32_t codePoint) {
+    char buffer[6];
+    out.append(buffer, static_cast<size_t>(utf8EncodeChar(codePoint, buffer)));
+}
+
+struct TextIconvCloser {
+    void operator()(iconv_t handle) const { iconv_close(handle); }
+};
+
+struct TextBreakIteratorCloser {
+    void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
+};
+
+}  // namespace
+
+int utf8EncodeChar(uint32_t codePoint, char* buffer) {
+    int length;
+    unsigned char leadMask;
+    if (codePoint < 0x80) {
+        length = 1, leadMask = 0x00;
+    } else if (codePoint < 0x800) {
+        length = 2, leadMask = 0xC0;
+    } else if (codePoint < 0x10000) {
+        length = 3, leadMask = 0xE0;
+    } else if (codePoint < 0x200000) {
+        length = 4, leadMask = 0xF0;
+    } else if (codePoint < 0x4000000) {
+        length = 5, leadMask = 0xF8;
+    } else {
+        length = 6, leadMask = 0xFC;
+    }
+    if (!buffer) return length;
+    for (int i = length - 1; i > 0; --i) {
+        buffer[i] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        codePoint >>= 6;
+    }
+    buffer[0] = static_cast<char>(leadMask | codePoint);
+    return length;
+}
+
+uint32_t utf8DecodeChar(const char* text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (!utf8IsLead(bytes[0])) return bytes[0] & 0x7Fu;
+    const int length = utf8SequenceLength(bytes[0]);
+    uint32_t codePoint = bytes[0] & (0x7Fu >> length);
+    for (int i = 1; i < length && bytes[i] != 0; ++i)
+        codePoint = (codePoint << 6) | (bytes[i] & 0x3Fu);
+    return codePoint;
+}
+
+size_t utf8CharCount(const char* text, ptrdiff_t length) {
+    if (!text) return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t count = 0;
+    if (length < 0) {
+        size_t i = 0;
+        while (bytes[i] != 0) {
+            const int n = utf8SequenceLength(bytes[i]);
+            int k = 1;
+            while (k < n && bytes[i + k] != 0) ++k;
+            if (k < n) break;  // cut by the NUL
+            ++count;
+            i += static_cast<size_t>(n);
+        }
+        return count;
+    }
+    const size_t end = static_cast<size_t>(length);
+    for (size_t i = 0; i < end;) {
+        const size_t n = static_cast<size_t>(utf8SequenceLength(bytes[i]));
+        if (i + n > end) break;
+        ++count;
+        i += n;
+    }
+    return count;
+}
+
+std::u16string utf8ToUtf16(const char* text, ptrdiff_t length) {
+    std::u16string out;
+    if (!text) return out;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const bool terminated = length < 0;
+    const size_t end = terminated ? SIZE_MAX : static_cast<size_t>(length);
+    for (size_t i = 0; i < end;) {
+        const unsigned char lead = bytes[i];
+        if (terminated && lead == 0) break;
+        if (!utf8IsLead(lead)) {
+            out.push_back(static_cast<char16_t>(lead & 0x7F));
+            ++i;
+            continue;
+        }
+        const size_t n = static_cast<size_t>(utf8SequenceLength(lead));
+        size_t available = 1;
+        while (available < n && i + available < end && bytes[i + available] != 0) ++available;
+        if (available < n) {
+            // Cut short by the end or by a NUL: the partial sequence is dropped.
+            i += available;
+            continue;
+        }
+        uint32_t codePoint = lead & (0x7Fu >> n);
+        for (size_t k = 1; k < n; ++k) codePoint = (codePoint << 6) | (bytes[i + k] & 0x3Fu);
+        i += n;
+        if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) continue;
+        if (codePoint >= 0x10000) {
+            codePoint -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(codePoint));
+        }
+    }
+    return out;
+}
+
+std::u16string utf8ToUtf16(std::string_view text) {
+    return utf8ToUtf16(text.data() ? text.data() : "", static_cast<ptrdiff_t>(text.size()));
+}
+
+std::string utf16ToUtf8(const char16_t* units, ptrdiff_t count) {
+    std::string out;
+    if (!units) return out;
+    const size_t end = count < 0 ? SIZE_MAX : static_cast<size_t>(count);
+    uint32_t heldHigh = 0;
+    for (size_t i = 0; i < end; ++i) {
+        const char16_t unit = units[i];
+        if (count < 0 && unit == 0) break;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            heldHigh = unit;  // a high surrogate already held is dropped
+            continue;
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            if (heldHigh)
+                utf8AppendCodePoint(out, 0x10000 + ((heldHigh - 0xD800) << 10) + (unit - 0xDC00u));
+            heldHigh = 0;
+            continue;
+        }
+        heldHigh = 0;
+        utf8AppendCodePoint(out, unit);
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view units) {
+    return utf16ToUtf8(units.data() ? units.data() : u"", static_cast<ptrdiff_t>(units.size()));
+}
+
+std::optional<std::string> convertCharsetToUtf8(std::string_view bytes, const char* charsetName) {
+    if (!charsetName || !bytes.data()) return std::nullopt;
+    iconv_t raw = iconv_open("UTF-8", charsetName);
+    if (raw == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::unique_ptr<void, TextIconvCloser> converter(raw);
+    std::string out;
+    out.resize(bytes.size() * 4 + 16);
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    size_t written = 0;
+    bool flushing = false;  // a final call without input writes any pending shift state
+    for (;;) {
+        char* outPtr = out.data() + written;
+        size_t outLeft = out.size() - written;
+        const size_t result = flushing ? iconv(raw, nullptr, nullptr, &outPtr, &outLeft)
+                                       : iconv(raw, &in, &inLeft, &outPtr, &outLeft);
+        written = out.size() - outLeft;
+        if (result != static_cast<size_t>(-1)) {
+            if (flushing) break;
+            if (inLeft == 0) flushing = true;
+            continue;
+        }
+        if (errno != E2BIG) return std::nullopt;  // invalid or incomplete input
+        out.resize(out.size() * 2);
+    }
+    out.resize(written);
+    return out;
+}
+
+std::u16string truncateAtComposedCharacter(std::u16string_view text, size_t length) {
+    if (text.size() <= length) return std::u16string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UBreakIterator, TextBreakIteratorCloser> iterator(ubrk_open(
+        UBRK_CHARACTER, nullptr, text.data(), static_cast<int32_t>(text.size()), &status));
+    size_t cut = length;
+    if (U_SUCCESS(status) && iterator) {
+        const auto index = static_cast<int32_t>(length);
+        // A miss leaves the iterator at the next boundary; the one before it starts the character.
+        // (ubrk_preceding is not used: inside a surrogate pair it skips a character.)
+        if (!ubrk_isBoundary(iterator.get(), index)) {
+            const int32_t start = ubrk_previous(iterator.get());
+            cut = start == UBRK_DONE ? 0 : static_cast<size_t>(start);
+        }
+    } else if (length > 0 && text[length] >= 0xDC00 && text[length] <= 0xDFFF &&
+               text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) {
+        cut = length - 1;  // without ICU, at least keep surrogate pairs whole
+    }
+    return std::u16string(text.substr(0, cut));
+}
+
+}  // namespace larch

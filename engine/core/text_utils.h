@@ -1,0 +1,40 @@
+// Conversions between UTF-8, UTF-16 and other charsets. Every UTF-8 function here reads sequence
+// lengths from the lead byte alone and takes continuation bytes without checking them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace larch {
+
+// Writes the sequence of a code point (1 to 6 bytes) and returns its length; with a null buffer
+// only the length is returned.
+int utf8EncodeChar(uint32_t codePoint, char* buffer);
+// The code point of the sequence at text; a byte that leads nothing gives byte & 0x7F, and a NUL
+// ends a sequence early.
+uint32_t utf8DecodeChar(const char* text);
+// Complete sequences in the first length bytes; length -1 reads to the NUL (which also ends a
+// sequence it cuts). 0 for a null text.
+size_t utf8CharCount(const char* text, ptrdiff_t length);
+// UTF-8 to UTF-16 (length -1: NUL-terminated). Code points past U+FFFF become surrogate pairs;
+// sequences that decode to a surrogate, past U+10FFFF, or that are cut short are dropped.
+std::u16string utf8ToUtf16(const char* text, ptrdiff_t length);
+std::u16string utf8ToUtf16(std::string_view text);
+// UTF-16 to UTF-8 (count -1: NUL-terminated). Surrogate pairs are joined; an unpaired surrogate is
+// dropped.
+std::string utf16ToUtf8(const char16_t* units, ptrdiff_t count);
+std::string utf16ToUtf8(std::u16string_view units);
+inline std::string utf16ToStdString(const char16_t* units, ptrdiff_t count) {
+    return utf16ToUtf8(units, count);
+}
+// Bytes in the charset of an IANA name to UTF-8; none when the name is unknown or the bytes do
+// not decode.
+std::optional<std::string> convertCharsetToUtf8(std::string_view bytes, const char* charsetName);
+// Cuts text longer than length UTF-16 units at the start of the user-perceived character that
+// contains index length, so no character is split.
+std::u16string truncateAtComposedCharacter(std::u16string_view text, size_t length);
+
+}  // namespace larch

@@ -1,0 +1,153 @@
+// URL parsing: the parts are cut out of the owned text by writing NUL bytes into it.
+#include "engine/core/url.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace larch {
+namespace {
+
+bool urlIsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string_view urlSkipBlanks(std::string_view text) {
+    while (!text.empty() && urlIsBlank(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+char urlLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool urlSchemeIsValid(const char* scheme) {
+    if (!(scheme[0] >= 'a' && scheme[0] <= 'z')) return false;
+    for (const char* c = scheme + 1; *c; ++c) {
+        const bool ok = (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '+' ||
+                        *c == '-' || *c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Url::assign(std::string_view text) {
+    text_.assign(text);
+    scheme_ = host_ = path_ = query_ = fragment_ = kNone;
+    parse();
+}
+
+void Url::parse() {
+    char* base = text_.data();
+    const size_t length = text_.size();
+    size_t start = 0;
+    while (start < length && urlIsBlank(base[start])) ++start;
+    char* colon = static_cast<char*>(std::memchr(base + start, ':', length - start));
+    if (!colon) return;
+    *colon = '\0';
+    size_t rest = static_cast<size_t>(colon - base) + 1;
+    if (base[rest] == '/' && base[rest + 1] == '/') rest += 2;  // text_ ends in a NUL
+    host_ = rest;
+
+    for (char* c = base + start; *c; ++c) *c = urlLowerAscii(*c);
+    if (!urlSchemeIsValid(base + start)) return;
+    scheme_ = start;
+
+    // The rest ends at the first NUL (the text's own end).
+    const size_t restEnd = rest + std::strlen(base + rest);
+    auto cutAt = [&](char separator, size_t end) -> size_t {
+        char* found = static_cast<char*>(std::memchr(base + rest, separator, end - rest));
+        if (!found) return kNone;
+        *found = '\0';
+        return static_cast<size_t>(found - base) + 1;
+    };
+    fragment_ = cutAt('#', restEnd);
+    query_ = cutAt('?', rest + std::strlen(base + rest));
+    path_ = cutAt('/', rest + std::strlen(base + rest));
+    if (path_ != kNone) removeDotSegments();
+
+    char* host = base + host_;
+    if (char* at = std::strchr(host, '@')) host = at + 1;
+    for (char* c = host; *c; ++c) *c = urlLowerAscii(*c);
+}
+
+void Url::removeDotSegments() {
+    char* path = text_.data() + path_;
+    const std::string_view original(path);
+    std::vector<std::string_view> kept;
+    bool trailingSlash = false;
+    size_t begin = 0;
+    for (;;) {
+        const size_t slash = original.find('/', begin);
+        const bool last = slash == std::string_view::npos;
+        const std::string_view segment =
+            original.substr(begin, last ? std::string_view::npos : slash - begin);
+        if (segment == ".") {
+            trailingSlash = last;
+        } else if (segment == "..") {
+            if (!kept.empty()) kept.pop_back();
+            trailingSlash = last;
+        } else {
+            kept.push_back(segment);
+            trailingSlash = false;
+        }
+        if (last) break;
+        begin = slash + 1;
+    }
+    std::string result;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (i) result += '/';
+        result += kept[i];
+    }
+    if (trailingSlash && !kept.empty()) result += '/';
+    // Never longer than the original, so it fits in place.
+    std::memcpy(path, result.c_str(), result.size() + 1);
+}
+
+std::string Url::toString() const {
+    std::string out;
+    if (scheme()) {
+        out += scheme();
+        out += "://";
+    }
+    if (host()) out += host();
+    out += '/';
+    if (path() && *path()) out += path();
+    if (query()) {
+        out += '?';
+        out += query();
+    }
+    return out;
+}
+
+void Url::removeLastPathSegment() {
+    if (path_ == kNone) return;
+    char* path = text_.data() + path_;
+    char* slash = std::strrchr(path, '/');
+    if (slash) {
+        slash[1] = '\0';
+    } else {
+        path_ = kNone;
+    }
+}
+
+Url Url::fromRelative(std::string_view base, std::string_view reference) {
+    reference = urlSkipBlanks(reference);
+    Url result(reference);
+    if (result.valid()) return result;
+    Url baseUrl(base);
+    if (!baseUrl.valid()) return baseUrl;
+    std::string text;
+    if (reference.substr(0, 2) == "//") {
+        text = std::string(baseUrl.scheme()) + ":" + std::string(reference);
+    } else if (!reference.empty() && reference.front() == '/') {
+        baseUrl.path_ = baseUrl.query_ = baseUrl.fragment_ = kNone;
+        text = baseUrl.toString() + std::string(reference.substr(1));
+    } else {
+        baseUrl.query_ = baseUrl.fragment_ = kNone;
+        baseUrl.removeLastPathSegment();
+        text = baseUrl.toString() + std::string(reference);
+    }
+    result.assign(text);
+    return result;
+}
+
+}  // namespace larch

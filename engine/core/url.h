@@ -1,0 +1,52 @@
+// A URL parsed in place into scheme, host, path, query and fragment, with relative resolution.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace larch {
+
+class Url {
+public:
+    Url() = default;
+    explicit Url(std::string_view text) { assign(text); }
+    void assign(std::string_view text);
+
+    // The reference resolved against the base; an absolute reference stands for itself, and with
+    // an invalid base the result is that invalid base.
+    static Url fromRelative(std::string_view base, std::string_view reference);
+
+    // Parts are NUL-terminated texts inside the URL, null when absent. The scheme is lower-case;
+    // the path has no leading "/" and no "." or ".." segments; the host is lower-case after any
+    // user information. A URL without a scheme is invalid.
+    const char* scheme() const { return part(scheme_); }
+    const char* host() const { return part(host_); }
+    const char* path() const { return part(path_); }
+    const char* query() const { return part(query_); }
+    const char* fragment() const { return part(fragment_); }
+    bool valid() const { return scheme_ != kNone; }
+
+    // scheme "://" host "/" path ["?" query]; the fragment is left out.
+    std::string toString() const;
+    // Cuts the path after its last "/"; without one the path becomes absent.
+    void removeLastPathSegment();
+
+private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+
+    const char* part(size_t offset) const {
+        return offset == kNone ? nullptr : text_.c_str() + offset;
+    }
+    void parse();
+    void removeDotSegments();
+
+    std::string text_;
+    size_t scheme_ = kNone;
+    size_t host_ = kNone;
+    size_t path_ = kNone;
+    size_t query_ = kNone;
+    size_t fragment_ = kNone;
+};
+
+}  // namespace larch

@@ -1,0 +1,144 @@
+#include "engine/core/base64.h"
+#include "engine/core/text_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace larch {
+namespace {
+
+TEST(Base64, EncodesTheRfcVectors) {
+    struct Case {
+        const char* bytes;
+        const char* text;
+    };
+    const Case cases[] = {{"", ""},
+                          {"f", "Zg=="},
+                          {"fo", "Zm8="},
+                          {"foo", "Zm9v"},
+                          {"foob", "Zm9vYg=="},
+                          {"fooba", "Zm9vYmE="},
+                          {"foobar", "Zm9vYmFy"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Base64::encode(std::string_view(c.bytes)), c.text) << c.bytes;
+        EXPECT_EQ(Base64::decode(c.text), c.bytes) << c.text;
+    }
+    const uint8_t high[] = {0xFB, 0xFF, 0x00, 0x80};
+    EXPECT_EQ(Base64::encode(high), "+/8AgA==");
+}
+
+TEST(Base64, EncodeIntoRefusesAShortBuffer) {
+    const uint8_t bytes[] = {1, 2, 3};
+    char exact[5];
+    EXPECT_EQ(Base64::encodeInto(bytes, exact), 4);
+    EXPECT_STREQ(exact, "AQID");
+    char noRoomForNul[4];
+    EXPECT_EQ(Base64::encodeInto(bytes, noRoomForNul), -1);
+}
+
+TEST(Base64, DecodeSkipsForeignCharactersAndKeepsPartialGroups) {
+    EXPECT_EQ(Base64::decode("Zm9v\r\nYmFy"), "foobar");
+    EXPECT_EQ(Base64::decode(" Zm 9v Yg = = \n"), "foob");
+    EXPECT_EQ(Base64::decode("Zm=9v"), "foo");  // padding inside is skipped
+    EXPECT_EQ(Base64::decode("Zg"), "f");       // two characters: one byte
+    EXPECT_EQ(Base64::decode("Zm8"), "fo");     // three characters: two bytes
+    EXPECT_EQ(Base64::decode("Zm9vY"), "foo");  // a last single character gives nothing
+    EXPECT_EQ(Base64::decode("!!!"), "");
+    const std::string all = [] {
+        std::string s;
+        for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+        return s;
+    }();
+    EXPECT_EQ(Base64::decode(Base64::encode(all)), all);
+}
+
+TEST(Utf8, EncodeAndDecodeSequenceLengths) {
+    struct Case {
+        uint32_t codePoint;
+        const char* bytes;
+    };
+    const Case cases[] = {{0x41, "A"},
+                          {0xE9, "\xC3\xA9"},
+                          {0x20AC, "\xE2\x82\xAC"},
+                          {0x1F600, "\xF0\x9F\x98\x80"},
+                          {0x200000, "\xF8\x88\x80\x80\x80"},
+                          {0x4000000, "\xFC\x84\x80\x80\x80\x80"}};
+    for (const auto& c : cases) {
+        char buffer[6];
+        const int n = utf8EncodeChar(c.codePoint, buffer);
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), c.bytes) << std::hex << c.codePoint;
+        EXPECT_EQ(utf8EncodeChar(c.codePoint, nullptr), n);
+        EXPECT_EQ(utf8DecodeChar(c.bytes), c.codePoint);
+    }
+    EXPECT_EQ(utf8DecodeChar("\xA9"), 0x29u);      // not a lead byte
+    EXPECT_EQ(utf8DecodeChar("\xE2\x82"), 0x82u);  // a NUL ends the sequence early
+}
+
+TEST(Utf8, CharCountCountsCompleteSequences) {
+    const char* text = "a\xC3\xA9\xE2\x82\xAC";
+    EXPECT_EQ(utf8CharCount(text, -1), 3u);
+    EXPECT_EQ(utf8CharCount(text, 6), 3u);
+    EXPECT_EQ(utf8CharCount(text, 5), 2u);  // the euro sign is cut
+    EXPECT_EQ(utf8CharCount("a\xE2\x82", -1), 1u);
+    EXPECT_EQ(utf8CharCount("a\0b", 3), 3u);  // with a length a NUL is a character
+    EXPECT_EQ(utf8CharCount(nullptr, 4), 0u);
+}
+
+TEST(Utf8, ToUtf16) {
+    EXPECT_EQ(utf8ToUtf16("\xC3\xA9"), u"\u00E9");
+    EXPECT_EQ(utf8ToUtf16("\xA9"), std::u16string(1, char16_t{0x29}));
+    EXPECT_EQ(utf8ToUtf16("\xF4\x90\x80\x80"), u"");  // past U+10FFFF
+    EXPECT_EQ(utf8ToUtf16("a\xED\xA0\x80"
+                          "b"),
+              u"ab");  // an encoded surrogate
+    EXPECT_EQ(utf8ToUtf16("\xF0\x9F\x98\x80"), u"\U0001F600");
+    EXPECT_EQ(utf8ToUtf16("a\xE2\x82"), u"a");                              // cut short by the end
+    EXPECT_EQ(utf8ToUtf16("a\xE2\x82\0b", 5), std::u16string(u"a\0b", 3));  // cut by a NUL
+    EXPECT_EQ(utf8ToUtf16(nullptr, 3), u"");
+    EXPECT_EQ(utf8ToUtf16("\xC0\x80"
+                          "x",
+                          -1),
+              std::u16string(u"\0x", 2));  // overlong kept
+}
+
+TEST(Utf16, ToUtf8JoinsPairsAndDropsLoneSurrogates) {
+    const char16_t loneHigh[] = {u'a', 0xD83D, u'b', 0};
+    EXPECT_EQ(utf16ToUtf8(loneHigh, -1), "ab");
+    const char16_t pair[] = {0xD83D, 0xDE00};
+    EXPECT_EQ(utf16ToUtf8(pair, 2), "\xF0\x9F\x98\x80");
+    const char16_t loneLow[] = {u'x', 0xDE00, u'y'};
+    EXPECT_EQ(utf16ToUtf8(loneLow, 3), "xy");
+    const char16_t highThenHigh[] = {0xD800, 0xD83D, 0xDE00};
+    EXPECT_EQ(utf16ToStdString(highThenHigh, 3), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(utf16ToUtf8(u"\u00E9\u20AC"), "\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(utf16ToUtf8(nullptr, -1), "");
+}
+
+TEST(ConvertCharset, DecodesNamedCharsetsAndRefusesBadInput) {
+    EXPECT_EQ(convertCharsetToUtf8("caf\xE9", "ISO-8859-1"), "caf\xC3\xA9");
+    EXPECT_EQ(convertCharsetToUtf8("\xC4\xE3\xBA\xC3", "GBK"), "\xE4\xBD\xA0\xE5\xA5\xBD");
+    EXPECT_EQ(convertCharsetToUtf8(std::string_view("\x41\x00\x42\x00", 4), "UTF-16LE"), "AB");
+    EXPECT_EQ(convertCharsetToUtf8("", "UTF-8"), "");
+    EXPECT_EQ(convertCharsetToUtf8("abc", "no-such-charset"), std::nullopt);
+    EXPECT_EQ(convertCharsetToUtf8("\xFF\xFE", "UTF-8"), std::nullopt);
+    EXPECT_EQ(convertCharsetToUtf8("abc", nullptr), std::nullopt);
+    const std::string big(100000, '\xE9');
+    const auto converted = convertCharsetToUtf8(big, "ISO-8859-1");
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->size(), 200000u);
+}
+
+TEST(TruncateAtComposedCharacter, NeverSplitsACharacter) {
+    const std::u16string emoji = u"ab\U0001F600";
+    EXPECT_EQ(truncateAtComposedCharacter(emoji, 3), u"ab");  // between the two units
+    EXPECT_EQ(truncateAtComposedCharacter(emoji, 4), emoji);
+    EXPECT_EQ(truncateAtComposedCharacter(emoji, 2), u"ab");
+    EXPECT_EQ(truncateAtComposedCharacter(u"xe\u0301y", 2), u"x");  // e + combining acute
+    EXPECT_EQ(truncateAtComposedCharacter(u"xe\u0301y", 3), u"xe\u0301");
+    EXPECT_EQ(truncateAtComposedCharacter(u"abc", 0), u"");
+    EXPECT_EQ(truncateAtComposedCharacter(u"abc", 10), u"abc");
+}
+
+}  // namespace
+}  // namespace larch

@@ -1,0 +1,119 @@
+#include "engine/core/url.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace larch {
+namespace {
+
+std::string urlPartOrNone(const char* part) { return part ? part : "<none>"; }
+
+TEST(Url, ParsesAndNormalisesEveryPart) {
+    Url url("  HTTP://User:PaSS@WWW.Example.COM:8080/a/./b/../c/d.html?Q=1&x#Frag");
+    ASSERT_TRUE(url.valid());
+    EXPECT_STREQ(url.scheme(), "http");
+    EXPECT_STREQ(url.host(), "User:PaSS@www.example.com:8080");
+    EXPECT_STREQ(url.path(), "a/c/d.html");
+    EXPECT_STREQ(url.query(), "Q=1&x");
+    EXPECT_STREQ(url.fragment(), "Frag");
+    EXPECT_EQ(url.toString(), "http://User:PaSS@www.example.com:8080/a/c/d.html?Q=1&x");
+}
+
+TEST(Url, DotSegments) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a/./b", "a/b"},
+        {"a/.", "a/"},
+        {".", ""},
+        {"a/b/..", "a/"},
+        {"a/..", ""},
+        {"../c", "c"},
+        {"a/b/../../../c", "c"},
+        {"a//b", "a//b"},
+        {"a/b/", "a/b/"},
+        {"", ""},
+        {"..", ""},
+        {"a/../../b/./c", "b/c"},
+    };
+    for (const auto& c : cases) {
+        Url url(std::string("http://h/") + c.path);
+        EXPECT_EQ(urlPartOrNone(url.path()), c.expected) << c.path;
+    }
+    EXPECT_EQ(Url("http://h").path(), nullptr);
+    EXPECT_EQ(Url("http://h/").toString(), "http://h/");
+}
+
+TEST(Url, SchemeSyntaxDecidesValidity) {
+    for (const char* good : {"larch://x/y", "http://x", "https://x", "data:image/png;base64,AA",
+                             "svn+ssh://x", "a.b-c://x"}) {
+        EXPECT_TRUE(Url(good).valid()) << good;
+    }
+    for (const char* bad : {"1http://x", "my_scheme://x", "no colon here", ":x", "-a://x"}) {
+        EXPECT_FALSE(Url(bad).valid()) << bad;
+    }
+    Url invalid("my_scheme://Host/Path?q");
+    EXPECT_EQ(invalid.scheme(), nullptr);
+    EXPECT_STREQ(invalid.host(), "Host/Path?q");  // the host part stays, the rest is not cut
+    EXPECT_EQ(invalid.path(), nullptr);
+    EXPECT_EQ(invalid.query(), nullptr);
+}
+
+TEST(Url, SchemeWithoutSlashesAndQueryBeforePath) {
+    Url mail("mailto:Someone@Example.org");
+    EXPECT_STREQ(mail.scheme(), "mailto");
+    EXPECT_STREQ(mail.host(), "Someone@example.org");
+    Url query("http://h?q/x#f/g");
+    EXPECT_STREQ(query.host(), "h");
+    EXPECT_EQ(query.path(), nullptr);
+    EXPECT_STREQ(query.query(), "q/x");
+    EXPECT_STREQ(query.fragment(), "f/g");
+}
+
+TEST(Url, ResolvesReferences) {
+    struct Case {
+        const char* base;
+        const char* reference;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"http://h/a/b.html", "c.png", "http://h/a/c.png"},
+        {"http://h/a/b.html?q#f", "c.png?v=2#top", "http://h/a/c.png?v=2"},
+        {"http://h/a/b.html", "/root/x.js", "http://h/root/x.js"},
+        {"https://h/a/b.html", "//cdn.Other/x.js", "https://cdn.other/x.js"},
+        {"http://h/a/b/d.html", "../e.png", "http://h/a/e.png"},
+        {"http://h/a/b.html", "  HTTPS://X/y", "https://x/y"},
+        {"http://h", "x.png", "http://h/x.png"},
+        {"http://h/index.html", "./res/../img/a.png", "http://h/img/a.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Url::fromRelative(c.base, c.reference).toString(), c.expected)
+            << c.base << " + " << c.reference;
+    }
+    EXPECT_FALSE(Url::fromRelative("not a url", "x.png").valid());
+}
+
+TEST(Url, RemoveLastPathSegment) {
+    Url url("http://h/game/index.html?x");
+    url.removeLastPathSegment();
+    EXPECT_EQ(url.toString(), "http://h/game/?x");
+    Url flat("http://h/index.html");
+    flat.removeLastPathSegment();
+    EXPECT_EQ(flat.path(), nullptr);
+    EXPECT_EQ(flat.toString(), "http://h/");
+}
+
+TEST(Url, CopiesKeepTheirOwnParts) {
+    Url original("http://h/a/b?q");
+    Url copy = original;
+    original.assign("ftp://other/x");
+    EXPECT_STREQ(copy.host(), "h");
+    EXPECT_STREQ(copy.path(), "a/b");
+    EXPECT_STREQ(original.scheme(), "ftp");
+}
+
+}  // namespace
+}  // namespace larch

@@ -1,0 +1,77 @@
+// larch-js: runs script files in the engine (every engine global registered) and prints their
+// console lines on standard output; the engine's own log stays on standard error. The exit code
+// is 1 when a script exception went unhandled, 2 for a usage error.
+#include "engine/core/async_task_system.h"
+#include "engine/core/external_interface.h"
+#include "engine/core/logger.h"
+#include "engine/core/native_context.h"
+#include "engine/core/platform_files.h"
+#include "engine/core/script/script_engine.h"
+#include "engine/core/script/script_object.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: larch-js [--frames N] FILE.js...\n"
+                         "Runs the files in order in one engine context, then N frames (default 1).\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 1;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            frames = std::atoi(argv[++i]);
+        } else if (argv[i][0] == '-') {
+            return usage();
+        } else {
+            files.emplace_back(argv[i]);
+        }
+    }
+    if (files.empty()) return usage();
+    for (const std::string& file : files) {
+        if (!larch::IOSPlatform::isRegularFile(file)) {
+            std::fprintf(stderr, "larch-js: %s: no such file\n", file.c_str());
+            return 2;
+        }
+    }
+
+    larch::Logger::setObserver([](std::string_view tag, std::string_view text) {
+        if (tag.substr(0, 3) != "JS:") return;
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    });
+    bool failed = false;
+    larch::ExternalInterface::registerCallback("@onJSError", [&failed](const std::string&) { failed = true; });
+
+    {
+        larch::NativeContext context;
+        context.tasks = std::make_unique<larch::AsyncTaskSystem>(&context);
+        context.tasks->start();
+        context.scriptEngine = std::make_unique<larch::ScriptEngine>(&context);
+        context.scriptEngine->init();
+        for (const std::string& file : files) {
+            context.scriptEngine->require(file);
+            context.tasks->update(0);
+        }
+        for (int frame = 0; frame < frames; ++frame) {
+            context.scriptEngine->tickPendingReject(true);
+            context.tasks->update(0);
+            larch::ScriptObject::sweepRecentWrappers();
+        }
+    }
+    larch::Logger::setObserver(nullptr);
+    larch::ExternalInterface::reset();
+    return failed ? 1 : 0;
+}
