@@ -2,6 +2,7 @@
 #include "engine/core/logger.h"
 
 #include "engine/core/options.h"
+#include "engine/core/platform_files.h"
 #include "engine/core/string_builder.h"
 
 #include <atomic>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-#include <sys/stat.h>
 #include <sys/time.h>
 
 namespace larch {
@@ -42,14 +42,6 @@ struct ThreadNumber {
 
 thread_local ThreadNumber tThreadNumber;
 
-void makeDirectories(const std::string& path) {
-    std::string partial;
-    for (size_t i = 0; i < path.size(); ++i) {
-        partial.push_back(path[i]);
-        if ((path[i] == '/' && i > 0) || i + 1 == path.size()) ::mkdir(partial.c_str(), 0777);
-    }
-}
-
 }  // namespace
 
 void Logger::print(int level, const char* format, ...) {
@@ -80,7 +72,7 @@ void Logger::openLogFile(bool debugMode, std::string_view workDirectory) {
     std::string path;
     bool enabled = debugMode;
     if (debugMode) {
-        makeDirectories(dir);
+        IOSPlatform::makeDirectories(dir);
         char stamp[64];
         time_t now = time(nullptr);
         struct tm local;
@@ -91,7 +83,7 @@ void Logger::openLogFile(bool debugMode, std::string_view workDirectory) {
         const char* toFile = Options::getString("logToFile");
         if (toFile && std::string_view(toFile) == "true") {
             enabled = true;
-            makeDirectories(dir);
+            IOSPlatform::makeDirectories(dir);
             path = dir + "/log.txt";
         }
     }

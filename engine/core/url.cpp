@@ -69,17 +69,14 @@ void Url::parse() {
     for (char* c = host; *c; ++c) *c = urlLowerAscii(*c);
 }
 
-void Url::removeDotSegments() {
-    char* path = text_.data() + path_;
-    const std::string_view original(path);
+std::string removeDotSegments(std::string_view path) {
     std::vector<std::string_view> kept;
     bool trailingSlash = false;
     size_t begin = 0;
     for (;;) {
-        const size_t slash = original.find('/', begin);
+        const size_t slash = path.find('/', begin);
         const bool last = slash == std::string_view::npos;
-        const std::string_view segment =
-            original.substr(begin, last ? std::string_view::npos : slash - begin);
+        const std::string_view segment = path.substr(begin, last ? std::string_view::npos : slash - begin);
         if (segment == ".") {
             trailingSlash = last;
         } else if (segment == "..") {
@@ -98,6 +95,12 @@ void Url::removeDotSegments() {
         result += kept[i];
     }
     if (trailingSlash && !kept.empty()) result += '/';
+    return result;
+}
+
+void Url::removeDotSegments() {
+    char* path = text_.data() + path_;
+    const std::string result = larch::removeDotSegments(path);
     // Never longer than the original, so it fits in place.
     std::memcpy(path, result.c_str(), result.size() + 1);
 }

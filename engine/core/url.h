@@ -7,6 +7,9 @@
 
 namespace larch {
 
+// Drops "." segments; ".." drops the previous segment but never climbs above the start.
+std::string removeDotSegments(std::string_view path);
+
 class Url {
 public:
     Url() = default;

@@ -1,6 +1,8 @@
 // Script path classification and the path operations of the script file-system API.
 #include "engine/services/fs/fs_path.h"
 
+#include "engine/core/url.h"
+
 #include "engine/core/logger.h"
 #include "engine/services/fs/file_system.h"
 
@@ -12,36 +14,6 @@
 
 namespace larch {
 namespace {
-
-// Drops "." segments; ".." drops the previous segment but never climbs above the start.
-std::string fsRemoveDotSegments(std::string_view path) {
-    std::vector<std::string_view> kept;
-    bool trailingSlash = false;
-    size_t start = 0;
-    for (;;) {
-        size_t end = path.find('/', start);
-        bool last = end == std::string_view::npos;
-        std::string_view segment = path.substr(start, last ? std::string_view::npos : end - start);
-        if (segment == ".") {
-            trailingSlash = last;
-        } else if (segment == "..") {
-            if (!kept.empty()) kept.pop_back();
-            trailingSlash = last;
-        } else {
-            kept.push_back(segment);
-            trailingSlash = false;
-        }
-        if (last) break;
-        start = end + 1;
-    }
-    std::string out;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (i) out.push_back('/');
-        out.append(kept[i]);
-    }
-    if (trailingSlash && !out.empty()) out.push_back('/');
-    return out;
-}
 
 bool fsEndsWithJs(std::string_view path) { return path.size() >= 3 && path.substr(path.size() - 3) == ".js"; }
 
@@ -69,7 +41,7 @@ FsPath::FsPath(std::string_view text) : scriptPath(text), diskPath(text) {
         rest = rest.substr(0, rest.find('?'));
         size_t slash = rest.find('/');
         std::string host(rest.substr(0, slash));
-        std::string path = slash == std::string_view::npos ? std::string() : fsRemoveDotSegments(rest.substr(slash + 1));
+        std::string path = slash == std::string_view::npos ? std::string() : removeDotSegments(rest.substr(slash + 1));
         for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const std::string* root = nullptr;
         if (host == "user") {
