@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the main job.
+# Installs what is missing, builds, and plays the sample game headless: 120 frames on a virtual
+# clock, frame 60 written to out/screenshot.png. The application folders live in out/home.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh default
-echo "built: the headless player is not yet part of the build; nothing to run yet"
+mkdir -p out
+LARCH_HOME="$PWD/out/home" ./build/default/tools/larch-player/larch-player \
+  --frames 120 --screenshot 60:out/screenshot.png samples/hello-frame

@@ -1,42 +1,127 @@
-// The engine context of one running game: it owns the engine systems and is reachable as the
-// current context. It grows with the player; so far it holds what the script layer needs.
+// The engine context of one running game: it owns every engine system for the life of the game and
+// is reachable as the current context. The player's context (engine/core/ios) creates and drives
+// the systems; this part holds them and offers the operations the rest of the engine calls.
 #pragma once
 
 #include "engine/core/data_buffer.h"
+#include "engine/core/fps_counter.h"
+#include "engine/core/performance.h"
 #include "engine/core/script/script_object.h"
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace larch {
 
 class AsyncTaskSystem;
+class GLContext;
+class ImageCache;
+class ImageSystem;
+class LarchSplash;
+class MediaSystem;
+class Network;
 class ScriptEngine;
+class Sensors;
+class TextInput;
+class Timers;
+class TouchSystem;
+class WebSocketSystem;
+
+// Deletes a system through the function its maker gave, so that the context can hold and delete
+// systems of the layers above the core without knowing their types.
+template <class T>
+struct SystemDeleter {
+    void (*destroy)(T*) = nullptr;
+    void operator()(T* system) const {
+        if (destroy) destroy(system);
+    }
+};
+
+template <class T>
+using SystemPtr = std::unique_ptr<T, SystemDeleter<T>>;
+
+// Hands an owned system (T complete here, or a class derived from it) to a SystemPtr.
+template <class T, class U>
+SystemPtr<T> adoptSystem(std::unique_ptr<U> system) {
+    return SystemPtr<T>(system.release(), SystemDeleter<T>{[](T* p) { std::default_delete<T>()(p); }});
+}
+
+template <class T, class... Args>
+SystemPtr<T> makeSystem(Args&&... args) {
+    return adoptSystem<T>(std::make_unique<T>(std::forward<Args>(args)...));
+}
 
 class NativeContext {
 public:
-    // Every member empty; this becomes the current context.
+    // Run states reported to the host; 0 until the game starts loading.
+    enum State : int { kStateNone = 0, kStateLoadError = 1, kStateStarting = 2, kStateRunning = 3, kStateStopped = 4 };
+
+    // Every member empty, both frame counters reset, the performance clock not started; this
+    // becomes the current context.
     NativeContext();
-    // Destroys the script engine first (if still there), then the other members; clears the
-    // current context when it is this one.
+    // Deletes, in order, the primary GL context, then (clearing the current context) the host
+    // object and frame callback, then whatever stop left: web sockets, network, parser, text input,
+    // touches, media, images, tasks. The script engine goes first when stop has not run.
     virtual ~NativeContext();
     NativeContext(const NativeContext&) = delete;
     NativeContext& operator=(const NativeContext&) = delete;
 
     static NativeContext* current();
 
+    // Asked by the stage metrics when a canvas style turns the game on its side; nothing here.
+    virtual void fitViewToScreen() {}
+
+    // Stores the run state and reports 1 (the load error built from `text`), 2 "starting" and
+    // 3 "running" to the host; 0 and 4 are not reported.
+    void setState(int newState, const char* text = nullptr);
+    // Reload at the next display-link tick; a non-empty url becomes the option "Entry".
+    void requestReload(std::string_view url);
+    // The one-shot frame callback; the new one is held before the old one goes.
+    void setFrameCallback(CoreFunction* function);
+    // The host object's "onResize" (points), only while a frame callback is pending.
+    void onResize(int width, int height);
+    // A touch batch to the script engine's touch entry; nothing without a script engine.
+    void dispatchTouch(int type, std::span<const int64_t> ids, std::span<const float> xs,
+                       std::span<const float> ys);
+    void enableConsole(bool on);
+
+    // The systems, in the order the context owns them. Systems whose classes are not part of the
+    // engine yet stay empty: the player's context reaches them through its seams.
     std::unique_ptr<AsyncTaskSystem> tasks;
-    // The text-input object and the entry-page parser, handed to scripts at engine start.
+    SystemPtr<Timers> timers;             // empty until the timers are wired in
+    SystemPtr<ImageSystem> imageSystem;   // empty until the image system is wired in
+    std::unique_ptr<MediaSystem> mediaSystem;
+    SystemPtr<TouchSystem> touchSystem;   // empty until the touch system is wired in
+    // The text-input object and the entry-page parser as scripts receive them. The text input is
+    // not a script object yet: it lives in `textInputSystem`, and `textInput` stays empty.
     ObjectRef<ScriptObject> textInput;
-    ObjectRef<ScriptObject> domParser;
+    ObjectRef<ScriptObject> domParser;    // empty until the entry-page parser exists
+    SystemPtr<TextInput> textInputSystem;
+    SystemPtr<Network> network;
+    SystemPtr<WebSocketSystem> webSocketSystem;
+    ScriptRef<CoreFunction> frameCallback;
     // The larch_native object, which receives the engine's calls into script.
     ScriptRef<CoreObject> hostObject;
+    SystemPtr<ImageCache> imageCache;     // empty until the texture registry exists
+    SystemPtr<GLContext> glContext;       // the primary GL context
+    SystemPtr<LarchSplash> splash;        // empty until the splash logo exists
     std::unique_ptr<ScriptEngine> scriptEngine;
     int mode = 0;  // runtime mode 0, 1 or 2
+    bool running = false;
+    bool reloadRequested = false;
+    double frameTime = 0;  // seconds, the last frame's length
+    FpsCounter allFrames;
+    FpsCounter drawnFrames;
+    Performance performance;
     bool nativeRender = false;
     bool debug = false;       // the internal (debug) switch
+    int state = kStateNone;
+    SystemPtr<Sensors> sensors;           // empty until the sensors are wired in
+
     bool debuggable = false;  // the debuggable-build test, set by the player
 
     // The player's on-screen log panel and in-game console view; nothing happens while unset.

@@ -108,6 +108,28 @@ private:
     bool ok_;
 };
 
+// What is current on the calling thread (context and surfaces, or nothing), kept so that it can be
+// made current again later; the engine's context scope keeps the host's context apart with it.
+class GLCurrentBinding {
+public:
+    static GLCurrentBinding capture();
+    // Makes the kept binding current again; nothing kept leaves no context current. False when
+    // EGL refuses (for example, the context has been destroyed since).
+    bool makeCurrent() const;
+    bool isNone() const { return context_ == nullptr; }
+    bool operator==(const GLCurrentBinding& other) const = default;
+
+private:
+    void* display_ = nullptr;
+    void* context_ = nullptr;
+    void* draw_ = nullptr;
+    void* read_ = nullptr;
+};
+
+// The address of a GL extension function (for example "glDiscardFramebufferEXT"); null when the
+// GL library does not offer it.
+void* glProcAddress(const char* name);
+
 // A frame as read back from GL: RGBA bytes, rows from the top of the picture down.
 struct GLFrame {
     int width = 0;

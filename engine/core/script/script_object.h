@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <utility>
 
 namespace larch {
@@ -75,6 +76,8 @@ public:
                               std::span<const ScriptValue> args = {});
     static ScriptValue invokeAtom(ScriptObject* object, uint32_t wantedKind, int nameIndex,
                                   std::span<const ScriptValue> args = {});
+    // invokeAtom with one text argument, the result dropped.
+    static void invokeAtomWithString(ScriptObject* object, int nameIndex, std::string_view text);
 
     // Once after every drawn frame: releases the recently created wrappers not handed to a script
     // for more than four frames, then advances the frame counter.

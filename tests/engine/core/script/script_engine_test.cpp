@@ -1,4 +1,5 @@
 #include "engine/core/script/script_console.h"
+#include "engine/core/string_builder.h"
 #include "tests/engine/core/script/script_test_fixture.h"
 #include "tests/engine/core/script/test_script_classes.h"
 

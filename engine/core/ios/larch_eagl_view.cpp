@@ -1,0 +1,72 @@
+// The GL view: frame changes, layout passes and the drawable handed to the primary GL context.
+#include "engine/core/ios/larch_eagl_view.h"
+
+#include "engine/core/ios/eagl_context_scope.h"
+#include "engine/core/native_context.h"
+#include "engine/core/stage_metrics.h"
+#include "engine/gl/gl_context.h"
+
+namespace larch {
+
+LarchEAGLView::LarchEAGLView(const ViewRect& frame, float nativeScale, platform::RunLoop* loop)
+    : frame_(frame), contentScaleFactor_(nativeScale), loop_(loop), self_(std::make_shared<LarchEAGLView*>(this)) {
+    setupSurface();
+    available_ = true;
+    setNeedsLayout();
+}
+
+LarchEAGLView::~LarchEAGLView() = default;
+
+bool LarchEAGLView::setupSurface() {
+    opaque_ = true;
+    discardFramebufferSupported_ = true;
+    return true;
+}
+
+int LarchEAGLView::getWidth() const {
+    return static_cast<int>(static_cast<float>(static_cast<int>(frame_.width)) * contentScaleFactor_);
+}
+
+int LarchEAGLView::getHeight() const {
+    return static_cast<int>(static_cast<float>(static_cast<int>(frame_.height)) * contentScaleFactor_);
+}
+
+void LarchEAGLView::setFrame(const ViewRect& frame) {
+    if (frame == frame_) return;
+    const ViewRect old = frame_;
+    frame_ = frame;
+    // Only a change of both dimensions is passed on; games rely on a width-only change being quiet.
+    if (nctx_ && static_cast<int>(frame.width) != static_cast<int>(old.width) &&
+        static_cast<int>(frame.height) != static_cast<int>(old.height)) {
+        StageMetrics::resize(static_cast<int>(frame.width), static_cast<int>(frame.height));
+    }
+    setNeedsLayout();
+}
+
+void LarchEAGLView::layoutSubviews() {
+    needsLayout_ = false;
+    if (!available_ || !nctx_ || frame_.width == 0 || frame_.height == 0) return;
+    GLContext* gl = nctx_->glContext.get();
+    if (!gl) return;
+    if (scope_) scope_->enterNativeContext();
+    gl->makeCurrent();
+    layer_.setSize(getWidth(), getHeight());
+    gl->attachDrawable(layer_);
+    if (scope_) scope_->exitNativeContext();
+}
+
+void LarchEAGLView::setNeedsLayout() {
+    if (needsLayout_) return;
+    needsLayout_ = true;
+    if (!loop_) return;
+    loop_->post([weak = std::weak_ptr<LarchEAGLView*>(self_)] {
+        if (auto self = weak.lock(); self && (*self)->needsLayout_) (*self)->layoutSubviews();
+    });
+}
+
+void LarchEAGLView::destroy() {
+    available_ = false;
+    nctx_ = nullptr;
+}
+
+}  // namespace larch

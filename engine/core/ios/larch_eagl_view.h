@@ -1,0 +1,80 @@
+// The view that shows the game: its layer's drawable gives the primary GL context the screen's
+// colour storage at every layout, and its size changes reach the stage metrics and the game.
+#pragma once
+
+#include "platform/gles/gles.h"
+#include "platform/runloop/run_loop.h"
+
+#include <array>
+#include <memory>
+
+namespace larch {
+
+class EAGLContextScope;
+class NativeContext;
+
+struct ViewRect {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+    bool operator==(const ViewRect&) const = default;
+};
+
+class LarchEAGLView {
+public:
+    // The content scale becomes the screen's native scale; layout passes are posted to the loop
+    // (none: only explicit layoutSubviews calls lay out).
+    LarchEAGLView(const ViewRect& frame, float nativeScale, platform::RunLoop* loop);
+    ~LarchEAGLView();
+    LarchEAGLView(const LarchEAGLView&) = delete;
+    LarchEAGLView& operator=(const LarchEAGLView&) = delete;
+
+    // The layer: opaque, not retained, RGBA8.
+    bool setupSurface();
+
+    void setCtx(NativeContext* context) { nctx_ = context; }
+    NativeContext* getCtx() const { return nctx_; }
+    // The scope that brackets the layout's GL work (the player's).
+    void setContextScope(EAGLContextScope* scope) { scope_ = scope; }
+
+    // Bounds in points, truncated, times the content scale, truncated.
+    int getWidth() const;
+    int getHeight() const;
+
+    const ViewRect& frame() const { return frame_; }
+    // A new frame; when both whole dimensions change, the stage metrics and the game are resized.
+    // A layout pass follows.
+    void setFrame(const ViewRect& frame);
+    // Gives the layer's drawable (the frame's size in pixels) to the primary GL context.
+    void layoutSubviews();
+    // Asks for a layout pass on the next turn of the run loop.
+    void setNeedsLayout();
+    bool needsLayout() const { return needsLayout_; }
+    void destroy();
+
+    platform::GLDrawable& layer() { return layer_; }
+    float contentScaleFactor() const { return contentScaleFactor_; }
+    bool available() const { return available_; }
+    bool opaque() const { return opaque_; }
+    bool discardFramebufferSupported() const { return discardFramebufferSupported_; }
+    const std::array<float, 4>& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(const std::array<float, 4>& color) { backgroundColor_ = color; }
+
+private:
+    ViewRect frame_;
+    float contentScaleFactor_ = 1;
+    platform::RunLoop* loop_;
+    platform::GLDrawable layer_;
+    NativeContext* nctx_ = nullptr;
+    EAGLContextScope* scope_ = nullptr;
+    bool available_ = false;
+    bool opaque_ = false;
+    bool discardFramebufferSupported_ = false;
+    bool needsLayout_ = false;
+    std::array<float, 4> backgroundColor_{0, 0, 0, 1};
+    // Posted layout passes hold this weakly, so that they do nothing once the view is gone.
+    std::shared_ptr<LarchEAGLView*> self_;
+};
+
+}  // namespace larch

@@ -1,0 +1,104 @@
+// The facade: options handed to the player at the game's start, and the forwarding calls.
+#include "engine/core/ios/larch_native_ios.h"
+
+#include "engine/core/ios/larch_native_player.h"
+#include "engine/core/logger.h"
+
+#include <string>
+#include <utility>
+
+namespace larch {
+
+LarchNativeIOS::LarchNativeIOS(const PlayerEnvironment& environment)
+    : player_(LarchNativePlayer_ios::getInstance(environment)) {}
+
+LarchNativeIOS::~LarchNativeIOS() = default;
+
+bool LarchNativeIOS::initWithViewController(const HostView& viewController) {
+    viewController_ = viewController;
+    if (player_) player_->initWithViewController(viewController);
+    return true;
+}
+
+LarchEAGLView* LarchNativeIOS::createEAGLView() { return player_ ? player_->createNativeView(config_.useCutout) : nullptr; }
+
+std::string LarchNativeIOS::getRuntimeVersion() const { return LarchNativePlayer_ios::getRuntimeVersion(0); }
+
+void LarchNativeIOS::setOption(std::string_view key, std::string_view value) {
+    if (key == "jsConsole.view" || key == "view.childView") {
+        LARCH_LOGW("option %.*s takes a view, not a text", static_cast<int>(key.size()), key.data());
+        return;
+    }
+    if (!options_) options_.emplace();
+    (*options_)[std::string(key)] = std::string(value);
+}
+
+void LarchNativeIOS::setOption(std::string_view key, const HostView& view) {
+    if (!player_) return;
+    if (key == "jsConsole.view") {
+        player_->setJSConsoleView(view);
+    } else if (key == "view.childView") {
+        player_->addChildView(view);
+    } else {
+        LARCH_LOGW("option %.*s takes a text, not a view", static_cast<int>(key.size()), key.data());
+    }
+}
+
+void LarchNativeIOS::startGame(std::string_view url) {
+    if (gameStarted_ || !player_) return;
+    std::map<std::string, std::string> options = options_ ? *options_ : std::map<std::string, std::string>{};
+    options["Entry"] = std::string(url);
+    options["fps.logTime"] = std::to_string(config_.fpsLogTime);
+    options["nativeRender"] = config_.disableNativeRender ? "NO" : "YES";
+    options["nativeGLBatch"] = config_.enableGLBatch ? "YES" : "NO";
+    options["loadingTimeout"] = std::to_string(config_.loadingTimeout * 1000);
+    options["preloadPath"] = config_.preloadPath;
+    options["transparent"] = config_.transparentGameView ? "1" : "0";
+    player_->addOptions(options);
+    if (config_.clearCache) LarchNativePlayer_ios::cleanGameCache(player_->environment().folders);
+    player_->start();
+    player_->setFPSBoardEnable(config_.showFPS);
+    player_->startMainLoop();
+    gameStarted_ = true;
+}
+
+void LarchNativeIOS::pause() {
+    if (gameStarted_ && player_) player_->pause();
+}
+
+void LarchNativeIOS::resume() {
+    if (gameStarted_ && player_) player_->resume();
+}
+
+void LarchNativeIOS::setExternalInterface(std::string_view name, ExternalInterface::Callback callback) {
+    if (player_) player_->setRuntimeInterface(name, std::move(callback));
+}
+
+void LarchNativeIOS::callExternalInterface(std::string_view name, std::string_view value) {
+    if (gameStarted_ && player_) player_->callLarchInterface(name, value);
+}
+
+void LarchNativeIOS::setFPSBoardEnable(bool enabled) {
+    if (player_) player_->setFPSBoardEnable(enabled);
+}
+
+std::string LarchNativeIOS::getNetworkState() const { return player_ ? player_->getNetworkStatus() : ""; }
+
+void LarchNativeIOS::setNetworkStatusChangeCallback(std::function<void(const std::string& state)> callback) {
+    if (!player_) return;
+    // The state is asked anew at each change; the player is held weakly so that a late change
+    // after destroy reaches nothing.
+    std::weak_ptr<LarchNativePlayer_ios> weakPlayer = player_;
+    player_->setNetworkStatusChangeCallback([weakPlayer, callback = std::move(callback)](long) {
+        std::shared_ptr<LarchNativePlayer_ios> player = weakPlayer.lock();
+        if (player && callback) callback(player->getNetworkStatus());
+    });
+}
+
+void LarchNativeIOS::destroy() {
+    if (!player_) return;
+    player_->destroy();
+    player_.reset();
+}
+
+}  // namespace larch

@@ -1,0 +1,85 @@
+// The facade the host reaches the engine through: its launch settings, the game's start, the
+// external interface and the lifecycle calls, all forwarded to the player. Main thread only.
+#pragma once
+
+#include "engine/core/external_interface.h"
+#include "engine/core/ios/player_environment.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace larch {
+
+class LarchEAGLView;
+class LarchNativePlayer_ios;
+
+// Launch settings; each default is set here explicitly.
+struct LarchNativeConfig {
+    bool showFPS = true;
+    int fpsLogTime = 30;  // seconds
+    bool disableNativeRender = false;
+    bool enableGLBatch = false;
+    bool clearCache = false;
+    uint64_t loadingTimeout = 0;  // seconds
+    bool transparentGameView = false;
+    std::string preloadPath;
+    bool useCutout = false;
+};
+
+class LarchNativeIOS {
+public:
+    // The config with its defaults; the player singleton (made with the environment when none
+    // exists yet).
+    explicit LarchNativeIOS(const PlayerEnvironment& environment);
+    ~LarchNativeIOS();
+    LarchNativeIOS(const LarchNativeIOS&) = delete;
+    LarchNativeIOS& operator=(const LarchNativeIOS&) = delete;
+
+    // Stores the host's controller and hands it to the player; always true. This build has no
+    // windows: nothing is shown or made key.
+    bool initWithViewController(const HostView& viewController);
+    // The view the host shows the game in.
+    LarchEAGLView* createEAGLView();
+    HostView getRootViewController() const { return viewController_; }
+    std::string getRuntimeVersion() const;
+
+    // Extra options for the start. Options are texts; the keys "jsConsole.view" and
+    // "view.childView" take views (a text under them is ignored, as is a view under another key).
+    void setOption(std::string_view key, std::string_view value);
+    void setOption(std::string_view key, const HostView& view);
+    // Once: the options, the cache clean when asked, the player's start, the FPS board and the
+    // main loop. Later calls do nothing.
+    void startGame(std::string_view url);
+    // Only once the game has started.
+    void pause();
+    void resume();
+    void setExternalInterface(std::string_view name, ExternalInterface::Callback callback);
+    void callExternalInterface(std::string_view name, std::string_view value);
+    void setFPSBoardEnable(bool enabled);
+    std::string getNetworkState() const;
+    // The callback gets the state text (getNetworkState) whenever reachability changes.
+    void setNetworkStatusChangeCallback(std::function<void(const std::string& state)> callback);
+    // The player's destroy; the facade then holds no player.
+    void destroy();
+
+    LarchNativeConfig& config() { return config_; }
+    const LarchNativeConfig& config() const { return config_; }
+    bool gameStarted() const { return gameStarted_; }
+    // The extra options stored so far (none before the first).
+    const std::optional<std::map<std::string, std::string>>& options() const { return options_; }
+    LarchNativePlayer_ios* player() const { return player_.get(); }
+
+private:
+    HostView viewController_;
+    bool gameStarted_ = false;
+    std::optional<std::map<std::string, std::string>> options_;
+    std::shared_ptr<LarchNativePlayer_ios> player_;
+    LarchNativeConfig config_;
+};
+
+}  // namespace larch

@@ -1,0 +1,215 @@
+// The player singleton: construction, the host's entry points and the frame's GL housekeeping.
+#include "engine/core/ios/larch_native_player.h"
+
+#include "engine/core/ios/ios_native_context.h"
+#include "engine/core/ios/player_systems.h"
+#include "engine/core/logger.h"
+#include "engine/core/memory_usage.h"
+#include "engine/core/options.h"
+#include "engine/core/script/script_object.h"
+#include "engine/gl/gl_context.h"
+#include "engine/gl/gl_state.h"
+#include "engine/services/network/network_state_listener.h"
+
+#include <GLES2/gl2.h>
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace larch {
+namespace {
+
+std::shared_ptr<LarchNativePlayer_ios>& playerSingleton() {
+    static std::shared_ptr<LarchNativePlayer_ios> player;
+    return player;
+}
+
+}  // namespace
+
+std::shared_ptr<LarchNativePlayer_ios> LarchNativePlayer_ios::getInstance(const PlayerEnvironment& environment) {
+    std::shared_ptr<LarchNativePlayer_ios>& player = playerSingleton();
+    if (!player) player = std::make_shared<LarchNativePlayer_ios>(environment);
+    return player;
+}
+
+LarchNativePlayer_ios* LarchNativePlayer_ios::instance() { return playerSingleton().get(); }
+
+void LarchNativePlayer_ios::releaseInstance() {
+    // Kept until the end of this call: the singleton may hold the last reference to the caller.
+    std::shared_ptr<LarchNativePlayer_ios> last = std::move(playerSingleton());
+    playerSingleton().reset();
+}
+
+LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
+    : environment_(std::move(environment)),
+      systems_(environment_.systems ? environment_.systems : std::make_shared<PlayerSystems>()) {
+    platform::RunLoop* loop = environment_.loop;
+    // Host callbacks run on the main run loop, after the call that triggered them.
+    if (loop) ExternalInterface::setMainQueue([loop](std::function<void()> task) { loop->post(std::move(task)); });
+
+    eaglContextScope_.enterNativeContext();
+    newContext();
+    eaglContextScope_.exitNativeContext();
+
+    const ScreenInfo& screen = environment_.screen;
+    eaglView_ = std::make_unique<LarchEAGLView>(ViewRect{0, 0, screen.width, screen.height}, screen.scale, loop);
+    eaglView_->setContextScope(&eaglContextScope_);
+    eaglView_->setCtx(context_.get());
+    networkStateListener_ = std::make_shared<NetworkStateListener>();
+    networkStateListener_->init();
+}
+
+LarchNativePlayer_ios::~LarchNativePlayer_ios() {
+    if (environment_.notifications && backgroundToken_ != 0) environment_.notifications->removeObserver(backgroundToken_);
+}
+
+void LarchNativePlayer_ios::newContext() {
+    context_ = std::make_unique<iOSNativeContext>(systems_, environment_.folders);
+    context_->player = this;
+}
+
+void LarchNativePlayer_ios::addJSConsoleLog(std::string_view text) {
+    if (!jsConsoleView_ || !environment_.notifications) return;
+    environment_.notifications->post("LarchJSConsoleEvent", jsConsoleView_.get(),
+                                     {{"op", "addLog"}, {"value", std::string(text)}});
+}
+
+void LarchNativePlayer_ios::addChildView(const HostView& view) { systems_->addChildView(view); }
+
+void LarchNativePlayer_ios::addOptions(const std::map<std::string, std::string>& options) {
+    for (const auto& [key, value] : options) Options::set(key, value);
+}
+
+void LarchNativePlayer_ios::update() {
+    if (!context_) return;
+    eaglContextScope_.enterNativeContext();
+    if (!context_->running) {
+        eaglContextScope_.exitNativeContext();
+        return;
+    }
+    GLContext* gl = context_->glContext.get();
+    if (gl) gl->makeCurrent();
+    if (clearScreenBuffer_ && gl) clearScreen();
+
+    if (gl) {
+        if (context_->frameCallback && context_->running) {
+            GLFramebufferGuard guard(*gl->state(), [gl] { gl->applyViewport(true); });
+        }
+        // Cleared on every frame, so a frame in which nothing draws is not presented once a
+        // render context shows the game.
+        gl->drawn = false;
+    }
+
+    context_->allFrames.tick();
+    context_->frameTime = context_->allFrames.deltaSeconds();
+    const bool drawn = context_->update(static_cast<float>(context_->frameTime));
+    if (drawn) {
+        clearScreenBuffer_ = true;
+        context_->drawnFrames.tick();
+        if (gl) gl->swapBuffers();
+        ScriptObject::sweepRecentWrappers();
+    }
+
+    const bool low = memoryUsageInfo_ && memoryUsageInfo_->lowMemory();
+    if (low) LARCH_LOGW("getMemoryWarning");
+    systems_->setLowMemory(*context_, low);
+    eaglContextScope_.exitNativeContext();
+}
+
+// Clears the screen to transparent black behind the state record's back, then puts GL in step
+// with the record again (framebuffer and clear colour), so that the game's own settings hold.
+void LarchNativePlayer_ios::clearScreen() {
+    GLContext* gl = context_->glContext.get();
+    const GLState& recorded = *gl->state();
+    const bool otherFramebuffer = recorded.framebuffer != gl->getDefaultFramebuffer();
+    if (otherFramebuffer) glBindFramebuffer(GL_FRAMEBUFFER, gl->getDefaultFramebuffer());
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const auto& color = recorded.clearColorValue;
+    glClearColor(color[0], color[1], color[2], color[3]);
+    if (otherFramebuffer) glBindFramebuffer(GL_FRAMEBUFFER, recorded.framebuffer);
+    clearScreenBuffer_ = false;
+}
+
+float LarchNativePlayer_ios::getContentScaleFactor() const { return eaglView_ ? eaglView_->contentScaleFactor() : 1.0f; }
+
+void LarchNativePlayer_ios::setRuntimeInterface(std::string_view name, ExternalInterface::Callback callback) {
+    ExternalInterface::registerCallback(name, std::move(callback));
+}
+
+void LarchNativePlayer_ios::callLarchInterface(std::string_view name, std::string_view value) {
+    ExternalInterface::callScript(name, value, context_.get());
+}
+
+void LarchNativePlayer_ios::setFPSBoardEnable(bool enabled) { systems_->setFpsBoardEnabled(enabled); }
+
+void LarchNativePlayer_ios::setLogLevel(int level) { Logger::setLevel(level); }
+
+void LarchNativePlayer_ios::cleanGameCache(const platform::AppFolders& folders) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folders.library() + "/games", ignored);
+}
+
+void LarchNativePlayer_ios::offsetForKeyBoard(float delta) { systems_->offsetForKeyBoard(delta); }
+
+void LarchNativePlayer_ios::onDidEnterBackground() {
+    if (!context_) return;
+    eaglContextScope_.enterNativeContext();
+    systems_->cancelTouches(*context_);
+    eaglContextScope_.exitNativeContext();
+}
+
+LarchRenderTicker& LarchNativePlayer_ios::getDirectorCaller() {
+    if (!renderTicker_) {
+        renderTicker_ = std::make_unique<LarchRenderTicker>(*environment_.loop, environment_.notifications,
+                                                            environment_.applicationActive);
+    }
+    return *renderTicker_;
+}
+
+void LarchNativePlayer_ios::startMainLoop() { getDirectorCaller().startMainLoop(this); }
+
+void LarchNativePlayer_ios::stopMainLoop() { getDirectorCaller().stopMainLoop(); }
+
+void LarchNativePlayer_ios::setAnimationInterval(double seconds) { getDirectorCaller().setAnimationInterval(seconds); }
+
+LarchEAGLView* LarchNativePlayer_ios::createNativeView(bool useCutout) {
+    systems_->setNotch(useCutout);
+    return eaglView_.get();
+}
+
+std::string LarchNativePlayer_ios::getRuntimeVersion(int kind) {
+    if (kind == 1) return std::string("108e5cfb") + "";
+    return "1.1.1";
+}
+
+std::string LarchNativePlayer_ios::getNetworkStatus() const {
+    if (!networkStateListener_) return "";
+    switch (networkStateListener_->getNetworkStatus()) {
+        case 0: return "NotReachable";
+        case 1: return "ReachableViaWWAN";
+        case 2: return "ReachableViaWiFi";
+        default: return "Error";
+    }
+}
+
+void LarchNativePlayer_ios::setNetworkStatusChangeCallback(std::function<void(long status)> callback) {
+    if (networkStateListener_) networkStateListener_->setStatusChangeCallback(std::move(callback));
+}
+
+void LarchNativePlayer_ios::fitViewToScreen() {
+    if (!eaglView_) return;
+    const float w = environment_.screen.width;
+    const float h = environment_.screen.height;
+    if (w <= 0 || h <= 0) return;
+    if (w < h) {
+        const float fitted = w * w / h;
+        eaglView_->setFrame({0, (h - fitted) / 2, w, fitted});
+    } else {
+        const float fitted = h * h / w;
+        eaglView_->setFrame({(w - fitted) / 2, 0, fitted, h});
+    }
+}
+
+}  // namespace larch

@@ -1,0 +1,45 @@
+// What the player needs of the application around it: the main run loop, the application's
+// notifications, its folders, the screen and the bundle's information, and how the engine's
+// systems are made. The host fills one and hands it to the facade.
+#pragma once
+
+#include "platform/foundation/app_folders.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/runloop/run_loop.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace larch {
+
+class PlayerSystems;
+
+// A view or view controller of the host (a console view, an extra child view, the host's
+// controller). The engine keeps it and hands it back; this build draws no views of its own.
+using HostView = std::shared_ptr<void>;
+
+// The main screen: bounds in points and the native scale (pixels per point).
+struct ScreenInfo {
+    float width = 375;
+    float height = 667;
+    float scale = 2;
+};
+
+struct PlayerEnvironment {
+    // Required: frames, layout passes and host callbacks run on it.
+    platform::RunLoop* loop = nullptr;
+    // The application's notifications (active, background, memory warning); none: not observed.
+    platform::NotificationCenter* notifications = nullptr;
+    platform::AppFolders folders = platform::AppFolders::fromEnvironment();
+    ScreenInfo screen;
+    // The bundle's information dictionary: CFBundleName, CFBundleIdentifier,
+    // CFBundleShortVersionString, CFBundleVersion. A missing key leaves its option unset.
+    std::map<std::string, std::string> bundleInfo;
+    // How contexts make their systems; none: the engine's own.
+    std::shared_ptr<PlayerSystems> systems;
+    // Whether the application is active when the ticker is made.
+    bool applicationActive = true;
+};
+
+}  // namespace larch

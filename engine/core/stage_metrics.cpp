@@ -1,0 +1,181 @@
+// The stage metrics' values and their recompute.
+#include "engine/core/stage_metrics.h"
+
+#include "engine/core/async_task_system.h"
+#include "engine/core/native_context.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace larch {
+namespace {
+
+struct StageValues {
+    int windowInnerWidth = 0;
+    int windowInnerHeight = 0;
+    int backingWidth = 0;
+    int backingHeight = 0;
+    int canvasWidth = 1;
+    int canvasHeight = 1;
+    int canvasStyleLeft = 0;
+    int canvasStyleTop = 0;
+    int canvasStyleWidth = 0;
+    int canvasStyleHeight = 0;
+    std::array<float, 6> transform{1, 0, 0, 1, 0, 0};
+    bool hasTransform = false;
+    float devicePixelRatio = 1;
+    std::array<float, 3> canvasScaleFactor{1, 1, 1};
+    float scaleX = 1;
+    float scaleY = 1;
+    float offsetX = 0;
+    float offsetY = 0;
+    NativeContext* context = nullptr;
+};
+
+StageValues gStage;
+
+// While the window has no size (before start) a division by it would give inf or NaN, later
+// truncated to int by viewport mapping; that axis keeps scale 1 and offset 0 until it has one.
+void stageRecompute() {
+    StageValues& s = gStage;
+    const float tx = s.transform[4];
+    const float ty = s.transform[5];
+    const bool canvasSized = s.canvasWidth != 0 && s.canvasHeight != 0;
+    if (canvasSized && s.windowInnerWidth != 0) {
+        s.scaleX = static_cast<float>(s.backingWidth) / static_cast<float>(s.canvasWidth) *
+                   static_cast<float>(s.canvasStyleWidth) / static_cast<float>(s.windowInnerWidth);
+    } else {
+        s.scaleX = 1;
+    }
+    if (canvasSized && s.windowInnerHeight != 0) {
+        s.scaleY = static_cast<float>(s.backingHeight) / static_cast<float>(s.canvasHeight) *
+                   static_cast<float>(s.canvasStyleHeight) / static_cast<float>(s.windowInnerHeight);
+    } else {
+        s.scaleY = 1;
+    }
+    s.offsetX = s.windowInnerWidth != 0 ? (tx + static_cast<float>(s.canvasStyleLeft)) /
+                                              static_cast<float>(s.windowInnerWidth) *
+                                              static_cast<float>(s.backingWidth)
+                                        : 0;
+    s.offsetY = s.windowInnerHeight != 0 ? (ty + static_cast<float>(s.canvasStyleTop)) /
+                                               static_cast<float>(s.windowInnerHeight) *
+                                               static_cast<float>(s.backingHeight)
+                                         : 0;
+}
+
+int stageTrunc(float value) { return static_cast<int>(value); }
+
+}  // namespace
+
+void StageMetrics::reset(NativeContext* context) {
+    gStage = StageValues{};
+    gStage.context = context;
+}
+
+void StageMetrics::forgetContext(NativeContext* context) {
+    if (gStage.context == context) gStage.context = nullptr;
+}
+
+NativeContext* StageMetrics::context() { return gStage.context; }
+
+void StageMetrics::setScreen(int width, int height, float devicePixelRatio) {
+    gStage.devicePixelRatio = devicePixelRatio;
+    gStage.windowInnerWidth = width;
+    gStage.windowInnerHeight = height;
+    gStage.backingWidth = stageTrunc(static_cast<float>(width) * devicePixelRatio);
+    gStage.backingHeight = stageTrunc(static_cast<float>(height) * devicePixelRatio);
+    stageRecompute();
+}
+
+void StageMetrics::resize(int width, int height) {
+    gStage.windowInnerWidth = width;
+    gStage.backingWidth = stageTrunc(gStage.devicePixelRatio * static_cast<float>(width));
+    stageRecompute();
+    gStage.windowInnerHeight = height;
+    gStage.backingHeight = stageTrunc(gStage.devicePixelRatio * static_cast<float>(height));
+    stageRecompute();
+    if (gStage.context) gStage.context->onResize(width, height);
+}
+
+void StageMetrics::setCanvasWidth(int width) {
+    StageValues& s = gStage;
+    s.canvasWidth = width;
+    if (s.hasTransform) {
+        s.canvasStyleWidth = stageTrunc(s.transform[0] * static_cast<float>(width) +
+                                        s.transform[1] * static_cast<float>(s.canvasHeight));
+    } else if (s.canvasStyleWidth == 0) {
+        s.canvasStyleWidth = width;
+    }
+    stageRecompute();
+}
+
+void StageMetrics::setCanvasHeight(int height) {
+    StageValues& s = gStage;
+    s.canvasHeight = height;
+    if (s.hasTransform) {
+        s.canvasStyleHeight = stageTrunc(s.transform[2] * static_cast<float>(s.canvasWidth) +
+                                         s.transform[3] * static_cast<float>(height));
+    } else if (s.canvasStyleHeight == 0) {
+        s.canvasStyleHeight = height;
+    }
+    stageRecompute();
+}
+
+void StageMetrics::setCanvasStyleLeft(int left) {
+    gStage.canvasStyleLeft = left;
+    stageRecompute();
+}
+
+void StageMetrics::setCanvasStyleTop(int top) {
+    gStage.canvasStyleTop = top;
+    stageRecompute();
+}
+
+void StageMetrics::setCanvasStyleWidth(int width) {
+    gStage.canvasStyleWidth = std::abs(width);
+    stageRecompute();
+}
+
+void StageMetrics::setCanvasStyleHeight(int height) {
+    gStage.canvasStyleHeight = std::abs(height);
+    stageRecompute();
+}
+
+void StageMetrics::setCanvasStyleTransform(float a, float b, float c, float d, float tx, float ty) {
+    StageValues& s = gStage;
+    if (b == 0 && c == 0) {
+        s.transform = {a, b, c, d, tx, ty};
+        s.canvasStyleWidth = stageTrunc(static_cast<float>(s.canvasWidth) * a + static_cast<float>(s.canvasHeight) * b);
+        s.canvasStyleHeight = stageTrunc(static_cast<float>(s.canvasWidth) * c + static_cast<float>(s.canvasHeight) * d);
+        s.hasTransform = true;
+        stageRecompute();
+        return;
+    }
+    // The context is looked up when the task runs: it may be gone by then.
+    AsyncTaskSystem::postToMainThread([] {
+        if (NativeContext* context = StageMetrics::context()) context->fitViewToScreen();
+    });
+}
+
+void StageMetrics::setCanvasScaleFactor(float f0, float f1, float f2) { gStage.canvasScaleFactor = {f0, f1, f2}; }
+
+int StageMetrics::getWindowInnerWidth() { return gStage.windowInnerWidth; }
+int StageMetrics::getWindowInnerHeight() { return gStage.windowInnerHeight; }
+int StageMetrics::getBackingWidth() { return gStage.backingWidth; }
+int StageMetrics::getBackingHeight() { return gStage.backingHeight; }
+int StageMetrics::getCanvasWidth() { return gStage.canvasWidth; }
+int StageMetrics::getCanvasHeight() { return gStage.canvasHeight; }
+double StageMetrics::getCanvasStyleLeft() { return gStage.canvasStyleLeft; }
+double StageMetrics::getCanvasStyleTop() { return gStage.canvasStyleTop; }
+double StageMetrics::getCanvasStyleWidth() { return gStage.canvasStyleWidth; }
+double StageMetrics::getCanvasStyleHeight() { return gStage.canvasStyleHeight; }
+bool StageMetrics::hasTransform() { return gStage.hasTransform; }
+float StageMetrics::getDevicePixelRatio() { return gStage.devicePixelRatio; }
+float StageMetrics::getCanvasScaleFactorX() { return gStage.canvasScaleFactor[1]; }
+float StageMetrics::getCanvasScaleFactorY() { return gStage.canvasScaleFactor[2]; }
+float StageMetrics::getScaleX() { return gStage.scaleX; }
+float StageMetrics::getScaleY() { return gStage.scaleY; }
+float StageMetrics::getOffsetX() { return gStage.offsetX; }
+float StageMetrics::getOffsetY() { return gStage.offsetY; }
+
+}  // namespace larch

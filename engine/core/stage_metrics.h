@@ -1,0 +1,57 @@
+// How the game's screen canvas maps onto the screen: window and backing sizes from the platform,
+// canvas size and style from the game, and the derived scale and offset from canvas pixels to
+// backing pixels. Process-wide values; main thread only.
+#pragma once
+
+namespace larch {
+
+class NativeContext;
+
+class StageMetrics {
+public:
+    // Every value back to its default; the context is the one that asks for view fits.
+    static void reset(NativeContext* context);
+    // Forgets the context when it is the bound one (it is being destroyed).
+    static void forgetContext(NativeContext* context);
+    static NativeContext* context();
+
+    // The player's start: window inner size in points and the device pixel ratio; the backing
+    // size is each inner dimension times the ratio, truncated.
+    static void setScreen(int width, int height, float devicePixelRatio);
+    // The GL view's resize, in points; then the context's onResize.
+    static void resize(int width, int height);
+
+    static void setCanvasWidth(int width);
+    static void setCanvasHeight(int height);
+    static void setCanvasStyleLeft(int left);
+    static void setCanvasStyleTop(int top);
+    // Negative sizes are stored as their absolute values.
+    static void setCanvasStyleWidth(int width);
+    static void setCanvasStyleHeight(int height);
+    // Scale and translation only are stored; a rotation or skew asks the context, on the main
+    // queue, to fit the view to the screen turned on its side, and changes nothing here.
+    static void setCanvasStyleTransform(float a, float b, float c, float d, float tx, float ty);
+    // Kept for the native renderer; they do not enter the derived values.
+    static void setCanvasScaleFactor(float f0, float f1, float f2);
+
+    static int getWindowInnerWidth();
+    static int getWindowInnerHeight();
+    static int getBackingWidth();
+    static int getBackingHeight();
+    static int getCanvasWidth();
+    static int getCanvasHeight();
+    static double getCanvasStyleLeft();
+    static double getCanvasStyleTop();
+    static double getCanvasStyleWidth();
+    static double getCanvasStyleHeight();
+    static bool hasTransform();
+    static float getDevicePixelRatio();
+    static float getCanvasScaleFactorX();
+    static float getCanvasScaleFactorY();
+    static float getScaleX();
+    static float getScaleY();
+    static float getOffsetX();
+    static float getOffsetY();
+};
+
+}  // namespace larch

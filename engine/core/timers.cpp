@@ -1,0 +1,95 @@
+// Timer bookkeeping: pending timers join at the next update, fired one-shots are compacted away.
+#include "engine/core/timers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+namespace larch {
+namespace {
+
+// The frame delta in whole milliseconds, truncated in single precision (16.7 ms counts as 16). A
+// delta that is negative, not a number or too large for 32 bits cannot come from a frame clock
+// that moves forward: it counts as no time or as the longest time.
+int32_t timerDeltaMillis(float deltaSeconds) {
+    const float millis = deltaSeconds * 1000.0f;
+    if (!(millis > 0.0f)) return 0;
+    if (millis >= static_cast<float>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(millis);
+}
+
+}  // namespace
+
+Timers::~Timers() { clear(); }
+
+bool Timers::init() { return true; }
+
+uint32_t Timers::addTimer(CoreFunction* callback, int32_t intervalMs, bool repeat) {
+    if (!callback) return 0;
+    Timer& timer = pending_.emplace_back();
+    timer.id = ++lastId_;
+    timer.interval = intervalMs;
+    timer.callback.reset(callback);
+    timer.repeat = repeat;
+    timer.remaining = intervalMs;
+    return timer.id;
+}
+
+bool Timers::removeTimer(int32_t id) {
+    const auto wanted = static_cast<uint32_t>(id);
+    // Both lists are searched: a timer added in this frame is still pending, and clearing it
+    // before it ever ran must keep it from firing.
+    for (std::vector<Timer>* list : {&active_, &pending_}) {
+        auto it = std::find_if(list->begin(), list->end(), [wanted](const Timer& t) { return t.id == wanted; });
+        if (it == list->end()) continue;
+        it->removed = true;
+        it->callback.reset();
+        return true;
+    }
+    return false;
+}
+
+void Timers::update(float deltaSeconds) {
+    if (!pending_.empty()) {
+        active_.insert(active_.end(), std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
+        pending_.clear();
+    }
+    if (active_.empty()) return;
+    const int32_t d = timerDeltaMillis(deltaSeconds);
+
+    bool anyDead = false;
+    // Callbacks add to pending only, so the list keeps its size while it is walked; clear() from a
+    // callback empties it, which the bound check notices.
+    const size_t count = active_.size();
+    for (size_t i = 0; i < count && i < active_.size(); ++i) {
+        if (active_[i].removed) {
+            anyDead = true;
+            continue;
+        }
+        const int64_t left = static_cast<int64_t>(active_[i].remaining) - d;
+        if (left > 0) {
+            active_[i].remaining = static_cast<int32_t>(left);
+            continue;
+        }
+        const uint32_t id = active_[i].id;
+        if (ScriptRef<CoreFunction> callback = active_[i].callback) callback->call(kValueUndefined, nullptr);
+        if (i >= active_.size() || active_[i].id != id) break;
+        Timer& timer = active_[i];
+        if (timer.repeat) {
+            timer.remaining = timer.interval;
+        } else {
+            timer.removed = true;
+            timer.callback.reset();
+            anyDead = true;
+        }
+    }
+    if (anyDead) std::erase_if(active_, [](const Timer& t) { return t.removed; });
+}
+
+void Timers::clear() {
+    pending_.clear();
+    active_.clear();
+}
+
+}  // namespace larch

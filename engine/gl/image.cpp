@@ -1,0 +1,271 @@
+// Image headers, sources, the asynchronous loads and their events.
+#include "engine/gl/image.h"
+
+#include "engine/core/async_task_system.h"
+#include "engine/core/base64.h"
+#include "engine/core/logger.h"
+#include "engine/core/platform_files.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/image_codec.h"
+#include "engine/gl/image_system.h"
+#include "engine/services/fs/file_system.h"
+
+#include <stb/stb_image.h>
+
+#include <cctype>
+#include <climits>
+#include <memory>
+#include <utility>
+
+namespace larch {
+namespace {
+
+bool imageStartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+// Web addresses are loaded by the network layer, never here.
+bool imageIsHttpUrl(std::string_view text) {
+    return imageStartsWithNoCase(text, "http://") || imageStartsWithNoCase(text, "https://");
+}
+
+void imageLogLoadFailure(const char* reason) {
+    LARCH_LOGE("%s%s", "Could not load image ", reason ? reason : "");
+}
+
+struct ImageFormatRow {
+    GLenum internalFormat;
+    GLenum format;
+    GLenum type;
+};
+
+ImageFormatRow imageFormatRow(int code) {
+    switch (code) {
+    case Image::kFormatRGBA:
+        return {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE};
+    case Image::kFormatRGB:
+        return {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE};
+    case Image::kFormatLuminance:
+        return {GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE};
+    case Image::kFormatLuminanceAlpha:
+        return {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE};
+    default:
+        return {GL_INVALID_VALUE, GL_INVALID_VALUE, GL_INVALID_VALUE};
+    }
+}
+
+// The worker's half of a load: it sees only this record, never the image.
+struct ImageLoadWork {
+    std::string text;
+    ImageHeader header;
+};
+
+}  // namespace
+
+const ScriptTypeTag Image::kTypeTag{"Image", &ScriptObject::kTypeTag};
+
+Image::Image() : ScriptObject(kTypeTag), imageId_(++idCounter_) {
+    if (ImageSystem* system = ImageSystem::current()) system->registerImage(this);
+}
+
+Image::~Image() {
+    releaseCanvasTexture();
+    dispose();
+}
+
+void Image::releaseCanvasTexture() {
+    if (canvasTexture_ == -1) return;
+    GLState::deleteTexture(static_cast<GLuint>(canvasTexture_));
+    canvasTexture_ = -1;
+}
+
+void Image::dispose() {
+    sourceBytes_.clear();
+    width_ = height_ = components_ = isCompressed_ = 0;
+    format_ = kFormatNone;
+    sourcePath_.clear();
+    if (ImageSystem* system = ImageSystem::current()) system->unregisterImage(this);
+}
+
+int Image::formatOfComponents(int components) {
+    switch (components) {
+    case 1:
+        return kFormatLuminance;
+    case 2:
+        return kFormatLuminanceAlpha;
+    case 3:
+        return kFormatRGB;
+    case 4:
+        return kFormatRGBA;
+    default:
+        return kFormatNone;
+    }
+}
+
+GLenum Image::getGLInternalFormat() const { return imageFormatRow(format_).internalFormat; }
+GLenum Image::getGLFormat() const { return imageFormatRow(format_).format; }
+GLenum Image::getGLType() const { return imageFormatRow(format_).type; }
+
+bool Image::setInfo(std::span<const uint8_t> bytes, int width, int height, int components) {
+    if (components > 4 || !sourceBytes_.empty()) return false;
+    DataBuffer copy;
+    if (!bytes.empty() && !copy.assign(bytes.data(), bytes.size())) return false;
+    return takeInfo(std::move(copy), width, height, components);
+}
+
+bool Image::takeInfo(DataBuffer bytes, int width, int height, int components) {
+    if (components > 4 || !sourceBytes_.empty()) return false;
+    sourceBytes_ = std::move(bytes);
+    width_ = width;
+    height_ = height;
+    components_ = components;
+    format_ = formatOfComponents(components);
+    return true;
+}
+
+ImageHeader Image::readHeader(DataBuffer bytes) {
+    ImageHeader header;
+    static const stbi_uc kNoBytes[1] = {0};
+    const stbi_uc* data = bytes.empty() ? kNoBytes : bytes.data();
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        imageLogLoadFailure("too large");
+        return header;
+    }
+    const int length = static_cast<int>(bytes.size());
+    int width = 0, height = 0, components = 0;
+    if (stbi_info_from_memory(data, length, &width, &height, &components)) {
+        // The header alone would let a cut or corrupt body through to "onload".
+        PixelBuffer pixels(stbi_load_from_memory(data, length, &width, &height, &components, 0));
+        if (!pixels) {
+            int pngComponents = 0;
+            pixels = ImageCodec::decodePng(bytes.bytes(), &width, &height, &pngComponents);
+            if (pixels) components = pngComponents;
+        }
+        if (!pixels) {
+            imageLogLoadFailure(stbi_failure_reason());
+            return header;
+        }
+    } else {
+        // PNG data whose header stb_image refuses may still be whole for libpng.
+        const char* reason = stbi_failure_reason();
+        if (!ImageCodec::decodePng(bytes.bytes(), &width, &height, &components)) {
+            imageLogLoadFailure(reason);
+            return header;
+        }
+    }
+    header.ok = true;
+    header.width = width;
+    header.height = height;
+    header.components = components;
+    header.bytes = std::move(bytes);
+    return header;
+}
+
+ImageHeader Image::readFileHeader(std::string_view path) {
+    const std::string name(path);
+    int width = 0, height = 0, components = 0;
+    if (IOSPlatform::isAbsolutePath(name) && stbi_info(name.c_str(), &width, &height, &components)) {
+        int decodedWidth = 0, decodedHeight = 0;
+        const int wanted = components >= 1 && components <= 4 ? components : 4;
+        if (ImageCodec::decodeFromFile(name.c_str(), &decodedWidth, &decodedHeight, GL_UNSIGNED_BYTE, wanted,
+                                       false, false)) {
+            ImageHeader header;
+            header.ok = true;
+            header.width = width;
+            header.height = height;
+            header.components = components;
+            header.path = name;
+            return header;
+        }
+    }
+    DataBuffer bytes = FileSystem::readFile(name, true);
+    if (bytes.empty()) {
+        imageLogLoadFailure("can't fopen");
+        return {};
+    }
+    ImageHeader header = readHeader(std::move(bytes));
+    // A file source keeps only its path; the bytes are read again when pixels are needed.
+    header.bytes.clear();
+    if (header.ok) header.path = name;
+    return header;
+}
+
+bool Image::applyMemoryHeader(ImageHeader& header) {
+    if (!header.ok) return false;
+    takeInfo(std::move(header.bytes), header.width, header.height, header.components);
+    sourceKind_ = kSourceMemory;
+    return !sourceBytes_.empty();
+}
+
+bool Image::applyFileHeader(ImageHeader& header) {
+    if (!header.ok) return false;
+    takeInfo({}, header.width, header.height, header.components);
+    sourcePath_ = header.path;
+    sourceKind_ = kSourceFile;
+    return true;
+}
+
+bool Image::loadFromMemory(std::span<const uint8_t> bytes) {
+    DataBuffer copy;
+    if (!bytes.empty() && !copy.assign(bytes.data(), bytes.size())) return false;
+    ImageHeader header = readHeader(std::move(copy));
+    return applyMemoryHeader(header);
+}
+
+bool Image::loadFromFile(std::string_view path) {
+    ImageHeader header = readFileHeader(path);
+    return applyFileHeader(header);
+}
+
+void Image::fireLoadEvent(bool success) {
+    if (success) complete_ = true;
+    ScriptObject::invoke(this, kValueUndefined, success ? "onload" : "onerror");
+}
+
+void Image::loadByBase64(std::string_view text) {
+    if (imageIsHttpUrl(text)) return;
+    complete_ = false;
+    auto work = std::make_shared<ImageLoadWork>();
+    work->text.assign(text);
+    AsyncTaskSystem::addTask(
+        [image = ObjectRef<Image>(this), work](int64_t) mutable {
+            // Only this load's outcome decides the event, whatever the image held before.
+            const bool loaded = image->applyMemoryHeader(work->header);
+            image->fireLoadEvent(loaded);
+            image.reset();
+        },
+        0,
+        [work] {
+            const std::string_view payload = ImageCodec::extractDataUrlPayload(work->text);
+            if (payload.empty()) return;
+            const std::string decoded = Base64::decode(payload);
+            DataBuffer bytes;
+            bytes.assign(decoded.data(), decoded.size());
+            work->header = readHeader(std::move(bytes));
+        });
+}
+
+void Image::loadByPath(std::string_view path) {
+    if (imageIsHttpUrl(path)) return;
+    complete_ = false;
+    auto work = std::make_shared<ImageLoadWork>();
+    work->text.assign(path);
+    AsyncTaskSystem::addTask(
+        [image = ObjectRef<Image>(this), work](int64_t) mutable {
+            const bool loaded = image->applyFileHeader(work->header);
+            image->fireLoadEvent(loaded);
+            image.reset();
+        },
+        0,
+        [work] {
+            if (FileSystem::isFile(work->text))
+                work->header = readFileHeader(work->text);
+            else
+                LARCH_LOGD("------>>>>>>>>> %s", work->text.c_str());
+        });
+}
+
+}  // namespace larch

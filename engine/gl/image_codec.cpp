@@ -1,0 +1,237 @@
+// Decoding through stb_image with the libpng fallback, the in-place pixel conversions and the
+// 16-bit packing.
+#include "engine/gl/image_codec.h"
+
+#include "engine/core/logger.h"
+#include "engine/core/platform_files.h"
+#include "engine/services/fs/file_system.h"
+
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace larch {
+namespace ImageCodec {
+namespace {
+
+// The same weights as stb_image, so that both decoders give the same grey.
+uint8_t codecLuminance(const uint8_t* rgb) {
+    return static_cast<uint8_t>((rgb[0] * 77 + rgb[1] * 150 + rgb[2] * 29) >> 8);
+}
+
+PixelBuffer codecAdoptStb(stbi_uc* pixels) {
+    // stb_image allocates with malloc, so the block goes the same way as ours.
+    return PixelBuffer(pixels);
+}
+
+// stb_image, then libpng; the result holds `components` channels.
+PixelBuffer codecDecodeBytes(std::span<const uint8_t> bytes, int* width, int* height, int components) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return {};
+    int w = 0, h = 0, fileComponents = 0;
+    PixelBuffer pixels = codecAdoptStb(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
+                                                             &w, &h, &fileComponents, components));
+    if (!pixels) {
+        int pngComponents = 0;
+        pixels = decodePng(bytes, &w, &h, &pngComponents);
+        if (pixels && pngComponents != components)
+            pixels = convertComponents(pixels.get(), w, h, pngComponents, components);
+    }
+    if (!pixels) return {};
+    *width = w;
+    *height = h;
+    return pixels;
+}
+
+PixelBuffer codecFinish(PixelBuffer pixels, int width, int height, GLenum type, int components,
+                        bool premultiply, bool flipY) {
+    if (!pixels) return {};
+    const std::span<uint8_t> block(pixels.get(), pixelBytes(width, height, components));
+    if (premultiply) premultiplyAlpha(components, block, width, height);
+    if (flipY) flipVertical(block, width, height, components);
+    if (type == GL_UNSIGNED_BYTE) return pixels;
+    return convert_pixels(pixels.get(), width, height, components, type);
+}
+
+}  // namespace
+
+size_t pixelBytes(int width, int height, int perPixel) {
+    if (width <= 0 || height <= 0 || perPixel <= 0) return 0;
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(static_cast<size_t>(width), static_cast<size_t>(height), &bytes) ||
+        __builtin_mul_overflow(bytes, static_cast<size_t>(perPixel), &bytes))
+        return 0;
+    return bytes;
+}
+
+int componentsOfFormat(GLenum format) {
+    switch (format) {
+    case GL_ALPHA:
+    case GL_LUMINANCE:
+        return 1;
+    case GL_LUMINANCE_ALPHA:
+        return 2;
+    case GL_RGB:
+        return 3;
+    case GL_RGBA:
+        return 4;
+    default:
+        LARCH_LOGW("Image: unhandled format %x", format);
+        return 0;
+    }
+}
+
+void freePixels(void* pixels) { std::free(pixels); }
+
+PixelBuffer decodeFromMemory(std::span<const uint8_t> bytes, int* width, int* height, GLenum type,
+                             int components, bool premultiply, bool flipY) {
+    if (components < 1 || components > 4) return {};
+    int w = 0, h = 0;
+    PixelBuffer pixels = codecDecodeBytes(bytes, &w, &h, components);
+    pixels = codecFinish(std::move(pixels), w, h, type, components, premultiply, flipY);
+    if (pixels) {
+        *width = w;
+        *height = h;
+    }
+    return pixels;
+}
+
+PixelBuffer decodeFromFile(const char* path, int* width, int* height, GLenum type, int components,
+                           bool premultiply, bool flipY) {
+    if (!path || components < 1 || components > 4) return {};
+    int w = 0, h = 0, fileComponents = 0;
+    PixelBuffer pixels;
+    // Relative paths name package or bundle files, never the working directory.
+    if (IOSPlatform::isAbsolutePathCString(path))
+        pixels = codecAdoptStb(stbi_load(path, &w, &h, &fileComponents, components));
+    if (!pixels) {
+        DataBuffer bytes = FileSystem::readFile(path, true);
+        pixels = codecDecodeBytes(bytes.bytes(), &w, &h, components);
+    }
+    pixels = codecFinish(std::move(pixels), w, h, type, components, premultiply, flipY);
+    if (pixels) {
+        *width = w;
+        *height = h;
+    }
+    return pixels;
+}
+
+PixelBuffer convertComponents(const uint8_t* pixels, int width, int height, int from, int to) {
+    if (!pixels || from < 1 || from > 4 || to < 1 || to > 4) return {};
+    const size_t count = pixelBytes(width, height, 1);
+    const size_t outBytes = pixelBytes(width, height, to);
+    if (count == 0 || outBytes == 0) return {};
+    PixelBuffer out(static_cast<uint8_t*>(std::malloc(outBytes)));
+    if (!out) return {};
+    uint8_t* dst = out.get();
+    for (size_t i = 0; i < count; ++i, pixels += from, dst += to) {
+        uint8_t rgba[4];
+        if (from <= 2) {
+            rgba[0] = rgba[1] = rgba[2] = pixels[0];
+            rgba[3] = from == 2 ? pixels[1] : 255;
+        } else {
+            std::memcpy(rgba, pixels, 3);
+            rgba[3] = from == 4 ? pixels[3] : 255;
+        }
+        switch (to) {
+        case 1:
+            dst[0] = from <= 2 ? rgba[0] : codecLuminance(rgba);
+            break;
+        case 2:
+            dst[0] = from <= 2 ? rgba[0] : codecLuminance(rgba);
+            dst[1] = rgba[3];
+            break;
+        default:
+            std::memcpy(dst, rgba, static_cast<size_t>(to));
+            break;
+        }
+    }
+    return out;
+}
+
+bool premultiplyAlpha(int components, std::span<uint8_t> pixels, int width, int height) {
+    if (components != 4) return true;
+    const size_t bytes = pixelBytes(width, height, 4);
+    if (bytes == 0 || pixels.size() < bytes) return false;
+    for (size_t i = 0; i < bytes; i += 4) {
+        const unsigned alpha = pixels[i + 3] + 1u;
+        pixels[i] = static_cast<uint8_t>((pixels[i] * alpha) >> 8);
+        pixels[i + 1] = static_cast<uint8_t>((pixels[i + 1] * alpha) >> 8);
+        pixels[i + 2] = static_cast<uint8_t>((pixels[i + 2] * alpha) >> 8);
+    }
+    return true;
+}
+
+bool flipVertical(std::span<uint8_t> pixels, int width, int height, int components) {
+    const size_t bytes = pixelBytes(width, height, components);
+    if (bytes == 0 || pixels.size() < bytes) return false;
+    const size_t row = bytes / static_cast<size_t>(height);
+    std::vector<uint8_t> copy(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(bytes));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * row,
+                    copy.data() + static_cast<size_t>(height - 1 - y) * row, row);
+    return true;
+}
+
+std::string_view extractDataUrlPayload(std::string_view text) {
+    if (text.size() >= 10 && text.find("data:image") != std::string_view::npos) {
+        const size_t slash = text.find('/', 10);
+        if (slash == std::string_view::npos) return {};
+        const size_t semicolon = text.find(';', slash + 1);
+        const size_t start = semicolon == std::string_view::npos ? 7 : semicolon + 8;
+        // A header cut short leaves no payload rather than a start past the end.
+        if (start >= text.size()) return {};
+        return text.substr(start);
+    }
+    const size_t question = text.find('?');
+    if (question != std::string_view::npos) return text.substr(0, question);
+    return {};
+}
+
+}  // namespace ImageCodec
+
+PixelBuffer convert_pixels(const uint8_t* pixels, int width, int height, int components, GLenum type) {
+    const char* name = nullptr;
+    int needed = 0;
+    switch (type) {
+    case GL_UNSIGNED_SHORT_5_6_5:
+        name = "GL_UNSIGNED_SHORT_5_6_5";
+        needed = 3;
+        break;
+    case GL_UNSIGNED_SHORT_4_4_4_4:
+        name = "GL_UNSIGNED_SHORT_4_4_4_4";
+        needed = 4;
+        break;
+    case GL_UNSIGNED_SHORT_5_5_5_1:
+        name = "GL_UNSIGNED_SHORT_5_5_5_1";
+        needed = 4;
+        break;
+    default:
+        return {};
+    }
+    if (components != needed) {
+        LARCH_LOGE("convert_pixels failed: %s with %d components", name, components);
+        return {};
+    }
+    const size_t count = ImageCodec::pixelBytes(width, height, 1);
+    if (!pixels || count == 0) return {};
+    PixelBuffer out(static_cast<uint8_t*>(std::malloc(count * 2)));
+    if (!out) return {};
+    auto* dst = reinterpret_cast<uint16_t*>(out.get());
+    for (size_t i = 0; i < count; ++i, pixels += components) {
+        const unsigned r = pixels[0], g = pixels[1], b = pixels[2];
+        unsigned value = 0;
+        if (type == GL_UNSIGNED_SHORT_5_6_5) {
+            value = (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+        } else if (type == GL_UNSIGNED_SHORT_4_4_4_4) {
+            value = (r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (pixels[3] >> 4);
+        } else {
+            value = (r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (pixels[3] != 0 ? 1u : 0u);
+        }
+        dst[i] = static_cast<uint16_t>(value);
+    }
+    return out;
+}
+
+}  // namespace larch

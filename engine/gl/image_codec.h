@@ -1,0 +1,84 @@
+// Picture codec functions: decoding (stb_image, libpng as the PNG fallback), pixel conversions,
+// PNG/JPEG encoding, resizing and data-URL payloads. They touch no GL and run on any thread.
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace larch {
+
+struct PixelBufferFree {
+    void operator()(uint8_t* pixels) const { std::free(pixels); }
+};
+// A decoded pixel block (malloc'd): width × height × components bytes, rows top to bottom, or
+// width × height 16-bit values after a packed-type conversion.
+using PixelBuffer = std::unique_ptr<uint8_t, PixelBufferFree>;
+
+namespace ImageCodec {
+
+// Bytes of width × height × perPixel, or 0 when a size is not positive or the product overflows.
+size_t pixelBytes(int width, int height, int perPixel);
+
+// Channels of a GL pixel format; another value logs WARNING "Image: unhandled format %x" and gives 0.
+int componentsOfFormat(GLenum format);
+
+// free(); null-safe. For blocks released from a PixelBuffer.
+void freePixels(void* pixels);
+
+// Decodes into `components` channels (1 to 4; anything else gives null), premultiplied and flipped
+// when asked, then packed into 16 bits unless `type` is GL_UNSIGNED_BYTE. stb_image first, libpng
+// for what it refuses. Null on failure; width and height are written only on success.
+PixelBuffer decodeFromMemory(std::span<const uint8_t> bytes, int* width, int* height, GLenum type,
+                             int components, bool premultiply, bool flipY);
+// The same from a file: an absolute path is opened by name first; otherwise, or when that fails,
+// the file is read through the file system (packages, bundle). Null path gives null.
+PixelBuffer decodeFromFile(const char* path, int* width, int* height, GLenum type, int components,
+                           bool premultiply, bool flipY);
+
+// The libpng path: 8 bits per channel, palettes and low-depth grey expanded, tRNS as alpha.
+// `components` receives the channel count of the block (1 to 4). Null for data that is not a
+// complete PNG.
+PixelBuffer decodePng(std::span<const uint8_t> bytes, int* width, int* height, int* components);
+
+// A new block with `to` channels made from one with `from` (grey is replicated, colour becomes
+// luminance, a missing alpha is 255). Null when a count is outside 1 to 4 or memory is short.
+PixelBuffer convertComponents(const uint8_t* pixels, int width, int height, int from, int to);
+
+// In place on 4-component data only: c = (c × (alpha + 1)) >> 8. False (nothing changed) when
+// the span is shorter than width × height × components.
+bool premultiplyAlpha(int components, std::span<uint8_t> pixels, int width, int height);
+// Reverses the row order in place (rows of width × components bytes); false as above.
+bool flipVertical(std::span<uint8_t> pixels, int width, int height, int components);
+
+// "data:image/png;base64," and the PNG of the RGBA pixels, resized first when both out sizes are
+// at least 1. Empty when the pixels are too few for the size or encoding fails.
+std::string encodePngDataUrl(std::span<const uint8_t> rgba, int width, int height, bool flipY,
+                             int outWidth, int outHeight);
+
+// Writes a PNG (or with `jpeg` a JPEG of the given quality) of the pixels at the out size.
+bool saveToFile(const char* path, std::span<const uint8_t> pixels, int width, int height, bool flipY,
+                int outWidth, int outHeight, int channels, float quality, bool jpeg);
+
+// 8-bit resize with default filters, clamped edges, linear colour and no alpha channel.
+bool resizePixels(std::span<const uint8_t> source, int sourceWidth, int sourceHeight,
+                  std::span<uint8_t> destination, int destinationWidth, int destinationHeight,
+                  int channels);
+
+// The base64 part of a data URL, or of a text with a "?" the part before it; empty otherwise.
+std::string_view extractDataUrlPayload(std::string_view text);
+
+}  // namespace ImageCodec
+
+// Packs 8-bit pixels into one native-order 16-bit value each for GL_UNSIGNED_SHORT_5_6_5 (3
+// components), GL_UNSIGNED_SHORT_4_4_4_4 or GL_UNSIGNED_SHORT_5_5_5_1 (4 components). Null for
+// another type or a component count that does not fit it (the latter logs ERROR).
+PixelBuffer convert_pixels(const uint8_t* pixels, int width, int height, int components, GLenum type);
+
+}  // namespace larch

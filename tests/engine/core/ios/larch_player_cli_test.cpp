@@ -1,0 +1,76 @@
+// The headless host program: a few frames of the sample game, its printed callbacks and console
+// line, and the PNG of the chosen frame.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string output;
+};
+
+CliRun cliRun(const std::string& arguments, const std::string& home) {
+    const std::string command = "LARCH_HOME='" + home + "' '" + LARCH_PLAYER_PROGRAM + "' " + arguments + " 2>/dev/null";
+    CliRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    size_t read = 0;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), read);
+    run.status = ::pclose(pipe);
+    return run;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "larch-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    std::string root;
+};
+
+TEST_F(CliTest, SampleRunsPrintsItsStateAndWritesTheChosenFrame) {
+    const std::string png = root + "/frame.png";
+    const CliRun run = cliRun("--frames 5 --screenshot 3:'" + png + "' --size 16x12 --scale 2 '" +
+                                  std::string(LARCH_SAMPLES_DIR) + "/hello-frame'",
+                              root + "/home");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("LarchRuntimeVersion:1.1.1(108e5cfb) x86_64\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("@onState {\"state\":\"starting\"}\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("hello-frame: game.js runs in runtime mode 1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frames: 5, presented: 5\n"), std::string::npos) << run.output;
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str())) << image.message;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+    EXPECT_EQ(image.width, 32u);
+    EXPECT_EQ(image.height, 24u);
+    // The game draws nothing: the frame is the player's cleared screen, transparent black.
+    for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0) << "byte " << i;
+}
+
+TEST_F(CliTest, BadArgumentsAndMissingGamesAreRefused) {
+    EXPECT_NE(cliRun("--frames 2 --screenshot 3:x.png '" + std::string(LARCH_SAMPLES_DIR) + "/hello-frame'", root).status, 0);
+    EXPECT_NE(cliRun("'" + root + "'", root).status, 0);  // a folder without game.js
+    EXPECT_NE(cliRun("", root).status, 0);
+}
+
+}  // namespace

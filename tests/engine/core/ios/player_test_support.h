@@ -1,0 +1,371 @@
+// Player tests: recording stand-ins for the engine's systems (script engine, tasks, audio, text
+// input, GL context) and for the seams of systems not built yet, all writing into one log, and a
+// fixture with a virtual-clock run loop, temporary application folders and a small screen.
+#pragma once
+
+#include "engine/core/async_task_system.h"
+#include "engine/core/external_interface.h"
+#include "engine/core/ios/ios_native_context.h"
+#include "engine/core/ios/larch_eagl_view.h"
+#include "engine/core/ios/larch_native_ios.h"
+#include "engine/core/ios/larch_native_player.h"
+#include "engine/core/ios/player_systems.h"
+#include "engine/core/logger.h"
+#include "engine/core/options.h"
+#include "engine/core/script/jsc_helpers.h"
+#include "engine/core/script/script_convert.h"
+#include "engine/core/script/script_engine.h"
+#include "engine/core/stage_metrics.h"
+#include "engine/gl/gl_context.h"
+#include "engine/services/fs/file_system.h"
+#include "engine/services/media/audio_engine.h"
+#include "engine/services/textinput/text_input.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/runloop/run_loop.h"
+
+#include <GLES2/gl2.h>
+#include <JavaScriptCore/JavaScript.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace larch::playertest {
+
+using Log = std::shared_ptr<std::vector<std::string>>;
+
+inline void record(const Log& log, std::string entry) { log->push_back(std::move(entry)); }
+
+class RecordingGLContext : public GLContext {
+public:
+    RecordingGLContext(GLContext* parent, Log log) : GLContext(parent), log_(std::move(log)) {}
+    ~RecordingGLContext() override { record(log_, "gl.destroyed"); }
+    void swapBuffers() override {
+        record(log_, "swap");
+        GLContext::swapBuffers();
+    }
+
+private:
+    Log log_;
+};
+
+// The real engine with a few script helpers: record(text) logs "js:TEXT"; draw(r, g, b, a) clears
+// the screen in that colour and marks the frame drawn; probe() logs the screen's first pixel and
+// GL's clear colour. The host methods log their calls.
+class RecordingScriptEngine : public ScriptEngine {
+public:
+    RecordingScriptEngine(NativeContext* owner, Log log) : ScriptEngine(owner), log_(std::move(log)) {}
+
+    void init() override {
+        record(log_, "engine.init");
+        ScriptEngine::init();
+        JSContextRef ctx = context();
+        JSObjectRef global = JSContextGetGlobalObject(ctx);
+        jsc::setPropertyByName(ctx, global, "record", jsc::makeFunction(ctx, "record", &recordCallback));
+        jsc::setPropertyByName(ctx, global, "draw", jsc::makeFunction(ctx, "draw", &drawCallback));
+        jsc::setPropertyByName(ctx, global, "probe", jsc::makeFunction(ctx, "probe", &probeCallback));
+        evaluate(
+            "larch_native.launch = function() { record('launch'); };"
+            "larch_native.onPause = function() { record('onPause'); };"
+            "larch_native.onResume = function() { record('onResume'); };"
+            "larch_native.onResize = function(w, h) { record('resize:' + w + 'x' + h); };"
+            "larch_native.invokeCallback = function(m) { record('invoke:' + m); };",
+            "test-setup.js");
+    }
+    void destroy() override {
+        if (context()) record(log_, "engine.destroy");
+        ScriptEngine::destroy();
+    }
+    void tickPendingReject(bool due) override {
+        record(log_, "engine.tickPendingReject");
+        ScriptEngine::tickPendingReject(due);
+    }
+    ScriptValue evaluate(std::string_view source, std::string_view url) override {
+        if (url.substr(0, 8) == "larch://") record(log_, "eval:" + std::string(url));
+        return ScriptEngine::evaluate(source, url);
+    }
+
+    const Log& log() const { return log_; }
+
+private:
+    static RecordingScriptEngine* self(JSContextRef ctx) {
+        return static_cast<RecordingScriptEngine*>(ScriptEngine::fromContext(ctx));
+    }
+    static JSValueRef recordCallback(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
+                                     JSValueRef*) {
+        if (RecordingScriptEngine* engine = self(ctx))
+            record(engine->log_, "js:" + jsc::argToString(ctx, jsc::argAt(ctx, argc, argv, 0)));
+        return JSValueMakeUndefined(ctx);
+    }
+    static JSValueRef drawCallback(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
+                                   JSValueRef*) {
+        RecordingScriptEngine* engine = self(ctx);
+        GLContext* gl = engine && engine->owner() ? engine->owner()->glContext.get() : nullptr;
+        if (!gl) return JSValueMakeUndefined(ctx);
+        float color[4];
+        for (size_t i = 0; i < 4; ++i) color[i] = static_cast<float>(jsc::toDouble(ctx, jsc::argAt(ctx, argc, argv, i)));
+        GLState::clearColor(color[0], color[1], color[2], color[3]);
+        GLState::clear(GL_COLOR_BUFFER_BIT);
+        gl->drawn = true;
+        record(engine->log_, "js:draw");
+        return JSValueMakeUndefined(ctx);
+    }
+    static JSValueRef probeCallback(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
+        RecordingScriptEngine* engine = self(ctx);
+        GLContext* gl = engine && engine->owner() ? engine->owner()->glContext.get() : nullptr;
+        if (!gl) return JSValueMakeUndefined(ctx);
+        unsigned char pixel[4] = {9, 9, 9, 9};
+        glBindFramebuffer(GL_FRAMEBUFFER, gl->getDefaultFramebuffer());
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glBindFramebuffer(GL_FRAMEBUFFER, gl->state()->framebuffer);
+        GLfloat clear[4] = {};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        record(engine->log_, "probe:" + std::to_string(pixel[0]) + "," + std::to_string(pixel[1]) + "," +
+                                 std::to_string(pixel[2]) + "," + std::to_string(pixel[3]) + " clear:" +
+                                 std::to_string(static_cast<int>(clear[0] * 255)) + "," +
+                                 std::to_string(static_cast<int>(clear[3] * 255)));
+        return JSValueMakeUndefined(ctx);
+    }
+
+    Log log_;
+};
+
+class RecordingTasks : public AsyncTaskSystem {
+public:
+    RecordingTasks(NativeContext* context, Log log) : AsyncTaskSystem(context), log_(std::move(log)) {}
+    ~RecordingTasks() override { record(log_, "tasks.destroyed"); }
+    bool start() override {
+        record(log_, "tasks.start");
+        return AsyncTaskSystem::start();
+    }
+    void update(double dt) override {
+        record(log_, "tasks.update");
+        AsyncTaskSystem::update(dt);
+    }
+
+private:
+    Log log_;
+};
+
+class RecordingAudio : public AudioEngine {
+public:
+    explicit RecordingAudio(Log log) : log_(std::move(log)) {}
+    ~RecordingAudio() override { record(log_, "media.destroyed"); }
+    void suspend() override { record(log_, "media.pause"); }
+    void resume() override { record(log_, "media.resume"); }
+    void update(float) override { record(log_, "media.update"); }
+
+private:
+    Log log_;
+};
+
+class RecordingTextInput : public TextInput {
+public:
+    RecordingTextInput(NativeContext* context, Log log) : TextInput(context), log_(std::move(log)) {}
+    ~RecordingTextInput() override { record(log_, "textInput.destroyed"); }
+    void create() override { record(log_, "textInput.create"); }
+
+private:
+    Log log_;
+};
+
+class RecordingSystems : public PlayerSystems {
+public:
+    explicit RecordingSystems(Log log) : log_(std::move(log)) {}
+
+    std::unique_ptr<GLContext> makeGLContext(GLContext* parent) override {
+        record(log_, "gl.make");
+        return std::make_unique<RecordingGLContext>(parent, log_);
+    }
+    std::unique_ptr<ScriptEngine> makeScriptEngine(NativeContext& context) override {
+        record(log_, "engine.make");
+        return std::make_unique<RecordingScriptEngine>(&context, log_);
+    }
+    std::unique_ptr<AsyncTaskSystem> makeTasks(NativeContext& context) override {
+        record(log_, "tasks.make");
+        return std::make_unique<RecordingTasks>(&context, log_);
+    }
+    std::unique_ptr<AudioEngine> makeAudioEngine(NativeContext*) override {
+        record(log_, "media.make");
+        return std::make_unique<RecordingAudio>(log_);
+    }
+    std::unique_ptr<TextInput> makeTextInput(NativeContext& context) override {
+        record(log_, "textInput.make");
+        return std::make_unique<RecordingTextInput>(&context, log_);
+    }
+
+    void createTimers(NativeContext&) override { record(log_, "timers.create"); }
+    void startTimers(NativeContext&) override { record(log_, "timers.start"); }
+    void advanceTimers(NativeContext&, float) override { record(log_, "timers.advance"); }
+    void deleteTimers(NativeContext&) override { record(log_, "timers.delete"); }
+    void createImageSystem(NativeContext&) override { record(log_, "imageSystem.create"); }
+    void startImageSystem(NativeContext&) override { record(log_, "imageSystem.start"); }
+    void createImageCache(NativeContext&) override { record(log_, "imageCache.create"); }
+    void setLowMemory(NativeContext&, bool low) override { record(log_, low ? "imageCache.low:1" : "imageCache.low:0"); }
+    void deleteImageCache(NativeContext&) override { record(log_, "imageCache.delete"); }
+    void deleteImageSystem(NativeContext&) override { record(log_, "imageSystem.delete"); }
+    void createTouchSystem(NativeContext&) override { record(log_, "touch.create"); }
+    void startTouchSystem(NativeContext&) override { record(log_, "touch.start"); }
+    void flushTouchMoves(NativeContext&) override { record(log_, "touch.flushMoves"); }
+    void cancelTouches(NativeContext&) override { record(log_, "touch.cancelAll"); }
+    void deleteTouchSystem(NativeContext&) override { record(log_, "touch.delete"); }
+    void createSensors(NativeContext&) override { record(log_, "sensors.create"); }
+    void pauseSensors(NativeContext&) override { record(log_, "sensors.pause"); }
+    void resumeSensors(NativeContext&) override { record(log_, "sensors.resume"); }
+    void deleteSensors(NativeContext&) override { record(log_, "sensors.delete"); }
+    void createDomParser(NativeContext&) override { record(log_, "domParser.create"); }
+    void stopDomParser(NativeContext&) override { record(log_, "domParser.stop"); }
+    void loadGameConfig(NativeContext&) override { record(log_, "gameConfig.load"); }
+    void requestEntryPage(NativeContext&, std::string_view url, int64_t timeoutMs) override {
+        record(log_, "entryPage.request:" + std::string(url) + ":" + std::to_string(timeoutMs));
+    }
+    void startEntryParser(NativeContext&) override { record(log_, "entryParser.start"); }
+    void loadPlugin(NativeContext&) override { record(log_, "plugin.load"); }
+    void createSplash(NativeContext&) override { record(log_, "splash.create"); }
+    void updateSplash(NativeContext&, float) override { record(log_, "splash.update"); }
+    void finishSplash(NativeContext&) override { record(log_, "splash.finish"); }
+    void pauseSplash(NativeContext&) override { record(log_, "splash.pause"); }
+    void resumeSplash(NativeContext&) override { record(log_, "splash.resume"); }
+    void deleteSplash(NativeContext&) override { record(log_, "splash.delete"); }
+    void updateFpsBoard(NativeContext&) override { record(log_, "fpsBoard.update"); }
+    void setFpsBoardEnabled(bool enabled) override { record(log_, enabled ? "fpsBoard.enable:1" : "fpsBoard.enable:0"); }
+    void destroyFpsBoard() override { record(log_, "fpsBoard.destroy"); }
+    void setNotch(bool useCutout) override { record(log_, useCutout ? "rootView.notch:1" : "rootView.notch:0"); }
+    void addChildView(const HostView&) override { record(log_, "rootView.addChildView"); }
+    void createConsoleButton(const HostView&) override { record(log_, "rootView.consoleButton"); }
+    void destroyRootView() override { record(log_, "rootView.destroy"); }
+    void shutdownNativeRenderer(NativeContext&) override { record(log_, "nativeRenderer.shutdown"); }
+    void clearFontCaches(NativeContext&) override { record(log_, "fonts.clear"); }
+    void closeAlerts(NativeContext&) override { record(log_, "alerts.close"); }
+
+private:
+    Log log_;
+};
+
+// A test GL owner: a canvas 2D context whose frame end is logged.
+class RecordingOwner : public GLContextOwner {
+public:
+    explicit RecordingOwner(Log log) : log_(std::move(log)) { isWebGL = false; }
+    void endFrame() override { record(log_, "owner.endFrame"); }
+
+private:
+    Log log_;
+};
+
+class PlayerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "larch-player-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        folders = std::make_unique<platform::AppFolders>(root, root + "/bundle");
+        ASSERT_TRUE(folders->createFolders());
+        Options::clear();
+        Logger::setObserver([this](std::string_view tag, std::string_view text) {
+            std::lock_guard guard(logLock);
+            logLines.push_back(std::string(tag) + ":" + std::string(text));
+        });
+        systems = std::make_shared<RecordingSystems>(log);
+        environment.loop = &loop;
+        environment.notifications = &notifications;
+        environment.folders = *folders;
+        environment.screen = {32, 24, 2};
+        environment.bundleInfo = {{"CFBundleName", "Larch Test"}, {"CFBundleIdentifier", "org.larch.test"}};
+        environment.systems = systems;
+    }
+
+    void TearDown() override {
+        if (owner && facade && facade->player() && facade->player()->getContext()) gl().owner = nullptr;
+        owner.reset();
+        if (facade) facade->destroy();
+        facade.reset();
+        loop.runUntilIdle();
+        ExternalInterface::reset();
+        ExternalInterface::setMainQueue(nullptr);
+        ExternalInterface::setNotificationObserver(nullptr);
+        Logger::setObserver(nullptr);
+        Logger::setLevel(LOG_WARNING);
+        Options::clear();
+        FileSystem::unloadArchives();
+        FileSystem::reset();
+        StageMetrics::reset(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    // The facade with its view laid out; host callbacks are recorded as "NAME VALUE".
+    LarchNativeIOS& makeFacade() {
+        facade = std::make_unique<LarchNativeIOS>(environment);
+        facade->initWithViewController(nullptr);
+        view = facade->createEAGLView();
+        for (const char* name : {"@onState", "@onError", "@onJSError"})
+            facade->setExternalInterface(name, [this, name](const std::string& value) {
+                hostCalls.push_back(std::string(name) + " " + value);
+            });
+        return *facade;
+    }
+
+    // A facade started in the runtime mode, laid out, with the log emptied afterwards.
+    void startGame(int mode, const std::string& entry = "http://game.test/index.html") {
+        if (!facade) makeFacade();
+        facade->setOption("runtime.mode", std::to_string(mode));
+        facade->startGame(entry);
+        loop.runUntilIdle();
+    }
+
+    LarchNativePlayer_ios& player() { return *facade->player(); }
+    iOSNativeContext& context() { return *player().getContext(); }
+    RecordingScriptEngine& engine() { return static_cast<RecordingScriptEngine&>(*context().scriptEngine); }
+    GLContext& gl() { return *context().glContext; }
+    int runFrames(int count) { return player().getDirectorCaller().runFrames(count); }
+
+    // Attaches a recording canvas 2D owner and a recording screen blit to the primary GL context.
+    void attachOwner() {
+        owner = std::make_unique<RecordingOwner>(log);
+        gl().owner = owner.get();
+        Log shared = log;
+        gl().drawingBufferBlit = [shared] { record(shared, "blit"); };
+    }
+
+    // Sets the one-shot frame callback to a script function.
+    void setFrameCallback(const std::string& source) {
+        JSContextRef ctx = engine().context();
+        ScriptValue value = engine().evaluate("(" + source + ")", "frame.js");
+        NativeRef<CoreFunction> function = jsc::toNativeFunction(ctx, value.raw());
+        ASSERT_TRUE(function);
+        context().setFrameCallback(function.get());
+    }
+
+    bool logged(const std::string& tagAndText) {
+        std::lock_guard guard(logLock);
+        for (const std::string& line : logLines)
+            if (line == tagAndText) return true;
+        return false;
+    }
+
+    std::vector<std::string> take() {
+        std::vector<std::string> entries = *log;
+        log->clear();
+        return entries;
+    }
+
+    std::string root;
+    std::unique_ptr<platform::AppFolders> folders;
+    platform::RunLoop loop{platform::RunLoop::Clock::Manual};
+    platform::NotificationCenter notifications{loop};
+    Log log = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<RecordingSystems> systems;
+    PlayerEnvironment environment;
+    std::unique_ptr<LarchNativeIOS> facade;
+    LarchEAGLView* view = nullptr;
+    std::unique_ptr<RecordingOwner> owner;
+    std::vector<std::string> hostCalls;
+    std::mutex logLock;
+    std::vector<std::string> logLines;
+};
+
+}  // namespace larch::playertest

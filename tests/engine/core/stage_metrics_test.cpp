@@ -1,0 +1,152 @@
+// Stage metrics: window, backing, canvas and style sizes and the scale and offset they give.
+#include "engine/core/stage_metrics.h"
+
+#include "engine/core/async_task_system.h"
+#include "engine/core/native_context.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace larch {
+namespace {
+
+class StageMetricsTest : public ::testing::Test {
+protected:
+    void SetUp() override { StageMetrics::reset(nullptr); }
+    void TearDown() override { StageMetrics::reset(nullptr); }
+};
+
+struct StageCase {
+    const char* name;
+    int windowWidth, windowHeight;
+    float ratio;
+    int canvasWidth, canvasHeight;
+    int styleLeft, styleTop, styleWidth, styleHeight;
+    float scaleX, scaleY, offsetX, offsetY;
+};
+
+TEST_F(StageMetricsTest, ScaleAndOffsetTable) {
+    const StageCase cases[] = {
+        {"one to one on a 2x screen", 375, 667, 2, 750, 1334, 0, 0, 375, 667, 1, 1, 0, 0},
+        {"style placed at (10, 20)", 375, 667, 2, 750, 1334, 10, 20, 375, 667, 1, 1, 20, 40},
+        {"canvas half the backing", 375, 667, 2, 375, 667, 0, 0, 375, 667, 2, 2, 0, 0},
+        {"style half the window", 400, 300, 1, 400, 300, 0, 0, 200, 150, 0.5f, 0.5f, 0, 0},
+        {"zero canvas", 375, 667, 2, 0, 0, 5, 5, 300, 300, 1, 1, 10, 10},
+        {"zero window", 0, 0, 2, 750, 1334, 10, 20, 375, 667, 1, 1, 0, 0},
+        {"zero window width only", 0, 100, 1, 100, 100, 10, 20, 100, 100, 1, 1, 0, 20},
+    };
+    for (const StageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageMetrics::reset(nullptr);
+        StageMetrics::setScreen(c.windowWidth, c.windowHeight, c.ratio);
+        StageMetrics::setCanvasStyleWidth(c.styleWidth);
+        StageMetrics::setCanvasStyleHeight(c.styleHeight);
+        StageMetrics::setCanvasStyleLeft(c.styleLeft);
+        StageMetrics::setCanvasStyleTop(c.styleTop);
+        StageMetrics::setCanvasWidth(c.canvasWidth);
+        StageMetrics::setCanvasHeight(c.canvasHeight);
+        EXPECT_EQ(StageMetrics::getBackingWidth(), static_cast<int>(c.windowWidth * c.ratio));
+        EXPECT_EQ(StageMetrics::getBackingHeight(), static_cast<int>(c.windowHeight * c.ratio));
+        EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), c.scaleX);
+        EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), c.scaleY);
+        EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), c.offsetX);
+        EXPECT_FLOAT_EQ(StageMetrics::getOffsetY(), c.offsetY);
+        for (float value : {StageMetrics::getScaleX(), StageMetrics::getScaleY(), StageMetrics::getOffsetX(),
+                            StageMetrics::getOffsetY()})
+            EXPECT_TRUE(std::isfinite(value));
+    }
+}
+
+TEST_F(StageMetricsTest, DefaultsBeforeAnyScreenAreFinite) {
+    EXPECT_EQ(StageMetrics::getWindowInnerWidth(), 0);
+    EXPECT_EQ(StageMetrics::getCanvasWidth(), 1);
+    EXPECT_EQ(StageMetrics::getCanvasHeight(), 1);
+    EXPECT_FLOAT_EQ(StageMetrics::getDevicePixelRatio(), 1);
+    // A style set before the window has a size must not make the derived values inf or NaN.
+    StageMetrics::setCanvasStyleLeft(30);
+    StageMetrics::setCanvasStyleWidth(100);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 1);
+    EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), 0);
+}
+
+TEST_F(StageMetricsTest, CanvasSizeFillsAnUnsetStyleOnce) {
+    StageMetrics::setScreen(320, 568, 2);
+    StageMetrics::setCanvasWidth(640);
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 640);
+    StageMetrics::setCanvasWidth(320);
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 640);
+    EXPECT_EQ(StageMetrics::getCanvasWidth(), 320);
+    StageMetrics::setCanvasStyleWidth(-200);
+    StageMetrics::setCanvasStyleHeight(-100);
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 200);
+    EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), 100);
+}
+
+TEST_F(StageMetricsTest, ScaleTransformDerivesTheStyleSize) {
+    StageMetrics::setScreen(320, 568, 2);
+    StageMetrics::setCanvasWidth(640);
+    StageMetrics::setCanvasHeight(1136);
+    StageMetrics::setCanvasStyleTransform(0.5f, 0, 0, 0.5f, 0, 0);
+    EXPECT_TRUE(StageMetrics::hasTransform());
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 320);
+    EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), 568);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 1);
+    StageMetrics::setCanvasWidth(800);
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 400);
+    // The translation moves the offset like the style position does.
+    StageMetrics::setCanvasStyleTransform(0.5f, 0, 0, 0.5f, 16, 8);
+    EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), 32);
+    EXPECT_FLOAT_EQ(StageMetrics::getOffsetY(), 16);
+}
+
+class FitRecordingContext : public NativeContext {
+public:
+    void fitViewToScreen() override { ++fits; }
+    int fits = 0;
+};
+
+TEST_F(StageMetricsTest, RotationChangesNothingAndAsksForOneViewFit) {
+    FitRecordingContext context;
+    AsyncTaskSystem tasks(&context);
+    ASSERT_TRUE(tasks.start());
+    StageMetrics::reset(&context);
+    StageMetrics::setScreen(375, 667, 2);
+    StageMetrics::setCanvasWidth(750);
+    StageMetrics::setCanvasHeight(1334);
+    const float scaleBefore = StageMetrics::getScaleX();
+    const double styleBefore = StageMetrics::getCanvasStyleWidth();
+
+    StageMetrics::setCanvasStyleTransform(0, 1, -1, 0, 0, 0);
+    EXPECT_FALSE(StageMetrics::hasTransform());
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), styleBefore);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), scaleBefore);
+    EXPECT_EQ(context.fits, 0);  // on the main queue, at the next frame's pump
+    tasks.update(0);
+    EXPECT_EQ(context.fits, 1);
+
+    // A fit still queued when its context goes reaches nothing.
+    StageMetrics::setCanvasStyleTransform(0, 1, -1, 0, 0, 0);
+    StageMetrics::forgetContext(&context);
+    tasks.update(0);
+    EXPECT_EQ(context.fits, 1);
+}
+
+TEST_F(StageMetricsTest, ResizeUpdatesWindowAndBacking) {
+    NativeContext context;
+    StageMetrics::reset(&context);
+    StageMetrics::setScreen(320, 480, 2);
+    StageMetrics::setCanvasWidth(640);
+    StageMetrics::setCanvasHeight(960);
+    StageMetrics::resize(480, 320);
+    EXPECT_EQ(StageMetrics::getWindowInnerWidth(), 480);
+    EXPECT_EQ(StageMetrics::getBackingWidth(), 960);
+    EXPECT_EQ(StageMetrics::getBackingHeight(), 640);
+    StageMetrics::setCanvasScaleFactor(3, 4, 5);
+    EXPECT_FLOAT_EQ(StageMetrics::getCanvasScaleFactorX(), 4);
+    EXPECT_FLOAT_EQ(StageMetrics::getCanvasScaleFactorY(), 5);
+}
+
+}  // namespace
+}  // namespace larch

@@ -1,0 +1,202 @@
+// Timers driven frame by frame, with script callbacks registered the way larch_native does it.
+#include "engine/core/timers.h"
+
+#include "tests/engine/core/script/script_test_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace larch::testing {
+namespace {
+
+constexpr float kTimersFrame60Hz = 1.0f / 60.0f;
+
+Timers* gTimersUnderTest = nullptr;
+
+// addTimer(fn, interval, repeat) and removeTimer(id) on the global object, over the native side.
+JSValueRef timersTestAdd(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
+    NativeRef<CoreFunction> callback = jsc::toNativeFunction(ctx, jsc::argAt(ctx, argc, argv, 0));
+    const uint32_t id = gTimersUnderTest->addTimer(callback.get(), jsc::toInt(ctx, jsc::argAt(ctx, argc, argv, 1)),
+                                                   jsc::toBoolean(ctx, jsc::argAt(ctx, argc, argv, 2)));
+    return jsc::makeNumber(ctx, id);
+}
+
+JSValueRef timersTestRemove(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
+    gTimersUnderTest->removeTimer(jsc::toInt(ctx, jsc::argAt(ctx, argc, argv, 0)));
+    return JSValueMakeUndefined(ctx);
+}
+
+class TimersTest : public ScriptFixture {
+protected:
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        start();
+        timers = std::make_unique<Timers>();
+        ASSERT_TRUE(timers->init());
+        gTimersUnderTest = timers.get();
+        defineGlobalFunction("addTimer", timersTestAdd);
+        defineGlobalFunction("removeTimer", timersTestRemove);
+        eval("globalThis.fired = [];");
+    }
+
+    void TearDown() override {
+        timers.reset();
+        gTimersUnderTest = nullptr;
+        ScriptFixture::TearDown();
+    }
+
+    std::string fired() { return evalString("fired.join()"); }
+
+    // Runs frames until `fired` grows; the number of frames, or -1 after `limit`.
+    int framesUntilFired(float delta, int limit) {
+        const double before = evalNumber("fired.length");
+        for (int frame = 1; frame <= limit; ++frame) {
+            timers->update(delta);
+            if (evalNumber("fired.length") > before) return frame;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<Timers> timers;
+};
+
+TEST_F(TimersTest, OneSecondTimerFiresAfter63FramesOf60Hz) {
+    EXPECT_EQ(evalNumber("addTimer(function() { fired.push('t'); }, 1000, false)"), 1);
+    // Each 16.67 ms frame counts as 16 whole milliseconds: 63 frames reach 1008 ms.
+    EXPECT_EQ(framesUntilFired(kTimersFrame60Hz, 100), 63);
+    EXPECT_EQ(framesUntilFired(kTimersFrame60Hz, 100), -1) << "a one-shot timer fires once";
+    EXPECT_EQ(timers->size(), 0u);
+}
+
+TEST_F(TimersTest, IntervalsRestartTheirFullIntervalAndNeverFireTwicePerUpdate) {
+    eval("globalThis.id = addTimer(function() { fired.push('i'); }, 100, true);");
+    timers->update(0.25f);  // one firing, whatever the overshoot
+    EXPECT_EQ(fired(), "i");
+    timers->update(0.0625f);  // 62 ms
+    timers->update(0.03125f);  // 31 ms
+    EXPECT_EQ(fired(), "i") << "the overshoot is not carried over";
+    timers->update(0.0078125f);  // 7 ms: 100 in all
+    EXPECT_EQ(fired(), "i,i");
+    // At 60 Hz a 100 ms interval needs 7 frames (7 x 16 = 112 ms) each time.
+    EXPECT_EQ(framesUntilFired(kTimersFrame60Hz, 20), 7);
+    EXPECT_EQ(framesUntilFired(kTimersFrame60Hz, 20), 7);
+    eval("removeTimer(id);");
+    EXPECT_EQ(framesUntilFired(kTimersFrame60Hz, 20), -1);
+}
+
+TEST_F(TimersTest, ZeroAndNegativeIntervalsFireInEveryUpdate) {
+    eval("addTimer(function() { fired.push('z'); }, 0, true);"
+         "addTimer(function() { fired.push('n'); }, -5, false);");
+    timers->update(0.0f);
+    timers->update(0.0f);
+    EXPECT_EQ(fired(), "z,n,z");
+}
+
+TEST_F(TimersTest, ClearTimeoutInsideACallback) {
+    // The first callback clears a later timer due in the same update, and a repeating timer
+    // clears itself during its own callback.
+    eval("globalThis.late = 0;"
+         "addTimer(function() { fired.push('a'); removeTimer(late); }, 10, false);"
+         "late = addTimer(function() { fired.push('late'); }, 10, false);"
+         "globalThis.self = addTimer(function() { fired.push('self'); removeTimer(self); }, 10, true);");
+    timers->update(0.02f);
+    EXPECT_EQ(fired(), "a,self");
+    JSSynchronousGarbageCollectForDebugging(ctx());
+    timers->update(0.02f);
+    timers->update(0.02f);
+    EXPECT_EQ(fired(), "a,self");
+    EXPECT_EQ(timers->size(), 0u);
+}
+
+TEST_F(TimersTest, ClearTimeoutBeforeTheFirstUpdateKeepsTheTimerFromFiring) {
+    // The timer is still pending and no timer is active yet.
+    eval("removeTimer(addTimer(function() { fired.push('cleared'); }, 0, false));"
+         "addTimer(function() { fired.push('kept'); }, 0, false);");
+    timers->update(kTimersFrame60Hz);
+    EXPECT_EQ(fired(), "kept");
+}
+
+TEST_F(TimersTest, TimersAddedInACallbackJoinAtTheNextUpdate) {
+    eval("addTimer(function() {"
+         "  fired.push('outer');"
+         "  addTimer(function() { fired.push('inner'); }, 16, false);"
+         "}, 0, false);");
+    timers->update(kTimersFrame60Hz);
+    EXPECT_EQ(fired(), "outer");
+    // The next update's 16 ms already count against the new timer.
+    timers->update(kTimersFrame60Hz);
+    EXPECT_EQ(fired(), "outer,inner");
+}
+
+TEST_F(TimersTest, SameIntervalFiresInIdOrderAndIdsCount) {
+    EXPECT_EQ(evalString("[addTimer(function() { fired.push(1); }, 50, false),"
+                         " addTimer(function() { fired.push(2); }, 50, false),"
+                         " addTimer(function() { fired.push(3); }, 50, false)].join()"),
+              "1,2,3");
+    timers->update(0.05f);
+    EXPECT_EQ(fired(), "1,2,3");
+    EXPECT_EQ(evalNumber("addTimer(function() {}, 1, false)"), 4);
+}
+
+TEST_F(TimersTest, RemovalReportsWhetherATimerWasFound) {
+    NativeRef<CoreFunction> callback = jsc::toNativeFunction(ctx(), eval("(function() { fired.push('f'); })"));
+    const int unheld = callback->protectCount();
+    EXPECT_EQ(timers->addTimer(nullptr, 10, false), 0u) << "no function, no timer";
+    const uint32_t id = timers->addTimer(callback.get(), 10, false);
+    EXPECT_EQ(id, 1u);
+    EXPECT_EQ(callback->protectCount(), unheld + 1) << "the timer holds its callback";
+    EXPECT_FALSE(timers->removeTimer(99));
+    timers->update(0.01f);
+    EXPECT_EQ(fired(), "f");
+    EXPECT_FALSE(timers->removeTimer(static_cast<int32_t>(id))) << "a fired one-shot is gone";
+    EXPECT_EQ(callback->protectCount(), unheld);
+
+    const uint32_t repeating = timers->addTimer(callback.get(), 10, true);
+    EXPECT_TRUE(timers->removeTimer(static_cast<int32_t>(repeating)));
+    EXPECT_TRUE(timers->removeTimer(static_cast<int32_t>(repeating))) << "found again until deleted";
+    EXPECT_EQ(callback->protectCount(), unheld);
+}
+
+TEST_F(TimersTest, AThrowingCallbackDoesNotStopTheOthers) {
+    eval("addTimer(function() { fired.push('x'); throw new Error('boom'); }, 0, true);"
+         "addTimer(function() { fired.push('y'); }, 0, true);");
+    timers->update(0.0f);
+    timers->update(0.0f);
+    EXPECT_EQ(fired(), "x,y,x,y");
+    EXPECT_EQ(timers->size(), 2u);
+}
+
+TEST_F(TimersTest, DeltasThatNoClockGivesCountAsNoTimeOrTheLongest) {
+    eval("addTimer(function() { fired.push('t'); }, 100, false);");
+    timers->update(std::numeric_limits<float>::quiet_NaN());
+    timers->update(-5.0f);
+    timers->update(0.099f);
+    EXPECT_EQ(fired(), "");
+    eval("addTimer(function() { fired.push('big'); }, 2147483647, false);");
+    timers->update(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(fired(), "t,big");
+    eval("addTimer(function() { fired.push('min'); }, -2147483647 - 1, false);");
+    timers->update(1.0f);
+    EXPECT_EQ(fired(), "t,big,min");
+}
+
+TEST_F(TimersTest, ClearLetsGoOfEveryCallback) {
+    NativeRef<CoreFunction> callback = jsc::toNativeFunction(ctx(), eval("(function() { fired.push('f'); })"));
+    const int unheld = callback->protectCount();
+    timers->addTimer(callback.get(), 10, true);
+    timers->update(0.0f);
+    timers->addTimer(callback.get(), 10, false);
+    EXPECT_EQ(callback->protectCount(), unheld + 2);
+    timers->clear();
+    EXPECT_EQ(callback->protectCount(), unheld);
+    EXPECT_EQ(timers->size(), 0u);
+    timers->update(1.0f);
+    EXPECT_EQ(fired(), "");
+}
+
+}  // namespace
+}  // namespace larch::testing

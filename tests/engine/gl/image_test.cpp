@@ -1,0 +1,356 @@
+// Native images: ids and the image system, headers and formats, and the asynchronous loads whose
+// "onload"/"onerror" reach script on the main thread through the completion pump.
+#include "engine/core/base64.h"
+#include "engine/gl/image.h"
+#include "engine/gl/image_system.h"
+#include "engine/services/fs/file_system.h"
+#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/engine/gl/image_test_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace larch {
+namespace {
+
+using imagetest::Bytes;
+
+const uint8_t kImageTestColours[4][4] = {
+    {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+
+Bytes imageTestPng(int width, int height, int components) {
+    return imagetest::writePng(imagetest::quadrants(width, height, components, kImageTestColours), width, height,
+                               components);
+}
+
+std::string imageTestDataUrl(const Bytes& file) { return "data:image/png;base64," + Base64::encode(file); }
+
+// An image whose script wrapper is of a small test class, so that scripts can set its handlers.
+class ScriptedTestImage : public Image {
+public:
+    void createWrapper(JSContextRef ctx) override { jsc::createWrapper(ctx, scriptClass(), this); }
+    static JSClassRef scriptClass() {
+        static JSClassRef cls = jsc::makeClass({"TestImage"});
+        return cls;
+    }
+};
+
+class ImageSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context = std::make_unique<NativeContext>();
+        context->imageSystem = makeSystem<ImageSystem>();
+        images = context->imageSystem.get();
+    }
+    void TearDown() override { context.reset(); }
+    std::unique_ptr<NativeContext> context;
+    ImageSystem* images = nullptr;
+};
+
+TEST_F(ImageSystemTest, IdsCountUpAndImagesAreFoundUntilDisposed) {
+    imagetest::ImageLogRecorder log;
+    NativeRef<Image> first = makeScriptObject<Image>();
+    NativeRef<Image> second = makeScriptObject<Image>();
+    EXPECT_GE(first->imageId(), 1u);
+    EXPECT_EQ(second->imageId(), first->imageId() + 1);
+    EXPECT_EQ(first->refCount(), 1);
+    EXPECT_EQ(first->canvasTexture(), -1);
+    EXPECT_FALSE(first->complete());
+    EXPECT_EQ(images->findImage(first->imageId()), first.get());
+    EXPECT_EQ(images->findImage(second->imageId()), second.get());
+    EXPECT_EQ(ImageSystem::current(), images);
+
+    const Bytes png = imageTestPng(4, 2, 3);
+    ASSERT_TRUE(first->loadFromMemory(png));
+    EXPECT_EQ(first->width(), 4);
+    first->dispose();
+    EXPECT_EQ(first->width(), 0);
+    EXPECT_EQ(first->height(), 0);
+    EXPECT_EQ(first->format(), 0);
+    EXPECT_EQ(first->getDataLength(), 0u);
+    EXPECT_EQ(first->getSourceKind(), Image::kSourceMemory);  // kept, as are the id and the flags
+    EXPECT_EQ(images->findImage(first->imageId()), nullptr);
+    EXPECT_EQ(images->size(), 1u);
+
+    // Disposing frees no id.
+    NativeRef<Image> third = makeScriptObject<Image>();
+    EXPECT_EQ(third->imageId(), second->imageId() + 1);
+
+    // A second removal is reported and otherwise harmless.
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<void*>(first.get()));
+    first->dispose();
+    EXPECT_TRUE(log.has("ERROR", std::string("Deleting image FAILED! Image object img is not in the cache. img:") + address));
+
+    // Destruction takes the image out of the table.
+    const uint32_t secondId = second->imageId();
+    second = {};
+    EXPECT_EQ(images->findImage(secondId), nullptr);
+}
+
+TEST_F(ImageSystemTest, WithoutAnImageSystemNothingIsRegistered) {
+    context->imageSystem.reset();
+    imagetest::ImageLogRecorder log;
+    NativeRef<Image> image = makeScriptObject<Image>();
+    EXPECT_EQ(ImageSystem::current(), nullptr);
+    image->dispose();
+    EXPECT_FALSE(log.has("ERROR", "Deleting image"));
+}
+
+TEST_F(ImageSystemTest, HeadersSetTheFormatTable) {
+    const struct {
+        int components;
+        int format;
+        GLenum gl;
+    } cases[] = {{4, Image::kFormatRGBA, GL_RGBA},
+                 {3, Image::kFormatRGB, GL_RGB},
+                 {1, Image::kFormatLuminance, GL_LUMINANCE},
+                 {2, Image::kFormatLuminanceAlpha, GL_LUMINANCE_ALPHA}};
+    for (const auto& c : cases) {
+        NativeRef<Image> image = makeScriptObject<Image>();
+        ASSERT_TRUE(image->loadFromMemory(imageTestPng(3, 5, c.components))) << c.components;
+        EXPECT_EQ(image->width(), 3);
+        EXPECT_EQ(image->height(), 5);
+        EXPECT_EQ(image->components(), c.components);
+        EXPECT_EQ(image->format(), c.format);
+        EXPECT_EQ(image->getGLInternalFormat(), c.gl);
+        EXPECT_EQ(image->getGLFormat(), c.gl);
+        EXPECT_EQ(image->getGLType(), static_cast<GLenum>(GL_UNSIGNED_BYTE));
+        EXPECT_FALSE(image->isCompressed());
+    }
+    NativeRef<Image> empty = makeScriptObject<Image>();
+    EXPECT_EQ(empty->getGLInternalFormat(), 1281u);
+    EXPECT_EQ(empty->getGLFormat(), 1281u);
+    EXPECT_EQ(empty->getGLType(), 1281u);
+}
+
+TEST_F(ImageSystemTest, SetInfoKeepsTheFirstPictureAndRefusesFiveChannels) {
+    NativeRef<Image> image = makeScriptObject<Image>();
+    const Bytes bytes{1, 2, 3};
+    EXPECT_FALSE(image->setInfo(bytes, 2, 2, 5));
+    EXPECT_EQ(image->width(), 0);
+    ASSERT_TRUE(image->setInfo(bytes, 2, 2, 3));
+    EXPECT_EQ(image->format(), Image::kFormatRGB);
+    EXPECT_FALSE(image->setInfo(bytes, 9, 9, 4));
+    EXPECT_EQ(image->width(), 2);
+
+    NativeRef<Image> twice = makeScriptObject<Image>();
+    ASSERT_TRUE(twice->loadFromMemory(imageTestPng(4, 4, 4)));
+    const size_t firstLength = twice->getDataLength();
+    EXPECT_TRUE(twice->loadFromMemory(imageTestPng(8, 2, 3)));
+    EXPECT_EQ(twice->width(), 4);
+    EXPECT_EQ(twice->components(), 4);
+    EXPECT_EQ(twice->getDataLength(), firstLength);
+}
+
+TEST_F(ImageSystemTest, FileSourcesKeepThePathAndNoBytes) {
+    imagetest::ImageTempFolder folder;
+    const std::string path = (folder.path() / "pic.png").string();
+    imagetest::writeFile(path, imageTestPng(6, 3, 2));
+    NativeRef<Image> image = makeScriptObject<Image>();
+    ASSERT_TRUE(image->loadFromFile(path));
+    EXPECT_EQ(image->getSourceKind(), Image::kSourceFile);
+    EXPECT_STREQ(image->getSourcePath(), path.c_str());
+    EXPECT_EQ(image->getData(), nullptr);
+    EXPECT_EQ(image->width(), 6);
+    EXPECT_EQ(image->format(), Image::kFormatLuminanceAlpha);
+
+    imagetest::ImageLogRecorder log;
+    NativeRef<Image> missing = makeScriptObject<Image>();
+    EXPECT_FALSE(missing->loadFromFile((folder.path() / "none.png").string()));
+    EXPECT_EQ(missing->getSourcePath(), nullptr);
+    EXPECT_TRUE(log.has("ERROR", "Could not load image "));
+}
+
+// A script engine with an image system; images get wrappers whose handlers count the events.
+class ImageLoadTest : public testing::ScriptFixture {
+protected:
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        Logger::setLevel(LOG_DEBUG);
+        start();
+        context->imageSystem = makeSystem<ImageSystem>();
+        images = context->imageSystem.get();
+        eval("var events = [];");
+        defineGlobalFunction("noteThread", [](JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
+                                              JSValueRef*) -> JSValueRef {
+            eventThreads().push_back(std::this_thread::get_id());
+            return JSValueMakeUndefined(ctx);
+        });
+        eventThreads().clear();
+    }
+    void TearDown() override {
+        images = nullptr;
+        ScriptFixture::TearDown();
+    }
+
+    static std::vector<std::thread::id>& eventThreads() {
+        static std::vector<std::thread::id> threads;
+        return threads;
+    }
+
+    // A new image known to script as the global `name`, recording its events as "name:onload".
+    NativeRef<ScriptedTestImage> scriptedImage(const std::string& name) {
+        NativeRef<ScriptedTestImage> image = makeScriptObject<ScriptedTestImage>();
+        jsc::setPropertyByName(ctx(), global(), name.c_str(), jsc::wrapNativeObject(ctx(), image.get()));
+        eval(name + ".onload = function() { noteThread(); events.push('" + name + ":onload'); };" + name +
+             ".onerror = function() { noteThread(); events.push('" + name + ":onerror'); };");
+        return image;
+    }
+
+    std::string events() { return evalString("events.join(',')"); }
+
+    // Pumps completions, as frames do, until `count` events have arrived (or a generous wait ends).
+    void pumpUntilEvents(int count) {
+        for (int i = 0; i < 5000 && evalNumber("events.length") < count; ++i) {
+            pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    ImageSystem* images = nullptr;
+};
+
+TEST_F(ImageLoadTest, DataUrlLoadsDeliverOnloadOnTheMainThreadAfterThePump) {
+    NativeRef<ScriptedTestImage> image = scriptedImage("a");
+    const Bytes png = imageTestPng(5, 7, 4);
+    const int refs = image->refCount(), protects = image->protectCount();
+    image->loadByBase64(imageTestDataUrl(png));
+    // The load holds the image (and protects its wrapper) until the event.
+    EXPECT_EQ(image->refCount(), refs + 1);
+    EXPECT_EQ(image->protectCount(), protects + 1);
+    EXPECT_FALSE(image->complete());
+
+    // Without a pump nothing is delivered, however long the worker took.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(events(), "");
+    pumpUntilEvents(1);
+    EXPECT_EQ(events(), "a:onload");
+    ASSERT_EQ(eventThreads().size(), 1u);
+    EXPECT_EQ(eventThreads()[0], std::this_thread::get_id());
+    EXPECT_TRUE(image->complete());
+    EXPECT_EQ(image->refCount(), refs);
+    EXPECT_EQ(image->protectCount(), protects);
+    EXPECT_EQ(image->width(), 5);
+    EXPECT_EQ(image->height(), 7);
+    EXPECT_EQ(image->getSourceKind(), Image::kSourceMemory);
+    EXPECT_EQ(Bytes(image->getData(), image->getData() + image->getDataLength()), png);
+}
+
+TEST_F(ImageLoadTest, PayloadRulesAndDamagedPicturesDecideTheEvent) {
+    const Bytes png = imageTestPng(4, 4, 3);
+    const std::string base64 = Base64::encode(png);
+    Bytes truncated(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() - 20));
+    Bytes corrupt = png;
+    for (size_t i = 41; i < corrupt.size() - 12; ++i) corrupt[i] ^= 0x5A;
+    const struct {
+        const char* name;
+        std::string text;
+        const char* event;
+    } cases[] = {
+        {"url", "data:image/png;base64," + base64, "onload"},
+        {"query", base64 + "?v=2", "onload"},
+        {"plain", base64, "onerror"},  // neither header nor "?": empty payload
+        {"cut", "data:image/png;base64", "onerror"},
+        {"truncated", imageTestDataUrl(truncated), "onerror"},
+        {"corrupt", imageTestDataUrl(corrupt), "onerror"},
+        {"noise", "data:image/png;base64,AAAAAAAAAAAAAAAA", "onerror"},
+    };
+    std::vector<NativeRef<ScriptedTestImage>> loading;
+    std::vector<int> refs;
+    for (const auto& c : cases) {
+        loading.push_back(scriptedImage(c.name));
+        refs.push_back(loading.back()->refCount());
+        loading.back()->loadByBase64(c.text);
+    }
+    pumpUntilEvents(static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string event = std::string(cases[i].name) + ":" + cases[i].event;
+        EXPECT_NE(events().find(event), std::string::npos) << event << " in " << events();
+        EXPECT_EQ(loading[i]->complete(), std::string(cases[i].event) == "onload") << cases[i].name;
+        EXPECT_EQ(loading[i]->refCount(), refs[i]) << cases[i].name;  // the load let go on both paths
+    }
+    int failures = 0;
+    for (const std::string& line : linesTagged("ERROR")) failures += line.rfind("Could not load image ", 0) == 0;
+    EXPECT_EQ(failures, 3);  // the empty payloads never reach the decoder
+}
+
+TEST_F(ImageLoadTest, WebAddressesStartNoLoadAndNoEvent) {
+    NativeRef<ScriptedTestImage> image = scriptedImage("web");
+    const int refs = image->refCount();
+    image->loadByBase64("HTTPS://example.invalid/a.png");
+    image->loadByPath("http://example.invalid/a.png");
+    image->loadByPath("HtTp://example.invalid/b.png");
+    EXPECT_EQ(image->refCount(), refs);
+    for (int i = 0; i < 20; ++i) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(events(), "");
+}
+
+TEST_F(ImageLoadTest, PathLoadsFindFilesOrReportThem) {
+    imagetest::ImageTempFolder folder;
+    const std::string path = (folder.path() / "p.png").string();
+    imagetest::writeFile(path, imageTestPng(3, 3, 4));
+    const std::string missing = (folder.path() / "none.png").string();
+    const std::string broken = (folder.path() / "broken.png").string();
+    const Bytes png = imageTestPng(3, 3, 4);
+    imagetest::writeFile(broken, Bytes(png.begin(), png.begin() + 40));
+
+    NativeRef<ScriptedTestImage> good = scriptedImage("good");
+    NativeRef<ScriptedTestImage> absent = scriptedImage("absent");
+    NativeRef<ScriptedTestImage> cut = scriptedImage("cut");
+    good->loadByPath(path);
+    absent->loadByPath(missing);
+    cut->loadByPath(broken);
+    pumpUntilEvents(3);
+    const std::string seen = events();
+    EXPECT_NE(seen.find("good:onload"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("absent:onerror"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("cut:onerror"), std::string::npos) << seen;
+    EXPECT_EQ(good->getSourceKind(), Image::kSourceFile);
+    EXPECT_STREQ(good->getSourcePath(), path.c_str());
+    EXPECT_EQ(good->getDataLength(), 0u);
+    EXPECT_EQ(good->width(), 3);
+    EXPECT_EQ(absent->getSourcePath(), nullptr);
+    EXPECT_TRUE(logged("DEBUG", "------>>>>>>>>> " + missing));
+}
+
+TEST_F(ImageLoadTest, SecondLoadKeepsTheFirstPictureAndReportsItsOwnOutcome) {
+    NativeRef<ScriptedTestImage> image = scriptedImage("img");
+    image->loadByBase64(imageTestDataUrl(imageTestPng(4, 4, 4)));
+    pumpUntilEvents(1);
+    image->loadByBase64(imageTestDataUrl(imageTestPng(9, 9, 3)));
+    pumpUntilEvents(2);
+    image->loadByBase64("data:image/png;base64,AAAA");
+    pumpUntilEvents(3);
+    EXPECT_EQ(events(), "img:onload,img:onload,img:onerror");
+    EXPECT_EQ(image->width(), 4);
+    EXPECT_EQ(image->components(), 4);
+}
+
+TEST_F(ImageLoadTest, ALoadKeepsItsWrapperThroughGarbageCollection) {
+    const uint32_t id = [this] {
+        NativeRef<ScriptedTestImage> image = scriptedImage("held");
+        image->loadByBase64(imageTestDataUrl(imageTestPng(2, 2, 4)));
+        return image->imageId();
+    }();
+    // Script forgets the image and the recent-wrapper list lets go: only the load holds it now.
+    eval("held = undefined;");
+    ScriptObject::releaseRecentWrappers();
+    JSSynchronousGarbageCollectForDebugging(ctx());
+    ASSERT_NE(images->findImage(id), nullptr);
+    pumpUntilEvents(1);
+    EXPECT_EQ(events(), "held:onload");
+    // Released after the event: a collection takes the wrapper and with it the image.
+    for (int attempt = 0; attempt < 5 && images->findImage(id); ++attempt)
+        JSSynchronousGarbageCollectForDebugging(ctx());
+    EXPECT_EQ(images->findImage(id), nullptr);
+}
+
+}  // namespace
+}  // namespace larch
