@@ -4,6 +4,7 @@
 
 #include "engine/core/logger.h"
 #include "engine/core/stage_metrics.h"
+#include "engine/gl/drawing_buffer.h"
 
 #include <GLES2/gl2ext.h>
 
@@ -69,6 +70,7 @@ GLContext::GLContext(GLContext* shareParent) : isPrimary(shareParent == nullptr)
 }
 
 GLContext::~GLContext() {
+    drawingBuffer.reset();
     if (eaglContext) {
         // Framebuffers belong to one context: they are deleted in this one, whatever is current.
         platform::GLCurrentScope scope(*eaglContext);
@@ -170,9 +172,15 @@ void GLContext::presentFrame() {
     if (!owner) return;
     if (!owner->isWebGL) owner->endFrame();
     if (!drawn) return;
-    if (drawingBufferBlit) drawingBufferBlit();
+    if (drawingBuffer) drawingBuffer->draw();
     lastFrameDrawCalls = drawCallCount;
     drawCallCount = 0;
+}
+
+void GLContext::createDrawingBuffer(GLuint texture) {
+    drawingBuffer.reset();
+    drawingBuffer = std::make_unique<DrawingBuffer>(this);
+    drawingBuffer->setTexture(texture);
 }
 
 void GLContext::swapBuffers() {

@@ -10,7 +10,6 @@
 #include <GLES2/gl2.h>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 namespace larch {
@@ -29,6 +28,7 @@ public:
     std::array<int, 4> scissorRect{0, 0, 0, 0};
 };
 
+class DrawingBuffer;
 class GLSharedContextObject;
 
 class GLContext {
@@ -61,6 +61,9 @@ public:
     // The end of a frame: a canvas 2D owner renders its frame; when something was drawn, the
     // screen canvas is blitted and the frame's draw calls become the last frame's count.
     void presentFrame();
+    // Makes the screen show `texture` (a canvas's drawing texture) from now on; a drawing buffer
+    // made earlier for another canvas is released.
+    void createDrawingBuffer(GLuint texture);
     // Shows the default framebuffer through the drawable (depth discarded first). The recorded
     // bindings are put back afterwards.
     virtual void swapBuffers();
@@ -92,9 +95,9 @@ public:
     int width = 0;
     int height = 0;
     bool sizeDirty = false;
-    // The drawing buffer's blit of the screen canvas into the default framebuffer. Empty until the
-    // drawing buffer exists, so a drawn frame only rolls its draw-call count over.
-    std::function<void()> drawingBufferBlit;
+    // Shows the screen canvas at each drawn frame's end; empty until a canvas becomes the screen
+    // canvas, so a drawn frame only rolls its draw-call count over.
+    std::unique_ptr<DrawingBuffer> drawingBuffer;
     GLuint colorRenderbuffer = 0;
     GLuint depthRenderbuffer = 0;
 

@@ -3,9 +3,12 @@
 // script console on standard output and writes one frame as PNG. The engine's log stays on
 // standard error; the version line is printed on standard output too.
 //
-// Until the mini-game adapter can run a package's "game.js" itself, the host runs it right after
-// the start, from the folder given (or the .js file given), in runtime mode 1. A URL starts a web
-// game (runtime mode 0), whose entry page waits for the entry-page parser.
+// A game folder (or a lone .js file, which becomes the package's "game.js") is packed into a game
+// package, a ZIP file in the application's caches folder; a .zip file is taken as the package. The
+// package is started in runtime mode 1, so the engine mounts it and applies its "game.json". Until
+// the mini-game adapter can run a package's "game.js" itself, the host runs it from the mounted
+// package right after the start. A URL starts a web game (runtime mode 0), whose entry page waits
+// for the entry-page parser.
 #include "engine/core/external_interface.h"
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_eagl_view.h"
@@ -14,13 +17,19 @@
 #include "engine/core/logger.h"
 #include "engine/core/platform_files.h"
 #include "engine/core/script/script_engine.h"
+#include "engine/services/fs/file_system.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
 
+#include <minizip/zip.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,8 +52,9 @@ int playerUsage() {
     std::fprintf(stderr,
                  "usage: larch-player [--frames N] [--screenshot K:out.png] [--mode M] [--size WxH] [--scale S]\n"
                  "                    [--option KEY=VALUE]... ENTRY\n"
-                 "ENTRY is a game folder holding game.js, a .js file, or a URL. Runs N frames (default 120) and\n"
-                 "writes frame K (1-based) as PNG. A folder or .js file runs in mode 1, a URL in mode 0.\n");
+                 "ENTRY is a game folder holding game.js, a .js file, a game package (.zip) or a URL. Runs N\n"
+                 "frames (default 120) and writes frame K (1-based) as PNG. A folder, .js file or package runs\n"
+                 "in mode 1, a URL in mode 0.\n");
     return 2;
 }
 
@@ -82,6 +92,57 @@ bool playerParse(int argc, char** argv, PlayerArgs& args) {
     return !args.entry.empty() && args.frames >= 0 && args.width > 0 && args.height > 0 && args.scale > 0;
 }
 
+// One file of the package: its name inside the package and where it is read from.
+struct PlayerPackageFile {
+    std::string name;
+    std::filesystem::path source;
+};
+
+// Writes the files into a new ZIP file; false, with a line on standard error, when one cannot be
+// read or written.
+bool playerWritePackage(const std::string& zipPath, const std::vector<PlayerPackageFile>& files) {
+    zipFile zip = zipOpen64(zipPath.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) {
+        std::fprintf(stderr, "larch-player: cannot write %s\n", zipPath.c_str());
+        return false;
+    }
+    bool ok = true;
+    for (const PlayerPackageFile& file : files) {
+        std::ifstream in(file.source, std::ios::binary);
+        ok = static_cast<bool>(in);
+        const std::string bytes = ok ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+                                     : std::string();
+        zip_fileinfo info{};
+        if (ok && zipOpenNewFileInZip64(zip, file.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 1) == ZIP_OK) {
+            ok = bytes.empty() ||
+                 zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
+            ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "larch-player: cannot pack %s\n", file.source.c_str());
+            break;
+        }
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+// Every regular file below the folder, named by its path relative to it, in name order.
+std::vector<PlayerPackageFile> playerFolderFiles(const std::filesystem::path& folder) {
+    std::vector<PlayerPackageFile> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file())
+            files.push_back({std::filesystem::relative(it->path(), folder).generic_string(), it->path()});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const PlayerPackageFile& a, const PlayerPackageFile& b) { return a.name < b.name; });
+    return files;
+}
+
 void playerPrint(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -94,23 +155,26 @@ int main(int argc, char** argv) {
     PlayerArgs args;
     if (!playerParse(argc, argv, args)) return playerUsage();
 
-    // The game's main script, when the entry names one on disk.
-    std::string mainScript;
+    // The files of the game package to make, when the entry names a folder or a script on disk.
+    std::vector<PlayerPackageFile> packageFiles;
     std::string entryUrl = args.entry;
+    bool package = false;
     if (larch::IOSPlatform::isDirectory(args.entry)) {
-        mainScript = args.entry + "/game.js";
-        if (!larch::IOSPlatform::isRegularFile(mainScript)) {
+        if (!larch::IOSPlatform::isRegularFile(args.entry + "/game.js")) {
             std::fprintf(stderr, "larch-player: %s has no game.js\n", args.entry.c_str());
             return 2;
         }
+        packageFiles = playerFolderFiles(args.entry);
+        package = true;
     } else if (larch::IOSPlatform::isRegularFile(args.entry)) {
-        mainScript = args.entry;
+        if (std::filesystem::path(args.entry).extension() == ".zip") {
+            entryUrl = std::filesystem::absolute(args.entry).lexically_normal().string();
+        } else {
+            packageFiles.push_back({"game.js", args.entry});
+        }
+        package = true;
     }
-    if (!mainScript.empty()) {
-        mainScript = std::filesystem::absolute(mainScript).lexically_normal().string();
-        entryUrl = mainScript;
-    }
-    const int mode = args.mode >= 0 ? args.mode : (mainScript.empty() ? 0 : 1);
+    const int mode = args.mode >= 0 ? args.mode : (package ? 1 : 0);
 
     larch::Logger::setObserver([](std::string_view tag, std::string_view text) {
         if (tag.substr(0, 3) == "JS:" || tag == "ALWAYS") playerPrint(std::string(text));
@@ -130,6 +194,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "larch-player: cannot create the folders below %s\n", environment.folders.root().c_str());
         return 1;
     }
+    if (!packageFiles.empty()) {
+        const std::filesystem::path folder = std::filesystem::path(environment.folders.caches()) / "larch-player";
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        entryUrl = (folder / "game.zip").string();
+        if (!playerWritePackage(entryUrl, packageFiles)) return 1;
+    }
 
     int status = 0;
     {
@@ -147,7 +218,16 @@ int main(int argc, char** argv) {
         larch.startGame(entryUrl);
         larch::LarchNativePlayer_ios* player = larch.player();
         larch::iOSNativeContext* context = player->getContext();
-        if (!mainScript.empty() && context && context->scriptEngine) context->scriptEngine->require(mainScript);
+        if (package && mode == 1 && context && context->scriptEngine) {
+            const larch::DataBuffer game = larch::FileSystem::readFile("game.js", false);
+            if (game.empty()) {
+                std::fprintf(stderr, "larch-player: the game package %s has no game.js\n", entryUrl.c_str());
+                status = 1;
+            } else {
+                context->scriptEngine->execute(
+                    std::string_view(reinterpret_cast<const char*>(game.data()), game.size()), "game.js", 0);
+            }
+        }
 
         larch::LarchRenderTicker& ticker = player->getDirectorCaller();
         int ran = 0;

@@ -6,7 +6,10 @@
 #include "engine/core/native_context.h"
 #include "platform/foundation/app_folders.h"
 
+#include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace larch {
 
@@ -34,6 +37,9 @@ public:
     PlayerSystems& systems() const { return *systems_; }
 
     LarchNativePlayer_ios* player = nullptr;
+    // Script functions whose system this build lacks that have said so in this context already:
+    // such a function may run every frame, and one line per game is enough.
+    std::set<std::string, std::less<>> reportedMissingSystems;
 
 private:
     // The engine's own part of init, after the platform part.

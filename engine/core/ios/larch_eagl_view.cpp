@@ -5,6 +5,7 @@
 #include "engine/core/native_context.h"
 #include "engine/core/stage_metrics.h"
 #include "engine/gl/gl_context.h"
+#include "engine/services/textinput/text_input.h"
 
 namespace larch {
 
@@ -62,6 +63,33 @@ void LarchEAGLView::setNeedsLayout() {
     loop_->post([weak = std::weak_ptr<LarchEAGLView*>(self_)] {
         if (auto self = weak.lock(); self && (*self)->needsLayout_) (*self)->layoutSubviews();
     });
+}
+
+void LarchEAGLView::touchesBegan(std::span<const TouchPoint> touches) {
+    deliverTouches(touches, &TouchSystem::touchesBegan, true);
+}
+
+void LarchEAGLView::touchesMoved(std::span<const TouchPoint> touches) {
+    deliverTouches(touches, &TouchSystem::touchesMoved, false);
+}
+
+void LarchEAGLView::touchesEnded(std::span<const TouchPoint> touches) {
+    deliverTouches(touches, &TouchSystem::touchesEnded, false);
+}
+
+void LarchEAGLView::touchesCancelled(std::span<const TouchPoint> touches) {
+    deliverTouches(touches, &TouchSystem::touchesCancelled, false);
+}
+
+void LarchEAGLView::deliverTouches(std::span<const TouchPoint> touches, void (TouchSystem::*entry)(const TouchBatch&),
+                                   bool beginning) {
+    if (!nctx_ || !nctx_->touchSystem) return;
+    if (scope_) scope_->enterNativeContext();
+    const TouchBatch batch = TouchBatch::fromTouches(touches, contentScaleFactor_);
+    TextInput* textInput = nctx_->textInputSystem.get();
+    if (beginning && textInput && textInput->mode() != TextInput::kKeyboardBar) textInput->hide();
+    (nctx_->touchSystem.get()->*entry)(batch);
+    if (scope_) scope_->exitNativeContext();
 }
 
 void LarchEAGLView::destroy() {

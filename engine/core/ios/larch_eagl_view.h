@@ -2,11 +2,13 @@
 // colour storage at every layout, and its size changes reach the stage metrics and the game.
 #pragma once
 
+#include "engine/core/touch_system.h"
 #include "platform/gles/gles.h"
 #include "platform/runloop/run_loop.h"
 
 #include <array>
 #include <memory>
+#include <span>
 
 namespace larch {
 
@@ -53,6 +55,15 @@ public:
     bool needsLayout() const { return needsLayout_; }
     void destroy();
 
+    // The platform's touches of one event, positions in points within the view. Each handler,
+    // when the view has a context with a touch system, hands them in pixels (times the content
+    // scale) to the touch system inside the player's scope. Touches that begin first end the
+    // editing of a text input other than the keyboard bar.
+    void touchesBegan(std::span<const TouchPoint> touches);
+    void touchesMoved(std::span<const TouchPoint> touches);
+    void touchesEnded(std::span<const TouchPoint> touches);
+    void touchesCancelled(std::span<const TouchPoint> touches);
+
     platform::GLDrawable& layer() { return layer_; }
     float contentScaleFactor() const { return contentScaleFactor_; }
     bool available() const { return available_; }
@@ -62,6 +73,10 @@ public:
     void setBackgroundColor(const std::array<float, 4>& color) { backgroundColor_ = color; }
 
 private:
+    // The context's touch system inside the scope, or nothing when there is none.
+    void deliverTouches(std::span<const TouchPoint> touches, void (TouchSystem::*entry)(const TouchBatch&),
+                        bool beginning);
+
     ViewRect frame_;
     float contentScaleFactor_ = 1;
     platform::RunLoop* loop_;

@@ -2,6 +2,7 @@
 #include "engine/core/ios/larch_native_player.h"
 
 #include "engine/core/ios/ios_native_context.h"
+#include "engine/core/ios/larch_native_binding.h"
 #include "engine/core/ios/player_systems.h"
 #include "engine/core/logger.h"
 #include "engine/core/memory_usage.h"
@@ -9,10 +10,12 @@
 #include "engine/core/script/script_object.h"
 #include "engine/gl/gl_context.h"
 #include "engine/gl/gl_state.h"
+#include "engine/services/fs/bindings/fs_binding.h"
 #include "engine/services/network/network_state_listener.h"
 
 #include <GLES2/gl2.h>
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -47,6 +50,8 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     platform::RunLoop* loop = environment_.loop;
     // Host callbacks run on the main run loop, after the call that triggered them.
     if (loop) ExternalInterface::setMainQueue([loop](std::function<void()> task) { loop->post(std::move(task)); });
+    installLarchNativeBindings();
+    installFsBindings();
 
     eaglContextScope_.enterNativeContext();
     newContext();
@@ -58,6 +63,10 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     eaglView_->setCtx(context_.get());
     networkStateListener_ = std::make_shared<NetworkStateListener>();
     networkStateListener_->init();
+    // What the root view records at its first layout; the status bar starts upright unless the
+    // screen is wider than tall.
+    screen_.recordPhysicalScreen(screen.width, screen.height);
+    screen_.setStatusBarOrientation(screen.width > screen.height ? kOrientationLandscapeRight : kOrientationPortrait);
 }
 
 LarchNativePlayer_ios::~LarchNativePlayer_ios() {
@@ -67,6 +76,16 @@ LarchNativePlayer_ios::~LarchNativePlayer_ios() {
 void LarchNativePlayer_ios::newContext() {
     context_ = std::make_unique<iOSNativeContext>(systems_, environment_.folders);
     context_->player = this;
+    // Frame intervals and the script clock follow the loop's time, so that a loop on a virtual
+    // clock gives the same frame deltas and timer firings as the screen's refresh would.
+    if (platform::RunLoop* loop = environment_.loop) {
+        const auto micros = [loop] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(loop->now()).count();
+        };
+        context_->allFrames = FpsCounter(micros);
+        context_->drawnFrames = FpsCounter(micros);
+        context_->performance = Performance([loop] { return static_cast<int64_t>(loop->now().count()); });
+    }
 }
 
 void LarchNativePlayer_ios::addJSConsoleLog(std::string_view text) {

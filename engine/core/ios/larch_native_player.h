@@ -8,6 +8,7 @@
 #include "engine/core/ios/larch_eagl_view.h"
 #include "engine/core/ios/larch_render_ticker.h"
 #include "engine/core/ios/player_environment.h"
+#include "engine/core/ios/screen_record.h"
 
 #include <functional>
 #include <map>
@@ -45,8 +46,9 @@ public:
     // Does nothing: the player's destroy lets the singleton go.
     static void destroyInstance() {}
 
-    // Builds the engine context (not yet initialised) inside the scope, the GL view and the
-    // network-state listener. Use getInstance.
+    // Installs the script registrations of the layers above the core, builds the engine context
+    // (not yet initialised) inside the scope, the GL view and the network-state listener, and
+    // records the screen. Use getInstance.
     explicit LarchNativePlayer_ios(PlayerEnvironment environment);
     ~LarchNativePlayer_ios() override;
     LarchNativePlayer_ios(const LarchNativePlayer_ios&) = delete;
@@ -99,6 +101,9 @@ public:
     void fitViewToScreen();
 
     LarchEAGLView* eaglView() const { return eaglView_.get(); }
+    // The application's screen: orientation, size, cutout and idle switch.
+    ScreenRecord& screenRecord() { return screen_; }
+    const ScreenRecord& screenRecord() const { return screen_; }
     const PlayerEnvironment& environment() const { return environment_; }
     bool clearScreenBuffer() const { return clearScreenBuffer_; }
     MemoryUsageInfo* memoryUsageInfo() const { return memoryUsageInfo_.get(); }
@@ -122,6 +127,7 @@ private:
     std::unique_ptr<LarchRenderTicker> renderTicker_;
     bool clearScreenBuffer_ = false;
     std::weak_ptr<void> viewController_;
+    ScreenRecord screen_;
     platform::NotificationCenter::Token backgroundToken_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/foundation/app_folders.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
+#include "platform/sensors/sensors.h"
 
 #include <map>
 #include <memory>
@@ -40,6 +41,8 @@ struct PlayerEnvironment {
     std::shared_ptr<PlayerSystems> systems;
     // Whether the application is active when the ticker is made.
     bool applicationActive = true;
+    // The motion sensors the host feeds; a null feed is a sensor the device does not have.
+    platform::SensorFeeds sensorFeeds;
 };
 
 }  // namespace larch

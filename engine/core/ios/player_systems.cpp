@@ -4,6 +4,7 @@
 #include "engine/core/async_task_system.h"
 #include "engine/core/script/script_engine.h"
 #include "engine/gl/gl_context.h"
+#include "engine/gl/splash.h"
 #include "engine/services/media/audio_engine.h"
 #include "engine/services/textinput/text_input.h"
 
@@ -30,5 +31,25 @@ std::unique_ptr<AudioEngine> PlayerSystems::makeAudioEngine(NativeContext* conte
 std::unique_ptr<TextInput> PlayerSystems::makeTextInput(NativeContext& context) {
     return std::make_unique<TextInput>(&context);
 }
+
+void PlayerSystems::createSplash(NativeContext& context) { context.splash = makeSystem<LarchSplash>(); }
+
+void PlayerSystems::updateSplash(NativeContext& context, float dt) {
+    if (context.splash) context.splash->update(context.glContext.get(), dt);
+}
+
+void PlayerSystems::finishSplash(NativeContext& context) {
+    if (context.splash) context.splash->finish();
+}
+
+void PlayerSystems::pauseSplash(NativeContext& context) {
+    if (context.splash) context.splash->pause();
+}
+
+void PlayerSystems::resumeSplash(NativeContext& context) {
+    if (context.splash) context.splash->resume();
+}
+
+void PlayerSystems::deleteSplash(NativeContext& context) { context.splash.reset(); }
 
 }  // namespace larch

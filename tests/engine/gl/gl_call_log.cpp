@@ -45,6 +45,8 @@ std::vector<std::string> stopCallLog() {
     return std::move(callLogEntries());
 }
 
+void recordCall(const char* name, std::initializer_list<double> args) { callLogRecord(name, args); }
+
 std::string glCall(const char* name, std::initializer_list<double> args) {
     std::string text = name;
     text += '(';

@@ -3,6 +3,7 @@
 #include "engine/gl/gl_context.h"
 
 #include "engine/core/stage_metrics.h"
+#include "engine/gl/drawing_buffer.h"
 #include "platform/gles/gles.h"
 
 #include <GLES2/gl2.h>
@@ -38,6 +39,19 @@ public:
     explicit RecordingOwner(bool webGL) { isWebGL = webGL; }
     void endFrame() override { ++endFrames; }
     int endFrames = 0;
+};
+
+// A blit that counts itself as one draw call, without GL.
+class CountingDrawingBuffer : public DrawingBuffer {
+public:
+    explicit CountingDrawingBuffer(int& blits) : DrawingBuffer(nullptr), blits_(blits) {}
+    void draw() override {
+        ++blits_;
+        ++drawCallCount;
+    }
+
+private:
+    int& blits_;
 };
 
 class GLContextTest : public ::testing::Test {
@@ -160,10 +174,7 @@ TEST_F(GLContextTest, ViewportIsMappedOnTheScreenAndLeftAsItIsOffscreen) {
 TEST_F(GLContextTest, FrameEndBlitsAndRollsTheDrawCountOnlyWhenDrawn) {
     GLContext primary;
     int blits = 0;
-    primary.drawingBufferBlit = [&blits] {
-        ++blits;
-        ++drawCallCount;
-    };
+    primary.drawingBuffer = std::make_unique<CountingDrawingBuffer>(blits);
     primary.drawn = true;
     primary.presentFrame();  // no owner: nothing at all
     EXPECT_EQ(blits, 0);

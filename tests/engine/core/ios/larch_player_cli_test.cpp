@@ -1,5 +1,7 @@
 // The headless host program: a few frames of the sample game, its printed callbacks and console
-// line, and the PNG of the chosen frame.
+// lines, its timers over the frames, the PNG of the chosen frame, and a game given as a package.
+#include "tests/engine/core/ios/larch_native_test_support.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -65,6 +67,34 @@ TEST_F(CliTest, SampleRunsPrintsItsStateAndWritesTheChosenFrame) {
     EXPECT_EQ(image.height, 24u);
     // The game draws nothing: the frame is the player's cleared screen, transparent black.
     for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0) << "byte " << i;
+}
+
+TEST_F(CliTest, SampleTimersFireOnTheirFrames) {
+    const CliRun run = cliRun("--frames 70 --size 16x12 '" + std::string(LARCH_SAMPLES_DIR) + "/hello-frame'", root + "/home");
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The package's game.json turns the landscape screen upright.
+    EXPECT_NE(run.output.find("hello-frame: portrait screen of 12x16 points\n"), std::string::npos) << run.output;
+    const std::string timers = "hello-frame: tick 1 at frame 17\nhello-frame: tick 2 at frame 33\n"
+                               "hello-frame: tick 3 at frame 49\nhello-frame: one second passed at frame 64\n"
+                               "hello-frame: tick 4 at frame 65\nframes: 70, presented: 70\n";
+    EXPECT_NE(run.output.find(timers), std::string::npos) << run.output;
+}
+
+TEST_F(CliTest, PackageFileRunsWithItsConfiguration) {
+    const std::string package = root + "/game.zip";
+    larch::playertest::writeTestZip(
+        package, {{"game.json", "{\"deviceOrientation\":\"landscapeLeft\"}"},
+                  {"game.js", "console.log('packaged: ' + JSON.parse(larch_native.getSystemInfo()).orientation);"}});
+    const CliRun run = cliRun("--frames 2 '" + package + "'", root + "/home");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("packaged: landscapeLeft\n"), std::string::npos) << run.output;
+
+    const std::string notAPackage = root + "/broken.zip";
+    std::FILE* file = std::fopen(notAPackage.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not a zip", file);
+    std::fclose(file);
+    EXPECT_NE(cliRun("--frames 2 '" + notAPackage + "'", root + "/home").status, 0);
 }
 
 TEST_F(CliTest, BadArgumentsAndMissingGamesAreRefused) {

@@ -16,6 +16,7 @@
 #include "engine/core/script/script_convert.h"
 #include "engine/core/script/script_engine.h"
 #include "engine/core/stage_metrics.h"
+#include "engine/gl/drawing_buffer.h"
 #include "engine/gl/gl_context.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/media/audio_engine.h"
@@ -246,6 +247,16 @@ private:
     Log log_;
 };
 
+// A screen blit that is only logged (it has no GL context, so it builds no program).
+class RecordingDrawingBuffer : public DrawingBuffer {
+public:
+    explicit RecordingDrawingBuffer(Log log) : DrawingBuffer(nullptr), log_(std::move(log)) {}
+    void draw() override { record(log_, "blit"); }
+
+private:
+    Log log_;
+};
+
 // A test GL owner: a canvas 2D context whose frame end is logged.
 class RecordingOwner : public GLContextOwner {
 public:
@@ -327,8 +338,7 @@ protected:
     void attachOwner() {
         owner = std::make_unique<RecordingOwner>(log);
         gl().owner = owner.get();
-        Log shared = log;
-        gl().drawingBufferBlit = [shared] { record(shared, "blit"); };
+        gl().drawingBuffer = std::make_unique<RecordingDrawingBuffer>(log);
     }
 
     // Sets the one-shot frame callback to a script function.

@@ -1,0 +1,168 @@
+// Script requests over the context's network (loadResource, loadResourceSync, httpRequest,
+// abortNetworkTask) with their listener, and readResource's local read.
+#include "engine/core/async_task_system.h"
+#include "engine/core/ios/larch_native.h"
+#include "engine/core/native_context.h"
+#include "engine/core/script/predefined_names.h"
+#include "engine/core/script/script_object.h"
+#include "engine/services/fs/bindings/fs_script_listener.h"
+#include "engine/services/fs/file_system.h"
+#include "engine/services/network/network.h"
+#include "engine/services/network/resource_locator.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace larch {
+namespace {
+
+// The network's listener of one script request: it holds the script listener object until the
+// network deletes it after the final call, and calls the listener's methods by name when the
+// script defined them. Main thread only.
+class ScriptRequestListener final : public IUrlTaskCallback {
+public:
+    ScriptRequestListener(ScriptObject* listener, std::string url) : listener_(listener), url_(std::move(url)) {}
+
+    void onSuccess(std::string_view, std::string_view path) override {
+        const ScriptValue args[] = {text(url_), text(path)};
+        ScriptObject::invokeAtom(listener_.get(), kValueUndefined, jsc::kNameOnSuccess, args);
+    }
+    void onData(std::string_view, std::span<const uint8_t> body, bool binary) override {
+        const ScriptValue args[] = {text(url_), binary ? ScriptValue::fromBuffer(kValueArrayBuffer, body.data(), body.size())
+                                                       : text({reinterpret_cast<const char*>(body.data()), body.size()})};
+        ScriptObject::invokeAtom(listener_.get(), kValueUndefined, jsc::kNameOnSuccess, args);
+    }
+    void onError(std::string_view json) override {
+        const ScriptValue args[] = {text(json)};
+        ScriptObject::invokeAtom(listener_.get(), kValueUndefined, jsc::kNameOnError, args);
+    }
+    void onTimeout(std::string_view json) override {
+        const ScriptValue args[] = {text(json)};
+        ScriptObject::invoke(listener_.get(), kValueUndefined, "onTimeout", args);
+    }
+    void onHeader(std::string_view headers, long code) override {
+        const ScriptValue args[] = {text(headers), ScriptValue::fromNumber(static_cast<double>(code))};
+        ScriptObject::invoke(listener_.get(), kValueUndefined, "onHeader", args);
+    }
+    void onAbort() override { ScriptObject::invoke(listener_.get(), kValueUndefined, "onAbort"); }
+
+private:
+    static ScriptValue text(std::string_view value) {
+        return ScriptValue::fromString(value.data() ? value.data() : "", static_cast<uint32_t>(value.size()));
+    }
+
+    ObjectRef<ScriptObject> listener_;
+    std::string url_;
+};
+
+std::unique_ptr<RequestInfo> scriptRequestDescription(ScriptRequest& request, bool plainGet) {
+    auto info = std::make_unique<RequestInfo>();
+    info->url = request.url;
+    info->kind = LarchNative::methodCode(request.method, plainGet);
+    info->addHeadersFromJson(request.headers);
+    info->body = std::move(request.body);
+    info->binary = request.binary;
+    info->timeout = static_cast<uint32_t>(
+        std::clamp<int64_t>(request.timeoutMs, 0, std::numeric_limits<uint32_t>::max()));
+    return info;
+}
+
+Network* scriptRequestNetwork() {
+    NativeContext* ctx = NativeContext::current();
+    return ctx ? ctx->network.get() : nullptr;
+}
+
+int sendScriptRequest(ScriptRequest request, bool plainGet, bool sync) {
+    Network* network = scriptRequestNetwork();
+    if (!request.listener || !network) return -1;
+    auto listener = std::make_unique<ScriptRequestListener>(request.listener, request.url);
+    std::unique_ptr<RequestInfo> info = scriptRequestDescription(request, plainGet);
+    return sync ? network->requestSync(std::move(info), std::move(listener))
+                : network->request(std::move(info), std::move(listener));
+}
+
+// One readResource call: read on a worker (or at once), delivered on the main thread.
+struct ReadResourceTask {
+    bool ok = false;
+    DataBuffer data;
+    std::string path;
+    int mode = 0;
+    std::string charset;
+};
+
+void readResourceRead(ReadResourceTask& task) {
+    task.ok = FileSystem::isFile(task.path);
+    if (task.ok) task.data = FileSystem::readFile(task.path, task.mode == 1, task.charset.empty() ? nullptr : task.charset.c_str());
+}
+
+void readResourceDeliver(ReadResourceTask& task, FsScriptListener& listener) {
+    if (!task.ok) {
+        listener.onErrorString("");
+    } else if (task.mode == 1) {
+        listener.onSuccessBytes(task.data.bytes());
+    } else if (!task.data.data()) {
+        listener.onSuccessNull();
+    } else {
+        const char* text = reinterpret_cast<const char*>(task.data.data());
+        listener.onSuccessString({text, ::strnlen(text, task.data.size())});
+    }
+}
+
+}  // namespace
+
+int LarchNative::methodCode(std::string_view method, bool plainGet) {
+    std::string lower(method);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower == "get") return plainGet ? RequestInfo::kGet : RequestInfo::kCachedGet;
+    if (lower == "head") return RequestInfo::kHead;
+    if (lower == "post") return RequestInfo::kPost;
+    if (lower == "put") return RequestInfo::kPut;
+    return RequestInfo::kOther;
+}
+
+void LarchNative::loadResource(std::string url, ScriptObject* listener) {
+    ScriptRequest request;
+    request.url = std::move(url);
+    request.method = "get";
+    request.listener = listener;
+    sendScriptRequest(std::move(request), false, false);
+}
+
+int LarchNative::loadResource(ScriptRequest request) { return sendScriptRequest(std::move(request), false, false); }
+
+void LarchNative::loadResourceSync(ScriptRequest request) { sendScriptRequest(std::move(request), false, true); }
+
+int LarchNative::httpRequest(ScriptRequest request) { return sendScriptRequest(std::move(request), true, false); }
+
+void LarchNative::abortNetworkTask(int64_t id) {
+    Network* network = scriptRequestNetwork();
+    if (network && id >= 0 && id <= std::numeric_limits<int>::max()) network->abortTask(static_cast<int>(id));
+}
+
+void LarchNative::readResource(std::string_view path, ScriptObject* listener, int mode, bool async) {
+    if (!listener) return;
+    auto callbacks = std::make_shared<FsScriptListener>(listener);
+    auto task = std::make_shared<ReadResourceTask>();
+    task->mode = mode;
+    if (Network* network = scriptRequestNetwork(); network && network->resourceLocator()) {
+        ResourceLocation location;
+        network->resourceLocator()->resolve(path, location);
+        task->path = location.path;
+        task->charset = network->resourceLocator()->getCachedCharset(path);
+    }
+    if (!async) {
+        readResourceRead(*task);
+        readResourceDeliver(*task, *callbacks);
+        return;
+    }
+    // The worker touches only the task; the listener stays with the completion, on the main thread.
+    AsyncTaskSystem::addTask([task, callbacks](int64_t) { readResourceDeliver(*task, *callbacks); }, 0,
+                             [task] { readResourceRead(*task); });
+}
+
+}  // namespace larch

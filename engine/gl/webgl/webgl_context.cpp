@@ -1,0 +1,416 @@
+// The WebGL context's life: creation, attachment to the primary or a secondary GL context, the
+// drawing-buffer texture and the screen canvas, getParameter, extensions and the errors it raises.
+#include "engine/gl/webgl/webgl_context.h"
+
+#include "engine/core/logger.h"
+#include "engine/core/native_context.h"
+#include "engine/core/stage_metrics.h"
+#include "engine/gl/drawing_buffer.h"
+#include "engine/gl/gl_state.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace larch {
+
+const ScriptTypeTag WebGLRenderingContextBase::kTypeTag{"WebGLRenderingContextBase", &ScriptObject::kTypeTag};
+const ScriptTypeTag WebGLRenderingContext::kTypeTag{"WebGLRenderingContext", &WebGLRenderingContextBase::kTypeTag};
+
+namespace {
+
+GLContext* webglPrimaryGLContext() {
+    NativeContext* context = NativeContext::current();
+    return context ? context->glContext.get() : nullptr;
+}
+
+// A GL context about to be deleted lets go of its unit textures while it is still current, so that
+// textures held only there delete their names in it rather than with no context current.
+void webglReleaseUnitTextures(GLContext& context) {
+    for (auto& unit : context.state()->unitTextures)
+        for (ObjectRef<ScriptObject>& slot : unit) slot.reset();
+}
+
+}  // namespace
+
+// Creation and destruction
+
+WebGLRenderingContextBase::WebGLRenderingContextBase(const ScriptTypeTag& tag) : ScriptObject(tag) { isWebGL = true; }
+
+WebGLRenderingContext::WebGLRenderingContext() : WebGLRenderingContextBase(kTypeTag) {}
+
+NativeRef<WebGLRenderingContext> WebGLRenderingContextBase::create(bool attach) {
+    NativeRef<WebGLRenderingContext> context = makeScriptObject<WebGLRenderingContext>();
+    if (attach) {
+        if (GLContext* primary = webglPrimaryGLContext()) context->attachGLContext(primary);
+    }
+    return context;
+}
+
+WebGLRenderingContextBase::~WebGLRenderingContextBase() {
+    releaseBindings();
+    // Whatever GL context their names lived in is gone or given up by now.
+    for (WebGLFramebuffer* framebuffer : framebuffers_) {
+        framebuffer->forgetGLContext(false);
+        framebuffer->forgetCreator();
+    }
+    framebuffers_.clear();
+}
+
+void WebGLRenderingContextBase::releaseBindings() {
+    registry.reset();
+    boundArrayBuffer.reset();
+    boundElementArrayBuffer.reset();
+    boundFramebuffer.reset();
+    boundRenderbuffer.reset();
+    currentProgram.reset();
+    attribBuffers_.clear();
+    attribBufferDeleted_.clear();
+}
+
+WebGLRenderingContext::~WebGLRenderingContext() {
+    GLContext* primary = webglPrimaryGLContext();
+    const bool glContextAlive = glContext && (ownedGLContext_ || glContext == primary);
+    // Records deleted from here on delete their GL names in this context's share group.
+    if (glContextAlive) glContext->makeCurrent();
+    if (primary && primary->owner == this) {
+        // The screen must not keep showing (or asking) a context that is gone.
+        if (primary->drawingBuffer && drawingBufferTexture &&
+            primary->drawingBuffer->texture == drawingBufferTexture->name)
+            primary->drawingBuffer.reset();
+        primary->owner = nullptr;
+    }
+    drawingBufferTexture.reset();
+    if (glContextAlive) releaseGLContextObjects(glContext, !ownedGLContext_);
+    releaseBindings();
+    if (ownedGLContext_) webglReleaseUnitTextures(*ownedGLContext_);
+    ownedGLContext_.reset();
+    glContext = nullptr;
+}
+
+void WebGLRenderingContext::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
+
+// Attachment
+
+void WebGLRenderingContext::attachGLContext(GLContext* given) {
+    NativeContext* engine = NativeContext::current();
+    GLContext* primary = engine ? engine->glContext.get() : nullptr;
+    GLContext* chosen = given;
+    std::unique_ptr<GLContext> made;
+    if (!chosen) {
+        if (!primary) {
+            LARCH_LOGE("WebGLRenderingContext: no GL context to attach to");
+            return;
+        }
+        if (engine->mode != 1 && !primary->owner) {
+            chosen = primary;
+        } else {
+            made = std::make_unique<GLContext>(primary);
+            chosen = made.get();
+        }
+    }
+    if (glContext && glContext != chosen) {
+        // The GL context given up takes the framebuffers made in it along.
+        glContext->makeCurrent();
+        releaseGLContextObjects(glContext, !ownedGLContext_);
+        if (glContext->owner == this) glContext->owner = nullptr;
+        if (ownedGLContext_) webglReleaseUnitTextures(*ownedGLContext_);
+        ownedGLContext_.reset();
+    }
+    if (made) ownedGLContext_ = std::move(made);
+    chosen->owner = this;
+    glContext = chosen;
+
+    initDrawingState();
+    glContext->makeCurrent();
+    if (glContext->isPrimary) return;
+
+    drawingBufferTexture.reset(WebGLTexture::create(*this).get());
+    GLState::bindTexture(GL_TEXTURE_2D, drawingBufferTexture->name);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    allocateDrawingBuffer();
+}
+
+void WebGLRenderingContextBase::initDrawingState() {
+    glContext->makeCurrent();
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewportDims.data());
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    defaultFramebuffer = glContext->getDefaultFramebuffer();
+    unpackPremultiplyAlpha = false;
+    depthMaskValue = true;
+    clearDepthValue = 1.0f;
+    clearStencilValue = 0;
+    viewportRect[2] = scissorRect[2] = StageMetrics::getBackingWidth();
+    viewportRect[3] = scissorRect[3] = StageMetrics::getBackingHeight();
+}
+
+void WebGLRenderingContextBase::releaseGLContextObjects(GLContext* context, bool deleteNow) {
+    for (WebGLFramebuffer* framebuffer : framebuffers_)
+        if (framebuffer->glContext() == context) framebuffer->forgetGLContext(deleteNow);
+    boundFramebuffer.reset();
+    boundRenderbuffer.reset();
+    boundArrayBuffer.reset();
+    boundElementArrayBuffer.reset();
+    currentProgram.reset();
+    attribBuffers_.clear();
+    attribBufferDeleted_.clear();
+}
+
+bool WebGLRenderingContextBase::makeContextCurrent() {
+    if (!glContext) attachGLContext(nullptr);
+    if (!glContext) return false;
+    glContext->makeCurrent();
+    return true;
+}
+
+void WebGLRenderingContextBase::rememberFramebuffer(WebGLFramebuffer* framebuffer) {
+    framebuffers_.push_back(framebuffer);
+}
+
+void WebGLRenderingContextBase::forgetFramebuffer(WebGLFramebuffer* framebuffer) {
+    std::erase(framebuffers_, framebuffer);
+}
+
+// The drawing buffer and the screen canvas
+
+void WebGLRenderingContextBase::allocateDrawingBuffer() {
+    if (!drawingBufferTexture) return;
+    bindTexture(GL_TEXTURE_2D, drawingBufferTexture.get());
+    texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, canvasWidth, canvasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+    framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, drawingBufferTexture.get(), 0);
+}
+
+void WebGLRenderingContextBase::setCanvasWidth(int width) {
+    canvasWidth = width;
+    if (!glContext || glContext->isPrimary) return;
+    glContext->makeCurrent();
+    glContext->setSize(canvasWidth, canvasHeight);
+    allocateDrawingBuffer();
+    glContext->attachStencilBuffer(canvasWidth, canvasHeight);
+}
+
+void WebGLRenderingContextBase::setCanvasHeight(int height) {
+    canvasHeight = height;
+    if (!glContext || glContext->isPrimary) return;
+    glContext->makeCurrent();
+    glContext->setSize(canvasWidth, canvasHeight);
+    allocateDrawingBuffer();
+    glContext->attachStencilBuffer(canvasWidth, canvasHeight);
+}
+
+void WebGLRenderingContextBase::drawToDrawingBuffer() {
+    GLContext* primary = webglPrimaryGLContext();
+    if (!primary) return;
+    if (!primary->owner) {
+        attachGLContext(primary);
+        return;
+    }
+    if (primary->owner == this) return;
+    // Not attached yet: the primary is taken, so this gives it a texture to show.
+    if (!glContext) attachGLContext(nullptr);
+    primary->owner = this;
+    if (!drawingBufferTexture || drawingBufferTexture->name == 0) {
+        LARCH_LOGW("drawToDrawingBuffer: the context draws to the screen and has no texture to show");
+        return;
+    }
+    primary->createDrawingBuffer(drawingBufferTexture->name);
+}
+
+// Queries
+
+namespace {
+
+constexpr std::array<GLenum, 23> kWebGLSignedIntegerParameters{
+    GL_STENCIL_CLEAR_VALUE,
+    GL_STENCIL_REF,
+    GL_STENCIL_BACK_REF,
+    GL_UNPACK_ALIGNMENT,
+    GL_PACK_ALIGNMENT,
+    GL_SUBPIXEL_BITS,
+    GL_RED_BITS,
+    GL_GREEN_BITS,
+    GL_BLUE_BITS,
+    GL_ALPHA_BITS,
+    GL_DEPTH_BITS,
+    GL_STENCIL_BITS,
+    GL_SAMPLE_BUFFERS,
+    GL_SAMPLES,
+    GL_MAX_RENDERBUFFER_SIZE,
+    GL_MAX_CUBE_MAP_TEXTURE_SIZE,
+    GL_MAX_VERTEX_ATTRIBS,
+    GL_MAX_TEXTURE_IMAGE_UNITS,
+    GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS,
+    GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS,
+    GL_MAX_VERTEX_UNIFORM_VECTORS,
+    GL_MAX_VARYING_VECTORS,
+    GL_MAX_FRAGMENT_UNIFORM_VECTORS,
+};
+
+constexpr std::array<GLenum, 26> kWebGLUnsignedIntegerParameters{
+    GL_CULL_FACE_MODE,
+    GL_FRONT_FACE,
+    GL_DEPTH_FUNC,
+    GL_STENCIL_FUNC,
+    GL_STENCIL_VALUE_MASK,
+    GL_STENCIL_FAIL,
+    GL_STENCIL_PASS_DEPTH_FAIL,
+    GL_STENCIL_PASS_DEPTH_PASS,
+    GL_STENCIL_WRITEMASK,
+    GL_STENCIL_BACK_FUNC,
+    GL_STENCIL_BACK_FAIL,
+    GL_STENCIL_BACK_PASS_DEPTH_FAIL,
+    GL_STENCIL_BACK_PASS_DEPTH_PASS,
+    GL_STENCIL_BACK_VALUE_MASK,
+    GL_STENCIL_BACK_WRITEMASK,
+    GL_BLEND_EQUATION_RGB,
+    GL_BLEND_EQUATION_ALPHA,
+    GL_BLEND_SRC_RGB,
+    GL_BLEND_DST_RGB,
+    GL_BLEND_SRC_ALPHA,
+    GL_BLEND_DST_ALPHA,
+    GL_GENERATE_MIPMAP_HINT,
+    GL_ACTIVE_TEXTURE,
+    GL_IMPLEMENTATION_COLOR_READ_TYPE,
+    GL_IMPLEMENTATION_COLOR_READ_FORMAT,
+    WebGLRenderingContextBase::kUnpackColorspaceConversion,
+};
+
+constexpr std::array<GLenum, 5> kWebGLFloatParameters{GL_LINE_WIDTH, GL_DEPTH_CLEAR_VALUE, GL_POLYGON_OFFSET_UNITS,
+                                                      GL_POLYGON_OFFSET_FACTOR, GL_SAMPLE_COVERAGE_VALUE};
+
+constexpr std::array<GLenum, 9> kWebGLBooleanParameters{
+    GL_CULL_FACE, GL_DEPTH_TEST,   GL_DEPTH_WRITEMASK,     GL_STENCIL_TEST,          GL_DITHER,
+    GL_BLEND,     GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL, GL_SAMPLE_COVERAGE_INVERT};
+
+template <size_t N>
+bool webglParameterIn(const std::array<GLenum, N>& table, GLenum pname) {
+    return std::find(table.begin(), table.end(), pname) != table.end();
+}
+
+// Float32Array lengths of the float-vector parameters; 0 for others.
+int webglFloatVectorLength(GLenum pname) {
+    switch (pname) {
+        case GL_DEPTH_RANGE:
+        case GL_ALIASED_POINT_SIZE_RANGE:
+        case GL_ALIASED_LINE_WIDTH_RANGE: return 2;
+        case GL_COLOR_CLEAR_VALUE:
+        case GL_BLEND_COLOR: return 4;
+        default: return 0;
+    }
+}
+
+ScriptValue webglStringValue(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return ScriptValue::fromString(text ? text : "");
+}
+
+}  // namespace
+
+ScriptValue WebGLRenderingContextBase::getParameter(GLenum pname) {
+    if (!makeContextCurrent()) return {};
+    if (pname == GL_MAX_TEXTURE_SIZE) return ScriptValue::fromNumber(maxTextureSize);
+    if (webglParameterIn(kWebGLSignedIntegerParameters, pname)) {
+        GLint value = 0;
+        glGetIntegerv(pname, &value);
+        return ScriptValue::fromNumber(value);
+    }
+    if (webglParameterIn(kWebGLUnsignedIntegerParameters, pname)) {
+        GLint value = 0;
+        glGetIntegerv(pname, &value);
+        return ScriptValue::fromNumber(static_cast<uint32_t>(value));
+    }
+    if (webglParameterIn(kWebGLFloatParameters, pname)) {
+        GLfloat value = 0;
+        glGetFloatv(pname, &value);
+        return ScriptValue::fromNumber(value);
+    }
+    if (webglParameterIn(kWebGLBooleanParameters, pname)) {
+        GLboolean value = GL_FALSE;
+        glGetBooleanv(pname, &value);
+        return ScriptValue::fromBool(value != GL_FALSE);
+    }
+    if (pname == kUnpackFlipY) return ScriptValue::fromBool(shadow().unpackFlipY != 0);
+    if (pname == kUnpackPremultiplyAlpha) return ScriptValue::fromBool(unpackPremultiplyAlpha);
+    if (const int length = webglFloatVectorLength(pname); length > 0) {
+        std::array<GLfloat, 4> values{};
+        glGetFloatv(pname, values.data());
+        return ScriptValue::fromBuffer(kValueFloat32Buffer, values.data(), sizeof(GLfloat) * length);
+    }
+    if (pname == GL_SCISSOR_BOX || pname == GL_MAX_VIEWPORT_DIMS) {
+        std::array<GLint, 4> values{};
+        glGetIntegerv(pname, values.data());
+        const size_t length = pname == GL_SCISSOR_BOX ? 4 : 2;
+        return ScriptValue::fromBuffer(kValueInt32Buffer, values.data(), sizeof(GLint) * length);
+    }
+    if (pname == GL_VIEWPORT) {
+        const std::array<GLint, 4>& box = shadow().viewportBox;
+        return ScriptValue::fromBuffer(kValueInt32Buffer, box.data(), sizeof box);
+    }
+    if (pname == GL_COMPRESSED_TEXTURE_FORMATS) {
+        GLint count = 0;
+        glGetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, &count);
+        std::vector<GLint> formats(static_cast<size_t>(std::max(count, 0)));
+        if (!formats.empty()) glGetIntegerv(GL_COMPRESSED_TEXTURE_FORMATS, formats.data());
+        return ScriptValue::fromBuffer(kValueUint32Buffer, formats.data(), formats.size() * sizeof(GLint));
+    }
+    switch (pname) {
+        case GL_VENDOR:
+        case GL_RENDERER:
+        case GL_SHADING_LANGUAGE_VERSION: return webglStringValue(pname);
+        case GL_VERSION: {
+            const auto* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            const std::string version = std::string("WebGL 1.0 (") + (text ? text : "") + ")";
+            return ScriptValue::fromString(version.c_str(), static_cast<uint32_t>(version.size()));
+        }
+        case GL_ARRAY_BUFFER_BINDING: return ScriptValue::fromObject(boundArrayBuffer.get());
+        case GL_ELEMENT_ARRAY_BUFFER_BINDING: return ScriptValue::fromObject(boundElementArrayBuffer.get());
+        case GL_CURRENT_PROGRAM: return ScriptValue::fromObject(currentProgram.get());
+        case GL_FRAMEBUFFER_BINDING: return ScriptValue::fromObject(boundFramebuffer.get());
+        case GL_RENDERBUFFER_BINDING: return ScriptValue::fromObject(boundRenderbuffer.get());
+        case GL_TEXTURE_BINDING_2D:
+        case GL_TEXTURE_BINDING_CUBE_MAP: {
+            const GLenum target = pname == GL_TEXTURE_BINDING_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+            return ScriptValue::fromObject(shadow().unitTexture(shadow().activeUnit, target));
+        }
+        default: return {};
+    }
+}
+
+WebGLExtensionRegistry& WebGLRenderingContextBase::extensionRegistry() {
+    if (!registry) {
+        registry = std::make_unique<WebGLExtensionRegistry>();
+        registry->build();
+    }
+    return *registry;
+}
+
+ScriptValue WebGLRenderingContextBase::getExtension(std::string_view name) {
+    const std::string text(name);
+    if (makeContextCurrent()) {
+        if (NativeRef<WebGLExtensionObject> extension =
+                WebGLExtensionObject::make(extensionRegistry().extensionId(name)))
+            return ScriptValue::fromObject(extension.take(), true);
+    }
+    LARCH_LOGW("WebGLRenderingContextBase::getExtension %s not implemented!", text.c_str());
+    return ScriptValue::fromObject(nullptr);
+}
+
+std::vector<std::string> WebGLRenderingContextBase::getSupportedExtensions() {
+    if (!makeContextCurrent()) return {};
+    return extensionRegistry().supportedList();
+}
+
+GLenum WebGLRenderingContextBase::getError() {
+    if (!makeContextCurrent()) return GL_NO_ERROR;
+    if (pendingError_ != GL_NO_ERROR) return std::exchange(pendingError_, GL_NO_ERROR);
+    return glGetError();
+}
+
+void WebGLRenderingContextBase::recordError(GLenum error) {
+    if (pendingError_ == GL_NO_ERROR) pendingError_ = error;
+}
+
+}  // namespace larch

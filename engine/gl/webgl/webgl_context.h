@@ -1,0 +1,314 @@
+// The native WebGL 1 context: its GL context (the screen's primary one, or a secondary one drawing
+// into a texture), the objects bound to it, and every WebGL operation with plain C++ arguments.
+// The script bindings, the GL batch and the display-list renderer call these. Main thread only.
+#pragma once
+
+#include "engine/core/script/script_object.h"
+#include "engine/core/script/script_value.h"
+#include "engine/gl/gl_context.h"
+#include "engine/gl/webgl/webgl_extensions.h"
+#include "engine/gl/webgl/webgl_objects.h"
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larch {
+
+class Image;
+class WebGLRenderingContext;
+
+struct WebGLPrecisionFormat {
+    GLint rangeMin = 0;
+    GLint rangeMax = 0;
+    GLint precision = 0;
+};
+
+class WebGLRenderingContextBase : public ScriptObject, public GLContextOwner {
+public:
+    static const ScriptTypeTag kTypeTag;
+
+    static constexpr GLenum kUnpackFlipY = 0x9240;
+    static constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
+    static constexpr GLenum kUnpackColorspaceConversion = 0x9243;
+    static constexpr GLenum kDepthStencil = 0x84F9;
+    static constexpr GLenum kDepthComponent24 = 0x81A6;
+    static constexpr GLenum kDepth24Stencil8 = 0x88F0;
+    static constexpr GLenum kRenderbufferSamples = 0x8CAB;
+
+    // A new context, refCount 1; with `attach`, attached at once to the current engine context's
+    // primary GL context (even when another render context owns it).
+    static NativeRef<WebGLRenderingContext> create(bool attach);
+    ~WebGLRenderingContextBase() override;
+
+    virtual int version() const { return 1; }
+    // Takes the given GL context, or chooses one when none is given; the base does nothing.
+    virtual void attachGLContext(GLContext* context) { (void)context; }
+
+    // Attaches a GL context when there is none, then makes it current. False (the operation does
+    // nothing) when no GL context can be had.
+    bool makeContextCurrent();
+
+    // The screen canvas and the drawing buffer.
+    void drawToDrawingBuffer();
+    void setCanvasWidth(int width);
+    void setCanvasHeight(int height);
+    void allocateDrawingBuffer();
+
+    // Queries of the context.
+    ScriptValue getParameter(GLenum pname);
+    // A new extension object, or script null (with a WARNING) for a name not supported here.
+    ScriptValue getExtension(std::string_view name);
+    std::vector<std::string> getSupportedExtensions();
+    // An error this context raised itself comes first, then GL's.
+    GLenum getError();
+    // Made and built on first use.
+    WebGLExtensionRegistry& extensionRegistry();
+
+    // Objects; each handle carries the record's only reference.
+    NativeRef<WebGLBuffer> createBuffer();
+    NativeRef<WebGLFramebuffer> createFramebuffer();
+    NativeRef<WebGLProgram> createProgram();
+    NativeRef<WebGLRenderbuffer> createRenderbuffer();
+    NativeRef<WebGLShader> createShader(GLenum type);
+    NativeRef<WebGLTexture> createTexture();
+    void deleteBuffer(WebGLBuffer* buffer);
+    void deleteFramebuffer(WebGLFramebuffer* framebuffer);
+    void deleteProgram(WebGLProgram* program);
+    void deleteRenderbuffer(WebGLRenderbuffer* renderbuffer);
+    void deleteShader(WebGLShader* shader);
+    void deleteTexture(WebGLTexture* texture);
+
+    // The operations. Object arguments may be null ("none"); a record of another kind must be
+    // turned into none by the caller (ScriptObject::as).
+    void activeTexture(GLenum unit);
+    void attachShader(WebGLProgram* program, WebGLShader* shader);
+    void bindAttribLocation(WebGLProgram* program, GLuint index, std::string_view name);
+    void bindBuffer(GLenum target, WebGLBuffer* buffer);
+    void bindFramebuffer(GLenum target, WebGLFramebuffer* framebuffer);
+    void bindRenderbuffer(GLenum target, WebGLRenderbuffer* renderbuffer);
+    void bindTexture(GLenum target, WebGLTexture* texture);
+    void blendColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
+    void blendEquation(GLenum mode);
+    void blendEquationSeparate(GLenum modeRGB, GLenum modeAlpha);
+    void blendFunc(GLenum src, GLenum dst);
+    void blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha);
+    void bufferData(GLenum target, GLsizeiptr size, GLenum usage);
+    void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+    void bufferData(GLenum target, std::span<const uint8_t> data, GLenum usage);
+    // A number is a size to allocate, a typed array or ArrayBuffer is uploaded, anything else is
+    // ignored.
+    void bufferData(GLenum target, const ScriptValue& data, GLenum usage);
+    void bufferSubData(GLenum target, GLintptr offset, std::span<const uint8_t> data);
+    GLenum checkFramebufferStatus(GLenum target);
+    void clear(GLbitfield mask);
+    void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
+    void clearDepth(GLfloat depth);
+    void clearStencil(GLint s);
+    void colorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a);
+    void compileShader(WebGLShader* shader);
+    void copyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
+                        GLsizei height, GLint border);
+    void copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
+                           GLsizei height);
+    void cullFace(GLenum mode);
+    void depthFunc(GLenum func);
+    void depthMask(GLboolean flag);
+    void depthRange(GLfloat zNear, GLfloat zFar);
+    void detachShader(WebGLProgram* program, WebGLShader* shader);
+    void disable(GLenum cap);
+    void disableVertexAttribArray(GLuint index);
+    void drawArrays(GLenum mode, GLint first, GLsizei count);
+    void drawElements(GLenum mode, GLsizei count, GLenum type, GLintptr offset);
+    void enable(GLenum cap);
+    void enableVertexAttribArray(GLuint index);
+    void finish();
+    void flush();
+    void framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum renderbuffertarget,
+                                 WebGLRenderbuffer* renderbuffer);
+    // The same with a raw renderbuffer name (the renderer's stencil attachments).
+    void framebufferRenderbufferId(GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer);
+    void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, WebGLTexture* texture, GLint level);
+    void frontFace(GLenum mode);
+    void generateMipmap(GLenum target);
+    bool getActiveAttrib(WebGLProgram* program, GLuint index, GLActiveInfo& info);
+    bool getActiveUniform(WebGLProgram* program, GLuint index, GLActiveInfo& info);
+    // -1 for no program.
+    GLint getAttribLocation(WebGLProgram* program, std::string_view name);
+    GLint getUniformLocation(WebGLProgram* program, std::string_view name);
+    bool getBufferParameter(GLenum target, GLenum pname, GLint& out);
+    // -1 for no object or a query GL rejects.
+    GLint getProgramParameter(WebGLProgram* program, GLenum pname);
+    GLint getShaderParameter(WebGLShader* shader, GLenum pname);
+    // Empty for no object.
+    std::string getProgramInfoLog(WebGLProgram* program);
+    std::string getShaderInfoLog(WebGLShader* shader);
+    GLint getRenderbufferParameter(GLenum target, GLenum pname);
+    WebGLPrecisionFormat getShaderPrecisionFormat(GLenum shadertype, GLenum precisiontype);
+    GLint getTexParameter(GLenum target, GLenum pname);
+    int64_t getVertexAttribOffset(GLuint index, GLenum pname);
+    void hint(GLenum target, GLenum mode);
+    bool isBuffer(WebGLBuffer* buffer);
+    bool isFramebuffer(WebGLFramebuffer* framebuffer);
+    bool isProgram(WebGLProgram* program);
+    bool isRenderbuffer(WebGLRenderbuffer* renderbuffer);
+    bool isShader(WebGLShader* shader);
+    bool isTexture(WebGLTexture* texture);
+    bool isEnabled(GLenum cap);
+    void lineWidth(GLfloat width);
+    void linkProgram(WebGLProgram* program);
+    void pixelStorei(GLenum pname, GLint param);
+    void polygonOffset(GLfloat factor, GLfloat units);
+    void renderbufferStorage(GLenum target, GLenum internalformat, GLsizei width, GLsizei height);
+    void sampleCoverage(GLfloat value, GLboolean invert);
+    void scissor(GLint x, GLint y, GLsizei width, GLsizei height);
+    void shaderSource(WebGLShader* shader, std::string_view source);
+    void stencilFunc(GLenum func, GLint ref, GLuint mask);
+    void stencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask);
+    void stencilMask(GLuint mask);
+    void stencilMaskSeparate(GLenum face, GLuint mask);
+    void stencilOp(GLenum fail, GLenum zfail, GLenum zpass);
+    void stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpass);
+    void texParameterf(GLenum target, GLenum pname, GLfloat param);
+    void texParameteri(GLenum target, GLenum pname, GLint param);
+    void uniform1f(GLint location, GLfloat x);
+    void uniform2f(GLint location, GLfloat x, GLfloat y);
+    void uniform3f(GLint location, GLfloat x, GLfloat y, GLfloat z);
+    void uniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+    void uniform1i(GLint location, GLint x);
+    void uniform2i(GLint location, GLint x, GLint y);
+    void uniform3i(GLint location, GLint x, GLint y, GLint z);
+    void uniform4i(GLint location, GLint x, GLint y, GLint z, GLint w);
+    void uniform1fv(GLint location, std::span<const GLfloat> data);
+    void uniform2fv(GLint location, std::span<const GLfloat> data);
+    void uniform3fv(GLint location, std::span<const GLfloat> data);
+    void uniform4fv(GLint location, std::span<const GLfloat> data);
+    void uniform1iv(GLint location, std::span<const GLint> data);
+    void uniform2iv(GLint location, std::span<const GLint> data);
+    void uniform3iv(GLint location, std::span<const GLint> data);
+    void uniform4iv(GLint location, std::span<const GLint> data);
+    void uniformMatrix2fv(GLint location, GLboolean transpose, std::span<const GLfloat> data);
+    void uniformMatrix3fv(GLint location, GLboolean transpose, std::span<const GLfloat> data);
+    void uniformMatrix4fv(GLint location, GLboolean transpose, std::span<const GLfloat> data);
+    void useProgram(WebGLProgram* program);
+    void validateProgram(WebGLProgram* program);
+    void vertexAttrib1f(GLuint index, GLfloat x);
+    void vertexAttrib2f(GLuint index, GLfloat x, GLfloat y);
+    void vertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z);
+    void vertexAttrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+    void vertexAttrib1fv(GLuint index, std::span<const GLfloat> data);
+    void vertexAttrib2fv(GLuint index, std::span<const GLfloat> data);
+    void vertexAttrib3fv(GLuint index, std::span<const GLfloat> data);
+    void vertexAttrib4fv(GLuint index, std::span<const GLfloat> data);
+    // Needs a buffer bound to GL_ARRAY_BUFFER: without one it is ignored with INVALID_OPERATION.
+    void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                             GLintptr offset);
+    void viewport(GLint x, GLint y, GLsizei width, GLsizei height);
+
+    // Texture uploads. Pixel data is flipped and premultiplied in place as the unpack flags say; a
+    // null data pointer means no pixels. Data shorter than the upload reads is refused with a log.
+    void texImage2DWithImage(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
+                             const Image* image);
+    void texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
+                    GLenum format, GLenum type, std::span<uint8_t> pixels);
+    void texSubImage2DWithImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
+                                const Image* image);
+    void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+                       GLenum format, GLenum type, std::span<const uint8_t> pixels);
+    // The data's own length is the image size GL is told.
+    void compressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height,
+                              GLint border, std::span<const uint8_t> data);
+    void compressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                                 GLsizei height, GLenum format, std::span<const uint8_t> data);
+    // glTexImage2D with a WARNING past the device's texture size and GL_UNPACK_ALIGNMENT 1 around
+    // non-RGBA data (unless the recorded alignment is 1 already).
+    void uploadTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
+                          GLenum format, GLenum type, const void* pixels);
+
+    // Bytes GL reads for a width × height upload of format and type at the given unpack alignment
+    // (the last row unpadded); none for a format or type outside the WebGL 1 table (GL_FLOAT only
+    // with `allowFloat`) or a size that overflows.
+    static std::optional<size_t> uploadByteCount(GLsizei width, GLsizei height, GLenum format, GLenum type,
+                                                 GLint alignment, bool allowFloat);
+
+    // The framebuffer records made through this context, whose names die with its GL context.
+    void rememberFramebuffer(WebGLFramebuffer* framebuffer);
+    void forgetFramebuffer(WebGLFramebuffer* framebuffer);
+
+    // The state this context keeps (viewportRect, scissorRect and isWebGL live in GLContextOwner).
+    std::unique_ptr<WebGLExtensionRegistry> registry;
+    std::array<GLint, 2> maxViewportDims{0, 0};
+    GLint maxTextureSize = 0;
+    bool unpackPremultiplyAlpha = false;
+    GLfloat clearDepthValue = 0;
+    GLint clearStencilValue = 0;
+    bool depthMaskValue = false;
+    WebGLRef<WebGLProgram> currentProgram;
+    WebGLRef<WebGLBuffer> boundArrayBuffer;
+    WebGLRef<WebGLBuffer> boundElementArrayBuffer;
+    WebGLRef<WebGLRenderbuffer> boundRenderbuffer;
+    WebGLRef<WebGLFramebuffer> boundFramebuffer;
+    GLContext* glContext = nullptr;  // owned by the subclass when secondary
+    GLuint defaultFramebuffer = 0;
+    int canvasWidth = 1;
+    int canvasHeight = 1;
+    WebGLRef<WebGLTexture> drawingBufferTexture;
+
+protected:
+    explicit WebGLRenderingContextBase(const ScriptTypeTag& tag);
+
+    // Reads the limits and resets the drawing state once a GL context is taken.
+    void initDrawingState();
+    // Lets go of every bound object and of the framebuffers made in the GL context (their names
+    // go with it: deleted now when `deleteNow`). Used when a GL context is given up.
+    void releaseGLContextObjects(GLContext* context, bool deleteNow);
+    // Lets go of the bound objects and the extension registry (the destruction's part).
+    void releaseBindings();
+
+private:
+    void recordError(GLenum error);
+    GLState& shadow() const { return *glContext->state(); }
+    // Screen mapping applies: the primary GL context with its default framebuffer bound.
+    bool mapsToScreen() const;
+    // The screen-drawn mark of clear and the draws.
+    void markDrawn();
+    // A draw would read an enabled attribute array whose buffer was deleted.
+    bool drawReadsDeletedBuffer() const;
+    void growAttribTables(GLuint index);
+
+    GLenum pendingError_ = GL_NO_ERROR;
+    std::vector<WebGLFramebuffer*> framebuffers_;
+    // Per attribute, the buffer its array reads from (held, as GL keeps it), and whether that
+    // buffer was deleted since: GL then reads the offset as client memory.
+    std::vector<WebGLRef<WebGLBuffer>> attribBuffers_;
+    std::vector<uint8_t> attribBufferDeleted_;
+};
+
+class WebGLRenderingContext : public WebGLRenderingContextBase {
+public:
+    static const ScriptTypeTag kTypeTag;
+    // Set by the script bindings when they register the class.
+    static inline JSClassRef scriptClass = nullptr;
+
+    WebGLRenderingContext();
+    ~WebGLRenderingContext() override;
+    void createWrapper(JSContextRef ctx) override;
+
+    // With none: the primary GL context when the runtime mode is not 1 and no render context owns
+    // it, else a new secondary one sharing with it, drawing into a drawing-buffer texture.
+    void attachGLContext(GLContext* context) override;
+
+    bool ownsGLContext() const { return ownedGLContext_ != nullptr; }
+
+private:
+    std::unique_ptr<GLContext> ownedGLContext_;
+};
+
+}  // namespace larch

@@ -1,0 +1,176 @@
+// The WebGL object records: one GL object name each (buffer, framebuffer, program, renderbuffer,
+// shader, texture), counted like every native object scripts see, made through a WebGL context.
+#pragma once
+
+#include "engine/core/script/script_object.h"
+#include "engine/gl/image_cache.h"
+
+#include <GLES2/gl2.h>
+
+#include <string_view>
+#include <utility>
+
+namespace larch {
+
+class GLContext;
+class WebGLRenderingContextBase;
+
+// A plain counted reference (refCount only, no wrapper protection): what the context's bound-object
+// fields and a program's shader slots hold. Storing takes the new reference before the old goes.
+template <class T>
+class WebGLRef {
+public:
+    WebGLRef() = default;
+    ~WebGLRef() { reset(); }
+    WebGLRef(const WebGLRef&) = delete;
+    WebGLRef& operator=(const WebGLRef&) = delete;
+    WebGLRef(WebGLRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    WebGLRef& operator=(WebGLRef&& other) noexcept {
+        if (this != &other) {
+            T* old = std::exchange(object_, std::exchange(other.object_, nullptr));
+            if (old) old->dropPlainRef();
+        }
+        return *this;
+    }
+
+    void reset(T* object = nullptr) {
+        if (object) object->addPlainRef();
+        T* old = std::exchange(object_, object);
+        if (old) old->dropPlainRef();
+    }
+    T* get() const { return object_; }
+    T* operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    T* object_ = nullptr;
+};
+
+// Each record's script class is set by the script bindings when they register it; until then a
+// record has no wrapper.
+class WebGLBuffer : public ScriptObject {
+public:
+    static const ScriptTypeTag kTypeTag;
+    static inline JSClassRef scriptClass = nullptr;
+
+    // Makes the context current (attaching it first when needed), then glGenBuffers.
+    static NativeRef<WebGLBuffer> create(WebGLRenderingContextBase& context);
+    ~WebGLBuffer() override;
+    void createWrapper(JSContextRef ctx) override;
+
+    GLuint name = 0;
+
+private:
+    WebGLBuffer() : ScriptObject(kTypeTag) {}
+};
+
+class WebGLFramebuffer : public ScriptObject {
+public:
+    static const ScriptTypeTag kTypeTag;
+    static inline JSClassRef scriptClass = nullptr;
+
+    static NativeRef<WebGLFramebuffer> create(WebGLRenderingContextBase& context);
+    ~WebGLFramebuffer() override;
+    void createWrapper(JSContextRef ctx) override;
+
+    // Framebuffer names belong to one GL context (they are not shared): the name is deleted in the
+    // context that made it, never under the same number in whichever context is current.
+    void deleteName();
+    // The context that made it gives up its GL context: the name goes with it (deleted now when
+    // `deleteNow`, else by the GL context's own destruction).
+    void forgetGLContext(bool deleteNow);
+    // The WebGL context that made it is going away.
+    void forgetCreator() { creator_ = nullptr; }
+    GLContext* glContext() const { return glContext_; }
+
+    GLuint name = 0;
+
+private:
+    WebGLFramebuffer() : ScriptObject(kTypeTag) {}
+
+    GLContext* glContext_ = nullptr;
+    WebGLRenderingContextBase* creator_ = nullptr;
+};
+
+class WebGLRenderbuffer : public ScriptObject {
+public:
+    static const ScriptTypeTag kTypeTag;
+    static inline JSClassRef scriptClass = nullptr;
+
+    static NativeRef<WebGLRenderbuffer> create(WebGLRenderingContextBase& context);
+    ~WebGLRenderbuffer() override;
+    void createWrapper(JSContextRef ctx) override;
+
+    GLuint name = 0;
+
+private:
+    WebGLRenderbuffer() : ScriptObject(kTypeTag) {}
+};
+
+class WebGLShader : public ScriptObject {
+public:
+    static const ScriptTypeTag kTypeTag;
+    static inline JSClassRef scriptClass = nullptr;
+
+    static NativeRef<WebGLShader> create(WebGLRenderingContextBase& context, GLenum type);
+    ~WebGLShader() override;
+    void createWrapper(JSContextRef ctx) override;
+
+    GLuint name = 0;
+    GLenum shaderType = 0;
+
+private:
+    WebGLShader() : ScriptObject(kTypeTag) {}
+};
+
+class WebGLProgram : public ScriptObject {
+public:
+    static const ScriptTypeTag kTypeTag;
+    static inline JSClassRef scriptClass = nullptr;
+
+    static NativeRef<WebGLProgram> create(WebGLRenderingContextBase& context);
+    ~WebGLProgram() override;
+    void createWrapper(JSContextRef ctx) override;
+
+    // Fills the empty slot of the shader's stage; false (nothing changed) for no shader, a deleted
+    // one, an occupied slot or another type.
+    static bool attachShader(WebGLProgram* program, WebGLShader* shader);
+    // Empties the slot holding exactly this shader; false otherwise.
+    static bool detachShader(WebGLProgram* program, WebGLShader* shader);
+
+    WebGLShader* vertexShader() const { return vertexShader_.get(); }
+    WebGLShader* fragmentShader() const { return fragmentShader_.get(); }
+
+    GLuint name = 0;
+
+private:
+    WebGLProgram() : ScriptObject(kTypeTag) {}
+
+    // The slots hold their shaders, so a slot never points at a freed record.
+    WebGLRef<WebGLShader> vertexShader_;
+    WebGLRef<WebGLShader> fragmentShader_;
+};
+
+// The texture record; its registry part (upload record, source path, flags) is what the texture
+// registry reads and writes.
+class WebGLTexture : public ScriptObject, public CachedTexture {
+public:
+    static const ScriptTypeTag kTypeTag;
+    static inline JSClassRef scriptClass = nullptr;
+
+    // glGenTextures, then entered in the current engine context's texture registry.
+    static NativeRef<WebGLTexture> create(WebGLRenderingContextBase& context);
+    // A record around a GL texture that exists already (a canvas's render target): no GL call, not
+    // in the registry.
+    explicit WebGLTexture(GLuint existingName);
+    ~WebGLTexture() override;
+    void createWrapper(JSContextRef ctx) override;
+
+private:
+    WebGLTexture() : ScriptObject(kTypeTag) {}
+};
+
+// The texture registry of the current engine context, or null.
+ImageCache* webglImageCache();
+
+}  // namespace larch

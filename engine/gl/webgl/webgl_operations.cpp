@@ -1,0 +1,715 @@
+// The WebGL 1 operations: each attaches and makes current its GL context, makes its GL call and
+// keeps the GL state record and the context's bound objects in step. Rectangles are mapped from
+// canvas to screen pixels when the context draws straight to the screen.
+#include "engine/core/logger.h"
+#include "engine/core/stage_metrics.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/webgl/webgl_context.h"
+
+#include <string>
+
+namespace larch {
+namespace {
+
+struct WebGLScreenRect {
+    GLint x;
+    GLint y;
+    GLsizei width;
+    GLsizei height;
+};
+
+// x' = trunc(x × scaleX + offsetX) and so on, in single precision.
+WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
+    const float sx = StageMetrics::getScaleX();
+    const float sy = StageMetrics::getScaleY();
+    return {static_cast<GLint>(static_cast<float>(x) * sx + StageMetrics::getOffsetX()),
+            static_cast<GLint>(static_cast<float>(y) * sy + StageMetrics::getOffsetY()),
+            static_cast<GLsizei>(static_cast<float>(width) * sx),
+            static_cast<GLsizei>(static_cast<float>(height) * sy)};
+}
+
+}  // namespace
+
+bool WebGLRenderingContextBase::mapsToScreen() const {
+    return glContext->isPrimary && shadow().framebuffer == defaultFramebuffer;
+}
+
+void WebGLRenderingContextBase::markDrawn() {
+    if (glContext->isPrimary && !boundFramebuffer) glContext->drawn = true;
+}
+
+// Creation and deletion of objects
+
+NativeRef<WebGLBuffer> WebGLRenderingContextBase::createBuffer() { return WebGLBuffer::create(*this); }
+NativeRef<WebGLFramebuffer> WebGLRenderingContextBase::createFramebuffer() { return WebGLFramebuffer::create(*this); }
+NativeRef<WebGLProgram> WebGLRenderingContextBase::createProgram() { return WebGLProgram::create(*this); }
+NativeRef<WebGLRenderbuffer> WebGLRenderingContextBase::createRenderbuffer() {
+    return WebGLRenderbuffer::create(*this);
+}
+NativeRef<WebGLShader> WebGLRenderingContextBase::createShader(GLenum type) { return WebGLShader::create(*this, type); }
+NativeRef<WebGLTexture> WebGLRenderingContextBase::createTexture() { return WebGLTexture::create(*this); }
+
+void WebGLRenderingContextBase::deleteBuffer(WebGLBuffer* buffer) {
+    if (!makeContextCurrent() || !buffer) return;
+    GLState::deleteBuffer(buffer->name);
+    buffer->name = 0;
+    if (boundArrayBuffer.get() == buffer) boundArrayBuffer.reset();
+    if (boundElementArrayBuffer.get() == buffer) boundElementArrayBuffer.reset();
+    // GL has turned the attribute arrays reading this buffer into client-memory pointers.
+    for (size_t i = 0; i < attribBuffers_.size(); ++i) {
+        if (attribBuffers_[i].get() != buffer) continue;
+        attribBuffers_[i].reset();
+        attribBufferDeleted_[i] = 1;
+    }
+}
+
+void WebGLRenderingContextBase::deleteFramebuffer(WebGLFramebuffer* framebuffer) {
+    if (!makeContextCurrent() || !framebuffer) return;
+    framebuffer->deleteName();
+    if (boundFramebuffer.get() == framebuffer) bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+}
+
+void WebGLRenderingContextBase::deleteProgram(WebGLProgram* program) {
+    if (!makeContextCurrent() || !program) return;
+    GLState::deleteProgram(program->name);
+    program->name = 0;
+    if (currentProgram.get() == program) currentProgram.reset();
+}
+
+void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuffer) {
+    if (!makeContextCurrent() || !renderbuffer) return;
+    glDeleteRenderbuffers(1, &renderbuffer->name);
+    renderbuffer->name = 0;
+    if (boundRenderbuffer.get() == renderbuffer) boundRenderbuffer.reset();
+}
+
+void WebGLRenderingContextBase::deleteShader(WebGLShader* shader) {
+    if (!makeContextCurrent() || !shader) return;
+    GLState::deleteShader(shader->name);
+    shader->name = 0;
+}
+
+void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
+    if (!makeContextCurrent() || !texture) return;
+    const GLuint old = texture->name;
+    texture->name = 0;
+    GLState::deleteTexture(old);
+    shadow().forgetTexture(texture);
+    if (ImageCache* cache = webglImageCache()) cache->unregisterTexture(texture);
+}
+
+// Operations, in WebGL order
+
+void WebGLRenderingContextBase::activeTexture(GLenum unit) {
+    if (makeContextCurrent()) GLState::activeTexture(unit);
+}
+
+void WebGLRenderingContextBase::attachShader(WebGLProgram* program, WebGLShader* shader) {
+    if (!makeContextCurrent()) return;
+    if (!WebGLProgram::attachShader(program, shader)) LARCH_LOGE("%s attachShader error", "attachShader");
+    if (program && shader) GLState::attachShader(program->name, shader->name);
+}
+
+void WebGLRenderingContextBase::bindAttribLocation(WebGLProgram* program, GLuint index, std::string_view name) {
+    if (!makeContextCurrent() || !program) return;
+    const std::string text(name);
+    GLState::bindAttribLocation(program->name, index, text.c_str());
+}
+
+void WebGLRenderingContextBase::bindBuffer(GLenum target, WebGLBuffer* buffer) {
+    if (!makeContextCurrent() || !buffer) return;
+    if (target == GL_ARRAY_BUFFER) boundArrayBuffer.reset(buffer);
+    if (target == GL_ELEMENT_ARRAY_BUFFER) boundElementArrayBuffer.reset(buffer);
+    GLState::bindBuffer(target, buffer->name);
+}
+
+void WebGLRenderingContextBase::bindFramebuffer(GLenum target, WebGLFramebuffer* framebuffer) {
+    if (!makeContextCurrent() || target != GL_FRAMEBUFFER) return;
+    const GLuint name = framebuffer ? framebuffer->name : defaultFramebuffer;
+    boundFramebuffer.reset(framebuffer);
+    GLState::bindFramebuffer(target, name);
+    glContext->applyViewport(false);
+}
+
+void WebGLRenderingContextBase::bindRenderbuffer(GLenum target, WebGLRenderbuffer* renderbuffer) {
+    if (!makeContextCurrent() || target != GL_RENDERBUFFER) return;
+    boundRenderbuffer.reset(renderbuffer);
+    GLState::bindRenderbuffer(target, renderbuffer ? renderbuffer->name : 0);
+}
+
+void WebGLRenderingContextBase::bindTexture(GLenum target, WebGLTexture* texture) {
+    if (!makeContextCurrent()) return;
+    const GLuint name = texture ? texture->name : 0;
+    if (static_cast<int32_t>(name) < 0)
+        LARCH_LOGE("texture id = %d is inValid in %s", static_cast<int32_t>(name), "bindTexture");
+    shadow().setUnitTexture(target, texture);
+    GLState::bindTexture(target, name);
+    if (ImageCache* cache = webglImageCache()) cache->setBoundTexture(texture);
+}
+
+void WebGLRenderingContextBase::blendColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    if (makeContextCurrent()) glBlendColor(r, g, b, a);
+}
+
+void WebGLRenderingContextBase::blendEquation(GLenum mode) {
+    if (makeContextCurrent()) glBlendEquation(mode);
+}
+
+void WebGLRenderingContextBase::blendEquationSeparate(GLenum modeRGB, GLenum modeAlpha) {
+    if (makeContextCurrent()) glBlendEquationSeparate(modeRGB, modeAlpha);
+}
+
+void WebGLRenderingContextBase::blendFunc(GLenum src, GLenum dst) {
+    if (makeContextCurrent()) GLState::blendFunc(src, dst);
+}
+
+void WebGLRenderingContextBase::blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha) {
+    if (makeContextCurrent()) GLState::blendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha);
+}
+
+void WebGLRenderingContextBase::bufferData(GLenum target, GLsizeiptr size, GLenum usage) {
+    if (makeContextCurrent()) glBufferData(target, size, nullptr, usage);
+}
+
+void WebGLRenderingContextBase::bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    if (makeContextCurrent()) glBufferData(target, size, data, usage);
+}
+
+void WebGLRenderingContextBase::bufferData(GLenum target, std::span<const uint8_t> data, GLenum usage) {
+    if (makeContextCurrent()) glBufferData(target, static_cast<GLsizeiptr>(data.size()), data.data(), usage);
+}
+
+void WebGLRenderingContextBase::bufferData(GLenum target, const ScriptValue& data, GLenum usage) {
+    if (data.kind() == kValueNumber) {
+        bufferData(target, static_cast<GLsizeiptr>(data.number()), usage);
+    } else if (isBufferKind(data.kind())) {
+        bufferData(target, static_cast<GLsizeiptr>(data.byteLength()), data.bytes(), usage);
+    }
+}
+
+void WebGLRenderingContextBase::bufferSubData(GLenum target, GLintptr offset, std::span<const uint8_t> data) {
+    if (makeContextCurrent()) glBufferSubData(target, offset, static_cast<GLsizeiptr>(data.size()), data.data());
+}
+
+GLenum WebGLRenderingContextBase::checkFramebufferStatus(GLenum target) {
+    return makeContextCurrent() ? glCheckFramebufferStatus(target) : 0;
+}
+
+void WebGLRenderingContextBase::clear(GLbitfield mask) {
+    if (!makeContextCurrent()) return;
+    markDrawn();
+    GLState::clear(mask);
+}
+
+void WebGLRenderingContextBase::clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    if (makeContextCurrent()) GLState::clearColor(r, g, b, a);
+}
+
+void WebGLRenderingContextBase::clearDepth(GLfloat depth) {
+    if (!makeContextCurrent()) return;
+    clearDepthValue = depth;
+    glClearDepthf(depth);
+}
+
+void WebGLRenderingContextBase::clearStencil(GLint s) {
+    if (!makeContextCurrent()) return;
+    clearStencilValue = s;
+    glClearStencil(s);
+}
+
+void WebGLRenderingContextBase::colorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+    if (makeContextCurrent()) GLState::colorMask(r, g, b, a);
+}
+
+void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
+    if (makeContextCurrent() && shader) GLState::compileShader(shader->name);
+}
+
+void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
+                                               GLsizei width, GLsizei height, GLint border) {
+    if (!makeContextCurrent()) return;
+    WebGLScreenRect rect{x, y, width, height};
+    if (mapsToScreen()) rect = webglToScreen(x, y, width, height);
+    glCopyTexImage2D(target, level, internalformat, rect.x, rect.y, rect.width, rect.height, border);
+}
+
+void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
+                                                  GLint y, GLsizei width, GLsizei height) {
+    if (!makeContextCurrent()) return;
+    WebGLScreenRect rect{x, y, width, height};
+    if (mapsToScreen()) rect = webglToScreen(x, y, width, height);
+    GLState::copyTexSubImage2D(target, level, xoffset, yoffset, rect.x, rect.y, rect.width, rect.height);
+}
+
+void WebGLRenderingContextBase::cullFace(GLenum mode) {
+    if (makeContextCurrent()) GLState::cullFace(mode);
+}
+
+void WebGLRenderingContextBase::depthFunc(GLenum func) {
+    if (makeContextCurrent()) glDepthFunc(func);
+}
+
+void WebGLRenderingContextBase::depthMask(GLboolean flag) {
+    if (!makeContextCurrent()) return;
+    depthMaskValue = flag != GL_FALSE;
+    glDepthMask(flag);
+}
+
+void WebGLRenderingContextBase::depthRange(GLfloat zNear, GLfloat zFar) {
+    if (makeContextCurrent()) glDepthRangef(zNear, zFar);
+}
+
+void WebGLRenderingContextBase::detachShader(WebGLProgram* program, WebGLShader* shader) {
+    if (!makeContextCurrent()) return;
+    if (!WebGLProgram::detachShader(program, shader)) LARCH_LOGE("%s detachShader error", "detachShader");
+    if (program && shader) glDetachShader(program->name, shader->name);
+}
+
+void WebGLRenderingContextBase::disable(GLenum cap) {
+    if (makeContextCurrent()) GLState::disable(cap);
+}
+
+void WebGLRenderingContextBase::disableVertexAttribArray(GLuint index) {
+    if (makeContextCurrent()) GLState::disableVertexAttribArray(index);
+}
+
+bool WebGLRenderingContextBase::drawReadsDeletedBuffer() const {
+    const std::vector<GLVertexAttrib>& attribs = shadow().vertexAttribs;
+    for (size_t i = 0; i < attribBufferDeleted_.size() && i < attribs.size(); ++i)
+        if (attribBufferDeleted_[i] && attribs[i].enabled) return true;
+    return false;
+}
+
+void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (!makeContextCurrent()) return;
+    if (drawReadsDeletedBuffer()) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    GLState::drawArrays(mode, first, count);
+    markDrawn();
+}
+
+void WebGLRenderingContextBase::drawElements(GLenum mode, GLsizei count, GLenum type, GLintptr offset) {
+    if (!makeContextCurrent()) return;
+    // Without an element buffer GL would read the offset as a client-memory address.
+    if (shadow().elementArrayBuffer == 0 || drawReadsDeletedBuffer()) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    const void* pointer = reinterpret_cast<const void*>(offset);
+    if (ImageCache* cache = webglImageCache()) {
+        cache->drawElements(mode, count, type, pointer);
+    } else {
+        GLState::drawElements(mode, count, type, pointer);
+    }
+    markDrawn();
+}
+
+void WebGLRenderingContextBase::enable(GLenum cap) {
+    if (makeContextCurrent()) GLState::enable(cap);
+}
+
+void WebGLRenderingContextBase::enableVertexAttribArray(GLuint index) {
+    if (makeContextCurrent()) GLState::enableVertexAttribArray(index);
+}
+
+void WebGLRenderingContextBase::finish() {
+    if (makeContextCurrent()) glFlush();
+}
+
+void WebGLRenderingContextBase::flush() {
+    if (makeContextCurrent()) glFlush();
+}
+
+void WebGLRenderingContextBase::framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum renderbuffertarget,
+                                                        WebGLRenderbuffer* renderbuffer) {
+    if (!makeContextCurrent() || !renderbuffer) return;
+    framebufferRenderbufferId(target, attachment, renderbuffertarget, renderbuffer->name);
+}
+
+void WebGLRenderingContextBase::framebufferRenderbufferId(GLenum target, GLenum attachment, GLenum,
+                                                          GLuint renderbuffer) {
+    if (!makeContextCurrent() || shadow().framebuffer == 0) return;
+    GLState::framebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, renderbuffer);
+}
+
+void WebGLRenderingContextBase::framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget,
+                                                     WebGLTexture* texture, GLint level) {
+    if (!makeContextCurrent() || shadow().framebuffer == 0 || !texture || texture->name == 0) return;
+    GLState::framebufferTexture2D(target, attachment, textarget, texture->name, level);
+}
+
+void WebGLRenderingContextBase::frontFace(GLenum mode) {
+    if (makeContextCurrent()) GLState::frontFace(mode);
+}
+
+void WebGLRenderingContextBase::generateMipmap(GLenum target) {
+    if (makeContextCurrent()) GLState::generateMipmap(target);
+}
+
+bool WebGLRenderingContextBase::getActiveAttrib(WebGLProgram* program, GLuint index, GLActiveInfo& info) {
+    if (!makeContextCurrent() || !program) return false;
+    return GLState::getActiveAttrib(program->name, index, info);
+}
+
+bool WebGLRenderingContextBase::getActiveUniform(WebGLProgram* program, GLuint index, GLActiveInfo& info) {
+    if (!makeContextCurrent() || !program) return false;
+    return GLState::getActiveUniform(program->name, index, info);
+}
+
+GLint WebGLRenderingContextBase::getAttribLocation(WebGLProgram* program, std::string_view name) {
+    if (!makeContextCurrent() || !program) return -1;
+    const std::string text(name);
+    return glGetAttribLocation(program->name, text.c_str());
+}
+
+GLint WebGLRenderingContextBase::getUniformLocation(WebGLProgram* program, std::string_view name) {
+    if (!makeContextCurrent() || !program) return -1;
+    const std::string text(name);
+    return GLState::getUniformLocation(program->name, text.c_str());
+}
+
+bool WebGLRenderingContextBase::getBufferParameter(GLenum target, GLenum pname, GLint& out) {
+    out = 0;
+    if (!makeContextCurrent()) return false;
+    glGetBufferParameteriv(target, pname, &out);
+    return true;
+}
+
+GLint WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLenum pname) {
+    GLint result = -1;
+    if (makeContextCurrent() && program) GLState::getProgramiv(program->name, pname, &result);
+    return result;
+}
+
+GLint WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum pname) {
+    GLint result = -1;
+    if (makeContextCurrent() && shader) GLState::getShaderiv(shader->name, pname, &result);
+    return result;
+}
+
+std::string WebGLRenderingContextBase::getProgramInfoLog(WebGLProgram* program) {
+    if (!makeContextCurrent() || !program) return {};
+    return GLState::getProgramInfoLog(program->name);
+}
+
+std::string WebGLRenderingContextBase::getShaderInfoLog(WebGLShader* shader) {
+    if (!makeContextCurrent() || !shader) return {};
+    return GLState::getShaderInfoLog(shader->name);
+}
+
+GLint WebGLRenderingContextBase::getRenderbufferParameter(GLenum target, GLenum pname) {
+    GLint result = -1;
+    if (!makeContextCurrent()) return result;
+    switch (pname) {
+        case GL_RENDERBUFFER_WIDTH:
+        case GL_RENDERBUFFER_HEIGHT:
+        case GL_RENDERBUFFER_INTERNAL_FORMAT:
+        case GL_RENDERBUFFER_RED_SIZE:
+        case GL_RENDERBUFFER_GREEN_SIZE:
+        case GL_RENDERBUFFER_BLUE_SIZE:
+        case GL_RENDERBUFFER_ALPHA_SIZE:
+        case GL_RENDERBUFFER_DEPTH_SIZE:
+        case GL_RENDERBUFFER_STENCIL_SIZE: glGetRenderbufferParameteriv(target, pname, &result); break;
+        case kRenderbufferSamples:
+            if (version() > 1) glGetRenderbufferParameteriv(target, pname, &result);
+            break;
+        default: break;
+    }
+    return result;
+}
+
+WebGLPrecisionFormat WebGLRenderingContextBase::getShaderPrecisionFormat(GLenum shadertype, GLenum precisiontype) {
+    WebGLPrecisionFormat format;
+    if (!makeContextCurrent()) return format;
+    GLint range[2] = {0, 0};
+    glGetShaderPrecisionFormat(shadertype, precisiontype, range, &format.precision);
+    format.rangeMin = range[0];
+    format.rangeMax = range[1];
+    return format;
+}
+
+GLint WebGLRenderingContextBase::getTexParameter(GLenum target, GLenum pname) {
+    if (!makeContextCurrent()) return -1;
+    switch (pname) {
+        case GL_TEXTURE_MAG_FILTER:
+        case GL_TEXTURE_MIN_FILTER:
+        case GL_TEXTURE_WRAP_S:
+        case GL_TEXTURE_WRAP_T: {
+            GLint value = 0;
+            glGetTexParameteriv(target, pname, &value);
+            return value;
+        }
+        default: return -1;
+    }
+}
+
+int64_t WebGLRenderingContextBase::getVertexAttribOffset(GLuint index, GLenum pname) {
+    void* pointer = nullptr;
+    if (makeContextCurrent()) glGetVertexAttribPointerv(index, pname, &pointer);
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer));
+}
+
+void WebGLRenderingContextBase::hint(GLenum, GLenum) { makeContextCurrent(); }
+
+bool WebGLRenderingContextBase::isBuffer(WebGLBuffer* buffer) {
+    return makeContextCurrent() && buffer && glIsBuffer(buffer->name);
+}
+
+bool WebGLRenderingContextBase::isFramebuffer(WebGLFramebuffer* framebuffer) {
+    return makeContextCurrent() && framebuffer && glIsFramebuffer(framebuffer->name);
+}
+
+bool WebGLRenderingContextBase::isProgram(WebGLProgram* program) {
+    return makeContextCurrent() && program && glIsProgram(program->name);
+}
+
+bool WebGLRenderingContextBase::isRenderbuffer(WebGLRenderbuffer* renderbuffer) {
+    return makeContextCurrent() && renderbuffer && glIsRenderbuffer(renderbuffer->name);
+}
+
+bool WebGLRenderingContextBase::isShader(WebGLShader* shader) {
+    return makeContextCurrent() && shader && glIsShader(shader->name);
+}
+
+bool WebGLRenderingContextBase::isTexture(WebGLTexture* texture) {
+    return makeContextCurrent() && texture && glIsTexture(texture->name);
+}
+
+bool WebGLRenderingContextBase::isEnabled(GLenum cap) { return makeContextCurrent() && glIsEnabled(cap); }
+
+void WebGLRenderingContextBase::lineWidth(GLfloat width) {
+    if (makeContextCurrent()) glLineWidth(width);
+}
+
+void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
+    if (makeContextCurrent() && program) GLState::linkProgram(program->name);
+}
+
+void WebGLRenderingContextBase::pixelStorei(GLenum pname, GLint param) {
+    if (!makeContextCurrent()) return;
+    switch (pname) {
+        case GL_PACK_ALIGNMENT:
+        case GL_UNPACK_ALIGNMENT:
+            if (param == 1 || param == 2 || param == 4 || param == 8) GLState::pixelStorei(pname, param);
+            break;
+        case kUnpackFlipY: shadow().unpackFlipY = param != 0; break;
+        case kUnpackPremultiplyAlpha: unpackPremultiplyAlpha = param != 0; break;
+        default: break;
+    }
+}
+
+void WebGLRenderingContextBase::polygonOffset(GLfloat factor, GLfloat units) {
+    if (makeContextCurrent()) glPolygonOffset(factor, units);
+}
+
+void WebGLRenderingContextBase::renderbufferStorage(GLenum target, GLenum internalformat, GLsizei width,
+                                                    GLsizei height) {
+    if (!makeContextCurrent() || target != GL_RENDERBUFFER) return;
+    switch (internalformat) {
+        case GL_RGBA4:
+        case GL_RGB5_A1:
+        case GL_RGB565:
+        case GL_DEPTH_COMPONENT16:
+        case kDepthComponent24:
+        case GL_STENCIL_INDEX8: GLState::renderbufferStorage(target, internalformat, width, height); break;
+        case kDepthStencil:
+            if (extensionRegistry().hasGLExtension("GL_OES_packed_depth_stencil"))
+                GLState::renderbufferStorage(target, kDepth24Stencil8, width, height);
+            break;
+        default: break;
+    }
+}
+
+void WebGLRenderingContextBase::sampleCoverage(GLfloat value, GLboolean invert) {
+    if (makeContextCurrent()) glSampleCoverage(value, invert);
+}
+
+void WebGLRenderingContextBase::scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (!makeContextCurrent()) return;
+    scissorRect = {x, y, width, height};
+    glContext->scissorScaled = mapsToScreen();
+    const WebGLScreenRect rect =
+        glContext->scissorScaled ? webglToScreen(x, y, width, height) : WebGLScreenRect{x, y, width, height};
+    GLState::scissor(rect.x, rect.y, rect.width, rect.height);
+}
+
+void WebGLRenderingContextBase::shaderSource(WebGLShader* shader, std::string_view source) {
+    if (!makeContextCurrent() || !shader) return;
+    const GLchar* text = source.data();
+    const GLint length = static_cast<GLint>(source.size());
+    glShaderSource(shader->name, 1, &text, &length);
+}
+
+void WebGLRenderingContextBase::stencilFunc(GLenum func, GLint ref, GLuint mask) {
+    if (makeContextCurrent()) GLState::stencilFunc(func, ref, mask);
+}
+
+void WebGLRenderingContextBase::stencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask) {
+    if (!makeContextCurrent()) return;
+    glStencilFuncSeparate(face, func, ref, mask);
+    shadow().recordStencilFuncSeparate(face, func, ref, mask);
+}
+
+void WebGLRenderingContextBase::stencilMask(GLuint mask) {
+    if (makeContextCurrent()) GLState::stencilMask(mask);
+}
+
+void WebGLRenderingContextBase::stencilMaskSeparate(GLenum face, GLuint mask) {
+    if (makeContextCurrent()) GLState::stencilMaskSeparate(face, mask);
+}
+
+void WebGLRenderingContextBase::stencilOp(GLenum fail, GLenum zfail, GLenum zpass) {
+    if (makeContextCurrent()) GLState::stencilOp(fail, zfail, zpass);
+}
+
+void WebGLRenderingContextBase::stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpass) {
+    if (!makeContextCurrent()) return;
+    glStencilOpSeparate(face, fail, zfail, zpass);
+    shadow().recordStencilOpSeparate(face, fail, zfail, zpass);
+}
+
+void WebGLRenderingContextBase::texParameterf(GLenum target, GLenum pname, GLfloat param) {
+    if (makeContextCurrent()) glTexParameterf(target, pname, param);
+}
+
+void WebGLRenderingContextBase::texParameteri(GLenum target, GLenum pname, GLint param) {
+    if (makeContextCurrent()) GLState::texParameteri(target, pname, param);
+}
+
+void WebGLRenderingContextBase::uniform1f(GLint location, GLfloat x) {
+    if (makeContextCurrent()) glUniform1f(location, x);
+}
+void WebGLRenderingContextBase::uniform2f(GLint location, GLfloat x, GLfloat y) {
+    if (makeContextCurrent()) glUniform2f(location, x, y);
+}
+void WebGLRenderingContextBase::uniform3f(GLint location, GLfloat x, GLfloat y, GLfloat z) {
+    if (makeContextCurrent()) glUniform3f(location, x, y, z);
+}
+void WebGLRenderingContextBase::uniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    if (makeContextCurrent()) glUniform4f(location, x, y, z, w);
+}
+void WebGLRenderingContextBase::uniform1i(GLint location, GLint x) {
+    if (makeContextCurrent()) glUniform1i(location, x);
+}
+void WebGLRenderingContextBase::uniform2i(GLint location, GLint x, GLint y) {
+    if (makeContextCurrent()) glUniform2i(location, x, y);
+}
+void WebGLRenderingContextBase::uniform3i(GLint location, GLint x, GLint y, GLint z) {
+    if (makeContextCurrent()) glUniform3i(location, x, y, z);
+}
+void WebGLRenderingContextBase::uniform4i(GLint location, GLint x, GLint y, GLint z, GLint w) {
+    if (makeContextCurrent()) glUniform4i(location, x, y, z, w);
+}
+
+namespace {
+
+// Whole vectors or matrices in `length` values (signed division, as the count GL is given).
+GLsizei webglVectorCount(size_t length, int perItem) { return static_cast<GLsizei>(length) / perItem; }
+
+}  // namespace
+
+void WebGLRenderingContextBase::uniform1fv(GLint location, std::span<const GLfloat> data) {
+    if (makeContextCurrent()) glUniform1fv(location, webglVectorCount(data.size(), 1), data.data());
+}
+void WebGLRenderingContextBase::uniform2fv(GLint location, std::span<const GLfloat> data) {
+    if (makeContextCurrent()) glUniform2fv(location, webglVectorCount(data.size(), 2), data.data());
+}
+void WebGLRenderingContextBase::uniform3fv(GLint location, std::span<const GLfloat> data) {
+    if (makeContextCurrent()) glUniform3fv(location, webglVectorCount(data.size(), 3), data.data());
+}
+void WebGLRenderingContextBase::uniform4fv(GLint location, std::span<const GLfloat> data) {
+    if (makeContextCurrent()) glUniform4fv(location, webglVectorCount(data.size(), 4), data.data());
+}
+void WebGLRenderingContextBase::uniform1iv(GLint location, std::span<const GLint> data) {
+    if (makeContextCurrent()) glUniform1iv(location, webglVectorCount(data.size(), 1), data.data());
+}
+void WebGLRenderingContextBase::uniform2iv(GLint location, std::span<const GLint> data) {
+    if (makeContextCurrent()) glUniform2iv(location, webglVectorCount(data.size(), 2), data.data());
+}
+void WebGLRenderingContextBase::uniform3iv(GLint location, std::span<const GLint> data) {
+    if (makeContextCurrent()) glUniform3iv(location, webglVectorCount(data.size(), 3), data.data());
+}
+void WebGLRenderingContextBase::uniform4iv(GLint location, std::span<const GLint> data) {
+    if (makeContextCurrent()) glUniform4iv(location, webglVectorCount(data.size(), 4), data.data());
+}
+void WebGLRenderingContextBase::uniformMatrix2fv(GLint location, GLboolean transpose, std::span<const GLfloat> data) {
+    if (makeContextCurrent()) glUniformMatrix2fv(location, webglVectorCount(data.size(), 4), transpose, data.data());
+}
+void WebGLRenderingContextBase::uniformMatrix3fv(GLint location, GLboolean transpose, std::span<const GLfloat> data) {
+    if (makeContextCurrent()) glUniformMatrix3fv(location, webglVectorCount(data.size(), 9), transpose, data.data());
+}
+void WebGLRenderingContextBase::uniformMatrix4fv(GLint location, GLboolean transpose, std::span<const GLfloat> data) {
+    if (makeContextCurrent()) glUniformMatrix4fv(location, webglVectorCount(data.size(), 16), transpose, data.data());
+}
+
+void WebGLRenderingContextBase::useProgram(WebGLProgram* program) {
+    if (!makeContextCurrent()) return;
+    currentProgram.reset(program);
+    GLState::useProgram(program ? program->name : 0);
+}
+
+void WebGLRenderingContextBase::validateProgram(WebGLProgram* program) {
+    if (makeContextCurrent() && program) glValidateProgram(program->name);
+}
+
+void WebGLRenderingContextBase::vertexAttrib1f(GLuint index, GLfloat x) {
+    if (makeContextCurrent()) glVertexAttrib1f(index, x);
+}
+void WebGLRenderingContextBase::vertexAttrib2f(GLuint index, GLfloat x, GLfloat y) {
+    if (makeContextCurrent()) glVertexAttrib2f(index, x, y);
+}
+void WebGLRenderingContextBase::vertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z) {
+    if (makeContextCurrent()) glVertexAttrib3f(index, x, y, z);
+}
+void WebGLRenderingContextBase::vertexAttrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    if (makeContextCurrent()) glVertexAttrib4f(index, x, y, z, w);
+}
+void WebGLRenderingContextBase::vertexAttrib1fv(GLuint index, std::span<const GLfloat> data) {
+    if (makeContextCurrent() && data.size() >= 1) glVertexAttrib1fv(index, data.data());
+}
+void WebGLRenderingContextBase::vertexAttrib2fv(GLuint index, std::span<const GLfloat> data) {
+    if (makeContextCurrent() && data.size() >= 2) glVertexAttrib2fv(index, data.data());
+}
+void WebGLRenderingContextBase::vertexAttrib3fv(GLuint index, std::span<const GLfloat> data) {
+    if (makeContextCurrent() && data.size() >= 3) glVertexAttrib3fv(index, data.data());
+}
+void WebGLRenderingContextBase::vertexAttrib4fv(GLuint index, std::span<const GLfloat> data) {
+    if (makeContextCurrent() && data.size() >= 4) glVertexAttrib4fv(index, data.data());
+}
+
+void WebGLRenderingContextBase::growAttribTables(GLuint index) {
+    if (index < attribBuffers_.size()) return;
+    attribBuffers_.resize(index + 1);
+    attribBufferDeleted_.resize(index + 1, 0);
+}
+
+void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
+                                                    GLsizei stride, GLintptr offset) {
+    if (!makeContextCurrent()) return;
+    // Without a buffer GL would read the offset as a client-memory address.
+    const GLuint buffer = shadow().arrayBuffer;
+    if (buffer == 0) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    GLState::vertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<const void*>(offset));
+    if (index >= shadow().vertexAttribs.size()) return;
+    growAttribTables(index);
+    // The attribute keeps reading the buffer: it is held so that dropping it does not delete it.
+    attribBuffers_[index].reset(boundArrayBuffer && boundArrayBuffer->name == buffer ? boundArrayBuffer.get()
+                                                                                     : nullptr);
+    attribBufferDeleted_[index] = 0;
+}
+
+void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (!makeContextCurrent()) return;
+    viewportRect = {x, y, width, height};
+    glContext->viewportScaled = mapsToScreen();
+    const WebGLScreenRect rect =
+        glContext->viewportScaled ? webglToScreen(x, y, width, height) : WebGLScreenRect{x, y, width, height};
+    GLState::viewport(rect.x, rect.y, rect.width, rect.height);
+}
+
+}  // namespace larch

@@ -1,0 +1,219 @@
+// WebGL texture uploads: from an image through the texture registry, from pixel data with the
+// unpack flags applied in place, the compressed forms, and the guarded upload.
+#include "engine/core/logger.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/image.h"
+#include "engine/gl/image_cache.h"
+#include "engine/gl/image_codec.h"
+#include "engine/gl/webgl/webgl_context.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace larch {
+namespace {
+
+constexpr GLenum kWebGLFloatType = 0x1406;  // GL_FLOAT: float textures come with OES_texture_float
+
+// Bytes of one pixel in format and type; 0 outside the WebGL 1 table.
+size_t webglBytesPerPixel(GLenum format, GLenum type, bool allowFloat) {
+    size_t components = 0;
+    switch (format) {
+        case GL_ALPHA:
+        case GL_LUMINANCE: components = 1; break;
+        case GL_LUMINANCE_ALPHA: components = 2; break;
+        case GL_RGB: components = 3; break;
+        case GL_RGBA: components = 4; break;
+        default: return 0;
+    }
+    switch (type) {
+        case GL_UNSIGNED_BYTE: return components;
+        case GL_UNSIGNED_SHORT_4_4_4_4:
+        case GL_UNSIGNED_SHORT_5_5_5_1:
+        case GL_UNSIGNED_SHORT_5_6_5: return 2;
+        case kWebGLFloatType: return allowFloat ? components * 4 : 0;
+        default: return 0;
+    }
+}
+
+// Row length and the distance between rows (the row rounded up to the unpack alignment).
+struct WebGLRowLayout {
+    size_t rowBytes = 0;
+    size_t stride = 0;
+    size_t total = 0;
+};
+
+std::optional<WebGLRowLayout> webglRowLayout(GLsizei width, GLsizei height, size_t perPixel, GLint alignment) {
+    if (perPixel == 0 || width < 0 || height < 0 || alignment < 1) return std::nullopt;
+    WebGLRowLayout layout;
+    if (__builtin_mul_overflow(static_cast<size_t>(width), perPixel, &layout.rowBytes)) return std::nullopt;
+    const size_t align = static_cast<size_t>(alignment);
+    layout.stride = (layout.rowBytes + align - 1) / align * align;
+    if (height == 0 || width == 0) return layout;
+    size_t before = 0;
+    if (__builtin_mul_overflow(layout.stride, static_cast<size_t>(height - 1), &before) ||
+        __builtin_add_overflow(before, layout.rowBytes, &layout.total))
+        return std::nullopt;
+    return layout;
+}
+
+GLint webglUnpackAlignmentInGL() {
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    return alignment;
+}
+
+void webglFlipRows(std::span<uint8_t> pixels, const WebGLRowLayout& layout, GLsizei height) {
+    std::vector<uint8_t> row(layout.rowBytes);
+    for (GLsizei top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = pixels.data() + static_cast<size_t>(top) * layout.stride;
+        uint8_t* b = pixels.data() + static_cast<size_t>(bottom) * layout.stride;
+        std::memcpy(row.data(), a, layout.rowBytes);
+        std::memcpy(a, b, layout.rowBytes);
+        std::memcpy(b, row.data(), layout.rowBytes);
+    }
+}
+
+bool webglImageTypeMatchesFormat(GLenum format, GLenum type) {
+    if (type == GL_UNSIGNED_BYTE) return true;
+    if (format == GL_RGB) return type == GL_UNSIGNED_SHORT_5_6_5;
+    if (format == GL_RGBA) return type == GL_UNSIGNED_SHORT_4_4_4_4 || type == GL_UNSIGNED_SHORT_5_5_5_1;
+    return false;
+}
+
+}  // namespace
+
+std::optional<size_t> WebGLRenderingContextBase::uploadByteCount(GLsizei width, GLsizei height, GLenum format,
+                                                                 GLenum type, GLint alignment, bool allowFloat) {
+    const std::optional<WebGLRowLayout> layout =
+        webglRowLayout(width, height, webglBytesPerPixel(format, type, allowFloat), alignment);
+    if (!layout) return std::nullopt;
+    return layout->total;
+}
+
+void WebGLRenderingContextBase::uploadTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                                                 GLsizei height, GLint border, GLenum format, GLenum type,
+                                                 const void* pixels) {
+    if (!makeContextCurrent()) return;
+    if (maxTextureSize < width || maxTextureSize < height)
+        LARCH_LOGW("The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", width, height,
+                   maxTextureSize);
+    const GLint recorded = shadow().unpackAlignment;
+    if (format == GL_RGBA || recorded == 1) {
+        GLState::texImage2D(target, level, internalformat, width, height, border, format, type, pixels);
+        return;
+    }
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLState::texImage2D(target, level, internalformat, width, height, border, format, type, pixels);
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, recorded);
+}
+
+void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, GLenum internalformat, GLenum format,
+                                                    GLenum type, const Image* image) {
+    if (!makeContextCurrent()) return;
+    if (!image || !image->complete()) {
+        // Large enough for one pixel of any format and type GL accepts here.
+        static const uint8_t kZeroPixel[16] = {};
+        glTexImage2D(target, level, static_cast<GLint>(internalformat), 1, 1, 0, format, type, kZeroPixel);
+        return;
+    }
+    if (internalformat != format) {
+        LARCH_LOGE("texImage2D: format must be the same as internalformat");
+        return;
+    }
+    if (!webglImageTypeMatchesFormat(format, type)) {
+        LARCH_LOGE("texImage2D: type must be matched with format");
+        return;
+    }
+    ImageCache* cache = webglImageCache();
+    if (!cache) {
+        LARCH_LOGW("texImage2D: no texture registry to upload the image through");
+        return;
+    }
+    cache->texImage2DFromImage(target, level, format, type, image, unpackPremultiplyAlpha, shadow().unpackFlipY != 0);
+}
+
+void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                                           GLsizei height, GLint border, GLenum format, GLenum type,
+                                           std::span<uint8_t> pixels) {
+    if (!makeContextCurrent()) return;
+    if (pixels.data()) {
+        // GL reads rows at its unpack alignment; the upload below forces 1 for non-RGBA data.
+        const GLint alignment = (format == GL_RGBA || shadow().unpackAlignment == 1) ? webglUnpackAlignmentInGL() : 1;
+        const std::optional<WebGLRowLayout> layout =
+            webglRowLayout(width, height, webglBytesPerPixel(format, type, true), alignment);
+        if (!layout) {
+            LARCH_LOGE("texImage2D: unsupported pixel format 0x%x with type 0x%x", format, type);
+            return;
+        }
+        if (pixels.size() < layout->total) {
+            LARCH_LOGE("texImage2D: pixel data of %zu bytes is shorter than the %zu bytes of a %dx%d upload",
+                       pixels.size(), layout->total, width, height);
+            return;
+        }
+        if (unpackPremultiplyAlpha && format == GL_RGBA && type == GL_UNSIGNED_BYTE) {
+            for (GLsizei row = 0; row < height; ++row)
+                ImageCodec::premultiplyAlpha(
+                    4, pixels.subspan(static_cast<size_t>(row) * layout->stride, layout->rowBytes), width, 1);
+        }
+        if (shadow().unpackFlipY) webglFlipRows(pixels, *layout, height);
+    }
+    uploadTexImage2D(target, level, internalformat, width, height, border, format, type, pixels.data());
+}
+
+void WebGLRenderingContextBase::texSubImage2DWithImage(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                                       GLenum format, GLenum type, const Image* image) {
+    if (!makeContextCurrent() || !image) return;
+    const int components = ImageCodec::componentsOfFormat(format);
+    const bool premultiply = unpackPremultiplyAlpha;
+    const bool flipY = shadow().unpackFlipY != 0;
+    int width = 0;
+    int height = 0;
+    PixelBuffer pixels;
+    if (image->getSourceKind() == Image::kSourceFile) {
+        pixels =
+            ImageCodec::decodeFromFile(image->getSourcePath(), &width, &height, type, components, premultiply, flipY);
+    } else if (!image->sourceBytes().empty()) {
+        pixels =
+            ImageCodec::decodeFromMemory(image->sourceBytes(), &width, &height, type, components, premultiply, flipY);
+    }
+    if (!pixels) return;
+    // The decoded size, not the header's: GL reads exactly the block that was decoded.
+    const GLint recorded = shadow().unpackAlignment;
+    if (recorded != 1) GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLState::texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels.get());
+    if (recorded != 1) GLState::pixelStorei(GL_UNPACK_ALIGNMENT, recorded);
+}
+
+void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                                              GLsizei height, GLenum format, GLenum type,
+                                              std::span<const uint8_t> pixels) {
+    if (!makeContextCurrent()) return;
+    if (!pixels.data()) {
+        GLState::texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, nullptr);
+        return;
+    }
+    const std::optional<size_t> needed =
+        uploadByteCount(width, height, format, type, webglUnpackAlignmentInGL(), false);
+    if (!needed || pixels.size() < *needed) return;
+    GLState::texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels.data());
+}
+
+void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width,
+                                                     GLsizei height, GLint border, std::span<const uint8_t> data) {
+    if (!makeContextCurrent()) return;
+    glCompressedTexImage2D(target, level, internalformat, width, height, border, static_cast<GLsizei>(data.size()),
+                           data.data());
+}
+
+void WebGLRenderingContextBase::compressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                                        GLsizei width, GLsizei height, GLenum format,
+                                                        std::span<const uint8_t> data) {
+    if (!makeContextCurrent()) return;
+    glCompressedTexSubImage2D(target, level, xoffset, yoffset, width, height, format, static_cast<GLsizei>(data.size()),
+                              data.data());
+}
+
+}  // namespace larch

@@ -1,0 +1,322 @@
+// The larch_native object from script: its members in order, the system-information and
+// user-agent texts, text encoding, options and switches, frame rate, reload, requests, local reads
+// and the pixel encoder.
+#include "tests/engine/core/ios/larch_native_test_support.h"
+
+#include "engine/core/base64.h"
+#include "engine/core/device_info.h"
+#include "engine/core/ios/larch_native.h"
+#include "engine/core/platform_files.h"
+#include "engine/gl/image_codec.h"
+#include "engine/services/network/network.h"
+#include "platform/foundation/device_facts.h"
+
+#include <array>
+#include <chrono>
+#include <thread>
+#include <tuple>
+
+namespace larch::playertest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The function table in its registration order.
+const Lines kLarchNativeTableOrder = {
+    "getUserAgent", "getPlatform", "getSystemInfo", "getVersion", "loglevel", "reload", "alert", "enableConsole",
+    "loadArchive", "setKeepScreenOn", "getBatteryInfo", "setClipboardData", "getClipboardData",
+    "onNetworkStatusChange", "getNetworkType", "setScreenBrightness", "getScreenBrightness", "startSensor",
+    "stopSensor", "vibrate", "btoa_atob", "require", "requireSource", "gc", "uncaughtPromise", "getWindowInnerWidth",
+    "getWindowInnerHeight", "setCanvasWidth", "setCanvasHeight", "setCanvasStyleLeft", "setCanvasStyleTop",
+    "setCanvasStyleWidth", "setCanvasStyleHeight", "getCanvasStyleTop", "getCanvasStyleLeft", "getCanvasStyleWidth",
+    "getCanvasStyleHeight", "setCanvasStyleTransform", "getDevicePixelRatio", "nrSetCanvasScaleFactor", "getOption",
+    "setFrameRate", "setOnUpdate", "loadResource", "loadResourceSync", "httpRequest", "abortNetworkTask",
+    "readResource", "addTimer", "removeTimer", "performanceNow", "log", "sendInfoToPlugin",
+    "localStorageGetItemKeyList", "localStorageSetItem", "localStorageGetItem", "localStorageRemoveItem",
+    "localStorageClear", "sessionStorageSetItem", "sessionStorageGetItem", "sessionStorageRemoveItem",
+    "sessionStorageClear", "capability", "sendFpsLog", "nrInit", "nrSetRenderMode", "nrResize", "nrUpdate",
+    "nrUpdateCallbackList", "nrRender", "nrRenderDisplayObject", "nrRenderDisplayObject2", "nrSendTextFieldData",
+    "nrLocalToGlobal", "nrGlobalToLocal", "nrGetPixels", "nrActiveBuffer", "nrAddCustomImageData", "nrSetCustomFont",
+    "nrGetTextFieldWidth", "nrGetTextFieldHeight", "nrGetTextWidth", "nrGetTextHeight", "toDataUrl", "saveToFile",
+};
+
+Lines larchNativeSplit(const std::string& text) {
+    Lines parts;
+    size_t start = 0;
+    for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+        parts.push_back(text.substr(start, comma - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+class LarchNativeTest : public LarchNativeFixture {};
+
+TEST_F(LarchNativeTest, MembersAreTheTableInOrderThenTheValueProperties) {
+    startGame(1);
+    const Lines keys = larchNativeSplit(js("Object.keys(larch_native).join(',')"));
+    ASSERT_GE(keys.size(), kLarchNativeTableOrder.size() + 6);
+    EXPECT_EQ(Lines(keys.begin(), keys.begin() + 85), kLarchNativeTableOrder);
+    EXPECT_EQ(Lines(keys.begin() + 85, keys.begin() + 91),
+              (Lines{"global", "nativeConsole", "jsengine", "jsinspector", "nativeGLBatch", "mode"}));
+    EXPECT_EQ(js("Object.keys(larch_native).slice(0, 85).every(function(k) {"
+                 "  return typeof larch_native[k] === 'function'; })"),
+              "true");
+    EXPECT_EQ(js("larch_native.global === this && larch_native.jsengine + larch_native.mode"), "jsc1");
+    EXPECT_EQ(js("typeof larch_native.fs"), "object");  // the file system's step ran too
+}
+
+TEST_F(LarchNativeTest, SystemInformationIsExactAndInItsOrder) {
+    startGame(1);
+    const platform::DeviceFacts facts = platform::readDeviceFacts();
+    const std::string idfv = IOSPlatform::getVendorId();
+    ASSERT_EQ(idfv.size(), 36u);
+    // The test screen is 32 x 24 points: wider than tall, so the status bar starts in landscape.
+    const std::string head = "{\"brand\":\"Apple\",\"model\":\"" + facts.machine + "\",\"platform\":\"ios\",\"system\":\"" +
+                             facts.systemName + " " + facts.systemVersion + "\",";
+    EXPECT_EQ(js("larch_native.getSystemInfo()"),
+              head + "\"orientation\":\"landscapeRight\",\"language\":\"zh\","
+                     "\"physicalScreen\":{\"width\":24.0,\"height\":32.0},\"idfv\":\"" + idfv + "\"}");
+    EXPECT_EQ(facts.machine, getArchName());
+
+    // Upside down counts as portrait; landscape left has its own name; a cutout comes before idfv.
+    player().screenRecord().setStatusBarOrientation(kOrientationPortraitUpsideDown);
+    Options::set("systemLanguage", "en");
+    EXPECT_EQ(js("JSON.parse(larch_native.getSystemInfo()).orientation + ' ' + "
+                 "JSON.parse(larch_native.getSystemInfo()).language"),
+              "portrait en");
+    player().screenRecord().setStatusBarOrientation(kOrientationLandscapeLeft);
+    player().screenRecord().recordCutout(44);
+    Options::set("systemLanguage", "");
+    EXPECT_EQ(js("larch_native.getSystemInfo()"),
+              head + "\"orientation\":\"landscapeLeft\",\"language\":\"zh\","
+                     "\"physicalScreen\":{\"width\":24.0,\"height\":32.0},"
+                     "\"cutout\":{\"width\":0.0,\"height\":44.0},\"idfv\":\"" + idfv + "\"}");
+}
+
+TEST_F(LarchNativeTest, UserAgentAndDeviceTextsStayTheSameAcrossAReload) {
+    EXPECT_EQ(LarchNative::formatUserAgent("iPhone", true, "14.5"),
+              "Mozilla/5.0 (iPhone; CPU iPhone OS 14_5 like Mac OS X) AppleWebKit/537.36 (KHTML, like Gecko) "
+              "Chrome/61.0.2883.95 Mobile Safari/537.36 LarchNative");
+
+    startGame(1);
+    const platform::DeviceFacts facts = platform::readDeviceFacts();
+    std::string version = facts.systemVersion;
+    std::replace(version.begin(), version.end(), '.', '_');
+    const std::string expected = "Mozilla/5.0 (" + facts.systemName + "; CPU OS " + version +
+                                 " like Mac OS X) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/61.0.2883.95 Mobile "
+                                 "Safari/537.36 LarchNative";
+    EXPECT_EQ(js("larch_native.getUserAgent()"), expected);
+    EXPECT_EQ(js("larch_native.getPlatform() + '|' + larch_native.getVersion()"), facts.systemName + "|1.1.1");
+
+    js("var beforeReload = 1; larch_native.reload('')");
+    ASSERT_TRUE(context().reloadRequested);
+    ASSERT_EQ(runFrames(1), 1);
+    ASSERT_FALSE(context().reloadRequested);
+    ASSERT_EQ(js("typeof beforeReload"), "undefined") << "a new engine runs";
+    EXPECT_EQ(js("larch_native.getUserAgent()"), expected);
+}
+
+TEST_F(LarchNativeTest, ReloadKeepsOrReplacesTheEntry) {
+    startGame(1, "http://game.test/a.zip");
+    js("larch_native.reload('')");
+    EXPECT_TRUE(context().reloadRequested);
+    EXPECT_STREQ(Options::getString("Entry"), "http://game.test/a.zip");
+    js("larch_native.reload('http://game.test/b.zip')");
+    EXPECT_STREQ(Options::getString("Entry"), "http://game.test/b.zip");
+}
+
+TEST_F(LarchNativeTest, Base64OfLatinTextOnly) {
+    startGame(1);
+    EXPECT_EQ(js("larch_native.btoa_atob('\\u00e9', true)"), "6Q==");
+    EXPECT_EQ(js("larch_native.btoa_atob('hi', true) + '|' + larch_native.btoa_atob('aGk=', false)"), "aGk=|hi");
+    EXPECT_EQ(js("larch_native.btoa_atob('a\\u20acb', true)"), "");
+    EXPECT_EQ(js("larch_native.btoa_atob('', false)"), "");
+    // Bytes 0x80 to 0xFF decode to one character each, the byte's own code point.
+    std::string high;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) high.push_back(static_cast<char>(byte));
+    const std::string encoded = Base64::encode(high);
+    EXPECT_EQ(js("(function(s) { for (var i = 0; i < s.length; ++i) if (s.charCodeAt(i) !== 0x80 + i) return 'at ' + i;"
+                 " return s.length; })(larch_native.btoa_atob('" + encoded + "', false))"),
+              "128");
+    // And back again.
+    EXPECT_EQ(js("larch_native.btoa_atob(larch_native.btoa_atob('" + encoded + "', false), true)"), encoded);
+}
+
+TEST_F(LarchNativeTest, OptionsSwitchesAndTheFunctionsThatOnlyLog) {
+    startGame(1);
+    Options::set("wx.gameId", "g7");
+    EXPECT_EQ(js("larch_native.getOption('wx.gameId') + '|' + larch_native.getOption('not.set')"), "g7|null");
+    EXPECT_EQ(js("larch_native.capability('Promise')"), "false");
+    js("larch_native.setKeepScreenOn(1)");
+    EXPECT_TRUE(player().screenRecord().idleTimerDisabled());
+
+    // A number is no frame callback: the pending one stays.
+    setFrameCallback("function() { record('frame'); }");
+    js("larch_native.setOnUpdate(42)");
+    ASSERT_EQ(runFrames(1), 1);
+    EXPECT_EQ(records(), (Lines{"frame"}));
+
+    // Script console lines: levels 0 to 3 only, never filtered.
+    Logger::setLevel(LOG_ALWAYS);
+    js("larch_native.log(4, 'four'); larch_native.log(3, 'three'); larch_native.log(1, 'one')");
+    EXPECT_TRUE(logged("JS:ERROR:three"));
+    EXPECT_TRUE(logged("JS:INFO:one"));
+    for (const char* tag : {"JS:DEBUG:four", "JS:INFO:four", "JS:WARNING:four", "JS:ERROR:four", "ALWAYS:four"})
+        EXPECT_FALSE(logged(tag)) << tag;
+    Logger::setLevel(LOG_WARNING);
+
+    EXPECT_EQ(js("[larch_native.setClipboardData('x'), '[' + larch_native.getClipboardData() + ']',"
+                 " '[' + larch_native.getNetworkType() + ']', larch_native.getScreenBrightness(),"
+                 " larch_native.getBatteryInfo({}, true), larch_native.vibrate(5)].join(' ')"),
+              "true [] [] 1  ");
+    for (const char* name : {"getBatteryInfo", "setClipboardData", "getClipboardData", "getNetworkType",
+                             "getScreenBrightness", "vibrate"})
+        EXPECT_EQ(countLogged(std::string("ERROR:LarchNative::") + name), 1u) << name;
+    js("larch_native.onNetworkStatusChange(function() { record('never'); }); larch_native.setScreenBrightness(0.5)");
+    EXPECT_TRUE(logged("ERROR:LarchNative::onNetworkStatusChange"));
+    EXPECT_TRUE(logged("ERROR:LarchNative::setScreenBrightness"));
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(LarchNativeTest, FrameRateBecomesWholeRefreshesPerFrame) {
+    startGame(1);
+    const std::array<std::pair<int, int>, 9> rates = {
+        {{60, 1}, {50, 1}, {40, 1}, {30, 2}, {25, 2}, {20, 3}, {15, 4}, {10, 6}, {1, 60}}};
+    for (const auto& [fps, refreshes] : rates) {
+        js("larch_native.setFrameRate(" + std::to_string(fps) + ")");
+        EXPECT_EQ(player().getDirectorCaller().interval(), refreshes) << fps;
+    }
+    js("larch_native.setFrameRate(20); larch_native.setFrameRate(0); larch_native.setFrameRate(-5)");
+    EXPECT_EQ(player().getDirectorCaller().interval(), 3);
+    EXPECT_TRUE(player().getDirectorCaller().isRunning());
+}
+
+TEST_F(LarchNativeTest, StageMetricsAndScriptLoadingForward) {
+    startGame(1);
+    EXPECT_EQ(js("[larch_native.getWindowInnerWidth(), larch_native.getWindowInnerHeight(),"
+                 " larch_native.getDevicePixelRatio()].join()"),
+              "32,24,2");
+    js("larch_native.setCanvasWidth(16); larch_native.setCanvasHeight(12);"
+       "larch_native.setCanvasStyleLeft(3); larch_native.setCanvasStyleTop(4);"
+       "larch_native.setCanvasStyleWidth(-32); larch_native.setCanvasStyleHeight(24)");
+    EXPECT_EQ(js("[larch_native.getCanvasStyleLeft(), larch_native.getCanvasStyleTop(),"
+                 " larch_native.getCanvasStyleWidth(), larch_native.getCanvasStyleHeight()].join()"),
+              "3,4,32,24");
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 4.0f);
+
+    EXPECT_EQ(js("larch_native.requireSource('6 * 7', 'answer.js')"), "42");
+    EXPECT_EQ(js("typeof larch_native.requireSource('throw new Error(\"no\")', 'bad.js')"), "undefined");
+    EXPECT_TRUE(logged("ERROR:load bad.js error"));
+
+    const std::string script = root + "/required.js";
+    const std::string source = "record('required ran')";
+    ASSERT_TRUE(IOSPlatform::writeFile(script, source.data(), source.size()));
+    js("larch_native.require('" + script + "')");
+    EXPECT_EQ(records(), (Lines{"required ran"}));
+    js("larch_native.require('" + root + "/missing.js')");
+    EXPECT_TRUE(logged("ERROR:" + root + "/missing.js does not exist."));
+}
+
+TEST_F(LarchNativeTest, MethodTextsBecomeRequestKinds) {
+    const std::array<std::tuple<const char*, bool, int>, 7> cases = {{
+        {"get", false, RequestInfo::kCachedGet},
+        {"GET", true, RequestInfo::kGet},
+        {"get", true, RequestInfo::kGet},
+        {"Head", false, RequestInfo::kHead},
+        {"post", true, RequestInfo::kPost},
+        {"PUT", false, RequestInfo::kPut},
+        {"delete", false, RequestInfo::kOther},
+    }};
+    for (const auto& [method, plainGet, kind] : cases) EXPECT_EQ(LarchNative::methodCode(method, plainGet), kind) << method;
+}
+
+// Every request fails through the listener's error path until HTTP transfers exist.
+TEST_F(LarchNativeTest, RequestsReachTheListenerThroughTheNetwork) {
+    startGame(1);
+    js("var listener = { onSuccess: function(u, d) { record('success ' + u); },"
+       "  onError: function(e) { var j = JSON.parse(e); record('error ' + j.url + ' ' + j.code + ' ' + j.message); },"
+       "  onHeader: function(h, c) { record('header ' + c); } };");
+
+    EXPECT_EQ(js("typeof larch_native.loadResource('http://game.test/a.json', listener)"), "undefined");
+    EXPECT_EQ(js("larch_native.loadResource('http://game.test/b.bin', 'get', '{\"X-A\":\"1\"}', new Float32Array(4),"
+                 " true, listener, 0)"),
+              "-1");
+    EXPECT_EQ(js("larch_native.httpRequest('http://game.test/c', 'POST', '', 'body', false, listener, 500)"), "-1");
+    EXPECT_TRUE(records().empty()) << "answers come at a later frame";
+    ASSERT_EQ(runFrames(1), 1);
+    EXPECT_EQ(records(), (Lines{"error http://game.test/a.json 0 network not available",
+                                "error http://game.test/b.bin 0 network not available",
+                                "error http://game.test/c 0 network not available"}));
+
+    // The synchronous form has called the listener when it returns.
+    js("larch_native.loadResourceSync('http://game.test/d', 'get', '', null, false, listener, 0); record('returned')");
+    EXPECT_EQ(records(), (Lines{"error http://game.test/d 0 network not available", "returned"}));
+
+    // Without a listener, or with three arguments, nothing is sent.
+    EXPECT_EQ(js("larch_native.loadResource('http://game.test/e', 'get', '', '', false, 5, 0)"), "-1");
+    EXPECT_EQ(js("larch_native.httpRequest('http://game.test/e', 'get', '', '', false, null, 0)"), "-1");
+    EXPECT_EQ(js("typeof larch_native.loadResource('http://game.test/e', 'get', listener)"), "undefined");
+    js("larch_native.abortNetworkTask(3); larch_native.abortNetworkTask(-1)");
+    ASSERT_EQ(runFrames(1), 1);
+    EXPECT_TRUE(records().empty());
+    EXPECT_EQ(loggedStartingWith("ERROR:network not available: http://game.test/e"), "");
+}
+
+TEST_F(LarchNativeTest, LocalReadsAnswerNowOrAtALaterFrame) {
+    startGame(1);
+    js("var reader = { onSuccess: function(d) { record('success ' + d); },"
+       "  onError: function(e) { record('error [' + e + ']'); } };");
+    // The resource locator finds no local copy of anything yet, so a read ends in onError("").
+    js("larch_native.readResource('data/level1.json', reader, 0, false); record('returned')");
+    EXPECT_EQ(records(), (Lines{"error []", "returned"}));
+    js("larch_native.readResource('data/level1.json', reader, 1, true); record('returned')");
+    EXPECT_EQ(records(), (Lines{"returned"}));
+    Lines later;
+    for (int i = 0; i < 500 && later.empty(); ++i) {
+        ASSERT_EQ(runFrames(1), 1);
+        later = records();
+        if (later.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(later, (Lines{"error []"}));
+    js("larch_native.readResource('data/level1.json', 'no listener', 0, false)");
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(LarchNativeTest, PixelEncoderChecksTheArrayBeforeReadingIt) {
+    startGame(1);
+    const std::string url = js("larch_native.toDataUrl(new Uint8Array([255,0,0,255, 0,255,0,255,"
+                               " 0,0,255,255, 255,255,255,128]), 2, 2)");
+    const std::string prefix = "data:image/png;base64,";
+    ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+    const std::string png = Base64::decode(url.substr(prefix.size()));
+    int width = 0, height = 0;
+    PixelBuffer pixels = ImageCodec::decodeFromMemory({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, &width,
+                                                      &height, GL_UNSIGNED_BYTE, 4, false, false);
+    ASSERT_TRUE(pixels);
+    ASSERT_EQ(width, 2);
+    ASSERT_EQ(height, 2);
+    const uint8_t expected[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+    EXPECT_EQ(std::vector<uint8_t>(pixels.get(), pixels.get() + 16), std::vector<uint8_t>(expected, expected + 16));
+
+    // Too short by one byte, a plain array, a huge size: nothing is read or written, and a line says why.
+    EXPECT_EQ(js("'[' + larch_native.toDataUrl(new Uint8Array(15), 2, 2) + ']'"), "[]");
+    EXPECT_TRUE(logged("ERROR:LarchNative::toDataUrl: 15 bytes of pixels cannot hold 2 x 2 RGBA pixels"));
+    EXPECT_EQ(js("'[' + larch_native.toDataUrl([1,2,3,4], 1, 1) + ']'"), "[]");
+    EXPECT_EQ(js("'[' + larch_native.toDataUrl(new Uint8Array(16), 65536, 65536) + ']'"), "[]");
+    EXPECT_EQ(js("'[' + larch_native.toDataUrl(new Uint8Array(16), -2, -2) + ']'"), "[]");
+}
+
+TEST_F(LarchNativeTest, FunctionsOfMissingSystemsSayWhatIsMissing) {
+    startGame(1);
+    EXPECT_EQ(js("var out = [7, 7, 7, 7]; larch_native.nrGetPixels(0, 0, 1, 1, out); out.join()"), "7,7,7,7");
+    EXPECT_EQ(js("'[' + larch_native.nrLocalToGlobal(1, 2, 3) + ']' + larch_native.nrGetTextWidth(1)"), "[]0");
+    js("larch_native.nrUpdate(new Int32Array(4)); larch_native.nrUpdate(new Int32Array(4))");
+    EXPECT_EQ(countLogged("ERROR:LarchNative::nrUpdate: the native display-list renderer is not available"), 1u);
+    js("larch_native.alert('hello')");
+    EXPECT_TRUE(logged("ERROR:LarchNative::alert: host alerts are not available: hello"));
+    js("larch_native.saveToFile('shots/a.png', 'data:image/png;base64,AAAA')");
+    EXPECT_TRUE(logged("ERROR:LarchNative::saveToFile: this system has no photo album; shots_a.png is not saved"));
+}
+
+}  // namespace
+}  // namespace larch::playertest

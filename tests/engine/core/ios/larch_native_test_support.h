@@ -1,0 +1,120 @@
+// Script API tests: the player with the engine's own systems (timers, touches, sensors, images)
+// and the recording script engine, the application folders as $LARCH_HOME, script evaluation with
+// text results, a text input whose mode a test sets, and ZIP packages written with minizip.
+#pragma once
+
+#include "tests/engine/core/ios/player_test_support.h"
+
+#include <minizip/zip.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace larch::playertest {
+
+// A text input that is editing in the mode a test gives it; its end-editing calls are logged.
+class EditingTextInput : public TextInput {
+public:
+    EditingTextInput(NativeContext* context, Log log) : TextInput(context), log_(std::move(log)) {}
+    void setMode(int mode) { mode_ = mode; }
+    void hide() override { record(log_, "textInput.hide:" + std::to_string(mode_)); }
+
+private:
+    Log log_;
+};
+
+// The engine's systems at every seam, with the recording script engine and the editing text input.
+class LiveSystems : public PlayerSystems {
+public:
+    explicit LiveSystems(Log log) : log_(std::move(log)) {}
+    std::unique_ptr<ScriptEngine> makeScriptEngine(NativeContext& context) override {
+        return std::make_unique<RecordingScriptEngine>(&context, log_);
+    }
+    std::unique_ptr<TextInput> makeTextInput(NativeContext& context) override {
+        return std::make_unique<EditingTextInput>(&context, log_);
+    }
+
+private:
+    Log log_;
+};
+
+struct ZipEntry {
+    std::string name;
+    std::string content;
+};
+
+// Writes a ZIP file with the entries in order.
+inline void writeTestZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const ZipEntry& entry : entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        if (!entry.content.empty()) {
+            ASSERT_EQ(zipWriteInFileInZip(zip, entry.content.data(), static_cast<unsigned>(entry.content.size())), ZIP_OK);
+        }
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+class LarchNativeFixture : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        // The vendor identifier is kept in the application's Library folder: the test's own.
+        if (const char* home = std::getenv("LARCH_HOME")) savedHome = home;
+        ::setenv("LARCH_HOME", root.c_str(), 1);
+        environment.systems = std::make_shared<LiveSystems>(log);
+    }
+
+    void TearDown() override {
+        PlayerFixture::TearDown();
+        if (savedHome) ::setenv("LARCH_HOME", savedHome->c_str(), 1);
+        else ::unsetenv("LARCH_HOME");
+    }
+
+    // The game started as by the fixture, with the log of the start emptied.
+    void startGame(int mode, const std::string& entry = "http://game.test/index.html") {
+        PlayerFixture::startGame(mode, entry);
+        take();
+    }
+
+    // The script's completion value as text ("undefined" for none).
+    std::string js(const std::string& source) {
+        JSContextRef ctx = engine().context();
+        const ScriptValue value = engine().evaluate(source, "test.js");
+        return jsc::toStdString(ctx, value.raw() ? value.raw() : JSValueMakeUndefined(ctx));
+    }
+
+    // The script's record() lines since the last call, without the "js:" prefix.
+    std::vector<std::string> records() {
+        std::vector<std::string> lines;
+        for (const std::string& entry : take())
+            if (entry.rfind("js:", 0) == 0) lines.push_back(entry.substr(3));
+        return lines;
+    }
+
+    size_t countLogged(const std::string& tagAndText) {
+        std::lock_guard guard(logLock);
+        return static_cast<size_t>(std::count(logLines.begin(), logLines.end(), tagAndText));
+    }
+
+    // The first logged line beginning with the text, or "".
+    std::string loggedStartingWith(const std::string& prefix) {
+        std::lock_guard guard(logLock);
+        for (const std::string& line : logLines)
+            if (line.rfind(prefix, 0) == 0) return line;
+        return {};
+    }
+
+    std::optional<std::string> savedHome;
+};
+
+}  // namespace larch::playertest

@@ -1,0 +1,66 @@
+// The splash logo in the player's frames: with "larch.logo" on, the frames the player presents
+// show the logo fading in and then held at full alpha.
+#include "tests/engine/core/ios/player_test_support.h"
+
+#include "engine/gl/splash.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace larch::playertest {
+namespace {
+
+// Recording systems whose splash is the engine's own.
+class RealSplashSystems : public RecordingSystems {
+public:
+    using RecordingSystems::RecordingSystems;
+    void createSplash(NativeContext& context) override { PlayerSystems::createSplash(context); }
+    void updateSplash(NativeContext& context, float dt) override { PlayerSystems::updateSplash(context, dt); }
+    void finishSplash(NativeContext& context) override { PlayerSystems::finishSplash(context); }
+    void pauseSplash(NativeContext& context) override { PlayerSystems::pauseSplash(context); }
+    void resumeSplash(NativeContext& context) override { PlayerSystems::resumeSplash(context); }
+    void deleteSplash(NativeContext& context) override { PlayerSystems::deleteSplash(context); }
+};
+
+class SplashFrameTest : public PlayerFixture {
+protected:
+    // Pixels of the presented frame within 3 of the colour on every channel.
+    int framePixelsNear(const std::array<int, 4>& colour) {
+        const platform::GLFrame& frame = view->layer().sink().lastFrame();
+        int count = 0;
+        for (size_t at = 0; at + 3 < frame.rgba.size(); at += 4) {
+            bool near = true;
+            for (size_t i = 0; i < 4; ++i) near = near && std::abs(frame.rgba[at + i] - colour[i]) <= 3;
+            count += near ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(SplashFrameTest, PresentedFramesShowTheLogoFadingInThenHeld) {
+    environment.systems = std::make_shared<RealSplashSystems>(log);
+    environment.screen = {200, 150, 2};
+    makeFacade();
+    facade->setOption("larch.logo", "1");
+    startGame(1);
+    ASSERT_TRUE(context().splash);
+    view->layer().sink().setKeepFrames(true);
+
+    // The badge's green, as the logo's premultiplied opaque pixels are drawn.
+    const std::array<int, 4> badge{46, 125, 79, 255};
+    const std::array<int, 4> halfBadge{23, 63, 40, 128};
+    LarchRenderTicker& ticker = player().getDirectorCaller();
+    ASSERT_TRUE(ticker.step(10.0));  // the first frame has no length: alpha 0
+    EXPECT_EQ(framePixelsNear(badge), 0);
+    ASSERT_TRUE(ticker.step(10.5));
+    EXPECT_FLOAT_EQ(context().splash->currentAlpha(), 0.5f);
+    EXPECT_EQ(framePixelsNear(badge), 0);
+    EXPECT_GT(framePixelsNear(halfBadge), 100);
+    ASSERT_TRUE(ticker.step(11.25));
+    EXPECT_FLOAT_EQ(context().splash->currentAlpha(), 1.0f);
+    EXPECT_GT(framePixelsNear(badge), 100);
+    EXPECT_EQ(context().state, NativeContext::kStateStarting);
+}
+
+}  // namespace
+}  // namespace larch::playertest

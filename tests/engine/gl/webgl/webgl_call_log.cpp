@@ -1,0 +1,160 @@
+// More GL entry points for the call log, for the WebGL operations' tables: each records itself
+// (pixel pointers as 1 when given, 0 when not) and forwards to the GL library's function.
+#include "tests/engine/gl/webgl/webgl_call_log.h"
+
+#include "tests/engine/gl/gl_call_log.h"
+
+#include <GLES2/gl2.h>
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+template <class F>
+F webglCallLogReal(const char* name) {
+    void* symbol = dlsym(RTLD_NEXT, name);
+    if (!symbol) {
+        std::fprintf(stderr, "the GL library has no %s\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<F>(symbol);
+}
+
+double webglGiven(const void* pointer) { return pointer ? 1 : 0; }
+
+::platform::GLCurrentBinding& webglFramebufferDeleteBinding() {
+    static ::platform::GLCurrentBinding binding;
+    return binding;
+}
+
+bool webglCallLogExtended = false;
+
+void webglRecord(const char* name, std::initializer_list<double> args) {
+    if (webglCallLogExtended) larch::gltest::recordCall(name, args);
+}
+
+}  // namespace
+
+void larch::webgltest::startCallLog() {
+    webglCallLogExtended = true;
+    gltest::startCallLog();
+}
+
+std::vector<std::string> larch::webgltest::stopCallLog() {
+    webglCallLogExtended = false;
+    return gltest::stopCallLog();
+}
+
+::platform::GLCurrentBinding larch::webgltest::lastFramebufferDeleteBinding() {
+    return webglFramebufferDeleteBinding();
+}
+
+extern "C" {
+
+void GL_APIENTRY glAttachShader(GLuint program, GLuint shader) {
+    static auto real = webglCallLogReal<void (*)(GLuint, GLuint)>("glAttachShader");
+    webglRecord("glAttachShader", {double(program), double(shader)});
+    real(program, shader);
+}
+
+void GL_APIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
+                                     GLsizei width, GLsizei height) {
+    static auto real =
+        webglCallLogReal<void (*)(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei)>("glCopyTexSubImage2D");
+    webglRecord("glCopyTexSubImage2D", {double(target), double(level), double(xoffset), double(yoffset), double(x),
+                                        double(y), double(width), double(height)});
+    real(target, level, xoffset, yoffset, x, y, width, height);
+}
+
+void GL_APIENTRY glDeleteFramebuffers(GLsizei count, const GLuint* names) {
+    static auto real = webglCallLogReal<void (*)(GLsizei, const GLuint*)>("glDeleteFramebuffers");
+    webglFramebufferDeleteBinding() = ::platform::GLCurrentBinding::capture();
+    for (GLsizei i = 0; i < count; ++i) webglRecord("glDeleteFramebuffers", {double(names[i])});
+    real(count, names);
+}
+
+void GL_APIENTRY glDeleteTextures(GLsizei count, const GLuint* names) {
+    static auto real = webglCallLogReal<void (*)(GLsizei, const GLuint*)>("glDeleteTextures");
+    for (GLsizei i = 0; i < count; ++i) webglRecord("glDeleteTextures", {double(names[i])});
+    real(count, names);
+}
+
+void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    static auto real = webglCallLogReal<void (*)(GLenum, GLint, GLsizei)>("glDrawArrays");
+    webglRecord("glDrawArrays", {double(mode), double(first), double(count)});
+    real(mode, first, count);
+}
+
+void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* offset) {
+    static auto real = webglCallLogReal<void (*)(GLenum, GLsizei, GLenum, const void*)>("glDrawElements");
+    webglRecord("glDrawElements",
+                {double(mode), double(count), double(type), double(reinterpret_cast<uintptr_t>(offset))});
+    real(mode, count, type, offset);
+}
+
+void GL_APIENTRY glFlush() {
+    static auto real = webglCallLogReal<void (*)()>("glFlush");
+    webglRecord("glFlush", {});
+    real();
+}
+
+void GL_APIENTRY glGetIntegerv(GLenum pname, GLint* values) {
+    static auto real = webglCallLogReal<void (*)(GLenum, GLint*)>("glGetIntegerv");
+    webglRecord("glGetIntegerv", {double(pname)});
+    real(pname, values);
+}
+
+void GL_APIENTRY glHint(GLenum target, GLenum mode) {
+    static auto real = webglCallLogReal<void (*)(GLenum, GLenum)>("glHint");
+    webglRecord("glHint", {double(target), double(mode)});
+    real(target, mode);
+}
+
+void GL_APIENTRY glRenderbufferStorage(GLenum target, GLenum format, GLsizei width, GLsizei height) {
+    static auto real = webglCallLogReal<void (*)(GLenum, GLenum, GLsizei, GLsizei)>("glRenderbufferStorage");
+    webglRecord("glRenderbufferStorage", {double(target), double(format), double(width), double(height)});
+    real(target, format, width, height);
+}
+
+void GL_APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                              GLint border, GLenum format, GLenum type, const void* pixels) {
+    static auto real =
+        webglCallLogReal<void (*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(
+            "glTexImage2D");
+    webglRecord("glTexImage2D", {double(target), double(level), double(internalFormat), double(width), double(height),
+                                 double(border), double(format), double(type), webglGiven(pixels)});
+    real(target, level, internalFormat, width, height, border, format, type, pixels);
+}
+
+void GL_APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                                 GLsizei height, GLenum format, GLenum type, const void* pixels) {
+    static auto real =
+        webglCallLogReal<void (*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(
+            "glTexSubImage2D");
+    webglRecord("glTexSubImage2D", {double(target), double(level), double(xoffset), double(yoffset), double(width),
+                                    double(height), double(format), double(type), webglGiven(pixels)});
+    real(target, level, xoffset, yoffset, width, height, format, type, pixels);
+}
+
+void GL_APIENTRY glUniform3fv(GLint location, GLsizei count, const GLfloat* values) {
+    static auto real = webglCallLogReal<void (*)(GLint, GLsizei, const GLfloat*)>("glUniform3fv");
+    webglRecord("glUniform3fv", {double(location), double(count)});
+    real(location, count, values);
+}
+
+void GL_APIENTRY glUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values) {
+    static auto real = webglCallLogReal<void (*)(GLint, GLsizei, GLboolean, const GLfloat*)>("glUniformMatrix4fv");
+    webglRecord("glUniformMatrix4fv", {double(location), double(count), double(transpose)});
+    real(location, count, transpose, values);
+}
+
+void GL_APIENTRY glVertexAttrib3fv(GLuint index, const GLfloat* values) {
+    static auto real = webglCallLogReal<void (*)(GLuint, const GLfloat*)>("glVertexAttrib3fv");
+    webglRecord("glVertexAttrib3fv", {double(index)});
+    real(index, values);
+}
+
+}  // extern "C"

@@ -1,0 +1,255 @@
+// WebGL object records on real GL: creation into the texture registry, a program's shader slots,
+// deletion through a context (bindings, unit slots, registry) and stale or mistyped handles.
+#include "engine/gl/webgl/webgl_objects.h"
+
+#include "tests/engine/gl/gl_call_log.h"
+#include "tests/engine/gl/image_test_fixtures.h"
+#include "tests/engine/gl/webgl/webgl_call_log.h"
+#include "tests/engine/gl/webgl/webgl_test_support.h"
+
+#include <algorithm>
+
+namespace larch {
+namespace {
+
+using webgltest::WebGLTest;
+
+class WebGLObjectsTest : public WebGLTest {
+protected:
+    bool registered(const WebGLTexture* texture) const {
+        const auto& list = engine->imageCache->textures();
+        return std::find(list.begin(), list.end(), static_cast<const CachedTexture*>(texture)) != list.end();
+    }
+};
+
+TEST_F(WebGLObjectsTest, CreatedTexturesAreRegisteredAndWrappedNamesAreNot) {
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(true);
+    NativeRef<WebGLTexture> first = gl->createTexture();
+    NativeRef<WebGLTexture> second = WebGLTexture::create(*gl.get());
+    EXPECT_NE(first->name, 0u);
+    EXPECT_NE(first->name, second->name);
+    EXPECT_EQ(first->refCount(), 1);
+    EXPECT_EQ(first->width, -1);
+    EXPECT_EQ(first->height, -1);
+    EXPECT_TRUE(registered(first.get()));
+    EXPECT_TRUE(registered(second.get()));
+
+    NativeRef<WebGLTexture> wrapped = makeScriptObject<WebGLTexture>(first->name);
+    EXPECT_EQ(wrapped->name, first->name);
+    EXPECT_EQ(wrapped->width, -1);
+    EXPECT_FALSE(registered(wrapped.get()));
+    wrapped->name = 0;  // the GL texture belongs to `first`
+
+    // A record leaves the registry when it goes, deleted or not.
+    WebGLTexture* gone = second.get();
+    second = {};
+    EXPECT_FALSE(registered(gone));
+
+    NativeRef<WebGLShader> shader = gl->createShader(GL_FRAGMENT_SHADER);
+    EXPECT_EQ(shader->shaderType, static_cast<GLenum>(GL_FRAGMENT_SHADER));
+    EXPECT_TRUE(glIsShader(shader->name));
+}
+
+TEST_F(WebGLObjectsTest, ShaderSlotsTakeOneShaderPerStage) {
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(true);
+    NativeRef<WebGLProgram> program = gl->createProgram();
+    NativeRef<WebGLShader> vertex = gl->createShader(GL_VERTEX_SHADER);
+    NativeRef<WebGLShader> otherVertex = gl->createShader(GL_VERTEX_SHADER);
+    NativeRef<WebGLShader> fragment = gl->createShader(GL_FRAGMENT_SHADER);
+
+    EXPECT_TRUE(WebGLProgram::attachShader(program.get(), vertex.get()));
+    EXPECT_FALSE(WebGLProgram::attachShader(program.get(), otherVertex.get()));
+    EXPECT_EQ(program->vertexShader(), vertex.get());
+    EXPECT_TRUE(WebGLProgram::attachShader(program.get(), fragment.get()));
+    EXPECT_FALSE(WebGLProgram::attachShader(program.get(), nullptr));
+
+    EXPECT_FALSE(WebGLProgram::detachShader(program.get(), otherVertex.get()));
+    EXPECT_EQ(program->vertexShader(), vertex.get());
+    EXPECT_TRUE(WebGLProgram::detachShader(program.get(), vertex.get()));
+    EXPECT_EQ(program->vertexShader(), nullptr);
+
+    // A deleted shader (name 0) goes into no slot.
+    gl->deleteShader(otherVertex.get());
+    EXPECT_EQ(otherVertex->name, 0u);
+    EXPECT_FALSE(WebGLProgram::attachShader(program.get(), otherVertex.get()));
+
+    // A slot holds its shader: dropping every other reference leaves it valid.
+    WebGLShader* held = fragment.get();
+    fragment = {};
+    EXPECT_EQ(program->fragmentShader(), held);
+    EXPECT_EQ(held->refCount(), 1);
+    EXPECT_TRUE(glIsShader(held->name));
+}
+
+TEST_F(WebGLObjectsTest, ContextLogsAMisfitShaderAndStillLetsGLDecide) {
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(true);
+    NativeRef<WebGLProgram> program = gl->createProgram();
+    NativeRef<WebGLShader> first = gl->createShader(GL_VERTEX_SHADER);
+    NativeRef<WebGLShader> second = gl->createShader(GL_VERTEX_SHADER);
+    gl->attachShader(program.get(), first.get());
+
+    imagetest::ImageLogRecorder log;
+    webgltest::startCallLog();
+    gl->attachShader(program.get(), second.get());
+    gl->detachShader(program.get(), second.get());
+    const std::vector<std::string> calls = webgltest::stopCallLog();
+    EXPECT_TRUE(log.has("ERROR", "attachShader attachShader error"));
+    EXPECT_TRUE(log.has("ERROR", "detachShader detachShader error"));
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        gltest::glCall("glAttachShader", {double(program->name), double(second->name)})),
+              calls.end());
+}
+
+TEST_F(WebGLObjectsTest, DeletingTheBoundFramebufferRebindsTheDefaultOne) {
+    engine->mode = 1;  // off the screen: no viewport goes to GL again on the rebind
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(false);
+    NativeRef<WebGLFramebuffer> framebuffer = gl->createFramebuffer();
+    gl->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    EXPECT_EQ(gl->boundFramebuffer.get(), framebuffer.get());
+    EXPECT_EQ(framebuffer->refCount(), 2);
+
+    const GLuint name = framebuffer->name;
+    webgltest::startCallLog();
+    gl->deleteFramebuffer(framebuffer.get());
+    const std::vector<std::string> calls = webgltest::stopCallLog();
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         gltest::glCall("glDeleteFramebuffers", {double(name)}),
+                         gltest::glCall("glBindFramebuffer", {GL_FRAMEBUFFER, double(gl->defaultFramebuffer)})}));
+    EXPECT_EQ(framebuffer->name, 0u);
+    EXPECT_EQ(gl->boundFramebuffer.get(), nullptr);
+    EXPECT_EQ(framebuffer->refCount(), 1);
+    EXPECT_EQ(gl->glContext->state()->framebuffer, gl->defaultFramebuffer);
+
+    // The last reference of a deleted record deletes nothing again.
+    webgltest::startCallLog();
+    framebuffer = {};
+    EXPECT_TRUE(webgltest::stopCallLog().empty());
+}
+
+TEST_F(WebGLObjectsTest, DeletingATextureBoundOnTwoUnitsLetsGoOfBoth) {
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(true);
+    NativeRef<WebGLTexture> texture = gl->createTexture();
+    gl->activeTexture(GL_TEXTURE0);
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    gl->activeTexture(GL_TEXTURE1);
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    EXPECT_EQ(texture->refCount(), 3);
+    EXPECT_EQ(engine->imageCache->boundTexture(), texture.get());
+
+    const GLuint name = texture->name;
+    webgltest::startCallLog();
+    gl->deleteTexture(texture.get());
+    EXPECT_EQ(webgltest::stopCallLog(), std::vector<std::string>{gltest::glCall("glDeleteTextures", {double(name)})});
+    EXPECT_EQ(texture->name, 0u);
+    EXPECT_EQ(texture->refCount(), 1);
+    GLState* shadow = primary()->state();
+    EXPECT_EQ(shadow->unitTexture(0, GL_TEXTURE_2D), nullptr);
+    EXPECT_EQ(shadow->unitTexture(1, GL_TEXTURE_2D), nullptr);
+    EXPECT_FALSE(registered(texture.get()));
+    EXPECT_EQ(engine->imageCache->boundTexture(), nullptr);
+
+    webgltest::startCallLog();
+    texture = {};
+    EXPECT_TRUE(webgltest::stopCallLog().empty());
+}
+
+TEST_F(WebGLObjectsTest, TexturesHeldOnlyByAnOwnGLContextAreDeletedWithIt) {
+    engine->mode = 1;
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(false);
+    NativeRef<WebGLTexture> texture = gl->createTexture();
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    const GLuint name = texture->name;
+    texture = {};  // the unit slot of the context's own GL context holds it now
+
+    gl = {};
+    primary()->makeCurrent();
+    EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(WebGLObjectsTest, DeletedObjectsResolveToNone) {
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(true);
+    NativeRef<WebGLBuffer> buffer = gl->createBuffer();
+    NativeRef<WebGLProgram> program = gl->createProgram();
+    NativeRef<WebGLRenderbuffer> renderbuffer = gl->createRenderbuffer();
+    NativeRef<WebGLTexture> texture = gl->createTexture();
+    gl->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    gl->useProgram(program.get());
+    gl->bindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
+    EXPECT_TRUE(gl->isBuffer(buffer.get()));
+    EXPECT_TRUE(gl->isProgram(program.get()));
+
+    gl->deleteBuffer(buffer.get());
+    gl->deleteProgram(program.get());
+    gl->deleteRenderbuffer(renderbuffer.get());
+    gl->deleteTexture(texture.get());
+    EXPECT_EQ(gl->boundArrayBuffer.get(), nullptr);
+    EXPECT_EQ(gl->currentProgram.get(), nullptr);
+    EXPECT_EQ(gl->boundRenderbuffer.get(), nullptr);
+    EXPECT_FALSE(gl->isBuffer(buffer.get()));
+    EXPECT_FALSE(gl->isProgram(program.get()));
+    EXPECT_FALSE(gl->isRenderbuffer(renderbuffer.get()));
+    EXPECT_FALSE(gl->isTexture(texture.get()));
+    EXPECT_TRUE(gl->getParameter(GL_CURRENT_PROGRAM).object() == nullptr);
+
+    // Using a dead handle binds nothing.
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    gl->useProgram(program.get());
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(gl->getProgramParameter(nullptr, GL_LINK_STATUS), -1);
+    EXPECT_EQ(gl->getAttribLocation(nullptr, "position"), -1);
+}
+
+TEST_F(WebGLObjectsTest, ARecordOfAnotherKindCountsAsNone) {
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(true);
+    NativeRef<WebGLTexture> texture = gl->createTexture();
+    NativeRef<WebGLProgram> program = gl->createProgram();
+    ScriptObject* asSeenByScript = texture.get();
+    EXPECT_EQ(asSeenByScript->as<WebGLProgram>(), nullptr);
+    EXPECT_EQ(asSeenByScript->as<WebGLBuffer>(), nullptr);
+    EXPECT_EQ(asSeenByScript->as<WebGLTexture>(), texture.get());
+    EXPECT_EQ(static_cast<ScriptObject*>(program.get())->as<WebGLShader>(), nullptr);
+    EXPECT_EQ(static_cast<ScriptObject*>(gl.get())->as<WebGLRenderingContextBase>(), gl.get());
+
+    gl->useProgram(program.get());
+    gl->useProgram(asSeenByScript->as<WebGLProgram>());
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(gl->currentProgram.get(), nullptr);
+}
+
+TEST_F(WebGLObjectsTest, AFramebufferIsDeletedInTheGLContextThatMadeIt) {
+    // Framebuffer names are not shared between GL contexts: a record dropped while another
+    // context is current must not delete that context's framebuffer of the same number.
+    engine->mode = 1;
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(false);
+    NativeRef<WebGLFramebuffer> framebuffer = gl->createFramebuffer();
+    ASSERT_TRUE(gl->ownsGLContext());
+    const GLuint name = framebuffer->name;
+    gl->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    gl->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+    const platform::GLCurrentBinding own = platform::GLCurrentBinding::capture();
+
+    primary()->makeCurrent();
+    const platform::GLCurrentBinding other = platform::GLCurrentBinding::capture();
+    ASSERT_FALSE(own == other);
+    framebuffer = {};
+    EXPECT_TRUE(webgltest::lastFramebufferDeleteBinding() == own);
+    EXPECT_TRUE(platform::GLCurrentBinding::capture() == other);
+    EXPECT_EQ(GLContext::current(), primary());
+    gl->makeContextCurrent();
+    EXPECT_FALSE(glIsFramebuffer(name));
+
+    // A framebuffer outliving its context is a dead handle.
+    NativeRef<WebGLFramebuffer> survivor = gl->createFramebuffer();
+    gl = {};
+    EXPECT_EQ(survivor->name, 0u);
+    EXPECT_EQ(survivor->glContext(), nullptr);
+}
+
+}  // namespace
+}  // namespace larch
