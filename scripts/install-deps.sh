@@ -13,6 +13,7 @@ packages=(
   zlib1g-dev libpng-dev libstb-dev libminizip-dev
   libssl-dev
   libicu-dev
+  libsdl2-dev
 )
 
 missing=()

@@ -9,6 +9,11 @@
 // the mini-game adapter can run a package's "game.js" itself, the host runs it from the mounted
 // package right after the start. A URL starts a web game (runtime mode 0), whose entry page waits
 // for the entry-page parser.
+//
+// Where a window can open (a display, or LARCH_WINDOW=sdl) or with --window, the frames are shown
+// in it as they are presented, on the real clock, and the left mouse button touches the game; the
+// run ends when the window closes or after --frames frames, when given. Without a display the run
+// stays headless on the virtual clock; LARCH_WINDOW=none keeps it so everywhere.
 #include "engine/core/external_interface.h"
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_eagl_view.h"
@@ -20,6 +25,7 @@
 #include "engine/services/fs/file_system.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
+#include "platform/window/frame_window.h"
 
 #include <minizip/zip.h>
 
@@ -30,6 +36,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +46,8 @@ namespace {
 
 struct PlayerArgs {
     int frames = 120;
+    bool framesGiven = false;
+    bool window = false;
     int screenshotFrame = 0;
     std::string screenshotPath;
     int mode = -1;
@@ -51,10 +61,11 @@ struct PlayerArgs {
 int playerUsage() {
     std::fprintf(stderr,
                  "usage: larch-player [--frames N] [--screenshot K:out.png] [--mode M] [--size WxH] [--scale S]\n"
-                 "                    [--option KEY=VALUE]... ENTRY\n"
+                 "                    [--option KEY=VALUE]... [--window] ENTRY\n"
                  "ENTRY is a game folder holding game.js, a .js file, a game package (.zip) or a URL. Runs N\n"
                  "frames (default 120) and writes frame K (1-based) as PNG. A folder, .js file or package runs\n"
-                 "in mode 1, a URL in mode 0.\n");
+                 "in mode 1, a URL in mode 0. Where a display is present (or with --window) the frames show in\n"
+                 "a window until it closes or N frames ran, when N is given; LARCH_WINDOW=none|sdl chooses.\n");
     return 2;
 }
 
@@ -64,6 +75,9 @@ bool playerParse(int argc, char** argv, PlayerArgs& args) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--frames" && hasValue) {
             args.frames = std::atoi(argv[++i]);
+            args.framesGiven = true;
+        } else if (arg == "--window") {
+            args.window = true;
         } else if (arg == "--screenshot" && hasValue) {
             const std::string value = argv[++i];
             const size_t colon = value.find(':');
@@ -88,7 +102,8 @@ bool playerParse(int argc, char** argv, PlayerArgs& args) {
             return false;
         }
     }
-    if (!args.screenshotPath.empty() && args.screenshotFrame > args.frames) return false;
+    // Without --frames a windowed run goes on until the window closes; a headless one checks later.
+    if (args.framesGiven && !args.screenshotPath.empty() && args.screenshotFrame > args.frames) return false;
     return !args.entry.empty() && args.frames >= 0 && args.width > 0 && args.height > 0 && args.scale > 0;
 }
 
@@ -149,6 +164,93 @@ void playerPrint(const std::string& line) {
     std::fflush(stdout);
 }
 
+// Opens the window that --window or the environment asks for. Answers false, with a line on
+// standard error, when it cannot; `window` stays empty for a headless run.
+bool playerOpenWindow(const PlayerArgs& args, std::unique_ptr<platform::FrameWindow>& window) {
+    platform::FrameWindowConfig config;
+    config.title = "larch-player";
+    config.viewWidth = args.width;
+    config.viewHeight = args.height;
+    std::string error;
+    window = platform::createFrameWindow(config, &error);
+    if (!window) {
+        std::fprintf(stderr, "larch-player: %s\n", error.c_str());
+        return false;
+    }
+    if (window->backend() == "none") {
+        window.reset();
+        if (args.window) {
+            std::fprintf(stderr, "larch-player: no window can open here (no display, or LARCH_WINDOW=none)\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Hands the window's touches to the view as one-touch events; keys have no taker yet.
+void playerDeliver(larch::LarchEAGLView& view, const platform::WindowEvent& event) {
+    const larch::TouchPoint point{event.touch, event.x, event.y, event.timestamp};
+    const std::span<const larch::TouchPoint> touches(&point, 1);
+    switch (event.type) {
+    case platform::WindowEvent::Type::TouchBegan:
+        view.touchesBegan(touches);
+        break;
+    case platform::WindowEvent::Type::TouchMoved:
+        view.touchesMoved(touches);
+        break;
+    case platform::WindowEvent::Type::TouchEnded:
+        view.touchesEnded(touches);
+        break;
+    case platform::WindowEvent::Type::TouchCancelled:
+        view.touchesCancelled(touches);
+        break;
+    case platform::WindowEvent::Type::KeyDown:
+    case platform::WindowEvent::Type::TextInput:
+        break;
+    }
+}
+
+bool playerWriteScreenshot(const PlayerArgs& args, const platform::FrameSink& sink, const char* why) {
+    std::string error;
+    if (why == nullptr && sink.writeLastFrame(args.screenshotPath, &error)) {
+        playerPrint("screenshot: frame " + std::to_string(args.screenshotFrame) + " -> " + args.screenshotPath);
+        return true;
+    }
+    std::fprintf(stderr, "larch-player: no frame %d to write: %s\n", args.screenshotFrame,
+                 why ? why : error.c_str());
+    return false;
+}
+
+// Runs on the real clock, one tick at a time: each newly presented frame is shown, the screenshot
+// is written after its frame, and the window's events are handled between ticks. Answers the
+// frames run; `status` becomes 1 when the screenshot could not be written.
+int playerRunWindowed(const PlayerArgs& args, larch::LarchRenderTicker& ticker, larch::LarchEAGLView& view,
+                      platform::FrameWindow& window, int& status) {
+    platform::FrameSink& sink = view.layer().sink();
+    sink.setKeepFrames(true);
+    int shownPresents = sink.presentCount();
+    bool screenshotPending = !args.screenshotPath.empty();
+    int ran = 0;
+    while (window.isOpen() && (!args.framesGiven || ran < args.frames)) {
+        if (ticker.runFrames(1) == 0) break;
+        ++ran;
+        if (sink.presentCount() != shownPresents) {
+            shownPresents = sink.presentCount();
+            window.show(sink.lastFrame());
+        }
+        if (screenshotPending && ran == args.screenshotFrame) {
+            screenshotPending = false;
+            if (!playerWriteScreenshot(args, sink, nullptr)) status = 1;
+        }
+        for (const platform::WindowEvent& event : window.pollEvents()) playerDeliver(view, event);
+    }
+    if (screenshotPending) {
+        playerWriteScreenshot(args, sink, window.isOpen() ? "the game stopped" : "the window was closed first");
+        status = 1;
+    }
+    return ran;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,11 +278,15 @@ int main(int argc, char** argv) {
     }
     const int mode = args.mode >= 0 ? args.mode : (package ? 1 : 0);
 
+    std::unique_ptr<platform::FrameWindow> window;
+    if (!playerOpenWindow(args, window)) return 2;
+    if (!window && !args.screenshotPath.empty() && args.screenshotFrame > args.frames) return playerUsage();
+
     larch::Logger::setObserver([](std::string_view tag, std::string_view text) {
         if (tag.substr(0, 3) == "JS:" || tag == "ALWAYS") playerPrint(std::string(text));
     });
 
-    platform::RunLoop loop(platform::RunLoop::Clock::Manual);
+    platform::RunLoop loop(window ? platform::RunLoop::Clock::RealTime : platform::RunLoop::Clock::Manual);
     platform::NotificationCenter notifications(loop);
     larch::PlayerEnvironment environment;
     environment.loop = &loop;
@@ -231,7 +337,9 @@ int main(int argc, char** argv) {
 
         larch::LarchRenderTicker& ticker = player->getDirectorCaller();
         int ran = 0;
-        if (!args.screenshotPath.empty() && args.screenshotFrame <= args.frames) {
+        if (window) {
+            ran = playerRunWindowed(args, ticker, *view, *window, status);
+        } else if (!args.screenshotPath.empty() && args.screenshotFrame <= args.frames) {
             ran += ticker.runFrames(args.screenshotFrame);
             std::string error;
             if (ran == args.screenshotFrame && view->layer().sink().writeLastFrame(args.screenshotPath, &error)) {
@@ -243,7 +351,7 @@ int main(int argc, char** argv) {
             }
             view->layer().sink().setKeepFrames(false);
         }
-        if (ran < args.frames) ran += ticker.runFrames(args.frames - ran);
+        if (!window && ran < args.frames) ran += ticker.runFrames(args.frames - ran);
         playerPrint("frames: " + std::to_string(ran) + ", presented: " + std::to_string(view->layer().sink().presentCount()));
         larch.destroy();
     }
