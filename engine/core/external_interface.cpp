@@ -90,7 +90,7 @@ void ExternalInterface::callNative(std::string_view name, std::string_view value
 
 void ExternalInterface::fromScript(std::string_view json) {
     rapidjson::Document message;
-    message.Parse(json.data(), json.size());
+    message.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (message.HasParseError() || !message.IsObject()) {
         LARCH_LOGE("ExternalInterface: message is not a JSON object.");
         return;
@@ -159,7 +159,7 @@ void ExternalInterface::sendJSError(std::string_view text) { callNative("@onJSEr
 void ExternalInterface::reportLoadError(const char* json) {
     if (!json) return;
     rapidjson::Document report;
-    report.Parse(json);
+    report.Parse<rapidjson::kParseIterativeFlag>(json);
     if (report.HasParseError() || !report.IsObject()) {
         LARCH_LOGE("ExternalInterface: load error report is not a JSON object.");
         return;

@@ -50,7 +50,8 @@ private:
             failed_ = true;
             return;
         }
-        document_.Parse(reinterpret_cast<const char*>(text_.data()), text_.size());
+        // Iterative: a deeply nested text must not exhaust the stack.
+        document_.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(text_.data()), text_.size());
         failed_ = document_.HasParseError() || !document_.IsObject();
     }
 

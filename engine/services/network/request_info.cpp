@@ -8,7 +8,8 @@ namespace larch {
 void RequestInfo::addHeadersFromJson(std::string_view json) {
     if (json.empty()) return;
     rapidjson::Document document;
-    document.Parse(json.data(), json.size());
+    // Iterative: a deeply nested text must not exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (document.HasParseError() || !document.IsObject()) return;
     for (const auto& member : document.GetObject()) {
         // Only text values are header values; others are skipped.

@@ -1,0 +1,408 @@
+// Seed inputs of the fuzz targets. Pictures come from stb_image_write and from a small PNG writer
+// here (palette, 16-bit, 1-bit grey and interlaced layouts that take other decoder paths);
+// packages from minizip's writer; texts are written out below.
+#include "tests/fuzz/fuzz_seeds.h"
+
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_targets.h"
+
+#include "engine/core/base64.h"
+#include "engine/services/fs/rc4.h"
+
+#include <minizip/zip.h>
+#include <stb/stb_image_write.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace larch::fuzz {
+namespace {
+
+using SeedBytes = std::vector<uint8_t>;
+
+SeedBytes seedText(std::string_view text) { return {text.begin(), text.end()}; }
+
+SeedBytes seedJoin(std::initializer_list<SeedBytes> parts) {
+    SeedBytes out;
+    for (const SeedBytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// ---- pictures
+
+void seedAppendWritten(void* context, void* data, int size) {
+    auto* out = static_cast<SeedBytes*>(context);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+// A small gradient with the given channels.
+SeedBytes seedPixels(int width, int height, int channels) {
+    SeedBytes pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c) pixels.push_back(static_cast<uint8_t>(x * 40 + y * 70 + c * 50));
+    return pixels;
+}
+
+enum class SeedFormat { kPng, kJpeg, kBmp, kTga, kHdr };
+
+SeedBytes seedEncoded(SeedFormat format, int width, int height, int channels) {
+    const SeedBytes pixels = seedPixels(width, height, channels);
+    SeedBytes out;
+    switch (format) {
+    case SeedFormat::kPng:
+        stbi_write_png_to_func(seedAppendWritten, &out, width, height, channels, pixels.data(), width * channels);
+        break;
+    case SeedFormat::kJpeg:
+        stbi_write_jpg_to_func(seedAppendWritten, &out, width, height, channels, pixels.data(), 90);
+        break;
+    case SeedFormat::kBmp:
+        stbi_write_bmp_to_func(seedAppendWritten, &out, width, height, channels, pixels.data());
+        break;
+    case SeedFormat::kTga:
+        stbi_write_tga_to_func(seedAppendWritten, &out, width, height, channels, pixels.data());
+        break;
+    case SeedFormat::kHdr: {
+        std::vector<float> light(pixels.begin(), pixels.end());
+        for (float& value : light) value /= 64.0f;
+        stbi_write_hdr_to_func(seedAppendWritten, &out, width, height, channels, light.data());
+        break;
+    }
+    }
+    return out;
+}
+
+void seedPutBigEndian(SeedBytes& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void seedPngChunk(SeedBytes& out, const char* type, const SeedBytes& data) {
+    seedPutBigEndian(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
+    seedPutBigEndian(out, static_cast<uint32_t>(crc));
+}
+
+struct SeedPngLayout {
+    uint32_t width;
+    uint32_t height;
+    uint8_t bitDepth;
+    uint8_t colorType;
+    uint8_t interlace;
+    SeedBytes scanlines;  // each row led by its filter byte, in pass order when interlaced
+    SeedBytes palette;    // PLTE when not empty
+    SeedBytes transparency;  // tRNS when not empty
+};
+
+SeedBytes seedPng(const SeedPngLayout& layout) {
+    SeedBytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    SeedBytes header;
+    seedPutBigEndian(header, layout.width);
+    seedPutBigEndian(header, layout.height);
+    header.insert(header.end(), {layout.bitDepth, layout.colorType, 0, 0, layout.interlace});
+    seedPngChunk(out, "IHDR", header);
+    if (!layout.palette.empty()) seedPngChunk(out, "PLTE", layout.palette);
+    if (!layout.transparency.empty()) seedPngChunk(out, "tRNS", layout.transparency);
+    uLongf packedSize = compressBound(static_cast<uLong>(layout.scanlines.size()));
+    SeedBytes packed(packedSize);
+    require(compress2(packed.data(), &packedSize, layout.scanlines.data(), static_cast<uLong>(layout.scanlines.size()),
+                      9) == Z_OK,
+            "seed PNG data compresses");
+    packed.resize(packedSize);
+    seedPngChunk(out, "IDAT", packed);
+    seedPngChunk(out, "IEND", {});
+    return out;
+}
+
+// Layouts that the stb_image writer never makes.
+std::vector<FuzzSeed> seedHandmadePngs() {
+    return {
+        {"png-palette-trns", seedPng({2, 2, 8, 3, 0, {0, 0, 1, 0, 2, 0}, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {255, 128, 0}})},
+        {"png-rgba16", seedPng({2, 1, 16, 6, 0, seedJoin({{0}, seedPixels(2, 1, 8)}), {}, {}})},
+        {"png-grey1", seedPng({8, 2, 1, 0, 0, {0, 0xAA, 0, 0x55}, {}, {}})},
+        {"png-grey-trns", seedPng({2, 1, 8, 0, 0, {0, 10, 200}, {}, {0, 10}})},
+        {"png-interlaced", seedPng({1, 1, 8, 2, 1, {0, 200, 100, 50}, {}, {}})},
+    };
+}
+
+// The well-known smallest picture of that format: one white pixel, a two-colour table.
+SeedBytes seedGif() {
+    return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,
+            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+}
+
+struct SeedPicture {
+    std::string name;
+    SeedBytes bytes;
+    bool png;
+};
+
+std::vector<SeedPicture> seedPictures() {
+    std::vector<SeedPicture> pictures = {
+        {"png-rgba", seedEncoded(SeedFormat::kPng, 4, 3, 4), true},
+        {"png-rgb", seedEncoded(SeedFormat::kPng, 3, 2, 3), true},
+        {"png-grey-alpha", seedEncoded(SeedFormat::kPng, 3, 2, 2), true},
+        {"png-grey", seedEncoded(SeedFormat::kPng, 5, 1, 1), true},
+        {"jpeg-rgb", seedEncoded(SeedFormat::kJpeg, 8, 8, 3), false},
+        {"jpeg-grey", seedEncoded(SeedFormat::kJpeg, 9, 3, 1), false},
+        {"bmp-rgb", seedEncoded(SeedFormat::kBmp, 3, 2, 3), false},
+        {"tga-rgba", seedEncoded(SeedFormat::kTga, 3, 2, 4), false},
+        {"hdr-rgb", seedEncoded(SeedFormat::kHdr, 2, 2, 3), false},
+        {"gif", seedGif(), false},
+        {"pnm-p6", seedJoin({seedText("P6\n2 1\n255\n"), seedPixels(2, 1, 3)}), false},
+        {"pnm-p5", seedJoin({seedText("P5 2 2 255\n"), seedPixels(2, 2, 1)}), false},
+    };
+    for (FuzzSeed& seed : seedHandmadePngs()) pictures.push_back({seed.name, std::move(seed.bytes), true});
+    return pictures;
+}
+
+std::vector<FuzzSeed> seedsImageDecode() {
+    // Control bytes: 0 header reader, 1 libpng alone; 0x3E RGBA premultiplied and flipped; the
+    // packed types 5-6-5, 4-4-4-4 and 5-5-5-1 in turn.
+    constexpr uint8_t kPacked[] = {0x42, 0x82, 0xC2};
+    std::vector<FuzzSeed> seeds;
+    size_t turn = 0;
+    for (const SeedPicture& picture : seedPictures()) {
+        seeds.push_back({picture.name + "-header", seedJoin({{0x00}, picture.bytes})});
+        seeds.push_back({picture.name + "-rgba", seedJoin({{0x3E}, picture.bytes})});
+        seeds.push_back({picture.name + "-packed", seedJoin({{kPacked[turn++ % std::size(kPacked)]}, picture.bytes})});
+        if (picture.png) seeds.push_back({picture.name + "-libpng", seedJoin({{0x01}, picture.bytes})});
+    }
+    seeds.push_back({"jpeg-to-libpng", seedJoin({{0x01}, seedEncoded(SeedFormat::kJpeg, 2, 2, 3)}), false});
+    seeds.push_back({"empty", {}, false});
+    return seeds;
+}
+
+std::vector<FuzzSeed> seedsDataUrl() {
+    const auto url = [](std::string_view head, const SeedBytes& bytes) {
+        return seedText(std::string(head) + Base64::encode(std::span<const uint8_t>(bytes)));
+    };
+    const SeedBytes png = seedEncoded(SeedFormat::kPng, 2, 2, 4);
+    const SeedBytes jpeg = seedEncoded(SeedFormat::kJpeg, 4, 4, 3);
+    std::string cut = "data:image/png;base64," + Base64::encode(std::span<const uint8_t>(png));
+    cut.resize(cut.size() / 2);
+    return {
+        {"png", url("data:image/png;base64,", png)},
+        {"jpeg", url("data:image/jpeg;base64,", jpeg)},
+        {"gif", url("data:image/gif;base64,", seedGif())},
+        {"no-semicolon", url("data:image/png,", png), false},
+        {"question-mark", seedText(Base64::encode(std::span<const uint8_t>(png)) + "?v=1")},
+        {"cut-payload", seedText(cut), false},
+        {"header-only", seedText("data:image/png;base64"), false},
+    };
+}
+
+// ---- packages
+
+struct SeedZipCloser {
+    void operator()(void* zip) const { zipClose(static_cast<zipFile>(zip), "seed package"); }
+};
+
+struct SeedZipEntry {
+    std::string name;
+    std::string content;
+    int method;  // 0 stored, Z_DEFLATED
+    bool zip64;
+};
+
+SeedBytes seedZip(const std::vector<SeedZipEntry>& entries) {
+    const ScratchDir scratch("seed-zip");
+    const std::string path = scratch.path() + "seed.zip";
+    {
+        std::unique_ptr<void, SeedZipCloser> zip(zipOpen64(path.c_str(), APPEND_STATUS_CREATE));
+        require(zip != nullptr, "a seed package can be created");
+        for (const SeedZipEntry& entry : entries) {
+            zip_fileinfo info{};
+            info.dosDate = 0x5A6B1234;
+            require(zipOpenNewFileInZip64(zip.get(), entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                          entry.method, entry.method ? 6 : 0, entry.zip64 ? 1 : 0) == ZIP_OK,
+                    "a seed entry can be added");
+            if (!entry.content.empty())
+                zipWriteInFileInZip(zip.get(), entry.content.data(), static_cast<unsigned>(entry.content.size()));
+            zipCloseFileInZip(zip.get());
+        }
+    }
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<FuzzSeed> seedsZipPackage() {
+    const std::string repeated(4096, 'z');
+    const SeedBytes mixed = seedZip({
+        {"a.txt", "plain text entry", 0, false},
+        {"dir/", "", 0, false},
+        {"dir/b.json", "{\"deflated\":true,\"list\":[1,2,3]}", Z_DEFLATED, false},
+        {"empty", "", 0, false},
+        {"big.txt", repeated, Z_DEFLATED, false},
+    });
+    SeedBytes keyed = mixed;
+    rc4Transform(keyed, kFuzzArchiveKey);
+    const SeedBytes zip64 = seedZip({{"wide.bin", "zip64 entry", Z_DEFLATED, true}, {"x", "y", 0, true}});
+    const SeedBytes none = seedZip({});
+    SeedBytes cut = mixed;
+    cut.resize(cut.size() / 2);  // no end-of-directory record left
+    return {
+        {"mixed", seedJoin({{0}, mixed})},
+        {"mixed-keyed", seedJoin({{1}, keyed})},
+        {"zip64", seedJoin({{0}, zip64})},
+        // minizip opens no archive without entries.
+        {"no-entries", seedJoin({{0}, none}), false},
+        {"cut-in-half", seedJoin({{0}, cut}), false},
+        {"keyed-as-plain", seedJoin({{0}, keyed}), false},
+    };
+}
+
+// ---- texts
+
+FuzzSeed seedOfText(std::string name, std::string_view text, bool accepted = true) {
+    return {std::move(name), seedText(text), accepted};
+}
+
+std::vector<FuzzSeed> seedsFsPath() {
+    using namespace std::string_view_literals;
+    return {
+        seedOfText("user", "user://user/save/data.json"),
+        seedOfText("cache", "user://cache/img/a.png"),
+        seedOfText("tmp-dots", "user://tmp/x/../y/./z"),
+        seedOfText("user-upper-query", "user://USER/./a?x=1#frag"),
+        seedOfText("user-climb", "user://user/../../../../etc/passwd"),
+        seedOfText("other-area", "user://other/a", false),
+        seedOfText("package", "js/main.js"),
+        seedOfText("package-absolute", "/game.json"),
+        seedOfText("package-empty", ""),
+        seedOfText("parent", "../outside", false),
+        seedOfText("inner-parent", "a/../b", false),
+        seedOfText("dot", "./a", false),
+        seedOfText("colon", ":x", false),
+        seedOfText("scheme", "http://host/a", false),
+        seedOfText("nul", "user://user/a\0b"sv, false),
+    };
+}
+
+std::vector<FuzzSeed> seedsTextDecoding() {
+    // Control bytes are indexes into the target's charset table.
+    constexpr uint8_t kDefault = 0, kGbk = 4, kBig5 = 6, kShiftJis = 7, kIso2022Jp = 13, kUnknown = 15;
+    const auto seed = [](std::string name, uint8_t charset, SeedBytes bytes, bool accepted = true) {
+        return FuzzSeed{std::move(name), seedJoin({{charset}, bytes}), accepted};
+    };
+    return {
+        seed("plain", kDefault, seedText("plain text\nline two")),
+        seed("utf8-bom", kDefault, seedJoin({{0xEF, 0xBB, 0xBF}, seedText("bom text")})),
+        seed("utf16le", kDefault, {0xFF, 0xFE, 'h', 0, 'i', 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE}),
+        seed("utf16be", kDefault, {0xFE, 0xFF, 0, 'h', 0, 'i', 0xD8, 0x3D}),
+        seed("utf16-odd", kDefault, {0xFF, 0xFE, 'a', 0, 'b'}),
+        seed("bom-only", kDefault, {0xFF, 0xFE}, false),
+        seed("gbk", kGbk, {0xD6, 0xD0, 0xCE, 0xC4}),
+        seed("gbk-broken", kGbk, {'a', 0x81}),
+        seed("big5", kBig5, {0xA4, 0xA4, 0xA4, 0xE5}),
+        seed("shift-jis", kShiftJis, {0x93, 0xFA, 0x96, 0x7B}),
+        seed("iso-2022-jp", kIso2022Jp, {0x1B, '$', 'B', 0x46, 0x7C, 0x4B, 0x5C, 0x1B, '(', 'B'}),
+        seed("unknown", kUnknown, seedText("abc")),
+    };
+}
+
+std::vector<FuzzSeed> seedsUrl() {
+    return {
+        seedOfText("dots", "http://Example.COM/a/./b/../c?q=1#frag"),
+        seedOfText("user-port", "HTTPS://user@Host:8080/x"),
+        seedOfText("file", "file:///tmp/a"),
+        seedOfText("blanks", "  ws://h/p"),
+        seedOfText("double-slash", "http://h//double/."),
+        seedOfText("data", "data:image/png;base64,AAAA"),
+        seedOfText("no-scheme", "no-scheme/path", false),
+        seedOfText("digit-scheme", "1http://x", false),
+        seedOfText("relative", "http://h/a/b\n../c"),
+        seedOfText("network-path", "http://h/a/b\n//other/x"),
+        seedOfText("rooted", "http://h/a/b?q#f\n/root?q"),
+        seedOfText("bad-base", "bad base\nrel", false),
+    };
+}
+
+std::vector<FuzzSeed> seedsBase64() {
+    SeedBytes all(256);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint8_t>(i);
+    return {
+        seedOfText("padded", "aGVsbG8="),
+        seedOfText("unpadded", "aGVsbG8"),
+        seedOfText("two-pads", "aGVsbA=="),
+        seedOfText("pair", "YQ"),
+        seedOfText("single", "Y", false),
+        seedOfText("blanks", "a b\nc d=="),
+        seedOfText("outside-alphabet", "!!!", false),
+        seedOfText("empty", "", false),
+        {"all-bytes", seedText(Base64::encode(std::span<const uint8_t>(all)))},
+    };
+}
+
+std::vector<FuzzSeed> seedsTextUtils() {
+    return {
+        seedOfText("ascii", "hello"),
+        seedOfText("latin", "h\xC3\xA9llo w\xC3\xB6rld"),
+        seedOfText("cjk", "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97"),
+        seedOfText("emoji", "\xF0\x9F\x98\x80 emoji"),
+        seedOfText("combining", "e\xCC\x81"),
+        seedOfText("overlong", "\xC0\x80"),
+        seedOfText("cut", "\xF0\x9F", false),
+        seedOfText("surrogate", "\xED\xA0\x80", false),
+        seedOfText("six-byte", "\xFC\x84\x80\x80\x80\x80", false),
+        seedOfText("empty", "", false),
+    };
+}
+
+// A JSON array nested deeper than a recursive parser's stack allows.
+std::string seedDeepJsonArray() {
+    constexpr size_t kDepth = 200000;
+    return std::string(kDepth, '[') + std::string(kDepth, ']');
+}
+
+std::vector<FuzzSeed> seedsRequestHeaders() {
+    return {
+        seedOfText("deep", R"({"deep":)" + seedDeepJsonArray() + R"(,"X-After":"deep"})"),
+        seedOfText("two", R"({"Content-Type":"application/json","X-Token":"abc"})"),
+        seedOfText("mixed-values", R"({"a":1,"b":"x","c":null})"),
+        seedOfText("duplicate", R"({"dup":"1","dup":"2"})"),
+        seedOfText("escapes", R"({"k\u00e9":"v\u0000w\n"})"),
+        seedOfText("empty-object", "{}", false),
+        seedOfText("array", R"(["a","b"])", false),
+        seedOfText("nested", R"({"nested":{"a":"b"}})", false),
+        seedOfText("not-json", "not json", false),
+    };
+}
+
+std::vector<FuzzSeed> seedsGameJson() {
+    return {
+        seedOfText("deep", R"({"deep":)" + seedDeepJsonArray() + R"(,"subpackagesurl":"d"})"),
+        seedOfText("full", R"({"deviceOrientation":"landscape","subpackagesurl":"pkgs/{{GAME_ID}}"})"),
+        seedOfText("url", R"({"subpackagesurl":"https://x.test/y"})"),
+        seedOfText("twice", R"({"subpackagesurl":"a","subpackagesurl":"b"})"),
+        seedOfText("orientation", R"({"deviceOrientation":"portrait"})", false),
+        seedOfText("number", R"({"subpackagesurl":5})", false),
+        seedOfText("array", "[]", false),
+        seedOfText("empty", "", false),
+        // The JSON reader skips a UTF-8 byte-order mark itself.
+        {"bom", seedJoin({{0xEF, 0xBB, 0xBF}, seedText(R"({"subpackagesurl":"a"})")})},
+    };
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
+    if (target == "image_decode") return seedsImageDecode();
+    if (target == "data_url") return seedsDataUrl();
+    if (target == "zip_package") return seedsZipPackage();
+    if (target == "fs_path") return seedsFsPath();
+    if (target == "text_decoding") return seedsTextDecoding();
+    if (target == "url") return seedsUrl();
+    if (target == "base64") return seedsBase64();
+    if (target == "text_utils") return seedsTextUtils();
+    if (target == "request_headers") return seedsRequestHeaders();
+    if (target == "game_json") return seedsGameJson();
+    return {};
+}
+
+}  // namespace larch::fuzz

@@ -1,0 +1,79 @@
+// Property checks, scratch folders and log silencing for the fuzz targets.
+#include "tests/fuzz/fuzz_support.h"
+
+#include "engine/core/logger.h"
+
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+namespace larch::fuzz {
+
+namespace {
+
+RequireHandler gFuzzRequireHandler = nullptr;
+
+}  // namespace
+
+void setRequireHandler(RequireHandler handler) { gFuzzRequireHandler = handler; }
+
+void require(bool condition, const char* what) {
+    if (condition) return;
+    if (gFuzzRequireHandler) {
+        gFuzzRequireHandler(what);
+        return;
+    }
+    std::fprintf(stderr, "fuzz property broken: %s\n", what);
+    std::abort();
+}
+
+bool declaresHugePicture(std::span<const uint8_t> bytes) {
+    constexpr uint64_t kMaxPixels = uint64_t{1} << 22;
+    int width = 0, height = 0, components = 0;
+    if (bytes.size() <= static_cast<size_t>(INT_MAX) &&
+        stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &components))
+        return static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0)) > kMaxPixels;
+    // PNG data that stb_image refuses still reaches libpng, which reads the size from IHDR.
+    static constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 24 || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
+        return false;
+    const auto bigEndian = [&bytes](size_t at) {
+        return (uint64_t{bytes[at]} << 24) | (uint64_t{bytes[at + 1]} << 16) | (uint64_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    };
+    return bigEndian(16) * bigEndian(20) > kMaxPixels;
+}
+
+void silenceLog() { Logger::setLevel(LOG_ALWAYS + 1); }
+
+ScratchDir::ScratchDir(std::string_view label) {
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) base = "/tmp";
+    std::string pattern = (base / ("larch-fuzz-" + std::string(label) + "-XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    require(mkdtemp(buffer.data()) != nullptr, "a scratch folder can be made");
+    path_ = std::string(buffer.data()) + "/";
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+bool writeWholeFile(const std::string& path, const void* bytes, size_t size) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    file.close();
+    return !file.fail();
+}
+
+}  // namespace larch::fuzz

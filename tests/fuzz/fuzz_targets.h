@@ -1,0 +1,36 @@
+// The fuzz targets' bodies, one per parser of outside input. Each takes one input and answers
+// whether the parser accepted it; a broken property or a memory fault ends the process. The
+// *_fuzz.cpp files wrap them as libFuzzer entries; the replay test calls them directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace larch::fuzz {
+
+// First byte: decoder path and options; the rest: the picture.
+bool fuzzImageDecode(const uint8_t* data, size_t size);
+// The text of an Image source: payload, base64, picture header.
+bool fuzzDataUrl(const uint8_t* data, size_t size);
+// First byte: bit 0 deciphers the rest with the fuzz key first; the rest: a ZIP package.
+bool fuzzZipPackage(const uint8_t* data, size_t size);
+// A script file-system path.
+bool fuzzFsPath(const uint8_t* data, size_t size);
+// First byte: the charset name; the rest: a text file's bytes.
+bool fuzzTextDecoding(const uint8_t* data, size_t size);
+// A URL, or a base URL and a reference separated by a line break.
+bool fuzzUrl(const uint8_t* data, size_t size);
+// Base64 text.
+bool fuzzBase64(const uint8_t* data, size_t size);
+// Bytes taken as UTF-8 and as UTF-16.
+bool fuzzTextUtils(const uint8_t* data, size_t size);
+// Request header JSON text.
+bool fuzzRequestHeaders(const uint8_t* data, size_t size);
+// The text of a game package's "game.json".
+bool fuzzGameJson(const uint8_t* data, size_t size);
+
+// The key the ZIP target deciphers with; its seeds are enciphered with it.
+inline constexpr std::string_view kFuzzArchiveKey = "larch-fuzz-key";
+
+}  // namespace larch::fuzz
