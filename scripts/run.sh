@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and plays the sample game headless: 120 frames on a virtual
-# clock, frame 60 written to out/screenshot.png. The application folders live in out/home.
+# clock, frame 60 written to out/screenshot.png. A second run with the splash logo switched on
+# writes frame 90, where the logo is held at full alpha, to out/splash.png. The application
+# folders live in out/home.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh default
 mkdir -p out
-LARCH_HOME="$PWD/out/home" ./build/default/tools/larch-player/larch-player \
-  --frames 120 --screenshot 60:out/screenshot.png samples/hello-frame
+player=./build/default/tools/larch-player/larch-player
+LARCH_HOME="$PWD/out/home" "$player" --frames 120 --screenshot 60:out/screenshot.png samples/webgl-quad
+LARCH_HOME="$PWD/out/home" "$player" --frames 90 --screenshot 90:out/splash.png --option larch.logo=1 \
+  samples/webgl-quad

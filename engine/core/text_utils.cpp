@@ -10,16 +10,6 @@
 namespace larch {
 namespace {
 
-int utf8SequenceLength(unsigned char lead) {
-    if (lead < 0xC0) return 1;
-    if (lead < 0xE0) return 2;
-    if (lead < 0xF0) return 3;
-    if (lead < 0xF8) return 4;
-    if (lead < 0xFC) return 5;
-    if (lead < 0xFE) return 6;
-    return 1;
-}
-
 bool utf8IsLead(unsigned char byte) { return byte >= 0xC0 && byte <= 0xFD; }
 
 void utf8AppendCodePoint(std::string& out, uint32_t codePoint) {
@@ -36,6 +26,17 @@ struct TextBreakIteratorCloser {
 };
 
 }  // namespace
+
+int utf8SequenceLength(unsigned char lead) {
+    if (lead < 0xC0) return 1;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    if (lead < 0xF8) return 4;
+    if (lead < 0xFC) return 5;
+    if (lead < 0xFE) return 6;
+    return 1;
+}
+
 
 int utf8EncodeChar(uint32_t codePoint, char* buffer) {
     int length;

@@ -12,6 +12,9 @@ namespace larch {
 
 // Writes the sequence of a code point (1 to 6 bytes) and returns its length; with a null buffer
 // only the length is returned.
+// Bytes of the UTF-8 sequence a lead byte starts; a byte that leads nothing stands alone.
+int utf8SequenceLength(unsigned char lead);
+
 int utf8EncodeChar(uint32_t codePoint, char* buffer);
 // The code point of the sequence at text; a byte that leads nothing gives byte & 0x7F, and a NUL
 // ends a sequence early.

@@ -28,17 +28,6 @@ namespace {
 constexpr const char* kLarchNativeUserAgentTail =
     ") AppleWebKit/537.36 (KHTML, like Gecko) Chrome/61.0.2883.95 Mobile Safari/537.36 LarchNative";
 
-// Bytes of the UTF-8 sequence a lead byte starts; a byte that leads nothing stands alone.
-size_t larchNativeUtf8Length(unsigned char lead) {
-    if (lead < 0xC0) return 1;
-    if (lead < 0xE0) return 2;
-    if (lead < 0xF0) return 3;
-    if (lead < 0xF8) return 4;
-    if (lead < 0xFC) return 5;
-    if (lead < 0xFE) return 6;
-    return 1;
-}
-
 void larchNativeWriteString(rapidjson::Writer<rapidjson::StringBuffer>& writer, std::string_view text) {
     writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
@@ -173,7 +162,7 @@ std::string LarchNative::btoaAtob(std::string_view text, bool encode) {
             const uint32_t codePoint = utf8DecodeChar(source.c_str() + i);
             if (codePoint > 0xFF) return {};
             bytes.push_back(static_cast<char>(codePoint));
-            i += larchNativeUtf8Length(static_cast<unsigned char>(source[i]));
+            i += static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(source[i])));
         }
         return Base64::encode(bytes);
     }

@@ -10,6 +10,7 @@
 #include "engine/core/script/script_object.h"
 #include "engine/gl/gl_context.h"
 #include "engine/gl/gl_state.h"
+#include "engine/gl/webgl/bindings/webgl_bindings.h"
 #include "engine/services/fs/bindings/fs_binding.h"
 #include "engine/services/network/network_state_listener.h"
 
@@ -52,6 +53,7 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     if (loop) ExternalInterface::setMainQueue([loop](std::function<void()> task) { loop->post(std::move(task)); });
     installLarchNativeBindings();
     installFsBindings();
+    installWebGLBindings();
 
     eaglContextScope_.enterNativeContext();
     newContext();

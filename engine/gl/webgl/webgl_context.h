@@ -238,6 +238,23 @@ public:
     static std::optional<size_t> uploadByteCount(GLsizei width, GLsizei height, GLenum format, GLenum type,
                                                  GLint alignment, bool allowFloat);
 
+    // Read-back and export (webgl_readback.cpp). Sizes are checked in 64 bits with the pack
+    // alignment's row padding; a size below 1 or past the maximum viewport reads nothing.
+    static size_t bytesPerElement(GLenum type);
+    // Reads only when the array's element kind fits the type and its length is exactly what GL
+    // writes.
+    void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                    std::span<uint8_t> pixels, int elementKind);
+    // False (nothing read) for no buffer, another element size or a buffer shorter than GL writes.
+    bool readPixelsToBuffer(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                            std::span<uint8_t> buffer, size_t elementSize);
+    // "" when nothing could be read or encoded.
+    std::string toDataURL();
+    // The script path of the written file; "" (with an ERROR line) when nothing was written.
+    std::string toTempFilePathSync(GLint x, GLint y, GLsizei width, GLsizei height, GLsizei destWidth,
+                                   GLsizei destHeight, bool jpeg, GLfloat quality);
+    void copyTexImage2DToCurrentTexture();
+
     // The framebuffer records made through this context, whose names die with its GL context.
     void rememberFramebuffer(WebGLFramebuffer* framebuffer);
     void forgetFramebuffer(WebGLFramebuffer* framebuffer);

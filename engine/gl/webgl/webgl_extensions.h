@@ -72,6 +72,7 @@ class WebGLExtensionOf final : public WebGLExtensionObject {
 public:
     static inline const ScriptTypeTag kTypeTag{webglExtensionClassName(Id), &WebGLExtensionObject::kTypeTag};
     static inline JSClassRef scriptClass = nullptr;
+    static constexpr int kId = Id;
 
     WebGLExtensionOf() : WebGLExtensionObject(kTypeTag) {}
     int extensionId() const override { return Id; }

@@ -1,0 +1,194 @@
+// The cost of the WebGL script bindings: a frame of N sprites, each one uniform update and one draw
+// call, issued from JavaScript through the bindings, from C++ through the same context's
+// operations, and as bare GL calls, on the same context in the same run. Prints the ratios.
+#include "engine/core/native_context.h"
+#include "engine/core/script/jsc_helpers.h"
+#include "engine/core/script/script_convert.h"
+#include "engine/core/script/script_engine.h"
+#include "engine/gl/gl_context.h"
+#include "engine/gl/image_cache.h"
+#include "engine/gl/webgl/bindings/webgl_bindings.h"
+#include "engine/gl/webgl/webgl_context.h"
+
+#include <GLES2/gl2.h>
+#include <JavaScriptCore/JavaScript.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The player's phone screen in pixels; sprites sit on a 50 x 40 grid over it.
+constexpr int kBenchWidth = 750;
+constexpr int kBenchHeight = 1334;
+
+// The script side, written as a game module is (its names live in a function, not on the global
+// object): a program drawing a quad where the uniform puts it, and frame(n, size), size in pixels.
+// `gl` and `sprite` are also put on the global object for the C++ side to find.
+constexpr const char* kBenchScript = R"JS(
+var frame = (function () {
+  var width = 750, height = 1334;
+  var gl = larch_native.WebGLRenderingContext.create(false);
+  gl.setCanvasWidth(width); gl.setCanvasHeight(height); gl.viewport(0, 0, width, height);
+  function shader(type, text) { var s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s; }
+  var program = gl.createProgram();
+  gl.attachShader(program, shader(0x8B31, 'attribute vec2 a_position; uniform vec4 u_sprite;' +
+    'void main() { gl_Position = vec4(u_sprite.xy + a_position * u_sprite.zw, 0.0, 1.0); }'));
+  gl.attachShader(program, shader(0x8B30, 'precision mediump float; void main() { gl_FragColor = vec4(1.0, 0.5, 0.2, 1.0); }'));
+  gl.bindAttribLocation(program, 0, 'a_position');
+  gl.linkProgram(program);
+  gl.useProgram(program);
+  var sprite = gl.getUniformLocation(program, 'u_sprite');
+  gl.bindBuffer(0x8892, gl.createBuffer());
+  gl.bufferData(0x8892, new Float32Array([0, 0, 1, 0, 0, 1, 1, 1]), 0x88E4);
+  gl.enableVertexAttribArray(0);
+  gl.vertexAttribPointer(0, 2, 0x1406, false, 8, 0);
+  this.gl = gl;
+  this.sprite = sprite;
+  return function frame(n, size) {
+    var w = 2 * size / width, h = 2 * size / height;
+    gl.clear(0x4000);
+    for (var i = 0; i < n; i++) {
+      gl.uniform4f(sprite, (i % 50) * 0.04 - 1, ((i / 50) | 0) * 0.05 - 1, w, h);
+      gl.drawArrays(5, 0, 4);
+    }
+  };
+})();
+)JS";
+
+// One engine context with a script engine and the bench's WebGL context, for the whole run.
+struct BenchWorld {
+    std::unique_ptr<larch::NativeContext> engine;
+    JSGlobalContextRef ctx = nullptr;
+    JSObjectRef frame = nullptr;
+    larch::WebGLRenderingContextBase* gl = nullptr;
+    GLint sprite = -1;
+
+    bool start() {
+        engine = std::make_unique<larch::NativeContext>();
+        engine->mode = 1;
+        engine->glContext = larch::makeSystem<larch::GLContext>();
+        if (!engine->glContext->eglContext()) return false;
+        engine->imageCache = larch::makeSystem<larch::ImageCache>();
+        larch::installWebGLBindings();
+        engine->scriptEngine = std::make_unique<larch::ScriptEngine>(engine.get());
+        engine->scriptEngine->init();
+        ctx = engine->scriptEngine->context();
+        engine->scriptEngine->execute(kBenchScript, "bench.js", 0);
+        JSObjectRef global = JSContextGetGlobalObject(ctx);
+        JSValueRef frameValue = larch::jsc::getScriptPropertyByName(ctx, global, "frame");
+        frame = larch::jsc::isFunction(ctx, frameValue) ? JSValueToObject(ctx, frameValue, nullptr) : nullptr;
+        gl = larch::jsc::nativeObjectOf<larch::WebGLRenderingContextBase>(
+            ctx, larch::jsc::getScriptPropertyByName(ctx, global, "gl"));
+        sprite = larch::jsc::toInt(ctx, larch::jsc::getScriptPropertyByName(ctx, global, "sprite"));
+        return frame && gl && sprite >= 0 && gl->getError() == GL_NO_ERROR;
+    }
+};
+
+BenchWorld& benchWorld() {
+    static BenchWorld world;
+    return world;
+}
+
+void benchScriptFrame(BenchWorld& world, int sprites, int size) {
+    const JSValueRef args[] = {JSValueMakeNumber(world.ctx, sprites), JSValueMakeNumber(world.ctx, size)};
+    JSObjectCallAsFunction(world.ctx, world.frame, nullptr, 2, args, nullptr);
+}
+
+void benchNativeFrame(BenchWorld& world, int sprites, int size) {
+    larch::WebGLRenderingContextBase& gl = *world.gl;
+    const float w = 2.0f * static_cast<float>(size) / kBenchWidth;
+    const float h = 2.0f * static_cast<float>(size) / kBenchHeight;
+    gl.clear(GL_COLOR_BUFFER_BIT);
+    for (int i = 0; i < sprites; ++i) {
+        gl.uniform4f(world.sprite, static_cast<float>(i % 50) * 0.04f - 1, static_cast<float>(i / 50) * 0.05f - 1, w, h);
+        gl.drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+}
+
+void benchRawFrame(BenchWorld& world, int sprites, int size) {
+    const float w = 2.0f * static_cast<float>(size) / kBenchWidth;
+    const float h = 2.0f * static_cast<float>(size) / kBenchHeight;
+    world.gl->makeContextCurrent();
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (int i = 0; i < sprites; ++i) {
+        glUniform4f(world.sprite, static_cast<float>(i % 50) * 0.04f - 1, static_cast<float>(i / 50) * 0.05f - 1, w, h);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+}
+
+// Waits until GL has drawn everything issued so far.
+void benchFinishGL(BenchWorld& world) {
+    world.gl->makeContextCurrent();
+    glFinish();
+}
+
+// range(0): sprites; range(1): sprite size in pixels; range(2): 1 times the whole frame until GL has
+// drawn it, 0 only the calls (GL finishes its work outside the timing).
+template <void (*Frame)(BenchWorld&, int, int)>
+void benchSprites(benchmark::State& state) {
+    BenchWorld& world = benchWorld();
+    const int sprites = static_cast<int>(state.range(0));
+    const int size = static_cast<int>(state.range(1));
+    const bool whole = state.range(2) != 0;
+    for (auto _ : state) {
+        Frame(world, sprites, size);
+        if (!whole) state.PauseTiming();
+        benchFinishGL(world);
+        if (!whole) state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * sprites);
+}
+
+void benchSpriteArgs(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"sprites", "px", "whole"})->Unit(benchmark::kMicrosecond);
+    for (const int size : {32, 4})
+        for (const int whole : {1, 0}) bench->Args({2000, size, whole});
+}
+
+BENCHMARK(benchSprites<benchScriptFrame>)->Name("script")->Apply(benchSpriteArgs);
+BENCHMARK(benchSprites<benchNativeFrame>)->Name("native")->Apply(benchSpriteArgs);
+BENCHMARK(benchSprites<benchRawFrame>)->Name("rawgl")->Apply(benchSpriteArgs);
+
+// Keeps each run's time per iteration to print the ratios at the end.
+class BenchRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions the median stands for the run; without, the one measurement.
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration && !times.count(name)) times[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                times[name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!benchWorld().start()) {
+        std::fprintf(stderr, "webgl_binding_bench: no GL context or the bench script failed\n");
+        return 1;
+    }
+    BenchRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* args : {"sprites:2000/px:32/whole:1", "sprites:2000/px:32/whole:0", "sprites:2000/px:4/whole:1",
+                             "sprites:2000/px:4/whole:0"}) {
+        const double script = reporter.times[std::string("script/") + args];
+        const double native = reporter.times[std::string("native/") + args];
+        const double raw = reporter.times[std::string("rawgl/") + args];
+        if (script > 0 && native > 0 && raw > 0)
+            std::printf("%s: script / C++ context = %.2f, script / bare GL = %.2f, binding cost %.0f ns a call\n",
+                        args, script / native, script / raw, (script - native) * 1000.0 / (2 * 2000));
+    }
+    benchWorld().engine.reset();
+    benchmark::Shutdown();
+    return 0;
+}

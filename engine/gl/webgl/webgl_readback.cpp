@@ -1,0 +1,243 @@
+// Reading pixels back out of a WebGL context: readPixels into a script array, the buffer variant,
+// the PNG data URL and temporary-file exports of the canvas, and the copy into the current texture.
+#include "engine/core/logger.h"
+#include "engine/core/native_context.h"
+#include "engine/core/script/typed_array_args.h"
+#include "engine/core/stage_metrics.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/image_codec.h"
+#include "engine/gl/webgl/webgl_context.h"
+#include "engine/services/fs/file_system.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace larch {
+namespace {
+
+constexpr GLenum kWebGLReadHalfFloat = 0x8D61;  // HALF_FLOAT_OES
+
+// Bytes of one pixel as glReadPixels writes it (RGB 3 and RGBA 4 components, any other format 1);
+// 0 for a type that is never read.
+uint64_t webglReadPixelBytes(GLenum format, GLenum type) {
+    const uint64_t components = format == GL_RGBA ? 4 : format == GL_RGB ? 3 : 1;
+    switch (type) {
+        case GL_UNSIGNED_BYTE: return components;
+        case GL_FLOAT: return components * 4;
+        case kWebGLReadHalfFloat: return components * 2;
+        case GL_UNSIGNED_SHORT_4_4_4_4:
+        case GL_UNSIGNED_SHORT_5_5_5_1:
+        case GL_UNSIGNED_SHORT_5_6_5: return 2;
+        default: return 0;
+    }
+}
+
+// The array kind each read type writes into.
+int webglReadElementKind(GLenum type) {
+    switch (type) {
+        case GL_UNSIGNED_BYTE: return kElementUint8;
+        case GL_FLOAT: return kElementFloat32;
+        case kWebGLReadHalfFloat:
+        case GL_UNSIGNED_SHORT_4_4_4_4:
+        case GL_UNSIGNED_SHORT_5_5_5_1:
+        case GL_UNSIGNED_SHORT_5_6_5: return kElementUint16;
+        default: return kElementNone;
+    }
+}
+
+// Where GL puts the rows of a read: each row but the last is padded to the pack alignment.
+struct WebGLReadLayout {
+    uint64_t rowBytes = 0;
+    uint64_t stride = 0;
+    uint64_t total = 0;
+};
+
+// None for a size below 1, past the maximum viewport, or a type that is never read. All in 64 bits:
+// the largest viewport of any driver keeps every product far below the limit.
+std::optional<WebGLReadLayout> webglReadLayout(GLsizei width, GLsizei height, uint64_t pixelBytes, GLint alignment,
+                                               const std::array<GLint, 2>& maxDims) {
+    if (pixelBytes == 0 || width < 1 || height < 1 || width > maxDims[0] || height > maxDims[1]) return std::nullopt;
+    const uint64_t align = alignment == 1 || alignment == 2 || alignment == 8 ? static_cast<uint64_t>(alignment) : 4;
+    WebGLReadLayout layout;
+    layout.rowBytes = static_cast<uint64_t>(width) * pixelBytes;
+    layout.stride = (layout.rowBytes + align - 1) / align * align;
+    layout.total = layout.stride * static_cast<uint64_t>(height - 1) + layout.rowBytes;
+    return layout;
+}
+
+GLint webglPackAlignmentInGL() {
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    return alignment;
+}
+
+// trunc(v) as an int, saturated (NaN 0), so that an absurd size is rejected rather than wrapped.
+int webglTruncSaturated(float value) {
+    if (std::isnan(value)) return 0;
+    if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
+    if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(value);
+}
+
+// Packs padded rows into rows of exactly rowBytes, in place.
+void webglCompactRows(std::vector<uint8_t>& pixels, const WebGLReadLayout& layout, GLsizei height) {
+    if (layout.stride == layout.rowBytes) return;
+    for (GLsizei row = 1; row < height; ++row)
+        std::memmove(pixels.data() + static_cast<size_t>(row) * layout.rowBytes,
+                     pixels.data() + static_cast<size_t>(row) * layout.stride, layout.rowBytes);
+    pixels.resize(static_cast<size_t>(layout.rowBytes) * static_cast<size_t>(height));
+}
+
+}  // namespace
+
+size_t WebGLRenderingContextBase::bytesPerElement(GLenum type) {
+    switch (type) {
+        case GL_UNSIGNED_SHORT_4_4_4_4:
+        case GL_UNSIGNED_SHORT_5_5_5_1:
+        case GL_UNSIGNED_SHORT_5_6_5:
+        case kWebGLReadHalfFloat: return 2;
+        case GL_FLOAT: return 4;
+        default: return 1;
+    }
+}
+
+void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                                           GLenum type, std::span<uint8_t> pixels, int elementKind) {
+    if (!makeContextCurrent()) return;
+    const int wanted = webglReadElementKind(type);
+    if (wanted == kElementNone || elementKind != wanted) return;
+    const std::optional<WebGLReadLayout> layout =
+        webglReadLayout(width, height, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), maxViewportDims);
+    if (!layout || pixels.size() != layout->total) return;
+    glFlush();
+    if (!pixels.data()) return;
+    glReadPixels(x, y, width, height, format, type, pixels.data());
+}
+
+bool WebGLRenderingContextBase::readPixelsToBuffer(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                                                   GLenum type, std::span<uint8_t> buffer, size_t elementSize) {
+    if (!buffer.data() || !makeContextCurrent() || bytesPerElement(type) != elementSize) return false;
+    const std::optional<WebGLReadLayout> layout =
+        webglReadLayout(width, height, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), maxViewportDims);
+    if (!layout || buffer.size() < layout->total) return false;
+    glFlush();
+    glReadPixels(x, y, width, height, format, type, buffer.data());
+    return true;
+}
+
+namespace {
+
+// The RGBA pixels of a rectangle of the bound framebuffer, rows packed, bottom row first; empty
+// when the size is refused.
+std::vector<uint8_t> webglReadRGBA(WebGLRenderingContextBase& gl, GLint x, GLint y, GLsizei width, GLsizei height,
+                                   bool flush) {
+    const std::optional<WebGLReadLayout> layout =
+        webglReadLayout(width, height, 4, webglPackAlignmentInGL(), gl.maxViewportDims);
+    if (!layout) return {};
+    std::vector<uint8_t> pixels(static_cast<size_t>(layout->total));
+    if (flush) {
+        if (!gl.readPixelsToBuffer(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels, 1)) return {};
+    } else {
+        glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    webglCompactRows(pixels, *layout, height);
+    return pixels;
+}
+
+}  // namespace
+
+// Exports always reverse the rows: GL's first row is the bottom of the picture, a PNG's the top.
+std::string WebGLRenderingContextBase::toDataURL() {
+    if (!makeContextCurrent()) return {};
+    GLint x = 0;
+    GLint y = 0;
+    GLsizei width = canvasWidth;
+    GLsizei height = canvasHeight;
+    if (glContext->isPrimary) {
+        x = webglTruncSaturated(StageMetrics::getOffsetX());
+        y = webglTruncSaturated(StageMetrics::getOffsetY());
+        width = webglTruncSaturated(static_cast<float>(canvasWidth) * StageMetrics::getScaleX());
+        height = webglTruncSaturated(static_cast<float>(canvasHeight) * StageMetrics::getScaleY());
+    }
+    // The picture is scaled to the canvas size, so that size is bounded as the read is.
+    if (!webglReadLayout(canvasWidth, canvasHeight, 4, 1, maxViewportDims)) {
+        LARCH_LOGW("toDataURL: a canvas of %dx%d cannot be exported", canvasWidth, canvasHeight);
+        return {};
+    }
+    const std::vector<uint8_t> pixels = webglReadRGBA(*this, x, y, width, height, true);
+    if (pixels.empty()) {
+        LARCH_LOGW("toDataURL: the %dx%d rectangle cannot be read", width, height);
+        return {};
+    }
+    // Scaled only when the read size differs: resampling at the same size would blur the picture.
+    const bool scaled = width != canvasWidth || height != canvasHeight;
+    return ImageCodec::encodePngDataUrl(pixels, width, height, true, scaled ? canvasWidth : 0,
+                                        scaled ? canvasHeight : 0);
+}
+
+std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsizei width, GLsizei height,
+                                                          GLsizei destWidth, GLsizei destHeight, bool jpeg,
+                                                          GLfloat quality) {
+    std::string diskPath;
+    std::string scriptPath;
+    FileSystem::makeTempFilePath(&diskPath, &scriptPath, jpeg ? ".jpg" : ".png");
+    if (!makeContextCurrent()) {
+        LARCH_LOGE("toTempFilePathSync: no GL context to read from");
+        return {};
+    }
+    if (glContext->isPrimary) {
+        const float sx = StageMetrics::getScaleX();
+        const float sy = StageMetrics::getScaleY();
+        x = webglTruncSaturated(static_cast<float>(x) * sx + StageMetrics::getOffsetX());
+        y = webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getOffsetY());
+        width = webglTruncSaturated(static_cast<float>(width) * sx);
+        height = webglTruncSaturated(static_cast<float>(height) * sy);
+    }
+    if (!webglReadLayout(destWidth, destHeight, 4, 1, maxViewportDims)) {
+        LARCH_LOGE("toTempFilePathSync: an image of %dx%d cannot be written", destWidth, destHeight);
+        return {};
+    }
+    const std::vector<uint8_t> pixels = webglReadRGBA(*this, x, y, width, height, true);
+    if (pixels.empty()) {
+        LARCH_LOGE("toTempFilePathSync: the %dx%d rectangle cannot be read", width, height);
+        return {};
+    }
+    // The encoder takes the quality as an integer from 1 to 100.
+    const float clampedQuality = std::isnan(quality) ? 0.0f : std::clamp(quality, 0.0f, 100.0f);
+    if (diskPath.empty() || !ImageCodec::saveToFile(diskPath.c_str(), pixels, width, height, true, destWidth,
+                                                    destHeight, 4, clampedQuality, jpeg)) {
+        LARCH_LOGE("toTempFilePathSync: writing %s failed", diskPath.empty() ? scriptPath.c_str() : diskPath.c_str());
+        return {};
+    }
+    return scriptPath;
+}
+
+void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture() {
+    NativeContext* engine = NativeContext::current();
+    GLContext* primary = engine ? engine->glContext.get() : nullptr;
+    if (!primary) return;
+    primary->makeCurrent();
+    const GLuint destination = primary->state()->texture;
+    if (!makeContextCurrent()) return;
+    const GLuint restore = glContext->state()->texture;
+    std::vector<uint8_t> pixels = webglReadRGBA(*this, 0, 0, canvasWidth, canvasHeight, false);
+    if (pixels.empty()) {
+        LARCH_LOGW("copyTexImage2DToCurrentTexture: a canvas of %dx%d cannot be read", canvasWidth, canvasHeight);
+        return;
+    }
+    GLState::bindTexture(GL_TEXTURE_2D, destination);
+    ImageCodec::flipVertical(pixels, canvasWidth, canvasHeight, 4);
+    // The rows are packed: an unpack alignment of 8 would read past the block.
+    GLint unpackAlignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+    if (unpackAlignment > 4) GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, canvasWidth, canvasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (unpackAlignment > 4) GLState::pixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+    GLState::bindTexture(GL_TEXTURE_2D, restore);
+}
+
+}  // namespace larch
