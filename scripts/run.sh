@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and plays the sample game headless: 120 frames on a virtual
-# clock, frame 60 written to out/screenshot.png. A second run with the splash logo switched on
-# writes frame 90, where the logo is held at full alpha, to out/splash.png. The application
-# folders live in out/home.
+# Installs what is missing, builds, and plays the WebGL sample game. Headless (no display): 120
+# frames on a virtual clock, frame 60 written to out/screenshot.png. With a display the game runs in
+# a window until it is closed, writing the same screenshot. A second, headless run with the splash
+# logo switched on writes frame 90, where the logo is held at full alpha, to out/splash.png.
+# The application folders live in out/home.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh default
 mkdir -p out
 player=./build/default/tools/larch-player/larch-player
-LARCH_HOME="$PWD/out/home" "$player" --frames 120 --screenshot 60:out/screenshot.png samples/webgl-quad
-LARCH_HOME="$PWD/out/home" "$player" --frames 90 --screenshot 90:out/splash.png --option larch.logo=1 \
-  samples/webgl-quad
+frames=(--frames 120)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${LARCH_WINDOW:-}" != none ]; then frames=(); fi
+LARCH_HOME="$PWD/out/home" "$player" "${frames[@]}" --screenshot 60:out/screenshot.png samples/webgl-quad
+LARCH_HOME="$PWD/out/home" LARCH_WINDOW=none "$player" --frames 90 --screenshot 90:out/splash.png \
+  --option larch.logo=1 samples/webgl-quad
