@@ -92,45 +92,37 @@ uint8_t* OutByteArrayArg::bytesFor(size_t needed) {
     return static_cast<uint8_t*>(bytes_);
 }
 
-Int32ArrayArg::Int32ArrayArg(JSContextRef ctx, JSValueRef value) {
+// A typed array of the wanted type is used in place; a plain array is converted element by element.
+template <typename Element, typename Convert>
+void TypedArrayArg::fillFrom(JSContextRef ctx, JSValueRef value, JSTypedArrayType wanted, int elementKind,
+                             Convert convert) {
     const jsc::TypedBytes typed = jsc::typedBytes(ctx, value);
-    if (typed.type == kJSTypedArrayTypeInt32Array) {
+    if (typed.type == wanted) {
         bytes_ = typed.data;
         byteLength_ = typed.byteLength;
-        elementKind_ = kElementInt32;
+        elementKind_ = elementKind;
         return;
     }
     if (typed.type != kJSTypedArrayTypeNone) return;
     JSObjectRef array = nullptr;
     const size_t length = plainArrayArgLength(ctx, value, &array);
     if (!array) return;
-    auto buffer = std::make_unique<uint8_t[]>(length * 4);
+    auto buffer = std::make_unique<uint8_t[]>(length * sizeof(Element));
     for (size_t i = 0; i < length; ++i) {
-        const int32_t element =
-            ecmaToInt32(jsc::toDouble(ctx, jsc::getPropertyAtIndex(ctx, array, static_cast<unsigned>(i))));
-        std::memcpy(buffer.get() + i * 4, &element, 4);
+        const Element element = convert(jsc::getPropertyAtIndex(ctx, array, static_cast<unsigned>(i)));
+        std::memcpy(buffer.get() + i * sizeof(Element), &element, sizeof(Element));
     }
-    adoptBuffer(std::move(buffer), length * 4, kElementInt32);
+    adoptBuffer(std::move(buffer), length * sizeof(Element), elementKind);
+}
+
+Int32ArrayArg::Int32ArrayArg(JSContextRef ctx, JSValueRef value) {
+    fillFrom<int32_t>(ctx, value, kJSTypedArrayTypeInt32Array, kElementInt32,
+                      [ctx](JSValueRef v) { return ecmaToInt32(jsc::toDouble(ctx, v)); });
 }
 
 Float32ArrayArg::Float32ArrayArg(JSContextRef ctx, JSValueRef value) {
-    const jsc::TypedBytes typed = jsc::typedBytes(ctx, value);
-    if (typed.type == kJSTypedArrayTypeFloat32Array) {
-        bytes_ = typed.data;
-        byteLength_ = typed.byteLength;
-        elementKind_ = kElementFloat32;
-        return;
-    }
-    if (typed.type != kJSTypedArrayTypeNone) return;
-    JSObjectRef array = nullptr;
-    const size_t length = plainArrayArgLength(ctx, value, &array);
-    if (!array) return;
-    auto buffer = std::make_unique<uint8_t[]>(length * 4);
-    for (size_t i = 0; i < length; ++i) {
-        const float element = jsc::toFloat(ctx, jsc::getPropertyAtIndex(ctx, array, static_cast<unsigned>(i)));
-        std::memcpy(buffer.get() + i * 4, &element, 4);
-    }
-    adoptBuffer(std::move(buffer), length * 4, kElementFloat32);
+    fillFrom<float>(ctx, value, kJSTypedArrayTypeFloat32Array, kElementFloat32,
+                    [ctx](JSValueRef v) { return jsc::toFloat(ctx, v); });
 }
 
 Uint8ArrayArg::Uint8ArrayArg(JSContextRef ctx, JSValueRef value) : ctx_(ctx) {

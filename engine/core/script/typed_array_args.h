@@ -44,6 +44,8 @@ public:
 protected:
     TypedArrayArg() = default;
     void adoptBuffer(std::unique_ptr<uint8_t[]> buffer, size_t byteLength, int elementKind);
+    template <typename Element, typename Convert>
+    void fillFrom(JSContextRef ctx, JSValueRef value, JSTypedArrayType wanted, int elementKind, Convert convert);
 
     void* bytes_ = nullptr;
     size_t byteLength_ = 0;
