@@ -69,6 +69,19 @@ void Url::parse() {
     for (char* c = host; *c; ++c) *c = urlLowerAscii(*c);
 }
 
+bool isHttpUrl(std::string_view text) {
+    const auto startsWithNoCase = [text](std::string_view prefix) {
+        if (text.size() < prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i) {
+            char c = text[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != prefix[i]) return false;
+        }
+        return true;
+    };
+    return startsWithNoCase("http://") || startsWithNoCase("https://");
+}
+
 std::string removeDotSegments(std::string_view path) {
     std::vector<std::string_view> kept;
     bool trailingSlash = false;

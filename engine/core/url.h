@@ -7,6 +7,9 @@
 
 namespace larch {
 
+// True when the text begins with "http://" or "https://", in any letter case.
+bool isHttpUrl(std::string_view text);
+
 // Drops "." segments; ".." drops the previous segment but never climbs above the start.
 std::string removeDotSegments(std::string_view path);
 

@@ -5,6 +5,7 @@
 #include "engine/core/base64.h"
 #include "engine/core/logger.h"
 #include "engine/core/platform_files.h"
+#include "engine/core/url.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image_codec.h"
 #include "engine/gl/image_system.h"
@@ -12,25 +13,12 @@
 
 #include <stb/stb_image.h>
 
-#include <cctype>
 #include <climits>
 #include <memory>
 #include <utility>
 
 namespace larch {
 namespace {
-
-bool imageStartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
-// Web addresses are loaded by the network layer, never here.
-bool imageIsHttpUrl(std::string_view text) {
-    return imageStartsWithNoCase(text, "http://") || imageStartsWithNoCase(text, "https://");
-}
 
 void imageLogLoadFailure(const char* reason) {
     LARCH_LOGE("%s%s", "Could not load image ", reason ? reason : "");
@@ -226,7 +214,7 @@ void Image::fireLoadEvent(bool success) {
 }
 
 void Image::loadByBase64(std::string_view text) {
-    if (imageIsHttpUrl(text)) return;
+    if (isHttpUrl(text)) return;  // web addresses are loaded by the network layer, never here
     complete_ = false;
     auto work = std::make_shared<ImageLoadWork>();
     work->text.assign(text);
@@ -249,7 +237,7 @@ void Image::loadByBase64(std::string_view text) {
 }
 
 void Image::loadByPath(std::string_view path) {
-    if (imageIsHttpUrl(path)) return;
+    if (isHttpUrl(path)) return;
     complete_ = false;
     auto work = std::make_shared<ImageLoadWork>();
     work->text.assign(path);

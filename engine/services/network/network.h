@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/data_buffer.h"
+#include "engine/core/url.h"  // isHttpUrl
 
 #include <cstdint>
 #include <memory>
@@ -103,7 +104,5 @@ private:
 
 // {"url":"...","path":"...","code":N}; quotes, backslashes and control characters are escaped.
 std::string makeDownloadResultJson(std::string_view url, std::string_view path, long code);
-// True when the text begins with "http://" or "https://", in any letter case.
-bool isHttpUrl(std::string_view text);
 
 }  // namespace larch

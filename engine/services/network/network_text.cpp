@@ -37,15 +37,6 @@ void networkAppendJsonEscaped(std::string& out, std::string_view text) {
     }
 }
 
-bool networkStartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -58,10 +49,6 @@ std::string makeDownloadResultJson(std::string_view url, std::string_view path, 
     json += std::to_string(code);
     json += '}';
     return json;
-}
-
-bool isHttpUrl(std::string_view text) {
-    return networkStartsWithNoCase(text, "http://") || networkStartsWithNoCase(text, "https://");
 }
 
 }  // namespace larch
