@@ -1,6 +1,7 @@
 // The cost of the WebGL script bindings: a frame of N sprites, each one uniform update and one draw
 // call, issued from JavaScript through the bindings, from C++ through the same context's
-// operations, and as bare GL calls, on the same context in the same run. Prints the ratios.
+// operations, and as bare GL calls, on the same context in the same run. Prints the ratio of the
+// script frame to the C++ one.
 #include "engine/core/native_context.h"
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/script_convert.h"
@@ -14,16 +15,20 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
+#include <vector>
 
 namespace {
 
-// The player's phone screen in pixels; sprites sit on a 50 x 40 grid over it.
+// The player's phone screen in pixels; sprites sit on a 50 x 40 grid over it. Sprites of 32 px
+// are small game sprites; 4 px dots leave GL almost nothing to do, the bindings' worst case.
 constexpr int kBenchWidth = 750;
 constexpr int kBenchHeight = 1334;
+constexpr int kSprites = 2000;
+constexpr int kSpriteSizes[] = {32, 4};
 
 // The script side, written as a game module is (its names live in a function, not on the global
 // object): a program drawing a quad where the uniform puts it, and frame(n, size), size in pixels.
@@ -126,48 +131,65 @@ void benchFinishGL(BenchWorld& world) {
     glFinish();
 }
 
-// range(0): sprites; range(1): sprite size in pixels; range(2): 1 times the whole frame until GL has
-// drawn it, 0 only the calls (GL finishes its work outside the timing).
+// range(0): sprites; range(1): sprite size in pixels. A frame is timed until GL has drawn it.
 template <void (*Frame)(BenchWorld&, int, int)>
 void benchSprites(benchmark::State& state) {
     BenchWorld& world = benchWorld();
     const int sprites = static_cast<int>(state.range(0));
     const int size = static_cast<int>(state.range(1));
-    const bool whole = state.range(2) != 0;
     for (auto _ : state) {
         Frame(world, sprites, size);
-        if (!whole) state.PauseTiming();
         benchFinishGL(world);
-        if (!whole) state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * sprites);
 }
 
 void benchSpriteArgs(benchmark::internal::Benchmark* bench) {
-    bench->ArgNames({"sprites", "px", "whole"})->Unit(benchmark::kMicrosecond);
-    for (const int size : {32, 4})
-        for (const int whole : {1, 0}) bench->Args({2000, size, whole});
+    bench->ArgNames({"sprites", "px"})->Unit(benchmark::kMicrosecond);
+    for (const int size : kSpriteSizes) bench->Args({kSprites, size});
 }
 
 BENCHMARK(benchSprites<benchScriptFrame>)->Name("script")->Apply(benchSpriteArgs);
 BENCHMARK(benchSprites<benchNativeFrame>)->Name("native")->Apply(benchSpriteArgs);
 BENCHMARK(benchSprites<benchRawFrame>)->Name("rawgl")->Apply(benchSpriteArgs);
 
-// Keeps each run's time per iteration to print the ratios at the end.
-class BenchRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the median stands for the run; without, the one measurement.
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Iteration && !times.count(name)) times[name] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[name] = run.GetAdjustedRealTime();
+double microsecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+double quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
+}
+
+// The ratio comes from frames run in pairs, a script frame and then the C++ one, each until GL has
+// drawn it, so that the machine's drift (other work, clock changes) touches both sides of a pair
+// alike. The median of the pairs' ratios stands for the run.
+void reportPairedRatios(BenchWorld& world, int rounds) {
+    constexpr int kWarmUpRounds = 50;
+    for (const int size : kSpriteSizes) {
+        std::vector<double> ratios, scriptTimes, nativeTimes;
+        for (int round = 0; round < kWarmUpRounds + rounds; ++round) {
+            auto start = std::chrono::steady_clock::now();
+            benchScriptFrame(world, kSprites, size);
+            benchFinishGL(world);
+            const double script = microsecondsSince(start);
+            start = std::chrono::steady_clock::now();
+            benchNativeFrame(world, kSprites, size);
+            benchFinishGL(world);
+            const double native = microsecondsSince(start);
+            if (round < kWarmUpRounds) continue;
+            ratios.push_back(script / native);
+            scriptTimes.push_back(script);
+            nativeTimes.push_back(native);
         }
-        ConsoleReporter::ReportRuns(runs);
+        const double script = quantile(scriptTimes, 0.5), native = quantile(nativeTimes, 0.5);
+        std::printf("%d sprites of %d px, %d paired frames: script / C++ = %.2f (quartiles %.2f-%.2f); "
+                    "frames %.0f us and %.0f us, binding cost %.0f ns a call\n",
+                    kSprites, size, rounds, quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75),
+                    script, native, (script - native) * 1000.0 / (2 * kSprites));
     }
-    std::map<std::string, double> times;
-};
+}
 
 }  // namespace
 
@@ -177,17 +199,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "webgl_binding_bench: no GL context or the bench script failed\n");
         return 1;
     }
-    BenchRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* args : {"sprites:2000/px:32/whole:1", "sprites:2000/px:32/whole:0", "sprites:2000/px:4/whole:1",
-                             "sprites:2000/px:4/whole:0"}) {
-        const double script = reporter.times[std::string("script/") + args];
-        const double native = reporter.times[std::string("native/") + args];
-        const double raw = reporter.times[std::string("rawgl/") + args];
-        if (script > 0 && native > 0 && raw > 0)
-            std::printf("%s: script / C++ context = %.2f, script / bare GL = %.2f, binding cost %.0f ns a call\n",
-                        args, script / native, script / raw, (script - native) * 1000.0 / (2 * 2000));
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    reportPairedRatios(benchWorld(), 500);
     benchWorld().engine.reset();
     benchmark::Shutdown();
     return 0;

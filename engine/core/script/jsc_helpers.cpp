@@ -274,12 +274,29 @@ JSObjectRef makeConstructor(JSContextRef ctx, JSClassRef cls, JSObjectCallAsCons
     return JSObjectMakeConstructor(ctx, cls, construct ? construct : notConstructible);
 }
 
-void registerClass(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
-                   JSObjectCallAsConstructorCallback construct, std::span<const FunctionRow> classFunctions) {
-    if (!target || !cls) return;
+JSObjectRef registerClass(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
+                          JSObjectCallAsConstructorCallback construct, std::span<const FunctionRow> classFunctions) {
+    if (!target || !cls) return nullptr;
     JSObjectRef constructor = makeConstructor(ctx, cls, construct);
     addFunctions(ctx, constructor, classFunctions);
     setPropertyByName(ctx, target, name, constructor);
+    return constructor;
+}
+
+void addPrototypeFunctions(JSContextRef ctx, JSObjectRef constructor, const JSStaticFunction* functions) {
+    if (!constructor || !functions) return;
+    JSValueRef prototypeValue = getScriptPropertyByName(ctx, constructor, "prototype");
+    JSObjectRef prototype = isObject(ctx, prototypeValue) ? JSValueToObject(ctx, prototypeValue, nullptr) : nullptr;
+    if (!prototype) return;
+    // The engine holds a class's prototype weakly and makes a new, empty one once no script object
+    // refers to it; kept here, it goes with the context's heap.
+    JSValueProtect(ctx, prototype);
+    for (const JSStaticFunction* row = functions; row->name; ++row) {
+        OwnedString name(row->name);
+        JSObjectSetProperty(ctx, prototype, name.get(),
+                            JSObjectMakeFunctionWithCallback(ctx, name.get(), row->callAsFunction), row->attributes,
+                            nullptr);
+    }
 }
 
 }  // namespace larch::jsc

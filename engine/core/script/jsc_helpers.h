@@ -91,9 +91,15 @@ JSObjectRef notConstructible(JSContextRef ctx, JSObjectRef constructor, size_t a
                              JSValueRef* exception);
 // A constructor for the class (notConstructible when construct is null).
 JSObjectRef makeConstructor(JSContextRef ctx, JSClassRef cls, JSObjectCallAsConstructorCallback construct);
-// Stores the class's constructor on target under its name, with class-level functions on it.
-void registerClass(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
-                   JSObjectCallAsConstructorCallback construct, std::span<const FunctionRow> classFunctions = {});
+// Stores the class's constructor on target under its name, with class-level functions on it, and
+// returns the constructor.
+JSObjectRef registerClass(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
+                          JSObjectCallAsConstructorCallback construct, std::span<const FunctionRow> classFunctions = {});
+// Puts a class's instance functions on its constructor's prototype as ordinary function properties,
+// in table order (the table ends with an empty row). For classes whose calls are hot: the engine
+// looks a class's own function table up by name on every call and caches nothing, while a found
+// ordinary property costs one lookup. Scripts see the same prototype and may replace its members.
+void addPrototypeFunctions(JSContextRef ctx, JSObjectRef constructor, const JSStaticFunction* functions);
 
 }  // namespace jsc
 }  // namespace larch

@@ -1,6 +1,7 @@
 // The script class WebGLRenderingContext: one callback per script function, each converting its
 // arguments and forwarding to the context operation of the same name, and the class-level
-// "create". The table at the end is the class's function table, in script order.
+// "create". The table at the end is the class's function table, in script order, put on the
+// class's prototype.
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/predefined_names.h"
 #include "engine/gl/image.h"
@@ -272,10 +273,12 @@ constexpr jsc::FunctionRow kWebGLContextClassFunctions[] = {{"create", webglCrea
 void registerWebGLContextClass(JSContextRef ctx, JSObjectRef target) {
     ScriptNumbers::detect(ctx);
     if (!WebGLRenderingContext::scriptClass)
-        WebGLRenderingContext::scriptClass =
-            jsc::makeClass({.name = "WebGLRenderingContext", .functions = kWebGLContextFunctions});
-    jsc::registerClass(ctx, target, WebGLRenderingContext::scriptClass, "WebGLRenderingContext", nullptr,
-                       kWebGLContextClassFunctions);
+        WebGLRenderingContext::scriptClass = jsc::makeClass({.name = "WebGLRenderingContext"});
+    // Every draw is a few of these calls, so they sit on the prototype where a lookup is cheap.
+    jsc::addPrototypeFunctions(ctx,
+                               jsc::registerClass(ctx, target, WebGLRenderingContext::scriptClass,
+                                                  "WebGLRenderingContext", nullptr, kWebGLContextClassFunctions),
+                               kWebGLContextFunctions);
 }
 
 }  // namespace larch::webglbinding

@@ -2,6 +2,7 @@
 // `this`, argument conversions and counts, object arguments of no or the wrong class, the members
 // answered without an operation, the info and precision objects, and the extensions on Mesa.
 #include "engine/gl/webgl/bindings/webgl_bindings.h"
+#include "tests/engine/core/script/script_test_fixture.h"
 #include "tests/engine/gl/gl_call_log.h"
 #include "tests/engine/gl/webgl/bindings/webgl_binding_fixture.h"
 #include "tests/engine/gl/webgl/webgl_call_log.h"
@@ -93,6 +94,24 @@ TEST_F(WebGLBindingTableTest, ContextClassCarriesTheWholeTableAndObjectsTheirCla
                              "' !== 'WebGLTexture'); })()"))
             << make;
     }
+}
+
+// Adapters extend and replace members of the class's prototype; every context, made before or
+// after, sees the change, and the prototype outlives its constructor.
+TEST_F(WebGLBindingTableTest, FunctionsLiveOnThePrototypeScriptsMayChange) {
+    startScript();
+    eval("var N = larch_native, P = N.WebGLRenderingContext.prototype, create = N.WebGLRenderingContext.create;"
+         "var before = create(false), cleared = [];");
+    EXPECT_EQ(evalString("Object.getOwnPropertyNames(P).slice(0, 4).join()"),
+              "drawToDrawingBuffer,setCanvasWidth,setCanvasHeight,activeTexture");
+    EXPECT_TRUE(evalBool("Object.getPrototypeOf(before) === P && !before.hasOwnProperty('clear')"));
+    eval("var nativeClear = P.clear; P.clear = function (mask) { cleared.push(mask); nativeClear.call(this, mask); };");
+    EXPECT_EQ(evalString("before.clear(0x4000); create(false).clear(0x100); cleared.join()"), "16384,256");
+    eval("delete N.WebGLRenderingContext; P = null; before = null;");
+    ScriptObject::releaseRecentWrappers();
+    for (int collection = 0; collection < 3; ++collection) JSSynchronousGarbageCollectForDebugging(ctx());
+    EXPECT_EQ(evalString("var after = create(false); [typeof after.drawArrays, typeof after.clear].join()"),
+              "function,function");
 }
 
 TEST_F(WebGLBindingTableTest, CreateAttachesOnlyWhenAsked) {
