@@ -244,7 +244,8 @@ TEST_P(FsBindingModeTest, JsonTextsParseForNamesWithQuotesAndBackslashes) {
         out.saved = JSON.parse(t).map(function (e) { return e.filePath + ':' + e.size + ':' + typeof e.createTime; }).sort().join('|');
       } });
     )JS");
-    ASSERT_TRUE(waitFor("out.saved !== undefined && out.dir !== undefined && out.pkg !== undefined"));
+    ASSERT_TRUE(waitFor("out.saved !== undefined && out.dir !== undefined && out.pkg !== undefined &&"
+                        " out.statNames !== undefined && out.single !== undefined"));
     EXPECT_EQ(evalString("out.dir"), "back\\slash.txt|both\"\\.txt|q\"uote.txt");
     EXPECT_EQ(evalString("out.statList + ' ' + out.statNames"), "true /|back\\slash.txt|both\"\\.txt|q\"uote.txt");
     EXPECT_EQ(evalString("out.statSizes"), "number,number,number,number");
