@@ -274,29 +274,75 @@ JSObjectRef makeConstructor(JSContextRef ctx, JSClassRef cls, JSObjectCallAsCons
     return JSObjectMakeConstructor(ctx, cls, construct ? construct : notConstructible);
 }
 
-JSObjectRef registerClass(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
-                          JSObjectCallAsConstructorCallback construct, std::span<const FunctionRow> classFunctions) {
-    if (!target || !cls) return nullptr;
+void registerClass(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
+                   JSObjectCallAsConstructorCallback construct, std::span<const FunctionRow> classFunctions) {
+    if (!target || !cls) return;
     JSObjectRef constructor = makeConstructor(ctx, cls, construct);
     addFunctions(ctx, constructor, classFunctions);
     setPropertyByName(ctx, target, name, constructor);
-    return constructor;
 }
 
-void addPrototypeFunctions(JSContextRef ctx, JSObjectRef constructor, const JSStaticFunction* functions) {
-    if (!constructor || !functions) return;
-    JSValueRef prototypeValue = getScriptPropertyByName(ctx, constructor, "prototype");
-    JSObjectRef prototype = isObject(ctx, prototypeValue) ? JSValueToObject(ctx, prototypeValue, nullptr) : nullptr;
-    if (!prototype) return;
-    // The engine holds a class's prototype weakly and makes a new, empty one once no script object
-    // refers to it; kept here, it goes with the context's heap.
-    JSValueProtect(ctx, prototype);
-    for (const JSStaticFunction* row = functions; row->name; ++row) {
-        OwnedString name(row->name);
-        JSObjectSetProperty(ctx, prototype, name.get(),
-                            JSObjectMakeFunctionWithCallback(ctx, name.get(), row->callAsFunction), row->attributes,
-                            nullptr);
+namespace {
+
+const CachedString kHelperPrototypeProperty("prototype");
+
+JSObjectRef objectOrNull(JSContextRef ctx, JSValueRef value) {
+    return value && JSValueIsObject(ctx, value) ? JSValueToObject(ctx, value, nullptr) : nullptr;
+}
+
+// instanceof for constructors made here: whether the constructor's prototype is on the value's
+// prototype chain.
+bool hasInstanceByPrototype(JSContextRef ctx, JSObjectRef constructor, JSValueRef value, JSValueRef*) {
+    JSValueRef prototype = getProperty(ctx, constructor, kHelperPrototypeProperty.get());
+    if (!objectOrNull(ctx, prototype)) return false;
+    for (JSObjectRef object = objectOrNull(ctx, value); object;) {
+        JSValueRef link = JSObjectGetPrototype(ctx, object);
+        if (JSValueIsStrictEqual(ctx, link, prototype)) return true;
+        object = objectOrNull(ctx, link);
     }
+    return false;
+}
+
+// Constructors whose prototype property is given: `new` throws as notConstructible does.
+JSClassRef plainPrototypeConstructorClass() {
+    static const JSClassRef cls = [] {
+        JSClassDefinition definition = kJSClassDefinitionEmpty;
+        definition.className = "Object";
+        definition.attributes = kJSClassAttributeNoAutomaticPrototype;
+        definition.callAsConstructor = notConstructible;
+        definition.hasInstance = hasInstanceByPrototype;
+        return JSClassCreate(&definition);
+    }();
+    return cls;
+}
+
+}  // namespace
+
+void registerClassOnPlainPrototype(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
+                                   std::span<const FunctionRow> classFunctions,
+                                   const JSStaticFunction* instanceFunctions) {
+    if (!target || !cls) return;
+    JSObjectRef prototype = makeObject(ctx);
+    for (const JSStaticFunction* row = instanceFunctions; row && row->name; ++row) {
+        OwnedString functionName(row->name);
+        JSObjectSetProperty(ctx, prototype, functionName.get(),
+                            JSObjectMakeFunctionWithCallback(ctx, functionName.get(), row->callAsFunction),
+                            row->attributes, nullptr);
+    }
+    JSObjectRef constructor = JSObjectMake(ctx, plainPrototypeConstructorClass(), nullptr);
+    JSObjectSetProperty(ctx, constructor, kHelperPrototypeProperty.get(), prototype,
+                        kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum | kJSPropertyAttributeDontDelete,
+                        nullptr);
+    addFunctions(ctx, constructor, classFunctions);
+    setPropertyByName(ctx, target, name, constructor);
+    // The class's own prototype, which the engine gives every new object of the class, is never
+    // seen by scripts: it keeps the plain one as its prototype for createWrapperOnPlainPrototype.
+    // The engine holds it weakly and would make a new one without the link, so it is kept for the
+    // context's life.
+    JSObjectRef own = objectOrNull(ctx, JSObjectGetPrototype(ctx, JSObjectMake(ctx, cls, nullptr)));
+    if (!own) return;
+    JSValueProtect(ctx, own);
+    JSObjectSetPrototype(ctx, own, prototype);
 }
 
 }  // namespace larch::jsc

@@ -91,15 +91,18 @@ JSObjectRef notConstructible(JSContextRef ctx, JSObjectRef constructor, size_t a
                              JSValueRef* exception);
 // A constructor for the class (notConstructible when construct is null).
 JSObjectRef makeConstructor(JSContextRef ctx, JSClassRef cls, JSObjectCallAsConstructorCallback construct);
-// Stores the class's constructor on target under its name, with class-level functions on it, and
-// returns the constructor.
-JSObjectRef registerClass(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
-                          JSObjectCallAsConstructorCallback construct, std::span<const FunctionRow> classFunctions = {});
-// Puts a class's instance functions on its constructor's prototype as ordinary function properties,
-// in table order (the table ends with an empty row). For classes whose calls are hot: the engine
-// looks a class's own function table up by name on every call and caches nothing, while a found
-// ordinary property costs one lookup. Scripts see the same prototype and may replace its members.
-void addPrototypeFunctions(JSContextRef ctx, JSObjectRef constructor, const JSStaticFunction* functions);
+// Stores the class's constructor on target under its name, with class-level functions on it.
+void registerClass(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
+                   JSObjectCallAsConstructorCallback construct, std::span<const FunctionRow> classFunctions = {});
+// As registerClass, for classes whose calls are hot: the instance functions (a table ended by an
+// empty row, the class itself made without them) become ordinary function properties of a plain
+// prototype object, in table order. The engine looks a class's function table and its own
+// prototype up anew on every call, while a plain prototype is looked up like any script object.
+// Scripts see that prototype as the constructor's "prototype" and may change its members; `new`
+// and instanceof behave as with registerClass. Wrappers are made with createWrapperOnPlainPrototype.
+void registerClassOnPlainPrototype(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
+                                   std::span<const FunctionRow> classFunctions,
+                                   const JSStaticFunction* instanceFunctions);
 
 }  // namespace jsc
 }  // namespace larch

@@ -300,6 +300,18 @@ void createWrapper(JSContextRef ctx, JSClassRef cls, ScriptObject* object) {
     ScriptObjectInternals::bind(ctx, object, scriptObject);
 }
 
+void createWrapperOnPlainPrototype(JSContextRef ctx, JSClassRef cls, ScriptObject* object) {
+    if (!object || object->wrapper() || !cls) return;
+    JSObjectRef scriptObject = JSObjectMake(ctx, cls, object);
+    // New objects of the class get its own prototype, whose prototype is the plain one.
+    JSValueRef own = JSObjectGetPrototype(ctx, scriptObject);
+    if (JSValueIsObject(ctx, own)) {
+        JSValueRef plain = JSObjectGetPrototype(ctx, JSValueToObject(ctx, own, nullptr));
+        if (JSValueIsObject(ctx, plain)) JSObjectSetPrototype(ctx, scriptObject, plain);
+    }
+    ScriptObjectInternals::bind(ctx, object, scriptObject);
+}
+
 void bindNativeObject(JSContextRef ctx, ScriptObject* object, JSObjectRef scriptObject) {
     if (!object || !scriptObject) return;
     ScriptObjectInternals::bind(ctx, object, scriptObject);

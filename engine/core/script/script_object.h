@@ -240,6 +240,9 @@ void finalizeWrapper(JSObjectRef object);
 
 // Makes the object's wrapper of the class unless it has one.
 void createWrapper(JSContextRef ctx, JSClassRef cls, ScriptObject* object);
+// The same for a class registered with registerClassOnPlainPrototype: the wrapper's prototype is
+// the class's plain prototype.
+void createWrapperOnPlainPrototype(JSContextRef ctx, JSClassRef cls, ScriptObject* object);
 // Binds a new script object to its native object: the wrapper takes a plain reference.
 void bindNativeObject(JSContextRef ctx, ScriptObject* object, JSObjectRef scriptObject);
 // The script value under which the object is handed to a script (null for no object or no wrapper);

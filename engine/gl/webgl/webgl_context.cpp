@@ -88,7 +88,9 @@ WebGLRenderingContext::~WebGLRenderingContext() {
     glContext = nullptr;
 }
 
-void WebGLRenderingContext::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
+void WebGLRenderingContext::createWrapper(JSContextRef ctx) {
+    jsc::createWrapperOnPlainPrototype(ctx, scriptClass, this);
+}
 
 // Attachment
 

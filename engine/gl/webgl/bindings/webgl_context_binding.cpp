@@ -274,11 +274,9 @@ void registerWebGLContextClass(JSContextRef ctx, JSObjectRef target) {
     ScriptNumbers::detect(ctx);
     if (!WebGLRenderingContext::scriptClass)
         WebGLRenderingContext::scriptClass = jsc::makeClass({.name = "WebGLRenderingContext"});
-    // Every draw is a few of these calls, so they sit on the prototype where a lookup is cheap.
-    jsc::addPrototypeFunctions(ctx,
-                               jsc::registerClass(ctx, target, WebGLRenderingContext::scriptClass,
-                                                  "WebGLRenderingContext", nullptr, kWebGLContextClassFunctions),
-                               kWebGLContextFunctions);
+    // Every draw is a few of these calls, so they sit on a plain prototype where a lookup is cheap.
+    jsc::registerClassOnPlainPrototype(ctx, target, WebGLRenderingContext::scriptClass, "WebGLRenderingContext",
+                                       kWebGLContextClassFunctions, kWebGLContextFunctions);
 }
 
 }  // namespace larch::webglbinding

@@ -105,6 +105,9 @@ TEST_F(WebGLBindingTableTest, FunctionsLiveOnThePrototypeScriptsMayChange) {
     EXPECT_EQ(evalString("Object.getOwnPropertyNames(P).slice(0, 4).join()"),
               "drawToDrawingBuffer,setCanvasWidth,setCanvasHeight,activeTexture");
     EXPECT_TRUE(evalBool("Object.getPrototypeOf(before) === P && !before.hasOwnProperty('clear')"));
+    EXPECT_EQ(evalString("var C = N.WebGLRenderingContext; [before instanceof C, Object.create(before) instanceof C,"
+                         " before.createTexture() instanceof C, ({}) instanceof C, 5 instanceof C].join()"),
+              "true,true,false,false,false");
     eval("var nativeClear = P.clear; P.clear = function (mask) { cleared.push(mask); nativeClear.call(this, mask); };");
     EXPECT_EQ(evalString("before.clear(0x4000); create(false).clear(0x100); cleared.join()"), "16384,256");
     eval("delete N.WebGLRenderingContext; P = null; before = null;");
