@@ -1,7 +1,7 @@
 // The cost of the WebGL script bindings: a frame of N sprites, each one uniform update and one draw
 // call, issued from JavaScript through the bindings, from C++ through the same context's
-// operations, and as bare GL calls, on the same context in the same run. Prints the ratio of the
-// script frame to the C++ one.
+// operations, and as bare GL calls, on the same context in the same run. Prints the ratios of the
+// script frame to the two others.
 #include "engine/core/native_context.h"
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/script_convert.h"
@@ -162,32 +162,34 @@ double quantile(std::vector<double> values, double q) {
     return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
 }
 
-// The ratio comes from frames run in pairs, a script frame and then the C++ one, each until GL has
-// drawn it, so that the machine's drift (other work, clock changes) touches both sides of a pair
-// alike. The median of the pairs' ratios stands for the run.
-void reportPairedRatios(BenchWorld& world, int rounds) {
+// The ratios come from frames run in turns, a script frame, the C++ one through the context's
+// operations and the bare GL one, each until GL has drawn it, so that the machine's drift (other
+// work, clock changes) touches all three alike. The median of the turns' ratios stands for the run.
+void reportRatiosFromTurns(BenchWorld& world, int rounds) {
     constexpr int kWarmUpRounds = 50;
+    using Frame = void (*)(BenchWorld&, int, int);
+    constexpr Frame kFrames[] = {benchScriptFrame, benchNativeFrame, benchRawFrame};
     for (const int size : kSpriteSizes) {
-        std::vector<double> ratios, scriptTimes, nativeTimes;
+        std::vector<double> times[3], toNative, toRaw;
         for (int round = 0; round < kWarmUpRounds + rounds; ++round) {
-            auto start = std::chrono::steady_clock::now();
-            benchScriptFrame(world, kSprites, size);
-            benchFinishGL(world);
-            const double script = microsecondsSince(start);
-            start = std::chrono::steady_clock::now();
-            benchNativeFrame(world, kSprites, size);
-            benchFinishGL(world);
-            const double native = microsecondsSince(start);
+            double time[3];
+            for (int side = 0; side < 3; ++side) {
+                const auto start = std::chrono::steady_clock::now();
+                kFrames[side](world, kSprites, size);
+                benchFinishGL(world);
+                time[side] = microsecondsSince(start);
+            }
             if (round < kWarmUpRounds) continue;
-            ratios.push_back(script / native);
-            scriptTimes.push_back(script);
-            nativeTimes.push_back(native);
+            for (int side = 0; side < 3; ++side) times[side].push_back(time[side]);
+            toNative.push_back(time[0] / time[1]);
+            toRaw.push_back(time[0] / time[2]);
         }
-        const double script = quantile(scriptTimes, 0.5), native = quantile(nativeTimes, 0.5);
-        std::printf("%d sprites of %d px, %d paired frames: script / C++ = %.2f (quartiles %.2f-%.2f); "
-                    "frames %.0f us and %.0f us, binding cost %.0f ns a call\n",
-                    kSprites, size, rounds, quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75),
-                    script, native, (script - native) * 1000.0 / (2 * kSprites));
+        const double script = quantile(times[0], 0.5), native = quantile(times[1], 0.5);
+        std::printf("%d sprites of %d px, %d turns: script / C++ = %.2f (quartiles %.2f-%.2f), script / bare GL = "
+                    "%.2f; frames %.0f, %.0f and %.0f us, binding cost %.0f ns a call\n",
+                    kSprites, size, rounds, quantile(toNative, 0.5), quantile(toNative, 0.25),
+                    quantile(toNative, 0.75), quantile(toRaw, 0.5), script, native, quantile(times[2], 0.5),
+                    (script - native) * 1000.0 / (2 * kSprites));
     }
 }
 
@@ -200,7 +202,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
-    reportPairedRatios(benchWorld(), 500);
+    reportRatiosFromTurns(benchWorld(), 500);
     benchWorld().engine.reset();
     benchmark::Shutdown();
     return 0;
