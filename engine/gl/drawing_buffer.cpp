@@ -7,7 +7,10 @@
 #include "engine/gl/gl_context.h"
 #include "engine/gl/gl_state.h"
 
-#include <cstring>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 
 namespace larch {
 namespace {
@@ -29,80 +32,95 @@ constexpr GLfloat kDrawingBufferQuad[16] = {
 constexpr GLsizei kDrawingBufferStride = 4 * sizeof(GLfloat);
 const void* const kDrawingBufferCoordOffset = reinterpret_cast<const void*>(2 * sizeof(GLfloat));
 
-// The canvas's size on the screen in backing pixels.
-int drawingBufferScreenSize(int canvasSize, float scale) {
-    return static_cast<int>(static_cast<float>(canvasSize) * scale);
+// Attribute locations bound before the link.
+constexpr GLuint kDrawingBufferPositionIndex = 0;
+constexpr GLuint kDrawingBufferCoordIndex = 1;
+
+// A viewport span in backing pixels from canvas units: 64-bit, truncated, and clamped to what GL
+// accepts so that the record holds what GL will report.
+GLint drawingBufferSpan(double value, int64_t maximum) {
+    if (!(value > 0)) return 0;
+    const double clamped = std::min(value, static_cast<double>(std::max<int64_t>(maximum, 0)));
+    return static_cast<GLint>(static_cast<int64_t>(clamped));
+}
+
+// A viewport origin: truncated towards zero, within what a GLint holds.
+GLint drawingBufferOrigin(double value) {
+    constexpr double kLimit = std::numeric_limits<GLint>::max();
+    if (std::isnan(value)) return 0;
+    return static_cast<GLint>(static_cast<int64_t>(std::clamp(value, -kLimit, kLimit)));
 }
 
 }  // namespace
 
+DrawingBufferLimits DrawingBufferLimits::query() {
+    GLint textureSize = 0;
+    GLint renderbufferSize = 0;
+    std::array<GLint, 2> viewportDims{0, 0};
+    GLState::getIntegerv(GL_MAX_TEXTURE_SIZE, &textureSize);
+    GLState::getIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSize);
+    GLState::getIntegerv(GL_MAX_VIEWPORT_DIMS, viewportDims.data());
+    DrawingBufferLimits limits;
+    limits.maxViewportWidth = std::max(viewportDims[0], 0);
+    limits.maxViewportHeight = std::max(viewportDims[1], 0);
+    const int64_t storage = std::max(std::min(textureSize, renderbufferSize), 0);
+    limits.maxWidth = std::min(storage, limits.maxViewportWidth);
+    limits.maxHeight = std::min(storage, limits.maxViewportHeight);
+    return limits;
+}
+
+bool DrawingBufferLimits::allows(int64_t width, int64_t height, const char* what) const {
+    if (width >= 0 && height >= 0 && width <= maxWidth && height <= maxHeight) return true;
+    LARCH_LOGE("%s: a drawing buffer of %lld x %lld is beyond this GL's %lld x %lld; the size stays as it was", what,
+               static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(maxWidth),
+               static_cast<long long>(maxHeight));
+    return false;
+}
+
 DrawingBuffer::DrawingBuffer(GLContext* glContext) : context(glContext) { createProgram(); }
 
 DrawingBuffer::~DrawingBuffer() {
-    if (!context || !context->eaglContext) return;
+    if (!context || !context->eaglContext) {
+        program.abandon();
+        return;
+    }
     // The names live in the context's share group; whatever is current is put back afterwards.
     platform::GLCurrentScope scope(*context->eaglContext);
-    if (!scope.ok()) return;
-    if (program != 0) glDeleteProgram(program);
-    if (vertexShader != 0) glDeleteShader(vertexShader);
-    if (fragmentShader != 0) glDeleteShader(fragmentShader);
+    if (!scope.ok()) {
+        program.abandon();
+        return;
+    }
+    program.reset();
     if (vertexBuffer != 0) {
+        // Raw: the current record may be another context's. Deleting a bound buffer unbinds it in
+        // this context.
         glDeleteBuffers(1, &vertexBuffer);
-        // Deleting a bound buffer unbinds it in this context.
         if (context->glState && context->glState->arrayBuffer == vertexBuffer) context->glState->arrayBuffer = 0;
     }
 }
 
 GLuint DrawingBuffer::createShader(GLenum type, const char* source) {
-    const GLuint shader = glCreateShader(type);
-    if (shader == 0) return 0;
-    const GLint length = static_cast<GLint>(std::strlen(source));
-    glShaderSource(shader, 1, &source, &length);
-    glCompileShader(shader);
-    GLint compiled = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == 1) return shader;
-    char log[200] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    LARCH_LOGW("DrawingBuffer::createShader fail: %s", log);
-    glDeleteShader(shader);
-    return 0;
+    return GLProgramBuilder::compile("DrawingBuffer", type, source, nullptr).release();
 }
 
 bool DrawingBuffer::createProgram() {
     if (!context) return false;
     context->makeCurrent();
-    vertexShader = createShader(GL_VERTEX_SHADER, kDrawingBufferVertexSource);
-    if (vertexShader == 0) {
-        LARCH_LOGE("DrawingBuffer create GL_VERTEX_SHADER failed");
-        return false;
-    }
-    fragmentShader = createShader(GL_FRAGMENT_SHADER, kDrawingBufferFragmentSource);
-    if (fragmentShader == 0) {
-        LARCH_LOGE("DrawingBuffer create GL_FRAGMENT_SHADER failed");
-        return false;
-    }
-    program = glCreateProgram();
-    if (program == 0) {
-        LARCH_LOGE("DrawingBuffer create program failed");
-        return false;
-    }
-    glAttachShader(program, vertexShader);
-    glAttachShader(program, fragmentShader);
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != 1) {
-        LARCH_LOGE("DrawingBuffer linkProgram failed");
-        return false;
-    }
+    program = GLProgramBuilder("DrawingBuffer")
+                  .vertex(kDrawingBufferVertexSource)
+                  .fragment(kDrawingBufferFragmentSource)
+                  .attribute(kDrawingBufferPositionIndex, "a_position")
+                  .attribute(kDrawingBufferCoordIndex, "a_coord")
+                  .build();
+    if (!program) return false;
 
-    vertexBuffer = GLState::genBuffer();
-    positionLocation = glGetAttribLocation(program, "a_position");
-    coordLocation = glGetAttribLocation(program, "a_coord");
+    if (vertexBuffer == 0) vertexBuffer = GLState::genBuffer();
+    positionLocation = program.attribute("a_position");
+    coordLocation = program.attribute("a_coord");
     GLState::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kDrawingBufferQuad, kDrawingBufferQuad, GL_STATIC_DRAW);
+    GLState::bufferData(GL_ARRAY_BUFFER, sizeof kDrawingBufferQuad, kDrawingBufferQuad, GL_STATIC_DRAW);
 
+    const DrawingBufferLimits& limits = context->drawingBufferLimits;
     GLState::clearColor(0, 0, 0, 0);
     GLState::enable(GL_CULL_FACE);
     GLState::cullFace(GL_BACK);
@@ -110,8 +128,9 @@ bool DrawingBuffer::createProgram() {
     GLState::disable(GL_SCISSOR_TEST);
     GLState::disable(GL_STENCIL_TEST);
     GLState::disable(GL_BLEND);
-    GLState::viewport(0, 0, StageMetrics::getCanvasWidth(), StageMetrics::getCanvasHeight());
-    GLState::useProgram(program);
+    GLState::viewport(0, 0, drawingBufferSpan(StageMetrics::getCanvasWidth(), limits.maxViewportWidth),
+                      drawingBufferSpan(StageMetrics::getCanvasHeight(), limits.maxViewportHeight));
+    GLState::useProgram(program.name());
     GLState::enableVertexAttribArray(static_cast<GLuint>(positionLocation));
     GLState::enableVertexAttribArray(static_cast<GLuint>(coordLocation));
     GLState::vertexAttribPointer(static_cast<GLuint>(positionLocation), 2, GL_FLOAT, GL_FALSE, kDrawingBufferStride,
@@ -139,20 +158,23 @@ void DrawingBuffer::draw() {
     context->makeCurrent();
     GLState::bindFramebuffer(GL_FRAMEBUFFER, context->getDefaultFramebuffer());
     // Where the canvas is shown: its origin and its size mapped to backing pixels, as a game's own
-    // drawing to the screen is mapped.
-    GLState::viewport(static_cast<int>(StageMetrics::getOffsetX()), static_cast<int>(StageMetrics::getOffsetY()),
-                      drawingBufferScreenSize(StageMetrics::getCanvasWidth(), StageMetrics::getScaleX()),
-                      drawingBufferScreenSize(StageMetrics::getCanvasHeight(), StageMetrics::getScaleY()));
+    // drawing to the screen is mapped (the product in float, as there).
+    const DrawingBufferLimits& limits = context->drawingBufferLimits;
+    const float width = static_cast<float>(StageMetrics::getCanvasWidth()) * StageMetrics::getScaleX();
+    const float height = static_cast<float>(StageMetrics::getCanvasHeight()) * StageMetrics::getScaleY();
+    GLState::viewport(drawingBufferOrigin(StageMetrics::getOffsetX()), drawingBufferOrigin(StageMetrics::getOffsetY()),
+                      drawingBufferSpan(width, limits.maxViewportWidth),
+                      drawingBufferSpan(height, limits.maxViewportHeight));
     // The sampler reads unit 0, whichever unit was left active.
     GLState::activeTexture(GL_TEXTURE0);
     GLState::bindTexture(GL_TEXTURE_2D, texture);
     GLState::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    GLState::useProgram(program);
+    GLState::useProgram(program.name());
     GLState::vertexAttribPointer(static_cast<GLuint>(positionLocation), 2, GL_FLOAT, GL_FALSE, kDrawingBufferStride,
                                  nullptr);
     GLState::vertexAttribPointer(static_cast<GLuint>(coordLocation), 2, GL_FLOAT, GL_FALSE, kDrawingBufferStride,
                                  kDrawingBufferCoordOffset);
-    glClear(GL_COLOR_BUFFER_BIT);
+    GLState::clear(GL_COLOR_BUFFER_BIT);
     GLState::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

@@ -1,17 +1,38 @@
 // The drawing buffer: shows the screen canvas's texture on the primary GL context's default
-// framebuffer at the end of each drawn frame, with its own program and one triangle strip.
+// framebuffer at the end of each drawn frame, with its own program and one triangle strip; and
+// the size limits a canvas's drawing buffer is checked against before GL sees the size.
 #pragma once
 
+#include "engine/gl/gl_program.h"
+
 #include <GLES2/gl2.h>
+
+#include <cstdint>
 
 namespace larch {
 
 class GLContext;
 
+// What the GL of one context can hold. Mesa's software rasteriser crashes on sizes near 2^25
+// rather than refusing them, so sizes from scripts are checked here first.
+struct DrawingBufferLimits {
+    // The smallest of GL_MAX_TEXTURE_SIZE, GL_MAX_RENDERBUFFER_SIZE and GL_MAX_VIEWPORT_DIMS.
+    int64_t maxWidth = 0;
+    int64_t maxHeight = 0;
+    // GL_MAX_VIEWPORT_DIMS alone: GL clamps a larger viewport, which the record would not know.
+    int64_t maxViewportWidth = 0;
+    int64_t maxViewportHeight = 0;
+
+    // The current GL context's limits (all 0 without one).
+    static DrawingBufferLimits query();
+    // A size from 0 to the maximum on each side fits. Otherwise an error naming `what` is logged.
+    bool allows(int64_t width, int64_t height, const char* what) const;
+};
+
 class DrawingBuffer {
 public:
-    // Builds the blit program. A failure is logged and leaves the names made so far (0 for the
-    // rest); draws then use them as they are.
+    // Builds the blit program. A failure is logged and leaves no program (the builder deletes
+    // what it made); draws then use program 0, which shows nothing.
     explicit DrawingBuffer(GLContext* context);
     // Releases the program, shaders and vertex buffer in the context's share group.
     virtual ~DrawingBuffer();
@@ -19,7 +40,7 @@ public:
     DrawingBuffer& operator=(const DrawingBuffer&) = delete;
 
     bool createProgram();
-    // A compiled shader, or 0 (the compile log is logged and the shader deleted).
+    // A compiled shader the caller owns, or 0 (the compile log is logged and the shader deleted).
     static GLuint createShader(GLenum type, const char* source);
     // The canvas texture to show; bound to unit 0 at once.
     void setTexture(GLuint name);
@@ -29,9 +50,7 @@ public:
 
     GLContext* context = nullptr;
     GLuint texture = 0;
-    GLuint program = 0;
-    GLuint vertexShader = 0;
-    GLuint fragmentShader = 0;
+    GLProgram program;
     GLuint vertexBuffer = 0;
     GLint positionLocation = 0;
     GLint coordLocation = 0;

@@ -66,6 +66,7 @@ GLContext::GLContext(GLContext* shareParent) : isPrimary(shareParent == nullptr)
         GLState::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
     GLState::getIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    drawingBufferLimits = DrawingBufferLimits::query();
     glState->initVertexAttribs();
 }
 
@@ -118,22 +119,28 @@ GLuint GLContext::getStencilRenderbuffer() {
     return stencilRenderbuffer;
 }
 
-void GLContext::setSize(int newWidth, int newHeight) {
-    if (newWidth == width && newHeight == height) return;
-    width = newWidth;
-    height = newHeight;
+bool GLContext::setSize(int64_t newWidth, int64_t newHeight) {
+    if (!drawingBufferLimits.allows(newWidth, newHeight, "GLContext::setSize")) return false;
+    if (newWidth == width && newHeight == height) return true;
+    // Within the limits, so within an int.
+    width = static_cast<int>(newWidth);
+    height = static_cast<int>(newHeight);
     sizeDirty = true;
+    return true;
 }
 
-void GLContext::attachStencilBuffer(int stencilWidth, int stencilHeight) {
+bool GLContext::attachStencilBuffer(int64_t stencilWidth, int64_t stencilHeight) {
+    if (!drawingBufferLimits.allows(stencilWidth, stencilHeight, "GLContext::attachStencilBuffer")) return false;
     if (sizeDirty) {
         GLState::viewport(0, 0, width, height);
         sizeDirty = false;
     }
     const GLuint stencil = getStencilRenderbuffer();
     GLState::bindRenderbuffer(GL_RENDERBUFFER, stencil);
-    GLState::renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, stencilWidth, stencilHeight);
+    GLState::renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, static_cast<GLsizei>(stencilWidth),
+                                 static_cast<GLsizei>(stencilHeight));
     GLState::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+    return true;
 }
 
 void GLContext::applyViewport(bool force) {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "engine/core/script/script_object.h"
+#include "engine/gl/drawing_buffer.h"
 #include "engine/gl/gl_state.h"
 #include "platform/gles/gles.h"
 
 #include <GLES2/gl2.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace larch {
@@ -28,7 +30,6 @@ public:
     std::array<int, 4> scissorRect{0, 0, 0, 0};
 };
 
-class DrawingBuffer;
 class GLSharedContextObject;
 
 class GLContext {
@@ -51,10 +52,12 @@ public:
     GLuint getDefaultFramebuffer() const { return defaultFramebuffer; }
     // Primary: made on first call with stencil storage at the backing size.
     GLuint getStencilRenderbuffer();
-    void setSize(int width, int height);
+    // The owner's drawing-buffer size. A size beyond `drawingBufferLimits` (or negative) is
+    // refused with an error and the size stays as it was.
+    bool setSize(int64_t width, int64_t height);
     // Sizes the viewport when the size changed, then gives the bound framebuffer a stencil
-    // attachment of the given size.
-    void attachStencilBuffer(int width, int height);
+    // attachment of the given size; a size beyond the limits is refused before any GL call.
+    bool attachStencilBuffer(int64_t width, int64_t height);
     // Sends the owner's viewport and scissor, mapped by the stage scale when drawing to the screen;
     // only what changes space is sent again unless forced. Nothing without an owner.
     void applyViewport(bool force);
@@ -81,6 +84,7 @@ public:
     platform::GLDrawable* drawable() const { return drawable_; }
 
     int maxTextureSize = 0;
+    DrawingBufferLimits drawingBufferLimits;
     GLContextOwner* owner = nullptr;
     // Set by the owner when it draws into the default framebuffer; cleared at frame begin.
     bool drawn = false;

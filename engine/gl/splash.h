@@ -2,6 +2,8 @@
 // out once the game has drawn, on the primary GL context's default framebuffer.
 #pragma once
 
+#include "engine/gl/gl_program.h"
+
 #include <GLES2/gl2.h>
 
 #include <cstdint>
@@ -11,10 +13,25 @@ namespace larch {
 
 class GLContext;
 
+// The bits of the option "larch.logo".
+enum class SplashFlag : int {
+    // Shows the logo (and starts its clock).
+    Show = 1,
+    // Keeps the GL objects after the end and shows the logo in the corner again after each resume.
+    KeepAfterEnd = 2,
+};
+
 class LarchSplash {
 public:
-    // Reads the option "larch.logo": bit 0 shows the logo (and starts its clock), bit 1 keeps the
-    // GL objects after the end and shows the logo in the corner again after each resume.
+    // The logo quad in clip coordinates; x, y is its bottom-left corner.
+    struct Quad {
+        float x = 0.0f;
+        float y = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+    };
+
+    // Reads the option "larch.logo" (see SplashFlag).
     LarchSplash();
     ~LarchSplash();
     LarchSplash(const LarchSplash&) = delete;
@@ -29,38 +46,46 @@ public:
     void resume();
     void releaseGL();
     void createGL();
-    // As the drawing buffer's (same log text).
-    static GLuint createShader(GLenum type, const char* source);
 
     // The logo's PNG bytes.
     static std::span<const uint8_t> logoPng();
     // The alpha the logo is drawn with at the splash's current time.
     float currentAlpha() const;
 
-    int flags = 0;
-    uint8_t finished = 0;
-    uint8_t centered = 1;
-    uint8_t paused = 0;
-    float fade = 0.0f;
-    float time = -1.0f;
-    GLuint texture = 0;
-    int imageWidth = 0;
-    int imageHeight = 0;
-    GLuint program = 0;
-    GLuint vertexShader = 0;
-    GLuint fragmentShader = 0;
-    GLuint vertexBuffer = 0;
-    GLint positionLocation = -1;
-    GLint coordLocation = -1;
-    GLint alphaLocation = -1;
-    float quadWidth = 0.0f;
-    float quadHeight = 0.0f;
-    float quadX = 0.0f;
-    float quadY = 0.0f;
+    bool has(SplashFlag flag) const { return (flags_ & static_cast<int>(flag)) != 0; }
+    // Seconds since the splash started; negative: off.
+    float time() const { return time_; }
+    // Centred on a cleared screen, or (after a resume under KeepAfterEnd) in the corner over the game.
+    bool centered() const { return centered_; }
+    const Quad& quad() const { return quad_; }
+    int imageWidth() const { return imageWidth_; }
+    int imageHeight() const { return imageHeight_; }
+    GLuint texture() const { return texture_; }
+    GLuint program() const { return program_.name(); }
+    GLuint vertexShader() const { return program_.vertexShader(); }
+    GLuint fragmentShader() const { return program_.fragmentShader(); }
+    GLuint vertexBuffer() const { return vertexBuffer_; }
+    GLint positionLocation() const { return positionLocation_; }
+    GLint coordLocation() const { return coordLocation_; }
 
 private:
     void drawLogo(GLContext* context);
 
+    int flags_ = 0;
+    bool finished_ = false;
+    bool centered_ = true;
+    bool paused_ = false;
+    float fade_ = 0.0f;
+    float time_ = -1.0f;
+    GLuint texture_ = 0;
+    int imageWidth_ = 0;
+    int imageHeight_ = 0;
+    GLProgram program_;
+    GLuint vertexBuffer_ = 0;
+    GLint positionLocation_ = -1;
+    GLint coordLocation_ = -1;
+    GLint alphaLocation_ = -1;
+    Quad quad_;
     // The GL context the objects were made in; they are deleted only while it is current.
     GLContext* objectsContext_ = nullptr;
 };

@@ -62,7 +62,7 @@ TEST_F(DrawingBufferTest, ConstructionLeavesTheBlitStateInTheRecordAndInGL) {
     GLState::bindFramebuffer(GL_FRAMEBUFFER, offscreen);
 
     DrawingBuffer buffer(gl.get());
-    ASSERT_NE(buffer.program, 0u);
+    ASSERT_NE(buffer.program.name(), 0u);
     ASSERT_NE(buffer.vertexBuffer, 0u);
     EXPECT_EQ(buffer.context, gl.get());
     EXPECT_EQ(buffer.texture, 0u);
@@ -79,7 +79,7 @@ TEST_F(DrawingBufferTest, ConstructionLeavesTheBlitStateInTheRecordAndInGL) {
     EXPECT_EQ(record.clearColorValue, (std::array<GLfloat, 4>{0, 0, 0, 0}));
     EXPECT_EQ(record.framebuffer, gl->getDefaultFramebuffer());
     EXPECT_EQ(record.viewportBox, (std::array<GLint, 4>{0, 0, 16, 8}));
-    EXPECT_EQ(record.program, buffer.program);
+    EXPECT_EQ(record.program, buffer.program.name());
     EXPECT_EQ(record.arrayBuffer, buffer.vertexBuffer);
     for (GLint location : {buffer.positionLocation, buffer.coordLocation}) {
         ASSERT_GE(location, 0);
@@ -97,7 +97,7 @@ TEST_F(DrawingBufferTest, ConstructionLeavesTheBlitStateInTheRecordAndInGL) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
     EXPECT_EQ(static_cast<GLuint>(value), gl->getDefaultFramebuffer());
     glGetIntegerv(GL_CURRENT_PROGRAM, &value);
-    EXPECT_EQ(static_cast<GLuint>(value), buffer.program);
+    EXPECT_EQ(static_cast<GLuint>(value), buffer.program.name());
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
@@ -241,7 +241,7 @@ TEST_F(DrawingBufferTest, NewScreenCanvasReplacesTheDrawingBufferAndReleasesItsN
     setCanvas(8, 8);
     const GLuint first = makeCanvasTexture();
     gl->createDrawingBuffer(first);
-    ASSERT_TRUE(glIsProgram(gl->drawingBuffer->program));
+    ASSERT_TRUE(glIsProgram(gl->drawingBuffer->program.name()));
 
     const uint8_t texel[] = {0, 0, 255, 255};
     const GLuint second = GLState::genTexture();
@@ -253,8 +253,8 @@ TEST_F(DrawingBufferTest, NewScreenCanvasReplacesTheDrawingBufferAndReleasesItsN
     const DrawingBuffer& now = *gl->drawingBuffer;
     EXPECT_EQ(now.texture, second);
     for (GLuint name = 1; name < 64; ++name) {
-        EXPECT_EQ(glIsProgram(name), name == now.program) << name;
-        EXPECT_EQ(glIsShader(name), name == now.vertexShader || name == now.fragmentShader) << name;
+        EXPECT_EQ(glIsProgram(name), name == now.program.name()) << name;
+        EXPECT_EQ(glIsShader(name), name == now.program.vertexShader() || name == now.program.fragmentShader()) << name;
         EXPECT_EQ(glIsBuffer(name), name == now.vertexBuffer) << name;
     }
 

@@ -65,8 +65,8 @@ protected:
                 const Rgba got{screen[at], screen[at + 1], screen[at + 2], screen[at + 3]};
                 const float x = (static_cast<float>(px) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
                 const float y = (static_cast<float>(py) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
-                const float u = (x - splash.quadX) / splash.quadWidth;
-                const float v = 1.0f - (y - splash.quadY) / splash.quadHeight;
+                const float u = (x - splash.quad().x) / splash.quad().width;
+                const float v = 1.0f - (y - splash.quad().y) / splash.quad().height;
                 const float margin = 0.02f;
                 if (u < -margin || u > 1 + margin || v < -margin || v > 1 + margin) {
                     if (!near(got, outside) && ++mismatches <= 3)
@@ -94,8 +94,8 @@ protected:
     }
 
     bool objectsLive(const LarchSplash& splash) const {
-        return splash.texture != 0 && glIsTexture(splash.texture) && glIsProgram(splash.program) &&
-               glIsBuffer(splash.vertexBuffer);
+        return splash.texture() != 0 && glIsTexture(splash.texture()) && glIsProgram(splash.program()) &&
+               glIsBuffer(splash.vertexBuffer());
     }
 
     std::vector<uint8_t> logo;
@@ -119,7 +119,7 @@ TEST_F(SplashTest, AlphaRisesHoldsAndFallsAfterTheFinish) {
     for (const AlphaCurve& curve : curves) {
         SCOPED_TRACE(curve.name);
         std::unique_ptr<LarchSplash> splash = makeSplash("1");
-        EXPECT_EQ(splash->time, 0.0f);
+        EXPECT_EQ(splash->time(), 0.0f);
         for (size_t frame = 0; frame < curve.alphas.size(); ++frame) {
             SCOPED_TRACE(frame + 1);
             fillScreen(1, 0, 0, 1);
@@ -132,11 +132,11 @@ TEST_F(SplashTest, AlphaRisesHoldsAndFallsAfterTheFinish) {
             if (static_cast<int>(frame) + 1 == curve.finishAfterFrame) splash->finish();
         }
         // The update after the last drawn one ends the splash: objects released, screen untouched.
-        const GLuint texture = splash->texture;
+        const GLuint texture = splash->texture();
         fillScreen(1, 0, 0, 1);
         splash->update(gl.get(), 0.5f);
-        EXPECT_EQ(splash->texture, 0u);
-        EXPECT_EQ(splash->program, 0u);
+        EXPECT_EQ(splash->texture(), 0u);
+        EXPECT_EQ(splash->program(), 0u);
         EXPECT_FALSE(glIsTexture(texture));
         EXPECT_EQ(pixel(200, 150), kGameRed);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -184,14 +184,14 @@ TEST_F(SplashTest, WithoutBitZeroNothingIsDrawnOrMade) {
         SCOPED_TRACE(option ? option : "absent");
         Options::clear();
         std::unique_ptr<LarchSplash> splash = makeSplash(option);
-        EXPECT_LT(splash->time, 0.0f);
+        EXPECT_LT(splash->time(), 0.0f);
         fillScreen(1, 0, 0, 1);
         for (int frame = 0; frame < 6; ++frame) splash->update(gl.get(), 0.5f);
         splash->finish();
         splash->update(gl.get(), 0.5f);
-        EXPECT_EQ(splash->texture, 0u);
-        EXPECT_EQ(splash->program, 0u);
-        EXPECT_EQ(splash->vertexBuffer, 0u);
+        EXPECT_EQ(splash->texture(), 0u);
+        EXPECT_EQ(splash->program(), 0u);
+        EXPECT_EQ(splash->vertexBuffer(), 0u);
         EXPECT_EQ(pixel(32, 24), kGameRed);
         EXPECT_EQ(pixel(0, 0), kGameRed);
     }
@@ -215,9 +215,9 @@ TEST_F(SplashTest, KeptObjectsShowTheCornerLogoAfterEachResume) {
 
     splash->pause();
     splash->resume();
-    EXPECT_EQ(splash->centered, 0);
-    EXPECT_EQ(splash->quadX, -1.0f);
-    EXPECT_EQ(splash->quadY, -1.0f);
+    EXPECT_FALSE(splash->centered());
+    EXPECT_EQ(splash->quad().x, -1.0f);
+    EXPECT_EQ(splash->quad().y, -1.0f);
     // Over the game's frame, not cleared, in the bottom-left corner, from 1 down to 0 in a second.
     for (float alpha : {0.75f, 0.5f, 0.25f, 0.0f}) {
         SCOPED_TRACE(alpha);
@@ -237,18 +237,18 @@ TEST_F(SplashTest, ResumeWithoutBitOneReleasesTheObjectsAndTheNextFrameMakesThem
     makeScreen(400, 300);
     std::unique_ptr<LarchSplash> splash = makeSplash("1");
     splash->update(gl.get(), 0.5f);
-    const GLuint texture = splash->texture;
+    const GLuint texture = splash->texture();
     ASSERT_TRUE(objectsLive(*splash));
     splash->pause();
     splash->resume();
-    EXPECT_EQ(splash->texture, 0u);
-    EXPECT_EQ(splash->program, 0u);
-    EXPECT_EQ(splash->vertexShader, 0u);
-    EXPECT_EQ(splash->fragmentShader, 0u);
-    EXPECT_EQ(splash->vertexBuffer, 0u);
+    EXPECT_EQ(splash->texture(), 0u);
+    EXPECT_EQ(splash->program(), 0u);
+    EXPECT_EQ(splash->vertexShader(), 0u);
+    EXPECT_EQ(splash->fragmentShader(), 0u);
+    EXPECT_EQ(splash->vertexBuffer(), 0u);
     EXPECT_FALSE(glIsTexture(texture));
-    EXPECT_EQ(splash->centered, 1);
-    EXPECT_EQ(splash->time, 0.5f);
+    EXPECT_TRUE(splash->centered());
+    EXPECT_EQ(splash->time(), 0.5f);
 
     splash->update(gl.get(), 0.5f);
     EXPECT_TRUE(objectsLive(*splash));
@@ -265,15 +265,15 @@ TEST_F(SplashTest, QuadIsCentredAndThirtyPercentOfTheShorterSideWithThePicturesA
         makeScreen(c.width, c.height);
         std::unique_ptr<LarchSplash> splash = makeSplash("1");
         splash->update(gl.get(), 0.5f);
-        EXPECT_FLOAT_EQ(splash->quadWidth, c.quadWidth);
+        EXPECT_FLOAT_EQ(splash->quad().width, c.quadWidth);
         // Equal aspect in pixels: quad pixel width over pixel height is the picture's.
-        const float pixelWidth = splash->quadWidth * static_cast<float>(c.width);
-        const float pixelHeight = splash->quadHeight * static_cast<float>(c.height);
+        const float pixelWidth = splash->quad().width * static_cast<float>(c.width);
+        const float pixelHeight = splash->quad().height * static_cast<float>(c.height);
         EXPECT_NEAR(pixelWidth / pixelHeight, static_cast<float>(logoWidth) / static_cast<float>(logoHeight), 1e-4);
-        EXPECT_FLOAT_EQ(splash->quadX, -0.5f * splash->quadWidth);
-        EXPECT_FLOAT_EQ(splash->quadY, -0.5f * splash->quadHeight);
-        EXPECT_EQ(splash->imageWidth, logoWidth);
-        EXPECT_EQ(splash->imageHeight, logoHeight);
+        EXPECT_FLOAT_EQ(splash->quad().x, -0.5f * splash->quad().width);
+        EXPECT_FLOAT_EQ(splash->quad().y, -0.5f * splash->quad().height);
+        EXPECT_EQ(splash->imageWidth(), logoWidth);
+        EXPECT_EQ(splash->imageHeight(), logoHeight);
         // Clip space spans two units.
         EXPECT_FLOAT_EQ(pixelWidth / 2, 0.3f * static_cast<float>(std::min(c.width, c.height)));
         splash.reset();
@@ -332,8 +332,8 @@ TEST_F(SplashTest, GameStateIsPutBackAndDoesNotHideTheLogo) {
     std::unique_ptr<LarchSplash> splash = makeSplash("1");
     splash->update(gl.get(), 1.5f);
     ASSERT_TRUE(objectsLive(*splash));
-    EXPECT_LE(splash->positionLocation, 1);
-    EXPECT_LE(splash->coordLocation, 1);
+    EXPECT_LE(splash->positionLocation(), 1);
+    EXPECT_LE(splash->coordLocation(), 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     EXPECT_TRUE(captured() == before);
