@@ -31,7 +31,7 @@ void scopeSetCapability(GLenum cap, bool on) {
 
 }  // namespace
 
-GLStateScope::GLStateScope(GLState& state, std::initializer_list<Item> items, std::initializer_list<GLuint> attributes)
+GLStateScope::GLStateScope(GLState& state, std::span<const Item> items, std::span<const GLuint> attributes)
     : state_(state) {
     for (Item item : items) items_.set(item);
     capabilities_ = state.capabilities;

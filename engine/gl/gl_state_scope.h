@@ -24,6 +24,7 @@
 #include <bitset>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace larch {
@@ -51,7 +52,11 @@ public:
 
     // Attributes beyond the record's table are not saved. Attributes imply ArrayBuffer: their
     // pointers are set again with the buffers they read from.
-    GLStateScope(GLState& state, std::initializer_list<Item> items, std::initializer_list<GLuint> attributes = {});
+    GLStateScope(GLState& state, std::initializer_list<Item> items, std::initializer_list<GLuint> attributes = {})
+        : GLStateScope(state, std::span<const Item>(items.begin(), items.size()),
+                       std::span<const GLuint>(attributes.begin(), attributes.size())) {}
+    // The same with lists made at run time.
+    GLStateScope(GLState& state, std::span<const Item> items, std::span<const GLuint> attributes);
     // Puts the items back through the wrappers. When `state` is no longer the current record
     // nothing is sent (the calls would reach another context) and an error is logged.
     ~GLStateScope();
