@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 namespace larch {
 namespace {
@@ -44,11 +43,13 @@ GLint drawingBufferSpan(double value, int64_t maximum) {
     return static_cast<GLint>(static_cast<int64_t>(clamped));
 }
 
-// A viewport origin: truncated towards zero, within what a GLint holds.
-GLint drawingBufferOrigin(double value) {
-    constexpr double kLimit = std::numeric_limits<GLint>::max();
+// A viewport origin, truncated towards zero. GL keeps the origin as a float, so a large one would
+// not read back as sent; beyond twice the largest span a viewport shows nothing on screen either
+// way, so the origin is held there.
+GLint drawingBufferOrigin(double value, int64_t maximumSpan) {
     if (std::isnan(value)) return 0;
-    return static_cast<GLint>(static_cast<int64_t>(std::clamp(value, -kLimit, kLimit)));
+    const auto bound = static_cast<double>(2 * std::max<int64_t>(maximumSpan, 0));
+    return static_cast<GLint>(static_cast<int64_t>(std::clamp(value, -bound, bound)));
 }
 
 }  // namespace
@@ -162,7 +163,8 @@ void DrawingBuffer::draw() {
     const DrawingBufferLimits& limits = context->drawingBufferLimits;
     const float width = static_cast<float>(StageMetrics::getCanvasWidth()) * StageMetrics::getScaleX();
     const float height = static_cast<float>(StageMetrics::getCanvasHeight()) * StageMetrics::getScaleY();
-    GLState::viewport(drawingBufferOrigin(StageMetrics::getOffsetX()), drawingBufferOrigin(StageMetrics::getOffsetY()),
+    GLState::viewport(drawingBufferOrigin(StageMetrics::getOffsetX(), limits.maxViewportWidth),
+                      drawingBufferOrigin(StageMetrics::getOffsetY(), limits.maxViewportHeight),
                       drawingBufferSpan(width, limits.maxViewportWidth),
                       drawingBufferSpan(height, limits.maxViewportHeight));
     // The sampler reads unit 0, whichever unit was left active.

@@ -13,8 +13,9 @@ namespace larch {
 
 class GLContext;
 
-// What the GL of one context can hold. Mesa's software rasteriser crashes on sizes near 2^25
-// rather than refusing them, so sizes from scripts are checked here first.
+// What the GL of one context can hold. Sizes from scripts are checked against it before GL sees
+// them: GL would clamp a larger viewport (leaving the record untrue) and fail larger storage with
+// an error, leaving the drawing buffer without one; sizes past 2^31 do not even fit its arguments.
 struct DrawingBufferLimits {
     // The smallest of GL_MAX_TEXTURE_SIZE, GL_MAX_RENDERBUFFER_SIZE and GL_MAX_VIEWPORT_DIMS.
     int64_t maxWidth = 0;

@@ -3,7 +3,11 @@
 #include "engine/gl/drawing_buffer.h"
 
 #include "tests/engine/gl/gl_screen_fixture.h"
+#include "tests/engine/gl/gl_state_check.h"
+#include "tests/engine/gl/webgl/webgl_call_log.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace larch::gltest {
@@ -263,6 +267,101 @@ TEST_F(DrawingBufferTest, NewScreenCanvasReplacesTheDrawingBufferAndReleasesItsN
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glDeleteTextures(1, &first);
     glDeleteTextures(1, &second);
+}
+
+struct OversizedBuffer {
+    const char* name;
+    int64_t width, height;
+};
+
+// Sizes come from scripts: anything GL cannot hold is refused before a GL call, and the size
+// already given stays, in the context and in GL.
+TEST_F(DrawingBufferTest, OversizedDrawingBufferIsRefusedBeforeGLAndKeepsItsSize) {
+    makeScreen(8, 8);
+    GLContext offscreen(gl.get());
+    offscreen.makeCurrent();
+    ASSERT_TRUE(offscreen.setSize(64, 32));
+    ASSERT_TRUE(offscreen.attachStencilBuffer(64, 32));
+
+    const DrawingBufferLimits& limits = offscreen.drawingBufferLimits;
+    GLint textureSize = 0;
+    GLint renderbufferSize = 0;
+    std::array<GLint, 2> viewportDims{};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSize);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSize);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewportDims.data());
+    EXPECT_EQ(limits.maxWidth, std::min({textureSize, renderbufferSize, viewportDims[0]}));
+    EXPECT_EQ(limits.maxHeight, std::min({textureSize, renderbufferSize, viewportDims[1]}));
+    ASSERT_GT(limits.maxWidth, 64);
+
+    auto storedSize = [&offscreen] {
+        std::array<GLint, 2> size{};
+        glBindRenderbuffer(GL_RENDERBUFFER, offscreen.getStencilRenderbuffer());
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &size[0]);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &size[1]);
+        glBindRenderbuffer(GL_RENDERBUFFER, offscreen.state()->renderbuffer);
+        return size;
+    };
+    const OversizedBuffer cases[] = {
+        {"one past the width", limits.maxWidth + 1, 32},
+        {"one past the height", 64, limits.maxHeight + 1},
+        {"2^25 wide", int64_t{1} << 25, 1},
+        {"2^25 square", int64_t{1} << 25, int64_t{1} << 25},
+        {"beyond 32 bits", int64_t{1} << 40, 32},
+        {"negative width", -1, 32},
+        {"most negative height", 64, INT64_MIN},
+    };
+    for (const OversizedBuffer& c : cases) {
+        SCOPED_TRACE(c.name);
+        logLines.clear();
+        webgltest::startCallLog();
+        EXPECT_FALSE(offscreen.setSize(c.width, c.height));
+        EXPECT_FALSE(offscreen.attachStencilBuffer(c.width, c.height));
+        const std::vector<std::string> calls = webgltest::stopCallLog();
+        EXPECT_TRUE(calls.empty()) << ::testing::PrintToString(calls);
+        EXPECT_EQ(offscreen.width, 64);
+        EXPECT_EQ(offscreen.height, 32);
+        EXPECT_EQ(storedSize(), (std::array<GLint, 2>{64, 32}));
+        const std::string expected = "ERROR|GLContext::setSize: a drawing buffer of " + std::to_string(c.width) +
+                                     " x " + std::to_string(c.height) + " is beyond this GL's";
+        EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(),
+                                [&expected](const std::string& line) { return line.rfind(expected, 0) == 0; }))
+            << ::testing::PrintToString(logLines);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    // The limit itself fits.
+    EXPECT_TRUE(offscreen.setSize(limits.maxWidth, 1));
+    EXPECT_TRUE(offscreen.attachStencilBuffer(limits.maxWidth, 1));
+    EXPECT_EQ(storedSize(), (std::array<GLint, 2>{static_cast<GLint>(limits.maxWidth), 1}));
+    EXPECT_EQ(offscreen.state()->viewportBox, (std::array<GLint, 4>{0, 0, static_cast<GLint>(limits.maxWidth), 1}));
+    EXPECT_EQ(glViewport(), offscreen.state()->viewportBox);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    gl->makeCurrent();
+}
+
+// A canvas styled far beyond the screen by a script: the blit's viewport is what GL holds (GL
+// clamps a larger one), so the record stays true.
+TEST_F(DrawingBufferTest, BlitViewportOfAHugeCanvasStyleIsWhatGLHolds) {
+    makeScreen(8, 8);
+    setCanvas(8, 8);
+    const GLuint canvas = makeCanvasTexture();
+    gl->createDrawingBuffer(canvas);
+    // Scaled 2^27 times and moved 10^12 pixels right and down.
+    const auto scale = static_cast<float>(1 << 27);
+    StageMetrics::setCanvasStyleTransform(scale, 0, 0, scale, 1e12f, -1e12f);
+    drawnFrame();
+    const std::array<GLint, 4> box = glViewport();
+    EXPECT_EQ(gl->state()->viewportBox, box);
+    const auto maxWidth = static_cast<GLint>(gl->drawingBufferLimits.maxViewportWidth);
+    const auto maxHeight = static_cast<GLint>(gl->drawingBufferLimits.maxViewportHeight);
+    EXPECT_EQ(box, (std::array<GLint, 4>{2 * maxWidth, -2 * maxHeight, maxWidth, maxHeight}));
+    std::vector<std::string> differences = syncDifferences(*gl->state(), {0, false});
+    // The drawing buffer sets the unpack alignment without recording it, by design.
+    std::erase_if(differences, [](const std::string& line) { return line.rfind("unpack alignment", 0) == 0; });
+    EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glDeleteTextures(1, &canvas);
 }
 
 }  // namespace
