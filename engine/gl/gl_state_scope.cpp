@@ -32,8 +32,13 @@ void scopeSetCapability(GLenum cap, bool on) {
 }  // namespace
 
 GLStateScope::GLStateScope(GLState& state, std::span<const Item> items, std::span<const GLuint> attributes)
-    : state_(state) {
-    for (Item item : items) items_.set(item);
+    : state_(state), active_(GLState::current == &state) {
+    if (!active_) {
+        LARCH_LOGE("GLStateScope: the state record is not current; nothing will be put back");
+        return;
+    }
+    for (Item item : items)
+        if (item < kItemCount) items_.set(item);
     capabilities_ = state.capabilities;
     blend_ = {state.blendSrcRGB, state.blendDstRGB, state.blendSrcAlpha, state.blendDstAlpha};
     cullFaceMode_ = state.cullFaceMode;
@@ -72,6 +77,7 @@ GLStateScope::GLStateScope(GLState& state, std::span<const Item> items, std::spa
 }
 
 GLStateScope::~GLStateScope() {
+    if (!active_) return;
     if (GLState::current != &state_) {
         LARCH_LOGE("GLStateScope: the state record is no longer current; GL state not put back");
         return;

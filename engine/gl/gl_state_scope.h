@@ -50,6 +50,7 @@ public:
     };
     static constexpr int kItemCount = Texture0 + 1;
 
+    // `state` must be the current record (else an error is logged and the scope does nothing).
     // Attributes beyond the record's table are not saved. Attributes imply ArrayBuffer: their
     // pointers are set again with the buffers they read from.
     GLStateScope(GLState& state, std::initializer_list<Item> items, std::initializer_list<GLuint> attributes = {})
@@ -76,6 +77,7 @@ private:
     void restoreBindings() const;
 
     GLState& state_;
+    bool active_ = false;
     std::bitset<kItemCount> items_;
     std::vector<SavedAttribute> attributes_;
 

@@ -71,8 +71,11 @@ TEST_F(GLProgramTest, GoodProgramLinksWithItsBoundAttributeAndDrawsItsColour) {
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     GLState::viewport(0, 0, 8, 8);
 
-    GLProgram program =
-        GLProgramBuilder("Test").vertex(kProgramTestVertex).fragment(kProgramTestFragment).attribute(3, "a_position").build();
+    GLProgram program = GLProgramBuilder("Test")
+                            .vertex(kProgramTestVertex)
+                            .fragment(kProgramTestFragment)
+                            .attribute(3, "a_position")
+                            .build();
     ASSERT_TRUE(program) << program.log();
     EXPECT_EQ(program.failure(), GLProgramFailure::None);
     EXPECT_NE(program.vertexShader(), 0u);
@@ -119,7 +122,8 @@ struct BrokenProgram {
 TEST_F(GLProgramTest, FailureAnswersItsStageAndLogAndLeavesNoName) {
     const BrokenProgram cases[] = {
         {"vertex compile", "void main() { gl_Position = undeclared; }", kProgramTestFragment,
-         GLProgramFailure::VertexShader, "ERROR|Test create GL_VERTEX_SHADER failed", "WARNING|Test::createShader fail: "},
+         GLProgramFailure::VertexShader, "ERROR|Test create GL_VERTEX_SHADER failed",
+         "WARNING|Test::createShader fail: "},
         {"fragment compile", kProgramTestVertex, "void main() { gl_FragColor = vec4(1.0) }",
          GLProgramFailure::FragmentShader, "ERROR|Test create GL_FRAGMENT_SHADER failed",
          "WARNING|Test::createShader fail: "},
@@ -133,7 +137,8 @@ TEST_F(GLProgramTest, FailureAnswersItsStageAndLogAndLeavesNoName) {
         SCOPED_TRACE(c.name);
         logLines_.clear();
         ASSERT_TRUE(liveNames().empty());
-        GLProgram program = GLProgramBuilder("Test").vertex(c.vertex).fragment(c.fragment).attribute(0, "a_position").build();
+        GLProgram program =
+            GLProgramBuilder("Test").vertex(c.vertex).fragment(c.fragment).attribute(0, "a_position").build();
         EXPECT_FALSE(program);
         EXPECT_EQ(program.name(), 0u);
         EXPECT_EQ(program.vertexShader(), 0u);
@@ -158,7 +163,9 @@ TEST_F(GLProgramTest, FailureAnswersItsStageAndLogAndLeavesNoName) {
 
 TEST_F(GLProgramTest, OwnedNamesGoWithTheirOwnerAndTheRecordStaysTrue) {
     auto state = makeState();
-    auto build = [] { return GLProgramBuilder("Test").vertex(kProgramTestVertex).fragment(kProgramTestFragment).build(); };
+    auto build = [] {
+        return GLProgramBuilder("Test").vertex(kProgramTestVertex).fragment(kProgramTestFragment).build();
+    };
     GLProgram first = build();
     ASSERT_TRUE(first);
     const std::vector<GLuint> firstNames{first.name(), first.vertexShader(), first.fragmentShader()};

@@ -58,10 +58,11 @@ std::vector<ScopeValue> scopeSnapshot() {
     add("front face", scopeGL(GL_FRONT_FACE), {GLStateScope::CullFace});
     add("depth test", glIsEnabled(GL_DEPTH_TEST), {GLStateScope::DepthTest});
     add("stencil test", glIsEnabled(GL_STENCIL_TEST), {GLStateScope::StencilTest});
-    for (GLenum pname : {GL_STENCIL_FUNC, GL_STENCIL_REF, GL_STENCIL_VALUE_MASK, GL_STENCIL_WRITEMASK, GL_STENCIL_FAIL,
-                         GL_STENCIL_PASS_DEPTH_FAIL, GL_STENCIL_PASS_DEPTH_PASS, GL_STENCIL_BACK_FUNC, GL_STENCIL_BACK_REF,
-                         GL_STENCIL_BACK_VALUE_MASK, GL_STENCIL_BACK_WRITEMASK, GL_STENCIL_BACK_FAIL,
-                         GL_STENCIL_BACK_PASS_DEPTH_FAIL, GL_STENCIL_BACK_PASS_DEPTH_PASS}) {
+    for (GLenum pname :
+         {GL_STENCIL_FUNC, GL_STENCIL_REF, GL_STENCIL_VALUE_MASK, GL_STENCIL_WRITEMASK, GL_STENCIL_FAIL,
+          GL_STENCIL_PASS_DEPTH_FAIL, GL_STENCIL_PASS_DEPTH_PASS, GL_STENCIL_BACK_FUNC, GL_STENCIL_BACK_REF,
+          GL_STENCIL_BACK_VALUE_MASK, GL_STENCIL_BACK_WRITEMASK, GL_STENCIL_BACK_FAIL, GL_STENCIL_BACK_PASS_DEPTH_FAIL,
+          GL_STENCIL_BACK_PASS_DEPTH_PASS}) {
         // Masks: the 8 bits the targets have.
         const bool mask = pname == GL_STENCIL_VALUE_MASK || pname == GL_STENCIL_WRITEMASK ||
                           pname == GL_STENCIL_BACK_VALUE_MASK || pname == GL_STENCIL_BACK_WRITEMASK;
@@ -103,6 +104,7 @@ struct ScopeObjects {
     std::array<GLuint, 2> textures{}, buffers{}, framebuffers{}, renderbuffers{};
     GLuint cube = 0;
     GLuint spareBuffer = 0;
+    std::vector<GLuint> stencils;
     std::vector<GLProgram> programs;
 
     ScopeObjects() {
@@ -141,8 +143,6 @@ struct ScopeObjects {
         glDeleteRenderbuffers(2, renderbuffers.data());
         glDeleteRenderbuffers(static_cast<GLsizei>(stencils.size()), stencils.data());
     }
-
-    std::vector<GLuint> stencils;
 };
 
 // The state a scope starts from, set through the wrappers. The last texture bind is on unit 2.
@@ -290,29 +290,39 @@ TEST_F(GLStateTest, ScopeTakesFromGLWhatTheRecordDoesNotKnow) {
     EXPECT_TRUE(syncDifferences(*state, {}).empty());
 }
 
-TEST_F(GLStateTest, ScopeWhoseRecordIsNoLongerCurrentSendsNothing) {
+TEST_F(GLStateTest, ScopeWhoseRecordIsNotCurrentSendsNothing) {
     std::vector<std::string> lines;
-    const int level = Logger::level();
     Logger::setObserver([&lines](std::string_view tag, std::string_view text) {
         lines.push_back(std::string(tag) + "|" + std::string(text));
     });
+    auto logged = [&lines](const char* line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     auto state = makeState();
     GLState::viewport(1, 2, 3, 4);
     auto other = makeState(false);
+    std::array<GLint, 4> box{};
+
+    // No longer current at the end: the calls would reach another context.
     {
         GLStateScope scope(*state, {GLStateScope::Viewport});
         GLState::viewport(5, 6, 7, 8);
         GLState::makeCurrent(other.get(), false);
     }
-    Logger::setObserver(nullptr);
-    Logger::setLevel(level);
-    std::array<GLint, 4> box{};
     glGetIntegerv(GL_VIEWPORT, box.data());
-    EXPECT_EQ(box, (std::array<GLint, 4>{5, 6, 7, 8})) << "the calls would have reached another context";
+    EXPECT_EQ(box, (std::array<GLint, 4>{5, 6, 7, 8}));
     EXPECT_EQ(state->viewportBox, box);
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "ERROR|GLStateScope: the state record is no longer current; GL state not put back"),
-              lines.end());
+    EXPECT_TRUE(logged("ERROR|GLStateScope: the state record is no longer current; GL state not put back"));
+
+    // Not current at the start: what it would save is not what GL holds.
+    GLState::makeCurrent(state.get(), false);
+    {
+        GLStateScope scope(*other, {GLStateScope::Viewport});
+        GLState::viewport(9, 10, 11, 12);
+        GLState::makeCurrent(other.get(), false);
+    }
+    Logger::setObserver(nullptr);
+    glGetIntegerv(GL_VIEWPORT, box.data());
+    EXPECT_EQ(box, (std::array<GLint, 4>{9, 10, 11, 12}));
+    EXPECT_TRUE(logged("ERROR|GLStateScope: the state record is not current; nothing will be put back"));
 }
 
 }  // namespace
