@@ -105,17 +105,18 @@ size_t WebGLRenderingContextBase::bytesPerElement(GLenum type) {
     }
 }
 
-void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+bool WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                                            GLenum type, std::span<uint8_t> pixels, int elementKind) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent()) return false;
     const int wanted = webglReadElementKind(type);
-    if (wanted == kElementNone || elementKind != wanted) return;
+    if (wanted == kElementNone || elementKind != wanted) return false;
     const std::optional<WebGLReadLayout> layout =
         webglReadLayout(width, height, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), maxViewportDims);
-    if (!layout || pixels.size() != layout->total) return;
+    if (!layout || pixels.size() != layout->total) return false;
     glFlush();
-    if (!pixels.data()) return;
+    if (!pixels.data()) return false;
     glReadPixels(x, y, width, height, format, type, pixels.data());
+    return true;
 }
 
 bool WebGLRenderingContextBase::readPixelsToBuffer(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
