@@ -12,6 +12,8 @@
 #include <GLES2/gl2.h>
 
 #include <array>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +26,15 @@ namespace larch {
 
 class Image;
 class WebGLRenderingContext;
+
+// trunc(v) as an int, saturated (NaN 0): a script's number scaled to screen pixels is rejected
+// rather than wrapped, and never overflows the conversion.
+inline int webglTruncSaturated(float value) {
+    if (std::isnan(value)) return 0;
+    if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
+    if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(value);
+}
 
 struct WebGLPrecisionFormat {
     GLint rangeMin = 0;

@@ -18,14 +18,13 @@ struct WebGLScreenRect {
     GLsizei height;
 };
 
-// x' = trunc(x × scaleX + offsetX) and so on, in single precision.
+// x' = trunc(x × scaleX + offsetX) and so on, in single precision (saturated, not overflowed).
 WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
     const float sx = StageMetrics::getScaleX();
     const float sy = StageMetrics::getScaleY();
-    return {static_cast<GLint>(static_cast<float>(x) * sx + StageMetrics::getOffsetX()),
-            static_cast<GLint>(static_cast<float>(y) * sy + StageMetrics::getOffsetY()),
-            static_cast<GLsizei>(static_cast<float>(width) * sx),
-            static_cast<GLsizei>(static_cast<float>(height) * sy)};
+    return {webglTruncSaturated(static_cast<float>(x) * sx + StageMetrics::getOffsetX()),
+            webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getOffsetY()),
+            webglTruncSaturated(static_cast<float>(width) * sx), webglTruncSaturated(static_cast<float>(height) * sy)};
 }
 
 }  // namespace

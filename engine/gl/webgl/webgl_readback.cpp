@@ -75,14 +75,6 @@ GLint webglPackAlignmentInGL() {
     return alignment;
 }
 
-// trunc(v) as an int, saturated (NaN 0), so that an absurd size is rejected rather than wrapped.
-int webglTruncSaturated(float value) {
-    if (std::isnan(value)) return 0;
-    if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
-    if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
-    return static_cast<int>(value);
-}
-
 // Packs padded rows into rows of exactly rowBytes, in place.
 void webglCompactRows(std::vector<uint8_t>& pixels, const WebGLReadLayout& layout, GLsizei height) {
     if (layout.stride == layout.rowBytes) return;
