@@ -88,7 +88,7 @@ public:
     // The checks a draw passes before it reaches GL, for every caller that issues draws for this
     // context: GL_NO_ERROR, or the error WebGL gives (the draw must then not be made). Each
     // enabled attribute array must hold the last vertex the draw reads; element indices are read
-    // from the element buffer's copy.
+    // from the element buffer's copy. Called once makeContextCurrent has succeeded.
     GLenum validateDrawArrays(GLenum mode, GLint first, GLsizei count);
     GLenum validateDrawElements(GLenum mode, GLsizei count, GLenum type, GLintptr offset);
 
@@ -234,6 +234,7 @@ public:
 
     // Texture uploads. Pixel data is flipped and premultiplied in place as the unpack flags say; a
     // null data pointer means no pixels. Data shorter than the upload reads is refused with a log.
+    // Sizes (and offset + size) past the target's limit at the level are INVALID_VALUE, no GL call.
     void texImage2DWithImage(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
                              const Image* image);
     void texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
@@ -247,8 +248,9 @@ public:
                               GLint border, std::span<const uint8_t> data);
     void compressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
                                  GLsizei height, GLenum format, std::span<const uint8_t> data);
-    // glTexImage2D with a WARNING past the device's texture size and GL_UNPACK_ALIGNMENT 1 around
-    // non-RGBA data (unless the recorded alignment is 1 already).
+    // glTexImage2D with GL_UNPACK_ALIGNMENT 1 around non-RGBA data (unless the recorded alignment
+    // is 1 already). A size past the device's limit logs a WARNING and is refused with
+    // INVALID_VALUE before GL sees it, as is a negative size or level.
     void uploadTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
                           GLenum format, GLenum type, const void* pixels);
 
