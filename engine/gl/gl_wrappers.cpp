@@ -16,7 +16,10 @@ GLVertexAttrib* glWrapperAttrib(GLuint index) {
 
 void GLState::activeTexture(GLenum unit) {
     glActiveTexture(unit);
-    if (current) current->activeUnit = static_cast<int>(unit) - static_cast<int>(GL_TEXTURE0);
+    // In 64 bits: any GLenum minus GL_TEXTURE0 fits. GL refuses a unit out of range and keeps the
+    // active one, and so does the record.
+    const int64_t index = int64_t{unit} - int64_t{GL_TEXTURE0};
+    if (current && index >= 0 && index < current->unitCount) current->activeUnit = static_cast<int>(index);
 }
 
 void GLState::bindTexture(GLenum target, GLuint name) {

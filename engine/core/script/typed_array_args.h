@@ -63,6 +63,8 @@ public:
 
     // The bytes when the array holds at least `needed` bytes; otherwise null and a WARNING line.
     uint8_t* bytesFor(size_t needed);
+    // The writer refused the array: a plain array keeps its elements (nothing is written back).
+    void discard() { plainArray_ = nullptr; }
 
 private:
     JSContextRef ctx_ = nullptr;

@@ -65,7 +65,6 @@ void WebGLRenderingContextBase::releaseBindings() {
     boundRenderbuffer.reset();
     currentProgram.reset();
     attribBuffers_.clear();
-    attribBufferDeleted_.clear();
 }
 
 WebGLRenderingContext::~WebGLRenderingContext() {
@@ -140,6 +139,8 @@ void WebGLRenderingContextBase::initDrawingState() {
     glContext->makeCurrent();
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewportDims.data());
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCubeMapTextureSize);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbufferSize);
     defaultFramebuffer = glContext->getDefaultFramebuffer();
     unpackPremultiplyAlpha = false;
     depthMaskValue = true;
@@ -158,7 +159,6 @@ void WebGLRenderingContextBase::releaseGLContextObjects(GLContext* context, bool
     boundElementArrayBuffer.reset();
     currentProgram.reset();
     attribBuffers_.clear();
-    attribBufferDeleted_.clear();
 }
 
 bool WebGLRenderingContextBase::makeContextCurrent() {
@@ -178,8 +178,15 @@ void WebGLRenderingContextBase::forgetFramebuffer(WebGLFramebuffer* framebuffer)
 
 // The drawing buffer and the screen canvas
 
+void WebGLRenderingContextBase::fitCanvasToLimits() {
+    const int common = std::min(maxTextureSize, maxRenderbufferSize);
+    canvasWidth = std::clamp(canvasWidth, 1, std::max(1, std::min(common, maxViewportDims[0])));
+    canvasHeight = std::clamp(canvasHeight, 1, std::max(1, std::min(common, maxViewportDims[1])));
+}
+
 void WebGLRenderingContextBase::allocateDrawingBuffer() {
     if (!drawingBufferTexture) return;
+    fitCanvasToLimits();
     bindTexture(GL_TEXTURE_2D, drawingBufferTexture.get());
     texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, canvasWidth, canvasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
     framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, drawingBufferTexture.get(), 0);
@@ -189,6 +196,7 @@ void WebGLRenderingContextBase::setCanvasWidth(int width) {
     canvasWidth = width;
     if (!glContext || glContext->isPrimary) return;
     glContext->makeCurrent();
+    fitCanvasToLimits();
     glContext->setSize(canvasWidth, canvasHeight);
     allocateDrawingBuffer();
     glContext->attachStencilBuffer(canvasWidth, canvasHeight);
@@ -198,6 +206,7 @@ void WebGLRenderingContextBase::setCanvasHeight(int height) {
     canvasHeight = height;
     if (!glContext || glContext->isPrimary) return;
     glContext->makeCurrent();
+    fitCanvasToLimits();
     glContext->setSize(canvasWidth, canvasHeight);
     allocateDrawingBuffer();
     glContext->attachStencilBuffer(canvasWidth, canvasHeight);

@@ -12,6 +12,8 @@
 #include <GLES2/gl2.h>
 
 #include <array>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +26,15 @@ namespace larch {
 
 class Image;
 class WebGLRenderingContext;
+
+// trunc(v) as an int, saturated (NaN 0): a script's number scaled to screen pixels is rejected
+// rather than wrapped, and never overflows the conversion.
+inline int webglTruncSaturated(float value) {
+    if (std::isnan(value)) return 0;
+    if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
+    if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(value);
+}
 
 struct WebGLPrecisionFormat {
     GLint rangeMin = 0;
@@ -71,6 +82,15 @@ public:
     GLenum getError();
     // Made and built on first use.
     WebGLExtensionRegistry& extensionRegistry();
+    // What the objects made here hold, weakly, to know their context.
+    const std::shared_ptr<const int>& identity() const { return identity_; }
+
+    // The checks a draw passes before it reaches GL, for every caller that issues draws for this
+    // context: GL_NO_ERROR, or the error WebGL gives (the draw must then not be made). Each
+    // enabled attribute array must hold the last vertex the draw reads; element indices are read
+    // from the element buffer's copy. Called once makeContextCurrent has succeeded.
+    GLenum validateDrawArrays(GLenum mode, GLint first, GLsizei count);
+    GLenum validateDrawElements(GLenum mode, GLsizei count, GLenum type, GLintptr offset);
 
     // Objects; each handle carries the record's only reference.
     NativeRef<WebGLBuffer> createBuffer();
@@ -214,6 +234,7 @@ public:
 
     // Texture uploads. Pixel data is flipped and premultiplied in place as the unpack flags say; a
     // null data pointer means no pixels. Data shorter than the upload reads is refused with a log.
+    // Sizes (and offset + size) past the target's limit at the level are INVALID_VALUE, no GL call.
     void texImage2DWithImage(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
                              const Image* image);
     void texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
@@ -227,8 +248,9 @@ public:
                               GLint border, std::span<const uint8_t> data);
     void compressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
                                  GLsizei height, GLenum format, std::span<const uint8_t> data);
-    // glTexImage2D with a WARNING past the device's texture size and GL_UNPACK_ALIGNMENT 1 around
-    // non-RGBA data (unless the recorded alignment is 1 already).
+    // glTexImage2D with GL_UNPACK_ALIGNMENT 1 around non-RGBA data (unless the recorded alignment
+    // is 1 already). A size past the device's limit logs a WARNING and is refused with
+    // INVALID_VALUE before GL sees it, as is a negative size or level.
     void uploadTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
                           GLenum format, GLenum type, const void* pixels);
 
@@ -242,8 +264,8 @@ public:
     // alignment's row padding; a size below 1 or past the maximum viewport reads nothing.
     static size_t bytesPerElement(GLenum type);
     // Reads only when the array's element kind fits the type and its length is exactly what GL
-    // writes.
-    void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+    // writes; false when nothing was read (the array must then stay as it was).
+    bool readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                     std::span<uint8_t> pixels, int elementKind);
     // False (nothing read) for no buffer, another element size or a buffer shorter than GL writes.
     bool readPixelsToBuffer(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
@@ -263,6 +285,8 @@ public:
     std::unique_ptr<WebGLExtensionRegistry> registry;
     std::array<GLint, 2> maxViewportDims{0, 0};
     GLint maxTextureSize = 0;
+    GLint maxCubeMapTextureSize = 0;
+    GLint maxRenderbufferSize = 0;
     bool unpackPremultiplyAlpha = false;
     GLfloat clearDepthValue = 0;
     GLint clearStencilValue = 0;
@@ -291,21 +315,35 @@ protected:
 
 private:
     void recordError(GLenum error);
+    // An object of another context (or of one that is gone) records INVALID_OPERATION: true.
+    bool refuseForeign(const WebGLObjectOrigin* object);
+    // The same, and for a deleted object too (its name is 0).
+    bool refuseUnbindable(const WebGLObjectOrigin* object, GLuint name);
+    // INVALID_VALUE for a negative level or size, a level past the target's limit, or a size past
+    // the limit at that level (cube faces: the cube-map limit); GL_NO_ERROR otherwise.
+    GLenum checkTexImageSize(GLenum target, GLint level, GLsizei width, GLsizei height) const;
+    // The same for a sub-rectangle: negative offsets, or offset + size past the level's limit.
+    GLenum checkTexSubImageRect(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                                GLsizei height) const;
+    // Brings the canvas size within what the drawing buffer can have: at least 1 and within every
+    // limit GL gave (a larger drawing buffer would abort the driver), as WebGL shrinks it.
+    void fitCanvasToLimits();
+    // Every enabled attribute array holds `vertexCount` vertices in its buffer.
+    bool attribArraysHold(uint64_t vertexCount) const;
+    // bufferData into the buffer bound to `target` (GL's store, its size and its index copy).
+    void storeBufferData(GLenum target, int64_t size, const void* data, GLenum usage);
     GLState& shadow() const { return *glContext->state(); }
     // Screen mapping applies: the primary GL context with its default framebuffer bound.
     bool mapsToScreen() const;
     // The screen-drawn mark of clear and the draws.
     void markDrawn();
-    // A draw would read an enabled attribute array whose buffer was deleted.
-    bool drawReadsDeletedBuffer() const;
-    void growAttribTables(GLuint index);
 
     GLenum pendingError_ = GL_NO_ERROR;
+    std::shared_ptr<const int> identity_ = std::make_shared<const int>(0);
     std::vector<WebGLFramebuffer*> framebuffers_;
-    // Per attribute, the buffer its array reads from (held, as GL keeps it), and whether that
-    // buffer was deleted since: GL then reads the offset as client memory.
+    // Per attribute, the buffer its array reads from (held, as GL keeps it); none once that buffer
+    // is deleted, when GL reads the offset as client memory.
     std::vector<WebGLRef<WebGLBuffer>> attribBuffers_;
-    std::vector<uint8_t> attribBufferDeleted_;
 };
 
 class WebGLRenderingContext : public WebGLRenderingContextBase {

@@ -22,11 +22,20 @@ ImageCache* webglImageCache() {
     return context ? context->imageCache.get() : nullptr;
 }
 
+// Origin
+
+bool WebGLObjectOrigin::madeBy(const WebGLRenderingContextBase& context) const {
+    return origin_.lock() == context.identity();
+}
+
+void WebGLObjectOrigin::setOrigin(const WebGLRenderingContextBase& context) { origin_ = context.identity(); }
+
 // Buffers
 
 NativeRef<WebGLBuffer> WebGLBuffer::create(WebGLRenderingContextBase& context) {
     context.makeContextCurrent();
     NativeRef<WebGLBuffer> buffer = NativeRef<WebGLBuffer>::adopt(new WebGLBuffer());
+    buffer->setOrigin(context);
     buffer->name = GLState::genBuffer();
     return buffer;
 }
@@ -43,6 +52,7 @@ void WebGLBuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scri
 NativeRef<WebGLFramebuffer> WebGLFramebuffer::create(WebGLRenderingContextBase& context) {
     const bool current = context.makeContextCurrent();
     NativeRef<WebGLFramebuffer> framebuffer = NativeRef<WebGLFramebuffer>::adopt(new WebGLFramebuffer());
+    framebuffer->setOrigin(context);
     if (!current) return framebuffer;
     framebuffer->name = GLState::genFramebuffer();
     framebuffer->glContext_ = context.glContext;
@@ -85,6 +95,7 @@ void WebGLFramebuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx,
 NativeRef<WebGLRenderbuffer> WebGLRenderbuffer::create(WebGLRenderingContextBase& context) {
     context.makeContextCurrent();
     NativeRef<WebGLRenderbuffer> renderbuffer = NativeRef<WebGLRenderbuffer>::adopt(new WebGLRenderbuffer());
+    renderbuffer->setOrigin(context);
     renderbuffer->name = GLState::genRenderbuffer();
     return renderbuffer;
 }
@@ -101,6 +112,7 @@ void WebGLRenderbuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx
 NativeRef<WebGLShader> WebGLShader::create(WebGLRenderingContextBase& context, GLenum type) {
     context.makeContextCurrent();
     NativeRef<WebGLShader> shader = NativeRef<WebGLShader>::adopt(new WebGLShader());
+    shader->setOrigin(context);
     shader->name = GLState::createShader(type);
     shader->shaderType = type;
     return shader;
@@ -118,6 +130,7 @@ void WebGLShader::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scri
 NativeRef<WebGLProgram> WebGLProgram::create(WebGLRenderingContextBase& context) {
     context.makeContextCurrent();
     NativeRef<WebGLProgram> program = NativeRef<WebGLProgram>::adopt(new WebGLProgram());
+    program->setOrigin(context);
     program->name = GLState::createProgram();
     return program;
 }
@@ -154,6 +167,7 @@ bool WebGLProgram::detachShader(WebGLProgram* program, WebGLShader* shader) {
 NativeRef<WebGLTexture> WebGLTexture::create(WebGLRenderingContextBase& context) {
     context.makeContextCurrent();
     NativeRef<WebGLTexture> texture = NativeRef<WebGLTexture>::adopt(new WebGLTexture());
+    texture->setOrigin(context);
     texture->name = GLState::genTexture();
     if (ImageCache* cache = webglImageCache()) cache->registerTexture(texture.get());
     return texture;

@@ -4,9 +4,12 @@
 
 #include "engine/core/script/script_object.h"
 #include "engine/gl/image_cache.h"
+#include "engine/gl/webgl/webgl_element_indices.h"
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -46,9 +49,22 @@ private:
     T* object_ = nullptr;
 };
 
+// The WebGL context that made an object, held weakly: WebGL refuses objects of another context,
+// and of a context that is gone (whose identity no new context can take).
+class WebGLObjectOrigin {
+public:
+    bool madeBy(const WebGLRenderingContextBase& context) const;
+
+protected:
+    void setOrigin(const WebGLRenderingContextBase& context);
+
+private:
+    std::weak_ptr<const int> origin_;
+};
+
 // Each record's script class is set by the script bindings when they register it; until then a
 // record has no wrapper.
-class WebGLBuffer : public ScriptObject {
+class WebGLBuffer : public ScriptObject, public WebGLObjectOrigin {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -59,12 +75,19 @@ public:
     void createWrapper(JSContextRef ctx) override;
 
     GLuint name = 0;
+    // The target it was first bound to (0 before): WebGL never lets a buffer change targets, so
+    // an element buffer's indices are always known.
+    GLenum target = 0;
+    // The size GL holds, as bufferData left it.
+    int64_t byteLength = 0;
+    // An element buffer's indices (empty for an array buffer).
+    WebGLElementIndices indices;
 
 private:
     WebGLBuffer() : ScriptObject(kTypeTag) {}
 };
 
-class WebGLFramebuffer : public ScriptObject {
+class WebGLFramebuffer : public ScriptObject, public WebGLObjectOrigin {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -92,7 +115,7 @@ private:
     WebGLRenderingContextBase* creator_ = nullptr;
 };
 
-class WebGLRenderbuffer : public ScriptObject {
+class WebGLRenderbuffer : public ScriptObject, public WebGLObjectOrigin {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -107,7 +130,7 @@ private:
     WebGLRenderbuffer() : ScriptObject(kTypeTag) {}
 };
 
-class WebGLShader : public ScriptObject {
+class WebGLShader : public ScriptObject, public WebGLObjectOrigin {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -123,7 +146,7 @@ private:
     WebGLShader() : ScriptObject(kTypeTag) {}
 };
 
-class WebGLProgram : public ScriptObject {
+class WebGLProgram : public ScriptObject, public WebGLObjectOrigin {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -153,7 +176,7 @@ private:
 
 // The texture record; its registry part (upload record, source path, flags) is what the texture
 // registry reads and writes.
-class WebGLTexture : public ScriptObject, public CachedTexture {
+class WebGLTexture : public ScriptObject, public CachedTexture, public WebGLObjectOrigin {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -161,7 +184,7 @@ public:
     // glGenTextures, then entered in the current engine context's texture registry.
     static NativeRef<WebGLTexture> create(WebGLRenderingContextBase& context);
     // A record around a GL texture that exists already (a canvas's render target): no GL call, not
-    // in the registry.
+    // in the registry, made by no WebGL context.
     explicit WebGLTexture(GLuint existingName);
     ~WebGLTexture() override;
     void createWrapper(JSContextRef ctx) override;

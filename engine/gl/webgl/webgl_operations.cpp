@@ -18,14 +18,13 @@ struct WebGLScreenRect {
     GLsizei height;
 };
 
-// x' = trunc(x × scaleX + offsetX) and so on, in single precision.
+// x' = trunc(x × scaleX + offsetX) and so on, in single precision (saturated, not overflowed).
 WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
     const float sx = StageMetrics::getScaleX();
     const float sy = StageMetrics::getScaleY();
-    return {static_cast<GLint>(static_cast<float>(x) * sx + StageMetrics::getOffsetX()),
-            static_cast<GLint>(static_cast<float>(y) * sy + StageMetrics::getOffsetY()),
-            static_cast<GLsizei>(static_cast<float>(width) * sx),
-            static_cast<GLsizei>(static_cast<float>(height) * sy)};
+    return {webglTruncSaturated(static_cast<float>(x) * sx + StageMetrics::getOffsetX()),
+            webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getOffsetY()),
+            webglTruncSaturated(static_cast<float>(width) * sx), webglTruncSaturated(static_cast<float>(height) * sy)};
 }
 
 }  // namespace
@@ -49,48 +48,61 @@ NativeRef<WebGLRenderbuffer> WebGLRenderingContextBase::createRenderbuffer() {
 NativeRef<WebGLShader> WebGLRenderingContextBase::createShader(GLenum type) { return WebGLShader::create(*this, type); }
 NativeRef<WebGLTexture> WebGLRenderingContextBase::createTexture() { return WebGLTexture::create(*this); }
 
+bool WebGLRenderingContextBase::refuseForeign(const WebGLObjectOrigin* object) {
+    if (!object || object->madeBy(*this)) return false;
+    recordError(GL_INVALID_OPERATION);
+    return true;
+}
+
+bool WebGLRenderingContextBase::refuseUnbindable(const WebGLObjectOrigin* object, GLuint name) {
+    if (refuseForeign(object)) return true;
+    if (!object || name != 0) return false;
+    recordError(GL_INVALID_OPERATION);
+    return true;
+}
+
 void WebGLRenderingContextBase::deleteBuffer(WebGLBuffer* buffer) {
-    if (!makeContextCurrent() || !buffer) return;
+    if (!makeContextCurrent() || !buffer || refuseForeign(buffer)) return;
     GLState::deleteBuffer(buffer->name);
     buffer->name = 0;
+    buffer->byteLength = 0;
+    buffer->indices.clear();
     if (boundArrayBuffer.get() == buffer) boundArrayBuffer.reset();
     if (boundElementArrayBuffer.get() == buffer) boundElementArrayBuffer.reset();
-    // GL has turned the attribute arrays reading this buffer into client-memory pointers.
-    for (size_t i = 0; i < attribBuffers_.size(); ++i) {
-        if (attribBuffers_[i].get() != buffer) continue;
-        attribBuffers_[i].reset();
-        attribBufferDeleted_[i] = 1;
-    }
+    // GL has turned the attribute arrays reading this buffer into client-memory pointers: with
+    // no buffer left they stop every draw.
+    for (WebGLRef<WebGLBuffer>& attribBuffer : attribBuffers_)
+        if (attribBuffer.get() == buffer) attribBuffer.reset();
 }
 
 void WebGLRenderingContextBase::deleteFramebuffer(WebGLFramebuffer* framebuffer) {
-    if (!makeContextCurrent() || !framebuffer) return;
+    if (!makeContextCurrent() || !framebuffer || refuseForeign(framebuffer)) return;
     framebuffer->deleteName();
     if (boundFramebuffer.get() == framebuffer) bindFramebuffer(GL_FRAMEBUFFER, nullptr);
 }
 
 void WebGLRenderingContextBase::deleteProgram(WebGLProgram* program) {
-    if (!makeContextCurrent() || !program) return;
+    if (!makeContextCurrent() || !program || refuseForeign(program)) return;
     GLState::deleteProgram(program->name);
     program->name = 0;
     if (currentProgram.get() == program) currentProgram.reset();
 }
 
 void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuffer) {
-    if (!makeContextCurrent() || !renderbuffer) return;
+    if (!makeContextCurrent() || !renderbuffer || refuseForeign(renderbuffer)) return;
     glDeleteRenderbuffers(1, &renderbuffer->name);
     renderbuffer->name = 0;
     if (boundRenderbuffer.get() == renderbuffer) boundRenderbuffer.reset();
 }
 
 void WebGLRenderingContextBase::deleteShader(WebGLShader* shader) {
-    if (!makeContextCurrent() || !shader) return;
+    if (!makeContextCurrent() || !shader || refuseForeign(shader)) return;
     GLState::deleteShader(shader->name);
     shader->name = 0;
 }
 
 void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
-    if (!makeContextCurrent() || !texture) return;
+    if (!makeContextCurrent() || !texture || refuseForeign(texture)) return;
     const GLuint old = texture->name;
     texture->name = 0;
     GLState::deleteTexture(old);
@@ -101,11 +113,16 @@ void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
 // Operations, in WebGL order
 
 void WebGLRenderingContextBase::activeTexture(GLenum unit) {
-    if (makeContextCurrent()) GLState::activeTexture(unit);
+    if (!makeContextCurrent()) return;
+    if (unit < GL_TEXTURE0 || uint64_t{unit} - GL_TEXTURE0 >= static_cast<uint64_t>(shadow().unitCount)) {
+        recordError(GL_INVALID_ENUM);
+        return;
+    }
+    GLState::activeTexture(unit);
 }
 
 void WebGLRenderingContextBase::attachShader(WebGLProgram* program, WebGLShader* shader) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent() || refuseForeign(program) || refuseForeign(shader)) return;
     if (!WebGLProgram::attachShader(program, shader)) LARCH_LOGE("%s attachShader error", "attachShader");
     if (program && shader) GLState::attachShader(program->name, shader->name);
 }
@@ -117,7 +134,18 @@ void WebGLRenderingContextBase::bindAttribLocation(WebGLProgram* program, GLuint
 }
 
 void WebGLRenderingContextBase::bindBuffer(GLenum target, WebGLBuffer* buffer) {
-    if (!makeContextCurrent() || !buffer) return;
+    if (!makeContextCurrent() || !buffer || refuseUnbindable(buffer, buffer->name)) return;
+    if (target != GL_ARRAY_BUFFER && target != GL_ELEMENT_ARRAY_BUFFER) {
+        recordError(GL_INVALID_ENUM);
+        return;
+    }
+    // A buffer keeps its first target: an element buffer's indices are known only from its own
+    // uploads.
+    if (buffer->target != 0 && buffer->target != target) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    buffer->target = target;
     if (target == GL_ARRAY_BUFFER) boundArrayBuffer.reset(buffer);
     if (target == GL_ELEMENT_ARRAY_BUFFER) boundElementArrayBuffer.reset(buffer);
     GLState::bindBuffer(target, buffer->name);
@@ -125,6 +153,9 @@ void WebGLRenderingContextBase::bindBuffer(GLenum target, WebGLBuffer* buffer) {
 
 void WebGLRenderingContextBase::bindFramebuffer(GLenum target, WebGLFramebuffer* framebuffer) {
     if (!makeContextCurrent() || target != GL_FRAMEBUFFER) return;
+    // A deleted framebuffer has no name left: binding it would bind GL's framebuffer 0, not this
+    // context's own default.
+    if (framebuffer && refuseUnbindable(framebuffer, framebuffer->name)) return;
     const GLuint name = framebuffer ? framebuffer->name : defaultFramebuffer;
     boundFramebuffer.reset(framebuffer);
     GLState::bindFramebuffer(target, name);
@@ -133,12 +164,14 @@ void WebGLRenderingContextBase::bindFramebuffer(GLenum target, WebGLFramebuffer*
 
 void WebGLRenderingContextBase::bindRenderbuffer(GLenum target, WebGLRenderbuffer* renderbuffer) {
     if (!makeContextCurrent() || target != GL_RENDERBUFFER) return;
+    if (renderbuffer && refuseUnbindable(renderbuffer, renderbuffer->name)) return;
     boundRenderbuffer.reset(renderbuffer);
     GLState::bindRenderbuffer(target, renderbuffer ? renderbuffer->name : 0);
 }
 
 void WebGLRenderingContextBase::bindTexture(GLenum target, WebGLTexture* texture) {
     if (!makeContextCurrent()) return;
+    if (texture && refuseUnbindable(texture, texture->name)) return;
     const GLuint name = texture ? texture->name : 0;
     if (static_cast<int32_t>(name) < 0)
         LARCH_LOGE("texture id = %d is inValid in %s", static_cast<int32_t>(name), "bindTexture");
@@ -165,30 +198,6 @@ void WebGLRenderingContextBase::blendFunc(GLenum src, GLenum dst) {
 
 void WebGLRenderingContextBase::blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha) {
     if (makeContextCurrent()) GLState::blendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha);
-}
-
-void WebGLRenderingContextBase::bufferData(GLenum target, GLsizeiptr size, GLenum usage) {
-    if (makeContextCurrent()) glBufferData(target, size, nullptr, usage);
-}
-
-void WebGLRenderingContextBase::bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
-    if (makeContextCurrent()) glBufferData(target, size, data, usage);
-}
-
-void WebGLRenderingContextBase::bufferData(GLenum target, std::span<const uint8_t> data, GLenum usage) {
-    if (makeContextCurrent()) glBufferData(target, static_cast<GLsizeiptr>(data.size()), data.data(), usage);
-}
-
-void WebGLRenderingContextBase::bufferData(GLenum target, const ScriptValue& data, GLenum usage) {
-    if (data.kind() == kValueNumber) {
-        bufferData(target, static_cast<GLsizeiptr>(data.number()), usage);
-    } else if (isBufferKind(data.kind())) {
-        bufferData(target, static_cast<GLsizeiptr>(data.byteLength()), data.bytes(), usage);
-    }
-}
-
-void WebGLRenderingContextBase::bufferSubData(GLenum target, GLintptr offset, std::span<const uint8_t> data) {
-    if (makeContextCurrent()) glBufferSubData(target, offset, static_cast<GLsizeiptr>(data.size()), data.data());
 }
 
 GLenum WebGLRenderingContextBase::checkFramebufferStatus(GLenum target) {
@@ -230,6 +239,12 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
     if (!makeContextCurrent()) return;
     WebGLScreenRect rect{x, y, width, height};
     if (mapsToScreen()) rect = webglToScreen(x, y, width, height);
+    // The texture takes the size GL is given, so the mapped size must fit as well.
+    if (checkTexImageSize(target, level, width, height) != GL_NO_ERROR ||
+        checkTexImageSize(target, level, rect.width, rect.height) != GL_NO_ERROR) {
+        recordError(GL_INVALID_VALUE);
+        return;
+    }
     glCopyTexImage2D(target, level, internalformat, rect.x, rect.y, rect.width, rect.height, border);
 }
 
@@ -238,6 +253,11 @@ void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GL
     if (!makeContextCurrent()) return;
     WebGLScreenRect rect{x, y, width, height};
     if (mapsToScreen()) rect = webglToScreen(x, y, width, height);
+    if (checkTexSubImageRect(target, level, xoffset, yoffset, width, height) != GL_NO_ERROR ||
+        checkTexSubImageRect(target, level, xoffset, yoffset, rect.width, rect.height) != GL_NO_ERROR) {
+        recordError(GL_INVALID_VALUE);
+        return;
+    }
     GLState::copyTexSubImage2D(target, level, xoffset, yoffset, rect.x, rect.y, rect.width, rect.height);
 }
 
@@ -260,7 +280,7 @@ void WebGLRenderingContextBase::depthRange(GLfloat zNear, GLfloat zFar) {
 }
 
 void WebGLRenderingContextBase::detachShader(WebGLProgram* program, WebGLShader* shader) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent() || refuseForeign(program) || refuseForeign(shader)) return;
     if (!WebGLProgram::detachShader(program, shader)) LARCH_LOGE("%s detachShader error", "detachShader");
     if (program && shader) glDetachShader(program->name, shader->name);
 }
@@ -273,17 +293,10 @@ void WebGLRenderingContextBase::disableVertexAttribArray(GLuint index) {
     if (makeContextCurrent()) GLState::disableVertexAttribArray(index);
 }
 
-bool WebGLRenderingContextBase::drawReadsDeletedBuffer() const {
-    const std::vector<GLVertexAttrib>& attribs = shadow().vertexAttribs;
-    for (size_t i = 0; i < attribBufferDeleted_.size() && i < attribs.size(); ++i)
-        if (attribBufferDeleted_[i] && attribs[i].enabled) return true;
-    return false;
-}
-
 void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei count) {
     if (!makeContextCurrent()) return;
-    if (drawReadsDeletedBuffer()) {
-        recordError(GL_INVALID_OPERATION);
+    if (const GLenum error = validateDrawArrays(mode, first, count); error != GL_NO_ERROR) {
+        recordError(error);
         return;
     }
     GLState::drawArrays(mode, first, count);
@@ -292,9 +305,8 @@ void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei cou
 
 void WebGLRenderingContextBase::drawElements(GLenum mode, GLsizei count, GLenum type, GLintptr offset) {
     if (!makeContextCurrent()) return;
-    // Without an element buffer GL would read the offset as a client-memory address.
-    if (shadow().elementArrayBuffer == 0 || drawReadsDeletedBuffer()) {
-        recordError(GL_INVALID_OPERATION);
+    if (const GLenum error = validateDrawElements(mode, count, type, offset); error != GL_NO_ERROR) {
+        recordError(error);
         return;
     }
     const void* pointer = reinterpret_cast<const void*>(offset);
@@ -324,7 +336,7 @@ void WebGLRenderingContextBase::flush() {
 
 void WebGLRenderingContextBase::framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum renderbuffertarget,
                                                         WebGLRenderbuffer* renderbuffer) {
-    if (!makeContextCurrent() || !renderbuffer) return;
+    if (!makeContextCurrent() || !renderbuffer || refuseForeign(renderbuffer)) return;
     framebufferRenderbufferId(target, attachment, renderbuffertarget, renderbuffer->name);
 }
 
@@ -336,7 +348,8 @@ void WebGLRenderingContextBase::framebufferRenderbufferId(GLenum target, GLenum 
 
 void WebGLRenderingContextBase::framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget,
                                                      WebGLTexture* texture, GLint level) {
-    if (!makeContextCurrent() || shadow().framebuffer == 0 || !texture || texture->name == 0) return;
+    if (!makeContextCurrent() || refuseForeign(texture)) return;
+    if (shadow().framebuffer == 0 || !texture || texture->name == 0) return;
     GLState::framebufferTexture2D(target, attachment, textarget, texture->name, level);
 }
 
@@ -507,6 +520,10 @@ void WebGLRenderingContextBase::polygonOffset(GLfloat factor, GLfloat units) {
 void WebGLRenderingContextBase::renderbufferStorage(GLenum target, GLenum internalformat, GLsizei width,
                                                     GLsizei height) {
     if (!makeContextCurrent() || target != GL_RENDERBUFFER) return;
+    if (width < 0 || height < 0 || width > maxRenderbufferSize || height > maxRenderbufferSize) {
+        recordError(GL_INVALID_VALUE);
+        return;
+    }
     switch (internalformat) {
         case GL_RGBA4:
         case GL_RGB5_A1:
@@ -646,6 +663,7 @@ void WebGLRenderingContextBase::uniformMatrix4fv(GLint location, GLboolean trans
 
 void WebGLRenderingContextBase::useProgram(WebGLProgram* program) {
     if (!makeContextCurrent()) return;
+    if (program && refuseUnbindable(program, program->name)) return;
     currentProgram.reset(program);
     GLState::useProgram(program ? program->name : 0);
 }
@@ -677,30 +695,6 @@ void WebGLRenderingContextBase::vertexAttrib3fv(GLuint index, std::span<const GL
 }
 void WebGLRenderingContextBase::vertexAttrib4fv(GLuint index, std::span<const GLfloat> data) {
     if (makeContextCurrent() && data.size() >= 4) glVertexAttrib4fv(index, data.data());
-}
-
-void WebGLRenderingContextBase::growAttribTables(GLuint index) {
-    if (index < attribBuffers_.size()) return;
-    attribBuffers_.resize(index + 1);
-    attribBufferDeleted_.resize(index + 1, 0);
-}
-
-void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
-                                                    GLsizei stride, GLintptr offset) {
-    if (!makeContextCurrent()) return;
-    // Without a buffer GL would read the offset as a client-memory address.
-    const GLuint buffer = shadow().arrayBuffer;
-    if (buffer == 0) {
-        recordError(GL_INVALID_OPERATION);
-        return;
-    }
-    GLState::vertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<const void*>(offset));
-    if (index >= shadow().vertexAttribs.size()) return;
-    growAttribTables(index);
-    // The attribute keeps reading the buffer: it is held so that dropping it does not delete it.
-    attribBuffers_[index].reset(boundArrayBuffer && boundArrayBuffer->name == buffer ? boundArrayBuffer.get()
-                                                                                     : nullptr);
-    attribBufferDeleted_[index] = 0;
 }
 
 void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsizei height) {

@@ -75,14 +75,6 @@ GLint webglPackAlignmentInGL() {
     return alignment;
 }
 
-// trunc(v) as an int, saturated (NaN 0), so that an absurd size is rejected rather than wrapped.
-int webglTruncSaturated(float value) {
-    if (std::isnan(value)) return 0;
-    if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
-    if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
-    return static_cast<int>(value);
-}
-
 // Packs padded rows into rows of exactly rowBytes, in place.
 void webglCompactRows(std::vector<uint8_t>& pixels, const WebGLReadLayout& layout, GLsizei height) {
     if (layout.stride == layout.rowBytes) return;
@@ -105,17 +97,18 @@ size_t WebGLRenderingContextBase::bytesPerElement(GLenum type) {
     }
 }
 
-void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+bool WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                                            GLenum type, std::span<uint8_t> pixels, int elementKind) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent()) return false;
     const int wanted = webglReadElementKind(type);
-    if (wanted == kElementNone || elementKind != wanted) return;
+    if (wanted == kElementNone || elementKind != wanted) return false;
     const std::optional<WebGLReadLayout> layout =
         webglReadLayout(width, height, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), maxViewportDims);
-    if (!layout || pixels.size() != layout->total) return;
+    if (!layout || pixels.size() != layout->total) return false;
     glFlush();
-    if (!pixels.data()) return;
+    if (!pixels.data()) return false;
     glReadPixels(x, y, width, height, format, type, pixels.data());
+    return true;
 }
 
 bool WebGLRenderingContextBase::readPixelsToBuffer(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,

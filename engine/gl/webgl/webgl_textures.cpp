@@ -76,6 +76,21 @@ void webglFlipRows(std::span<uint8_t> pixels, const WebGLRowLayout& layout, GLsi
     }
 }
 
+bool webglIsCubeFace(GLenum target) {
+    return target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
+}
+
+// A level's image fits when the size is within the limit shifted by the level; levels past
+// log2(limit) have no image at all. In 64 bits, so that offset + size cannot wrap.
+GLenum webglCheckLevelSize(GLint limit, GLint level, int64_t width, int64_t height) {
+    if (level < 0 || width < 0 || height < 0) return GL_INVALID_VALUE;
+    int maxLevel = -1;
+    for (uint32_t rest = limit > 0 ? static_cast<uint32_t>(limit) : 0; rest != 0; rest >>= 1) ++maxLevel;
+    if (level > maxLevel) return GL_INVALID_VALUE;
+    const int64_t levelLimit = int64_t{limit} >> level;
+    return width > levelLimit || height > levelLimit ? GL_INVALID_VALUE : GL_NO_ERROR;
+}
+
 bool webglImageTypeMatchesFormat(GLenum format, GLenum type) {
     if (type == GL_UNSIGNED_BYTE) return true;
     if (format == GL_RGB) return type == GL_UNSIGNED_SHORT_5_6_5;
@@ -84,6 +99,18 @@ bool webglImageTypeMatchesFormat(GLenum format, GLenum type) {
 }
 
 }  // namespace
+
+GLenum WebGLRenderingContextBase::checkTexImageSize(GLenum target, GLint level, GLsizei width,
+                                                     GLsizei height) const {
+    return webglCheckLevelSize(webglIsCubeFace(target) ? maxCubeMapTextureSize : maxTextureSize, level, width, height);
+}
+
+GLenum WebGLRenderingContextBase::checkTexSubImageRect(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                                        GLsizei width, GLsizei height) const {
+    if (xoffset < 0 || yoffset < 0 || width < 0 || height < 0) return GL_INVALID_VALUE;
+    return webglCheckLevelSize(webglIsCubeFace(target) ? maxCubeMapTextureSize : maxTextureSize, level,
+                               int64_t{xoffset} + width, int64_t{yoffset} + height);
+}
 
 std::optional<size_t> WebGLRenderingContextBase::uploadByteCount(GLsizei width, GLsizei height, GLenum format,
                                                                  GLenum type, GLint alignment, bool allowFloat) {
@@ -100,6 +127,11 @@ void WebGLRenderingContextBase::uploadTexImage2D(GLenum target, GLint level, GLi
     if (maxTextureSize < width || maxTextureSize < height)
         LARCH_LOGW("The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", width, height,
                    maxTextureSize);
+    // GL must never see such a size: the driver aborts on some of them.
+    if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
     const GLint recorded = shadow().unpackAlignment;
     if (format == GL_RGBA || recorded == 1) {
         GLState::texImage2D(target, level, internalformat, width, height, border, format, type, pixels);
@@ -117,6 +149,11 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
         // Large enough for one pixel of any format and type GL accepts here.
         static const uint8_t kZeroPixel[16] = {};
         glTexImage2D(target, level, static_cast<GLint>(internalformat), 1, 1, 0, format, type, kZeroPixel);
+        return;
+    }
+    if (const GLenum error = checkTexImageSize(target, level, image->width(), image->height());
+        error != GL_NO_ERROR) {
+        recordError(error);
         return;
     }
     if (internalformat != format) {
@@ -139,6 +176,11 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint int
                                            GLsizei height, GLint border, GLenum format, GLenum type,
                                            std::span<uint8_t> pixels) {
     if (!makeContextCurrent()) return;
+    // Refused before the pixels are touched; the guarded upload logs the size.
+    if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
+        uploadTexImage2D(target, level, internalformat, width, height, border, format, type, nullptr);
+        return;
+    }
     if (pixels.data()) {
         // GL reads rows at its unpack alignment; the upload below forces 1 for non-RGBA data.
         const GLint alignment = (format == GL_RGBA || shadow().unpackAlignment == 1) ? webglUnpackAlignmentInGL() : 1;
@@ -180,6 +222,11 @@ void WebGLRenderingContextBase::texSubImage2DWithImage(GLenum target, GLint leve
             ImageCodec::decodeFromMemory(image->sourceBytes(), &width, &height, type, components, premultiply, flipY);
     }
     if (!pixels) return;
+    if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
+        error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
     // The decoded size, not the header's: GL reads exactly the block that was decoded.
     const GLint recorded = shadow().unpackAlignment;
     if (recorded != 1) GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -191,6 +238,11 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
                                               GLsizei height, GLenum format, GLenum type,
                                               std::span<const uint8_t> pixels) {
     if (!makeContextCurrent()) return;
+    if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
+        error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
     if (!pixels.data()) {
         GLState::texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, nullptr);
         return;
@@ -204,6 +256,10 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
 void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width,
                                                      GLsizei height, GLint border, std::span<const uint8_t> data) {
     if (!makeContextCurrent()) return;
+    if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
     glCompressedTexImage2D(target, level, internalformat, width, height, border, static_cast<GLsizei>(data.size()),
                            data.data());
 }
@@ -212,6 +268,11 @@ void WebGLRenderingContextBase::compressedTexSubImage2D(GLenum target, GLint lev
                                                         GLsizei width, GLsizei height, GLenum format,
                                                         std::span<const uint8_t> data) {
     if (!makeContextCurrent()) return;
+    if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
+        error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
     glCompressedTexSubImage2D(target, level, xoffset, yoffset, width, height, format, static_cast<GLsizei>(data.size()),
                               data.data());
 }

@@ -54,7 +54,8 @@ JSValueRef webglTexSubImage2D(JSContextRef ctx, WebGLBase& gl, size_t argc, cons
     return nullptr;
 }
 
-// readPixels writes straight into a typed array; a plain array gets the bytes when the call ends.
+// readPixels writes straight into a typed array; a plain array gets the bytes when the call ends,
+// and stays as it was when the read is refused.
 JSValueRef webglReadPixels(JSContextRef ctx, WebGLBase& gl, size_t argc, const JSValueRef argv[]) {
     const Arg<int> x(ctx, ScriptNumbers::argAt(ctx, argc, argv, 0));
     const Arg<int> y(ctx, ScriptNumbers::argAt(ctx, argc, argv, 1));
@@ -64,8 +65,9 @@ JSValueRef webglReadPixels(JSContextRef ctx, WebGLBase& gl, size_t argc, const J
     const Arg<unsigned> type(ctx, ScriptNumbers::argAt(ctx, argc, argv, 5));
     OutByteArrayArg out(ctx, ScriptNumbers::argAt(ctx, argc, argv, 6));
     auto* bytes = static_cast<uint8_t*>(out.bytes());
-    gl.readPixels(x.get(), y.get(), width.get(), height.get(), format.get(), type.get(),
-                  {bytes, bytes ? out.byteLength() : 0}, out.elementKind());
+    if (!gl.readPixels(x.get(), y.get(), width.get(), height.get(), format.get(), type.get(),
+                       {bytes, bytes ? out.byteLength() : 0}, out.elementKind()))
+        out.discard();
     return nullptr;
 }
 

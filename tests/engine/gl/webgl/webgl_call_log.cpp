@@ -60,6 +60,47 @@ void GL_APIENTRY glAttachShader(GLuint program, GLuint shader) {
     real(program, shader);
 }
 
+void GL_APIENTRY glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    static auto real = webglCallLogReal<void (*)(GLenum, GLsizeiptr, const void*, GLenum)>("glBufferData");
+    webglRecord("glBufferData", {double(target), double(size), webglGiven(data), double(usage)});
+    real(target, size, data, usage);
+}
+
+void GL_APIENTRY glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+    static auto real = webglCallLogReal<void (*)(GLenum, GLintptr, GLsizeiptr, const void*)>("glBufferSubData");
+    webglRecord("glBufferSubData", {double(target), double(offset), double(size)});
+    real(target, offset, size, data);
+}
+
+void GL_APIENTRY glCompressedTexImage2D(GLenum target, GLint level, GLenum format, GLsizei width, GLsizei height,
+                                        GLint border, GLsizei imageSize, const void* data) {
+    static auto real =
+        webglCallLogReal<void (*)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*)>(
+            "glCompressedTexImage2D");
+    webglRecord("glCompressedTexImage2D", {double(target), double(level), double(format), double(width),
+                                           double(height), double(border), double(imageSize)});
+    real(target, level, format, width, height, border, imageSize, data);
+}
+
+void GL_APIENTRY glCompressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                                           GLsizei height, GLenum format, GLsizei imageSize, const void* data) {
+    static auto real =
+        webglCallLogReal<void (*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLsizei, const void*)>(
+            "glCompressedTexSubImage2D");
+    webglRecord("glCompressedTexSubImage2D", {double(target), double(level), double(xoffset), double(yoffset),
+                                              double(width), double(height), double(format), double(imageSize)});
+    real(target, level, xoffset, yoffset, width, height, format, imageSize, data);
+}
+
+void GL_APIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum format, GLint x, GLint y, GLsizei width,
+                                  GLsizei height, GLint border) {
+    static auto real =
+        webglCallLogReal<void (*)(GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint)>("glCopyTexImage2D");
+    webglRecord("glCopyTexImage2D", {double(target), double(level), double(format), double(x), double(y),
+                                     double(width), double(height), double(border)});
+    real(target, level, format, x, y, width, height, border);
+}
+
 void GL_APIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
                                      GLsizei width, GLsizei height) {
     static auto real =

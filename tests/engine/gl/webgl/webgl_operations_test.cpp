@@ -19,15 +19,6 @@ using webgltest::WebGLTest;
 
 class WebGLOperationsTest : public WebGLTest {
 protected:
-    // The calls an operation makes, without the state queries made along the way.
-    static std::vector<std::string> callsOf(const std::function<void()>& operation) {
-        webgltest::startCallLog();
-        operation();
-        std::vector<std::string> calls = webgltest::stopCallLog();
-        std::erase_if(calls, [](const std::string& call) { return call.starts_with("glGetIntegerv"); });
-        return calls;
-    }
-
     // Window 160 x 240 at ratio 2 with the canvas at (5, 0): scale 2, offset (10, 0).
     static void screenScaledByTwo() {
         StageMetrics::setScreen(160, 240, 2);

@@ -8,12 +8,14 @@
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image_cache.h"
 #include "engine/gl/webgl/webgl_context.h"
+#include "tests/engine/gl/webgl/webgl_call_log.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,15 @@ protected:
     }
 
     GLContext* primary() const { return engine->glContext.get(); }
+
+    // The calls an operation makes, without the state queries made along the way.
+    static std::vector<std::string> callsOf(const std::function<void()>& operation) {
+        startCallLog();
+        operation();
+        std::vector<std::string> calls = stopCallLog();
+        std::erase_if(calls, [](const std::string& call) { return call.starts_with("glGetIntegerv"); });
+        return calls;
+    }
 
     // A context in runtime mode 1, so that it draws into its own drawing-buffer texture.
     NativeRef<WebGLRenderingContext> offscreenContext(int width, int height) {

@@ -102,6 +102,12 @@ TEST_F(WebGLReadbackTest, ReadPixelsNeedsAnArrayOfExactlyWhatGLWrites) {
     EXPECT_EQ(evalString("var plain = [9, 9, 9, 9]; gl.readPixels(0, 1, 1, 1, RGBA, UNSIGNED_BYTE, plain);"
                          "plain.join()"),
               "0,255,0,255");
+    // A refused read leaves a plain array as it was: one of the wrong length, or a type never read.
+    EXPECT_EQ(evalString("var wrong = [9, 9, 9]; gl.readPixels(0, 1, 1, 1, RGBA, UNSIGNED_BYTE, wrong);"
+                         "gl.readPixels(0, 1, 1, 1, RGBA, FLOAT, wrong); wrong.join()"),
+              "9,9,9");
+    EXPECT_EQ(evalString("var four = [9, 9, 9, 9]; gl.readPixels(0, 1, 1, 1, RGBA, FLOAT, four); four.join()"),
+              "9,9,9,9");
 }
 
 TEST_F(WebGLReadbackTest, ReadSizesAreCheckedIn64BitsWithThePackAlignment) {

@@ -1,0 +1,197 @@
+// Buffer uploads with the sizes (and element indices) they leave, and the checks a draw passes
+// against them before GL may read a vertex: GL itself reads past a buffer's end unchecked.
+#include "engine/gl/gl_state.h"
+#include "engine/gl/webgl/webgl_context.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+namespace larch {
+namespace {
+
+bool webglIsBufferTarget(GLenum target) { return target == GL_ARRAY_BUFFER || target == GL_ELEMENT_ARRAY_BUFFER; }
+
+bool webglIsBufferUsage(GLenum usage) {
+    return usage == GL_STREAM_DRAW || usage == GL_STATIC_DRAW || usage == GL_DYNAMIC_DRAW;
+}
+
+// Bytes of one component of a vertex attribute type WebGL 1 takes; 0 for any other type.
+GLsizei webglAttribComponentBytes(GLenum type) {
+    switch (type) {
+        case GL_BYTE:
+        case GL_UNSIGNED_BYTE: return 1;
+        case GL_SHORT:
+        case GL_UNSIGNED_SHORT: return 2;
+        case GL_FLOAT: return 4;
+        default: return 0;
+    }
+}
+
+// GL_NO_ERROR for a pointer WebGL 1 takes. The draw checks read the recorded pointer, so GL must
+// never keep an older one than the record holds.
+GLenum webglCheckAttribPointer(GLuint index, size_t attribCount, GLint size, GLenum type, GLsizei stride,
+                               GLintptr offset) {
+    if (index >= attribCount || size < 1 || size > 4 || stride < 0 || stride > 255 || offset < 0)
+        return GL_INVALID_VALUE;
+    const GLsizei component = webglAttribComponentBytes(type);
+    if (component == 0) return GL_INVALID_ENUM;
+    if (stride % component != 0 || offset % component != 0) return GL_INVALID_OPERATION;
+    return GL_NO_ERROR;
+}
+
+}  // namespace
+
+// Uploads
+
+void WebGLRenderingContextBase::storeBufferData(GLenum target, int64_t size, const void* data, GLenum usage) {
+    if (!makeContextCurrent()) return;
+    if (!webglIsBufferTarget(target) || !webglIsBufferUsage(usage)) {
+        recordError(GL_INVALID_ENUM);
+        return;
+    }
+    if (size < 0) {
+        recordError(GL_INVALID_VALUE);
+        return;
+    }
+    const bool elements = target == GL_ELEMENT_ARRAY_BUFFER;
+    WebGLBuffer* buffer = elements ? boundElementArrayBuffer.get() : boundArrayBuffer.get();
+    const GLuint boundName = elements ? shadow().elementArrayBuffer : shadow().arrayBuffer;
+    if (!buffer || buffer->name == 0 || buffer->name != boundName) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    // GL's size query answers in 32 bits, and an element buffer is copied here as well.
+    if (size > INT32_MAX || (elements && !buffer->indices.assign(static_cast<size_t>(size), data))) {
+        recordError(GL_OUT_OF_MEMORY);
+        return;
+    }
+    // Indices go to GL from the copy: without data GL's store would hold whatever it held, and the
+    // draw checks would not know its largest index.
+    if (elements) data = buffer->indices.bytes().data();
+    glBufferData(target, static_cast<GLsizeiptr>(size), data, usage);
+    // What GL really holds: a store it could not allocate is empty.
+    GLint stored = 0;
+    glGetBufferParameteriv(target, GL_BUFFER_SIZE, &stored);
+    buffer->byteLength = stored == size ? size : 0;
+    if (buffer->byteLength != size) buffer->indices.clear();
+}
+
+void WebGLRenderingContextBase::bufferData(GLenum target, GLsizeiptr size, GLenum usage) {
+    storeBufferData(target, size, nullptr, usage);
+}
+
+void WebGLRenderingContextBase::bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    storeBufferData(target, size, data, usage);
+}
+
+void WebGLRenderingContextBase::bufferData(GLenum target, std::span<const uint8_t> data, GLenum usage) {
+    storeBufferData(target, static_cast<int64_t>(data.size()), data.data(), usage);
+}
+
+void WebGLRenderingContextBase::bufferData(GLenum target, const ScriptValue& data, GLenum usage) {
+    if (data.kind() == kValueNumber) {
+        // Truncated; NaN is 0, and a number past 64 bits is simply too large (not wrapped).
+        const double number = std::isnan(data.number()) ? 0 : std::trunc(data.number());
+        const int64_t size = number < 0 ? -1 : number >= 0x1p62 ? INT64_MAX : static_cast<int64_t>(number);
+        storeBufferData(target, size, nullptr, usage);
+    } else if (isBufferKind(data.kind())) {
+        storeBufferData(target, static_cast<int64_t>(data.byteLength()), data.bytes(), usage);
+    }
+}
+
+void WebGLRenderingContextBase::bufferSubData(GLenum target, GLintptr offset, std::span<const uint8_t> data) {
+    if (!makeContextCurrent()) return;
+    if (!webglIsBufferTarget(target)) {
+        recordError(GL_INVALID_ENUM);
+        return;
+    }
+    const bool elements = target == GL_ELEMENT_ARRAY_BUFFER;
+    WebGLBuffer* buffer = elements ? boundElementArrayBuffer.get() : boundArrayBuffer.get();
+    const GLuint boundName = elements ? shadow().elementArrayBuffer : shadow().arrayBuffer;
+    if (!buffer || buffer->name == 0 || buffer->name != boundName) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    if (offset < 0 || static_cast<uint64_t>(offset) > static_cast<uint64_t>(buffer->byteLength) ||
+        data.size() > static_cast<uint64_t>(buffer->byteLength - offset)) {
+        recordError(GL_INVALID_VALUE);
+        return;
+    }
+    glBufferSubData(target, offset, static_cast<GLsizeiptr>(data.size()), data.data());
+    if (elements) buffer->indices.update(static_cast<size_t>(offset), data);
+}
+
+// What draws read
+
+void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
+                                                    GLsizei stride, GLintptr offset) {
+    if (!makeContextCurrent()) return;
+    // Without a buffer GL would read the offset as a client-memory address.
+    const GLuint buffer = shadow().arrayBuffer;
+    if (buffer == 0) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    const GLenum error = webglCheckAttribPointer(index, shadow().vertexAttribs.size(), size, type, stride, offset);
+    if (error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
+    GLState::vertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<const void*>(offset));
+    if (index >= attribBuffers_.size()) attribBuffers_.resize(index + 1);
+    // The attribute keeps reading the buffer: it is held so that dropping it does not delete it.
+    attribBuffers_[index].reset(boundArrayBuffer && boundArrayBuffer->name == buffer ? boundArrayBuffer.get()
+                                                                                     : nullptr);
+}
+
+
+bool WebGLRenderingContextBase::attribArraysHold(uint64_t vertexCount) const {
+    if (vertexCount == 0) return true;
+    const std::vector<GLVertexAttrib>& attribs = shadow().vertexAttribs;
+    for (size_t i = 0; i < attribs.size(); ++i) {
+        const GLVertexAttrib& attrib = attribs[i];
+        if (!attrib.enabled) continue;
+        // No buffer (never given one, or deleted since): GL would read client memory.
+        const WebGLBuffer* buffer = i < attribBuffers_.size() ? attribBuffers_[i].get() : nullptr;
+        if (!buffer || buffer->name == 0) return false;
+        const uint64_t vertexBytes = static_cast<uint64_t>(webglAttribComponentBytes(attrib.type)) * static_cast<uint64_t>(attrib.size);
+        if (vertexBytes == 0 || attrib.stride < 0) return false;
+        const uint64_t stride = attrib.stride != 0 ? static_cast<uint64_t>(attrib.stride) : vertexBytes;
+        const auto offset = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(attrib.pointer));
+        // At most 2^32 vertices of at most 255 bytes past an offset below 2^63: no wrap.
+        const uint64_t end = offset + (vertexCount - 1) * stride + vertexBytes;
+        if (end > static_cast<uint64_t>(buffer->byteLength)) return false;
+    }
+    return true;
+}
+
+GLenum WebGLRenderingContextBase::validateDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (mode > GL_TRIANGLE_FAN) return GL_INVALID_ENUM;
+    if (first < 0 || count < 0) return GL_INVALID_VALUE;
+    if (count == 0) return GL_NO_ERROR;
+    const int64_t end = int64_t{first} + count;
+    if (end > INT32_MAX) return GL_INVALID_OPERATION;
+    return attribArraysHold(static_cast<uint64_t>(end)) ? GL_NO_ERROR : GL_INVALID_OPERATION;
+}
+
+GLenum WebGLRenderingContextBase::validateDrawElements(GLenum mode, GLsizei count, GLenum type, GLintptr offset) {
+    if (mode > GL_TRIANGLE_FAN) return GL_INVALID_ENUM;
+    const size_t indexBytes = WebGLElementIndices::indexBytes(type);
+    if (indexBytes == 0 ||
+        (type == GL_UNSIGNED_INT && !extensionRegistry().hasGLExtension("GL_OES_element_index_uint")))
+        return GL_INVALID_ENUM;
+    if (count < 0 || offset < 0) return GL_INVALID_VALUE;
+    if (static_cast<uint64_t>(offset) % indexBytes != 0) return GL_INVALID_OPERATION;
+    // Without an element buffer GL would read the offset as a client-memory address.
+    WebGLBuffer* elements = boundElementArrayBuffer.get();
+    if (!elements || elements->name == 0 || elements->name != shadow().elementArrayBuffer)
+        return GL_INVALID_OPERATION;
+    const std::optional<uint32_t> largest =
+        elements->indices.maxIndex(static_cast<uint64_t>(offset), static_cast<uint64_t>(count), type);
+    if (!largest) return GL_INVALID_OPERATION;
+    if (count == 0) return GL_NO_ERROR;
+    return attribArraysHold(uint64_t{*largest} + 1) ? GL_NO_ERROR : GL_INVALID_OPERATION;
+}
+
+}  // namespace larch
