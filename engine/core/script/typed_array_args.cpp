@@ -125,24 +125,4 @@ Float32ArrayArg::Float32ArrayArg(JSContextRef ctx, JSValueRef value) {
                     [ctx](JSValueRef v) { return jsc::toFloat(ctx, v); });
 }
 
-Uint8ArrayArg::Uint8ArrayArg(JSContextRef ctx, JSValueRef value) : ctx_(ctx) {
-    const jsc::TypedBytes typed = jsc::typedBytes(ctx, value);
-    if (typed.type == kJSTypedArrayTypeUint8Array || typed.type == kJSTypedArrayTypeUint8ClampedArray) {
-        bytes_ = typed.data;
-        byteLength_ = typed.byteLength;
-        elementKind_ = kElementUint8;
-        return;
-    }
-    if (typed.type != kJSTypedArrayTypeNone) return;
-    JSObjectRef array = nullptr;
-    const size_t length = plainArrayArgLength(ctx, value, &array);
-    if (!array) return;
-    plainArray_ = array;
-    adoptBuffer(std::make_unique<uint8_t[]>(length), length, kElementUint8);
-}
-
-Uint8ArrayArg::~Uint8ArrayArg() {
-    if (plainArray_) writeBytesBackToArray(ctx_, plainArray_, static_cast<const uint8_t*>(bytes_), byteLength_);
-}
-
 }  // namespace larch

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace larch {
 
@@ -38,6 +39,8 @@ public:
 
     void* bytes() const { return bytes_; }
     size_t byteLength() const { return byteLength_; }
+    // The bytes as one span; empty when there are none.
+    std::span<uint8_t> span() const { return {static_cast<uint8_t*>(bytes_), bytes_ ? byteLength_ : 0}; }
     int elementKind() const { return elementKind_; }
     bool owned() const { return owned_ != nullptr; }
 
@@ -83,19 +86,6 @@ public:
     Float32ArrayArg(JSContextRef ctx, JSValueRef value);
     const float* data() const { return static_cast<const float*>(bytes_); }
     size_t count() const { return byteLength_ / 4; }
-};
-
-// A Uint8Array's or Uint8ClampedArray's bytes, or for a plain array a zeroed buffer of its length
-// that is written back into the array when the holder ends.
-class Uint8ArrayArg : public TypedArrayArg {
-public:
-    Uint8ArrayArg(JSContextRef ctx, JSValueRef value);
-    ~Uint8ArrayArg();
-    uint8_t* data() const { return static_cast<uint8_t*>(bytes_); }
-
-private:
-    JSContextRef ctx_ = nullptr;
-    JSObjectRef plainArray_ = nullptr;
 };
 
 }  // namespace larch
