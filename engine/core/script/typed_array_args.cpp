@@ -79,7 +79,8 @@ OutByteArrayArg::OutByteArrayArg(JSContextRef ctx, JSValueRef value) : TypedArra
 }
 
 OutByteArrayArg::~OutByteArrayArg() {
-    if (plainArray_) writeBytesBackToArray(ctx_, plainArray_, static_cast<const uint8_t*>(bytes_), byteLength_);
+    if (plainArray_ && handedOut_)
+        writeBytesBackToArray(ctx_, plainArray_, static_cast<const uint8_t*>(bytes_), byteLength_);
 }
 
 uint8_t* OutByteArrayArg::bytesFor(size_t needed) {
@@ -89,7 +90,13 @@ uint8_t* OutByteArrayArg::bytesFor(size_t needed) {
                    byteLength_);
         return nullptr;
     }
+    handedOut_ = true;
     return static_cast<uint8_t*>(bytes_);
+}
+
+std::span<uint8_t> OutByteArrayArg::writable() {
+    handedOut_ = true;
+    return span();
 }
 
 // A typed array of the wanted type is used in place; a plain array is converted element by element.

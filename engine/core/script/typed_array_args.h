@@ -58,7 +58,9 @@ protected:
 
 // An argument that receives bytes (pixel read-back). A typed array or ArrayBuffer is written in
 // place; a plain array gets a zeroed buffer of its length that is written back, one number per
-// byte, when the holder ends. Writers ask bytesFor() first, so a short array is never overrun.
+// byte, when the holder ends, once the buffer was handed out for writing. Writers take the bytes
+// through bytesFor() or writable() only, so a short array is never overrun and a refused one is
+// left as it was.
 class OutByteArrayArg : public TypedArrayArg {
 public:
     OutByteArrayArg(JSContextRef ctx, JSValueRef value);
@@ -66,10 +68,13 @@ public:
 
     // The bytes when the array holds at least `needed` bytes; otherwise null and a WARNING line.
     uint8_t* bytesFor(size_t needed);
+    // All the bytes, for a writer that checks the length itself.
+    std::span<uint8_t> writable();
 
 private:
     JSContextRef ctx_ = nullptr;
     JSObjectRef plainArray_ = nullptr;
+    bool handedOut_ = false;
 };
 
 // An Int32Array's bytes, or a plain array's elements converted to 32-bit integers (ToInt32, NaN 0).

@@ -58,7 +58,7 @@ JSValueRef webglReadPixels(JSContextRef ctx, WebGLBase& gl, size_t argc, const J
     const Arg<unsigned> format(ctx, ScriptNumbers::argAt(ctx, argc, argv, 4));
     const Arg<unsigned> type(ctx, ScriptNumbers::argAt(ctx, argc, argv, 5));
     OutByteArrayArg out(ctx, ScriptNumbers::argAt(ctx, argc, argv, 6));
-    gl.readPixels(x.get(), y.get(), width.get(), height.get(), format.get(), type.get(), out.span(),
+    gl.readPixels(x.get(), y.get(), width.get(), height.get(), format.get(), type.get(), out.writable(),
                   out.elementKind());
     return nullptr;
 }
