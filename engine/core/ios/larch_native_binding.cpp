@@ -90,21 +90,21 @@ JSValueRef lnSendRequest(const jsc::ScriptArgs& args) {
 
 std::string_view lnGetVersion() { return LarchNative::kVersion; }
 
-// The level is converted as on the device (a script toString runs) and not used.
-void lnLoglevel(std::string_view) {}
+// The level is not used; it is converted because a script sees that (its toString runs).
+void lnLoglevel(std::string_view /*side effects only*/) {}
 
 void lnEnableConsole(bool on) {
     if (ScriptEngine* engine = larchNativeEngine()) engine->enableConsole(on);
 }
 
-// The functions that only log. Their arguments are still converted, as on the device, so a
-// script's valueOf and toString run in the same order.
+// The functions that only log. Their arguments (marked "side effects only") are still converted,
+// because a script sees the conversion: its valueOf and toString run, in order, as on the device.
 
-void lnGetBatteryInfo(ScriptObject* /*listener: converted only*/, bool /*converted only*/) {
+void lnGetBatteryInfo(ScriptObject* /*listener: side effects only*/, bool /*side effects only*/) {
     LarchNative::logOnly("getBatteryInfo");
 }
 
-bool lnSetClipboardData(std::string_view /*converted only*/) {
+bool lnSetClipboardData(std::string_view /*side effects only*/) {
     LarchNative::logOnly("setClipboardData");
     return true;
 }
@@ -114,7 +114,7 @@ std::string_view lnGetClipboardData() {
     return "";
 }
 
-void lnOnNetworkStatusChange(ScriptObject* /*listener: converted only*/) {
+void lnOnNetworkStatusChange(ScriptObject* /*listener: side effects only*/) {
     LarchNative::logOnly("onNetworkStatusChange");
 }
 
@@ -123,14 +123,14 @@ std::string_view lnGetNetworkType() {
     return "";
 }
 
-void lnSetScreenBrightness(float /*converted only*/) { LarchNative::logOnly("setScreenBrightness"); }
+void lnSetScreenBrightness(float /*side effects only*/) { LarchNative::logOnly("setScreenBrightness"); }
 
 double lnGetScreenBrightness() {
     LarchNative::logOnly("getScreenBrightness");
     return 1;
 }
 
-void lnVibrate(int32_t /*converted only*/) { LarchNative::logOnly("vibrate"); }
+void lnVibrate(int32_t /*side effects only*/) { LarchNative::logOnly("vibrate"); }
 
 // Script loading.
 
@@ -169,16 +169,15 @@ JSValueRef lnLoadResource(const jsc::ScriptArgs& args) {
 // Task ids are read by ToInt32, as every script integer.
 void lnAbortNetworkTask(int32_t id) { LarchNative::abortNetworkTask(id); }
 
-// Storage.
-
-bool lnCapability(std::string_view /*converted only*/) { return false; }
+// No capability is offered; the name is converted because a script sees that (its toString runs).
+bool lnCapability(std::string_view /*side effects only*/) { return false; }
 
 // The native display-list renderer is not part of this build: its functions convert their
 // arguments as on the device (so a script's valueOf and toString run in the same order), report
 // the missing renderer once, and answer the empty value of their kind.
 
 template <const char* Name, class R, class... P>
-R lnNrMissing(P...) {
+R lnNrMissing(P... /*side effects only*/) {
     LarchNative::nativeRendererMissing(Name);
     if constexpr (std::is_same_v<R, std::string_view>) return "";
     else if constexpr (!std::is_void_v<R>) return 0;

@@ -235,8 +235,7 @@ private:
 template <>
 class Arg<ScriptObject*> {
 public:
-    Arg(JSContextRef ctx, JSValueRef value)
-        : object_(jsc::isObject(ctx, value) ? jsc::toNativeObject(ctx, value) : NativeRef<ScriptObject>()) {}
+    Arg(JSContextRef ctx, JSValueRef value) : object_(jsc::toNativeObject(ctx, value)) {}
     ScriptObject* get() const { return object_.get(); }
 
 private:
@@ -345,7 +344,7 @@ struct ArgListOf<std::index_sequence<I...>, P...> : ArgSlot<I, P>... {
               [[maybe_unused]] const JSValueRef argv[])
         : ArgSlot<I, P>(ctx, argc, argv)... {}
 
-    // The converted argument I.
+    // The converted argument N.
     template <size_t N>
     decltype(auto) get() {
         return slot<N>().arg.get();
@@ -415,8 +414,7 @@ struct Forward<Operation, This> {
 };
 
 // The arguments of a hand-written callback, for what a parameter list cannot say (forms chosen by
-// the argument count). Read them with ArgList, or one read per statement, so that they convert in
-// script order.
+// the argument count). Read them as one ArgList, so that they convert in script order.
 class ScriptArgs {
 public:
     ScriptArgs(JSContextRef ctx, size_t argc, const JSValueRef argv[]) : ctx_(ctx), argc_(argc), argv_(argv) {}
@@ -424,10 +422,6 @@ public:
     JSContextRef ctx() const { return ctx_; }
     size_t count() const { return argc_; }
     JSValueRef at(size_t index) const { return ScriptNumbers::argAt(ctx_, argc_, argv_, index); }
-    template <class P>
-    Arg<P> read(size_t index) const {
-        return Arg<P>(ctx_, at(index));
-    }
     // The arguments from the first, as the kinds of List (an ArgList).
     template <class List>
     List readList() const {

@@ -23,9 +23,8 @@ template <>
 class Arg<FsApi::Callbacks> {
 public:
     Arg(JSContextRef ctx, JSValueRef value) {
-        NativeRef<ScriptObject> object =
-            jsc::isObject(ctx, value) ? jsc::toNativeObject(ctx, value) : NativeRef<ScriptObject>();
-        if (object) callbacks_ = std::make_unique<FsScriptListener>(object.get());
+        if (NativeRef<ScriptObject> object = jsc::toNativeObject(ctx, value))
+            callbacks_ = std::make_unique<FsScriptListener>(object.get());
     }
     FsApi::Callbacks get() { return std::move(callbacks_); }
 
