@@ -4,6 +4,7 @@
 #include "engine/core/ios/larch_native.h"
 #include "engine/core/native_context.h"
 #include "engine/core/script/predefined_names.h"
+#include "engine/core/script/script_callback_hold.h"
 #include "engine/core/script/script_object.h"
 #include "engine/services/fs/bindings/fs_script_listener.h"
 #include "engine/services/fs/file_system.h"
@@ -22,8 +23,8 @@ namespace larch {
 namespace {
 
 // The network's listener of one script request: it holds the script listener object until the
-// network deletes it after the final call, and calls the listener's methods by name when the
-// script defined them. Main thread only.
+// network deletes it after the final call (the hold is let go on the main thread), and calls the
+// listener's methods by name when the script defined them. Its calls come on the main thread.
 class ScriptRequestListener final : public IUrlTaskCallback {
 public:
     ScriptRequestListener(ScriptObject* listener, std::string url) : listener_(listener), url_(std::move(url)) {}
@@ -56,7 +57,7 @@ private:
         return ScriptValue::fromString(value.data() ? value.data() : "", static_cast<uint32_t>(value.size()));
     }
 
-    ObjectRef<ScriptObject> listener_;
+    ScriptCallbackHold listener_;
     std::string url_;
 };
 

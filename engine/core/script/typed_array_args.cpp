@@ -79,7 +79,8 @@ OutByteArrayArg::OutByteArrayArg(JSContextRef ctx, JSValueRef value) : TypedArra
 }
 
 OutByteArrayArg::~OutByteArrayArg() {
-    if (plainArray_) writeBytesBackToArray(ctx_, plainArray_, static_cast<const uint8_t*>(bytes_), byteLength_);
+    if (plainArray_ && handedOut_)
+        writeBytesBackToArray(ctx_, plainArray_, static_cast<const uint8_t*>(bytes_), byteLength_);
 }
 
 uint8_t* OutByteArrayArg::bytesFor(size_t needed) {
@@ -89,7 +90,13 @@ uint8_t* OutByteArrayArg::bytesFor(size_t needed) {
                    byteLength_);
         return nullptr;
     }
+    handedOut_ = true;
     return static_cast<uint8_t*>(bytes_);
+}
+
+std::span<uint8_t> OutByteArrayArg::writable() {
+    handedOut_ = true;
+    return span();
 }
 
 // A typed array of the wanted type is used in place; a plain array is converted element by element.
@@ -123,26 +130,6 @@ Int32ArrayArg::Int32ArrayArg(JSContextRef ctx, JSValueRef value) {
 Float32ArrayArg::Float32ArrayArg(JSContextRef ctx, JSValueRef value) {
     fillFrom<float>(ctx, value, kJSTypedArrayTypeFloat32Array, kElementFloat32,
                     [ctx](JSValueRef v) { return jsc::toFloat(ctx, v); });
-}
-
-Uint8ArrayArg::Uint8ArrayArg(JSContextRef ctx, JSValueRef value) : ctx_(ctx) {
-    const jsc::TypedBytes typed = jsc::typedBytes(ctx, value);
-    if (typed.type == kJSTypedArrayTypeUint8Array || typed.type == kJSTypedArrayTypeUint8ClampedArray) {
-        bytes_ = typed.data;
-        byteLength_ = typed.byteLength;
-        elementKind_ = kElementUint8;
-        return;
-    }
-    if (typed.type != kJSTypedArrayTypeNone) return;
-    JSObjectRef array = nullptr;
-    const size_t length = plainArrayArgLength(ctx, value, &array);
-    if (!array) return;
-    plainArray_ = array;
-    adoptBuffer(std::make_unique<uint8_t[]>(length), length, kElementUint8);
-}
-
-Uint8ArrayArg::~Uint8ArrayArg() {
-    if (plainArray_) writeBytesBackToArray(ctx_, plainArray_, static_cast<const uint8_t*>(bytes_), byteLength_);
 }
 
 }  // namespace larch

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace larch {
 
@@ -38,6 +39,8 @@ public:
 
     void* bytes() const { return bytes_; }
     size_t byteLength() const { return byteLength_; }
+    // The bytes as one span; empty when there are none.
+    std::span<uint8_t> span() const { return {static_cast<uint8_t*>(bytes_), bytes_ ? byteLength_ : 0}; }
     int elementKind() const { return elementKind_; }
     bool owned() const { return owned_ != nullptr; }
 
@@ -55,7 +58,9 @@ protected:
 
 // An argument that receives bytes (pixel read-back). A typed array or ArrayBuffer is written in
 // place; a plain array gets a zeroed buffer of its length that is written back, one number per
-// byte, when the holder ends. Writers ask bytesFor() first, so a short array is never overrun.
+// byte, when the holder ends, once the buffer was handed out for writing. Writers take the bytes
+// through bytesFor() or writable() only, so a short array is never overrun and a refused one is
+// left as it was.
 class OutByteArrayArg : public TypedArrayArg {
 public:
     OutByteArrayArg(JSContextRef ctx, JSValueRef value);
@@ -63,12 +68,15 @@ public:
 
     // The bytes when the array holds at least `needed` bytes; otherwise null and a WARNING line.
     uint8_t* bytesFor(size_t needed);
+    // All the bytes, for a writer that checks the length itself.
+    std::span<uint8_t> writable();
     // The writer refused the array: a plain array keeps its elements (nothing is written back).
     void discard() { plainArray_ = nullptr; }
 
 private:
     JSContextRef ctx_ = nullptr;
     JSObjectRef plainArray_ = nullptr;
+    bool handedOut_ = false;
 };
 
 // An Int32Array's bytes, or a plain array's elements converted to 32-bit integers (ToInt32, NaN 0).
@@ -85,19 +93,6 @@ public:
     Float32ArrayArg(JSContextRef ctx, JSValueRef value);
     const float* data() const { return static_cast<const float*>(bytes_); }
     size_t count() const { return byteLength_ / 4; }
-};
-
-// A Uint8Array's or Uint8ClampedArray's bytes, or for a plain array a zeroed buffer of its length
-// that is written back into the array when the holder ends.
-class Uint8ArrayArg : public TypedArrayArg {
-public:
-    Uint8ArrayArg(JSContextRef ctx, JSValueRef value);
-    ~Uint8ArrayArg();
-    uint8_t* data() const { return static_cast<uint8_t*>(bytes_); }
-
-private:
-    JSContextRef ctx_ = nullptr;
-    JSObjectRef plainArray_ = nullptr;
 };
 
 }  // namespace larch

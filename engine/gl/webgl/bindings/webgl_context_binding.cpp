@@ -27,13 +27,10 @@ JSValueRef webglContextNotLost(JSContextRef ctx, WebGLBase&, size_t, const JSVal
 // texImage2D: nine arguments give the pixel form, six the image form, any other count nothing.
 JSValueRef webglTexImage2D(JSContextRef ctx, WebGLBase& gl, size_t argc, const JSValueRef argv[]) {
     if (argc == 9) {
-        ArgList<std::make_index_sequence<9>, unsigned, int, int, int, int, int, unsigned, unsigned,
-                std::span<uint8_t>>
-            args(ctx, argc, argv);
+        ArgList<unsigned, int, int, int, int, int, unsigned, unsigned, std::span<uint8_t>> args(ctx, argc, argv);
         args.apply(gl, &WebGLBase::texImage2D);
     } else if (argc == 6) {
-        ArgList<std::make_index_sequence<6>, unsigned, int, unsigned, unsigned, unsigned, Image*> args(ctx, argc,
-                                                                                                   argv);
+        ArgList<unsigned, int, unsigned, unsigned, unsigned, Image*> args(ctx, argc, argv);
         args.apply(gl, &WebGLBase::texImage2DWithImage);
     }
     return nullptr;
@@ -42,13 +39,11 @@ JSValueRef webglTexImage2D(JSContextRef ctx, WebGLBase& gl, size_t argc, const J
 // texSubImage2D: nine arguments give the pixel form, seven the image form.
 JSValueRef webglTexSubImage2D(JSContextRef ctx, WebGLBase& gl, size_t argc, const JSValueRef argv[]) {
     if (argc == 9) {
-        ArgList<std::make_index_sequence<9>, unsigned, int, int, int, int, int, unsigned, unsigned,
-                std::span<const uint8_t>>
-            args(ctx, argc, argv);
+        ArgList<unsigned, int, int, int, int, int, unsigned, unsigned, std::span<const uint8_t>> args(ctx, argc,
+                                                                                                     argv);
         args.apply(gl, &WebGLBase::texSubImage2D);
     } else if (argc == 7) {
-        ArgList<std::make_index_sequence<7>, unsigned, int, int, int, unsigned, unsigned, Image*> args(ctx, argc,
-                                                                                                   argv);
+        ArgList<unsigned, int, int, int, unsigned, unsigned, Image*> args(ctx, argc, argv);
         args.apply(gl, &WebGLBase::texSubImage2DWithImage);
     }
     return nullptr;
@@ -64,9 +59,8 @@ JSValueRef webglReadPixels(JSContextRef ctx, WebGLBase& gl, size_t argc, const J
     const Arg<unsigned> format(ctx, ScriptNumbers::argAt(ctx, argc, argv, 4));
     const Arg<unsigned> type(ctx, ScriptNumbers::argAt(ctx, argc, argv, 5));
     OutByteArrayArg out(ctx, ScriptNumbers::argAt(ctx, argc, argv, 6));
-    auto* bytes = static_cast<uint8_t*>(out.bytes());
-    if (!gl.readPixels(x.get(), y.get(), width.get(), height.get(), format.get(), type.get(),
-                       {bytes, bytes ? out.byteLength() : 0}, out.elementKind()))
+    if (!gl.readPixels(x.get(), y.get(), width.get(), height.get(), format.get(), type.get(), out.writable(),
+                       out.elementKind()))
         out.discard();
     return nullptr;
 }

@@ -1,67 +1,17 @@
-// Calls into the script listener of an `fs` call, and the hand-over of holds that end off the main
-// thread: script objects and their counts are only ever touched on the main thread.
+// Calls into the script listener of an `fs` call.
 #include "engine/services/fs/bindings/fs_script_listener.h"
 
-#include "engine/core/async_task_system.h"
 #include "engine/core/script/predefined_names.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 namespace larch {
 namespace {
 
-// Holds handed over by listeners destroyed on a worker. Moving an ObjectRef touches no count, so
-// the hand-over is safe off the main thread.
-struct FsDeferredListenerReleases {
-    std::mutex lock;
-    std::vector<ObjectRef<ScriptObject>> holds;
-    std::atomic<bool> pending{false};
-};
-
-FsDeferredListenerReleases& fsDeferredListenerReleases() {
-    static FsDeferredListenerReleases releases;
-    return releases;
-}
-
-void deferFsListenerRelease(ObjectRef<ScriptObject> hold) {
-    auto& releases = fsDeferredListenerReleases();
-    {
-        std::lock_guard guard(releases.lock);
-        releases.holds.push_back(std::move(hold));
-        releases.pending = true;
-    }
-    // The posted function holds nothing: when the pool is gone and drops it, the hold stays
-    // listed for a later release on the main thread.
-    AsyncTaskSystem::postToMainThread([] { releaseDeferredFsListeners(); });
-}
-
 void freeFsArrayBufferBytes(void* bytes, void*) { std::free(bytes); }
 
 }  // namespace
-
-void releaseDeferredFsListeners() {
-    auto& releases = fsDeferredListenerReleases();
-    if (!releases.pending) return;
-    std::vector<ObjectRef<ScriptObject>> holds;
-    {
-        std::lock_guard guard(releases.lock);
-        holds.swap(releases.holds);
-        releases.pending = false;
-    }
-    // The holds are let go here, outside the lock: a last release deletes its native object.
-}
-
-FsScriptListener::FsScriptListener(ScriptObject* listener)
-    : listener_(listener), homeThread_(std::this_thread::get_id()) {}
-
-FsScriptListener::~FsScriptListener() {
-    if (listener_ && std::this_thread::get_id() != homeThread_) deferFsListenerRelease(std::move(listener_));
-}
 
 void FsScriptListener::onSuccess() { ScriptObject::invokeAtom(listener_.get(), kValueUndefined, jsc::kNameOnSuccess); }
 

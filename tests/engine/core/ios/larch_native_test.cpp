@@ -217,6 +217,28 @@ TEST_F(LarchNativeTest, StageMetricsAndScriptLoadingForward) {
     EXPECT_TRUE(logged("ERROR:" + root + "/missing.js does not exist."));
 }
 
+// A script sees its arguments converted left to right, whatever the C++ call that receives them.
+TEST_F(LarchNativeTest, ArgumentsConvertInScriptOrder) {
+    startGame(1);
+    js("globalThis.order = [];"
+       "globalThis.mark = (name, value) => ({valueOf() { order.push(name); return value; },"
+       "                                     toString() { order.push(name); return String(value); }});");
+    const std::array<std::pair<const char*, const char*>, 5> calls = {{
+        {"setCanvasStyleTransform(mark('a', 1), mark('b', 0), mark('c', 0), mark('d', 1), mark('e', 0), mark('f', 0))",
+         "a,b,c,d,e,f"},
+        {"nrRenderDisplayObject(mark('a', 1), mark('b', 1), mark('c', 1), mark('d', 1), mark('e', 1), mark('f', 1),"
+         " mark('g', 1))",
+         "a,b,d,e,f,g"},  // the third is a flag: truthiness calls nothing
+        {"log(mark('a', 1), mark('b', 'text'))", "a,b"},
+        {"sessionStorageSetItem(mark('a', 'key'), mark('b', 'value'))", "a,b"},
+        {"startSensor(mark('a', 99), mark('b', 0))", "a,b"},
+    }};
+    for (const auto& [call, expected] : calls) {
+        js("order = []; larch_native." + std::string(call));
+        EXPECT_EQ(js("order.join()"), expected) << call;
+    }
+}
+
 TEST_F(LarchNativeTest, MethodTextsBecomeRequestKinds) {
     const std::array<std::tuple<const char*, bool, int>, 7> cases = {{
         {"get", false, RequestInfo::kCachedGet},

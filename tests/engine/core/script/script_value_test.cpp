@@ -327,19 +327,22 @@ TEST_F(ScriptValueConversionTest, ArrayArgumentHolders) {
     EXPECT_EQ(TypedArrayArg(ctx(), eval("[1]")).bytes(), nullptr);
 }
 
-TEST_F(ScriptValueConversionTest, Uint8HolderWritesBackIntoPlainArrays) {
+TEST_F(ScriptValueConversionTest, OutByteHolderWritesBackIntoPlainArrays) {
     eval("globalThis.plain = [9, 9, 9, 9];");
     {
-        Uint8ArrayArg arg(ctx(), eval("plain"));
+        OutByteArrayArg arg(ctx(), eval("plain"));
         ASSERT_TRUE(arg.owned());
         ASSERT_EQ(arg.byteLength(), 4u);
-        EXPECT_EQ(std::vector<uint8_t>(arg.data(), arg.data() + 4), std::vector<uint8_t>(4, 0));
-        arg.data()[0] = 1;
-        arg.data()[3] = 255;
+        uint8_t* bytes = arg.bytesFor(4);
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), std::vector<uint8_t>(4, 0));
+        bytes[0] = 1;
+        bytes[3] = 255;
     }
     EXPECT_EQ(evalString("plain.join()"), "1,0,0,255");
-    EXPECT_EQ(Uint8ArrayArg(ctx(), eval("new Uint8ClampedArray(2)")).byteLength(), 2u);
-    EXPECT_EQ(Uint8ArrayArg(ctx(), eval("new Int8Array(2)")).data(), nullptr);
+    EXPECT_EQ(OutByteArrayArg(ctx(), eval("new Uint8ClampedArray(2)")).byteLength(), 2u);
+    // Other typed arrays are handed on with their kind, for the writer to refuse.
+    EXPECT_EQ(OutByteArrayArg(ctx(), eval("new Int8Array(2)")).elementKind(), kElementInt8);
 }
 
 TEST_F(ScriptValueConversionTest, OutByteArrayNeverWritesPastTheArray) {
@@ -370,7 +373,7 @@ TEST_F(ScriptValueConversionTest, OutByteArrayNeverWritesPastTheArray) {
 TEST_F(ScriptValueConversionTest, HugeSparsePlainArraysCountAsNoData) {
     eval("globalThis.sparse = []; sparse.length = 4000000000;");
     EXPECT_EQ(Int32ArrayArg(ctx(), eval("sparse")).data(), nullptr);
-    EXPECT_EQ(Uint8ArrayArg(ctx(), eval("sparse")).data(), nullptr);
+    EXPECT_EQ(OutByteArrayArg(ctx(), eval("sparse")).bytes(), nullptr);
 }
 
 }  // namespace

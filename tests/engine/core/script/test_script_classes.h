@@ -1,5 +1,5 @@
 // Small native script classes for tests, declared by the engine's class convention: Gadget
-// (constructible, a method and a value), GadgetPlus (derives from Gadget) and Widget (another
+// (constructible, methods and a value), GadgetPlus (derives from Gadget) and Widget (another
 // class, not constructible). Live instances are counted.
 #pragma once
 
@@ -23,6 +23,8 @@ public:
         ++pokes;
         return jsc::makeNumber(ctx, value + jsc::toInt(ctx, jsc::argAt(ctx, argc, argv, 0)));
     }
+    // A typed member for the argument layer's trampolines.
+    int32_t add(int32_t by) { return value += by; }
     JSValueRef getValue(JSContextRef ctx) { return jsc::makeNumber(ctx, value); }
     void setValue(JSContextRef ctx, JSValueRef v) { value = jsc::toInt(ctx, v); }
 

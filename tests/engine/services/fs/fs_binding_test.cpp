@@ -1,6 +1,7 @@
 // The script `fs` object run from JavaScript in a real engine: every function sync and async with
 // its error codes, JSON texts that parse, byte arguments and results, missing listeners, and the
 // listener kept alive until its last callback on every path, shutdown included.
+#include "engine/core/script/script_callback_hold.h"
 #include "engine/services/fs/bindings/fs_binding.h"
 #include "engine/services/fs/bindings/fs_script_listener.h"
 
@@ -53,7 +54,7 @@ protected:
 
     void TearDown() override {
         ScriptFixture::TearDown();
-        releaseDeferredFsListeners();
+        releaseDeferredScriptCallbacks();
         EXPECT_EQ(TestGadget::live, 0);
     }
 
@@ -394,7 +395,7 @@ TEST_F(FsBindingTest, ShutdownDropsPendingTasksUncalledAndLetsGoOfTheirListeners
       })();
     )JS");
     context->tasks.reset();
-    releaseDeferredFsListeners();
+    releaseDeferredScriptCallbacks();
     collectGarbage();
     EXPECT_EQ(evalNumber("called"), 0);
     EXPECT_EQ(evalNumber("weak.filter(function (w) { return w.deref() !== undefined; }).length"), 0);
@@ -450,7 +451,7 @@ TEST_F(FsBindingTest, ShutdownWhileWorkRunsHandsTheListenerBackToTheMainThread) 
 
     collectGarbage();
     EXPECT_EQ(evalString("pipeCalls + ' ' + (pipeWeak.deref() !== undefined)"), "0 true");
-    releaseDeferredFsListeners();
+    releaseDeferredScriptCallbacks();
     collectGarbage();
     EXPECT_EQ(evalString("String(pipeWeak.deref())"), "undefined");
 }

@@ -1,0 +1,444 @@
+// The one argument layer of every script binding: argument kinds named by C++ parameter types,
+// results made from return types, and the table trampolines that convert a call's arguments in
+// script order and forward them to a model function.
+#pragma once
+
+#include "engine/core/script/jsc_collections.h"
+#include "engine/core/script/script_convert.h"
+#include "engine/core/script/script_object.h"
+#include "engine/core/script/typed_array_args.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace larch::jsc {
+
+// Numbers, booleans and undefined read and made from JavaScriptCore's 64-bit value encoding, so
+// that the hot callbacks do not call into the engine (every call there takes and drops its lock).
+// The encoding is learned once through the interface and checked; where it is not the expected
+// one, or before detect, every read and make goes through the interface.
+class ScriptNumbers {
+public:
+    // Main thread, before the first callback of a binding (its registration); later calls return.
+    static void detect(JSContextRef ctx);
+
+    // As jsc::toDouble: numbers as they are, true 1, false, null and undefined 0, anything else
+    // through the engine's number conversion.
+    static double toDouble(JSContextRef ctx, JSValueRef value) {
+        const uint64_t bits = bitsOf(value);
+        if (fast_ && value) {
+            if (bits < 16) return bits == true_ ? 1 : 0;
+            if ((bits >> 32) & numberTag_) {
+                if ((bits >> 32) == numberTag_) return static_cast<int32_t>(static_cast<uint32_t>(bits));
+                return std::bit_cast<double>(bits - doubleOffset_);
+            }
+        }
+        return jsc::toDouble(ctx, value);
+    }
+    static bool toBoolean(JSContextRef ctx, JSValueRef value) {
+        const uint64_t bits = bitsOf(value);
+        if (fast_ && value) {
+            if (bits < 16) return bits == true_;
+            if ((bits >> 32) & numberTag_) {
+                const double number = toDouble(ctx, value);
+                return number != 0 && !std::isnan(number);
+            }
+        }
+        return jsc::toBoolean(ctx, value);
+    }
+    static JSValueRef undefined(JSContextRef ctx) { return fast_ ? valueOf(undefined_) : JSValueMakeUndefined(ctx); }
+    static JSValueRef boolean(JSContextRef ctx, bool value) {
+        return fast_ ? valueOf(value ? true_ : false_) : JSValueMakeBoolean(ctx, value);
+    }
+    // Integral values that fit 32 bits (not -0) in the integer form, others as doubles.
+    static JSValueRef number(JSContextRef ctx, double value) {
+        if (!fast_ || std::isnan(value)) return jsc::makeNumber(ctx, value);
+        if (value >= -2147483648.0 && value <= 2147483647.0 && value == std::trunc(value) &&
+            !(value == 0 && std::signbit(value)))
+            return valueOf((numberTag_ << 32) | static_cast<uint32_t>(static_cast<int32_t>(value)));
+        return valueOf(std::bit_cast<uint64_t>(value) + doubleOffset_);
+    }
+    // A missing argument reads as undefined.
+    static JSValueRef argAt(JSContextRef ctx, size_t argc, const JSValueRef argv[], size_t index) {
+        return index < argc ? argv[index] : undefined(ctx);
+    }
+
+private:
+    static uint64_t bitsOf(JSValueRef value) { return reinterpret_cast<uintptr_t>(value); }
+    static JSValueRef valueOf(uint64_t bits) { return reinterpret_cast<JSValueRef>(static_cast<uintptr_t>(bits)); }
+
+    static inline bool fast_ = false;
+    static inline uint64_t numberTag_ = 0;
+    static inline uint64_t doubleOffset_ = 0;
+    static inline uint64_t undefined_ = 0;
+    static inline uint64_t true_ = 0;
+    static inline uint64_t false_ = 0;
+};
+
+// Offsets are whole numbers of 64 bits: NaN reads 0 and a value out of range saturates, so no
+// script number makes the cast undefined.
+inline int64_t toOffset(JSContextRef ctx, JSValueRef value) {
+    const double number = ScriptNumbers::toDouble(ctx, value);
+    if (std::isnan(number)) return 0;
+    if (number >= 9223372036854775807.0) return INT64_MAX;
+    if (number <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(number);
+}
+
+// One argument, converted by the kind its parameter type names; it lives for the call, so the
+// bytes, texts and objects it hands on stay valid until the operation returns. A binding adds a
+// kind of its own by specialising Arg in its own file, for a type no other binding uses.
+template <class P>
+class Arg;
+
+// A number held as the kind's native value.
+template <class T, T (*Convert)(JSContextRef, JSValueRef)>
+class NumberArg {
+public:
+    NumberArg(JSContextRef ctx, JSValueRef value) : value_(Convert(ctx, value)) {}
+    T get() const { return value_; }
+
+private:
+    T value_;
+};
+
+inline int32_t toInt32Arg(JSContextRef ctx, JSValueRef value) {
+    return ecmaToInt32(ScriptNumbers::toDouble(ctx, value));
+}
+inline uint32_t toUint32Arg(JSContextRef ctx, JSValueRef value) {
+    return ecmaToUint32(ScriptNumbers::toDouble(ctx, value));
+}
+// As jsc::toFloat: NaN 0, beyond single precision infinite.
+inline float toFloatArg(JSContextRef ctx, JSValueRef value) {
+    const double number = ScriptNumbers::toDouble(ctx, value);
+    if (std::isnan(number)) return 0;
+    if (number > FLT_MAX) return INFINITY;
+    if (number < -FLT_MAX) return -INFINITY;
+    return static_cast<float>(number);
+}
+inline double toDoubleArg(JSContextRef ctx, JSValueRef value) { return ScriptNumbers::toDouble(ctx, value); }
+inline bool toBooleanArg(JSContextRef ctx, JSValueRef value) { return ScriptNumbers::toBoolean(ctx, value); }
+
+// int32_t: ECMAScript ToInt32 (NaN and infinities 0, modulo 2^32), so no number overflows it.
+template <>
+class Arg<int32_t> : public NumberArg<int32_t, toInt32Arg> {
+    using NumberArg::NumberArg;
+};
+// uint32_t: ECMAScript ToUint32.
+template <>
+class Arg<uint32_t> : public NumberArg<uint32_t, toUint32Arg> {
+    using NumberArg::NumberArg;
+};
+// float: single precision, NaN 0.
+template <>
+class Arg<float> : public NumberArg<float, toFloatArg> {
+    using NumberArg::NumberArg;
+};
+// double: the number as it is (a text may give NaN).
+template <>
+class Arg<double> : public NumberArg<double, toDoubleArg> {
+    using NumberArg::NumberArg;
+};
+// int64_t: an offset (toOffset), saturating rather than wrapping.
+template <>
+class Arg<int64_t> : public NumberArg<int64_t, toOffset> {
+    using NumberArg::NumberArg;
+};
+// bool: truthiness.
+template <>
+class Arg<bool> : public NumberArg<bool, toBooleanArg> {
+    using NumberArg::NumberArg;
+};
+
+// Text: the engine's string form as UTF-8; a missing argument reads "undefined".
+template <>
+class Arg<std::string> {
+public:
+    Arg(JSContextRef ctx, JSValueRef value) : text_(jsc::argToString(ctx, value)) {}
+    const std::string& get() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+template <>
+class Arg<std::string_view> : public Arg<std::string> {
+public:
+    using Arg<std::string>::Arg;
+};
+
+// Floats: a Float32Array in place, or a plain array converted; no data otherwise.
+template <>
+class Arg<std::span<const float>> {
+public:
+    Arg(JSContextRef ctx, JSValueRef value) : array_(ctx, value) {}
+    std::span<const float> get() const { return {array_.data(), array_.data() ? array_.count() : 0}; }
+
+private:
+    Float32ArrayArg array_;
+};
+
+// Ints: an Int32Array in place, or a plain array converted (ToInt32).
+template <>
+class Arg<std::span<const int32_t>> {
+public:
+    Arg(JSContextRef ctx, JSValueRef value) : array_(ctx, value) {}
+    std::span<const int32_t> get() const { return {array_.data(), array_.data() ? array_.count() : 0}; }
+
+private:
+    Int32ArrayArg array_;
+};
+
+// Bytes: any typed array (from its byte offset) or ArrayBuffer in place; none for other values.
+template <>
+class Arg<std::span<uint8_t>> {
+public:
+    Arg(JSContextRef ctx, JSValueRef value) : array_(ctx, value) {}
+    std::span<uint8_t> get() const { return array_.span(); }
+
+private:
+    TypedArrayArg array_;
+};
+
+template <>
+class Arg<std::span<const uint8_t>> : public Arg<std::span<uint8_t>> {
+public:
+    using Arg<std::span<uint8_t>>::Arg;
+};
+
+// An object of a native class: its native object when the value wraps a T (or a class derived
+// from it); any other value, and an object of another class, is none.
+template <class T>
+class Arg<T*> {
+public:
+    Arg(JSContextRef ctx, JSValueRef value) : object_(jsc::nativeObjectOf<T>(ctx, value)) {}
+    T* get() const { return object_; }
+
+private:
+    T* object_;
+};
+
+// Any script object (a listener): its native object or holder, held for the call; none for
+// values that are not objects.
+template <>
+class Arg<ScriptObject*> {
+public:
+    Arg(JSContextRef ctx, JSValueRef value) : object_(jsc::toNativeObject(ctx, value)) {}
+    ScriptObject* get() const { return object_.get(); }
+
+private:
+    NativeRef<ScriptObject> object_;
+};
+
+// A script function: its holder, held for the call; none for other values.
+template <>
+class Arg<CoreFunction*> {
+public:
+    Arg(JSContextRef ctx, JSValueRef value) : function_(jsc::toNativeFunction(ctx, value)) {}
+    CoreFunction* get() const { return function_.get(); }
+
+private:
+    NativeRef<CoreFunction> function_;
+};
+
+// The value itself, unconverted.
+template <>
+class Arg<JSValueRef> {
+public:
+    Arg(JSContextRef, JSValueRef value) : value_(value) {}
+    JSValueRef get() const { return value_; }
+
+private:
+    JSValueRef value_;
+};
+
+// Results.
+inline JSValueRef toResult(JSContextRef ctx, bool value) { return ScriptNumbers::boolean(ctx, value); }
+inline JSValueRef toResult(JSContextRef ctx, int32_t value) { return ScriptNumbers::number(ctx, value); }
+inline JSValueRef toResult(JSContextRef ctx, uint32_t value) { return ScriptNumbers::number(ctx, value); }
+inline JSValueRef toResult(JSContextRef ctx, int64_t value) {
+    return ScriptNumbers::number(ctx, static_cast<double>(value));
+}
+inline JSValueRef toResult(JSContextRef ctx, float value) { return ScriptNumbers::number(ctx, value); }
+inline JSValueRef toResult(JSContextRef ctx, double value) { return ScriptNumbers::number(ctx, value); }
+inline JSValueRef toResult(JSContextRef ctx, std::string_view value) { return jsc::makeScriptString(ctx, value); }
+inline JSValueRef toResult(JSContextRef ctx, const std::string& value) { return jsc::makeScriptString(ctx, value); }
+// A C string would otherwise become a boolean.
+JSValueRef toResult(JSContextRef ctx, const char* value) = delete;
+// No text is null.
+inline JSValueRef toResult(JSContextRef ctx, const std::optional<std::string>& value) {
+    return value ? jsc::makeScriptString(ctx, *value) : JSValueMakeNull(ctx);
+}
+inline JSValueRef toResult(JSContextRef ctx, const ScriptValue& value) { return jsc::toJSValue(ctx, value); }
+inline JSValueRef toResult(JSContextRef ctx, const std::vector<std::string>& value) {
+    return jsc::makeStringArray(ctx, value);
+}
+// A value as it is; none is undefined.
+inline JSValueRef toResult(JSContextRef ctx, JSValueRef value) { return value ? value : ScriptNumbers::undefined(ctx); }
+// A new object: its wrapper is made and holds it once the creation reference goes.
+template <class T>
+JSValueRef toResult(JSContextRef ctx, const NativeRef<T>& object) {
+    return jsc::wrapNativeObject(ctx, object.get());
+}
+
+// The native object of a wrapper, read without taking the engine's lock: every object of a script
+// class holds its ScriptObject as private data, except the global object, which holds the script
+// engine and is told apart by that pointer (kept for the last context asked about).
+class WrapperPrivate {
+public:
+    static ScriptObject* of(JSContextRef ctx, JSObjectRef object) {
+        void* data = object ? JSObjectGetPrivate(object) : nullptr;
+        if (!data) return nullptr;
+        if (ctx != context_) {
+            context_ = ctx;
+            globalData_ = JSObjectGetPrivate(JSContextGetGlobalObject(ctx));
+        }
+        return data == globalData_ ? nullptr : static_cast<ScriptObject*>(data);
+    }
+    // A new global context may take the address of one that is gone: registration forgets it.
+    static void forget() {
+        context_ = nullptr;
+        globalData_ = nullptr;
+    }
+
+private:
+    static inline JSContextRef context_ = nullptr;
+    static inline void* globalData_ = nullptr;
+};
+
+// The native object behind `this` when it is a T (its class checked by its type tag); null for
+// any other value.
+template <class T>
+T* thisObjectAs(JSContextRef ctx, JSObjectRef thisObject) {
+    ScriptObject* object = WrapperPrivate::of(ctx, thisObject);
+    return object ? object->as<T>() : nullptr;
+}
+
+// The arguments of one call, as slots converted in script order (base classes are initialised
+// left to right), each reading undefined past the call's argument count.
+template <size_t I, class P>
+struct ArgSlot {
+    ArgSlot(JSContextRef ctx, size_t argc, const JSValueRef argv[])
+        : arg(ctx, ScriptNumbers::argAt(ctx, argc, argv, I)) {}
+    Arg<P> arg;
+};
+
+template <class Indices, class... P>
+struct ArgListOf;
+
+template <size_t... I, class... P>
+struct ArgListOf<std::index_sequence<I...>, P...> : ArgSlot<I, P>... {
+    ArgListOf([[maybe_unused]] JSContextRef ctx, [[maybe_unused]] size_t argc,
+              [[maybe_unused]] const JSValueRef argv[])
+        : ArgSlot<I, P>(ctx, argc, argv)... {}
+
+    // The converted argument N.
+    template <size_t N>
+    decltype(auto) get() {
+        return slot<N>().arg.get();
+    }
+
+    template <class R, class C, class... Q>
+    R apply(C& object, R (C::*operation)(Q...)) {
+        return (object.*operation)(static_cast<ArgSlot<I, P>&>(*this).arg.get()...);
+    }
+    template <class R, class... Q>
+    R apply(R (*operation)(Q...)) {
+        return operation(static_cast<ArgSlot<I, P>&>(*this).arg.get()...);
+    }
+
+private:
+    template <size_t N, class Q>
+    static ArgSlot<N, Q>& slotOf(ArgSlot<N, Q>& slot) {
+        return slot;
+    }
+    template <size_t N>
+    auto& slot() {
+        return slotOf<N>(*this);
+    }
+};
+
+// Arguments 0, 1, ... of a call read as the kinds P, in script order.
+template <class... P>
+using ArgList = ArgListOf<std::index_sequence_for<P...>, std::remove_cvref_t<P>...>;
+
+// The answer of an operation: undefined for void, else its result converted.
+template <class R, class Invoke>
+JSValueRef answer(JSContextRef ctx, Invoke&& invoke) {
+    if constexpr (std::is_void_v<R>) {
+        invoke();
+        return ScriptNumbers::undefined(ctx);
+    } else {
+        return toResult(ctx, invoke());
+    }
+}
+
+// The callback of one table row: arguments converted in script order by the parameter types of
+// the operation, then the operation, then its result converted back. A member function of This
+// (by default its own class) runs only when `this` wraps a This, and answers undefined otherwise;
+// a free or static function ignores `this`.
+template <auto Operation, class This = void>
+struct Forward;
+
+template <class R, class C, class... P, R (C::*Operation)(P...), class This>
+struct Forward<Operation, This> {
+    using Model = std::conditional_t<std::is_void_v<This>, C, This>;
+    static JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argc,
+                           const JSValueRef argv[], JSValueRef*) {
+        Model* model = thisObjectAs<Model>(ctx, thisObject);
+        if (!model) return ScriptNumbers::undefined(ctx);
+        ArgList<P...> args(ctx, argc, argv);
+        return answer<R>(ctx, [&]() -> R { return args.apply(static_cast<C&>(*model), Operation); });
+    }
+};
+
+template <class R, class... P, R (*Operation)(P...), class This>
+struct Forward<Operation, This> {
+    static JSValueRef call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
+                           JSValueRef*) {
+        ArgList<P...> args(ctx, argc, argv);
+        return answer<R>(ctx, [&]() -> R { return args.apply(Operation); });
+    }
+};
+
+// The arguments of a hand-written callback, for what a parameter list cannot say (forms chosen by
+// the argument count). Read them as one ArgList, so that they convert in script order.
+class ScriptArgs {
+public:
+    ScriptArgs(JSContextRef ctx, size_t argc, const JSValueRef argv[]) : ctx_(ctx), argc_(argc), argv_(argv) {}
+
+    JSContextRef ctx() const { return ctx_; }
+    size_t count() const { return argc_; }
+    JSValueRef at(size_t index) const { return ScriptNumbers::argAt(ctx_, argc_, argv_, index); }
+    // The arguments from the first, as the kinds of List (an ArgList).
+    template <class List>
+    List readList() const {
+        return List(ctx_, argc_, argv_);
+    }
+
+private:
+    JSContextRef ctx_;
+    size_t argc_;
+    const JSValueRef* argv_;
+};
+
+// The callback of a hand-written row: Call answers a value, or null for undefined.
+template <JSValueRef (*Call)(const ScriptArgs& args)>
+JSValueRef forwardArgs(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
+                       JSValueRef*) {
+    return toResult(ctx, Call(ScriptArgs(ctx, argc, argv)));
+}
+
+}  // namespace larch::jsc
