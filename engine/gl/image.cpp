@@ -130,7 +130,8 @@ bool Image::takeInfo(DataBuffer bytes, int width, int height, int components) {
 
 PictureLimits Image::currentLimits() {
     PictureLimits limits;
-    limits.maxPixels = static_cast<uint64_t>(std::max(Options::getInt(kMaxPicturePixelsOption, kDefaultMaxPicturePixels), 0));
+    const int maxPixels = Options::getInt(kMaxPicturePixelsOption, kDefaultMaxPicturePixels);
+    limits.maxPixels = static_cast<uint64_t>(std::max(maxPixels, 0));
     GLContext* gl = GLContext::current();
     if (!gl) {
         NativeContext* context = NativeContext::current();

@@ -63,9 +63,9 @@ bool libpngDecode(LibpngSource* source, const PictureLimits* limits, LibpngResul
     png_set_read_fn(png, source, libpng_user_read_data);
     png_read_info(png, info);
     // The header decides before any row is read or any pixel block is allocated.
-    if (!ImageCodec::checkPictureSize(*limits, static_cast<int>(std::min<png_uint_32>(png_get_image_width(png, info), INT32_MAX)),
-                                      static_cast<int>(std::min<png_uint_32>(png_get_image_height(png, info), INT32_MAX))))
-        png_error(png, "picture over the size limit");
+    const int declaredWidth = static_cast<int>(std::min<png_uint_32>(png_get_image_width(png, info), INT32_MAX));
+    const int declaredHeight = static_cast<int>(std::min<png_uint_32>(png_get_image_height(png, info), INT32_MAX));
+    if (!ImageCodec::checkPictureSize(*limits, declaredWidth, declaredHeight)) png_error(png, "picture over the size limit");
 
     const png_byte colorType = png_get_color_type(png, info);
     const png_byte bitDepth = png_get_bit_depth(png, info);

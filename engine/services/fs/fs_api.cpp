@@ -152,8 +152,9 @@ void FsApi::saveFile(std::string_view tempFilePath, std::string_view filePath, C
                    if (source.kind != FsPath::kTmp) return kFsPermissionDenied;
                    if (!to.empty()) {
                        FsPath target = fsParse(to, "saveFile");
-                       if (target.isAreaRoot()) return kFsPermissionDenied;
                        if (target.kind == FsPath::kUser) {
+                           // A rename onto the user folder itself would replace it.
+                           if (target.isAreaRoot()) return kFsPermissionDenied;
                            if (!FileSystem::renameFile(source.diskPath, target.diskPath)) return kFsPermissionDenied;
                            task.text = to;
                            return kFsOk;
@@ -278,7 +279,8 @@ void FsApi::removeSavedFile(std::string_view path, Callbacks callbacks) {
 }
 
 void FsApi::unzipFile(std::string_view zipFilePath, std::string_view targetPath, Callbacks callbacks) {
-    const uint64_t maxTotal = static_cast<uint64_t>(std::max(Options::getInt(kFsMaxUnzipBytesOption, kFsDefaultMaxUnzipBytes), 0));
+    const int maxTotalOption = Options::getInt(kFsMaxUnzipBytesOption, kFsDefaultMaxUnzipBytes);
+    const uint64_t maxTotal = static_cast<uint64_t>(std::max(maxTotalOption, 0));
     fsDispatch(std::move(callbacks), Reply::kNone, true,
                [from = std::string(zipFilePath), to = std::string(targetPath), maxTotal](FsTask&) {
                    FsPath zip = fsParse(from, "unzipFile");
