@@ -5,7 +5,10 @@
 #include "engine/core/native_context.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace larch {
 namespace {
@@ -19,8 +22,9 @@ struct StageValues {
     int canvasHeight = 1;
     int canvasStyleLeft = 0;
     int canvasStyleTop = 0;
-    int canvasStyleWidth = 0;
-    int canvasStyleHeight = 0;
+    // Wide enough for the absolute value of every int.
+    int64_t canvasStyleWidth = 0;
+    int64_t canvasStyleHeight = 0;
     std::array<float, 6> transform{1, 0, 0, 1, 0, 0};
     bool hasTransform = false;
     float devicePixelRatio = 1;
@@ -63,7 +67,14 @@ void stageRecompute() {
                                          : 0;
 }
 
-int stageTrunc(float value) { return static_cast<int>(value); }
+// Truncation toward zero that saturates at the int range (NaN gives 0): scripts choose the
+// transform factors, and a float beyond the range has no int value to convert to.
+int stageTrunc(float value) {
+    if (std::isnan(value)) return 0;
+    if (value <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (value >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
 
 }  // namespace
 
@@ -132,12 +143,12 @@ void StageMetrics::setCanvasStyleTop(int top) {
 }
 
 void StageMetrics::setCanvasStyleWidth(int width) {
-    gStage.canvasStyleWidth = std::abs(width);
+    gStage.canvasStyleWidth = std::abs(static_cast<int64_t>(width));
     stageRecompute();
 }
 
 void StageMetrics::setCanvasStyleHeight(int height) {
-    gStage.canvasStyleHeight = std::abs(height);
+    gStage.canvasStyleHeight = std::abs(static_cast<int64_t>(height));
     stageRecompute();
 }
 
@@ -167,8 +178,8 @@ int StageMetrics::getCanvasWidth() { return gStage.canvasWidth; }
 int StageMetrics::getCanvasHeight() { return gStage.canvasHeight; }
 double StageMetrics::getCanvasStyleLeft() { return gStage.canvasStyleLeft; }
 double StageMetrics::getCanvasStyleTop() { return gStage.canvasStyleTop; }
-double StageMetrics::getCanvasStyleWidth() { return gStage.canvasStyleWidth; }
-double StageMetrics::getCanvasStyleHeight() { return gStage.canvasStyleHeight; }
+double StageMetrics::getCanvasStyleWidth() { return static_cast<double>(gStage.canvasStyleWidth); }
+double StageMetrics::getCanvasStyleHeight() { return static_cast<double>(gStage.canvasStyleHeight); }
 bool StageMetrics::hasTransform() { return gStage.hasTransform; }
 float StageMetrics::getDevicePixelRatio() { return gStage.devicePixelRatio; }
 float StageMetrics::getCanvasScaleFactorX() { return gStage.canvasScaleFactor[1]; }

@@ -25,7 +25,7 @@ public:
     static void setCanvasHeight(int height);
     static void setCanvasStyleLeft(int left);
     static void setCanvasStyleTop(int top);
-    // Negative sizes are stored as their absolute values.
+    // Negative sizes are stored as their absolute values (2147483648 for INT_MIN).
     static void setCanvasStyleWidth(int width);
     static void setCanvasStyleHeight(int height);
     // Scale and translation only are stored; a rotation or skew asks the context, on the main

@@ -1,4 +1,5 @@
-// Timer bookkeeping: pending timers join at the next update, fired one-shots are compacted away.
+// Timer bookkeeping: pending timers join at the next update, fired one-shots are compacted away,
+// and a timer is found by a binary search over ids.
 #include "engine/core/timers.h"
 
 #include <algorithm>
@@ -38,16 +39,19 @@ uint32_t Timers::addTimer(CoreFunction* callback, int32_t intervalMs, bool repea
 
 bool Timers::removeTimer(int32_t id) {
     const auto wanted = static_cast<uint32_t>(id);
-    // Both lists are searched: a timer added in this frame is still pending, and clearing it
-    // before it ever ran must keep it from firing.
-    for (std::vector<Timer>* list : {&active_, &pending_}) {
-        auto it = std::find_if(list->begin(), list->end(), [wanted](const Timer& t) { return t.id == wanted; });
-        if (it == list->end()) continue;
-        it->removed = true;
-        it->callback.reset();
-        return true;
-    }
-    return false;
+    // Both lists stay in ascending id order (ids only grow and compaction keeps the order) and
+    // every pending id is above every active one, so one binary search in one list finds the
+    // timer. A timer added in this frame is still pending, and clearing it before it ever ran
+    // must keep it from firing.
+    std::vector<Timer>& list = active_.empty() || active_.back().id < wanted ? pending_ : active_;
+    const auto it = std::lower_bound(list.begin(), list.end(), wanted, [this](const Timer& t, uint32_t value) {
+        ++lookupSteps_;
+        return t.id < value;
+    });
+    if (it == list.end() || it->id != wanted) return false;
+    it->removed = true;
+    it->callback.reset();
+    return true;
 }
 
 void Timers::update(float deltaSeconds) {

@@ -23,6 +23,7 @@ public:
     // is stored and the answer is 0, an id no timer has. The timer joins at the next update.
     uint32_t addTimer(CoreFunction* callback, int32_t intervalMs, bool repeat);
     // Marks the timer removed and lets go of its callback; false when no timer has that id.
+    // Logarithmic in the number of timers.
     bool removeTimer(int32_t id);
     // Once per frame with the frame delta: fires, in order of creation, every timer that ran out.
     // A timer fires at most once per update; a repeating one then starts its full interval again.
@@ -32,6 +33,8 @@ public:
 
     // Timers not yet deleted (removed ones included until the update deletes them).
     size_t size() const { return active_.size() + pending_.size(); }
+    // Timer records examined by removeTimer so far, the measure of its cost.
+    uint64_t lookupSteps() const { return lookupSteps_; }
 
 private:
     struct Timer {
@@ -44,6 +47,7 @@ private:
     };
 
     uint32_t lastId_ = 0;
+    uint64_t lookupSteps_ = 0;
     std::vector<Timer> active_;
     std::vector<Timer> pending_;
 };

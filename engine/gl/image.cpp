@@ -4,8 +4,11 @@
 #include "engine/core/async_task_system.h"
 #include "engine/core/base64.h"
 #include "engine/core/logger.h"
+#include "engine/core/native_context.h"
+#include "engine/core/options.h"
 #include "engine/core/platform_files.h"
 #include "engine/core/url.h"
+#include "engine/gl/gl_context.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image_codec.h"
 #include "engine/gl/image_system.h"
@@ -13,6 +16,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <utility>
@@ -48,8 +52,18 @@ ImageFormatRow imageFormatRow(int code) {
 // The worker's half of a load: it sees only this record, never the image.
 struct ImageLoadWork {
     std::string text;
+    PictureLimits limits;
     ImageHeader header;
 };
+
+// Logs the refusal of a picture over the limits; true when its size is allowed.
+bool imageSizeAllowed(const PictureLimits& limits, int width, int height) {
+    if (limits.allows(width, height)) return true;
+    const std::string reason = "picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                               " over the size limit";
+    imageLogLoadFailure(reason.c_str());
+    return false;
+}
 
 }  // namespace
 
@@ -114,7 +128,20 @@ bool Image::takeInfo(DataBuffer bytes, int width, int height, int components) {
     return true;
 }
 
-ImageHeader Image::readHeader(DataBuffer bytes) {
+PictureLimits Image::currentLimits() {
+    PictureLimits limits;
+    const int maxPixels = Options::getInt(kMaxPicturePixelsOption, kDefaultMaxPicturePixels);
+    limits.maxPixels = static_cast<uint64_t>(std::max(maxPixels, 0));
+    GLContext* gl = GLContext::current();
+    if (!gl) {
+        NativeContext* context = NativeContext::current();
+        gl = context ? context->glContext.get() : nullptr;
+    }
+    if (gl && gl->maxTextureSize > 0) limits.maxSide = gl->maxTextureSize;
+    return limits;
+}
+
+ImageHeader Image::readHeader(DataBuffer bytes, const PictureLimits& limits) {
     ImageHeader header;
     static const stbi_uc kNoBytes[1] = {0};
     const stbi_uc* data = bytes.empty() ? kNoBytes : bytes.data();
@@ -124,12 +151,14 @@ ImageHeader Image::readHeader(DataBuffer bytes) {
     }
     const int length = static_cast<int>(bytes.size());
     int width = 0, height = 0, components = 0;
+    if (ImageCodec::readPictureSize(bytes.bytes(), &width, &height) && !imageSizeAllowed(limits, width, height))
+        return header;
     if (stbi_info_from_memory(data, length, &width, &height, &components)) {
         // The header alone would let a cut or corrupt body through to "onload".
         PixelBuffer pixels(stbi_load_from_memory(data, length, &width, &height, &components, 0));
         if (!pixels) {
             int pngComponents = 0;
-            pixels = ImageCodec::decodePng(bytes.bytes(), &width, &height, &pngComponents);
+            pixels = ImageCodec::decodePng(bytes.bytes(), &width, &height, &pngComponents, limits);
             if (pixels) components = pngComponents;
         }
         if (!pixels) {
@@ -139,7 +168,7 @@ ImageHeader Image::readHeader(DataBuffer bytes) {
     } else {
         // PNG data whose header stb_image refuses may still be whole for libpng.
         const char* reason = stbi_failure_reason();
-        if (!ImageCodec::decodePng(bytes.bytes(), &width, &height, &components)) {
+        if (!ImageCodec::decodePng(bytes.bytes(), &width, &height, &components, limits)) {
             imageLogLoadFailure(reason);
             return header;
         }
@@ -152,14 +181,15 @@ ImageHeader Image::readHeader(DataBuffer bytes) {
     return header;
 }
 
-ImageHeader Image::readFileHeader(std::string_view path) {
+ImageHeader Image::readFileHeader(std::string_view path, const PictureLimits& limits) {
     const std::string name(path);
     int width = 0, height = 0, components = 0;
     if (IOSPlatform::isAbsolutePath(name) && stbi_info(name.c_str(), &width, &height, &components)) {
+        if (!imageSizeAllowed(limits, width, height)) return {};
         int decodedWidth = 0, decodedHeight = 0;
         const int wanted = components >= 1 && components <= 4 ? components : 4;
         if (ImageCodec::decodeFromFile(name.c_str(), &decodedWidth, &decodedHeight, GL_UNSIGNED_BYTE, wanted,
-                                       false, false)) {
+                                       false, false, limits)) {
             ImageHeader header;
             header.ok = true;
             header.width = width;
@@ -174,7 +204,7 @@ ImageHeader Image::readFileHeader(std::string_view path) {
         imageLogLoadFailure("can't fopen");
         return {};
     }
-    ImageHeader header = readHeader(std::move(bytes));
+    ImageHeader header = readHeader(std::move(bytes), limits);
     // A file source keeps only its path; the bytes are read again when pixels are needed.
     header.bytes.clear();
     if (header.ok) header.path = name;
@@ -199,12 +229,12 @@ bool Image::applyFileHeader(ImageHeader& header) {
 bool Image::loadFromMemory(std::span<const uint8_t> bytes) {
     DataBuffer copy;
     if (!bytes.empty() && !copy.assign(bytes.data(), bytes.size())) return false;
-    ImageHeader header = readHeader(std::move(copy));
+    ImageHeader header = readHeader(std::move(copy), currentLimits());
     return applyMemoryHeader(header);
 }
 
 bool Image::loadFromFile(std::string_view path) {
-    ImageHeader header = readFileHeader(path);
+    ImageHeader header = readFileHeader(path, currentLimits());
     return applyFileHeader(header);
 }
 
@@ -218,6 +248,7 @@ void Image::loadByBase64(std::string_view text) {
     complete_ = false;
     auto work = std::make_shared<ImageLoadWork>();
     work->text.assign(text);
+    work->limits = currentLimits();
     AsyncTaskSystem::addTask(
         [image = ObjectRef<Image>(this), work](int64_t) mutable {
             // Only this load's outcome decides the event, whatever the image held before.
@@ -232,7 +263,7 @@ void Image::loadByBase64(std::string_view text) {
             const std::string decoded = Base64::decode(payload);
             DataBuffer bytes;
             bytes.assign(decoded.data(), decoded.size());
-            work->header = readHeader(std::move(bytes));
+            work->header = readHeader(std::move(bytes), work->limits);
         });
 }
 
@@ -241,6 +272,7 @@ void Image::loadByPath(std::string_view path) {
     complete_ = false;
     auto work = std::make_shared<ImageLoadWork>();
     work->text.assign(path);
+    work->limits = currentLimits();
     AsyncTaskSystem::addTask(
         [image = ObjectRef<Image>(this), work](int64_t) mutable {
             const bool loaded = image->applyFileHeader(work->header);
@@ -250,7 +282,7 @@ void Image::loadByPath(std::string_view path) {
         0,
         [work] {
             if (FileSystem::isFile(work->text))
-                work->header = readFileHeader(work->text);
+                work->header = readFileHeader(work->text, work->limits);
             else
                 LARCH_LOGD("------>>>>>>>>> %s", work->text.c_str());
         });

@@ -4,6 +4,7 @@
 
 #include "engine/core/data_buffer.h"
 #include "engine/core/script/script_object.h"
+#include "engine/gl/image_codec.h"
 
 #include <GLES2/gl2.h>
 
@@ -49,16 +50,21 @@ public:
     // Deletes the canvas renderer's texture of this image, when it has one.
     void releaseCanvasTexture();
 
-    // Synchronous header readers: the picture must decode (stb_image or libpng) for success.
+    // Synchronous header readers (main thread, under currentLimits): the picture must decode
+    // (stb_image or libpng) for success.
     bool loadFromMemory(std::span<const uint8_t> bytes);
     bool loadFromFile(std::string_view path);
     // False and nothing changed when components > 4 or the image already holds source bytes.
     bool setInfo(std::span<const uint8_t> bytes, int width, int height, int components);
 
     // The header of encoded bytes (kept in the result on success) or of a file. Any thread; a
-    // failure logs ERROR "Could not load image " with the decoder's reason.
-    static ImageHeader readHeader(DataBuffer bytes);
-    static ImageHeader readFileHeader(std::string_view path);
+    // failure logs ERROR "Could not load image " with the decoder's reason. A picture whose header
+    // is over the limits fails before anything is decoded.
+    static ImageHeader readHeader(DataBuffer bytes, const PictureLimits& limits = {});
+    static ImageHeader readFileHeader(std::string_view path, const PictureLimits& limits = {});
+    // Main thread: option "image.maxPixels" (default 64 Mi pixels) and, when a GL context is
+    // current or the engine context has one, its maximum texture size for each side.
+    static PictureLimits currentLimits();
     // Main thread: take a header read for a memory or file source; answers the loader's result.
     bool applyMemoryHeader(ImageHeader& header);
     bool applyFileHeader(ImageHeader& header);

@@ -22,6 +22,14 @@ GLContext* cacheUploadContext() {
     return context ? context->glContext.get() : nullptr;
 }
 
+// An upload decodes no more pixels than the header the image was loaded with (or the texture was
+// first filled with) declared, whatever the file holds by now.
+PictureLimits cacheUploadLimits(int width, int height) {
+    PictureLimits limits;
+    limits.maxPixels = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
+    return limits;
+}
+
 // One pixel of zero bytes (transparent black) in the texture's own format and type.
 void cacheUploadPlaceholder(GLenum format, GLenum type) {
     static const uint8_t kZeroPixel[8] = {};
@@ -115,10 +123,11 @@ void ImageCache::texImage2DFromImage(GLenum target, GLint level, GLenum format, 
     if (fromFile) {
         const char* path = image->getSourcePath();
         texture->setSourcePath(path ? path : "");
-        pixels = ImageCodec::decodeFromFile(path, &width, &height, type, components, premultiplyAlpha, flipY);
+        pixels = ImageCodec::decodeFromFile(path, &width, &height, type, components, premultiplyAlpha, flipY,
+                                            cacheUploadLimits(image->width(), image->height()));
     } else {
         pixels = ImageCodec::decodeFromMemory(image->sourceBytes(), &width, &height, type, components,
-                                              premultiplyAlpha, flipY);
+                                              premultiplyAlpha, flipY, cacheUploadLimits(image->width(), image->height()));
     }
     // GL reads width × height pixels: only the decoded size matches the block (the file may have
     // changed since its header was read). A failed decode uploads the image's size without data.
@@ -196,7 +205,8 @@ void ImageCache::restoreTextures() {
             int width = 0, height = 0;
             PixelBuffer pixels = ImageCodec::decodeFromFile(
                 texture->sourcePath.c_str(), &width, &height, texture->type,
-                ImageCodec::componentsOfFormat(texture->format), texture->premultiplyAlpha, texture->flipY);
+                ImageCodec::componentsOfFormat(texture->format), texture->premultiplyAlpha, texture->flipY,
+                cacheUploadLimits(texture->width, texture->height));
             if (!pixels) {
                 width = texture->width;
                 height = texture->height;

@@ -8,7 +8,9 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cstring>
 #include <vector>
 
@@ -26,15 +28,18 @@ PixelBuffer codecAdoptStb(stbi_uc* pixels) {
     return PixelBuffer(pixels);
 }
 
-// stb_image, then libpng; the result holds `components` channels.
-PixelBuffer codecDecodeBytes(std::span<const uint8_t> bytes, int* width, int* height, int components) {
+// stb_image, then libpng; the result holds `components` channels. The header is read first, and a
+// picture over the limits is never decoded.
+PixelBuffer codecDecodeBytes(std::span<const uint8_t> bytes, int* width, int* height, int components,
+                             const PictureLimits& limits) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return {};
     int w = 0, h = 0, fileComponents = 0;
-    PixelBuffer pixels = codecAdoptStb(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
-                                                             &w, &h, &fileComponents, components));
+    if (readPictureSize(bytes, &w, &h) && !checkPictureSize(limits, w, h)) return {};
+    PixelBuffer pixels = codecAdoptStb(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
+                                                             &fileComponents, components));
     if (!pixels) {
         int pngComponents = 0;
-        pixels = decodePng(bytes, &w, &h, &pngComponents);
+        pixels = decodePng(bytes, &w, &h, &pngComponents, limits);
         if (pixels && pngComponents != components)
             pixels = convertComponents(pixels.get(), w, h, pngComponents, components);
     }
@@ -55,6 +60,32 @@ PixelBuffer codecFinish(PixelBuffer pixels, int width, int height, GLenum type, 
 }
 
 }  // namespace
+
+bool readPictureSize(std::span<const uint8_t> bytes, int* width, int* height) {
+    int components = 0;
+    if (bytes.empty()) return false;
+    if (bytes.size() <= static_cast<size_t>(INT_MAX) &&
+        stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), width, height, &components))
+        return true;
+    // stb_image refuses to read the header of a PNG over 1 GB decoded; libpng would go on.
+    static constexpr uint8_t kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                            0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (bytes.size() < 24 || !std::equal(std::begin(kPngStart), std::end(kPngStart), bytes.begin())) return false;
+    auto side = [&bytes](size_t at) {
+        const uint32_t value = uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+                               bytes[at + 3];
+        return static_cast<int>(std::min<uint32_t>(value, INT_MAX));
+    };
+    *width = side(16);
+    *height = side(20);
+    return true;
+}
+
+bool checkPictureSize(const PictureLimits& limits, int width, int height) {
+    if (limits.allows(width, height)) return true;
+    LARCH_LOGE("Image: a picture of %dx%d is over the size limit", width, height);
+    return false;
+}
 
 size_t pixelBytes(int width, int height, int perPixel) {
     if (width <= 0 || height <= 0 || perPixel <= 0) return 0;
@@ -85,10 +116,10 @@ int componentsOfFormat(GLenum format) {
 void freePixels(void* pixels) { std::free(pixels); }
 
 PixelBuffer decodeFromMemory(std::span<const uint8_t> bytes, int* width, int* height, GLenum type,
-                             int components, bool premultiply, bool flipY) {
+                             int components, bool premultiply, bool flipY, const PictureLimits& limits) {
     if (components < 1 || components > 4) return {};
     int w = 0, h = 0;
-    PixelBuffer pixels = codecDecodeBytes(bytes, &w, &h, components);
+    PixelBuffer pixels = codecDecodeBytes(bytes, &w, &h, components, limits);
     pixels = codecFinish(std::move(pixels), w, h, type, components, premultiply, flipY);
     if (pixels) {
         *width = w;
@@ -98,16 +129,18 @@ PixelBuffer decodeFromMemory(std::span<const uint8_t> bytes, int* width, int* he
 }
 
 PixelBuffer decodeFromFile(const char* path, int* width, int* height, GLenum type, int components,
-                           bool premultiply, bool flipY) {
+                           bool premultiply, bool flipY, const PictureLimits& limits) {
     if (!path || components < 1 || components > 4) return {};
     int w = 0, h = 0, fileComponents = 0;
     PixelBuffer pixels;
     // Relative paths name package or bundle files, never the working directory.
-    if (IOSPlatform::isAbsolutePathCString(path))
+    if (IOSPlatform::isAbsolutePathCString(path) && stbi_info(path, &w, &h, &fileComponents)) {
+        if (!checkPictureSize(limits, w, h)) return {};
         pixels = codecAdoptStb(stbi_load(path, &w, &h, &fileComponents, components));
+    }
     if (!pixels) {
         DataBuffer bytes = FileSystem::readFile(path, true);
-        pixels = codecDecodeBytes(bytes.bytes(), &w, &h, components);
+        pixels = codecDecodeBytes(bytes.bytes(), &w, &h, components, limits);
     }
     pixels = codecFinish(std::move(pixels), w, h, type, components, premultiply, flipY);
     if (pixels) {
@@ -190,6 +223,12 @@ std::string_view extractDataUrlPayload(std::string_view text) {
 }
 
 }  // namespace ImageCodec
+
+bool PictureLimits::allows(int width, int height) const {
+    if (width < 0 || height < 0) return false;
+    if (maxSide > 0 && (width > maxSide || height > maxSide)) return false;
+    return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= maxPixels;
+}
 
 PixelBuffer convert_pixels(const uint8_t* pixels, int width, int height, int components, GLenum type) {
     const char* name = nullptr;

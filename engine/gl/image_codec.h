@@ -21,6 +21,18 @@ struct PixelBufferFree {
 // width × height 16-bit values after a packed-type conversion.
 using PixelBuffer = std::unique_ptr<uint8_t, PixelBufferFree>;
 
+// The option that caps the pixels of one picture, and its default.
+inline constexpr const char* kMaxPicturePixelsOption = "image.maxPixels";
+inline constexpr int kDefaultMaxPicturePixels = 64 * 1024 * 1024;
+
+// The largest picture a decode accepts, compared with the picture's header before any pixel is
+// decoded: a few hundred bytes of header can declare gigabytes of pixels.
+struct PictureLimits {
+    uint64_t maxPixels = kDefaultMaxPicturePixels;
+    int maxSide = 0;  // 0 leaves the sides unbounded
+    bool allows(int width, int height) const;
+};
+
 namespace ImageCodec {
 
 // Bytes of width × height × perPixel, or 0 when a size is not positive or the product overflows.
@@ -34,18 +46,27 @@ void freePixels(void* pixels);
 
 // Decodes into `components` channels (1 to 4; anything else gives null), premultiplied and flipped
 // when asked, then packed into 16 bits unless `type` is GL_UNSIGNED_BYTE. stb_image first, libpng
-// for what it refuses. Null on failure; width and height are written only on success.
+// for what it refuses. Null on failure or for a picture over the limits (logged); width and height
+// are written only on success.
 PixelBuffer decodeFromMemory(std::span<const uint8_t> bytes, int* width, int* height, GLenum type,
-                             int components, bool premultiply, bool flipY);
+                             int components, bool premultiply, bool flipY, const PictureLimits& limits = {});
 // The same from a file: an absolute path is opened by name first; otherwise, or when that fails,
 // the file is read through the file system (packages, bundle). Null path gives null.
 PixelBuffer decodeFromFile(const char* path, int* width, int* height, GLenum type, int components,
-                           bool premultiply, bool flipY);
+                           bool premultiply, bool flipY, const PictureLimits& limits = {});
 
 // The libpng path: 8 bits per channel, palettes and low-depth grey expanded, tRNS as alpha.
 // `components` receives the channel count of the block (1 to 4). Null for data that is not a
-// complete PNG.
-PixelBuffer decodePng(std::span<const uint8_t> bytes, int* width, int* height, int* components);
+// complete PNG or whose header is over the limits.
+PixelBuffer decodePng(std::span<const uint8_t> bytes, int* width, int* height, int* components,
+                      const PictureLimits& limits = {});
+
+// The size a picture's header declares, from stb_image or, for PNG data whose size stb_image
+// refuses to read, from its IHDR (sides above INT_MAX read as INT_MAX). False when neither knows.
+bool readPictureSize(std::span<const uint8_t> bytes, int* width, int* height);
+
+// Logs ERROR "Image: a picture of %dx%d is over the size limit" when the size is not allowed.
+bool checkPictureSize(const PictureLimits& limits, int width, int height);
 
 // A new block with `to` channels made from one with `from` (grey is replicated, colour becomes
 // luminance, a missing alpha is 255). Null when a count is outside 1 to 4 or memory is short.

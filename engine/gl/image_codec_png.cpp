@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace larch {
@@ -45,7 +46,7 @@ struct LibpngResult {
 };
 
 // C-style on purpose: the longjmp of an error skips every destructor of this frame.
-bool libpngDecode(LibpngSource* source, LibpngResult* result) {
+bool libpngDecode(LibpngSource* source, const PictureLimits* limits, LibpngResult* result) {
     png_structp png = png_create_read_struct("1.6.37", nullptr, libpng_user_error_fn, libpng_user_warning_fn);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -61,6 +62,10 @@ bool libpngDecode(LibpngSource* source, LibpngResult* result) {
     }
     png_set_read_fn(png, source, libpng_user_read_data);
     png_read_info(png, info);
+    // The header decides before any row is read or any pixel block is allocated.
+    const int declaredWidth = static_cast<int>(std::min<png_uint_32>(png_get_image_width(png, info), INT32_MAX));
+    const int declaredHeight = static_cast<int>(std::min<png_uint_32>(png_get_image_height(png, info), INT32_MAX));
+    if (!ImageCodec::checkPictureSize(*limits, declaredWidth, declaredHeight)) png_error(png, "picture over the size limit");
 
     const png_byte colorType = png_get_color_type(png, info);
     const png_byte bitDepth = png_get_bit_depth(png, info);
@@ -97,11 +102,12 @@ bool libpngDecode(LibpngSource* source, LibpngResult* result) {
 
 }  // namespace
 
-PixelBuffer ImageCodec::decodePng(std::span<const uint8_t> bytes, int* width, int* height, int* components) {
+PixelBuffer ImageCodec::decodePng(std::span<const uint8_t> bytes, int* width, int* height, int* components,
+                                  const PictureLimits& limits) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return {};
     LibpngSource source{bytes.data(), bytes.size(), 0};
     LibpngResult result{};
-    if (!libpngDecode(&source, &result)) return {};
+    if (!libpngDecode(&source, &limits, &result)) return {};
     *width = result.width;
     *height = result.height;
     if (components) *components = result.components;

@@ -114,6 +114,22 @@ TEST(FuzzReplaySeedsTest, PicturesDeclaringHugeSizesArePassedOver) {
     }
 }
 
+// The image target no longer passes such pictures over: they reach the engine's own limit, which
+// refuses them from the header in every decoding mode.
+TEST(FuzzReplaySeedsTest, TheImageTargetLeavesHugeDeclaredSizesToTheEngineLimit) {
+    const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 'I', 'E', 'N', 'D', 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0,
+                                      0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                      0, 1, 0, 0, 0, 1, 0, 0, 8, 6, 0, 0, 0, 0x6C, 0x84, 0x30, 0xE3};
+    for (const auto* picture : {&gif, &png}) {
+        for (const uint8_t control : {0x00, 0x01, 0x3E, 0x42, 0xC2}) {
+            std::vector<uint8_t> input{control};
+            input.insert(input.end(), picture->begin(), picture->end());
+            EXPECT_FALSE(fuzzImageDecode(input.data(), input.size())) << "control " << int{control};
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest, ::testing::ValuesIn(kReplayTargets),
                          [](const ::testing::TestParamInfo<ReplayTarget>& info) { return std::string(info.param.name); });
 

@@ -18,6 +18,10 @@ void imageFuzzTouch(const uint8_t* pixels, size_t bytes) {
     imageFuzzSink = sum;
 }
 
+// Pictures are refused from their header by the engine's own limit, lowered here so that every
+// decode stays quick; inputs declaring any size reach that check.
+constexpr PictureLimits kImageFuzzLimits{uint64_t{1} << 22, 0};
+
 constexpr GLenum kImageFuzzTypes[] = {GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT_5_6_5, GL_UNSIGNED_SHORT_4_4_4_4,
                                       GL_UNSIGNED_SHORT_5_5_5_1};
 
@@ -29,24 +33,25 @@ bool fuzzImageDecode(const uint8_t* data, size_t size) {
     if (size < 1) return false;
     const uint8_t control = data[0];
     const std::span<const uint8_t> bytes(data + 1, size - 1);
-    if (declaresHugePicture(bytes)) return false;
     int width = 0, height = 0;
     switch (control & 3) {
     case 0: {
         DataBuffer copy;
         if (!bytes.empty()) copy.assign(bytes.data(), bytes.size());
-        ImageHeader header = Image::readHeader(std::move(copy));
+        ImageHeader header = Image::readHeader(std::move(copy), kImageFuzzLimits);
         if (!header.ok) return false;
         // stb_image takes a netpbm picture 0 pixels wide or high, so a size may be 0.
         require(header.width >= 0 && header.height >= 0, "a read header's size is not negative");
         require(header.components >= 1 && header.components <= 4, "a read header has 1 to 4 components");
+        require(kImageFuzzLimits.allows(header.width, header.height), "a read header is within the limits");
         return true;
     }
     case 1: {
         int components = 0;
-        PixelBuffer pixels = ImageCodec::decodePng(bytes, &width, &height, &components);
+        PixelBuffer pixels = ImageCodec::decodePng(bytes, &width, &height, &components, kImageFuzzLimits);
         if (!pixels) return false;
         require(components >= 1 && components <= 4, "libpng gives 1 to 4 components");
+        require(kImageFuzzLimits.allows(width, height), "a decoded picture is within the limits");
         imageFuzzTouch(pixels.get(), ImageCodec::pixelBytes(width, height, components));
         return true;
     }
@@ -58,9 +63,10 @@ bool fuzzImageDecode(const uint8_t* data, size_t size) {
         const bool premultiply = (control & 0x10) != 0;
         const bool flipY = (control & 0x20) != 0;
         PixelBuffer pixels =
-            ImageCodec::decodeFromMemory(bytes, &width, &height, type, components, premultiply, flipY);
+            ImageCodec::decodeFromMemory(bytes, &width, &height, type, components, premultiply, flipY, kImageFuzzLimits);
         if (!pixels) return false;
         require(width >= 0 && height >= 0, "a decoded picture's size is not negative");
+        require(kImageFuzzLimits.allows(width, height), "a decoded picture is within the limits");
         const int perPixel = type == GL_UNSIGNED_BYTE ? components : 2;
         imageFuzzTouch(pixels.get(), ImageCodec::pixelBytes(width, height, perPixel));
         return true;

@@ -115,8 +115,15 @@ DataBuffer FileSystem::readFromArchives(std::string_view name) {
     return {};
 }
 
+std::optional<DataBuffer> FileSystem::readFromArchives(std::string_view name, ByteBudget::Hold& hold) {
+    return fsState().archives.read(name, &hold);
+}
+
 bool FileSystem::isInArchive(std::string_view name) { return fsState().archives.contains(name); }
 ZipEntryStat FileSystem::getEntryInfo(std::string_view name) { return fsState().archives.getEntryInfo(name); }
+std::optional<ZipEntryStat> FileSystem::getReadableEntryInfo(std::string_view name) {
+    return fsState().archives.getReadableEntryInfo(name);
+}
 
 bool FileSystem::isFile(std::string_view path) {
     if (path.empty() || fsHasNul(path)) return false;

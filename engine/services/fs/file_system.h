@@ -6,6 +6,7 @@
 #include "engine/services/fs/zip_package_list.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,8 +28,12 @@ public:
     // A non-empty result is followed in memory by a NUL that its size does not count.
     static DataBuffer readFile(std::string_view path, bool binary, const char* charset = nullptr);
     static DataBuffer readFromArchives(std::string_view name);
+    // None when no package has a readable copy or the in-flight budget refuses the read; the
+    // hold keeps the bytes' share of that budget (ZipPackageList::read).
+    static std::optional<DataBuffer> readFromArchives(std::string_view name, ByteBudget::Hold& hold);
     static bool isInArchive(std::string_view name);
     static ZipEntryStat getEntryInfo(std::string_view name);
+    static std::optional<ZipEntryStat> getReadableEntryInfo(std::string_view name);
 
     static bool isFile(std::string_view path);
     static bool isDirectory(std::string_view path);

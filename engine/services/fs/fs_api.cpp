@@ -2,12 +2,14 @@
 #include "engine/services/fs/fs_api.h"
 
 #include "engine/core/logger.h"
+#include "engine/core/options.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/fs/fs_json.h"
 #include "engine/services/fs/fs_path.h"
 #include "engine/services/fs/fs_task.h"
 #include "engine/services/fs/zip_package.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <memory>
@@ -64,7 +66,7 @@ int fsAppend(const std::string& pathText, const DataBuffer& data) {
 
 int fsWrite(const std::string& pathText, const DataBuffer& data) {
     FsPath p = fsParse(pathText, "writeFile", true);
-    if (p.kind == FsPath::kInvalid) return kFsPermissionDenied;
+    if (p.kind == FsPath::kInvalid || p.isAreaRoot()) return kFsPermissionDenied;
     return FileSystem::writeFile(p.diskPath, data.bytes()) ? kFsOk : kFsPermissionDenied;
 }
 
@@ -120,7 +122,11 @@ void FsApi::readFile(std::string_view path, Callbacks callbacks, int64_t format,
                [path = std::string(path), binary](FsTask& task) {
                    FsPath p = fsParse(path, "readFile");
                    if (!p.isFile()) return kFsNoSuchFile;
-                   task.data = p.read(binary);
+                   // A package entry whose bytes cannot be read answers as absent, never as empty.
+                   auto read = p.read(binary);
+                   if (!read) return kFsNoSuchFile;
+                   task.data = std::move(read->bytes);
+                   task.dataHold = std::move(read->hold);
                    return kFsOk;
                });
 }
@@ -131,9 +137,9 @@ void FsApi::renameFile(std::string_view oldPath, std::string_view newPath, Callb
                    FsPath source = fsParse(from, "renameFile");
                    if (!source.isFile() && !source.isDirectory()) return kFsNoSuchFile;
                    // Package files are never moved, only their area's files are.
-                   if (source.kind == FsPath::kPackage) return kFsPermissionDenied;
+                   if (source.kind == FsPath::kPackage || source.isAreaRoot()) return kFsPermissionDenied;
                    FsPath target = fsParse(to, "renameFile");
-                   if (target.kind != FsPath::kUser) return kFsPermissionDenied;
+                   if (target.kind != FsPath::kUser || target.isAreaRoot()) return kFsPermissionDenied;
                    return FileSystem::renameFile(source.diskPath, target.diskPath) ? kFsOk : kFsPermissionDenied;
                });
 }
@@ -147,6 +153,8 @@ void FsApi::saveFile(std::string_view tempFilePath, std::string_view filePath, C
                    if (!to.empty()) {
                        FsPath target = fsParse(to, "saveFile");
                        if (target.kind == FsPath::kUser) {
+                           // A rename onto the user folder itself would replace it.
+                           if (target.isAreaRoot()) return kFsPermissionDenied;
                            if (!FileSystem::renameFile(source.diskPath, target.diskPath)) return kFsPermissionDenied;
                            task.text = to;
                            return kFsOk;
@@ -191,6 +199,7 @@ void FsApi::statFile(std::string_view path, bool recursive, Callbacks callbacks,
 void FsApi::unlink(std::string_view path, Callbacks callbacks, bool async) {
     fsDispatch(std::move(callbacks), Reply::kNone, async, [path = std::string(path)](FsTask&) {
         FsPath p = fsParse(path, "unlink");
+        if (p.isAreaRoot()) return kFsPermissionDenied;
         if (p.isFile()) {
             if (!p.isWritableArea()) return kFsPermissionDenied;
             return FileSystem::removeFile(p.diskPath) ? kFsOk : kFsPermissionDenied;
@@ -213,7 +222,7 @@ void FsApi::rmdir(std::string_view path, bool recursive, Callbacks callbacks, bo
     fsDispatch(std::move(callbacks), Reply::kNone, async, [path = std::string(path), recursive](FsTask&) {
         FsPath p = fsParse(path, "rmdir");
         if (!p.isDirectory()) return kFsNoSuchFile;
-        if (p.kind != FsPath::kUser) return kFsPermissionDenied;
+        if (p.kind != FsPath::kUser || p.isAreaRoot()) return kFsPermissionDenied;
         return removePath(p.diskPath, recursive) ? kFsOk : kFsDirectoryNotEmpty;
     });
 }
@@ -238,10 +247,11 @@ void FsApi::copyFile(std::string_view srcPath, std::string_view destPath, Callba
                    FsPath source = fsParse(from, "copyFile");
                    if (!source.isFile()) return kFsNoSuchFile;
                    FsPath target = fsParse(to, "copyFile");
-                   if (target.kind != FsPath::kUser) return kFsPermissionDenied;
+                   if (target.kind != FsPath::kUser || target.isAreaRoot()) return kFsPermissionDenied;
                    if (!FsPath(containingDirectory(target.scriptPath)).isDirectory()) return kFsNoSuchFile;
-                   DataBuffer bytes = source.read(true);
-                   return FileSystem::writeFile(target.diskPath, bytes.bytes()) ? kFsOk : kFsPermissionDenied;
+                   auto read = source.read(true);
+                   if (!read) return kFsNoSuchFile;
+                   return FileSystem::writeFile(target.diskPath, read->bytes.bytes()) ? kFsOk : kFsPermissionDenied;
                });
 }
 
@@ -269,24 +279,41 @@ void FsApi::removeSavedFile(std::string_view path, Callbacks callbacks) {
 }
 
 void FsApi::unzipFile(std::string_view zipFilePath, std::string_view targetPath, Callbacks callbacks) {
+    const int maxTotalOption = Options::getInt(kFsMaxUnzipBytesOption, kFsDefaultMaxUnzipBytes);
+    const uint64_t maxTotal = static_cast<uint64_t>(std::max(maxTotalOption, 0));
     fsDispatch(std::move(callbacks), Reply::kNone, true,
-               [from = std::string(zipFilePath), to = std::string(targetPath)](FsTask&) {
+               [from = std::string(zipFilePath), to = std::string(targetPath), maxTotal](FsTask&) {
                    FsPath zip = fsParse(from, "unzipFile");
                    if (!zip.isFile()) return kFsNoSuchFile;
                    std::string targetText = to.empty() || to.back() != '/' ? to + "/" : to;
                    FsPath target = fsParse(targetText, "unzipFile");
                    if (target.kind != FsPath::kUser) return kFsPermissionDenied;
                    if (!target.isDirectory()) return kFsNoSuchFile;
+                   auto zipBytes = zip.read(true);
+                   if (!zipBytes) return kFsNoSuchFile;
                    ZipPackage package;
-                   if (!package.openMemory(zip.read(true))) return kFsOk;
+                   if (!package.openMemory(std::move(zipBytes->bytes))) return kFsOk;
                    std::vector<std::string> names;
-                   package.forEachEntry([&](const std::string& name) { names.push_back(name); });
-                   for (const auto& name : names) {
+                   uint64_t total = 0;
+                   package.forEachEntry([&](const std::string& name) {
                        // Entry names come from a downloaded file: none may leave the target folder.
                        if (!isSafeEntryName(name)) {
                            LARCH_LOGE("fs.unzipFile refused entry [%s]", toValidUtf8(name).c_str());
-                           continue;
+                           return;
                        }
+                       names.push_back(name);
+                       // An entry never inflates past its declared size, so the declared sizes of
+                       // what will be read bound the output before anything is written.
+                       const uint64_t size = package.getEntryInfo(name).size;
+                       if (size <= package.maxEntrySize()) total += size;
+                   });
+                   if (total > maxTotal) {
+                       LARCH_LOGE("fs.unzipFile [%s] would write %llu bytes, over the limit of %llu",
+                                  toValidUtf8(from).c_str(), static_cast<unsigned long long>(total),
+                                  static_cast<unsigned long long>(maxTotal));
+                       return kFsPermissionDenied;
+                   }
+                   for (const auto& name : names) {
                        auto bytes = package.read(name);
                        if (!bytes) continue;
                        std::string out = target.diskPath + name;

@@ -12,6 +12,11 @@
 
 namespace larch {
 
+// The option capping the bytes one unzipFile may write, summed over its entries; an archive
+// over it extracts nothing and reports permission denied.
+inline constexpr const char* kFsMaxUnzipBytesOption = "fs.maxUnzipBytes";
+inline constexpr int kFsDefaultMaxUnzipBytes = 1 << 30;
+
 class FsApi {
 public:
     // A null callbacks object stands for a missing one: the call then does nothing

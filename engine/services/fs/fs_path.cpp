@@ -81,23 +81,42 @@ bool FsPath::isDirectory() const {
     return ::stat(diskPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-DataBuffer FsPath::read(bool binary) const {
-    if (kind == kInvalid) return {};
-    if (kind == kPackage) return FileSystem::readFromArchives(scriptPath);
-    if (diskPath.empty()) return {};
-    return FileSystem::readFile(diskPath, binary, nullptr);
+bool FsPath::isAreaRoot() const {
+    if (!isWritableArea() || diskPath.empty()) return false;
+    const std::string& root = kind == kUser ? FileSystem::userRoot() : kind == kCache ? FileSystem::cacheRoot()
+                                                                                       : FileSystem::tmpRoot();
+    auto withoutTrailingSlashes = [](std::string_view path) {
+        while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+        return path;
+    };
+    return withoutTrailingSlashes(diskPath) == withoutTrailingSlashes(root);
+}
+
+std::optional<FsReadBytes> FsPath::read(bool binary) const {
+    if (kind == kInvalid) return std::nullopt;
+    FsReadBytes result;
+    if (kind == kPackage) {
+        auto bytes = FileSystem::readFromArchives(scriptPath, result.hold);
+        if (!bytes) return std::nullopt;
+        result.bytes = std::move(*bytes);
+    } else if (!diskPath.empty()) {
+        result.bytes = FileSystem::readFile(diskPath, binary, nullptr);
+    }
+    return result;
 }
 
 std::optional<FsStat> FsPath::stat() const {
     if (fsEndsWithJs(scriptPath)) return std::nullopt;
     if (isFile()) {
         if (kind == kPackage) {
-            ZipEntryStat entry = FileSystem::getEntryInfo(scriptPath);
+            // A damaged entry behind an intact index reads as absent, so it has no stat either.
+            std::optional<ZipEntryStat> entry = FileSystem::getReadableEntryInfo(scriptPath);
+            if (!entry) return std::nullopt;
             FsStat result;
             result.mode = 33152;
-            result.size = static_cast<int64_t>(entry.size);
-            result.lastAccessedTime = entry.dosDateTime;
-            result.lastModifiedTime = entry.dosDateTime;
+            result.size = static_cast<int64_t>(entry->size);
+            result.lastAccessedTime = entry->dosDateTime;
+            result.lastModifiedTime = entry->dosDateTime;
             return result;
         }
         struct stat st;

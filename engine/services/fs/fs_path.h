@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/data_buffer.h"
+#include "engine/services/fs/byte_budget.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,13 @@ struct FsStat {
     int64_t lastAccessedTime = 0;
     int64_t lastModifiedTime = 0;
     bool isDirectory = false;
+};
+
+// The bytes of a read, and for a package entry their share of the in-flight read budget, given
+// back when this is destroyed.
+struct FsReadBytes {
+    DataBuffer bytes;
+    ByteBudget::Hold hold;
 };
 
 class FsPath {
@@ -34,11 +42,16 @@ public:
 
     bool isFile() const;
     bool isDirectory() const;
-    // Kind 0: the archive entry's raw bytes. Kinds 1-3: FileSystem::readFile of the disk path.
-    DataBuffer read(bool binary) const;
-    // None for names ending ".js", for what does not exist, and when stat fails.
+    // Kind 0: the archive entry's raw bytes, none when no package has a readable copy or the
+    // in-flight budget refuses it. Kinds 1-3: FileSystem::readFile of the disk path. Kind 4: none.
+    std::optional<FsReadBytes> read(bool binary) const;
+    // None for names ending ".js", for what does not exist, for a package entry without a
+    // readable copy, and when stat fails.
     std::optional<FsStat> stat() const;
     bool isWritableArea() const { return kind >= kUser && kind <= kTmp; }
+    // The folder of a writable area itself ("user://user", "user://cache/.", "user://tmp?x=/.."):
+    // it may be listed and written into, but never removed, moved or replaced.
+    bool isAreaRoot() const;
 };
 
 // The text before the last '/' (the one before a trailing '/'); empty when there is none.

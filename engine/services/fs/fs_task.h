@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/data_buffer.h"
+#include "engine/services/fs/byte_budget.h"
 #include "engine/services/fs/fs_callbacks.h"
 
 #include <functional>
@@ -40,6 +41,8 @@ public:
     int error = 0;
     std::string text;
     DataBuffer data;
+    // data's share of the package read budget, kept until the task ends after its completion.
+    ByteBudget::Hold dataHold;
     bool isList = false;
 
 private:

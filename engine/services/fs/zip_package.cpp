@@ -122,21 +122,31 @@ void ZipPackage::buildIndex() {
 
 bool ZipPackage::contains(std::string_view name) const { return entries_.find(name) != entries_.end(); }
 
-std::optional<DataBuffer> ZipPackage::read(std::string_view name) {
+ZipEntryInfo* ZipPackage::openEntry(std::string_view name) {
     auto it = entries_.find(name);
-    if (it == entries_.end() || !handle_) return std::nullopt;
-    const ZipEntryInfo& entry = it->second;
+    if (it == entries_.end() || !handle_) return nullptr;
+    ZipEntryInfo& entry = it->second;
+    if (entry.health == ZipEntryHealth::kUnreadable) return nullptr;
     if (entry.uncompressedSize > maxEntrySize_ || entry.uncompressedSize >= SIZE_MAX) {
         LARCH_LOGE("zip entry [%.*s] declares %llu bytes, over the limit", static_cast<int>(name.size()), name.data(),
                    static_cast<unsigned long long>(entry.uncompressedSize));
-        return std::nullopt;
+        entry.health = ZipEntryHealth::kUnreadable;
+        return nullptr;
     }
     auto file = static_cast<unzFile>(handle_);
     unz64_file_pos position{entry.positionInCentralDirectory, entry.fileNumber};
-    if (unzGoToFilePos64(file, &position) != UNZ_OK) return std::nullopt;
-    if (unzOpenCurrentFile(file) != UNZ_OK) return std::nullopt;
+    if (unzGoToFilePos64(file, &position) != UNZ_OK || unzOpenCurrentFile(file) != UNZ_OK) {
+        entry.health = ZipEntryHealth::kUnreadable;
+        return nullptr;
+    }
+    return &entry;
+}
 
-    const auto size = static_cast<size_t>(entry.uncompressedSize);
+std::optional<DataBuffer> ZipPackage::read(std::string_view name) {
+    ZipEntryInfo* entry = openEntry(name);
+    if (!entry) return std::nullopt;
+    auto file = static_cast<unzFile>(handle_);
+    const auto size = static_cast<size_t>(entry->uncompressedSize);
     auto* block = static_cast<uint8_t*>(std::malloc(size + 1));
     if (!block) {
         unzCloseCurrentFile(file);
@@ -153,12 +163,33 @@ std::optional<DataBuffer> ZipPackage::read(std::string_view name) {
     }
     if (unzCloseCurrentFile(file) != UNZ_OK || failed || total != size) {
         std::free(block);
+        entry->health = ZipEntryHealth::kUnreadable;
         return std::nullopt;
     }
+    entry->health = ZipEntryHealth::kReadable;
     block[size] = 0;
     DataBuffer result;
     result.adopt(block, size);
     return result;
+}
+
+bool ZipPackage::isReadable(std::string_view name) {
+    auto it = entries_.find(name);
+    if (it == entries_.end() || !handle_) return false;
+    if (it->second.health != ZipEntryHealth::kUnknown) return it->second.health == ZipEntryHealth::kReadable;
+    ZipEntryInfo* entry = openEntry(name);
+    if (!entry) return false;
+    auto file = static_cast<unzFile>(handle_);
+    std::vector<uint8_t> chunk(64 * 1024);
+    uint64_t total = 0;
+    int got = 0;
+    // minizip stops at the declared size; data that ends early shows as a short total, a wrong
+    // CRC as a failed close.
+    while ((got = unzReadCurrentFile(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0)
+        total += static_cast<uint64_t>(got);
+    const bool readable = unzCloseCurrentFile(file) == UNZ_OK && got == 0 && total == entry->uncompressedSize;
+    entry->health = readable ? ZipEntryHealth::kReadable : ZipEntryHealth::kUnreadable;
+    return readable;
 }
 
 ZipEntryStat ZipPackage::getEntryInfo(std::string_view name) const {

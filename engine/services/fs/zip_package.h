@@ -14,11 +14,16 @@
 
 namespace larch {
 
+// Whether an entry's data was found to inflate to its declared size with its CRC; learned from
+// a read or a check, and kept while the package stays open.
+enum class ZipEntryHealth : uint8_t { kUnknown, kReadable, kUnreadable };
+
 struct ZipEntryInfo {
     uint64_t positionInCentralDirectory = 0;
     uint64_t fileNumber = 0;
     uint64_t uncompressedSize = 0;
     uint32_t dosDateTime = 0;
+    ZipEntryHealth health = ZipEntryHealth::kUnknown;
 };
 
 // What callers outside the package see of an entry.
@@ -53,6 +58,9 @@ public:
     // The entry's bytes followed by a NUL the size does not count; none when the entry is
     // absent, damaged (CRC or length), larger than the entry limit, or memory is short.
     std::optional<DataBuffer> read(std::string_view name);
+    // Whether read would give the entry's bytes: false when absent, over the entry limit or
+    // damaged. Inflates the entry through a small buffer the first time; remembered after.
+    bool isReadable(std::string_view name);
     ZipEntryStat getEntryInfo(std::string_view name) const;
     size_t entryCount() const { return entries_.size(); }
     // Names in index order (unspecified).
@@ -63,6 +71,7 @@ public:
 
     // Entries declaring more uncompressed bytes than this read as absent.
     void setMaxEntrySize(uint64_t limit) { maxEntrySize_ = limit; }
+    uint64_t maxEntrySize() const { return maxEntrySize_; }
 
 private:
     struct StringHash {
@@ -70,6 +79,8 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     void buildIndex();
+    // Opens the entry for reading when it is indexed and within the entry limit.
+    ZipEntryInfo* openEntry(std::string_view name);
 
     std::unique_ptr<ZipMemorySource> memorySource_;
     std::unordered_map<std::string, ZipEntryInfo, StringHash, std::equal_to<>> entries_;

@@ -1,6 +1,7 @@
 // Mounting and mount-order lookups of packages; reads and deciphering happen outside the lock.
 #include "engine/services/fs/zip_package_list.h"
 
+#include "engine/core/logger.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/fs/rc4.h"
 
@@ -35,11 +36,22 @@ bool ZipPackageList::contains(std::string_view name) const {
     return false;
 }
 
-std::optional<DataBuffer> ZipPackageList::read(std::string_view name) {
+std::optional<DataBuffer> ZipPackageList::read(std::string_view name, ByteBudget::Hold* hold) {
     std::lock_guard guard(mutex_);
     for (const auto& package : packages_) {
         if (!package->contains(name)) continue;
+        if (hold) {
+            auto taken = readBudget_.tryTake(package->getEntryInfo(name).size);
+            if (!taken) {
+                LARCH_LOGE("zip entry [%.*s] refused: %llu bytes of package reads are in flight",
+                           static_cast<int>(name.size()), name.data(),
+                           static_cast<unsigned long long>(readBudget_.held()));
+                return std::nullopt;
+            }
+            *hold = std::move(*taken);
+        }
         if (auto bytes = package->read(name)) return bytes;
+        if (hold) hold->reset();
     }
     return std::nullopt;
 }
@@ -49,6 +61,13 @@ ZipEntryStat ZipPackageList::getEntryInfo(std::string_view name) const {
     for (const auto& package : packages_)
         if (package->contains(name)) return package->getEntryInfo(name);
     return {};
+}
+
+std::optional<ZipEntryStat> ZipPackageList::getReadableEntryInfo(std::string_view name) {
+    std::lock_guard guard(mutex_);
+    for (const auto& package : packages_)
+        if (package->isReadable(name)) return package->getEntryInfo(name);
+    return std::nullopt;
 }
 
 void ZipPackageList::clear() {

@@ -3,10 +3,12 @@
 
 #include "engine/core/async_task_system.h"
 #include "engine/core/native_context.h"
+#include "engine/core/script/script_convert.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace larch {
@@ -146,6 +148,53 @@ TEST_F(StageMetricsTest, ResizeUpdatesWindowAndBacking) {
     StageMetrics::setCanvasScaleFactor(3, 4, 5);
     EXPECT_FLOAT_EQ(StageMetrics::getCanvasScaleFactorX(), 4);
     EXPECT_FLOAT_EQ(StageMetrics::getCanvasScaleFactorY(), 5);
+}
+
+// Script numbers reach the setters through ToInt32; the extremes must neither overflow nor wrap
+// into a negative style size.
+TEST_F(StageMetricsTest, ExtremeScriptSizesStoreTheirExactAbsoluteValue) {
+    struct ExtremeCase {
+        double scriptValue;
+        double style;
+    };
+    const ExtremeCase cases[] = {
+        {2147483648.0, 2147483648.0},  // ToInt32 gives INT_MIN
+        {-2147483648.0, 2147483648.0},
+        {-2147483647.0, 2147483647.0},
+        {2147483647.0, 2147483647.0},
+        {-2147483649.0, 2147483647.0},
+        {4294967296.0 + 5, 5},
+        {-4294967296.0 - 7.9, 7},
+        {1e300, 0},
+        {-INFINITY, 0},
+        {NAN, 0},
+    };
+    StageMetrics::setScreen(375, 667, 2);
+    StageMetrics::setCanvasWidth(750);
+    StageMetrics::setCanvasHeight(1334);
+    for (const ExtremeCase& c : cases) {
+        SCOPED_TRACE(c.scriptValue);
+        StageMetrics::setCanvasStyleWidth(ecmaToInt32(c.scriptValue));
+        StageMetrics::setCanvasStyleHeight(ecmaToInt32(c.scriptValue));
+        EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), c.style);
+        EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), c.style);
+        EXPECT_GE(StageMetrics::getScaleX(), 0.0f);
+        EXPECT_FALSE(std::isnan(StageMetrics::getScaleY()));
+    }
+}
+
+TEST_F(StageMetricsTest, TransformsBeyondTheIntRangeSaturateTheStyleSize) {
+    StageMetrics::setScreen(375, 667, 2);
+    StageMetrics::setCanvasWidth(std::numeric_limits<int>::max());
+    StageMetrics::setCanvasHeight(std::numeric_limits<int>::min());
+    StageMetrics::setCanvasStyleTransform(1e30f, 0, 0, 1e30f, 0, 0);
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), std::numeric_limits<int>::max());
+    EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), std::numeric_limits<int>::min());
+    StageMetrics::setCanvasStyleTransform(INFINITY, 0, 0, NAN, 0, 0);
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), std::numeric_limits<int>::max());
+    EXPECT_EQ(StageMetrics::getCanvasStyleHeight(), 0);
+    StageMetrics::setCanvasWidth(0);
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 0) << "inf times 0 is NaN";
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace larch::testing {
 namespace {
@@ -196,6 +198,40 @@ TEST_F(TimersTest, ClearLetsGoOfEveryCallback) {
     EXPECT_EQ(timers->size(), 0u);
     timers->update(1.0f);
     EXPECT_EQ(fired(), "");
+}
+
+// Adds `count` timers sharing one callback, lets half of them join the active list, then clears
+// them all in the given order; answers the records removeTimer examined.
+uint64_t lookupStepsToClear(CoreFunction* callback, uint32_t count, bool backToFront) {
+    Timers timers;
+    std::vector<int32_t> ids;
+    ids.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i == count / 2) timers.update(0.0f);
+        ids.push_back(static_cast<int32_t>(timers.addTimer(callback, 1000, i % 2 == 0)));
+    }
+    if (backToFront) std::reverse(ids.begin(), ids.end());
+    for (const int32_t id : ids) EXPECT_TRUE(timers.removeTimer(id));
+    const uint64_t steps = timers.lookupSteps();
+    timers.update(2.0f);
+    EXPECT_EQ(timers.size(), 0u);
+    return steps;
+}
+
+TEST_F(TimersTest, ClearingTimersGrowsLogLinearlyWithTheirNumber) {
+    NativeRef<CoreFunction> callback = jsc::toNativeFunction(ctx(), eval("(function() { fired.push('f'); })"));
+    const int unheld = callback->protectCount();
+    for (const bool backToFront : {false, true}) {
+        const uint64_t small = lookupStepsToClear(callback.get(), 10'000, backToFront);
+        const uint64_t large = lookupStepsToClear(callback.get(), 100'000, backToFront);
+        ASSERT_GT(small, 0u);
+        // Ten times the timers costs about 12.5 times the steps when each lookup is logarithmic
+        // and 100 times when it is linear.
+        EXPECT_LT(static_cast<double>(large) / static_cast<double>(small), 20.0) << "backToFront " << backToFront;
+        EXPECT_LT(large, 100'000u * 20u) << "about log2(n) steps per lookup";
+    }
+    EXPECT_EQ(fired(), "") << "no cleared timer fired";
+    EXPECT_EQ(callback->protectCount(), unheld);
 }
 
 }  // namespace

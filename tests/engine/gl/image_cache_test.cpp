@@ -423,5 +423,19 @@ TEST_F(ImageCacheTest, UnregisteringForgetsTheListTheQueueAndTheBinding) {
     EXPECT_FALSE(memory->placeholder);
 }
 
+TEST_F(ImageCacheTest, PicturesWiderThanTheMaximumTextureSizeFailToLoad) {
+    imagetest::ImageLogRecorder log;
+    const int maximum = context->glContext->maxTextureSize;
+    ASSERT_GT(maximum, 0);
+    EXPECT_EQ(Image::currentLimits().maxSide, maximum);
+    // One row: far below the pixel cap, one pixel wider than a texture may be.
+    const Bytes wide = imagetest::PngFile().header(maximum + 1, 1, 8, 6).data({0, 1, 2, 3, 4}).end();
+    NativeRef<Image> image = makeScriptObject<Image>();
+    EXPECT_FALSE(image->loadFromMemory(wide));
+    EXPECT_EQ(image->width(), 0);
+    EXPECT_TRUE(log.has("ERROR", "Could not load image picture of " + std::to_string(maximum + 1) +
+                                     "x1 over the size limit"));
+}
+
 }  // namespace
 }  // namespace larch

@@ -434,5 +434,39 @@ TEST(ImageCodecDecode, FilesDecodeByNameAndThroughTheFileSystem) {
     FileSystem::setBundleDirectory(previousBundle);
 }
 
+TEST(ImageCodecDecode, PicturesOverTheLimitsAreRefusedFromTheirHeader) {
+    imagetest::ImageLogRecorder log;
+    // A valid IHDR declaring 20000 x 20000 RGBA, one short IDAT: 1.6 GB if it were decoded.
+    const Bytes huge = imagetest::PngFile().header(20000, 20000, 8, 6).data({0, 1, 2, 3, 4}).end();
+    int width = -1, height = -1, components = 0;
+    EXPECT_FALSE(ImageCodec::decodeFromMemory(huge, &width, &height, GL_UNSIGNED_BYTE, 4, false, false));
+    EXPECT_FALSE(ImageCodec::decodePng(huge, &width, &height, &components));
+    EXPECT_EQ(width, -1);
+    int refusals = 0;
+    for (const std::string& line : log.lines())
+        refusals += line.find("Image: a picture of 20000x20000 is over the size limit") != std::string::npos;
+    EXPECT_EQ(refusals, 2) << "each decoder refused from the header";
+
+    // Each bound alone, on both decoders, for a 9 x 2 picture.
+    const Bytes wide = imagetest::writePng(imagetest::quadrants(9, 2, 4, kCodecQuadrants), 9, 2, 4);
+    const struct {
+        uint64_t maxPixels;
+        int maxSide;
+        bool decodes;
+    } cases[] = {{18, 0, true}, {17, 0, false}, {1000, 9, true}, {1000, 8, false}, {18, 9, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.maxPixels) + " pixels, side " + std::to_string(c.maxSide));
+        const PictureLimits limits{c.maxPixels, c.maxSide};
+        EXPECT_EQ(limits.allows(9, 2), c.decodes);
+        EXPECT_EQ(ImageCodec::decodeFromMemory(wide, &width, &height, GL_UNSIGNED_BYTE, 4, false, false, limits) !=
+                      nullptr,
+                  c.decodes);
+        EXPECT_EQ(ImageCodec::decodePng(wide, &width, &height, &components, limits) != nullptr, c.decodes);
+    }
+    EXPECT_FALSE(PictureLimits{}.allows(-1, 1));
+    EXPECT_TRUE(PictureLimits{}.allows(8192, 8192));
+    EXPECT_FALSE(PictureLimits{}.allows(8193, 8192));
+}
+
 }  // namespace
 }  // namespace larch

@@ -1,6 +1,7 @@
 // Native images: ids and the image system, headers and formats, and the asynchronous loads whose
 // "onload"/"onerror" reach script on the main thread through the completion pump.
 #include "engine/core/base64.h"
+#include "engine/core/options.h"
 #include "engine/gl/image.h"
 #include "engine/gl/image_system.h"
 #include "engine/services/fs/file_system.h"
@@ -350,6 +351,54 @@ TEST_F(ImageLoadTest, ALoadKeepsItsWrapperThroughGarbageCollection) {
     for (int attempt = 0; attempt < 5 && images->findImage(id); ++attempt)
         JSSynchronousGarbageCollectForDebugging(ctx());
     EXPECT_EQ(images->findImage(id), nullptr);
+}
+
+// A PNG of a few dozen bytes whose valid header declares 20000 x 20000 RGBA pixels (1.6 GB
+// decoded), followed by one short IDAT.
+Bytes imageTestHugePng() { return imagetest::PngFile().header(20000, 20000, 8, 6).data({0, 1, 2, 3, 4}).end(); }
+
+TEST_F(ImageLoadTest, PicturesOverThePixelCapFailFromTheirHeaderBeforeDecoding) {
+    const Bytes huge = imageTestHugePng();
+    ASSERT_LT(huge.size(), 100u);
+    imagetest::ImageTempFolder folder;
+    const std::string path = (folder.path() / "huge.png").string();
+    imagetest::writeFile(path, huge);
+
+    NativeRef<ScriptedTestImage> memory = scriptedImage("memory");
+    NativeRef<ScriptedTestImage> file = scriptedImage("file");
+    const int refs = memory->refCount();
+    memory->loadByBase64(imageTestDataUrl(huge));
+    file->loadByPath(path);
+    pumpUntilEvents(2);
+    const std::string seen = events();
+    EXPECT_NE(seen.find("memory:onerror"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("file:onerror"), std::string::npos) << seen;
+    EXPECT_EQ(memory->refCount(), refs);
+    EXPECT_EQ(memory->width(), 0);
+    // The reason is the declared size, from the header: neither decoder was started (libpng
+    // would have logged its own error on the short data, stb_image another reason).
+    int refusals = 0;
+    for (const std::string& line : linesTagged("ERROR")) {
+        refusals += line == "Could not load image picture of 20000x20000 over the size limit";
+        EXPECT_EQ(line.find("libpng"), std::string::npos) << line;
+    }
+    EXPECT_EQ(refusals, 2);
+}
+
+TEST_F(ImageLoadTest, ThePixelCapIsAnOption) {
+    Options::set(kMaxPicturePixelsOption, "15");
+    EXPECT_EQ(Image::currentLimits().maxPixels, 15u);
+    NativeRef<ScriptedTestImage> over = scriptedImage("over");
+    NativeRef<ScriptedTestImage> within = scriptedImage("within");
+    over->loadByBase64(imageTestDataUrl(imageTestPng(4, 4, 4)));
+    within->loadByBase64(imageTestDataUrl(imageTestPng(5, 3, 4)));
+    pumpUntilEvents(2);
+    Options::clear();
+    const std::string seen = events();
+    EXPECT_NE(seen.find("over:onerror"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("within:onload"), std::string::npos) << seen;
+    EXPECT_EQ(Image::currentLimits().maxPixels, static_cast<uint64_t>(kDefaultMaxPicturePixels));
+    EXPECT_EQ(Image::currentLimits().maxSide, 0) << "no GL context is known here";
 }
 
 }  // namespace

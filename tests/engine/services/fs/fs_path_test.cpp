@@ -123,7 +123,7 @@ TEST(FsPathTest, FileAndDirectoryTestsByKind) {
     EXPECT_TRUE(FsPath("in.txt").isFile());
     EXPECT_FALSE(FsPath("copy.txt").isFile());  // disk copies are not package files
     EXPECT_FALSE(FsPath("").isDirectory());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(FsPath("/in.txt").read(false).data())), "archived");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(FsPath("/in.txt").read(false)->bytes.data())), "archived");
 }
 
 TEST(FsPathTest, RemovePathRecursiveDoesNotFollowLinks) {

@@ -108,12 +108,40 @@ TEST(ZipPackageListTest, MountOrderAndDamagedEntriesFallThrough) {
     EXPECT_TRUE(damaged.contains("same.txt"));
     EXPECT_EQ(asText(*damaged.read("same.txt")), "second copy");
     EXPECT_EQ(damaged.getEntryInfo("same.txt").size, 18u);  // answered from the first index
+    ASSERT_TRUE(damaged.getReadableEntryInfo("same.txt"));
+    EXPECT_EQ(damaged.getReadableEntryInfo("same.txt")->size, 11u) << "the copy that can be read";
+    EXPECT_FALSE(damaged.getReadableEntryInfo("missing.txt"));
     EXPECT_EQ(asText(*damaged.read("only1.txt")), "1");
 
     EXPECT_EQ(list.size(), 2u);
     list.clear();
     EXPECT_EQ(list.size(), 0u);
     EXPECT_FALSE(list.contains("same.txt"));
+}
+
+TEST(ZipPackageTest, ReadabilityIsCheckedWithoutReadingWholeAndRemembered) {
+    FsSandbox box;
+    writeZip(box.base() / "a.zip", {{"bad.txt", "DAMAGED-ENTRY-CONTENT", true},
+                                    {"good.txt", std::string(200'000, 'g')},
+                                    {"big.bin", std::string(4096, 'b')},
+                                    {"empty.txt", ""}});
+    damageStoredContent(box.base() / "a.zip", "DAMAGED-ENTRY-CONTENT");
+    ZipPackage package;
+    package.setMaxEntrySize(100'000);
+    ASSERT_TRUE(package.openFile((box.base() / "a.zip").string()));
+    EXPECT_FALSE(package.isReadable("bad.txt"));
+    EXPECT_FALSE(package.isReadable("good.txt")) << "over the entry limit";
+    EXPECT_FALSE(package.isReadable("missing"));
+    EXPECT_TRUE(package.isReadable("big.bin"));
+    EXPECT_TRUE(package.isReadable("empty.txt"));
+    EXPECT_TRUE(package.contains("bad.txt")) << "the index still names it";
+    EXPECT_FALSE(package.read("bad.txt"));
+    EXPECT_EQ(package.read("big.bin")->size(), 4096u);
+
+    ZipPackage fresh;
+    ASSERT_TRUE(fresh.openFile((box.base() / "a.zip").string()));
+    EXPECT_TRUE(fresh.isReadable("good.txt"));
+    EXPECT_EQ(fresh.read("good.txt")->size(), 200'000u);
 }
 
 TEST(ZipPackageListTest, FailedAddsLeaveTheListUnchanged) {
