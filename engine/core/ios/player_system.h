@@ -12,8 +12,9 @@ namespace larch {
 
 class iOSNativeContext;
 
-// One system as the player's sequences drive it. A system keeps what it makes in the context's
-// member for it, so that the rest of the engine reaches it there; every hook does nothing by default.
+// One system as the player's sequences drive it. A row lives as long as the player, across the
+// contexts that reloads build, so it keeps what it makes in the context's member for it (where the
+// rest of the engine reaches it), not in itself. Every hook does nothing by default.
 class PlayerSystem {
 public:
     virtual ~PlayerSystem() = default;
