@@ -42,7 +42,7 @@ public:
 };
 
 // Where a row takes part in each sequence: a step number of that sequence (the numbers are listed
-// with the sequences in player_system_table.cpp); 0 takes no part. Init and start share the numbers
+// with the sequences in player_system_rows.h); 0 takes no part. Init and start share the numbers
 // of the context's init; pause and resume share one number.
 struct PlayerSystemSlots {
     int init = 0;
