@@ -1,7 +1,7 @@
 // The context's owner of its audio engine; forwards the frame update, pause and resume to it.
 #pragma once
 
-#include "engine/services/media/audio_engine.h"
+#include "engine/core/audio_engine.h"
 
 #include <functional>
 #include <memory>
@@ -12,7 +12,7 @@ class NativeContext;
 
 class MediaSystem {
 public:
-    // How the engine is made; the context passes AudioEngine::create.
+    // How the engine is made; the player's context passes the media services' maker.
     using EngineFactory = std::function<std::unique_ptr<AudioEngine>(NativeContext*)>;
 
     MediaSystem(NativeContext* context, EngineFactory createEngine);

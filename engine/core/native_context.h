@@ -1,6 +1,7 @@
 // The engine context of one running game: it owns every engine system for the life of the game and
-// is reachable as the current context. The player's context (engine/core/ios) creates and drives
-// the systems; this part holds them and offers the operations the rest of the engine calls.
+// is reachable as the current context. The player's context (engine/core/ios) makes and drives the
+// systems through its table of rows; this part holds them and offers the operations the rest of the
+// engine calls.
 #pragma once
 
 #include "engine/core/data_buffer.h"
@@ -89,26 +90,27 @@ public:
                        std::span<const float> ys);
     void enableConsole(bool on);
 
-    // The systems, in the order the context owns them. Systems whose classes are not part of the
-    // engine yet stay empty: the player's context reaches them through its seams.
+    // The systems, in the order the context owns them. The player's table makes each one at init
+    // and deletes it at stop; between the two, a member is empty only where noted.
     std::unique_ptr<AsyncTaskSystem> tasks;
-    SystemPtr<Timers> timers;             // empty until the timers are wired in
-    SystemPtr<ImageSystem> imageSystem;   // empty until the image system is wired in
+    SystemPtr<Timers> timers;
+    SystemPtr<ImageSystem> imageSystem;
     std::unique_ptr<MediaSystem> mediaSystem;
-    SystemPtr<TouchSystem> touchSystem;   // empty until the touch system is wired in
-    // The text-input object and the entry-page parser as scripts receive them. The text input is
-    // not a script object yet: it lives in `textInputSystem`, and `textInput` stays empty.
+    SystemPtr<TouchSystem> touchSystem;
+    // The text input as scripts receive it: empty, as the text input is not a script object; the
+    // system itself is `textInputSystem`.
     ObjectRef<ScriptObject> textInput;
-    ObjectRef<ScriptObject> domParser;    // empty until the entry-page parser exists
+    // The entry-page parser: empty, as no parser is part of the engine yet.
+    ObjectRef<ScriptObject> domParser;
     SystemPtr<TextInput> textInputSystem;
     SystemPtr<Network> network;
     SystemPtr<WebSocketSystem> webSocketSystem;
-    ScriptRef<CoreFunction> frameCallback;
+    ScriptRef<CoreFunction> frameCallback;  // empty when no frame is asked for
     // The larch_native object, which receives the engine's calls into script.
     ScriptRef<CoreObject> hostObject;
-    SystemPtr<ImageCache> imageCache;     // empty until the texture registry exists
-    SystemPtr<GLContext> glContext;       // the primary GL context
-    SystemPtr<LarchSplash> splash;        // empty until the splash logo exists
+    SystemPtr<ImageCache> imageCache;     // the texture registry
+    SystemPtr<GLContext> glContext;       // the primary GL context, made with the context
+    SystemPtr<LarchSplash> splash;        // the splash logo
     std::unique_ptr<ScriptEngine> scriptEngine;
     int mode = 0;  // runtime mode 0, 1 or 2
     bool running = false;
@@ -120,7 +122,7 @@ public:
     bool nativeRender = false;
     bool debug = false;       // the internal (debug) switch
     int state = kStateNone;
-    SystemPtr<Sensors> sensors;           // empty until the sensors are wired in
+    SystemPtr<Sensors> sensors;           // kept until the context is deleted, past stop
 
     bool debuggable = false;  // the debuggable-build test, set by the player
 

@@ -1,4 +1,5 @@
-// The table of window backends and the choice among them.
+// The table of window backends and the choice among them; part of larch_platform_window_sdl, since
+// the table names the SDL backend.
 #include "platform/window/frame_window.h"
 
 #include "platform/window/window_backends.h"

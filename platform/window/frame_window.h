@@ -1,5 +1,7 @@
 // The window that shows presented frames and hears the person in front of it: frames read back
 // from GL go in, pointer presses as touches and keyboard input come out. Backends: "sdl" and "none".
+// The backend table and the "sdl" backend are in larch_platform_window_sdl, which only the windowed
+// player links; larch_platform holds the "none" backend and no SDL.
 #pragma once
 
 #include "platform/gles/gles.h"

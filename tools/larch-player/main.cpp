@@ -6,36 +6,27 @@
 // A game folder (or a lone .js file, which becomes the package's "game.js") is packed into a game
 // package, a ZIP file in the application's caches folder; a .zip file is taken as the package. The
 // package is started in runtime mode 1, so the engine mounts it and applies its "game.json". Until
-// the mini-game adapter can run a package's "game.js" itself, the host runs it from the mounted
-// package right after the start. A URL starts a web game (runtime mode 0), whose entry page waits
+// the mini-game adapter can run a package's "game.js" itself, the facade's stand-in runs it from
+// the mounted package right after the start. A URL starts a web game (runtime mode 0), whose entry page waits
 // for the entry-page parser.
 //
 // Where a window can open (a display, or LARCH_WINDOW=sdl) or with --window, the frames are shown
 // in it as they are presented, on the real clock, and the left mouse button touches the game; the
 // run ends when the window closes or after --frames frames, when given. Without a display the run
 // stays headless on the virtual clock; LARCH_WINDOW=none keeps it so everywhere.
-#include "engine/core/external_interface.h"
-#include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_eagl_view.h"
 #include "engine/core/ios/larch_native_ios.h"
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/logger.h"
 #include "engine/core/platform_files.h"
-#include "engine/core/script/script_engine.h"
-#include "engine/services/fs/file_system.h"
+#include "engine/services/fs/zip_writer.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
 #include "platform/window/frame_window.h"
 
-#include <minizip/zip.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -107,57 +98,6 @@ bool playerParse(int argc, char** argv, PlayerArgs& args) {
     return !args.entry.empty() && args.frames >= 0 && args.width > 0 && args.height > 0 && args.scale > 0;
 }
 
-// One file of the package: its name inside the package and where it is read from.
-struct PlayerPackageFile {
-    std::string name;
-    std::filesystem::path source;
-};
-
-// Writes the files into a new ZIP file; false, with a line on standard error, when one cannot be
-// read or written.
-bool playerWritePackage(const std::string& zipPath, const std::vector<PlayerPackageFile>& files) {
-    zipFile zip = zipOpen64(zipPath.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) {
-        std::fprintf(stderr, "larch-player: cannot write %s\n", zipPath.c_str());
-        return false;
-    }
-    bool ok = true;
-    for (const PlayerPackageFile& file : files) {
-        std::ifstream in(file.source, std::ios::binary);
-        ok = static_cast<bool>(in);
-        const std::string bytes = ok ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
-                                     : std::string();
-        zip_fileinfo info{};
-        if (ok && zipOpenNewFileInZip64(zip, file.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 1) == ZIP_OK) {
-            ok = bytes.empty() ||
-                 zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
-            ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "larch-player: cannot pack %s\n", file.source.c_str());
-            break;
-        }
-    }
-    return zipClose(zip, nullptr) == ZIP_OK && ok;
-}
-
-// Every regular file below the folder, named by its path relative to it, in name order.
-std::vector<PlayerPackageFile> playerFolderFiles(const std::filesystem::path& folder) {
-    std::vector<PlayerPackageFile> files;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_regular_file())
-            files.push_back({std::filesystem::relative(it->path(), folder).generic_string(), it->path()});
-    }
-    std::sort(files.begin(), files.end(),
-              [](const PlayerPackageFile& a, const PlayerPackageFile& b) { return a.name < b.name; });
-    return files;
-}
-
 void playerPrint(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -210,6 +150,8 @@ void playerDeliver(larch::LarchEAGLView& view, const platform::WindowEvent& even
     }
 }
 
+// Writes the last presented frame as the screenshot; `why`, when given, is the reason there is no
+// frame to write. False, with a line on standard error, when none was written.
 bool playerWriteScreenshot(const PlayerArgs& args, const platform::FrameSink& sink, const char* why) {
     std::string error;
     if (why == nullptr && sink.writeLastFrame(args.screenshotPath, &error)) {
@@ -258,7 +200,7 @@ int main(int argc, char** argv) {
     if (!playerParse(argc, argv, args)) return playerUsage();
 
     // The files of the game package to make, when the entry names a folder or a script on disk.
-    std::vector<PlayerPackageFile> packageFiles;
+    std::vector<larch::ZipSourceFile> packageFiles;
     std::string entryUrl = args.entry;
     bool package = false;
     if (larch::IOSPlatform::isDirectory(args.entry)) {
@@ -266,7 +208,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "larch-player: %s has no game.js\n", args.entry.c_str());
             return 2;
         }
-        packageFiles = playerFolderFiles(args.entry);
+        packageFiles = larch::listZipFolderFiles(args.entry);
         package = true;
     } else if (larch::IOSPlatform::isRegularFile(args.entry)) {
         if (std::filesystem::path(args.entry).extension() == ".zip") {
@@ -305,7 +247,11 @@ int main(int argc, char** argv) {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
         entryUrl = (folder / "game.zip").string();
-        if (!playerWritePackage(entryUrl, packageFiles)) return 1;
+        std::string error;
+        if (!larch::writeZipPackage(entryUrl, packageFiles, &error)) {
+            std::fprintf(stderr, "larch-player: %s\n", error.c_str());
+            return 1;
+        }
     }
 
     int status = 0;
@@ -322,33 +268,19 @@ int main(int argc, char** argv) {
         view->layer().sink().setKeepFrames(!args.screenshotPath.empty());
 
         larch.startGame(entryUrl);
-        larch::LarchNativePlayer_ios* player = larch.player();
-        larch::iOSNativeContext* context = player->getContext();
-        if (package && mode == 1 && context && context->scriptEngine) {
-            const larch::DataBuffer game = larch::FileSystem::readFile("game.js", false);
-            if (game.empty()) {
-                std::fprintf(stderr, "larch-player: the game package %s has no game.js\n", entryUrl.c_str());
-                status = 1;
-            } else {
-                context->scriptEngine->execute(
-                    std::string_view(reinterpret_cast<const char*>(game.data()), game.size()), "game.js", 0);
-            }
+        if (package && mode == 1 && !larch.runPackageGameScript()) {
+            std::fprintf(stderr, "larch-player: the game package %s has no game.js\n", entryUrl.c_str());
+            status = 1;
         }
 
-        larch::LarchRenderTicker& ticker = player->getDirectorCaller();
+        larch::LarchRenderTicker& ticker = larch.player()->getDirectorCaller();
         int ran = 0;
         if (window) {
             ran = playerRunWindowed(args, ticker, *view, *window, status);
         } else if (!args.screenshotPath.empty() && args.screenshotFrame <= args.frames) {
             ran += ticker.runFrames(args.screenshotFrame);
-            std::string error;
-            if (ran == args.screenshotFrame && view->layer().sink().writeLastFrame(args.screenshotPath, &error)) {
-                playerPrint("screenshot: frame " + std::to_string(args.screenshotFrame) + " -> " + args.screenshotPath);
-            } else {
-                std::fprintf(stderr, "larch-player: no frame %d to write: %s\n", args.screenshotFrame,
-                             error.empty() ? "the game stopped" : error.c_str());
+            if (!playerWriteScreenshot(args, view->layer().sink(), ran == args.screenshotFrame ? nullptr : "the game stopped"))
                 status = 1;
-            }
             view->layer().sink().setKeepFrames(false);
         }
         if (!window && ran < args.frames) ran += ticker.runFrames(args.frames - ran);

@@ -1,10 +1,10 @@
-// The player's context: init order, the frame's engine part, pause, resume and stop.
+// The player's context: its init, the frame's engine part, pause, resume and stop, each the table's
+// sequence with the context's own steps between the rows.
 #include "engine/core/ios/ios_native_context.h"
 
-#include "engine/core/async_task_system.h"
 #include "engine/core/ios/larch_native_player.h"
+#include "engine/core/ios/player_system_rows.h"
 #include "engine/core/logger.h"
-#include "engine/core/media_system.h"
 #include "engine/core/options.h"
 #include "engine/core/platform_files.h"
 #include "engine/core/script/script_engine.h"
@@ -12,160 +12,106 @@
 #include "engine/gl/gl_context.h"
 #include "engine/gl/gl_state.h"
 #include "engine/services/fs/file_system.h"
-#include "engine/services/media/audio_engine.h"
-#include "engine/services/network/network.h"
-#include "engine/services/storage/indexed_db.h"
-#include "engine/services/storage/web_storage.h"
-#include "engine/services/textinput/text_input.h"
-#include "engine/services/websocket/websocket_system.h"
 
 #include <utility>
 
 namespace larch {
 
-iOSNativeContext::iOSNativeContext(std::shared_ptr<PlayerSystems> systems, platform::AppFolders folders)
-    : systems_(systems ? std::move(systems) : std::make_shared<PlayerSystems>()), folders_(std::move(folders)) {
+iOSNativeContext::iOSNativeContext(std::shared_ptr<PlayerSystems> systems,
+                                   std::shared_ptr<const PlayerSystemTable> table, platform::AppFolders folders)
+    : systems_(systems ? std::move(systems) : std::make_shared<PlayerSystems>()),
+      table_(table ? std::move(table) : std::make_shared<const PlayerSystemTable>(systems_->makeTable())),
+      folders_(std::move(folders)) {
     glContext = adoptSystem<GLContext>(systems_->makeGLContext(nullptr));
 }
 
 iOSNativeContext::~iOSNativeContext() {
-    systems_->deleteSensors(*this);
+    table_->run(PlayerSequence::Destroy, this);
     sensors.reset();
     player = nullptr;
 }
 
 void iOSNativeContext::init() {
+    PlayerSequenceRun run(*table_, PlayerSequence::Init, this);
+    run.upTo(initstep::kDebugSwitch);
     if (IOSPlatform::isDirectory(folders_.documents() + "/larch_internal")) {
         debug = true;
         Logger::setLevel(LOG_DEBUG);
         FileSystem::setWorkDirectory(folders_.documents() + "/games");
         LARCH_LOGW("debug mode : true");
     }
-    scriptEngine = systems_->makeScriptEngine(*this);
-    textInputSystem = adoptSystem<TextInput>(systems_->makeTextInput(*this));
-    initEngineSystems();
-    systems_->createSensors(*this);
-}
-
-void iOSNativeContext::initEngineSystems() {
+    run.upTo(initstep::kStageMetrics);
     StageMetrics::reset(this);
+    run.upTo(initstep::kRuntimeMode);
     const int runtimeMode = Options::getInt("runtime.mode", 0);
     if (runtimeMode == 1 || runtimeMode == 2) {
         mode = runtimeMode;
         setState(kStateStarting);
         FileSystem::createRoots();
     }
-
-    tasks = systems_->makeTasks(*this);
-    systems_->createTimers(*this);
-    systems_->createImageSystem(*this);
-    std::shared_ptr<PlayerSystems> makers = systems_;
-    mediaSystem = std::make_unique<MediaSystem>(this, [makers](NativeContext* context) {
-        return makers->makeAudioEngine(context);
-    });
-    systems_->createTouchSystem(*this);
-    systems_->createDomParser(*this);
-    network = makeSystem<Network>(this);
-    webSocketSystem = makeSystem<WebSocketSystem>(this);
-
-    tasks->start();
-    systems_->startTimers(*this);
-    systems_->startImageSystem(*this);
-    mediaSystem->init();
-    systems_->startTouchSystem(*this);
-    if (textInputSystem) textInputSystem->create();
-    network->init();
-
-    systems_->createImageCache(*this);
+    run.upTo(initstep::kRunning);
     running = true;
     drawCallCount = 0;
     lastFrameDrawCalls = 0;
-    if (scriptEngine) scriptEngine->init();
+    run.upTo(initstep::kPerformanceClock);
     performance.begin();
-    systems_->createSplash(*this);
+    run.rest();
 }
 
 bool iOSNativeContext::update(float dt) {
-    systems_->flushTouchMoves(*this);
-    systems_->updateFpsBoard(*this);
-    if (scriptEngine) scriptEngine->tickPendingReject(true);
+    PlayerSequenceRun run(*table_, PlayerSequence::Frame, this, dt);
+    run.upTo(framestep::kReloadCheck);
     if (running && reloadRequested) return true;
-    if (tasks) tasks->update(dt);
+    run.upTo(framestep::kRunningCheck);
     if (!running) return true;
 
+    run.upTo(framestep::kFrameCallback);
     if (frameCallback) {
         // Taken out first: the script asks again for the next frame.
         ScriptRef<CoreFunction> callback = std::move(frameCallback);
         const ScriptValue now = ScriptValue::fromNumber(performance.now());
         callback->call(kValueUndefined, nullptr, {&now, 1});
     }
-    if (mediaSystem) mediaSystem->update(dt);
-    systems_->advanceTimers(*this, dt);
+    run.upTo(framestep::kGLEndFrame);
     if (glContext) glContext->presentFrame();
-    systems_->updateSplash(*this, dt);
+    run.upTo(framestep::kFirstDrawnFrame);
     if (state == kStateStarting && glContext && glContext->drawn) {
         setState(kStateRunning);
-        systems_->finishSplash(*this);
+        table_->each([this](PlayerSystem& system) { system.gameRunning(*this); });
     }
+    run.rest();
     if (glContext && glContext->owner && state == kStateRunning) return glContext->drawn;
     return true;
 }
 
 void iOSNativeContext::pause() {
     running = false;
-    if (network) network->pause();
-    if (mediaSystem) mediaSystem->pause();
+    PlayerSequenceRun run(*table_, PlayerSequence::Pause, this);
+    run.upTo(pausestep::kHostObject);
     if (hostObject) ScriptObject::invoke(hostObject.get(), kValueUndefined, "onPause");
-    systems_->pauseSplash(*this);
+    run.rest();
 }
 
 void iOSNativeContext::resume() {
     running = true;
-    if (network) network->resume();
-    if (mediaSystem) mediaSystem->resume();
+    PlayerSequenceRun run(*table_, PlayerSequence::Resume, this);
+    run.upTo(pausestep::kHostObject);
     if (hostObject) ScriptObject::invoke(hostObject.get(), kValueUndefined, "onResume");
-    systems_->resumeSplash(*this);
+    run.rest();
     allFrames.reset();
     drawnFrames.reset();
 }
 
 void iOSNativeContext::stop(bool clearOptions) {
+    PlayerSequenceRun run(*table_, PlayerSequence::Stop, this);
+    run.upTo(stopstep::kRunState);
     state = kStateStopped;
     running = false;
-
-    systems_->deleteSplash(*this);
-    splash.reset();
-    if (scriptEngine) {
-        scriptEngine->destroy();
-        scriptEngine.reset();
-    }
-    systems_->deleteTimers(*this);
-    timers.reset();
-
-    webSocketSystem.reset();
-    if (network) {
-        network->stop();
-        network.reset();
-    }
-    systems_->stopDomParser(*this);
-    domParser.reset();
-    systems_->deleteTouchSystem(*this);
-    touchSystem.reset();
-    mediaSystem.reset();
-    textInput.reset();
-    textInputSystem.reset();
-    tasks.reset();
-    if (nativeRender) systems_->shutdownNativeRenderer(*this);
-    systems_->deleteImageCache(*this);
-    imageCache.reset();
-    systems_->clearFontCaches(*this);
+    run.upTo(stopstep::kSharedGLContext);
     GLContext::releaseSharedContextObject();
+    run.upTo(stopstep::kLogFile);
     Logger::closeLogFile();
-    systems_->closeAlerts(*this);
-    IndexedDB::closeAll();
-    closeWebStorage();
-    systems_->deleteImageSystem(*this);
-    imageSystem.reset();
+    run.rest();
     if (clearOptions) Options::clear();
 }
 

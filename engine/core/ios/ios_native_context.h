@@ -1,7 +1,8 @@
-// The player's engine context: it creates every engine system in order at init, drives them once
-// per frame, pauses and resumes them, and deletes them one by one at stop.
+// The player's engine context: it runs the player's table of systems in its sequences (init, the
+// frame, pause, resume, stop, destruction) with its own steps between the rows.
 #pragma once
 
+#include "engine/core/ios/player_system.h"
 #include "engine/core/ios/player_systems.h"
 #include "engine/core/native_context.h"
 #include "platform/foundation/app_folders.h"
@@ -17,24 +18,27 @@ class LarchNativePlayer_ios;
 
 class iOSNativeContext : public NativeContext {
 public:
-    // Creates the primary GL context (no share parent); the player link stays empty.
-    iOSNativeContext(std::shared_ptr<PlayerSystems> systems, platform::AppFolders folders);
-    // Deletes the sensors first, then the base part.
+    // Creates the primary GL context (no share parent); the player link stays empty. No table: the
+    // systems' own, none: the engine's seams.
+    iOSNativeContext(std::shared_ptr<PlayerSystems> systems, std::shared_ptr<const PlayerSystemTable> table,
+                     platform::AppFolders folders);
+    // The table's destruction steps (the sensors) first, then the base part.
     ~iOSNativeContext() override;
 
-    // The debug switch, the script engine and text input, every engine system in order, the
-    // script globals, then the sensors.
+    // The debug switch, then the table's init sequence around the base init's own steps.
     void init();
     // The context's part of a frame; answers whether the frame is to be presented.
     bool update(float dt);
     void pause();
     void resume();
-    // Deletes the systems one by one; the context stays, empty. With clearOptions the options go.
+    // The table's stop sequence deletes the systems one by one; the context stays, empty. With
+    // clearOptions the options go.
     void stop(bool clearOptions);
     // Gives the game view the screen's aspect turned on its side, centred.
     void fitViewToScreen() override;
 
     PlayerSystems& systems() const { return *systems_; }
+    const PlayerSystemTable& table() const { return *table_; }
 
     LarchNativePlayer_ios* player = nullptr;
     // Script functions whose system this build lacks that have said so in this context already:
@@ -42,10 +46,8 @@ public:
     std::set<std::string, std::less<>> reportedMissingSystems;
 
 private:
-    // The engine's own part of init, after the platform part.
-    void initEngineSystems();
-
     std::shared_ptr<PlayerSystems> systems_;
+    std::shared_ptr<const PlayerSystemTable> table_;
     platform::AppFolders folders_;
 };
 

@@ -47,7 +47,8 @@ void LarchNativePlayer_ios::releaseInstance() {
 
 LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     : environment_(std::move(environment)),
-      systems_(environment_.systems ? environment_.systems : std::make_shared<PlayerSystems>()) {
+      systems_(environment_.systems ? environment_.systems : std::make_shared<PlayerSystems>()),
+      table_(std::make_shared<const PlayerSystemTable>(systems_->makeTable())) {
     platform::RunLoop* loop = environment_.loop;
     // Host callbacks run on the main run loop, after the call that triggered them.
     if (loop) ExternalInterface::setMainQueue([loop](std::function<void()> task) { loop->post(std::move(task)); });
@@ -76,7 +77,7 @@ LarchNativePlayer_ios::~LarchNativePlayer_ios() {
 }
 
 void LarchNativePlayer_ios::newContext() {
-    context_ = std::make_unique<iOSNativeContext>(systems_, environment_.folders);
+    context_ = std::make_unique<iOSNativeContext>(systems_, table_, environment_.folders);
     context_->player = this;
     // Frame intervals and the script clock follow the loop's time, so that a loop on a virtual
     // clock gives the same frame deltas and timer firings as the screen's refresh would.
@@ -134,7 +135,7 @@ void LarchNativePlayer_ios::update() {
 
     const bool low = memoryUsageInfo_ && memoryUsageInfo_->lowMemory();
     if (low) LARCH_LOGW("getMemoryWarning");
-    systems_->setLowMemory(*context_, low);
+    table_->each([this, low](PlayerSystem& system) { system.memoryState(*context_, low); });
     eaglContextScope_.exitNativeContext();
 }
 
@@ -177,7 +178,7 @@ void LarchNativePlayer_ios::offsetForKeyBoard(float delta) { systems_->offsetFor
 void LarchNativePlayer_ios::onDidEnterBackground() {
     if (!context_) return;
     eaglContextScope_.enterNativeContext();
-    systems_->cancelTouches(*context_);
+    table_->each([this](PlayerSystem& system) { system.background(*context_); });
     eaglContextScope_.exitNativeContext();
 }
 

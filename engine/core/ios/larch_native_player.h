@@ -1,5 +1,6 @@
-// The player behind the facade: a process-wide singleton that owns the engine context, the GL view,
-// the display-link ticker, the memory watcher and the network-state listener, and offers the entry
+// The player behind the facade: a process-wide singleton that owns the engine context, the table of
+// systems its contexts run, the GL view, the display-link ticker, the memory watcher and the
+// network-state listener, and offers the entry
 // points through which the host and the engine reach the running game. Main thread only.
 #pragma once
 
@@ -22,6 +23,7 @@ class iOSNativeContext;
 class MemoryUsageInfo;
 class NetworkStateListener;
 class PlayerSystems;
+class PlayerSystemTable;
 
 // What the facade and the ticker call.
 class ILarchNativePlayer {
@@ -118,6 +120,8 @@ private:
 
     PlayerEnvironment environment_;
     std::shared_ptr<PlayerSystems> systems_;
+    // The systems every context of this player runs, in order.
+    std::shared_ptr<const PlayerSystemTable> table_;
     std::unique_ptr<iOSNativeContext> context_;
     std::unique_ptr<LarchEAGLView> eaglView_;
     EAGLContextScope eaglContextScope_;

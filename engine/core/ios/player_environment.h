@@ -37,7 +37,8 @@ struct PlayerEnvironment {
     // The bundle's information dictionary: CFBundleName, CFBundleIdentifier,
     // CFBundleShortVersionString, CFBundleVersion. A missing key leaves its option unset.
     std::map<std::string, std::string> bundleInfo;
-    // How contexts make their systems; none: the engine's own.
+    // The table of systems the player's contexts run, their GL context and the seams of systems to
+    // come; none: the engine's own.
     std::shared_ptr<PlayerSystems> systems;
     // Whether the application is active when the ticker is made.
     bool applicationActive = true;

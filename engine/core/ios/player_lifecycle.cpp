@@ -5,6 +5,7 @@
 #include "engine/core/ios/builtin_scripts.h"
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_native_player.h"
+#include "engine/core/ios/player_system_rows.h"
 #include "engine/core/ios/player_systems.h"
 #include "engine/core/logger.h"
 #include "engine/core/memory_usage.h"
@@ -124,7 +125,6 @@ void LarchNativePlayer_ios::pause() {
     if (!context_) return;
     eaglContextScope_.enterNativeContext();
     context_->pause();
-    systems_->pauseSensors(*context_);
     eaglContextScope_.exitNativeContext();
 }
 
@@ -132,7 +132,6 @@ void LarchNativePlayer_ios::resume() {
     if (!context_) return;
     eaglContextScope_.enterNativeContext();
     context_->resume();
-    systems_->resumeSensors(*context_);
     eaglContextScope_.exitNativeContext();
 }
 
@@ -150,6 +149,7 @@ void LarchNativePlayer_ios::destroy() {
         environment_.notifications->removeObserver(backgroundToken_);
         backgroundToken_ = 0;
     }
+    PlayerSequenceRun teardown(*table_, PlayerSequence::Teardown, nullptr);
     if (context_) {
         stop(true);
         stopMainLoop();
@@ -157,12 +157,14 @@ void LarchNativePlayer_ios::destroy() {
             gl->makeCurrent();
             gl->swapBuffers();
         }
-        systems_->destroyRootView();
+        teardown.upTo(teardownstep::kGLView);
         if (eaglView_) eaglView_->destroy();
         context_.reset();
+    } else {
+        teardown.skipTo(teardownstep::kGLView);
     }
     networkStateListener_.reset();
-    systems_->destroyFpsBoard();
+    teardown.rest();
     if (renderTicker_) {
         renderTicker_->stopMainLoop();
         renderTicker_.reset();

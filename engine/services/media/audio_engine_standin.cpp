@@ -1,6 +1,6 @@
-// Stand-in: no audio output exists yet, so AudioEngine::create hands out an engine whose operations
+// Stand-in: no audio output exists yet, so the player's contexts get an engine whose operations
 // do nothing. Sounds stay silent; a one-time INFO line says so.
-#include "engine/services/media/audio_engine.h"
+#include "engine/services/media/audio_engine_standin.h"
 
 #include "engine/core/logger.h"
 
@@ -20,7 +20,7 @@ std::atomic<bool> gSilentAudioAnnounced{false};
 
 }  // namespace
 
-std::unique_ptr<AudioEngine> AudioEngine::create(NativeContext*) {
+std::unique_ptr<AudioEngine> createStandinAudioEngine(NativeContext*) {
     if (!gSilentAudioAnnounced.exchange(true)) {
         LARCH_LOGI("audio not available: the audio engine is a stand-in that plays nothing");
     }

@@ -1,5 +1,5 @@
 // The frame: the player's GL housekeeping around the context's update, in order, observed through
-// recording systems and seams; presenting, clearing, low memory, the ticker and resizes.
+// recording rows of the system table; presenting, clearing, low memory, the ticker and resizes.
 #include "tests/engine/core/ios/player_test_support.h"
 
 #include "engine/core/script/script_object.h"
@@ -23,9 +23,9 @@ TEST_F(FrameLoopTest, DrawnFrameRunsEveryStepInOrderAndPresents) {
     const uint32_t sweepsBefore = ScriptObject::frameCounter();
 
     ASSERT_EQ(runFrames(1), 1);
-    EXPECT_EQ(take(), (Entries{"touch.flushMoves", "fpsBoard.update", "engine.tickPendingReject", "tasks.update",
-                               "js:frame:true", "js:draw", "media.update", "timers.advance", "owner.endFrame", "blit",
-                               "splash.update", "splash.finish", "swap", "imageCache.low:0"}));
+    EXPECT_EQ(take(), (Entries{"touch.frame", "fpsBoard.frame", "engine.tickPendingReject", "tasks.update",
+                               "js:frame:true", "js:draw", "media.update", "timers.frame", "owner.endFrame", "blit",
+                               "splash.frame", "splash.gameRunning", "swap", "imageCache.memory:0"}));
     EXPECT_EQ(context().state, NativeContext::kStateRunning);
     EXPECT_EQ(ScriptObject::frameCounter(), sweepsBefore + 1);  // wrappers swept after a drawn frame
     EXPECT_FALSE(context().frameCallback);                      // one-shot
@@ -35,8 +35,8 @@ TEST_F(FrameLoopTest, DrawnFrameRunsEveryStepInOrderAndPresents) {
     // Nothing asked for and nothing drawn: no callback, no blit, no present, no sweep.
     const int presents = view->layer().sink().presentCount();
     ASSERT_EQ(runFrames(1), 1);
-    EXPECT_EQ(take(), (Entries{"touch.flushMoves", "fpsBoard.update", "engine.tickPendingReject", "tasks.update",
-                               "media.update", "timers.advance", "owner.endFrame", "splash.update", "imageCache.low:0"}));
+    EXPECT_EQ(take(), (Entries{"touch.frame", "fpsBoard.frame", "engine.tickPendingReject", "tasks.update",
+                               "media.update", "timers.frame", "owner.endFrame", "splash.frame", "imageCache.memory:0"}));
     EXPECT_EQ(view->layer().sink().presentCount(), presents);
     EXPECT_EQ(ScriptObject::frameCounter(), sweepsBefore + 1);
 }
@@ -78,7 +78,7 @@ TEST_F(FrameLoopTest, LowMemoryIsHandedToTheTextureRegistryEveryFrame) {
     ASSERT_EQ(runFrames(1), 1);
     Entries entries = take();
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back(), "imageCache.low:1");
+    EXPECT_EQ(entries.back(), "imageCache.memory:1");
     EXPECT_TRUE(logged("WARNING:getMemoryWarning"));
 }
 
@@ -92,7 +92,7 @@ TEST_F(FrameLoopTest, ReloadRequestSkipsTheRestOfTheFrameAndReloadsAtTheNextTick
     ASSERT_EQ(runFrames(1), 1);
     Entries entries = take();
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.front(), "splash.delete");
+    EXPECT_EQ(entries.front(), "splash.stop");
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "js:frame"), 0);
     EXPECT_FALSE(context().reloadRequested);
     EXPECT_EQ(context().state, NativeContext::kStateStarting);
@@ -106,7 +106,7 @@ TEST_F(FrameLoopTest, UpdateWithPendingReloadStopsAfterThePromiseTick) {
     context().reloadRequested = true;
     take();
     EXPECT_TRUE(context().update(0.016f));
-    EXPECT_EQ(take(), (Entries{"touch.flushMoves", "fpsBoard.update", "engine.tickPendingReject"}));
+    EXPECT_EQ(take(), (Entries{"touch.frame", "fpsBoard.frame", "engine.tickPendingReject"}));
     EXPECT_TRUE(context().frameCallback);
     context().reloadRequested = false;
 }

@@ -27,15 +27,19 @@ private:
     Log log_;
 };
 
-// The engine's systems at every seam, with the recording script engine and the editing text input.
+// The engine's table and seams, with the recording script engine and the editing text input.
 class LiveSystems : public PlayerSystems {
 public:
     explicit LiveSystems(Log log) : log_(std::move(log)) {}
-    std::unique_ptr<ScriptEngine> makeScriptEngine(NativeContext& context) override {
-        return std::make_unique<RecordingScriptEngine>(&context, log_);
-    }
-    std::unique_ptr<TextInput> makeTextInput(NativeContext& context) override {
-        return std::make_unique<EditingTextInput>(&context, log_);
+    PlayerSystemTable makeTable() override {
+        PlayerSystemMakers makers;
+        makers.scriptEngine = [log = log_](NativeContext& context) -> std::unique_ptr<ScriptEngine> {
+            return std::make_unique<RecordingScriptEngine>(&context, log);
+        };
+        makers.textInput = [log = log_](NativeContext& context) -> std::unique_ptr<TextInput> {
+            return std::make_unique<EditingTextInput>(&context, log);
+        };
+        return makeEnginePlayerSystems(std::move(makers));
     }
 
 private:

@@ -16,17 +16,17 @@ namespace {
 using Entries = std::vector<std::string>;
 
 // The context's init, in order, as the recording systems see it (after the work directory).
-const Entries kInitOrder = {"engine.make",      "textInput.make",    "tasks.make",      "timers.create",
-                            "imageSystem.create", "touch.create",    "domParser.create", "tasks.start",
-                            "timers.start",     "imageSystem.start", "media.make",      "touch.start",
-                            "textInput.create", "imageCache.create", "engine.init",     "splash.create",
-                            "sensors.create"};
+const Entries kInitOrder = {"engine.make",       "textInput.make",    "tasks.make",     "timers.init",
+                            "imageSystem.init",  "touch.init",        "domParser.init", "tasks.start",
+                            "timers.start",      "imageSystem.start", "media.make",     "touch.start",
+                            "textInput.create",  "imageCache.init",   "engine.init",    "splash.init",
+                            "sensors.init"};
 
 // The context's stop, in order; the native renderer is on by default.
-const Entries kStopOrder = {"splash.delete",     "engine.destroy",  "timers.delete",          "domParser.stop",
-                            "touch.delete",      "media.destroyed", "textInput.destroyed",    "tasks.destroyed",
-                            "nativeRenderer.shutdown", "imageCache.delete", "fonts.clear", "alerts.close",
-                            "imageSystem.delete"};
+const Entries kStopOrder = {"splash.stop",          "engine.destroy",  "timers.stop",         "domParser.stop",
+                            "touch.stop",           "media.destroyed", "textInput.destroyed", "tasks.destroyed",
+                            "nativeRenderer.stop",  "imageCache.stop", "fonts.stop",          "alerts.stop",
+                            "imageSystem.stop"};
 
 Entries joined(std::initializer_list<Entries> parts) {
     Entries all;
@@ -35,6 +35,54 @@ Entries joined(std::initializer_list<Entries> parts) {
 }
 
 class LifecycleTest : public PlayerFixture {};
+
+// The engine's rows hold the places the context's sequences give its systems.
+TEST(PlayerSystemTableTest, EngineRowsStandInTheContextsOrders) {
+    const PlayerSystemTable table = makeEnginePlayerSystems();
+    EXPECT_EQ(table.stepNames(PlayerSequence::Init),
+              (Entries{"scriptEngine.init", "textInput.init", "tasks.init", "timers.init", "imageSystem.init",
+                       "media.init", "touch.init", "network.init", "webSocket.init", "tasks.start", "timers.start",
+                       "imageSystem.start", "media.start", "touch.start", "textInput.start", "network.start",
+                       "imageCache.init", "scriptEngine.start", "splash.init", "sensors.init"}));
+    EXPECT_EQ(table.stepNames(PlayerSequence::Frame),
+              (Entries{"touch.frame", "scriptEngine.frame", "tasks.frame", "media.frame", "timers.frame", "splash.frame"}));
+    EXPECT_EQ(table.stepNames(PlayerSequence::Pause),
+              (Entries{"network.pause", "media.pause", "splash.pause", "sensors.pause"}));
+    EXPECT_EQ(table.stepNames(PlayerSequence::Resume),
+              (Entries{"network.resume", "media.resume", "splash.resume", "sensors.resume"}));
+    EXPECT_EQ(table.stepNames(PlayerSequence::Stop),
+              (Entries{"splash.stop", "scriptEngine.stop", "timers.stop", "webSocket.stop", "network.stop",
+                       "touch.stop", "media.stop", "textInput.stop", "tasks.stop", "imageCache.stop", "storage.stop",
+                       "imageSystem.stop"}));
+    EXPECT_EQ(table.stepNames(PlayerSequence::Destroy), (Entries{"sensors.destroy"}));
+    EXPECT_TRUE(table.stepNames(PlayerSequence::Teardown).empty());
+}
+
+// A system joins by one row at its places; a row of the same name is replaced where it stands.
+TEST(PlayerSystemTableTest, ARowJoinsAtItsPlacesAndReplacesItsNamesake) {
+    PlayerSystemTable table = makeEnginePlayerSystems();
+    const size_t rows = table.rows().size();
+    table.add({"fpsBoard", {.frame = 30, .teardown = 80}, std::make_unique<PlayerSystem>()});
+    EXPECT_EQ(table.rows().size(), rows + 1);
+    EXPECT_EQ(table.stepNames(PlayerSequence::Frame),
+              (Entries{"touch.frame", "fpsBoard.frame", "scriptEngine.frame", "tasks.frame", "media.frame",
+                       "timers.frame", "splash.frame"}));
+    EXPECT_EQ(table.stepNames(PlayerSequence::Teardown), (Entries{"fpsBoard.teardown"}));
+
+    table.add({"timers", {.stop = 155}, std::make_unique<PlayerSystem>()});
+    EXPECT_EQ(table.rows().size(), rows + 1);
+    EXPECT_EQ(table.rows()[3].name, "timers");
+    const Entries stop = table.stepNames(PlayerSequence::Stop);
+    EXPECT_EQ(std::count(stop.begin(), stop.end(), "timers.stop"), 1);
+    EXPECT_EQ(stop[stop.size() - 2], "timers.stop");  // between storage and the image system
+
+    PlayerSystemRow taken = table.take("fpsBoard");
+    EXPECT_EQ(taken.name, "fpsBoard");
+    EXPECT_TRUE(taken.system);
+    EXPECT_EQ(table.find("fpsBoard"), nullptr);
+    EXPECT_FALSE(table.take("fpsBoard").system);
+    EXPECT_TRUE(table.stepNames(PlayerSequence::Teardown).empty());
+}
 
 TEST_F(LifecycleTest, StartInitialisesAndLaunchesEachRuntimeMode) {
     struct ModeCase {
@@ -176,7 +224,7 @@ TEST_F(LifecycleTest, ReloadStopsPresentsBuildsANewContextAndStartsAgain) {
     hostCalls.clear();
 
     player().reload();
-    EXPECT_EQ(take(), joined({kStopOrder, {"swap", "sensors.delete", "gl.destroyed", "gl.make", "gameConfig.load"},
+    EXPECT_EQ(take(), joined({kStopOrder, {"swap", "sensors.destroy", "gl.destroyed", "gl.make", "gameConfig.load"},
                               kInitOrder, {"eval:larch://native/WAGame.js", "plugin.load", "js:launch"}}));
     EXPECT_GT(gl().id, oldGLContextId);
     EXPECT_EQ(context().player, &player());
@@ -227,7 +275,7 @@ TEST_F(LifecycleTest, BackgroundCancelsTouchesOnceEvenAfterReload) {
     take();
     notifications.post(platform::kDidEnterBackgroundNotification);
     loop.runUntilIdle();
-    EXPECT_EQ(take(), (Entries{"touch.cancelAll"}));
+    EXPECT_EQ(take(), (Entries{"touch.background"}));
 }
 
 TEST_F(LifecycleTest, DestroyStopsPresentsOnceAndLetsThePlayerGo) {
@@ -235,8 +283,8 @@ TEST_F(LifecycleTest, DestroyStopsPresentsOnceAndLetsThePlayerGo) {
     ASSERT_TRUE(ExternalInterface::isRegistered("@onState"));
     take();
     facade->destroy();
-    EXPECT_EQ(take(), joined({kStopOrder, {"swap", "rootView.destroy", "sensors.delete", "gl.destroyed",
-                                           "fpsBoard.destroy"}}));
+    EXPECT_EQ(take(), joined({kStopOrder, {"swap", "rootView.teardown", "sensors.destroy", "gl.destroyed",
+                                           "fpsBoard.teardown"}}));
     EXPECT_EQ(LarchNativePlayer_ios::instance(), nullptr);
     EXPECT_FALSE(ExternalInterface::isRegistered("@onState"));
     EXPECT_EQ(Options::getString("Entry"), nullptr);

@@ -1,5 +1,5 @@
 // Player tests: recording stand-ins for the engine's systems (script engine, tasks, audio, text
-// input, GL context) and for the seams of systems not built yet, all writing into one log, and a
+// input, GL context), recording rows of the system table and recording seams, all writing into one log, and a
 // fixture with a virtual-clock run loop, temporary application folders and a small screen.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "engine/core/ios/larch_eagl_view.h"
 #include "engine/core/ios/larch_native_ios.h"
 #include "engine/core/ios/larch_native_player.h"
+#include "engine/core/ios/player_system_rows.h"
 #include "engine/core/ios/player_systems.h"
 #include "engine/core/logger.h"
 #include "engine/core/options.h"
@@ -19,7 +20,7 @@
 #include "engine/gl/drawing_buffer.h"
 #include "engine/gl/gl_context.h"
 #include "engine/services/fs/file_system.h"
-#include "engine/services/media/audio_engine.h"
+#include "engine/core/audio_engine.h"
 #include "engine/services/textinput/text_input.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,76 +176,105 @@ private:
     Log log_;
 };
 
+// A row that logs each hook it is placed for as "NAME.HOOK", and the events it listens to as
+// "NAME.gameRunning", "NAME.memory:0|1" and "NAME.background". It makes nothing.
+class RecordingSystem : public PlayerSystem {
+public:
+    RecordingSystem(Log log, std::string name, std::set<std::string, std::less<>> events = {})
+        : log_(std::move(log)), name_(std::move(name)), events_(std::move(events)) {}
+    void init(iOSNativeContext&) override { hook("init"); }
+    void start(iOSNativeContext&) override { hook("start"); }
+    void frame(iOSNativeContext&, float) override { hook("frame"); }
+    void pause(iOSNativeContext&) override { hook("pause"); }
+    void resume(iOSNativeContext&) override { hook("resume"); }
+    void stop(iOSNativeContext&) override { hook("stop"); }
+    void destroy(iOSNativeContext&) override { hook("destroy"); }
+    void teardown() override { hook("teardown"); }
+    void gameRunning(iOSNativeContext&) override { event("gameRunning", "gameRunning"); }
+    void memoryState(iOSNativeContext&, bool low) override { event("memory", low ? "memory:1" : "memory:0"); }
+    void background(iOSNativeContext&) override { event("background", "background"); }
+
+protected:
+    void hook(const std::string& what) { record(log_, name_ + "." + what); }
+
+private:
+    void event(std::string_view which, const std::string& what) {
+        if (events_.count(which) > 0) hook(what);
+    }
+
+    Log log_;
+    std::string name_;
+    std::set<std::string, std::less<>> events_;
+};
+
+// The native renderer shuts down at stop only when it is on.
+class RecordingNativeRenderer : public RecordingSystem {
+public:
+    explicit RecordingNativeRenderer(Log log) : RecordingSystem(std::move(log), "nativeRenderer") {}
+    void stop(iOSNativeContext& context) override {
+        if (context.nativeRender) hook("stop");
+    }
+};
+
+// The engine's table with recording makers, its timers, images, touches, splash and sensors
+// replaced by recording rows at their places, and recording rows for the systems still to come
+// (the entry-page parser, FPS board, root view, native renderer, font caches, host alerts).
 class RecordingSystems : public PlayerSystems {
 public:
     explicit RecordingSystems(Log log) : log_(std::move(log)) {}
 
+    PlayerSystemTable makeTable() override {
+        PlayerSystemMakers makers;
+        makers.scriptEngine = [log = log_](NativeContext& context) -> std::unique_ptr<ScriptEngine> {
+            record(log, "engine.make");
+            return std::make_unique<RecordingScriptEngine>(&context, log);
+        };
+        makers.tasks = [log = log_](NativeContext& context) -> std::unique_ptr<AsyncTaskSystem> {
+            record(log, "tasks.make");
+            return std::make_unique<RecordingTasks>(&context, log);
+        };
+        makers.audioEngine = [log = log_](NativeContext*) -> std::unique_ptr<AudioEngine> {
+            record(log, "media.make");
+            return std::make_unique<RecordingAudio>(log);
+        };
+        makers.textInput = [log = log_](NativeContext& context) -> std::unique_ptr<TextInput> {
+            record(log, "textInput.make");
+            return std::make_unique<RecordingTextInput>(&context, log);
+        };
+        PlayerSystemTable table = makeEnginePlayerSystems(std::move(makers));
+        const std::pair<const char*, std::set<std::string, std::less<>>> replaced[] = {
+            {"timers", {}}, {"imageSystem", {}}, {"touch", {"background"}}, {"imageCache", {"memory"}},
+            {"splash", {"gameRunning"}}, {"sensors", {}}};
+        for (const auto& [name, events] : replaced) {
+            const PlayerSystemRow* row = table.find(name);
+            if (!row) continue;
+            table.add({name, row->slots, std::make_unique<RecordingSystem>(log_, name, events)});
+        }
+        table.add({"domParser", {.init = 76, .stop = 50}, std::make_unique<RecordingSystem>(log_, "domParser")});
+        table.add({"fpsBoard", {.frame = 30, .teardown = 80}, std::make_unique<RecordingSystem>(log_, "fpsBoard")});
+        table.add({"rootView", {.teardown = 40}, std::make_unique<RecordingSystem>(log_, "rootView")});
+        table.add({"nativeRenderer", {.stop = 90}, std::make_unique<RecordingNativeRenderer>(log_)});
+        table.add({"fonts", {.stop = 110}, std::make_unique<RecordingSystem>(log_, "fonts")});
+        table.add({"alerts", {.stop = 140}, std::make_unique<RecordingSystem>(log_, "alerts")});
+        return table;
+    }
     std::unique_ptr<GLContext> makeGLContext(GLContext* parent) override {
         record(log_, "gl.make");
         return std::make_unique<RecordingGLContext>(parent, log_);
     }
-    std::unique_ptr<ScriptEngine> makeScriptEngine(NativeContext& context) override {
-        record(log_, "engine.make");
-        return std::make_unique<RecordingScriptEngine>(&context, log_);
-    }
-    std::unique_ptr<AsyncTaskSystem> makeTasks(NativeContext& context) override {
-        record(log_, "tasks.make");
-        return std::make_unique<RecordingTasks>(&context, log_);
-    }
-    std::unique_ptr<AudioEngine> makeAudioEngine(NativeContext*) override {
-        record(log_, "media.make");
-        return std::make_unique<RecordingAudio>(log_);
-    }
-    std::unique_ptr<TextInput> makeTextInput(NativeContext& context) override {
-        record(log_, "textInput.make");
-        return std::make_unique<RecordingTextInput>(&context, log_);
-    }
 
-    void createTimers(NativeContext&) override { record(log_, "timers.create"); }
-    void startTimers(NativeContext&) override { record(log_, "timers.start"); }
-    void advanceTimers(NativeContext&, float) override { record(log_, "timers.advance"); }
-    void deleteTimers(NativeContext&) override { record(log_, "timers.delete"); }
-    void createImageSystem(NativeContext&) override { record(log_, "imageSystem.create"); }
-    void startImageSystem(NativeContext&) override { record(log_, "imageSystem.start"); }
-    void createImageCache(NativeContext&) override { record(log_, "imageCache.create"); }
-    void setLowMemory(NativeContext&, bool low) override { record(log_, low ? "imageCache.low:1" : "imageCache.low:0"); }
-    void deleteImageCache(NativeContext&) override { record(log_, "imageCache.delete"); }
-    void deleteImageSystem(NativeContext&) override { record(log_, "imageSystem.delete"); }
-    void createTouchSystem(NativeContext&) override { record(log_, "touch.create"); }
-    void startTouchSystem(NativeContext&) override { record(log_, "touch.start"); }
-    void flushTouchMoves(NativeContext&) override { record(log_, "touch.flushMoves"); }
-    void cancelTouches(NativeContext&) override { record(log_, "touch.cancelAll"); }
-    void deleteTouchSystem(NativeContext&) override { record(log_, "touch.delete"); }
-    void createSensors(NativeContext&) override { record(log_, "sensors.create"); }
-    void pauseSensors(NativeContext&) override { record(log_, "sensors.pause"); }
-    void resumeSensors(NativeContext&) override { record(log_, "sensors.resume"); }
-    void deleteSensors(NativeContext&) override { record(log_, "sensors.delete"); }
-    void createDomParser(NativeContext&) override { record(log_, "domParser.create"); }
-    void stopDomParser(NativeContext&) override { record(log_, "domParser.stop"); }
     void loadGameConfig(NativeContext&) override { record(log_, "gameConfig.load"); }
     void requestEntryPage(NativeContext&, std::string_view url, int64_t timeoutMs) override {
         record(log_, "entryPage.request:" + std::string(url) + ":" + std::to_string(timeoutMs));
     }
     void startEntryParser(NativeContext&) override { record(log_, "entryParser.start"); }
     void loadPlugin(NativeContext&) override { record(log_, "plugin.load"); }
-    void createSplash(NativeContext&) override { record(log_, "splash.create"); }
-    void updateSplash(NativeContext&, float) override { record(log_, "splash.update"); }
-    void finishSplash(NativeContext&) override { record(log_, "splash.finish"); }
-    void pauseSplash(NativeContext&) override { record(log_, "splash.pause"); }
-    void resumeSplash(NativeContext&) override { record(log_, "splash.resume"); }
-    void deleteSplash(NativeContext&) override { record(log_, "splash.delete"); }
-    void updateFpsBoard(NativeContext&) override { record(log_, "fpsBoard.update"); }
     void setFpsBoardEnabled(bool enabled) override { record(log_, enabled ? "fpsBoard.enable:1" : "fpsBoard.enable:0"); }
-    void destroyFpsBoard() override { record(log_, "fpsBoard.destroy"); }
     void setNotch(bool useCutout) override { record(log_, useCutout ? "rootView.notch:1" : "rootView.notch:0"); }
     void addChildView(const HostView&) override { record(log_, "rootView.addChildView"); }
     void createConsoleButton(const HostView&) override { record(log_, "rootView.consoleButton"); }
-    void destroyRootView() override { record(log_, "rootView.destroy"); }
-    void shutdownNativeRenderer(NativeContext&) override { record(log_, "nativeRenderer.shutdown"); }
-    void clearFontCaches(NativeContext&) override { record(log_, "fonts.clear"); }
-    void closeAlerts(NativeContext&) override { record(log_, "alerts.close"); }
 
-private:
+protected:
     Log log_;
 };
 

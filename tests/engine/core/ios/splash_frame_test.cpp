@@ -10,16 +10,15 @@
 namespace larch::playertest {
 namespace {
 
-// Recording systems whose splash is the engine's own.
+// Recording systems whose splash row is the engine's own.
 class RealSplashSystems : public RecordingSystems {
 public:
     using RecordingSystems::RecordingSystems;
-    void createSplash(NativeContext& context) override { PlayerSystems::createSplash(context); }
-    void updateSplash(NativeContext& context, float dt) override { PlayerSystems::updateSplash(context, dt); }
-    void finishSplash(NativeContext& context) override { PlayerSystems::finishSplash(context); }
-    void pauseSplash(NativeContext& context) override { PlayerSystems::pauseSplash(context); }
-    void resumeSplash(NativeContext& context) override { PlayerSystems::resumeSplash(context); }
-    void deleteSplash(NativeContext& context) override { PlayerSystems::deleteSplash(context); }
+    PlayerSystemTable makeTable() override {
+        PlayerSystemTable table = RecordingSystems::makeTable();
+        table.add(makeEnginePlayerSystems().take("splash"));
+        return table;
+    }
 };
 
 class SplashFrameTest : public PlayerFixture {

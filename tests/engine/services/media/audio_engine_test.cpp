@@ -1,6 +1,6 @@
 #include "engine/core/logger.h"
 #include "engine/core/media_system.h"
-#include "engine/services/media/audio_engine.h"
+#include "engine/services/media/audio_engine_standin.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,13 @@ TEST(AudioEngine, StandInIsSilentAndSaysSoOnce) {
     Logger::setObserver([&](std::string_view tag, std::string_view text) {
         if (tag == "INFO") infos.emplace_back(text);
     });
-    MediaSystem media(nullptr, AudioEngine::create);
+    MediaSystem media(nullptr, createStandinAudioEngine);
     EXPECT_TRUE(media.init());
     ASSERT_NE(media.audio(), nullptr);
     media.update(0.016f);
     media.pause();
     media.resume();
-    auto second = AudioEngine::create(nullptr);
+    auto second = createStandinAudioEngine(nullptr);
     EXPECT_NE(second, nullptr);
     Logger::setObserver({});
     Logger::setLevel(level);

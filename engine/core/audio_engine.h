@@ -1,12 +1,8 @@
-// The context's audio engine as the media system drives it: created once per context, paused
-// and resumed with the application, updated every frame.
+// The interface of the audio engine that the media system drives: created once per context, paused
+// and resumed with the application, updated every frame. Implemented by the media services above.
 #pragma once
 
-#include <memory>
-
 namespace larch {
-
-class NativeContext;
 
 class AudioEngine {
 public:
@@ -16,9 +12,6 @@ public:
     virtual void resume() = 0;
     // Once per frame with the frame delta in seconds.
     virtual void update(float dt) = 0;
-
-    // A new engine for the context, owned by the caller; never null.
-    static std::unique_ptr<AudioEngine> create(NativeContext* context);
 };
 
 }  // namespace larch

@@ -1,0 +1,27 @@
+// Writes game packages: the files of a folder, or chosen files, packed into a new ZIP file with
+// minizip's writer. Used by hosts that turn a game folder into the package the engine mounts.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace larch {
+
+// One file of a package: its name inside the package and where its bytes are read from.
+struct ZipSourceFile {
+    std::string name;
+    std::filesystem::path source;
+};
+
+// Every regular file below the folder, named by its path relative to it with "/" separators, in
+// name order; none when the folder cannot be listed.
+std::vector<ZipSourceFile> listZipFolderFiles(const std::filesystem::path& folder);
+
+// Writes the files, deflated and in order, into a new ZIP file at `zipPath`. False, with the file
+// that failed in `error`, when the package cannot be written or a source cannot be read; a partly
+// written package may then stay behind.
+bool writeZipPackage(const std::string& zipPath, std::span<const ZipSourceFile> files, std::string* error = nullptr);
+
+}  // namespace larch
