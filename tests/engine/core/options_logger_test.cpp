@@ -1,6 +1,7 @@
 #include "engine/core/logger.h"
 #include "engine/core/options.h"
 #include "engine/core/string_builder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +99,8 @@ TEST(Logger, ThreadNumbersCountUpInOrderOfFirstUse) {
 }
 
 TEST(Logger, FileSinkAppendsOneLinePerMessage) {
-    auto dir = std::filesystem::temp_directory_path() / ("larch-log-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::string work = dir.string() + "/";
+    const testing::TempFolder dir("log");
+    std::string work = dir.file("");
     Options::set("logToFile", "TRUE");
     Logger::openLogFile(false, work);
     EXPECT_FALSE(Logger::fileEnabled());
@@ -131,7 +131,6 @@ TEST(Logger, FileSinkAppendsOneLinePerMessage) {
     EXPECT_NE(Logger::filePath().find("-log.txt"), std::string::npos);
     Logger::closeLogFile();
     Options::clear();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

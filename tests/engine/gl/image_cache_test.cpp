@@ -181,7 +181,7 @@ protected:
     std::vector<NativeRef<CacheTestTexture>> textures;
     GLuint program = 0, vertexBuffer = 0, indexBuffer = 0;
     int64_t clockMicros = 0;
-    imagetest::ImageTempFolder folder;
+    testing::TempFolder folder{"image"};
 };
 
 TEST_F(ImageCacheTest, MemoryWarningDropsAnUndrawnFileTextureAndItComesBackFromItsFile) {

@@ -350,7 +350,7 @@ TEST(ImageCodecEncode, PngDataUrlRoundTripWithFlipAndResize) {
 }
 
 TEST(ImageCodecEncode, SaveToFileWritesPngAndJpegThatDecodeBack) {
-    imagetest::ImageTempFolder folder;
+    testing::TempFolder folder{"image"};
     const Bytes rgb = imagetest::quadrants(16, 16, 3, kCodecQuadrants);
     const std::string png = (folder.path() / "a.png").string();
     const std::string jpg = (folder.path() / "a.jpg").string();
@@ -413,7 +413,7 @@ TEST(ImageCodecDataUrl, PayloadExtraction) {
 }
 
 TEST(ImageCodecDecode, FilesDecodeByNameAndThroughTheFileSystem) {
-    imagetest::ImageTempFolder folder;
+    testing::TempFolder folder{"image"};
     const Bytes file = imagetest::writePng(imagetest::quadrants(4, 4, 4, kCodecQuadrants), 4, 4, 4);
     imagetest::writeFile(folder.path() / "bundle" / "pic.png", file);
     const std::string absolute = (folder.path() / "bundle" / "pic.png").string();

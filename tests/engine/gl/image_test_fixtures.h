@@ -1,8 +1,10 @@
 // Picture fixtures made inside the tests: PNG, JPEG and BMP written with stb_image_write, GIF and
 // special PNG files assembled by hand (chunks, stored deflate blocks, CRC), and a log recorder.
+// Temporary folders come from the test support.
 #pragma once
 
 #include "engine/core/logger.h"
+#include "tests/support/temp_folder.h"
 
 #include <stb/stb_image_write.h>
 
@@ -190,25 +192,6 @@ inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
-// A fresh folder below the temporary folder, removed at the end.
-class ImageTempFolder {
-public:
-    ImageTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "larch-image-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ImageTempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ImageTempFolder(const ImageTempFolder&) = delete;
-    ImageTempFolder& operator=(const ImageTempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Records every log line (workers log too) while it lives; the level threshold is lowered.
 class ImageLogRecorder {

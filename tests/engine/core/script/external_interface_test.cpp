@@ -1,5 +1,5 @@
 #include "engine/core/external_interface.h"
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/services/fs/bindings/fs_script_listener.h"
 
 #include "fs_test_support.h"
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 #include "tests/engine/core/script/test_script_classes.h"
 
 #include <atomic>
@@ -78,13 +78,7 @@ protected:
 
     // Pumps completions until the condition holds in script; false when it never does.
     bool waitFor(const std::string& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pump();
-            if (jsc::toBoolean(ctx(), eval(condition))) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return pumpUntil(*context->tasks, [&] { return jsc::toBoolean(ctx(), eval(condition)); });
     }
 
     // Runs a call that names its listener L and its async flag A; the listener's calls joined by ';'.
@@ -304,10 +298,7 @@ TEST_F(FsBindingTest, WithoutAListenerObjectNothingHappens) {
       fs.readFile();
     )JS");
     EXPECT_EQ(evalString("results.join()"), "-1,-1,-1,-1,-1,-1,-1,-1,-1,-1");
-    for (int i = 0; i < 20; ++i) {
-        pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(drain());
     EXPECT_EQ(contentOf("user/nolistener.txt"), kAbsent);
     EXPECT_EQ(contentOf("user/nolistener.bin"), kAbsent);
     EXPECT_EQ(contentOf("user/nolistener"), kAbsent);

@@ -8,11 +8,13 @@
 #include "tests/engine/gl/gl_call_log.h"
 #include "tests/engine/gl/webgl/bindings/webgl_binding_fixture.h"
 #include "tests/engine/gl/webgl/webgl_call_log.h"
+#include "tests/support/temp_folder.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,7 @@ protected:
     void TearDown() override {
         WebGLScriptTest::TearDown();
         FileSystem::reset();
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+        folder_.reset();
     }
 
     // A 4 x 2 off-screen canvas: the bottom row red, the top row green, one blue pixel at (3, 1).
@@ -50,11 +51,8 @@ protected:
 
     // The engine's temporary area in a fresh folder.
     std::string useTempFolder() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("larch-webgl-readback-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-        FileSystem::setWorkDirectory(folder_.string());
+        folder_ = std::make_unique<testing::TempFolder>("webgl-readback");
+        FileSystem::setWorkDirectory(folder_->path().string());
         FileSystem::createRoots();
         return FileSystem::tmpRoot();
     }
@@ -74,7 +72,7 @@ protected:
         return {pixels.get(), pixels.get() + static_cast<size_t>(*width) * static_cast<size_t>(*height) * 4};
     }
 
-    std::filesystem::path folder_;
+    std::unique_ptr<testing::TempFolder> folder_;
 };
 
 TEST_F(WebGLReadbackTest, ReadPixelsNeedsAnArrayOfExactlyWhatGLWrites) {

@@ -13,6 +13,7 @@
 #include "engine/core/script/script_engine.h"
 #include "engine/core/script/script_object.h"
 #include "engine/core/script/script_registrations.h"
+#include "tests/support/async_barrier.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <gtest/gtest.h>
@@ -89,6 +90,9 @@ protected:
 
     // One frame's completion pump: queued host calls and host-to-script calls run.
     void pump() { context->tasks->update(0); }
+    // The barrier before proving that something did not happen: the workers are drained and the
+    // completions they queued have run.
+    bool drain() { return drainAsyncTasks(*context->tasks); }
 
     // Lines whose tag is `tag`.
     std::vector<std::string> linesTagged(const std::string& tag) const {
