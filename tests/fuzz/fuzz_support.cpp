@@ -9,11 +9,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <system_error>
-#include <vector>
 
 namespace larch::fuzz {
 

@@ -20,6 +20,6 @@ struct ZipEntry {
 // Writes a ZIP file with the entries in order (duplicates and folder entries allowed), creating
 // the parent folders. False with the failed step in `error` when any step fails.
 bool writeZipFile(const std::filesystem::path& path, const std::vector<ZipEntry>& entries, std::string* error = nullptr,
-              std::string_view comment = {});
+                  std::string_view comment = {});
 
 }  // namespace larch::testing
