@@ -368,7 +368,7 @@ TEST_F(ImageCacheTest, GuardedUploadSwitchesAlignmentOnlyForNonRgbaData) {
 }
 
 TEST_F(ImageCacheTest, OversizedUploadIsLoggedAndStillMade) {
-    imagetest::ImageLogRecorder log(LOG_WARNING);
+    testing::LogCapture log(LOG_WARNING);
     CacheTestTexture* texture = newTexture();
     bind(texture);
     const int maximum = context->glContext->maxTextureSize;
@@ -384,7 +384,7 @@ TEST_F(ImageCacheTest, OversizedUploadIsLoggedAndStillMade) {
 }
 
 TEST_F(ImageCacheTest, UploadWithoutABoundTextureOnlyWarns) {
-    imagetest::ImageLogRecorder log(LOG_WARNING);
+    testing::LogCapture log(LOG_WARNING);
     NativeRef<Image> image = fileImage((folder.path() / "d.png").string(), kCacheColours);
     CacheTestTexture* texture = newTexture();
     bind(texture);

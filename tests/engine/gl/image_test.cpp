@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(ImageSystemTest, IdsCountUpAndImagesAreFoundUntilDisposed) {
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
     NativeRef<Image> first = makeScriptObject<Image>();
     NativeRef<Image> second = makeScriptObject<Image>();
     EXPECT_GE(first->imageId(), 1u);
@@ -93,7 +93,7 @@ TEST_F(ImageSystemTest, IdsCountUpAndImagesAreFoundUntilDisposed) {
 
 TEST_F(ImageSystemTest, WithoutAnImageSystemNothingIsRegistered) {
     context->imageSystem.reset();
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
     NativeRef<Image> image = makeScriptObject<Image>();
     EXPECT_EQ(ImageSystem::current(), nullptr);
     image->dispose();
@@ -158,7 +158,7 @@ TEST_F(ImageSystemTest, FileSourcesKeepThePathAndNoBytes) {
     EXPECT_EQ(image->width(), 6);
     EXPECT_EQ(image->format(), Image::kFormatLuminanceAlpha);
 
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
     NativeRef<Image> missing = makeScriptObject<Image>();
     EXPECT_FALSE(missing->loadFromFile((folder.path() / "none.png").string()));
     EXPECT_EQ(missing->getSourcePath(), nullptr);

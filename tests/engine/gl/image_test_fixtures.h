@@ -1,9 +1,10 @@
 // Picture fixtures made inside the tests: PNG, JPEG and BMP written with stb_image_write, GIF and
-// special PNG files assembled by hand (chunks, stored deflate blocks, CRC), and a log recorder.
-// Temporary folders come from the test support.
+// special PNG files assembled by hand (chunks, stored deflate blocks, CRC). Temporary folders
+// and log capture come from the test support.
 #pragma once
 
 #include "engine/core/logger.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 #include <stb/stb_image_write.h>
@@ -192,48 +193,5 @@ inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
-// Records every log line (workers log too) while it lives; the level threshold is lowered.
-class ImageLogRecorder {
-public:
-    explicit ImageLogRecorder(int level = LOG_DEBUG) : previousLevel_(Logger::level()) {
-        Logger::setLevel(level);
-        Logger::setObserver([this](std::string_view tag, std::string_view text) {
-            std::lock_guard guard(lock_);
-            lines_.push_back(std::string(tag) + "|" + std::string(text));
-        });
-    }
-    ~ImageLogRecorder() {
-        Logger::setObserver(nullptr);
-        Logger::setLevel(previousLevel_);
-    }
-    ImageLogRecorder(const ImageLogRecorder&) = delete;
-    ImageLogRecorder& operator=(const ImageLogRecorder&) = delete;
-
-    // True when some line's text contains `part` (and its tag contains `tag`).
-    bool has(std::string_view tag, std::string_view part) const {
-        std::lock_guard guard(lock_);
-        for (const std::string& line : lines_) {
-            const size_t bar = line.find('|');
-            if (line.substr(0, bar).find(tag) != std::string::npos &&
-                line.substr(bar + 1).find(part) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    std::vector<std::string> lines() const {
-        std::lock_guard guard(lock_);
-        return lines_;
-    }
-    void clear() {
-        std::lock_guard guard(lock_);
-        lines_.clear();
-    }
-
-private:
-    int previousLevel_;
-    mutable std::mutex lock_;
-    std::vector<std::string> lines_;
-};
 
 }  // namespace larch::imagetest

@@ -215,7 +215,7 @@ TEST_F(WebGLImageRenderTest, ImagesGoThroughTheRegistryWithTheUnpackFlags) {
 TEST_F(WebGLImageRenderTest, AnUnfinishedImageGivesOneZeroPixelAndMismatchesAreRefused) {
     NativeRef<WebGLRenderingContext> gl = prepared();
     NativeRef<WebGLTexture> texture = boundTexture(*gl.get());
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
 
     NativeRef<Image> pending = makeScriptObject<Image>();
     webgltest::startCallLog();
@@ -225,7 +225,7 @@ TEST_F(WebGLImageRenderTest, AnUnfinishedImageGivesOneZeroPixelAndMismatchesAreR
               (std::vector<std::string>{
                   gltest::glCall("glTexImage2D", {GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, 1}),
                   gltest::glCall("glTexImage2D", {GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, 1})}));
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.empty());
     drawFullQuad(*gl.get());
     expectNear(readPixel(*gl.get(), 32, 32), {0, 0, 0, 0}, 0, "zero pixel");
 

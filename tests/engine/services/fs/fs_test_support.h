@@ -7,6 +7,7 @@
 #include "engine/services/fs/file_system.h"
 #include "engine/services/fs/fs_callbacks.h"
 #include "tests/support/async_barrier.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
 
@@ -113,34 +114,7 @@ private:
     stdfs::path outside_;
 };
 
-// Collects log lines of one level tag while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        Logger::setObserver([this](std::string_view tag, std::string_view text) {
-            std::lock_guard guard(lock_);
-            lines_.emplace_back(std::string(tag) + ":" + std::string(text));
-        });
-    }
-    ~LogCapture() { Logger::setObserver(nullptr); }
-    std::vector<std::string> lines(std::string_view tag) const {
-        std::lock_guard guard(lock_);
-        std::vector<std::string> out;
-        std::string prefix = std::string(tag) + ":";
-        for (const auto& line : lines_)
-            if (line.starts_with(prefix)) out.push_back(line.substr(prefix.size()));
-        return out;
-    }
-    bool contains(std::string_view tag, std::string_view fragment) const {
-        for (const auto& line : lines(tag))
-            if (line.find(fragment) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex lock_;
-    std::vector<std::string> lines_;
-};
+using testing::LogCapture;
 
 // What one fs operation answered.
 struct FsOutcome {
