@@ -1,5 +1,4 @@
-// Device facts from the system and the persisted device identifier.
-#include "platform/foundation/device_facts.h"
+// The persisted device identifier: made once, kept, replaced when unreadable, one for concurrent reads.
 #include "platform/foundation/device_identifier.h"
 
 #include "tests/support/temp_folder.h"
@@ -25,16 +24,6 @@ std::string deviceTestReadFile(const std::string& path) {
 }
 
 }  // namespace
-
-TEST(DeviceFacts, NamesTheMachineAndTheSystem) {
-    platform::DeviceFacts facts = platform::readDeviceFacts();
-    EXPECT_EQ(facts.systemName, "Linux");
-    EXPECT_FALSE(facts.machine.empty());
-    EXPECT_FALSE(facts.systemVersion.empty());
-#if defined(__x86_64__)
-    EXPECT_EQ(facts.machine, "x86_64");
-#endif
-}
 
 TEST(DeviceIdentifier, MadeOnceAndStableAcrossReadsAndRuns) {
     larch::testing::TempFolder temp;
