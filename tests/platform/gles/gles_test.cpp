@@ -1,4 +1,7 @@
+// The GL stand-in: strict ES 2.0 contexts and share groups, current scopes, pbuffers, drawable
+// storage, present and the PNG of a kept frame.
 #include "platform/gles/gles.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_folder.h"
 
@@ -9,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -96,17 +100,7 @@ TEST_F(GlesTest, ShareGroupSeesTextures) {
 
     ASSERT_TRUE(second->makeCurrent());
     EXPECT_TRUE(glIsTexture(texture));
-    {
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-        uint8_t read[4] = {};
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read);
-        EXPECT_EQ(std::memcmp(read, pixel, 4), 0);
-        glDeleteFramebuffers(1, &framebuffer);
-    }
+    EXPECT_EQ(larch::testing::readTexturePixels(texture, 1, 1), std::vector<uint8_t>(pixel, pixel + 4));
 
     ASSERT_TRUE(stranger->makeCurrent());
     EXPECT_FALSE(glIsTexture(texture));

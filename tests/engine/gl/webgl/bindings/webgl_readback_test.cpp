@@ -8,6 +8,7 @@
 #include "tests/engine/gl/gl_call_log.h"
 #include "tests/engine/gl/webgl/bindings/webgl_binding_fixture.h"
 #include "tests/engine/gl/webgl/webgl_call_log.h"
+#include "tests/support/gl_readback.h"
 #include "tests/support/temp_folder.h"
 
 #include <algorithm>
@@ -250,15 +251,9 @@ TEST_F(WebGLReadbackTest, CopyIntoTheCurrentTextureFlipsRowsAndKeepsTheBinding) 
 
     // Read the copy back through a framebuffer in the primary GL context.
     primary()->makeCurrent();
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, destination, 0);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    uint8_t rows[32] = {};
-    glReadPixels(0, 0, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, rows);
-    glBindFramebuffer(GL_FRAMEBUFFER, primary()->state()->framebuffer);
-    glDeleteFramebuffers(1, &framebuffer);
+    const std::vector<uint8_t> read = testing::readTexturePixels(destination, 4, 2);
+    ASSERT_EQ(read.size(), 32u);
+    const uint8_t* rows = read.data();
     glDeleteTextures(1, &destination);
     // The canvas's top row (green, blue at the end) is the texture's first row.
     EXPECT_EQ(std::vector<uint8_t>(rows, rows + 4), (std::vector<uint8_t>{0, 255, 0, 255}));
