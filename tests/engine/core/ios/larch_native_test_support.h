@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/engine/core/ios/player_test_support.h"
+#include "tests/support/pump.h"
 #include "tests/support/zip_writer.h"
 
 #include <algorithm>
