@@ -414,13 +414,10 @@ TEST_F(FsBindingTest, ShutdownWhileWorkRunsHandsTheListenerBackToTheMainThread) 
       })();
     )JS");
     // Bytes in the pipe: the worker is inside the write.
-    bool writing = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!writing && std::chrono::steady_clock::now() < deadline) {
+    const bool writing = pumpUntil([] {}, [fd] {
         int available = 0;
-        writing = ioctl(fd, FIONREAD, &available) == 0 && available > 0;
-        if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return ioctl(fd, FIONREAD, &available) == 0 && available > 0;
+    });
     EXPECT_TRUE(writing);
     std::thread drain([fd] {
         // Once the pool refuses completions it is stopping; then the write may finish.
