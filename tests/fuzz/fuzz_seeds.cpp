@@ -8,15 +8,15 @@
 
 #include "engine/core/base64.h"
 #include "engine/services/fs/rc4.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
 
 #include <stb/stb_image_write.h>
 #include <zlib.h>
 
-#include <fstream>
-#include <iterator>
-#include <memory>
+#include <string>
+#include <vector>
 
 namespace larch::fuzz {
 namespace {
@@ -209,8 +209,8 @@ SeedBytes seedZip(const std::vector<testing::ZipEntry>& entries) {
     const std::string path = scratch.file("seed.zip");
     std::string error;
     require(testing::writeZipFile(path, entries, &error, "seed package"), "a seed package can be written");
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string bytes = testing::readFileBytes(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 std::vector<FuzzSeed> seedsZipPackage() {

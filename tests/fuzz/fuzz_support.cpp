@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 namespace larch::fuzz {
@@ -49,12 +48,5 @@ bool declaresHugePicture(std::span<const uint8_t> bytes) {
 }
 
 void silenceLog() { Logger::setLevel(LOG_ALWAYS + 1); }
-
-bool writeWholeFile(const std::string& path, const void* bytes, size_t size) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    file.close();
-    return !file.fail();
-}
 
 }  // namespace larch::fuzz

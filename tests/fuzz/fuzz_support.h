@@ -28,7 +28,4 @@ bool declaresHugePicture(std::span<const uint8_t> bytes);
 // Turns the engine log off for the rest of the process: the parsers log every bad input.
 void silenceLog();
 
-// Writes the bytes to a file, replacing it; false on any failure.
-bool writeWholeFile(const std::string& path, const void* bytes, size_t size);
-
 }  // namespace larch::fuzz

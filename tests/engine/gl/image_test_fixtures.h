@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/logger.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -188,10 +189,6 @@ inline Bytes writeGif(int width, int height, const uint8_t (&palette)[4][3], con
     return out;
 }
 
-inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) { testing::writeFileBytes(path, bytes); }
 
 }  // namespace larch::imagetest

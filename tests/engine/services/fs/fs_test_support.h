@@ -7,6 +7,7 @@
 #include "engine/services/fs/file_system.h"
 #include "engine/services/fs/fs_callbacks.h"
 #include "tests/support/async_barrier.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
@@ -30,22 +31,13 @@ namespace larch::fstest {
 
 namespace stdfs = std::filesystem;
 
-inline std::string readAll(const stdfs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+inline std::string readAll(const stdfs::path& path) { return testing::readFileBytes(path); }
 
 inline std::string asText(const DataBuffer& b) {
     return b.empty() ? std::string() : std::string(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
-inline void writeAll(const stdfs::path& path, std::string_view bytes) {
-    stdfs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+inline void writeAll(const stdfs::path& path, std::string_view bytes) { testing::writeFileBytes(path, bytes); }
 
 using ZipEntrySpec = testing::ZipEntry;
 

@@ -8,6 +8,7 @@
 #include "tests/engine/gl/gl_call_log.h"
 #include "tests/engine/gl/webgl/bindings/webgl_binding_fixture.h"
 #include "tests/engine/gl/webgl/webgl_call_log.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/gl_readback.h"
 #include "tests/support/temp_folder.h"
 
@@ -58,10 +59,7 @@ protected:
         return FileSystem::tmpRoot();
     }
 
-    static std::string fileBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string fileBytes(const std::string& path) { return testing::readFileBytes(path); }
 
     // The RGBA pixels of a PNG data URL, rows top first.
     static std::vector<uint8_t> decodeDataUrl(const std::string& url, int* width, int* height) {
