@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The one list of Debian packages the build, the tests and the player need.
 # Idempotent: installs only what is missing and runs apt-get update only then.
+# usage: scripts/install-deps.sh [GROUP...]   (groups: fuzz, for scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,15 @@ packages=(
   libicu-dev
   libsdl2-dev
 )
+# clang and its libFuzzer runtime, for the "fuzz" preset.
+fuzz_packages=(clang libclang-rt-14-dev)
+
+for group in "$@"; do
+  case "$group" in
+    fuzz) packages+=("${fuzz_packages[@]}") ;;
+    *) echo "install-deps.sh: unknown package group '$group'" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

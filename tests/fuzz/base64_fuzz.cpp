@@ -34,9 +34,4 @@ bool fuzzBase64(const uint8_t* data, size_t size) {
 
 }  // namespace larch::fuzz
 
-#ifdef LARCH_FUZZ_MAIN
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    larch::fuzz::fuzzBase64(data, size);
-    return 0;
-}
-#endif
+LARCH_FUZZ_ENTRY(fuzzBase64)

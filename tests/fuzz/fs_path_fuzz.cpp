@@ -4,18 +4,21 @@
 
 #include "engine/services/fs/file_system.h"
 #include "engine/services/fs/fs_path.h"
+#include "tests/support/temp_folder.h"
 
 namespace larch::fuzz {
 namespace {
 
 // Area roots below a scratch folder, so that disk paths are made as in a running engine.
 const std::string& fsPathFuzzRoot() {
-    static const ScratchDir scratch("fs-path");
-    if (FileSystem::userRoot() != scratch.path() + "user/") {
-        FileSystem::setWorkDirectory(scratch.path());
+    static const testing::TempFolder scratch("fuzz-fs-path");
+    static const std::string root = scratch.file("");
+    require(scratch.valid(), "a scratch folder can be made");
+    if (FileSystem::userRoot() != root + "user/") {
+        FileSystem::setWorkDirectory(root);
         FileSystem::createRoots();
     }
-    return scratch.path();
+    return root;
 }
 
 const std::string& fsPathFuzzAreaRoot(int kind) {
@@ -53,9 +56,4 @@ bool fuzzFsPath(const uint8_t* data, size_t size) {
 
 }  // namespace larch::fuzz
 
-#ifdef LARCH_FUZZ_MAIN
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    larch::fuzz::fuzzFsPath(data, size);
-    return 0;
-}
-#endif
+LARCH_FUZZ_ENTRY(fuzzFsPath)

@@ -1,6 +1,6 @@
 // Seed inputs of the fuzz targets. Pictures come from stb_image_write and from a small PNG writer
 // here (palette, 16-bit, 1-bit grey and interlaced layouts that take other decoder paths);
-// packages from minizip's writer; texts are written out below.
+// packages from the test support's ZIP writer; texts are written out below.
 #include "tests/fuzz/fuzz_seeds.h"
 
 #include "tests/fuzz/fuzz_support.h"
@@ -8,14 +8,15 @@
 
 #include "engine/core/base64.h"
 #include "engine/services/fs/rc4.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/zip_writer.h"
 
-#include <minizip/zip.h>
 #include <stb/stb_image_write.h>
 #include <zlib.h>
 
-#include <fstream>
-#include <iterator>
-#include <memory>
+#include <string>
+#include <vector>
 
 namespace larch::fuzz {
 namespace {
@@ -199,50 +200,32 @@ std::vector<FuzzSeed> seedsDataUrl() {
 
 // ---- packages
 
-struct SeedZipCloser {
-    void operator()(void* zip) const { zipClose(static_cast<zipFile>(zip), "seed package"); }
-};
+constexpr uint32_t kSeedZipDate = 0x5A6B1234;
+constexpr bool kSeedStored = true;
+constexpr bool kSeedDeflated = false;
 
-struct SeedZipEntry {
-    std::string name;
-    std::string content;
-    int method;  // 0 stored, Z_DEFLATED
-    bool zip64;
-};
-
-SeedBytes seedZip(const std::vector<SeedZipEntry>& entries) {
-    const ScratchDir scratch("seed-zip");
-    const std::string path = scratch.path() + "seed.zip";
-    {
-        std::unique_ptr<void, SeedZipCloser> zip(zipOpen64(path.c_str(), APPEND_STATUS_CREATE));
-        require(zip != nullptr, "a seed package can be created");
-        for (const SeedZipEntry& entry : entries) {
-            zip_fileinfo info{};
-            info.dosDate = 0x5A6B1234;
-            require(zipOpenNewFileInZip64(zip.get(), entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                          entry.method, entry.method ? 6 : 0, entry.zip64 ? 1 : 0) == ZIP_OK,
-                    "a seed entry can be added");
-            if (!entry.content.empty())
-                zipWriteInFileInZip(zip.get(), entry.content.data(), static_cast<unsigned>(entry.content.size()));
-            zipCloseFileInZip(zip.get());
-        }
-    }
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+SeedBytes seedZip(const std::vector<testing::ZipEntry>& entries) {
+    const testing::TempFolder scratch("fuzz-seed-zip");
+    const std::string path = scratch.file("seed.zip");
+    std::string error;
+    require(testing::writeZipFile(path, entries, &error, "seed package"), "a seed package can be written");
+    const std::string bytes = testing::readFileBytes(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 std::vector<FuzzSeed> seedsZipPackage() {
     const std::string repeated(4096, 'z');
     const SeedBytes mixed = seedZip({
-        {"a.txt", "plain text entry", 0, false},
-        {"dir/", "", 0, false},
-        {"dir/b.json", "{\"deflated\":true,\"list\":[1,2,3]}", Z_DEFLATED, false},
-        {"empty", "", 0, false},
-        {"big.txt", repeated, Z_DEFLATED, false},
+        {"a.txt", "plain text entry", kSeedStored, kSeedZipDate},
+        {"dir/", "", kSeedStored, kSeedZipDate},
+        {"dir/b.json", "{\"deflated\":true,\"list\":[1,2,3]}", kSeedDeflated, kSeedZipDate},
+        {"empty", "", kSeedStored, kSeedZipDate},
+        {"big.txt", repeated, kSeedDeflated, kSeedZipDate},
     });
     SeedBytes keyed = mixed;
     rc4Transform(keyed, kFuzzArchiveKey);
-    const SeedBytes zip64 = seedZip({{"wide.bin", "zip64 entry", Z_DEFLATED, true}, {"x", "y", 0, true}});
+    const SeedBytes zip64 = seedZip({{"wide.bin", "zip64 entry", kSeedDeflated, kSeedZipDate, true},
+                                     {"x", "y", kSeedStored, kSeedZipDate, true}});
     const SeedBytes none = seedZip({});
     SeedBytes cut = mixed;
     cut.resize(cut.size() / 2);  // no end-of-directory record left

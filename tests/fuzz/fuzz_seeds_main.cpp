@@ -2,6 +2,7 @@
 // larch-fuzz-seeds OUTDIR [TARGET...]
 #include "tests/fuzz/fuzz_seeds.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/file_bytes.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(out / target, error);
         for (const larch::fuzz::FuzzSeed& seed : seeds) {
             const std::string path = (out / target / seed.name).string();
-            if (!larch::fuzz::writeWholeFile(path, seed.bytes.data(), seed.bytes.size())) {
+            if (!larch::testing::writeFileBytes(path, seed.bytes)) {
                 std::fprintf(stderr, "cannot write %s\n", path.c_str());
                 return 1;
             }

@@ -1,4 +1,4 @@
-// Property checks, scratch folders and log silencing for the fuzz targets.
+// Property checks and log silencing for the fuzz targets.
 #include "tests/fuzz/fuzz_support.h"
 
 #include "engine/core/logger.h"
@@ -9,11 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <system_error>
-#include <vector>
 
 namespace larch::fuzz {
 
@@ -52,28 +48,5 @@ bool declaresHugePicture(std::span<const uint8_t> bytes) {
 }
 
 void silenceLog() { Logger::setLevel(LOG_ALWAYS + 1); }
-
-ScratchDir::ScratchDir(std::string_view label) {
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error) base = "/tmp";
-    std::string pattern = (base / ("larch-fuzz-" + std::string(label) + "-XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    require(mkdtemp(buffer.data()) != nullptr, "a scratch folder can be made");
-    path_ = std::string(buffer.data()) + "/";
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-bool writeWholeFile(const std::string& path, const void* bytes, size_t size) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    file.close();
-    return !file.fail();
-}
 
 }  // namespace larch::fuzz

@@ -1,4 +1,5 @@
-// Helpers shared by the fuzz targets: property checks, a scratch folder and quiet logging.
+// Helpers shared by the fuzz targets: property checks and quiet logging; scratch folders are the
+// test support's temporary folders.
 #pragma once
 
 #include <cstddef>
@@ -26,23 +27,5 @@ bool declaresHugePicture(std::span<const uint8_t> bytes);
 
 // Turns the engine log off for the rest of the process: the parsers log every bad input.
 void silenceLog();
-
-// A fresh folder below the temporary folder, removed with everything in it when the object goes.
-class ScratchDir {
-public:
-    explicit ScratchDir(std::string_view label);
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    // Ends in '/'.
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// Writes the bytes to a file, replacing it; false on any failure.
-bool writeWholeFile(const std::string& path, const void* bytes, size_t size);
 
 }  // namespace larch::fuzz

@@ -1,6 +1,7 @@
 // The fuzz targets' bodies, one per parser of outside input. Each takes one input and answers
 // whether the parser accepted it; a broken property or a memory fault ends the process. The
-// *_fuzz.cpp files wrap them as libFuzzer entries; the replay test calls them directly.
+// *_fuzz.cpp files wrap them as libFuzzer entries (LARCH_FUZZ_ENTRY); the replay test calls them
+// directly.
 #pragma once
 
 #include <cstddef>
@@ -34,3 +35,15 @@ bool fuzzGameJson(const uint8_t* data, size_t size);
 inline constexpr std::string_view kFuzzArchiveKey = "larch-fuzz-key";
 
 }  // namespace larch::fuzz
+
+// The libFuzzer entry of a fuzz program: the target's body, its answer not needed. Only the fuzz
+// programs (LARCH_FUZZ_MAIN) have one; the replay test links every body into one program.
+#ifdef LARCH_FUZZ_MAIN
+#define LARCH_FUZZ_ENTRY(body)                                                \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { \
+        larch::fuzz::body(data, size);                                        \
+        return 0;                                                             \
+    }
+#else
+#define LARCH_FUZZ_ENTRY(body)
+#endif

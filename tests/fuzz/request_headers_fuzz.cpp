@@ -16,9 +16,4 @@ bool fuzzRequestHeaders(const uint8_t* data, size_t size) {
 
 }  // namespace larch::fuzz
 
-#ifdef LARCH_FUZZ_MAIN
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    larch::fuzz::fuzzRequestHeaders(data, size);
-    return 0;
-}
-#endif
+LARCH_FUZZ_ENTRY(fuzzRequestHeaders)

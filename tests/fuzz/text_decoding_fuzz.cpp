@@ -30,9 +30,4 @@ bool fuzzTextDecoding(const uint8_t* data, size_t size) {
 
 }  // namespace larch::fuzz
 
-#ifdef LARCH_FUZZ_MAIN
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    larch::fuzz::fuzzTextDecoding(data, size);
-    return 0;
-}
-#endif
+LARCH_FUZZ_ENTRY(fuzzTextDecoding)

@@ -1,5 +1,6 @@
 #include "engine/core/async_task_system.h"
 #include "engine/core/logger.h"
+#include "tests/support/async_barrier.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +36,6 @@ std::string asyncCurrentThreadName() {
     return name;
 }
 
-// Pumps until the predicate holds or five seconds pass.
-template <class Predicate>
-bool asyncPumpUntil(AsyncTaskSystem& tasks, Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        tasks.update(0);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 // Signals when destroyed: tells a test that a queued callable was discarded.
 struct AsyncDropSignal {
     std::shared_ptr<std::promise<void>> promise = std::make_shared<std::promise<void>>();
@@ -79,7 +68,7 @@ TEST(AsyncTaskSystem, StartsFourNamedWorkersAndJoinsThemOnDestruction) {
             completed = true;
         },
         42, [&] { workerName = asyncCurrentThreadName(); });
-    ASSERT_TRUE(asyncPumpUntil(*tasks, [&] { return completed; }));
+    ASSERT_TRUE(testing::pumpUntil(*tasks, [&] { return completed; }));
     EXPECT_EQ(workerName, "LarchAsyncTask");
     EXPECT_EQ(completionThread, std::this_thread::get_id());
 
@@ -122,11 +111,12 @@ TEST(AsyncTaskSystem, RunningItemIsNotCountedSoTheNextTaskJoinsTheSameWorker) {
         second = std::this_thread::get_id();
         secondDone = true;
     });
-    // Every queue is empty, so the tie goes to the first worker, which is still busy.
-    std::this_thread::sleep_for(20ms);
+    // Every queue is empty, so the tie goes to the first worker, which is still busy: once the
+    // other workers have drained, the second task has not run.
+    ASSERT_TRUE(testing::drainAsyncWorkers(AsyncTaskSystem::workerCount() - 1));
     EXPECT_FALSE(secondDone.load());
     release.set_value();
-    ASSERT_TRUE(asyncPumpUntil(tasks, [&] { return secondDone.load(); }));
+    ASSERT_TRUE(testing::pumpUntil(tasks, [&] { return secondDone.load(); }));
     EXPECT_EQ(first, second);
 }
 
@@ -279,7 +269,7 @@ TEST(AsyncTaskSystem, OnlyTheSystemThatStartedThePoolDestroysIt) {
     EXPECT_EQ(AsyncTaskSystem::workerCount(), 4u);
     bool done = false;
     AsyncTaskSystem::addTask([&](int64_t) { done = true; }, 0, [] {});
-    EXPECT_TRUE(asyncPumpUntil(second, [&] { return done; }));
+    EXPECT_TRUE(testing::pumpUntil(second, [&] { return done; }));
 }
 
 TEST(AsyncTaskSystem, ManyTasksCompleteInOrderOfPostingOnTheMainThread) {
@@ -298,7 +288,7 @@ TEST(AsyncTaskSystem, ManyTasksCompleteInOrderOfPostingOnTheMainThread) {
             },
             i, [&] { worked.fetch_add(1); });
     }
-    ASSERT_TRUE(asyncPumpUntil(tasks, [&] { return completed.size() == kTasks; }));
+    ASSERT_TRUE(testing::pumpUntil(tasks, [&] { return completed.size() == kTasks; }));
     EXPECT_EQ(worked.load(), kTasks);
     EXPECT_FALSE(offMain);
 }

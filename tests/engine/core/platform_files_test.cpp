@@ -1,5 +1,6 @@
 #include "engine/core/device_info.h"
 #include "engine/core/platform_files.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +52,11 @@ private:
 
 class PlatformFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "larch-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void SetUp() override { ASSERT_TRUE(temp_.valid()); }
+    std::string path(const std::string& name) const { return temp_.file(name); }
 
-    std::string dir_;
+    testing::TempFolder temp_{"files"};
+    std::string dir_ = temp_.path().string();
 };
 
 TEST_F(PlatformFiles, ReadFileAddsATerminatingZeroOutsideTheSize) {

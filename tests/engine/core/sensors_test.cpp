@@ -1,7 +1,7 @@
 // Sensor readings pushed into platform feeds reach the script as "RTGlobalEvent" calls.
 #include "engine/core/sensors.h"
 
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 
 #include <gtest/gtest.h>
 

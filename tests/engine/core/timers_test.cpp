@@ -1,7 +1,7 @@
 // Timers driven frame by frame, with script callbacks registered the way larch_native does it.
 #include "engine/core/timers.h"
 
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Touches injected as the GL view does, delivered through a real script engine's onTouch.
 #include "engine/core/touch_system.h"
 
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 
 #include <gtest/gtest.h>
 

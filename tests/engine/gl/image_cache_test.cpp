@@ -181,7 +181,7 @@ protected:
     std::vector<NativeRef<CacheTestTexture>> textures;
     GLuint program = 0, vertexBuffer = 0, indexBuffer = 0;
     int64_t clockMicros = 0;
-    imagetest::ImageTempFolder folder;
+    testing::TempFolder folder{"image"};
 };
 
 TEST_F(ImageCacheTest, MemoryWarningDropsAnUndrawnFileTextureAndItComesBackFromItsFile) {
@@ -368,7 +368,7 @@ TEST_F(ImageCacheTest, GuardedUploadSwitchesAlignmentOnlyForNonRgbaData) {
 }
 
 TEST_F(ImageCacheTest, OversizedUploadIsLoggedAndStillMade) {
-    imagetest::ImageLogRecorder log(LOG_WARNING);
+    testing::LogCapture log(LOG_WARNING);
     CacheTestTexture* texture = newTexture();
     bind(texture);
     const int maximum = context->glContext->maxTextureSize;
@@ -384,7 +384,7 @@ TEST_F(ImageCacheTest, OversizedUploadIsLoggedAndStillMade) {
 }
 
 TEST_F(ImageCacheTest, UploadWithoutABoundTextureOnlyWarns) {
-    imagetest::ImageLogRecorder log(LOG_WARNING);
+    testing::LogCapture log(LOG_WARNING);
     NativeRef<Image> image = fileImage((folder.path() / "d.png").string(), kCacheColours);
     CacheTestTexture* texture = newTexture();
     bind(texture);

@@ -151,7 +151,7 @@ TEST(ImageCodecDecode, LibpngReadsInterlacedFilesIntoWholeRows) {
 }
 
 TEST(ImageCodecDecode, StbRefusalFallsBackToLibpngInTheRequestedChannels) {
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
     // A tRNS longer than the palette: stb_image gives up, libpng warns and drops the chunk.
     const Bytes file = imagetest::PngFile()
                            .header(2, 2, 8, 3)
@@ -184,7 +184,7 @@ TEST(ImageCodecDecode, StbRefusalFallsBackToLibpngInTheRequestedChannels) {
 }
 
 TEST(ImageCodecDecode, DamagedInputsGiveNothingAndNeverCrash) {
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
     const Bytes png = imagetest::writePng(imagetest::quadrants(16, 16, 4, kCodecQuadrants), 16, 16, 4);
     const Bytes gif = imagetest::writeGif(4, 4, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, Bytes(16, 1));
     Bytes badZlib = png;
@@ -252,7 +252,7 @@ TEST(ImageCodecPixels, FlipReversesRowsOfTheGivenWidth) {
 }
 
 TEST(ImageCodecPixels, ConvertPixelsPacksSixteenBitTypes) {
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
     const struct {
         GLenum type;
         int components;
@@ -279,17 +279,17 @@ TEST(ImageCodecPixels, ConvertPixelsPacksSixteenBitTypes) {
     EXPECT_TRUE(log.has("ERROR", "convert_pixels failed: GL_UNSIGNED_SHORT_5_6_5 with 4 components"));
     log.clear();
     EXPECT_FALSE(convert_pixels(rgb.data(), 1, 1, 3, GL_FLOAT));
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST(ImageCodecPixels, ComponentsOfFormat) {
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
     EXPECT_EQ(ImageCodec::componentsOfFormat(GL_ALPHA), 1);
     EXPECT_EQ(ImageCodec::componentsOfFormat(GL_LUMINANCE), 1);
     EXPECT_EQ(ImageCodec::componentsOfFormat(GL_LUMINANCE_ALPHA), 2);
     EXPECT_EQ(ImageCodec::componentsOfFormat(GL_RGB), 3);
     EXPECT_EQ(ImageCodec::componentsOfFormat(GL_RGBA), 4);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.empty());
     EXPECT_EQ(ImageCodec::componentsOfFormat(GL_DEPTH_COMPONENT), 0);
     EXPECT_TRUE(log.has("WARNING", "Image: unhandled format 1902"));
 }
@@ -350,7 +350,7 @@ TEST(ImageCodecEncode, PngDataUrlRoundTripWithFlipAndResize) {
 }
 
 TEST(ImageCodecEncode, SaveToFileWritesPngAndJpegThatDecodeBack) {
-    imagetest::ImageTempFolder folder;
+    testing::TempFolder folder{"image"};
     const Bytes rgb = imagetest::quadrants(16, 16, 3, kCodecQuadrants);
     const std::string png = (folder.path() / "a.png").string();
     const std::string jpg = (folder.path() / "a.jpg").string();
@@ -413,7 +413,7 @@ TEST(ImageCodecDataUrl, PayloadExtraction) {
 }
 
 TEST(ImageCodecDecode, FilesDecodeByNameAndThroughTheFileSystem) {
-    imagetest::ImageTempFolder folder;
+    testing::TempFolder folder{"image"};
     const Bytes file = imagetest::writePng(imagetest::quadrants(4, 4, 4, kCodecQuadrants), 4, 4, 4);
     imagetest::writeFile(folder.path() / "bundle" / "pic.png", file);
     const std::string absolute = (folder.path() / "bundle" / "pic.png").string();

@@ -5,7 +5,7 @@
 #include "engine/gl/image.h"
 #include "engine/gl/image_system.h"
 #include "engine/services/fs/file_system.h"
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 #include "tests/engine/gl/image_test_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(ImageSystemTest, IdsCountUpAndImagesAreFoundUntilDisposed) {
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
     NativeRef<Image> first = makeScriptObject<Image>();
     NativeRef<Image> second = makeScriptObject<Image>();
     EXPECT_GE(first->imageId(), 1u);
@@ -94,7 +94,7 @@ TEST_F(ImageSystemTest, IdsCountUpAndImagesAreFoundUntilDisposed) {
 
 TEST_F(ImageSystemTest, WithoutAnImageSystemNothingIsRegistered) {
     context->imageSystem.reset();
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
     NativeRef<Image> image = makeScriptObject<Image>();
     EXPECT_EQ(ImageSystem::current(), nullptr);
     image->dispose();
@@ -148,7 +148,7 @@ TEST_F(ImageSystemTest, SetInfoKeepsTheFirstPictureAndRefusesFiveChannels) {
 }
 
 TEST_F(ImageSystemTest, FileSourcesKeepThePathAndNoBytes) {
-    imagetest::ImageTempFolder folder;
+    testing::TempFolder folder{"image"};
     const std::string path = (folder.path() / "pic.png").string();
     imagetest::writeFile(path, imageTestPng(6, 3, 2));
     NativeRef<Image> image = makeScriptObject<Image>();
@@ -159,7 +159,7 @@ TEST_F(ImageSystemTest, FileSourcesKeepThePathAndNoBytes) {
     EXPECT_EQ(image->width(), 6);
     EXPECT_EQ(image->format(), Image::kFormatLuminanceAlpha);
 
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
     NativeRef<Image> missing = makeScriptObject<Image>();
     EXPECT_FALSE(missing->loadFromFile((folder.path() / "none.png").string()));
     EXPECT_EQ(missing->getSourcePath(), nullptr);
@@ -206,10 +206,7 @@ protected:
 
     // Pumps completions, as frames do, until `count` events have arrived (or a generous wait ends).
     void pumpUntilEvents(int count) {
-        for (int i = 0; i < 5000 && evalNumber("events.length") < count; ++i) {
-            pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        testing::pumpUntil(*context->tasks, [&] { return evalNumber("events.length") >= count; });
     }
 
     ImageSystem* images = nullptr;
@@ -226,7 +223,7 @@ TEST_F(ImageLoadTest, DataUrlLoadsDeliverOnloadOnTheMainThreadAfterThePump) {
     EXPECT_FALSE(image->complete());
 
     // Without a pump nothing is delivered, however long the worker took.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testing::drainAsyncWorkers());
     EXPECT_EQ(events(), "");
     pumpUntilEvents(1);
     EXPECT_EQ(events(), "a:onload");
@@ -286,15 +283,12 @@ TEST_F(ImageLoadTest, WebAddressesStartNoLoadAndNoEvent) {
     image->loadByPath("http://example.invalid/a.png");
     image->loadByPath("HtTp://example.invalid/b.png");
     EXPECT_EQ(image->refCount(), refs);
-    for (int i = 0; i < 20; ++i) {
-        pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(drain());
     EXPECT_EQ(events(), "");
 }
 
 TEST_F(ImageLoadTest, PathLoadsFindFilesOrReportThem) {
-    imagetest::ImageTempFolder folder;
+    testing::TempFolder folder{"image"};
     const std::string path = (folder.path() / "p.png").string();
     imagetest::writeFile(path, imageTestPng(3, 3, 4));
     const std::string missing = (folder.path() / "none.png").string();

@@ -1,8 +1,12 @@
 // Picture fixtures made inside the tests: PNG, JPEG and BMP written with stb_image_write, GIF and
-// special PNG files assembled by hand (chunks, stored deflate blocks, CRC), and a log recorder.
+// special PNG files assembled by hand (chunks, stored deflate blocks, CRC). Temporary folders
+// and log capture come from the test support.
 #pragma once
 
 #include "engine/core/logger.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 #include <stb/stb_image_write.h>
 
@@ -185,72 +189,6 @@ inline Bytes writeGif(int width, int height, const uint8_t (&palette)[4][3], con
     return out;
 }
 
-inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh folder below the temporary folder, removed at the end.
-class ImageTempFolder {
-public:
-    ImageTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "larch-image-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ImageTempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ImageTempFolder(const ImageTempFolder&) = delete;
-    ImageTempFolder& operator=(const ImageTempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Records every log line (workers log too) while it lives; the level threshold is lowered.
-class ImageLogRecorder {
-public:
-    explicit ImageLogRecorder(int level = LOG_DEBUG) : previousLevel_(Logger::level()) {
-        Logger::setLevel(level);
-        Logger::setObserver([this](std::string_view tag, std::string_view text) {
-            std::lock_guard guard(lock_);
-            lines_.push_back(std::string(tag) + "|" + std::string(text));
-        });
-    }
-    ~ImageLogRecorder() {
-        Logger::setObserver(nullptr);
-        Logger::setLevel(previousLevel_);
-    }
-    ImageLogRecorder(const ImageLogRecorder&) = delete;
-    ImageLogRecorder& operator=(const ImageLogRecorder&) = delete;
-
-    // True when some line's text contains `part` (and its tag contains `tag`).
-    bool has(std::string_view tag, std::string_view part) const {
-        std::lock_guard guard(lock_);
-        for (const std::string& line : lines_) {
-            const size_t bar = line.find('|');
-            if (line.substr(0, bar).find(tag) != std::string::npos &&
-                line.substr(bar + 1).find(part) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    std::vector<std::string> lines() const {
-        std::lock_guard guard(lock_);
-        return lines_;
-    }
-    void clear() {
-        std::lock_guard guard(lock_);
-        lines_.clear();
-    }
-
-private:
-    int previousLevel_;
-    mutable std::mutex lock_;
-    std::vector<std::string> lines_;
-};
+inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) { testing::writeFileBytes(path, bytes); }
 
 }  // namespace larch::imagetest

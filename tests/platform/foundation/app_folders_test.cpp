@@ -1,7 +1,7 @@
 // AppFolders: the layout under a root, creating it, and the defaults from the environment.
 #include "platform/foundation/app_folders.h"
 
-#include "tests/platform/platform_temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +36,13 @@ private:
 }  // namespace
 
 TEST(AppFolders, LayoutUnderTheRootIsCreated) {
-    PlatformTempFolder temp;
-    platform::AppFolders folders(temp.path() + "/home/", temp.path() + "/app/bundle/");
-    EXPECT_EQ(folders.root(), temp.path() + "/home");
-    EXPECT_EQ(folders.library(), temp.path() + "/home/Library");
-    EXPECT_EQ(folders.documents(), temp.path() + "/home/Documents");
-    EXPECT_EQ(folders.caches(), temp.path() + "/home/Library/Caches");
-    EXPECT_EQ(folders.bundle(), temp.path() + "/app/bundle");
+    larch::testing::TempFolder temp;
+    platform::AppFolders folders(temp.file("home/"), temp.file("app/bundle/"));
+    EXPECT_EQ(folders.root(), temp.file("home"));
+    EXPECT_EQ(folders.library(), temp.file("home/Library"));
+    EXPECT_EQ(folders.documents(), temp.file("home/Documents"));
+    EXPECT_EQ(folders.caches(), temp.file("home/Library/Caches"));
+    EXPECT_EQ(folders.bundle(), temp.file("app/bundle"));
 
     ASSERT_TRUE(folders.createFolders());
     EXPECT_TRUE(fs::is_directory(folders.library()));
@@ -53,9 +53,9 @@ TEST(AppFolders, LayoutUnderTheRootIsCreated) {
 }
 
 TEST(AppFolders, CreateFailsWhenARootPartIsAFile) {
-    PlatformTempFolder temp;
-    std::ofstream(temp.path() + "/blocker") << "x";
-    platform::AppFolders folders(temp.path() + "/blocker/home", temp.path());
+    larch::testing::TempFolder temp;
+    std::ofstream(temp.file("blocker")) << "x";
+    platform::AppFolders folders(temp.file("blocker/home"), temp.path().string());
     EXPECT_FALSE(folders.createFolders());
 }
 

@@ -1,15 +1,18 @@
+// The GL stand-in: strict ES 2.0 contexts and share groups, current scopes, pbuffers, drawable
+// storage, present and the PNG of a kept frame.
 #include "platform/gles/gles.h"
+#include "tests/support/gl_readback.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/temp_folder.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -51,12 +54,6 @@ struct ScratchTarget {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     }
 };
-
-std::string glesTempPath(const char* name) {
-    return (std::filesystem::temp_directory_path() /
-            (std::string("larch_gles_") + std::to_string(getpid()) + "_" + name))
-        .string();
-}
 
 TEST_F(GlesTest, ContextIsStrictEs2) {
     auto context = makeContext();
@@ -103,17 +100,7 @@ TEST_F(GlesTest, ShareGroupSeesTextures) {
 
     ASSERT_TRUE(second->makeCurrent());
     EXPECT_TRUE(glIsTexture(texture));
-    {
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-        uint8_t read[4] = {};
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read);
-        EXPECT_EQ(std::memcmp(read, pixel, 4), 0);
-        glDeleteFramebuffers(1, &framebuffer);
-    }
+    EXPECT_EQ(larch::testing::readTexturePixels(texture, 1, 1), std::vector<uint8_t>(pixel, pixel + 4));
 
     ASSERT_TRUE(stranger->makeCurrent());
     EXPECT_FALSE(glIsTexture(texture));
@@ -231,24 +218,19 @@ TEST_F(GlesTest, PresentedFrameWritesMatchingPng) {
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 8);
 
-    const std::string path = glesTempPath("frame.png");
+    const larch::testing::TempFolder temp("gles");
+    const std::string path = temp.file("frame.png");
     std::string error;
     ASSERT_TRUE(drawable.sink().writeLastFrame(path, &error)) << error;
 
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
-    image.format = PNG_FORMAT_RGBA;
+    larch::testing::RgbaImage image;
+    ASSERT_TRUE(larch::testing::readPngFile(path, image, &error)) << error;
     ASSERT_EQ(image.width, 7u);
     ASSERT_EQ(image.height, 5u);
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
-    std::filesystem::remove(path);
 
-    for (int y = 0; y < 5; ++y) {
-        for (int x = 0; x < 7; ++x) {
-            const uint8_t* p = &pixels[(static_cast<size_t>(y) * 7 + x) * 4];
+    for (uint32_t y = 0; y < 5; ++y) {
+        for (uint32_t x = 0; x < 7; ++x) {
+            const uint8_t* p = image.at(x, y);
             const bool bottom = y == 4;
             EXPECT_EQ(p[0], bottom ? 0 : 255) << x << "," << y;
             EXPECT_EQ(p[1], 0) << x << "," << y;
@@ -259,12 +241,13 @@ TEST_F(GlesTest, PresentedFrameWritesMatchingPng) {
 }
 
 TEST(GlesPng, RefusesBadFramesAndPaths) {
+    const larch::testing::TempFolder temp("gles");
     std::string error;
-    EXPECT_FALSE(writePng(glesTempPath("empty.png"), GLFrame{}, &error));
+    EXPECT_FALSE(writePng(temp.file("empty.png"), GLFrame{}, &error));
     EXPECT_FALSE(error.empty());
 
     GLFrame mismatched{2, 2, std::vector<uint8_t>(3)};
-    EXPECT_FALSE(writePng(glesTempPath("bad.png"), mismatched, &error));
+    EXPECT_FALSE(writePng(temp.file("bad.png"), mismatched, &error));
 
     GLFrame good{1, 1, {1, 2, 3, 4}};
     error.clear();
@@ -272,7 +255,7 @@ TEST(GlesPng, RefusesBadFramesAndPaths) {
     EXPECT_NE(error.find("/nonexistent-dir/larch/x.png"), std::string::npos) << error;
 
     FrameSink sink;
-    EXPECT_FALSE(sink.writeLastFrame(glesTempPath("none.png"), &error));
+    EXPECT_FALSE(sink.writeLastFrame(temp.file("none.png"), &error));
 }
 
 }  // namespace

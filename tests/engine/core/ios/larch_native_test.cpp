@@ -294,11 +294,7 @@ TEST_F(LarchNativeTest, LocalReadsAnswerNowOrAtALaterFrame) {
     js("larch_native.readResource('data/level1.json', reader, 1, true); record('returned')");
     EXPECT_EQ(records(), (Lines{"returned"}));
     Lines later;
-    for (int i = 0; i < 500 && later.empty(); ++i) {
-        ASSERT_EQ(runFrames(1), 1);
-        later = records();
-        if (later.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testing::pumpUntil([&] { ASSERT_EQ(runFrames(1), 1); later = records(); }, [&] { return !later.empty(); });
     EXPECT_EQ(later, (Lines{"error []"}));
     js("larch_native.readResource('data/level1.json', 'no listener', 0, false)");
     EXPECT_TRUE(records().empty());

@@ -1,11 +1,11 @@
 // Script API tests: the player with the engine's own systems (timers, touches, sensors, images)
 // and the recording script engine, the application folders as $LARCH_HOME, script evaluation with
-// text results, a text input whose mode a test sets, and ZIP packages written with minizip.
+// text results, a text input whose mode a test sets, and ZIP packages from the test support's writer.
 #pragma once
 
 #include "tests/engine/core/ios/player_test_support.h"
-
-#include <minizip/zip.h>
+#include "tests/support/pump.h"
+#include "tests/support/zip_writer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,26 +46,12 @@ private:
     Log log_;
 };
 
-struct ZipEntry {
-    std::string name;
-    std::string content;
-};
+using testing::ZipEntry;
 
 // Writes a ZIP file with the entries in order.
 inline void writeTestZip(const std::string& path, const std::vector<ZipEntry>& entries) {
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const ZipEntry& entry : entries) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        if (!entry.content.empty()) {
-            ASSERT_EQ(zipWriteInFileInZip(zip, entry.content.data(), static_cast<unsigned>(entry.content.size())), ZIP_OK);
-        }
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    std::string error;
+    ASSERT_TRUE(testing::writeZipFile(path, entries, &error)) << error;
 }
 
 class LarchNativeFixture : public PlayerFixture {

@@ -1,9 +1,10 @@
 // The headless host program: a few frames of the sample game, its printed callbacks and console
 // lines, its timers over the frames, the PNG of the chosen frame, and a game given as a package.
 #include "tests/engine/core/ios/larch_native_test_support.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cstdio>
@@ -34,16 +35,9 @@ CliRun cliRun(const std::string& arguments, const std::string& home) {
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "larch-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root;
+    void SetUp() override { ASSERT_TRUE(temp.valid()); }
+    larch::testing::TempFolder temp{"cli"};
+    std::string root = temp.path().string();
 };
 
 TEST_F(CliTest, SampleRunsPrintsItsStateAndWritesTheChosenFrame) {
@@ -57,16 +51,13 @@ TEST_F(CliTest, SampleRunsPrintsItsStateAndWritesTheChosenFrame) {
     EXPECT_NE(run.output.find("hello-frame: game.js runs in runtime mode 1\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("frames: 5, presented: 5\n"), std::string::npos) << run.output;
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str())) << image.message;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+    larch::testing::RgbaImage image;
+    std::string error;
+    ASSERT_TRUE(larch::testing::readPngFile(png, image, &error)) << error;
     EXPECT_EQ(image.width, 32u);
     EXPECT_EQ(image.height, 24u);
     // The game draws nothing: the frame is the player's cleared screen, transparent black.
-    for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0) << "byte " << i;
+    for (size_t i = 0; i < image.pixels.size(); ++i) ASSERT_EQ(image.pixels[i], 0) << "byte " << i;
 }
 
 TEST_F(CliTest, SampleTimersFireOnTheirFrames) {

@@ -24,6 +24,7 @@
 #include "engine/services/textinput/text_input.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
+#include "tests/support/temp_folder.h"
 
 #include <GLES2/gl2.h>
 #include <JavaScriptCore/JavaScript.h>
@@ -301,9 +302,9 @@ private:
 class PlayerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "larch-player-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        temp = std::make_unique<testing::TempFolder>("player");
+        ASSERT_TRUE(temp->valid());
+        root = temp->path().string();
         folders = std::make_unique<platform::AppFolders>(root, root + "/bundle");
         ASSERT_TRUE(folders->createFolders());
         Options::clear();
@@ -335,8 +336,7 @@ protected:
         FileSystem::unloadArchives();
         FileSystem::reset();
         StageMetrics::reset(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        temp.reset();
     }
 
     // The facade with its view laid out; host callbacks are recorded as "NAME VALUE".
@@ -394,6 +394,7 @@ protected:
         return entries;
     }
 
+    std::unique_ptr<testing::TempFolder> temp;
     std::string root;
     std::unique_ptr<platform::AppFolders> folders;
     platform::RunLoop loop{platform::RunLoop::Clock::Manual};

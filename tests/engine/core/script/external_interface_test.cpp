@@ -1,5 +1,5 @@
 #include "engine/core/external_interface.h"
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,7 @@ TEST_F(ExternalInterfaceTest, DebugLogsShowNamesAndLengthsButNeverValues) {
     EXPECT_EQ(hostCalls[0].value, token);
     EXPECT_TRUE(logged("INFO", "External: ToNative -> __login(14 bytes)"));
     EXPECT_TRUE(logged("INFO", "External: ToJS -> __loginResult(14 bytes)"));
-    for (const LogLine& line : log) EXPECT_EQ(line.text.find("SECRET"), std::string::npos) << line.text;
+    for (const LogLine& line : log.all()) EXPECT_EQ(line.text.find("SECRET"), std::string::npos) << line.text;
 }
 
 TEST_F(ExternalInterfaceTest, NoDebugLinesWithoutTheDebugSwitch) {
@@ -154,7 +154,7 @@ TEST_F(ExternalInterfaceTest, NoDebugLinesWithoutTheDebugSwitch) {
     eval("larch_native.sendInfoToPlugin(JSON.stringify({functionName: '__x', value: 'v'}));");
     pump();
     EXPECT_EQ(hostCalls.size(), 1u);
-    for (const LogLine& line : log) EXPECT_EQ(line.text.find("External:"), std::string::npos) << line.text;
+    for (const LogLine& line : log.all()) EXPECT_EQ(line.text.find("External:"), std::string::npos) << line.text;
 }
 
 TEST_F(ExternalInterfaceTest, HostCallbacksCanUseAnInstalledMainQueue) {

@@ -2,7 +2,7 @@
 // script strings, splitString and the one-text listener call.
 #include "engine/core/script/jsc_collections.h"
 #include "engine/core/script/split_string.h"
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 #include "tests/engine/core/script/test_script_classes.h"
 
 #include <gtest/gtest.h>

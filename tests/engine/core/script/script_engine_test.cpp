@@ -1,6 +1,7 @@
 #include "engine/core/script/script_console.h"
 #include "engine/core/string_builder.h"
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/engine/core/script/test_script_classes.h"
 
 #include <gtest/gtest.h>
@@ -294,8 +295,8 @@ TEST_F(ScriptEngineTest, PrintStackLogsAnErrorWithItsStack) {
 }
 
 TEST_F(ScriptEngineTest, RequireRunsFilesUnderTheirUrl) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "larch_require_test";
-    std::filesystem::create_directories(folder);
+    const TempFolder temp("require");
+    const std::filesystem::path& folder = temp.path();
     std::ofstream(folder / "ok.js") << "globalThis.loaded = (globalThis.loaded || 0) + 1;\nnull.boom;\n";
     std::ofstream(folder / "empty.js").flush();
     start();
@@ -312,7 +313,6 @@ TEST_F(ScriptEngineTest, RequireRunsFilesUnderTheirUrl) {
     EXPECT_TRUE(logged("ERROR", "load game://ok.js error"));
     EXPECT_TRUE(logged("ERROR", "JS Error: TypeError: null is not an object (evaluating 'null.boom')\n"
                                 "    at global code (game://ok.js:2:5)\n"));
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScriptEngineTest, TouchesReachOnTouchAsNumberArrays) {

@@ -1,6 +1,6 @@
 #include "engine/core/script/predefined_names.h"
 #include "engine/core/script/script_event_listeners.h"
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 #include "tests/engine/core/script/test_script_classes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "engine/core/script/typed_array_args.h"
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 #include "tests/engine/core/script/test_script_classes.h"
 
 #include <gtest/gtest.h>

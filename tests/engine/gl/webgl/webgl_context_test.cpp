@@ -221,7 +221,7 @@ TEST_F(WebGLContextTest, GetExtensionMakesANewObjectOnlyForWhatTheDriverReports)
     const WebGLExtensionRegistry& registry = gl->extensionRegistry();
     EXPECT_EQ(gl->getSupportedExtensions(), registry.supportedList());
 
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
     const bool hasFloat = registry.hasGLExtension("GL_OES_texture_float");
     ScriptValue first = gl->getExtension("WEBKIT_OES_texture_float");
     ScriptValue second = gl->getExtension("OES_texture_float");

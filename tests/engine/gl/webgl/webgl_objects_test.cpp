@@ -88,7 +88,7 @@ TEST_F(WebGLObjectsTest, ContextLogsAMisfitShaderAndStillLetsGLDecide) {
     NativeRef<WebGLShader> second = gl->createShader(GL_VERTEX_SHADER);
     gl->attachShader(program.get(), first.get());
 
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
     webgltest::startCallLog();
     gl->attachShader(program.get(), second.get());
     gl->detachShader(program.get(), second.get());

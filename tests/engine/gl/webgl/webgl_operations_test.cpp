@@ -235,7 +235,7 @@ TEST_F(WebGLOperationsTest, AShortPixelArrayMakesNoUploadAndLogs) {
     NativeRef<WebGLRenderingContext> gl = offscreenContext(4, 4);
     NativeRef<WebGLTexture> texture = gl->createTexture();
     gl->bindTexture(GL_TEXTURE_2D, texture.get());
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
 
     struct Case {
         const char* name;

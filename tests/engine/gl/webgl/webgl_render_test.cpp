@@ -9,6 +9,7 @@
 #include "tests/engine/gl/webgl/webgl_call_log.h"
 #include "tests/engine/gl/image_test_fixtures.h"
 #include "tests/engine/gl/webgl/webgl_test_support.h"
+#include "tests/support/async_barrier.h"
 
 #include <chrono>
 #include <thread>
@@ -173,15 +174,11 @@ protected:
         imagetest::writeFile(path, imagetest::writePng(imagetest::quadrants(4, 4, 4, colours), 4, 4, 4));
         NativeRef<Image> image = makeScriptObject<Image>();
         image->loadByPath(path);
-        for (int i = 0; i < 5000 && !image->complete(); ++i) {
-            engine->tasks->update(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_TRUE(image->complete());
+        EXPECT_TRUE(testing::pumpUntil(*engine->tasks, [&] { return image->complete(); }));
         return image;
     }
 
-    imagetest::ImageTempFolder folder;
+    testing::TempFolder folder{"image"};
 };
 
 TEST_F(WebGLImageRenderTest, ImagesGoThroughTheRegistryWithTheUnpackFlags) {
@@ -218,7 +215,7 @@ TEST_F(WebGLImageRenderTest, ImagesGoThroughTheRegistryWithTheUnpackFlags) {
 TEST_F(WebGLImageRenderTest, AnUnfinishedImageGivesOneZeroPixelAndMismatchesAreRefused) {
     NativeRef<WebGLRenderingContext> gl = prepared();
     NativeRef<WebGLTexture> texture = boundTexture(*gl.get());
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log(LOG_DEBUG);
 
     NativeRef<Image> pending = makeScriptObject<Image>();
     webgltest::startCallLog();
@@ -228,7 +225,7 @@ TEST_F(WebGLImageRenderTest, AnUnfinishedImageGivesOneZeroPixelAndMismatchesAreR
               (std::vector<std::string>{
                   gltest::glCall("glTexImage2D", {GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, 1}),
                   gltest::glCall("glTexImage2D", {GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, 1})}));
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.empty());
     drawFullQuad(*gl.get());
     expectNear(readPixel(*gl.get(), 32, 32), {0, 0, 0, 0}, 0, "zero pixel");
 

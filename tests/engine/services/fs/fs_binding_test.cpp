@@ -6,7 +6,7 @@
 #include "engine/services/fs/bindings/fs_script_listener.h"
 
 #include "fs_test_support.h"
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 #include "tests/engine/core/script/test_script_classes.h"
 
 #include <atomic>
@@ -79,13 +79,7 @@ protected:
 
     // Pumps completions until the condition holds in script; false when it never does.
     bool waitFor(const std::string& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pump();
-            if (jsc::toBoolean(ctx(), eval(condition))) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return pumpUntil(*context->tasks, [&] { return jsc::toBoolean(ctx(), eval(condition)); });
     }
 
     // Runs a call that names its listener L and its async flag A; the listener's calls joined by ';'.
@@ -305,10 +299,7 @@ TEST_F(FsBindingTest, WithoutAListenerObjectNothingHappens) {
       fs.readFile();
     )JS");
     EXPECT_EQ(evalString("results.join()"), "-1,-1,-1,-1,-1,-1,-1,-1,-1,-1");
-    for (int i = 0; i < 20; ++i) {
-        pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(drain());
     EXPECT_EQ(contentOf("user/nolistener.txt"), kAbsent);
     EXPECT_EQ(contentOf("user/nolistener.bin"), kAbsent);
     EXPECT_EQ(contentOf("user/nolistener"), kAbsent);
@@ -424,13 +415,10 @@ TEST_F(FsBindingTest, ShutdownWhileWorkRunsHandsTheListenerBackToTheMainThread) 
       })();
     )JS");
     // Bytes in the pipe: the worker is inside the write.
-    bool writing = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!writing && std::chrono::steady_clock::now() < deadline) {
+    const bool writing = pumpUntil([] {}, [fd] {
         int available = 0;
-        writing = ioctl(fd, FIONREAD, &available) == 0 && available > 0;
-        if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return ioctl(fd, FIONREAD, &available) == 0 && available > 0;
+    });
     EXPECT_TRUE(writing);
     std::thread drain([fd] {
         // Once the pool refuses completions it is stopping; then the write may finish.

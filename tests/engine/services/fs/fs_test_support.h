@@ -1,14 +1,18 @@
-// Shared fixtures of the file-system tests: a temporary engine root, ZIP files written with
-// minizip's writer, captured log lines and a recording callbacks object.
+// Shared fixtures of the file-system tests: a temporary engine root, ZIP files from the test
+// support's writer, captured log lines and a recording callbacks object.
 #pragma once
 
 #include "engine/core/async_task_system.h"
 #include "engine/core/logger.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/fs/fs_callbacks.h"
+#include "tests/support/async_barrier.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/zip_writer.h"
 
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,47 +31,20 @@ namespace larch::fstest {
 
 namespace stdfs = std::filesystem;
 
-inline std::string readAll(const stdfs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+inline std::string readAll(const stdfs::path& path) { return testing::readFileBytes(path); }
 
 inline std::string asText(const DataBuffer& b) {
     return b.empty() ? std::string() : std::string(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
-inline void writeAll(const stdfs::path& path, std::string_view bytes) {
-    stdfs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+inline void writeAll(const stdfs::path& path, std::string_view bytes) { testing::writeFileBytes(path, bytes); }
 
-struct ZipEntrySpec {
-    std::string name;
-    std::string content;
-    bool stored = false;  // no compression, so a test can find and damage the bytes
-    uint32_t dosDate = 0x5A8B6C21;
-};
+using ZipEntrySpec = testing::ZipEntry;
 
 // Writes a ZIP file with the entries in order (duplicates and directory entries allowed).
 inline void writeZip(const stdfs::path& path, const std::vector<ZipEntrySpec>& entries) {
-    stdfs::create_directories(path.parent_path());
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& e : entries) {
-        zip_fileinfo info{};
-        info.dosDate = e.dosDate;
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                        e.stored ? 0 : Z_DEFLATED, e.stored ? 0 : Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        if (!e.content.empty()) {
-            ASSERT_EQ(zipWriteInFileInZip(zip, e.content.data(), static_cast<unsigned>(e.content.size())), ZIP_OK);
-        }
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    std::string error;
+    ASSERT_TRUE(testing::writeZipFile(path, entries, &error)) << error;
 }
 
 // Flips one byte of a stored entry's data inside a written ZIP file, so its CRC no longer matches.
@@ -83,9 +60,7 @@ inline void damageStoredContent(const stdfs::path& path, std::string_view conten
 // bundle, and <base>/outside with a sentinel file that nothing may touch.
 class FsSandbox {
 public:
-    FsSandbox() {
-        std::string pattern = (stdfs::temp_directory_path() / "larch-fs-XXXXXX").string();
-        base_ = stdfs::path(mkdtemp(pattern.data()));
+    FsSandbox() : base_(folder_.path()) {
         root_ = base_ / "root";
         bundle_ = base_ / "bundle";
         outside_ = base_ / "outside";
@@ -99,11 +74,7 @@ public:
         FileSystem::createRoots();
         FileSystem::setBundleDirectory(bundle_.string());
     }
-    ~FsSandbox() {
-        FileSystem::unloadArchives();
-        std::error_code ignored;
-        stdfs::remove_all(base_, ignored);
-    }
+    ~FsSandbox() { FileSystem::unloadArchives(); }
 
     const stdfs::path& base() const { return base_; }
     stdfs::path root() const { return root_; }
@@ -128,40 +99,14 @@ public:
     }
 
 private:
+    testing::TempFolder folder_{"fs"};
     stdfs::path base_;
     stdfs::path root_;
     stdfs::path bundle_;
     stdfs::path outside_;
 };
 
-// Collects log lines of one level tag while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        Logger::setObserver([this](std::string_view tag, std::string_view text) {
-            std::lock_guard guard(lock_);
-            lines_.emplace_back(std::string(tag) + ":" + std::string(text));
-        });
-    }
-    ~LogCapture() { Logger::setObserver(nullptr); }
-    std::vector<std::string> lines(std::string_view tag) const {
-        std::lock_guard guard(lock_);
-        std::vector<std::string> out;
-        std::string prefix = std::string(tag) + ":";
-        for (const auto& line : lines_)
-            if (line.starts_with(prefix)) out.push_back(line.substr(prefix.size()));
-        return out;
-    }
-    bool contains(std::string_view tag, std::string_view fragment) const {
-        for (const auto& line : lines(tag))
-            if (line.find(fragment) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex lock_;
-    std::vector<std::string> lines_;
-};
+using testing::LogCapture;
 
 // What one fs operation answered.
 struct FsOutcome {
@@ -214,11 +159,7 @@ public:
         op(std::make_unique<RecordingCallbacks>(outcome), async);
         if (async) {
             EXPECT_EQ(outcome->calls, 0) << "an async operation answered inside the call";
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (outcome->calls == 0 && std::chrono::steady_clock::now() < deadline) {
-                tasks_.update(0);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            testing::pumpUntil(tasks_, [&] { return outcome->calls != 0; });
         }
         EXPECT_EQ(outcome->calls, 1);
         EXPECT_EQ(outcome->thread, std::this_thread::get_id());

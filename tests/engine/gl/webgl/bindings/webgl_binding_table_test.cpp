@@ -2,7 +2,7 @@
 // `this`, argument conversions and counts, object arguments of no or the wrong class, the members
 // answered without an operation, the info and precision objects, and the extensions on Mesa.
 #include "engine/gl/webgl/bindings/webgl_bindings.h"
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 #include "tests/engine/gl/gl_call_log.h"
 #include "tests/engine/gl/webgl/bindings/webgl_binding_fixture.h"
 #include "tests/engine/gl/webgl/webgl_call_log.h"

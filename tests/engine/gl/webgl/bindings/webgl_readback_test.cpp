@@ -8,11 +8,15 @@
 #include "tests/engine/gl/gl_call_log.h"
 #include "tests/engine/gl/webgl/bindings/webgl_binding_fixture.h"
 #include "tests/engine/gl/webgl/webgl_call_log.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/gl_readback.h"
+#include "tests/support/temp_folder.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +30,7 @@ protected:
     void TearDown() override {
         WebGLScriptTest::TearDown();
         FileSystem::reset();
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+        folder_.reset();
     }
 
     // A 4 x 2 off-screen canvas: the bottom row red, the top row green, one blue pixel at (3, 1).
@@ -50,19 +53,13 @@ protected:
 
     // The engine's temporary area in a fresh folder.
     std::string useTempFolder() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("larch-webgl-readback-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-        FileSystem::setWorkDirectory(folder_.string());
+        folder_ = std::make_unique<testing::TempFolder>("webgl-readback");
+        FileSystem::setWorkDirectory(folder_->path().string());
         FileSystem::createRoots();
         return FileSystem::tmpRoot();
     }
 
-    static std::string fileBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string fileBytes(const std::string& path) { return testing::readFileBytes(path); }
 
     // The RGBA pixels of a PNG data URL, rows top first.
     static std::vector<uint8_t> decodeDataUrl(const std::string& url, int* width, int* height) {
@@ -74,7 +71,7 @@ protected:
         return {pixels.get(), pixels.get() + static_cast<size_t>(*width) * static_cast<size_t>(*height) * 4};
     }
 
-    std::filesystem::path folder_;
+    std::unique_ptr<testing::TempFolder> folder_;
 };
 
 TEST_F(WebGLReadbackTest, ReadPixelsNeedsAnArrayOfExactlyWhatGLWrites) {
@@ -258,15 +255,9 @@ TEST_F(WebGLReadbackTest, CopyIntoTheCurrentTextureFlipsRowsAndKeepsTheBinding) 
 
     // Read the copy back through a framebuffer in the primary GL context.
     primary()->makeCurrent();
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, destination, 0);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    uint8_t rows[32] = {};
-    glReadPixels(0, 0, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, rows);
-    glBindFramebuffer(GL_FRAMEBUFFER, primary()->state()->framebuffer);
-    glDeleteFramebuffers(1, &framebuffer);
+    const std::vector<uint8_t> read = testing::readTexturePixels(destination, 4, 2);
+    ASSERT_EQ(read.size(), 32u);
+    const uint8_t* rows = read.data();
     glDeleteTextures(1, &destination);
     // The canvas's top row (green, blue at the end) is the texture's first row.
     EXPECT_EQ(std::vector<uint8_t>(rows, rows + 4), (std::vector<uint8_t>{0, 255, 0, 255}));

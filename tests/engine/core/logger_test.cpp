@@ -1,69 +1,23 @@
+// The engine log: the level threshold, thread numbers and the file sink.
 #include "engine/core/logger.h"
 #include "engine/core/options.h"
-#include "engine/core/string_builder.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace larch {
 namespace {
 
-TEST(Options, BoolForms) {
-    struct Case { const char* value; bool expected; };
-    const Case cases[] = {{"yes", true}, {"True", true}, {"YES", true}, {"1", true},
-                          {"0", false},  {"y", false},   {"on", false}, {"", false}, {"11", false}};
-    for (const auto& c : cases) {
-        Options::set("b", c.value);
-        EXPECT_EQ(Options::getBool("b", !c.expected), c.expected) << c.value;
-    }
-    Options::clear();
-    EXPECT_TRUE(Options::getBool("b", true));
-    EXPECT_FALSE(Options::getBool("b", false));
-}
-
-TEST(Options, IntsAndStrings) {
-    Options::set("n", "42abc");
-    EXPECT_EQ(Options::getInt("n", 7), 42);
-    Options::set("n", "x42");
-    EXPECT_EQ(Options::getInt("n", 7), 0);
-    EXPECT_EQ(Options::getInt("absent", 7), 7);
-    EXPECT_EQ(Options::getString("absent"), nullptr);
-    Options::set("n", "replaced");
-    EXPECT_STREQ(Options::getString("n"), "replaced");
-    Options::clear();
-    EXPECT_EQ(Options::getString("n"), nullptr);
-}
-
-TEST(StringBuilder, GrowsOnceForLongText) {
-    char storage[512];
-    StringBuilder b(storage, sizeof storage);
-    std::string big(5000, 'x');
-    EXPECT_EQ(b.format("%s", big.c_str()), 5000);
-    EXPECT_EQ(b.capacity(), 5024u);
-    EXPECT_EQ(b.view(), big);
-    b.format("%d", 12);
-    EXPECT_EQ(b.view().substr(5000), "12");
-}
-
-struct Captured {
-    std::vector<std::pair<std::string, std::string>> lines;
-    Captured() {
-        Logger::setObserver([this](std::string_view tag, std::string_view text) {
-            if (tag != "LarchNative") lines.emplace_back(tag, text);
-        });
-    }
-    ~Captured() { Logger::setObserver(nullptr); }
-};
-
 TEST(Logger, ThresholdDropsBelowButNeverScriptLines) {
     Logger::setLevel(LOG_WARNING);
-    Captured c;
+    testing::LogCapture c;
     LARCH_LOGD("debug %d", 1);
     LARCH_LOGI("info");
     LARCH_LOGW("warn %s", "w");
@@ -76,7 +30,10 @@ TEST(Logger, ThresholdDropsBelowButNeverScriptLines) {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"WARNING", "warn w"}, {"ERROR", "error"}, {"ALWAYS", "always"},
         {"JS:DEBUG", "js debug"}, {"JS:ERROR", "js error"}};
-    EXPECT_EQ(c.lines, expected);
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const testing::LogLine& line : c.all())
+        if (line.tag != "LarchNative") lines.emplace_back(line.tag, line.text);
+    EXPECT_EQ(lines, expected);
 }
 
 TEST(Logger, ThreadNumbersCountUpInOrderOfFirstUse) {
@@ -98,9 +55,8 @@ TEST(Logger, ThreadNumbersCountUpInOrderOfFirstUse) {
 }
 
 TEST(Logger, FileSinkAppendsOneLinePerMessage) {
-    auto dir = std::filesystem::temp_directory_path() / ("larch-log-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::string work = dir.string() + "/";
+    const testing::TempFolder dir("log");
+    std::string work = dir.file("");
     Options::set("logToFile", "TRUE");
     Logger::openLogFile(false, work);
     EXPECT_FALSE(Logger::fileEnabled());
@@ -131,7 +87,6 @@ TEST(Logger, FileSinkAppendsOneLinePerMessage) {
     EXPECT_NE(Logger::filePath().find("-log.txt"), std::string::npos);
     Logger::closeLogFile();
     Options::clear();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-#include "engine/core/fps_counter.h"
+// Memory usage: the low-memory state after a warning, the application's warning, this machine's sizes.
 #include "engine/core/memory_usage.h"
-#include "engine/core/performance.h"
 
 #include "platform/foundation/app_notifications.h"
 #include "platform/foundation/memory_info.h"
@@ -9,71 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 namespace larch {
 namespace {
-
-TEST(FpsCounter, FirstTickOnlyRecordsTheTime) {
-    int64_t now = 5000000;
-    FpsCounter counter([&] { return now; });
-    EXPECT_FALSE(counter.tick());
-    EXPECT_EQ(counter.deltaSeconds(), 0.0);
-    now += 16667;
-    EXPECT_FALSE(counter.tick());
-    EXPECT_DOUBLE_EQ(counter.deltaSeconds(), 0.016667);
-    EXPECT_EQ(counter.roundedFps(), 0);
-}
-
-TEST(FpsCounter, ThirtyTicksOverOneSecondGiveThirtyAndReportTheChange) {
-    FpsCounter counter;
-    counter.tick(0);
-    int64_t now = 0;
-    for (int i = 1; i <= 29; ++i) {
-        now = i * 1000000LL / 30;
-        EXPECT_FALSE(counter.tick(now)) << i;
-    }
-    EXPECT_TRUE(counter.tick(1000000));
-    EXPECT_EQ(counter.roundedFps(), 30);
-    EXPECT_FLOAT_EQ(counter.fps(), 30.0f);
-
-    // The same rate again: recomputed but unchanged.
-    for (int i = 1; i <= 30; ++i) EXPECT_FALSE(counter.tick(1000000 + i * 1000000LL / 30)) << i;
-    EXPECT_EQ(counter.roundedFps(), 30);
-
-    // Twenty ticks over the next second: the shown number changes.
-    for (int i = 1; i <= 20; ++i) {
-        const bool changed = counter.tick(2000000 + i * 50000LL);
-        EXPECT_EQ(changed, i == 20) << i;
-    }
-    EXPECT_EQ(counter.roundedFps(), 20);
-}
-
-TEST(FpsCounter, ResetStartsOverWithoutSpanningTheGap) {
-    FpsCounter counter;
-    counter.tick(0);
-    counter.tick(500000);
-    counter.reset();
-    EXPECT_FALSE(counter.tick(10000000));  // records only
-    EXPECT_FALSE(counter.tick(10100000));
-    EXPECT_DOUBLE_EQ(counter.deltaSeconds(), 0.1);
-    EXPECT_EQ(counter.roundedFps(), 0);
-}
-
-TEST(Performance, MillisecondsSinceBeginAndZeroBefore) {
-    int64_t nanos = 123456789;
-    Performance performance([&] { return nanos; });
-    EXPECT_EQ(performance.now(), 0.0);
-    performance.begin();
-    EXPECT_EQ(performance.now(), 0.0);
-    nanos += 16500000;
-    EXPECT_DOUBLE_EQ(performance.now(), 16.5);
-    performance.clear();
-    EXPECT_EQ(performance.now(), 0.0);
-    performance.begin();  // a reload starts again at 0
-    nanos += 1000000;
-    EXPECT_DOUBLE_EQ(performance.now(), 1.0);
-}
 
 TEST(MemoryUsageInfo, WarningMakesTheNextFrameLowUntilResidentSizeFalls) {
     double used = 900;

@@ -13,12 +13,14 @@
 #include "engine/core/script/script_engine.h"
 #include "engine/core/script/script_object.h"
 #include "engine/core/script/script_registrations.h"
+#include "tests/support/async_barrier.h"
+#include "tests/support/log_capture.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,20 +29,11 @@ extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
 namespace larch::testing {
 
-struct LogLine {
-    std::string tag;
-    std::string text;
-};
-
 class ScriptFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Options::clear();
-        // Worker threads may log too.
-        Logger::setObserver([this](std::string_view tag, std::string_view text) {
-            std::lock_guard guard(logLock);
-            log.push_back({std::string(tag), std::string(text)});
-        });
+        log.listen();
     }
 
     void TearDown() override {
@@ -89,18 +82,15 @@ protected:
 
     // One frame's completion pump: queued host calls and host-to-script calls run.
     void pump() { context->tasks->update(0); }
+    // The barrier before proving that something did not happen: the workers are drained and the
+    // completions they queued have run.
+    bool drain() { return drainAsyncTasks(*context->tasks); }
 
     // Lines whose tag is `tag`.
-    std::vector<std::string> linesTagged(const std::string& tag) const {
-        std::vector<std::string> texts;
-        for (const LogLine& line : log)
-            if (line.tag == tag) texts.push_back(line.text);
-        return texts;
-    }
+    std::vector<std::string> linesTagged(const std::string& tag) const { return log.lines(tag); }
     bool logged(const std::string& tag, const std::string& text) const {
-        for (const LogLine& line : log)
-            if (line.tag == tag && line.text == text) return true;
-        return false;
+        const std::vector<std::string> texts = log.lines(tag);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
     // Installs a native function on the global object.
@@ -109,8 +99,7 @@ protected:
     }
 
     std::unique_ptr<NativeContext> context;
-    std::mutex logLock;
-    std::vector<LogLine> log;  // read on the main thread once workers are idle
+    LogCapture log;
     std::vector<std::string> screenLog;
     std::vector<std::string> consoleView;
 };

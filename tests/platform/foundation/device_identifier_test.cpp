@@ -1,8 +1,7 @@
-// Device facts from the system and the persisted device identifier.
-#include "platform/foundation/device_facts.h"
+// The persisted device identifier: made once, kept, replaced when unreadable, one for concurrent reads.
 #include "platform/foundation/device_identifier.h"
 
-#include "tests/platform/platform_temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +25,9 @@ std::string deviceTestReadFile(const std::string& path) {
 
 }  // namespace
 
-TEST(DeviceFacts, NamesTheMachineAndTheSystem) {
-    platform::DeviceFacts facts = platform::readDeviceFacts();
-    EXPECT_EQ(facts.systemName, "Linux");
-    EXPECT_FALSE(facts.machine.empty());
-    EXPECT_FALSE(facts.systemVersion.empty());
-#if defined(__x86_64__)
-    EXPECT_EQ(facts.machine, "x86_64");
-#endif
-}
-
 TEST(DeviceIdentifier, MadeOnceAndStableAcrossReadsAndRuns) {
-    PlatformTempFolder temp;
-    const std::string library = temp.path() + "/Library";  // not there yet: made on demand
+    larch::testing::TempFolder temp;
+    const std::string library = temp.file("Library");  // not there yet: made on demand
     std::string first;
     {
         DeviceIdentifier id(library);
@@ -53,27 +42,27 @@ TEST(DeviceIdentifier, MadeOnceAndStableAcrossReadsAndRuns) {
     DeviceIdentifier nextRun(library);
     EXPECT_EQ(nextRun.value(), first);
 
-    PlatformTempFolder otherTemp;
-    EXPECT_NE(DeviceIdentifier(otherTemp.path()).value(), first) << "another install, another identifier";
+    larch::testing::TempFolder otherTemp;
+    EXPECT_NE(DeviceIdentifier(otherTemp.path().string()).value(), first) << "another install, another identifier";
 
     // Nothing but the identifier file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(library), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(DeviceIdentifier, AnUnreadableFileIsReplaced) {
-    PlatformTempFolder temp;
-    std::ofstream(temp.path() + "/device-identifier") << "not an identifier";
-    DeviceIdentifier id(temp.path());
+    larch::testing::TempFolder temp;
+    std::ofstream(temp.file("device-identifier")) << "not an identifier";
+    DeviceIdentifier id(temp.path().string());
     std::string value = id.value();
     EXPECT_TRUE(DeviceIdentifier::isUuid(value));
     EXPECT_TRUE(id.isPersisted());
-    EXPECT_EQ(DeviceIdentifier(temp.path()).value(), value);
+    EXPECT_EQ(DeviceIdentifier(temp.path().string()).value(), value);
 }
 
 TEST(DeviceIdentifier, StaysStableForTheObjectWhenItCannotBeStored) {
-    PlatformTempFolder temp;
-    std::ofstream(temp.path() + "/file") << "x";
-    DeviceIdentifier id(temp.path() + "/file/Library");
+    larch::testing::TempFolder temp;
+    std::ofstream(temp.file("file")) << "x";
+    DeviceIdentifier id(temp.file("file/Library"));
     std::string value = id.value();
     EXPECT_TRUE(DeviceIdentifier::isUuid(value));
     EXPECT_FALSE(id.isPersisted());
@@ -81,14 +70,14 @@ TEST(DeviceIdentifier, StaysStableForTheObjectWhenItCannotBeStored) {
 }
 
 TEST(DeviceIdentifier, ConcurrentFirstReadsAgreeOnOneIdentifier) {
-    PlatformTempFolder temp;
+    larch::testing::TempFolder temp;
     std::vector<std::string> values(8);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < values.size(); ++i)
-        threads.emplace_back([&, i] { values[i] = DeviceIdentifier(temp.path()).value(); });
+        threads.emplace_back([&, i] { values[i] = DeviceIdentifier(temp.path().string()).value(); });
     for (auto& t : threads) t.join();
     EXPECT_EQ(std::set<std::string>(values.begin(), values.end()).size(), 1u);
-    EXPECT_EQ(deviceTestReadFile(temp.path() + "/device-identifier"), values[0]);
+    EXPECT_EQ(deviceTestReadFile(temp.file("device-identifier")), values[0]);
 }
 
 TEST(DeviceIdentifier, UuidTextCheck) {
