@@ -424,7 +424,7 @@ TEST_F(ImageCacheTest, UnregisteringForgetsTheListTheQueueAndTheBinding) {
 }
 
 TEST_F(ImageCacheTest, PicturesWiderThanTheMaximumTextureSizeFailToLoad) {
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log;
     const int maximum = context->glContext->maxTextureSize;
     ASSERT_GT(maximum, 0);
     EXPECT_EQ(Image::currentLimits().maxSide, maximum);

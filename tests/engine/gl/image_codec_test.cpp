@@ -435,7 +435,7 @@ TEST(ImageCodecDecode, FilesDecodeByNameAndThroughTheFileSystem) {
 }
 
 TEST(ImageCodecDecode, PicturesOverTheLimitsAreRefusedFromTheirHeader) {
-    imagetest::ImageLogRecorder log;
+    testing::LogCapture log;
     // A valid IHDR declaring 20000 x 20000 RGBA, one short IDAT: 1.6 GB if it were decoded.
     const Bytes huge = imagetest::PngFile().header(20000, 20000, 8, 6).data({0, 1, 2, 3, 4}).end();
     int width = -1, height = -1, components = 0;
@@ -443,8 +443,8 @@ TEST(ImageCodecDecode, PicturesOverTheLimitsAreRefusedFromTheirHeader) {
     EXPECT_FALSE(ImageCodec::decodePng(huge, &width, &height, &components));
     EXPECT_EQ(width, -1);
     int refusals = 0;
-    for (const std::string& line : log.lines())
-        refusals += line.find("Image: a picture of 20000x20000 is over the size limit") != std::string::npos;
+    for (const testing::LogLine& line : log.all())
+        refusals += line.text.find("Image: a picture of 20000x20000 is over the size limit") != std::string::npos;
     EXPECT_EQ(refusals, 2) << "each decoder refused from the header";
 
     // Each bound alone, on both decoders, for a 9 x 2 picture.

@@ -354,7 +354,7 @@ Bytes imageTestHugePng() { return imagetest::PngFile().header(20000, 20000, 8, 6
 TEST_F(ImageLoadTest, PicturesOverThePixelCapFailFromTheirHeaderBeforeDecoding) {
     const Bytes huge = imageTestHugePng();
     ASSERT_LT(huge.size(), 100u);
-    imagetest::ImageTempFolder folder;
+    testing::TempFolder folder{"image"};
     const std::string path = (folder.path() / "huge.png").string();
     imagetest::writeFile(path, huge);
 

@@ -2,7 +2,7 @@
 // rules, byte kinds that refuse short arrays, class-checked object kinds, and trampolines that
 // convert in script order.
 #include "engine/core/script/script_args.h"
-#include "tests/engine/core/script/script_test_fixture.h"
+#include "tests/support/script_fixture.h"
 #include "tests/engine/core/script/test_script_classes.h"
 
 #include <gtest/gtest.h>
