@@ -169,6 +169,21 @@ TEST_F(NetworkRequestTest, ErrorPageDoesNotReplaceTheCachedCopy) {
     EXPECT_EQ(hits, 3);
 }
 
+TEST_F(NetworkRequestTest, DownloadsToATargetPathTakeWhateverArrives) {
+    auto network = makeNetwork();
+    const std::string target = root.path() + "/saved/page.txt";
+    ASSERT_TRUE(IOSPlatform::makeParentDirectories(target));
+    ASSERT_TRUE(IOSPlatform::writeFile(target, "old", 3));
+    NetworkCalls calls;
+    auto info = networkRequestFor(http.url("/missing"), RequestInfo::kDownload);
+    info->targetPath = target;
+    network->request(std::move(info), std::make_unique<NetworkRecordingListener>(calls));
+    ASSERT_TRUE(pumpUntilFinal(calls));
+    EXPECT_EQ(calls.lines.back(), "success " + http.url("/missing") + " " + target);
+    EXPECT_EQ(fileText(target), "nope");
+    EXPECT_FALSE(IOSPlatform::isRegularFile(target + "#header"));  // not a cache entry
+}
+
 TEST_F(NetworkRequestTest, ConditionalRequestRefreshesTheCopyWithoutABody) {
     const std::string url = http.url("/game/etag.txt");
     const std::string path = cacheFile("/game/etag.txt");
