@@ -145,6 +145,11 @@ void HttpTransfer::start(HttpTask& task) {
 void HttpTransfer::startAttempt() {
     ++attempt_;
     dataTask_ = session_.start(request_, std::make_shared<AttemptDelegate>(shared_from_this(), attempt_));
+    if (dataTask_ != 0 || !task_) return;
+    // The session cannot run transfers: the request still gets its final call.
+    HttpTask* task = task_;
+    task_ = nullptr;
+    task->onComplete(kResultFailed, 0);
 }
 
 void HttpTransfer::pause() { cancel(); }
@@ -169,11 +174,18 @@ void HttpTransfer::cancel() {
 }
 
 void HttpTransfer::abort() {
-    {
-        std::lock_guard lock(mutex_);
-        isAbort_ = true;
+    std::lock_guard lock(mutex_);
+    isAbort_ = true;
+    if (!task_) return;
+    if (dataTask_ != 0) {
+        session_.cancel(dataTask_);
+        dataTask_ = 0;
+        return;
     }
-    cancel();
+    // Paused: no attempt is running whose cancellation could end the task, so end it here.
+    HttpTask* task = task_;
+    task_ = nullptr;
+    task->onComplete(kResultAborted, totalLength_);
 }
 
 void HttpTransfer::detach() {

@@ -60,6 +60,29 @@ TEST_F(NetworkTransferTest, AbortEndsTheRequestOnce) {
     EXPECT_EQ(calls.destroyed, 1);
 }
 
+TEST_F(NetworkTransferTest, AbortWhilePausedEndsTheRequest) {
+    Gate requested;
+    RawLoopbackServer stall([&requested](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
+        requested.open();
+        RawLoopbackServer::waitForClose(fd);
+    });
+    auto network = makeNetwork();
+    NetworkCalls calls;
+    const int id = network->request(networkRequestFor(stall.url("/game/p.bin")), std::make_unique<NetworkRecordingListener>(calls));
+    requested.wait();
+    network->pause();
+    network->abortTask(id);
+    ASSERT_TRUE(pumpUntilFinal(calls));
+    EXPECT_EQ(calls.lines.back(), "abort");
+    network->resume();  // nothing left to resume
+    network.reset();
+    tasks.update(0);
+    EXPECT_EQ(calls.finals, 1);
+    EXPECT_FALSE(IOSPlatform::isRegularFile(cacheFileOf(stall.url("/game/p.bin")) + "#temp"));
+}
+
 TEST_F(NetworkTransferTest, StopEndsTransfersWithoutListenerCalls) {
     Gate requested;
     RawLoopbackServer stall([&requested](int fd) {
