@@ -23,12 +23,6 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string lowered(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -36,6 +30,16 @@ std::string lowered(std::string_view text) {
 }
 
 }  // namespace
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
 
 int64_t parseDecimal(std::string_view text) {
     size_t i = 0;
@@ -61,13 +65,13 @@ CacheControl parseCacheControl(std::string_view value) {
         const size_t equals = part.find('=');
         std::string_view name = part.substr(0, equals);
         while (!name.empty() && isBlank(name.back())) name.remove_suffix(1);
-        if (equalsNoCase(name, "no-cache")) {
+        if (equalsIgnoringCase(name, "no-cache")) {
             result.flags |= CacheControl::kNoCache;
-        } else if (equalsNoCase(name, "no-store")) {
+        } else if (equalsIgnoringCase(name, "no-store")) {
             result.flags |= CacheControl::kNoStore;
-        } else if (equalsNoCase(name, "must-revalidate")) {
+        } else if (equalsIgnoringCase(name, "must-revalidate")) {
             result.flags |= CacheControl::kMustRevalidate;
-        } else if (equalsNoCase(name, "max-age") && equals != std::string_view::npos) {
+        } else if (equalsIgnoringCase(name, "max-age") && equals != std::string_view::npos) {
             result.flags |= CacheControl::kMaxAge;
             const size_t digits = name.size() + 1;
             const int64_t seconds = digits < part.size() ? parseDecimal(part.substr(digits)) : 0;
@@ -97,7 +101,7 @@ void HttpResponseHeader::parse(std::string_view text) {
 
 const HttpResponseHeader::Pair* HttpResponseHeader::find(std::string_view name) const {
     for (const Pair& pair : pairs_) {
-        if (equalsNoCase(pair.first, name)) return &pair;
+        if (equalsIgnoringCase(pair.first, name)) return &pair;
     }
     return nullptr;
 }
@@ -110,7 +114,7 @@ std::string HttpResponseHeader::get(std::string_view name, bool lowerCase) const
 
 void HttpResponseHeader::set(std::string_view name, std::optional<std::string_view> value) {
     const auto match = std::find_if(pairs_.begin(), pairs_.end(),
-                                    [&](const Pair& pair) { return equalsNoCase(pair.first, name); });
+                                    [&](const Pair& pair) { return equalsIgnoringCase(pair.first, name); });
     if (match != pairs_.end()) {
         if (value) {
             match->second = *value;
@@ -184,7 +188,7 @@ CacheControl HttpResponseHeader::getCacheControl() const {
     }
     CacheControl result;
     const std::string pragma = get("pragma");
-    if (equalsNoCase(pragma, "no-cache")) result.flags |= CacheControl::kPragmaNoCache;
+    if (equalsIgnoringCase(pragma, "no-cache")) result.flags |= CacheControl::kPragmaNoCache;
     result.present = !pragma.empty();
     return result;
 }
@@ -197,7 +201,7 @@ std::string HttpResponseHeader::getCharset() const {
         const std::string_view parameter =
             std::string_view(contentType).substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1);
         const size_t equals = parameter.find('=');
-        if (equals != std::string_view::npos && equalsNoCase(trim(parameter.substr(0, equals)), "charset")) {
+        if (equals != std::string_view::npos && equalsIgnoringCase(trim(parameter.substr(0, equals)), "charset")) {
             return std::string(trim(parameter.substr(equals + 1)));
         }
         start = next;

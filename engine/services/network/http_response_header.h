@@ -28,6 +28,10 @@ struct CacheControl {
 // Parses one Cache-Control value into flags and max-age.
 CacheControl parseCacheControl(std::string_view value);
 
+// Header names compare without regard to ASCII case.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
 // Leading blanks, an optional sign and digits up to the first other character; no digits give 0.
 int64_t parseDecimal(std::string_view text);
 

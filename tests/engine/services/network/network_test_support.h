@@ -5,6 +5,7 @@
 #include "engine/core/async_task_system.h"
 #include "engine/core/native_context.h"
 #include "engine/core/options.h"
+#include "engine/core/platform_files.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/network/cache_path.h"
 #include "engine/services/network/network.h"
