@@ -2,6 +2,7 @@
 #include "engine/services/fs/file_system.h"
 #include "engine/services/network/resource_locator.h"
 
+#include "tests/engine/services/fs/fs_test_support.h"
 #include "tests/platform/platform_temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ protected:
     }
     void TearDown() override {
         ::unsetenv("LARCH_BUNDLE_DIR");
+        FileSystem::unloadArchives();
         FileSystem::reset();
     }
     void put(const std::string& relative, const std::string& text = "x") {
@@ -66,6 +68,26 @@ TEST_F(ResourceLocatorTest, BundleAndOtherHostsByTheirWholeCachePath) {
     put("bundle/game/http/other/d.png");
     EXPECT_EQ(find("http://other/d.png").status, ResourceLocation::kBundle);
     EXPECT_EQ(find("http://other/d.png").path, "game/http/other/d.png");
+}
+
+TEST_F(ResourceLocatorTest, MountedPackagesByGameRelativeNameUntilReset) {
+    fstest::writeZip(folder.path() + "/game.zip", {{"res/p.png", "png"}, {"http/other/x.png", "x"}});
+    ASSERT_TRUE(FileSystem::loadArchive(folder.path() + "/game.zip"));
+    EXPECT_EQ(find("res/p.png").status, ResourceLocation::kPackage);
+    EXPECT_EQ(find("res/p.png").path, "res/p.png");
+    EXPECT_EQ(find("http://other/x.png").status, ResourceLocation::kPackage);
+    ResourceLocator modeOne(1);
+    modeOne.setGameUrl("http://cdn/game/index.html");
+    ResourceLocation location;
+    modeOne.resolve("res/p.png", location);
+    EXPECT_EQ(location.status, ResourceLocation::kPackage);
+
+    locator.reset();  // unmounts every package
+    EXPECT_FALSE(FileSystem::isInArchive("res/p.png"));
+    ResourceLocator after(0);
+    after.setGameUrl("http://cdn/game/index.html");
+    after.resolve("res/p.png", location);
+    EXPECT_EQ(location.status, ResourceLocation::kDownload);
 }
 
 TEST_F(ResourceLocatorTest, CacheFilesNeedAFreshSidecar) {
