@@ -13,6 +13,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   zlib1g-dev libpng-dev libstb-dev libminizip-dev
   libssl-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
   libicu-dev
   libsdl2-dev
 )

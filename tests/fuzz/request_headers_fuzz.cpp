@@ -9,8 +9,10 @@ namespace larch::fuzz {
 bool fuzzRequestHeaders(const uint8_t* data, size_t size) {
     RequestInfo info;
     info.addHeadersFromJson(asText(data, size));
-    for (const std::string& line : info.headers)
+    for (const std::string& line : info.headers) {
         require(line.find(": ") != std::string::npos, "each header line is \"name: value\"");
+        require(line.find_first_of("\r\n") == std::string::npos, "no header line breaks the header block");
+    }
     return !info.headers.empty();
 }
 

@@ -5,8 +5,12 @@
 #include "engine/core/data_buffer.h"
 #include "engine/core/url.h"  // isHttpUrl
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,7 +18,9 @@
 
 namespace larch {
 
+class HttpTask;
 class NativeContext;
+class RequestQueue;
 class ResourceLocator;
 
 struct RequestInfo {
@@ -44,7 +50,8 @@ struct RequestInfo {
     std::string uploadName;
 
     // Appends "name: value" for each string member of a JSON object, in document order. Text that
-    // is empty, does not parse or is not an object adds nothing.
+    // is empty, does not parse or is not an object adds nothing; members that would break the
+    // header block (CR or LF anywhere, ':' or blanks in the name, an empty name) are skipped.
     void addHeadersFromJson(std::string_view json);
 };
 
@@ -70,8 +77,10 @@ public:
 
 class Network {
 public:
-    // Reads the option "defaultTimeout".
+    // Reads the options "defaultTimeout" and "network.caFile" (a CA bundle used instead of the
+    // system's, for tests with their own authority).
     explicit Network(NativeContext* context);
+    // Deletes every task without listener calls, then the queue.
     ~Network();
     Network(const Network&) = delete;
     Network& operator=(const Network&) = delete;
@@ -87,19 +96,46 @@ public:
     // Starts a request and takes both objects. Returns the task id of a queued transfer, or -1 when
     // the answer comes without a transfer; the listener is called at a later completion pump.
     int request(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCallback> listener);
-    // As request, but the listener has had its final call when this returns; -1.
+    // As request, but the listener has had its final call when this returns; -1. Redirects are
+    // followed inside the wait.
     int requestSync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCallback> listener);
     // Aborts a running transfer (its listener gets onAbort); unknown ids are ignored.
     void abortTask(int id);
 
+    // The single place where a finished request reaches its listener; the task is deleted after.
+    void onTaskComplete(int result, HttpTask& task);
+
+    // From the transfer side (any thread): run a call on the task's listener, or the task's
+    // completion, at the next main-thread completion pump while the task still exists.
+    void postToListener(int taskId, std::function<void(IUrlTaskCallback&)> call);
+    void postTaskComplete(int taskId, int result);
+    // Ends a synchronous wait for the task.
+    void wakeSyncWaiter(HttpTask& task);
+
     ResourceLocator* resourceLocator() const { return locator_.get(); }
     NativeContext* context() const { return context_; }
     uint32_t defaultTimeout() const { return defaultTimeout_; }
+    // Requests not yet answered (tests and the shutdown check).
+    size_t pendingCount() const { return tasks_.size(); }
 
 private:
+    int start(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCallback> listener, bool async);
+    // Looks the task's current URL up again and queues it; false when the queue is stopped.
+    bool queueAgain(HttpTask& task);
+    bool queue(HttpTask& task);
+    void waitFor(HttpTask& task);
+    HttpTask* findTask(int id) const;
+    void sendFpsLog(const std::string& text) const;
+
     NativeContext* context_;
     std::unique_ptr<ResourceLocator> locator_;
+    std::unique_ptr<RequestQueue> queue_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
     uint32_t defaultTimeout_;
+    std::map<int, std::unique_ptr<HttpTask>> tasks_;
+    // Posted jobs hold it weakly, so a job that outlives the network does nothing.
+    std::shared_ptr<Network*> alive_;
 };
 
 // {"url":"...","path":"...","code":N}; quotes, backslashes and control characters are escaped.

@@ -1,14 +1,20 @@
-// Base URL and preload folder of the resource locator. Stand-in part: no local copy is ever
-// found (no preload, package, bundle or cache lookup yet), so every URL resolves to status 0
-// with an empty path and must be downloaded.
+// The resource locator: base URL, preload folder and the lookup of a URL's local copy, remembered
+// per URL for the life of the context.
 #include "engine/services/network/resource_locator.h"
 
 #include "engine/core/platform_files.h"
 #include "engine/core/url.h"
+#include "engine/services/fs/file_system.h"
+#include "engine/services/network/cache_path.h"
+#include "engine/services/network/http_response_header.h"
+
+#include <ctime>
 
 namespace larch {
 
-ResourceLocator::ResourceLocator(int runtimeMode) : runtimeMode_(runtimeMode) {}
+ResourceLocator::ResourceLocator(int runtimeMode) : runtimeMode_(runtimeMode) {
+    memo_.max_load_factor(1.0f);
+}
 
 void ResourceLocator::setPreloadPath(const char* path) {
     if (!IOSPlatform::isAbsolutePathCString(path)) return;
@@ -21,11 +27,14 @@ void ResourceLocator::setGameUrl(const char* url) {
     Url parsed(url);
     parsed.removeLastPathSegment();
     baseUrl_ = parsed.toString();
+    const Url shortened(baseUrl_);
+    gameCacheDirectory_ = std::string(parentDirectory(makeCachePath(shortened).queryLess));
 }
 
 void ResourceLocator::reset() {
     baseUrl_.clear();
     preloadPath_.clear();
+    FileSystem::archives().clear();
 }
 
 std::string ResourceLocator::resolveUrl(std::string_view base, std::string_view url) {
@@ -34,11 +43,102 @@ std::string ResourceLocator::resolveUrl(std::string_view base, std::string_view 
 }
 
 void ResourceLocator::resolve(std::string_view url, ResourceLocation& out) {
-    out.url = resolveUrl(baseUrl_, url);
-    out.path.clear();
-    out.status = ResourceLocation::kDownload;
+    const std::string absolute = resolveUrl(baseUrl_, url);
+    if (!lookup(absolute, out)) {
+        out.url.clear();
+        out.path.clear();
+        out.status = ResourceLocation::kDownload;
+    }
 }
 
-std::string ResourceLocator::getCachedCharset(std::string_view) { return {}; }
+bool ResourceLocator::lookup(std::string_view url, ResourceLocation& out, std::string* redirectTarget) {
+    if (url.empty()) return false;
+    const std::string key(url);
+    if (const auto hit = memo_.find(key); hit != memo_.end()) {
+        out = hit->second;
+        return true;
+    }
+    out.url = key;
+    locate(out, redirectTarget);
+    memo_.emplace(key, out);
+    return true;
+}
+
+std::string ResourceLocator::gameRelativePath(std::string_view queryLessCachePath) const {
+    if (!gameCacheDirectory_.empty()) {
+        if (queryLessCachePath.starts_with(gameCacheDirectory_)) {
+            return std::string(queryLessCachePath.substr(gameCacheDirectory_.size()));
+        }
+        return std::string(queryLessCachePath);
+    }
+    return std::string(lastPathSegment(queryLessCachePath));
+}
+
+void ResourceLocator::locate(ResourceLocation& out, std::string* redirectTarget) {
+    const CachePath cachePath = makeCachePath(Url(out.url));
+    const std::string relative = gameRelativePath(cachePath.queryLess);
+    const bool relativeIsAbsolute = IOSPlatform::isAbsolutePath(relative);
+    if (runtimeMode_ == 0 && !preloadPath_.empty()) {
+        if (std::string preloaded = preloadPath_ + cachePath.queryLess; IOSPlatform::isRegularFile(preloaded)) {
+            out.path = std::move(preloaded);
+            out.status = ResourceLocation::kPreload;
+            return;
+        }
+        if (!relativeIsAbsolute) {
+            if (std::string preloaded = preloadPath_ + relative; IOSPlatform::isRegularFile(preloaded)) {
+                out.path = std::move(preloaded);
+                out.status = ResourceLocation::kPreload;
+                return;
+            }
+        }
+    }
+    if (!relativeIsAbsolute && !relative.empty() && FileSystem::archives().contains(relative)) {
+        out.path = relative;
+        out.status = ResourceLocation::kPackage;
+        return;
+    }
+    if (runtimeMode_ == 0 && !relative.empty() && IOSPlatform::bundleFileExists("game/" + relative)) {
+        out.path = "game/" + relative;
+        out.status = ResourceLocation::kBundle;
+        return;
+    }
+    out.path = FileSystem::getRoot() + cachePath.full;
+    out.status = IOSPlatform::isRegularFile(out.path) && isFresh(out.path, redirectTarget)
+                     ? ResourceLocation::kCached
+                     : ResourceLocation::kDownload;
+}
+
+void ResourceLocator::markCached(std::string_view url) {
+    const auto hit = memo_.find(std::string(url));
+    if (hit != memo_.end() && hit->second.status == ResourceLocation::kDownload) {
+        hit->second.status = ResourceLocation::kCached;
+    }
+}
+
+std::string ResourceLocator::cachedFileOf(std::string_view url) {
+    ResourceLocation location;
+    resolve(url, location);
+    if (location.path.empty() || location.path.front() != '/' || !FileSystem::isFile(location.path)) return {};
+    return location.path;
+}
+
+std::string ResourceLocator::getCachedCharset(std::string_view url) {
+    const std::string path = cachedFileOf(url);
+    if (path.empty()) return {};
+    return readStoredHeaders(path).getCharset();
+}
+
+std::string ResourceLocator::getCachedHeadersJson(std::string_view url) {
+    const std::string path = cachedFileOf(url);
+    if (path.empty()) return "{}";
+    const HttpResponseHeader headers = readStoredHeaders(path);
+    return headers.empty() ? "{}" : headers.toJson();
+}
+
+void ResourceLocator::setClock(Clock clock) { clock_ = std::move(clock); }
+
+int64_t ResourceLocator::now() const {
+    return clock_ ? clock_() : static_cast<int64_t>(std::time(nullptr));
+}
 
 }  // namespace larch

@@ -1,11 +1,16 @@
-// Where the bytes of a game URL are (preload folder, package, bundle, cache) and the game's base
-// URL against which relative URLs resolve.
+// Where the bytes of a game URL are (preload folder, package, bundle, cache), the game's base URL
+// against which relative URLs resolve, and the cache's sidecar reads and writes.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace larch {
+
+class HttpResponseHeader;
 
 struct ResourceLocation {
     // 0 not present (download it), 2 fresh cached copy, 3 preload folder, 4 mounted package,
@@ -13,37 +18,73 @@ struct ResourceLocation {
     enum Status : int { kDownload = 0, kCached = 2, kPreload = 3, kPackage = 4, kBundle = 5 };
 
     std::string url;
-    // Empty when there is no local copy.
+    // The cache file for statuses 0 and 2; empty when nothing was looked up.
     std::string path;
     int status = kDownload;
 };
 
+struct CacheValidators {
+    std::string lastModified;
+    std::string etag;
+};
+
 class ResourceLocator {
 public:
+    // Seconds since 1970; any thread.
+    using Clock = std::function<int64_t()>;
+
     explicit ResourceLocator(int runtimeMode);
 
     // An absolute path (null or relative ignored) becomes the preload folder, ending in "/".
     void setPreloadPath(const char* path);
-    // Keeps the entry page's URL without its last path segment as the base URL.
+    // Keeps the entry page's URL without its last path segment as the base URL, and its cache
+    // directory.
     void setGameUrl(const char* url);
-    // Forgets the base URL and the preload folder.
+    // Forgets the base URL and the preload folder and unmounts every package; the memo stays.
     void reset();
 
     // The URL resolved against the base; "" when the result has no scheme.
     static std::string resolveUrl(std::string_view base, std::string_view url);
-    // Resolves the URL against the base URL and fills the record; never fails.
+    // Resolves the URL against the base URL and looks it up; never fails.
     void resolve(std::string_view url, ResourceLocation& out);
+    // False, and nothing filled, for an empty URL. The first answer for a URL is remembered.
+    bool lookup(std::string_view url, ResourceLocation& out, std::string* redirectTarget = nullptr);
+    // A remembered "download" answer becomes "cached" after a successful download.
+    void markCached(std::string_view url);
     // The charset stored with the cached copy of the URL, or "".
     std::string getCachedCharset(std::string_view url);
+    // The stored headers of the URL's cached copy as a JSON object text, "{}" when none.
+    std::string getCachedHeadersJson(std::string_view url);
+
+    // The cache's side of a body file P: freshness of its stored copy, the validators for a
+    // conditional request, and the sidecar update after a response (any thread).
+    bool isFresh(const std::string& path, std::string* redirectTarget = nullptr) const;
+    static CacheValidators readValidators(const std::string& path);
+    void saveHeaders(const std::string& path, const HttpResponseHeader& headers, long status) const;
+    // The parsed sidecar of a body file; empty when missing.
+    static HttpResponseHeader readStoredHeaders(const std::string& path);
+
+    // Replaces the clock (tests); set before requests start. An empty clock restores the system's.
+    void setClock(Clock clock);
+    int64_t now() const;
 
     const std::string& baseUrl() const { return baseUrl_; }
     const std::string& preloadPath() const { return preloadPath_; }
+    const std::string& gameCacheDirectory() const { return gameCacheDirectory_; }
     int runtimeMode() const { return runtimeMode_; }
+    std::string gameRelativePath(std::string_view queryLessCachePath) const;
 
 private:
+    void locate(ResourceLocation& out, std::string* redirectTarget);
+    // The local file of the URL when it is an existing absolute file, "" otherwise.
+    std::string cachedFileOf(std::string_view url);
+
     int runtimeMode_;
     std::string baseUrl_;
     std::string preloadPath_;
+    std::string gameCacheDirectory_;
+    std::unordered_map<std::string, ResourceLocation> memo_;
+    Clock clock_;
 };
 
 }  // namespace larch

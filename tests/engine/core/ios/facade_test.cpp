@@ -2,6 +2,8 @@
 // interface before and after start, and the forwarding calls.
 #include "tests/engine/core/ios/player_test_support.h"
 
+#include "engine/services/network/network_state_listener.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -133,7 +135,9 @@ TEST_F(FacadeTest, ClearCacheRemovesTheGamesFolderBeforeStart) {
 
 TEST_F(FacadeTest, NetworkStateAndFpsBoardAreForwarded) {
     LarchNativeIOS& larch = makeFacade();
-    EXPECT_EQ(larch.getNetworkState(), "Error");  // reachability is not known in this build
+    // The player reads the machine's interfaces.
+    const long status = statusFromReachabilityFlags(reachabilityFlagsOf(platform::readReachability()));
+    EXPECT_EQ(larch.getNetworkState(), status == 2 ? "ReachableViaWiFi" : status == 1 ? "ReachableViaWWAN" : "NotReachable");
     larch.setNetworkStatusChangeCallback([](const std::string&) {});
     take();
     larch.setFPSBoardEnable(false);

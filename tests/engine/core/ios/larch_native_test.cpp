@@ -2,6 +2,7 @@
 // user-agent texts, text encoding, options and switches, frame rate, reload, requests, local reads
 // and the pixel encoder.
 #include "tests/engine/core/ios/larch_native_test_support.h"
+#include "tests/platform/foundation/loopback_http_server.h"
 
 #include "engine/core/base64.h"
 #include "engine/core/device_info.h"
@@ -252,36 +253,57 @@ TEST_F(LarchNativeTest, MethodTextsBecomeRequestKinds) {
     for (const auto& [method, plainGet, kind] : cases) EXPECT_EQ(LarchNative::methodCode(method, plainGet), kind) << method;
 }
 
-// Every request fails through the listener's error path until HTTP transfers exist.
+// Script requests go over the context's network: answers at later frames, the synchronous form
+// before it returns, failures as the JSON text of the error path.
 TEST_F(LarchNativeTest, RequestsReachTheListenerThroughTheNetwork) {
+    LoopbackHttpServer http;
+    http.server().Get("/a.json", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"a":1})", "application/json");
+    });
+    http.server().Post("/c", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(request.get_header_value("X-A") + ":" + request.body, "text/plain");
+    });
+    http.server().Get("/d", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("sync body", "text/plain");
+    });
+    http.start();
     startGame(1);
-    js("var listener = { onSuccess: function(u, d) { record('success ' + u); },"
-       "  onError: function(e) { var j = JSON.parse(e); record('error ' + j.url + ' ' + j.code + ' ' + j.message); },"
-       "  onHeader: function(h, c) { record('header ' + c); } };");
+    js("var listener = { onSuccess: function(u, d) { record('success ' + u + (d.indexOf('/') == 0 ? ' file' : ' ' + d)); },"
+       "  onError: function(e) { var j = JSON.parse(e); record('error ' + j.url + ' ' + j.code); },"
+       "  onHeader: function(h, c) { record('header ' + c + ' ' + JSON.parse(h)['Content-Type']); } };");
 
-    EXPECT_EQ(js("typeof larch_native.loadResource('http://game.test/a.json', listener)"), "undefined");
-    EXPECT_EQ(js("larch_native.loadResource('http://game.test/b.bin', 'get', '{\"X-A\":\"1\"}', new Float32Array(4),"
-                 " true, listener, 0)"),
-              "-1");
-    EXPECT_EQ(js("larch_native.httpRequest('http://game.test/c', 'POST', '', 'body', false, listener, 500)"), "-1");
+    const std::string a = http.url("/a.json");
+    const std::string c = http.url("/c");
+    EXPECT_EQ(js("typeof larch_native.loadResource('" + a + "', listener)"), "undefined");
+    EXPECT_GT(std::stoi(js("larch_native.httpRequest('" + c + "', 'POST', '{\"X-A\":\"1\"}', 'body', false, listener, 5000)")), 0);
     EXPECT_TRUE(records().empty()) << "answers come at a later frame";
-    ASSERT_EQ(runFrames(1), 1);
-    EXPECT_EQ(records(), (Lines{"error http://game.test/a.json 0 network not available",
-                                "error http://game.test/b.bin 0 network not available",
-                                "error http://game.test/c 0 network not available"}));
+    Lines seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen.size() < 4 && std::chrono::steady_clock::now() < deadline) {
+        runFrames(1);
+        for (std::string& line : records()) seen.push_back(std::move(line));
+    }
+    std::sort(seen.begin(), seen.end());  // the two transfers may finish in either order
+    EXPECT_EQ(seen, (Lines{"header 200 application/json", "header 200 text/plain", "success " + a + " file",
+                           "success " + c + " 1:body"}));
 
-    // The synchronous form has called the listener when it returns.
-    js("larch_native.loadResourceSync('http://game.test/d', 'get', '', null, false, listener, 0); record('returned')");
-    EXPECT_EQ(records(), (Lines{"error http://game.test/d 0 network not available", "returned"}));
+    // The synchronous form has called the listener when it returns, without a header call.
+    js("larch_native.loadResourceSync('" + http.url("/d") + "', 'get', '', null, false, listener, 0); record('returned')");
+    EXPECT_EQ(records(), (Lines{"success " + http.url("/d") + " file", "returned"}));
 
-    // Without a listener, or with three arguments, nothing is sent.
-    EXPECT_EQ(js("larch_native.loadResource('http://game.test/e', 'get', '', '', false, 5, 0)"), "-1");
-    EXPECT_EQ(js("larch_native.httpRequest('http://game.test/e', 'get', '', '', false, null, 0)"), "-1");
-    EXPECT_EQ(js("typeof larch_native.loadResource('http://game.test/e', 'get', listener)"), "undefined");
-    js("larch_native.abortNetworkTask(3); larch_native.abortNetworkTask(-1)");
+    // Without a listener, or with three arguments, nothing is sent; unknown aborts are ignored.
+    EXPECT_EQ(js("larch_native.loadResource('" + a + "', 'get', '', '', false, 5, 0)"), "-1");
+    EXPECT_EQ(js("larch_native.httpRequest('" + a + "', 'get', '', '', false, null, 0)"), "-1");
+    EXPECT_EQ(js("typeof larch_native.loadResource('" + a + "', 'get', listener)"), "undefined");
+    js("larch_native.abortNetworkTask(99999); larch_native.abortNetworkTask(-1)");
     ASSERT_EQ(runFrames(1), 1);
     EXPECT_TRUE(records().empty());
-    EXPECT_EQ(loggedStartingWith("ERROR:network not available: http://game.test/e"), "");
+
+    // A server that is gone is an error with code 0.
+    const std::string gone = http.url("/never.json");
+    http.stop();
+    js("larch_native.loadResourceSync('" + gone + "', 'get', '', null, false, listener, 0)");
+    EXPECT_EQ(records(), (Lines{"error " + gone + " 0"}));
 }
 
 TEST_F(LarchNativeTest, LocalReadsAnswerNowOrAtALaterFrame) {

@@ -1,8 +1,7 @@
-#include "engine/core/async_task_system.h"
 #include "engine/core/logger.h"
-#include "engine/services/network/network.h"
+#include "engine/services/network/http_task.h"
 #include "engine/services/network/network_state_listener.h"
-#include "engine/services/network/resource_locator.h"
+#include "tests/engine/services/network/network_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,42 +12,10 @@
 namespace larch {
 namespace {
 
-struct NetworkCalls {
-    std::vector<std::string> lines;
-    int destroyed = 0;
-};
-
-class NetworkRecordingListener : public IUrlTaskCallback {
-public:
-    explicit NetworkRecordingListener(NetworkCalls& calls) : calls_(calls) {}
-    ~NetworkRecordingListener() override { ++calls_.destroyed; }
-    void onSuccess(std::string_view url, std::string_view path) override {
-        calls_.lines.push_back("success " + std::string(url) + " " + std::string(path));
-    }
-    void onData(std::string_view url, std::span<const uint8_t>, bool) override {
-        calls_.lines.push_back("data " + std::string(url));
-    }
-    void onError(std::string_view json) override {
-        calls_.lines.push_back("error " + std::string(json));
-    }
-    void onTimeout(std::string_view json) override {
-        calls_.lines.push_back("timeout " + std::string(json));
-    }
-    void onAbort() override { calls_.lines.push_back("abort"); }
-
-private:
-    NetworkCalls& calls_;
-};
-
-std::unique_ptr<RequestInfo> networkRequestFor(const std::string& url) {
-    auto info = std::make_unique<RequestInfo>();
-    info->url = url;
-    return info;
-}
-
 TEST(RequestInfo, HeadersFromJsonInDocumentOrder) {
     RequestInfo info;
-    info.addHeadersFromJson(R"({"Content-Type":"text/plain","X-Token":"a:b","n":3,"X-Empty":""})");
+    info.addHeadersFromJson(R"({"Content-Type":"text/plain","X-Token":"a:b","n":3,"X-Empty":"",)"
+                            R"("X-Split":"a\r\nInjected: 1","Bad Name":"v","Bad:Name":"v","":"v","X-Lf":"\n"})");
     const std::vector<std::string> expected = {"Content-Type: text/plain", "X-Token: a:b",
                                                "X-Empty: "};
     EXPECT_EQ(info.headers, expected);
@@ -87,7 +54,8 @@ TEST(ResourceLocator, BaseUrlAndPreloadFolder) {
     locator.resolve("res/a.png", location);
     EXPECT_EQ(location.url, "http://cdn/game/res/a.png");
     EXPECT_EQ(location.status, ResourceLocation::kDownload);
-    EXPECT_EQ(location.path, "");
+    EXPECT_EQ(location.path, FileSystem::getRoot() + "http/cdn/game/res/a.png");
+    EXPECT_EQ(before.path, "");
     EXPECT_EQ(ResourceLocator::resolveUrl("http://h/a/b.html", "//o/x"), "http://o/x");
 
     locator.setPreloadPath("relative/path");
@@ -101,64 +69,93 @@ TEST(ResourceLocator, BaseUrlAndPreloadFolder) {
     EXPECT_EQ(locator.preloadPath(), "");
 }
 
-TEST(Network, StandInEndsEveryRequestThroughTheErrorPath) {
-    std::vector<std::string> errors;
-    Logger::setObserver([&](std::string_view tag, std::string_view text) {
-        if (tag == "ERROR") errors.emplace_back(text);
-    });
-    AsyncTaskSystem tasks;
-    ASSERT_TRUE(tasks.start());
-    Network network(nullptr);
-    network.init();
-    network.resourceLocator()->setGameUrl("http://h/game/index.html");
-
-    NetworkCalls calls;
-    EXPECT_EQ(network.request(networkRequestFor("a.json"),
-                              std::make_unique<NetworkRecordingListener>(calls)),
-              -1);
-    EXPECT_TRUE(calls.lines.empty());  // answered at the next pump, not inside request
-    tasks.update(0);
-    ASSERT_EQ(calls.lines.size(), 1u);
-    EXPECT_EQ(
-        calls.lines[0],
-        R"(error {"url":"http://h/game/a.json","path":"","code":0,"message":"network not available"})");
-    EXPECT_EQ(calls.destroyed, 1);
-
-    NetworkCalls sync;
-    EXPECT_EQ(network.requestSync(networkRequestFor("http://o/b"),
-                                  std::make_unique<NetworkRecordingListener>(sync)),
-              -1);
-    ASSERT_EQ(sync.lines.size(), 1u);
-    EXPECT_NE(sync.lines[0].find("network not available"), std::string::npos);
-    EXPECT_EQ(sync.destroyed, 1);
-    network.abortTask(1);
-    network.stop();
-    Logger::setObserver({});
-
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("network not available"), std::string::npos);
-}
-
-TEST(Network, StandInListenerIsFreedWhenTheEngineIsGone) {
+TEST(Network, ListenerIsFreedWhenTheEngineIsGone) {
     NetworkCalls calls;
     {
         AsyncTaskSystem tasks;
         ASSERT_TRUE(tasks.start());
         Network network(nullptr);
-        network.request(networkRequestFor("http://h/x"),
-                        std::make_unique<NetworkRecordingListener>(calls));
+        network.init();
+        network.request(networkRequestFor("http://127.0.0.1:9/x"), std::make_unique<NetworkRecordingListener>(calls));
     }
     EXPECT_TRUE(calls.lines.empty());
     EXPECT_EQ(calls.destroyed, 1);
 }
 
-TEST(NetworkStateListener, StandInReportsAnUnknownStatus) {
+TEST(HttpTransfer, UrlsAreEncodedForTheWire) {
+    struct Case {
+        const char* url;
+        const char* wire;
+    };
+    const Case cases[] = {
+        {"http://h/a b", "http://h/a%20b"},
+        {"http://h/a%20b", "http://h/a%2520b"},
+        {"http://h/a#b", "http://h/a%23b"},
+        {"http://h/p?q=1&r=[x]", "http://h/p?q=1&r=%5Bx%5D"},
+        {"http://h/\xE4\xB8\xAD", "http://h/%E4%B8%AD"},
+        {"http://u@h/!$&'()*+,;=:~_-.", "http://u@h/!$&'()*+,;=:~_-."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(encodeUrlForTransfer(c.url), c.wire) << c.url;
+}
+
+TEST(NetworkStateListener, FlagsMapToTheStatus) {
+    struct Case {
+        uint32_t flags;
+        long status;
+    };
+    const Case cases[] = {
+        {kReachabilityReachable, 2},
+        {kReachabilityReachable | kReachabilityIsWWAN, 1},
+        {kReachabilityReachable | kReachabilityConnectionRequired, 0},
+        {kReachabilityReachable | kReachabilityConnectionRequired | kReachabilityConnectionOnDemand, 2},
+        {kReachabilityReachable | kReachabilityConnectionRequired | kReachabilityConnectionOnTraffic, 2},
+        {kReachabilityReachable | kReachabilityConnectionRequired | kReachabilityConnectionOnDemand |
+             kReachabilityInterventionRequired,
+         0},
+        {kReachabilityIsWWAN | kReachabilityIsDirect | kReachabilityTransient, 0},
+        {0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(statusFromReachabilityFlags(c.flags), c.status) << c.flags;
+}
+
+TEST(NetworkStateListener, EveryEvaluationLogsItsFlags) {
+    std::vector<std::string> lines;
+    Logger::setObserver([&](std::string_view, std::string_view text) {
+        if (text.starts_with("Reachability")) lines.emplace_back(text);
+    });
+    statusFromReachabilityFlags(kReachabilityReachable);
+    statusFromReachabilityFlags(0x7003F | kReachabilityIsWWAN);
+    Logger::setObserver({});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Reachability Flag Status: -R -------");
+    EXPECT_EQ(lines[1], "Reachability Flag Status: WR tcCiDld");
+}
+
+TEST(NetworkStateListener, ChangesOfTheStatusReachTheCallbackAtThePump) {
+    AsyncTaskSystem tasks;
+    ASSERT_TRUE(tasks.start());
     NetworkStateListener listener;
     listener.init();
-    long changes = 0;
-    listener.setStatusChangeCallback([&](long) { ++changes; });
-    EXPECT_EQ(listener.getNetworkStatus(), -1);
-    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(listener.getNetworkStatus(),
+              statusFromReachabilityFlags(reachabilityFlagsOf(platform::readReachability())));
+    std::vector<long> changes;
+    listener.setStatusChangeCallback([&](long status) { changes.push_back(status); });
+
+    listener.monitor().force(platform::Reachability{true, true});
+    tasks.update(0);
+    listener.monitor().force(platform::Reachability{false, false});
+    tasks.update(0);
+    listener.monitor().force(platform::Reachability{false, true});  // another reading, same status
+    tasks.update(0);
+    listener.monitor().force(platform::Reachability{true, false});
+    tasks.update(0);
+    const long initial = statusFromReachabilityFlags(reachabilityFlagsOf(platform::readReachability()));
+    std::vector<long> expected;
+    for (long status : {1L, 0L, 2L}) {
+        if (expected.empty() ? status != initial : status != expected.back()) expected.push_back(status);
+    }
+    EXPECT_EQ(changes, expected);
+    EXPECT_EQ(listener.getNetworkStatus(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+// Tasks and their relays: a response streamed into "#temp" or memory, then the cache steps of a
+// completed response (redirect target, file moves, stored times, sidecar).
+#include "engine/services/network/http_task.h"
+
+#include "engine/core/async_task_system.h"
+#include "engine/core/logger.h"
+#include "engine/core/object_id_table.h"
+#include "engine/services/network/resource_locator.h"
+
+namespace larch {
+namespace {
+
+ObjectIdTable& taskIds() {
+    static ObjectIdTable table;
+    return table;
+}
+
+bool isRedirect(long status) { return status == 301 || status == 302 || status == 303; }
+
+}  // namespace
+
+TaskEventRelay::TaskEventRelay(bool async, Network& network, ResourceLocator* locator,
+                               std::unique_ptr<IUrlTaskCallback> listener)
+    : async_(async), network_(network), locator_(locator), listener_(std::move(listener)) {}
+
+TaskEventRelay::~TaskEventRelay() = default;
+
+void TaskEventRelay::onHeaderEvent(const HttpTask& task, std::string headersJson, long code) {
+    if (!async_) return;
+    network_.postToListener(task.id(), [json = std::move(headersJson), code](IUrlTaskCallback& listener) {
+        listener.onHeader(json, code);
+    });
+}
+
+void TaskEventRelay::saveHeaders(const std::string& path, const HttpResponseHeader& headers, long code) {
+    if (locator_) locator_->saveHeaders(path, headers, code);
+}
+
+void TaskEventRelay::onProgressEvent(const HttpTask& task, int64_t loaded, int64_t total) {
+    if (!async_) return;
+    network_.postToListener(task.id(), [loaded, total](IUrlTaskCallback& listener) { listener.onProgress(loaded, total); });
+}
+
+void TaskEventRelay::onFinalEvent(HttpTask& task, int result) {
+    if (async_) {
+        network_.postTaskComplete(task.id(), result);
+    } else {
+        network_.wakeSyncWaiter(task);
+    }
+}
+
+HttpTask::HttpTask(std::unique_ptr<RequestInfo> request, std::unique_ptr<TaskEventRelay> relay)
+    : request_(std::move(request)), relay_(std::move(relay)) {
+    id_ = taskIds().add(this);
+    if (!request_->targetPath.empty()) localPath_ = request_->targetPath;
+}
+
+HttpTask::~HttpTask() {
+    if (transfer_) transfer_->detach();
+    taskIds().remove(id_);
+}
+
+void HttpTask::addConditionalHeaders(const std::string& bodyPath) {
+    if (!request_->targetPath.empty()) return;
+    localPath_ = bodyPath;
+    const CacheValidators validators = ResourceLocator::readValidators(bodyPath);
+    if (!validators.lastModified.empty()) request_->headers.push_back("If-Modified-Since: " + validators.lastModified);
+    if (!validators.etag.empty()) request_->headers.push_back("If-None-Match: " + validators.etag);
+}
+
+void HttpTask::prepare(std::shared_ptr<HttpTransfer> transfer) {
+    if (transfer_) transfer_->detach();
+    transfer_ = std::move(transfer);
+    statusCode_ = 0;
+    file_.reset();
+    if (isFileKind() && !localPath_.empty()) {
+        tempPath_ = localPath_ + "#temp";
+        if (IOSPlatform::makeParentDirectories(tempPath_)) file_ = openFile(tempPath_.c_str(), "wb");
+        if (!file_) LARCH_LOGE("Could not create file: %s", tempPath_.c_str());
+    } else {
+        tempPath_.clear();
+    }
+    bytesWritten_ = 0;
+}
+
+bool HttpTask::onStatus(long code) {
+    if (code == 206) {
+        if (statusCode_ == 0) statusCode_ = 206;
+        return true;
+    }
+    statusCode_ = code;
+    responseHeaders_.clear();
+    body_.clear();
+    if (bytesWritten_ > 0 && file_) {
+        file_ = openFile(tempPath_.c_str(), "wb");
+        bytesWritten_ = 0;
+        if (!file_) return false;
+    }
+    return true;
+}
+
+void HttpTask::addResponseHeader(std::string_view name, std::string_view value) {
+    // The engine's own cache headers are never taken from a server.
+    if (startsWithIgnoringCase(name, "Larch-")) return;
+    responseHeaders_.addLine(std::string(name) + ": " + std::string(value));
+}
+
+bool HttpTask::onData(std::span<const uint8_t> bytes, int64_t expectedTotal) {
+    if (!headerDelivered_ && !isRedirect(statusCode_)) {
+        headerDelivered_ = true;
+        relay_->onHeaderEvent(*this, responseHeaders_.toJson(), statusCode_);
+        expectedTotal_ = expectedTotal;
+    }
+    if (file_) {
+        if (bytesWritten_ + static_cast<int64_t>(bytes.size()) > kMaxFileBody) return false;
+        const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file_.get());
+        bytesWritten_ += static_cast<int64_t>(written);
+        if (expectedTotal_ > 0) relay_->onProgressEvent(*this, bytesWritten_, expectedTotal_);
+        return written == bytes.size();
+    }
+    if (static_cast<int64_t>(body_.size() + bytes.size()) > kMaxMemoryBody) return false;
+    body_.insert(body_.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+bool HttpTask::redirectTarget() {
+    if (redirects_ >= kMaxRedirects) {
+        LARCH_LOGE("too many redirects: %s", request_->url.c_str());
+        return false;
+    }
+    const std::string location = responseHeaders_.get("Location");
+    const std::string target = location.empty() ? std::string() : ResourceLocator::resolveUrl(request_->url, location);
+    if (target.empty()) {
+        LARCH_LOGE("redirect without a usable Location: %s", request_->url.c_str());
+        return false;
+    }
+    request_->url = target;
+    ++redirects_;
+    return true;
+}
+
+void HttpTask::finishFile(long status) {
+    if (tempPath_.empty() || !IOSPlatform::isRegularFile(tempPath_)) return;
+    if (isRedirect(status) || status == 304) {
+        IOSPlatform::removeFile(tempPath_);
+    } else if (status >= 400 && request_->targetPath.empty()) {
+        // An error page must not replace a good cached body: the listener gets it on its own.
+        const std::string errorPath = localPath_ + "#error";
+        IOSPlatform::removeFile(errorPath);
+        IOSPlatform::renameFile(tempPath_, errorPath);
+        localPath_ = errorPath;
+    } else {
+        IOSPlatform::removeFile(localPath_);
+        IOSPlatform::renameFile(tempPath_, localPath_);
+    }
+}
+
+void HttpTask::onComplete(int outcome, int64_t expectedTotal) {
+    if (!headerDelivered_ && statusCode_ != 0 && !isRedirect(statusCode_)) {
+        headerDelivered_ = true;
+        relay_->onHeaderEvent(*this, responseHeaders_.toJson(), statusCode_ == 304 ? 200 : statusCode_);
+        expectedTotal_ = expectedTotal;
+    }
+    file_.reset();
+    int result = outcome;
+    if (outcome == kResultDone) {
+        const long status = statusCode_;
+        const std::string cachePath = localPath_;
+        if (isRedirect(status)) {
+            result = redirectTarget() ? kResultRedirect : kResultFailed;
+            if (status == 301) responseHeaders_.set("Larch-Response-Code", "301");
+        }
+        if (isFileKind()) finishFile(status);
+        const std::string now = std::to_string(relay_->locator() ? relay_->locator()->now() : 0);
+        responseHeaders_.set("Larch-Response-Time", now);
+        responseHeaders_.set("Larch-Save-Time", now);
+        if (request_->targetPath.empty()) relay_->saveHeaders(cachePath, responseHeaders_, status);
+    } else if (isFileKind() && !tempPath_.empty()) {
+        IOSPlatform::removeFile(tempPath_);
+    }
+    result_ = result;
+    relay_->onFinalEvent(*this, result);
+}
+
+}  // namespace larch

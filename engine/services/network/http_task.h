@@ -1,0 +1,153 @@
+// One request's transfer state: the task that owns the request, its response and the file it is
+// written to; the relay that carries its events to the listener; the transfer over the URL session.
+#pragma once
+
+#include "engine/core/platform_files.h"
+#include "engine/services/network/http_response_header.h"
+#include "engine/services/network/network.h"
+
+#include "platform/foundation/url_session.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace larch {
+
+class HttpTask;
+class ResourceLocator;
+
+// Result types handed from a finished task to the network.
+enum TaskResult : int { kResultDone = 0, kResultRedirect = 1, kResultTimedOut = 2, kResultFailed = 3, kResultAborted = 4 };
+
+// Where a task's events go. Header and progress events reach asynchronous listeners only; the
+// final event wakes a synchronous waiter or posts the result to the main thread.
+class TaskEventRelay {
+public:
+    TaskEventRelay(bool async, Network& network, ResourceLocator* locator, std::unique_ptr<IUrlTaskCallback> listener);
+    virtual ~TaskEventRelay();
+
+    virtual void onHeaderEvent(const HttpTask& task, std::string headersJson, long code);
+    virtual void saveHeaders(const std::string& path, const HttpResponseHeader& headers, long code);
+    virtual void onProgressEvent(const HttpTask& task, int64_t loaded, int64_t total);
+    virtual void onFinalEvent(HttpTask& task, int result);
+
+    bool async() const { return async_; }
+    IUrlTaskCallback* listener() const { return listener_.get(); }
+    std::unique_ptr<IUrlTaskCallback> takeListener() { return std::move(listener_); }
+    ResourceLocator* locator() const { return locator_; }
+
+private:
+    bool async_;
+    Network& network_;
+    ResourceLocator* locator_;
+    std::unique_ptr<IUrlTaskCallback> listener_;
+};
+
+// A transfer of one task over the URL session: one data task per attempt (a resume or a
+// redirect starts another). The task pointer is cleared under the mutex when the task ends or
+// is detached, so no callback touches a deleted task.
+class HttpTransfer : public std::enable_shared_from_this<HttpTransfer> {
+public:
+    explicit HttpTransfer(platform::UrlSession& session);
+    ~HttpTransfer();
+
+    void start(HttpTask& task);
+    // Pause cancels the data task but keeps the task; resume asks for the rest with "Range".
+    void pause();
+    void resume();
+    void cancel();
+    void abort();
+    // The task will be deleted: no callback may reach it any more.
+    void detach();
+
+    // Network-thread callbacks of the attempt numbered `attempt`.
+    bool onResponse(unsigned attempt, long status, std::span<const std::pair<std::string, std::string>> headers,
+                    int64_t contentLength);
+    bool onData(unsigned attempt, std::span<const uint8_t> bytes);
+    void onComplete(unsigned attempt, platform::UrlTaskError error);
+
+    // The expected total of the current response, counting bytes held from before a pause.
+    int64_t getTotalLength() const { return totalLength_; }
+
+private:
+    void startAttempt();
+
+    platform::UrlSession& session_;
+    platform::UrlRequest request_;
+    platform::UrlSession::TaskId dataTask_ = 0;
+    unsigned attempt_ = 0;
+    HttpTask* task_ = nullptr;
+    int64_t totalLength_ = 0;
+    int64_t loadedLength_ = 0;
+    int64_t contentLength_ = -1;
+    long code_ = 0;
+    bool isAbort_ = false;
+    mutable std::mutex mutex_;
+};
+
+class HttpTask {
+public:
+    // Longest body kept in memory and longest body written to a file.
+    static constexpr int64_t kMaxMemoryBody = 64 * 1024 * 1024;
+    static constexpr int64_t kMaxFileBody = int64_t{1} << 31;
+    static constexpr int kMaxRedirects = 20;
+
+    HttpTask(std::unique_ptr<RequestInfo> request, std::unique_ptr<TaskEventRelay> relay);
+    ~HttpTask();
+    HttpTask(const HttpTask&) = delete;
+    HttpTask& operator=(const HttpTask&) = delete;
+
+    // With no target path: the body path becomes the local path and its stored validators become
+    // conditional request headers.
+    void addConditionalHeaders(const std::string& bodyPath);
+    // Before each transfer: opens the temporary file of a file response.
+    void prepare(std::shared_ptr<HttpTransfer> transfer);
+
+    // Network thread.
+    bool onStatus(long code);
+    void addResponseHeader(std::string_view name, std::string_view value);
+    bool onData(std::span<const uint8_t> bytes, int64_t expectedTotal);
+    void onComplete(int outcome, int64_t expectedTotal);
+
+    RequestInfo& request() { return *request_; }
+    const RequestInfo& request() const { return *request_; }
+    const std::string& localPath() const { return localPath_; }
+    long statusCode() const { return statusCode_; }
+    std::span<const uint8_t> body() const { return body_; }
+    int result() const { return result_; }
+    int id() const { return id_; }
+    TaskEventRelay& relay() { return *relay_; }
+    HttpTransfer* transfer() const { return transfer_.get(); }
+    bool isFileKind() const { return request_->kind == RequestInfo::kCachedGet || request_->kind == RequestInfo::kDownload; }
+
+    // Guarded by the network's mutex: raised while a synchronous request waits for this task.
+    bool waiting = false;
+
+private:
+    bool redirectTarget();
+    void finishFile(long status);
+
+    std::unique_ptr<RequestInfo> request_;
+    std::unique_ptr<TaskEventRelay> relay_;
+    std::shared_ptr<HttpTransfer> transfer_;
+    std::string localPath_;
+    std::string tempPath_;
+    FilePtr file_;
+    long statusCode_ = 0;
+    std::vector<uint8_t> body_;
+    int64_t bytesWritten_ = 0;
+    int64_t expectedTotal_ = 0;
+    int result_ = kResultDone;
+    int id_ = 0;
+    int redirects_ = 0;
+    bool headerDelivered_ = false;
+    HttpResponseHeader responseHeaders_;
+};
+
+// Percent-encodes every byte outside letters, digits and ! $ & ' ( ) * + , - . / : ; = ? @ _ ~.
+std::string encodeUrlForTransfer(std::string_view url);
+
+}  // namespace larch

@@ -1,0 +1,40 @@
+// The running transfers of one network: one URL session (its network thread delivers every
+// transfer's callbacks), the active tasks and the paused ones.
+#pragma once
+
+#include "platform/foundation/url_session.h"
+
+#include <memory>
+#include <set>
+
+namespace larch {
+
+class HttpTask;
+
+class RequestQueue {
+public:
+    explicit RequestQueue(platform::UrlSession::Options options);
+    ~RequestQueue();
+
+    // Creates the session; requests are started from now on.
+    void start();
+    bool running() const { return running_; }
+    // Prepares the task and starts its transfer; false while stopped.
+    bool add(HttpTask& task);
+    // Forgets a finished task; its owner deletes it.
+    void remove(HttpTask& task);
+    void pauseAll();
+    void resumeAll();
+    // Stops the queue and detaches every transfer: no callback reaches a task afterwards.
+    void cancelAll();
+    size_t activeCount() const { return active_.size(); }
+
+private:
+    platform::UrlSession::Options options_;
+    bool running_ = false;
+    std::unique_ptr<platform::UrlSession> session_;
+    std::set<HttpTask*> active_;
+    std::set<HttpTask*> paused_;
+};
+
+}  // namespace larch

@@ -1,0 +1,314 @@
+// The URL session: a curl multi handle driven by one network thread. Starts and cancels are
+// handed over under a mutex and picked up when the thread wakes; delegates are called unlocked.
+#include "platform/foundation/url_session.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace platform {
+namespace url_session_internal {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+struct Transfer {
+    UrlSession::TaskId id = 0;
+    UrlRequest request;
+    std::shared_ptr<UrlTaskDelegate> delegate;
+    std::unique_ptr<CURL, EasyDeleter> easy;
+    std::unique_ptr<curl_slist, ListDeleter> headerList;
+    const UrlSession::Options* options = nullptr;
+    long status = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
+    size_t headerBytes = 0;
+    bool responded = false;
+    std::string failure;  // set when the delegate or a limit ended the transfer
+    SteadyClock::time_point lastActivity;
+    SteadyClock::duration timeout{};
+};
+
+size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    transfer.lastActivity = SteadyClock::now();
+    transfer.headerBytes += length;
+    if (transfer.headerBytes > transfer.options->maxHeaderBytes) {
+        transfer.failure = "response headers too large";
+        return 0;
+    }
+    const std::string_view line(buffer, length);
+    if (line.starts_with("HTTP/")) {
+        // A new response block (after 1xx, or the only one): its status line resets the headers.
+        const size_t space = line.find(' ');
+        transfer.status = 0;
+        for (size_t i = space == std::string_view::npos ? line.size() : space + 1;
+             i < line.size() && line[i] >= '0' && line[i] <= '9' && transfer.status < 1000; ++i) {
+            transfer.status = transfer.status * 10 + (line[i] - '0');
+        }
+        transfer.headers.clear();
+        transfer.headerBytes = length;
+        return length;
+    }
+    if (trimmed(line).empty()) {
+        if (transfer.status < 200 || transfer.responded) return length;
+        transfer.responded = true;
+        curl_off_t contentLength = -1;
+        curl_easy_getinfo(transfer.easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+        if (!transfer.delegate->onResponse(transfer.status, transfer.headers, contentLength)) {
+            transfer.failure = "response refused";
+            return 0;
+        }
+        return length;
+    }
+    if ((line.front() == ' ' || line.front() == '\t') && !transfer.headers.empty()) {
+        transfer.headers.back().second += ' ';
+        transfer.headers.back().second += trimmed(line);
+        return length;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return length;
+    if (transfer.headers.size() >= transfer.options->maxHeaderCount) {
+        transfer.failure = "too many response headers";
+        return 0;
+    }
+    transfer.headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+    return length;
+}
+
+size_t onBody(char* buffer, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    transfer.lastActivity = SteadyClock::now();
+    if (!transfer.responded) {
+        transfer.failure = "body without a response";
+        return 0;
+    }
+    if (!transfer.delegate->onData({reinterpret_cast<const uint8_t*>(buffer), length})) {
+        transfer.failure = "body refused";
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace url_session_internal
+
+using namespace url_session_internal;
+
+struct UrlSession::Impl {
+    Options options;
+    std::unique_ptr<CURLM, MultiDeleter> multi;
+    mutable std::mutex mutex;
+    std::vector<std::unique_ptr<Transfer>> starts;
+    std::vector<TaskId> cancels;
+    bool stopping = false;
+    TaskId nextId = 1;
+    std::atomic<size_t> active{0};
+    std::unordered_map<TaskId, std::unique_ptr<Transfer>> running;
+    std::thread thread;
+
+    bool configure(Transfer& transfer);
+    void complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message);
+    void finish(TaskId id, UrlTaskError error, std::string_view message);
+    void loop();
+};
+
+bool UrlSession::Impl::configure(Transfer& transfer) {
+    transfer.easy.reset(curl_easy_init());
+    CURL* easy = transfer.easy.get();
+    if (!easy) return false;
+    const UrlRequest& request = transfer.request;
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // Script-given URLs must not reach local files or other protocols.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+    const double seconds = std::clamp(request.timeoutSeconds, 0.001, 86400.0 * 365);
+    transfer.timeout = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(seconds * 1000));
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    if (request.method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (request.method == "POST" || request.method == "PUT") {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        if (request.method == "PUT") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
+    }
+    for (const auto& [name, value] : request.headers) {
+        // "Name;" is how curl sends a header with an empty value.
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        curl_slist* list = curl_slist_append(transfer.headerList.get(), line.c_str());
+        if (!list) return false;
+        transfer.headerList.release();
+        transfer.headerList.reset(list);
+    }
+    if (transfer.headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList.get());
+    transfer.lastActivity = SteadyClock::now();
+    return true;
+}
+
+void UrlSession::Impl::complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message) {
+    if (transfer->easy) curl_multi_remove_handle(multi.get(), transfer->easy.get());
+    const std::shared_ptr<UrlTaskDelegate> delegate = std::move(transfer->delegate);
+    transfer.reset();
+    delegate->onComplete(error, message);
+    active.fetch_sub(1);
+}
+
+void UrlSession::Impl::finish(TaskId id, UrlTaskError error, std::string_view message) {
+    const auto found = running.find(id);
+    if (found == running.end()) return;
+    std::unique_ptr<Transfer> transfer = std::move(found->second);
+    running.erase(found);
+    complete(std::move(transfer), error, message);
+}
+
+void UrlSession::Impl::loop() {
+    for (;;) {
+        std::vector<std::unique_ptr<Transfer>> newTransfers;
+        std::vector<TaskId> newCancels;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) break;
+            newTransfers.swap(starts);
+            newCancels.swap(cancels);
+        }
+        for (auto& transfer : newTransfers) {
+            if (!configure(*transfer) || curl_multi_add_handle(multi.get(), transfer->easy.get()) != CURLM_OK) {
+                transfer->easy.reset();
+                complete(std::move(transfer), UrlTaskError::Failed, "transfer could not start");
+                continue;
+            }
+            const TaskId id = transfer->id;
+            running.emplace(id, std::move(transfer));
+        }
+        for (TaskId id : newCancels) finish(id, UrlTaskError::Cancelled, "cancelled");
+
+        int stillRunning = 0;
+        curl_multi_perform(multi.get(), &stillRunning);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            if (!transfer) continue;
+            const CURLcode code = message->data.result;
+            if (!transfer->failure.empty()) {
+                const std::string why = transfer->failure;
+                finish(transfer->id, UrlTaskError::Failed, why);
+            } else if (code == CURLE_OK) {
+                finish(transfer->id, UrlTaskError::None, "");
+            } else if (code == CURLE_OPERATION_TIMEDOUT) {
+                finish(transfer->id, UrlTaskError::TimedOut, curl_easy_strerror(code));
+            } else {
+                finish(transfer->id, UrlTaskError::Failed, curl_easy_strerror(code));
+            }
+        }
+
+        // The timeout is the longest wait for more data, which curl does not measure itself.
+        const auto now = SteadyClock::now();
+        auto wait = std::chrono::milliseconds(20);
+        std::vector<TaskId> stalled;
+        for (const auto& [id, transfer] : running) {
+            const auto idle = now - transfer->lastActivity;
+            if (idle >= transfer->timeout) {
+                stalled.push_back(id);
+            } else {
+                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(transfer->timeout - idle));
+            }
+        }
+        for (TaskId id : stalled) finish(id, UrlTaskError::TimedOut, "timed out");
+        curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::max<int64_t>(1, wait.count())), nullptr);
+    }
+    for (auto& [id, transfer] : running) curl_multi_remove_handle(multi.get(), transfer->easy.get());
+    running.clear();
+}
+
+UrlSession::UrlSession() : UrlSession(Options()) {}
+
+UrlSession::UrlSession(Options options) : impl_(std::make_unique<Impl>()) {
+    initCurlOnce();
+    impl_->options = std::move(options);
+    impl_->multi.reset(curl_multi_init());
+    if (!impl_->multi) return;
+    try {
+        impl_->thread = std::thread([impl = impl_.get()] { impl->loop(); });
+    } catch (const std::system_error&) {
+        impl_->multi.reset();
+    }
+}
+
+UrlSession::~UrlSession() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    if (impl_->multi) curl_multi_wakeup(impl_->multi.get());
+    if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+UrlSession::TaskId UrlSession::start(UrlRequest request, std::shared_ptr<UrlTaskDelegate> delegate) {
+    if (!impl_->thread.joinable() || !delegate) return 0;
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = std::move(request);
+    transfer->delegate = std::move(delegate);
+    transfer->options = &impl_->options;
+    TaskId id = 0;
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->stopping) return 0;
+        id = impl_->nextId++;
+        transfer->id = id;
+        impl_->starts.push_back(std::move(transfer));
+        impl_->active.fetch_add(1);
+    }
+    curl_multi_wakeup(impl_->multi.get());
+    return id;
+}
+
+void UrlSession::cancel(TaskId id) {
+    if (!impl_->multi || id == 0) return;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->cancels.push_back(id);
+    }
+    curl_multi_wakeup(impl_->multi.get());
+}
+
+size_t UrlSession::activeCount() const { return impl_->active.load(); }
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// HTTP data tasks on one network thread (libcurl's multi interface). Delegate callbacks run on
+// that thread, one transfer's in order; callers move results to their own thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct UrlRequest {
+    std::string url;
+    // "GET", "HEAD", "POST" or "PUT".
+    std::string method = "GET";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<uint8_t> body;
+    // Longest wait for the connection or for more data.
+    double timeoutSeconds = 86400;
+};
+
+enum class UrlTaskError { None, Cancelled, TimedOut, Failed };
+
+class UrlTaskDelegate {
+public:
+    virtual ~UrlTaskDelegate() = default;
+    // The final response's status and headers in arrival order; contentLength is -1 when unknown.
+    // False ends the transfer as Failed.
+    virtual bool onResponse(long status, std::span<const std::pair<std::string, std::string>> headers,
+                            int64_t contentLength) = 0;
+    // False ends the transfer as Failed.
+    virtual bool onData(std::span<const uint8_t> bytes) = 0;
+    // Called once per task, last; message says why for Failed.
+    virtual void onComplete(UrlTaskError error, std::string_view message) = 0;
+};
+
+class UrlSession {
+public:
+    using TaskId = uint64_t;
+
+    struct Options {
+        // A CA bundle used instead of the system's (tests with their own authority).
+        std::string caFile;
+        // Longest header block of one response.
+        size_t maxHeaderBytes = 64 * 1024;
+        size_t maxHeaderCount = 256;
+    };
+
+    UrlSession();
+    explicit UrlSession(Options options);
+    // Cancels every task without callbacks and joins the network thread.
+    ~UrlSession();
+    UrlSession(const UrlSession&) = delete;
+    UrlSession& operator=(const UrlSession&) = delete;
+
+    // Any thread. Redirects are not followed: a 3xx reaches the delegate as a response. Peers and
+    // host names are verified. Returns 0 when the session could not start its thread.
+    TaskId start(UrlRequest request, std::shared_ptr<UrlTaskDelegate> delegate);
+    // Any thread. A running task completes with Cancelled on the network thread; a finished or
+    // unknown id is ignored.
+    void cancel(TaskId id);
+    // Tasks started and not yet completed.
+    size_t activeCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

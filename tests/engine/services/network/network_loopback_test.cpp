@@ -1,0 +1,276 @@
+#include "tests/engine/services/network/network_test_support.h"
+
+#include "engine/services/network/http_response_header.h"
+
+#include <atomic>
+
+namespace larch {
+namespace {
+
+class NetworkRequestTest : public NetworkLoopbackTest {
+protected:
+    void SetUp() override {
+        NetworkLoopbackTest::SetUp();
+        auto& s = http.server();
+        s.Get("/game/a.json", [this](const httplib::Request&, httplib::Response& response) {
+            ++hits;
+            response.set_header("Cache-Control", "max-age=60");
+            response.set_content(R"({"a":1})", "application/json; charset=utf-8");
+        });
+        s.Get("/game/etag.txt", [this](const httplib::Request& request, httplib::Response& response) {
+            ++hits;
+            ifNoneMatch = request.get_header_value("If-None-Match");
+            response.set_header("ETag", "\"v1\"");
+            response.set_header("Cache-Control", "no-cache");
+            if (ifNoneMatch == "\"v1\"") {
+                response.status = 304;
+                return;
+            }
+            response.set_content("version one", "text/plain");
+        });
+        s.Get("/game/flaky.txt", [this](const httplib::Request&, httplib::Response& response) {
+            ++hits;
+            response.set_header("Cache-Control", "no-cache");
+            response.set_header("ETag", "\"f\"");
+            if (hits > 1) {
+                response.status = 500;
+                response.set_content("server broke", "text/plain");
+                return;
+            }
+            response.set_content("good body", "text/plain");
+        });
+        s.Get("/game/forged.txt", [this](const httplib::Request&, httplib::Response& response) {
+            ++hits;
+            response.set_header("Larch-Save-Time", "99999999999");
+            response.set_header("Larch-Response-Code", "301");
+            response.set_header("Cache-Control", "max-age=10");
+            response.set_content("forged", "text/plain");
+        });
+        s.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("nope", "text/plain");
+        });
+        for (int code : {301, 302, 303}) {
+            s.Get("/r" + std::to_string(code), [code](const httplib::Request&, httplib::Response& response) {
+                response.status = code;
+                response.set_header("Location", "../game/a.json?from=" + std::to_string(code));
+            });
+        }
+        s.Get("/loop", [this](const httplib::Request&, httplib::Response& response) {
+            ++hits;
+            response.status = 302;
+            response.set_header("Location", "loop");
+        });
+        s.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.get_header_value("X-Token") + ":" + request.body, "text/plain");
+        });
+        http.start();
+    }
+
+    std::atomic<int> hits{0};
+    std::string ifNoneMatch;
+};
+
+TEST_F(NetworkRequestTest, DownloadIsCachedAndLaterAnsweredLocally) {
+    auto network = makeNetwork();
+    NetworkCalls first;
+    EXPECT_GT(network->request(networkRequestFor("a.json"), std::make_unique<NetworkRecordingListener>(first)), 0);
+    ASSERT_TRUE(pumpUntilFinal(first));
+    const std::string url = http.url("/game/a.json");
+    const std::string path = cacheFile("/game/a.json");
+    ASSERT_EQ(first.lines.size(), 2u);
+    EXPECT_TRUE(first.lines[0].starts_with("header 200 {")) << first.lines[0];
+    EXPECT_NE(first.lines[0].find(R"("Cache-Control":"max-age=60")"), std::string::npos);
+    EXPECT_EQ(first.lines[1], "success " + url + " " + path);
+    EXPECT_EQ(fileText(path), R"({"a":1})");
+    EXPECT_EQ(ResourceLocator::readStoredHeaders(path).getSaveTime(), now);
+    EXPECT_FALSE(IOSPlatform::isRegularFile(path + "#temp"));
+    EXPECT_EQ(first.destroyed, 1);
+
+    NetworkCalls again;
+    EXPECT_EQ(network->request(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(again)), -1);
+    EXPECT_TRUE(again.lines.empty());  // at the next pump, not inside request
+    tasks.update(0);
+    ASSERT_EQ(again.lines.size(), 2u);
+    EXPECT_EQ(again.lines[0], "header 200 " + ResourceLocator::readStoredHeaders(path).toJson());
+    EXPECT_EQ(again.lines[1], "success " + url + " " + path);
+
+    // A new context finds the fresh copy too, with the server gone.
+    http.stop();
+    auto reloaded = makeNetwork();
+    NetworkCalls sync;
+    EXPECT_EQ(reloaded->requestSync(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(sync)), -1);
+    EXPECT_EQ(sync.lines, std::vector<std::string>{"success " + url + " " + path});
+    EXPECT_EQ(reloaded->resourceLocator()->getCachedCharset(url), "utf-8");
+    EXPECT_EQ(hits, 1);
+
+    // Past max-age the copy must be fetched again, which now fails.
+    now += 61;
+    auto later = makeNetwork();
+    NetworkCalls stale;
+    later->requestSync(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(stale));
+    ASSERT_EQ(stale.lines.size(), 1u);
+    EXPECT_EQ(stale.lines[0], "error " + makeDownloadResultJson(url, path, 0));
+    EXPECT_EQ(fpsLines.back(), "2 Network Error: " + url + " Response Code: 0");
+}
+
+TEST_F(NetworkRequestTest, SyncRequestsMakeNoHeaderCall) {
+    auto network = makeNetwork();
+    NetworkCalls calls;
+    EXPECT_EQ(network->requestSync(networkRequestFor("a.json"), std::make_unique<NetworkRecordingListener>(calls)), -1);
+    EXPECT_EQ(calls.lines, std::vector<std::string>{"success " + http.url("/game/a.json") + " " + cacheFile("/game/a.json")});
+    EXPECT_EQ(calls.destroyed, 1);
+
+    NetworkCalls data;
+    auto post = networkRequestFor(http.url("/echo"), RequestInfo::kPost);
+    post->body.assign("x=1", 3);
+    post->addHeadersFromJson(R"({"X-Token":"t"})");
+    network->requestSync(std::move(post), std::make_unique<NetworkRecordingListener>(data));
+    EXPECT_EQ(data.lines, std::vector<std::string>{"data " + http.url("/echo") + " text t:x=1"});
+}
+
+TEST_F(NetworkRequestTest, ErrorStatusIsAResponseWithItsBody) {
+    auto network = makeNetwork();
+    NetworkCalls calls;
+    auto info = networkRequestFor(http.url("/missing"), RequestInfo::kGet);
+    info->binary = true;
+    EXPECT_GT(network->request(std::move(info), std::make_unique<NetworkRecordingListener>(calls)), 0);
+    ASSERT_TRUE(pumpUntilFinal(calls));
+    ASSERT_EQ(calls.lines.size(), 2u);
+    EXPECT_TRUE(calls.lines[0].starts_with("header 404 {"));
+    EXPECT_EQ(calls.lines[1], "data " + http.url("/missing") + " binary nope");
+    EXPECT_EQ(fpsLines, std::vector<std::string>{"2 Network Error: " + http.url("/missing") + " Response Code: 404"});
+}
+
+TEST_F(NetworkRequestTest, ErrorPageDoesNotReplaceTheCachedCopy) {
+    auto network = makeNetwork();
+    const std::string url = http.url("/game/flaky.txt");
+    const std::string path = cacheFile("/game/flaky.txt");
+    NetworkCalls good;
+    network->requestSync(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(good));
+    ASSERT_EQ(fileText(path), "good body");
+    const std::string sidecar = fileText(path + "#header");
+
+    auto reloaded = makeNetwork();
+    NetworkCalls broken;
+    reloaded->request(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(broken));
+    ASSERT_TRUE(pumpUntilFinal(broken));
+    ASSERT_EQ(broken.lines.size(), 2u);
+    EXPECT_TRUE(broken.lines[0].starts_with("header 500 "));
+    EXPECT_EQ(broken.lines[1], "success " + url + " " + path + "#error");
+    EXPECT_EQ(fileText(path + "#error"), "server broke");
+    EXPECT_EQ(fileText(path), "good body");
+    EXPECT_EQ(fileText(path + "#header"), sidecar);
+
+    // Not marked as cached: the next request asks the server again.
+    NetworkCalls retry;
+    EXPECT_GT(reloaded->request(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(retry)), 0);
+    ASSERT_TRUE(pumpUntilFinal(retry));
+    EXPECT_EQ(hits, 3);
+}
+
+TEST_F(NetworkRequestTest, DownloadsToATargetPathTakeWhateverArrives) {
+    auto network = makeNetwork();
+    const std::string target = root.file("saved/page.txt");
+    ASSERT_TRUE(IOSPlatform::makeParentDirectories(target));
+    ASSERT_TRUE(IOSPlatform::writeFile(target, "old", 3));
+    NetworkCalls calls;
+    auto info = networkRequestFor(http.url("/missing"), RequestInfo::kDownload);
+    info->targetPath = target;
+    network->request(std::move(info), std::make_unique<NetworkRecordingListener>(calls));
+    ASSERT_TRUE(pumpUntilFinal(calls));
+    EXPECT_EQ(calls.lines.back(), "success " + http.url("/missing") + " " + target);
+    EXPECT_EQ(fileText(target), "nope");
+    EXPECT_FALSE(IOSPlatform::isRegularFile(target + "#header"));  // not a cache entry
+}
+
+TEST_F(NetworkRequestTest, ConditionalRequestRefreshesTheCopyWithoutABody) {
+    const std::string url = http.url("/game/etag.txt");
+    const std::string path = cacheFile("/game/etag.txt");
+    auto network = makeNetwork();
+    NetworkCalls first;
+    network->requestSync(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(first));
+    ASSERT_EQ(fileText(path), "version one");
+    EXPECT_EQ(ifNoneMatch, "");
+
+    now += 100;
+    auto reloaded = makeNetwork();
+    NetworkCalls second;
+    EXPECT_GT(reloaded->request(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(second)), 0);
+    ASSERT_TRUE(pumpUntilFinal(second));
+    EXPECT_EQ(ifNoneMatch, "\"v1\"");
+    ASSERT_EQ(second.lines.size(), 2u);
+    EXPECT_TRUE(second.lines[0].starts_with("header 200 "));  // a 304 is reported as 200
+    EXPECT_EQ(second.lines[1], "success " + url + " " + path);
+    EXPECT_EQ(fileText(path), "version one");
+    EXPECT_EQ(ResourceLocator::readStoredHeaders(path).getSaveTime(), now);
+    EXPECT_EQ(hits, 2);
+}
+
+TEST_F(NetworkRequestTest, ServersCannotSetTheEnginesOwnHeaders) {
+    auto network = makeNetwork();
+    NetworkCalls calls;
+    network->requestSync(networkRequestFor("forged.txt"), std::make_unique<NetworkRecordingListener>(calls));
+    const HttpResponseHeader stored = ResourceLocator::readStoredHeaders(cacheFile("/game/forged.txt"));
+    EXPECT_EQ(stored.getSaveTime(), now);
+    EXPECT_EQ(stored.getResponseCode(), 200);
+    now += 11;
+    auto later = makeNetwork();
+    ResourceLocation location;
+    later->resourceLocator()->resolve("forged.txt", location);
+    EXPECT_EQ(location.status, ResourceLocation::kDownload);
+}
+
+TEST_F(NetworkRequestTest, RedirectsAreFollowedAgainstTheCurrentUrl) {
+    auto network = makeNetwork();
+    for (int code : {301, 302, 303}) {
+        for (int kind : {RequestInfo::kCachedGet, RequestInfo::kGet}) {
+            NetworkCalls calls;
+            network->request(networkRequestFor(http.url("/r" + std::to_string(code)), kind),
+                             std::make_unique<NetworkRecordingListener>(calls));
+            ASSERT_TRUE(pumpUntilFinal(calls));
+            const std::string target = http.url("/game/a.json?from=" + std::to_string(code));
+            ASSERT_EQ(calls.lines.size(), 2u) << code;
+            EXPECT_TRUE(calls.lines[0].starts_with("header 200 ")) << code;
+            const std::string expected = kind == RequestInfo::kGet
+                                             ? "data " + target + " text {\"a\":1}"
+                                             : "success " + target + " " + cacheFileOf(target);
+            EXPECT_EQ(calls.lines[1], expected) << code;
+        }
+    }
+    // The stored permanent redirect keeps its mark.
+    EXPECT_EQ(ResourceLocator::readStoredHeaders(cacheFile("/r301")).getResponseCode(), 301);
+
+    NetworkCalls sync;
+    network->requestSync(networkRequestFor(http.url("/r302"), RequestInfo::kGet), std::make_unique<NetworkRecordingListener>(sync));
+    EXPECT_EQ(sync.lines, std::vector<std::string>{"data " + http.url("/game/a.json?from=302") + " text {\"a\":1}"});
+}
+
+TEST_F(NetworkRequestTest, RedirectLoopsEndWithAnError) {
+    auto network = makeNetwork();
+    NetworkCalls calls;
+    network->requestSync(networkRequestFor(http.url("/loop"), RequestInfo::kGet), std::make_unique<NetworkRecordingListener>(calls));
+    ASSERT_EQ(calls.lines.size(), 1u);
+    EXPECT_EQ(calls.lines[0], "error " + makeDownloadResultJson(http.url("/loop"), "", 302));
+    EXPECT_EQ(hits, 21);
+}
+
+TEST_F(NetworkRequestTest, RequestsAfterStopFailAndUnknownAbortsAreIgnored) {
+    auto network = makeNetwork();
+    network->abortTask(12345);
+    network->abortTask(-1);
+    network->stop();
+    NetworkCalls calls;
+    EXPECT_EQ(network->request(networkRequestFor(http.url("/missing"), RequestInfo::kGet),
+                               std::make_unique<NetworkRecordingListener>(calls)),
+              -1);
+    ASSERT_TRUE(pumpUntilFinal(calls));
+    EXPECT_TRUE(calls.lines[0].starts_with("error ")) << calls.lines[0];
+    NetworkCalls sync;
+    network->requestSync(networkRequestFor(http.url("/missing"), RequestInfo::kGet), std::make_unique<NetworkRecordingListener>(sync));
+    ASSERT_EQ(sync.lines.size(), 1u);
+    EXPECT_TRUE(sync.lines[0].starts_with("error "));
+}
+
+}  // namespace
+}  // namespace larch

@@ -1,0 +1,136 @@
+#include "engine/core/platform_files.h"
+#include "engine/services/fs/file_system.h"
+#include "engine/services/network/resource_locator.h"
+
+#include "tests/engine/services/fs/fs_test_support.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace larch {
+namespace {
+
+class ResourceLocatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(!folder.valid());
+        FileSystem::setWorkDirectory(folder.file("root"));
+        ::setenv("LARCH_BUNDLE_DIR", (folder.file("bundle")).c_str(), 1);
+        locator.setPreloadPath((folder.file("preload")).c_str());
+        locator.setGameUrl("http://cdn/game/index.html");
+        locator.setClock([] { return int64_t{1000}; });
+    }
+    void TearDown() override {
+        ::unsetenv("LARCH_BUNDLE_DIR");
+        FileSystem::unloadArchives();
+        FileSystem::reset();
+    }
+    void put(const std::string& relative, const std::string& text = "x") {
+        const std::string path = folder.file(relative);
+        ASSERT_TRUE(IOSPlatform::makeParentDirectories(path));
+        ASSERT_TRUE(IOSPlatform::writeFile(path, text.data(), text.size()));
+    }
+    ResourceLocation find(const std::string& url) {
+        ResourceLocation location;
+        locator.resolve(url, location);
+        return location;
+    }
+
+    larch::testing::TempFolder folder{"network"};
+    ResourceLocator locator{0};
+};
+
+TEST_F(ResourceLocatorTest, BaseUrlGameDirectoryAndRelativePaths) {
+    EXPECT_EQ(locator.baseUrl(), "http://cdn/game/");
+    EXPECT_EQ(locator.gameCacheDirectory(), "http/cdn/game/");
+    EXPECT_EQ(find("res/a.png").url, "http://cdn/game/res/a.png");
+    EXPECT_EQ(locator.gameRelativePath("http/cdn/game/res/a.png"), "res/a.png");
+    EXPECT_EQ(locator.gameRelativePath("http/other/res/a.png"), "http/other/res/a.png");
+    ResourceLocator noGame(0);
+    EXPECT_EQ(noGame.gameRelativePath("http/other/res/a.png"), "a.png");
+}
+
+TEST_F(ResourceLocatorTest, PreloadFolderFirstByCachePathThenByRelativeName) {
+    put("preload/res/a.png");
+    EXPECT_EQ(find("res/a.png").status, ResourceLocation::kPreload);
+    EXPECT_EQ(find("res/a.png").path, locator.preloadPath() + "res/a.png");
+    put("preload/http/cdn/game/res/b.png");
+    put("preload/res/b.png");
+    EXPECT_EQ(find("res/b.png").path, locator.preloadPath() + "http/cdn/game/res/b.png");
+}
+
+TEST_F(ResourceLocatorTest, BundleAndOtherHostsByTheirWholeCachePath) {
+    put("bundle/game/res/c.png");
+    EXPECT_EQ(find("res/c.png").status, ResourceLocation::kBundle);
+    EXPECT_EQ(find("res/c.png").path, "game/res/c.png");
+    put("bundle/game/http/other/d.png");
+    EXPECT_EQ(find("http://other/d.png").status, ResourceLocation::kBundle);
+    EXPECT_EQ(find("http://other/d.png").path, "game/http/other/d.png");
+}
+
+TEST_F(ResourceLocatorTest, MountedPackagesByGameRelativeNameUntilReset) {
+    fstest::writeZip(folder.file("game.zip"), {{"res/p.png", "png"}, {"http/other/x.png", "x"}});
+    ASSERT_TRUE(FileSystem::loadArchive(folder.file("game.zip")));
+    EXPECT_EQ(find("res/p.png").status, ResourceLocation::kPackage);
+    EXPECT_EQ(find("res/p.png").path, "res/p.png");
+    EXPECT_EQ(find("http://other/x.png").status, ResourceLocation::kPackage);
+    ResourceLocator modeOne(1);
+    modeOne.setGameUrl("http://cdn/game/index.html");
+    ResourceLocation location;
+    modeOne.resolve("res/p.png", location);
+    EXPECT_EQ(location.status, ResourceLocation::kPackage);
+
+    locator.reset();  // unmounts every package
+    EXPECT_FALSE(FileSystem::isInArchive("res/p.png"));
+    ResourceLocator after(0);
+    after.setGameUrl("http://cdn/game/index.html");
+    after.resolve("res/p.png", location);
+    EXPECT_EQ(location.status, ResourceLocation::kDownload);
+}
+
+TEST_F(ResourceLocatorTest, CacheFilesNeedAFreshSidecar) {
+    put("root/http/cdn/game/nosidecar.png");
+    const ResourceLocation bare = find("nosidecar.png");
+    EXPECT_EQ(bare.status, ResourceLocation::kDownload);
+    EXPECT_EQ(bare.path, FileSystem::getRoot() + "http/cdn/game/nosidecar.png");
+
+    put("root/http/cdn/game/fresh.png", "body");
+    put("root/http/cdn/game/fresh.png#header", "Cache-Control: max-age=60\r\nLarch-Save-Time: 990\r\n"
+                                              "Content-Type: image/png; charset=x-bin\r\n");
+    EXPECT_EQ(find("fresh.png").status, ResourceLocation::kCached);
+    EXPECT_EQ(locator.getCachedCharset("fresh.png"), "x-bin");
+    EXPECT_EQ(locator.getCachedHeadersJson("http://cdn/game/fresh.png"),
+              R"({"Cache-Control":"max-age=60","Larch-Save-Time":"990","Content-Type":"image/png; charset=x-bin"})");
+    EXPECT_EQ(locator.getCachedHeadersJson("nosidecar.png"), "{}");
+    EXPECT_EQ(locator.getCachedCharset("elsewhere.png"), "");
+}
+
+TEST_F(ResourceLocatorTest, AnswersAreRememberedAndDownloadsMarkedCached) {
+    const ResourceLocation first = find("late.png");
+    EXPECT_EQ(first.status, ResourceLocation::kDownload);
+    put("preload/late.png");
+    EXPECT_EQ(find("late.png").status, ResourceLocation::kDownload);  // the memo answers
+    locator.markCached("http://cdn/game/late.png");
+    EXPECT_EQ(find("late.png").status, ResourceLocation::kCached);
+    ResourceLocation none;
+    EXPECT_FALSE(locator.lookup("", none));
+}
+
+TEST_F(ResourceLocatorTest, ModeOneUsesNeitherPreloadNorBundleNorCache) {
+    ResourceLocator modeOne(1);
+    modeOne.setPreloadPath((folder.file("preload")).c_str());
+    modeOne.setGameUrl("http://cdn/game/index.html");
+    put("preload/res/a.png");
+    put("bundle/game/res/a.png");
+    put("root/http/cdn/game/res/a.png");
+    put("root/http/cdn/game/res/a.png#header", "ETag: x\r\nCache-Control: public\r\n");
+    ResourceLocation location;
+    modeOne.resolve("res/a.png", location);
+    EXPECT_EQ(location.status, ResourceLocation::kDownload);
+    EXPECT_EQ(find("res/a.png").status, ResourceLocation::kPreload);
+}
+
+}  // namespace
+}  // namespace larch

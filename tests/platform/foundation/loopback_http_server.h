@@ -1,0 +1,97 @@
+// HTTP peers on 127.0.0.1 with a port of 0 for transfer tests: a cpp-httplib server, and a raw
+// socket server whose handler gets each connection's descriptor (stalls, dropped connections).
+#pragma once
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+class LoopbackHttpServer {
+public:
+    // Register handlers on server() first, then start.
+    httplib::Server& server() { return server_; }
+    void start() {
+        // One request per connection, so that stop() need not wait for idle connections.
+        server_.set_keep_alive_max_count(1);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() is only heard by a running server.
+        while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
+    }
+    ~LoopbackHttpServer() { stop(); }
+    // Afterwards the port refuses connections.
+    void stop() {
+        if (!thread_.joinable()) return;
+        server_.stop();
+        thread_.join();
+    }
+    int port() const { return port_; }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+class RawLoopbackServer {
+public:
+    // Each accepted connection goes to the handler on the server thread, which closes it after.
+    explicit RawLoopbackServer(std::function<void(int fd)> handler) : handler_(std::move(handler)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 8) != 0) return;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int fd = ::accept(listener_, nullptr, nullptr);
+                if (fd < 0 || stopping_) {
+                    if (fd >= 0) ::close(fd);
+                    return;
+                }
+                handler_(fd);
+                ::close(fd);
+            }
+        });
+    }
+    ~RawLoopbackServer() {
+        stopping_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+    // Reads until the end of the request head.
+    static void readRequestHead(int fd) {
+        std::string head;
+        char c = 0;
+        while (head.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1) head += c;
+    }
+    static void send(int fd, const std::string& text) { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+    // Waits until the client closes its side (or the server is shutting down).
+    static void waitForClose(int fd) {
+        char c = 0;
+        while (::recv(fd, &c, 1, 0) > 0) {
+        }
+    }
+
+private:
+    std::function<void(int)> handler_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};

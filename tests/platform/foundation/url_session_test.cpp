@@ -1,0 +1,233 @@
+#include "platform/foundation/url_session.h"
+
+#include "tests/platform/foundation/loopback_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+// Records one task's callbacks and lets the test wait for its completion.
+class RecordingDelegate : public UrlTaskDelegate {
+public:
+    bool onResponse(long code, std::span<const std::pair<std::string, std::string>> list, int64_t length) override {
+        std::lock_guard lock(mutex);
+        status = code;
+        headers.assign(list.begin(), list.end());
+        contentLength = length;
+        ++responses;
+        return acceptResponse;
+    }
+    bool onData(std::span<const uint8_t> bytes) override {
+        std::lock_guard lock(mutex);
+        body.append(bytes.begin(), bytes.end());
+        dataSeen.notify_all();
+        return true;
+    }
+    void onComplete(UrlTaskError e, std::string_view) override {
+        std::lock_guard lock(mutex);
+        error = e;
+        ++completions;
+        done.notify_all();
+    }
+    void waitDone() {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return completions > 0; });
+    }
+    void waitForData() {
+        std::unique_lock lock(mutex);
+        dataSeen.wait(lock, [this] { return !body.empty() || completions > 0; });
+    }
+    std::string header(const std::string& name) const {
+        for (const auto& [key, value] : headers) {
+            if (key == name) return value;
+        }
+        return {};
+    }
+
+    std::mutex mutex;
+    std::condition_variable done;
+    std::condition_variable dataSeen;
+    bool acceptResponse = true;
+    long status = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
+    int64_t contentLength = -2;
+    std::string body;
+    int responses = 0;
+    int completions = 0;
+    UrlTaskError error = UrlTaskError::None;
+};
+
+UrlRequest requestFor(const std::string& url, const std::string& method = "GET") {
+    UrlRequest request;
+    request.url = url;
+    request.method = method;
+    request.timeoutSeconds = 10;
+    return request;
+}
+
+class UrlSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& s = http.server();
+        s.Get("/hello", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_header("X-Echo", request.get_header_value("X-Token"));
+            response.set_content("hello body", "text/plain");
+        });
+        s.Get("/moved", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 302;
+            response.set_header("Location", "/hello");
+            response.set_content("moved", "text/plain");
+        });
+        s.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content("posted:" + request.body, "text/plain");
+        });
+        s.Put("/echo", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content("put:" + request.body, "text/plain");
+        });
+        s.Get("/many", [](const httplib::Request&, httplib::Response& response) {
+            for (int i = 0; i < 300; ++i) response.set_header("X-H" + std::to_string(i), "v");
+            response.set_content("x", "text/plain");
+        });
+        http.start();
+    }
+
+    std::shared_ptr<RecordingDelegate> run(UrlSession& session, UrlRequest request) {
+        auto delegate = std::make_shared<RecordingDelegate>();
+        EXPECT_NE(session.start(std::move(request), delegate), 0u);
+        delegate->waitDone();
+        return delegate;
+    }
+
+    LoopbackHttpServer http;
+};
+
+TEST_F(UrlSessionTest, GetDeliversStatusHeadersAndBody) {
+    UrlSession session;
+    UrlRequest request = requestFor(http.url("/hello"));
+    request.headers = {{"X-Token", "abc"}};
+    const auto result = run(session, request);
+    EXPECT_EQ(result->error, UrlTaskError::None);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->header("X-Echo"), "abc");
+    EXPECT_EQ(result->contentLength, 10);
+    EXPECT_EQ(result->body, "hello body");
+    EXPECT_EQ(result->responses, 1);
+    EXPECT_EQ(result->completions, 1);
+}
+
+TEST_F(UrlSessionTest, RedirectsReachTheDelegateUnfollowed) {
+    UrlSession session;
+    const auto result = run(session, requestFor(http.url("/moved")));
+    EXPECT_EQ(result->status, 302);
+    EXPECT_EQ(result->header("Location"), "/hello");
+    EXPECT_EQ(result->body, "moved");
+}
+
+TEST_F(UrlSessionTest, MethodsAndBodies) {
+    UrlSession session;
+    struct Case {
+        std::string method;
+        std::string body;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"POST", "a=1", "posted:a=1"}, Case{"PUT", "data", "put:data"}, Case{"HEAD", "", ""}}) {
+        UrlRequest request = requestFor(http.url(c.method == "HEAD" ? "/hello" : "/echo"), c.method);
+        request.body.assign(c.body.begin(), c.body.end());
+        const auto result = run(session, request);
+        EXPECT_EQ(result->error, UrlTaskError::None) << c.method;
+        EXPECT_EQ(result->status, 200) << c.method;
+        EXPECT_EQ(result->body, c.expected) << c.method;
+    }
+}
+
+TEST_F(UrlSessionTest, RefusalsLimitsAndOtherProtocolsFail) {
+    UrlSession session;
+    auto refusing = std::make_shared<RecordingDelegate>();
+    refusing->acceptResponse = false;
+    session.start(requestFor(http.url("/hello")), refusing);
+    refusing->waitDone();
+    EXPECT_EQ(refusing->error, UrlTaskError::Failed);
+    EXPECT_EQ(refusing->body, "");
+
+    EXPECT_EQ(run(session, requestFor(http.url("/many")))->error, UrlTaskError::Failed);
+    EXPECT_EQ(run(session, requestFor("file:///etc/hostname"))->error, UrlTaskError::Failed);
+    EXPECT_EQ(run(session, requestFor(""))->error, UrlTaskError::Failed);
+}
+
+TEST_F(UrlSessionTest, RefusedConnectionFails) {
+    UrlSession session;
+    const std::string url = http.url("/hello");
+    http.stop();
+    const auto result = run(session, requestFor(url));
+    EXPECT_EQ(result->error, UrlTaskError::Failed);
+    EXPECT_EQ(result->responses, 0);
+}
+
+TEST(UrlSession, StalledResponseTimesOut) {
+    RawLoopbackServer stall([](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
+        RawLoopbackServer::waitForClose(fd);
+    });
+    UrlSession session;
+    UrlRequest request = requestFor(stall.url("/slow"));
+    request.timeoutSeconds = 0.2;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    session.start(request, delegate);
+    delegate->waitDone();
+    EXPECT_EQ(delegate->error, UrlTaskError::TimedOut);
+    EXPECT_EQ(delegate->body, "part");
+}
+
+TEST(UrlSession, DroppedConnectionFails) {
+    RawLoopbackServer dropping([](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this");
+    });
+    UrlSession session;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    session.start(requestFor(dropping.url("/drop")), delegate);
+    delegate->waitDone();
+    EXPECT_EQ(delegate->error, UrlTaskError::Failed);
+    EXPECT_EQ(delegate->body, "only this");
+}
+
+TEST(UrlSession, CancelEndsARunningTaskOnce) {
+    RawLoopbackServer stall([](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst");
+        RawLoopbackServer::waitForClose(fd);
+    });
+    UrlSession session;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    const UrlSession::TaskId id = session.start(requestFor(stall.url("/x")), delegate);
+    delegate->waitForData();
+    session.cancel(id);
+    delegate->waitDone();
+    session.cancel(id);  // finished: ignored
+    EXPECT_EQ(delegate->error, UrlTaskError::Cancelled);
+    EXPECT_EQ(delegate->completions, 1);
+}
+
+TEST(UrlSession, DestroyingTheSessionCallsNothingMore) {
+    RawLoopbackServer stall([](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst");
+        RawLoopbackServer::waitForClose(fd);
+    });
+    auto delegate = std::make_shared<RecordingDelegate>();
+    {
+        UrlSession session;
+        session.start(requestFor(stall.url("/x")), delegate);
+        delegate->waitForData();
+    }
+    EXPECT_EQ(delegate->completions, 0);
+    EXPECT_EQ(delegate.use_count(), 1);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,181 @@
+// The URL session over TLS: peers are verified against the system's authorities or the one an
+// option names, and the certificate must name the host.
+#include "platform/foundation/url_session.h"
+
+#include "tests/support/temp_folder.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+namespace {
+
+struct KeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct CertFree {
+    void operator()(X509* cert) const { X509_free(cert); }
+};
+using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
+using Cert = std::unique_ptr<X509, CertFree>;
+
+void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
+    X509V3_CTX context;
+    X509V3_set_ctx(&context, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+    ASSERT_NE(extension, nullptr);
+    X509_add_ext(cert, extension, -1);
+    X509_EXTENSION_free(extension);
+}
+
+// A certificate for the key, signed by the issuer (itself when issuer is null).
+Cert makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, const char* altNames) {
+    Cert cert(X509_new());
+    X509_set_version(cert.get(), 2);
+    static long serial = 1;
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial++);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 86400);
+    X509_set_pubkey(cert.get(), key);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(cert.get()), "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+    X509* signer = issuer ? issuer : cert.get();
+    X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
+    if (altNames) {
+        addExtension(cert.get(), signer, NID_subject_alt_name, altNames);
+    } else {
+        addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
+        addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+    }
+    X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256());
+    return cert;
+}
+
+void writePem(const std::string& path, X509* cert, EVP_PKEY* key) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    if (cert) PEM_write_X509(file, cert);
+    if (key) PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(file);
+}
+
+class Completion : public UrlTaskDelegate {
+public:
+    bool onResponse(long code, std::span<const std::pair<std::string, std::string>>, int64_t) override {
+        status = code;
+        return true;
+    }
+    bool onData(std::span<const uint8_t> bytes) override {
+        body.append(bytes.begin(), bytes.end());
+        return true;
+    }
+    void onComplete(UrlTaskError e, std::string_view) override {
+        std::lock_guard lock(mutex);
+        error = e;
+        finished = true;
+        done.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return finished; });
+    }
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    long status = 0;
+    std::string body;
+    UrlTaskError error = UrlTaskError::None;
+};
+
+class UrlSessionTlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(!folder.valid());
+        caKey.reset(EVP_EC_gen("P-256"));
+        ca = makeCertificate(caKey.get(), "Loopback Test Authority", nullptr, nullptr, nullptr);
+        writePem(caFile(), ca.get(), nullptr);
+    }
+    std::string caFile() const { return folder.file("ca.pem"); }
+
+    // An HTTPS server on loopback whose certificate names `altNames`.
+    void startServer(const char* altNames) {
+        serverKey.reset(EVP_EC_gen("P-256"));
+        Cert cert = makeCertificate(serverKey.get(), "server", ca.get(), caKey.get(), altNames);
+        writePem(folder.file("server.pem"), cert.get(), nullptr);
+        writePem(folder.file("server.key"), nullptr, serverKey.get());
+        server = std::make_unique<httplib::SSLServer>((folder.file("server.pem")).c_str(),
+                                                      (folder.file("server.key")).c_str());
+        ASSERT_TRUE(server->is_valid());
+        server->Get("/secret", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("over tls", "text/plain");
+        });
+        port = server->bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server->listen_after_bind(); });
+        while (!server->is_running()) std::this_thread::yield();
+    }
+    void TearDown() override {
+        if (server) server->stop();
+        if (thread.joinable()) thread.join();
+    }
+    std::shared_ptr<Completion> fetch(UrlSession& session) {
+        auto completion = std::make_shared<Completion>();
+        UrlRequest request;
+        request.url = "https://127.0.0.1:" + std::to_string(port) + "/secret";
+        request.timeoutSeconds = 10;
+        session.start(request, completion);
+        completion->wait();
+        return completion;
+    }
+
+    larch::testing::TempFolder folder{"network"};
+    Key caKey;
+    Cert ca;
+    Key serverKey;
+    std::unique_ptr<httplib::SSLServer> server;
+    int port = 0;
+    std::thread thread;
+};
+
+TEST_F(UrlSessionTlsTest, TrustedAuthorityAndMatchingNameAreAccepted) {
+    startServer("IP:127.0.0.1,DNS:localhost");
+    UrlSession::Options options;
+    options.caFile = caFile();
+    UrlSession session(options);
+    const auto result = fetch(session);
+    EXPECT_EQ(result->error, UrlTaskError::None);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body, "over tls");
+}
+
+TEST_F(UrlSessionTlsTest, UnknownAuthorityIsRefused) {
+    startServer("IP:127.0.0.1");
+    UrlSession session;  // the system's authorities only
+    const auto result = fetch(session);
+    EXPECT_EQ(result->error, UrlTaskError::Failed);
+    EXPECT_EQ(result->status, 0);
+    EXPECT_EQ(result->body, "");
+}
+
+TEST_F(UrlSessionTlsTest, CertificateForAnotherHostIsRefused) {
+    startServer("DNS:other.test");
+    UrlSession::Options options;
+    options.caFile = caFile();
+    UrlSession session(options);
+    const auto result = fetch(session);
+    EXPECT_EQ(result->error, UrlTaskError::Failed);
+    EXPECT_EQ(result->status, 0);
+}
+
+}  // namespace
+}  // namespace platform
