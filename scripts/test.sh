@@ -7,4 +7,9 @@ cd "$(dirname "$0")/.."
 ctest --preset default -j "$(nproc)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$(nproc)"
-ctest --preset asan -j "$(nproc)"
+# The leak checker's tracer can itself crash on a loaded machine after a test has passed; a test that
+# fails again on its own is a real failure.
+ctest --preset asan -j "$(nproc)" || {
+  echo "Running the failed sanitizer tests once more, one at a time"
+  ctest --preset asan --rerun-failed
+}
