@@ -14,6 +14,8 @@ packages=(
   libssl-dev
   libicu-dev
   libsdl2-dev
+  libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
+  fonts-wqy-microhei fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,848 @@
+// Recording and replay of the vector-graphics GL backend.
+#include "engine/render2d/vg_gl_backend.h"
+
+#include "engine/core/logger.h"
+#include "engine/core/stage_metrics.h"
+#include "engine/gl/gl_state.h"
+#include "engine/render2d/image_draw_command.h"
+#include "engine/render2d/text_rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace larch {
+namespace {
+
+// Vertices a split must keep free for a call's cover quad and the clip surface's quad.
+constexpr size_t kReservedQuadVerts = 12;
+constexpr GLuint kUnknownTexture = 0xffffffffu;
+
+bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+const void* indexOffset(int index) {
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(index) * sizeof(uint16_t));
+}
+
+GLenum blendFactor(int bit) {
+    switch (bit) {
+    case kVGZero: return GL_ZERO;
+    case kVGOne: return GL_ONE;
+    case kVGSrcColor: return GL_SRC_COLOR;
+    case kVGOneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case kVGDstColor: return GL_DST_COLOR;
+    case kVGOneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
+    case kVGSrcAlpha: return GL_SRC_ALPHA;
+    case kVGOneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kVGDstAlpha: return GL_DST_ALPHA;
+    case kVGOneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case kVGSrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_INVALID_ENUM;
+    }
+}
+
+// Positions in the fragment-uniform record.
+enum Frag : size_t {
+    kScissorMat = 0,
+    kPaintMat = 12,
+    kInnerCol = 24,
+    kOuterCol = 28,
+    kScissorExt = 32,
+    kScissorScale = 34,
+    kExtent = 36,
+    kRadius = 38,
+    kFeather = 39,
+    kStrokeMult = 40,
+    kStrokeThr = 41,
+    kTexType = 42,
+    kType = 43,
+};
+enum ShaderType : int { kShaderGradient = 0, kShaderImage = 1, kShaderStencil = 2, kShaderRamp = 4, kShaderText = 5,
+                        kShaderComposite = 6 };
+
+void putMat(VGGLBackend::FragUniforms& frag, size_t at, const VGTransform& t) {
+    const float m[12] = {t[0], t[1], 0, 0, t[2], t[3], 0, 0, t[4], t[5], 1, 0};
+    std::copy(std::begin(m), std::end(m), frag.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void putColor(VGGLBackend::FragUniforms& frag, size_t at, const VGColor& c) {
+    frag[at] = c.r * c.a;
+    frag[at + 1] = c.g * c.a;
+    frag[at + 2] = c.b * c.a;
+    frag[at + 3] = c.a;
+}
+
+VGGLBackend::FragUniforms stencilOnlyRecord() {
+    VGGLBackend::FragUniforms frag{};
+    frag[kStrokeThr] = -1;
+    frag[kType] = kShaderStencil;
+    return frag;
+}
+
+}  // namespace
+
+VGGLBackend::VGGLBackend(int flags, bool screen, GLuint framebuffer, GLuint stencilRenderbuffer)
+    : flags_(flags),
+      screen_(screen),
+      frontFace_(screen ? GL_CCW : GL_CW),
+      framebuffer_(framebuffer),
+      stencilRenderbuffer_(stencilRenderbuffer) {}
+
+VGGLBackend::~VGGLBackend() {
+    textCommands_.clear();
+    imageCommands_.clear();
+    if (shader_.program) GLState::deleteProgram(shader_.program);
+    if (shader_.vertex) GLState::deleteShader(shader_.vertex);
+    if (shader_.fragment) GLState::deleteShader(shader_.fragment);
+    if (vertBuf_) GLState::deleteBuffer(vertBuf_);
+    if (indexBuf_) GLState::deleteBuffer(indexBuf_);
+    for (const Texture& texture : textures_)
+        if (texture.name != 0 && !(texture.flags & kVGImageNoDelete)) GLState::deleteTexture(texture.name);
+    if (clipSurface_) {
+        glDeleteFramebuffers(1, &clipSurface_->framebuffer);
+        GLState::deleteTexture(clipSurface_->texture);
+    }
+}
+
+void VGGLBackend::check(const char* step) const {
+    if (!(flags_ & kFlagDebug)) return;
+    const GLenum error = GLState::getError();
+    if (error != GL_NO_ERROR) Logger::print(LOG_ERROR, "Error %08x after %s\n", error, step);
+}
+
+bool VGGLBackend::create() {
+    check("init");
+    shader_ = buildVGProgram(screen_, (flags_ & kFlagAntialias) != 0);
+    if (!shader_.program) return false;
+    check("uniform locations");
+    vertBuf_ = GLState::genBuffer();
+    indexBuf_ = GLState::genBuffer();
+    check("create done");
+    GLState::finish();
+    return true;
+}
+
+const VGGLBackend::Texture* VGGLBackend::findTexture(int id) const {
+    if (id == 0) return nullptr;
+    for (const Texture& texture : textures_)
+        if (texture.id == id) return &texture;
+    return nullptr;
+}
+
+int VGGLBackend::createTexture(int type, int width, int height, int flags, const uint8_t* data) {
+    if (width <= 0 || height <= 0) return 0;
+    Texture* slot = nullptr;
+    for (Texture& texture : textures_)
+        if (texture.id == 0) {
+            slot = &texture;
+            break;
+        }
+    if (!slot) slot = &textures_.emplace_back();
+    *slot = Texture{};
+    slot->id = ++lastTextureId_;
+    slot->width = width;
+    slot->height = height;
+    slot->type = type;
+    if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) {
+        if (flags & (kVGImageRepeatX | kVGImageRepeatY)) {
+            std::printf("Repeat X/Y is not supported for non power-of-two textures (%d x %d)\n", width, height);
+            flags &= ~(kVGImageRepeatX | kVGImageRepeatY);
+        }
+        if (flags & kVGImageMipmaps) {
+            std::printf("Mip-maps is not support for non power-of-two textures (%d x %d)\n", width, height);
+            flags &= ~kVGImageMipmaps;
+        }
+    }
+    slot->flags = flags;
+    slot->name = GLState::genTexture();
+    bindTextureCached(slot->name);
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLenum format = type == kVGTextureRGBA ? GL_RGBA : GL_LUMINANCE;
+    GLState::texImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                        data);
+    const bool mipmaps = (flags & kVGImageMipmaps) != 0;
+    GLint minFilter;
+    if (flags & kVGImageNearest) minFilter = mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+    else minFilter = mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (flags & kVGImageNearest) ? GL_NEAREST : GL_LINEAR);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (flags & kVGImageRepeatX) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (flags & kVGImageRepeatY) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (mipmaps) GLState::generateMipmap(GL_TEXTURE_2D);
+    check("create tex");
+    if (boundTexture_ != 0) bindTextureCached(0);
+    return slot->id;
+}
+
+void VGGLBackend::deleteTexture(int image) {
+    for (Texture& texture : textures_) {
+        if (texture.id != image || image == 0) continue;
+        if (texture.name != 0 && !(texture.flags & kVGImageNoDelete)) {
+            if (boundTexture_ == texture.name) boundTexture_ = kUnknownTexture;
+            GLState::deleteTexture(texture.name);
+        }
+        texture = Texture{};
+        return;
+    }
+}
+
+void VGGLBackend::updateTexture(int image, int y, int height, const uint8_t* data) {
+    const Texture* texture = findTexture(image);
+    if (!texture || !data || y < 0 || height <= 0 || y + height > texture->height) return;
+    bindTextureCached(texture->name);
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLenum format = texture->type == kVGTextureRGBA ? GL_RGBA : GL_LUMINANCE;
+    const size_t rowBytes = static_cast<size_t>(texture->width) * (texture->type == kVGTextureRGBA ? 4 : 1);
+    GLState::texSubImage2D(GL_TEXTURE_2D, 0, 0, y, texture->width, height, format, GL_UNSIGNED_BYTE,
+                           data + static_cast<size_t>(y) * rowBytes);
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    bindTextureCached(0);
+}
+
+bool VGGLBackend::getTextureSize(int image, int& width, int& height) const {
+    const Texture* texture = findTexture(image);
+    if (!texture) return false;
+    width = texture->width;
+    height = texture->height;
+    return true;
+}
+
+void VGGLBackend::viewport(float width, float height, float /*devicePixelRatio*/) { view_ = {width, height}; }
+
+VGGLBackend::FragUniforms VGGLBackend::convertPaint(const VGPaint& paint, const VGScissor& scissor, float width,
+                                                    float fringe, float strokeThr) const {
+    FragUniforms frag{};
+    putColor(frag, kInnerCol, paint.innerColor);
+    putColor(frag, kOuterCol, paint.outerColor);
+    if (scissor.extent[0] < -0.5f || scissor.extent[1] < -0.5f) {
+        frag[kScissorExt] = frag[kScissorExt + 1] = 1;
+        frag[kScissorScale] = frag[kScissorScale + 1] = 1;
+    } else {
+        putMat(frag, kScissorMat, vgInverse(scissor.xform));
+        frag[kScissorExt] = scissor.extent[0];
+        frag[kScissorExt + 1] = scissor.extent[1];
+        const VGTransform& t = scissor.xform;
+        frag[kScissorScale] = std::sqrt(t[0] * t[0] + t[2] * t[2]) / fringe;
+        frag[kScissorScale + 1] = std::sqrt(t[1] * t[1] + t[3] * t[3]) / fringe;
+    }
+    frag[kExtent] = paint.extent[0];
+    frag[kExtent + 1] = paint.extent[1];
+    frag[kStrokeMult] = (width * 0.5f + fringe * 0.5f) / fringe;
+    frag[kStrokeThr] = strokeThr;
+    if (paint.image != 0) {
+        const Texture* texture = findTexture(paint.image);
+        if (!texture) return frag;
+        if (paint.rampKind == 1) {
+            frag[kType] = kShaderRamp;
+            frag[kRadius] = paint.radius;
+            frag[kFeather] = paint.feather;
+        } else {
+            frag[kType] = kShaderImage;
+        }
+        if (texture->type == kVGTextureRGBA) frag[kTexType] = (texture->flags & kVGImagePremultiplied) ? 0.0f : 1.0f;
+        else frag[kTexType] = 2;
+    } else {
+        frag[kType] = kShaderGradient;
+        frag[kRadius] = paint.radius;
+        frag[kFeather] = paint.feather;
+    }
+    putMat(frag, kPaintMat, vgInverse(paint.xform));
+    return frag;
+}
+
+std::array<GLenum, 4> VGGLBackend::blendOf(const VGCompositeState& composite) {
+    std::array<GLenum, 4> blend{blendFactor(composite.srcRGB), blendFactor(composite.dstRGB),
+                                blendFactor(composite.srcAlpha), blendFactor(composite.dstAlpha)};
+    if (std::find(blend.begin(), blend.end(), GLenum{GL_INVALID_ENUM}) != blend.end())
+        blend = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    return blend;
+}
+
+bool VGGLBackend::makeRoomFor(size_t more) {
+    if (more + kReservedQuadVerts * 2 > kMaxFrameVertices) {
+        Logger::print(LOG_WARNING, "vg: a path of %zu vertices is too large to draw", more);
+        return false;
+    }
+    if (verts_.size() + more + kReservedQuadVerts <= kMaxFrameVertices) return true;
+    drawRecorded(lastFlip_);
+    splitFlushes_++;
+    // Clips in force carry on into the next part of the frame.
+    const std::vector<RecordedClip> clips = recordedClips_;
+    for (const RecordedClip& clip : clips) recordClip(clip.composite, clip.polygons);
+    return verts_.size() + more + kReservedQuadVerts <= kMaxFrameVertices;
+}
+
+bool VGGLBackend::sameAsLast(int type, const VGPaint& paint, const VGCompositeState& composite,
+                             const VGScissor& scissor, float fringe) const {
+    return !callFinished_ && !calls_.empty() && calls_.back().type == type && paint == lastPaint_ &&
+           composite == lastComposite_ && scissor == lastScissor_ && fringe == lastFringe_;
+}
+
+void VGGLBackend::rememberLast(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
+                               float fringe, const std::array<float, 4>& bounds) {
+    lastPaint_ = paint;
+    lastComposite_ = composite;
+    lastScissor_ = scissor;
+    lastFringe_ = fringe;
+    mergedBounds_ = bounds;
+}
+
+void VGGLBackend::joinStrips(const Call& call, bool withFill) {
+    const auto first = static_cast<size_t>(call.pathOffset);
+    const auto last = first + static_cast<size_t>(call.pathCount);
+    Call& target = calls_.back();
+    if (withFill) {
+        target.fillIndexOffset = static_cast<int>(indices_.size());
+        for (size_t p = first; p < last; p++) {
+            GLPath& path = paths_[p];
+            if (path.fillCount < 3) continue;
+            path.fillIndexOffset = static_cast<int>(indices_.size());
+            const int f = path.fillVertexOffset;
+            for (int k = 1; k <= path.fillCount - 2; k++) {
+                indices_.push_back(static_cast<uint16_t>(f));
+                indices_.push_back(static_cast<uint16_t>(f + k));
+                indices_.push_back(static_cast<uint16_t>(f + k + 1));
+            }
+            target.fillIndexCount += 3 * (path.fillCount - 2);
+        }
+    }
+    target.stripIndexOffset = static_cast<int>(indices_.size());
+    for (size_t p = first; p < last; p++) {
+        GLPath& path = paths_[p];
+        if (path.strokeCount <= 0) continue;
+        path.strokeIndexOffset = static_cast<int>(indices_.size());
+        const int s = path.strokeVertexOffset;
+        const size_t before = indices_.size();
+        if (p != first) indices_.push_back(static_cast<uint16_t>(s));
+        for (int k = 0; k < path.strokeCount; k++) indices_.push_back(static_cast<uint16_t>(s + k));
+        if (p + 1 != last) indices_.push_back(static_cast<uint16_t>(s + path.strokeCount - 1));
+        target.stripIndexCount += static_cast<int>(indices_.size() - before);
+    }
+}
+
+void VGGLBackend::finishLastCall() {
+    if (callFinished_ || calls_.empty()) {
+        callFinished_ = true;
+        return;
+    }
+    callFinished_ = true;
+    const Call call = calls_.back();
+    if (call.type == kFill || call.type == kConvexFill) {
+        indices_.reserve(indices_.size() + static_cast<size_t>(call.vertexCount) * 2);
+        joinStrips(call, true);
+        if (call.type == kFill) {
+            const float minx = mergedBounds_[0], miny = mergedBounds_[1];
+            const float maxx = mergedBounds_[2], maxy = mergedBounds_[3];
+            calls_.back().triangleOffset = static_cast<int>(verts_.size());
+            calls_.back().triangleCount = 6;
+            verts_.insert(verts_.end(), {{minx, maxy, 0.5f, 1}, {maxx, maxy, 0.5f, 1}, {maxx, miny, 0.5f, 1},
+                                         {minx, maxy, 0.5f, 1}, {maxx, miny, 0.5f, 1}, {minx, miny, 0.5f, 1}});
+        }
+    } else if (call.type == kStroke) {
+        indices_.reserve(indices_.size() + static_cast<size_t>(call.vertexCount + 2 * call.pathCount));
+        joinStrips(call, false);
+    }
+}
+
+void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
+                       float fringe, const std::array<float, 4>& bounds, const VGPathCache& cache) {
+    const size_t n = cache.paths.size();
+    size_t needed = 0;
+    for (const VGPath& path : cache.paths) needed += static_cast<size_t>(path.nfill + path.nstroke + 2);
+    if (n == 0 || !makeRoomFor(needed)) return;
+    const int type = (n == 1 && cache.paths[0].convex) ? kConvexFill : kFill;
+    const bool merge = sameAsLast(type, paint, composite, scissor, fringe);
+    if (!merge) finishLastCall();
+
+    const int pathOffset = static_cast<int>(paths_.size());
+    int vertexCount = 0;
+    for (const VGPath& path : cache.paths) {
+        GLPath record;
+        if (path.nfill > 0) {
+            record.fillVertexOffset = static_cast<int>(verts_.size());
+            record.fillCount = path.nfill;
+            verts_.insert(verts_.end(), cache.verts.begin() + path.fill, cache.verts.begin() + path.fill + path.nfill);
+        }
+        if (path.nstroke > 0) {
+            record.strokeVertexOffset = static_cast<int>(verts_.size());
+            record.strokeCount = path.nstroke;
+            verts_.insert(verts_.end(), cache.verts.begin() + path.stroke,
+                          cache.verts.begin() + path.stroke + path.nstroke);
+        }
+        vertexCount += path.nfill + path.nstroke;
+        paths_.push_back(record);
+    }
+
+    if (merge) {
+        Call& call = calls_.back();
+        call.pathCount += static_cast<int>(n);
+        call.vertexCount += vertexCount;
+        mergedBounds_ = {std::min(mergedBounds_[0], bounds[0]), std::min(mergedBounds_[1], bounds[1]),
+                         std::max(mergedBounds_[2], bounds[2]), std::max(mergedBounds_[3], bounds[3])};
+        return;
+    }
+    Call call;
+    call.type = type;
+    call.image = paint.image;
+    call.pathOffset = pathOffset;
+    call.pathCount = static_cast<int>(n);
+    call.vertexCount = vertexCount;
+    call.blend = blendOf(composite);
+    call.uniformOffset = static_cast<int>(uniforms_.size());
+    if (type == kFill) uniforms_.push_back(stencilOnlyRecord());
+    uniforms_.push_back(convertPaint(paint, scissor, fringe, fringe, -1.0f));
+    calls_.push_back(call);
+    callFinished_ = false;
+    rememberLast(paint, composite, scissor, fringe, bounds);
+}
+
+void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
+                         float fringe, float strokeWidth, const VGPathCache& cache) {
+    const size_t n = cache.paths.size();
+    size_t needed = 0;
+    for (const VGPath& path : cache.paths) needed += static_cast<size_t>(path.nstroke + 2);
+    if (n == 0 || !makeRoomFor(needed)) return;
+    const bool merge = sameAsLast(kStroke, paint, composite, scissor, fringe);
+    if (!merge) finishLastCall();
+
+    const int pathOffset = static_cast<int>(paths_.size());
+    int vertexCount = 0;
+    for (const VGPath& path : cache.paths) {
+        GLPath record;
+        if (path.nstroke > 0) {
+            record.strokeVertexOffset = static_cast<int>(verts_.size());
+            record.strokeCount = path.nstroke;
+            verts_.insert(verts_.end(), cache.verts.begin() + path.stroke,
+                          cache.verts.begin() + path.stroke + path.nstroke);
+        }
+        vertexCount += path.nstroke;
+        paths_.push_back(record);
+    }
+    if (merge) {
+        calls_.back().pathCount += static_cast<int>(n);
+        calls_.back().vertexCount += vertexCount;
+        return;
+    }
+    Call call;
+    call.type = kStroke;
+    call.image = paint.image;
+    call.pathOffset = pathOffset;
+    call.pathCount = static_cast<int>(n);
+    call.vertexCount = vertexCount;
+    call.blend = blendOf(composite);
+    call.uniformOffset = static_cast<int>(uniforms_.size());
+    uniforms_.push_back(convertPaint(paint, scissor, strokeWidth, fringe, -1.0f));
+    uniforms_.push_back(convertPaint(paint, scissor, strokeWidth, fringe, 1.0f - 0.5f / 255.0f));
+    calls_.push_back(call);
+    callFinished_ = false;
+    rememberLast(paint, composite, scissor, fringe, {0, 0, 0, 0});
+}
+
+void VGGLBackend::clip(const VGCompositeState& composite, const VGPathCache& cache) {
+    RecordedClip clip;
+    clip.composite = composite;
+    size_t needed = 0;
+    for (const VGPath& path : cache.paths) {
+        clip.polygons.emplace_back(cache.verts.begin() + path.clipFill,
+                                   cache.verts.begin() + path.clipFill + path.nclipFill);
+        needed += static_cast<size_t>(path.nclipFill);
+    }
+    if (clip.polygons.empty() || !makeRoomFor(needed)) return;
+    recordClip(clip.composite, clip.polygons);
+    recordedClips_.push_back(std::move(clip));
+}
+
+void VGGLBackend::recordClip(const VGCompositeState& composite, const std::vector<std::vector<VGVertex>>& polygons) {
+    finishLastCall();
+    Call call;
+    call.type = kClipPush;
+    call.blend = blendOf(composite);
+    call.pathOffset = static_cast<int>(paths_.size());
+    call.pathCount = static_cast<int>(polygons.size());
+    call.fillIndexOffset = static_cast<int>(indices_.size());
+    for (const std::vector<VGVertex>& polygon : polygons) {
+        GLPath record;
+        record.fillVertexOffset = static_cast<int>(verts_.size());
+        record.fillCount = static_cast<int>(polygon.size());
+        record.fillIndexOffset = static_cast<int>(indices_.size());
+        verts_.insert(verts_.end(), polygon.begin(), polygon.end());
+        for (int k = 1; k + 1 < record.fillCount; k++) {
+            indices_.push_back(static_cast<uint16_t>(record.fillVertexOffset));
+            indices_.push_back(static_cast<uint16_t>(record.fillVertexOffset + k));
+            indices_.push_back(static_cast<uint16_t>(record.fillVertexOffset + k + 1));
+            call.fillIndexCount += 3;
+        }
+        call.vertexCount += record.fillCount;
+        paths_.push_back(record);
+    }
+    call.uniformOffset = static_cast<int>(uniforms_.size());
+    uniforms_.push_back(stencilOnlyRecord());
+    calls_.push_back(call);
+    prepareClipSurface();
+}
+
+void VGGLBackend::prepareClipSurface() {
+    const int width = screen_ ? StageMetrics::getBackingWidth() : static_cast<int>(view_[0]);
+    const int height = screen_ ? StageMetrics::getBackingHeight() : static_cast<int>(view_[1]);
+    auto attach = [this](ClipSurface& surface) {
+        GLState::bindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
+        GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.texture, 0);
+        GLState::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencilRenderbuffer_);
+        GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    };
+    if (!clipSurface_) {
+        clipSurface_ = std::make_unique<ClipSurface>();
+        ClipSurface& surface = *clipSurface_;
+        surface.framebuffer = GLState::genFramebuffer();
+        surface.texture = GLState::genTexture();
+        GLState::activeTexture(GL_TEXTURE0);
+        GLState::bindTexture(GL_TEXTURE_2D, surface.texture);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        surface.width = width;
+        surface.height = height;
+        attach(surface);
+        boundTexture_ = kUnknownTexture;
+        surface.quadOffset = -1;
+    }
+    ClipSurface& surface = *clipSurface_;
+    if (!screen_ && (surface.width != width || surface.height != height)) {
+        GLState::bindTexture(GL_TEXTURE_2D, surface.texture);
+        GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        attach(surface);
+        surface.width = width;
+        surface.height = height;
+        boundTexture_ = kUnknownTexture;
+    }
+    if (surface.quadOffset == -1) {
+        const auto w = static_cast<float>(surface.width), h = static_cast<float>(surface.height);
+        const float vTop = screen_ ? 1.0f : 0.0f, vBottom = screen_ ? 0.0f : 1.0f;
+        surface.quadOffset = static_cast<int>(verts_.size());
+        verts_.insert(verts_.end(), {{0, h, 0, vBottom}, {w, h, 1, vBottom}, {w, 0, 1, vTop},
+                                     {0, h, 0, vBottom}, {w, 0, 1, vTop}, {0, 0, 0, vTop}});
+    }
+}
+
+void VGGLBackend::resetClip() {
+    if (!recordedClips_.empty()) recordedClips_.pop_back();
+    finishLastCall();
+    Call call;
+    call.type = kClipPop;
+    calls_.push_back(call);
+}
+
+void VGGLBackend::textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
+                              const VGScissor& scissor) {
+    finishLastCall();
+    Call call;
+    call.type = kText;
+    call.image = static_cast<int>(textCommands_.size());
+    textCommands_.push_back(std::move(command));
+    call.uniformOffset = static_cast<int>(uniforms_.size());
+    FragUniforms frag = convertPaint(paint, scissor, 1, 1, -1);
+    frag[kType] = kShaderText;
+    uniforms_.push_back(frag);
+    calls_.push_back(call);
+}
+
+void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
+                               const VGScissor& scissor) {
+    finishLastCall();
+    Call call;
+    call.type = kImage;
+    call.image = static_cast<int>(imageCommands_.size());
+    imageCommands_.push_back(std::move(command));
+    call.uniformOffset = static_cast<int>(uniforms_.size());
+    FragUniforms frag = convertPaint(paint, scissor, 1, 1, -1);
+    frag[kType] = kShaderComposite;
+    uniforms_.push_back(frag);
+    calls_.push_back(call);
+}
+
+void VGGLBackend::flush(bool flip) {
+    lastFlip_ = flip;
+    drawRecorded(flip);
+    recordedClips_.clear();
+}
+
+void VGGLBackend::bindTextureCached(GLuint name) {
+    if (boundTexture_ == name) return;
+    boundTexture_ = name;
+    GLState::bindTexture(GL_TEXTURE_2D, name);
+}
+
+void VGGLBackend::stencilMaskCached(GLuint mask) {
+    if (stencilMask_ == mask) return;
+    stencilMask_ = mask;
+    GLState::stencilMask(mask);
+}
+
+void VGGLBackend::stencilFuncCached(GLenum func) {
+    if (stencilFunc_ == func && stencilFuncSet_) return;
+    stencilFunc_ = func;
+    stencilFuncSet_ = true;
+    GLState::stencilFunc(func, 0, 0xff);
+}
+
+void VGGLBackend::blendCached(const std::array<GLenum, 4>& blend) {
+    if (blend_ == blend) return;
+    blend_ = blend;
+    GLState::blendFuncSeparate(blend[0], blend[1], blend[2], blend[3]);
+}
+
+void VGGLBackend::setUniforms(int record, int image) {
+    GLState::uniform4fv(shader_.frag, 11, uniforms_[static_cast<size_t>(record)].data());
+    if (image != 0) {
+        const Texture* texture = findTexture(image);
+        bindTextureCached(texture ? texture->name : 0);
+        check("tex paint tex");
+    } else {
+        bindTextureCached(0);
+    }
+}
+
+void VGGLBackend::bindClipSurfaceAndClear() {
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, clipSurface_->framebuffer);
+    GLState::clearColor(0, 0, 0, 0);
+    stencilMaskCached(0xff);
+    GLState::clear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void VGGLBackend::clipPass() {
+    if (!clipSurface_ || !clipSurface_->active || !clipSurface_->dirty || clipStack_.empty()) return;
+    const Call& top = clipStack_.back();
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    GLState::enable(GL_STENCIL_TEST);
+    stencilMaskCached(0xff);
+    GLState::clear(GL_STENCIL_BUFFER_BIT);
+    stencilFuncCached(GL_ALWAYS);
+    GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    setUniforms(top.uniformOffset, 0);
+    check("clip");
+    GLState::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+    GLState::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+    GLState::disable(GL_CULL_FACE);
+    GLState::drawElements(GL_TRIANGLES, top.fillIndexCount, GL_UNSIGNED_SHORT, indexOffset(top.fillIndexOffset));
+    GLState::enable(GL_CULL_FACE);
+    GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    stencilFuncCached(GL_NOTEQUAL);
+    GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    FragUniforms& frag = uniforms_[static_cast<size_t>(top.uniformOffset)];
+    frag = FragUniforms{};
+    frag[kStrokeThr] = -1;
+    frag[kType] = kShaderComposite;
+    frag[kInnerCol + 3] = 1;
+    setUniforms(top.uniformOffset, 0);
+    // The surface holds premultiplied colour; it goes over the target as the clip's composite says.
+    blendCached(top.blend);
+    GLState::disable(GL_CULL_FACE);
+    bindTextureCached(clipSurface_->texture);
+    GLState::drawArrays(GL_TRIANGLES, clipSurface_->quadOffset, 6);
+    GLState::disable(GL_STENCIL_TEST);
+    clipSurface_->dirty = false;
+}
+
+void VGGLBackend::drawImage(ImageDrawCommand& command) {
+    const std::array<float, 4>& uv = command.uvRect;
+    const std::array<float, 8>& p = command.vertices;
+    const float quad[16] = {p[0], p[1], uv[0],         uv[1] + uv[3], p[2], p[3], uv[0],         uv[1],
+                            p[4], p[5], uv[0] + uv[2], uv[1] + uv[3], p[6], p[7], uv[0] + uv[2], uv[1]};
+    static constexpr uint16_t kQuadIndices[6] = {2, 1, 0, 1, 2, 3};
+    GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad);
+    GLState::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
+    bindTextureCached(command.texture());
+    GLState::disable(GL_CULL_FACE);
+    GLState::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuadIndices);
+    GLState::enable(GL_CULL_FACE);
+}
+
+void VGGLBackend::drawCall(Call& call) {
+    const bool antialias = (flags_ & kFlagAntialias) != 0;
+    if (call.type != kClipPop) blendCached(call.blend);
+    switch (call.type) {
+    case kFill:
+        GLState::enable(GL_STENCIL_TEST);
+        stencilMaskCached(0xff);
+        stencilFuncCached(GL_ALWAYS);
+        GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        setUniforms(call.uniformOffset, 0);
+        check("fill simple");
+        GLState::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+        GLState::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+        GLState::disable(GL_CULL_FACE);
+        if (call.fillIndexCount > 0)
+            GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, GL_UNSIGNED_SHORT,
+                                  indexOffset(call.fillIndexOffset));
+        GLState::enable(GL_CULL_FACE);
+        GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        setUniforms(call.uniformOffset + 1, call.image);
+        check("fill fill");
+        if (antialias && call.stripIndexCount > 0) {
+            stencilFuncCached(GL_EQUAL);
+            GLState::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
+                                  indexOffset(call.stripIndexOffset));
+        }
+        stencilFuncCached(GL_NOTEQUAL);
+        GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+        GLState::drawArrays(GL_TRIANGLES, call.triangleOffset, call.triangleCount);
+        GLState::disable(GL_STENCIL_TEST);
+        break;
+    case kConvexFill:
+        setUniforms(call.uniformOffset, call.image);
+        check("convex fill");
+        if (call.fillIndexCount > 0)
+            GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, GL_UNSIGNED_SHORT,
+                                  indexOffset(call.fillIndexOffset));
+        if (antialias && call.stripIndexCount > 0)
+            GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
+                                  indexOffset(call.stripIndexOffset));
+        break;
+    case kStroke:
+        if (call.stripIndexCount <= 0) break;
+        GLState::enable(GL_STENCIL_TEST);
+        stencilMaskCached(0xff);
+        stencilFuncCached(GL_EQUAL);
+        GLState::stencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        setUniforms(call.uniformOffset + 1, call.image);
+        check("stroke fill 0");
+        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
+                              indexOffset(call.stripIndexOffset));
+        setUniforms(call.uniformOffset, call.image);
+        stencilFuncCached(GL_EQUAL);
+        GLState::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
+                              indexOffset(call.stripIndexOffset));
+        GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        stencilFuncCached(GL_ALWAYS);
+        GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+        check("stroke fill 1");
+        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
+                              indexOffset(call.stripIndexOffset));
+        GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GLState::disable(GL_STENCIL_TEST);
+        break;
+    case kClipPush:
+        clipPass();
+        clipStack_.push_back(call);
+        if (clipSurface_) {
+            clipSurface_->active = true;
+            bindClipSurfaceAndClear();
+        }
+        break;
+    case kClipPop:
+        clipPass();
+        if (!clipStack_.empty()) clipStack_.pop_back();
+        if (clipStack_.empty()) {
+            if (clipSurface_) clipSurface_->active = clipSurface_->dirty = false;
+            GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        } else if (clipSurface_) {
+            bindClipSurfaceAndClear();
+        }
+        break;
+    case kText:
+    case kImage: {
+        GLState::bindBuffer(GL_ARRAY_BUFFER, 0);
+        GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        const auto index = static_cast<size_t>(call.image);
+        if (call.type == kText && index < textCommands_.size() && textCommands_[index]) {
+            setUniforms(call.uniformOffset, 0);
+            textCommands_[index]->draw();
+            // The command binds its own texture.
+            boundTexture_ = kUnknownTexture;
+            check("textCmd");
+            textCommands_[index].reset();
+        } else if (call.type == kImage && index < imageCommands_.size() && imageCommands_[index]) {
+            setUniforms(call.uniformOffset, 0);
+            drawImage(*imageCommands_[index]);
+            check("imageCmd");
+            imageCommands_[index].reset();
+        }
+        GLState::bindBuffer(GL_ARRAY_BUFFER, vertBuf_);
+        GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuf_);
+        GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex), nullptr);
+        GLState::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex),
+                                     reinterpret_cast<const void*>(2 * sizeof(float)));
+        break;
+    }
+    default:
+        break;
+    }
+    if (clipSurface_ && clipSurface_->active &&
+        (call.type == kFill || call.type == kConvexFill || call.type == kStroke || call.type == kText ||
+         call.type == kImage))
+        clipSurface_->dirty = true;
+}
+
+void VGGLBackend::drawRecorded(bool flip) {
+    finishLastCall();
+    if (!calls_.empty()) {
+        GLState::useProgram(shader_.program);
+        GLState::enable(GL_CULL_FACE);
+        GLState::cullFace(GL_BACK);
+        GLState::frontFace(flip ? (frontFace_ == GL_CW ? GL_CCW : GL_CW) : frontFace_);
+        GLState::enable(GL_BLEND);
+        GLState::disable(GL_DEPTH_TEST);
+        GLState::disable(GL_SCISSOR_TEST);
+        GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GLState::stencilMask(0xffffffff);
+        GLState::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        GLState::stencilFunc(GL_ALWAYS, 0, 0xffffffff);
+        GLState::activeTexture(GL_TEXTURE0);
+        GLState::bindTexture(GL_TEXTURE_2D, 0);
+        boundTexture_ = 0;
+        stencilMask_ = 0xffffffff;
+        stencilFunc_ = GL_ALWAYS;
+        stencilFuncSet_ = false;
+        blend_ = {GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM};
+
+        GLState::bindBuffer(GL_ARRAY_BUFFER, vertBuf_);
+        GLState::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(VGVertex)), verts_.data(),
+                            GL_STREAM_DRAW);
+        GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuf_);
+        GLState::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)),
+                            indices_.data(), GL_STREAM_DRAW);
+        GLState::enableVertexAttribArray(0);
+        GLState::enableVertexAttribArray(1);
+        GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex), nullptr);
+        GLState::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex),
+                                     reinterpret_cast<const void*>(2 * sizeof(float)));
+        GLState::uniform1i(shader_.tex, 0);
+        GLState::uniform2fv(shader_.viewSize, 1, view_.data());
+        GLState::uniform1i(shader_.flipY, flip ? 1 : 0);
+
+        for (Call& call : calls_) drawCall(call);
+
+        clipPass();
+        GLState::disableVertexAttribArray(0);
+        GLState::disableVertexAttribArray(1);
+        GLState::disable(GL_CULL_FACE);
+        GLState::bindBuffer(GL_ARRAY_BUFFER, 0);
+        GLState::useProgram(0);
+        bindTextureCached(0);
+        check("after draw");
+    }
+    verts_.clear();
+    indices_.clear();
+    paths_.clear();
+    calls_.clear();
+    uniforms_.clear();
+    clipStack_.clear();
+    textCommands_.clear();
+    imageCommands_.clear();
+    callFinished_ = true;
+    if (clipSurface_) {
+        const bool wasActive = clipSurface_->active;
+        clipSurface_->active = false;
+        clipSurface_->dirty = false;
+        clipSurface_->quadOffset = -1;
+        if (wasActive) GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    }
+}
+
+}  // namespace larch
