@@ -193,14 +193,17 @@ std::string FontCache::postScriptNameOfFile(std::string_view path) {
 
 std::string FontCache::loadFontDescription(std::string_view path) {
     const std::string diskPath = FileSystem::extractPackageFile(path);
-    const std::string name = postScriptNameOfFile(diskPath);
+    return fontDescriptionJson(postScriptNameOfFile(diskPath), diskPath);
+}
+
+std::string FontCache::fontDescriptionJson(std::string_view name, std::string_view diskPath) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
     writer.Key("name");
-    writer.String(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
+    writer.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
     writer.Key("path");
-    writer.String(diskPath.c_str(), static_cast<rapidjson::SizeType>(diskPath.size()));
+    writer.String(diskPath.data(), static_cast<rapidjson::SizeType>(diskPath.size()));
     writer.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
 }

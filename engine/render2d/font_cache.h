@@ -97,6 +97,8 @@ public:
     std::string postScriptNameOfFile(std::string_view path);
     // {"name": PostScript name or "", "path": the extracted disk path}, written as JSON.
     std::string loadFontDescription(std::string_view path);
+    // The JSON text {"name": name, "path": path}, both escaped.
+    static std::string fontDescriptionJson(std::string_view name, std::string_view path);
     // Drops every font, file and the rasteriser's texture and bitmap; GL current when text was drawn.
     void clearAll();
 
