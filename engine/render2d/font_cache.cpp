@@ -42,7 +42,7 @@ FontDescriptor::FontDescriptor(float size_, float strokeWidth_, std::string_view
       italic(italic_),
       key(size_ * 1000000.0f + strokeWidth_ * 1000.0f + (bold_ ? 2.0f : 0.0f) + (italic_ ? 1.0f : 0.0f)) {}
 
-Font::Font(const FontDescriptor& d, std::shared_ptr<FontFile> file, std::unique_ptr<platform::TextFont> font)
+Font::Font(const FontDescriptor& d, std::shared_ptr<FontFile> file, std::unique_ptr<::platform::TextFont> font)
     : size(d.size),
       strokeWidth(d.strokeWidth),
       fontFile(std::move(file)),
@@ -57,7 +57,7 @@ Font::Font(const FontDescriptor& d, std::shared_ptr<FontFile> file, std::unique_
 float Font::measure(std::string_view text) const { return textFont->measure(text); }
 
 int Font::cutTextWithWidth(std::string_view text, float maxWidth) const {
-    const std::string valid(text.substr(0, std::min(text.size(), platform::kMaxTextBytes)));
+    const std::string valid(text.substr(0, std::min(text.size(), ::platform::kMaxTextBytes)));
     const float whole = measure(valid);
     if (maxWidth >= whole) return -1;
     // Code points, and which of them start a composed character sequence.
@@ -120,12 +120,12 @@ void FontSelection::setFontPath(std::string_view text, const Resolver& resolveLo
     family = !local.empty() && FileSystem::isFile(local) ? local : std::string(text);
 }
 
-FontCache::FontCache(std::unique_ptr<platform::FontLibrary> library) : library_(std::move(library)) {}
+FontCache::FontCache(std::unique_ptr<::platform::FontLibrary> library) : library_(std::move(library)) {}
 
 FontCache::~FontCache() = default;
 
 std::unique_ptr<FontCache> FontCache::create(std::string* error) {
-    std::unique_ptr<platform::FontLibrary> library = platform::FontLibrary::create(error);
+    std::unique_ptr<::platform::FontLibrary> library = ::platform::FontLibrary::create(error);
     if (!library) return nullptr;
     return std::unique_ptr<FontCache>(new FontCache(std::move(library)));
 }
@@ -148,7 +148,7 @@ std::string FontCache::fontFilePath(std::string_view family) {
 
 std::shared_ptr<FontFile> FontCache::getFontFile(const std::string& path) {
     if (auto found = files_.find(path); found != files_.end()) return found->second;
-    std::optional<platform::FontFileInfo> info = library_->addFontFile(path);
+    std::optional<::platform::FontFileInfo> info = library_->addFontFile(path);
     if (!info) return nullptr;
     if (files_.size() >= kMaxFontFiles) files_.clear();
     auto file = std::make_shared<FontFile>(FontFile{path, std::move(*info)});
@@ -159,7 +159,7 @@ std::shared_ptr<FontFile> FontCache::getFontFile(const std::string& path) {
 std::shared_ptr<Font> FontCache::getFont(const FontDescriptor& descriptor) {
     if (auto found = fonts_.find(descriptor); found != fonts_.end()) return found->second;
     std::shared_ptr<FontFile> file;
-    platform::FontRequest request;
+    ::platform::FontRequest request;
     request.family = descriptor.family;
     if (const std::string path = fontFilePath(descriptor.family); !path.empty()) {
         file = getFontFile(path);

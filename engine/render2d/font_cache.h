@@ -39,12 +39,12 @@ struct FontDescriptorHash {
 // A font file made available to the font library; shared by the table and the fonts made from it.
 struct FontFile {
     std::string path;
-    platform::FontFileInfo info;
+    ::platform::FontFileInfo info;
 };
 
 class Font {
 public:
-    Font(const FontDescriptor& descriptor, std::shared_ptr<FontFile> fontFile, std::unique_ptr<platform::TextFont> font);
+    Font(const FontDescriptor& descriptor, std::shared_ptr<FontFile> fontFile, std::unique_ptr<::platform::TextFont> font);
 
     float measure(std::string_view text) const;
     // Byte length of the longest prefix, on composed-character boundaries, that fits `maxWidth`;
@@ -54,7 +54,7 @@ public:
     float size = 0;
     float strokeWidth = 0;
     std::shared_ptr<FontFile> fontFile;
-    std::unique_ptr<platform::TextFont> textFont;
+    std::unique_ptr<::platform::TextFont> textFont;
     std::string familyName;
     float lineHeight = 0;
     float ascent = 0;
@@ -106,11 +106,11 @@ public:
     size_t fontCount() const { return fonts_.size(); }
 
 private:
-    explicit FontCache(std::unique_ptr<platform::FontLibrary> library);
+    explicit FontCache(std::unique_ptr<::platform::FontLibrary> library);
     // The disk path of a font file that `family` names, or "".
     static std::string fontFilePath(std::string_view family);
 
-    std::unique_ptr<platform::FontLibrary> library_;
+    std::unique_ptr<::platform::FontLibrary> library_;
     std::unordered_map<FontDescriptor, std::shared_ptr<Font>, FontDescriptorHash> fonts_;
     std::unordered_map<std::string, std::shared_ptr<FontFile>> files_;
     TextRasterizer rasterizer_;

@@ -19,7 +19,7 @@ std::unique_ptr<TextDrawCommand> makeCommand(FontCache& cache, const FontSelecti
     command->color = rgba >> 8;
     command->x = x;
     command->y = y;
-    command->text = std::string(text.substr(0, std::min(text.size(), platform::kMaxTextBytes)));
+    command->text = std::string(text.substr(0, std::min(text.size(), ::platform::kMaxTextBytes)));
     command->stroke = stroke;
     command->matrix = matrix;
     command->textAlign = align;
@@ -118,7 +118,7 @@ void TextRasterizer::clearBitmap() {
 void TextRasterizer::release() {
     if (texture_ != 0) GLState::deleteTexture(texture_);
     texture_ = 0;
-    bitmap_ = platform::TextBitmap{};
+    bitmap_ = ::platform::TextBitmap{};
     valid_ = false;
 }
 

@@ -76,14 +76,14 @@ public:
     // Deletes the texture and frees the bitmap.
     void release();
 
-    const platform::TextBitmap& bitmap() const { return bitmap_; }
+    const ::platform::TextBitmap& bitmap() const { return bitmap_; }
     // Distance from the bitmap's top to the baseline of the last rasterised text.
     float baselineOffset() const { return baselineOffset_; }
     // The corners of the last quad drawn, (x, y, u, v) each.
     const std::array<float, 16>& lastQuad() const { return quad_; }
 
 private:
-    platform::TextBitmap bitmap_;
+    ::platform::TextBitmap bitmap_;
     bool valid_ = false;
     float baselineOffset_ = 0;
     GLuint texture_ = 0;

@@ -89,8 +89,8 @@ VGGLBackend::VGGLBackend(int flags, bool screen, GLuint framebuffer, GLuint sten
       stencilRenderbuffer_(stencilRenderbuffer) {}
 
 VGGLBackend::~VGGLBackend() {
-    textCommands_.clear();
-    imageCommands_.clear();
+    seg_.textCommands.clear();
+    seg_.imageCommands.clear();
     if (shader_.program) GLState::deleteProgram(shader_.program);
     if (shader_.vertex) GLState::deleteShader(shader_.vertex);
     if (shader_.fragment) GLState::deleteShader(shader_.fragment);
@@ -264,18 +264,25 @@ bool VGGLBackend::makeRoomFor(size_t more) {
         Logger::print(LOG_WARNING, "vg: a path of %zu vertices is too large to draw", more);
         return false;
     }
-    if (verts_.size() + more + kReservedQuadVerts <= kMaxFrameVertices) return true;
-    drawRecorded(lastFlip_);
+    if (seg_.verts.size() + more + kReservedQuadVerts <= kMaxFrameVertices) return true;
+    if (sealed_.size() + 1 >= kMaxSegments) {
+        Logger::print(LOG_WARNING, "vg: the frame holds too many vertices; drawing dropped");
+        return false;
+    }
+    finishLastCall();
+    sealed_.push_back(std::move(seg_));
+    seg_ = Segment{};
+    if (clipSurface_) clipSurface_->quadOffset = -1;
     splitFlushes_++;
     // Clips in force carry on into the next part of the frame.
     const std::vector<RecordedClip> clips = recordedClips_;
     for (const RecordedClip& clip : clips) recordClip(clip.composite, clip.polygons);
-    return verts_.size() + more + kReservedQuadVerts <= kMaxFrameVertices;
+    return seg_.verts.size() + more + kReservedQuadVerts <= kMaxFrameVertices;
 }
 
 bool VGGLBackend::sameAsLast(int type, const VGPaint& paint, const VGCompositeState& composite,
                              const VGScissor& scissor, float fringe) const {
-    return !callFinished_ && !calls_.empty() && calls_.back().type == type && paint == lastPaint_ &&
+    return !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == type && paint == lastPaint_ &&
            composite == lastComposite_ && scissor == lastScissor_ && fringe == lastFringe_;
 }
 
@@ -291,56 +298,56 @@ void VGGLBackend::rememberLast(const VGPaint& paint, const VGCompositeState& com
 void VGGLBackend::joinStrips(const Call& call, bool withFill) {
     const auto first = static_cast<size_t>(call.pathOffset);
     const auto last = first + static_cast<size_t>(call.pathCount);
-    Call& target = calls_.back();
+    Call& target = seg_.calls.back();
     if (withFill) {
-        target.fillIndexOffset = static_cast<int>(indices_.size());
+        target.fillIndexOffset = static_cast<int>(seg_.indices.size());
         for (size_t p = first; p < last; p++) {
-            GLPath& path = paths_[p];
+            GLPath& path = seg_.paths[p];
             if (path.fillCount < 3) continue;
-            path.fillIndexOffset = static_cast<int>(indices_.size());
+            path.fillIndexOffset = static_cast<int>(seg_.indices.size());
             const int f = path.fillVertexOffset;
             for (int k = 1; k <= path.fillCount - 2; k++) {
-                indices_.push_back(static_cast<uint16_t>(f));
-                indices_.push_back(static_cast<uint16_t>(f + k));
-                indices_.push_back(static_cast<uint16_t>(f + k + 1));
+                seg_.indices.push_back(static_cast<uint16_t>(f));
+                seg_.indices.push_back(static_cast<uint16_t>(f + k));
+                seg_.indices.push_back(static_cast<uint16_t>(f + k + 1));
             }
             target.fillIndexCount += 3 * (path.fillCount - 2);
         }
     }
-    target.stripIndexOffset = static_cast<int>(indices_.size());
+    target.stripIndexOffset = static_cast<int>(seg_.indices.size());
     for (size_t p = first; p < last; p++) {
-        GLPath& path = paths_[p];
+        GLPath& path = seg_.paths[p];
         if (path.strokeCount <= 0) continue;
-        path.strokeIndexOffset = static_cast<int>(indices_.size());
+        path.strokeIndexOffset = static_cast<int>(seg_.indices.size());
         const int s = path.strokeVertexOffset;
-        const size_t before = indices_.size();
-        if (p != first) indices_.push_back(static_cast<uint16_t>(s));
-        for (int k = 0; k < path.strokeCount; k++) indices_.push_back(static_cast<uint16_t>(s + k));
-        if (p + 1 != last) indices_.push_back(static_cast<uint16_t>(s + path.strokeCount - 1));
-        target.stripIndexCount += static_cast<int>(indices_.size() - before);
+        const size_t before = seg_.indices.size();
+        if (p != first) seg_.indices.push_back(static_cast<uint16_t>(s));
+        for (int k = 0; k < path.strokeCount; k++) seg_.indices.push_back(static_cast<uint16_t>(s + k));
+        if (p + 1 != last) seg_.indices.push_back(static_cast<uint16_t>(s + path.strokeCount - 1));
+        target.stripIndexCount += static_cast<int>(seg_.indices.size() - before);
     }
 }
 
 void VGGLBackend::finishLastCall() {
-    if (callFinished_ || calls_.empty()) {
+    if (callFinished_ || seg_.calls.empty()) {
         callFinished_ = true;
         return;
     }
     callFinished_ = true;
-    const Call call = calls_.back();
+    const Call call = seg_.calls.back();
     if (call.type == kFill || call.type == kConvexFill) {
-        indices_.reserve(indices_.size() + static_cast<size_t>(call.vertexCount) * 2);
+        seg_.indices.reserve(seg_.indices.size() + static_cast<size_t>(call.vertexCount) * 2);
         joinStrips(call, true);
         if (call.type == kFill) {
             const float minx = mergedBounds_[0], miny = mergedBounds_[1];
             const float maxx = mergedBounds_[2], maxy = mergedBounds_[3];
-            calls_.back().triangleOffset = static_cast<int>(verts_.size());
-            calls_.back().triangleCount = 6;
-            verts_.insert(verts_.end(), {{minx, maxy, 0.5f, 1}, {maxx, maxy, 0.5f, 1}, {maxx, miny, 0.5f, 1},
+            seg_.calls.back().triangleOffset = static_cast<int>(seg_.verts.size());
+            seg_.calls.back().triangleCount = 6;
+            seg_.verts.insert(seg_.verts.end(), {{minx, maxy, 0.5f, 1}, {maxx, maxy, 0.5f, 1}, {maxx, miny, 0.5f, 1},
                                          {minx, maxy, 0.5f, 1}, {maxx, miny, 0.5f, 1}, {minx, miny, 0.5f, 1}});
         }
     } else if (call.type == kStroke) {
-        indices_.reserve(indices_.size() + static_cast<size_t>(call.vertexCount + 2 * call.pathCount));
+        seg_.indices.reserve(seg_.indices.size() + static_cast<size_t>(call.vertexCount + 2 * call.pathCount));
         joinStrips(call, false);
     }
 }
@@ -355,27 +362,27 @@ void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, 
     const bool merge = sameAsLast(type, paint, composite, scissor, fringe);
     if (!merge) finishLastCall();
 
-    const int pathOffset = static_cast<int>(paths_.size());
+    const int pathOffset = static_cast<int>(seg_.paths.size());
     int vertexCount = 0;
     for (const VGPath& path : cache.paths) {
         GLPath record;
         if (path.nfill > 0) {
-            record.fillVertexOffset = static_cast<int>(verts_.size());
+            record.fillVertexOffset = static_cast<int>(seg_.verts.size());
             record.fillCount = path.nfill;
-            verts_.insert(verts_.end(), cache.verts.begin() + path.fill, cache.verts.begin() + path.fill + path.nfill);
+            seg_.verts.insert(seg_.verts.end(), cache.verts.begin() + path.fill, cache.verts.begin() + path.fill + path.nfill);
         }
         if (path.nstroke > 0) {
-            record.strokeVertexOffset = static_cast<int>(verts_.size());
+            record.strokeVertexOffset = static_cast<int>(seg_.verts.size());
             record.strokeCount = path.nstroke;
-            verts_.insert(verts_.end(), cache.verts.begin() + path.stroke,
+            seg_.verts.insert(seg_.verts.end(), cache.verts.begin() + path.stroke,
                           cache.verts.begin() + path.stroke + path.nstroke);
         }
         vertexCount += path.nfill + path.nstroke;
-        paths_.push_back(record);
+        seg_.paths.push_back(record);
     }
 
     if (merge) {
-        Call& call = calls_.back();
+        Call& call = seg_.calls.back();
         call.pathCount += static_cast<int>(n);
         call.vertexCount += vertexCount;
         mergedBounds_ = {std::min(mergedBounds_[0], bounds[0]), std::min(mergedBounds_[1], bounds[1]),
@@ -389,10 +396,10 @@ void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, 
     call.pathCount = static_cast<int>(n);
     call.vertexCount = vertexCount;
     call.blend = blendOf(composite);
-    call.uniformOffset = static_cast<int>(uniforms_.size());
-    if (type == kFill) uniforms_.push_back(stencilOnlyRecord());
-    uniforms_.push_back(convertPaint(paint, scissor, fringe, fringe, -1.0f));
-    calls_.push_back(call);
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
+    if (type == kFill) seg_.uniforms.push_back(stencilOnlyRecord());
+    seg_.uniforms.push_back(convertPaint(paint, scissor, fringe, fringe, -1.0f));
+    seg_.calls.push_back(call);
     callFinished_ = false;
     rememberLast(paint, composite, scissor, fringe, bounds);
 }
@@ -406,22 +413,22 @@ void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite
     const bool merge = sameAsLast(kStroke, paint, composite, scissor, fringe);
     if (!merge) finishLastCall();
 
-    const int pathOffset = static_cast<int>(paths_.size());
+    const int pathOffset = static_cast<int>(seg_.paths.size());
     int vertexCount = 0;
     for (const VGPath& path : cache.paths) {
         GLPath record;
         if (path.nstroke > 0) {
-            record.strokeVertexOffset = static_cast<int>(verts_.size());
+            record.strokeVertexOffset = static_cast<int>(seg_.verts.size());
             record.strokeCount = path.nstroke;
-            verts_.insert(verts_.end(), cache.verts.begin() + path.stroke,
+            seg_.verts.insert(seg_.verts.end(), cache.verts.begin() + path.stroke,
                           cache.verts.begin() + path.stroke + path.nstroke);
         }
         vertexCount += path.nstroke;
-        paths_.push_back(record);
+        seg_.paths.push_back(record);
     }
     if (merge) {
-        calls_.back().pathCount += static_cast<int>(n);
-        calls_.back().vertexCount += vertexCount;
+        seg_.calls.back().pathCount += static_cast<int>(n);
+        seg_.calls.back().vertexCount += vertexCount;
         return;
     }
     Call call;
@@ -431,10 +438,10 @@ void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite
     call.pathCount = static_cast<int>(n);
     call.vertexCount = vertexCount;
     call.blend = blendOf(composite);
-    call.uniformOffset = static_cast<int>(uniforms_.size());
-    uniforms_.push_back(convertPaint(paint, scissor, strokeWidth, fringe, -1.0f));
-    uniforms_.push_back(convertPaint(paint, scissor, strokeWidth, fringe, 1.0f - 0.5f / 255.0f));
-    calls_.push_back(call);
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
+    seg_.uniforms.push_back(convertPaint(paint, scissor, strokeWidth, fringe, -1.0f));
+    seg_.uniforms.push_back(convertPaint(paint, scissor, strokeWidth, fringe, 1.0f - 0.5f / 255.0f));
+    seg_.calls.push_back(call);
     callFinished_ = false;
     rememberLast(paint, composite, scissor, fringe, {0, 0, 0, 0});
 }
@@ -458,27 +465,27 @@ void VGGLBackend::recordClip(const VGCompositeState& composite, const std::vecto
     Call call;
     call.type = kClipPush;
     call.blend = blendOf(composite);
-    call.pathOffset = static_cast<int>(paths_.size());
+    call.pathOffset = static_cast<int>(seg_.paths.size());
     call.pathCount = static_cast<int>(polygons.size());
-    call.fillIndexOffset = static_cast<int>(indices_.size());
+    call.fillIndexOffset = static_cast<int>(seg_.indices.size());
     for (const std::vector<VGVertex>& polygon : polygons) {
         GLPath record;
-        record.fillVertexOffset = static_cast<int>(verts_.size());
+        record.fillVertexOffset = static_cast<int>(seg_.verts.size());
         record.fillCount = static_cast<int>(polygon.size());
-        record.fillIndexOffset = static_cast<int>(indices_.size());
-        verts_.insert(verts_.end(), polygon.begin(), polygon.end());
+        record.fillIndexOffset = static_cast<int>(seg_.indices.size());
+        seg_.verts.insert(seg_.verts.end(), polygon.begin(), polygon.end());
         for (int k = 1; k + 1 < record.fillCount; k++) {
-            indices_.push_back(static_cast<uint16_t>(record.fillVertexOffset));
-            indices_.push_back(static_cast<uint16_t>(record.fillVertexOffset + k));
-            indices_.push_back(static_cast<uint16_t>(record.fillVertexOffset + k + 1));
+            seg_.indices.push_back(static_cast<uint16_t>(record.fillVertexOffset));
+            seg_.indices.push_back(static_cast<uint16_t>(record.fillVertexOffset + k));
+            seg_.indices.push_back(static_cast<uint16_t>(record.fillVertexOffset + k + 1));
             call.fillIndexCount += 3;
         }
         call.vertexCount += record.fillCount;
-        paths_.push_back(record);
+        seg_.paths.push_back(record);
     }
-    call.uniformOffset = static_cast<int>(uniforms_.size());
-    uniforms_.push_back(stencilOnlyRecord());
-    calls_.push_back(call);
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
+    seg_.uniforms.push_back(stencilOnlyRecord());
+    seg_.calls.push_back(call);
     prepareClipSurface();
 }
 
@@ -522,8 +529,8 @@ void VGGLBackend::prepareClipSurface() {
     if (surface.quadOffset == -1) {
         const auto w = static_cast<float>(surface.width), h = static_cast<float>(surface.height);
         const float vTop = screen_ ? 1.0f : 0.0f, vBottom = screen_ ? 0.0f : 1.0f;
-        surface.quadOffset = static_cast<int>(verts_.size());
-        verts_.insert(verts_.end(), {{0, h, 0, vBottom}, {w, h, 1, vBottom}, {w, 0, 1, vTop},
+        surface.quadOffset = static_cast<int>(seg_.verts.size());
+        seg_.verts.insert(seg_.verts.end(), {{0, h, 0, vBottom}, {w, h, 1, vBottom}, {w, 0, 1, vTop},
                                      {0, h, 0, vBottom}, {w, 0, 1, vTop}, {0, 0, 0, vTop}});
     }
 }
@@ -533,7 +540,7 @@ void VGGLBackend::resetClip() {
     finishLastCall();
     Call call;
     call.type = kClipPop;
-    calls_.push_back(call);
+    seg_.calls.push_back(call);
 }
 
 void VGGLBackend::textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
@@ -541,13 +548,13 @@ void VGGLBackend::textCommand(std::unique_ptr<TextDrawCommand> command, const VG
     finishLastCall();
     Call call;
     call.type = kText;
-    call.image = static_cast<int>(textCommands_.size());
-    textCommands_.push_back(std::move(command));
-    call.uniformOffset = static_cast<int>(uniforms_.size());
+    call.image = static_cast<int>(seg_.textCommands.size());
+    seg_.textCommands.push_back(std::move(command));
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
     FragUniforms frag = convertPaint(paint, scissor, 1, 1, -1);
     frag[kType] = kShaderText;
-    uniforms_.push_back(frag);
-    calls_.push_back(call);
+    seg_.uniforms.push_back(frag);
+    seg_.calls.push_back(call);
 }
 
 void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
@@ -555,18 +562,28 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
     finishLastCall();
     Call call;
     call.type = kImage;
-    call.image = static_cast<int>(imageCommands_.size());
-    imageCommands_.push_back(std::move(command));
-    call.uniformOffset = static_cast<int>(uniforms_.size());
+    call.image = static_cast<int>(seg_.imageCommands.size());
+    seg_.imageCommands.push_back(std::move(command));
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
     FragUniforms frag = convertPaint(paint, scissor, 1, 1, -1);
     frag[kType] = kShaderComposite;
-    uniforms_.push_back(frag);
-    calls_.push_back(call);
+    seg_.uniforms.push_back(frag);
+    seg_.calls.push_back(call);
 }
 
 void VGGLBackend::flush(bool flip) {
-    lastFlip_ = flip;
-    drawRecorded(flip);
+    finishLastCall();
+    if (!sealed_.empty()) {
+        std::vector<Segment> parts = std::move(sealed_);
+        sealed_.clear();
+        parts.push_back(std::move(seg_));
+        for (Segment& part : parts) {
+            seg_ = std::move(part);
+            drawSegment(flip);
+        }
+    } else {
+        drawSegment(flip);
+    }
     recordedClips_.clear();
 }
 
@@ -596,7 +613,7 @@ void VGGLBackend::blendCached(const std::array<GLenum, 4>& blend) {
 }
 
 void VGGLBackend::setUniforms(int record, int image) {
-    GLState::uniform4fv(shader_.frag, 11, uniforms_[static_cast<size_t>(record)].data());
+    GLState::uniform4fv(shader_.frag, 11, seg_.uniforms[static_cast<size_t>(record)].data());
     if (image != 0) {
         const Texture* texture = findTexture(image);
         bindTextureCached(texture ? texture->name : 0);
@@ -632,7 +649,7 @@ void VGGLBackend::clipPass() {
     GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     stencilFuncCached(GL_NOTEQUAL);
     GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
-    FragUniforms& frag = uniforms_[static_cast<size_t>(top.uniformOffset)];
+    FragUniforms& frag = seg_.uniforms[static_cast<size_t>(top.uniformOffset)];
     frag = FragUniforms{};
     frag[kStrokeThr] = -1;
     frag[kType] = kShaderComposite;
@@ -750,18 +767,18 @@ void VGGLBackend::drawCall(Call& call) {
         GLState::bindBuffer(GL_ARRAY_BUFFER, 0);
         GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         const auto index = static_cast<size_t>(call.image);
-        if (call.type == kText && index < textCommands_.size() && textCommands_[index]) {
+        if (call.type == kText && index < seg_.textCommands.size() && seg_.textCommands[index]) {
             setUniforms(call.uniformOffset, 0);
-            textCommands_[index]->draw();
+            seg_.textCommands[index]->draw();
             // The command binds its own texture.
             boundTexture_ = kUnknownTexture;
             check("textCmd");
-            textCommands_[index].reset();
-        } else if (call.type == kImage && index < imageCommands_.size() && imageCommands_[index]) {
+            seg_.textCommands[index].reset();
+        } else if (call.type == kImage && index < seg_.imageCommands.size() && seg_.imageCommands[index]) {
             setUniforms(call.uniformOffset, 0);
-            drawImage(*imageCommands_[index]);
+            drawImage(*seg_.imageCommands[index]);
             check("imageCmd");
-            imageCommands_[index].reset();
+            seg_.imageCommands[index].reset();
         }
         GLState::bindBuffer(GL_ARRAY_BUFFER, vertBuf_);
         GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuf_);
@@ -779,9 +796,8 @@ void VGGLBackend::drawCall(Call& call) {
         clipSurface_->dirty = true;
 }
 
-void VGGLBackend::drawRecorded(bool flip) {
-    finishLastCall();
-    if (!calls_.empty()) {
+void VGGLBackend::drawSegment(bool flip) {
+    if (!seg_.calls.empty()) {
         GLState::useProgram(shader_.program);
         GLState::enable(GL_CULL_FACE);
         GLState::cullFace(GL_BACK);
@@ -802,11 +818,11 @@ void VGGLBackend::drawRecorded(bool flip) {
         blend_ = {GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM};
 
         GLState::bindBuffer(GL_ARRAY_BUFFER, vertBuf_);
-        GLState::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(VGVertex)), verts_.data(),
+        GLState::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(seg_.verts.size() * sizeof(VGVertex)), seg_.verts.data(),
                             GL_STREAM_DRAW);
         GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuf_);
-        GLState::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)),
-                            indices_.data(), GL_STREAM_DRAW);
+        GLState::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(seg_.indices.size() * sizeof(uint16_t)),
+                            seg_.indices.data(), GL_STREAM_DRAW);
         GLState::enableVertexAttribArray(0);
         GLState::enableVertexAttribArray(1);
         GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex), nullptr);
@@ -816,7 +832,7 @@ void VGGLBackend::drawRecorded(bool flip) {
         GLState::uniform2fv(shader_.viewSize, 1, view_.data());
         GLState::uniform1i(shader_.flipY, flip ? 1 : 0);
 
-        for (Call& call : calls_) drawCall(call);
+        for (Call& call : seg_.calls) drawCall(call);
 
         clipPass();
         GLState::disableVertexAttribArray(0);
@@ -827,14 +843,14 @@ void VGGLBackend::drawRecorded(bool flip) {
         bindTextureCached(0);
         check("after draw");
     }
-    verts_.clear();
-    indices_.clear();
-    paths_.clear();
-    calls_.clear();
-    uniforms_.clear();
+    seg_.verts.clear();
+    seg_.indices.clear();
+    seg_.paths.clear();
+    seg_.calls.clear();
+    seg_.uniforms.clear();
     clipStack_.clear();
-    textCommands_.clear();
-    imageCommands_.clear();
+    seg_.textCommands.clear();
+    seg_.imageCommands.clear();
     callFinished_ = true;
     if (clipSurface_) {
         const bool wasActive = clipSurface_->active;

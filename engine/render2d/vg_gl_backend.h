@@ -66,9 +66,9 @@ public:
         int fillIndexOffset = 0;
         int stripIndexOffset = 0;
     };
-    const std::vector<Call>& calls() const { return calls_; }
-    size_t vertexCount() const { return verts_.size(); }
-    // Flushes a frame had to be split into (counted since creation).
+    const std::vector<Call>& calls() const { return seg_.calls; }
+    size_t vertexCount() const { return seg_.verts.size(); }
+    // Parts frames had to be split into before their flush (counted since creation).
     int splitFlushes() const { return splitFlushes_; }
 
     using FragUniforms = std::array<float, 44>;
@@ -122,7 +122,7 @@ private:
     void rememberLast(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
                       const std::array<float, 4>& bounds);
 
-    void drawRecorded(bool flip);
+    void drawSegment(bool flip);
     void drawCall(Call& call);
     void drawImage(ImageDrawCommand& command);
     void clipPass();
@@ -146,18 +146,25 @@ private:
     std::vector<Texture> textures_;
     int lastTextureId_ = 0;
 
-    std::vector<Call> calls_;
-    std::vector<GLPath> paths_;
-    std::vector<VGVertex> verts_;
-    std::vector<uint16_t> indices_;
-    std::vector<FragUniforms> uniforms_;
-    std::vector<std::unique_ptr<TextDrawCommand>> textCommands_;
-    std::vector<std::unique_ptr<ImageDrawCommand>> imageCommands_;
+    // What one flush draws with one vertex upload. A frame past the 16-bit limit is sealed into
+    // parts that are drawn one after the other at the flush.
+    struct Segment {
+        std::vector<Call> calls;
+        std::vector<GLPath> paths;
+        std::vector<VGVertex> verts;
+        std::vector<uint16_t> indices;
+        std::vector<FragUniforms> uniforms;
+        std::vector<std::unique_ptr<TextDrawCommand>> textCommands;
+        std::vector<std::unique_ptr<ImageDrawCommand>> imageCommands;
+    };
+    static constexpr size_t kMaxSegments = 256;
+
+    Segment seg_;
+    std::vector<Segment> sealed_;
     std::vector<Call> clipStack_;
     std::vector<RecordedClip> recordedClips_;
     std::unique_ptr<ClipSurface> clipSurface_;
     bool callFinished_ = true;
-    bool lastFlip_ = false;
     int splitFlushes_ = 0;
 
     // Merging of like fills and strokes.

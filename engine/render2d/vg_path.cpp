@@ -346,6 +346,7 @@ void calculateJoins(VGPathCache& cache, float w, int lineJoin, float miterLimit)
     for (VGPath& path : cache.paths) {
         std::span<VGPoint> pts = pathPoints(cache, path);
         int nleft = 0;
+        float turning = 0;
         path.nbevel = 0;
         for (size_t j = 0; j < pts.size(); j++) {
             const VGPoint& p0 = pts[j == 0 ? pts.size() - 1 : j - 1];
@@ -366,6 +367,7 @@ void calculateJoins(VGPathCache& cache, float w, int lineJoin, float miterLimit)
                 nleft++;
                 p1.flags |= kVGPtLeft;
             }
+            turning += std::atan2(cross, p0.dx * p1.dx + p0.dy * p1.dy);
             const float limit = std::max(1.01f, std::min(p0.len, p1.len) * iw);
             if (dmr2 * limit * limit < 1.0f) p1.flags |= kVGPtInnerBevel;
             if (p1.flags & kVGPtCorner) {
@@ -374,7 +376,8 @@ void calculateJoins(VGPathCache& cache, float w, int lineJoin, float miterLimit)
             }
             if (p1.flags & (kVGPtBevel | kVGPtInnerBevel)) path.nbevel++;
         }
-        path.convex = nleft == path.count;
+        // Turning one way is not enough: a star polygon does too, but winds round more than once.
+        path.convex = nleft == path.count && std::fabs(turning) < 3 * kVGPi;
     }
 }
 

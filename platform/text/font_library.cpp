@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace larch::platform {
+namespace platform {
 
 struct FontLibrary::Impl {
     std::shared_ptr<SharedPango> pango;
@@ -94,4 +94,4 @@ std::unique_ptr<TextFont> FontLibrary::font(const FontRequest& request) {
     return font;
 }
 
-}  // namespace larch::platform
+}  // namespace platform

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace larch::platform {
+namespace platform {
 
 // Caps on what a script can ask for.
 inline constexpr size_t kMaxTextBytes = size_t{1} << 16;
@@ -102,4 +102,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace larch::platform
+}  // namespace platform

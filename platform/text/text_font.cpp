@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace larch::platform {
+namespace platform {
 
 std::string cappedUtf8(std::string_view text) {
     if (text.size() > kMaxTextBytes) {
@@ -125,4 +125,4 @@ bool TextFont::rasterize(std::string_view text, uint32_t rgb, bool stroke, float
     return true;
 }
 
-}  // namespace larch::platform
+}  // namespace platform

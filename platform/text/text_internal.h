@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace larch::platform {
+namespace platform {
 
 struct GObjectUnref {
     void operator()(void* object) const { g_object_unref(object); }
@@ -51,4 +51,4 @@ std::string cappedUtf8(std::string_view text);
 // A one-line layout of the text in the font.
 LayoutPtr makeLayout(const TextFont::Impl& font, const std::string& text);
 
-}  // namespace larch::platform
+}  // namespace platform

@@ -199,6 +199,22 @@ TEST_F(VGPathTest, OneConvexPathGetsAHalfFringeAndTwoPathsAFullOne) {
     EXPECT_FLOAT_EQ(first.y, again.y);
 }
 
+TEST_F(VGPathTest, AStarPolygonTurnsOneWayButIsNotConvex) {
+    // A pentagram: every turn goes the same way, yet it winds round twice.
+    for (int i = 0; i < 5; i++) {
+        const float a = static_cast<float>(i) * 4 * kVGPi / 5;
+        if (i == 0) moveTo(std::sin(a) * 20, -std::cos(a) * 20);
+        else lineTo(std::sin(a) * 20, -std::cos(a) * 20);
+    }
+    close();
+    flatten();
+    calculateJoins(cache, 1, kVGMiter, 2.4f);
+    int left = 0;
+    for (const VGPoint& p : cache.points) left += (p.flags & kVGPtLeft) != 0;
+    EXPECT_EQ(left, 5);
+    EXPECT_FALSE(cache.paths[0].convex);
+}
+
 TEST_F(VGPathTest, AFillWithoutFringeIsThePointsThemselves) {
     moveTo(0, 0);
     lineTo(10, 0);

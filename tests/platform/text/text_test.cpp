@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-namespace larch::platform {
+namespace platform {
 namespace {
 
 constexpr const char* kMonoFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -155,4 +155,4 @@ TEST_F(TextTest, ScriptSizedInputsAreCapped) {
 }
 
 }  // namespace
-}  // namespace larch::platform
+}  // namespace platform
