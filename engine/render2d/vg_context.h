@@ -57,6 +57,9 @@ public:
     void setStrokeWidth(float width) { top().strokeWidth = width; }
     float getStrokeWidth() const { return top().strokeWidth; }
     void setLineCap(int cap) { top().lineCap = cap; }
+    // The canvas keeps the reset join (miter, limit 10); these serve drawing that needs others.
+    void setLineJoin(int join) { top().lineJoin = join; }
+    void setMiterLimit(float limit) { top().miterLimit = limit; }
     void setGlobalAlpha(float alpha) { top().alpha = alpha; }
     void setFillColor(const VGColor& color) { top().fill = VGPaint::solid(color); }
     void setStrokeColor(const VGColor& color) { top().stroke = VGPaint::solid(color); }

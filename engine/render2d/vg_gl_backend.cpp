@@ -528,10 +528,10 @@ void VGGLBackend::prepareClipSurface() {
     }
     if (surface.quadOffset == -1) {
         const auto w = static_cast<float>(surface.width), h = static_cast<float>(surface.height);
-        const float vTop = screen_ ? 1.0f : 0.0f, vBottom = screen_ ? 0.0f : 1.0f;
         surface.quadOffset = static_cast<int>(seg_.verts.size());
-        seg_.verts.insert(seg_.verts.end(), {{0, h, 0, vBottom}, {w, h, 1, vBottom}, {w, 0, 1, vTop},
-                                     {0, h, 0, vBottom}, {w, 0, 1, vTop}, {0, 0, 0, vTop}});
+        // v is set at the flush, when the flip is known.
+        seg_.verts.insert(seg_.verts.end(), {{0, h, 0, 1}, {w, h, 1, 1}, {w, 0, 1, 0},
+                                             {0, h, 0, 1}, {w, 0, 1, 0}, {0, 0, 0, 0}});
     }
 }
 
@@ -817,6 +817,17 @@ void VGGLBackend::drawSegment(bool flip) {
         stencilFuncSet_ = false;
         blend_ = {GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM};
 
+        // The surface quad samples the row that the same vertex stage put there: canvas row 0 is
+        // texture row 0 unless the screen variant or the flip (but not both) turned it over.
+        if (clipSurface_ && clipSurface_->quadOffset >= 0 &&
+            static_cast<size_t>(clipSurface_->quadOffset) + 6 <= seg_.verts.size()) {
+            const bool turned = screen_ != flip;
+            for (size_t i = 0; i < 6; i++) {
+                VGVertex& v = seg_.verts[static_cast<size_t>(clipSurface_->quadOffset) + i];
+                const bool atTop = v.y == 0.0f;
+                v.v = atTop != turned ? 0.0f : 1.0f;
+            }
+        }
         GLState::bindBuffer(GL_ARRAY_BUFFER, vertBuf_);
         GLState::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(seg_.verts.size() * sizeof(VGVertex)), seg_.verts.data(),
                             GL_STREAM_DRAW);

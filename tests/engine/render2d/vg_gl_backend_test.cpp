@@ -142,6 +142,26 @@ TEST_F(VGGLBackendTest, AClipLimitsDrawingUntilItsRestore) {
     EXPECT_FALSE(loggedGLError());
 }
 
+TEST_F(VGGLBackendTest, ClippedDrawingKeepsItsPlaceWithAndWithoutTheFlip) {
+    for (bool flip : {false, true}) {
+        context->beginFrame(100, 100, 1.0f);
+        context->clearRect(0, 0, 100, 100);
+        context->save();
+        context->beginPath();
+        context->rect(0, 0, 100, 50);
+        context->clip();
+        fillRect(0, 40, 100, 10, {1, 0, 0, 1});
+        context->restore();
+        context->endFrame(flip);
+        const platform::GLFrame frame = read();
+        // Read back top-down: without the flip canvas row y is frame row 99 - y.
+        auto canvasAt = [&](int x, int y) { return at(frame, x, flip ? y : 99 - y); };
+        EXPECT_TRUE(near(canvasAt(50, 45), kRed)) << flip;
+        EXPECT_TRUE(near(canvasAt(50, 5), kClear)) << flip;
+        EXPECT_TRUE(near(canvasAt(50, 55), kClear)) << flip;
+    }
+}
+
 TEST_F(VGGLBackendTest, AClipLeftSetAtTheEndOfAFrameDoesNotCarryIntoTheNext) {
     context->beginPath();
     context->rect(0, 0, 20, 20);
