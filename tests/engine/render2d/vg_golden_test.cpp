@@ -197,8 +197,14 @@ TEST_F(VGGoldenTest, TheSceneMatchesTheReferencePicture) {
         total += d;
         if (d > 40) off++;
     }
+    const double mean = static_cast<double>(total) / static_cast<double>(frame.rgba.size());
     EXPECT_LT(off, kWidth * kHeight * 4 / 500) << "channels far from the reference";
-    EXPECT_LT(static_cast<double>(total) / static_cast<double>(frame.rgba.size()), 1.0);
+    EXPECT_LT(mean, 1.0);
+    if (HasFailure()) {
+        const std::string actual = testing::TempDir() + "/vg_scene_actual.png";
+        platform::writePng(actual, frame);
+        ADD_FAILURE() << off << " channels off, mean difference " << mean << "; this run's picture: " << actual;
+    }
     fonts->clearAll();
 }
 
