@@ -33,7 +33,12 @@ struct FontDescriptor {
 };
 
 struct FontDescriptorHash {
-    size_t operator()(const FontDescriptor& d) const { return static_cast<size_t>(static_cast<unsigned>(d.key)); }
+    // The key as an unsigned integer; a key out of that range (a script's huge or NaN size) hashes
+    // as a float instead of overflowing the conversion.
+    size_t operator()(const FontDescriptor& d) const {
+        if (d.key >= 0.0f && d.key < 4294967040.0f) return static_cast<size_t>(static_cast<unsigned>(d.key));
+        return std::hash<float>{}(d.key);
+    }
 };
 
 // A font file made available to the font library; shared by the table and the fonts made from it.

@@ -212,6 +212,7 @@ void VGContext::quadTo(float cx, float cy, float x, float y) {
 
 void VGContext::arc(float cx, float cy, float r, float a0, float a1, int dir) {
     float da = a1 - a0;
+    if (std::isnan(da)) return;
     if (dir == kVGHole) {
         if (std::fabs(da) >= kVGPi * 2) da = kVGPi * 2;
         else while (da < 0.0f) da += kVGPi * 2;

@@ -56,6 +56,9 @@ TEST(FontDescriptorKey, EqualityCoversEveryFieldAndTheFamilyIsMapped) {
     EXPECT_FALSE(a == FontDescriptor(16, 0, "Songti SC", true, true));
     EXPECT_FALSE(a == FontDescriptor(16, 0, "Arial", true, false));
     EXPECT_EQ(FontDescriptorHash{}(a), static_cast<size_t>(static_cast<unsigned>(a.key)));
+    // A script's huge size still hashes (and finds itself).
+    const FontDescriptor huge(1e30f, 0, "Arial", false, false);
+    EXPECT_EQ(FontDescriptorHash{}(huge), FontDescriptorHash{}(FontDescriptor(1e30f, 0, "Arial", false, false)));
 }
 
 TEST_F(FontCacheTest, FontsAreCachedPerDescriptorAndStrokeWidthsAreSeparateEntries) {

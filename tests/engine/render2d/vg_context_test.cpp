@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace larch {
@@ -69,6 +70,11 @@ TEST_F(VGContextTest, ArcsSplitIntoQuarterTurnsInTheirDirection) {
         EXPECT_EQ(got[0], kVGMoveTo);
         EXPECT_EQ(static_cast<int>(got.size()) - 1, c.beziers) << c.a0 << " " << c.a1 << " " << c.dir;
     }
+    // An arc whose span is not a number adds nothing.
+    context->beginPath();
+    context->arc(50, 50, 10, 0, std::numeric_limits<float>::infinity() * 0.0f, kVGHole);
+    context->arc(50, 50, 10, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), kVGHole);
+    EXPECT_TRUE(codes().empty());
     // With commands already there the arc starts with a line.
     context->beginPath();
     context->moveTo(0, 0);
