@@ -32,6 +32,9 @@ std::unique_ptr<FontLibrary> FontLibrary::create(std::string* error) {
         if (error) *error = "pango has no fontconfig font map";
         return nullptr;
     }
+    // Pango loads fontconfig's default configuration on a thread of its own when its first font
+    // map is made; waiting for it here keeps that thread from running on past us (and the exit).
+    pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(shared->fontMap.get()));
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(shared->fontMap.get()), shared->config.get());
     shared->context.reset(pango_font_map_create_context(shared->fontMap.get()));
     // Unhinted metrics and unrounded positions: widths scale with the size and add up exactly.
