@@ -257,6 +257,28 @@ TEST_F(VGContextTest, CanvasGradientsReadStopsFromWordsAndClampAShortBuffer) {
     EXPECT_NE(canvas.context()->rampImage(), ramp);
 }
 
+TEST_F(VGContextTest, CanvasSettersMapTheirArguments) {
+    VGCanvas canvas(std::make_unique<RecordingBackend>(log));
+    canvas.beginFrame(100, 100);
+    const struct {
+        int given;
+        int cap;
+    } caps[] = {{1, kVGRoundCap}, {2, kVGSquare}, {0, kVGButt}, {7, kVGButt}, {-1, kVGButt}};
+    for (const auto& c : caps) {
+        canvas.setLineCap(c.given);
+        EXPECT_EQ(canvas.context()->state().lineCap, c.cap) << c.given;
+    }
+    canvas.setLineWidth(3);
+    EXPECT_FLOAT_EQ(canvas.getLineWidth(), 3);
+    canvas.translate(50, 50);
+    canvas.setTransform(2, 0, 0, 2, 1, 1);
+    EXPECT_EQ(canvas.context()->state().xform, (VGTransform{2, 0, 0, 2, 1, 1}));
+    // Anticlockwise arcs run counter-clockwise: a positive quarter wraps to three quarters back.
+    canvas.beginPath();
+    canvas.arc(true, 0, 0, 10, 0, kPi / 2);
+    EXPECT_EQ(canvas.context()->commands().size(), 3u + 3 * 7);
+}
+
 TEST_F(VGContextTest, CanvasColoursSplitIntoBytes) {
     const VGColor c = VGCanvas::colorOf(0x336699CCu);
     EXPECT_FLOAT_EQ(c.r, 0x33 / 255.0f);
