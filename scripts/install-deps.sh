@@ -16,6 +16,8 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   libicu-dev
   libsdl2-dev
+  libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
+  fonts-wqy-microhei fonts-dejavu-core
 )
 # clang and its libFuzzer runtime, for the "fuzz" preset.
 fuzz_packages=(clang libclang-rt-14-dev)

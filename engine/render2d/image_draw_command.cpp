@@ -1,0 +1,53 @@
+// Image draw commands and the lazily made canvas texture of an image.
+#include "engine/render2d/image_draw_command.h"
+
+#include "engine/gl/gl_state.h"
+#include "engine/gl/image_codec.h"
+
+namespace larch {
+namespace {
+
+// Decodes the image's source again and uploads it with its own GL formats.
+GLuint makeCanvasTexture(Image& image) {
+    int width = 0, height = 0;
+    const int components = image.components() > 0 ? image.components() : 4;
+    PixelBuffer pixels;
+    if (image.getSourcePath())
+        pixels = ImageCodec::decodeFromFile(image.getSourcePath(), &width, &height, GL_UNSIGNED_BYTE, components,
+                                            false, false);
+    else if (image.getDataLength() > 0)
+        pixels = ImageCodec::decodeFromMemory(image.sourceBytes(), &width, &height, GL_UNSIGNED_BYTE, components,
+                                              false, false);
+    if (!pixels) return 0;
+    const GLuint name = GLState::genTexture();
+    GLState::bindTexture(GL_TEXTURE_2D, name);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLenum format = image.format() != Image::kFormatNone ? image.getGLFormat() : GLenum{GL_RGBA};
+    GLState::texImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                        pixels.get());
+    image.setCanvasTexture(static_cast<int32_t>(name));
+    return name;
+}
+
+}  // namespace
+
+ImageDrawCommand::ImageDrawCommand(Image* image, GLint textureName, const std::array<float, 8>& vertices_,
+                                   const std::array<float, 4>& uvRect_)
+    : vertices(vertices_), uvRect(uvRect_), image_(image), textureName_(textureName) {}
+
+ImageDrawCommand::~ImageDrawCommand() {
+    if (!image_ && textureName_ != -1) GLState::deleteTexture(static_cast<GLuint>(textureName_));
+}
+
+GLuint ImageDrawCommand::texture() {
+    if (textureName_ != -1) return static_cast<GLuint>(textureName_);
+    if (!image_) return 0;
+    if (image_->canvasTexture() != -1) return static_cast<GLuint>(image_->canvasTexture());
+    return makeCanvasTexture(*image_.get());
+}
+
+}  // namespace larch

@@ -1,0 +1,36 @@
+// An image drawn by the vector-graphics backend in the middle of its call list: a quad of four
+// device-space corners with a texture rectangle, from an image's canvas texture or a GL texture.
+#pragma once
+
+#include "engine/core/script/script_object.h"
+#include "engine/gl/image.h"
+
+#include <GLES2/gl2.h>
+
+#include <array>
+
+namespace larch {
+
+class ImageDrawCommand {
+public:
+    // With an image, `textureName` is -1 and the image's canvas texture is used (made on first
+    // use). Without one, the command owns `textureName` and deletes it.
+    ImageDrawCommand(Image* image, GLint textureName, const std::array<float, 8>& vertices,
+                     const std::array<float, 4>& uvRect);
+    ~ImageDrawCommand();
+    ImageDrawCommand(const ImageDrawCommand&) = delete;
+    ImageDrawCommand& operator=(const ImageDrawCommand&) = delete;
+
+    // The texture to draw with, 0 when none can be had. Main thread, GL current.
+    GLuint texture();
+
+    // Corners in the order (x, y + h), (x, y), (x + w, y + h), (x + w, y), each transformed.
+    std::array<float, 8> vertices;
+    std::array<float, 4> uvRect;  // u, v, w, h
+
+private:
+    ObjectRef<Image> image_;
+    GLint textureName_ = -1;
+};
+
+}  // namespace larch

@@ -1,0 +1,93 @@
+// Text draw commands and the shared rasteriser that draws each command's whole string into one
+// RGBA bitmap, uploads it into one texture and draws it as a quad under the canvas matrix.
+#pragma once
+
+#include "engine/render2d/vg_types.h"
+#include "platform/text/text.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace larch {
+
+class Font;
+class FontCache;
+class FontSelection;
+class TextRasterizer;
+
+enum TextAlign : int { kTextAlignLeft = 0, kTextAlignCenter = 1, kTextAlignRight = 2 };
+enum TextBaseline : int {
+    kBaselineAlphabetic = 0,
+    kBaselineTop = 1,
+    kBaselineHanging = 2,
+    kBaselineMiddle = 3,
+    kBaselineIdeographic = 4,
+    kBaselineBottom = 5,
+};
+
+class TextDrawCommand {
+public:
+    // The font is made at size × s and lineWidth × s with s = max(matrix a, matrix d, 1).
+    static std::unique_ptr<TextDrawCommand> createFill(FontCache& cache, const FontSelection& selection,
+                                                       std::string_view text, uint32_t rgba, bool bold, bool italic,
+                                                       int baseline, int align, const VGTransform& matrix, float x,
+                                                       float y, float size, float lineWidth);
+    static std::unique_ptr<TextDrawCommand> createStroke(FontCache& cache, const FontSelection& selection,
+                                                         std::string_view text, uint32_t rgba, bool bold, bool italic,
+                                                         int baseline, int align, const VGTransform& matrix, float x,
+                                                         float y, float size, float lineWidth);
+
+    // Needs the vector backend's program in use, attribute 0 the position and 1 the texture
+    // coordinate, no array or element buffer bound and texture unit 0 active.
+    void draw();
+
+    std::shared_ptr<Font> font;
+    uint32_t color = 0;  // 0xRRGGBB
+    float x = 0;
+    float y = 0;
+    std::string text;
+    bool stroke = false;
+    VGTransform matrix = kVGIdentity;
+    int textAlign = kTextAlignLeft;
+    int textBaseline = kBaselineAlphabetic;
+    float scale = 1;
+    TextRasterizer* rasterizer = nullptr;
+};
+
+class TextRasterizer {
+public:
+    TextRasterizer() = default;
+    ~TextRasterizer();
+    TextRasterizer(const TextRasterizer&) = delete;
+    TextRasterizer& operator=(const TextRasterizer&) = delete;
+
+    // Makes the texture on first use, sets unpack alignment 1 and binds the texture.
+    void prepare();
+    // The bitmap becomes the text drawn in the font (0 × 0 when nothing is drawn).
+    void rasterize(const Font& font, std::string_view text, uint32_t rgb, bool stroke);
+    // Uploads the bitmap and draws it placed by the command's alignment and baseline.
+    void drawQuad(const TextDrawCommand& command);
+    // Marks the bitmap empty.
+    void clearBitmap();
+    // Deletes the texture and frees the bitmap.
+    void release();
+
+    const ::platform::TextBitmap& bitmap() const { return bitmap_; }
+    // Distance from the bitmap's top to the baseline of the last rasterised text.
+    float baselineOffset() const { return baselineOffset_; }
+    // The corners of the last quad drawn, (x, y, u, v) each.
+    const std::array<float, 16>& lastQuad() const { return quad_; }
+
+private:
+    ::platform::TextBitmap bitmap_;
+    bool valid_ = false;
+    float baselineOffset_ = 0;
+    GLuint texture_ = 0;
+    std::array<float, 16> quad_{};
+};
+
+}  // namespace larch

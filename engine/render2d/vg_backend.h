@@ -1,0 +1,49 @@
+// The operations a vector-graphics context hands its finished geometry, paints and commands to.
+// One implementation draws with GL; tests record the calls.
+#pragma once
+
+#include "engine/render2d/vg_path.h"
+#include "engine/render2d/vg_types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace larch {
+
+class TextDrawCommand;
+class ImageDrawCommand;
+
+class VGBackend {
+public:
+    // Releases every texture and GL object the backend made.
+    virtual ~VGBackend() = default;
+
+    // Once, when the context is made; false makes the context fail.
+    virtual bool create() = 0;
+    // type: kVGTextureAlpha or kVGTextureRGBA; `data` may be null. Answers an image id, 0 on failure.
+    virtual int createTexture(int type, int width, int height, int flags, const uint8_t* data) = 0;
+    // An unknown id is ignored.
+    virtual void deleteTexture(int image) = 0;
+    // At the start of each frame.
+    virtual void viewport(float width, float height, float devicePixelRatio) = 0;
+    // At the end of each frame: draws everything recorded since the last flush.
+    virtual void flush(bool flip) = 0;
+    // The cache's paths hold fill (and fringe) vertex ranges into its vertex array.
+    virtual void fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
+                      const std::array<float, 4>& bounds, const VGPathCache& cache) = 0;
+    // The cache's paths hold stroke vertex ranges.
+    virtual void stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
+                        float fringe, float strokeWidth, const VGPathCache& cache) = 0;
+    // The cache's paths hold clip polygons; pushes a clip.
+    virtual void clip(const VGCompositeState& composite, const VGPathCache& cache) = 0;
+    // Pops a clip; nothing when none is pushed.
+    virtual void resetClip() = 0;
+    // The backend owns the commands from here on.
+    virtual void textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
+                             const VGScissor& scissor) = 0;
+    virtual void imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
+                              const VGScissor& scissor) = 0;
+};
+
+}  // namespace larch

@@ -1,0 +1,68 @@
+// The vector-graphics canvas a 2D canvas context draws through: a thin wrapper over one context
+// with the GL backend, taking colours as 0xRRGGBBAA words and gradients as word arrays.
+#pragma once
+
+#include "engine/render2d/vg_context.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace larch {
+
+class VGCanvas {
+public:
+    // Draws into `framebuffer` with `stencilRenderbuffer`; `screen` for the screen drawing buffer.
+    VGCanvas(bool screen, GLuint framebuffer, GLuint stencilRenderbuffer);
+    // Over any backend (tests record with one).
+    explicit VGCanvas(std::unique_ptr<VGBackend> backend);
+
+    // False when the context could not be made (then every call does nothing).
+    bool valid() const { return context_ != nullptr; }
+    VGContext* context() { return context_.get(); }
+
+    void beginFrame(int width, int height);
+    void endFrame(bool flip);
+    void setFillColor(uint32_t rgba);
+    void setStrokeColor(uint32_t rgba);
+    // Words: x0, y0, r0, x1, y1, r1 (radial) or x0, y0, x1, y1 as float bits, then stops of an
+    // offset and a colour. `byteLength` beyond the words given is not read.
+    void setFillGradient(bool radial, int byteLength, std::span<const uint32_t> words);
+    void setLineWidth(int width);
+    float getLineWidth() const;
+    void setLineCap(int cap);
+    void setGlobalAlpha(float alpha);
+    void arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1);
+    void setTransform(float a, float b, float c, float d, float e, float f);
+    void beginPath();
+    void closePath();
+    void moveTo(float x, float y);
+    void lineTo(float x, float y);
+    void quadraticCurveTo(float cx, float cy, float x, float y);
+    void bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
+    void rect(float x, float y, float w, float h);
+    void fill();
+    void stroke();
+    void clip();
+    void fillRect(float x, float y, float w, float h);
+    void clearRect(float x, float y, float w, float h);
+    void scale(float x, float y);
+    void rotate(float angle);
+    void translate(float x, float y);
+    void transform(float a, float b, float c, float d, float e, float f);
+    void save();
+    void restore();
+    void drawText(std::unique_ptr<TextDrawCommand> command);
+    void drawImage(std::unique_ptr<ImageDrawCommand> command);
+
+    // Stops a gradient may carry.
+    static constexpr size_t kMaxGradientStops = 4096;
+    static VGColor colorOf(uint32_t rgba);
+
+private:
+    std::unique_ptr<VGContext> context_;
+};
+
+}  // namespace larch

@@ -1,0 +1,333 @@
+// The vector-graphics context: state stack, path recording, ramps and hand-over to the backend.
+#include "engine/render2d/vg_context.h"
+
+#include "engine/render2d/image_draw_command.h"
+#include "engine/render2d/text_rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace larch {
+namespace {
+
+
+
+size_t commandLength(int code) {
+    switch (code) {
+    case kVGMoveTo:
+    case kVGLineTo: return 3;
+    case kVGBezierTo: return 7;
+    case kVGWindingCmd: return 2;
+    default: return 1;
+    }
+}
+
+VGPaint paintWithAlpha(VGPaint paint, float alpha) {
+    paint.innerColor.a *= alpha;
+    paint.outerColor.a *= alpha;
+    return paint;
+}
+
+}  // namespace
+
+VGContext::VGContext(std::unique_ptr<VGBackend> backend, bool edgeAntiAlias)
+    : backend_(std::move(backend)), edgeAntiAlias_(edgeAntiAlias) {
+    commands_.reserve(256);
+}
+
+std::unique_ptr<VGContext> VGContext::create(std::unique_ptr<VGBackend> backend, bool edgeAntiAlias) {
+    if (!backend) return nullptr;
+    std::unique_ptr<VGContext> context(new VGContext(std::move(backend), edgeAntiAlias));
+    context->save();
+    context->reset();
+    context->setDevicePixelRatio(1.0f);
+    if (!context->backend_->create()) return nullptr;
+    // The font texture of the original design; no drawing path samples it, but creation fails
+    // without it as before.
+    context->fontImage_ = context->backend_->createTexture(kVGTextureAlpha, 512, 512, 0, nullptr);
+    if (context->fontImage_ == 0) return nullptr;
+    return context;
+}
+
+VGContext::~VGContext() {
+    if (fontImage_) backend_->deleteTexture(fontImage_);
+    for (int ramp : retiredRamps_) backend_->deleteTexture(ramp);
+    if (rampImage_) backend_->deleteTexture(rampImage_);
+}
+
+void VGContext::setDevicePixelRatio(float ratio) {
+    tol_.tessTol = 0.25f / ratio;
+    tol_.distTol = 0.01f / ratio;
+    tol_.fringeWidth = 1.0f / ratio;
+    devicePxRatio_ = ratio;
+}
+
+void VGContext::beginFrame(int width, int height, float devicePixelRatio) {
+    stateCount_ = 0;
+    save();
+    reset();
+    setDevicePixelRatio(devicePixelRatio);
+    backend_->viewport(static_cast<float>(width), static_cast<float>(height), devicePixelRatio);
+}
+
+void VGContext::endFrame(bool flip) {
+    commands_.clear();
+    flattenCursor_ = 0;
+    backend_->flush(flip);
+    // Fills recorded with a replaced ramp have drawn now.
+    for (int ramp : retiredRamps_) backend_->deleteTexture(ramp);
+    retiredRamps_.clear();
+}
+
+void VGContext::save() {
+    if (stateCount_ >= kMaxStates) return;
+    if (stateCount_ > 0) states_[static_cast<size_t>(stateCount_)] = states_[static_cast<size_t>(stateCount_ - 1)];
+    stateCount_++;
+}
+
+void VGContext::restore() {
+    if (top().clipSet) backend_->resetClip();
+    if (stateCount_ > 1) stateCount_--;
+}
+
+void VGContext::reset() {
+    VGState& state = top();
+    state = VGState{};
+    state.fill = VGPaint::solid({1, 1, 1, 1});
+    state.stroke = VGPaint::solid({0, 0, 0, 1});
+}
+
+void VGContext::transform(float a, float b, float c, float d, float e, float f) {
+    top().xform = vgMultiply({a, b, c, d, e, f}, top().xform);
+}
+
+void VGContext::rotate(float angle) {
+    const float cs = std::cos(angle), sn = std::sin(angle);
+    transform(cs, sn, -sn, cs, 0, 0);
+}
+
+std::vector<uint8_t> VGContext::buildRamp(std::span<const VGGradientStop> stops) {
+    std::vector<uint8_t> texels(kRampWidth * 4, 0);
+    if (stops.empty()) return texels;
+    std::vector<VGGradientStop> all;
+    all.reserve(stops.size() + 2);
+    all.push_back({0, stops.front().color});
+    all.insert(all.end(), stops.begin(), stops.end());
+    all.push_back({1, stops.back().color});
+    for (size_t k = 0; k + 1 < all.size(); k++) {
+        const VGGradientStop& s = all[k];
+        const VGGradientStop& t = all[k + 1];
+        const int from = static_cast<int>(std::clamp(s.offset, 0.0f, 1.0f) * kRampWidth);
+        const int to = static_cast<int>(std::clamp(t.offset, 0.0f, 1.0f) * kRampWidth);
+        for (int i = from; i < to && i < kRampWidth; i++) {
+            const float u = std::clamp((static_cast<float>(i) / kRampWidth - s.offset) / (t.offset - s.offset), 0.0f,
+                                       1.0f);
+            const float channels[4] = {(1 - u) * s.color.r + u * t.color.r, (1 - u) * s.color.g + u * t.color.g,
+                                       (1 - u) * s.color.b + u * t.color.b, (1 - u) * s.color.a + u * t.color.a};
+            for (size_t c = 0; c < 4; c++)
+                texels[static_cast<size_t>(i) * 4 + c] = static_cast<uint8_t>(static_cast<int>(channels[c] * 255));
+        }
+    }
+    return texels;
+}
+
+int VGContext::replaceRamp(std::span<const VGGradientStop> stops) {
+    const std::vector<uint8_t> texels = buildRamp(stops);
+    if (rampImage_) retiredRamps_.push_back(rampImage_);
+    rampImage_ = backend_->createTexture(kVGTextureRGBA, kRampWidth, 1, kVGImageNearest, texels.data());
+    return rampImage_;
+}
+
+VGPaint VGContext::linearRampPaint(std::span<const VGGradientStop> stops, float x0, float y0, float x1, float y1) {
+    VGPaint paint;
+    paint.image = replaceRamp(stops);
+    paint.xform = {1, 0, 0, 1, x0, y0};
+    paint.extent = {x1 - x0, y1 - y0};
+    paint.innerColor = paint.outerColor = {1, 1, 1, 1};
+    paint.rampKind = 0;
+    return paint;
+}
+
+VGPaint VGContext::radialRampPaint(std::span<const VGGradientStop> stops, float cx, float cy, float /*r0*/,
+                                   float /*x1*/, float /*y1*/, float r1) {
+    VGPaint paint;
+    paint.image = replaceRamp(stops);
+    paint.xform = {r1, 0, 0, r1, cx, cy};
+    paint.extent = {0.5f, 0.5f};
+    paint.radius = 0.5f;
+    paint.feather = 1;
+    paint.innerColor = paint.outerColor = {1, 1, 1, 1};
+    paint.rampKind = 1;
+    return paint;
+}
+
+void VGContext::appendCommands(std::vector<float> values) {
+    if (values.empty()) return;
+    if (commands_.size() + values.size() > kMaxCommandFloats) return;
+    // The end point of the last drawing command, untransformed, is where a quadTo starts.
+    for (size_t i = 0; i < values.size();) {
+        const int c = static_cast<int>(values[i]);
+        const size_t len = commandLength(c);
+        if ((c == kVGMoveTo || c == kVGLineTo || c == kVGBezierTo) && i + len <= values.size()) {
+            commandX_ = values[i + len - 2];
+            commandY_ = values[i + len - 1];
+        }
+        i += len;
+    }
+    const VGTransform& x = top().xform;
+    for (size_t i = 0; i < values.size();) {
+        const int c = static_cast<int>(values[i]);
+        const size_t len = commandLength(c);
+        if (c == kVGMoveTo || c == kVGLineTo || c == kVGBezierTo) {
+            for (size_t p = i + 1; p + 1 < i + len && p + 1 < values.size(); p += 2) {
+                const float px = values[p], py = values[p + 1];
+                values[p] = px * x[0] + py * x[2] + x[4];
+                values[p + 1] = px * x[1] + py * x[3] + x[5];
+            }
+        }
+        i += len;
+    }
+    commands_.insert(commands_.end(), values.begin(), values.end());
+}
+
+void VGContext::beginPath() {
+    commands_.clear();
+    cache_.clear();
+    flattenCursor_ = 0;
+}
+
+void VGContext::moveTo(float x, float y) { appendCommands({kVGMoveTo, x, y}); }
+void VGContext::lineTo(float x, float y) { appendCommands({kVGLineTo, x, y}); }
+void VGContext::bezierTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
+    appendCommands({kVGBezierTo, c1x, c1y, c2x, c2y, x, y});
+}
+void VGContext::closePath() { appendCommands({kVGClose}); }
+
+void VGContext::quadTo(float cx, float cy, float x, float y) {
+    const float x0 = commandX_, y0 = commandY_;
+    constexpr float k = 0.6666667f;
+    appendCommands({kVGBezierTo, x0 + k * (cx - x0), y0 + k * (cy - y0), x + k * (cx - x), y + k * (cy - y), x, y});
+}
+
+void VGContext::arc(float cx, float cy, float r, float a0, float a1, int dir) {
+    float da = a1 - a0;
+    if (std::isnan(da)) return;
+    if (dir == kVGHole) {
+        if (std::fabs(da) >= kVGPi * 2) da = kVGPi * 2;
+        else while (da < 0.0f) da += kVGPi * 2;
+    } else {
+        if (std::fabs(da) >= kVGPi * 2) da = -kVGPi * 2;
+        else while (da > 0.0f) da -= kVGPi * 2;
+    }
+    const int ndivs = std::clamp(static_cast<int>(std::fabs(da) / (kVGPi * 0.5f) + 0.5f), 1, 5);
+    const float hda = (da / static_cast<float>(ndivs)) / 2.0f;
+    float kappa = std::fabs(4.0f / 3.0f * (1.0f - std::cos(hda)) / std::sin(hda));
+    if (dir == kVGSolid) kappa = -kappa;
+
+    std::vector<float> values;
+    values.reserve(3 + static_cast<size_t>(ndivs) * 7);
+    float px = 0, py = 0, ptanx = 0, ptany = 0;
+    for (int i = 0; i <= ndivs; i++) {
+        const float a = a0 + da * (static_cast<float>(i) / static_cast<float>(ndivs));
+        const float dx = std::cos(a), dy = std::sin(a);
+        const float x = cx + dx * r, y = cy + dy * r;
+        const float tanx = -dy * r * kappa, tany = dx * r * kappa;
+        if (i == 0) {
+            values.insert(values.end(), {commands_.empty() ? float(kVGMoveTo) : float(kVGLineTo), x, y});
+        } else {
+            values.insert(values.end(),
+                          {float(kVGBezierTo), px + ptanx, py + ptany, x - tanx, y - tany, x, y});
+        }
+        px = x;
+        py = y;
+        ptanx = tanx;
+        ptany = tany;
+    }
+    appendCommands(std::move(values));
+}
+
+void VGContext::rect(float x, float y, float w, float h) {
+    appendCommands({kVGMoveTo, x, y, kVGLineTo, x, y + h, kVGLineTo, x + w, y + h, kVGLineTo, x + w, y, kVGClose});
+}
+
+void VGContext::flatten() { flattenPaths(cache_, commands_, flattenCursor_, tol_); }
+
+void VGContext::fill() {
+    const VGState& state = top();
+    VGPaint paint = state.fill;
+    paint.xform = vgMultiply(paint.xform, state.xform);
+    paint = paintWithAlpha(paint, state.alpha);
+    flatten();
+    expandFill(cache_, tol_, edgeAntiAlias_ ? tol_.fringeWidth : 0.0f, kVGMiter, 2.4f);
+    if (!cache_.paths.empty())
+        backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, cache_.bounds, cache_);
+}
+
+void VGContext::stroke() {
+    const VGState& state = top();
+    const VGTransform& x = state.xform;
+    const float scale = (std::sqrt(x[0] * x[0] + x[2] * x[2]) + std::sqrt(x[1] * x[1] + x[3] * x[3])) * 0.5f;
+    float width = std::clamp(state.strokeWidth * scale, 0.0f, 200.0f);
+    VGPaint paint = state.stroke;
+    paint.xform = vgMultiply(paint.xform, state.xform);
+    if (width < tol_.fringeWidth) {
+        const float alpha = std::clamp(width / tol_.fringeWidth, 0.0f, 1.0f);
+        paint = paintWithAlpha(paint, alpha * alpha);
+        width = tol_.fringeWidth;
+    }
+    paint = paintWithAlpha(paint, state.alpha);
+    flatten();
+    const float half = edgeAntiAlias_ ? width * 0.5f + tol_.fringeWidth * 0.5f : width * 0.5f;
+    expandStroke(cache_, tol_, half, state.lineCap, state.lineJoin, state.miterLimit);
+    if (!cache_.paths.empty())
+        backend_->stroke(paint, state.composite, state.scissor, tol_.fringeWidth, width, cache_);
+}
+
+void VGContext::clip() {
+    top().clipSet = true;
+    flatten();
+    expandClipFill(cache_);
+    if (!cache_.paths.empty()) backend_->clip(top().composite, cache_);
+}
+
+void VGContext::fillScratchRect(float x, float y, float w, float h, const VGPaint& paint,
+                                const VGCompositeState& composite) {
+    const VGTransform& t = top().xform;
+    scratch_.clear();
+    scratch_.addPath();
+    const float corners[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    for (const auto& c : corners)
+        scratch_.addPoint(c[0] * t[0] + c[1] * t[2] + t[4], c[0] * t[1] + c[1] * t[3] + t[5], kVGPtCorner,
+                          tol_.distTol);
+    scratch_.paths.back().closed = true;
+    finishPaths(scratch_, tol_.distTol);
+    expandFill(scratch_, tol_, edgeAntiAlias_ ? tol_.fringeWidth : 0.0f, kVGMiter, 2.4f);
+    if (!scratch_.paths.empty())
+        backend_->fill(paint, composite, top().scissor, tol_.fringeWidth, scratch_.bounds, scratch_);
+}
+
+void VGContext::fillRect(float x, float y, float w, float h) {
+    const VGState& state = top();
+    VGPaint paint = state.fill;
+    paint.xform = vgMultiply(paint.xform, state.xform);
+    fillScratchRect(x, y, w, h, paintWithAlpha(paint, state.alpha), state.composite);
+}
+
+void VGContext::clearRect(float x, float y, float w, float h) {
+    VGPaint paint = top().fill;
+    paint.innerColor = paint.outerColor = {0, 0, 0, 0};
+    fillScratchRect(x, y, w, h, paint, {kVGOne, kVGZero, kVGOne, kVGZero});
+}
+
+void VGContext::drawTextCommand(std::unique_ptr<TextDrawCommand> command) {
+    if (!command) return;
+    backend_->textCommand(std::move(command), paintWithAlpha(top().fill, top().alpha), top().scissor);
+}
+
+void VGContext::drawImageCommand(std::unique_ptr<ImageDrawCommand> command) {
+    if (!command) return;
+    backend_->imageCommand(std::move(command), paintWithAlpha(top().fill, top().alpha), top().scissor);
+}
+
+}  // namespace larch

@@ -1,0 +1,136 @@
+// The device-independent half of the canvas renderer: the drawing state stack, path commands
+// recorded in device space, their flattening and expansion, and the hand-over of finished
+// geometry to a backend. Main thread only.
+#pragma once
+
+#include "engine/render2d/vg_backend.h"
+#include "engine/render2d/vg_path.h"
+#include "engine/render2d/vg_types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace larch {
+
+struct VGState {
+    VGCompositeState composite;
+    VGPaint fill;
+    VGPaint stroke;
+    float strokeWidth = 1;
+    float miterLimit = 10;
+    int lineJoin = kVGMiter;
+    int lineCap = kVGButt;
+    float alpha = 1;
+    VGTransform xform = kVGIdentity;
+    VGScissor scissor;
+    bool clipSet = false;  // this level pushed a clip to the backend
+};
+
+struct VGGradientStop {
+    float offset = 0;
+    VGColor color;
+};
+
+class VGContext {
+public:
+    static constexpr int kMaxStates = 32;
+    static constexpr int kRampWidth = 1024;
+    // Path commands a frame may record (floats); commands past it are dropped.
+    static constexpr size_t kMaxCommandFloats = size_t{1} << 22;
+
+    // Null when the backend cannot be made.
+    static std::unique_ptr<VGContext> create(std::unique_ptr<VGBackend> backend, bool edgeAntiAlias);
+    ~VGContext();
+    VGContext(const VGContext&) = delete;
+    VGContext& operator=(const VGContext&) = delete;
+
+    void beginFrame(int width, int height, float devicePixelRatio);
+    void endFrame(bool flip);
+
+    void save();
+    void restore();
+    void reset();
+
+    void setStrokeWidth(float width) { top().strokeWidth = width; }
+    float getStrokeWidth() const { return top().strokeWidth; }
+    void setLineCap(int cap) { top().lineCap = cap; }
+    // The canvas keeps the reset join (miter, limit 10); these serve drawing that needs others.
+    void setLineJoin(int join) { top().lineJoin = join; }
+    void setMiterLimit(float limit) { top().miterLimit = limit; }
+    void setGlobalAlpha(float alpha) { top().alpha = alpha; }
+    void setFillColor(const VGColor& color) { top().fill = VGPaint::solid(color); }
+    void setStrokeColor(const VGColor& color) { top().stroke = VGPaint::solid(color); }
+    void setFillPaint(const VGPaint& paint) { top().fill = paint; }
+
+    void transform(float a, float b, float c, float d, float e, float f);
+    void resetTransform() { top().xform = kVGIdentity; }
+    void translate(float x, float y) { transform(1, 0, 0, 1, x, y); }
+    void rotate(float angle);
+    void scale(float x, float y) { transform(x, 0, 0, y, 0, 0); }
+
+    // Builds the frame's ramp texture from the stops (in the order given) and answers its paint.
+    // A replaced ramp lives until the end of the frame, since fills recorded with it draw then.
+    VGPaint linearRampPaint(std::span<const VGGradientStop> stops, float x0, float y0, float x1, float y1);
+    VGPaint radialRampPaint(std::span<const VGGradientStop> stops, float cx, float cy, float r0, float x1, float y1,
+                            float r1);
+    // The 1024 texels of a ramp, RGBA bytes.
+    static std::vector<uint8_t> buildRamp(std::span<const VGGradientStop> stops);
+
+    void beginPath();
+    void moveTo(float x, float y);
+    void lineTo(float x, float y);
+    void bezierTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
+    void quadTo(float cx, float cy, float x, float y);
+    // dir: kVGSolid (counter-clockwise) or kVGHole (clockwise).
+    void arc(float cx, float cy, float r, float a0, float a1, int dir);
+    void rect(float x, float y, float w, float h);
+    void closePath();
+
+    void fill();
+    void stroke();
+    void clip();
+    void fillRect(float x, float y, float w, float h);
+    void clearRect(float x, float y, float w, float h);
+    void drawTextCommand(std::unique_ptr<TextDrawCommand> command);
+    void drawImageCommand(std::unique_ptr<ImageDrawCommand> command);
+
+    const VGState& state() const { return top(); }
+    int stateCount() const { return stateCount_; }
+    std::span<const float> commands() const { return commands_; }
+    const VGTolerances& tolerances() const { return tol_; }
+    int rampImage() const { return rampImage_; }
+    VGBackend& backend() { return *backend_; }
+
+private:
+    VGContext(std::unique_ptr<VGBackend> backend, bool edgeAntiAlias);
+
+    VGState& top() { return states_[static_cast<size_t>(std::max(stateCount_, 1) - 1)]; }
+    const VGState& top() const { return states_[static_cast<size_t>(std::max(stateCount_, 1) - 1)]; }
+    void setDevicePixelRatio(float ratio);
+    // Transforms the points of `values` (a run of whole commands) and appends them.
+    void appendCommands(std::vector<float> values);
+    void flatten();
+    int replaceRamp(std::span<const VGGradientStop> stops);
+    void fillScratchRect(float x, float y, float w, float h, const VGPaint& paint, const VGCompositeState& composite);
+
+    std::unique_ptr<VGBackend> backend_;
+    bool edgeAntiAlias_ = true;
+    std::vector<float> commands_;
+    float commandX_ = 0;
+    float commandY_ = 0;
+    size_t flattenCursor_ = 0;
+    std::array<VGState, kMaxStates> states_{};
+    int stateCount_ = 0;
+    VGPathCache cache_;
+    VGPathCache scratch_;
+    VGTolerances tol_;
+    float devicePxRatio_ = 1;
+    int fontImage_ = 0;
+    int rampImage_ = 0;
+    std::vector<int> retiredRamps_;
+};
+
+}  // namespace larch

@@ -1,0 +1,553 @@
+// Recording of the vector-graphics GL backend: textures, calls, paths, vertices and uniforms.
+#include "engine/render2d/vg_gl_backend.h"
+
+#include "engine/core/logger.h"
+#include "engine/core/stage_metrics.h"
+#include "engine/gl/gl_state.h"
+#include "engine/render2d/image_draw_command.h"
+#include "engine/render2d/text_rasterizer.h"
+#include "engine/render2d/vg_gl_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace larch {
+
+using namespace vggl;
+
+namespace {
+
+// Vertices a split must keep free for a call's cover quad and the clip surface's quad.
+constexpr size_t kReservedQuadVerts = 12;
+
+bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+GLenum blendFactor(int bit) {
+    switch (bit) {
+    case kVGZero: return GL_ZERO;
+    case kVGOne: return GL_ONE;
+    case kVGSrcColor: return GL_SRC_COLOR;
+    case kVGOneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case kVGDstColor: return GL_DST_COLOR;
+    case kVGOneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
+    case kVGSrcAlpha: return GL_SRC_ALPHA;
+    case kVGOneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kVGDstAlpha: return GL_DST_ALPHA;
+    case kVGOneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case kVGSrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_INVALID_ENUM;
+    }
+}
+
+void putMat(VGGLBackend::FragUniforms& frag, size_t at, const VGTransform& t) {
+    const float m[12] = {t[0], t[1], 0, 0, t[2], t[3], 0, 0, t[4], t[5], 1, 0};
+    std::copy(std::begin(m), std::end(m), frag.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void putColor(VGGLBackend::FragUniforms& frag, size_t at, const VGColor& c) {
+    frag[at] = c.r * c.a;
+    frag[at + 1] = c.g * c.a;
+    frag[at + 2] = c.b * c.a;
+    frag[at + 3] = c.a;
+}
+
+VGGLBackend::FragUniforms stencilOnlyRecord() {
+    VGGLBackend::FragUniforms frag{};
+    frag[kStrokeThr] = -1;
+    frag[kType] = kShaderStencil;
+    return frag;
+}
+
+}  // namespace
+VGGLBackend::VGGLBackend(int flags, bool screen, GLuint framebuffer, GLuint stencilRenderbuffer)
+    : flags_(flags),
+      screen_(screen),
+      frontFace_(screen ? GL_CCW : GL_CW),
+      framebuffer_(framebuffer),
+      stencilRenderbuffer_(stencilRenderbuffer) {}
+
+VGGLBackend::~VGGLBackend() {
+    seg_.textCommands.clear();
+    seg_.imageCommands.clear();
+    if (shader_.program) GLState::deleteProgram(shader_.program);
+    if (shader_.vertex) GLState::deleteShader(shader_.vertex);
+    if (shader_.fragment) GLState::deleteShader(shader_.fragment);
+    if (vertBuf_) GLState::deleteBuffer(vertBuf_);
+    if (indexBuf_) GLState::deleteBuffer(indexBuf_);
+    for (const Texture& texture : textures_)
+        if (texture.name != 0 && !(texture.flags & kVGImageNoDelete)) GLState::deleteTexture(texture.name);
+    if (clipSurface_) {
+        glDeleteFramebuffers(1, &clipSurface_->framebuffer);
+        GLState::deleteTexture(clipSurface_->texture);
+    }
+}
+
+void VGGLBackend::check(const char* step) const {
+    if (!(flags_ & kFlagDebug)) return;
+    const GLenum error = GLState::getError();
+    if (error != GL_NO_ERROR) Logger::print(LOG_ERROR, "Error %08x after %s\n", error, step);
+}
+
+bool VGGLBackend::create() {
+    check("init");
+    shader_ = buildVGProgram(screen_, (flags_ & kFlagAntialias) != 0);
+    if (!shader_.program) return false;
+    check("uniform locations");
+    vertBuf_ = GLState::genBuffer();
+    indexBuf_ = GLState::genBuffer();
+    check("create done");
+    GLState::finish();
+    return true;
+}
+
+const VGGLBackend::Texture* VGGLBackend::findTexture(int id) const {
+    if (id == 0) return nullptr;
+    for (const Texture& texture : textures_)
+        if (texture.id == id) return &texture;
+    return nullptr;
+}
+
+int VGGLBackend::createTexture(int type, int width, int height, int flags, const uint8_t* data) {
+    if (width <= 0 || height <= 0) return 0;
+    Texture* slot = nullptr;
+    for (Texture& texture : textures_)
+        if (texture.id == 0) {
+            slot = &texture;
+            break;
+        }
+    if (!slot) slot = &textures_.emplace_back();
+    *slot = Texture{};
+    slot->id = ++lastTextureId_;
+    slot->width = width;
+    slot->height = height;
+    slot->type = type;
+    if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) {
+        if (flags & (kVGImageRepeatX | kVGImageRepeatY)) {
+            std::printf("Repeat X/Y is not supported for non power-of-two textures (%d x %d)\n", width, height);
+            flags &= ~(kVGImageRepeatX | kVGImageRepeatY);
+        }
+        if (flags & kVGImageMipmaps) {
+            std::printf("Mip-maps is not support for non power-of-two textures (%d x %d)\n", width, height);
+            flags &= ~kVGImageMipmaps;
+        }
+    }
+    slot->flags = flags;
+    slot->name = GLState::genTexture();
+    bindTextureCached(slot->name);
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLenum format = type == kVGTextureRGBA ? GL_RGBA : GL_LUMINANCE;
+    GLState::texImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                        data);
+    const bool mipmaps = (flags & kVGImageMipmaps) != 0;
+    GLint minFilter;
+    if (flags & kVGImageNearest) minFilter = mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+    else minFilter = mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (flags & kVGImageNearest) ? GL_NEAREST : GL_LINEAR);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (flags & kVGImageRepeatX) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (flags & kVGImageRepeatY) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (mipmaps) GLState::generateMipmap(GL_TEXTURE_2D);
+    check("create tex");
+    if (boundTexture_ != 0) bindTextureCached(0);
+    return slot->id;
+}
+
+void VGGLBackend::deleteTexture(int image) {
+    for (Texture& texture : textures_) {
+        if (texture.id != image || image == 0) continue;
+        if (texture.name != 0 && !(texture.flags & kVGImageNoDelete)) {
+            if (boundTexture_ == texture.name) boundTexture_ = kUnknownTexture;
+            GLState::deleteTexture(texture.name);
+        }
+        texture = Texture{};
+        return;
+    }
+}
+
+void VGGLBackend::updateTexture(int image, int y, int height, const uint8_t* data) {
+    const Texture* texture = findTexture(image);
+    if (!texture || !data || y < 0 || height <= 0 || y + height > texture->height) return;
+    bindTextureCached(texture->name);
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLenum format = texture->type == kVGTextureRGBA ? GL_RGBA : GL_LUMINANCE;
+    const size_t rowBytes = static_cast<size_t>(texture->width) * (texture->type == kVGTextureRGBA ? 4 : 1);
+    GLState::texSubImage2D(GL_TEXTURE_2D, 0, 0, y, texture->width, height, format, GL_UNSIGNED_BYTE,
+                           data + static_cast<size_t>(y) * rowBytes);
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    bindTextureCached(0);
+}
+
+bool VGGLBackend::getTextureSize(int image, int& width, int& height) const {
+    const Texture* texture = findTexture(image);
+    if (!texture) return false;
+    width = texture->width;
+    height = texture->height;
+    return true;
+}
+
+void VGGLBackend::viewport(float width, float height, float /*devicePixelRatio*/) { view_ = {width, height}; }
+
+VGGLBackend::FragUniforms VGGLBackend::convertPaint(const VGPaint& paint, const VGScissor& scissor, float width,
+                                                    float fringe, float strokeThr) const {
+    FragUniforms frag{};
+    putColor(frag, kInnerCol, paint.innerColor);
+    putColor(frag, kOuterCol, paint.outerColor);
+    if (scissor.extent[0] < -0.5f || scissor.extent[1] < -0.5f) {
+        frag[kScissorExt] = frag[kScissorExt + 1] = 1;
+        frag[kScissorScale] = frag[kScissorScale + 1] = 1;
+    } else {
+        putMat(frag, kScissorMat, vgInverse(scissor.xform));
+        frag[kScissorExt] = scissor.extent[0];
+        frag[kScissorExt + 1] = scissor.extent[1];
+        const VGTransform& t = scissor.xform;
+        frag[kScissorScale] = std::sqrt(t[0] * t[0] + t[2] * t[2]) / fringe;
+        frag[kScissorScale + 1] = std::sqrt(t[1] * t[1] + t[3] * t[3]) / fringe;
+    }
+    frag[kExtent] = paint.extent[0];
+    frag[kExtent + 1] = paint.extent[1];
+    frag[kStrokeMult] = (width * 0.5f + fringe * 0.5f) / fringe;
+    frag[kStrokeThr] = strokeThr;
+    if (paint.image != 0) {
+        const Texture* texture = findTexture(paint.image);
+        if (!texture) return frag;
+        if (paint.rampKind == 1) {
+            frag[kType] = kShaderRamp;
+            frag[kRadius] = paint.radius;
+            frag[kFeather] = paint.feather;
+        } else {
+            frag[kType] = kShaderImage;
+        }
+        if (texture->type == kVGTextureRGBA) frag[kTexType] = (texture->flags & kVGImagePremultiplied) ? 0.0f : 1.0f;
+        else frag[kTexType] = 2;
+    } else {
+        frag[kType] = kShaderGradient;
+        frag[kRadius] = paint.radius;
+        frag[kFeather] = paint.feather;
+    }
+    putMat(frag, kPaintMat, vgInverse(paint.xform));
+    return frag;
+}
+
+std::array<GLenum, 4> VGGLBackend::blendOf(const VGCompositeState& composite) {
+    std::array<GLenum, 4> blend{blendFactor(composite.srcRGB), blendFactor(composite.dstRGB),
+                                blendFactor(composite.srcAlpha), blendFactor(composite.dstAlpha)};
+    if (std::find(blend.begin(), blend.end(), GLenum{GL_INVALID_ENUM}) != blend.end())
+        blend = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    return blend;
+}
+
+bool VGGLBackend::makeRoomFor(size_t more) {
+    if (more + kReservedQuadVerts * 2 > kMaxFrameVertices) {
+        Logger::print(LOG_WARNING, "vg: a path of %zu vertices is too large to draw", more);
+        return false;
+    }
+    if (seg_.verts.size() + more + kReservedQuadVerts <= kMaxFrameVertices) return true;
+    if (sealed_.size() + 1 >= kMaxSegments) {
+        Logger::print(LOG_WARNING, "vg: the frame holds too many vertices; drawing dropped");
+        return false;
+    }
+    finishLastCall();
+    sealed_.push_back(std::move(seg_));
+    seg_ = Segment{};
+    if (clipSurface_) clipSurface_->quadOffset = -1;
+    splitFlushes_++;
+    // Clips in force carry on into the next part of the frame.
+    const std::vector<RecordedClip> clips = recordedClips_;
+    for (const RecordedClip& clip : clips) recordClip(clip.composite, clip.polygons);
+    return seg_.verts.size() + more + kReservedQuadVerts <= kMaxFrameVertices;
+}
+
+bool VGGLBackend::sameAsLast(int type, const VGPaint& paint, const VGCompositeState& composite,
+                             const VGScissor& scissor, float fringe) const {
+    return !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == type && paint == lastPaint_ &&
+           composite == lastComposite_ && scissor == lastScissor_ && fringe == lastFringe_;
+}
+
+void VGGLBackend::rememberLast(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
+                               float fringe, const std::array<float, 4>& bounds) {
+    lastPaint_ = paint;
+    lastComposite_ = composite;
+    lastScissor_ = scissor;
+    lastFringe_ = fringe;
+    mergedBounds_ = bounds;
+}
+
+void VGGLBackend::joinStrips(const Call& call, bool withFill) {
+    const auto first = static_cast<size_t>(call.pathOffset);
+    const auto last = first + static_cast<size_t>(call.pathCount);
+    Call& target = seg_.calls.back();
+    if (withFill) {
+        target.fillIndexOffset = static_cast<int>(seg_.indices.size());
+        for (size_t p = first; p < last; p++) {
+            GLPath& path = seg_.paths[p];
+            if (path.fillCount < 3) continue;
+            path.fillIndexOffset = static_cast<int>(seg_.indices.size());
+            const int f = path.fillVertexOffset;
+            for (int k = 1; k <= path.fillCount - 2; k++) {
+                seg_.indices.push_back(static_cast<uint16_t>(f));
+                seg_.indices.push_back(static_cast<uint16_t>(f + k));
+                seg_.indices.push_back(static_cast<uint16_t>(f + k + 1));
+            }
+            target.fillIndexCount += 3 * (path.fillCount - 2);
+        }
+    }
+    target.stripIndexOffset = static_cast<int>(seg_.indices.size());
+    for (size_t p = first; p < last; p++) {
+        GLPath& path = seg_.paths[p];
+        if (path.strokeCount <= 0) continue;
+        path.strokeIndexOffset = static_cast<int>(seg_.indices.size());
+        const int s = path.strokeVertexOffset;
+        const size_t before = seg_.indices.size();
+        if (p != first) seg_.indices.push_back(static_cast<uint16_t>(s));
+        for (int k = 0; k < path.strokeCount; k++) seg_.indices.push_back(static_cast<uint16_t>(s + k));
+        if (p + 1 != last) seg_.indices.push_back(static_cast<uint16_t>(s + path.strokeCount - 1));
+        target.stripIndexCount += static_cast<int>(seg_.indices.size() - before);
+    }
+}
+
+void VGGLBackend::finishLastCall() {
+    if (callFinished_ || seg_.calls.empty()) {
+        callFinished_ = true;
+        return;
+    }
+    callFinished_ = true;
+    const Call call = seg_.calls.back();
+    if (call.type == kFill || call.type == kConvexFill) {
+        seg_.indices.reserve(seg_.indices.size() + static_cast<size_t>(call.vertexCount) * 2);
+        joinStrips(call, true);
+        if (call.type == kFill) {
+            const float minx = mergedBounds_[0], miny = mergedBounds_[1];
+            const float maxx = mergedBounds_[2], maxy = mergedBounds_[3];
+            seg_.calls.back().triangleOffset = static_cast<int>(seg_.verts.size());
+            seg_.calls.back().triangleCount = 6;
+            seg_.verts.insert(seg_.verts.end(), {{minx, maxy, 0.5f, 1}, {maxx, maxy, 0.5f, 1}, {maxx, miny, 0.5f, 1},
+                                         {minx, maxy, 0.5f, 1}, {maxx, miny, 0.5f, 1}, {minx, miny, 0.5f, 1}});
+        }
+    } else if (call.type == kStroke) {
+        seg_.indices.reserve(seg_.indices.size() + static_cast<size_t>(call.vertexCount + 2 * call.pathCount));
+        joinStrips(call, false);
+    }
+}
+
+void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
+                       float fringe, const std::array<float, 4>& bounds, const VGPathCache& cache) {
+    const size_t n = cache.paths.size();
+    size_t needed = 0;
+    for (const VGPath& path : cache.paths) needed += static_cast<size_t>(path.nfill + path.nstroke + 2);
+    if (n == 0 || !makeRoomFor(needed)) return;
+    const int type = (n == 1 && cache.paths[0].convex) ? kConvexFill : kFill;
+    const bool merge = sameAsLast(type, paint, composite, scissor, fringe);
+    if (!merge) finishLastCall();
+
+    const int pathOffset = static_cast<int>(seg_.paths.size());
+    int vertexCount = 0;
+    for (const VGPath& path : cache.paths) {
+        GLPath record;
+        if (path.nfill > 0) {
+            record.fillVertexOffset = static_cast<int>(seg_.verts.size());
+            record.fillCount = path.nfill;
+            seg_.verts.insert(seg_.verts.end(), cache.verts.begin() + path.fill, cache.verts.begin() + path.fill + path.nfill);
+        }
+        if (path.nstroke > 0) {
+            record.strokeVertexOffset = static_cast<int>(seg_.verts.size());
+            record.strokeCount = path.nstroke;
+            seg_.verts.insert(seg_.verts.end(), cache.verts.begin() + path.stroke,
+                          cache.verts.begin() + path.stroke + path.nstroke);
+        }
+        vertexCount += path.nfill + path.nstroke;
+        seg_.paths.push_back(record);
+    }
+
+    if (merge) {
+        Call& call = seg_.calls.back();
+        call.pathCount += static_cast<int>(n);
+        call.vertexCount += vertexCount;
+        mergedBounds_ = {std::min(mergedBounds_[0], bounds[0]), std::min(mergedBounds_[1], bounds[1]),
+                         std::max(mergedBounds_[2], bounds[2]), std::max(mergedBounds_[3], bounds[3])};
+        return;
+    }
+    Call call;
+    call.type = type;
+    call.image = paint.image;
+    call.pathOffset = pathOffset;
+    call.pathCount = static_cast<int>(n);
+    call.vertexCount = vertexCount;
+    call.blend = blendOf(composite);
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
+    if (type == kFill) seg_.uniforms.push_back(stencilOnlyRecord());
+    seg_.uniforms.push_back(convertPaint(paint, scissor, fringe, fringe, -1.0f));
+    seg_.calls.push_back(call);
+    callFinished_ = false;
+    rememberLast(paint, composite, scissor, fringe, bounds);
+}
+
+void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
+                         float fringe, float strokeWidth, const VGPathCache& cache) {
+    const size_t n = cache.paths.size();
+    size_t needed = 0;
+    for (const VGPath& path : cache.paths) needed += static_cast<size_t>(path.nstroke + 2);
+    if (n == 0 || !makeRoomFor(needed)) return;
+    const bool merge = sameAsLast(kStroke, paint, composite, scissor, fringe);
+    if (!merge) finishLastCall();
+
+    const int pathOffset = static_cast<int>(seg_.paths.size());
+    int vertexCount = 0;
+    for (const VGPath& path : cache.paths) {
+        GLPath record;
+        if (path.nstroke > 0) {
+            record.strokeVertexOffset = static_cast<int>(seg_.verts.size());
+            record.strokeCount = path.nstroke;
+            seg_.verts.insert(seg_.verts.end(), cache.verts.begin() + path.stroke,
+                          cache.verts.begin() + path.stroke + path.nstroke);
+        }
+        vertexCount += path.nstroke;
+        seg_.paths.push_back(record);
+    }
+    if (merge) {
+        seg_.calls.back().pathCount += static_cast<int>(n);
+        seg_.calls.back().vertexCount += vertexCount;
+        return;
+    }
+    Call call;
+    call.type = kStroke;
+    call.image = paint.image;
+    call.pathOffset = pathOffset;
+    call.pathCount = static_cast<int>(n);
+    call.vertexCount = vertexCount;
+    call.blend = blendOf(composite);
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
+    seg_.uniforms.push_back(convertPaint(paint, scissor, strokeWidth, fringe, -1.0f));
+    seg_.uniforms.push_back(convertPaint(paint, scissor, strokeWidth, fringe, 1.0f - 0.5f / 255.0f));
+    seg_.calls.push_back(call);
+    callFinished_ = false;
+    rememberLast(paint, composite, scissor, fringe, {0, 0, 0, 0});
+}
+
+void VGGLBackend::clip(const VGCompositeState& composite, const VGPathCache& cache) {
+    RecordedClip clip;
+    clip.composite = composite;
+    size_t needed = 0;
+    for (const VGPath& path : cache.paths) {
+        clip.polygons.emplace_back(cache.verts.begin() + path.clipFill,
+                                   cache.verts.begin() + path.clipFill + path.nclipFill);
+        needed += static_cast<size_t>(path.nclipFill);
+    }
+    if (clip.polygons.empty() || !makeRoomFor(needed)) return;
+    recordClip(clip.composite, clip.polygons);
+    recordedClips_.push_back(std::move(clip));
+}
+
+void VGGLBackend::recordClip(const VGCompositeState& composite, const std::vector<std::vector<VGVertex>>& polygons) {
+    finishLastCall();
+    Call call;
+    call.type = kClipPush;
+    call.blend = blendOf(composite);
+    call.pathOffset = static_cast<int>(seg_.paths.size());
+    call.pathCount = static_cast<int>(polygons.size());
+    call.fillIndexOffset = static_cast<int>(seg_.indices.size());
+    for (const std::vector<VGVertex>& polygon : polygons) {
+        GLPath record;
+        record.fillVertexOffset = static_cast<int>(seg_.verts.size());
+        record.fillCount = static_cast<int>(polygon.size());
+        record.fillIndexOffset = static_cast<int>(seg_.indices.size());
+        seg_.verts.insert(seg_.verts.end(), polygon.begin(), polygon.end());
+        for (int k = 1; k + 1 < record.fillCount; k++) {
+            seg_.indices.push_back(static_cast<uint16_t>(record.fillVertexOffset));
+            seg_.indices.push_back(static_cast<uint16_t>(record.fillVertexOffset + k));
+            seg_.indices.push_back(static_cast<uint16_t>(record.fillVertexOffset + k + 1));
+            call.fillIndexCount += 3;
+        }
+        call.vertexCount += record.fillCount;
+        seg_.paths.push_back(record);
+    }
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
+    seg_.uniforms.push_back(stencilOnlyRecord());
+    seg_.calls.push_back(call);
+    prepareClipSurface();
+}
+
+void VGGLBackend::prepareClipSurface() {
+    const int width = screen_ ? StageMetrics::getBackingWidth() : static_cast<int>(view_[0]);
+    const int height = screen_ ? StageMetrics::getBackingHeight() : static_cast<int>(view_[1]);
+    auto attach = [this](ClipSurface& surface) {
+        GLState::bindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer);
+        GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.texture, 0);
+        GLState::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencilRenderbuffer_);
+        GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    };
+    if (!clipSurface_) {
+        clipSurface_ = std::make_unique<ClipSurface>();
+        ClipSurface& surface = *clipSurface_;
+        surface.framebuffer = GLState::genFramebuffer();
+        surface.texture = GLState::genTexture();
+        GLState::activeTexture(GL_TEXTURE0);
+        GLState::bindTexture(GL_TEXTURE_2D, surface.texture);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        surface.width = width;
+        surface.height = height;
+        attach(surface);
+        boundTexture_ = kUnknownTexture;
+        surface.quadOffset = -1;
+    }
+    ClipSurface& surface = *clipSurface_;
+    if (!screen_ && (surface.width != width || surface.height != height)) {
+        GLState::bindTexture(GL_TEXTURE_2D, surface.texture);
+        GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        attach(surface);
+        surface.width = width;
+        surface.height = height;
+        boundTexture_ = kUnknownTexture;
+    }
+    if (surface.quadOffset == -1) {
+        const auto w = static_cast<float>(surface.width), h = static_cast<float>(surface.height);
+        surface.quadOffset = static_cast<int>(seg_.verts.size());
+        // v is set at the flush, when the flip is known.
+        seg_.verts.insert(seg_.verts.end(), {{0, h, 0, 1}, {w, h, 1, 1}, {w, 0, 1, 0},
+                                             {0, h, 0, 1}, {w, 0, 1, 0}, {0, 0, 0, 0}});
+    }
+}
+
+void VGGLBackend::resetClip() {
+    if (!recordedClips_.empty()) recordedClips_.pop_back();
+    finishLastCall();
+    Call call;
+    call.type = kClipPop;
+    seg_.calls.push_back(call);
+}
+
+void VGGLBackend::textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
+                              const VGScissor& scissor) {
+    finishLastCall();
+    Call call;
+    call.type = kText;
+    call.image = static_cast<int>(seg_.textCommands.size());
+    seg_.textCommands.push_back(std::move(command));
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
+    FragUniforms frag = convertPaint(paint, scissor, 1, 1, -1);
+    frag[kType] = kShaderText;
+    seg_.uniforms.push_back(frag);
+    seg_.calls.push_back(call);
+}
+
+void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
+                               const VGScissor& scissor) {
+    finishLastCall();
+    Call call;
+    call.type = kImage;
+    call.image = static_cast<int>(seg_.imageCommands.size());
+    seg_.imageCommands.push_back(std::move(command));
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
+    FragUniforms frag = convertPaint(paint, scissor, 1, 1, -1);
+    frag[kType] = kShaderComposite;
+    seg_.uniforms.push_back(frag);
+    seg_.calls.push_back(call);
+}
+
+}  // namespace larch

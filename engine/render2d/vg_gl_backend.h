@@ -1,0 +1,185 @@
+// The vector-graphics backend on OpenGL ES 2.0: records fills, strokes, clips and text and image
+// commands during a frame, and replays them at the flush with one program, one vertex upload and
+// 16-bit indices; non-zero fills through the stencil, clips through an offscreen surface.
+#pragma once
+
+#include "engine/render2d/vg_backend.h"
+#include "engine/render2d/vg_gl_program.h"
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace larch {
+
+class VGGLBackend final : public VGBackend {
+public:
+    static constexpr int kFlagAntialias = 1;
+    static constexpr int kFlagStencilStrokes = 2;
+    static constexpr int kFlagDebug = 4;
+    // Vertices one flush may address with 16-bit indices; a frame that would pass it is flushed
+    // in parts.
+    static constexpr size_t kMaxFrameVertices = 65536;
+
+    enum CallType : int { kFill = 1, kConvexFill = 2, kStroke = 3, kClipPush = 5, kClipPop = 6, kText = 7, kImage = 8 };
+
+    // Draws into `framebuffer`, whose stencil is `stencilRenderbuffer` (shared with the clip surface).
+    VGGLBackend(int flags, bool screen, GLuint framebuffer, GLuint stencilRenderbuffer);
+    ~VGGLBackend() override;
+
+    bool create() override;
+    int createTexture(int type, int width, int height, int flags, const uint8_t* data) override;
+    void deleteTexture(int image) override;
+    // Whole rows y .. y + height - 1 of the texture.
+    void updateTexture(int image, int y, int height, const uint8_t* data);
+    bool getTextureSize(int image, int& width, int& height) const;
+    void viewport(float width, float height, float devicePixelRatio) override;
+    void flush(bool flip) override;
+    void fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
+              const std::array<float, 4>& bounds, const VGPathCache& cache) override;
+    void stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
+                float strokeWidth, const VGPathCache& cache) override;
+    void clip(const VGCompositeState& composite, const VGPathCache& cache) override;
+    void resetClip() override;
+    void textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
+                     const VGScissor& scissor) override;
+    void imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
+                      const VGScissor& scissor) override;
+
+    // What the frame has recorded so far (for tests of merging and splitting).
+    struct Call {
+        int type = 0;
+        int image = 0;
+        int pathOffset = 0;
+        int pathCount = 0;
+        int triangleOffset = 0;
+        int triangleCount = 0;
+        int uniformOffset = 0;  // record index
+        std::array<GLenum, 4> blend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+        int stripIndexCount = 0;
+        int fillIndexCount = 0;
+        int vertexCount = 0;
+        // Where the call's fill triangles and joined strips start in the index array.
+        int fillIndexOffset = 0;
+        int stripIndexOffset = 0;
+    };
+    const std::vector<Call>& calls() const { return seg_.calls; }
+    size_t vertexCount() const { return seg_.verts.size(); }
+    // Parts frames had to be split into before their flush (counted since creation).
+    int splitFlushes() const { return splitFlushes_; }
+
+    using FragUniforms = std::array<float, 44>;
+
+private:
+    struct GLPath {
+        int fillIndexOffset = 0;
+        int fillCount = 0;
+        int strokeIndexOffset = 0;
+        int strokeCount = 0;
+        int fillVertexOffset = 0;
+        int strokeVertexOffset = 0;
+    };
+    struct Texture {
+        int id = 0;
+        GLuint name = 0;
+        int width = 0;
+        int height = 0;
+        int type = 0;
+        int flags = 0;
+    };
+    struct ClipSurface {
+        GLuint framebuffer = 0;
+        GLuint texture = 0;
+        int width = 0;
+        int height = 0;
+        bool active = false;
+        bool dirty = false;
+        int quadOffset = -1;
+    };
+    // A clip in force at recording time, with its own copy of the polygons, so that it can be
+    // recorded again after a split flush.
+    struct RecordedClip {
+        VGCompositeState composite;
+        std::vector<std::vector<VGVertex>> polygons;
+    };
+
+    const Texture* findTexture(int id) const;
+    FragUniforms convertPaint(const VGPaint& paint, const VGScissor& scissor, float width, float fringe,
+                              float strokeThr) const;
+    static std::array<GLenum, 4> blendOf(const VGCompositeState& composite);
+    // Flushes what is recorded when `more` vertices would pass the 16-bit limit; false when they
+    // cannot fit even in an empty frame.
+    bool makeRoomFor(size_t more);
+    void finishLastCall();
+    void joinStrips(const Call& call, bool withFill);
+    void recordClip(const VGCompositeState& composite, const std::vector<std::vector<VGVertex>>& polygons);
+    void prepareClipSurface();
+    bool sameAsLast(int type, const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
+                    float fringe) const;
+    void rememberLast(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
+                      const std::array<float, 4>& bounds);
+
+    void drawSegment(bool flip);
+    void drawCall(Call& call);
+    void drawImage(ImageDrawCommand& command);
+    void clipPass();
+    void bindClipSurfaceAndClear();
+    void setUniforms(int record, int image);
+    void bindTextureCached(GLuint name);
+    void stencilMaskCached(GLuint mask);
+    void stencilFuncCached(GLenum func);
+    void blendCached(const std::array<GLenum, 4>& blend);
+    void check(const char* step) const;
+
+    int flags_ = 0;
+    bool screen_ = false;
+    GLenum frontFace_ = GL_CW;
+    GLuint framebuffer_ = 0;
+    GLuint stencilRenderbuffer_ = 0;
+    VGGLProgram shader_;
+    GLuint vertBuf_ = 0;
+    GLuint indexBuf_ = 0;
+    std::array<float, 2> view_{0, 0};
+    std::vector<Texture> textures_;
+    int lastTextureId_ = 0;
+
+    // What one flush draws with one vertex upload. A frame past the 16-bit limit is sealed into
+    // parts that are drawn one after the other at the flush.
+    struct Segment {
+        std::vector<Call> calls;
+        std::vector<GLPath> paths;
+        std::vector<VGVertex> verts;
+        std::vector<uint16_t> indices;
+        std::vector<FragUniforms> uniforms;
+        std::vector<std::unique_ptr<TextDrawCommand>> textCommands;
+        std::vector<std::unique_ptr<ImageDrawCommand>> imageCommands;
+    };
+    static constexpr size_t kMaxSegments = 256;
+
+    Segment seg_;
+    std::vector<Segment> sealed_;
+    std::vector<Call> clipStack_;
+    std::vector<RecordedClip> recordedClips_;
+    std::unique_ptr<ClipSurface> clipSurface_;
+    bool callFinished_ = true;
+    int splitFlushes_ = 0;
+
+    // Merging of like fills and strokes.
+    VGPaint lastPaint_;
+    VGCompositeState lastComposite_;
+    VGScissor lastScissor_;
+    float lastFringe_ = 0;
+    std::array<float, 4> mergedBounds_{0, 0, 0, 0};
+
+    // GL state cache, reset at each flush.
+    GLuint boundTexture_ = 0;
+    GLuint stencilMask_ = 0xffffffff;
+    GLenum stencilFunc_ = GL_ALWAYS;
+    bool stencilFuncSet_ = false;  // false until the cache has issued a function with mask 0xff
+    std::array<GLenum, 4> blend_{GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM};
+};
+
+}  // namespace larch

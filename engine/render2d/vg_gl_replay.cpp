@@ -1,0 +1,315 @@
+// Replay of the vector-graphics GL backend at the flush: one upload, the calls in order, the
+// stencil passes of fills and strokes, the clip surface, and the GL state cache.
+#include "engine/render2d/vg_gl_backend.h"
+
+#include "engine/gl/gl_state.h"
+#include "engine/render2d/image_draw_command.h"
+#include "engine/render2d/text_rasterizer.h"
+#include "engine/render2d/vg_gl_internal.h"
+
+namespace larch {
+
+using namespace vggl;
+
+void VGGLBackend::flush(bool flip) {
+    finishLastCall();
+    if (!sealed_.empty()) {
+        std::vector<Segment> parts = std::move(sealed_);
+        sealed_.clear();
+        parts.push_back(std::move(seg_));
+        for (Segment& part : parts) {
+            seg_ = std::move(part);
+            drawSegment(flip);
+        }
+    } else {
+        drawSegment(flip);
+    }
+    recordedClips_.clear();
+}
+
+void VGGLBackend::bindTextureCached(GLuint name) {
+    if (boundTexture_ == name) return;
+    boundTexture_ = name;
+    GLState::bindTexture(GL_TEXTURE_2D, name);
+}
+
+void VGGLBackend::stencilMaskCached(GLuint mask) {
+    if (stencilMask_ == mask) return;
+    stencilMask_ = mask;
+    GLState::stencilMask(mask);
+}
+
+void VGGLBackend::stencilFuncCached(GLenum func) {
+    if (stencilFunc_ == func && stencilFuncSet_) return;
+    stencilFunc_ = func;
+    stencilFuncSet_ = true;
+    GLState::stencilFunc(func, 0, 0xff);
+}
+
+void VGGLBackend::blendCached(const std::array<GLenum, 4>& blend) {
+    if (blend_ == blend) return;
+    blend_ = blend;
+    GLState::blendFuncSeparate(blend[0], blend[1], blend[2], blend[3]);
+}
+
+void VGGLBackend::setUniforms(int record, int image) {
+    GLState::uniform4fv(shader_.frag, 11, seg_.uniforms[static_cast<size_t>(record)].data());
+    if (image != 0) {
+        const Texture* texture = findTexture(image);
+        bindTextureCached(texture ? texture->name : 0);
+        check("tex paint tex");
+    } else {
+        bindTextureCached(0);
+    }
+}
+
+void VGGLBackend::bindClipSurfaceAndClear() {
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, clipSurface_->framebuffer);
+    GLState::clearColor(0, 0, 0, 0);
+    stencilMaskCached(0xff);
+    GLState::clear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void VGGLBackend::clipPass() {
+    if (!clipSurface_ || !clipSurface_->active || !clipSurface_->dirty || clipStack_.empty()) return;
+    const Call& top = clipStack_.back();
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    GLState::enable(GL_STENCIL_TEST);
+    stencilMaskCached(0xff);
+    GLState::clear(GL_STENCIL_BUFFER_BIT);
+    stencilFuncCached(GL_ALWAYS);
+    GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    setUniforms(top.uniformOffset, 0);
+    check("clip");
+    GLState::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+    GLState::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+    GLState::disable(GL_CULL_FACE);
+    GLState::drawElements(GL_TRIANGLES, top.fillIndexCount, GL_UNSIGNED_SHORT, indexOffset(top.fillIndexOffset));
+    GLState::enable(GL_CULL_FACE);
+    GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    stencilFuncCached(GL_NOTEQUAL);
+    GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    FragUniforms& frag = seg_.uniforms[static_cast<size_t>(top.uniformOffset)];
+    frag = FragUniforms{};
+    frag[kStrokeThr] = -1;
+    frag[kType] = kShaderComposite;
+    frag[kInnerCol + 3] = 1;
+    setUniforms(top.uniformOffset, 0);
+    // The surface holds premultiplied colour; it goes over the target as the clip's composite says.
+    blendCached(top.blend);
+    GLState::disable(GL_CULL_FACE);
+    bindTextureCached(clipSurface_->texture);
+    GLState::drawArrays(GL_TRIANGLES, clipSurface_->quadOffset, 6);
+    GLState::disable(GL_STENCIL_TEST);
+    clipSurface_->dirty = false;
+}
+
+void VGGLBackend::drawImage(ImageDrawCommand& command) {
+    const std::array<float, 4>& uv = command.uvRect;
+    const std::array<float, 8>& p = command.vertices;
+    const float quad[16] = {p[0], p[1], uv[0],         uv[1] + uv[3], p[2], p[3], uv[0],         uv[1],
+                            p[4], p[5], uv[0] + uv[2], uv[1] + uv[3], p[6], p[7], uv[0] + uv[2], uv[1]};
+    static constexpr uint16_t kQuadIndices[6] = {2, 1, 0, 1, 2, 3};
+    GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad);
+    GLState::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
+    bindTextureCached(command.texture());
+    GLState::disable(GL_CULL_FACE);
+    GLState::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuadIndices);
+    GLState::enable(GL_CULL_FACE);
+}
+
+void VGGLBackend::drawCall(Call& call) {
+    const bool antialias = (flags_ & kFlagAntialias) != 0;
+    if (call.type != kClipPop) blendCached(call.blend);
+    switch (call.type) {
+    case kFill:
+        GLState::enable(GL_STENCIL_TEST);
+        stencilMaskCached(0xff);
+        stencilFuncCached(GL_ALWAYS);
+        GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        setUniforms(call.uniformOffset, 0);
+        check("fill simple");
+        GLState::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+        GLState::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+        GLState::disable(GL_CULL_FACE);
+        if (call.fillIndexCount > 0)
+            GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, GL_UNSIGNED_SHORT,
+                                  indexOffset(call.fillIndexOffset));
+        GLState::enable(GL_CULL_FACE);
+        GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        setUniforms(call.uniformOffset + 1, call.image);
+        check("fill fill");
+        if (antialias && call.stripIndexCount > 0) {
+            stencilFuncCached(GL_EQUAL);
+            GLState::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
+                                  indexOffset(call.stripIndexOffset));
+        }
+        stencilFuncCached(GL_NOTEQUAL);
+        GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+        GLState::drawArrays(GL_TRIANGLES, call.triangleOffset, call.triangleCount);
+        GLState::disable(GL_STENCIL_TEST);
+        break;
+    case kConvexFill:
+        setUniforms(call.uniformOffset, call.image);
+        check("convex fill");
+        if (call.fillIndexCount > 0)
+            GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, GL_UNSIGNED_SHORT,
+                                  indexOffset(call.fillIndexOffset));
+        if (antialias && call.stripIndexCount > 0)
+            GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
+                                  indexOffset(call.stripIndexOffset));
+        break;
+    case kStroke:
+        if (call.stripIndexCount <= 0) break;
+        GLState::enable(GL_STENCIL_TEST);
+        stencilMaskCached(0xff);
+        stencilFuncCached(GL_EQUAL);
+        GLState::stencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        setUniforms(call.uniformOffset + 1, call.image);
+        check("stroke fill 0");
+        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
+                              indexOffset(call.stripIndexOffset));
+        setUniforms(call.uniformOffset, call.image);
+        stencilFuncCached(GL_EQUAL);
+        GLState::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
+                              indexOffset(call.stripIndexOffset));
+        GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        stencilFuncCached(GL_ALWAYS);
+        GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+        check("stroke fill 1");
+        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
+                              indexOffset(call.stripIndexOffset));
+        GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GLState::disable(GL_STENCIL_TEST);
+        break;
+    case kClipPush:
+        clipPass();
+        clipStack_.push_back(call);
+        if (clipSurface_) {
+            clipSurface_->active = true;
+            bindClipSurfaceAndClear();
+        }
+        break;
+    case kClipPop:
+        clipPass();
+        if (!clipStack_.empty()) clipStack_.pop_back();
+        if (clipStack_.empty()) {
+            if (clipSurface_) clipSurface_->active = clipSurface_->dirty = false;
+            GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        } else if (clipSurface_) {
+            bindClipSurfaceAndClear();
+        }
+        break;
+    case kText:
+    case kImage: {
+        GLState::bindBuffer(GL_ARRAY_BUFFER, 0);
+        GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        const auto index = static_cast<size_t>(call.image);
+        if (call.type == kText && index < seg_.textCommands.size() && seg_.textCommands[index]) {
+            setUniforms(call.uniformOffset, 0);
+            seg_.textCommands[index]->draw();
+            // The command binds its own texture.
+            boundTexture_ = kUnknownTexture;
+            check("textCmd");
+            seg_.textCommands[index].reset();
+        } else if (call.type == kImage && index < seg_.imageCommands.size() && seg_.imageCommands[index]) {
+            setUniforms(call.uniformOffset, 0);
+            drawImage(*seg_.imageCommands[index]);
+            check("imageCmd");
+            seg_.imageCommands[index].reset();
+        }
+        GLState::bindBuffer(GL_ARRAY_BUFFER, vertBuf_);
+        GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuf_);
+        GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex), nullptr);
+        GLState::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex),
+                                     reinterpret_cast<const void*>(2 * sizeof(float)));
+        break;
+    }
+    default:
+        break;
+    }
+    if (clipSurface_ && clipSurface_->active &&
+        (call.type == kFill || call.type == kConvexFill || call.type == kStroke || call.type == kText ||
+         call.type == kImage))
+        clipSurface_->dirty = true;
+}
+
+void VGGLBackend::drawSegment(bool flip) {
+    if (!seg_.calls.empty()) {
+        GLState::useProgram(shader_.program);
+        GLState::enable(GL_CULL_FACE);
+        GLState::cullFace(GL_BACK);
+        GLState::frontFace(flip ? (frontFace_ == GL_CW ? GL_CCW : GL_CW) : frontFace_);
+        GLState::enable(GL_BLEND);
+        GLState::disable(GL_DEPTH_TEST);
+        GLState::disable(GL_SCISSOR_TEST);
+        GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GLState::stencilMask(0xffffffff);
+        GLState::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        GLState::stencilFunc(GL_ALWAYS, 0, 0xffffffff);
+        GLState::activeTexture(GL_TEXTURE0);
+        GLState::bindTexture(GL_TEXTURE_2D, 0);
+        boundTexture_ = 0;
+        stencilMask_ = 0xffffffff;
+        stencilFunc_ = GL_ALWAYS;
+        stencilFuncSet_ = false;
+        blend_ = {GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM};
+
+        // The surface quad samples the row that the same vertex stage put there: canvas row 0 is
+        // texture row 0 unless the screen variant or the flip (but not both) turned it over.
+        if (clipSurface_ && clipSurface_->quadOffset >= 0 &&
+            static_cast<size_t>(clipSurface_->quadOffset) + 6 <= seg_.verts.size()) {
+            const bool turned = screen_ != flip;
+            for (size_t i = 0; i < 6; i++) {
+                VGVertex& v = seg_.verts[static_cast<size_t>(clipSurface_->quadOffset) + i];
+                const bool atTop = v.y == 0.0f;
+                v.v = atTop != turned ? 0.0f : 1.0f;
+            }
+        }
+        GLState::bindBuffer(GL_ARRAY_BUFFER, vertBuf_);
+        GLState::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(seg_.verts.size() * sizeof(VGVertex)), seg_.verts.data(),
+                            GL_STREAM_DRAW);
+        GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuf_);
+        GLState::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(seg_.indices.size() * sizeof(uint16_t)),
+                            seg_.indices.data(), GL_STREAM_DRAW);
+        GLState::enableVertexAttribArray(0);
+        GLState::enableVertexAttribArray(1);
+        GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex), nullptr);
+        GLState::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex),
+                                     reinterpret_cast<const void*>(2 * sizeof(float)));
+        GLState::uniform1i(shader_.tex, 0);
+        GLState::uniform2fv(shader_.viewSize, 1, view_.data());
+        GLState::uniform1i(shader_.flipY, flip ? 1 : 0);
+
+        for (Call& call : seg_.calls) drawCall(call);
+
+        clipPass();
+        GLState::disableVertexAttribArray(0);
+        GLState::disableVertexAttribArray(1);
+        GLState::disable(GL_CULL_FACE);
+        GLState::bindBuffer(GL_ARRAY_BUFFER, 0);
+        GLState::useProgram(0);
+        bindTextureCached(0);
+        check("after draw");
+    }
+    seg_.verts.clear();
+    seg_.indices.clear();
+    seg_.paths.clear();
+    seg_.calls.clear();
+    seg_.uniforms.clear();
+    clipStack_.clear();
+    seg_.textCommands.clear();
+    seg_.imageCommands.clear();
+    callFinished_ = true;
+    if (clipSurface_) {
+        const bool wasActive = clipSurface_->active;
+        clipSurface_->active = false;
+        clipSurface_->dirty = false;
+        clipSurface_->quadOffset = -1;
+        if (wasActive) GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    }
+}
+
+}  // namespace larch

@@ -1,0 +1,64 @@
+// The path cache of the vector-graphics context: recorded path commands flattened into polylines,
+// then expanded into fill fans with an optional antialias fringe, stroke strips with joins and
+// caps, and plain polygons for clipping. Main thread only.
+#pragma once
+
+#include "engine/render2d/vg_types.h"
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace larch {
+
+// Command codes in the context's command buffer (floats), with their lengths in floats.
+enum VGCommand : int { kVGMoveTo = 0, kVGLineTo = 1, kVGBezierTo = 2, kVGClose = 3, kVGWindingCmd = 4 };
+
+struct VGTolerances {
+    float tessTol = 0.25f;
+    float distTol = 0.01f;
+    float fringeWidth = 1.0f;
+};
+
+class VGPathCache {
+public:
+    // Caps on what a script can make one path cache hold; points and paths past them are dropped.
+    static constexpr size_t kMaxPoints = size_t{1} << 20;
+    static constexpr size_t kMaxPaths = size_t{1} << 16;
+
+    VGPathCache();
+
+    // Forgets points and paths; vertex memory is kept for reuse.
+    void clear();
+    // A new subpath starting at the current point count, solid, nothing else set.
+    void addPath();
+    // Needs a path. A point closer than distTol to the array's last point only adds its flags.
+    void addPoint(float x, float y, uint8_t flags, float distTol);
+
+    // Room for `n` vertices from the start of the vertex array; false past the cap.
+    bool allocTempVerts(size_t n);
+
+    std::vector<VGPoint> points;
+    std::vector<VGPath> paths;
+    std::vector<VGVertex> verts;
+    std::array<float, 4> bounds{0, 0, 0, 0};  // min x, min y, max x, max y
+};
+
+// Consumes commands[cursor..] into the cache and finishes every path of it; cursor moves to the end.
+void flattenPaths(VGPathCache& cache, std::span<const float> commands, size_t& cursor, const VGTolerances& tol);
+// Drops a closing point that repeats the first, orients each path by its winding, and computes
+// segment directions, lengths and the bounds.
+void finishPaths(VGPathCache& cache, float distTol);
+void calculateJoins(VGPathCache& cache, float w, int lineJoin, float miterLimit);
+// w: the fringe width, or 0 for no fringe.
+void expandFill(VGPathCache& cache, const VGTolerances& tol, float w, int lineJoin, float miterLimit);
+// w: the half width of the stroke (with half a fringe when antialiasing).
+void expandStroke(VGPathCache& cache, const VGTolerances& tol, float w, int lineCap, int lineJoin,
+                  float miterLimit);
+// The plain fill polygon of every path into its clipFill range (no fringe).
+void expandClipFill(VGPathCache& cache);
+// True when the cache holds exactly one path and it turns one way only (after joins).
+bool cacheIsConvex(const VGPathCache& cache);
+
+}  // namespace larch

@@ -1,0 +1,26 @@
+// Affine transform helpers of the vector-graphics types.
+#include "engine/render2d/vg_types.h"
+
+#include <cmath>
+
+namespace larch {
+
+VGTransform vgMultiply(const VGTransform& t, const VGTransform& x) {
+    return {t[0] * x[0] + t[1] * x[2],         t[0] * x[1] + t[1] * x[3],
+            t[2] * x[0] + t[3] * x[2],         t[2] * x[1] + t[3] * x[3],
+            t[4] * x[0] + t[5] * x[2] + x[4], t[4] * x[1] + t[5] * x[3] + x[5]};
+}
+
+VGTransform vgInverse(const VGTransform& t) {
+    const double det = static_cast<double>(t[0]) * t[3] - static_cast<double>(t[2]) * t[1];
+    if (std::fabs(det) < 1e-6) return kVGIdentity;
+    const double invdet = 1.0 / det;
+    return {static_cast<float>(t[3] * invdet),
+            static_cast<float>(-t[1] * invdet),
+            static_cast<float>(-t[2] * invdet),
+            static_cast<float>(t[0] * invdet),
+            static_cast<float>((static_cast<double>(t[2]) * t[5] - static_cast<double>(t[3]) * t[4]) * invdet),
+            static_cast<float>((static_cast<double>(t[1]) * t[4] - static_cast<double>(t[0]) * t[5]) * invdet)};
+}
+
+}  // namespace larch

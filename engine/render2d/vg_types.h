@@ -1,0 +1,124 @@
+// Value types shared by the vector-graphics context, its path cache and its backends: paints,
+// composite states, scissors, flattened points, vertices and subpaths.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <numbers>
+
+namespace larch {
+
+constexpr float kVGPi = std::numbers::pi_v<float>;
+
+// A point maps to (a·x + c·y + e, b·x + d·y + f).
+using VGTransform = std::array<float, 6>;
+constexpr VGTransform kVGIdentity{1, 0, 0, 1, 0, 0};
+
+// `t` applied first, then `x`.
+VGTransform vgMultiply(const VGTransform& t, const VGTransform& x);
+// The identity when the determinant is (nearly) zero.
+VGTransform vgInverse(const VGTransform& t);
+
+struct VGColor {
+    float r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const VGColor&) const = default;
+};
+
+// Blend factor bits of a composite state.
+enum VGBlendFactor : int {
+    kVGZero = 1,
+    kVGOne = 2,
+    kVGSrcColor = 4,
+    kVGOneMinusSrcColor = 8,
+    kVGDstColor = 16,
+    kVGOneMinusDstColor = 32,
+    kVGSrcAlpha = 64,
+    kVGOneMinusSrcAlpha = 128,
+    kVGDstAlpha = 256,
+    kVGOneMinusDstAlpha = 512,
+    kVGSrcAlphaSaturate = 1024,
+};
+
+struct VGCompositeState {
+    int srcRGB = kVGOne;
+    int dstRGB = kVGOneMinusSrcAlpha;
+    int srcAlpha = kVGOne;
+    int dstAlpha = kVGOneMinusSrcAlpha;
+    bool operator==(const VGCompositeState&) const = default;
+};
+
+struct VGPaint {
+    VGTransform xform = kVGIdentity;
+    std::array<float, 2> extent{0, 0};
+    float radius = 0;
+    float feather = 1;
+    VGColor innerColor;
+    VGColor outerColor;
+    int image = 0;
+    int rampKind = 0;  // 1: the image is a ramp looked up by the radial distance
+    bool operator==(const VGPaint&) const = default;
+
+    static VGPaint solid(const VGColor& color) {
+        VGPaint paint;
+        paint.innerColor = color;
+        paint.outerColor = color;
+        return paint;
+    }
+};
+
+// An extent below -0.5 means no scissor; nothing in the system sets one.
+struct VGScissor {
+    VGTransform xform{0, 0, 0, 0, 0, 0};
+    std::array<float, 2> extent{-1, -1};
+    bool operator==(const VGScissor&) const = default;
+};
+
+enum VGLineCap : int { kVGButt = 0, kVGRoundCap = 1, kVGSquare = 2 };
+enum VGLineJoin : int { kVGRoundJoin = 1, kVGBevel = 3, kVGMiter = 4 };
+enum VGWinding : int { kVGSolid = 1, kVGHole = 2 };  // counter-clockwise, clockwise
+
+// Image flags, shared by the context and the backends.
+enum VGImageFlags : int {
+    kVGImageMipmaps = 1,
+    kVGImageRepeatX = 2,
+    kVGImageRepeatY = 4,
+    kVGImageFlipY = 8,
+    kVGImagePremultiplied = 16,
+    kVGImageNearest = 32,
+    kVGImageNoDelete = 65536,
+};
+enum VGTextureType : int { kVGTextureAlpha = 1, kVGTextureRGBA = 2 };
+
+enum VGPointFlags : uint8_t { kVGPtCorner = 1, kVGPtLeft = 2, kVGPtBevel = 4, kVGPtInnerBevel = 8 };
+
+struct VGPoint {
+    float x = 0, y = 0;
+    float dx = 0, dy = 0;
+    float len = 0;
+    float dmx = 0, dmy = 0;
+    uint8_t flags = 0;
+};
+
+// u runs across a stroke or fringe (0 left, 1 right); v is 0 only on the outer end of caps.
+struct VGVertex {
+    float x = 0, y = 0, u = 0, v = 0;
+};
+
+// One subpath. Vertex ranges index the cache's vertex array (offset and count), so the array may
+// grow while a path is expanded.
+struct VGPath {
+    int first = 0;
+    int count = 0;
+    bool closed = false;
+    int nbevel = 0;
+    int fill = -1;
+    int nfill = 0;
+    int stroke = -1;
+    int nstroke = 0;
+    int clipFill = -1;
+    int nclipFill = 0;
+    int winding = kVGSolid;
+    bool convex = false;
+};
+
+}  // namespace larch

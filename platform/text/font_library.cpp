@@ -1,0 +1,100 @@
+// The font library: its own fontconfig configuration with our family aliases, and fonts from it.
+#include "platform/text/font_aliases.h"
+#include "platform/text/text_internal.h"
+
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+
+namespace platform {
+
+struct FontLibrary::Impl {
+    std::shared_ptr<SharedPango> pango;
+};
+
+FontLibrary::FontLibrary(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+FontLibrary::~FontLibrary() = default;
+
+std::unique_ptr<FontLibrary> FontLibrary::create(std::string* error) {
+    auto shared = std::make_shared<SharedPango>();
+    shared->config.reset(FcInitLoadConfigAndFonts());
+    if (!shared->config) {
+        if (error) *error = "fontconfig could not load its configuration";
+        return nullptr;
+    }
+    if (!FcConfigParseAndLoadFromMemory(shared->config.get(), reinterpret_cast<const FcChar8*>(kFontAliasesXml),
+                                        FcTrue)) {
+        if (error) *error = "the font alias file did not parse";
+        return nullptr;
+    }
+    shared->fontMap.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
+    if (!shared->fontMap || !PANGO_IS_FC_FONT_MAP(shared->fontMap.get())) {
+        if (error) *error = "pango has no fontconfig font map";
+        return nullptr;
+    }
+    // Pango loads fontconfig's default configuration on a thread of its own when its first font
+    // map is made; waiting for it here keeps that thread from running on past us (and the exit).
+    pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(shared->fontMap.get()));
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(shared->fontMap.get()), shared->config.get());
+    shared->context.reset(pango_font_map_create_context(shared->fontMap.get()));
+    // Unhinted metrics and unrounded positions: widths scale with the size and add up exactly.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(shared->context.get(), options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(shared->context.get(), FALSE);
+    auto impl = std::make_unique<Impl>();
+    impl->pango = std::move(shared);
+    return std::unique_ptr<FontLibrary>(new FontLibrary(std::move(impl)));
+}
+
+std::optional<FontFileInfo> FontLibrary::addFontFile(const std::string& path) {
+    int count = 0;
+    FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
+    if (!pattern) return std::nullopt;
+    FontFileInfo info;
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(pattern, FC_FAMILY, 0, &value) == FcResultMatch) info.family = reinterpret_cast<char*>(value);
+    if (FcPatternGetString(pattern, FC_POSTSCRIPT_NAME, 0, &value) == FcResultMatch)
+        info.postScriptName = reinterpret_cast<char*>(value);
+    FcPatternDestroy(pattern);
+    if (!FcConfigAppFontAddFile(impl_->pango->config.get(), reinterpret_cast<const FcChar8*>(path.c_str())))
+        return std::nullopt;
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(impl_->pango->fontMap.get()));
+    return info;
+}
+
+std::unique_ptr<TextFont> FontLibrary::font(const FontRequest& request) {
+    auto impl = std::make_unique<TextFont::Impl>();
+    impl->pango = impl_->pango;
+    const float size = std::clamp(request.size, 0.0f, kMaxFontSize);
+    impl->description.reset(pango_font_description_new());
+    pango_font_description_set_family(impl->description.get(), request.family.c_str());
+    pango_font_description_set_absolute_size(impl->description.get(), static_cast<double>(size) * PANGO_SCALE);
+    pango_font_description_set_weight(impl->description.get(), request.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(impl->description.get(), PANGO_STYLE_NORMAL);
+
+    std::string familyName = request.family;
+    float ascent = 0, descent = 0;
+    std::unique_ptr<PangoFont, GObjectUnref> loaded(
+        pango_font_map_load_font(impl->pango->fontMap.get(), impl->pango->context.get(), impl->description.get()));
+    if (loaded) {
+        FontDescriptionPtr chosen(pango_font_describe(loaded.get()));
+        if (const char* family = pango_font_description_get_family(chosen.get())) familyName = family;
+        PangoFontMetrics* metrics = pango_font_get_metrics(loaded.get(), nullptr);
+        ascent = static_cast<float>(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
+        descent = static_cast<float>(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
+        pango_font_metrics_unref(metrics);
+    }
+    std::unique_ptr<TextFont> font(new TextFont(std::move(impl)));
+    font->familyName_ = familyName;
+    font->ascent_ = ascent;
+    font->descent_ = descent;
+    font->size_ = size;
+    font->italic_ = request.italic;
+    return font;
+}
+
+}  // namespace platform

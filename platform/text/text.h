@@ -1,0 +1,105 @@
+// Fonts and text for the engine: families looked up through fontconfig (with our own alias file),
+// font files added at run time, text measured, cut on composed-character boundaries and drawn into
+// RGBA bitmaps with pango and cairo. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Caps on what a script can ask for.
+inline constexpr size_t kMaxTextBytes = size_t{1} << 16;
+inline constexpr float kMaxFontSize = 1024.0f;
+inline constexpr int kMaxTextBitmapSide = 8192;
+// tan 10°: the shear of an italic that leans right.
+inline constexpr float kItalicShear = 0.17632698f;
+
+// Premultiplied RGBA bytes, rows top to bottom. Capacity only grows.
+struct TextBitmap {
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+struct FontRequest {
+    std::string family;  // a family name or a family from a registered file
+    float size = 16;     // pixels
+    bool bold = false;
+    bool italic = false;  // drawn as the upright face sheared right
+};
+
+struct FontFileInfo {
+    std::string family;
+    std::string postScriptName;
+};
+
+class FontLibrary;
+
+class TextFont {
+public:
+    ~TextFont();
+    TextFont(const TextFont&) = delete;
+    TextFont& operator=(const TextFont&) = delete;
+
+    // The family fontconfig chose for the request.
+    const std::string& familyName() const { return familyName_; }
+    float ascent() const { return ascent_; }
+    float descent() const { return descent_; }
+    float size() const { return size_; }
+    bool italic() const { return italic_; }
+
+    // Advance width of the text laid out as one line.
+    float measure(std::string_view text) const;
+    // Characters of the text that no installed font has (drawn as boxes).
+    int missingGlyphs(std::string_view text) const;
+    // Byte offsets where composed character sequences start, followed by the text's length.
+    std::vector<size_t> characterStarts(std::string_view text) const;
+    // Lays the text out as one line and draws it (filled, or stroked `strokeWidth` wide with round
+    // caps and joins) in colour 0xRRGGBB, the baseline `ascent + strokeWidth / 2` below the top;
+    // the bitmap is `strokeWidth + width` by `strokeWidth + ascent + descent`. False (bitmap 0 × 0)
+    // for empty text, text without glyphs or a bitmap over the caps.
+    bool rasterize(std::string_view text, uint32_t rgb, bool stroke, float strokeWidth, TextBitmap& bitmap,
+                   float* baselineAscent = nullptr) const;
+
+    // The pango side, private to the library's files.
+    struct Impl;
+
+private:
+    friend class FontLibrary;
+    explicit TextFont(std::unique_ptr<Impl> impl);
+
+    std::unique_ptr<Impl> impl_;
+    std::string familyName_;
+    float ascent_ = 0;
+    float descent_ = 0;
+    float size_ = 0;
+    bool italic_ = false;
+};
+
+class FontLibrary {
+public:
+    // The system's fonts plus our aliases, in a configuration of this library's own. Null with
+    // `error` set when fontconfig cannot be set up.
+    static std::unique_ptr<FontLibrary> create(std::string* error = nullptr);
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
+    // Makes the file's fonts available by their family; nothing when it is not a font file.
+    std::optional<FontFileInfo> addFontFile(const std::string& path);
+    // A font for the request; size clamped to 0 .. kMaxFontSize.
+    std::unique_ptr<TextFont> font(const FontRequest& request);
+
+private:
+    struct Impl;
+    explicit FontLibrary(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

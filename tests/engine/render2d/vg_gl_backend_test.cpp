@@ -1,0 +1,268 @@
+// The vector GL backend on real GL: convex and stencil fills, merging of like draws, the non-zero
+// rule, strokes, flipping, clips and their restore, images, frames split before 16-bit indices
+// overflow, and the state shadow kept in step.
+#include "engine/render2d/image_draw_command.h"
+#include "tests/engine/render2d/vg_gl_fixture.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace larch::vgtest {
+namespace {
+
+constexpr Rgba kClear{0, 0, 0, 0};
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
+
+void star(VGContext& c, float cx, float cy, float r) {
+    for (int i = 0; i < 5; i++) {
+        const float a = -std::numbers::pi_v<float> / 2 + static_cast<float>(i) * 4 * std::numbers::pi_v<float> / 5;
+        const float x = cx + std::cos(a) * r, y = cy + std::sin(a) * r;
+        if (i == 0) c.moveTo(x, y);
+        else c.lineTo(x, y);
+    }
+    c.closePath();
+}
+
+class VGGLBackendTest : public VGGLTest {
+protected:
+    void SetUp() override {
+        VGGLTest::SetUp();
+        if (HasFatalFailure()) return;
+        makeCanvas(100, 100);
+        if (HasFatalFailure()) return;
+        context->beginFrame(100, 100, 1.0f);
+    }
+    void fillRect(float x, float y, float w, float h, const VGColor& colour) {
+        context->setFillColor(colour);
+        context->beginPath();
+        context->rect(x, y, w, h);
+        context->fill();
+    }
+};
+
+TEST_F(VGGLBackendTest, AConvexFillDrawsWithoutTheStencilAndTheFlipPutsRowZeroOnTop) {
+    fillRect(10, 10, 30, 20, {1, 0, 0, 1});
+    ASSERT_EQ(backend->calls().size(), 1u);
+    EXPECT_EQ(backend->calls()[0].type, VGGLBackend::kConvexFill);
+    context->endFrame(true);
+    const platform::GLFrame frame = read();
+    EXPECT_TRUE(near(at(frame, 20, 20), kRed));
+    EXPECT_TRUE(near(at(frame, 50, 20), kClear));
+    EXPECT_TRUE(near(at(frame, 20, 50), kClear));
+    EXPECT_FALSE(loggedGLError());
+}
+
+TEST_F(VGGLBackendTest, WithoutTheFlipRowZeroIsGLsBottomRow) {
+    fillRect(0, 0, 100, 10, {0, 0, 1, 1});
+    context->endFrame(false);
+    const platform::GLFrame frame = read();  // top-down: canvas row 0 is the last one
+    EXPECT_TRUE(near(at(frame, 50, 95), kBlue));
+    EXPECT_TRUE(near(at(frame, 50, 5), kClear));
+}
+
+TEST_F(VGGLBackendTest, LikeFillsMergeAndADifferentColourSplitsThem) {
+    // Two concave fills of one colour: one call, one stencil pass, one cover quad over both.
+    context->setFillColor({0, 1, 0, 1});
+    context->beginPath();
+    star(*context, 25, 25, 20);
+    context->fill();
+    context->beginPath();
+    star(*context, 75, 75, 20);
+    context->fill();
+    ASSERT_EQ(backend->calls().size(), 1u);
+    EXPECT_EQ(backend->calls()[0].type, VGGLBackend::kFill);
+    EXPECT_EQ(backend->calls()[0].pathCount, 2);
+    fillRect(0, 90, 10, 10, {1, 0, 0, 1});
+    context->setFillColor({0, 1, 0, 1});
+    context->beginPath();
+    star(*context, 75, 25, 20);
+    context->fill();
+    EXPECT_EQ(backend->calls().size(), 3u);
+    context->endFrame(true);
+    const platform::GLFrame frame = read();
+    // The stars' centres are wound twice: filled under the non-zero rule.
+    EXPECT_TRUE(near(at(frame, 25, 25), kGreen));
+    EXPECT_TRUE(near(at(frame, 75, 75), kGreen));
+    EXPECT_TRUE(near(at(frame, 75, 25), kGreen));
+    // The merged cover quad spans both, but only the stencilled stars show.
+    EXPECT_TRUE(near(at(frame, 50, 50), kClear));
+    EXPECT_TRUE(near(at(frame, 75, 95), kClear));
+    EXPECT_TRUE(near(at(frame, 5, 95), kRed));
+    EXPECT_FALSE(loggedGLError());
+}
+
+TEST_F(VGGLBackendTest, StrokesMergeAndCoverTheirWidth) {
+    context->setStrokeColor({0, 0, 1, 1});
+    context->setStrokeWidth(6);
+    for (float y : {20.0f, 60.0f}) {
+        context->beginPath();
+        context->moveTo(10, y);
+        context->lineTo(90, y);
+        context->stroke();
+    }
+    ASSERT_EQ(backend->calls().size(), 1u);
+    EXPECT_EQ(backend->calls()[0].type, VGGLBackend::kStroke);
+    context->endFrame(true);
+    const platform::GLFrame frame = read();
+    EXPECT_TRUE(near(at(frame, 50, 20), kBlue));
+    EXPECT_TRUE(near(at(frame, 50, 22), kBlue));
+    EXPECT_TRUE(near(at(frame, 50, 60), kBlue));
+    EXPECT_TRUE(near(at(frame, 50, 26), kClear));
+    EXPECT_TRUE(near(at(frame, 5, 20), kClear));
+}
+
+TEST_F(VGGLBackendTest, ClearRectMakesPixelsTransparent) {
+    fillRect(0, 0, 100, 100, {1, 0, 0, 1});
+    context->setFillColor({0, 1, 0, 1});
+    context->setGlobalAlpha(0.5f);
+    context->clearRect(20, 20, 20, 20);
+    context->endFrame(true);
+    const platform::GLFrame frame = read();
+    EXPECT_TRUE(near(at(frame, 30, 30), kClear));
+    EXPECT_TRUE(near(at(frame, 10, 10), kRed));
+}
+
+TEST_F(VGGLBackendTest, AClipLimitsDrawingUntilItsRestore) {
+    context->save();
+    context->beginPath();
+    context->rect(0, 0, 50, 50);
+    context->clip();
+    fillRect(0, 0, 100, 100, {1, 0, 0, 1});
+    context->restore();
+    fillRect(60, 60, 20, 20, {0, 0, 1, 1});
+    context->endFrame(true);
+    const platform::GLFrame frame = read();
+    EXPECT_TRUE(near(at(frame, 25, 25), kRed));
+    EXPECT_TRUE(near(at(frame, 75, 25), kClear));
+    EXPECT_TRUE(near(at(frame, 25, 75), kClear));
+    EXPECT_TRUE(near(at(frame, 70, 70), kBlue));
+    EXPECT_EQ(state->framebuffer, framebuffer);
+    EXPECT_FALSE(loggedGLError());
+}
+
+TEST_F(VGGLBackendTest, ClippedDrawingKeepsItsPlaceWithAndWithoutTheFlip) {
+    for (bool flip : {false, true}) {
+        context->beginFrame(100, 100, 1.0f);
+        context->clearRect(0, 0, 100, 100);
+        context->save();
+        context->beginPath();
+        context->rect(0, 0, 100, 50);
+        context->clip();
+        fillRect(0, 40, 100, 10, {1, 0, 0, 1});
+        context->restore();
+        context->endFrame(flip);
+        const platform::GLFrame frame = read();
+        // Read back top-down: without the flip canvas row y is frame row 99 - y.
+        auto canvasAt = [&](int x, int y) { return at(frame, x, flip ? y : 99 - y); };
+        EXPECT_TRUE(near(canvasAt(50, 45), kRed)) << flip;
+        EXPECT_TRUE(near(canvasAt(50, 5), kClear)) << flip;
+        EXPECT_TRUE(near(canvasAt(50, 55), kClear)) << flip;
+    }
+}
+
+TEST_F(VGGLBackendTest, AClipLeftSetAtTheEndOfAFrameDoesNotCarryIntoTheNext) {
+    context->beginPath();
+    context->rect(0, 0, 20, 20);
+    context->clip();
+    fillRect(0, 0, 100, 100, {1, 0, 0, 1});
+    context->endFrame(true);
+    context->beginFrame(100, 100, 1.0f);
+    fillRect(50, 50, 50, 50, {0, 1, 0, 1});
+    context->endFrame(true);
+    const platform::GLFrame frame = read();
+    EXPECT_TRUE(near(at(frame, 10, 10), kRed));
+    EXPECT_TRUE(near(at(frame, 40, 40), kClear));
+    EXPECT_TRUE(near(at(frame, 75, 75), kGreen));
+}
+
+TEST_F(VGGLBackendTest, AnImageCommandDrawsItsTextureRectangle) {
+    const GLuint texture = GLState::genTexture();
+    GLState::bindTexture(GL_TEXTURE_2D, texture);
+    const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Corners (x, y + h), (x, y), (x + w, y + h), (x + w, y) of (20, 20, 40, 40).
+    context->drawImageCommand(std::make_unique<ImageDrawCommand>(
+        nullptr, static_cast<GLint>(texture), std::array<float, 8>{20, 60, 20, 20, 60, 60, 60, 20},
+        std::array<float, 4>{0, 0, 1, 1}));
+    context->endFrame(true);
+    const platform::GLFrame frame = read();
+    EXPECT_TRUE(near(at(frame, 30, 30), kRed));
+    EXPECT_TRUE(near(at(frame, 50, 30), kGreen));
+    EXPECT_TRUE(near(at(frame, 30, 50), kBlue));
+    EXPECT_TRUE(near(at(frame, 50, 50), (Rgba{255, 255, 255, 255})));
+    EXPECT_TRUE(near(at(frame, 10, 10), kClear));
+}
+
+TEST_F(VGGLBackendTest, AFramePastSixteenBitIndicesIsFlushedInPartsAndDrawsAll) {
+    // Circles in alternating colours (no merging), a clip in force across the split.
+    context->save();
+    context->beginPath();
+    context->rect(0, 0, 100, 50);
+    context->clip();
+    int circles = 0;
+    size_t vertices = 0;
+    while (backend->splitFlushes() == 0 && circles < 5000) {
+        context->setFillColor(circles % 2 ? VGColor{0, 0, 1, 1} : VGColor{0, 1, 0, 1});
+        context->beginPath();
+        context->arc(50, 25, 400, 0, 2 * std::numbers::pi_v<float>, kVGHole);
+        context->fill();
+        vertices = std::max(vertices, backend->vertexCount());
+        circles++;
+    }
+    ASSERT_EQ(backend->splitFlushes(), 1);
+    EXPECT_LE(vertices, VGGLBackend::kMaxFrameVertices);
+    // The last circle, drawn after the split and under the clip again.
+    const VGColor last = circles % 2 ? VGColor{0, 0, 1, 1} : VGColor{0, 1, 0, 1};
+    context->setFillColor(last);
+    context->beginPath();
+    context->arc(50, 25, 400, 0, 2 * std::numbers::pi_v<float>, kVGHole);
+    context->fill();
+    context->restore();
+    context->endFrame(true);
+    const platform::GLFrame frame = read();
+    EXPECT_TRUE(near(at(frame, 50, 25), Rgba{0, last.g > 0 ? 255 : 0, last.b > 0 ? 255 : 0, 255}));
+    EXPECT_TRUE(near(at(frame, 50, 75), kClear)) << "the clip held across the split";
+    EXPECT_FALSE(loggedGLError());
+}
+
+TEST_F(VGGLBackendTest, ThePathTooLargeForOneFlushIsDroppedWithAWarning) {
+    context->setFillColor({1, 0, 0, 1});
+    context->beginPath();
+    context->moveTo(0, 0);
+    for (int i = 0; i < 40000; i++) context->lineTo(static_cast<float>(i % 2) * 50, static_cast<float>(i) * 0.002f + 1);
+    context->fill();
+    EXPECT_EQ(backend->calls().size(), 0u);
+    bool warned = false;
+    for (const std::string& line : logLines) warned |= line.find("too large to draw") != std::string::npos;
+    EXPECT_TRUE(warned);
+    context->endFrame(true);
+}
+
+TEST_F(VGGLBackendTest, TheStateShadowMatchesGLAfterAFlush) {
+    context->beginPath();
+    star(*context, 50, 50, 40);
+    context->fill();
+    context->setStrokeWidth(3);
+    context->stroke();
+    context->endFrame(true);
+    GLint value = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+    EXPECT_EQ(static_cast<GLuint>(value), state->program);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
+    EXPECT_EQ(static_cast<GLuint>(value), state->arrayBuffer);
+    glGetIntegerv(GL_FRONT_FACE, &value);
+    EXPECT_EQ(static_cast<GLenum>(value), state->frontFaceMode);
+    glGetIntegerv(GL_STENCIL_FUNC, &value);
+    EXPECT_EQ(static_cast<GLenum>(value), state->stencilFuncFront);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &value);
+    EXPECT_EQ(static_cast<GLenum>(value), state->blendSrcRGB);
+    EXPECT_EQ(glIsEnabled(GL_STENCIL_TEST), state->capabilities[8]);
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), state->capabilities[1]);
+}
+
+}  // namespace
+}  // namespace larch::vgtest

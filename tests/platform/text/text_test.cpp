@@ -1,0 +1,162 @@
+// The font layer: family aliases, measuring with a monospace font, composed-character starts,
+// Chinese text drawn as glyphs and not boxes, the italic shear, font files and the caps.
+#include "platform/text/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+// Leak checks of the sanitizer build: fontconfig (2.14) loses charsets and parse state of its own
+// configurations, ours and the default one pango loads on a thread; nothing of ours is hidden.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace platform {
+namespace {
+
+constexpr const char* kMonoFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        library = FontLibrary::create(&error);
+        ASSERT_TRUE(library) << error;
+    }
+    std::unique_ptr<TextFont> font(const std::string& family, float size, bool bold = false, bool italic = false) {
+        return library->font({family, size, bold, italic});
+    }
+    // Pixels whose alpha is above half, per row and column.
+    static int ink(const TextBitmap& b) {
+        int n = 0;
+        for (int i = 0; i < b.width * b.height; i++) n += b.pixels[static_cast<size_t>(i) * 4 + 3] > 127;
+        return n;
+    }
+    // Mean x of the inked pixels in rows [from, to).
+    static double meanInkX(const TextBitmap& b, int from, int to) {
+        double sum = 0;
+        int n = 0;
+        for (int y = from; y < to; y++)
+            for (int x = 0; x < b.width; x++)
+                if (b.pixels[(static_cast<size_t>(y) * static_cast<size_t>(b.width) + static_cast<size_t>(x)) * 4 + 3] > 127) {
+                    sum += x;
+                    n++;
+                }
+        return n ? sum / n : -1;
+    }
+
+    std::unique_ptr<FontLibrary> library;
+};
+
+TEST_F(TextTest, OurAliasesServeTheSystemFamiliesGamesName) {
+    for (const char* family : {"PingFang SC", "PingFang TC", "Songti SC", "Songti TC"})
+        EXPECT_EQ(font(family, 16)->familyName(), "WenQuanYi Micro Hei") << family;
+    EXPECT_EQ(font("DejaVu Sans Mono", 16)->familyName(), "DejaVu Sans Mono");
+}
+
+TEST_F(TextTest, MonospaceWidthsAddUpPerCharacter) {
+    const auto mono = font("DejaVu Sans Mono", 20);
+    const float one = mono->measure("a");
+    EXPECT_GT(one, 10.0f);
+    EXPECT_NEAR(mono->measure("abcdefghij"), 10 * one, 1e-3);
+    EXPECT_NEAR(font("DejaVu Sans Mono", 40)->measure("a"), 2 * one, 1e-3);
+    EXPECT_GT(mono->ascent(), 0);
+    EXPECT_GT(mono->descent(), 0);
+    EXPECT_EQ(mono->measure(""), 0);
+}
+
+TEST_F(TextTest, ComposedCharactersStartWhereTheirFirstCodePointDoes) {
+    const auto mono = font("DejaVu Sans Mono", 20);
+    // a, thumbs-up with a skin-tone modifier (two code points, one character), e with a combining
+    // acute accent, b.
+    const std::string text = "a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "e\xCC\x81" "b";
+    const std::vector<size_t> starts = mono->characterStarts(text);
+    EXPECT_EQ(starts, (std::vector<size_t>{0, 1, 9, 12, 13}));
+}
+
+TEST_F(TextTest, ChineseTextIsDrawnWithGlyphsNotBoxes) {
+    const auto cjk = font("PingFang SC", 32);
+    EXPECT_EQ(cjk->missingGlyphs("你好"), 0);
+    // An unassigned code point has no glyph anywhere: pango draws its box.
+    const std::string tofu = "\xCD\xB8";
+    EXPECT_EQ(cjk->missingGlyphs(tofu), 1);
+    TextBitmap ni, hao, box;
+    ASSERT_TRUE(cjk->rasterize("你", 0xFFFFFF, false, 0, ni));
+    ASSERT_TRUE(cjk->rasterize("好", 0xFFFFFF, false, 0, hao));
+    ASSERT_TRUE(cjk->rasterize(tofu, 0xFFFFFF, false, 0, box));
+    EXPECT_GT(ink(ni), 40);
+    EXPECT_GT(ink(hao), 40);
+    // Two different ideographs differ from each other; the box is not what either looks like.
+    EXPECT_NE(ni.pixels, hao.pixels);
+    EXPECT_NE(ni.width, box.width);
+}
+
+TEST_F(TextTest, ItalicLeansRight) {
+    TextBitmap upright, italic;
+    ASSERT_TRUE(font("DejaVu Sans", 48)->rasterize("l", 0x000000, false, 0, upright));
+    ASSERT_TRUE(font("DejaVu Sans", 48, false, true)->rasterize("l", 0x000000, false, 0, italic));
+    const int h = upright.height;
+    const double uprightLean = meanInkX(upright, 0, h / 3) - meanInkX(upright, h / 3, 2 * h / 3);
+    const double italicLean = meanInkX(italic, 0, h / 3) - meanInkX(italic, h / 3, 2 * h / 3);
+    EXPECT_NEAR(uprightLean, 0, 1.0);
+    // A third of the height at tan 10° is about 2.8 pixels.
+    EXPECT_GT(italicLean, 2.0);
+    EXPECT_GT(italic.width, upright.width) << "the overhang is inside the bitmap";
+}
+
+TEST_F(TextTest, FillsTakeTheirColourAndStrokesTheirWidth) {
+    const auto sans = font("DejaVu Sans", 40);
+    TextBitmap fill, stroke;
+    ASSERT_TRUE(sans->rasterize("O", 0x3366CC, false, 0, fill));
+    ASSERT_TRUE(sans->rasterize("O", 0x3366CC, true, 6, stroke));
+    EXPECT_EQ(stroke.width, fill.width + 6);
+    EXPECT_EQ(stroke.height, fill.height + 6);
+    bool found = false;
+    for (size_t i = 0; i + 3 < fill.pixels.size() && i < static_cast<size_t>(fill.width * fill.height) * 4; i += 4)
+        if (fill.pixels[i + 3] == 255) {
+            EXPECT_EQ(fill.pixels[i], 0x33);
+            EXPECT_EQ(fill.pixels[i + 1], 0x66);
+            EXPECT_EQ(fill.pixels[i + 2], 0xCC);
+            found = true;
+            break;
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(TextTest, EmptyTextDrawsNothing) {
+    TextBitmap b;
+    b.width = b.height = 7;
+    EXPECT_FALSE(font("DejaVu Sans", 20)->rasterize("", 0, false, 0, b));
+    EXPECT_EQ(b.width, 0);
+    EXPECT_EQ(b.height, 0);
+}
+
+TEST_F(TextTest, FontFilesAddTheirFamily) {
+    const std::optional<FontFileInfo> info = library->addFontFile(kMonoFile);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->family, "DejaVu Sans Mono");
+    EXPECT_EQ(info->postScriptName, "DejaVuSansMono");
+
+    const std::string notFont = testing::TempDir() + "/not-a-font.ttf";
+    std::ofstream(notFont) << "plain text";
+    EXPECT_FALSE(library->addFontFile(notFont));
+    EXPECT_FALSE(library->addFontFile(testing::TempDir() + "/missing.ttf"));
+}
+
+TEST_F(TextTest, ScriptSizedInputsAreCapped) {
+    EXPECT_EQ(font("DejaVu Sans", 1e9f)->size(), kMaxFontSize);
+    EXPECT_EQ(font("DejaVu Sans", -5)->size(), 0);
+    const auto mono = font("DejaVu Sans Mono", 10);
+    const std::string longText(kMaxTextBytes * 2, 'x');
+    EXPECT_NEAR(mono->measure(longText), mono->measure(std::string(kMaxTextBytes, 'x')), 1e-2);
+    // A bitmap past the side cap is not made.
+    TextBitmap b;
+    EXPECT_FALSE(mono->rasterize(std::string(4000, 'x'), 0, false, 0, b));
+    EXPECT_EQ(b.width, 0);
+    // Invalid UTF-8 is measured as its replacement, not passed on.
+    EXPECT_GT(mono->measure("a\xFF" "b"), 0);
+}
+
+}  // namespace
+}  // namespace platform
