@@ -70,9 +70,7 @@ VGGLBackend::VGGLBackend(int flags, bool screen, GLuint framebuffer, GLuint sten
 VGGLBackend::~VGGLBackend() {
     seg_.textCommands.clear();
     seg_.imageCommands.clear();
-    if (shader_.program) GLState::deleteProgram(shader_.program);
-    if (shader_.vertex) GLState::deleteShader(shader_.vertex);
-    if (shader_.fragment) GLState::deleteShader(shader_.fragment);
+    shader_.program.reset();
     if (vertBuf_) GLState::deleteBuffer(vertBuf_);
     if (indexBuf_) GLState::deleteBuffer(indexBuf_);
     for (const Texture& texture : textures_)

@@ -1,10 +1,7 @@
 // The vector-graphics backend's shader program: sources and the one function that builds it.
 #include "engine/render2d/vg_gl_program.h"
 
-#include "engine/core/logger.h"
-#include "engine/gl/gl_state.h"
-
-#include <array>
+#include <string>
 
 namespace larch {
 namespace {
@@ -122,54 +119,25 @@ void main(void) {
 }
 )";
 
-GLuint compileStage(GLenum stage, const char* source, bool edgeAntiAlias, const char* stageName) {
-    const GLuint shader = GLState::createShader(stage);
-    const std::array<const GLchar*, 3> strings{kHeader, edgeAntiAlias ? kEdgeAA : "", source};
-    GLState::shaderSource(shader, static_cast<GLsizei>(strings.size()), strings.data());
-    GLState::compileShader(shader);
-    GLint ok = 0;
-    GLState::getShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        Logger::print(LOG_ERROR, "Shader %s/%s error:\n%s\n", "shader", stageName,
-                      GLState::getShaderInfoLog(shader).c_str());
-        GLState::deleteShader(shader);
-        return 0;
-    }
-    return shader;
+std::string withHeader(const char* source, bool edgeAntiAlias) {
+    return std::string(kHeader) + (edgeAntiAlias ? kEdgeAA : "") + source;
 }
 
 }  // namespace
 
-// The one place that compiles and links; a shared program builder can take its place.
 VGGLProgram buildVGProgram(bool screen, bool edgeAntiAlias) {
     VGGLProgram result;
-    result.vertex = compileStage(GL_VERTEX_SHADER, screen ? kVertexScreen : kVertexOffscreen, edgeAntiAlias, "vert");
-    result.fragment = compileStage(GL_FRAGMENT_SHADER, kFragment, edgeAntiAlias, "frag");
-    if (!result.vertex || !result.fragment) {
-        if (result.vertex) GLState::deleteShader(result.vertex);
-        if (result.fragment) GLState::deleteShader(result.fragment);
-        return {};
-    }
-    result.program = GLState::createProgram();
-    GLState::attachShader(result.program, result.vertex);
-    GLState::attachShader(result.program, result.fragment);
-    GLState::bindAttribLocation(result.program, 0, "vertex");
-    GLState::bindAttribLocation(result.program, 1, "tcoord");
-    GLState::linkProgram(result.program);
-    GLint linked = 0;
-    GLState::getProgramiv(result.program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        Logger::print(LOG_ERROR, "Program %s error:\n%s\n", "shader",
-                      GLState::getProgramInfoLog(result.program).c_str());
-        GLState::deleteProgram(result.program);
-        GLState::deleteShader(result.vertex);
-        GLState::deleteShader(result.fragment);
-        return {};
-    }
-    result.viewSize = GLState::getUniformLocation(result.program, "viewSize");
-    result.tex = GLState::getUniformLocation(result.program, "tex");
-    result.frag = GLState::getUniformLocation(result.program, "frag");
-    result.flipY = GLState::getUniformLocation(result.program, "flipY");
+    result.program = GLProgramBuilder("VGGLBackend")
+                         .vertex(withHeader(screen ? kVertexScreen : kVertexOffscreen, edgeAntiAlias))
+                         .fragment(withHeader(kFragment, edgeAntiAlias))
+                         .attribute(0, "vertex")
+                         .attribute(1, "tcoord")
+                         .build();
+    if (!result.program) return result;
+    result.viewSize = result.program.uniform("viewSize");
+    result.tex = result.program.uniform("tex");
+    result.frag = result.program.uniform("frag");
+    result.flipY = result.program.uniform("flipY");
     return result;
 }
 

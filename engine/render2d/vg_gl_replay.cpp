@@ -238,7 +238,7 @@ void VGGLBackend::drawCall(Call& call) {
 
 void VGGLBackend::drawSegment(bool flip) {
     if (!seg_.calls.empty()) {
-        GLState::useProgram(shader_.program);
+        GLState::useProgram(shader_.program.name());
         GLState::enable(GL_CULL_FACE);
         GLState::cullFace(GL_BACK);
         GLState::frontFace(flip ? (frontFace_ == GL_CW ? GL_CCW : GL_CW) : frontFace_);
