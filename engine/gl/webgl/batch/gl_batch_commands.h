@@ -34,7 +34,7 @@ inline bool isCanvas2DCommand(uint32_t id) { return id >= kFirst2D && id <= kLas
 enum class ShapeStatus {
     kOk,
     kUnknown,   // no command has this id
-    kTruncated  // its operands (or its string's NUL) lie past the end of the words
+    kTruncated  // its operands (or its string's NUL) lie past the end of the words, or its count is negative
 };
 
 struct CommandShape {

@@ -31,7 +31,7 @@ public:
                 return;
             }
             if (shape.status == glbatch::ShapeStatus::kTruncated) {
-                LARCH_LOGE("glbatch: command %u runs past the end of the buffer", rest[0]);
+                LARCH_LOGE("glbatch: command %u does not fit in the buffer", rest[0]);
                 return;
             }
             cursor += shape.words;

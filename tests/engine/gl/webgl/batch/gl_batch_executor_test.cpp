@@ -83,7 +83,7 @@ TEST_F(GLBatchExecutorTest, TheWordCountIsClampedToTheBuffer) {
     gl().clearColor(1, 0, 0, 1);
     batch->flushCmd(w.words, 3);
     EXPECT_EQ(pixel(), kExecBlue);
-    EXPECT_TRUE(log.contains("ERROR", "glbatch: command 12 runs past the end of the buffer"));
+    EXPECT_TRUE(log.contains("ERROR", "glbatch: command 12 does not fit in the buffer"));
     // Nothing at all, and a negative count, run nothing.
     batch->flushCmd({}, 5);
     batch->flushCmd(w.words, -1);
@@ -117,7 +117,7 @@ TEST_F(GLBatchExecutorTest, CommandsThatDoNotFitStopTheBuffer) {
         for (const uint32_t word : c.tail) w.raw(word);
         log.clear();
         flush(w);
-        EXPECT_TRUE(log.contains("ERROR", "runs past the end of the buffer")) << c.what;
+        EXPECT_TRUE(log.contains("ERROR", "does not fit in the buffer")) << c.what;
     }
     // A well-formed drawImage count of any size is stepped over whole.
     StreamWriter w;
