@@ -104,6 +104,17 @@ function scene(api) {
   return linked;
 }
 
+// The first byte at which two pictures differ, or -1.
+function firstDifference(a, b) {
+  if (a.length !== b.length) return 0;
+  for (var i = 0; i < a.length; i++) if (a[i] !== b[i]) return i;
+  return -1;
+}
+function bytes(g) {
+  var out = new Uint8Array(32 * 32 * 4);
+  g.readPixels(0, 0, 32, 32, 0x1908, 0x1401, out);
+  return out;
+}
 function pixels(g) {
   var out = new Uint8Array(32 * 32 * 4);
   g.readPixels(0, 0, 32, 32, 0x1908, 0x1401, out);
@@ -125,8 +136,8 @@ TEST_F(GLBatchScriptTest, ARecordedSceneDrawsTheSamePixelsAsDirectCalls) {
     EXPECT_GE(evalNumber("flushes"), 4);
     EXPECT_FALSE(loggedTag("ERROR")) << (log.empty() ? "" : log.back());
     EXPECT_EQ(evalNumber("batched.getError()"), 0);
+    EXPECT_EQ(evalNumber("firstDifference(bytes(direct), bytes(batched))"), -1);
     const std::string direct = evalString("pixels(direct)");
-    EXPECT_EQ(evalString("pixels(batched)"), direct);
     // The picture has the clear colour and the first quad's colour in its corner.
     EXPECT_NE(direct.find("51,102,153,255"), std::string::npos);
     EXPECT_EQ(direct.substr(0, 13), "0,255,128,255");
