@@ -2,7 +2,12 @@
 // a word buffer and flushed, compared in pixels with the same scene drawn by direct calls.
 #include "tests/engine/gl/webgl/bindings/webgl_binding_fixture.h"
 
+#include "engine/gl/webgl/batch/gl_batch.h"
+
 #include <string>
+
+// Exported by JavaScriptCore but not declared in its headers: a full collection now.
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
 namespace larch {
 namespace {
@@ -173,6 +178,23 @@ TEST_F(GLBatchScriptTest, TheClassesAndTheirMembersRefuseWhatIsNotTheirs) {
     EXPECT_FALSE(loggedTag("ERROR")) << (log.empty() ? "" : log.back());
     // A count below 1 reserves nothing.
     EXPECT_EQ(evalNumber("batch.nativeCreateBatchObj(-1).length"), 0);
+}
+
+TEST_F(GLBatchScriptTest, SlotsLeaveTheTableWhenTheirWrappersAreCollected) {
+    startScript();
+    eval(kGLBatchScript);
+    GLBatch* native = jsc::nativeObjectOf<GLBatch>(ctx(), eval("batch"));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->liveObjects(), 8u);
+    eval("(function () { var more = batch.nativeCreateBatchObj(300); return more.length; })()");
+    EXPECT_EQ(native->liveObjects(), 308u);
+    ScriptObject::releaseRecentWrappers();
+    for (int collection = 0; collection < 3; ++collection) JSSynchronousGarbageCollectForDebugging(ctx());
+    // The slots still named by `handed` stay; the dropped ones are gone (conservative stack
+    // scanning may keep a few).
+    EXPECT_GE(native->liveObjects(), 8u);
+    EXPECT_LT(native->liveObjects(), 40u);
+    EXPECT_TRUE(evalBool("handed[14] instanceof N.BatchObject && batch.nativeCreateBatchObj(1).length === 2"));
 }
 
 }  // namespace
