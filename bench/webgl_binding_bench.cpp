@@ -1,7 +1,8 @@
 // The cost of the WebGL script bindings: a frame of N sprites, each one uniform update and one draw
-// call, issued from JavaScript through the bindings, from C++ through the same context's
-// operations, and as bare GL calls, on the same context in the same run. Prints the ratios of the
-// script frame to the two others.
+// call, issued from JavaScript through the bindings, recorded by JavaScript into a GL batch
+// command stream and replayed natively, from C++ through the same context's operations, and as
+// bare GL calls, on the same context in the same run. Prints the ratios of the script and batch
+// frames to the others.
 #include "engine/core/native_context.h"
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/script_convert.h"
@@ -32,7 +33,9 @@ constexpr int kSpriteSizes[] = {32, 4};
 
 // The script side, written as a game module is (its names live in a function, not on the global
 // object): a program drawing a quad where the uniform puts it, and frame(n, size), size in pixels.
-// `gl` and `sprite` are also put on the global object for the C++ side to find.
+// `gl` and `sprite` are also put on the global object for the C++ side to find, and so is
+// batchFrame(n, size), the same frame written as stream words (one ArrayBuffer of 80000 words
+// with a Uint32Array and a Float32Array over it, as the adapter's recorder keeps) and flushed.
 constexpr const char* kBenchScript = R"JS(
 var frame = (function () {
   var width = 750, height = 1334;
@@ -53,6 +56,20 @@ var frame = (function () {
   gl.vertexAttribPointer(0, 2, 0x1406, false, 8, 0);
   this.gl = gl;
   this.sprite = sprite;
+  var batch = new larch_native.GLBatch(), batchId = batch.getContextBatchId(gl, true);
+  var words = new ArrayBuffer(80000 * 4), u32 = new Uint32Array(words), f32 = new Float32Array(words);
+  this.batchFrame = function batchFrame(n, size) {
+    var w = 2 * size / width, h = 2 * size / height, k = 4;
+    u32[0] = 4001; u32[1] = batchId; u32[2] = 12; u32[3] = 0x4000;
+    for (var i = 0; i < n; i++) {
+      if (k + 10 > 80000) { batch.nativeFlushCmd(u32, k); k = 0; }
+      u32[k] = 71; u32[k + 1] = sprite;
+      f32[k + 2] = (i % 50) * 0.04 - 1; f32[k + 3] = ((i / 50) | 0) * 0.05 - 1; f32[k + 4] = w; f32[k + 5] = h;
+      u32[k + 6] = 33; u32[k + 7] = 5; u32[k + 8] = 0; u32[k + 9] = 4;
+      k += 10;
+    }
+    batch.nativeFlushCmd(u32, k);
+  };
   return function frame(n, size) {
     var w = 2 * size / width, h = 2 * size / height;
     gl.clear(0x4000);
@@ -69,6 +86,7 @@ struct BenchWorld {
     std::unique_ptr<larch::NativeContext> engine;
     JSGlobalContextRef ctx = nullptr;
     JSObjectRef frame = nullptr;
+    JSObjectRef batchFrame = nullptr;
     larch::WebGLRenderingContextBase* gl = nullptr;
     GLint sprite = -1;
 
@@ -86,10 +104,12 @@ struct BenchWorld {
         JSObjectRef global = JSContextGetGlobalObject(ctx);
         JSValueRef frameValue = larch::jsc::getScriptPropertyByName(ctx, global, "frame");
         frame = larch::jsc::isFunction(ctx, frameValue) ? JSValueToObject(ctx, frameValue, nullptr) : nullptr;
+        JSValueRef batchValue = larch::jsc::getScriptPropertyByName(ctx, global, "batchFrame");
+        batchFrame = larch::jsc::isFunction(ctx, batchValue) ? JSValueToObject(ctx, batchValue, nullptr) : nullptr;
         gl = larch::jsc::nativeObjectOf<larch::WebGLRenderingContextBase>(
             ctx, larch::jsc::getScriptPropertyByName(ctx, global, "gl"));
         sprite = larch::jsc::toInt(ctx, larch::jsc::getScriptPropertyByName(ctx, global, "sprite"));
-        return frame && gl && sprite >= 0 && gl->getError() == GL_NO_ERROR;
+        return frame && batchFrame && gl && sprite >= 0 && gl->getError() == GL_NO_ERROR;
     }
 };
 
@@ -101,6 +121,11 @@ BenchWorld& benchWorld() {
 void benchScriptFrame(BenchWorld& world, int sprites, int size) {
     const JSValueRef args[] = {JSValueMakeNumber(world.ctx, sprites), JSValueMakeNumber(world.ctx, size)};
     JSObjectCallAsFunction(world.ctx, world.frame, nullptr, 2, args, nullptr);
+}
+
+void benchBatchFrame(BenchWorld& world, int sprites, int size) {
+    const JSValueRef args[] = {JSValueMakeNumber(world.ctx, sprites), JSValueMakeNumber(world.ctx, size)};
+    JSObjectCallAsFunction(world.ctx, world.batchFrame, nullptr, 2, args, nullptr);
 }
 
 void benchNativeFrame(BenchWorld& world, int sprites, int size) {
@@ -150,6 +175,7 @@ void benchSpriteArgs(benchmark::internal::Benchmark* bench) {
 }
 
 BENCHMARK(benchSprites<benchScriptFrame>)->Name("script")->Apply(benchSpriteArgs);
+BENCHMARK(benchSprites<benchBatchFrame>)->Name("batch")->Apply(benchSpriteArgs);
 BENCHMARK(benchSprites<benchNativeFrame>)->Name("native")->Apply(benchSpriteArgs);
 BENCHMARK(benchSprites<benchRawFrame>)->Name("rawgl")->Apply(benchSpriteArgs);
 
@@ -163,26 +189,29 @@ double quantile(std::vector<double> values, double q) {
 }
 
 // The ratios come from frames run in turns, a script frame, the C++ one through the context's
-// operations and the bare GL one, each until GL has drawn it, so that the machine's drift (other
-// work, clock changes) touches all three alike. The median of the turns' ratios stands for the run.
+// operations, the bare GL one and the batch one, each until GL has drawn it, so that the
+// machine's drift (other work, clock changes) touches all four alike. The median of the turns'
+// ratios stands for the run.
 void reportRatiosFromTurns(BenchWorld& world, int rounds) {
     constexpr int kWarmUpRounds = 50;
     using Frame = void (*)(BenchWorld&, int, int);
-    constexpr Frame kFrames[] = {benchScriptFrame, benchNativeFrame, benchRawFrame};
+    constexpr Frame kFrames[] = {benchScriptFrame, benchNativeFrame, benchRawFrame, benchBatchFrame};
+    constexpr int kSides = static_cast<int>(std::size(kFrames));
     for (const int size : kSpriteSizes) {
-        std::vector<double> times[3], toNative, toRaw;
+        std::vector<double> times[kSides], toNative, toRaw, batchToNative;
         for (int round = 0; round < kWarmUpRounds + rounds; ++round) {
-            double time[3];
-            for (int side = 0; side < 3; ++side) {
+            double time[kSides];
+            for (int side = 0; side < kSides; ++side) {
                 const auto start = std::chrono::steady_clock::now();
                 kFrames[side](world, kSprites, size);
                 benchFinishGL(world);
                 time[side] = microsecondsSince(start);
             }
             if (round < kWarmUpRounds) continue;
-            for (int side = 0; side < 3; ++side) times[side].push_back(time[side]);
+            for (int side = 0; side < kSides; ++side) times[side].push_back(time[side]);
             toNative.push_back(time[0] / time[1]);
             toRaw.push_back(time[0] / time[2]);
+            batchToNative.push_back(time[3] / time[1]);
         }
         const double script = quantile(times[0], 0.5), native = quantile(times[1], 0.5);
         std::printf("%d sprites of %d px, %d turns: script / C++ = %.2f (quartiles %.2f-%.2f), script / bare GL = "
@@ -190,6 +219,9 @@ void reportRatiosFromTurns(BenchWorld& world, int rounds) {
                     kSprites, size, rounds, quantile(toNative, 0.5), quantile(toNative, 0.25),
                     quantile(toNative, 0.75), quantile(toRaw, 0.5), script, native, quantile(times[2], 0.5),
                     (script - native) * 1000.0 / (2 * kSprites));
+        std::printf("%d sprites of %d px, %d turns: batch / C++ = %.2f (quartiles %.2f-%.2f); batch frame %.0f us\n",
+                    kSprites, size, rounds, quantile(batchToNative, 0.5), quantile(batchToNative, 0.25),
+                    quantile(batchToNative, 0.75), quantile(times[3], 0.5));
     }
 }
 

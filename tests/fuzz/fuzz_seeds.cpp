@@ -15,6 +15,7 @@
 #include <stb/stb_image_write.h>
 #include <zlib.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,42 @@ std::vector<FuzzSeed> seedsGameJson() {
     };
 }
 
+
+// ---- GL batch command streams
+
+SeedBytes seedWords(std::initializer_list<uint32_t> words) {
+    SeedBytes out;
+    for (const uint32_t word : words)
+        for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
+    return out;
+}
+
+constexpr uint32_t seedFloat(float value) { return std::bit_cast<uint32_t>(value); }
+
+std::vector<FuzzSeed> seedsGLBatch() {
+    // "a_position" and "font" as string words.
+    const uint32_t aPo = 0x6F505F61, siti = 0x69746973, on = 0x00006E6F, font = 0x746E6F66;
+    return {
+        {"clear", seedWords({13, seedFloat(1), 0, 0, seedFloat(1), 12, 0x4000})},
+        {"objects",
+         seedWords({90, 1, 3, 0x8892, 1, 95, 2, 6, 0x0DE1, 2, 58, 0x0DE1, 0x2801, 0x2600, 91, 3, 4, 0x8D40, 3, 40,
+                    0x8D40, 0x8CE0, 0x0DE1, 2, 0, 93, 4, 5, 0x8D41, 4, 48, 0x8D41, 0x81A5, 16, 16, 39, 0x8D40, 0x8D00,
+                    0x8D41, 4, 4, 0x8D40, 0, 21, 1, 26, 2})},
+        {"program",
+         seedWords({94, 1, 0x8B31, 94, 2, 0x8B30, 92, 3, 17, 1, 17, 2, 2, 3, 1, 2, 3, 2, 98, 3, 0, aPo, siti, on, 45,
+                    3, 78, 3, 79, 3, 30, 3, 2, 23, 3, 25, 1})},
+        {"state",
+         seedWords({7, seedFloat(0.5f), 0, 0, 0, 10, 0x0302, 0x0303, 35, 0x0BE2, 16, 1, 0, 1, 256, 28, 0, 50, 0, 0,
+                    4, 4, 89, 0, 0, 16, 16, 71, 0, seedFloat(1), 0, 0, 0, 77, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                    0, 0, 0, 0, 0, 36, 0, 88, 0, 2, 0x1406, 0, 8, 0, 33, 5, 0, 4, 34, 4, 6, 0x1403, 0})},
+        {"canvas2d", seedWords({3006, 3022, font, 0, 3027, 5, 0, 0, 0, 0, 0, 3039, 0, 0, font, 0, 3007, 12, 0x4000})},
+        {"control", seedWords({4004, 32, 4005, 16, 4002, 0, 0, 0, 4003, 4001, 1, 12, 0x4000})},
+        {"unknown", seedWords({12, 0x4000, 37, 12, 0x4000}), false},
+        {"drawimage-backwards", seedWords({3027, static_cast<uint32_t>(-2), 12, 0x4000}), false},
+        {"string-without-nul", seedWords({98, 1, 0, aPo, siti}), false},
+        {"lost-context", seedWords({4001, 7, 12, 0x4000})},
+    };
+}
 }  // namespace
 
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
@@ -386,6 +423,7 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "text_utils") return seedsTextUtils();
     if (target == "request_headers") return seedsRequestHeaders();
     if (target == "game_json") return seedsGameJson();
+    if (target == "glbatch") return seedsGLBatch();
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/stage_metrics.h"
 #include "engine/gl/drawing_buffer.h"
 #include "engine/gl/gl_state.h"
+#include "engine/gl/webgl/batch/gl_batch_context.h"
 
 #include <algorithm>
 #include <array>

@@ -24,6 +24,7 @@
 
 namespace larch {
 
+class GLBatchContext;
 class Image;
 class WebGLRenderingContext;
 
@@ -301,6 +302,9 @@ public:
     int canvasWidth = 1;
     int canvasHeight = 1;
     WebGLRef<WebGLTexture> drawingBufferTexture;
+    // This context's entry in a GL batch's context table, set when a script asks for its batch
+    // id; it goes with the context.
+    std::unique_ptr<GLBatchContext> batchContext;
 
 protected:
     explicit WebGLRenderingContextBase(const ScriptTypeTag& tag);

@@ -11,6 +11,7 @@ void jsc::registerWebGLClasses(JSContextRef ctx, JSObjectRef target) {
     webglbinding::registerWebGLObjectClasses(ctx, target);
     webglbinding::registerWebGLExtensionClasses(ctx, target);
     webglbinding::registerWebGLContextClass(ctx, target);
+    webglbinding::registerGLBatchClasses(ctx, target);
 }
 
 void installWebGLBindings() { jsc::scriptRegistrations().webGLClasses = &jsc::registerWebGLClasses; }

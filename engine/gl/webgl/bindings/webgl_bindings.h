@@ -12,12 +12,16 @@ namespace webglbinding {
 
 // Functions of the WebGLRenderingContext class table.
 inline constexpr size_t kWebGLContextFunctionCount = 142;
+// Functions of the GLBatch class table.
+inline constexpr size_t kGLBatchFunctionCount = 22;
 
 // Each makes its class definitions once per process (and gives the native types their script
 // class), then stores the constructors on target.
 void registerWebGLObjectClasses(JSContextRef ctx, JSObjectRef target);
 void registerWebGLExtensionClasses(JSContextRef ctx, JSObjectRef target);
 void registerWebGLContextClass(JSContextRef ctx, JSObjectRef target);
+// BatchObject, then GLBatch (the one class scripts construct).
+void registerGLBatchClasses(JSContextRef ctx, JSObjectRef target);
 
 }  // namespace webglbinding
 
@@ -25,7 +29,8 @@ namespace jsc {
 
 // WebGLObject, WebGLBuffer, WebGLFramebuffer, WebGLProgram, WebGLRenderbuffer, WebGLShader,
 // WebGLTexture, WebGLExtension, WebGLCompressedTextureETC1, WebGLCompressedTexturePVRTC,
-// OES_texture_float, OES_standard_derivatives and WebGLRenderingContext, in that order.
+// OES_texture_float, OES_standard_derivatives, WebGLRenderingContext, BatchObject and GLBatch, in
+// that order.
 void registerWebGLClasses(JSContextRef ctx, JSObjectRef target);
 
 }  // namespace jsc

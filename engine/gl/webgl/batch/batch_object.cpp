@@ -1,0 +1,20 @@
+// The batch slot's life: it holds its batch, and leaves the batch's table when it goes.
+#include "engine/gl/webgl/batch/batch_object.h"
+
+#include "engine/gl/webgl/batch/gl_batch.h"
+
+namespace larch {
+
+const ScriptTypeTag BatchObject::kTypeTag{"BatchObject", &ScriptObject::kTypeTag};
+
+BatchObject::BatchObject(GLBatch& owner) : ScriptObject(kTypeTag) { owner_.reset(&owner); }
+
+BatchObject::~BatchObject() {
+    object_.reset();
+    if (id_ != -1) owner_->objectTable_.remove(id_);
+    owner_.reset();
+}
+
+void BatchObject::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
+
+}  // namespace larch

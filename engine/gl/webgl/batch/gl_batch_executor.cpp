@@ -1,0 +1,290 @@
+// The executor of the GL batch stream: each command checked to fit in the buffer before it is
+// read, its slot and image operands looked up in their tables, and the WebGL operation of the
+// same name called on the selected context.
+#include "engine/core/logger.h"
+#include "engine/gl/image_system.h"
+#include "engine/gl/webgl/batch/gl_batch.h"
+#include "engine/gl/webgl/batch/gl_batch_commands.h"
+#include "engine/gl/webgl/webgl_context.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace larch {
+
+class GLBatchExecutor {
+public:
+    using WebGLBase = WebGLRenderingContextBase;
+
+    explicit GLBatchExecutor(GLBatch& batch) : batch_(batch), images_(ImageSystem::current()) {
+        gl_.reset(batch.currentWebGL());
+    }
+
+    void run(std::span<const uint32_t> words) {
+        size_t cursor = 0;
+        while (cursor < words.size()) {
+            const std::span<const uint32_t> rest = words.subspan(cursor);
+            const glbatch::CommandShape shape = glbatch::commandShape(rest);
+            if (shape.status == glbatch::ShapeStatus::kUnknown) {
+                LARCH_LOGD("glbatch unknown command: %u", rest[0]);
+                return;
+            }
+            if (shape.status == glbatch::ShapeStatus::kTruncated) {
+                LARCH_LOGE("glbatch: command %u does not fit in the buffer", rest[0]);
+                return;
+            }
+            cursor += shape.words;
+            if (!runCommand(rest.first(shape.words))) return;
+        }
+    }
+
+private:
+    // False when the rest of the buffer must not run.
+    bool runCommand(std::span<const uint32_t> command) {
+        const uint32_t id = command[0];
+        if (id == glbatch::kSelectContext) return select(static_cast<int32_t>(command[1]));
+        if (glbatch::isCanvas2DCommand(id)) {
+            batch_.report2DCommand(id);
+            return true;
+        }
+        // A WebGL command with no WebGL context selected has nothing to run on.
+        if (gl_) runWebGL(*gl_.get(), command);
+        return true;
+    }
+
+    bool select(int32_t contextId) {
+        GLBatchContext* entry = batch_.contextEntry(contextId);
+        batch_.currentContext_ = entry;
+        gl_.reset(entry ? entry->webglContext() : nullptr);
+        if (!entry) {
+            LARCH_LOGE("glbatch: gl context is lost");
+            return false;
+        }
+        return true;
+    }
+
+    // Operand readers; `op` points at the first operand word.
+    static int32_t I(const uint32_t* op, int k) { return static_cast<int32_t>(op[k]); }
+    static uint32_t U(const uint32_t* op, int k) { return op[k]; }
+    static float F(const uint32_t* op, int k) { return std::bit_cast<float>(op[k]); }
+    // A bool true for any non-zero word, or for a non-zero lowest byte.
+    static GLboolean B(const uint32_t* op, int k) { return op[k] != 0 ? GL_TRUE : GL_FALSE; }
+    static GLboolean B8(const uint32_t* op, int k) { return (op[k] & 0xFF) != 0 ? GL_TRUE : GL_FALSE; }
+
+    // N floats or ints from the operand words, as the value array of a vector operation.
+    template <class T, size_t N>
+    static std::array<T, N> values(const uint32_t* op) {
+        std::array<T, N> out;
+        std::memcpy(out.data(), op, sizeof out);
+        return out;
+    }
+
+    // The record a command needs, or null after the log line saying why it is missing.
+    template <class T>
+    T* needRecord(uint32_t slot) {
+        BatchObject* object = batch_.batchObject(static_cast<int32_t>(slot));
+        if (!object) {
+            LARCH_LOGE("glbatch: batch object is lost");
+            return nullptr;
+        }
+        T* record = object->recordAs<T>();
+        if (!record) LARCH_LOGE("glbatch: webgl object is lost");
+        return record;
+    }
+
+    // A bind command's object: slot 0 is none; false (the command is skipped) when it is lost.
+    template <class T>
+    bool bindOperand(uint32_t slot, T*& record) {
+        record = slot == 0 ? nullptr : needRecord<T>(slot);
+        return slot == 0 || record;
+    }
+
+    template <class T>
+    void bind(WebGLBase& gl, void (WebGLBase::*operation)(GLenum, T*), const uint32_t* op) {
+        T* record = nullptr;
+        if (bindOperand(U(op, 1), record)) (gl.*operation)(U(op, 0), record);
+    }
+
+    // A delete command: a lost slot is passed over silently, another kind deletes none.
+    template <class T>
+    void remove(WebGLBase& gl, void (WebGLBase::*operation)(T*), const uint32_t* op) {
+        if (BatchObject* object = batch_.batchObject(I(op, 0))) (gl.*operation)(object->recordAs<T>());
+    }
+
+    // A create command: the slot takes the new record.
+    template <class T, class Make>
+    void create(const uint32_t* op, Make&& make) {
+        BatchObject* object = batch_.batchObject(I(op, 0));
+        if (!object) {
+            LARCH_LOGE("glbatch: batch object is lost");
+            return;
+        }
+        NativeRef<T> record = make();
+        object->hold(record.get());
+    }
+
+    template <class T>
+    void withRecord(uint32_t slot, void (WebGLBase::*operation)(T*), WebGLBase& gl) {
+        if (T* record = needRecord<T>(slot)) (gl.*operation)(record);
+    }
+
+    const Image* image(uint32_t id) const { return images_ ? images_->findImage(id) : nullptr; }
+
+    // `command` holds the id and all its operand words.
+    void runWebGL(WebGLBase& gl, std::span<const uint32_t> command);
+
+    GLBatch& batch_;
+    ImageSystem* images_;
+    // Held for the flush, so that nothing a command does can take it away mid-buffer.
+    WebGLRef<WebGLBase> gl_;
+};
+
+void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command) {
+    const uint32_t id = command[0];
+    const uint32_t* op = command.data() + 1;
+    switch (id) {
+        case 1: gl.activeTexture(U(op, 0)); break;
+        case 2:
+        case 30: {
+            WebGLProgram* program = needRecord<WebGLProgram>(U(op, 0));
+            WebGLShader* shader = program ? needRecord<WebGLShader>(U(op, 1)) : nullptr;
+            if (!shader) break;
+            if (id == 2) gl.attachShader(program, shader);
+            else gl.detachShader(program, shader);
+            break;
+        }
+        case 3: bind(gl, &WebGLBase::bindBuffer, op); break;
+        case 4: bind(gl, &WebGLBase::bindFramebuffer, op); break;
+        case 5: bind(gl, &WebGLBase::bindRenderbuffer, op); break;
+        case 6: bind(gl, &WebGLBase::bindTexture, op); break;
+        case 7: gl.blendColor(F(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
+        case 8: gl.blendEquation(U(op, 0)); break;
+        case 9: gl.blendEquationSeparate(U(op, 0), U(op, 1)); break;
+        case 10: gl.blendFunc(U(op, 0), U(op, 1)); break;
+        case 11: gl.blendFuncSeparate(U(op, 0), U(op, 1), U(op, 2), U(op, 3)); break;
+        case 12: gl.clear(U(op, 0)); break;
+        case 13: gl.clearColor(F(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
+        case 14: gl.clearDepth(F(op, 0)); break;
+        case 15: gl.clearStencil(I(op, 0)); break;
+        case 16: gl.colorMask(B(op, 0), B(op, 1), B(op, 2), B(op, 3)); break;
+        case 17: withRecord(U(op, 0), &WebGLBase::compileShader, gl); break;
+        case 18:
+            gl.copyTexImage2D(U(op, 0), I(op, 1), U(op, 2), I(op, 3), I(op, 4), I(op, 5), I(op, 6), I(op, 7));
+            break;
+        case 19:
+            gl.copyTexSubImage2D(U(op, 0), I(op, 1), I(op, 2), I(op, 3), I(op, 4), I(op, 5), I(op, 6), I(op, 7));
+            break;
+        case 20: gl.cullFace(U(op, 0)); break;
+        case 21: remove(gl, &WebGLBase::deleteBuffer, op); break;
+        case 22: remove(gl, &WebGLBase::deleteFramebuffer, op); break;
+        case 23: remove(gl, &WebGLBase::deleteProgram, op); break;
+        case 24: remove(gl, &WebGLBase::deleteRenderbuffer, op); break;
+        case 25: remove(gl, &WebGLBase::deleteShader, op); break;
+        case 26: remove(gl, &WebGLBase::deleteTexture, op); break;
+        case 27: gl.depthFunc(U(op, 0)); break;
+        case 28: gl.depthMask(B8(op, 0)); break;
+        case 29: gl.depthRange(F(op, 0), F(op, 1)); break;
+        case 31: gl.disable(U(op, 0)); break;
+        case 32: gl.disableVertexAttribArray(U(op, 0)); break;
+        case 33: gl.drawArrays(U(op, 0), I(op, 1), I(op, 2)); break;
+        case 34: gl.drawElements(U(op, 0), I(op, 1), U(op, 2), I(op, 3)); break;
+        case 35: gl.enable(U(op, 0)); break;
+        case 36: gl.enableVertexAttribArray(U(op, 0)); break;
+        case 39:
+            if (WebGLRenderbuffer* renderbuffer = needRecord<WebGLRenderbuffer>(U(op, 3)))
+                gl.framebufferRenderbuffer(U(op, 0), U(op, 1), U(op, 2), renderbuffer);
+            break;
+        case 40:
+            if (WebGLTexture* texture = needRecord<WebGLTexture>(U(op, 3)))
+                gl.framebufferTexture2D(U(op, 0), U(op, 1), U(op, 2), texture, I(op, 4));
+            break;
+        case 41: gl.frontFace(U(op, 0)); break;
+        case 42: gl.generateMipmap(U(op, 0)); break;
+        case 43: gl.makeContextCurrent(); break;
+        case 44: gl.lineWidth(F(op, 0)); break;
+        case 45: withRecord(U(op, 0), &WebGLBase::linkProgram, gl); break;
+        case 46: gl.pixelStorei(U(op, 0), I(op, 1)); break;
+        case 47: gl.polygonOffset(F(op, 0), F(op, 1)); break;
+        case 48: gl.renderbufferStorage(U(op, 0), U(op, 1), I(op, 2), I(op, 3)); break;
+        case 49: gl.sampleCoverage(F(op, 0), B8(op, 1)); break;
+        case 50: gl.scissor(I(op, 0), I(op, 1), I(op, 2), I(op, 3)); break;
+        case 51: gl.stencilFunc(U(op, 0), I(op, 1), U(op, 2)); break;
+        case 52: gl.stencilFuncSeparate(U(op, 0), U(op, 1), I(op, 2), U(op, 3)); break;
+        case 53: gl.stencilMask(U(op, 0)); break;
+        case 54: gl.stencilMaskSeparate(U(op, 0), U(op, 1)); break;
+        case 55: gl.stencilOp(U(op, 0), U(op, 1), U(op, 2)); break;
+        case 56: gl.stencilOpSeparate(U(op, 0), U(op, 1), U(op, 2), U(op, 3)); break;
+        case 57: gl.texParameterf(U(op, 0), U(op, 1), F(op, 2)); break;
+        case 58: gl.texParameteri(U(op, 0), U(op, 1), I(op, 2)); break;
+        case 59: gl.uniform1f(I(op, 0), F(op, 1)); break;
+        case 60: gl.uniform1fv(I(op, 0), values<float, 1>(op + 1)); break;
+        case 61: gl.uniform1i(I(op, 0), I(op, 1)); break;
+        case 62: gl.uniform1iv(I(op, 0), values<GLint, 1>(op + 1)); break;
+        case 63: gl.uniform2f(I(op, 0), F(op, 1), F(op, 2)); break;
+        case 64: gl.uniform2fv(I(op, 0), values<float, 2>(op + 1)); break;
+        case 65: gl.uniform2i(I(op, 0), I(op, 1), I(op, 2)); break;
+        case 66: gl.uniform2iv(I(op, 0), values<GLint, 2>(op + 1)); break;
+        case 67: gl.uniform3f(I(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
+        case 68: gl.uniform3fv(I(op, 0), values<float, 3>(op + 1)); break;
+        case 69: gl.uniform3i(I(op, 0), I(op, 1), I(op, 2), I(op, 3)); break;
+        case 70: gl.uniform3iv(I(op, 0), values<GLint, 3>(op + 1)); break;
+        case 71: gl.uniform4f(I(op, 0), F(op, 1), F(op, 2), F(op, 3), F(op, 4)); break;
+        case 72: gl.uniform4fv(I(op, 0), values<float, 4>(op + 1)); break;
+        case 73: gl.uniform4i(I(op, 0), I(op, 1), I(op, 2), I(op, 3), I(op, 4)); break;
+        case 74: gl.uniform4iv(I(op, 0), values<GLint, 4>(op + 1)); break;
+        case 75: gl.uniformMatrix2fv(I(op, 0), B8(op, 1), values<float, 4>(op + 2)); break;
+        case 76: gl.uniformMatrix3fv(I(op, 0), B8(op, 1), values<float, 9>(op + 2)); break;
+        case 77: gl.uniformMatrix4fv(I(op, 0), B8(op, 1), values<float, 16>(op + 2)); break;
+        case 78:
+            // Another kind uses no program rather than being passed over.
+            if (BatchObject* object = batch_.batchObject(I(op, 0))) gl.useProgram(object->recordAs<WebGLProgram>());
+            else LARCH_LOGE("glbatch: batch object is lost");
+            break;
+        case 79: withRecord(U(op, 0), &WebGLBase::validateProgram, gl); break;
+        case 80: gl.vertexAttrib1f(U(op, 0), F(op, 1)); break;
+        case 81: gl.vertexAttrib1fv(U(op, 0), values<float, 1>(op + 1)); break;
+        case 82: gl.vertexAttrib2f(U(op, 0), F(op, 1), F(op, 2)); break;
+        case 83: gl.vertexAttrib2fv(U(op, 0), values<float, 2>(op + 1)); break;
+        case 84: gl.vertexAttrib3f(U(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
+        case 85: gl.vertexAttrib3fv(U(op, 0), values<float, 3>(op + 1)); break;
+        case 86: gl.vertexAttrib4f(U(op, 0), F(op, 1), F(op, 2), F(op, 3), F(op, 4)); break;
+        case 87: gl.vertexAttrib4fv(U(op, 0), values<float, 4>(op + 1)); break;
+        case 88: gl.vertexAttribPointer(U(op, 0), I(op, 1), U(op, 2), B8(op, 3), I(op, 4), I(op, 5)); break;
+        case 89: gl.viewport(I(op, 0), I(op, 1), I(op, 2), I(op, 3)); break;
+        case 90: create<WebGLBuffer>(op, [&] { return gl.createBuffer(); }); break;
+        case 91: create<WebGLFramebuffer>(op, [&] { return gl.createFramebuffer(); }); break;
+        case 92: create<WebGLProgram>(op, [&] { return gl.createProgram(); }); break;
+        case 93: create<WebGLRenderbuffer>(op, [&] { return gl.createRenderbuffer(); }); break;
+        case 94: create<WebGLShader>(op, [&] { return gl.createShader(U(op, 1)); }); break;
+        case 95: create<WebGLTexture>(op, [&] { return gl.createTexture(); }); break;
+        case 96: gl.texImage2DWithImage(U(op, 0), I(op, 1), U(op, 2), U(op, 3), U(op, 4), image(U(op, 5))); break;
+        case 97:
+            gl.texSubImage2DWithImage(U(op, 0), I(op, 1), I(op, 2), I(op, 3), U(op, 4), U(op, 5), image(U(op, 6)));
+            break;
+        case 98:
+            // The command's length was found from this string's NUL, within the buffer.
+            if (WebGLProgram* program = needRecord<WebGLProgram>(U(op, 0)))
+                gl.bindAttribLocation(program, U(op, 1), glbatch::stringOperand(command.subspan(3)).text);
+            break;
+        case glbatch::kCopyTexImage2DToCurrentTexture: gl.copyTexImage2DToCurrentTexture(); break;
+        case glbatch::kDrawToDrawingBuffer: gl.drawToDrawingBuffer(); break;
+        case glbatch::kSetCanvasWidth: gl.setCanvasWidth(I(op, 0)); break;
+        case glbatch::kSetCanvasHeight: gl.setCanvasHeight(I(op, 0)); break;
+        default: break;
+    }
+}
+
+void GLBatch::flushCmd(std::span<const uint32_t> words, int64_t count) {
+    if (words.empty()) return;
+    if (!currentContext_ && words[0] != glbatch::kSelectContext) {
+        LARCH_LOGE("glbatch: gl context is lost");
+        return;
+    }
+    if (count < 1) return;
+    // The count comes from the script: never past the buffer's own words.
+    const size_t length = static_cast<uint64_t>(count) < words.size() ? static_cast<size_t>(count) : words.size();
+    GLBatchExecutor(*this).run(words.first(length));
+}
+
+}  // namespace larch
