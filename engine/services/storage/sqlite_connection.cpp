@@ -51,6 +51,9 @@ SqliteConnection::SqliteConnection(const std::string& path) {
         sqlite3_close_v2(db);
         return;
     }
+    // A double-quoted name that matches no column must fail, not turn into a string literal.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     db_ = db;
 }
 
