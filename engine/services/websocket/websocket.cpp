@@ -40,10 +40,10 @@ WebSocket* WebSocketImpl::attached() {
 
 template <class Deliver>
 void WebSocketImpl::post(Deliver deliver) {
-    std::lock_guard guard(mutex_);
-    if (!socket_) return;
+    if (!attached()) return;
     // The job holds the bridge; the WebSocket is looked up again when it runs, because it may
-    // have been destroyed in between.
+    // have been destroyed in between. Posting happens outside the lock: a poster that drops the
+    // job destroys it at once.
     poster_([self = shared_from_this(), deliver = std::move(deliver)]() mutable {
         if (WebSocket* socket = self->attached()) deliver(*socket);
     });
