@@ -12,8 +12,11 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <deque>
+#include <string>
 #include <type_traits>
 
 namespace larch {

@@ -21,6 +21,14 @@ protected:
         ::setenv("LARCH_HOME", folder_.path().c_str(), 1);
         Options::clear();
     }
+    // Session maps live as long as the process: a test starts its identifications empty.
+    static void clearSessions(std::initializer_list<const char*> urls) {
+        for (const char* url : urls) {
+            openWebStorage(url);
+            sessionStorageClear();
+            closeWebStorage();
+        }
+    }
     void TearDown() override {
         closeWebStorage();
         Options::clear();
@@ -125,6 +133,7 @@ TEST_F(WebStorageTest, HostileHostStaysInsideThePreferencesFolder) {
 
 TEST_F(WebStorageTest, SessionStorageSurvivesAContextRestartPerIdentification) {
     Options::set("localStorageDb", folder_.path() + "/s.db");
+    clearSessions({"https://a.example.com/", "https://b.example.com/"});
     openWebStorage("https://a.example.com/");
     sessionStorageSetItem("turn", "3");
     sessionStorageSetItem("empty", "");
@@ -152,6 +161,11 @@ TEST_F(WebStorageTest, SessionStorageSurvivesAContextRestartPerIdentification) {
 TEST_F(WebStorageTest, RuntimeModeOneUsesTheIdentificationOption) {
     NativeContext context;
     context.mode = 1;
+    Options::set("localStorageDb", folder_.path() + "/m.db");
+    clearSessions({""});  // the empty identification: the option is unset
+    Options::set("wx.identification", "game-7");
+    clearSessions({""});
+    Options::clear();
     Options::set("localStorageDb", folder_.path() + "/m.db");
     openWebStorage("https://ignored.example.com/");
     sessionStorageSetItem("k", "unset identification");

@@ -12,6 +12,7 @@
 #include <openssl/x509v3.h>
 
 #include <cstdio>
+#include <sys/socket.h>
 #include <stdexcept>
 
 namespace larch::testing {
@@ -184,10 +185,9 @@ EchoServer::EchoServer(const TestCertificate* certificate) : impl_(std::make_uni
 }
 
 EchoServer::~EchoServer() {
-    beast::error_code ec;
-    impl_->acceptor.cancel(ec);
+    // Only the socket call wakes the blocked accept; the acceptor object itself is left to the
+    // accepting thread until it has ended.
     ::shutdown(impl_->acceptor.native_handle(), SHUT_RDWR);
-    impl_->acceptor.close(ec);
     impl_->acceptThread.join();
     for (auto& connection : impl_->connections) connection.join();
 }
