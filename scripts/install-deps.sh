@@ -12,7 +12,7 @@ packages=(
   rapidjson-dev nlohmann-json3-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   zlib1g-dev libpng-dev libstb-dev libminizip-dev
-  libssl-dev
+  libssl-dev libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   libicu-dev
   libsdl2-dev

@@ -1,12 +1,115 @@
-// The IndexedDB emulation as the engine core calls it.
+// The IndexedDB emulation: one SQLite file per database below the engine root's "databases/", one
+// table per object store. Main thread only; results reach the listener through the main-thread
+// completion queue, in call order, at the next pump.
 #pragma once
+
+#include "engine/services/storage/sqlite_connection.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
 
 namespace larch {
 
+class IndexedDBDatabase;
+
+// A script value as a store sees it: a string, a number or a boolean; anything else (object,
+// array, null, undefined) is `std::monostate` and is left out of rows.
+using DbValue = std::variant<std::monostate, std::string, double, bool>;
+
+// One own enumerable property of a stored value, in the script engine's order.
+struct DbProperty {
+    std::string name;
+    DbValue value;
+};
+
+// The callbacks object of one operation. Held until its answer has run.
+class IndexedDBListener {
+public:
+    virtual ~IndexedDBListener() = default;
+    virtual void onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& database) = 0;
+    // onSuccess with the database (open).
+    virtual void onOpened(const std::shared_ptr<IndexedDBDatabase>& database) = 0;
+    // onSuccess with a text: "" for add, put, clear and delete; row or array texts otherwise.
+    virtual void onSuccessText(std::string_view text) = 0;
+    // onSuccess with the count of store_count.
+    virtual void onSuccessCount(double count) = 0;
+    // onError(false).
+    virtual void onError() = 0;
+};
+
+using IndexedDBListenerPtr = std::shared_ptr<IndexedDBListener>;
+
 class IndexedDB {
 public:
+    // Opens or creates root + "databases/" + the name's file. Without a listener nothing happens.
+    // When the stored version is below `version`, it is raised at once and onUpgradeNeeded comes
+    // before onOpened, in the same pump; a failed open gives onError.
+    static void open(const std::string& root, std::string_view name, uint32_t version,
+                     IndexedDBListenerPtr listener);
+    // Removes the database's file when it is a regular file; open connections stay open.
+    static void deleteDatabase(const std::string& root, std::string_view name);
+    // Byte order: -1, 0 or 1, a proper prefix first.
+    static int cmp(std::string_view a, std::string_view b);
     // Closes every open database connection and forgets them. Called by the context's stop.
     static void closeAll();
+
+    // The file for a name: the name itself, unless it could name something outside the folder
+    // ("", ".", "..", or holding '/', '\', NUL or '%'); such names are percent-escaped.
+    static std::string fileNameForDatabase(std::string_view name);
+    // Connections opened and not yet closed (tests).
+    static size_t openConnectionCount();
+};
+
+// The native object behind a database handle given to script. Destroying it does not close its
+// connection; closeAll or close does.
+class IndexedDBDatabase : public std::enable_shared_from_this<IndexedDBDatabase> {
+public:
+    explicit IndexedDBDatabase(std::shared_ptr<SqliteConnection> connection);
+    IndexedDBDatabase(const IndexedDBDatabase&) = delete;
+    IndexedDBDatabase& operator=(const IndexedDBDatabase&) = delete;
+
+    // No callback; failures are ignored. The key path is the caller's ("id" by default).
+    void createObjectStore(std::string_view name, std::string_view keyPath);
+    void deleteObjectStore(std::string_view name);
+    void close();
+    bool isOpen() const;
+
+    bool transObjectStore(std::string_view name);
+    // The primary-key column, "id" when there is none or no table.
+    std::string storeGetKeyPath(std::string_view store);
+
+    // Store operations: with an empty store name nothing happens and nothing is called. Without
+    // a listener the statement still runs (store_count then does nothing).
+    void storeAdd(std::string_view store, IndexedDBListenerPtr listener,
+                  std::span<const DbProperty> value);
+    void storePut(std::string_view store, IndexedDBListenerPtr listener, std::string_view keyPath,
+                  std::span<const DbProperty> value);
+    void storeClear(std::string_view store, IndexedDBListenerPtr listener);
+    // The key text counts rows of column id; empty counts all rows.
+    void storeCount(std::string_view store, IndexedDBListenerPtr listener, std::string_view key);
+    void storeGet(std::string_view store, IndexedDBListenerPtr listener, std::string_view keyPath,
+                  const DbValue& key);
+    void storeDelete(std::string_view store, IndexedDBListenerPtr listener, const DbValue& key);
+    void storeOpenKeyCursor(std::string_view store, IndexedDBListenerPtr listener,
+                            std::string_view keyPath);
+    void storeOpenCursor(std::string_view store, IndexedDBListenerPtr listener);
+    // No callback; nothing for an empty store name.
+    void storeCreateIndex(std::string_view store, std::string_view indexName,
+                          std::string_view keyPath, bool unique);
+    void storeDeleteIndex(std::string_view store, std::string_view indexName);
+
+private:
+    bool insertRow(std::string_view store, std::span<const DbProperty> value);
+    // Runs the select and appends each row's text, `separator` between rows; false on failure.
+    bool selectRows(const std::string& sql, const DbValue* key, std::string_view separator,
+                    std::string& out);
+    void postText(IndexedDBListenerPtr listener, bool ok, std::string text);
+
+    std::shared_ptr<SqliteConnection> connection_;
 };
 
 }  // namespace larch

@@ -1,0 +1,312 @@
+// The object-store operations of an IndexedDB database. Store, index, key-path and property names
+// are quoted identifiers; values and keys are bound parameters (numbers REAL, booleans 1 and 0).
+#include "engine/services/storage/indexed_db.h"
+
+#include "engine/core/async_task_system.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+namespace larch {
+namespace {
+
+bool isStorable(const DbValue& value) { return !std::holds_alternative<std::monostate>(value); }
+
+void bindDbValue(SqliteStatement& statement, int index, const DbValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        statement.bindText(index, *text);
+    } else if (const auto* number = std::get_if<double>(&value)) {
+        statement.bindDouble(index, *number);
+    } else if (const auto* flag = std::get_if<bool>(&value)) {
+        statement.bindInt(index, *flag ? 1 : 0);
+    }
+}
+
+// One row as a JSON object: TEXT a string, INTEGER and REAL SQLite's own text of the number
+// (1.0), NULL, BLOB and non-finite numbers null.
+void appendRowText(sqlite3_stmt* statement, std::string& out) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    const int columns = sqlite3_column_count(statement);
+    for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(statement, i);
+        writer.Key(name ? name : "", name ? static_cast<rapidjson::SizeType>(std::strlen(name)) : 0);
+        const int type = sqlite3_column_type(statement, i);
+        const bool number = type == SQLITE_INTEGER ||
+                            (type == SQLITE_FLOAT && std::isfinite(sqlite3_column_double(statement, i)));
+        if (number || type == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+            const auto length = static_cast<rapidjson::SizeType>(sqlite3_column_bytes(statement, i));
+            if (number) {
+                writer.RawValue(text, length, rapidjson::kNumberType);
+            } else {
+                writer.String(text ? text : "", length);
+            }
+        } else {
+            writer.Null();
+        }
+    }
+    writer.EndObject();
+    out.append(buffer.GetString(), buffer.GetSize());
+}
+
+std::unordered_set<std::string> tableColumns(SqliteConnection& connection, std::string_view table) {
+    std::unordered_set<std::string> names;
+    SqliteStatement statement = connection.prepare("SELECT name FROM pragma_table_info(?1)");
+    if (!statement) return names;
+    statement.bindText(1, table);
+    while (statement.step() == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+        if (name) names.emplace(name);
+    }
+    return names;
+}
+
+// A count key that reads wholly as a finite number is compared as one, like a bare literal.
+DbValue countKey(std::string_view key) {
+    double number = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+    if (error == std::errc() && end == key.data() + key.size() && std::isfinite(number)) return number;
+    return std::string(key);
+}
+
+}  // namespace
+
+void IndexedDBDatabase::postText(IndexedDBListenerPtr listener, bool ok, std::string text) {
+    if (!listener) return;
+    AsyncTaskSystem::postToMainThread(
+        [listener = std::move(listener), self = shared_from_this(), ok, text = std::move(text)] {
+            if (ok) {
+                listener->onSuccessText(text);
+            } else {
+                listener->onError();
+            }
+        });
+}
+
+void IndexedDBDatabase::createObjectStore(std::string_view name, std::string_view keyPath) {
+    connection_->execute("CREATE TABLE " + quoteSqlIdentifier(name) + " (" +
+                         quoteSqlIdentifier(keyPath) + " PRIMARY KEY)");
+}
+
+void IndexedDBDatabase::deleteObjectStore(std::string_view name) {
+    connection_->execute("DROP TABLE " + quoteSqlIdentifier(name));
+}
+
+bool IndexedDBDatabase::transObjectStore(std::string_view name) {
+    SqliteStatement statement = connection_->prepare("SELECT name FROM sqlite_master WHERE name=?1");
+    if (!statement) return false;
+    statement.bindText(1, name);
+    return statement.step() == SQLITE_ROW;
+}
+
+std::string IndexedDBDatabase::storeGetKeyPath(std::string_view store) {
+    SqliteStatement statement = connection_->prepare("SELECT name, pk FROM pragma_table_info(?1)");
+    if (statement) {
+        statement.bindText(1, store);
+        while (statement.step() == SQLITE_ROW) {
+            if (sqlite3_column_int64(statement.get(), 1) == 0) continue;
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+            return name ? name : "";
+        }
+    }
+    return "id";
+}
+
+bool IndexedDBDatabase::insertRow(std::string_view store, std::span<const DbProperty> value) {
+    std::vector<const DbProperty*> stored;
+    for (const DbProperty& property : value) {
+        if (isStorable(property.value)) stored.push_back(&property);
+    }
+    if (stored.empty() || !connection_->valid()) return false;
+
+    const std::string table = quoteSqlIdentifier(store);
+    const std::unordered_set<std::string> columns = tableColumns(*connection_, store);
+    std::string names;
+    std::string parameters;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const std::string column = quoteSqlIdentifier(stored[i]->name);
+        // A failed ALTER (a missing table, a name differing only in case) leaves the insert to
+        // decide.
+        if (!columns.contains(stored[i]->name)) connection_->execute("ALTER TABLE " + table + " ADD " + column);
+        names += (i ? "," : "") + column;
+        parameters += (i ? ",?" : "?") + std::to_string(i + 1);
+    }
+    SqliteStatement statement =
+        connection_->prepare("INSERT INTO " + table + " (" + names + ") VALUES (" + parameters + ");");
+    if (!statement) return false;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        bindDbValue(statement, static_cast<int>(i + 1), stored[i]->value);
+    }
+    return statement.run();
+}
+
+void IndexedDBDatabase::storeAdd(std::string_view store, IndexedDBListenerPtr listener,
+                                 std::span<const DbProperty> value) {
+    if (store.empty() || value.empty()) return;
+    const bool ok = insertRow(store, value);
+    postText(std::move(listener), ok, "");
+}
+
+void IndexedDBDatabase::storePut(std::string_view store, IndexedDBListenerPtr listener,
+                                 std::string_view keyPath, std::span<const DbProperty> value) {
+    if (store.empty()) return;
+    const DbProperty* key = nullptr;
+    for (const DbProperty& property : value) {
+        if (property.name == keyPath && isStorable(property.value)) key = &property;
+    }
+    const std::string table = quoteSqlIdentifier(store);
+    const std::string keyColumn = quoteSqlIdentifier(keyPath);
+    bool exists = false;
+    if (key) {
+        SqliteStatement lookup =
+            connection_->prepare("SELECT * FROM " + table + " WHERE " + keyColumn + " = ?1");
+        if (lookup) {
+            bindDbValue(lookup, 1, key->value);
+            exists = lookup.step() == SQLITE_ROW;
+        }
+    }
+    if (!exists) {
+        storeAdd(store, std::move(listener), value);
+        return;
+    }
+    // Columns are not added on this path: an update naming a missing column fails.
+    std::vector<const DbProperty*> changed;
+    std::string assignments;
+    for (const DbProperty& property : value) {
+        if (&property == key || property.name == keyPath || !isStorable(property.value)) continue;
+        changed.push_back(&property);
+        assignments += (changed.size() > 1 ? "," : "") + quoteSqlIdentifier(property.name) + "=?" +
+                       std::to_string(changed.size());
+    }
+    bool ok = false;
+    if (!changed.empty()) {
+        SqliteStatement update = connection_->prepare("UPDATE " + table + " SET " + assignments +
+                                                      " WHERE " + keyColumn + " = ?" +
+                                                      std::to_string(changed.size() + 1) + ";");
+        if (update) {
+            for (size_t i = 0; i < changed.size(); ++i) {
+                bindDbValue(update, static_cast<int>(i + 1), changed[i]->value);
+            }
+            bindDbValue(update, static_cast<int>(changed.size() + 1), key->value);
+            ok = update.run();
+        }
+    }
+    postText(std::move(listener), ok, "");
+}
+
+void IndexedDBDatabase::storeClear(std::string_view store, IndexedDBListenerPtr listener) {
+    if (store.empty()) return;
+    // The table goes, not just its rows: the store must be created again before use.
+    const bool ok = connection_->execute("DROP TABLE " + quoteSqlIdentifier(store));
+    postText(std::move(listener), ok, "");
+}
+
+void IndexedDBDatabase::storeCount(std::string_view store, IndexedDBListenerPtr listener,
+                                   std::string_view key) {
+    if (store.empty() || !listener) return;
+    std::string sql = "SELECT COUNT(*) FROM " + quoteSqlIdentifier(store);
+    if (!key.empty()) sql += " WHERE \"id\" = ?1";
+    bool ok = false;
+    double count = 0;
+    {
+        SqliteStatement statement = connection_->prepare(sql);
+        if (statement) {
+            if (!key.empty()) bindDbValue(statement, 1, countKey(key));
+            if (statement.step() == SQLITE_ROW) {
+                ok = true;
+                count = static_cast<double>(sqlite3_column_int64(statement.get(), 0));
+            }
+        }
+    }
+    AsyncTaskSystem::postToMainThread([listener = std::move(listener), self = shared_from_this(), ok, count] {
+        if (ok) {
+            listener->onSuccessCount(count);
+        } else {
+            listener->onError();
+        }
+    });
+}
+
+bool IndexedDBDatabase::selectRows(const std::string& sql, const DbValue* key,
+                                   std::string_view separator, std::string& out) {
+    SqliteStatement statement = connection_->prepare(sql);
+    if (!statement) return false;
+    if (key) bindDbValue(statement, 1, *key);
+    int result;
+    bool first = true;
+    while ((result = statement.step()) == SQLITE_ROW) {
+        if (!first) out += separator;
+        first = false;
+        appendRowText(statement.get(), out);
+    }
+    return result == SQLITE_DONE;
+}
+
+void IndexedDBDatabase::storeGet(std::string_view store, IndexedDBListenerPtr listener,
+                                 std::string_view keyPath, const DbValue& key) {
+    if (store.empty()) return;
+    std::string rows;
+    // A key that is no string, number or boolean never names a row of the store.
+    const bool ok = isStorable(key) &&
+                    selectRows("SELECT * FROM " + quoteSqlIdentifier(store) + " WHERE " +
+                                   quoteSqlIdentifier(keyPath) + " = ?1",
+                               &key, "", rows);
+    postText(std::move(listener), ok, std::move(rows));
+}
+
+void IndexedDBDatabase::storeDelete(std::string_view store, IndexedDBListenerPtr listener,
+                                    const DbValue& key) {
+    if (store.empty()) return;
+    bool ok = false;
+    if (isStorable(key)) {
+        const std::string keyPath = storeGetKeyPath(store);
+        SqliteStatement statement = connection_->prepare(
+            "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " + quoteSqlIdentifier(keyPath) + " = ?1");
+        if (statement) {
+            bindDbValue(statement, 1, key);
+            ok = statement.run();
+        }
+    }
+    postText(std::move(listener), ok, "");
+}
+
+void IndexedDBDatabase::storeOpenKeyCursor(std::string_view store, IndexedDBListenerPtr listener,
+                                           std::string_view keyPath) {
+    if (store.empty()) return;
+    std::string rows = "[";
+    const bool ok = selectRows("SELECT " + quoteSqlIdentifier(keyPath) + " FROM " + quoteSqlIdentifier(store),
+                               nullptr, ",", rows);
+    rows += "]";
+    postText(std::move(listener), ok, std::move(rows));
+}
+
+void IndexedDBDatabase::storeOpenCursor(std::string_view store, IndexedDBListenerPtr listener) {
+    if (store.empty()) return;
+    std::string rows = "[";
+    const bool ok = selectRows("SELECT * FROM " + quoteSqlIdentifier(store), nullptr, ",", rows);
+    rows += "]";
+    postText(std::move(listener), ok, std::move(rows));
+}
+
+void IndexedDBDatabase::storeCreateIndex(std::string_view store, std::string_view indexName,
+                                         std::string_view keyPath, bool unique) {
+    if (store.empty()) return;
+    connection_->execute(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
+                         quoteSqlIdentifier(indexName) + " ON " + quoteSqlIdentifier(store) + " (" +
+                         quoteSqlIdentifier(keyPath) + ")");
+}
+
+void IndexedDBDatabase::storeDeleteIndex(std::string_view store, std::string_view indexName) {
+    if (store.empty()) return;
+    connection_->execute("DROP INDEX " + quoteSqlIdentifier(indexName));
+}
+
+}  // namespace larch

@@ -1,0 +1,326 @@
+// The IndexedDB emulation driven through its operations, as the binding calls them, on real
+// SQLite files; answers are recorded as the completion queue delivers them.
+#include "engine/core/async_task_system.h"
+#include "engine/services/storage/indexed_db.h"
+#include "storage_test_folder.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace larch {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingListener : public IndexedDBListener {
+public:
+    void onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& db) override {
+        lines.push_back("upgrade");
+        database = db;
+    }
+    void onOpened(const std::shared_ptr<IndexedDBDatabase>& db) override {
+        lines.push_back("opened");
+        EXPECT_TRUE(!database || database == db) << "one database object for both answers";
+        database = db;
+    }
+    void onSuccessText(std::string_view text) override { lines.push_back("text " + std::string(text)); }
+    void onSuccessCount(double count) override { lines.push_back("count " + std::to_string(count)); }
+    void onError() override { lines.push_back("error"); }
+
+    std::vector<std::string> lines;
+    std::shared_ptr<IndexedDBDatabase> database;
+};
+
+class IndexedDBTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tasks_.start()); }
+    void TearDown() override { IndexedDB::closeAll(); }
+
+    std::string root() const { return folder_.path() + "/root/"; }
+    // One completion pump; everything posted so far runs in it.
+    void pump() { tasks_.update(0); }
+
+    std::shared_ptr<IndexedDBDatabase> open(std::string_view name, uint32_t version,
+                                            std::vector<std::string>* lines = nullptr) {
+        auto listener = std::make_shared<RecordingListener>();
+        IndexedDB::open(root(), name, version, listener);
+        pump();
+        if (lines) *lines = listener->lines;
+        return listener->database;
+    }
+    // Runs one store operation and answers what its listener heard after one pump.
+    template <class Operation>
+    std::vector<std::string> answer(Operation operation) {
+        auto listener = std::make_shared<RecordingListener>();
+        operation(listener);
+        pump();
+        return listener->lines;
+    }
+    std::string one(const std::vector<std::string>& lines) {
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.empty() ? "none" : lines.front();
+    }
+
+    testing::StorageTestFolder folder_;
+    AsyncTaskSystem tasks_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(IndexedDBTest, UpgradeComesBeforeSuccessInOnePumpOnlyWhenTheVersionRises) {
+    Lines lines;
+    auto db = open("game", 2, &lines);
+    EXPECT_EQ(lines, (Lines{"upgrade", "opened"}));
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(fs::is_regular_file(root() + "databases/game"));
+    db->close();
+
+    open("game", 2, &lines);
+    EXPECT_EQ(lines, (Lines{"opened"}));
+    open("game", 1, &lines);
+    EXPECT_EQ(lines, (Lines{"opened"})) << "a lower version is not an upgrade";
+    open("game", 3, &lines);
+    EXPECT_EQ(lines, (Lines{"upgrade", "opened"}));
+    open("fresh", 0, &lines);
+    EXPECT_EQ(lines, (Lines{"opened"})) << "version 0 is never raised";
+    EXPECT_EQ(IndexedDB::openConnectionCount(), 4u);
+    IndexedDB::closeAll();
+    EXPECT_EQ(IndexedDB::openConnectionCount(), 0u);
+}
+
+TEST_F(IndexedDBTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
+    auto db = open("game", 1);
+    ASSERT_TRUE(db);
+    db->createObjectStore("players", "id");
+    EXPECT_TRUE(db->transObjectStore("players"));
+    EXPECT_FALSE(db->transObjectStore("missing"));
+    EXPECT_EQ(db->storeGetKeyPath("players"), "id");
+    EXPECT_EQ(db->storeGetKeyPath("missing"), "id");
+
+    const std::vector<DbProperty> alice = {{"id", std::string("alice")}, {"n", 1.0}, {"o", std::monostate{}}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("players", l, alice); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeGet("players", l, "id", std::string("alice")); })),
+              R"(text {"id":"alice","n":1.0})") << "o is left out";
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("players", l, alice); })), "error")
+        << "the key is unique";
+
+    // put: an existing key updates, a new key adds (with a column added on demand).
+    const std::vector<DbProperty> alice2 = {{"id", std::string("alice")}, {"n", 2.0}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storePut("players", l, "id", alice2); })), "text ");
+    const std::vector<DbProperty> bob = {{"id", std::string("bob")}, {"n", 3.0}, {"vip", true}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storePut("players", l, "id", bob); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeGet("players", l, "id", std::string("alice")); })),
+              R"(text {"id":"alice","n":2.0,"vip":null})");
+    const std::vector<DbProperty> aliceNewColumn = {{"id", std::string("alice")}, {"level", 9.0}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storePut("players", l, "id", aliceNewColumn); })), "error")
+        << "the update path adds no column";
+
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, ""); })), "count 2.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, "bob"); })), "count 1.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, "carol"); })), "count 0.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenKeyCursor("players", l, "id"); })),
+              R"(text [{"id":"alice"},{"id":"bob"}])");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("players", l); })),
+              R"(text [{"id":"alice","n":2.0,"vip":null},{"id":"bob","n":3.0,"vip":1}])");
+
+    EXPECT_EQ(one(answer([&](auto l) { db->storeDelete("players", l, std::string("alice")); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeGet("players", l, "id", std::string("alice")); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeGet("players", l, "id", std::monostate{}); })), "error");
+    // A quoted name that is no column fails rather than reading as a string literal.
+    EXPECT_EQ(one(answer([&](auto l) { db->storeGet("players", l, "nosuch", std::string("nosuch")); })), "error");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenKeyCursor("players", l, "nosuch"); })), "error");
+
+    // Values with nothing storable fail; an empty value or store does nothing at all.
+    const std::vector<DbProperty> objectsOnly = {{"o", std::monostate{}}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("players", l, objectsOnly); })), "error");
+    EXPECT_EQ(answer([&](auto l) { db->storeAdd("players", l, {}); }), Lines{});
+    EXPECT_EQ(answer([&](auto l) { db->storeGet("", l, "id", std::string("bob")); }), Lines{});
+    EXPECT_EQ(answer([&](auto l) { db->storeCount("", l, ""); }), Lines{});
+
+    // Without a listener the statement still runs.
+    db->storeAdd("players", nullptr, alice);
+    pump();
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, ""); })), "count 2.000000");
+}
+
+TEST_F(IndexedDBTest, NumberKeysMatchStoredNumbers) {
+    auto db = open("nums", 1);
+    db->createObjectStore("s", "id");
+    const std::vector<DbProperty> five = {{"id", 5.0}, {"flag", false}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("s", l, five); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeGet("s", l, "id", 5.0); })), R"(text {"id":5.0,"flag":0})");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, "5"); })), "count 1.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, "5x"); })), "count 0.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeDelete("s", l, 5.0); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, ""); })), "count 0.000000");
+}
+
+TEST_F(IndexedDBTest, KeyPathIndexesAndClearDroppingTheTable) {
+    auto db = open("game", 1);
+    db->createObjectStore("items", "name");
+    EXPECT_EQ(db->storeGetKeyPath("items"), "name");
+    const std::vector<DbProperty> a = {{"name", std::string("a")}, {"code", 1.0}};
+    const std::vector<DbProperty> b = {{"name", std::string("b")}, {"code", 1.0}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("items", l, a); })), "text ");
+    db->storeCreateIndex("items", "by_code", "code", true);
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("items", l, b); })), "error") << "unique index";
+    db->storeDeleteIndex("items", "by_code");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("items", l, b); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeDelete("items", l, std::string("a")); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenKeyCursor("items", l, "name"); })), R"(text [{"name":"b"}])");
+
+    EXPECT_EQ(one(answer([&](auto l) { db->storeClear("items", l); })), "text ");
+    EXPECT_FALSE(db->transObjectStore("items")) << "clear drops the table";
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("items", l, a); })), "error");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("items", l); })), "error");
+    db->createObjectStore("items", "name");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("items", l); })), "text []");
+    db->deleteObjectStore("items");
+    EXPECT_FALSE(db->transObjectStore("items"));
+}
+
+TEST_F(IndexedDBTest, HostileTextIsStoredVerbatimAsValueKeyStoreAndPropertyName) {
+    auto db = open("game", 1);
+    db->createObjectStore("t", "id");
+    const std::vector<std::string> hostiles = {"x'); DROP TABLE t;--", "x\"); DROP TABLE t;--",
+                                               "a\"b'c\\d\ne\t\x01 \xe2\x82\xac"};
+    for (const std::string& hostile : hostiles) {
+        SCOPED_TRACE(hostile);
+        db->createObjectStore(hostile, hostile);
+        EXPECT_TRUE(db->transObjectStore(hostile));
+        EXPECT_EQ(db->storeGetKeyPath(hostile), hostile);
+        const std::vector<DbProperty> value = {{hostile, hostile}, {hostile + "2", hostile}};
+        EXPECT_EQ(one(answer([&](auto l) { db->storeAdd(hostile, l, value); })), "text ");
+        const std::vector<DbProperty> inT = {{"id", hostile}};
+        EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("t", l, inT); })), "text ");
+
+        const std::string got = one(answer([&](auto l) { db->storeGet(hostile, l, hostile, hostile); }));
+        ASSERT_EQ(got.rfind("text ", 0), 0u);
+        rapidjson::Document row;
+        row.Parse(got.c_str() + 5);
+        ASSERT_TRUE(row.IsObject()) << got;
+        EXPECT_EQ(std::string(row[hostile.c_str()].GetString()), hostile);
+        EXPECT_EQ(std::string(row[(hostile + "2").c_str()].GetString()), hostile);
+        EXPECT_EQ(one(answer([&](auto l) { db->storeCount("t", l, hostile); })), "count 1.000000");
+        EXPECT_EQ(one(answer([&](auto l) { db->storeDelete(hostile, l, hostile); })), "text ");
+        EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor(hostile, l); })), "text []");
+    }
+    EXPECT_TRUE(db->transObjectStore("t")) << "no statement escaped its quotes";
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("t", l, ""); })), "count 3.000000");
+}
+
+TEST_F(IndexedDBTest, EveryRowTextParsesAsJson) {
+    auto db = open("json", 1);
+    db->createObjectStore("s", "id");
+    const std::vector<std::vector<DbProperty>> values = {
+        {{"id", 1.0}, {"text", std::string("say \"hi\"\\ \n\t\x7f")}, {"big", 1e300}},
+        {{"id", 2.0}, {"neg", -0.5}, {"inf", 1.0 / 0.0}, {"yes", true}},
+        {{"id", 3.0}, {"tiny", 1e-7}, {"text", std::string("")}},
+        {{"id", std::string("four")}},
+    };
+    for (const auto& value : values) {
+        EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("s", l, value); })), "text ");
+    }
+    const std::string all = one(answer([&](auto l) { db->storeOpenCursor("s", l); }));
+    rapidjson::Document rows;
+    rows.Parse(all.c_str() + 5);
+    ASSERT_TRUE(rows.IsArray()) << all;
+    ASSERT_EQ(rows.Size(), 4u);
+    EXPECT_EQ(std::string(rows[0]["text"].GetString()), "say \"hi\"\\ \n\t\x7f");
+    EXPECT_DOUBLE_EQ(rows[0]["big"].GetDouble(), 1e300);
+    EXPECT_TRUE(rows[0]["neg"].IsNull()) << "a column this row never had";
+    EXPECT_DOUBLE_EQ(rows[1]["neg"].GetDouble(), -0.5);
+    EXPECT_TRUE(rows[1]["inf"].IsNull()) << "no JSON form for infinity";
+    EXPECT_EQ(rows[1]["yes"].GetInt(), 1);
+    EXPECT_DOUBLE_EQ(rows[2]["tiny"].GetDouble(), 1e-7);
+    EXPECT_EQ(std::string(rows[3]["id"].GetString()), "four");
+    for (unsigned i = 0; i < rows.Size(); ++i) {
+        EXPECT_TRUE(rows[i].IsObject());
+        const std::string single = one(answer([&](auto l) {
+            const DbValue key = i < 3 ? DbValue(static_cast<double>(i + 1)) : DbValue(std::string("four"));
+            db->storeGet("s", l, "id", key);
+        }));
+        rapidjson::Document row;
+        row.Parse(single.c_str() + 5);
+        EXPECT_TRUE(row.IsObject()) << single;
+    }
+}
+
+TEST_F(IndexedDBTest, HostileNamesStayInsideDatabases) {
+    fs::create_directories(folder_.path() + "/root");
+    const std::string victim = folder_.path() + "/victim";
+    std::ofstream(victim) << "keep";
+    const std::vector<std::string> names = {"../../victim", "../victim", "/abs/path", "a\\b", "", ".",
+                                            "..", std::string("a\0b", 3), "%", "my game db"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto db = open(name, 1);
+        ASSERT_TRUE(db);
+        db->createObjectStore("s", "id");
+        db->close();
+    }
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) {
+        if (!entry.is_regular_file() || entry.path() == victim) continue;
+        ++files;
+        EXPECT_EQ(entry.path().parent_path(), fs::path(root() + "databases")) << entry.path();
+    }
+    EXPECT_EQ(files, names.size()) << "one file per name";
+    EXPECT_TRUE(fs::is_regular_file(root() + "databases/my game db")) << "ordinary names unchanged";
+
+    for (const char* name : {"../../victim", "../victim", "..", "."}) IndexedDB::deleteDatabase(root(), name);
+    EXPECT_TRUE(fs::is_regular_file(victim));
+    EXPECT_TRUE(fs::is_directory(root() + "databases"));
+    EXPECT_FALSE(fs::exists(root() + "databases/" + IndexedDB::fileNameForDatabase("../../victim")));
+    IndexedDB::deleteDatabase(root(), "my game db");
+    EXPECT_FALSE(fs::exists(root() + "databases/my game db"));
+}
+
+TEST_F(IndexedDBTest, ClosedDatabasesFailEveryOperation) {
+    auto db = open("game", 1);
+    db->createObjectStore("s", "name");
+    auto other = open("game", 1);
+    IndexedDB::closeAll();
+    EXPECT_FALSE(db->isOpen());
+    EXPECT_FALSE(db->transObjectStore("s"));
+    EXPECT_EQ(db->storeGetKeyPath("s"), "id");
+    const std::vector<DbProperty> value = {{"name", std::string("a")}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("s", l, value); })), "error");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, ""); })), "error");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("s", l); })), "error");
+    EXPECT_EQ(one(answer([&](auto l) { other->storeGet("s", l, "name", std::string("a")); })), "error");
+    db->close();  // closing again is harmless
+}
+
+TEST_F(IndexedDBTest, AStoppedContextDropsQueuedAnswersAndFreesWhatTheyHeld) {
+    auto listener = std::make_shared<RecordingListener>();
+    std::weak_ptr<RecordingListener> watched = listener;
+    IndexedDB::open(root(), "game", 1, listener);
+    listener.reset();
+    {
+        AsyncTaskSystem restarted;  // a new pool: the queued answers go with the old one
+        ASSERT_TRUE(restarted.start());
+        restarted.update(0);
+    }
+    EXPECT_TRUE(watched.expired()) << "the dropped answers released the listener and database";
+}
+
+TEST(IndexedDBCmp, ComparesBytesWithPrefixesFirst) {
+    struct Case {
+        std::string a, b;
+        int order;
+    };
+    for (const Case& c : std::vector<Case>{{"a", "ab", -1}, {"b", "a", 1}, {"same", "same", 0},
+                                           {"", "", 0}, {"", "x", -1}, {"\xc3\xa9", "z", 1}}) {
+        EXPECT_EQ(IndexedDB::cmp(c.a, c.b), c.order) << c.a << " " << c.b;
+    }
+}
+
+}  // namespace
+}  // namespace larch

@@ -1,0 +1,63 @@
+// Test peers for WebSocket: a Beast echo server on 127.0.0.1 (plain or TLS, port 0), a
+// self-signed certificate made with OpenSSL, and a main-thread queue the test drains itself.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace larch::testing {
+
+// Stands in for the main thread's completion queue: jobs wait until the test runs them.
+class MainQueue {
+public:
+    void post(std::function<void()> job);
+    size_t size();
+    // Runs jobs as they come until `done` holds; false when it did not within the bound (a guard
+    // against hanging, not a timing check).
+    bool runUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(20));
+    // Waits, without running anything, until at least `count` jobs are queued.
+    bool waitForQueued(size_t count, std::chrono::seconds bound = std::chrono::seconds(20));
+    void runAll();
+    void dropAll();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+};
+
+// A self-signed certificate for 127.0.0.1 (subject alternative name IP:127.0.0.1), written as PEM.
+struct TestCertificate {
+    std::string certificateFile;
+    std::string keyFile;
+};
+TestCertificate makeSelfSignedCertificate(const std::string& folder);
+
+// Echoes every message with its kind. The text "close-me" makes the server close (1000); "burst"
+// is answered with the text "m1".
+class EchoServer {
+public:
+    // With a certificate the server speaks TLS.
+    explicit EchoServer(const TestCertificate* certificate = nullptr);
+    ~EchoServer();
+    unsigned short port() const { return port_; }
+    // Connections that have ended on the server's side.
+    int endedConnections() const { return ended_.load(); }
+    bool waitForEnded(int count, std::chrono::seconds bound = std::chrono::seconds(20));
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    unsigned short port_ = 0;
+    std::atomic<int> ended_{0};
+};
+
+}  // namespace larch::testing
