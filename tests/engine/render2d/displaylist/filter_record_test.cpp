@@ -58,7 +58,7 @@ TEST_P(UniformSlotsTest, SlotsStayInsideTheData) {
     }
 }
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kSlotNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Data, UniformSlotsTest,
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotsCase{"secondPastTheEnd", {2, 0.5f, 0.5f}, {{1, 2}, {3, 0}}},
                       SlotsCase{"countTooLong", {9, 1, 2}, {{1, 2}, {3, 0}}},
                       SlotsCase{"negativeCount", {-4, 1, 2}, {{1, 0}, {2, 1}}},
-                      SlotsCase{"nanCount", {kNaN, 1, 2}, {{1, 0}, {2, 1}}},
+                      SlotsCase{"nanCount", {kSlotNaN, 1, 2}, {{1, 0}, {2, 1}}},
                       SlotsCase{"hugeCount", {3e9f, 1}, {{1, 0}, {2, 0}}},
                       SlotsCase{"empty", {}, {{0, 0}, {0, 0}}}),
     [](const ::testing::TestParamInfo<SlotsCase>& info) { return std::string(info.param.name); });
