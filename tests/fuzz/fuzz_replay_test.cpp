@@ -24,6 +24,7 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"fs_path", fuzzFsPath},                 {"text_decoding", fuzzTextDecoding},
     {"url", fuzzUrl},                        {"base64", fuzzBase64},      {"text_utils", fuzzTextUtils},
     {"request_headers", fuzzRequestHeaders}, {"game_json", fuzzGameJson},
+    {"update_stream", fuzzUpdateStream},
 };
 
 // Names the parameter in test listings.

@@ -29,6 +29,8 @@ bool fuzzTextUtils(const uint8_t* data, size_t size);
 bool fuzzRequestHeaders(const uint8_t* data, size_t size);
 // The text of a game package's "game.json".
 bool fuzzGameJson(const uint8_t* data, size_t size);
+// Little-endian 32-bit words of a display-list update stream, word 1 its total.
+bool fuzzUpdateStream(const uint8_t* data, size_t size);
 
 // The key the ZIP target deciphers with; its seeds are enciphered with it.
 inline constexpr std::string_view kFuzzArchiveKey = "larch-fuzz-key";
