@@ -35,11 +35,11 @@ std::unique_ptr<DisplayNode> makeNodeOfKind(DisplayList& list, int32_t kind) {
 DisplayList::DisplayList() : particleRandom_([] { return static_cast<int32_t>(std::rand()); }) {}
 
 DisplayList::~DisplayList() {
-    // Pending objects go first, then everything the tables still hold.
-    flushPendingReleases();
     for (size_t id = 1; id <= nodes_.used(); ++id) releaseNodeById(static_cast<int32_t>(id));
     for (size_t id = 1; id <= filters_.used(); ++id) releaseFilterById(static_cast<int32_t>(id));
     for (size_t id = 1; id <= bitmapData_.used(); ++id) destroyBitmapDataContent(static_cast<int32_t>(id));
+    // What is left pending is only the render targets of the nodes released above.
+    flushPendingReleases();
 }
 
 DisplayNode* DisplayList::createNode(int32_t kind) {

@@ -354,3 +354,30 @@ TEST(DisplayNodeTest, WorldMatrixAndItsInverse) {
 
 }  // namespace
 }  // namespace larch
+
+namespace larch {
+namespace {
+
+TEST(DisplayListTest, DestroyingTheListGivesEverythingBack) {
+    std::vector<int32_t> targets;
+    CountingOwner nodeOwner;
+    CountingOwner filterOwner;
+    BitmapDataRef data;
+    {
+        DisplayList list;
+        list.setRenderTargetReleaser([&targets](int32_t id) { targets.push_back(id); });
+        DisplayNode* node = list.createNode(1);
+        node->owner = &nodeOwner;
+        node->cacheTargetId = 12;
+        list.createFilter()->owner = &filterOwner;
+        data = list.createBitmapData();
+        list.scheduleNodeRelease(node->id);
+    }
+    EXPECT_EQ(targets, std::vector<int32_t>{12});
+    EXPECT_EQ(nodeOwner.released, 1);
+    EXPECT_EQ(filterOwner.released, 1);
+    EXPECT_EQ(data->record, nullptr);
+}
+
+}  // namespace
+}  // namespace larch
