@@ -33,6 +33,19 @@ struct BoundsUnion {
     Rect rect() const { return Rect{minX, minY, maxX - minX, maxY - minY}; }
 };
 
+// Gives a node the depth and its descendants theirs, so that depth stays the parent's plus one
+// when a whole subtree moves.
+void setSubtreeDepth(DisplayNode* top, int32_t depth) {
+    std::vector<std::pair<DisplayNode*, int32_t>> pending{{top, depth}};
+    while (!pending.empty()) {
+        auto [node, nodeDepth] = pending.back();
+        pending.pop_back();
+        node->depth = nodeDepth;
+        if (!isContainerType(node->type)) continue;
+        for (DisplayNode* child : static_cast<ContainerNode*>(node)->children()) pending.emplace_back(child, nodeDepth + 1);
+    }
+}
+
 }  // namespace
 
 ContainerNode::ContainerNode(DisplayList& list, int32_t nodeType) : DisplayNode(list, nodeType) {}
@@ -40,11 +53,12 @@ ContainerNode::ContainerNode(DisplayList& list, int32_t nodeType) : DisplayNode(
 ContainerNode::~ContainerNode() { clearChildLinks(); }
 
 void ContainerNode::clearChildLinks() {
-    for (DisplayNode* child : children_) {
-        child->parent = nullptr;
-        child->depth = 0;
-    }
+    std::vector<DisplayNode*> children = std::move(children_);
     children_.clear();
+    for (DisplayNode* child : children) {
+        child->parent = nullptr;
+        setSubtreeDepth(child, 0);
+    }
 }
 
 void ContainerNode::setSortChildren(bool sort) {
@@ -61,7 +75,7 @@ bool ContainerNode::addChildAt(DisplayNode* child, int32_t index) {
     const int32_t position = std::clamp(index, 0, count);
     children_.insert(children_.begin() + position, child);
     child->parent = this;
-    child->depth = depth + 1;
+    setSubtreeDepth(child, depth + 1);
     resortChildByY(child);
     return true;
 }
@@ -71,7 +85,7 @@ void ContainerNode::removeChild(DisplayNode* child) {
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent = nullptr;
-    child->depth = 0;
+    setSubtreeDepth(child, 0);
 }
 
 void ContainerNode::swapChildren(int32_t i, int32_t j) {

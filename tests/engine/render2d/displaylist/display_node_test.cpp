@@ -381,3 +381,31 @@ TEST(DisplayListTest, DestroyingTheListGivesEverythingBack) {
 
 }  // namespace
 }  // namespace larch
+
+namespace larch {
+namespace {
+
+TEST(DisplayNodeTest, DepthFollowsAWholeSubtreeWhenItMoves) {
+    DisplayList list;
+    auto* root = static_cast<ContainerNode*>(list.createNode(13));
+    auto* branch = static_cast<ContainerNode*>(list.createNode(0));
+    auto* twig = static_cast<ContainerNode*>(list.createNode(0));
+    DisplayNode* leaf = list.createNode(1);
+    branch->addChildAt(twig, 0);
+    twig->addChildAt(leaf, 0);
+    EXPECT_EQ(leaf->depth, 2);
+    root->addChildAt(branch, 0);
+    EXPECT_EQ(branch->depth, 1);
+    EXPECT_EQ(twig->depth, 2);
+    EXPECT_EQ(leaf->depth, 3);
+    root->removeChild(branch);
+    EXPECT_EQ(branch->depth, 0);
+    EXPECT_EQ(leaf->depth, 2);
+    root->addChildAt(branch, 0);
+    list.releaseNodeById(branch->id);
+    EXPECT_EQ(twig->depth, 0);
+    EXPECT_EQ(leaf->depth, 1);
+}
+
+}  // namespace
+}  // namespace larch
