@@ -494,7 +494,7 @@ UpdateStreamResult executeCommands(DisplayList& list, std::span<const int32_t> w
             return UpdateStreamResult::kUndefinedCommand;
         }
         if (status == LengthStatus::kMalformed || length <= 0 || length > static_cast<int64_t>(rest.size())) {
-            LARCH_LOGE("update stream: command %d at word %zu runs past the end of the stream", rest[0], position);
+            LARCH_LOGE("update stream: command %d at word %zu has a bad length or runs past the end", rest[0], position);
             return UpdateStreamResult::kMalformed;
         }
         UpdateCommand(list, rest.first(static_cast<size_t>(length))).run();

@@ -215,7 +215,7 @@ TEST_P(MalformedStreamTest, EndsWithAnErrorAndNothingAfterRuns) {
     LogCapture log;
     EXPECT_EQ(executeCommands(list, words), UpdateStreamResult::kMalformed);
     EXPECT_EQ(node->x, 7);
-    EXPECT_EQ(log.count("runs past the end of the stream"), 1);
+    EXPECT_EQ(log.count("has a bad length or runs past the end"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedStreamTest, ::testing::ValuesIn(malformedCases()),
