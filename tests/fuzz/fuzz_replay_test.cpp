@@ -25,6 +25,7 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"url", fuzzUrl},                        {"base64", fuzzBase64},      {"text_utils", fuzzTextUtils},
     {"request_headers", fuzzRequestHeaders}, {"game_json", fuzzGameJson},
     {"glbatch", fuzzGLBatch},
+    {"update_stream", fuzzUpdateStream},
 };
 
 // Names the parameter in test listings.

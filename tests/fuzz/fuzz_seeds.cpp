@@ -16,6 +16,10 @@
 #include <zlib.h>
 
 #include <bit>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -410,6 +414,71 @@ std::vector<FuzzSeed> seedsGLBatch() {
         {"lost-context", seedWords({4001, 7, 12, 0x4000})},
     };
 }
+
+// ---- display-list update streams (the scene of the target: nodes 1 to 10, bitmap data 1 and
+// 2, filters 1 and 2)
+
+int32_t seedFloatWord(float value) {
+    int32_t word = 0;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
+
+// An inline string's words: NUL-terminated, padded to whole words.
+std::vector<int32_t> seedStringWords(std::string_view text) {
+    std::vector<int32_t> words(text.size() / 4 + 1, 0);
+    std::memcpy(words.data(), text.data(), text.size());
+    return words;
+}
+
+// Header words, then the commands; word 1 becomes the total.
+FuzzSeed seedStream(std::string name, std::initializer_list<std::vector<int32_t>> commands, bool accepted = true) {
+    std::vector<int32_t> words = {0, 0};
+    for (const std::vector<int32_t>& command : commands) words.insert(words.end(), command.begin(), command.end());
+    words[1] = static_cast<int32_t>(words.size());
+    SeedBytes bytes(words.size() * sizeof(int32_t));
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    return {std::move(name), std::move(bytes), accepted};
+}
+
+std::vector<int32_t> seedConcat(std::initializer_list<std::vector<int32_t>> parts) {
+    std::vector<int32_t> out;
+    for (const std::vector<int32_t>& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+std::vector<FuzzSeed> seedsUpdateStream() {
+    const auto f = seedFloatWord;
+    return {
+        seedStream("scene", {{3, 1, 2, 0}, {3, 2, 3, 0}, {3, 2, 4, 1}, {3, 1, 6, 9}, {3, 6, 7, 0}, {3, 10, 9, 0}, {3, 1, 10, 0},
+                             {5, 2, 1}, {102, 3, f(40)}, {102, 4, f(10)}, {103, 3, f(45)}, {125, 6, f(2), 0, 0, f(2), f(5), f(6)},
+                             {131, 2, 5}, {134, 3, 2, 1, 77}, {176, 6, f(3)}, {178, 1, 1}, {4, 1, 0, 1}, {2, 2, 4}}),
+        seedStream("graphics", {{152, 5, 0x336699, f(1)}, {158, 5, f(0), f(0), f(10)}, {155, 6, 3, 0, f(1)},
+                                {156, 6, f(-20), f(-20), f(40), f(40)}, {164, 5, f(0), f(0), f(5), f(0), f(3), 1},
+                                {157, 5, f(0), f(0), f(20), f(10), f(4), f(-1)}, {160, 5, f(1), f(1)}, {161, 5, f(4), f(4)},
+                                {162, 5, f(1), f(2), f(3), f(4)}, {163, 5, f(1), f(2), f(3), f(4), f(5), f(6)},
+                                {153, 6, 0, 1, f(1), 0, 0, f(1), 0, 0, f(0.5f), 0x11223344}, {154, 6}, {148, 6}, {165, 5}}),
+        seedStream("text", {seedConcat({{151, 4, 2, 10}, seedStringWords("Score")}), {151, 4, 1, 2, 0xFFFF00},
+                            seedConcat({{151, 4, 13, 27, 2, 1, 0xFF, -1, f(20), f(-1), -1, 0, 1}, seedStringWords(""),
+                                        seedStringWords("a"), {0}, seedStringWords("bc")}),
+                            {137, 4, 1}, {149, 4}, {114, 4, f(80)}}),
+        seedStream("particles", {{904, 7, 8, 0, f(3), f(3), f(20), f(10), f(1000), f(35), f(4)}, {170, 7, 1},
+                                 {167, 7, 0, 0, f(8), f(8), 0, 0, f(8), f(8), f(64), f(64), 0}, {901, 7, 2, f(30), f(1)}, {903, 7, 1}}),
+        seedStream("filters", {seedConcat({{174, 1, 4}, seedStringWords("void v(){}"), seedStringWords("void f(){}"),
+                                           seedStringWords("a b c ")}),
+                               {175, 1, 6, f(1), f(0.5f), f(2), f(1), f(1), f(0)}, {173, 1, 1, 2, f(7), f(8)},
+                               {136, 2, f(1), f(2), f(3), f(4)}, {134, 2, 1, 2}, {142, 2}}),
+        seedStream("bitmaps", {{166, 1, 0, 4}, {166, 2, -1}, {168, 3, 1}, {124, 3, f(2), f(2), f(4), f(4)}, {150, 3, 1},
+                               {169, 9, 2}, {144, 9, 6, f(0), f(0), f(10), f(0), f(0), f(10)}, {145, 9, 2, f(0), f(1)},
+                               {146, 9, 3, f(0), f(1), f(2)}, {171, 8, 1, 1, f(0), f(0), f(8), f(8), f(0), f(0), f(8), f(8), f(64), f(64)},
+                               {167, 3, 0, 0, f(8), f(8), 0, 0, f(8), f(8), f(64), f(64), 0}, {172, 1}, {135, 2, 1}, {135, 2, 0}}),
+        seedStream("release", {{3, 1, 2, 0}, {3, 2, 6, 0}, {131, 6, 3}, {140, 2}, {140, 3}, {142, 1}, {101, 6, f(1)}}),
+        seedStream("undefined", {{101, 3, f(1)}, {109, 3, f(2)}, {101, 3, f(3)}}, false),
+        seedStream("negative-count", {{134, 3, -3, 0, 0}}, false),
+        seedStream("empty", {}),
+    };
+}
+
 }  // namespace
 
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
@@ -424,6 +493,7 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "request_headers") return seedsRequestHeaders();
     if (target == "game_json") return seedsGameJson();
     if (target == "glbatch") return seedsGLBatch();
+    if (target == "update_stream") return seedsUpdateStream();
     return {};
 }
 

@@ -1,0 +1,145 @@
+// Particle pool, emission, start and stop, the emitter's parameters and particle initialisation.
+#include "engine/render2d/displaylist/particle_node.h"
+
+#include "engine/render2d/displaylist/display_list.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace larch {
+
+void Particle::reset() {
+    x = y = 0;
+    scale = 1;
+    rotation = 0;
+    alpha = 1;
+    age = 0;
+    life = 1000;
+    blendMode = 0;
+    startX = startY = 0;
+    velocityX = velocityY = 0;
+    radialAcceleration = tangentialAcceleration = 0;
+    rotationDelta = scaleDelta = alphaDelta = 0;
+}
+
+ParticleSystemNode::ParticleSystemNode(DisplayList& list) : DisplayNode(list, kNodeParticle) {}
+
+ParticleSystemNode::~ParticleSystemNode() { list().removeUpdateCallback(id); }
+
+void ParticleSystemNode::initParticle(Particle& particle) {
+    particle.x = particle.startX = emitterX;
+    particle.y = particle.startY = emitterY;
+    particle.life = 1000;
+}
+
+void ParticleSystemNode::emitParticle() {
+    std::unique_ptr<Particle> particle;
+    if (!freePool_.empty()) {
+        particle = std::move(freePool_.back());
+        freePool_.pop_back();
+        particle->reset();
+    } else {
+        particle = createParticle();
+    }
+    initParticle(*particle);
+    live_.push_back(std::move(particle));
+    ++particleCount;
+}
+
+void ParticleSystemNode::removeParticle(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= live_.size()) return;
+    auto it = live_.begin() + index;
+    (*it)->reset();
+    freePool_.push_back(std::move(*it));
+    live_.erase(it);
+    --particleCount;
+}
+
+void ParticleSystemNode::clearParticles() {
+    live_.clear();
+    freePool_.clear();
+    particleCount = 0;
+    maskRect = Rect{};
+}
+
+void ParticleSystemNode::start() {
+    if (running || !(emitInterval > 0)) return;
+    running = true;
+    list().addUpdateCallback(id);
+}
+
+void ParticleSystemNode::stop(bool clear) {
+    remainingDuration = 0;
+    if (clear) clearParticles();
+    list().removeUpdateCallback(id);
+    running = false;
+}
+
+ParticleEmitterNode::ParticleEmitterNode(DisplayList& list) : ParticleSystemNode(list) {}
+
+void ParticleEmitterNode::setParameters(std::span<const float> pairs) {
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        int32_t index = 0;
+        if (!floatToIntChecked(pairs[i], 0, kParticleParameterCount - 1, index)) continue;
+        const float value = pairs[i + 1];
+        parameters_[static_cast<size_t>(index)] = value;
+        if (index == kParticleDuration) {
+            remainingDuration = value;
+            hasDuration = std::fabs(value + 1) > 1e-7f;
+        } else if (index == kParticleBlendMode) {
+            if (!floatToIntChecked(value, INT32_MIN, INT32_MAX, blendModeParameter_)) blendModeParameter_ = 0;
+        }
+    }
+    emitterX = parameters_[kParticleEmitterX];
+    emitterY = parameters_[kParticleEmitterY];
+    emitInterval = parameters_[kParticleLifespan] / parameters_[kParticleMaxParticles];
+    if (!floatToIntChecked(parameters_[kParticleMaxParticles], INT32_MIN, INT32_MAX, maxParticles)) maxParticles = 0;
+    maxParticles = std::min(maxParticles, kMaxParticles);
+    if (parameters_[kParticleBoundsX + 2] > 0 && parameters_[kParticleBoundsX + 3] > 0) {
+        fixedBounds = Rect{parameters_[kParticleBoundsX], parameters_[kParticleBoundsX + 1], parameters_[kParticleBoundsX + 2],
+                           parameters_[kParticleBoundsX + 3]};
+        maskRect = fixedBounds;
+    }
+    const float burstValue = parameters_[kParticleBurst];
+    if (burstValue > 0) {
+        int32_t burst = 0;
+        if (!floatToIntChecked(burstValue, 0, INT32_MAX, burst)) burst = maxParticles;
+        while (particleCount < burst && particleCount < maxParticles) emitParticle();
+    }
+}
+
+double ParticleEmitterNode::spread() const {
+    return static_cast<double>(list().particleRandom()) / 2147483647.0 * 2 - 1;
+}
+
+void ParticleEmitterNode::initParticle(Particle& particle) {
+    const auto p = [this](int32_t index) { return static_cast<double>(parameters_[static_cast<size_t>(index)]); };
+    particle.age = 0;
+    const double life = p(10) + spread() * p(11);
+    particle.life = static_cast<float>(std::max(life, 0.0));
+    if (!(life > 0)) return;
+    particle.x = static_cast<float>(emitterX + spread() * p(4));
+    particle.y = static_cast<float>(emitterY + spread() * p(5));
+    particle.startX = emitterX;
+    particle.startY = emitterY;
+    const double angle = (p(12) + spread() * p(13)) * M_PI / 180;
+    const double speed = p(8) + spread() * p(9);
+    particle.velocityX = static_cast<float>(std::cos(angle) * speed);
+    particle.velocityY = static_cast<float>(std::sin(angle) * speed);
+    particle.radialAcceleration = static_cast<float>(p(22) + spread() * p(23));
+    particle.tangentialAcceleration = static_cast<float>(p(24) + spread() * p(25));
+    const double startSize = std::max(p(14) + spread() * p(15), 0.1);
+    const double endSize = std::max(p(16) + spread() * p(17), 0.1);
+    const double width = region.sourceWidth;
+    particle.scale = static_cast<float>(startSize / width);
+    particle.scaleDelta = static_cast<float>((endSize - startSize) / particle.life / width);
+    particle.rotation = static_cast<float>(p(18) + spread() * p(19));
+    particle.rotationDelta = static_cast<float>(((p(20) + spread() * p(21)) - particle.rotation) / particle.life);
+    particle.alpha = static_cast<float>(p(26) + spread() * p(27));
+    particle.alphaDelta = static_cast<float>(((p(28) + spread() * p(29)) - particle.alpha) / particle.life);
+    particle.blendMode = blendModeParameter_;
+    blendMode = blendModeParameter_;
+}
+
+}  // namespace larch
