@@ -20,6 +20,7 @@
 #include "engine/services/storage/indexed_db.h"
 #include "engine/services/storage/web_storage.h"
 #include "engine/services/textinput/text_input.h"
+#include "engine/services/textinput/text_input_binding.h"
 #include "engine/services/websocket/websocket_system.h"
 
 #include <span>
@@ -50,11 +51,33 @@ private:
     std::function<std::unique_ptr<ScriptEngine>(NativeContext&)> make_;
 };
 
+// The text input's views go into the player's root view; no player, no views.
+class PlayerInputRootView final : public InputRootView {
+public:
+    explicit PlayerInputRootView(iOSNativeContext& context) : context_(context) {}
+    void insertSubview(const std::shared_ptr<InputView>& view, int) override { context_.systems().addChildView(view); }
+    void removeSubview(InputView&) override {}
+    InputSize bounds() const override {
+        const ScreenInfo& screen = context_.player->environment().screen;
+        return {screen.width, screen.height};
+    }
+    float contentScaleFactor() const override { return context_.player->getContentScaleFactor(); }
+    void offsetForKeyBoard(float delta) override { context_.player->offsetForKeyBoard(delta); }
+
+private:
+    iOSNativeContext& context_;
+};
+
+std::unique_ptr<TextInput> makePlayerTextInput(iOSNativeContext& context) {
+    if (!context.player) return std::make_unique<TextInput>(&context);
+    return std::make_unique<TextInput>(&context, std::make_shared<PlayerInputRootView>(context));
+}
+
 class TextInputRow final : public PlayerSystem {
 public:
     explicit TextInputRow(std::function<std::unique_ptr<TextInput>(NativeContext&)> make) : make_(std::move(make)) {}
     void init(iOSNativeContext& context) override {
-        context.textInputSystem = adoptSystem<TextInput>(make_ ? make_(context) : std::make_unique<TextInput>(&context));
+        context.textInputSystem = adoptSystem<TextInput>(make_ ? make_(context) : makePlayerTextInput(context));
     }
     void start(iOSNativeContext& context) override {
         if (context.textInputSystem) context.textInputSystem->create();
@@ -236,6 +259,7 @@ public:
 }  // namespace
 
 PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers) {
+    installTextInputBindings();
     PlayerSystemTable table;
     table.add({"scriptEngine", {.init = 20, .start = 120, .frame = 40, .stop = 22},
                std::make_unique<ScriptEngineRow>(std::move(makers.scriptEngine))});
