@@ -14,6 +14,7 @@ packages=(
   zlib1g-dev libpng-dev libstb-dev libminizip-dev
   libssl-dev
   libicu-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libsdl2-dev
 )
 # clang and its libFuzzer runtime, for the "fuzz" preset.

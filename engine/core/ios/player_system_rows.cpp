@@ -21,6 +21,8 @@
 #include "engine/services/storage/web_storage.h"
 #include "engine/services/textinput/text_input.h"
 #include "engine/services/textinput/text_input_binding.h"
+#include "engine/services/video/native_video_binding.h"
+#include "engine/services/video/video_presentation.h"
 #include "engine/services/websocket/websocket_system.h"
 
 #include <span>
@@ -247,6 +249,21 @@ public:
     void destroy(iOSNativeContext& context) override { context.sensors.reset(); }
 };
 
+// A video presented full screen is drawn over the game's frame, and makes the frame one to show.
+class VideoRow final : public PlayerSystem {
+public:
+    void frame(iOSNativeContext& context, float) override {
+        if (context.glContext && presenter_.draw(*context.glContext)) context.glContext->drawn = true;
+    }
+    void stop(iOSNativeContext& context) override {
+        if (context.glContext) context.glContext->makeCurrent();
+        presenter_.releaseGL();
+    }
+
+private:
+    VideoPresenter presenter_;
+};
+
 // The databases and the web storage, closed when the game stops.
 class StorageRow final : public PlayerSystem {
 public:
@@ -260,6 +277,7 @@ public:
 
 PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers) {
     installTextInputBindings();
+    installVideoBindings();
     PlayerSystemTable table;
     table.add({"scriptEngine", {.init = 20, .start = 120, .frame = 40, .stop = 22},
                std::make_unique<ScriptEngineRow>(std::move(makers.scriptEngine))});
@@ -276,6 +294,7 @@ PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers) {
     table.add({"splash", {.init = 140, .frame = 120, .pause = 50, .stop = 21}, std::make_unique<SplashRow>()});
     table.add({"sensors", {.init = 150, .pause = 60, .destroy = 10}, std::make_unique<SensorsRow>()});
     table.add({"storage", {.stop = 150}, std::make_unique<StorageRow>()});
+    table.add({"video", {.frame = 125, .stop = 63}, std::make_unique<VideoRow>()});
     return table;
 }
 
