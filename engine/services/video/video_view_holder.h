@@ -35,6 +35,8 @@ public:
 
     // The newest frame of the holder's player (none before the first one).
     const platform::VideoFrame* currentFrame();
+    // The frame currentFrame answered last, without asking for a newer one.
+    const platform::VideoFrame& shownFrame() const { return frame_; }
 
 private:
     void viewWillDisappear(bool beingDismissed);
