@@ -84,8 +84,15 @@ public:
 
 private:
     bool open(const std::string& path) {
+        // A file path, as a file URL: no other protocol is opened, neither for the path itself
+        // ("http:", "concat:") nor for anything a playlist inside the file names.
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        const std::string url = "file:" + path;
         AVFormatContext* raw = nullptr;
-        if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return false;
+        const int opened = avformat_open_input(&raw, url.c_str(), nullptr, &options);
+        av_dict_free(&options);
+        if (opened < 0) return false;
         format_.reset(raw);
         if (avformat_find_stream_info(format_.get(), nullptr) < 0) return false;
         const AVCodec* codec = nullptr;

@@ -98,7 +98,12 @@ TEST_F(VideoPlayerTest, FilesItCannotPlayFail) {
     writeFileBytes(junk, std::string(3000, 'Z'));
     const struct {
         std::string path;
-    } cases[] = {{junk}, {(folder.path() / "missing.mp4").string()}, {videoFixture("too_wide.mp4").string()}};
+    } cases[] = {{junk},
+                 {(folder.path() / "missing.mp4").string()},
+                 {videoFixture("too_wide.mp4").string()},
+                 {"http://127.0.0.1:9/clip.mp4"},
+                 {"concat:" + videoFixture("testsrc_1s.mp4").string()},
+                 {folder.path().string()}};
     for (const auto& c : cases) {
         events.clear();
         auto player = makePlayer();
