@@ -18,8 +18,12 @@
 #include "engine/core/ios/larch_native_ios.h"
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/logger.h"
+#include "engine/core/native_context.h"
 #include "engine/core/platform_files.h"
 #include "engine/services/fs/zip_writer.h"
+#include "engine/services/textinput/keyboard_driver.h"
+#include "engine/services/textinput/text_input.h"
+#include "engine/services/textinput/virtual_keyboard.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
 #include "platform/window/frame_window.h"
@@ -127,7 +131,26 @@ bool playerOpenWindow(const PlayerArgs& args, std::unique_ptr<platform::FrameWin
     return true;
 }
 
-// Hands the window's touches to the view as one-touch events; keys have no taker yet.
+// The window's keyboard types into the text input view that has the on-screen keyboard, if any:
+// typed text, Return and Backspace; Escape dismisses the keyboard.
+void playerType(larch::LarchEAGLView& view, const platform::WindowEvent& event) {
+    larch::NativeContext* context = view.getCtx();
+    larch::TextInput* input = context ? context->textInputSystem.get() : nullptr;
+    larch::VirtualKeyboard* keyboard = input ? input->keyboard() : nullptr;
+    if (!keyboard || !keyboard->firstResponder()) return;
+    larch::KeyboardDriver driver(*keyboard);
+    if (event.type == platform::WindowEvent::Type::TextInput) {
+        driver.type(event.text);
+    } else if (event.text == "Return") {
+        driver.pressReturn();
+    } else if (event.text == "Backspace") {
+        driver.deleteBackward();
+    } else if (event.text == "Escape") {
+        driver.dismiss();
+    }
+}
+
+// Hands the window's touches to the view as one-touch events, and its keys to the text input.
 void playerDeliver(larch::LarchEAGLView& view, const platform::WindowEvent& event) {
     const larch::TouchPoint point{event.touch, event.x, event.y, event.timestamp};
     const std::span<const larch::TouchPoint> touches(&point, 1);
@@ -146,6 +169,7 @@ void playerDeliver(larch::LarchEAGLView& view, const platform::WindowEvent& even
         break;
     case platform::WindowEvent::Type::KeyDown:
     case platform::WindowEvent::Type::TextInput:
+        playerType(view, event);
         break;
     }
 }

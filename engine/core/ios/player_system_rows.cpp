@@ -20,6 +20,9 @@
 #include "engine/services/storage/indexed_db.h"
 #include "engine/services/storage/web_storage.h"
 #include "engine/services/textinput/text_input.h"
+#include "engine/services/textinput/text_input_binding.h"
+#include "engine/services/video/native_video_binding.h"
+#include "engine/services/video/video_presentation.h"
 #include "engine/services/websocket/websocket_system.h"
 
 #include <span>
@@ -50,11 +53,33 @@ private:
     std::function<std::unique_ptr<ScriptEngine>(NativeContext&)> make_;
 };
 
+// The text input's views go into the player's root view; no player, no views.
+class PlayerInputRootView final : public InputRootView {
+public:
+    explicit PlayerInputRootView(iOSNativeContext& context) : context_(context) {}
+    void insertSubview(const std::shared_ptr<InputView>& view, int) override { context_.systems().addChildView(view); }
+    void removeSubview(InputView&) override {}
+    InputSize bounds() const override {
+        const ScreenInfo& screen = context_.player->environment().screen;
+        return {screen.width, screen.height};
+    }
+    float contentScaleFactor() const override { return context_.player->getContentScaleFactor(); }
+    void offsetForKeyBoard(float delta) override { context_.player->offsetForKeyBoard(delta); }
+
+private:
+    iOSNativeContext& context_;
+};
+
+std::unique_ptr<TextInput> makePlayerTextInput(iOSNativeContext& context) {
+    if (!context.player) return std::make_unique<TextInput>(&context);
+    return std::make_unique<TextInput>(&context, std::make_shared<PlayerInputRootView>(context));
+}
+
 class TextInputRow final : public PlayerSystem {
 public:
     explicit TextInputRow(std::function<std::unique_ptr<TextInput>(NativeContext&)> make) : make_(std::move(make)) {}
     void init(iOSNativeContext& context) override {
-        context.textInputSystem = adoptSystem<TextInput>(make_ ? make_(context) : std::make_unique<TextInput>(&context));
+        context.textInputSystem = adoptSystem<TextInput>(make_ ? make_(context) : makePlayerTextInput(context));
     }
     void start(iOSNativeContext& context) override {
         if (context.textInputSystem) context.textInputSystem->create();
@@ -224,6 +249,21 @@ public:
     void destroy(iOSNativeContext& context) override { context.sensors.reset(); }
 };
 
+// A video presented full screen is drawn over the game's frame, and makes the frame one to show.
+class VideoRow final : public PlayerSystem {
+public:
+    void frame(iOSNativeContext& context, float) override {
+        if (context.glContext && presenter_.draw(*context.glContext)) context.glContext->drawn = true;
+    }
+    void stop(iOSNativeContext& context) override {
+        if (context.glContext) context.glContext->makeCurrent();
+        presenter_.releaseGL();
+    }
+
+private:
+    VideoPresenter presenter_;
+};
+
 // The databases and the web storage, closed when the game stops.
 class StorageRow final : public PlayerSystem {
 public:
@@ -236,6 +276,8 @@ public:
 }  // namespace
 
 PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers) {
+    installTextInputBindings();
+    installVideoBindings();
     PlayerSystemTable table;
     table.add({"scriptEngine", {.init = 20, .start = 120, .frame = 40, .stop = 22},
                std::make_unique<ScriptEngineRow>(std::move(makers.scriptEngine))});
@@ -252,6 +294,7 @@ PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers) {
     table.add({"splash", {.init = 140, .frame = 120, .pause = 50, .stop = 21}, std::make_unique<SplashRow>()});
     table.add({"sensors", {.init = 150, .pause = 60, .destroy = 10}, std::make_unique<SensorsRow>()});
     table.add({"storage", {.stop = 150}, std::make_unique<StorageRow>()});
+    table.add({"video", {.frame = 125, .stop = 63}, std::make_unique<VideoRow>()});
     return table;
 }
 

@@ -28,7 +28,7 @@ inline constexpr int kPerformanceClock = 130;
 }  // namespace initstep
 
 // The context's frame. Rows: 20 touch moves delivered, 30 FPS board, 40 promise rejections
-// reported, 60 tasks pumped, 90 media, 100 timers, 120 splash logo.
+// reported, 60 tasks pumped, 90 media, 100 timers, 120 splash logo, 125 the presented video.
 namespace framestep {
 inline constexpr int kReloadCheck = 50;
 inline constexpr int kRunningCheck = 70;
@@ -43,8 +43,9 @@ inline constexpr int kHostObject = 40;
 }  // namespace pausestep
 
 // Context stop. Rows: 21 splash logo, 22 script engine, 23 timers, 30 web sockets, 40 network,
-// 50 entry-page parser, 61 touches, 62 media, 70 text input, 80 tasks, 90 native renderer,
-// 100 texture registry, 110 font caches, 140 host alerts, 150 storage, 160 image system.
+// 50 entry-page parser, 61 touches, 62 media, 63 video presenter, 70 text input, 80 tasks,
+// 90 native renderer, 100 texture registry, 110 font caches, 140 host alerts, 150 storage,
+// 160 image system.
 namespace stopstep {
 inline constexpr int kRunState = 10;
 inline constexpr int kSharedGLContext = 120;

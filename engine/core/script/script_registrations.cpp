@@ -8,4 +8,10 @@ ScriptRegistrations& scriptRegistrations() {
     return steps;
 }
 
+void registerMediaClasses(JSContextRef ctx, JSObjectRef target) {
+    const ScriptRegistrations& steps = scriptRegistrations();
+    if (steps.nativeAudioClass) steps.nativeAudioClass(ctx, target);
+    if (steps.nativeVideoClass) steps.nativeVideoClass(ctx, target);
+}
+
 }  // namespace larch::jsc

@@ -25,8 +25,11 @@ struct ScriptRegistrations {
     RegistrationStep textInputClass = nullptr;
     // jsc::registerFsAndWebSocket: the fs object and the WebSocket class.
     RegistrationStep fsAndWebSocket = nullptr;
-    // jsc::registerMediaClasses: NativeAudio and NativeVideo.
+    // jsc::registerMediaClasses: NativeAudio and NativeVideo, each installed by its own layer
+    // into the two steps below.
     RegistrationStep mediaClasses = nullptr;
+    RegistrationStep nativeAudioClass = nullptr;
+    RegistrationStep nativeVideoClass = nullptr;
     // jsc::registerIndexedDBClass: indexedDB.
     RegistrationStep indexedDBClass = nullptr;
     // WebGLObject and its object classes, the extension classes, WebGLRenderingContext,
@@ -38,5 +41,8 @@ struct ScriptRegistrations {
 
 // The process-wide steps; main thread, set before an engine starts.
 ScriptRegistrations& scriptRegistrations();
+
+// The media step: the NativeAudio step, then the NativeVideo step, each when installed.
+void registerMediaClasses(JSContextRef ctx, JSObjectRef target);
 
 }  // namespace larch::jsc

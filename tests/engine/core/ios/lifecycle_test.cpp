@@ -45,15 +45,16 @@ TEST(PlayerSystemTableTest, EngineRowsStandInTheContextsOrders) {
                        "imageSystem.start", "media.start", "touch.start", "textInput.start", "network.start",
                        "imageCache.init", "scriptEngine.start", "splash.init", "sensors.init"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Frame),
-              (Entries{"touch.frame", "scriptEngine.frame", "tasks.frame", "media.frame", "timers.frame", "splash.frame"}));
+              (Entries{"touch.frame", "scriptEngine.frame", "tasks.frame", "media.frame", "timers.frame", "splash.frame",
+                       "video.frame"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Pause),
               (Entries{"network.pause", "media.pause", "splash.pause", "sensors.pause"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Resume),
               (Entries{"network.resume", "media.resume", "splash.resume", "sensors.resume"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Stop),
               (Entries{"splash.stop", "scriptEngine.stop", "timers.stop", "webSocket.stop", "network.stop",
-                       "touch.stop", "media.stop", "textInput.stop", "tasks.stop", "imageCache.stop", "storage.stop",
-                       "imageSystem.stop"}));
+                       "touch.stop", "media.stop", "video.stop", "textInput.stop", "tasks.stop", "imageCache.stop",
+                       "storage.stop", "imageSystem.stop"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Destroy), (Entries{"sensors.destroy"}));
     EXPECT_TRUE(table.stepNames(PlayerSequence::Teardown).empty());
 }
@@ -66,7 +67,7 @@ TEST(PlayerSystemTableTest, ARowJoinsAtItsPlacesAndReplacesItsNamesake) {
     EXPECT_EQ(table.rows().size(), rows + 1);
     EXPECT_EQ(table.stepNames(PlayerSequence::Frame),
               (Entries{"touch.frame", "fpsBoard.frame", "scriptEngine.frame", "tasks.frame", "media.frame",
-                       "timers.frame", "splash.frame"}));
+                       "timers.frame", "splash.frame", "video.frame"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Teardown), (Entries{"fpsBoard.teardown"}));
 
     table.add({"timers", {.stop = 155}, std::make_unique<PlayerSystem>()});

@@ -1,0 +1,84 @@
+// An edit view model (a text field or a text view): UTF-16 text, the input method's marked range,
+// secure entry, keyboard kind, return key, alignment, font size, colour and first responder. The
+// keyboard driver types into the first responder as a keyboard would.
+#pragma once
+
+#include "engine/services/textinput/input_view.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace larch {
+
+class VirtualKeyboard;
+
+enum class KeyboardKind { Default, DecimalPad };
+enum class ReturnKeyType { Default, Done, Next, Search, Go, Send };
+// As the text-input JSON names them: 0 left, 1 centre, 2 right.
+enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
+
+struct MarkedRange {
+    size_t location = 0;
+    size_t length = 0;
+};
+
+// The line height of the system font at a size, in points; the models lay text out with it.
+float fontLineHeight(float fontSize);
+
+class EditableView : public InputView {
+public:
+    explicit EditableView(VirtualKeyboard& keyboard) : keyboard_(keyboard) {}
+    ~EditableView() override;
+
+    const std::u16string& text() const { return text_; }
+    // Set by code: no change is reported (as a platform text view does not report it).
+    void setText(std::u16string text);
+    // The input method's composition at the end of the text; none when nothing is composed.
+    const std::optional<MarkedRange>& markedRange() const { return marked_; }
+
+    // Takes the keyboard.
+    void becomeFirstResponder();
+    // Gives the keyboard back and ends editing.
+    void resignFirstResponder();
+    bool isFirstResponder() const { return firstResponder_; }
+    // Another view took the keyboard (called by the keyboard): editing ends, the keyboard stays.
+    void loseFirstResponder();
+
+    // Keyboard input at the end of the text. A line break is the return key: a text view inserts
+    // it, a text field asks its shouldReturn instead.
+    void insertText(std::u16string_view text);
+    void setMarkedText(std::u16string_view text);
+    void unmarkText();
+    void deleteBackward();
+
+    bool secureTextEntry = false;
+    KeyboardKind keyboardKind = KeyboardKind::Default;
+    ReturnKeyType returnKeyType = ReturnKeyType::Default;
+    bool enablesReturnKeyAutomatically = false;
+    bool autocorrection = true;
+    TextAlignment alignment = TextAlignment::Left;
+    float fontSize = 17;
+    InputColor textColor{0, 0, 0, 1};
+
+protected:
+    virtual bool insertsLineBreaks() const = 0;
+    // The text changed by input (text-did-change).
+    virtual void textDidChange() {}
+    // The return key in a view that inserts no line breaks.
+    virtual void shouldReturn() {}
+    // Editing ended (resigned or lost the keyboard).
+    virtual void didEndEditing() {}
+
+    VirtualKeyboard& keyboard_;
+
+private:
+    void insertPlain(std::u16string_view text);
+
+    std::u16string text_;
+    std::optional<MarkedRange> marked_;
+    bool firstResponder_ = false;
+};
+
+}  // namespace larch

@@ -1,0 +1,29 @@
+// Colours and the superview link of the input view models.
+#include "engine/services/textinput/input_view.h"
+
+#include <utility>
+
+namespace larch {
+
+InputColor colorFromRgb(uint32_t rgb) {
+    return colorFromBytes(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                          static_cast<int>(rgb & 0xFF));
+}
+
+InputColor colorFromBytes(int r, int g, int b) {
+    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f, 1.0f};
+}
+
+void InputView::removeFromSuperview() {
+    if (InputRootView* root = std::exchange(superview_, nullptr)) root->removeSubview(*this);
+}
+
+void insertSubview(InputRootView& root, const std::shared_ptr<InputView>& view, int index) {
+    if (!view) return;
+    // A move between superviews is not a removal: the view's own removeFromSuperview is not run.
+    if (InputRootView* old = std::exchange(view->superview_, nullptr)) old->removeSubview(*view);
+    view->superview_ = &root;
+    root.insertSubview(view, index);
+}
+
+}  // namespace larch

@@ -1,0 +1,260 @@
+// The keyboard bar: its config, its parts and layout, following the keyboard, and its reports.
+#include "engine/services/textinput/keyboard_bar.h"
+
+#include "engine/core/text_utils.h"
+#include "engine/services/textinput/input_json.h"
+#include "engine/services/textinput/max_length_cut.h"
+#include "engine/services/textinput/text_input.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <strings.h>
+#include <utility>
+
+namespace larch {
+namespace {
+
+struct LocalizedText {
+    std::string_view key;
+    std::string_view text;
+};
+
+// The texts shown for the keys; a platform with a localised table would look them up there.
+constexpr std::array<LocalizedText, 5> kLocalizedTexts{{
+    {"Next", "Next"},
+    {"Search", "Search"},
+    {"Go", "Go"},
+    {"Send", "Send"},
+    {"Done", "Done"},
+}};
+
+int confirmTypeFromText(const std::string& text) {
+    static constexpr std::array<const char*, 4> kNames{"next", "search", "go", "send"};
+    for (size_t i = 0; i < kNames.size(); ++i)
+        if (strcasecmp(text.c_str(), kNames[i]) == 0) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+ReturnKeyType returnKeyFor(int confirmType) {
+    switch (confirmType) {
+        case 1: return ReturnKeyType::Next;
+        case 2: return ReturnKeyType::Search;
+        case 3: return ReturnKeyType::Go;
+        case 4: return ReturnKeyType::Send;
+        default: return ReturnKeyType::Done;
+    }
+}
+
+constexpr float kButtonWidth = 60;
+
+}  // namespace
+
+TextInputConfig TextInputConfig::parse(std::string_view json) {
+    const rapidjson::Document document = inputjson::parseObject(json);
+    TextInputConfig config;
+    config.defaultValue = utf8ToUtf16(inputjson::text(document, "defaultValue"));
+    config.multiple = inputjson::boolean(document, "multiple");
+    config.confirmHold = inputjson::boolean(document, "confirmHold");
+    config.maxLength = inputjson::integer(document, "maxLength", -1);
+    config.confirmType = confirmTypeFromText(inputjson::text(document, "confirmType"));
+    return config;
+}
+
+std::string_view localizeWithUIKit(std::string_view key) {
+    for (const LocalizedText& entry : kLocalizedTexts)
+        if (entry.key == key) return entry.text;
+    return key;
+}
+
+std::string confirmButtonTitle(int confirmType) {
+    switch (confirmType) {
+        case 1: return std::string(localizeWithUIKit("Next"));
+        case 2: return std::string(localizeWithUIKit("Search"));
+        case 3: return std::string(localizeWithUIKit("Go"));
+        case 4: return std::string(localizeWithUIKit("Send"));
+        default: return std::string(localizeWithUIKit("Done"));
+    }
+}
+
+// The parts' reports go to the bar.
+
+void BarTextField::textDidChange() { bar_.fieldChanged(); }
+void BarTextField::shouldReturn() { bar_.fieldReturned(); }
+void BarTextField::didEndEditing() { bar_.fieldEnded(); }
+
+float BarTextView::contentHeight() const {
+    const auto lines = static_cast<float>(std::count(text().begin(), text().end(), u'\n') + 1);
+    return lines * fontLineHeight(fontSize);
+}
+
+void BarTextView::textDidChange() { bar_.viewChanged(); }
+
+// The bar
+
+KeyboardBar::KeyboardBar(VirtualKeyboard& keyboard, InputSize screen)
+    : screen_(screen),
+      textField_(std::make_unique<BarTextField>(*this, keyboard)),
+      textView_(std::make_unique<BarTextView>(*this, keyboard)),
+      keyboardObservation_(
+          keyboard.observe([this](const KeyboardFrameChange& change) { keyboardHandleNotify(change); })) {
+    setTopOrBottomEdge(8);
+    setFont(18.0f);
+    setMaxLine(3);
+}
+
+KeyboardBar::~KeyboardBar() { keyboardObservation_.reset(); }
+
+void KeyboardBar::setTopOrBottomEdge(double edge) { topOrBottomEdge_ = edge == 0 ? 10 : edge; }
+
+void KeyboardBar::setMaxLine(int maxLine) { maxLine_ = maxLine < 1 ? 3 : maxLine; }
+
+void KeyboardBar::setFont(std::optional<float> size) {
+    fontSize_ = size.value_or(18.0f);
+    textField_->fontSize = fontSize_;
+    textView_->fontSize = fontSize_;
+}
+
+float KeyboardBar::lineHeight() const { return fontLineHeight(fontSize_); }
+
+void KeyboardBar::beginUpdateUI(TextInput& textInput) {
+    textInput_ = &textInput;
+    const double h = std::ceil(lineHeight()) + 2 * topOrBottomEdge_;
+    frame = {0, static_cast<float>(screen_.height - h), screen_.width, static_cast<float>(h)};
+    btnH_ = h;
+    const InputRect partFrame{0, static_cast<float>(topOrBottomEdge_), frame.width - kButtonWidth, std::ceil(lineHeight())};
+    // setup: the text view, the button with its line, the text field.
+    textView_->frame = partFrame;
+    textView_->enablesReturnKeyAutomatically = true;
+    textViewShown_ = true;
+    sendBtn_.frame = {frame.width - kButtonWidth, 0, kButtonWidth, static_cast<float>(btnH_)};
+    buttonShown_ = true;
+    line_ = {0, 5, 1, static_cast<float>(btnH_ - 10)};
+    textField_->frame = partFrame;
+    textField_->enablesReturnKeyAutomatically = true;
+    fieldShown_ = true;
+}
+
+void KeyboardBar::show(const TextInputConfig& config) {
+    frame.y = screen_.height - frame.height;
+    keyboardY_ = screen_.height;
+    showEventSend_ = false;
+
+    multiline_ = config.multiple;
+    confirmHold_ = config.confirmHold;
+    maxLength_ = config.maxLength;
+    text_ = maxLength_ >= 0 ? truncateAtComposedCharacter(config.defaultValue, static_cast<size_t>(maxLength_))
+                            : config.defaultValue;
+
+    EditableView* active = nullptr;
+    if (multiline_) {
+        fieldShown_ = false;
+        sendBtn_.title = confirmButtonTitle(config.confirmType);
+        textView_->setText(text_);
+        textViewShown_ = true;
+        buttonShown_ = true;
+        resizeTextView();
+        active = textView_.get();
+    } else {
+        buttonShown_ = false;
+        textViewShown_ = false;
+        textField_->setText(text_);
+        textField_->returnKeyType = returnKeyFor(config.confirmType);
+        fieldShown_ = true;
+        resizeTextField();
+        active = textField_.get();
+    }
+    active->becomeFirstResponder();
+    if (!showEventSend_) {
+        if (textInput_) textInput_->wxnotify(1, static_cast<int>(keyboardY_));
+        showEventSend_ = true;
+    }
+}
+
+void KeyboardBar::setText(std::u16string_view text) {
+    text_ = maxLength_ >= 0 ? truncateAtComposedCharacter(text, static_cast<size_t>(maxLength_)) : std::u16string(text);
+    if (multiline_) {
+        textView_->setText(text_);
+        resizeTextView();
+    } else {
+        textField_->setText(text_);
+    }
+}
+
+void KeyboardBar::removeFromSuperview() {
+    InputView::removeFromSuperview();
+    // The field leaves the screen with the bar, and with it the keyboard.
+    if (textField_->isFirstResponder()) textField_->resignFirstResponder();
+    if (textView_->isFirstResponder()) textView_->resignFirstResponder();
+}
+
+void KeyboardBar::resizeTextField() {
+    const float line = lineHeight();
+    textField_->frame.height = line;
+    const double h = line + 2 * topOrBottomEdge_;
+    frame = {0, static_cast<float>(keyboardY_ - h), frame.width, static_cast<float>(h)};
+}
+
+void KeyboardBar::resizeTextView() {
+    const float content = textView_->contentHeight();
+    const float limit = std::ceil(lineHeight() * static_cast<float>(maxLine_));
+    const float height = std::min(content, limit);
+    textView_->frame.height = height;
+    // The selection (at the end) scrolls into view.
+    textView_->contentOffsetY = std::max(0.0f, content - height);
+    const double h = std::ceil(height) + 2 * topOrBottomEdge_;
+    frame = {0, static_cast<float>(keyboardY_ - h), frame.width, static_cast<float>(h)};
+    sendBtn_.frame.height = static_cast<float>(h);
+    line_.height = static_cast<float>(h - 10);
+}
+
+void KeyboardBar::fieldChanged() {
+    const std::u16string cut = cutToMaxLength(*textField_, maxLength_);
+    if (textInput_) textInput_->wxnotify(2, cut);
+}
+
+void KeyboardBar::fieldReturned() {
+    if (textInput_) textInput_->wxnotify(3, textField_->text());
+    if (confirmHold_) return;
+    textField_->resignFirstResponder();
+}
+
+void KeyboardBar::fieldEnded() {
+    if (!textInput_) return;
+    textInput_->wxnotify(4, textField_->text());
+    textInput_->hide();
+}
+
+void KeyboardBar::viewChanged() {
+    const std::u16string cut = cutToMaxLength(*textView_, maxLength_);
+    if (cut != text_ && textInput_) textInput_->wxnotify(2, textView_->text());
+    text_ = cut;
+    resizeTextView();
+}
+
+void KeyboardBar::pressSendButton() {
+    if (!buttonShown_ || !textInput_) return;
+    textInput_->wxnotify(3, textView_->text());
+    if (confirmHold_) return;
+    textView_->resignFirstResponder();
+    textInput_->wxnotify(4, textView_->text());
+    textInput_->hide();
+}
+
+void KeyboardBar::keyboardHandleNotify(const KeyboardFrameChange& change) {
+    keyboardY_ = change.endFrame.y;
+    if (!showEventSend_) {
+        if (textInput_) textInput_->wxnotify(1, static_cast<int>(change.endFrame.y));
+        showEventSend_ = true;
+    }
+    const bool visible = keyboardVisible(change.endFrame, screen_);
+    if (!(visible && keyboardDocked(change.endFrame, screen_))) keyboardY_ = screen_.height;
+    updateViewPos(keyboardY_, change.duration, visible);
+}
+
+void KeyboardBar::updateViewPos(double keyboardY, double duration, bool keyboardVisible) {
+    frame.y = static_cast<float>(std::min(keyboardY, static_cast<double>(screen_.height)) - frame.height);
+    lastMoveDuration_ = keyboardVisible ? duration : 0;
+}
+
+}  // namespace larch

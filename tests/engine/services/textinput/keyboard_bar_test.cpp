@@ -1,0 +1,215 @@
+// The keyboard bar: its config table, its wxnotify sequences with return, confirm and confirmHold,
+// the maximum length, growth up to maxLine, and where it sits for docked and other keyboards.
+#include "tests/engine/services/textinput/text_input_fixture.h"
+
+#include <cmath>
+
+namespace larch::testing {
+namespace {
+
+using KeyboardBarTest = TextInputFixture;
+
+TEST(TextInputConfigTest, ReadsEachKeyAsTheBarDoes) {
+    const struct {
+        const char* json;
+        bool multiple;
+        bool confirmHold;
+        int maxLength;
+        int confirmType;
+        const char16_t* defaultValue;
+    } cases[] = {
+        {"{}", false, false, -1, 0, u""},
+        {"not json", false, false, -1, 0, u""},
+        {"[1,2]", false, false, -1, 0, u""},
+        {"undefined", false, false, -1, 0, u""},
+        {R"({"multiple":"yes","confirmHold":"TRUE"})", true, true, -1, 0, u""},
+        {R"({"multiple":"Yes","confirmHold":"no"})", true, false, -1, 0, u""},
+        {R"({"multiple":2,"confirmHold":0})", true, false, -1, 0, u""},
+        {R"({"multiple":{},"confirmHold":[]})", true, true, -1, 0, u""},
+        {R"({"multiple":null,"confirmHold":"1"})", false, false, -1, 0, u""},
+        {R"({"maxLength":"3"})", false, false, 3, 0, u""},
+        {R"({"maxLength":4.9})", false, false, 4, 0, u""},
+        {R"({"maxLength":1e20})", false, false, 2147483647, 0, u""},
+        {R"({"maxLength":true})", false, false, -1, 0, u""},
+        {R"({"confirmType":"SEND"})", false, false, -1, 4, u""},
+        {R"({"confirmType":"next"})", false, false, -1, 1, u""},
+        {R"({"confirmType":"Search"})", false, false, -1, 2, u""},
+        {R"({"confirmType":"go"})", false, false, -1, 3, u""},
+        {R"({"confirmType":"done"})", false, false, -1, 0, u""},
+        {R"({"confirmType":4})", false, false, -1, 0, u""},
+        {R"({"defaultValue":"h\u00e9llo"})", false, false, -1, 0, u"h\u00e9llo"},
+        {R"({"defaultValue":5})", false, false, -1, 0, u""},
+    };
+    for (const auto& c : cases) {
+        const TextInputConfig config = TextInputConfig::parse(c.json);
+        EXPECT_EQ(config.multiple, c.multiple) << c.json;
+        EXPECT_EQ(config.confirmHold, c.confirmHold) << c.json;
+        EXPECT_EQ(config.maxLength, c.maxLength) << c.json;
+        EXPECT_EQ(config.confirmType, c.confirmType) << c.json;
+        EXPECT_EQ(config.defaultValue, c.defaultValue) << c.json;
+    }
+}
+
+TEST(TextInputConfigTest, ButtonTitlesComeFromTheLocalisationKeys) {
+    EXPECT_EQ(confirmButtonTitle(1), "Next");
+    EXPECT_EQ(confirmButtonTitle(2), "Search");
+    EXPECT_EQ(confirmButtonTitle(3), "Go");
+    EXPECT_EQ(confirmButtonTitle(4), "Send");
+    EXPECT_EQ(confirmButtonTitle(0), "Done");
+    EXPECT_EQ(confirmButtonTitle(9), "Done");
+    EXPECT_EQ(localizeWithUIKit("Unknown"), "Unknown");
+}
+
+TEST_F(KeyboardBarTest, OneLineBarReportsShowChangeConfirmAndEnd) {
+    startInput();
+    input().show(3, -1, R"({"defaultValue":"hi","confirmType":"go"})");
+    ASSERT_TRUE(root->contains(&bar()));
+    EXPECT_EQ(root->inserts.back(), 5);
+    EXPECT_TRUE(bar().fieldShown());
+    EXPECT_FALSE(bar().buttonShown());
+    EXPECT_EQ(bar().textField().returnKeyType, ReturnKeyType::Go);
+    EXPECT_EQ(bar().textField().text(), u"hi");
+    // The bar sits on the keyboard, whose top is at 480.
+    EXPECT_FLOAT_EQ(bar().frame.bottom(), 480);
+    EXPECT_EQ(bar().frame.width, 400);
+
+    driver->type("!");
+    driver->pressReturn();
+    EXPECT_EQ(calls('w'), (std::vector<std::string>{"w1:480", "w2:hi!", "w3:hi!", "w4:hi!"}));
+    EXPECT_FALSE(root->contains(&bar()));
+    EXPECT_FALSE(keyboard().visible());
+}
+
+TEST_F(KeyboardBarTest, ShowEventFiresOncePerShowWithTheScreenHeightWhenNoFrameCame) {
+    startInput();
+    input().show(3, -1, "{}");
+    // The keyboard is up already for the second show: no frame arrives, the screen height is sent.
+    input().show(3, -1, "{}");
+    EXPECT_EQ(calls('w'), (std::vector<std::string>{"w1:480", "w1:800"}));
+}
+
+TEST_F(KeyboardBarTest, ConfirmHoldKeepsTheMultiLineBar) {
+    startInput();
+    input().show(3, -1, R"({"multiple":true,"confirmType":"send","confirmHold":true})");
+    EXPECT_TRUE(bar().textViewShown());
+    EXPECT_TRUE(bar().buttonShown());
+    EXPECT_FALSE(bar().fieldShown());
+    EXPECT_EQ(bar().sendButton().title, "Send");
+    driver->type("a");
+    bar().pressSendButton();
+    driver->pressReturn();  // a line break in the text view
+    driver->type("b");
+    bar().pressSendButton();
+    EXPECT_EQ(calls('w'), (std::vector<std::string>{"w1:480", "w2:a", "w3:a", "w2:a\n", "w2:a\nb", "w3:a\nb"}));
+    EXPECT_TRUE(root->contains(&bar()));
+    EXPECT_TRUE(bar().textView().isFirstResponder());
+}
+
+TEST_F(KeyboardBarTest, ConfirmWithoutHoldEndsTheMultiLineBar) {
+    startInput();
+    input().show(3, -1, R"({"multiple":"YES","defaultValue":"x"})");
+    EXPECT_EQ(bar().sendButton().title, "Done");
+    bar().pressSendButton();
+    EXPECT_EQ(calls('w'), (std::vector<std::string>{"w1:480", "w3:x", "w4:x"}));
+    EXPECT_FALSE(root->contains(&bar()));
+}
+
+TEST_F(KeyboardBarTest, MaxLengthAsTextLimitsTheField) {
+    startInput();
+    input().show(3, -1, R"({"maxLength":"3","defaultValue":"abcdef"})");
+    EXPECT_EQ(bar().textField().text(), u"abc");
+    clearCalls();
+    driver->type("d");
+    EXPECT_EQ(bar().textField().text(), u"abc");
+    EXPECT_EQ(calls('w'), std::vector<std::string>{"w2:abc"});
+    input().setText("wxyz", 0);
+    EXPECT_EQ(bar().textField().text(), u"wxy");
+}
+
+TEST_F(KeyboardBarTest, TextViewGrowsUpToMaxLineThenScrolls) {
+    startInput();
+    input().show(3, -1, R"({"multiple":true})");
+    const float line = fontLineHeight(18);
+    const double edges = 2 * 10;
+    EXPECT_FLOAT_EQ(bar().frame.height, static_cast<float>(line + edges));
+    for (int lines = 2; lines <= 7; ++lines) {
+        driver->pressReturn();
+        const float shown = std::min(lines, 5) * line;
+        EXPECT_FLOAT_EQ(bar().frame.height, static_cast<float>(std::ceil(shown) + edges)) << lines;
+        EXPECT_FLOAT_EQ(bar().frame.bottom(), 480) << lines;
+        EXPECT_FLOAT_EQ(bar().sendButton().frame.height, bar().frame.height);
+        EXPECT_FLOAT_EQ(bar().lineFrame().height, bar().frame.height - 10);
+    }
+    EXPECT_FLOAT_EQ(bar().textView().contentOffsetY, 2 * line);
+}
+
+TEST_F(KeyboardBarTest, OtherKeyboardsLeaveTheBarAtTheBottom) {
+    startInput();
+    input().show(3, -1, "{}");
+    EXPECT_FLOAT_EQ(bar().frame.bottom(), 480);
+    keyboard().floatAt({50, 300, 200, 150});
+    EXPECT_FLOAT_EQ(bar().frame.bottom(), 800);
+    keyboard().dock();
+    EXPECT_FLOAT_EQ(bar().frame.bottom(), 480);
+    EXPECT_GT(bar().lastMoveDuration(), 0);
+    keyboard().split();
+    EXPECT_FLOAT_EQ(bar().frame.bottom(), 800);
+    keyboard().undock();
+    EXPECT_FLOAT_EQ(bar().frame.bottom(), 800);
+}
+
+TEST_F(KeyboardBarTest, EmptyDataRemovesTheBarAndHideEndsIt) {
+    startInput();
+    input().show(3, -1, R"({"defaultValue":"q"})");
+    input().show(3, -1, "");
+    EXPECT_FALSE(root->contains(&bar()));
+    input().show(3, -1, R"({"defaultValue":"q"})");
+    eval("larch_native.textInput.hide();");
+    EXPECT_FALSE(root->contains(&bar()));
+    EXPECT_EQ(lastCall('w'), "w4:q");
+    // setBound does nothing in the bar's mode.
+    input().setBound(R"({"y":1,"height":2})");
+    EXPECT_EQ(input().mode(), TextInput::kKeyboardBar);
+}
+
+TEST_F(KeyboardBarTest, ScriptShowOfTypeThreeWithoutDataShowsDefaults) {
+    startInput();
+    eval("larch_native.textInput.show(3);");
+    EXPECT_TRUE(root->contains(&bar()));
+    EXPECT_TRUE(bar().fieldShown());
+    EXPECT_EQ(bar().textField().returnKeyType, ReturnKeyType::Done);
+}
+
+TEST_F(KeyboardBarTest, SettersGuardTheirValues) {
+    startInput();
+    bar().setTopOrBottomEdge(0);
+    EXPECT_EQ(bar().topOrBottomEdge(), 10);
+    bar().setMaxLine(0);
+    EXPECT_EQ(bar().maxLine(), 3);
+    bar().setFont(std::nullopt);
+    EXPECT_EQ(bar().fontSize(), 18);
+    EXPECT_EQ(bar().borderColor(), colorFromBytes(165, 165, 165));
+}
+
+TEST(VirtualKeyboardTest, PostsWillThenDidOnlyWhenTheFrameChanges) {
+    VirtualKeyboard keyboard({300, 600});
+    std::vector<std::string> seen;
+    VirtualKeyboard::Observation observation = keyboard.observe([&](const KeyboardFrameChange& change) {
+        seen.push_back((change.did ? "did " : "will ") + std::to_string(static_cast<int>(change.endFrame.y)));
+    });
+    keyboard.dock();
+    keyboard.dock();
+    keyboard.setShare(0.5f);
+    observation.reset();
+    keyboard.undock();
+    EXPECT_EQ(seen, (std::vector<std::string>{"will 360", "did 360", "will 300", "did 300"}));
+    EXPECT_TRUE(keyboardDocked({0, 300, 300, 300}, {300, 600}));
+    // x is truncated: a keyboard half a point off the left edge still counts as docked when it reaches the right.
+    EXPECT_TRUE(keyboardDocked({0.5f, 300, 299.5f, 300}, {300, 600}));
+    EXPECT_FALSE(keyboardDocked({0, 200, 300, 300}, {300, 600}));
+    EXPECT_FALSE(keyboardVisible({0, 600, 300, 300}, {300, 600}));
+    EXPECT_FALSE(keyboardVisible({0, 100, 0.5f, 300}, {300, 600}));
+}
+
+}  // namespace
+}  // namespace larch::testing
