@@ -8,6 +8,7 @@
 #include "engine/core/fps_counter.h"
 #include "engine/core/performance.h"
 #include "engine/core/script/script_object.h"
+#include "engine/core/url_request.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ class ImageSystem;
 class LarchSplash;
 class MediaSystem;
 class Network;
+class ResourceLocator;
 class ScriptEngine;
 class Sensors;
 class TextInput;
@@ -104,6 +106,8 @@ public:
     ObjectRef<ScriptObject> domParser;
     SystemPtr<TextInput> textInputSystem;
     SystemPtr<Network> network;
+    // The same network as the layers below it reach it; set and cleared by the network itself.
+    UrlRequester* urlRequester = nullptr;
     SystemPtr<WebSocketSystem> webSocketSystem;
     ScriptRef<CoreFunction> frameCallback;  // empty when no frame is asked for
     // The larch_native object, which receives the engine's calls into script.
@@ -130,11 +134,15 @@ public:
     std::function<void(std::string_view text, int type)> fpsBoardSendLog;
     std::function<void(std::string_view json)> addJSConsoleLog;
 
-    // How ScriptEngine::require finds script files. The file system installs these; while unset a
-    // URL is its own local path on disk and the file is read as it is.
+    // How ScriptEngine::require finds script files (the player installs them over the resource
+    // locator and the file system). While unset only an absolute URL is a local path, read as it
+    // is; nothing is read relative to the process's working directory.
     std::function<std::string(std::string_view url)> resolveScriptUrl;
     std::function<bool(const std::string& localPath)> scriptFileExists;
     std::function<DataBuffer(const std::string& localPath, std::string_view url)> readScriptFile;
+
+    // The network's resource locator; null without a network.
+    ResourceLocator* getResourceLocator() const { return urlRequester ? urlRequester->resourceLocator() : nullptr; }
 
     // Forwarders that do nothing while the hook is unset.
     void sendFpsLog(std::string_view text, int type) const;

@@ -23,6 +23,9 @@ struct EasyDeleter {
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct MimeDeleter {
+    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
 struct MultiDeleter {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
@@ -44,6 +47,8 @@ struct Transfer {
     UrlSession::TaskId id = 0;
     UrlRequest request;
     std::shared_ptr<UrlTaskDelegate> delegate;
+    // Before the handle, so that it outlives it: curl reads the form until the handle goes.
+    std::unique_ptr<curl_mime, MimeDeleter> mime;
     std::unique_ptr<CURL, EasyDeleter> easy;
     std::unique_ptr<curl_slist, ListDeleter> headerList;
     const UrlSession::Options* options = nullptr;
@@ -51,6 +56,7 @@ struct Transfer {
     std::vector<std::pair<std::string, std::string>> headers;
     size_t headerBytes = 0;
     bool responded = false;
+    curl_off_t sent = 0;
     std::string failure;  // set when the delegate or a limit ended the transfer
     SteadyClock::time_point lastActivity;
     SteadyClock::duration timeout{};
@@ -119,6 +125,34 @@ size_t onBody(char* buffer, size_t size, size_t count, void* user) {
     return length;
 }
 
+int onTransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t sendTotal, curl_off_t sentNow) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (sentNow == transfer.sent) return 0;
+    // Sending is activity too: a slow upload is not a stalled transfer.
+    transfer.sent = sentNow;
+    transfer.lastActivity = SteadyClock::now();
+    if (sendTotal > 0) transfer.delegate->onSendProgress(sentNow, sendTotal);
+    return 0;
+}
+
+bool attachForm(Transfer& transfer) {
+    CURL* easy = transfer.easy.get();
+    transfer.mime.reset(curl_mime_init(easy));
+    if (!transfer.mime) return false;
+    for (const FormPart& part : transfer.request.form) {
+        curl_mimepart* mimePart = curl_mime_addpart(transfer.mime.get());
+        if (!mimePart || curl_mime_name(mimePart, part.name.c_str()) != CURLE_OK) return false;
+        const CURLcode set = part.isFile ? curl_mime_filedata(mimePart, part.value.c_str())
+                                         : curl_mime_data(mimePart, part.value.data(), part.value.size());
+        if (set != CURLE_OK) return false;
+    }
+    curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer.mime.get());
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onTransferProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    return true;
+}
+
 }  // namespace url_session_internal
 
 using namespace url_session_internal;
@@ -162,6 +196,8 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     if (request.method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (request.method == "POST" && !request.form.empty()) {
+        if (!attachForm(transfer)) return false;
     } else if (request.method == "POST" || request.method == "PUT") {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());

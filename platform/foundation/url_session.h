@@ -12,12 +12,22 @@
 
 namespace platform {
 
+// One part of a multipart/form-data body: a text field, or a file read when the transfer runs.
+struct FormPart {
+    std::string name;
+    std::string value;  // the field's text, or the path of the file
+    bool isFile = false;
+};
+
 struct UrlRequest {
     std::string url;
     // "GET", "HEAD", "POST" or "PUT".
     std::string method = "GET";
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<uint8_t> body;
+    // When not empty, a POST sends these parts as multipart/form-data instead of the body; a file
+    // that cannot be read fails the transfer.
+    std::vector<FormPart> form;
     // Longest wait for the connection or for more data.
     double timeoutSeconds = 86400;
 };
@@ -33,6 +43,8 @@ public:
                             int64_t contentLength) = 0;
     // False ends the transfer as Failed.
     virtual bool onData(std::span<const uint8_t> bytes) = 0;
+    // Bytes of a form body sent so far and its total size, when the sent count has grown.
+    virtual void onSendProgress(int64_t sent, int64_t total) { (void)sent, (void)total; }
     // Called once per task, last; message says why for Failed.
     virtual void onComplete(UrlTaskError error, std::string_view message) = 0;
 };

@@ -14,6 +14,7 @@
 namespace larch {
 
 class CoreFunction;
+class NativeContext;
 class ScriptObject;
 class iOSNativeContext;
 class ScreenRecord;
@@ -94,6 +95,9 @@ public:
     static int httpRequest(ScriptRequest request);
     static void abortNetworkTask(int64_t id);
     static void readResource(std::string_view path, ScriptObject* listener, int mode, bool async);
+    // Makes ScriptEngine::require of the context find its files as readResource does: through the
+    // network's resource locator (mounted packages, the bundle, the cache) and the file system.
+    static void installScriptLoading(NativeContext& context);
 };
 
 }  // namespace larch

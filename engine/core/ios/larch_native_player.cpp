@@ -2,6 +2,7 @@
 #include "engine/core/ios/larch_native_player.h"
 
 #include "engine/core/ios/ios_native_context.h"
+#include "engine/core/ios/larch_native.h"
 #include "engine/core/ios/larch_native_binding.h"
 #include "engine/core/ios/player_systems.h"
 #include "engine/core/logger.h"
@@ -79,6 +80,7 @@ LarchNativePlayer_ios::~LarchNativePlayer_ios() {
 void LarchNativePlayer_ios::newContext() {
     context_ = std::make_unique<iOSNativeContext>(systems_, table_, environment_.folders);
     context_->player = this;
+    LarchNative::installScriptLoading(*context_);
     // Frame intervals and the script clock follow the loop's time, so that a loop on a virtual
     // clock gives the same frame deltas and timer firings as the screen's refresh would.
     if (platform::RunLoop* loop = environment_.loop) {

@@ -30,33 +30,30 @@ public:
     ScriptRequestListener(ScriptObject* listener, std::string url) : listener_(listener), url_(std::move(url)) {}
 
     void onSuccess(std::string_view, std::string_view path) override {
-        const ScriptValue args[] = {text(url_), text(path)};
-        ScriptObject::invokeAtom(listener_.get(), kValueUndefined, jsc::kNameOnSuccess, args);
+        ScriptObject::invokeAtomWithStrings(listener_.get(), jsc::kNameOnSuccess, url_, path);
     }
     void onData(std::string_view, std::span<const uint8_t> body, bool binary) override {
-        const ScriptValue args[] = {text(url_), binary ? ScriptValue::fromBuffer(kValueArrayBuffer, body.data(), body.size())
-                                                       : text({reinterpret_cast<const char*>(body.data()), body.size()})};
+        if (!binary) {
+            ScriptObject::invokeAtomWithStrings(listener_.get(), jsc::kNameOnSuccess, url_,
+                                                {reinterpret_cast<const char*>(body.data()), body.size()});
+            return;
+        }
+        const ScriptValue args[] = {ScriptValue::fromString(url_.c_str(), static_cast<uint32_t>(url_.size())),
+                                    ScriptValue::fromBuffer(kValueArrayBuffer, body.data(), body.size())};
         ScriptObject::invokeAtom(listener_.get(), kValueUndefined, jsc::kNameOnSuccess, args);
     }
     void onError(std::string_view json) override {
-        const ScriptValue args[] = {text(json)};
-        ScriptObject::invokeAtom(listener_.get(), kValueUndefined, jsc::kNameOnError, args);
+        ScriptObject::invokeAtomWithString(listener_.get(), jsc::kNameOnError, json);
     }
     void onTimeout(std::string_view json) override {
-        const ScriptValue args[] = {text(json)};
-        ScriptObject::invoke(listener_.get(), kValueUndefined, "onTimeout", args);
+        ScriptObject::invokeWithString(listener_.get(), "onTimeout", json);
     }
     void onHeader(std::string_view headers, long code) override {
-        const ScriptValue args[] = {text(headers), ScriptValue::fromNumber(static_cast<double>(code))};
-        ScriptObject::invoke(listener_.get(), kValueUndefined, "onHeader", args);
+        ScriptObject::invokeWithStringInt(listener_.get(), "onHeader", headers, code);
     }
     void onAbort() override { ScriptObject::invoke(listener_.get(), kValueUndefined, "onAbort"); }
 
 private:
-    static ScriptValue text(std::string_view value) {
-        return ScriptValue::fromString(value.data() ? value.data() : "", static_cast<uint32_t>(value.size()));
-    }
-
     ScriptCallbackHold listener_;
     std::string url_;
 };
@@ -76,6 +73,24 @@ std::unique_ptr<RequestInfo> scriptRequestDescription(ScriptRequest& request, bo
 Network* scriptRequestNetwork() {
     NativeContext* ctx = NativeContext::current();
     return ctx ? ctx->network.get() : nullptr;
+}
+
+// Where a game URL's bytes are on this device, and the charset a cached copy was stored with;
+// the path is empty without a locator.
+struct LocalResource {
+    std::string path;
+    std::string charset;
+};
+
+LocalResource locateResource(const NativeContext* context, std::string_view url) {
+    LocalResource found;
+    ResourceLocator* locator = context ? context->getResourceLocator() : nullptr;
+    if (!locator) return found;
+    ResourceLocation location;
+    locator->resolve(url, location);
+    found.path = std::move(location.path);
+    found.charset = locator->getCachedCharset(url);
+    return found;
 }
 
 int sendScriptRequest(ScriptRequest request, bool plainGet, bool sync) {
@@ -150,12 +165,9 @@ void LarchNative::readResource(std::string_view path, ScriptObject* listener, in
     auto callbacks = std::make_shared<FsScriptListener>(listener);
     auto task = std::make_shared<ReadResourceTask>();
     task->mode = mode;
-    if (Network* network = scriptRequestNetwork(); network && network->resourceLocator()) {
-        ResourceLocation location;
-        network->resourceLocator()->resolve(path, location);
-        task->path = location.path;
-        task->charset = network->resourceLocator()->getCachedCharset(path);
-    }
+    LocalResource local = locateResource(NativeContext::current(), path);
+    task->path = std::move(local.path);
+    task->charset = std::move(local.charset);
     if (!async) {
         readResourceRead(*task);
         readResourceDeliver(*task, *callbacks);
@@ -164,6 +176,17 @@ void LarchNative::readResource(std::string_view path, ScriptObject* listener, in
     // The worker touches only the task; the listener stays with the completion, on the main thread.
     AsyncTaskSystem::addTask([task, callbacks](int64_t) { readResourceDeliver(*task, *callbacks); }, 0,
                              [task] { readResourceRead(*task); });
+}
+
+void LarchNative::installScriptLoading(NativeContext& context) {
+    NativeContext* owner = &context;
+    // A URL without a local copy resolves to "", which is no file: require reads nothing else.
+    context.resolveScriptUrl = [owner](std::string_view url) { return locateResource(owner, url).path; };
+    context.scriptFileExists = [](const std::string& localPath) { return FileSystem::isFile(localPath); };
+    context.readScriptFile = [owner](const std::string& localPath, std::string_view url) {
+        const std::string charset = locateResource(owner, url).charset;
+        return FileSystem::readFile(localPath, false, charset.empty() ? nullptr : charset.c_str());
+    };
 }
 
 }  // namespace larch

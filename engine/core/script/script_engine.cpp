@@ -286,8 +286,11 @@ ScriptValue ScriptEngine::encodeArgs(JSContextRef ctx, size_t count, const JSVal
 void ScriptEngine::require(std::string_view url) {
     const std::string localPath =
         owner_ && owner_->resolveScriptUrl ? owner_->resolveScriptUrl(url) : std::string(url);
-    const bool exists = owner_ && owner_->scriptFileExists ? owner_->scriptFileExists(localPath)
-                                                           : IOSPlatform::isRegularFile(localPath);
+    // Without the hooks a relative path is no file at all: it would name one in whatever folder
+    // the process runs in.
+    const bool exists = owner_ && owner_->scriptFileExists
+                            ? owner_->scriptFileExists(localPath)
+                            : IOSPlatform::isAbsolutePath(localPath) && IOSPlatform::isRegularFile(localPath);
     if (!exists) {
         LARCH_LOGE("%s does not exist.", localPath.c_str());
         return;

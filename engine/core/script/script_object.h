@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -78,6 +79,15 @@ public:
                                   std::span<const ScriptValue> args = {});
     // invokeAtom with one text argument, the result dropped.
     static void invokeAtomWithString(ScriptObject* object, int nameIndex, std::string_view text);
+    // Thin forms of invokeAtom and invoke for listeners; each drops the result.
+    static void invokeAtomWithStrings(ScriptObject* object, int nameIndex, std::string_view first,
+                                      std::string_view second);
+    static void invokeWithString(ScriptObject* object, const char* name, std::string_view text);
+    static void invokeWithStringInt(ScriptObject* object, const char* name, std::string_view text, int64_t number);
+    // A missing text is passed as null.
+    static void invokeWithIntString(ScriptObject* object, const char* name, int64_t number,
+                                    std::optional<std::string_view> text);
+    static void invokeWithInts(ScriptObject* object, const char* name, int64_t first, int64_t second);
 
     // Once after every drawn frame: releases the recently created wrappers not handed to a script
     // for more than four frames, then advances the frame counter.

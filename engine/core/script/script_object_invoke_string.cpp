@@ -1,13 +1,48 @@
-// ScriptObject::invokeAtomWithString: the one-text form of invokeAtom that listeners use.
+// The thin invoke forms of ScriptObject that listeners use: texts and numbers in, result dropped.
 #include "engine/core/script/script_object.h"
 
 namespace larch {
+namespace {
+
+// An empty view may carry no pointer; it still stands for the empty text, never for null.
+ScriptValue textValue(std::string_view text) {
+    return ScriptValue::fromString(text.data() ? text.data() : "", static_cast<uint32_t>(text.size()));
+}
+
+ScriptValue numberValue(int64_t number) { return ScriptValue::fromNumber(static_cast<double>(number)); }
+
+}  // namespace
 
 void ScriptObject::invokeAtomWithString(ScriptObject* object, int nameIndex, std::string_view text) {
-    // An empty view may carry no pointer; it still stands for the empty text, never for null.
-    const char* chars = text.data() ? text.data() : "";
-    const ScriptValue args[] = {ScriptValue::fromString(chars, static_cast<uint32_t>(text.size()))};
+    const ScriptValue args[] = {textValue(text)};
     invokeAtom(object, kValueUndefined, nameIndex, args);
+}
+
+void ScriptObject::invokeAtomWithStrings(ScriptObject* object, int nameIndex, std::string_view first,
+                                         std::string_view second) {
+    const ScriptValue args[] = {textValue(first), textValue(second)};
+    invokeAtom(object, kValueUndefined, nameIndex, args);
+}
+
+void ScriptObject::invokeWithString(ScriptObject* object, const char* name, std::string_view text) {
+    const ScriptValue args[] = {textValue(text)};
+    invoke(object, kValueUndefined, name, args);
+}
+
+void ScriptObject::invokeWithStringInt(ScriptObject* object, const char* name, std::string_view text, int64_t number) {
+    const ScriptValue args[] = {textValue(text), numberValue(number)};
+    invoke(object, kValueUndefined, name, args);
+}
+
+void ScriptObject::invokeWithIntString(ScriptObject* object, const char* name, int64_t number,
+                                       std::optional<std::string_view> text) {
+    const ScriptValue args[] = {numberValue(number), text ? textValue(*text) : ScriptValue::fromString(nullptr)};
+    invoke(object, kValueUndefined, name, args);
+}
+
+void ScriptObject::invokeWithInts(ScriptObject* object, const char* name, int64_t first, int64_t second) {
+    const ScriptValue args[] = {numberValue(first), numberValue(second)};
+    invoke(object, kValueUndefined, name, args);
 }
 
 }  // namespace larch

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <span>
+#include <unistd.h>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,6 +41,26 @@ FsPath fsParse(std::string_view text, const char* operation, bool logEveryInvali
 void fsDispatch(FsApi::Callbacks callbacks, Reply reply, bool async, FsTask::Work work) {
     if (!callbacks) return;
     FsTask::dispatch(std::make_unique<FsTask>(std::move(callbacks), reply, std::move(work)), async);
+}
+
+// Writes a new or replaced regular file, never through a symbolic link at the path.
+bool fsWriteNoFollow(const std::string& path, std::span<const uint8_t> bytes) {
+    struct FileDescriptor {
+        int fd;
+        ~FileDescriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } const file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666)};
+    const int fd = file.fd;
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
 }
 
 struct FsDirCloser {
@@ -78,11 +101,6 @@ DataBuffer fsCopyBytes(std::span<const uint8_t> bytes) {
 
 std::span<const uint8_t> fsTextBytes(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-void fsNetworkUnavailable(const char* operation, std::string_view url, FsCallbacks& callbacks) {
-    LARCH_LOGE("fs.%s: network not available [%.*s]", operation, static_cast<int>(url.size()), url.data());
-    callbacks.onErrorString("network not available");
 }
 
 }  // namespace
@@ -317,61 +335,11 @@ void FsApi::unzipFile(std::string_view zipFilePath, std::string_view targetPath,
                        auto bytes = package.read(name);
                        if (!bytes) continue;
                        std::string out = target.diskPath + name;
-                       if (makeParentDirectories(out)) FileSystem::writeFile(out, bytes->bytes());
+                       if (makeParentDirectories(out) && !fsWriteNoFollow(out, bytes->bytes()))
+                           LARCH_LOGE("fs.unzipFile could not write entry [%s]", toValidUtf8(name).c_str());
                    }
                    return kFsOk;
                });
-}
-
-int64_t FsApi::downloadFile(std::string_view url, std::string_view, std::string_view, Callbacks callbacks) {
-    if (!callbacks) return -1;
-    fsNetworkUnavailable("downloadFile", url, *callbacks);
-    return -1;
-}
-
-void FsApi::downloadSubpack(std::string_view url, Callbacks callbacks) {
-    if (!callbacks) return;
-    size_t slash = url.rfind('/');
-    std::string name(slash == std::string_view::npos ? std::string_view() : url.substr(slash + 1));
-    if (FileSystem::isFile(name)) {
-        callbacks->onSuccessString(name);
-        return;
-    }
-    if (!FileSystem::subpacksRoot().empty() && isSafeEntryName(name)) {
-        std::string path = FileSystem::subpacksRoot() + name;
-        if (FileSystem::isFile(path)) {
-            callbacks->onSuccessString(path);
-            return;
-        }
-    }
-    fsNetworkUnavailable("downloadSubpack", url, *callbacks);
-}
-
-int64_t FsApi::uploadFile(std::string_view url, std::string_view, std::string_view, std::string_view,
-                          std::string_view, Callbacks callbacks) {
-    if (!callbacks) return -1;
-    fsNetworkUnavailable("uploadFile", url, *callbacks);
-    return -1;
-}
-
-void FsApi::loadFileWithSrc(std::string_view src, Callbacks callbacks, bool extract) {
-    if (!callbacks) return;
-    FsPath p = fsParse(src, "loadFileWithSrc");
-    if (p.kind == FsPath::kPackage && FileSystem::isInArchive(p.scriptPath)) {
-        if (!extract) {
-            callbacks->onSuccessString(src);
-            return;
-        }
-        std::string disk;
-        if (extractPackageEntry(p.scriptPath, disk)) {
-            callbacks->onSuccessString(disk);
-            return;
-        }
-    } else if (p.isFile()) {
-        callbacks->onSuccessString(p.diskPath);
-        return;
-    }
-    fsNetworkUnavailable("loadFileWithSrc", src, *callbacks);
 }
 
 std::string FsApi::toDiskPath(std::string_view path) { return larch::toDiskPath(path); }

@@ -46,13 +46,15 @@ public:
     static void removeSavedFile(std::string_view path, Callbacks callbacks);
     static void unzipFile(std::string_view zipFilePath, std::string_view targetPath, Callbacks callbacks);
 
-    // Transfers need the network layer; until it exists they end in onErrorString.
+    // Transfers through the context's network (its UrlRequester); without one they end in
+    // onErrorString("network not available"). Parameter errors answer inside the call.
     static int64_t downloadFile(std::string_view url, std::string_view filePath, std::string_view header,
                                 Callbacks callbacks);
     static void downloadSubpack(std::string_view url, Callbacks callbacks);
     static int64_t uploadFile(std::string_view url, std::string_view filePath, std::string_view name,
                               std::string_view header, std::string_view formData, Callbacks callbacks);
-    // Answers inside the call for local files; other sources need a download.
+    // Answers inside the call for local files; other sources are downloaded strictly (a status
+    // other than 200 or an abort is an error).
     static void loadFileWithSrc(std::string_view src, Callbacks callbacks, bool extract);
 
     static std::string toDiskPath(std::string_view path);

@@ -20,7 +20,7 @@ enum FsError : int {
     kFsNotPermitted = 8,       // unlink of a directory
 };
 
-// Exactly one call ends each operation. Called on the main thread (inside the call for
+// Exactly one call ends each operation (onHeader and onProgress do not end one). Called on the main thread (inside the call for
 // synchronous operations); destroyed after that call, or unused when the engine drops the task.
 class FsCallbacks {
 public:
@@ -32,6 +32,13 @@ public:
     virtual void onSuccessStat(std::string_view json, bool isList) = 0;    // onSuccess(json, isList)
     virtual void onError(int code) = 0;                                    // onError(code)
     virtual void onErrorString(std::string_view message) = 0;              // onError(text)
+
+    // Transfers only. A download ends in onSuccessStrings(local path, script path); onAbort() ends
+    // an aborted transfer. onHeader and onProgress may come any number of times before the end.
+    virtual void onSuccessStrings(std::string_view first, std::string_view second) = 0;
+    virtual void onAbort() = 0;                                            // onAbort()
+    virtual void onHeader(std::string_view headersJson, int64_t code) = 0; // onHeader(json, code)
+    virtual void onProgress(int64_t done, int64_t total) = 0;             // onProgress(done, total)
 };
 
 }  // namespace larch

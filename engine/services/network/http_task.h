@@ -67,6 +67,7 @@ public:
     bool onResponse(unsigned attempt, long status, std::span<const std::pair<std::string, std::string>> headers,
                     int64_t contentLength);
     bool onData(unsigned attempt, std::span<const uint8_t> bytes);
+    void onSendProgress(unsigned attempt, int64_t sent, int64_t total);
     void onComplete(unsigned attempt, platform::UrlTaskError error);
 
     // The expected total of the current response, counting bytes held from before a pause.

@@ -4,9 +4,14 @@
 
 #include "engine/core/logger.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 namespace larch {
 namespace {
@@ -21,12 +26,39 @@ public:
         return transfer_->onResponse(attempt_, status, headers, contentLength);
     }
     bool onData(std::span<const uint8_t> bytes) override { return transfer_->onData(attempt_, bytes); }
+    void onSendProgress(int64_t sent, int64_t total) override { transfer_->onSendProgress(attempt_, sent, total); }
     void onComplete(platform::UrlTaskError error, std::string_view) override { transfer_->onComplete(attempt_, error); }
 
 private:
     std::shared_ptr<HttpTransfer> transfer_;
     unsigned attempt_;
 };
+
+// An upload's form: each member of the body's JSON object a field (a text as it is, another
+// value as its JSON text), then the file under the upload's name.
+std::vector<platform::FormPart> uploadForm(const RequestInfo& info) {
+    std::vector<platform::FormPart> form;
+    const std::span<const uint8_t> body = info.body.bytes();
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(body.data()), body.size());
+    if (!body.empty() && !document.HasParseError() && document.IsObject()) {
+        for (const auto& member : document.GetObject()) {
+            platform::FormPart field;
+            field.name.assign(member.name.GetString(), member.name.GetStringLength());
+            if (member.value.IsString()) {
+                field.value.assign(member.value.GetString(), member.value.GetStringLength());
+            } else {
+                rapidjson::StringBuffer text;
+                rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+                member.value.Accept(writer);
+                field.value.assign(text.GetString(), text.GetSize());
+            }
+            form.push_back(std::move(field));
+        }
+    }
+    form.push_back({info.uploadName, info.targetPath, true});
+    return form;
+}
 
 }  // namespace
 
@@ -66,6 +98,10 @@ void HttpTransfer::start(HttpTask& task) {
         case RequestInfo::kHead: request_.method = "HEAD"; break;
         case RequestInfo::kPost: request_.method = "POST"; break;
         case RequestInfo::kPut: request_.method = "PUT"; break;
+        case RequestInfo::kUpload:
+            request_.method = "POST";
+            request_.form = uploadForm(info);
+            break;
         default: request_.method = "GET"; break;
     }
     if (request_.method == "POST" || request_.method == "PUT") {
@@ -159,6 +195,12 @@ bool HttpTransfer::onResponse(unsigned attempt, long status,
         for (const auto& [name, value] : headers) task_->addResponseHeader(name, value);
     }
     return true;
+}
+
+void HttpTransfer::onSendProgress(unsigned attempt, int64_t sent, int64_t total) {
+    std::lock_guard lock(mutex_);
+    if (attempt != attempt_ || !task_) return;
+    task_->relay().onProgressEvent(*task_, sent, total);
 }
 
 bool HttpTransfer::onData(unsigned attempt, std::span<const uint8_t> bytes) {

@@ -28,9 +28,11 @@ Network::Network(NativeContext* context)
       defaultTimeout_(static_cast<uint32_t>(Options::getInt("defaultTimeout", 0))),
       alive_(std::make_shared<Network*>(this)) {
     LARCH_LOGD("Network defaultTimeout: %u", defaultTimeout_);
+    if (context_) context_->urlRequester = this;
 }
 
 Network::~Network() {
+    if (context_ && context_->urlRequester == this) context_->urlRequester = nullptr;
     // Tasks first: deleting one detaches its transfer and waits out a callback in progress.
     tasks_.clear();
     alive_.reset();

@@ -57,4 +57,18 @@ void FsScriptListener::onErrorString(std::string_view message) {
     ScriptObject::invokeAtomWithString(listener_.get(), jsc::kNameOnError, message);
 }
 
+void FsScriptListener::onSuccessStrings(std::string_view first, std::string_view second) {
+    ScriptObject::invokeAtomWithStrings(listener_.get(), jsc::kNameOnSuccess, first, second);
+}
+
+void FsScriptListener::onAbort() { ScriptObject::invoke(listener_.get(), kValueUndefined, "onAbort"); }
+
+void FsScriptListener::onHeader(std::string_view headersJson, int64_t code) {
+    ScriptObject::invokeWithStringInt(listener_.get(), "onHeader", headersJson, code);
+}
+
+void FsScriptListener::onProgress(int64_t done, int64_t total) {
+    ScriptObject::invokeWithInts(listener_.get(), "onProgress", done, total);
+}
+
 }  // namespace larch

@@ -20,6 +20,10 @@ public:
     void onSuccessStat(std::string_view json, bool isList) override;
     void onError(int code) override;
     void onErrorString(std::string_view message) override;
+    void onSuccessStrings(std::string_view first, std::string_view second) override;
+    void onAbort() override;
+    void onHeader(std::string_view headersJson, int64_t code) override;
+    void onProgress(int64_t done, int64_t total) override;
 
 private:
     ScriptCallbackHold listener_;

@@ -9,7 +9,9 @@
 #include "engine/core/ios/larch_native.h"
 #include "engine/core/platform_files.h"
 #include "engine/gl/image_codec.h"
+#include "engine/services/fs/file_system.h"
 #include "engine/services/network/network.h"
+#include "engine/services/network/resource_locator.h"
 #include "platform/foundation/device_facts.h"
 
 #include <array>
@@ -209,13 +211,15 @@ TEST_F(LarchNativeTest, StageMetricsAndScriptLoadingForward) {
     EXPECT_EQ(js("typeof larch_native.requireSource('throw new Error(\"no\")', 'bad.js')"), "undefined");
     EXPECT_TRUE(logged("ERROR:load bad.js error"));
 
-    const std::string script = root + "/required.js";
-    const std::string source = "record('required ran')";
-    ASSERT_TRUE(IOSPlatform::writeFile(script, source.data(), source.size()));
-    js("larch_native.require('" + script + "')");
+    // require finds its file as the resource locator does: here in a mounted package.
+    context().getResourceLocator()->setGameUrl("http://game.test/index.html");
+    writeTestZip(root + "/required.zip", {{"required.js", "record('required ran')"}});
+    ASSERT_TRUE(FileSystem::loadArchive(root + "/required.zip"));
+    js("larch_native.require('required.js')");
     EXPECT_EQ(records(), (Lines{"required ran"}));
-    js("larch_native.require('" + root + "/missing.js')");
-    EXPECT_TRUE(logged("ERROR:" + root + "/missing.js does not exist."));
+    js("larch_native.require('missing.js')");
+    EXPECT_FALSE(loggedStartingWith("ERROR:" + FileSystem::getRoot()).empty());
+    EXPECT_TRUE(loggedStartingWith("ERROR:" + FileSystem::getRoot()).ends_with("/missing.js does not exist."));
 }
 
 // A script sees its arguments converted left to right, whatever the C++ call that receives them.

@@ -315,6 +315,21 @@ TEST_F(ScriptEngineTest, RequireRunsFilesUnderTheirUrl) {
                                 "    at global code (game://ok.js:2:5)\n"));
 }
 
+TEST_F(ScriptEngineTest, RequireWithoutLookupReadsNothingRelativeToTheWorkingDirectory) {
+    const TempFolder temp("require-cwd");
+    std::ofstream(temp.path() / "here.js") << "globalThis.here = 1;\n";
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(temp.path());
+    start();
+    engine().require("here.js");
+    EXPECT_EQ(evalString("typeof here"), "undefined");
+    EXPECT_TRUE(logged("ERROR", "here.js does not exist."));
+    // The same file named by its absolute path is a local path of its own.
+    engine().require((temp.path() / "here.js").string());
+    EXPECT_EQ(evalNumber("here"), 1);
+    std::filesystem::current_path(saved);
+}
+
 TEST_F(ScriptEngineTest, TouchesReachOnTouchAsNumberArrays) {
     start();
     const int64_t ids[] = {1, 5};

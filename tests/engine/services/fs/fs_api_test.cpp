@@ -409,23 +409,75 @@ TEST_P(FsApiAsyncTest, UnzipFileKeepsEveryEntryInsideTheTarget) {
     EXPECT_EQ(readAll(box_.user() / "from-package" / "top.txt"), "top");
 }
 
-TEST_P(FsApiAsyncTest, TransfersReportTheMissingNetwork) {
+TEST_P(FsApiAsyncTest, UnzipWritesNoEntryThroughALinkAndExtractsNothingFromACorruptArchive) {
     LogCapture log;
-    auto outcome = std::make_shared<FsOutcome>();
-    EXPECT_EQ(FsApi::downloadFile("http://host/a.png", "", "", std::make_unique<RecordingCallbacks>(outcome)), -1);
-    EXPECT_EQ(outcome->kind, "errorString");
-    EXPECT_EQ(outcome->text, "network not available");
-    EXPECT_EQ(FsApi::uploadFile("http://host/u", "user://user/a.txt", "f", "", "{}",
-                                std::make_unique<RecordingCallbacks>(outcome)),
-              -1);
-    EXPECT_EQ(outcome->calls, 2);
-    FsApi::downloadSubpack("http://host/sub/missing.zip", std::make_unique<RecordingCallbacks>(outcome));
-    EXPECT_EQ(outcome->text, "network not available");
-    FsApi::loadFileWithSrc("http://host/b.png", std::make_unique<RecordingCallbacks>(outcome), false);
-    EXPECT_EQ(outcome->calls, 4);
-    EXPECT_EQ(outcome->kind, "errorString");
+    writeAll(box_.base() / "victim.txt", "keep");
+    stdfs::create_directories(box_.user() / "out");
+    stdfs::create_symlink(box_.base() / "victim.txt", box_.user() / "out" / "link.txt");
+    writeZip(box_.user() / "in.zip", {{"link.txt", "overwritten"}, {"plain.txt", "plain"}});
+    auto unzip = [&](std::string zip) {
+        return run([=](Cb cb, bool) { FsApi::unzipFile(zip, "user://user/out", std::move(cb)); });
+    };
+    EXPECT_EQ(unzip("user://user/in.zip").kind, "success");
+    EXPECT_EQ(readAll(box_.base() / "victim.txt"), "keep");
+    EXPECT_EQ(readAll(box_.user() / "out" / "plain.txt"), "plain");
+    EXPECT_TRUE(log.contains("ERROR", "fs.unzipFile could not write entry [link.txt]"));
+
+    // The same archive cut short: its central directory is gone, so no entry can be found.
+    const std::string whole = readAll(box_.user() / "in.zip");
+    writeAll(box_.user() / "cut.zip", whole.substr(0, whole.size() / 2));
+    stdfs::create_directories(box_.user() / "out2");
+    EXPECT_EQ(run([=](Cb cb, bool) { FsApi::unzipFile("user://user/cut.zip", "user://user/out2", std::move(cb)); }).kind,
+              "success");
+    EXPECT_TRUE(stdfs::is_empty(box_.user() / "out2"));
+}
+
+TEST_P(FsApiAsyncTest, TransferParameterErrorsAnswerInsideTheCall) {
+    LogCapture log;
+    struct Case {
+        const char* what;
+        std::function<int64_t(Cb)> call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"url without a path", [](Cb cb) { return FsApi::downloadFile("http://host", "", "", std::move(cb)); },
+         "no such file or directory"},
+        {"download into the cache",
+         [](Cb cb) { return FsApi::downloadFile("http://host/a.png", "user://cache/a.png", "", std::move(cb)); },
+         "downloadFile:fail permission denied, open \"user://cache/a.png\""},
+        {"download onto the user folder",
+         [](Cb cb) { return FsApi::downloadFile("http://host/a.png", "user://user", "", std::move(cb)); },
+         "downloadFile:fail permission denied, open \"user://user\""},
+        {"upload of an invalid path",
+         [](Cb cb) { return FsApi::uploadFile("http://host/u", "res://a.txt", "f", "", "{}", std::move(cb)); },
+         "uploadFile:fail no such file or directory, open \"res://a.txt\""},
+        {"upload of a climbing package path",
+         [](Cb cb) { return FsApi::uploadFile("http://host/u", "../a.txt", "f", "", "{}", std::move(cb)); },
+         "uploadFile:fail no such file or directory, open \"../a.txt\""},
+        {"subpack named by an empty segment",
+         [](Cb cb) { FsApi::downloadSubpack("http://host/sub/", std::move(cb)); return int64_t{-1}; },
+         "downloadSubpack:fail invalid name \"\""},
+        {"subpack named .",
+         [](Cb cb) { FsApi::downloadSubpack("http://host/sub/.", std::move(cb)); return int64_t{-1}; },
+         "downloadSubpack:fail invalid name \".\""},
+        {"subpack named ..",
+         [](Cb cb) { FsApi::downloadSubpack("http://host/sub/..", std::move(cb)); return int64_t{-1}; },
+         "downloadSubpack:fail invalid name \"..\""},
+        // Without an engine context there is no network to send a good request to.
+        {"no network", [](Cb cb) { return FsApi::downloadFile("http://host/a.png", "", "", std::move(cb)); },
+         "network not available"},
+    };
+    const auto before = box_.outsideSnapshot();
+    for (const Case& c : cases) {
+        auto outcome = std::make_shared<FsOutcome>();
+        EXPECT_EQ(c.call(std::make_unique<RecordingCallbacks>(outcome)), -1) << c.what;
+        EXPECT_EQ(outcome->calls, 1) << c.what;
+        EXPECT_EQ(outcome->kind, "errorString") << c.what;
+        EXPECT_EQ(outcome->text, c.error) << c.what;
+    }
+    EXPECT_EQ(box_.outsideSnapshot(), before);
     EXPECT_TRUE(log.contains("ERROR", "fs.downloadFile: network not available [http://host/a.png]"));
-    EXPECT_EQ(log.lines("ERROR").size(), 4u);
+    EXPECT_TRUE(log.contains("ERROR", "fs.uploadFile refused path [res://a.txt]"));
 }
 
 TEST_P(FsApiAsyncTest, ImmediateAnswersForLocalSources) {

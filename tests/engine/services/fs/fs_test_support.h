@@ -111,9 +111,13 @@ using testing::LogCapture;
 // What one fs operation answered.
 struct FsOutcome {
     int calls = 0;
-    std::string kind;  // "success", "string", "null", "bytes", "stat", "error", "errorString"
+    // "success", "string", "strings", "null", "bytes", "stat", "error", "errorString", "abort"
+    std::string kind;
     int code = -1;
     std::string text;
+    std::string second;  // the second text of "strings"
+    // Calls that end nothing, in order: "header CODE JSON" and "progress DONE TOTAL".
+    std::vector<std::string> notes;
     bool isList = false;
     std::thread::id thread;
 };
@@ -136,6 +140,17 @@ public:
         outcome_->code = code;
     }
     void onErrorString(std::string_view message) override { record("errorString", message); }
+    void onSuccessStrings(std::string_view first, std::string_view second) override {
+        record("strings", first);
+        outcome_->second = std::string(second);
+    }
+    void onAbort() override { record("abort"); }
+    void onHeader(std::string_view json, int64_t code) override {
+        outcome_->notes.push_back("header " + std::to_string(code) + " " + std::string(json));
+    }
+    void onProgress(int64_t done, int64_t total) override {
+        outcome_->notes.push_back("progress " + std::to_string(done) + " " + std::to_string(total));
+    }
 
 private:
     void record(const char* kind, std::string_view text = {}) {

@@ -1,7 +1,9 @@
-// Request header lines from a JSON object.
-#include "engine/services/network/network.h"
+// Request header lines from a JSON object, and the download result text.
+#include "engine/core/url_request.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 namespace larch {
 namespace {
@@ -31,6 +33,20 @@ void RequestInfo::addHeadersFromJson(std::string_view json) {
         line += value;
         headers.push_back(std::move(line));
     }
+}
+
+std::string makeDownloadResultJson(std::string_view url, std::string_view path, long code) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("url");
+    writer.String(url.data(), static_cast<rapidjson::SizeType>(url.size()));
+    writer.Key("path");
+    writer.String(path.data(), static_cast<rapidjson::SizeType>(path.size()));
+    writer.Key("code");
+    writer.Int64(code);
+    writer.EndObject();
+    return {buffer.GetString(), buffer.GetSize()};
 }
 
 }  // namespace larch

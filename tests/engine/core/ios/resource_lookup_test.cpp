@@ -1,0 +1,161 @@
+// Scripts find their files through the resource locator: require, readResource and loadResource
+// reach mounted packages, the bundle's game files and the cache, and never the process's
+// working directory.
+#include "tests/engine/core/ios/larch_native_test_support.h"
+#include "tests/platform/foundation/loopback_http_server.h"
+
+#include "engine/core/platform_files.h"
+#include "engine/services/fs/file_system.h"
+#include "engine/services/network/resource_locator.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <unistd.h>
+
+namespace larch::playertest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ResourceLookupTest : public LarchNativeFixture {
+protected:
+    void SetUp() override {
+        LarchNativeFixture::SetUp();
+        if (const char* bundle = std::getenv("LARCH_BUNDLE_DIR")) savedBundle = bundle;
+        // The locator asks the platform, the file system its own record: both see the test's.
+        ::setenv("LARCH_BUNDLE_DIR", (root + "/bundle").c_str(), 1);
+        FileSystem::setBundleDirectory(root + "/bundle");
+        writeFile(root + "/bundle/game/js/bundled.js", "record('bundle module')");
+        writeFile(root + "/bundle/game/data/b.txt", "from bundle");
+        writeTestZip(root + "/pkg.zip", {{"js/pkg.js", "record('package module')"}, {"data/p.txt", "from package"}});
+    }
+    void TearDown() override {
+        LarchNativeFixture::TearDown();
+        if (savedBundle) ::setenv("LARCH_BUNDLE_DIR", savedBundle->c_str(), 1);
+        else ::unsetenv("LARCH_BUNDLE_DIR");
+        FileSystem::setBundleDirectory(IOSPlatform::getBundleResourcePath());
+    }
+
+    static void writeFile(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(IOSPlatform::writeFile(path, text.data(), text.size()));
+    }
+
+    // A web game at the URL, as the entry page's loader leaves it: the game's URL known to the
+    // locator, and the test's package mounted.
+    void startWebGame(const std::string& entry) {
+        startGame(0, entry);
+        context().getResourceLocator()->setGameUrl(entry.c_str());
+        ASSERT_TRUE(FileSystem::loadArchive(root + "/pkg.zip"));
+    }
+
+    // Runs frames until the script has recorded `count` lines (or 10 s have passed), sorted.
+    Lines framesUntil(size_t count) {
+        Lines seen;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (seen.size() < count && std::chrono::steady_clock::now() < deadline) {
+            runFrames(1);
+            for (std::string& line : records()) seen.push_back(std::move(line));
+        }
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    }
+
+    bool loggedEndingWith(const std::string& suffix) {
+        std::lock_guard guard(logLock);
+        return std::any_of(logLines.begin(), logLines.end(),
+                           [&](const std::string& line) { return line.ends_with(suffix); });
+    }
+
+    std::optional<std::string> savedBundle;
+};
+
+TEST_F(ResourceLookupTest, RequireRunsModulesOfAMountedPackageAndOfTheBundle) {
+    startWebGame("http://game.test/index.html");
+    js("larch_native.require('js/pkg.js')");
+    EXPECT_EQ(records(), (Lines{"package module"}));
+    js("larch_native.require('http://game.test/js/pkg.js')");
+    EXPECT_EQ(records(), (Lines{"package module"}));
+    js("larch_native.require('js/bundled.js')");
+    EXPECT_EQ(records(), (Lines{"bundle module"}));
+    // Neither a package entry nor a bundle file: the cache is asked, and has nothing.
+    js("larch_native.require('js/absent.js')");
+    EXPECT_EQ(records(), Lines{});
+    EXPECT_TRUE(loggedEndingWith("/js/absent.js does not exist."));
+}
+
+TEST_F(ResourceLookupTest, RequireNeverReadsFromTheWorkingDirectory) {
+    writeFile(root + "/cwd/only.js", "record('working directory')");
+    writeFile(root + "/cwd/js/pkg.js", "record('working directory')");
+    std::array<char, 4096> saved{};
+    ASSERT_NE(::getcwd(saved.data(), saved.size()), nullptr);
+    ASSERT_EQ(::chdir((root + "/cwd").c_str()), 0);
+
+    // Without the game's URL a relative path names nothing at all.
+    startGame(1);
+    js("larch_native.require('only.js')");
+    EXPECT_EQ(records(), Lines{});
+    EXPECT_TRUE(logged("ERROR: does not exist."));
+
+    facade->destroy();
+    facade.reset();
+    startWebGame("http://game.test/index.html");
+    js("larch_native.require('only.js')");
+    js("larch_native.readResource('only.js', {onSuccess: function() { record('read'); },"
+       "                                       onError: function() { record('unreadable'); } }, 0, false)");
+    // The package's module of the same name wins over the working directory's.
+    js("larch_native.require('js/pkg.js')");
+    EXPECT_EQ(records(), (Lines{"unreadable", "package module"}));
+    EXPECT_TRUE(loggedEndingWith("/only.js does not exist."));
+    ASSERT_EQ(::chdir(saved.data()), 0);
+}
+
+TEST_F(ResourceLookupTest, ReadAndLoadResourceFindPackageBundleAndCachedFiles) {
+    std::atomic<int> hits{0};
+    LoopbackHttpServer http;
+    http.server().Get("/game/data/c.txt", [&hits](const httplib::Request&, httplib::Response& response) {
+        ++hits;
+        response.set_header("Cache-Control", "max-age=600");
+        response.set_content("from cache", "text/plain; charset=utf-8");
+    });
+    http.start();
+    startWebGame(http.url("/game/index.html"));
+    js("function read(name, async) {"
+       "  larch_native.readResource(name, {"
+       "    onSuccess: function(text) { record(name + ' read ' + text); },"
+       "    onError: function() { record(name + ' unreadable'); } }, 0, async);"
+       "}"
+       "function load(name) {"
+       "  return larch_native.loadResource(name, 'get', '', null, false, {"
+       "    onHeader: function(h, code) { record(name + ' header ' + code); },"
+       "    onError: function(e) { record(name + ' error ' + e); },"
+       "    onSuccess: function(url, path) { record(name + ' loaded ' + path); read(url, false); } }, 0);"
+       "}");
+
+    js("read('data/p.txt', false); read('data/b.txt', true)");
+    EXPECT_EQ(framesUntil(2), (Lines{"data/b.txt read from bundle", "data/p.txt read from package"}));
+
+    // Local copies answer without a request and without a task id.
+    EXPECT_EQ(js("[load('data/p.txt'), load('data/b.txt')].join()"), "-1,-1");
+    EXPECT_EQ(framesUntil(6), (Lines{"data/b.txt header 200", "data/b.txt loaded game/data/b.txt",
+                                     "data/b.txt read from bundle", "data/p.txt header 200",
+                                     "data/p.txt loaded data/p.txt", "data/p.txt read from package"}));
+
+    EXPECT_GT(std::stoi(js("load('data/c.txt')")), 0);
+    Lines fetched = framesUntil(3);
+    ASSERT_EQ(fetched.size(), 3u);
+    EXPECT_EQ(fetched[0], "data/c.txt header 200");
+    EXPECT_TRUE(fetched[1].starts_with("data/c.txt loaded /")) << fetched[1];
+    EXPECT_EQ(fetched[2], "data/c.txt read from cache");
+
+    // The fresh cached copy is read and answered locally from now on.
+    js("read('" + http.url("/game/data/c.txt") + "', true)");
+    EXPECT_EQ(framesUntil(1), (Lines{http.url("/game/data/c.txt") + " read from cache"}));
+    EXPECT_EQ(js("load('data/c.txt')"), "-1");
+    EXPECT_EQ(framesUntil(3).size(), 3u);
+    EXPECT_EQ(hits, 1);
+}
+
+}  // namespace
+}  // namespace larch::playertest
