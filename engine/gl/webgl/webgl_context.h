@@ -253,9 +253,6 @@ public:
     // INVALID_VALUE before GL sees it, as is a negative size or level.
     void uploadTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
                           GLenum format, GLenum type, const void* pixels);
-    // The texture bound to the target takes a level 0 upload's size as its native memory cost
-    // (a cube face counts for all six).
-    void noteTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
 
     // Bytes GL reads for a width × height upload of format and type at the given unpack alignment
     // (the last row unpadded); none for a format or type outside the WebGL 1 table (GL_FLOAT only
@@ -335,6 +332,9 @@ private:
     void fitCanvasToLimits();
     // A secondary GL context's drawing buffer at the canvas size (nothing on the primary one).
     void resizeDrawingBuffer();
+    // The texture bound to the target takes a level 0 upload's size as its native memory cost
+    // (a cube face counts for all six).
+    void noteTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
     // Every enabled attribute array holds `vertexCount` vertices in its buffer.
     bool attribArraysHold(uint64_t vertexCount) const;
     // bufferData into the buffer bound to `target` (GL's store, its size and its index copy).

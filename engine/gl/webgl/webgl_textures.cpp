@@ -149,8 +149,8 @@ void WebGLRenderingContextBase::noteTextureStorage(GLenum target, GLint level, G
     const bool cubeFace = target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
     ScriptObject* bound = shadow().unitTexture(shadow().activeUnit, cubeFace ? GL_TEXTURE_CUBE_MAP : target);
     if (!bound || !bound->as<WebGLTexture>()) return;
-    const size_t bytes = uploadByteCount(width, height, format, type, 1, true)
-                             .value_or(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4);
+    // A format or type GL will refuse stores nothing.
+    const size_t bytes = uploadByteCount(width, height, format, type, 1, true).value_or(0);
     bound->setNativeMemoryCost(cubeFace ? bytes * 6 : bytes);
 }
 
