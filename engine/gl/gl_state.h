@@ -202,7 +202,7 @@ public:
     int unpackAlignment = 4;
     uint8_t unpackFlipY = 0;
     int unitCount = 0;
-    std::vector<std::array<ObjectRef<ScriptObject>, kUnitSlotCount>> unitTextures;
+    std::vector<std::array<PlainRef<ScriptObject>, kUnitSlotCount>> unitTextures;
 };
 
 // Ends by binding the framebuffer recorded in a GL context's state, recording it as the current

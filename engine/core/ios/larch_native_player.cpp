@@ -8,6 +8,7 @@
 #include "engine/core/logger.h"
 #include "engine/core/memory_usage.h"
 #include "engine/core/options.h"
+#include "engine/core/script/script_engine.h"
 #include "engine/core/script/script_object.h"
 #include "engine/gl/gl_context.h"
 #include "engine/gl/gl_state.h"
@@ -133,6 +134,8 @@ void LarchNativePlayer_ios::update() {
         context_->drawnFrames.tick();
         if (gl) gl->swapBuffers();
         ScriptObject::sweepRecentWrappers();
+        // Script collection sees only small wrappers: the native memory they let go of decides.
+        if (ScriptObject::nativeMemoryCollectionDue() && context_->scriptEngine) context_->scriptEngine->gc();
     }
 
     const bool low = memoryUsageInfo_ && memoryUsageInfo_->lowMemory();

@@ -20,6 +20,11 @@
 #include <algorithm>
 #include <string>
 
+// Exported by JavaScriptCore but not declared in its headers: a full collection, finalisers
+// included, before it returns. The public request only marks the object graph abandoned for the
+// engine's own timers, which never fire under this run loop, so it would free nothing.
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+
 namespace larch {
 namespace {
 
@@ -252,7 +257,9 @@ void ScriptEngine::enableConsole(bool on) {
 }
 
 void ScriptEngine::gc() {
-    if (context_) JSGarbageCollect(context_);
+    if (!context_) return;
+    JSSynchronousGarbageCollectForDebugging(context_);
+    ScriptObject::nativeMemoryCollected();
 }
 
 void ScriptEngine::printStack() {

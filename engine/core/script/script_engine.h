@@ -39,6 +39,7 @@ public:
     // Reports an unhandled promise rejection (log, on-screen log, console view).
     virtual void uncaughtPromise(JSValueRef promise, JSValueRef reason);
     virtual void enableConsole(bool on);
+    // A full collection now: unreachable wrappers are finalised and their native objects let go.
     virtual void gc();
     virtual void printStack();
     // Calls the host object's "tickPendingReject" when due.

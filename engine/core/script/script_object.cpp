@@ -6,6 +6,7 @@
 #include "engine/core/script/predefined_names.h"
 #include "engine/core/script/script_convert.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,6 +25,11 @@ struct ScriptObjectInternals {
     std::vector<ScriptObject*> recent;
     uint32_t frameCounter = 0;
     TrackedScriptObject* trackedHead = nullptr;
+    // Native memory of live objects, and how much was handed out since the last full collection
+    // and was live right after it.
+    size_t liveNativeMemory = 0;
+    size_t nativeMemoryGrowth = 0;
+    size_t nativeMemoryAfterCollection = 0;
 
     static ScriptObjectInternals& get() {
         static ScriptObjectInternals tables;
@@ -123,6 +129,7 @@ ScriptObject::ScriptObject(const ScriptTypeTag& tag, int initialProtectCount)
 
 ScriptObject::~ScriptObject() {
     auto& tables = scriptObjectTables();
+    tables.liveNativeMemory -= nativeMemoryCost_;
     if (bound_ && wrapper_) tables.unbind(this);
     if (inRecentList_) tables.removeFromRecent(this);
 }
@@ -154,6 +161,30 @@ void ScriptObject::detach() {
     dropPlainRef();  // the wrapper's reference
     dropPlainRef();
 }
+
+void ScriptObject::setNativeMemoryCost(size_t bytes) {
+    auto& tables = scriptObjectTables();
+    if (bytes > nativeMemoryCost_) tables.nativeMemoryGrowth += bytes - nativeMemoryCost_;
+    tables.liveNativeMemory = tables.liveNativeMemory - nativeMemoryCost_ + bytes;
+    nativeMemoryCost_ = bytes;
+}
+
+bool ScriptObject::nativeMemoryCollectionDue() {
+    // Below the floor a collection frees too little to be worth a frame's time; above it the
+    // budget grows with what stays live, so a game that keeps much alive is not collected on
+    // every new object.
+    static constexpr size_t kNativeMemoryBudgetFloor = size_t{64} << 20;
+    const auto& tables = scriptObjectTables();
+    return tables.nativeMemoryGrowth > std::max(kNativeMemoryBudgetFloor, tables.nativeMemoryAfterCollection);
+}
+
+void ScriptObject::nativeMemoryCollected() {
+    auto& tables = scriptObjectTables();
+    tables.nativeMemoryGrowth = 0;
+    tables.nativeMemoryAfterCollection = tables.liveNativeMemory;
+}
+
+size_t ScriptObject::liveNativeMemory() { return scriptObjectTables().liveNativeMemory; }
 
 ScriptValue ScriptObject::invoke(ScriptObject* object, uint32_t wantedKind, JSStringRef name,
                                  std::span<const ScriptValue> args) {

@@ -55,6 +55,18 @@ public:
     // which may delete this object.
     void detach();
 
+    // The native memory (GL storage and the like) that only this object's deletion frees; replaces
+    // the amount given before. Script collection knows nothing of it, and its wrapper is small, so
+    // what is handed out this way is what decides when a collection is due.
+    void setNativeMemoryCost(size_t bytes);
+    size_t nativeMemoryCost() const { return nativeMemoryCost_; }
+    // True once the native memory handed to objects since the last full collection passes the
+    // larger of a floor and what was live after that collection.
+    static bool nativeMemoryCollectionDue();
+    // A full collection has run: growth counts from here.
+    static void nativeMemoryCollected();
+    static size_t liveNativeMemory();
+
     JSObjectRef wrapper() const { return wrapper_; }
     JSGlobalContextRef context() const { return context_; }
     int refCount() const { return refCount_; }
@@ -113,6 +125,7 @@ private:
     int refCount_ = 1;
     int protectCount_ = 0;
     uint32_t lastUsedFrame_ = 0;
+    size_t nativeMemoryCost_ = 0;
     const ScriptTypeTag* tag_;
     bool bound_ = false;         // has a wrapper of its own class
     bool inRecentList_ = false;  // held by the recently created wrapper list
@@ -201,6 +214,39 @@ template <class T>
 class ScriptRef : public ObjectRef<T> {
 public:
     using ObjectRef<T>::ObjectRef;
+};
+
+// A plain counted reference (refCount only, the wrapper left unprotected): for holders that must
+// keep the native object but must not keep its wrapper from collection, such as GL bindings, which
+// would otherwise root a cycle through script properties. Storing takes the new reference before
+// the old goes.
+template <class T>
+class PlainRef {
+public:
+    PlainRef() = default;
+    ~PlainRef() { reset(); }
+    PlainRef(const PlainRef&) = delete;
+    PlainRef& operator=(const PlainRef&) = delete;
+    PlainRef(PlainRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    PlainRef& operator=(PlainRef&& other) noexcept {
+        if (this != &other) {
+            T* old = std::exchange(object_, std::exchange(other.object_, nullptr));
+            if (old) old->dropPlainRef();
+        }
+        return *this;
+    }
+
+    void reset(T* object = nullptr) {
+        if (object) object->addPlainRef();
+        T* old = std::exchange(object_, object);
+        if (old) old->dropPlainRef();
+    }
+    T* get() const { return object_; }
+    T* operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    T* object_ = nullptr;
 };
 
 // Owns one plain reference: what jsc::toNativeObject hands to a binding for the length of a call.

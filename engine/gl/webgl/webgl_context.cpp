@@ -29,7 +29,7 @@ GLContext* webglPrimaryGLContext() {
 // textures held only there delete their names in it rather than with no context current.
 void webglReleaseUnitTextures(GLContext& context) {
     for (auto& unit : context.state()->unitTextures)
-        for (ObjectRef<ScriptObject>& slot : unit) slot.reset();
+        for (PlainRef<ScriptObject>& slot : unit) slot.reset();
 }
 
 }  // namespace
@@ -69,6 +69,10 @@ void WebGLRenderingContextBase::releaseBindings() {
 }
 
 WebGLRenderingContext::~WebGLRenderingContext() {
+    // A collection may delete a context in the middle of other GL work: what was current then is
+    // current again at the end, unless it is the GL context going away here.
+    GLContext* previous = GLContext::current();
+    const GLContext* owned = ownedGLContext_.get();
     GLContext* primary = webglPrimaryGLContext();
     const bool glContextAlive = glContext && (ownedGLContext_ || glContext == primary);
     // Records deleted from here on delete their GL names in this context's share group.
@@ -86,6 +90,7 @@ WebGLRenderingContext::~WebGLRenderingContext() {
     if (ownedGLContext_) webglReleaseUnitTextures(*ownedGLContext_);
     ownedGLContext_.reset();
     glContext = nullptr;
+    if (previous && previous != owned) previous->makeCurrent();
 }
 
 void WebGLRenderingContext::createWrapper(JSContextRef ctx) {
@@ -122,6 +127,7 @@ void WebGLRenderingContext::attachGLContext(GLContext* given) {
     if (made) ownedGLContext_ = std::move(made);
     chosen->owner = this;
     glContext = chosen;
+    noteGLContextCost();
 
     initDrawingState();
     glContext->makeCurrent();
@@ -195,22 +201,34 @@ void WebGLRenderingContextBase::allocateDrawingBuffer() {
 
 void WebGLRenderingContextBase::setCanvasWidth(int width) {
     canvasWidth = width;
-    if (!glContext || glContext->isPrimary) return;
-    glContext->makeCurrent();
-    fitCanvasToLimits();
-    glContext->setSize(canvasWidth, canvasHeight);
-    allocateDrawingBuffer();
-    glContext->attachStencilBuffer(canvasWidth, canvasHeight);
+    resizeDrawingBuffer();
 }
 
 void WebGLRenderingContextBase::setCanvasHeight(int height) {
     canvasHeight = height;
+    resizeDrawingBuffer();
+}
+
+void WebGLRenderingContextBase::noteGLContextCost() {
+    // What a secondary GL context holds in the driver besides its drawing-buffer texture (which
+    // counts itself): about 2 MB measured on llvmpipe, and the stencil buffer at the canvas size.
+    static constexpr size_t kSecondaryGLContextCost = size_t{2} << 20;
+    if (!glContext || glContext->isPrimary) {
+        setNativeMemoryCost(0);
+        return;
+    }
+    setNativeMemoryCost(kSecondaryGLContextCost +
+                        static_cast<size_t>(canvasWidth) * static_cast<size_t>(canvasHeight));
+}
+
+void WebGLRenderingContextBase::resizeDrawingBuffer() {
     if (!glContext || glContext->isPrimary) return;
     glContext->makeCurrent();
     fitCanvasToLimits();
     glContext->setSize(canvasWidth, canvasHeight);
     allocateDrawingBuffer();
     glContext->attachStencilBuffer(canvasWidth, canvasHeight);
+    noteGLContextCost();
 }
 
 void WebGLRenderingContextBase::drawToDrawingBuffer() {

@@ -311,6 +311,8 @@ protected:
 
     // Reads the limits and resets the drawing state once a GL context is taken.
     void initDrawingState();
+    // The native memory cost of the GL context this context owns (none for the primary one).
+    void noteGLContextCost();
     // Lets go of every bound object and of the framebuffers made in the GL context (their names
     // go with it: deleted now when `deleteNow`). Used when a GL context is given up.
     void releaseGLContextObjects(GLContext* context, bool deleteNow);
@@ -332,6 +334,11 @@ private:
     // Brings the canvas size within what the drawing buffer can have: at least 1 and within every
     // limit GL gave (a larger drawing buffer would abort the driver), as WebGL shrinks it.
     void fitCanvasToLimits();
+    // A secondary GL context's drawing buffer at the canvas size (nothing on the primary one).
+    void resizeDrawingBuffer();
+    // The texture bound to the target takes a level 0 upload's size as its native memory cost
+    // (a cube face counts for all six).
+    void noteTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
     // Every enabled attribute array holds `vertexCount` vertices in its buffer.
     bool attribArraysHold(uint64_t vertexCount) const;
     // bufferData into the buffer bound to `target` (GL's store, its size and its index copy).

@@ -18,36 +18,9 @@ namespace larch {
 class GLContext;
 class WebGLRenderingContextBase;
 
-// A plain counted reference (refCount only, no wrapper protection): what the context's bound-object
-// fields and a program's shader slots hold. Storing takes the new reference before the old goes.
+// What the context's bound-object fields and a program's shader slots hold: a plain reference.
 template <class T>
-class WebGLRef {
-public:
-    WebGLRef() = default;
-    ~WebGLRef() { reset(); }
-    WebGLRef(const WebGLRef&) = delete;
-    WebGLRef& operator=(const WebGLRef&) = delete;
-    WebGLRef(WebGLRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    WebGLRef& operator=(WebGLRef&& other) noexcept {
-        if (this != &other) {
-            T* old = std::exchange(object_, std::exchange(other.object_, nullptr));
-            if (old) old->dropPlainRef();
-        }
-        return *this;
-    }
-
-    void reset(T* object = nullptr) {
-        if (object) object->addPlainRef();
-        T* old = std::exchange(object_, object);
-        if (old) old->dropPlainRef();
-    }
-    T* get() const { return object_; }
-    T* operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-
-private:
-    T* object_ = nullptr;
-};
+using WebGLRef = PlainRef<T>;
 
 // The WebGL context that made an object, held weakly: WebGL refuses objects of another context,
 // and of a context that is gone (whose identity no new context can take).

@@ -132,6 +132,7 @@ void WebGLRenderingContextBase::uploadTexImage2D(GLenum target, GLint level, GLi
         recordError(error);
         return;
     }
+    noteTextureStorage(target, level, width, height, format, type);
     const GLint recorded = shadow().unpackAlignment;
     if (format == GL_RGBA || recorded == 1) {
         GLState::texImage2D(target, level, internalformat, width, height, border, format, type, pixels);
@@ -140,6 +141,17 @@ void WebGLRenderingContextBase::uploadTexImage2D(GLenum target, GLint level, GLi
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLState::texImage2D(target, level, internalformat, width, height, border, format, type, pixels);
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, recorded);
+}
+
+void WebGLRenderingContextBase::noteTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height,
+                                                   GLenum format, GLenum type) {
+    if (level != 0) return;
+    const bool cubeFace = target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
+    ScriptObject* bound = shadow().unitTexture(shadow().activeUnit, cubeFace ? GL_TEXTURE_CUBE_MAP : target);
+    if (!bound || !bound->as<WebGLTexture>()) return;
+    // A format or type GL will refuse stores nothing.
+    const size_t bytes = uploadByteCount(width, height, format, type, 1, true).value_or(0);
+    bound->setNativeMemoryCost(cubeFace ? bytes * 6 : bytes);
 }
 
 void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, GLenum internalformat, GLenum format,
@@ -169,6 +181,7 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
         LARCH_LOGW("texImage2D: no texture registry to upload the image through");
         return;
     }
+    noteTextureStorage(target, level, image->width(), image->height(), format, type);
     cache->texImage2DFromImage(target, level, format, type, image, unpackPremultiplyAlpha, shadow().unpackFlipY != 0);
 }
 

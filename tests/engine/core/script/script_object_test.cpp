@@ -239,6 +239,51 @@ TEST_F(ScriptObjectTest, DispatchSkipsPairsRemovedMeanwhileAndDefersNewOnes) {
     EXPECT_EQ(listeners.size(), 2u);
 }
 
+// What a game's gc() asks for: objects only their dropped wrappers held are deleted before it
+// returns.
+TEST_F(ScriptObjectTest, EngineGcFinalisesUnreachableWrappersAtOnce) {
+    eval("(function () { for (var i = 0; i < 10; ++i) new larch_native.Gadget(); })();");
+    EXPECT_EQ(TestGadget::live, 10);
+    engine().gc();
+    EXPECT_EQ(TestGadget::live, 0);
+}
+
+// A cost replaces the one given before and leaves with its object; a collection is due once what
+// was handed out since the last one passes the larger of a 64 MiB floor and what stayed live.
+TEST_F(ScriptObjectTest, NativeMemoryCostDecidesWhenACollectionIsDue) {
+    constexpr size_t kMiB = size_t{1} << 20;
+    engine().gc();
+    const size_t base = ScriptObject::liveNativeMemory();
+    auto kept = makeScriptObject<TestGadget>();
+    kept->setNativeMemoryCost(50 * kMiB);
+    kept->setNativeMemoryCost(40 * kMiB);
+    EXPECT_EQ(kept->nativeMemoryCost(), 40 * kMiB);
+    EXPECT_EQ(ScriptObject::liveNativeMemory(), base + 40 * kMiB);
+    EXPECT_FALSE(ScriptObject::nativeMemoryCollectionDue());  // 50 MiB handed out
+    {
+        auto dropped = makeScriptObject<TestGadget>();
+        dropped->setNativeMemoryCost(20 * kMiB);
+        EXPECT_TRUE(ScriptObject::nativeMemoryCollectionDue());  // 70 MiB
+    }
+    EXPECT_EQ(ScriptObject::liveNativeMemory(), base + 40 * kMiB);
+    engine().gc();
+    EXPECT_FALSE(ScriptObject::nativeMemoryCollectionDue());
+
+    // With more than the floor live, the budget is what stayed live.
+    const size_t live = base + 100 * kMiB;
+    kept->setNativeMemoryCost(live - base);
+    engine().gc();
+    auto more = makeScriptObject<TestGadget>();
+    more->setNativeMemoryCost(live);
+    EXPECT_FALSE(ScriptObject::nativeMemoryCollectionDue());
+    more->setNativeMemoryCost(live + 1);
+    EXPECT_TRUE(ScriptObject::nativeMemoryCollectionDue());
+    more = {};
+    kept = {};
+    EXPECT_EQ(ScriptObject::liveNativeMemory(), base);
+    engine().gc();
+}
+
 TEST_F(ScriptObjectTest, EngineDestroyDetachesBoundObjects) {
     auto gadget = makeScriptObject<TestGadget>();
     jsc::wrapNativeObject(ctx(), gadget.get());
