@@ -15,6 +15,7 @@ packages=(
   libssl-dev
   libicu-dev
   libsdl2-dev
+  libopenal-dev libavformat-dev libavcodec-dev libswresample-dev
 )
 # clang and its libFuzzer runtime, for the "fuzz" preset.
 fuzz_packages=(clang libclang-rt-14-dev)
