@@ -40,6 +40,8 @@ struct AudioFile::Decoder {
     std::unique_ptr<AVFrame, FrameCloser> frame{av_frame_alloc()};
     int streamIndex = -1;
     int swrFormat = -1;  // the input sample format swr was made for
+    // PCM: a container seek plus timestamps is exact.
+    bool pcm = false;
     bool clientFormatSet = false;
     bool inputEnded = false;
     size_t bytesPerFrame = 0;
@@ -67,8 +69,33 @@ struct AudioFile::Decoder {
 AudioFile::AudioFile(std::unique_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
 AudioFile::~AudioFile() = default;
 
+namespace {
+
+std::unique_ptr<AudioFile::Decoder> openDecoder(const std::string& path, long& error);
+
+}  // namespace
+
 std::unique_ptr<AudioFile> AudioFile::open(const std::string& path, long& error) {
-    auto d = std::make_unique<Decoder>();
+    std::unique_ptr<Decoder> d = openDecoder(path, error);
+    if (!d) return nullptr;
+    const int channels = d->codec->ch_layout.nb_channels;
+    const int rate = d->codec->sample_rate;
+    std::unique_ptr<AudioFile> file(new AudioFile(std::move(d)));
+    file->path_ = path;
+    file->format_ = {static_cast<double>(rate), channels};
+    AVStream* stream = file->decoder_->stream();
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        file->lengthFrames_ = av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
+    } else if (file->decoder_->format->duration != AV_NOPTS_VALUE && file->decoder_->format->duration > 0) {
+        file->lengthFrames_ = av_rescale(file->decoder_->format->duration, rate, AV_TIME_BASE);
+    }
+    return file;
+}
+
+namespace {
+
+std::unique_ptr<AudioFile::Decoder> openDecoder(const std::string& path, long& error) {
+    auto d = std::make_unique<AudioFile::Decoder>();
     if (!d->packet || !d->frame) {
         error = AVERROR(ENOMEM);
         return nullptr;
@@ -101,22 +128,15 @@ std::unique_ptr<AudioFile> AudioFile::open(const std::string& path, long& error)
         error = result;
         return nullptr;
     }
-    const int channels = d->codec->ch_layout.nb_channels;
-    const int rate = d->codec->sample_rate;
-    if (channels <= 0 || rate <= 0) {
+    if (d->codec->ch_layout.nb_channels <= 0 || d->codec->sample_rate <= 0) {
         error = AVERROR_INVALIDDATA;
         return nullptr;
     }
-    std::unique_ptr<AudioFile> file(new AudioFile(std::move(d)));
-    file->format_ = {static_cast<double>(rate), channels};
-    AVStream* stream = file->decoder_->stream();
-    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
-        file->lengthFrames_ = av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
-    } else if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
-        file->lengthFrames_ = av_rescale(format->duration, rate, AV_TIME_BASE);
-    }
-    return file;
+    d->pcm = d->codec->codec_id >= AV_CODEC_ID_PCM_S16LE && d->codec->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
+    return d;
 }
+
+}  // namespace
 
 long AudioFile::setClientFormat() {
     decoder_->bytesPerFrame = 2 * static_cast<size_t>(format_.channels);
@@ -199,8 +219,30 @@ size_t AudioFile::readFrames(std::span<uint8_t> out) {
 }
 
 bool AudioFile::seekToFrame(int64_t frame) {
+    if (!decoder_->clientFormatSet || frame < 0) return false;
+    if (decoder_->pcm) {
+        if (!seekByTimestamp(frame)) return false;
+    } else if (frame < decoder_->position) {
+        // Codecs with priming and overlap decode the same frames differently after a container
+        // seek; starting the file again keeps every frame exact.
+        long error = 0;
+        std::unique_ptr<Decoder> fresh = openDecoder(path_, error);
+        if (!fresh) return false;
+        fresh->clientFormatSet = true;
+        fresh->bytesPerFrame = decoder_->bytesPerFrame;
+        decoder_ = std::move(fresh);
+    }
+    // Up to the frame through the reading path itself.
+    std::vector<uint8_t> scratch(decoder_->bytesPerFrame * 4096);
+    while (decoder_->position < frame) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(4096, frame - decoder_->position));
+        if (readFrames(std::span<uint8_t>(scratch.data(), want * decoder_->bytesPerFrame)) < want) return false;
+    }
+    return true;
+}
+
+bool AudioFile::seekByTimestamp(int64_t frame) {
     Decoder& d = *decoder_;
-    if (!d.clientFormatSet || frame < 0) return false;
     const AVRational frameBase{1, d.codec->sample_rate};
     AVStream* stream = d.stream();
     // Lands at or before the wanted frame; a stream whose timestamps cannot say where it landed
@@ -225,11 +267,6 @@ bool AudioFile::seekToFrame(int64_t frame) {
         if (!seekTo(0)) return false;
         if (d.position > frame) d.position = 0;
     }
-    while (d.position + static_cast<int64_t>(d.pendingFrames()) <= frame) {
-        d.dropPending(d.pendingFrames());
-        if (!decodeMore()) return false;
-    }
-    d.dropPending(static_cast<size_t>(frame - d.position));
     return true;
 }
 

@@ -36,17 +36,21 @@ public:
     // Fills out (whole frames of 2 × channels bytes) from the current position; the frames
     // written, fewer only at the end of the audio.
     size_t readFrames(std::span<uint8_t> out);
-    // Moves to the exact frame (seek, then decode and drop up to it); false when the file cannot
-    // seek or the frame lies past the end.
+    // Moves to the exact frame (seek, then decode and drop up to it; a compressed file is decoded
+    // from its start to go backwards); false when the file cannot seek or the frame lies past the
+    // end.
     bool seekToFrame(int64_t frame);
 
-private:
     struct Decoder;
+
+private:
     explicit AudioFile(std::unique_ptr<Decoder> decoder);
-    // Decodes at least one more block into pending_; false at the end of the audio.
+    // Decodes at least one more block; false at the end of the audio.
     bool decodeMore();
+    bool seekByTimestamp(int64_t frame);
 
     std::unique_ptr<Decoder> decoder_;
+    std::string path_;
     AudioFileFormat format_;
     int64_t lengthFrames_ = 0;
 };
