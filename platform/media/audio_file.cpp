@@ -6,12 +6,14 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 #include <libswresample/swresample.h>
 }
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -76,6 +78,9 @@ std::unique_ptr<AudioFile::Decoder> openDecoder(const std::string& path, long& e
 }  // namespace
 
 std::unique_ptr<AudioFile> AudioFile::open(const std::string& path, long& error) {
+    // The library's notices about timestamps of trimmed samples are not errors of the file.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     std::unique_ptr<Decoder> d = openDecoder(path, error);
     if (!d) return nullptr;
     const int channels = d->codec->ch_layout.nb_channels;
