@@ -26,8 +26,9 @@ void NativeAudio::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scri
 
 void NativeAudio::call(int index) {
     // The callback may clear or replace the object; it is held for the length of the call.
-    ObjectRef<ScriptObject> target = callbackObject_;
-    if (target) ScriptObject::invoke(target.get(), kValueUndefined, callbackName(index));
+    if (!callbackObject_) return;
+    ObjectRef<ScriptObject> target(callbackObject_->get());
+    ScriptObject::invoke(target.get(), kValueUndefined, callbackName(index));
 }
 
 std::string NativeAudio::playablePath(const std::string& src) const {
@@ -111,7 +112,11 @@ void NativeAudio::onLoadError() {
     call(kError);
 }
 
-void NativeAudio::setCallbackObject(ScriptObject* object) { callbackObject_.reset(object); }
+void NativeAudio::setCallbackObject(ScriptObject* object) {
+    if (callbackObject_ ? callbackObject_->get() == object : object == nullptr) return;
+    // The new object is held before the old one goes.
+    callbackObject_ = object ? std::make_unique<ScriptCallbackHold>(object) : nullptr;
+}
 
 void NativeAudio::onSetTimeCallback(bool on) { timeCallbackCount_ += on ? 1 : -1; }
 

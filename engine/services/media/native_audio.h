@@ -3,6 +3,7 @@
 // script's callback object as that state changes. Main thread only.
 #pragma once
 
+#include "engine/core/script/script_callback_hold.h"
 #include "engine/core/script/script_object.h"
 #include "engine/services/media/audio_player.h"
 
@@ -70,7 +71,8 @@ private:
     std::string playablePath(const std::string& src) const;
 
     NativeContext* context_;
-    ObjectRef<ScriptObject> callbackObject_;
+    // The script's callback object, held while set.
+    std::unique_ptr<ScriptCallbackHold> callbackObject_;
     std::unique_ptr<AudioPlayer> player_;
     bool playWhenLoaded_ = false;
     bool autoplay_ = false;

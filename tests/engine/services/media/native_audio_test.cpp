@@ -167,13 +167,13 @@ TEST_F(NativeAudioTest, LoopRepeatsPauseContinuesAndStopSilences) {
     struct Case {
         const char* name;
         const char* script;
-        double soundingClips;  // how much of the output sounds, in clip lengths
+        double soundingClips;  // how much of the output sounds, in clip lengths (stop: measured)
     };
     const Case cases[] = {
         {"loop", "s.a.loop = true; s.r.onEnd = function () { s.r.log.push('End');"
                  "  if (count(s, 'End') === 2) s.a.loop = false; };", 2},
         {"pause", "", 1},
-        {"stop", "", 0.5},
+        {"stop", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,15 +186,16 @@ TEST_F(NativeAudioTest, LoopRepeatsPauseContinuesAndStopSilences) {
             eval("s.a.play();");
         } else if (std::string(c.name) == "stop") {
             ASSERT_TRUE(waitFor("s.a.currentTime > 0.08"));
-            eval("s.a.autoplay = false; s.a.stop();");
+            eval("var stoppedAt = s.a.currentTime; s.a.autoplay = false; s.a.stop();");
             for (int i = 0; i < 40; ++i) frame();
         }
+        const double sounding = std::string(c.name) == "stop" ? evalNumber("stoppedAt") / 0.2 : c.soundingClips;
         if (std::string(c.name) != "stop") {
             ASSERT_TRUE(waitFor("count(s, 'End') >= 1 && s.a.paused"));
         }
         settle();
         const WavData wav = output();
-        EXPECT_NEAR(static_cast<double>(soundingFrames(wav)), c.soundingClips * 8820, 1400) << c.name;
+        EXPECT_NEAR(static_cast<double>(soundingFrames(wav)), sounding * 8820, 1400) << c.name;
         TearDown();
     }
 }
@@ -211,8 +212,10 @@ TEST_F(NativeAudioTest, TimeSetBeforePlayingStartsThereAndStreamsReportTime) {
     ASSERT_TRUE(waitFor("count(s, 'TimeUpdate') >= 1"));
     EXPECT_GT(evalNumber("s.a.currentTime"), 5.0);
     ASSERT_TRUE(waitFor("count(s, 'End') === 1"));
-    // The seek came while the object had a player that had not started.
-    EXPECT_EQ(evalString("s.r.log.join()"), "Seeking,Seeked,Canplay,Play,TimeUpdate,TimeUpdate,End");
+    // The seek came while the object had a player that had not started; how many time updates
+    // the last second brings depends on the stream keeping up, at least one.
+    EXPECT_EQ(evalString("/^Seeking,Seeked,Canplay,Play,(TimeUpdate,)+End$/.test(s.r.log.join())"), "true")
+        << evalString("s.r.log.join()");
 }
 
 TEST_F(NativeAudioTest, CollectedWhileAClipDecodesOrStreams) {
