@@ -80,6 +80,17 @@ void AudioPlayer::startSource() {
         return;
     }
     if (!source_) return;
+    // A stream started again without a stop in between: its old thread goes first.
+    if (streamThread_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        wake_.notify_all();
+        streamThread_.join();
+        stopped_ = false;
+        alSourceStop(source_);
+    }
     alSourcei(source_, AL_BUFFER, 0);
     alSourcef(source_, AL_PITCH, 1.0f);
     alSourcef(source_, AL_GAIN, volume_);

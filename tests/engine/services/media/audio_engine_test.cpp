@@ -284,3 +284,25 @@ TEST_F(AudioEngineTest, AnOverstatedLengthLeavesTheRestOfTheClipSilent) {
 
 }  // namespace
 }  // namespace larch
+
+namespace larch {
+namespace {
+
+// Playing a stream again while it plays starts it over on one thread.
+TEST_F(AudioEngineTest, PlayingAStreamTwiceKeepsOneThread) {
+    const std::string path = tone("twice.wav", 0x100000 / 4 + 1);
+    RecordingOwner owner;
+    auto player = loaded(path, owner);
+    decodeAndNotify(*engine);
+    player->play(false);
+    ASSERT_TRUE(player->hasStreamThread());
+    player->play(false);
+    EXPECT_TRUE(player->hasStreamThread());
+    EXPECT_TRUE(player->started());
+    EXPECT_EQ(engine->freeSourceCount(), OpenALAudioEngine::kSourceCount - 1);
+    player->stop();
+    EXPECT_FALSE(player->hasStreamThread());
+}
+
+}  // namespace
+}  // namespace larch
