@@ -205,8 +205,11 @@ void AudioPlayer::stop() {
         stopped_ = true;
     }
     wake_.notify_all();
-    // The thread is gone before the source is touched here.
-    if (streamThread_.joinable()) streamThread_.join();
+    // The thread is gone before the source is touched here; a time it wrote meanwhile is undone.
+    if (streamThread_.joinable()) {
+        streamThread_.join();
+        currentTime_ = 0;
+    }
     if (source_ && engine_) {
         alSourceStop(source_);
         alSourcei(source_, AL_BUFFER, 0);
