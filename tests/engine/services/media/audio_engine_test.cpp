@@ -306,3 +306,53 @@ TEST_F(AudioEngineTest, PlayingAStreamTwiceKeepsOneThread) {
 
 }  // namespace
 }  // namespace larch
+
+namespace larch {
+namespace {
+
+// An AIFF file whose header claims 2^31 - 16 frames of 16-bit mono while it holds 0.1 s: its size
+// in bytes needs more than 32 bits, so the clip streams (no block of that size is made) and ends
+// where the data ends.
+TEST_F(AudioEngineTest, AHeaderClaimingMoreThanThirtyTwoBitsOfPcmStreams) {
+    const uint32_t claimed = 0x7FFFFFF0u;
+    std::string data;
+    for (size_t f = 0; f < 4410; ++f) {
+        const auto v = static_cast<uint16_t>(toneSample(440, 44100, f));
+        data.push_back(static_cast<char>(v >> 8));
+        data.push_back(static_cast<char>(v & 0xFF));
+    }
+    auto be = [](std::string& out, uint32_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    std::string comm = "COMM";
+    be(comm, 18, 4);
+    be(comm, 1, 2);
+    be(comm, claimed, 4);
+    be(comm, 16, 2);
+    comm += std::string("\x40\x0e\xac\x44\x00\x00\x00\x00\x00\x00", 10);  // 44100 as an 80-bit float
+    std::string ssnd = "SSND";
+    be(ssnd, static_cast<uint32_t>(8 + data.size()), 4);
+    be(ssnd, 0, 4);
+    be(ssnd, 0, 4);
+    ssnd += data;
+    std::string form = "FORM";
+    be(form, static_cast<uint32_t>(4 + comm.size() + ssnd.size()), 4);
+    form += "AIFF" + comm + ssnd;
+    const std::string path = folder.file("lies.aiff");
+    std::ofstream(path, std::ios::binary) << form;
+
+    RecordingOwner owner;
+    auto player = loaded(path, owner);
+    decodeAndNotify(*engine);
+    ASSERT_EQ(owner.codes, std::vector<int>{0});
+    const AudioClip* clip = engine->findClip(path);
+    EXPECT_EQ(clip->totalBytes, int64_t{claimed} * 2);
+    EXPECT_TRUE(clip->streams());
+    EXPECT_EQ(clip->streamChunks[0].size(), 4410u * 2);
+    EXPECT_TRUE(clip->streamChunks[1].empty());
+    player->play(false);
+    ASSERT_TRUE(pumpFrames(*engine, [&] { return owner.count(1) == 1; }));
+}
+
+}  // namespace
+}  // namespace larch
