@@ -144,6 +144,9 @@ TEST_F(NativeAudioTest, ASoundAppearsInTheOutputAtItsPitchAndLength) {
 TEST_F(NativeAudioTest, HalfVolumeHalvesTheAmplitude) {
     eval("var loud = sound(shortClip, function (a) { a.autoplay = true; });");
     ASSERT_TRUE(waitFor("count(loud, 'End') === 1"));
+    // At least 50 ms of silence between the two, so a silent 10 ms window separates them.
+    const auto gapEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    while (std::chrono::steady_clock::now() < gapEnd) frame();
     eval("var quiet = sound(shortClip); quiet.a.volume = 0.5; quiet.a.play();");
     ASSERT_TRUE(waitFor("count(quiet, 'Canplay') === 1"));
     eval("quiet.a.play();");
