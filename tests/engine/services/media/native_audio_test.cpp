@@ -264,3 +264,35 @@ TEST_F(NativeAudioTest, InterruptionsReachScriptAsGlobalEvents) {
 
 }  // namespace
 }  // namespace larch
+
+namespace larch {
+namespace {
+
+TEST_F(NativeAudioTest, PropertiesArgumentsAndThisAreCheckedAtTheBoundary) {
+    EXPECT_EQ(evalString("var a = new larch_native.NativeAudio();"
+                         "[a.duration, a.currentTime, a.volume, a.paused, a.buffered, a.autoplay, a.loop].join()"),
+              "0,0,1,true,0,false,false");
+    // Without a player the setters only keep the values for later; NaN reads as 0.
+    EXPECT_EQ(evalString("a.currentTime = 'soon'; a.volume = NaN; a.autoplay = 1; a.loop = '';"
+                         "[a.currentTime, a.volume, a.autoplay, a.loop].join()"),
+              "0,1,true,false");
+    // Another object as `this`, or a missing argument, does nothing harmful.
+    EXPECT_EQ(evalString("var p = Object.getPrototypeOf(a); p.play.call({}); p.load.call(7, shortClip);"
+                         "typeof p.stop.call(undefined)"),
+              "undefined");
+    eval("var s = sound(); s.a.setCallbackObject(s.r);");
+    ASSERT_TRUE(waitFor("count(s, 'Error') === 1")) << "load() tries the path \"undefined\"";
+    // A non-object clears the callback object; the sound still plays.
+    eval("var t = sound(shortClip); t.a.setCallbackObject(5); t.a.play();");
+    ASSERT_TRUE(waitFor("!t.a.paused"));
+    ASSERT_TRUE(waitFor("t.a.paused"));
+    settle();
+    EXPECT_EQ(evalString("t.r.log.join()"), "");
+    // After destroy nothing is called and play does nothing.
+    eval("var u = sound(shortClip); u.a.destroy(); u.a.play(); u.a.currentTime = 1;");
+    settle();
+    EXPECT_EQ(evalString("u.r.log.join() + '|' + u.a.paused"), "|true");
+}
+
+}  // namespace
+}  // namespace larch
