@@ -15,10 +15,11 @@ packages=(
   libssl-dev libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   libicu-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libsdl2-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   fonts-wqy-microhei fonts-dejavu-core
+  libopenal-dev
 )
 # clang and its libFuzzer runtime, for the "fuzz" preset.
 fuzz_packages=(clang libclang-rt-14-dev)

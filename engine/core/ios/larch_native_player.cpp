@@ -14,6 +14,7 @@
 #include "engine/gl/gl_state.h"
 #include "engine/gl/webgl/bindings/webgl_bindings.h"
 #include "engine/services/fs/bindings/fs_binding.h"
+#include "engine/services/media/bindings/native_audio_binding.h"
 #include "engine/services/network/network_state_listener.h"
 
 #include <GLES2/gl2.h>
@@ -56,6 +57,7 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     if (loop) ExternalInterface::setMainQueue([loop](std::function<void()> task) { loop->post(std::move(task)); });
     installLarchNativeBindings();
     installFsBindings();
+    installMediaBindings();
     installWebGLBindings();
 
     eaglContextScope_.enterNativeContext();

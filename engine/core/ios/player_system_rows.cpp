@@ -15,7 +15,7 @@
 #include "engine/gl/image_cache.h"
 #include "engine/gl/image_system.h"
 #include "engine/gl/splash.h"
-#include "engine/services/media/audio_engine_standin.h"
+#include "engine/services/media/openal_audio_engine.h"
 #include "engine/services/network/network.h"
 #include "engine/services/storage/indexed_db.h"
 #include "engine/services/storage/web_storage.h"
@@ -136,7 +136,7 @@ class MediaRow final : public PlayerSystem {
 public:
     explicit MediaRow(std::function<std::unique_ptr<AudioEngine>(NativeContext*)> make) : make_(std::move(make)) {}
     void init(iOSNativeContext& context) override {
-        context.mediaSystem = std::make_unique<MediaSystem>(&context, make_ ? make_ : MediaSystem::EngineFactory(createStandinAudioEngine));
+        context.mediaSystem = std::make_unique<MediaSystem>(&context, make_ ? make_ : MediaSystem::EngineFactory(createAudioEngine));
     }
     void start(iOSNativeContext& context) override {
         if (context.mediaSystem) context.mediaSystem->init();
