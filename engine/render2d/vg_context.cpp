@@ -292,7 +292,7 @@ void VGContext::clip() {
 }
 
 void VGContext::fillScratchRect(float x, float y, float w, float h, const VGPaint& paint,
-                                const VGCompositeState& composite) {
+                                const VGCompositeState& composite, bool antialias) {
     const VGTransform& t = top().xform;
     scratch_.clear();
     scratch_.addPath();
@@ -302,7 +302,7 @@ void VGContext::fillScratchRect(float x, float y, float w, float h, const VGPain
                           tol_.distTol);
     scratch_.paths.back().closed = true;
     finishPaths(scratch_, tol_.distTol);
-    expandFill(scratch_, tol_, edgeAntiAlias_ ? tol_.fringeWidth : 0.0f, kVGMiter, 2.4f);
+    expandFill(scratch_, tol_, edgeAntiAlias_ && antialias ? tol_.fringeWidth : 0.0f, kVGMiter, 2.4f);
     if (!scratch_.paths.empty())
         backend_->fill(paint, composite, top().scissor, tol_.fringeWidth, scratch_.bounds, scratch_);
 }
@@ -317,7 +317,8 @@ void VGContext::fillRect(float x, float y, float w, float h) {
 void VGContext::clearRect(float x, float y, float w, float h) {
     VGPaint paint = top().fill;
     paint.innerColor = paint.outerColor = {0, 0, 0, 0};
-    fillScratchRect(x, y, w, h, paint, {kVGOne, kVGZero, kVGOne, kVGZero});
+    // An overwrite has no fringe: a fringe would clear the pixels around the rectangle as well.
+    fillScratchRect(x, y, w, h, paint, {kVGOne, kVGZero, kVGOne, kVGZero}, false);
 }
 
 void VGContext::drawTextCommand(std::unique_ptr<TextDrawCommand> command) {

@@ -199,7 +199,10 @@ std::string CanvasRenderingContext2D::toDataURL() {
     if (rgbaBytes(w, h) == 0 || w > getMaxTextureSize() || h > getMaxTextureSize()) return {};
     std::vector<uint8_t> pixels(rgbaBytes(w, h));
     readPixels(0, 0, static_cast<int>(w), static_cast<int>(h), pixels);
-    return ImageCodec::encodePngDataUrl(pixels, static_cast<int>(w), static_cast<int>(h), attached_, width_, height_);
+    // Resizing to the same size is skipped: the resampler would alter pixels it has no reason to.
+    const bool sameSize = w == width_ && h == height_;
+    return ImageCodec::encodePngDataUrl(pixels, static_cast<int>(w), static_cast<int>(h), attached_,
+                                        sameSize ? 0 : width_, sameSize ? 0 : height_);
 }
 
 std::string CanvasRenderingContext2D::toTempFilePathSync(int32_t x, int32_t y, int32_t w, int32_t h,
