@@ -142,8 +142,12 @@ int VGContext::replaceRamp(std::span<const VGGradientStop> stops) {
 VGPaint VGContext::linearRampPaint(std::span<const VGGradientStop> stops, float x0, float y0, float x1, float y1) {
     VGPaint paint;
     paint.image = replaceRamp(stops);
-    paint.xform = {1, 0, 0, 1, x0, y0};
-    paint.extent = {x1 - x0, y1 - y0};
+    // The paint space's x runs along the gradient, from 0 at (x0, y0) to 1 at (x1, y1), so that
+    // gradients in any direction (not only horizontal ones) reach the ramp.
+    const float dx = x1 - x0;
+    const float dy = y1 - y0;
+    paint.xform = {dx, dy, -dy, dx, x0, y0};
+    paint.extent = {1, 1};
     paint.innerColor = paint.outerColor = {1, 1, 1, 1};
     paint.rampKind = 0;
     return paint;

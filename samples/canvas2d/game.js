@@ -120,7 +120,6 @@ function draw() {
   ctx.nativeSetTextAlign("center");
   ctx.nativeSetTextBaseline("middle");
   ctx.fillText("Larch canvas 2D", 200, 330);
-  ctx.nativeSetFontPath("WenQuanYi Micro Hei");
   ctx.nativeSetFontInfo(24, false, false);
   ctx.fillText("你好，世界", 200, 370);
   ctx.nativeSetStrokeStyle(0xFFD166FF);

@@ -6,6 +6,8 @@
 #include "engine/gl/webgl/webgl_context.h"
 #include "tests/engine/render2d/canvas2d/canvas2d_fixture.h"
 
+#include <bit>
+#include <cstring>
 #include <random>
 
 namespace larch::canvas2dtest {
@@ -27,6 +29,36 @@ TEST_F(Canvas2DTest, FillRectGivesExactColoursAtCanvasRows) {
     EXPECT_EQ(at(pixels, 8, 3, 7), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(at(pixels, 8, 4, 4), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(at(pixels, 8, 7, 7), (Rgba{0, 0, 255, 255}));
+}
+
+// Words of a linear gradient: x0, y0, x1, y1 as float bits, then offset and colour pairs.
+std::vector<uint8_t> linearGradient(float x0, float y0, float x1, float y1, uint32_t from, uint32_t to) {
+    const float geometry[] = {x0, y0, x1, y1};
+    std::vector<uint32_t> words;
+    for (float v : geometry) words.push_back(std::bit_cast<uint32_t>(v));
+    words.insert(words.end(), {std::bit_cast<uint32_t>(0.0f), from, std::bit_cast<uint32_t>(1.0f), to});
+    std::vector<uint8_t> bytes(words.size() * 4);
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    return bytes;
+}
+
+TEST_F(Canvas2DTest, LinearGradientsRunInTheirDirection) {
+    const struct {
+        float x1, y1;
+        int nearX, nearY, farX, farY;
+    } cases[] = {{16, 0, 0, 3, 15, 3}, {0, 16, 3, 0, 3, 15}, {16, 16, 0, 0, 15, 15}};
+    for (const auto& c : cases) {
+        NativeRef<CanvasRenderingContext2D> canvas = offscreen(16, 16);
+        canvas->nativeSetFillGradient(0, linearGradient(0, 0, c.x1, c.y1, 0xFF0000FFu, 0x0000FFFFu));
+        canvas->fillRect(0, 0, 16, 16);
+        const std::vector<uint8_t> pixels = pixelsOf(*canvas.get());
+        const Rgba near = at(pixels, 16, c.nearX, c.nearY);
+        const Rgba far = at(pixels, 16, c.farX, c.farY);
+        EXPECT_GT(near[0], 200) << c.x1 << "," << c.y1;
+        EXPECT_LT(near[2], 55) << c.x1 << "," << c.y1;
+        EXPECT_LT(far[0], 55) << c.x1 << "," << c.y1;
+        EXPECT_GT(far[2], 200) << c.x1 << "," << c.y1;
+    }
 }
 
 TEST_F(Canvas2DTest, ClearRectIsTransparentWhateverTheStyle) {
