@@ -14,7 +14,7 @@
 
 namespace larch {
 
-const ScriptTypeTag CanvasRenderingContext2D::kTypeTag{"CanvasRenderingContext2D", &ScriptObject::kTypeTag};
+const ScriptTypeTag CanvasRenderingContext2D::kTypeTag{"CanvasRenderingContext2D", &Canvas2DBatchTarget::kTypeTag};
 
 namespace {
 
@@ -32,7 +32,7 @@ void CanvasRenderingContext2D::useCanvasBlending() {
     GLState::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-CanvasRenderingContext2D::CanvasRenderingContext2D() : ScriptObject(kTypeTag) { isWebGL = false; }
+CanvasRenderingContext2D::CanvasRenderingContext2D() : Canvas2DBatchTarget(kTypeTag) { isWebGL = false; }
 
 NativeRef<CanvasRenderingContext2D> CanvasRenderingContext2D::create(bool attached) {
     NativeRef<CanvasRenderingContext2D> canvas = makeScriptObject<CanvasRenderingContext2D>();
@@ -89,6 +89,10 @@ bool CanvasRenderingContext2D::makeCurrent() {
     }
     glContext_->makeCurrent();
     return true;
+}
+
+void CanvasRenderingContext2D::setBatchContext(std::unique_ptr<GLBatchContext> context) {
+    batchContext_ = std::move(context);
 }
 
 void CanvasRenderingContext2D::applySize() {

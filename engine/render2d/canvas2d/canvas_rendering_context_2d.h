@@ -5,6 +5,8 @@
 
 #include "engine/core/script/script_object.h"
 #include "engine/gl/gl_context.h"
+#include "engine/gl/webgl/batch/canvas2d_batch_target.h"
+#include "engine/gl/webgl/batch/gl_batch_context.h"
 #include "engine/render2d/font_cache.h"
 #include "engine/render2d/vg_canvas.h"
 #include "engine/render2d/vg_types.h"
@@ -24,7 +26,7 @@ namespace larch {
 class Image;
 class WebGLTexture;
 
-class CanvasRenderingContext2D : public ScriptObject, public GLContextOwner {
+class CanvasRenderingContext2D : public Canvas2DBatchTarget, public GLContextOwner {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -36,47 +38,48 @@ public:
 
     // Attaches when not yet attached (off-screen canvases take the shared context), then makes the
     // GL context current. False when no GL context can be had (the caller then does nothing).
-    bool makeCurrent();
+    bool makeCurrent() override;
+    void setBatchContext(std::unique_ptr<GLBatchContext> context) override;
 
     // State.
-    void scale(float sx, float sy);
-    void rotate(float angle);
-    void translate(float tx, float ty);
-    void transform(float a, float b, float c, float d, float e, float f);
-    void setTransform(float a, float b, float c, float d, float e, float f);
-    void save();
-    void restore();
-    void nativeSetFontInfo(float size, bool isBold, bool isItalic);
-    void nativeSetTextBaseline(std::string_view text);
-    void nativeSetTextAlign(std::string_view text);
-    void nativeSetFontPath(std::string_view path);
+    void scale(float sx, float sy) override;
+    void rotate(float angle) override;
+    void translate(float tx, float ty) override;
+    void transform(float a, float b, float c, float d, float e, float f) override;
+    void setTransform(float a, float b, float c, float d, float e, float f) override;
+    void save() override;
+    void restore() override;
+    void nativeSetFontInfo(float size, bool isBold, bool isItalic) override;
+    void nativeSetTextBaseline(std::string_view text) override;
+    void nativeSetTextAlign(std::string_view text) override;
+    void nativeSetFontPath(std::string_view path) override;
 
     // Drawing.
-    void nativeSetGlobalAlpha(float alpha);
-    void nativeSetFillStyle(int32_t rgba);
+    void nativeSetGlobalAlpha(float alpha) override;
+    void nativeSetFillStyle(int32_t rgba) override;
     // Gradient words: kind 0 linear, 1 radial.
     void nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data);
-    void nativeSetStrokeStyle(int32_t rgba);
-    void nativeSetLineWidth(int32_t width);
-    void nativeSetLineCap(int32_t cap);
-    void beginPath();
-    void closePath();
-    void clip();
-    void fill();
-    void stroke();
-    void rect(float x, float y, float w, float h);
-    void fillRect(float x, float y, float w, float h);
-    void clearRect(int32_t x, int32_t y, int32_t w, int32_t h);
-    void moveTo(float x, float y);
-    void lineTo(float x, float y);
-    void quadraticCurveTo(float cpx, float cpy, float x, float y);
-    void bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
-    void nativeArc(bool anticlockwise, float x, float y, float r, float start, float end);
-    void nativeDrawImage(Image* image, float dx, float dy);
-    void nativeDrawImage(Image* image, float dx, float dy, float dw, float dh);
-    void nativeDrawImage(Image* image, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh);
-    void fillText(std::string_view text, float x, float y);
-    void strokeText(std::string_view text, float x, float y);
+    void nativeSetStrokeStyle(int32_t rgba) override;
+    void nativeSetLineWidth(int32_t width) override;
+    void nativeSetLineCap(int32_t cap) override;
+    void beginPath() override;
+    void closePath() override;
+    void clip() override;
+    void fill() override;
+    void stroke() override;
+    void rect(float x, float y, float w, float h) override;
+    void fillRect(float x, float y, float w, float h) override;
+    void clearRect(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    void moveTo(float x, float y) override;
+    void lineTo(float x, float y) override;
+    void quadraticCurveTo(float cpx, float cpy, float x, float y) override;
+    void bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) override;
+    void nativeArc(bool anticlockwise, float x, float y, float r, float start, float end) override;
+    void nativeDrawImage(Image* image, float dx, float dy) override;
+    void nativeDrawImage(Image* image, float dx, float dy, float dw, float dh) override;
+    void nativeDrawImage(Image* image, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh) override;
+    void fillText(std::string_view text, float x, float y) override;
+    void strokeText(std::string_view text, float x, float y) override;
     // Nothing unless `pixels` holds width × height × 4 bytes and both sides are positive.
     void nativePutImageData(std::span<const uint8_t> pixels, int32_t width, int32_t height, int32_t dx, int32_t dy,
                             int32_t dirtyX, int32_t dirtyY, int32_t dirtyWidth, int32_t dirtyHeight);
@@ -86,13 +89,13 @@ public:
     int cutTextWithWidth(std::string_view text, float maxWidth);
 
     // Size and output.
-    void setCanvasWidth(int32_t w);
-    void setCanvasHeight(int32_t h);
-    void drawToDrawingBuffer();
+    void setCanvasWidth(int32_t w) override;
+    void setCanvasHeight(int32_t h) override;
+    void drawToDrawingBuffer() override;
     void endFrame() override;
     void renderToTexture(GLuint name);
-    void copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format);
-    void copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset, int32_t yoffset);
+    void copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) override;
+    void copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset, int32_t yoffset) override;
     // Nothing unless `buffer` holds w × h × 4 bytes and both sides are positive.
     void nativeGetImageData(int32_t x, int32_t y, int32_t w, int32_t h, std::span<uint8_t> buffer);
     std::string toDataURL();
@@ -170,6 +173,7 @@ private:
     int maxWidthLimit_ = 0;
     int maxHeightLimit_ = 0;
     int maxTextureSize_ = 0;
+    std::unique_ptr<GLBatchContext> batchContext_;
 };
 
 }  // namespace larch
