@@ -1,9 +1,13 @@
 // The canvas 2D context's own state: the matrix and its stack, lazy frames, sizes and their limits,
 // skipped draws, text codes and the export refusals.
 #include "engine/gl/image.h"
+#include "engine/gl/image_codec.h"
+#include "engine/services/fs/file_system.h"
 #include "tests/engine/render2d/canvas2d/canvas2d_fixture.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 namespace larch::canvas2dtest {
 namespace {
@@ -119,6 +123,30 @@ TEST_F(Canvas2DTest, ExportRefusesBadSizesAndFailedWrites) {
     log.clear();
     EXPECT_EQ(canvas->toTempFilePathSync(0, 0, 8, 8, 8, 8, true, 0.8f), "");
     EXPECT_TRUE(loggedTag("ERROR"));
+}
+
+TEST_F(Canvas2DTest, ExportWritesThePictureAtTheAskedSize) {
+    char folder[] = "/tmp/larch-canvas2d-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    FileSystem::setWorkDirectory(folder);
+    FileSystem::createRoots();
+    NativeRef<CanvasRenderingContext2D> canvas = offscreen(8, 4);
+    canvas->nativeSetFillStyle(0x00FF00FF);
+    canvas->fillRect(0, 0, 8, 4);
+    const std::string scriptPath = canvas->toTempFilePathSync(0, 0, 8, 4, 16, 8, false, 1);
+    ASSERT_FALSE(scriptPath.empty());
+    const std::string name = scriptPath.substr(scriptPath.rfind('/') + 1);
+    const std::string diskPath = FileSystem::tmpRoot() + name;
+    int width = 0;
+    int height = 0;
+    PixelBuffer decoded = ImageCodec::decodeFromFile(diskPath.c_str(), &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 8);
+    EXPECT_EQ(decoded.get()[1], 255);
+    EXPECT_EQ(decoded.get()[3], 255);
+    std::filesystem::remove_all(folder);
+    FileSystem::reset();
 }
 
 }  // namespace
