@@ -152,7 +152,15 @@ void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int32_t target,
 void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::span<uint8_t> out) {
     if (out.size() < rgbaBytes(w, h) || rgbaBytes(w, h) == 0) return;
     if (!makeCurrent()) return;
-    if (!attached_) renderToTexture(texture_);
+    if (!attached_) {
+        if (frameDirty_) {
+            renderToTexture(texture_);
+        } else {
+            // Off-screen canvases share one framebuffer: another may have put its texture there since.
+            GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
+            GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        }
+    }
     glFlush();
     GLState::pixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());

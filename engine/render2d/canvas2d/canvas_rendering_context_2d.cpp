@@ -10,6 +10,7 @@
 #include "engine/render2d/text_rasterizer.h"
 #include "engine/services/fs/file_system.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace larch {
@@ -226,11 +227,13 @@ void CanvasRenderingContext2D::nativeSetFillStyle(int32_t rgba) {
 
 void CanvasRenderingContext2D::nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data) {
     if (!beginDrawing()) return;
-    std::vector<uint32_t> words(data.size() / 4);
+    // Only the geometry and the stops a gradient may carry are read: no copy of a larger array.
+    const size_t maxWords = 6 + 2 * VGCanvas::kMaxGradientStops;
+    std::vector<uint32_t> words(std::min(data.size() / 4, maxWords));
     for (size_t i = 0; i < words.size(); i++)
         words[i] = static_cast<uint32_t>(data[i * 4]) | static_cast<uint32_t>(data[i * 4 + 1]) << 8 |
                    static_cast<uint32_t>(data[i * 4 + 2]) << 16 | static_cast<uint32_t>(data[i * 4 + 3]) << 24;
-    const size_t byteLength = std::min<size_t>(data.size(), INT32_MAX);
+    const size_t byteLength = words.size() * 4;
     vgCanvas_->setFillGradient(kind == 1, static_cast<int>(byteLength), words);
 }
 

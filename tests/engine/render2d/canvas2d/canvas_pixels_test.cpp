@@ -124,6 +124,19 @@ TEST_F(Canvas2DTest, ShortArraysAreRefused) {
     EXPECT_EQ(at(pixelsOf(*canvas.get()), 4, 1, 1), (Rgba{0, 255, 0, 255}));
 }
 
+TEST_F(Canvas2DTest, EachOffscreenCanvasReadsItsOwnPixels) {
+    // Both draw through the one shared GL context and its framebuffer.
+    NativeRef<CanvasRenderingContext2D> red = offscreen(4, 4);
+    NativeRef<CanvasRenderingContext2D> blue = offscreen(4, 4);
+    red->nativeSetFillStyle(static_cast<int32_t>(0xFF0000FFu));
+    red->fillRect(0, 0, 4, 4);
+    EXPECT_EQ(at(pixelsOf(*red.get()), 4, 1, 1), (Rgba{255, 0, 0, 255}));
+    blue->nativeSetFillStyle(0x0000FFFF);
+    blue->fillRect(0, 0, 4, 4);
+    EXPECT_EQ(at(pixelsOf(*blue.get()), 4, 1, 1), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(at(pixelsOf(*red.get()), 4, 1, 1), (Rgba{255, 0, 0, 255}));
+}
+
 TEST_F(Canvas2DTest, DataUrlDecodesToTheSamePixels) {
     NativeRef<CanvasRenderingContext2D> canvas = offscreen(16, 8);
     canvas->nativePutImageData(opaquePattern(16, 8), 16, 8, 0, 0, 0, 0, 16, 8);
