@@ -142,8 +142,12 @@ int VGContext::replaceRamp(std::span<const VGGradientStop> stops) {
 VGPaint VGContext::linearRampPaint(std::span<const VGGradientStop> stops, float x0, float y0, float x1, float y1) {
     VGPaint paint;
     paint.image = replaceRamp(stops);
-    paint.xform = {1, 0, 0, 1, x0, y0};
-    paint.extent = {x1 - x0, y1 - y0};
+    // The paint space's x runs along the gradient, from 0 at (x0, y0) to 1 at (x1, y1), so that
+    // gradients in any direction (not only horizontal ones) reach the ramp.
+    const float dx = x1 - x0;
+    const float dy = y1 - y0;
+    paint.xform = {dx, dy, -dy, dx, x0, y0};
+    paint.extent = {1, 1};
     paint.innerColor = paint.outerColor = {1, 1, 1, 1};
     paint.rampKind = 0;
     return paint;
@@ -292,7 +296,7 @@ void VGContext::clip() {
 }
 
 void VGContext::fillScratchRect(float x, float y, float w, float h, const VGPaint& paint,
-                                const VGCompositeState& composite) {
+                                const VGCompositeState& composite, bool antialias) {
     const VGTransform& t = top().xform;
     scratch_.clear();
     scratch_.addPath();
@@ -302,7 +306,7 @@ void VGContext::fillScratchRect(float x, float y, float w, float h, const VGPain
                           tol_.distTol);
     scratch_.paths.back().closed = true;
     finishPaths(scratch_, tol_.distTol);
-    expandFill(scratch_, tol_, edgeAntiAlias_ ? tol_.fringeWidth : 0.0f, kVGMiter, 2.4f);
+    expandFill(scratch_, tol_, edgeAntiAlias_ && antialias ? tol_.fringeWidth : 0.0f, kVGMiter, 2.4f);
     if (!scratch_.paths.empty())
         backend_->fill(paint, composite, top().scissor, tol_.fringeWidth, scratch_.bounds, scratch_);
 }
@@ -317,7 +321,8 @@ void VGContext::fillRect(float x, float y, float w, float h) {
 void VGContext::clearRect(float x, float y, float w, float h) {
     VGPaint paint = top().fill;
     paint.innerColor = paint.outerColor = {0, 0, 0, 0};
-    fillScratchRect(x, y, w, h, paint, {kVGOne, kVGZero, kVGOne, kVGZero});
+    // An overwrite has no fringe: a fringe would clear the pixels around the rectangle as well.
+    fillScratchRect(x, y, w, h, paint, {kVGOne, kVGZero, kVGOne, kVGZero}, false);
 }
 
 void VGContext::drawTextCommand(std::unique_ptr<TextDrawCommand> command) {

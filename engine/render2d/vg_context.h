@@ -114,7 +114,8 @@ private:
     void appendCommands(std::vector<float> values);
     void flatten();
     int replaceRamp(std::span<const VGGradientStop> stops);
-    void fillScratchRect(float x, float y, float w, float h, const VGPaint& paint, const VGCompositeState& composite);
+    void fillScratchRect(float x, float y, float w, float h, const VGPaint& paint, const VGCompositeState& composite,
+                         bool antialias = true);
 
     std::unique_ptr<VGBackend> backend_;
     bool edgeAntiAlias_ = true;

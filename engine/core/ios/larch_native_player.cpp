@@ -13,6 +13,7 @@
 #include "engine/gl/gl_context.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/webgl/bindings/webgl_bindings.h"
+#include "engine/render2d/bindings/canvas2d_bindings.h"
 #include "engine/services/fs/bindings/fs_binding.h"
 #include "engine/services/media/bindings/native_audio_binding.h"
 #include "engine/services/network/network_state_listener.h"
@@ -59,6 +60,7 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     installFsBindings();
     installMediaBindings();
     installWebGLBindings();
+    installCanvas2DBindings();
 
     eaglContextScope_.enterNativeContext();
     newContext();

@@ -3,6 +3,7 @@
 #include "engine/gl/webgl/batch/gl_batch.h"
 
 #include "engine/core/logger.h"
+#include "engine/gl/webgl/batch/canvas2d_batch_target.h"
 #include "engine/gl/webgl/batch/gl_batch_commands.h"
 #include "engine/gl/webgl/webgl_context.h"
 
@@ -39,7 +40,18 @@ std::vector<NativeRef<BatchObject>> GLBatch::nativeCreateBatchObj(int64_t count)
 }
 
 int GLBatch::getContextBatchId(ScriptObject* context, bool isWebGL) {
-    WebGLRenderingContextBase* webgl = context && isWebGL ? context->as<WebGLRenderingContextBase>() : nullptr;
+    if (!context) return 0;
+    if (!isWebGL) {
+        Canvas2DBatchTarget* canvas = context->as<Canvas2DBatchTarget>();
+        if (!canvas) return 0;
+        auto entry = std::make_unique<GLBatchContext>(*this, *canvas);
+        const int id = contextTable_.add(entry.get());
+        if (id == 0) return 0;
+        entry->id_ = id;
+        canvas->setBatchContext(std::move(entry));
+        return id;
+    }
+    WebGLRenderingContextBase* webgl = context->as<WebGLRenderingContextBase>();
     if (!webgl) return 0;
     auto entry = std::make_unique<GLBatchContext>(*this, *webgl);
     const int id = contextTable_.add(entry.get());

@@ -38,8 +38,7 @@ public:
     // order, each carrying its creation reference. A slot the table cannot take is not made.
     std::vector<NativeRef<BatchObject>> nativeCreateBatchObj(int64_t count);
     // A new entry for the context, which keeps it as its batchContext (destroying the one it had);
-    // its id, or 0 when the object is not a context of the kind given (canvas 2D contexts are not
-    // available yet).
+    // its id, or 0 when the object is not a context of the kind given.
     int getContextBatchId(ScriptObject* context, bool isWebGL);
 
     // Replays the first `count` words of the buffer (count clamped to the buffer); a command

@@ -6,6 +6,7 @@
 
 namespace larch {
 
+class Canvas2DBatchTarget;
 class GLBatch;
 class WebGLRenderingContextBase;
 
@@ -13,6 +14,7 @@ class GLBatchContext {
 public:
     // Holds the batch; no id until the batch enters it in its table.
     GLBatchContext(GLBatch& owner, WebGLRenderingContextBase& context);
+    GLBatchContext(GLBatch& owner, Canvas2DBatchTarget& context);
     // Leaves the batch's table, stops being its current entry, and lets go of the batch.
     ~GLBatchContext();
     GLBatchContext(const GLBatchContext&) = delete;
@@ -20,10 +22,11 @@ public:
 
     int id() const { return id_; }
     GLBatch* owner() const { return owner_.get(); }
-    // The WebGL context it stands for (never null for now: canvas 2D entries join later).
+    // The context it stands for: exactly one of the two is set.
     WebGLRenderingContextBase* webglContext() const { return webglContext_; }
+    Canvas2DBatchTarget* context2d() const { return context2d_; }
 
-    // Attaches a GL context to the WebGL context when it has none and makes it current.
+    // Attaches a GL context to the context when it has none and makes it current.
     void makeCurrent();
 
 private:
@@ -31,7 +34,8 @@ private:
 
     WebGLRef<GLBatch> owner_;
     int id_ = -1;
-    WebGLRenderingContextBase* webglContext_;
+    WebGLRenderingContextBase* webglContext_ = nullptr;
+    Canvas2DBatchTarget* context2d_ = nullptr;
 };
 
 }  // namespace larch

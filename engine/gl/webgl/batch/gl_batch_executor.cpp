@@ -3,6 +3,7 @@
 // same name called on the selected context.
 #include "engine/core/logger.h"
 #include "engine/gl/image_system.h"
+#include "engine/gl/webgl/batch/canvas2d_batch_target.h"
 #include "engine/gl/webgl/batch/gl_batch.h"
 #include "engine/gl/webgl/batch/gl_batch_commands.h"
 #include "engine/gl/webgl/webgl_context.h"
@@ -19,6 +20,7 @@ public:
 
     explicit GLBatchExecutor(GLBatch& batch) : batch_(batch), images_(ImageSystem::current()) {
         gl_.reset(batch.currentWebGL());
+        if (GLBatchContext* entry = batch.currentContext()) canvas_.reset(entry->context2d());
     }
 
     void run(std::span<const uint32_t> words) {
@@ -45,7 +47,11 @@ private:
         const uint32_t id = command[0];
         if (id == glbatch::kSelectContext) return select(static_cast<int32_t>(command[1]));
         if (glbatch::isCanvas2DCommand(id)) {
-            batch_.report2DCommand(id);
+            // With a WebGL context selected a 2D command has nothing to run on: it is stepped over.
+            if (canvas_)
+                runCanvas2D(*canvas_.get(), command);
+            else
+                batch_.report2DCommand(id);
             return true;
         }
         // A WebGL command with no WebGL context selected has nothing to run on.
@@ -57,10 +63,12 @@ private:
         GLBatchContext* entry = batch_.contextEntry(contextId);
         batch_.currentContext_ = entry;
         gl_.reset(entry ? entry->webglContext() : nullptr);
+        canvas_.reset(entry ? entry->context2d() : nullptr);
         if (!entry) {
             LARCH_LOGE("glbatch: gl context is lost");
             return false;
         }
+        if (canvas_) entry->makeCurrent();
         return true;
     }
 
@@ -133,11 +141,13 @@ private:
 
     // `command` holds the id and all its operand words.
     void runWebGL(WebGLBase& gl, std::span<const uint32_t> command);
+    void runCanvas2D(Canvas2DBatchTarget& canvas, std::span<const uint32_t> command);
 
     GLBatch& batch_;
     ImageSystem* images_;
     // Held for the flush, so that nothing a command does can take it away mid-buffer.
     WebGLRef<WebGLBase> gl_;
+    ObjectRef<Canvas2DBatchTarget> canvas_;
 };
 
 void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command) {
@@ -271,6 +281,65 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         case glbatch::kDrawToDrawingBuffer: gl.drawToDrawingBuffer(); break;
         case glbatch::kSetCanvasWidth: gl.setCanvasWidth(I(op, 0)); break;
         case glbatch::kSetCanvasHeight: gl.setCanvasHeight(I(op, 0)); break;
+        default: break;
+    }
+}
+
+void GLBatchExecutor::runCanvas2D(Canvas2DBatchTarget& c, std::span<const uint32_t> command) {
+    const uint32_t* op = command.data() + 1;
+    // The string of a command starts after its fixed operands; its length was checked with the shape.
+    const auto text = [&](size_t fixedWords) { return glbatch::stringOperand(command.subspan(fixedWords)).text; };
+    // Flags are true only when the word is 1.
+    const auto flag = [&](int k) { return U(op, k) == 1; };
+    switch (command[0]) {
+        case 3001: c.rotate(F(op, 0)); break;
+        case 3002: c.scale(F(op, 0), F(op, 1)); break;
+        case 3003: c.translate(F(op, 0), F(op, 1)); break;
+        case 3004: c.transform(F(op, 0), F(op, 1), F(op, 2), F(op, 3), F(op, 4), F(op, 5)); break;
+        case 3005: c.setTransform(F(op, 0), F(op, 1), F(op, 2), F(op, 3), F(op, 4), F(op, 5)); break;
+        case 3006: c.save(); break;
+        case 3007: c.restore(); break;
+        case 3009: c.copyTexImage2DToCurrentTexture(I(op, 0), I(op, 1), I(op, 2)); break;
+        case 3010: c.copyTexSubImage2DToCurrentTexture(I(op, 0), I(op, 1), I(op, 2), I(op, 3)); break;
+        case 3011: c.beginPath(); break;
+        case 3012: c.closePath(); break;
+        case 3013: c.moveTo(F(op, 0), F(op, 1)); break;
+        case 3014: c.lineTo(F(op, 0), F(op, 1)); break;
+        case 3015: c.fill(); break;
+        case 3017: c.stroke(); break;
+        case 3018: c.bezierCurveTo(F(op, 0), F(op, 1), F(op, 2), F(op, 3), F(op, 4), F(op, 5)); break;
+        case 3019: c.quadraticCurveTo(F(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
+        case 3020: c.nativeArc(flag(5), F(op, 0), F(op, 1), F(op, 2), F(op, 3), F(op, 4)); break;
+        case 3022: c.nativeSetFontPath(text(1)); break;
+        case 3024: c.nativeSetTextBaseline(text(1)); break;
+        case 3025: c.nativeSetTextAlign(text(1)); break;
+        case glbatch::kDrawImage2D: {
+            // n counts the image id and the floats after it; other counts draw nothing.
+            const int32_t n = I(op, 0);
+            if (n != 3 && n != 5 && n != 9) break;
+            Image* picture = images_ ? images_->findImage(U(op, 1)) : nullptr;
+            const uint32_t* f = op + 2;
+            if (n == 3) c.nativeDrawImage(picture, F(f, 0), F(f, 1));
+            if (n == 5) c.nativeDrawImage(picture, F(f, 0), F(f, 1), F(f, 2), F(f, 3));
+            if (n == 9)
+                c.nativeDrawImage(picture, F(f, 0), F(f, 1), F(f, 2), F(f, 3), F(f, 4), F(f, 5), F(f, 6), F(f, 7));
+            break;
+        }
+        case 3028: c.nativeSetGlobalAlpha(F(op, 0)); break;
+        case 3029: c.nativeSetFillStyle(I(op, 0)); break;
+        case 3030: c.nativeSetLineWidth(I(op, 0)); break;
+        case 3031: c.nativeSetLineCap(I(op, 0)); break;
+        case 3032: c.nativeSetStrokeStyle(I(op, 0)); break;
+        case 3033: c.nativeSetFontInfo(F(op, 0), flag(1), flag(2)); break;
+        case 3034: c.clearRect(I(op, 0), I(op, 1), I(op, 2), I(op, 3)); break;
+        case 3035: c.clip(); break;
+        case 3036: c.fillRect(F(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
+        case 3037: c.rect(F(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
+        case 3038: c.strokeText(text(3), F(op, 0), F(op, 1)); break;
+        case 3039: c.fillText(text(3), F(op, 0), F(op, 1)); break;
+        case 3040: c.drawToDrawingBuffer(); break;
+        case 3041: c.setCanvasWidth(I(op, 0)); break;
+        case 3042: c.setCanvasHeight(I(op, 0)); break;
         default: break;
     }
 }

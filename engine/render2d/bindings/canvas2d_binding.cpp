@@ -1,0 +1,163 @@
+// The script class CanvasRenderingContext2D: one table row per native operation, hand-written rows
+// for the forms chosen by the argument count, and the class functions on the constructor.
+#include "engine/core/script/jsc_helpers.h"
+#include "engine/core/script/script_args.h"
+#include "engine/core/script/script_registrations.h"
+#include "engine/gl/image.h"
+#include "engine/render2d/bindings/canvas2d_bindings.h"
+#include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
+#include "engine/render2d/font_cache.h"
+
+#include <string>
+
+namespace larch {
+namespace canvas2dbinding {
+namespace {
+
+using Canvas = CanvasRenderingContext2D;
+using jsc::ArgList;
+using jsc::Forward;
+using jsc::ScriptArgs;
+using jsc::ScriptNumbers;
+
+// A row whose form depends on the call: `this` is checked here, Call reads the arguments.
+template <void (*Call)(Canvas& canvas, const ScriptArgs& args)>
+JSValueRef canvasCustom(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argc, const JSValueRef argv[],
+                        JSValueRef*) {
+    if (Canvas* canvas = jsc::thisObjectAs<Canvas>(ctx, thisObject)) Call(*canvas, ScriptArgs(ctx, argc, argv));
+    return ScriptNumbers::undefined(ctx);
+}
+
+void drawImageForm(Canvas& canvas, const ScriptArgs& args) {
+    switch (args.count()) {
+        case 3: {
+            auto a = args.readList<ArgList<Image*, float, float>>();
+            canvas.nativeDrawImage(a.get<0>(), a.get<1>(), a.get<2>());
+            break;
+        }
+        case 5: {
+            auto a = args.readList<ArgList<Image*, float, float, float, float>>();
+            canvas.nativeDrawImage(a.get<0>(), a.get<1>(), a.get<2>(), a.get<3>(), a.get<4>());
+            break;
+        }
+        case 9: {
+            auto a = args.readList<ArgList<Image*, float, float, float, float, float, float, float, float>>();
+            canvas.nativeDrawImage(a.get<0>(), a.get<1>(), a.get<2>(), a.get<3>(), a.get<4>(), a.get<5>(), a.get<6>(),
+                                   a.get<7>(), a.get<8>());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void fillStyleForm(Canvas& canvas, const ScriptArgs& args) {
+    if (args.count() == 1) {
+        auto a = args.readList<ArgList<int32_t>>();
+        canvas.nativeSetFillStyle(a.get<0>());
+    } else if (args.count() == 2) {
+        auto a = args.readList<ArgList<int32_t, std::span<const uint8_t>>>();
+        canvas.nativeSetFillGradient(a.get<0>(), a.get<1>());
+    }
+}
+
+// Script order x, y, r, start, end, anticlockwise; the native takes the flag first.
+void arcForm(Canvas& canvas, const ScriptArgs& args) {
+    auto a = args.readList<ArgList<float, float, float, float, float, bool>>();
+    canvas.nativeArc(a.get<5>(), a.get<0>(), a.get<1>(), a.get<2>(), a.get<3>(), a.get<4>());
+}
+
+// The fifth argument receives the pixels: a typed array in place, or a plain array written back.
+void getImageDataForm(Canvas& canvas, const ScriptArgs& args) {
+    auto a = args.readList<ArgList<int32_t, int32_t, int32_t, int32_t>>();
+    OutByteArrayArg out(args.ctx(), args.at(4));
+    canvas.nativeGetImageData(a.get<0>(), a.get<1>(), a.get<2>(), a.get<3>(), out.writable());
+}
+
+constexpr JSStaticFunction kCanvas2DFunctions[] = {
+    {"scale", Forward<&Canvas::scale>::call, 0},
+    {"rotate", Forward<&Canvas::rotate>::call, 0},
+    {"translate", Forward<&Canvas::translate>::call, 0},
+    {"transform", Forward<&Canvas::transform>::call, 0},
+    {"setTransform", Forward<&Canvas::setTransform>::call, 0},
+    {"save", Forward<&Canvas::save>::call, 0},
+    {"restore", Forward<&Canvas::restore>::call, 0},
+    {"nativeDrawImage", canvasCustom<drawImageForm>, 0},
+    {"nativeSetGlobalAlpha", Forward<&Canvas::nativeSetGlobalAlpha>::call, 0},
+    {"nativeSetFillStyle", canvasCustom<fillStyleForm>, 0},
+    {"nativeSetLineWidth", Forward<&Canvas::nativeSetLineWidth>::call, 0},
+    {"nativeSetLineCap", Forward<&Canvas::nativeSetLineCap>::call, 0},
+    {"nativeSetStrokeStyle", Forward<&Canvas::nativeSetStrokeStyle>::call, 0},
+    {"nativeSetFontInfo", Forward<&Canvas::nativeSetFontInfo>::call, 0},
+    {"drawToDrawingBuffer", Forward<&Canvas::drawToDrawingBuffer>::call, 0},
+    {"setCanvasWidth", Forward<&Canvas::setCanvasWidth>::call, 0},
+    {"setCanvasHeight", Forward<&Canvas::setCanvasHeight>::call, 0},
+    {"clearRect", Forward<&Canvas::clearRect>::call, 0},
+    {"beginPath", Forward<&Canvas::beginPath>::call, 0},
+    {"closePath", Forward<&Canvas::closePath>::call, 0},
+    {"clip", Forward<&Canvas::clip>::call, 0},
+    {"fill", Forward<&Canvas::fill>::call, 0},
+    {"fillRect", Forward<&Canvas::fillRect>::call, 0},
+    {"stroke", Forward<&Canvas::stroke>::call, 0},
+    {"rect", Forward<&Canvas::rect>::call, 0},
+    {"moveTo", Forward<&Canvas::moveTo>::call, 0},
+    {"lineTo", Forward<&Canvas::lineTo>::call, 0},
+    {"quadraticCurveTo", Forward<&Canvas::quadraticCurveTo>::call, 0},
+    {"bezierCurveTo", Forward<&Canvas::bezierCurveTo>::call, 0},
+    {"nativeArc", canvasCustom<arcForm>, 0},
+    {"nativeSetFontPath", Forward<&Canvas::nativeSetFontPath>::call, 0},
+    {"nativeGetTextWidth", Forward<&Canvas::nativeGetTextWidth>::call, 0},
+    {"nativeSetTextBaseline", Forward<&Canvas::nativeSetTextBaseline>::call, 0},
+    {"nativeSetTextAlign", Forward<&Canvas::nativeSetTextAlign>::call, 0},
+    {"strokeText", Forward<&Canvas::strokeText>::call, 0},
+    {"fillText", Forward<&Canvas::fillText>::call, 0},
+    {"copyTexImage2DToCurrentTexture", Forward<&Canvas::copyTexImage2DToCurrentTexture>::call, 0},
+    {"copyTexSubImage2DToCurrentTexture", Forward<&Canvas::copyTexSubImage2DToCurrentTexture>::call, 0},
+    {"nativeGetImageData", canvasCustom<getImageDataForm>, 0},
+    {"nativePutImageData", Forward<&Canvas::nativePutImageData>::call, 0},
+    {"toDataURL", Forward<&Canvas::toDataURL>::call, 0},
+    {"toTempFilePathSync", Forward<&Canvas::toTempFilePathSync>::call, 0},
+    {nullptr, nullptr, 0},
+};
+
+static_assert(std::size(kCanvas2DFunctions) == 42 + 1);
+
+// create(attached): the wrapper holds the canvas once the creation reference goes.
+NativeRef<Canvas> createCanvas(bool attached) { return Canvas::create(attached); }
+
+std::string gameLoadFont(std::string_view path) {
+    const std::unique_ptr<FontCache> cache = FontCache::create();
+    return cache ? cache->loadFontDescription(path) : FontCache::fontDescriptionJson("", "");
+}
+
+// Text heights are the font size; the other arguments are read only to keep the conversions.
+float getTextHeight(std::string_view, std::string_view, float size, bool, bool) { return size; }
+
+constexpr jsc::FunctionRow kCanvas2DClassFunctions[] = {
+    {"create", Forward<&createCanvas>::call},
+    {"gameLoadFont", Forward<&gameLoadFont>::call},
+    {"getTextHeight", Forward<&getTextHeight>::call},
+};
+
+}  // namespace
+
+void registerCanvas2DClass(JSContextRef ctx, JSObjectRef target) {
+    ScriptNumbers::detect(ctx);
+    if (!Canvas::scriptClass)
+        Canvas::scriptClass = jsc::makeClass({.name = "CanvasRenderingContext2D", .functions = kCanvas2DFunctions});
+    jsc::registerClass(ctx, target, Canvas::scriptClass, "CanvasRenderingContext2D", nullptr,
+                       kCanvas2DClassFunctions);
+}
+
+}  // namespace canvas2dbinding
+
+void jsc::registerImageAndCanvas2DClasses(JSContextRef ctx, JSObjectRef target) {
+    canvas2dbinding::registerImageClass(ctx, target);
+    canvas2dbinding::registerCanvas2DClass(ctx, target);
+}
+
+void installCanvas2DBindings() {
+    jsc::scriptRegistrations().imageAndCanvas2DClasses = &jsc::registerImageAndCanvas2DClasses;
+}
+
+}  // namespace larch

@@ -1,0 +1,274 @@
+// The canvas 2D context's size, its frames rendered to the screen or into textures, and its pixels
+// read back, encoded as a data URL or written to a temporary picture file.
+#include "engine/core/logger.h"
+#include "engine/core/stage_metrics.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/image_codec.h"
+#include "engine/gl/webgl/webgl_objects.h"
+#include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
+#include "engine/services/fs/file_system.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace larch {
+
+namespace {
+
+// Bytes of w × h RGBA pixels, or 0 when a side is not positive.
+uint64_t rgbaBytes(int64_t w, int64_t h) {
+    if (w <= 0 || h <= 0) return 0;
+    return static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4;
+}
+
+}  // namespace
+
+int CanvasRenderingContext2D::getMaxTextureSize() {
+    if (maxTextureSize_ == 0) {
+        GLContext* primary = GLContext::current();
+        if (!primary) return 1;
+        primary->makeCurrent();
+        GLint value = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+        maxTextureSize_ = std::max(value, 1);
+    }
+    return maxTextureSize_;
+}
+
+int CanvasRenderingContext2D::clampToMaxTextureSize(int value, bool forWidth) {
+    int& limit = forWidth ? maxWidthLimit_ : maxHeightLimit_;
+    if (limit == 0) limit = getMaxTextureSize();
+    if (limit < value) {
+        LARCH_LOGW("The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", forWidth ? value : width_,
+                   forWidth ? height_ : value, limit);
+        return limit;
+    }
+    return value;
+}
+
+void CanvasRenderingContext2D::setCanvasWidth(int32_t w) {
+    if (w == width_) return;
+    w = clampToMaxTextureSize(w, true);
+    // A negative size has no pixels to hold: it counts as the smallest canvas.
+    width_ = w <= 0 ? 1 : w;
+    if (attached_ && glContext_)
+        applySize();
+    else
+        frameBegun_ = false;
+}
+
+void CanvasRenderingContext2D::setCanvasHeight(int32_t h) {
+    if (h == height_) return;
+    h = clampToMaxTextureSize(h, false);
+    height_ = h <= 0 ? 1 : h;
+    if (attached_ && glContext_)
+        applySize();
+    else
+        frameBegun_ = false;
+}
+
+void CanvasRenderingContext2D::render(bool flip) {
+    if (!frameDirty_) return;
+    glContext_->makeCurrent();
+    vgCanvas_->endFrame(flip);
+    frameDirty_ = false;
+}
+
+void CanvasRenderingContext2D::endFrame() {
+    if (!attached_ || !frameDirty_ || !glContext_) return;
+    glContext_->makeCurrent();
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
+    glContext_->applyViewport(false);
+    useCanvasBlending();
+    GLState::disable(GL_STENCIL_TEST);
+    GLState::clearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    render(false);
+    glContext_->drawn = true;
+    frameBegun_ = false;
+}
+
+void CanvasRenderingContext2D::renderToTexture(GLuint name) {
+    if (!frameDirty_ || !glContext_) return;
+    glContext_->makeCurrent();
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
+    applySize();
+    GLState::bindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    useCanvasBlending();
+    GLState::disable(GL_STENCIL_TEST);
+    glContext_->attachStencilBuffer(width_, height_);
+    GLState::viewport(0, 0, width_, height_);
+    GLState::clearColor(0, 0, 0, 0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    GLState* state = GLState::current;
+    render(state && state->unpackFlipY != 0);
+}
+
+void CanvasRenderingContext2D::drawToDrawingBuffer() {
+    attached_ = true;
+    GLContext* primary = primaryGLContext();
+    if (!primary) return;
+    if (!primary->owner) {
+        attach(primary);
+        return;
+    }
+    if (primary->owner == this) return;
+    primary->owner = nullptr;
+    if (texture_ != 0) primary->createDrawingBuffer(texture_);
+}
+
+namespace {
+
+// The texture bound to 2D on the active unit of the context made current last.
+GLuint currentBoundTexture() {
+    GLContext* current = GLContext::current();
+    if (!current) return 0;
+    current->makeCurrent();
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    return static_cast<GLuint>(bound);
+}
+
+}  // namespace
+
+void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int32_t, int32_t, int32_t) {
+    const GLuint target = currentBoundTexture();
+    if (target == 0 || !makeCurrent()) return;
+    renderToTexture(target);
+}
+
+void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset,
+                                                                 int32_t yoffset) {
+    const GLuint bound = currentBoundTexture();
+    if (!makeCurrent()) return;
+    renderToTexture(texture_);
+    GLState::bindTexture(static_cast<GLenum>(target), bound);
+    glCopyTexSubImage2D(static_cast<GLenum>(target), level, xoffset, yoffset, 0, 0, width_, height_);
+}
+
+void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::span<uint8_t> out) {
+    if (out.size() < rgbaBytes(w, h) || rgbaBytes(w, h) == 0) return;
+    if (!makeCurrent()) return;
+    if (!attached_) {
+        if (frameDirty_) {
+            renderToTexture(texture_);
+        } else {
+            // Off-screen canvases share one framebuffer: another may have put its texture there since.
+            GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
+            GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        }
+    }
+    glFlush();
+    GLState::pixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+}
+
+std::array<int64_t, 4> CanvasRenderingContext2D::screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const {
+    const double sx = StageMetrics::getScaleX();
+    const double sy = StageMetrics::getScaleY();
+    const double ox = StageMetrics::getOffsetX();
+    const double oy = StageMetrics::getOffsetY();
+    const auto truncated = [](double v) {
+        return static_cast<int64_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+    };
+    return {truncated(sx * static_cast<double>(x) + ox), truncated(sy * static_cast<double>(y) + oy),
+            truncated(sx * static_cast<double>(w)), truncated(sy * static_cast<double>(h))};
+}
+
+void CanvasRenderingContext2D::nativeGetImageData(int32_t x, int32_t y, int32_t w, int32_t h,
+                                                  std::span<uint8_t> buffer) {
+    const uint64_t needed = rgbaBytes(w, h);
+    if (needed == 0 || buffer.size() < needed) return;
+    if (!makeCurrent()) return;
+    if (!attached_) {
+        readPixels(x, y, w, h, buffer);
+        return;
+    }
+    const std::array<int64_t, 4> r = screenRect(x, y, w, h);
+    const uint64_t screenBytes = rgbaBytes(r[2], r[3]);
+    if (screenBytes == 0 || r[2] > getMaxTextureSize() || r[3] > getMaxTextureSize()) return;
+    std::vector<uint8_t> screen(screenBytes);
+    readPixels(static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2]), static_cast<int>(r[3]), screen);
+    ImageCodec::resizePixels(screen, static_cast<int>(r[2]), static_cast<int>(r[3]), buffer.first(needed), w, h, 4);
+}
+
+std::string CanvasRenderingContext2D::toDataURL() {
+    if (!makeCurrent()) return {};
+    int64_t w = width_;
+    int64_t h = height_;
+    if (attached_) {
+        const std::array<int64_t, 4> r = screenRect(0, 0, width_, height_);
+        w = r[2];
+        h = r[3];
+    }
+    if (rgbaBytes(w, h) == 0 || w > getMaxTextureSize() || h > getMaxTextureSize()) return {};
+    std::vector<uint8_t> pixels(rgbaBytes(w, h));
+    readPixels(0, 0, static_cast<int>(w), static_cast<int>(h), pixels);
+    // Resizing to the same size is skipped: the resampler would alter pixels it has no reason to.
+    const bool sameSize = w == width_ && h == height_;
+    return ImageCodec::encodePngDataUrl(pixels, static_cast<int>(w), static_cast<int>(h), attached_,
+                                        sameSize ? 0 : width_, sameSize ? 0 : height_);
+}
+
+std::string CanvasRenderingContext2D::toTempFilePathSync(int32_t x, int32_t y, int32_t w, int32_t h,
+                                                         int32_t destWidth, int32_t destHeight, bool jpeg,
+                                                         float quality) {
+    if (!makeCurrent()) return {};
+    std::array<int64_t, 4> r{x, y, w, h};
+    if (attached_) r = screenRect(x, y, w, h);
+    const int64_t limit = getMaxTextureSize();
+    const PictureLimits pictureLimits;
+    if (rgbaBytes(r[2], r[3]) == 0 || r[2] > limit || r[3] > limit || destWidth <= 0 || destHeight <= 0 ||
+        !pictureLimits.allows(destWidth, destHeight)) {
+        LARCH_LOGE("toTempFilePathSync: refused size %lldx%lld to %dx%d", static_cast<long long>(r[2]),
+                   static_cast<long long>(r[3]), destWidth, destHeight);
+        return {};
+    }
+    std::string diskPath;
+    std::string scriptPath;
+    FileSystem::makeTempFilePath(&diskPath, &scriptPath, jpeg ? ".jpg" : ".png");
+    std::vector<uint8_t> pixels(rgbaBytes(r[2], r[3]));
+    readPixels(static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2]), static_cast<int>(r[3]), pixels);
+    if (diskPath.empty() || !ImageCodec::saveToFile(diskPath.c_str(), pixels, static_cast<int>(r[2]),
+                                                    static_cast<int>(r[3]), attached_, destWidth, destHeight, 4,
+                                                    quality, jpeg)) {
+        LARCH_LOGE("toTempFilePathSync: could not write %s", diskPath.c_str());
+        return {};
+    }
+    return scriptPath;
+}
+
+ObjectRef<WebGLTexture> CanvasRenderingContext2D::prepareRenderTexture(WebGLTexture* texture, int32_t w, int32_t h) {
+    ObjectRef<WebGLTexture> result;
+    result.reset(texture);
+    if (!texture) {
+        if (!makeCurrent()) return result;
+        const NativeRef<WebGLTexture> made = makeScriptObject<WebGLTexture>(GLState::genTexture());
+        result.reset(made.get());
+        GLState::bindTexture(GL_TEXTURE_2D, result->name);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    const int limit = getMaxTextureSize();
+    if (w > limit || h > limit) {
+        LARCH_LOGW("The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", w, h, limit);
+        w = std::min(w, limit);
+        h = std::min(h, limit);
+    }
+    width_ = std::max(w, 1);
+    height_ = std::max(h, 1);
+    return result;
+}
+
+void CanvasRenderingContext2D::renderToImageTexture(WebGLTexture* texture) {
+    if (!texture || !makeCurrent()) return;
+    renderToTexture(texture->name);
+    frameBegun_ = false;
+}
+
+}  // namespace larch

@@ -1,0 +1,424 @@
+// The canvas 2D context's life, state and drawing calls: attachment to the screen's or the shared GL
+// context, lazy frames of its vector canvas, the matrix kept here and forwarded while a frame is open.
+#include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
+
+#include "engine/core/logger.h"
+#include "engine/core/native_context.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/image.h"
+#include "engine/render2d/image_draw_command.h"
+#include "engine/render2d/text_rasterizer.h"
+#include "engine/services/fs/file_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace larch {
+
+const ScriptTypeTag CanvasRenderingContext2D::kTypeTag{"CanvasRenderingContext2D", &Canvas2DBatchTarget::kTypeTag};
+
+namespace {
+
+constexpr float kMinFontSize = 1.1920929e-7f;
+
+}  // namespace
+
+GLContext* CanvasRenderingContext2D::primaryGLContext() {
+    NativeContext* context = NativeContext::current();
+    return context ? context->glContext.get() : nullptr;
+}
+
+void CanvasRenderingContext2D::useCanvasBlending() {
+    GLState::enable(GL_BLEND);
+    GLState::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+CanvasRenderingContext2D::CanvasRenderingContext2D() : Canvas2DBatchTarget(kTypeTag) { isWebGL = false; }
+
+NativeRef<CanvasRenderingContext2D> CanvasRenderingContext2D::create(bool attached) {
+    NativeRef<CanvasRenderingContext2D> canvas = makeScriptObject<CanvasRenderingContext2D>();
+    if (attached) {
+        canvas->attached_ = true;
+        if (GLContext* primary = primaryGLContext()) canvas->attach(primary);
+    }
+    return canvas;
+}
+
+CanvasRenderingContext2D::~CanvasRenderingContext2D() {
+    GLContext* primary = primaryGLContext();
+    // The shared context lives while held; the primary one while its engine does.
+    const bool alive = glContext_ && (sharedContextHolder_ || glContext_ == primary);
+    if (alive) glContext_->makeCurrent();
+    fontSelection_.reset();
+    vgCanvas_.reset();
+    fontCache_.reset();
+    if (alive && texture_ != 0) GLState::deleteTexture(texture_);
+    if (alive && glContext_->owner == this) glContext_->owner = nullptr;
+    if (primary && primary->owner == this) primary->owner = nullptr;
+    sharedContextHolder_.reset();
+}
+
+void CanvasRenderingContext2D::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
+
+void CanvasRenderingContext2D::attach(GLContext* context) {
+    glContext_ = context;
+    context->owner = this;
+    context->makeCurrent();
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, context->getDefaultFramebuffer());
+    context->applyViewport(false);
+    GLState::viewport(0, 0, width_, height_);
+    viewportRect = {0, 0, width_, height_};
+    useCanvasBlending();
+    texture_ = GLState::genTexture();
+    fontSelection_ = std::make_unique<FontSelection>();
+    fontSelection_->family.clear();
+    vgCanvas_ = std::make_unique<VGCanvas>(attached_, context->getDefaultFramebuffer(), context->getStencilRenderbuffer());
+    applySize();
+}
+
+bool CanvasRenderingContext2D::makeCurrent() {
+    if (!glContext_) {
+        GLContext* primary = primaryGLContext();
+        if (!primary) return false;
+        if (attached_) {
+            attach(primary);
+        } else {
+            if (!sharedContextHolder_) sharedContextHolder_.reset(GLContext::getSharedContextObject(primary));
+            if (!sharedContextHolder_ || !sharedContextHolder_->context()) return false;
+            attach(sharedContextHolder_->context());
+        }
+    }
+    glContext_->makeCurrent();
+    return true;
+}
+
+void CanvasRenderingContext2D::setBatchContext(std::unique_ptr<GLBatchContext> context) {
+    batchContext_ = std::move(context);
+}
+
+void CanvasRenderingContext2D::applySize() {
+    glContext_->setSize(width_, height_);
+    if (attached_) {
+        glContext_->makeCurrent();
+        GLState::viewport(0, 0, width_, height_);
+        viewportRect = {0, 0, width_, height_};
+    }
+    frameBegun_ = false;
+}
+
+// State
+
+void CanvasRenderingContext2D::scale(float sx, float sy) {
+    matrix_[0] *= sx;
+    matrix_[1] *= sx;
+    matrix_[2] *= sy;
+    matrix_[3] *= sy;
+    if (frameDirty_) vgCanvas_->scale(sx, sy);
+}
+
+void CanvasRenderingContext2D::rotate(float angle) {
+    const float s = std::sin(angle);
+    const float k = std::cos(angle);
+    const VGTransform m = matrix_;
+    matrix_[0] = m[0] * k + m[2] * s;
+    matrix_[1] = m[1] * k + m[3] * s;
+    matrix_[2] = m[2] * k - m[0] * s;
+    matrix_[3] = m[3] * k - m[1] * s;
+    if (frameDirty_) vgCanvas_->rotate(angle);
+}
+
+void CanvasRenderingContext2D::translate(float tx, float ty) {
+    matrix_[4] += matrix_[0] * tx + matrix_[2] * ty;
+    matrix_[5] += matrix_[1] * tx + matrix_[3] * ty;
+    if (frameDirty_) vgCanvas_->translate(tx, ty);
+}
+
+void CanvasRenderingContext2D::transform(float a, float b, float c, float d, float e, float f) {
+    const VGTransform m = matrix_;
+    matrix_ = {a * m[0] + b * m[2], a * m[1] + b * m[3], c * m[0] + d * m[2],
+               c * m[1] + d * m[3], m[4] + e * m[0] + f * m[2], m[5] + e * m[1] + f * m[3]};
+    if (frameDirty_) vgCanvas_->transform(a, b, c, d, e, f);
+}
+
+void CanvasRenderingContext2D::setTransform(float a, float b, float c, float d, float e, float f) {
+    matrix_ = {a, b, c, d, e, f};
+    if (frameDirty_) vgCanvas_->setTransform(a, b, c, d, e, f);
+}
+
+void CanvasRenderingContext2D::save() {
+    matrixStack_.push_back(matrix_);
+    if (frameDirty_) vgCanvas_->save();
+}
+
+void CanvasRenderingContext2D::restore() {
+    if (!matrixStack_.empty()) {
+        matrix_ = matrixStack_.back();
+        matrixStack_.pop_back();
+    }
+    if (frameDirty_) vgCanvas_->restore();
+}
+
+void CanvasRenderingContext2D::nativeSetFontInfo(float size, bool isBold, bool isItalic) {
+    fontSize_ = size;
+    bold_ = isBold;
+    italic_ = isItalic;
+}
+
+int CanvasRenderingContext2D::baselineCode(std::string_view text) {
+    if (text == "alphabetic") return kBaselineAlphabetic;
+    if (text == "top") return kBaselineTop;
+    if (text == "hanging") return kBaselineHanging;
+    if (text == "middle") return kBaselineMiddle;
+    if (text == "ideographic") return kBaselineIdeographic;
+    if (text == "bottom") return kBaselineBottom;
+    return kBaselineMiddle;
+}
+
+int CanvasRenderingContext2D::alignCode(std::string_view text) {
+    if (text == "center") return kTextAlignCenter;
+    if (text == "right") return kTextAlignRight;
+    return kTextAlignLeft;
+}
+
+void CanvasRenderingContext2D::nativeSetTextBaseline(std::string_view text) { textBaseline_ = baselineCode(text); }
+void CanvasRenderingContext2D::nativeSetTextAlign(std::string_view text) { textAlign_ = alignCode(text); }
+
+void CanvasRenderingContext2D::nativeSetFontPath(std::string_view path) {
+    if (!fontSelection_ && !makeCurrent()) return;
+    fontSelection_->setFontPath(path, [](std::string_view text) {
+        if (FileSystem::isFile(text)) return std::string(text);
+        return FileSystem::extractPackageFile(text);
+    });
+}
+
+FontCache* CanvasRenderingContext2D::fontCache() {
+    if (!fontCache_) {
+        std::string error;
+        fontCache_ = FontCache::create(&error);
+        if (!fontCache_) LARCH_LOGE("CanvasRenderingContext2D: no fonts: %s", error.c_str());
+    }
+    return fontCache_.get();
+}
+
+// Drawing
+
+bool CanvasRenderingContext2D::beginDrawing() {
+    if (!frameBegun_) {
+        if (!makeCurrent()) return false;
+        vgCanvas_->beginFrame(width_, height_);
+        vgCanvas_->transform(matrix_[0], matrix_[1], matrix_[2], matrix_[3], matrix_[4], matrix_[5]);
+        pendingMoveX_ = pendingMoveY_ = 0;
+        pendingMove_ = false;
+        frameBegun_ = true;
+    }
+    frameDirty_ = true;
+    return vgCanvas_ != nullptr;
+}
+
+void CanvasRenderingContext2D::nativeSetGlobalAlpha(float alpha) {
+    if (beginDrawing()) vgCanvas_->setGlobalAlpha(alpha);
+}
+
+void CanvasRenderingContext2D::nativeSetFillStyle(int32_t rgba) {
+    if (!beginDrawing()) return;
+    fillColor_ = static_cast<uint32_t>(rgba);
+    vgCanvas_->setFillColor(fillColor_);
+}
+
+void CanvasRenderingContext2D::nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data) {
+    if (!beginDrawing()) return;
+    // Only the geometry and the stops a gradient may carry are read: no copy of a larger array.
+    const size_t maxWords = 6 + 2 * VGCanvas::kMaxGradientStops;
+    std::vector<uint32_t> words(std::min(data.size() / 4, maxWords));
+    for (size_t i = 0; i < words.size(); i++)
+        words[i] = static_cast<uint32_t>(data[i * 4]) | static_cast<uint32_t>(data[i * 4 + 1]) << 8 |
+                   static_cast<uint32_t>(data[i * 4 + 2]) << 16 | static_cast<uint32_t>(data[i * 4 + 3]) << 24;
+    const size_t byteLength = words.size() * 4;
+    vgCanvas_->setFillGradient(kind == 1, static_cast<int>(byteLength), words);
+}
+
+void CanvasRenderingContext2D::nativeSetStrokeStyle(int32_t rgba) {
+    if (!beginDrawing()) return;
+    strokeColor_ = static_cast<uint32_t>(rgba);
+    vgCanvas_->setStrokeColor(strokeColor_);
+}
+
+void CanvasRenderingContext2D::nativeSetLineWidth(int32_t width) {
+    if (beginDrawing()) vgCanvas_->setLineWidth(width);
+}
+void CanvasRenderingContext2D::nativeSetLineCap(int32_t cap) {
+    if (beginDrawing()) vgCanvas_->setLineCap(cap);
+}
+void CanvasRenderingContext2D::beginPath() {
+    if (beginDrawing()) vgCanvas_->beginPath();
+}
+void CanvasRenderingContext2D::closePath() {
+    if (beginDrawing()) vgCanvas_->closePath();
+}
+void CanvasRenderingContext2D::clip() {
+    if (beginDrawing()) vgCanvas_->clip();
+}
+void CanvasRenderingContext2D::fill() {
+    if (beginDrawing()) vgCanvas_->fill();
+}
+void CanvasRenderingContext2D::stroke() {
+    if (beginDrawing()) vgCanvas_->stroke();
+}
+void CanvasRenderingContext2D::rect(float x, float y, float w, float h) {
+    if (beginDrawing()) vgCanvas_->rect(x, y, w, h);
+}
+void CanvasRenderingContext2D::fillRect(float x, float y, float w, float h) {
+    if (beginDrawing()) vgCanvas_->fillRect(x, y, w, h);
+}
+
+void CanvasRenderingContext2D::clearRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (w == 0 || h == 0) return;
+    if (beginDrawing())
+        vgCanvas_->clearRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+}
+
+void CanvasRenderingContext2D::moveTo(float x, float y) {
+    pendingMoveX_ = x;
+    pendingMoveY_ = y;
+    pendingMove_ = true;
+}
+
+void CanvasRenderingContext2D::flushPendingMove() {
+    if (!pendingMove_) return;
+    pendingMove_ = false;
+    vgCanvas_->moveTo(pendingMoveX_, pendingMoveY_);
+}
+
+void CanvasRenderingContext2D::lineTo(float x, float y) {
+    if (!beginDrawing()) return;
+    flushPendingMove();
+    vgCanvas_->lineTo(x, y);
+}
+
+void CanvasRenderingContext2D::quadraticCurveTo(float cpx, float cpy, float x, float y) {
+    if (!beginDrawing()) return;
+    flushPendingMove();
+    vgCanvas_->quadraticCurveTo(cpx, cpy, x, y);
+}
+
+void CanvasRenderingContext2D::bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
+    if (!beginDrawing()) return;
+    flushPendingMove();
+    vgCanvas_->bezierCurveTo(c1x, c1y, c2x, c2y, x, y);
+}
+
+void CanvasRenderingContext2D::nativeArc(bool anticlockwise, float x, float y, float r, float start, float end) {
+    if (!beginDrawing()) return;
+    flushPendingMove();
+    vgCanvas_->arc(anticlockwise, x, y, r, start, end);
+}
+
+void CanvasRenderingContext2D::nativeDrawImage(Image* image, float dx, float dy) {
+    if (!image) {
+        LARCH_LOGE("nativeDrawImage: image is null");
+        return;
+    }
+    if (image->width() != 0 && image->height() != 0)
+        nativeDrawImage(image, dx, dy, static_cast<float>(image->width()), static_cast<float>(image->height()));
+}
+
+void CanvasRenderingContext2D::nativeDrawImage(Image* image, float dx, float dy, float dw, float dh) {
+    if (!image) {
+        LARCH_LOGE("nativeDrawImage: image is null");
+        return;
+    }
+    if (dw == 0 || dh == 0 || image->width() == 0 || image->height() == 0) return;
+    nativeDrawImage(image, 0, 0, static_cast<float>(image->width()), static_cast<float>(image->height()), dx, dy, dw,
+                    dh);
+}
+
+void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy, float sw, float sh, float dx, float dy,
+                                               float dw, float dh) {
+    if (!beginDrawing()) return;
+    if (!image) {
+        LARCH_LOGE("nativeDrawImage: image is null");
+        return;
+    }
+    if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
+    drawCommandQuad(image, -1, sx, sy, sw, sh, static_cast<float>(image->width()), static_cast<float>(image->height()),
+                    dx, dy, dw, dh);
+}
+
+void CanvasRenderingContext2D::drawCommandQuad(Image* image, GLint textureName, float sx, float sy, float sw, float sh,
+                                               float sourceWidth, float sourceHeight, float dx, float dy, float dw,
+                                               float dh) {
+    const auto point = [this](double x, double y) {
+        const VGTransform& m = matrix_;
+        return std::array<float, 2>{static_cast<float>(m[0] * x + m[2] * y + m[4]),
+                                    static_cast<float>(m[1] * x + m[3] * y + m[5])};
+    };
+    const std::array<std::array<float, 2>, 4> corners{point(dx, static_cast<double>(dy) + dh), point(dx, dy),
+                                                      point(static_cast<double>(dx) + dw, static_cast<double>(dy) + dh),
+                                                      point(static_cast<double>(dx) + dw, dy)};
+    std::array<float, 8> vertices{};
+    for (size_t i = 0; i < 4; i++) {
+        vertices[i * 2] = corners[i][0];
+        vertices[i * 2 + 1] = corners[i][1];
+    }
+    const std::array<float, 4> uv{sx / sourceWidth, sy / sourceHeight, sw / sourceWidth, sh / sourceHeight};
+    vgCanvas_->drawImage(std::make_unique<ImageDrawCommand>(image, textureName, vertices, uv));
+}
+
+void CanvasRenderingContext2D::fillText(std::string_view text, float x, float y) {
+    if (std::fabs(fontSize_) < kMinFontSize || !beginDrawing()) return;
+    FontCache* cache = fontCache();
+    if (!cache) return;
+    vgCanvas_->drawText(TextDrawCommand::createFill(*cache, *fontSelection_, text, fillColor_, bold_, italic_,
+                                                    textBaseline_, textAlign_, matrix_, x, y, fontSize_,
+                                                    vgCanvas_->getLineWidth()));
+}
+
+void CanvasRenderingContext2D::strokeText(std::string_view text, float x, float y) {
+    if (std::fabs(fontSize_) < kMinFontSize || !beginDrawing()) return;
+    FontCache* cache = fontCache();
+    if (!cache) return;
+    vgCanvas_->drawText(TextDrawCommand::createStroke(*cache, *fontSelection_, text, strokeColor_, bold_, italic_,
+                                                      textBaseline_, textAlign_, matrix_, x, y, fontSize_,
+                                                      vgCanvas_->getLineWidth()));
+}
+
+void CanvasRenderingContext2D::nativePutImageData(std::span<const uint8_t> pixels, int32_t width, int32_t height,
+                                                  int32_t dx, int32_t dy, int32_t dirtyX, int32_t dirtyY,
+                                                  int32_t dirtyWidth, int32_t dirtyHeight) {
+    if (width <= 0 || height <= 0) return;
+    const uint64_t needed = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
+    if (pixels.size() < needed) return;
+    if (!beginDrawing()) return;
+    if (width > getMaxTextureSize() || height > getMaxTextureSize()) return;
+    const GLuint name = GLState::genTexture();
+    GLState::bindTexture(GL_TEXTURE_2D, name);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    drawCommandQuad(nullptr, static_cast<GLint>(name), static_cast<float>(dirtyX), static_cast<float>(dirtyY),
+                    static_cast<float>(dirtyWidth), static_cast<float>(dirtyHeight), w, h, static_cast<float>(dx),
+                    static_cast<float>(dy), w, h);
+}
+
+// Measuring
+
+float CanvasRenderingContext2D::nativeGetTextWidth(std::string_view text) {
+    if (std::fabs(fontSize_) < kMinFontSize) return 0;
+    if (!fontSelection_ && !makeCurrent()) return 0;
+    FontCache* cache = fontCache();
+    return cache ? cache->measureText(*fontSelection_, text, bold_, italic_, fontSize_) : 0;
+}
+
+int CanvasRenderingContext2D::cutTextWithWidth(std::string_view text, float maxWidth) {
+    if (std::fabs(fontSize_) < kMinFontSize) return -1;
+    if (!fontSelection_ && !makeCurrent()) return -1;
+    FontCache* cache = fontCache();
+    return cache ? cache->cutTextWithWidth(*fontSelection_, text, bold_, italic_, maxWidth, fontSize_) : -1;
+}
+
+}  // namespace larch

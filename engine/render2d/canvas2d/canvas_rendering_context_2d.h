@@ -1,0 +1,179 @@
+// The native canvas 2D context: its size, matrix and stack, text settings and colours, forwarding
+// paths, fills, clips, images and text to its vector canvas, and its pixels read back or exported.
+// Main thread only.
+#pragma once
+
+#include "engine/core/script/script_object.h"
+#include "engine/gl/gl_context.h"
+#include "engine/gl/webgl/batch/canvas2d_batch_target.h"
+#include "engine/gl/webgl/batch/gl_batch_context.h"
+#include "engine/render2d/font_cache.h"
+#include "engine/render2d/vg_canvas.h"
+#include "engine/render2d/vg_types.h"
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larch {
+
+class Image;
+class WebGLTexture;
+
+class CanvasRenderingContext2D : public Canvas2DBatchTarget, public GLContextOwner {
+public:
+    static const ScriptTypeTag kTypeTag;
+    static inline JSClassRef scriptClass = nullptr;
+
+    // Reference count 1; `attached` canvases take the current engine's primary GL context at once.
+    static NativeRef<CanvasRenderingContext2D> create(bool attached);
+    ~CanvasRenderingContext2D() override;
+    void createWrapper(JSContextRef ctx) override;
+
+    // Attaches when not yet attached (off-screen canvases take the shared context), then makes the
+    // GL context current. False when no GL context can be had (the caller then does nothing).
+    bool makeCurrent() override;
+    void setBatchContext(std::unique_ptr<GLBatchContext> context) override;
+
+    // State.
+    void scale(float sx, float sy) override;
+    void rotate(float angle) override;
+    void translate(float tx, float ty) override;
+    void transform(float a, float b, float c, float d, float e, float f) override;
+    void setTransform(float a, float b, float c, float d, float e, float f) override;
+    void save() override;
+    void restore() override;
+    void nativeSetFontInfo(float size, bool isBold, bool isItalic) override;
+    void nativeSetTextBaseline(std::string_view text) override;
+    void nativeSetTextAlign(std::string_view text) override;
+    void nativeSetFontPath(std::string_view path) override;
+
+    // Drawing.
+    void nativeSetGlobalAlpha(float alpha) override;
+    void nativeSetFillStyle(int32_t rgba) override;
+    // Gradient words: kind 0 linear, 1 radial.
+    void nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data);
+    void nativeSetStrokeStyle(int32_t rgba) override;
+    void nativeSetLineWidth(int32_t width) override;
+    void nativeSetLineCap(int32_t cap) override;
+    void beginPath() override;
+    void closePath() override;
+    void clip() override;
+    void fill() override;
+    void stroke() override;
+    void rect(float x, float y, float w, float h) override;
+    void fillRect(float x, float y, float w, float h) override;
+    void clearRect(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    void moveTo(float x, float y) override;
+    void lineTo(float x, float y) override;
+    void quadraticCurveTo(float cpx, float cpy, float x, float y) override;
+    void bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) override;
+    void nativeArc(bool anticlockwise, float x, float y, float r, float start, float end) override;
+    void nativeDrawImage(Image* image, float dx, float dy) override;
+    void nativeDrawImage(Image* image, float dx, float dy, float dw, float dh) override;
+    void nativeDrawImage(Image* image, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh) override;
+    void fillText(std::string_view text, float x, float y) override;
+    void strokeText(std::string_view text, float x, float y) override;
+    // Nothing unless `pixels` holds width × height × 4 bytes and both sides are positive.
+    void nativePutImageData(std::span<const uint8_t> pixels, int32_t width, int32_t height, int32_t dx, int32_t dy,
+                            int32_t dirtyX, int32_t dirtyY, int32_t dirtyWidth, int32_t dirtyHeight);
+
+    // Measuring.
+    float nativeGetTextWidth(std::string_view text);
+    int cutTextWithWidth(std::string_view text, float maxWidth);
+
+    // Size and output.
+    void setCanvasWidth(int32_t w) override;
+    void setCanvasHeight(int32_t h) override;
+    void drawToDrawingBuffer() override;
+    void endFrame() override;
+    void renderToTexture(GLuint name);
+    void copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) override;
+    void copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset, int32_t yoffset) override;
+    // Nothing unless `buffer` holds w × h × 4 bytes and both sides are positive.
+    void nativeGetImageData(int32_t x, int32_t y, int32_t w, int32_t h, std::span<uint8_t> buffer);
+    std::string toDataURL();
+    // The script path of the written picture; "" (with an ERROR) when a size is refused or the
+    // write fails.
+    std::string toTempFilePathSync(int32_t x, int32_t y, int32_t w, int32_t h, int32_t destWidth,
+                                   int32_t destHeight, bool jpeg, float quality);
+
+    // For the native renderer.
+    int getMaxTextureSize();
+    ObjectRef<WebGLTexture> prepareRenderTexture(WebGLTexture* texture, int32_t w, int32_t h);
+    void renderToImageTexture(WebGLTexture* texture);
+
+    // Read-only views for callers and tests.
+    int canvasWidth() const { return width_; }
+    int canvasHeight() const { return height_; }
+    const VGTransform& matrix() const { return matrix_; }
+    bool frameBegun() const { return frameBegun_; }
+    bool frameDirty() const { return frameDirty_; }
+    bool attached() const { return attached_; }
+    int textBaseline() const { return textBaseline_; }
+    int textAlign() const { return textAlign_; }
+    GLuint texture() const { return texture_; }
+    GLContext* glContext() const { return glContext_; }
+    VGCanvas* vgCanvas() const { return vgCanvas_.get(); }
+
+    static int baselineCode(std::string_view text);
+    static int alignCode(std::string_view text);
+
+    // Use create; public for makeScriptObject.
+    CanvasRenderingContext2D();
+
+private:
+    // The current engine's primary GL context, or null.
+    static GLContext* primaryGLContext();
+    // Premultiplied blending, as every canvas frame is drawn.
+    static void useCanvasBlending();
+    void attach(GLContext* context);
+    void applySize();
+    // Begins the frame when none is, then marks it dirty; false when no GL context can be had.
+    bool beginDrawing();
+    void flushPendingMove();
+    void render(bool flip);
+    void drawCommandQuad(Image* image, GLint textureName, float sx, float sy, float sw, float sh, float sourceWidth,
+                         float sourceHeight, float dx, float dy, float dw, float dh);
+    FontCache* fontCache();
+    int clampToMaxTextureSize(int value, bool forWidth);
+    void readPixels(int x, int y, int w, int h, std::span<uint8_t> out);
+    // The rectangle of an attached canvas in screen pixels.
+    std::array<int64_t, 4> screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const;
+
+    VGTransform matrix_ = kVGIdentity;
+    std::vector<VGTransform> matrixStack_;
+    ObjectRef<GLSharedContextObject> sharedContextHolder_;
+    GLContext* glContext_ = nullptr;
+    std::unique_ptr<FontSelection> fontSelection_;
+    std::unique_ptr<FontCache> fontCache_;
+    std::unique_ptr<VGCanvas> vgCanvas_;
+    GLuint texture_ = 0;
+    int textBaseline_ = 0;
+    int textAlign_ = 0;
+    bool frameBegun_ = false;
+    float pendingMoveX_ = 0;
+    float pendingMoveY_ = 0;
+    bool pendingMove_ = false;
+    bool frameDirty_ = false;
+    bool attached_ = false;
+    int width_ = 1;
+    int height_ = 1;
+    uint32_t fillColor_ = 0;
+    uint32_t strokeColor_ = 0;
+    float fontSize_ = 10;
+    bool bold_ = false;
+    bool italic_ = false;
+    int maxWidthLimit_ = 0;
+    int maxHeightLimit_ = 0;
+    int maxTextureSize_ = 0;
+    std::unique_ptr<GLBatchContext> batchContext_;
+};
+
+}  // namespace larch
