@@ -187,7 +187,7 @@ var answers = [];
                              onError: function (v) { answers.push(tag + ':err'); },
                              onUpgradeNeeded: function (db) { answers.push(tag + ':up'); }}; }
   idb.open('other', 3, c('open'));
-  DB.store_add('s', c('add'), {id: 'g'});
+  DB.store_add('s', c('add'), {id: 'g', n: 0});
   DB.store_put('s', c('put'), 'id', {id: 'g', n: 1});
   DB.store_get('s', c('get'), 'id', 'g');
   DB.store_count('s', c('count'), '');
