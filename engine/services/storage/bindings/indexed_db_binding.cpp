@@ -10,6 +10,7 @@
 #include "engine/services/storage/bindings/indexed_db_script_object.h"
 #include "engine/services/storage/indexed_db.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -62,26 +63,40 @@ private:
     DbValue value_;
 };
 
-// A stored value: its enumerable properties in the engine's order; none for a value that is not
-// an object.
+// The own enumerable property names of an object in the engine's order (Object.keys); none when
+// they cannot be read.
+inline JSObjectRef ownKeysOf(JSContextRef ctx, JSObjectRef object) {
+    JSValueRef objectClass = getScriptPropertyByName(ctx, JSContextGetGlobalObject(ctx), "Object");
+    if (!objectClass || !isObject(ctx, objectClass)) return nullptr;
+    JSValueRef keys = getScriptPropertyByName(ctx, JSValueToObject(ctx, objectClass, nullptr), "keys");
+    if (!keys || !isFunction(ctx, keys)) return nullptr;
+    const JSValueRef args[] = {object};
+    JSValueRef exception = nullptr;
+    JSValueRef names = callFunction(ctx, JSValueToObject(ctx, keys, nullptr), nullptr, 1, args, &exception);
+    if (exception || !names || !isArray(ctx, names)) return nullptr;
+    return JSValueToObject(ctx, names, nullptr);
+}
+
+// A stored value: its own enumerable properties in the engine's order; none for a value that is
+// not an object.
 template <>
 class Arg<std::span<const DbProperty>> {
 public:
     Arg(JSContextRef ctx, JSValueRef value) {
         if (!isObject(ctx, value)) return;
         JSObjectRef object = JSValueToObject(ctx, value, nullptr);
-        if (!object) return;
-        JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(ctx, object);
-        const size_t count = JSPropertyNameArrayGetCount(names);
-        properties_.reserve(count);
-        for (size_t i = 0; i < count; ++i) {
-            JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, i);
+        JSObjectRef names = object ? ownKeysOf(ctx, object) : nullptr;
+        if (!names) return;
+        const double count = toDouble(ctx, getScriptPropertyByName(ctx, names, "length"));
+        // An array from Object.keys holds at most 2^32 - 1 names.
+        if (!(count > 0) || count > 4294967295.0) return;
+        for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i) {
+            const OwnedString name = toJSString(ctx, getPropertyAtIndex(ctx, names, i));
             JSValueRef exception = nullptr;
-            JSValueRef property = JSObjectGetProperty(ctx, object, name, &exception);
+            JSValueRef property = JSObjectGetProperty(ctx, object, name.get(), &exception);
             // A getter that throws leaves its property out rather than failing the call.
-            properties_.push_back({jsStringToStd(name), exception ? DbValue{} : toDbValue(ctx, property)});
+            properties_.push_back({jsStringToStd(name.get()), exception ? DbValue{} : toDbValue(ctx, property)});
         }
-        JSPropertyNameArrayRelease(names);
     }
     std::span<const DbProperty> get() const { return properties_; }
 

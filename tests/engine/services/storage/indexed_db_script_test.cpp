@@ -114,6 +114,10 @@ TEST_F(IndexedDBScriptTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
     EXPECT_EQ(runPumped("DB.store_openKeyCursor('s', cb('k'), 'id')"), R"(k:ok("[{\"id\":\"k1\"},{\"id\":\"k2\"}]"))");
     EXPECT_EQ(runPumped("DB.store_delete('s', cb('d'), 'k1'); DB.store_openCursor('s', cb('all'))"),
               R"(d:ok("");all:ok("[{\"id\":\"k2\",\"n\":2.5,\"t\":null}]"))");
+    // Only own properties are stored: inherited ones are not part of the value.
+    EXPECT_EQ(runPumped("var v = Object.create({inherited: 'x'}); v.id = 'own'; DB.store_add('s', cb('own'), v);"
+                        "DB.store_get('s', cb('g'), 'id', 'own')"),
+              R"(own:ok("");g:ok("{\"id\":\"own\",\"n\":null,\"t\":null}"))");
     EXPECT_EQ(evalString("DB.store_getKeyPath('s') + ',' + DB.store_getKeyPath('missing')"), "id,id");
     EXPECT_EQ(runPumped("DB.store_clear('s', cb('clr')); DB.store_add('s', cb('after'), {id: 'z'})"),
               "clr:ok(\"\");after:err(false)");
