@@ -200,6 +200,8 @@ namespace jsc {
 
 void registerIndexedDBClass(JSContextRef ctx, JSObjectRef target) {
     releaseDeferredScriptCallbacks();
+    // A new global context may sit at the address of one that is gone.
+    WrapperPrivate::forget();
     ScriptNumbers::detect(ctx);
     if (!IndexedDBScriptObject::scriptClass)
         IndexedDBScriptObject::scriptClass = makeClass({.name = "indexedDB", .functions = kDatabaseFunctions});

@@ -86,6 +86,8 @@ namespace jsc {
 
 void registerWebSocketClass(JSContextRef ctx, JSObjectRef target) {
     releaseDeferredScriptCallbacks();
+    // A new global context may sit at the address of one that is gone.
+    WrapperPrivate::forget();
     ScriptNumbers::detect(ctx);
     if (!WebSocketScriptObject::scriptClass)
         WebSocketScriptObject::scriptClass = makeClass({.name = "WebSocket", .functions = kWebSocketFunctions});
