@@ -27,9 +27,10 @@ struct StoreKeyPathOption {
 };
 
 namespace jsc {
+namespace {
 
 // A string, number or boolean as such; any other value is none.
-inline DbValue toDbValue(JSContextRef ctx, JSValueRef value) {
+DbValue toDbValue(JSContextRef ctx, JSValueRef value) {
     switch (JSValueGetType(ctx, value)) {
         case kJSTypeString: return toStdString(ctx, value);
         case kJSTypeNumber: return ScriptNumbers::toDouble(ctx, value);
@@ -37,6 +38,22 @@ inline DbValue toDbValue(JSContextRef ctx, JSValueRef value) {
         default: return std::monostate{};
     }
 }
+
+// The own enumerable property names of an object in the engine's order (Object.keys); none when
+// they cannot be read.
+JSObjectRef ownKeysOf(JSContextRef ctx, JSObjectRef object) {
+    JSValueRef objectClass = getScriptPropertyByName(ctx, JSContextGetGlobalObject(ctx), "Object");
+    if (!objectClass || !isObject(ctx, objectClass)) return nullptr;
+    JSValueRef keys = getScriptPropertyByName(ctx, JSValueToObject(ctx, objectClass, nullptr), "keys");
+    if (!keys || !isFunction(ctx, keys)) return nullptr;
+    const JSValueRef args[] = {object};
+    JSValueRef exception = nullptr;
+    JSValueRef names = callFunction(ctx, JSValueToObject(ctx, keys, nullptr), nullptr, 1, args, &exception);
+    if (exception || !names || !isArray(ctx, names)) return nullptr;
+    return JSValueToObject(ctx, names, nullptr);
+}
+
+}  // namespace
 
 // The callbacks object of a call: its listener; none when the argument is not an object.
 template <>
@@ -63,19 +80,6 @@ private:
     DbValue value_;
 };
 
-// The own enumerable property names of an object in the engine's order (Object.keys); none when
-// they cannot be read.
-inline JSObjectRef ownKeysOf(JSContextRef ctx, JSObjectRef object) {
-    JSValueRef objectClass = getScriptPropertyByName(ctx, JSContextGetGlobalObject(ctx), "Object");
-    if (!objectClass || !isObject(ctx, objectClass)) return nullptr;
-    JSValueRef keys = getScriptPropertyByName(ctx, JSValueToObject(ctx, objectClass, nullptr), "keys");
-    if (!keys || !isFunction(ctx, keys)) return nullptr;
-    const JSValueRef args[] = {object};
-    JSValueRef exception = nullptr;
-    JSValueRef names = callFunction(ctx, JSValueToObject(ctx, keys, nullptr), nullptr, 1, args, &exception);
-    if (exception || !names || !isArray(ctx, names)) return nullptr;
-    return JSValueToObject(ctx, names, nullptr);
-}
 
 // A stored value: its own enumerable properties in the engine's order; none for a value that is
 // not an object.
