@@ -16,6 +16,8 @@
 #include "engine/render2d/bindings/canvas2d_bindings.h"
 #include "engine/services/fs/bindings/fs_binding.h"
 #include "engine/services/media/bindings/native_audio_binding.h"
+#include "engine/services/storage/bindings/indexed_db_binding.h"
+#include "engine/services/websocket/bindings/websocket_binding.h"
 #include "engine/services/network/network_state_listener.h"
 
 #include <GLES2/gl2.h>
@@ -58,6 +60,8 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     if (loop) ExternalInterface::setMainQueue([loop](std::function<void()> task) { loop->post(std::move(task)); });
     installLarchNativeBindings();
     installFsBindings();
+    installIndexedDBBindings();
+    installWebSocketBindings();
     installMediaBindings();
     installWebGLBindings();
     installCanvas2DBindings();

@@ -154,6 +154,7 @@ void ScriptEngine::registerGlobals() {
     run(steps.imageAndCanvas2DClasses);
     run(steps.textInputClass);
     run(steps.fsAndWebSocket);
+    run(steps.webSocketClass);
     run(steps.mediaClasses);
     run(steps.indexedDBClass);
     run(steps.webGLClasses);

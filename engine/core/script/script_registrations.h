@@ -23,8 +23,10 @@ struct ScriptRegistrations {
     RegistrationStep imageAndCanvas2DClasses = nullptr;
     // jsc::registerTextInputClass: TextInput.
     RegistrationStep textInputClass = nullptr;
-    // jsc::registerFsAndWebSocket: the fs object and the WebSocket class.
+    // jsc::registerFsAndWebSocket: the fs object and the WebSocket class, each installed by its
+    // own service: the fs step, then the WebSocket class right after it.
     RegistrationStep fsAndWebSocket = nullptr;
+    RegistrationStep webSocketClass = nullptr;
     // jsc::registerMediaClasses: NativeAudio and NativeVideo, each installed by its own layer
     // into the two steps below.
     RegistrationStep mediaClasses = nullptr;

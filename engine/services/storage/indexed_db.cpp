@@ -64,7 +64,9 @@ void IndexedDB::open(const std::string& root, std::string_view name, uint32_t ve
 
     bool raised = false;
     if (readUserVersion(*connection) < version && version > 0) {
-        connection->execute("PRAGMA user_version = " + std::to_string(version));
+        // The pragma takes a signed 32-bit text (a larger one is stored as 0): the same bits, read
+        // back unsigned.
+        connection->execute("PRAGMA user_version = " + std::to_string(static_cast<int32_t>(version)));
         raised = true;
     }
     auto database = std::make_shared<IndexedDBDatabase>(std::move(connection));

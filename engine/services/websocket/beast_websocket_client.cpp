@@ -180,8 +180,11 @@ private:
     void requestClose() {
         if (finished_ || closeRequested_) return;
         closeRequested_ = true;
-        outgoing_.clear();
-        queuedBytes_ = 0;
+        // A message being written stays until its write ends: the write reads its bytes and its
+        // handler takes it off the queue.
+        const size_t keep = writing_ && !outgoing_.empty() ? 1 : 0;
+        outgoing_.erase(outgoing_.begin() + static_cast<std::ptrdiff_t>(keep), outgoing_.end());
+        queuedBytes_ = keep ? outgoing_.front().data.size() + kQueuedMessageOverhead : 0;
         if (!open_) {
             // Still connecting: end here; the pending step fails and finds the session finished.
             finish();

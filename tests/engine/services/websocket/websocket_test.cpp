@@ -242,6 +242,26 @@ TEST_F(WebSocketTest, DestroyingAnOpenSocketClosesItAndDeliversNothingMore) {
     EXPECT_TRUE(watched.expired());
 }
 
+// A close asked for while a message is being written keeps that message until its write ends
+// (the write reads its bytes); the messages behind it are dropped and the close still follows.
+TEST_F(WebSocketTest, CloseDuringAWriteKeepsTheMessageBeingWritten) {
+    EchoServer server;
+    auto system = makeSystem();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto delegate = std::make_shared<RecordingDelegate>();
+        WebSocket socket;
+        socket.open(system.get(), url(server.port()), "", delegate);
+        ASSERT_TRUE(runUntil(*delegate, 1));
+        socket.sendText(std::string(size_t{1} << 20, 'w'));
+        socket.sendText("behind");
+        socket.close();
+        ASSERT_TRUE(main_.runUntil([&] { return delegate->closed(); }));
+        EXPECT_FALSE(delegate->has("msg behind"));
+        EXPECT_EQ(delegate->lines.back(), "close");
+    }
+}
+
 TEST_F(WebSocketTest, AStoppedSystemDropsItsQueuedWork) {
     EchoServer server;
     auto system = makeSystem();

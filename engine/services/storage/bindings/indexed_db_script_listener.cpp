@@ -1,0 +1,44 @@
+// Calls into the script callbacks object of an indexedDB call.
+#include "engine/services/storage/bindings/indexed_db_script_listener.h"
+
+#include "engine/core/script/predefined_names.h"
+
+namespace larch {
+
+const ScriptTypeTag IndexedDBScriptObject::kTypeTag{"IndexedDBDatabase", &ScriptObject::kTypeTag};
+
+ScriptValue IndexedDBScriptListener::databaseValue(const std::shared_ptr<IndexedDBDatabase>& database) {
+    ScriptObject* callbacks = callbacks_.get();
+    if (!callbacks || !callbacks->context()) return ScriptValue::fromRaw(nullptr);
+    if (!database_ || database_->shared() != database) {
+        NativeRef<IndexedDBScriptObject> made = makeScriptObject<IndexedDBScriptObject>(database);
+        database_.reset(made.get());
+    }
+    return ScriptValue::fromRaw(jsc::wrapNativeObject(callbacks->context(), database_.get()));
+}
+
+void IndexedDBScriptListener::onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& database) {
+    const ScriptValue args[] = {databaseValue(database)};
+    ScriptObject::invoke(callbacks_.get(), kValueUndefined, "onUpgradeNeeded", args);
+}
+
+void IndexedDBScriptListener::onOpened(const std::shared_ptr<IndexedDBDatabase>& database) {
+    const ScriptValue args[] = {databaseValue(database)};
+    ScriptObject::invokeAtom(callbacks_.get(), kValueUndefined, jsc::kNameOnSuccess, args);
+}
+
+void IndexedDBScriptListener::onSuccessText(std::string_view text) {
+    ScriptObject::invokeAtomWithString(callbacks_.get(), jsc::kNameOnSuccess, text);
+}
+
+void IndexedDBScriptListener::onSuccessCount(double count) {
+    const ScriptValue args[] = {ScriptValue::fromNumber(count)};
+    ScriptObject::invokeAtom(callbacks_.get(), kValueUndefined, jsc::kNameOnSuccess, args);
+}
+
+void IndexedDBScriptListener::onError() {
+    const ScriptValue args[] = {ScriptValue::fromBool(false)};
+    ScriptObject::invokeAtom(callbacks_.get(), kValueUndefined, jsc::kNameOnError, args);
+}
+
+}  // namespace larch
