@@ -71,9 +71,9 @@ void OpenGLRenderer::beginFrame() {
     RecordingRenderer::beginFrame();
 }
 
-void OpenGLRenderer::endFrame() {
+bool OpenGLRenderer::endFrame() {
     finishFrame();
-    execute(commands.finish());
+    return execute(commands.finish());
 }
 
 void OpenGLRenderer::loadQuadIndices() {

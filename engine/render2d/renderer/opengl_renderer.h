@@ -38,8 +38,8 @@ public:
     bool initialized() const { return vertexBuffer_ != 0; }
 
     void beginFrame() override;
-    // Closes the stream and executes it.
-    void endFrame();
+    // Closes the stream and executes it; false when it was stopped.
+    bool endFrame();
     void resize(float width, float height);
     void setViewport(float width, float height);
     // The target that binding id 0 means from now on; an id below 1 or unknown means the screen.
@@ -48,8 +48,9 @@ public:
     // Runs a stream against the arrays as recorded (vertexWrite floats, indexWrite indices).
     // Word 0 is the count of words in use and must lie in 1..stream.size(). A command cut short,
     // an upload range outside what was recorded, a draw reaching past the uploaded indices or
-    // vertices, or an operand out of range stops the stream with an ERROR line.
-    void execute(std::span<const int32_t> stream);
+    // vertices, or an operand out of range stops the stream with an ERROR line. True when the
+    // stream ran to its end.
+    bool execute(std::span<const int32_t> stream);
 
     // RGBA bytes of the box from the current target (the screen when none). Nothing happens
     // when the box is empty or `out` is shorter than width × height × 4.

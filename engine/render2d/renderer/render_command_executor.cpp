@@ -20,7 +20,7 @@ public:
     Executor(OpenGLRenderer& renderer, std::span<const int32_t> stream)
         : r_(renderer), stream_(stream), indexCount_(renderer.quadIndicesLoaded_ ? kPatternIndices : 0) {}
 
-    void run() {
+    bool run() {
         while (position_ < stream_.size()) {
             const int32_t id = stream_[position_];
             const int32_t words = renderCommandWords(id);
@@ -30,13 +30,13 @@ public:
                 continue;
             }
             if (static_cast<size_t>(words) > stream_.size() - position_) {
-                stop("command %d cut short", id);
-                return;
+                return stop("command %d cut short", id);
             }
             operands_ = stream_.subspan(position_ + 1, static_cast<size_t>(words) - 1);
-            if (!dispatch(static_cast<RenderCmd>(id))) return;
+            if (!dispatch(static_cast<RenderCmd>(id))) return false;
             position_ += static_cast<size_t>(words);
         }
+        return true;
     }
 
 private:
@@ -302,17 +302,18 @@ private:
     std::span<const uint16_t> explicitIndices_;
 };
 
-void OpenGLRenderer::execute(std::span<const int32_t> stream) {
+bool OpenGLRenderer::execute(std::span<const int32_t> stream) {
     if (!initialized()) {
         LARCH_LOGE("%s", "OpenGLRenderer::execute: gl context is null");
-        return;
+        return false;
     }
-    if (stream.empty()) return;
+    if (stream.empty()) return false;
     const int32_t count = stream[0];
     if (count < 1 || static_cast<size_t>(count) > stream.size()) {
         LARCH_LOGE("openGLRender: stream count %d outside 1..%zu; stream stopped", count, stream.size());
-        return;
+        return false;
     }
+    bool ranToEnd = false;
     {
         GLStateScope scope(*GLState::current,
                            {GLStateScope::Blend, GLStateScope::CullFace, GLStateScope::DepthTest, GLStateScope::StencilTest,
@@ -325,10 +326,11 @@ void OpenGLRenderer::execute(std::span<const int32_t> stream) {
         screenFramebuffer_ = GLState::current->framebuffer;
         executing_ = true;
         applyOwnState();
-        Executor(*this, stream.first(static_cast<size_t>(count))).run();
+        ranToEnd = Executor(*this, stream.first(static_cast<size_t>(count))).run();
         executing_ = false;
     }
     if (displayList_) displayList_->flushPendingReleases();
+    return ranToEnd;
 }
 
 }  // namespace larch

@@ -39,7 +39,7 @@ TEST_P(StreamCheckTest, StopsWithAnErrorAndDrawsNothing) {
 
     LogCapture log;
     const unsigned drawsBefore = drawCallCount;
-    renderer->execute(words);
+    EXPECT_FALSE(renderer->execute(words));
     EXPECT_EQ(drawCallCount, drawsBefore);
     EXPECT_TRUE(log.has("ERROR", "stream stopped"));
     EXPECT_EQ(at(4, 4), (Rgba{0, 0, 0, 0}));
@@ -77,7 +77,7 @@ TEST_F(RendererTest, DrawsBeforeABadCommandStandAndNothingAfterIt) {
     renderer->commands.writeDrawBitmap(white, 0, 2);
     LogCapture log;
     const unsigned drawsBefore = drawCallCount;
-    renderer->endFrame();
+    EXPECT_FALSE(renderer->endFrame());
     EXPECT_EQ(drawCallCount, drawsBefore + 1);
     EXPECT_TRUE(log.has("ERROR", "stream stopped"));
     EXPECT_EQ(at(4, 4), (Rgba{255, 0, 0, 255}));
@@ -94,7 +94,7 @@ TEST_F(RendererTest, UndefinedIdsAreSkippedOneWordAtATime) {
     words.insert(words.begin() + 9, {3, 13});
     words[0] = static_cast<int32_t>(words.size());
     LogCapture log;
-    renderer->execute(words);
+    EXPECT_TRUE(renderer->execute(words));
     EXPECT_FALSE(log.has("ERROR", "stream stopped"));
     EXPECT_EQ(at(4, 4), (Rgba{255, 0, 0, 255}));
 }
@@ -124,7 +124,7 @@ TEST_F(RendererTest, ExecuteWithoutInitLogsAndDoesNothing) {
     LogCapture log;
     std::vector<uint8_t> pixels(16, 0xAB);
     bare.getPixels(0, 0, 2, 2, pixels);
-    bare.execute(bare.commands.finish());
+    EXPECT_FALSE(bare.execute(bare.commands.finish()));
     EXPECT_TRUE(log.has("ERROR", "OpenGLRenderer::getPixels: gl context is null"));
     EXPECT_TRUE(log.has("ERROR", "OpenGLRenderer::execute: gl context is null"));
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xAB), 16);
