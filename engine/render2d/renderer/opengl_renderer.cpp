@@ -193,8 +193,43 @@ GLuint OpenGLRenderer::getTexture(int32_t bitmapDataId) {
             return target->texture->name();
         }
     }
+    if (record.sourceKind == static_cast<int32_t>(BitmapSourceKind::kCustomImage)) {
+        auto texture = uploadCustomImage(record.sourceId);
+        if (!texture) return 0;
+        record.texture = texture;
+        return texture->name();
+    }
     LARCH_LOGW("%s getTexture id=%d type =%ld error ", "getTexture", bitmapDataId, static_cast<long>(record.sourceKind));
     return 0;
+}
+
+int32_t OpenGLRenderer::addCustomImageData(std::span<const uint8_t> data, int32_t width, int32_t height, int32_t level,
+                                           GLenum internalFormat) {
+    return customImages_.add(data, width, height, level, internalFormat, maxTextureSize_);
+}
+
+std::shared_ptr<RendererTexture> OpenGLRenderer::uploadCustomImage(int32_t id) {
+    const CustomImage* image = customImages_.find(id);
+    if (!image) {
+        customImages_.remove(id);  // logs the unknown id
+        return nullptr;
+    }
+    // Errors already pending are not this upload's.
+    for (int i = 0; i < 8 && GLState::getError() != GL_NO_ERROR; ++i) {
+    }
+    GLStateScope scope(*GLState::current, {GLStateScope::Texture0});
+    auto name = std::make_shared<GLTextureName>();
+    setTextureSampling(name->name());
+    glCompressedTexImage2D(GL_TEXTURE_2D, image->level - 1, image->internalFormat, image->width, image->height, 0,
+                           static_cast<GLsizei>(image->data.size()), image->data.data());
+    const GLenum error = GLState::getError();
+    customImages_.remove(id);
+    if (error != GL_NO_ERROR) {
+        // A format this GL lacks (PVRTC on Mesa) or bytes that do not fit it: nothing to draw.
+        LARCH_LOGE("custom image %d: GL error 0x%x on upload", id, error);
+        return nullptr;
+    }
+    return std::make_shared<RendererTexture>(std::move(name));
 }
 
 void OpenGLRenderer::bindCurrentFramebuffer() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/render2d/displaylist/recording_renderer.h"
+#include "engine/render2d/renderer/custom_image_table.h"
 #include "engine/render2d/renderer/render_target.h"
 #include "engine/render2d/renderer/shader_program.h"
 
@@ -59,6 +60,11 @@ public:
     // The texture of a bitmap data, made on first use from its source; 0 for none.
     GLuint getTexture(int32_t bitmapDataId);
 
+    // A copy of a compressed picture for bitmap data of the custom-image kind; its id or -1.
+    int32_t addCustomImageData(std::span<const uint8_t> data, int32_t width, int32_t height, int32_t level,
+                               GLenum internalFormat);
+    const CustomImageTable& customImages() const { return customImages_; }
+
     // A new render target (0 × 0 until resized) or null when the table is full; and its release,
     // which also forgets it as the current or active target.
     RenderBufferRecord* createRenderTarget() { return targets_.create(); }
@@ -77,6 +83,8 @@ private:
     // Puts the renderer's own GL state (target, viewport, blend, scissor, stencil, buffers) in force.
     void applyOwnState();
     void bindCurrentFramebuffer();
+    // The texture of a custom image, which is used up; null when GL refuses the picture.
+    std::shared_ptr<RendererTexture> uploadCustomImage(int32_t id);
     void loadQuadIndices();
     void setBlend(GLenum source, GLenum destination);
     void bindProgram(const ShaderProgram& program);
@@ -92,6 +100,7 @@ private:
 
     DisplayList* displayList_ = nullptr;
     RenderTargetTable targets_;
+    CustomImageTable customImages_;
     ShaderProgramCache programs_;
     GLuint vertexBuffer_ = 0;
     GLuint indexBuffer_ = 0;

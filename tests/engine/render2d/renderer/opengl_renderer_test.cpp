@@ -250,3 +250,69 @@ TEST_F(RendererTest, MeshFrameUsesExplicitIndicesThenQuadPatternComesBack) {
 
 }  // namespace
 }  // namespace larch::nrtest
+
+namespace larch::nrtest {
+namespace {
+
+constexpr GLenum kEtc1 = 0x8D64;       // OES_compressed_ETC1_RGB8_texture
+constexpr GLenum kPvrtcRgb4 = 0x8C00;  // not in Mesa
+
+// One 4 × 4 ETC1 block of a single colour: red 15, green and blue 0 in individual mode, table 0,
+// every pixel modified by +2.
+const std::vector<uint8_t> kRedEtc1Block = {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+int32_t customBitmap(DisplayList& list, int32_t customId, std::vector<BitmapDataRef>& keep) {
+    BitmapDataRef handle = list.createBitmapData();
+    handle->record->sourceKind = static_cast<int32_t>(BitmapSourceKind::kCustomImage);
+    handle->record->sourceId = customId;
+    keep.push_back(handle);
+    return handle->record->id;
+}
+
+TEST_F(RendererTest, CustomImageIsUploadedCompressedAndUsedUp) {
+    const int32_t custom = renderer->addCustomImageData(kRedEtc1Block, 4, 4, 1, kEtc1);
+    ASSERT_GT(custom, 0);
+    const int32_t bitmap = customBitmap(list, custom, bitmaps);
+    const int32_t again = customBitmap(list, custom, bitmaps);
+    renderer->clear();
+    addQuad({0, 0, 8, 8});
+    renderer->commands.writeDrawBitmap(bitmap, 2, 2);
+    addQuad({16, 0, 8, 8});
+    renderer->commands.writeDrawBitmap(again, 2, 2);
+    testing::LogCapture log;
+    EXPECT_TRUE(renderer->endFrame());
+    EXPECT_TRUE(near(at(4, 4), Rgba{255, 2, 2, 255}, 3)) << at(4, 4)[1];
+    // The first bitmap data used the picture up; the second finds nothing and draws nothing.
+    EXPECT_EQ(renderer->customImages().live(), 0u);
+    EXPECT_TRUE(log.has("WARN", "deleteCustomImage cannot find pvr Image id = "));
+    EXPECT_EQ(at(20, 4), kClear);
+}
+
+TEST_F(RendererTest, CustomImageOfAFormatGLLacksDrawsNothing) {
+    const int32_t custom = renderer->addCustomImageData(std::vector<uint8_t>(32, 0x55), 8, 8, 1, kPvrtcRgb4);
+    ASSERT_GT(custom, 0);
+    const int32_t bitmap = customBitmap(list, custom, bitmaps);
+    renderer->clear();
+    addQuad({0, 0, 8, 8});
+    renderer->commands.writeDrawBitmap(bitmap, 2, 2);
+    testing::LogCapture log;
+    const unsigned drawsBefore = drawCallCount;
+    EXPECT_TRUE(renderer->endFrame());
+    EXPECT_EQ(drawCallCount, drawsBefore);
+    EXPECT_TRUE(log.has("ERROR", "GL error"));
+    EXPECT_EQ(at(4, 4), kClear);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RendererTest, CustomImagesOutsideTheLimitsAreRefused) {
+    const std::vector<uint8_t> bytes(8, 0);
+    EXPECT_EQ(renderer->addCustomImageData({}, 4, 4, 1, kEtc1), -1);
+    EXPECT_EQ(renderer->addCustomImageData(bytes, 0, 4, 1, kEtc1), -1);
+    EXPECT_EQ(renderer->addCustomImageData(bytes, 4, 1 << 20, 1, kEtc1), -1);
+    EXPECT_EQ(renderer->addCustomImageData(bytes, 4, 4, 0, kEtc1), -1);
+    EXPECT_EQ(renderer->addCustomImageData(bytes, 4, 4, 17, kEtc1), -1);
+    EXPECT_EQ(renderer->customImages().live(), 0u);
+}
+
+}  // namespace
+}  // namespace larch::nrtest
