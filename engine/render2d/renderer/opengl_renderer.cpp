@@ -4,6 +4,9 @@
 #include "engine/core/logger.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/gl_state_scope.h"
+#include "engine/gl/image.h"
+#include "engine/gl/image_codec.h"
+#include "engine/gl/image_system.h"
 #include "engine/render2d/displaylist/display_list.h"
 #include "engine/render2d/displaylist/geometry.h"
 #include "engine/render2d/renderer/renderer_shaders.h"
@@ -186,6 +189,14 @@ GLuint OpenGLRenderer::getTexture(int32_t bitmapDataId) {
     if (!handle || !handle->record) return 0;
     BitmapDataRecord& record = *handle->record;
     if (const GLuint name = rendererTextureName(record.texture)) return name;
+    if (record.sourceKind == static_cast<int32_t>(BitmapSourceKind::kImage) && images_ && record.sourceId >= 1) {
+        if (const Image* image = images_->findImage(static_cast<uint32_t>(record.sourceId))) {
+            if (auto texture = uploadImage(*image)) {
+                record.texture = texture;
+                return texture->name();
+            }
+        }
+    }
     if (record.sourceKind == static_cast<int32_t>(BitmapSourceKind::kRenderBuffer)) {
         const RenderBufferRecord* target = targets_.find(record.sourceId);
         if (target && target->texture) {
@@ -201,6 +212,20 @@ GLuint OpenGLRenderer::getTexture(int32_t bitmapDataId) {
     }
     LARCH_LOGW("%s getTexture id=%d type =%ld error ", "getTexture", bitmapDataId, static_cast<long>(record.sourceKind));
     return 0;
+}
+
+std::shared_ptr<RendererTexture> OpenGLRenderer::uploadImage(const Image& image) {
+    int width = 0;
+    int height = 0;
+    const PictureLimits limits = Image::currentLimits();
+    PixelBuffer pixels =
+        image.getSourceKind() == Image::kSourceFile
+            ? ImageCodec::decodeFromFile(image.getSourcePath(), &width, &height, GL_UNSIGNED_BYTE, 4, true, false, limits)
+            : ImageCodec::decodeFromMemory(image.sourceBytes(), &width, &height, GL_UNSIGNED_BYTE, 4, true, false, limits);
+    const size_t bytes = ImageCodec::pixelBytes(width, height, 4);
+    if (!pixels || bytes == 0) return nullptr;
+    GLStateScope scope(*GLState::current, {GLStateScope::Texture0});
+    return RendererTexture::fromPixels(width, height, std::span<const uint8_t>(pixels.get(), bytes));
 }
 
 int32_t OpenGLRenderer::addCustomImageData(std::span<const uint8_t> data, int32_t width, int32_t height, int32_t level,

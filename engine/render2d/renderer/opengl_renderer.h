@@ -20,6 +20,8 @@ namespace larch {
 
 class DisplayList;
 class FilterRecord;
+class Image;
+class ImageSystem;
 
 class OpenGLRenderer : public RecordingRenderer {
 public:
@@ -33,6 +35,8 @@ public:
     // Where bitmap data, filters, text and graphics nodes are looked up; may be null (every id
     // then names nothing). Not owned.
     void setDisplayList(DisplayList* list);
+    // Where bitmap data of the image kind find their picture (the engine context's); may be null.
+    void setImageSystem(ImageSystem* images) { images_ = images; }
 
     // Makes the buffers and the standard quad indices. False (logged) without a current GL state.
     bool init();
@@ -85,6 +89,8 @@ private:
     void bindCurrentFramebuffer();
     // The texture of a custom image, which is used up; null when GL refuses the picture.
     std::shared_ptr<RendererTexture> uploadCustomImage(int32_t id);
+    // The picture decoded to premultiplied RGBA and uploaded; null when it does not decode.
+    static std::shared_ptr<RendererTexture> uploadImage(const Image& image);
     void loadQuadIndices();
     void setBlend(GLenum source, GLenum destination);
     void bindProgram(const ShaderProgram& program);
@@ -99,6 +105,7 @@ private:
     bool checkedViewport(float width, float height, GLsizei& w, GLsizei& h) const;
 
     DisplayList* displayList_ = nullptr;
+    ImageSystem* images_ = nullptr;
     RenderTargetTable targets_;
     CustomImageTable customImages_;
     ShaderProgramCache programs_;
