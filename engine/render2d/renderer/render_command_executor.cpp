@@ -57,7 +57,9 @@ private:
         if (triangles < 0) return stop("negative triangle count %d", triangles);
         if (triangles == 0) return true;
         const int64_t end = int64_t{p_} + int64_t{triangles} * 3;
-        if (end > indexCount_) return stop("draw of indices %d..%lld past the %d loaded", p_, static_cast<long long>(end), indexCount_);
+        if (end > indexCount_) {
+            return stop("draw of indices %d..%lld past the %d loaded", p_, static_cast<long long>(end), indexCount_);
+        }
         int64_t maxVertex = 0;
         if (explicitIndices_.empty()) {
             // The standard pattern: quad k uses vertices 4k + {0, 1, 2, 0, 2, 3}.
@@ -68,7 +70,9 @@ private:
             const auto drawn = explicitIndices_.subspan(static_cast<size_t>(p_), static_cast<size_t>(end - p_));
             maxVertex = *std::max_element(drawn.begin(), drawn.end());
         }
-        if (maxVertex >= vertexCount_) return stop("draw names vertex %lld of the %d uploaded", static_cast<long long>(maxVertex), vertexCount_);
+        if (maxVertex >= vertexCount_) {
+            return stop("draw names vertex %lld of the %d uploaded", static_cast<long long>(maxVertex), vertexCount_);
+        }
         return true;
     }
 
@@ -146,7 +150,9 @@ private:
         case RenderCmd::kDrawBitmapFiltered: {
             const int32_t triangles = word(1);
             if (!drawFits(triangles)) return false;
-            if (const FilterRecord* found = filter(word(2))) r_.drawFiltered(r_.getTexture(word(0)), triangles, p_, *found, -1, -1);
+            if (const FilterRecord* found = filter(word(2))) {
+                r_.drawFiltered(r_.getTexture(word(0)), triangles, p_, *found, -1, -1);
+            }
             advance(triangles);
             return true;
         }
@@ -175,7 +181,9 @@ private:
         if (id != 0 && target) {
             GLsizei w = 0;
             GLsizei h = 0;
-            if (!r_.checkedViewport(width, height, w, h)) return stop("target size %g x %g", static_cast<double>(width), static_cast<double>(height));
+            if (!r_.checkedViewport(width, height, w, h)) {
+                return stop("target size %g x %g", static_cast<double>(width), static_cast<double>(height));
+            }
         }
         r_.currentTargetId_ = target ? target->id : 0;
         r_.bindCurrentFramebuffer();
