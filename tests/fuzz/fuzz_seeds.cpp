@@ -7,6 +7,7 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "engine/core/base64.h"
+#include "engine/render2d/displaylist/render_command_buffer.h"
 #include "engine/services/fs/rc4.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
@@ -18,6 +19,7 @@
 #include <bit>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -479,6 +481,68 @@ std::vector<FuzzSeed> seedsUpdateStream() {
     };
 }
 
+// ---- render command streams (the target's frame: 64 quads, so 1281 floats and 385 indices;
+// bitmap data 1 and 2, filters 1 to 4, render target 1)
+
+constexpr int32_t kSeedRenderFloats = 1 + 64 * 20;
+constexpr int32_t kSeedRenderIndices = 1 + 64 * 6;
+
+// A frame's stream: the index mode and the first upload pair, what `write` adds, the pair closed.
+FuzzSeed seedRenderStream(std::string name, const std::function<void(RenderCommandBuffer&)>& write, bool mesh = false,
+                          bool accepted = true) {
+    RenderCommandBuffer buffer;
+    buffer.writeIndexMode();
+    buffer.writeUploadPair(1, 1);
+    if (mesh) buffer.setIndexMode();
+    write(buffer);
+    buffer.closeUploadPair(kSeedRenderFloats, kSeedRenderIndices);
+    const std::span<const int32_t> words = buffer.finish();
+    SeedBytes bytes(words.size() * sizeof(int32_t));
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    return {std::move(name), std::move(bytes), accepted};
+}
+
+std::vector<FuzzSeed> seedsRenderCommands() {
+    return {
+        seedRenderStream("quads", [](RenderCommandBuffer& b) {
+            b.writeClear();
+            b.writeDrawBitmap(1, 0, 8);
+            b.writeBlendMode(1);
+            b.writeDrawBitmap(1, 0, 2);
+            b.writeBlendMode(3);
+        }),
+        seedRenderStream("target", [](RenderCommandBuffer& b) {
+            b.writeResizeTarget(1, 16, 16);
+            b.writeBindTarget(1, 16, 16);
+            b.writeStencilOn();
+            b.writeClearBuffers(1, 1, 1);
+            b.writePushStencil(0);
+            b.writeScissor(0, -8, 16, 8);
+            b.writeDrawBitmap(1, 0, 2);
+            b.writeScissorOff();
+            b.writePopStencil(0);
+            b.writeStencilOff();
+            b.writeBindTarget(0, 0, 0);
+            b.writeDrawTarget(1);
+            b.writeDrawBitmap(2, 1, 2);
+        }),
+        seedRenderStream("filters", [](RenderCommandBuffer& b) {
+            for (int32_t filter = 1; filter <= 5; ++filter) b.writeDrawBitmapFiltered(1, 2, filter);
+            b.writeDrawTargetFiltered(1, 2);
+            b.writeDrawText(3);
+            b.writeDrawGraphicsFiltered(4, 1);
+        }),
+        seedRenderStream("mesh", [](RenderCommandBuffer& b) { b.writeDrawBitmap(1, 0, 6); }, true),
+        seedRenderStream("chunks", [](RenderCommandBuffer& b) {
+            b.writeDrawBitmap(1, 0, 4);
+            b.writeUploadPair(41, 13);
+            b.writeDrawBitmap(1, 0, 4);
+        }),
+        seedRenderStream("past-the-vertices", [](RenderCommandBuffer& b) { b.writeDrawBitmap(1, 0, 130); }, false, false),
+        seedRenderStream("empty", [](RenderCommandBuffer&) {}),
+    };
+}
+
 }  // namespace
 
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
@@ -494,6 +558,7 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "game_json") return seedsGameJson();
     if (target == "glbatch") return seedsGLBatch();
     if (target == "update_stream") return seedsUpdateStream();
+    if (target == "render_commands") return seedsRenderCommands();
     return {};
 }
 

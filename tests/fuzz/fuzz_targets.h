@@ -34,6 +34,8 @@ bool fuzzGameJson(const uint8_t* data, size_t size);
 bool fuzzGLBatch(const uint8_t* data, size_t size);
 // Little-endian 32-bit words of a display-list update stream, word 1 its total.
 bool fuzzUpdateStream(const uint8_t* data, size_t size);
+// Little-endian 32-bit words of a display-list render command stream, word 0 its count.
+bool fuzzRenderCommands(const uint8_t* data, size_t size);
 
 // The key the ZIP target deciphers with; its seeds are enciphered with it.
 inline constexpr std::string_view kFuzzArchiveKey = "larch-fuzz-key";

@@ -1,0 +1,137 @@
+// The GL half of the display-list renderer: executes a frame's render command stream (recorded by
+// the traversal into the arrays and stream of RecordingRenderer) on OpenGL ES 2.0, with its render
+// targets, programs, stencil masks and scissor boxes. Main thread only; the GL context whose state
+// record is current when init runs must be current for every later call.
+#pragma once
+
+#include "engine/render2d/displaylist/recording_renderer.h"
+#include "engine/render2d/renderer/custom_image_table.h"
+#include "engine/render2d/renderer/render_target.h"
+#include "engine/render2d/renderer/shader_program.h"
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace larch {
+
+class DisplayList;
+class FilterRecord;
+class Image;
+class ImageSystem;
+
+class OpenGLRenderer : public RecordingRenderer {
+public:
+    // Quads covered by the standard index pattern (six indices each).
+    static constexpr int32_t kPatternQuads = 4096;
+    static constexpr int32_t kPatternIndices = kPatternQuads * 6;
+
+    OpenGLRenderer();
+    ~OpenGLRenderer() override;
+
+    // Where bitmap data, filters, text and graphics nodes are looked up; may be null (every id
+    // then names nothing). Not owned.
+    void setDisplayList(DisplayList* list);
+    // Where bitmap data of the image kind find their picture (the engine context's); may be null.
+    void setImageSystem(ImageSystem* images) { images_ = images; }
+
+    // Makes the buffers and the standard quad indices. False (logged) without a current GL state.
+    bool init();
+    bool initialized() const { return vertexBuffer_ != 0; }
+
+    void beginFrame() override;
+    // Closes the stream and executes it; false when it was stopped.
+    bool endFrame();
+    void resize(float width, float height);
+    void setViewport(float width, float height);
+    // The target that binding id 0 means from now on; an id below 1 or unknown means the screen.
+    void setActiveBuffer(int32_t id, int32_t width, int32_t height);
+
+    // Runs a stream against the arrays as recorded (vertexWrite floats, indexWrite indices).
+    // Word 0 is the count of words in use and must lie in 1..stream.size(). A command cut short,
+    // an upload range outside what was recorded, a draw reaching past the uploaded indices or
+    // vertices, or an operand out of range stops the stream with an ERROR line. True when the
+    // stream ran to its end.
+    bool execute(std::span<const int32_t> stream);
+
+    // RGBA bytes of the box from the current target (the screen when none). Nothing happens
+    // when the box is empty or `out` is shorter than width × height × 4.
+    void getPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::span<uint8_t> out);
+
+    // The texture of a bitmap data, made on first use from its source; 0 for none.
+    GLuint getTexture(int32_t bitmapDataId);
+
+    // A copy of a compressed picture for bitmap data of the custom-image kind; its id or -1.
+    int32_t addCustomImageData(std::span<const uint8_t> data, int32_t width, int32_t height, int32_t level,
+                               GLenum internalFormat);
+    const CustomImageTable& customImages() const { return customImages_; }
+
+    // A new render target (0 × 0 until resized) or null when the table is full; and its release,
+    // which also forgets it as the current or active target.
+    RenderBufferRecord* createRenderTarget() { return targets_.create(); }
+    void releaseRenderTarget(int32_t id);
+    RenderBufferRecord* findRenderTarget(int32_t id) const { return targets_.find(id); }
+    ShaderProgramCache& programs() { return programs_; }
+    float viewWidth() const { return viewWidth_; }
+    float viewHeight() const { return viewHeight_; }
+
+private:
+    struct Chunk;
+    class Executor;
+
+    RenderBufferRecord* currentTarget() const { return targets_.find(currentTargetId_); }
+    RenderBufferRecord* activeTarget() const { return targets_.find(activeTargetId_); }
+    // Puts the renderer's own GL state (target, viewport, blend, scissor, stencil, buffers) in force.
+    void applyOwnState();
+    void bindCurrentFramebuffer();
+    // The texture of a custom image, which is used up; null when GL refuses the picture.
+    std::shared_ptr<RendererTexture> uploadCustomImage(int32_t id);
+    // The picture decoded to premultiplied RGBA and uploaded; null when it does not decode.
+    static std::shared_ptr<RendererTexture> uploadImage(const Image& image);
+    void loadQuadIndices();
+    void setBlend(GLenum source, GLenum destination);
+    void bindProgram(const ShaderProgram& program);
+    void setUniforms(const ShaderProgram& program, const FilterRecord* filter, float textureWidth, float textureHeight);
+    void drawTextured(GLuint texture, int32_t triangles, int32_t firstIndex);
+    void drawFiltered(GLuint texture, int32_t triangles, int32_t firstIndex, const FilterRecord& filter,
+                      float textureWidth, float textureHeight);
+    void drawElements(int32_t indices, int32_t firstIndex);
+    void bindMaskProgram();
+    void pushStencil(int32_t level, int32_t firstIndex);
+    void popStencil(int32_t level, int32_t firstIndex);
+    bool checkedViewport(float width, float height, GLsizei& w, GLsizei& h) const;
+
+    DisplayList* displayList_ = nullptr;
+    ImageSystem* images_ = nullptr;
+    RenderTargetTable targets_;
+    CustomImageTable customImages_;
+    ShaderProgramCache programs_;
+    GLuint vertexBuffer_ = 0;
+    GLuint indexBuffer_ = 0;
+    int32_t activeTargetId_ = 0;
+    int32_t currentTargetId_ = 0;
+    float viewWidth_ = 2;
+    float viewHeight_ = 2;
+    float rootWidth_ = 3;
+    float rootHeight_ = 3;
+    uint64_t currentProgram_ = 0;  // serial of the program in use, 0 = none
+    GLenum blendSource_ = GL_ONE;
+    GLenum blendDestination_ = GL_ONE_MINUS_SRC_ALPHA;
+    bool scissorOn_ = false;
+    std::array<GLint, 4> scissorBox_{0, 0, 0, 0};
+    bool stencilOn_ = false;
+    GLenum stencilFunc_ = GL_ALWAYS;
+    GLint stencilRef_ = 0;
+    bool quadIndicesLoaded_ = true;
+    bool pendingResize_ = false;
+    float pendingWidth_ = 0;
+    float pendingHeight_ = 0;
+    int32_t maxTextureSize_ = 2048;
+    GLuint screenFramebuffer_ = 0;  // what "no target" binds: the framebuffer bound when execute began
+    bool executing_ = false;
+};
+
+}  // namespace larch

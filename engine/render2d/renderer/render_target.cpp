@@ -1,0 +1,107 @@
+// Render target GL objects and their id table. GL_DEPTH_STENCIL_ATTACHMENT does not exist in
+// OpenGL ES 2.0, so the packed depth-stencil renderbuffer is attached at both points.
+#include "engine/render2d/renderer/render_target.h"
+
+#include "engine/core/logger.h"
+#include "engine/gl/gl_state.h"
+
+#include <cstring>
+
+namespace larch {
+namespace {
+
+constexpr GLenum kDepth24Stencil8 = 0x88F0;  // OES_packed_depth_stencil
+
+bool hasPackedDepthStencil() {
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, "GL_OES_packed_depth_stencil") != nullptr;
+}
+
+}  // namespace
+
+RenderBufferRecord::~RenderBufferRecord() {
+    if (!GLState::current) return;  // the context and its names are gone
+    deleteStencil();
+    if (framebuffer != 0) {
+        if (GLState::current->framebuffer == framebuffer) GLState::bindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+    }
+}
+
+void RenderBufferRecord::deleteStencil() {
+    if (stencil == 0) return;
+    if (GLState::current && GLState::current->renderbuffer == stencil) GLState::bindRenderbuffer(GL_RENDERBUFFER, 0);
+    glDeleteRenderbuffers(1, &stencil);
+    stencil = 0;
+}
+
+bool RenderBufferRecord::resize(int32_t newWidth, int32_t newHeight, int32_t maxSize) {
+    if (newWidth == 0) newWidth = 3;
+    if (newHeight == 0) newHeight = 3;
+    if (newWidth < 0 || newHeight < 0 || newWidth > maxSize || newHeight > maxSize) {
+        LARCH_LOGE("render target %d: size %d x %d out of range", id, newWidth, newHeight);
+        return false;
+    }
+    if (texture) {
+        if (newWidth == width && newHeight == height) return true;
+        width = newWidth;
+        height = newHeight;
+        GLState::bindTexture(GL_TEXTURE_2D, texture->name());
+        GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        deleteStencil();
+        return true;
+    }
+    width = newWidth;
+    height = newHeight;
+    texture = std::make_shared<GLTextureName>();
+    setTextureSampling(texture->name());
+    GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    framebuffer = GLState::genFramebuffer();
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
+    return true;
+}
+
+void RenderBufferRecord::ensureStencil() {
+    if (framebuffer == 0 || stencil != 0) return;
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    stencil = GLState::genRenderbuffer();
+    GLState::bindRenderbuffer(GL_RENDERBUFFER, stencil);
+    if (hasPackedDepthStencil()) {
+        GLState::renderbufferStorage(GL_RENDERBUFFER, kDepth24Stencil8, width, height);
+        GLState::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stencil);
+    } else {
+        GLState::renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+    }
+    GLState::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+}
+
+RenderBufferRecord* RenderTargetTable::create() {
+    if (targets_.size() >= kMaxTargets) {
+        LARCH_LOGE("render targets: more than %zu", kMaxTargets);
+        return nullptr;
+    }
+    auto record = std::make_unique<RenderBufferRecord>();
+    const int32_t id = ids_.add(record.get());
+    if (id == 0) return nullptr;
+    record->id = id;
+    RenderBufferRecord* made = record.get();
+    targets_.emplace(id, std::move(record));
+    return made;
+}
+
+RenderBufferRecord* RenderTargetTable::find(int32_t id) const { return ids_.get<RenderBufferRecord>(id); }
+
+void RenderTargetTable::release(int32_t id) {
+    const auto found = targets_.find(id);
+    if (found == targets_.end()) return;
+    if (found->second->owner) found->second->owner->nativeObjectReleased();
+    ids_.remove(id);
+    targets_.erase(found);
+}
+
+void RenderTargetTable::clear() {
+    while (!targets_.empty()) release(targets_.begin()->first);
+}
+
+}  // namespace larch

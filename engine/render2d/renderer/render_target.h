@@ -1,0 +1,66 @@
+// Render targets of the display-list renderer: an offscreen RGBA texture with its framebuffer and,
+// once a mask needs it, a depth-stencil renderbuffer; and the table that names them by id.
+#pragma once
+
+#include "engine/core/object_id_table.h"
+#include "engine/render2d/displaylist/display_objects.h"
+#include "engine/render2d/renderer/renderer_texture.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace larch {
+
+class RenderBufferRecord {
+public:
+    RenderBufferRecord() = default;
+    ~RenderBufferRecord();
+    RenderBufferRecord(const RenderBufferRecord&) = delete;
+    RenderBufferRecord& operator=(const RenderBufferRecord&) = delete;
+
+    // A side of 0 becomes 3. The first call makes the texture and the framebuffer (left bound);
+    // a later one with a new size re-specifies the texture and drops the stencil. Sizes above
+    // `maxSize` are refused (false, logged).
+    bool resize(int32_t width, int32_t height, int32_t maxSize);
+    // Makes the stencil renderbuffer when the target has a framebuffer and none yet, and binds
+    // the framebuffer.
+    void ensureStencil();
+
+    int32_t id = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    DisplayObjectOwner* owner = nullptr;
+    // Shared with the bitmap data that show this target.
+    std::shared_ptr<GLTextureName> texture;
+    GLuint framebuffer = 0;
+    GLuint stencil = 0;
+
+private:
+    void deleteStencil();
+};
+
+class RenderTargetTable {
+public:
+    static constexpr size_t kMaxTargets = 4096;
+
+    RenderTargetTable() = default;
+    ~RenderTargetTable() { clear(); }
+    RenderTargetTable(const RenderTargetTable&) = delete;
+    RenderTargetTable& operator=(const RenderTargetTable&) = delete;
+
+    // A new target of 0 × 0 without GL objects; null when the table is full.
+    RenderBufferRecord* create();
+    RenderBufferRecord* find(int32_t id) const;
+    void release(int32_t id);
+    void clear();
+    size_t live() const { return targets_.size(); }
+
+private:
+    ObjectIdTable ids_;
+    std::unordered_map<int32_t, std::unique_ptr<RenderBufferRecord>> targets_;
+};
+
+}  // namespace larch

@@ -1,0 +1,40 @@
+// Texture names owned by count and the texture resources of the display-list model.
+#include "engine/render2d/renderer/renderer_texture.h"
+
+#include "engine/gl/gl_state.h"
+
+namespace larch {
+
+GLTextureName::GLTextureName() : name_(GLState::genTexture()) {}
+
+GLTextureName::~GLTextureName() {
+    // Without a current record the context is gone and its names with it.
+    if (name_ != 0 && GLState::current) GLState::deleteTexture(name_);
+}
+
+void setTextureSampling(GLuint texture) {
+    GLState::bindTexture(GL_TEXTURE_2D, texture);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+std::shared_ptr<RendererTexture> RendererTexture::fromPixels(int32_t width, int32_t height,
+                                                             std::span<const uint8_t> rgba) {
+    if (width <= 0 || height <= 0 || static_cast<uint64_t>(rgba.size()) < uint64_t{4} * static_cast<uint64_t>(width) *
+                                                                             static_cast<uint64_t>(height)) {
+        return nullptr;
+    }
+    auto name = std::make_shared<GLTextureName>();
+    setTextureSampling(name->name());
+    GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return std::make_shared<RendererTexture>(std::move(name));
+}
+
+GLuint rendererTextureName(const std::shared_ptr<RendererResource>& resource) {
+    const auto* texture = dynamic_cast<const RendererTexture*>(resource.get());
+    return texture ? texture->name() : 0;
+}
+
+}  // namespace larch

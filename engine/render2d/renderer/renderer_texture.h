@@ -1,0 +1,46 @@
+// GL textures the display-list renderer hands to the display-list model: a texture name deleted
+// with its last holder, and the resource a bitmap data, text field or graphics node keeps.
+#pragma once
+
+#include "engine/render2d/displaylist/display_objects.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace larch {
+
+class GLTextureName {
+public:
+    GLTextureName();  // generates a name through the wrappers
+    ~GLTextureName();
+    GLTextureName(const GLTextureName&) = delete;
+    GLTextureName& operator=(const GLTextureName&) = delete;
+    GLuint name() const { return name_; }
+
+private:
+    GLuint name_ = 0;
+};
+
+class RendererTexture : public RendererResource {
+public:
+    explicit RendererTexture(std::shared_ptr<GLTextureName> texture) : texture_(std::move(texture)) {}
+    // An RGBA texture of the pixels (premultiplied), linear and clamped; null when the size is not
+    // positive or the pixels are fewer than width × height × 4.
+    static std::shared_ptr<RendererTexture> fromPixels(int32_t width, int32_t height, std::span<const uint8_t> rgba);
+
+    GLuint name() const { return texture_ ? texture_->name() : 0; }
+
+private:
+    std::shared_ptr<GLTextureName> texture_;
+};
+
+// The GL name of a model's texture resource when the renderer made it and it is ready, else 0.
+GLuint rendererTextureName(const std::shared_ptr<RendererResource>& resource);
+
+// Binds to unit's GL_TEXTURE_2D and sets linear filtering and edge clamping.
+void setTextureSampling(GLuint texture);
+
+}  // namespace larch
