@@ -111,7 +111,9 @@ void HttpTransfer::start(HttpTask& task) {
         HttpResponseHeader parsed;
         parsed.addLine(line);
         if (parsed.empty()) continue;
-        const auto& [name, value] = parsed.pairs().front();
+        // Named members, not a structured binding: the lambda below captures the name.
+        const std::string& name = parsed.pairs().front().first;
+        const std::string& value = parsed.pairs().front().second;
         auto& headers = request_.headers;
         const auto same = std::find_if(headers.begin(), headers.end(),
                                        [&](const auto& pair) { return equalsIgnoringCase(pair.first, name); });
