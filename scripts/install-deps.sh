@@ -15,6 +15,7 @@ packages=(
   libssl-dev libsqlite3-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   libicu-dev
+  libgumbo-dev
   libsdl2-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   fonts-wqy-microhei fonts-dejavu-core
