@@ -26,6 +26,7 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"request_headers", fuzzRequestHeaders}, {"game_json", fuzzGameJson},
     {"glbatch", fuzzGLBatch},
     {"update_stream", fuzzUpdateStream},
+    {"html_page", fuzzHtmlPage},
 };
 
 // Names the parameter in test listings.

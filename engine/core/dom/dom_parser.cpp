@@ -181,7 +181,9 @@ const DomTreeNode* DomParser::spliceWrittenText() {
 }
 
 void DomParser::settle() {
-    if (!hasPendingWrite_) return;
+    // Scripts that write scripts that query nest walks; past the cap the text waits for the walk
+    // already under way.
+    if (!hasPendingWrite_ || walking_ >= DomLimits::kMaxNestedWalks) return;
     if (const DomTreeNode* last = spliceWrittenText()) walk(last);
 }
 

@@ -23,6 +23,7 @@ struct DomLimits {
     static constexpr size_t kMaxTextBytes = 4 * 1024 * 1024;  // the page, and the text written at once
     static constexpr size_t kMaxNodes = 200000;               // per document, script-made ones included
     static constexpr int kMaxDepth = 256;                     // deeper content is dropped
+    static constexpr int kMaxNestedWalks = 16;                // queries inside written scripts
 };
 
 struct DomTreeNode {
