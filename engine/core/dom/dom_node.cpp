@@ -11,7 +11,7 @@
 namespace larch {
 namespace {
 
-std::string lowerAscii(std::string_view name) {
+std::string domLowerAscii(std::string_view name) {
     std::string lower(name);
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -126,20 +126,21 @@ std::optional<std::string> DomNode::getAttribute(std::string_view name) {
 void DomNode::setAttribute(std::string_view name, std::string_view value) {
     DomTreeNode* node = settled();
     if (!node || !node->isElement()) return;
-    std::string lower = lowerAscii(name);
+    std::string lower = domLowerAscii(name);
     for (DomAttribute& attribute : node->attributes) {
         if (attribute.name == lower) {
             attribute.value = value;
             return;
         }
     }
+    if (node->attributes.size() >= DomLimits::kMaxAttributes) return;
     node->attributes.push_back({std::move(lower), std::string(value)});
 }
 
 void DomNode::removeAttribute(std::string_view name) {
     DomTreeNode* node = settled();
     if (!node || !node->isElement()) return;
-    const std::string lower = lowerAscii(name);
+    const std::string lower = domLowerAscii(name);
     std::erase_if(node->attributes, [&](const DomAttribute& attribute) { return attribute.name == lower; });
 }
 

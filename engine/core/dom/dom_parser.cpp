@@ -222,7 +222,7 @@ std::vector<DomNode*> DomParser::findAll(Match&& match, bool firstOnly) {
 namespace {
 
 // An element whose attribute `name` equals value byte for byte.
-auto attributeEquals(std::string_view name, std::string_view value) {
+auto domAttributeEquals(std::string_view name, std::string_view value) {
     return [name, value](const DomTreeNode& node) {
         const DomAttribute* attribute = node.attribute(name);
         return attribute && attribute->value == value;
@@ -237,11 +237,11 @@ std::vector<DomNode*> DomParser::getElementsByTagName(std::string_view name) {
 }
 
 std::vector<DomNode*> DomParser::getElementsByName(std::string_view value) {
-    return findAll(attributeEquals("name", value), false);
+    return findAll(domAttributeEquals("name", value), false);
 }
 
 std::vector<DomNode*> DomParser::getElementsByClassName(std::string_view value) {
-    return findAll(attributeEquals("class", value), false);
+    return findAll(domAttributeEquals("class", value), false);
 }
 
 std::vector<DomNode*> DomParser::querySelectorAll(std::string_view selector) {
@@ -252,7 +252,7 @@ std::vector<DomNode*> DomParser::querySelectorAll(std::string_view selector) {
 }
 
 DomNode* DomParser::getElementById(std::string_view value) {
-    const std::vector<DomNode*> found = findAll(attributeEquals("id", value), true);
+    const std::vector<DomNode*> found = findAll(domAttributeEquals("id", value), true);
     return found.empty() ? nullptr : found.front();
 }
 

@@ -10,7 +10,7 @@
 namespace larch {
 namespace {
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+bool domSameNameIgnoringCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
         return lower(x) == lower(y);
@@ -116,7 +116,7 @@ DomTreeNode::~DomTreeNode() {
 
 const DomAttribute* DomTreeNode::attribute(std::string_view name) const {
     for (const DomAttribute& attribute : attributes)
-        if (sameNameIgnoringCase(attribute.name, name)) return &attribute;
+        if (domSameNameIgnoringCase(attribute.name, name)) return &attribute;
     return nullptr;
 }
 

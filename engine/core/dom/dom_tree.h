@@ -24,6 +24,7 @@ struct DomLimits {
     static constexpr size_t kMaxNodes = 200000;               // per document, script-made ones included
     static constexpr int kMaxDepth = 256;                     // deeper content is dropped
     static constexpr int kMaxNestedWalks = 16;                // queries inside written scripts
+    static constexpr size_t kMaxAttributes = 1024;            // set by scripts on one element
 };
 
 struct DomTreeNode {
