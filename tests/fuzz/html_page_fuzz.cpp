@@ -70,6 +70,8 @@ private:
 }  // namespace
 
 bool fuzzHtmlPage(const uint8_t* data, size_t size) {
+    static const bool quiet = (silenceLog(), true);
+    (void)quiet;
     HtmlFuzzRecord record;
     NativeRef<DomParser> document = makeScriptObject<DomParser>(std::make_unique<HtmlFuzzOwner>(record));
     record.document = document.get();

@@ -7,6 +7,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace larch {
 
@@ -127,10 +128,12 @@ void DomParser::runScript(DomTreeNode& script) {
         owner_->loadScript(source->value, std::make_unique<ScriptLoadContinuation>(self_, serial));
         return;  // the anchor stays with this script until its answer
     }
-    for (const std::unique_ptr<DomTreeNode>& child : script.children) {
-        if (!child->isText() || !owner_) continue;
-        owner_->evaluateInline(child->text, documentUrl_, static_cast<int>(child->startLine));
-    }
+    // Taken first: the script may change its own element.
+    std::vector<std::pair<std::string, int>> texts;
+    for (const std::unique_ptr<DomTreeNode>& child : script.children)
+        if (child->isText()) texts.emplace_back(child->text, static_cast<int>(child->startLine));
+    for (const auto& [text, line] : texts)
+        if (owner_) owner_->evaluateInline(text, documentUrl_, line);
     spliceWrittenText();
     if (walking_ > 1) writeAnchor_ = outerAnchor;
 }

@@ -108,6 +108,12 @@ TEST_F(DomParserTest, WrittenScriptsRunBeforeTheRestOfThePageInWriteOrder) {
                                      "complete"}));
 }
 
+TEST_F(DomParserTest, ScriptChangingItsOwnElementRunsOnceAndTheWalkGoesOn) {
+    parse("<body><script id=s>grow:s;run:a</script><script>run:b</script></body>");
+    EXPECT_EQ(record.events, (Events{"inline:a", "inline:b", "complete"}));
+    EXPECT_EQ(byId("s")->childNodes().size(), 65u);
+}
+
 TEST_F(DomParserTest, UnbalancedWrittenMarkupCannotSwallowTheRestOfThePage) {
     parse("<body><div id=host><script>write:<div id=open><span><table><tr>x</script><p id=rest></p></div></body>");
     ASSERT_NE(byId("open"), nullptr);

@@ -24,6 +24,7 @@ struct DomRecord {
 //   run:NAME     records "inline:NAME"
 //   write:TEXT   document.write(TEXT), with "<\/" read as "</" and "\;" as ";"
 //   find:ID      records "found:ID" or "missing:ID"
+//   grow:ID      appends 64 new elements to the element ID
 class RecordingDomOwner : public DomParserOwner {
 public:
     explicit RecordingDomOwner(DomRecord& record) : record_(record) {}
@@ -58,6 +59,9 @@ private:
         } else if (command.starts_with("find:")) {
             const std::string id = argument("find:");
             record_.events.push_back((record_.document->getElementById(id) ? "found:" : "missing:") + id);
+        } else if (command.starts_with("grow:")) {
+            DomNode* target = record_.document->getElementById(argument("grow:"));
+            for (int i = 0; target && i < 64; ++i) target->appendChild(record_.document->createElement("b"));
         }
     }
 
