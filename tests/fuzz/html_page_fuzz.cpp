@@ -86,7 +86,9 @@ bool fuzzHtmlPage(const uint8_t* data, size_t size) {
     }
     require(record.completions == 1, "a walked page completes once");
     require(document->finished(), "every script answered finishes the page");
-    require(document->getElementsByTagName("html").empty(), "the root is never a result");
+    // Scripts may make html elements; the root itself is never a result.
+    for (DomNode* node : document->getElementsByTagName("html"))
+        require(node->parentNode() != nullptr, "the root is never a result");
     for (const char* tag : {"script", "div", "p", "body"})
         for (DomNode* node : document->getElementsByTagName(tag)) htmlFuzzCheckNode(node);
     return !document->getElementsByTagName("body").empty();
