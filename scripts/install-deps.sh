@@ -16,6 +16,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   libicu-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libgumbo-dev
   libsdl2-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   fonts-wqy-microhei fonts-dejavu-core

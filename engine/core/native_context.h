@@ -102,7 +102,7 @@ public:
     // The text input as scripts receive it: empty, as the text input is not a script object; the
     // system itself is `textInputSystem`.
     ObjectRef<ScriptObject> textInput;
-    // The entry-page parser: empty, as no parser is part of the engine yet.
+    // The entry-page document (a DomParser, engine/core/dom); empty until the player makes one.
     ObjectRef<ScriptObject> domParser;
     SystemPtr<TextInput> textInputSystem;
     SystemPtr<Network> network;

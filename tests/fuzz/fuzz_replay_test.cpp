@@ -27,6 +27,7 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"glbatch", fuzzGLBatch},
     {"update_stream", fuzzUpdateStream},
     {"render_commands", fuzzRenderCommands},
+    {"html_page", fuzzHtmlPage},
 };
 
 // Names the parameter in test listings.

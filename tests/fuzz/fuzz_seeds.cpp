@@ -543,6 +543,25 @@ std::vector<FuzzSeed> seedsRenderCommands() {
     };
 }
 
+std::vector<FuzzSeed> seedsHtmlPage() {
+    std::string deep;
+    for (int i = 0; i < 400; ++i) deep += "<div>";
+    return {
+        seedOfText("page", "<!DOCTYPE html><html><head><meta name=viewport content='width=1'>"
+                           "<script src='a.js'></script></head><body><div id=a class='b c'>t</div>"
+                           "<script>x=1</script><canvas id=c></canvas></body></html>"),
+        seedOfText("writes", "<body><div><script><p id=w><script>q</script></script></div>"
+                             "<table><script><tr><td></script></table><p>after</p></body>"),
+        seedOfText("stray-end", "<body></script><script src=b.js></script></script><div>x</div>"),
+        seedOfText("foreign", "<body><svg><script>s</script><foreignObject><div>f</div></foreignObject></svg>"
+                              "<math><mi>m</mi></math><template><script>t</script></template></body>"),
+        seedOfText("frameset", "<frameset><frame></frameset><noscript><div>n</div></noscript>", false),
+        seedOfText("deep", "<body>" + deep + "<script>d</script>"),
+        seedOfText("head-script", "<head><script>#x</script><title>t</title></head>"),
+        seedOfText("empty", "", true),
+    };
+}
+
 }  // namespace
 
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
@@ -559,6 +578,7 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "glbatch") return seedsGLBatch();
     if (target == "update_stream") return seedsUpdateStream();
     if (target == "render_commands") return seedsRenderCommands();
+    if (target == "html_page") return seedsHtmlPage();
     return {};
 }
 

@@ -20,7 +20,8 @@ struct FuzzSeed {
 inline constexpr const char* kFuzzTargetNames[] = {"image_decode", "data_url",   "zip_package",     "fs_path",
                                                    "text_decoding", "url",       "base64",          "text_utils",
                                                    "request_headers", "game_json",
-                                                   "glbatch", "update_stream", "render_commands"};
+                                                   "glbatch", "update_stream", "render_commands",
+                                                   "html_page"};
 
 // The seeds of a target by its name; none for an unknown name.
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target);

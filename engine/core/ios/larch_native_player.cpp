@@ -1,6 +1,7 @@
 // The player singleton: construction, the host's entry points and the frame's GL housekeeping.
 #include "engine/core/ios/larch_native_player.h"
 
+#include "engine/core/dom/dom_bindings.h"
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_native.h"
 #include "engine/core/ios/larch_native_binding.h"
@@ -59,6 +60,7 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     // Host callbacks run on the main run loop, after the call that triggered them.
     if (loop) ExternalInterface::setMainQueue([loop](std::function<void()> task) { loop->post(std::move(task)); });
     installLarchNativeBindings();
+    installDomBindings();
     installFsBindings();
     installIndexedDBBindings();
     installWebSocketBindings();

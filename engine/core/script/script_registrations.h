@@ -16,7 +16,7 @@ struct ScriptRegistrations {
     RegistrationStep larchNativeFunctions = nullptr;
     // In runtime modes other than 1: the DomParser class, then Node, Text, HTMLElement,
     // HTMLAnchorElement, HTMLCanvasElement, HTMLVideoElement, HTMLInputElement,
-    // HTMLTextAreaElement and HTMLScriptElement.
+    // HTMLTextAreaElement and HTMLScriptElement (engine/core/dom: installDomBindings).
     RegistrationStep domParserClass = nullptr;
     RegistrationStep domClasses = nullptr;
     // Image and CanvasRenderingContext2D.

@@ -1,0 +1,175 @@
+// The DOM script classes: table rows forwarding to the document and node operations, and the
+// conversions of their node, list, attribute and rectangle results.
+#include "engine/core/dom/dom_bindings.h"
+
+#include "engine/core/dom/dom_node.h"
+#include "engine/core/dom/dom_parser.h"
+#include "engine/core/script/jsc_helpers.h"
+#include "engine/core/script/predefined_names.h"
+#include "engine/core/script/script_args.h"
+#include "engine/core/script/script_registrations.h"
+
+#include <cstdio>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+namespace larch {
+
+// Result conversions, found by the trampolines through the argument types.
+JSValueRef toResult(JSContextRef ctx, DomNode* node) {
+    return node ? jsc::wrapNativeObject(ctx, node) : jsc::ScriptNumbers::undefined(ctx);
+}
+
+JSValueRef toResult(JSContextRef ctx, const std::vector<DomNode*>& nodes) {
+    std::vector<JSValueRef> values;
+    values.reserve(nodes.size());
+    for (DomNode* node : nodes) values.push_back(jsc::wrapNativeObject(ctx, node));
+    JSObjectRef array = jsc::makeArray(ctx, values.size(), values.data());
+    if (!array) std::puts("Failed to make array.");
+    return array;
+}
+
+// [{nodeName, nodeValue}, ...]; undefined for a node that is not an element.
+JSValueRef toResult(JSContextRef ctx, const std::optional<std::vector<DomAttribute>>& attributes) {
+    if (!attributes) return jsc::ScriptNumbers::undefined(ctx);
+    std::vector<JSValueRef> values;
+    values.reserve(attributes->size());
+    for (const DomAttribute& attribute : *attributes) {
+        JSObjectRef object = jsc::makeObject(ctx);
+        jsc::setPropertyByName(ctx, object, "nodeName", jsc::makeScriptString(ctx, attribute.name));
+        jsc::setPropertyByName(ctx, object, "nodeValue", jsc::makeScriptString(ctx, attribute.value));
+        values.push_back(object);
+    }
+    JSObjectRef array = jsc::makeArray(ctx, values.size(), values.data());
+    if (!array) std::puts("Failed to make array.");
+    return array;
+}
+
+JSValueRef toResult(JSContextRef ctx, const DomRect& rect) {
+    JSObjectRef object = jsc::makeObject(ctx);
+    const auto set = [&](int name, int value) {
+        jsc::setProperty(ctx, object, jsc::predefinedName(name), jsc::ScriptNumbers::number(ctx, value));
+    };
+    set(jsc::kNameX, rect.left);
+    set(jsc::kNameY, rect.top);
+    set(jsc::kNameWidth, rect.right - rect.left);
+    set(jsc::kNameHeight, rect.bottom - rect.top);
+    set(jsc::kNameLeft, rect.left);
+    set(jsc::kNameTop, rect.top);
+    set(jsc::kNameRight, rect.right);
+    set(jsc::kNameBottom, rect.bottom);
+    return object;
+}
+
+namespace {
+
+using jsc::Forward;
+
+// The getter of a read-only value: the node operation's result; undefined when `this` is no node.
+template <auto Operation>
+struct NodeValue;
+
+template <class R, R (DomNode::*Operation)()>
+struct NodeValue<Operation> {
+    static JSValueRef get(JSContextRef ctx, JSObjectRef object, JSStringRef, JSValueRef*) {
+        using jsc::toResult;
+        DomNode* node = jsc::thisObjectAs<DomNode>(ctx, object);
+        if (!node) return jsc::ScriptNumbers::undefined(ctx);
+        return toResult(ctx, (node->*Operation)());
+    }
+};
+
+constexpr JSStaticFunction kDomParserFunctions[] = {
+    {"getElementsByTagName", Forward<&DomParser::getElementsByTagName>::call, 0},
+    {"getElementsByName", Forward<&DomParser::getElementsByName>::call, 0},
+    {"getElementsByClassName", Forward<&DomParser::getElementsByClassName>::call, 0},
+    {"querySelectorAll", Forward<&DomParser::querySelectorAll>::call, 0},
+    {"querySelector", Forward<&DomParser::querySelector>::call, 0},
+    {"getElementById", Forward<&DomParser::getElementById>::call, 0},
+    {"write", Forward<&DomParser::write>::call, 0},
+    {"createElement", Forward<&DomParser::createElement>::call, 0},
+    {nullptr, nullptr, 0},
+};
+
+constexpr JSStaticValue kNodeValues[] = {
+    {"childNodes", NodeValue<&DomNode::childNodes>::get, nullptr, 0},
+    {"innerText", NodeValue<&DomNode::innerText>::get, nullptr, 0},
+    {"content", NodeValue<&DomNode::content>::get, nullptr, 0},
+    {"nodeValue", NodeValue<&DomNode::nodeValue>::get, nullptr, 0},
+    {"parentNode", NodeValue<&DomNode::parentNode>::get, nullptr, 0},
+    {nullptr, nullptr, nullptr, 0},
+};
+
+constexpr JSStaticFunction kNodeFunctions[] = {
+    {"appendChild", Forward<&DomNode::appendChild>::call, 0},
+    {"insertBefore", Forward<&DomNode::insertBefore>::call, 0},
+    {"removeChild", Forward<&DomNode::removeChild>::call, 0},
+    {"contains", Forward<&DomNode::contains>::call, 0},
+    {nullptr, nullptr, 0},
+};
+
+constexpr JSStaticValue kElementValues[] = {
+    {"attributes", NodeValue<&DomNode::attributes>::get, nullptr, 0},
+    {nullptr, nullptr, nullptr, 0},
+};
+
+constexpr JSStaticFunction kElementFunctions[] = {
+    {"getAttribute", Forward<&DomNode::getAttribute>::call, 0},
+    {"setAttribute", Forward<&DomNode::setAttribute>::call, 0},
+    {"removeAttribute", Forward<&DomNode::removeAttribute>::call, 0},
+    {"getBoundingClientRect", Forward<&DomNode::getBoundingClientRect>::call, 0},
+    {nullptr, nullptr, 0},
+};
+
+// The element classes below HTMLElement, in registration order, by wrapper class.
+struct ElementClass {
+    DomNode::ScriptClass index;
+    const char* name;
+};
+constexpr ElementClass kElementClasses[] = {
+    {DomNode::kAnchor, "HTMLAnchorElement"},     {DomNode::kCanvas, "HTMLCanvasElement"},
+    {DomNode::kVideo, "HTMLVideoElement"},       {DomNode::kInput, "HTMLInputElement"},
+    {DomNode::kTextArea, "HTMLTextAreaElement"}, {DomNode::kScript, "HTMLScriptElement"},
+};
+
+}  // namespace
+
+namespace jsc {
+
+void registerDomParserClass(JSContextRef ctx, JSObjectRef target) {
+    ScriptNumbers::detect(ctx);
+    if (!DomParser::scriptClass)
+        DomParser::scriptClass = makeClass({.name = "DomParser", .functions = kDomParserFunctions});
+    registerClass(ctx, target, DomParser::scriptClass, "DomParser", nullptr);
+}
+
+void registerDomNodeClasses(JSContextRef ctx, JSObjectRef target) {
+    ScriptNumbers::detect(ctx);
+    // "Node" is a base only: no wrapper has exactly that class.
+    static const JSClassRef nodeClass =
+        makeClass({.name = "Node", .values = kNodeValues, .functions = kNodeFunctions});
+    JSClassRef* classes = DomNode::scriptClasses;
+    if (!classes[DomNode::kText]) {
+        classes[DomNode::kText] = makeClass({.name = "Text", .parent = nodeClass});
+        classes[DomNode::kElement] = makeClass(
+            {.name = "HTMLElement", .parent = nodeClass, .values = kElementValues, .functions = kElementFunctions});
+        for (const ElementClass& element : kElementClasses)
+            classes[element.index] = makeClass({.name = element.name, .parent = classes[DomNode::kElement]});
+    }
+    registerClass(ctx, target, nodeClass, "Node", nullptr);
+    registerClass(ctx, target, classes[DomNode::kText], "Text", nullptr);
+    registerClass(ctx, target, classes[DomNode::kElement], "HTMLElement", nullptr);
+    for (const ElementClass& element : kElementClasses)
+        registerClass(ctx, target, classes[element.index], element.name, nullptr);
+}
+
+}  // namespace jsc
+
+void installDomBindings() {
+    jsc::ScriptRegistrations& steps = jsc::scriptRegistrations();
+    steps.domParserClass = &jsc::registerDomParserClass;
+    steps.domClasses = &jsc::registerDomNodeClasses;
+}
+
+}  // namespace larch

@@ -1,0 +1,152 @@
+// Node wrapper operations over the document tree.
+#include "engine/core/dom/dom_node.h"
+
+#include "engine/core/dom/dom_parser.h"
+#include "engine/core/stage_metrics.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+
+namespace larch {
+namespace {
+
+std::string domLowerAscii(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+}  // namespace
+
+const ScriptTypeTag DomNode::kTypeTag{"DomNode", &ScriptObject::kTypeTag};
+
+DomNode::ScriptClass DomNode::classOf(const DomTreeNode& node) {
+    if (node.isText()) return kText;
+    switch (node.tag) {
+    case GUMBO_TAG_SCRIPT: return kScript;
+    case GUMBO_TAG_A: return kAnchor;
+    case GUMBO_TAG_VIDEO: return kVideo;
+    case GUMBO_TAG_CANVAS: return kCanvas;
+    case GUMBO_TAG_INPUT: return kInput;
+    case GUMBO_TAG_TEXTAREA: return kTextArea;
+    default: return kElement;
+    }
+}
+
+DomNode::DomNode(DomParser* document, DomTreeNode* node)
+    : ScriptObject(kTypeTag), document_(document), node_(node), class_(classOf(*node)) {}
+
+DomNode::~DomNode() {
+    if (node_ && node_->wrapper == this) node_->wrapper = nullptr;
+}
+
+void DomNode::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClasses[class_], this); }
+
+void DomNode::forget() {
+    if (node_ && node_->wrapper == this) node_->wrapper = nullptr;
+    node_ = nullptr;
+    document_ = nullptr;
+}
+
+DomTreeNode* DomNode::settled() {
+    if (!node_ || !document_) return nullptr;
+    document_->settle();
+    return node_;
+}
+
+std::vector<DomNode*> DomNode::childNodes() {
+    std::vector<DomNode*> nodes;
+    DomTreeNode* node = settled();
+    if (!node) return nodes;
+    for (const std::unique_ptr<DomTreeNode>& child : node->children)
+        if (child->reached)
+            if (DomNode* wrapper = document_->wrapperFor(child.get())) nodes.push_back(wrapper);
+    return nodes;
+}
+
+std::optional<std::string> DomNode::innerText() {
+    DomTreeNode* node = settled();
+    if (!node) return std::nullopt;
+    for (const std::unique_ptr<DomTreeNode>& child : node->children)
+        if (child->reached && child->isText()) return child->text;
+    return std::nullopt;
+}
+
+std::optional<std::string> DomNode::content() { return getAttribute("content"); }
+
+std::optional<std::string> DomNode::nodeValue() {
+    DomTreeNode* node = settled();
+    if (!node || !node->isText()) return std::nullopt;
+    return node->text;
+}
+
+DomNode* DomNode::parentNode() {
+    DomTreeNode* node = settled();
+    return node && node->parent ? document_->wrapperFor(node->parent) : nullptr;
+}
+
+void DomNode::insert(DomNode* child, const DomTreeNode* reference) {
+    DomTreeNode* node = settled();
+    if (!node || !child || !child->node_ || child->document_ != document_) return;
+    if (!document_->insertChild(*node, *child->node_, reference)) return;
+    ScriptObject::invoke(child, kValueUndefined, "onAddToDocument");
+}
+
+void DomNode::appendChild(DomNode* child) { insert(child, nullptr); }
+
+void DomNode::insertBefore(DomNode* child, DomNode* reference) {
+    insert(child, reference ? reference->node_ : nullptr);
+}
+
+void DomNode::removeChild(DomNode* child) {
+    if (!settled() || !child || !child->node_ || child->document_ != document_) return;
+    document_->removeChild(*child->node_);
+}
+
+bool DomNode::contains(DomNode* other) {
+    DomTreeNode* node = settled();
+    return node && other && other->node_ && other->node_->parent == node;
+}
+
+std::optional<std::vector<DomAttribute>> DomNode::attributes() {
+    DomTreeNode* node = settled();
+    if (!node || !node->isElement()) return std::nullopt;
+    return node->attributes;
+}
+
+std::optional<std::string> DomNode::getAttribute(std::string_view name) {
+    DomTreeNode* node = settled();
+    if (!node || !node->isElement()) return std::nullopt;
+    const DomAttribute* attribute = node->attribute(name);
+    return attribute ? std::optional<std::string>(attribute->value) : std::nullopt;
+}
+
+void DomNode::setAttribute(std::string_view name, std::string_view value) {
+    DomTreeNode* node = settled();
+    if (!node || !node->isElement()) return;
+    std::string lower = domLowerAscii(name);
+    for (DomAttribute& attribute : node->attributes) {
+        if (attribute.name == lower) {
+            attribute.value = value;
+            return;
+        }
+    }
+    if (node->attributes.size() >= DomLimits::kMaxAttributes) return;
+    node->attributes.push_back({std::move(lower), std::string(value)});
+}
+
+void DomNode::removeAttribute(std::string_view name) {
+    DomTreeNode* node = settled();
+    if (!node || !node->isElement()) return;
+    const std::string lower = domLowerAscii(name);
+    std::erase_if(node->attributes, [&](const DomAttribute& attribute) { return attribute.name == lower; });
+}
+
+DomRect DomNode::getBoundingClientRect() {
+    if (!node_ || !document_) return {};
+    return {0, 0, StageMetrics::getWindowInnerWidth(), StageMetrics::getWindowInnerHeight()};
+}
+
+}  // namespace larch

@@ -1,0 +1,67 @@
+// The script wrapper of one document node: the node operations scripts call, each answering as a
+// missing node once the document has closed. Main thread.
+#pragma once
+
+#include "engine/core/dom/dom_tree.h"
+#include "engine/core/script/script_object.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larch {
+
+class DomParser;
+
+struct DomRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+class DomNode : public ScriptObject {
+public:
+    static const ScriptTypeTag kTypeTag;
+    // The script class of a wrapper, chosen by the node's kind and tag.
+    enum ScriptClass : int { kText, kElement, kAnchor, kCanvas, kVideo, kInput, kTextArea, kScript, kClassCount };
+    static inline JSClassRef scriptClasses[kClassCount] = {};
+    static ScriptClass classOf(const DomTreeNode& node);
+
+    DomNode(DomParser* document, DomTreeNode* node);
+    ~DomNode() override;
+    void createWrapper(JSContextRef ctx) override;
+
+    std::vector<DomNode*> childNodes();
+    std::optional<std::string> innerText();
+    std::optional<std::string> content();
+    std::optional<std::string> nodeValue();
+    DomNode* parentNode();
+    void appendChild(DomNode* child);
+    void insertBefore(DomNode* child, DomNode* reference);
+    void removeChild(DomNode* child);
+    // Only a direct child counts.
+    bool contains(DomNode* other);
+    std::optional<std::vector<DomAttribute>> attributes();
+    std::optional<std::string> getAttribute(std::string_view name);
+    void setAttribute(std::string_view name, std::string_view value);
+    void removeAttribute(std::string_view name);
+    DomRect getBoundingClientRect();
+
+    // The document closes: both links go.
+    void forget();
+    DomTreeNode* node() const { return node_; }
+    ScriptClass scriptClass() const { return class_; }
+
+private:
+    // The live node after pending written text was parsed; null once the document closed.
+    DomTreeNode* settled();
+    void insert(DomNode* child, const DomTreeNode* reference);
+
+    DomParser* document_;
+    DomTreeNode* node_;
+    ScriptClass class_;
+};
+
+}  // namespace larch

@@ -1,0 +1,321 @@
+// The document: page set-up, the script walk, written text, queries and tree changes.
+#include "engine/core/dom/dom_parser.h"
+
+#include "engine/core/dom/dom_node.h"
+#include "engine/core/logger.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace larch {
+
+// Counts nested walks, so that an answer given while a walk is on the stack lets that walk go on
+// instead of starting another.
+class DomParser::WalkScope {
+public:
+    explicit WalkScope(DomParser& document) : document_(document) { ++document_.walking_; }
+    ~WalkScope() { --document_.walking_; }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+private:
+    DomParser& document_;
+};
+
+DomParser* ScriptLoadContinuation::take() {
+    if (answered_) return nullptr;
+    answered_ = true;
+    const std::shared_ptr<DomParser*> document = document_.lock();
+    return document ? *document : nullptr;
+}
+
+void ScriptLoadContinuation::loaded(const std::string& url) {
+    if (DomParser* document = take()) document->onScriptAnswered(serial_, &url);
+}
+
+void ScriptLoadContinuation::failed(std::string_view) {
+    if (DomParser* document = take()) document->onScriptAnswered(serial_, nullptr);
+}
+
+void ScriptLoadContinuation::timedOut(std::string_view) {
+    if (DomParser* document = take()) document->onScriptAnswered(serial_, nullptr);
+}
+
+const ScriptTypeTag DomParser::kTypeTag{"DomParser", &ScriptObject::kTypeTag};
+
+DomParser::DomParser(std::unique_ptr<DomParserOwner> owner)
+    : ScriptObject(kTypeTag), owner_(std::move(owner)), self_(std::make_shared<DomParser*>(this)) {}
+
+DomParser::~DomParser() { close(); }
+
+void DomParser::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
+
+void DomParser::parseText(std::string_view url, std::string_view text) {
+    if (parsed_ || !owner_) return;
+    if (text.size() > DomLimits::kMaxTextBytes) {
+        LARCH_LOGE("DomParser: page %.*s is too large (%zu bytes)", static_cast<int>(url.size()), url.data(),
+                   text.size());
+        return;
+    }
+    parsed_ = true;
+    documentUrl_ = url;
+    root_ = parseDomDocument(text, nodeBudget_);
+    if (root_) walkOrder_ = domPreorder(root_.get());
+    walk(nullptr);
+}
+
+void DomParser::start() {
+    if (started_) return;
+    started_ = true;
+    if (!pendingScript_ || finished_) return;
+    const std::string url = std::move(*pendingScript_);
+    pendingScript_.reset();
+    runScriptFile(url, writeAnchor_);
+    waiting_ = false;
+    spliceWrittenText();
+    walk(nullptr);
+}
+
+void DomParser::close() {
+    for (NativeRef<DomNode>& wrapper : wrapped_) wrapper->forget();
+    wrapped_.clear();
+    detached_.clear();
+    walkOrder_.clear();
+    writeAnchor_ = nullptr;
+    root_.reset();
+    self_.reset();
+    owner_.reset();
+    finished_ = true;
+}
+
+void DomParser::onScriptAnswered(uint64_t serial, const std::string* loadedUrl) {
+    if (serial != scriptSerial_ || !waiting_ || !owner_) return;
+    if (loadedUrl) {
+        if (!started_) {
+            pendingScript_ = *loadedUrl;
+            return;
+        }
+        runScriptFile(*loadedUrl, writeAnchor_);
+    }
+    waiting_ = false;
+    spliceWrittenText();
+    if (walking_ == 0) walk(nullptr);
+}
+
+void DomParser::walk(const DomTreeNode* stopAfter) {
+    const WalkScope scope(*this);
+    while (!waiting_ && owner_ && position_ < walkOrder_.size()) {
+        DomTreeNode* node = walkOrder_[position_++];
+        node->reached = true;
+        if (node->hasTag(GUMBO_TAG_SCRIPT) && !node->ran && root_ && root_->isAncestorOf(node)) runScript(*node);
+        if (node == stopAfter) return;
+    }
+    if (!stopAfter && !waiting_ && walking_ == 1 && position_ >= walkOrder_.size()) finish();
+}
+
+void DomParser::runScript(DomTreeNode& script) {
+    script.ran = true;
+    // The script's own content is parsed before it runs.
+    while (position_ < walkOrder_.size() && script.isAncestorOf(walkOrder_[position_]))
+        walkOrder_[position_++]->reached = true;
+    DomTreeNode* const outerAnchor = writeAnchor_;
+    writeAnchor_ = &script;
+    if (const DomAttribute* source = script.attribute("src")) {
+        waiting_ = true;
+        const uint64_t serial = ++scriptSerial_;
+        owner_->loadScript(source->value, std::make_unique<ScriptLoadContinuation>(self_, serial));
+        return;  // the anchor stays with this script until its answer
+    }
+    // Taken first: the script may change its own element.
+    std::vector<std::pair<std::string, int>> texts;
+    for (const std::unique_ptr<DomTreeNode>& child : script.children)
+        if (child->isText()) texts.emplace_back(child->text, static_cast<int>(child->startLine));
+    for (const auto& [text, line] : texts)
+        if (owner_) owner_->evaluateInline(text, documentUrl_, line);
+    spliceWrittenText();
+    if (walking_ > 1) writeAnchor_ = outerAnchor;
+}
+
+void DomParser::runScriptFile(const std::string& url, DomTreeNode* script) {
+    writeAnchor_ = script;
+    if (owner_) owner_->runScriptFile(url);
+}
+
+void DomParser::write(std::string_view text) {
+    LARCH_LOGI("write:> (%.*s)", static_cast<int>(text.size()), text.data());
+    if (finished_) return;  // the walked page is never parsed again
+    if (pendingWrite_.size() + text.size() > DomLimits::kMaxTextBytes) {
+        LARCH_LOGW("DomParser: written text beyond %zu bytes is dropped", DomLimits::kMaxTextBytes);
+        return;
+    }
+    pendingWrite_.append(text);
+    hasPendingWrite_ = true;
+}
+
+const DomTreeNode* DomParser::spliceWrittenText() {
+    if (!hasPendingWrite_ || !writeAnchor_ || finished_) return nullptr;
+    const std::string text = std::move(pendingWrite_);
+    pendingWrite_.clear();
+    hasPendingWrite_ = false;
+    DomTreeNode* parent = writeAnchor_->parent;
+    if (!parent) {
+        LARCH_LOGW("DomParser: written text dropped, its script is no longer in the page");
+        return nullptr;
+    }
+    // Markup written in the head goes where a page's body content would.
+    const int context = parent->tag == GUMBO_TAG_HTML || parent->tag == GUMBO_TAG_HEAD ? GUMBO_TAG_BODY : parent->tag;
+    DomNodeList nodes = parseDomFragment(text, context, nodeBudget_);
+    if (nodes.empty()) return nullptr;
+    std::vector<DomTreeNode*> order;
+    for (const std::unique_ptr<DomTreeNode>& node : nodes) {
+        const std::vector<DomTreeNode*> subtree = domPreorder(node.get());
+        order.insert(order.end(), subtree.begin(), subtree.end());
+        node->parent = parent;
+    }
+    DomTreeNode* const last = nodes.back().get();
+    const ptrdiff_t at = parent->indexOf(writeAnchor_) + 1;
+    parent->children.insert(parent->children.begin() + at, std::make_move_iterator(nodes.begin()),
+                            std::make_move_iterator(nodes.end()));
+    writeAnchor_ = last;
+    walkOrder_.insert(walkOrder_.begin() + static_cast<ptrdiff_t>(position_), order.begin(), order.end());
+    return order.back();
+}
+
+void DomParser::settle() {
+    // Scripts that write scripts that query nest walks; past the cap the text waits for the walk
+    // already under way.
+    if (!hasPendingWrite_ || walking_ >= DomLimits::kMaxNestedWalks) return;
+    if (const DomTreeNode* last = spliceWrittenText()) walk(last);
+}
+
+void DomParser::finish() {
+    finished_ = true;
+    pendingWrite_.clear();
+    hasPendingWrite_ = false;
+    writeAnchor_ = nullptr;
+    walkOrder_.clear();
+    walkOrder_.shrink_to_fit();
+    position_ = 0;
+    owner_->documentComplete();
+}
+
+template <class Match>
+std::vector<DomNode*> DomParser::findAll(Match&& match, bool firstOnly) {
+    settle();
+    std::vector<DomNode*> found;
+    if (!root_) return found;
+    std::vector<DomTreeNode*> stack;
+    for (auto child = root_->children.rbegin(); child != root_->children.rend(); ++child) stack.push_back(child->get());
+    while (!stack.empty()) {
+        DomTreeNode* node = stack.back();
+        stack.pop_back();
+        if (!node->isElement() || !node->reached) continue;
+        if (match(*node)) {
+            if (DomNode* wrapper = wrapperFor(node)) found.push_back(wrapper);
+            if (firstOnly && !found.empty()) break;
+        }
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            stack.push_back(child->get());
+    }
+    return found;
+}
+
+namespace {
+
+// An element whose attribute `name` equals value byte for byte.
+auto domAttributeEquals(std::string_view name, std::string_view value) {
+    return [name, value](const DomTreeNode& node) {
+        const DomAttribute* attribute = node.attribute(name);
+        return attribute && attribute->value == value;
+    };
+}
+
+}  // namespace
+
+std::vector<DomNode*> DomParser::getElementsByTagName(std::string_view name) {
+    const int tag = domTagOf(name);
+    return findAll([tag](const DomTreeNode& node) { return node.tag == tag; }, false);
+}
+
+std::vector<DomNode*> DomParser::getElementsByName(std::string_view value) {
+    return findAll(domAttributeEquals("name", value), false);
+}
+
+std::vector<DomNode*> DomParser::getElementsByClassName(std::string_view value) {
+    return findAll(domAttributeEquals("class", value), false);
+}
+
+std::vector<DomNode*> DomParser::querySelectorAll(std::string_view selector) {
+    if (selector.starts_with('.')) return getElementsByClassName(selector.substr(1));
+    LARCH_LOGE("DomParser::querySelectorAll: selectors [%.*s] not support", static_cast<int>(selector.size()),
+               selector.data());
+    return {};
+}
+
+DomNode* DomParser::getElementById(std::string_view value) {
+    const std::vector<DomNode*> found = findAll(domAttributeEquals("id", value), true);
+    return found.empty() ? nullptr : found.front();
+}
+
+DomNode* DomParser::querySelector(std::string_view value) { return getElementById(value); }
+
+DomNode* DomParser::createElement(std::string_view name) {
+    if (!parsed_ || !owner_ || nodeBudget_ == 0) return nullptr;
+    --nodeBudget_;
+    auto element = std::make_unique<DomTreeNode>(DomTreeNode::Kind::Element);
+    element->tag = domTagOf(name);
+    element->reached = true;
+    element->ran = true;  // scripts made by scripts are run by the scripts' own loader
+    DomTreeNode* node = element.get();
+    detached_.push_back(std::move(element));
+    return wrapperFor(node);
+}
+
+DomNode* DomParser::wrapperFor(DomTreeNode* node) {
+    if (!node || !owner_ || (!node->isElement() && !node->isText())) return nullptr;
+    if (node->wrapper) return node->wrapper;
+    NativeRef<DomNode> wrapper = makeScriptObject<DomNode>(this, node);
+    node->wrapper = wrapper.get();
+    wrapped_.push_back(std::move(wrapper));
+    return node->wrapper;
+}
+
+std::unique_ptr<DomTreeNode> DomParser::takeDetached(DomTreeNode& node) {
+    if (DomTreeNode* parent = node.parent) {
+        const ptrdiff_t index = parent->indexOf(&node);
+        std::unique_ptr<DomTreeNode> owned = std::move(parent->children[static_cast<size_t>(index)]);
+        parent->children.erase(parent->children.begin() + index);
+        owned->parent = nullptr;
+        return owned;
+    }
+    const auto it = std::find_if(detached_.begin(), detached_.end(),
+                                 [&](const std::unique_ptr<DomTreeNode>& owned) { return owned.get() == &node; });
+    if (it == detached_.end()) return nullptr;
+    std::unique_ptr<DomTreeNode> owned = std::move(*it);
+    detached_.erase(it);
+    return owned;
+}
+
+bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTreeNode* reference) {
+    if (!parent.isElement() || child.isAncestorOf(&parent) || &child == root_.get()) {
+        LARCH_LOGW("DomParser: a node cannot be put into %s", parent.isElement() ? "its own subtree" : "a non-element");
+        return false;
+    }
+    std::unique_ptr<DomTreeNode> owned = takeDetached(child);
+    if (!owned) return false;
+    const ptrdiff_t index = reference ? parent.indexOf(reference) : -1;
+    owned->parent = &parent;
+    if (index < 0) parent.children.push_back(std::move(owned));
+    else parent.children.insert(parent.children.begin() + index, std::move(owned));
+    return true;
+}
+
+void DomParser::removeChild(DomTreeNode& child) {
+    if (!child.parent) return;
+    std::unique_ptr<DomTreeNode> owned = takeDetached(child);
+    if (owned) detached_.push_back(std::move(owned));
+}
+
+}  // namespace larch

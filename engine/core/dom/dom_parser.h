@@ -1,0 +1,143 @@
+// The entry page's document: the page parsed into the engine's tree, its scripts run in document
+// order by a walk that pauses at each one (external scripts wait for their loader), text written
+// by scripts spliced in after the writing script, and the queries scripts make. Main thread.
+#pragma once
+
+#include "engine/core/dom/dom_tree.h"
+#include "engine/core/script/script_object.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larch {
+
+class DomNode;
+class DomParser;
+
+// Answers one external script load; the loader calls exactly one operation, once. Calls after the
+// document closed, or repeated calls, do nothing.
+class ScriptLoadContinuation {
+public:
+    ScriptLoadContinuation(std::weak_ptr<DomParser*> document, uint64_t serial)
+        : document_(std::move(document)), serial_(serial) {}
+    virtual ~ScriptLoadContinuation() = default;
+    ScriptLoadContinuation(const ScriptLoadContinuation&) = delete;
+    ScriptLoadContinuation& operator=(const ScriptLoadContinuation&) = delete;
+
+    // The script is in place: it runs (once the document has started) and the walk goes on.
+    virtual void loaded(const std::string& url);
+    // The script is skipped and the walk goes on.
+    virtual void failed(std::string_view text);
+    virtual void timedOut(std::string_view text);
+
+private:
+    DomParser* take();
+
+    std::weak_ptr<DomParser*> document_;
+    uint64_t serial_;
+    bool answered_ = false;
+};
+
+// What the document asks of its owner (the engine context, or a test).
+class DomParserOwner {
+public:
+    virtual ~DomParserOwner() = default;
+    // Fetches an external script; the continuation is answered later (or at once).
+    virtual void loadScript(const std::string& url, std::unique_ptr<ScriptLoadContinuation> continuation) = 0;
+    virtual void runScriptFile(const std::string& url) = 0;
+    virtual void evaluateInline(std::string_view text, std::string_view documentUrl, int line) = 0;
+    // The whole page has been walked.
+    virtual void documentComplete() = 0;
+};
+
+class DomParser : public ScriptObject {
+public:
+    static const ScriptTypeTag kTypeTag;
+    static inline JSClassRef scriptClass = nullptr;
+
+    explicit DomParser(std::unique_ptr<DomParserOwner> owner);
+    ~DomParser() override;
+    void createWrapper(JSContextRef ctx) override;
+
+    // Parses the page text (at most DomLimits::kMaxTextBytes; a longer page is refused) and walks
+    // it up to its first external script. Only the first call parses.
+    void parseText(std::string_view url, std::string_view text);
+    // Marks the document started; an external script that loaded before runs now and the walk
+    // goes on.
+    void start();
+    // Cuts every wrapper from its node, frees the tree and lets the owner go.
+    void close();
+
+    // Queued for the walk; parsed after the writing script (or at the next query). Dropped once
+    // the page has been walked to its end.
+    void write(std::string_view text);
+    std::vector<DomNode*> getElementsByTagName(std::string_view name);
+    std::vector<DomNode*> getElementsByName(std::string_view value);
+    // The class attribute must equal value as a whole.
+    std::vector<DomNode*> getElementsByClassName(std::string_view value);
+    // Only "." class selectors; anything else logs an error and finds nothing.
+    std::vector<DomNode*> querySelectorAll(std::string_view selector);
+    DomNode* getElementById(std::string_view value);
+    // The whole argument is taken as an id: "#x" looks for the id "#x".
+    DomNode* querySelector(std::string_view value);
+    DomNode* createElement(std::string_view name);
+
+    // The operations of node wrappers.
+    // The node's wrapper, made on first use; none for nodes scripts do not see.
+    DomNode* wrapperFor(DomTreeNode* node);
+    // Parses pending written text into the tree and walks it (running its scripts).
+    void settle();
+    // Moves child under parent before reference (appended when reference is not a child of
+    // parent). Refused (false, a log line) when parent is not an element or lies in child's
+    // subtree, or when child is the root element.
+    bool insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTreeNode* reference);
+    // Takes the node out of its parent into the detached set; nothing for nodes without parent.
+    void removeChild(DomTreeNode& child);
+
+    bool finished() const { return finished_; }
+    bool waitingForScript() const { return waiting_; }
+
+private:
+    friend class ScriptLoadContinuation;
+    class WalkScope;
+
+    void onScriptAnswered(uint64_t serial, const std::string* loadedUrl);
+    // Visits nodes in document order until the walk waits for a script, reaches stopAfter, or
+    // reaches the end (which finishes the document when stopAfter is null).
+    void walk(const DomTreeNode* stopAfter);
+    void runScript(DomTreeNode& script);
+    void runScriptFile(const std::string& url, DomTreeNode* script);
+    // Splices pending written text after the writing script; the last new node in document
+    // order, or null when nothing was spliced.
+    const DomTreeNode* spliceWrittenText();
+    void finish();
+    template <class Match>
+    std::vector<DomNode*> findAll(Match&& match, bool firstOnly);
+    std::unique_ptr<DomTreeNode> takeDetached(DomTreeNode& node);
+
+    std::unique_ptr<DomParserOwner> owner_;
+    std::shared_ptr<DomParser*> self_;
+    std::string documentUrl_;
+    std::unique_ptr<DomTreeNode> root_;
+    std::vector<DomTreeNode*> walkOrder_;
+    size_t position_ = 0;
+    DomNodeList detached_;
+    std::vector<NativeRef<DomNode>> wrapped_;
+    std::string pendingWrite_;
+    bool hasPendingWrite_ = false;
+    DomTreeNode* writeAnchor_ = nullptr;  // written text goes after this node
+    std::optional<std::string> pendingScript_;
+    uint64_t scriptSerial_ = 0;
+    size_t nodeBudget_ = DomLimits::kMaxNodes;
+    int walking_ = 0;
+    bool parsed_ = false;
+    bool started_ = false;
+    bool waiting_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace larch

@@ -1,0 +1,30 @@
+// The engine context's document owner.
+#include "engine/core/dom/dom_parser_delegate.h"
+
+#include "engine/core/native_context.h"
+#include "engine/core/script/script_engine.h"
+
+namespace larch {
+
+DomParserDelegate::DomParserDelegate(NativeContext& context, ScriptFetcher fetcher)
+    : context_(context), fetcher_(std::move(fetcher)) {}
+
+void DomParserDelegate::loadScript(const std::string& url, std::unique_ptr<ScriptLoadContinuation> continuation) {
+    if (fetcher_) fetcher_(url, std::move(continuation));
+    else continuation->failed(R"({"url":")" + url + R"(","error":"no script loader"})");
+}
+
+void DomParserDelegate::runScriptFile(const std::string& url) {
+    if (context_.scriptEngine) context_.scriptEngine->require(url);
+}
+
+void DomParserDelegate::evaluateInline(std::string_view text, std::string_view documentUrl, int line) {
+    if (context_.scriptEngine) context_.scriptEngine->execute(text, documentUrl, line);
+}
+
+void DomParserDelegate::documentComplete() {
+    if (context_.hostObject) ScriptObject::invoke(context_.hostObject.get(), kValueUndefined, "onHtmlLoaded");
+    context_.setState(NativeContext::kStateStarting);
+}
+
+}  // namespace larch

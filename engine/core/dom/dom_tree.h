@@ -1,0 +1,77 @@
+// The engine's own document tree: elements, texts and other nodes copied from the HTML library's
+// output, each with its wrapper link and the page walk's marks. Main thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larch {
+
+class DomNode;
+
+struct DomAttribute {
+    std::string name;
+    std::string value;
+};
+
+// Caps on what an untrusted page can make.
+struct DomLimits {
+    static constexpr size_t kMaxTextBytes = 4 * 1024 * 1024;  // the page, and the text written at once
+    static constexpr size_t kMaxNodes = 200000;               // per document, script-made ones included
+    static constexpr int kMaxDepth = 256;                     // deeper content is dropped
+    static constexpr int kMaxNestedWalks = 16;                // queries inside written scripts
+    static constexpr size_t kMaxAttributes = 1024;            // set by scripts on one element
+};
+
+struct DomTreeNode {
+    // Only elements have children; Other covers comments, whitespace-only text, CDATA and templates.
+    enum class Kind : uint8_t { Element, Text, Other };
+
+    explicit DomTreeNode(Kind kind) : kind(kind) {}
+    // Deletes the subtree without recursion, so that a deep tree cannot exhaust the stack.
+    ~DomTreeNode();
+    DomTreeNode(const DomTreeNode&) = delete;
+    DomTreeNode& operator=(const DomTreeNode&) = delete;
+
+    bool isElement() const { return kind == Kind::Element; }
+    bool isText() const { return kind == Kind::Text; }
+    bool hasTag(int wanted) const { return isElement() && tag == wanted; }
+    // Attribute names compare without regard to ASCII case; null when absent.
+    const DomAttribute* attribute(std::string_view name) const;
+    // The child's index among the children; -1 when it is not a child.
+    ptrdiff_t indexOf(const DomTreeNode* child) const;
+    // Whether node is this node or lies below it.
+    bool isAncestorOf(const DomTreeNode* node) const;
+
+    Kind kind;
+    int tag = 0;  // the HTML library's tag number (elements)
+    std::string text;  // text and other nodes
+    std::vector<DomAttribute> attributes;
+    std::vector<std::unique_ptr<DomTreeNode>> children;
+    DomTreeNode* parent = nullptr;
+    DomNode* wrapper = nullptr;  // the script wrapper, once one was made
+    uint32_t startLine = 0;      // 1-based line in the parsed text
+    bool reached = false;        // the page walk has passed it (unreached nodes are not yet parsed)
+    bool ran = false;            // a script element that was run
+};
+
+using DomNodeList = std::vector<std::unique_ptr<DomTreeNode>>;
+
+// The tag number of a name, case ignored; unknown names give the unknown tag.
+int domTagOf(std::string_view name);
+bool domTagIsScript(int tag);
+
+// Parses a whole page; the root (html) element, null when the node budget is spent. Every node made
+// is taken from the budget.
+std::unique_ptr<DomTreeNode> parseDomDocument(std::string_view text, size_t& nodeBudget);
+// Parses text as the content of an element of the context tag.
+DomNodeList parseDomFragment(std::string_view text, int contextTag, size_t& nodeBudget);
+
+// The subtree of root in document order, root first.
+std::vector<DomTreeNode*> domPreorder(DomTreeNode* root);
+
+}  // namespace larch

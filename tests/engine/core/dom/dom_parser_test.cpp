@@ -1,0 +1,312 @@
+// The document's script walk, written text and queries, driven from C++ with a recording owner.
+#include "engine/core/dom/dom_node.h"
+#include "engine/core/dom/dom_parser.h"
+#include "tests/engine/core/dom/dom_test_owner.h"
+#include "tests/support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace larch::testing {
+namespace {
+
+using Events = std::vector<std::string>;
+
+class DomParserTest : public ::testing::Test {
+protected:
+    DomParser& parse(const std::string& page) {
+        document = makeTestDocument(record);
+        document->parseText("http://game.test/index.html", page);
+        return *document.get();
+    }
+    // The id attributes of nodes, "-" for a node without one.
+    static std::vector<std::string> ids(const std::vector<DomNode*>& nodes) {
+        std::vector<std::string> out;
+        for (DomNode* node : nodes) out.push_back(node->getAttribute("id").value_or("-"));
+        return out;
+    }
+    DomNode* byId(const char* id) { return document->getElementById(id); }
+
+    DomRecord record;
+    NativeRef<DomParser> document;
+};
+
+TEST_F(DomParserTest, ExternalScriptRunsCompletelyBeforeTheFollowingInlineOne) {
+    parse("<script src='a.js'></script><script>run:b</script>");
+    EXPECT_EQ(record.events, (Events{"load:a.js"}));
+    EXPECT_TRUE(document->waitingForScript());
+    document->start();
+    EXPECT_EQ(record.events, (Events{"load:a.js"}));
+    record.loads[0].second->loaded("a.js");
+    EXPECT_EQ(record.events, (Events{"load:a.js", "file:a.js", "inline:b", "complete"}));
+    EXPECT_TRUE(document->finished());
+}
+
+TEST_F(DomParserTest, ScriptLoadedBeforeStartRunsAtStartAndOnlyThenTheParseGoesOn) {
+    parse("<script src='a.js'></script><script>run:b</script>");
+    record.loads[0].second->loaded("a.js");
+    EXPECT_EQ(record.events, (Events{"load:a.js"}));
+    document->start();
+    EXPECT_EQ(record.events, (Events{"load:a.js", "file:a.js", "inline:b", "complete"}));
+}
+
+TEST_F(DomParserTest, FailedOrTimedOutScriptsAreSkippedAndASecondAnswerIsIgnored) {
+    parse("<script src='a.js'></script><script src='b.js'></script><script>run:c</script>");
+    document->start();
+    ScriptLoadContinuation& first = *record.loads[0].second;
+    first.failed("{\"code\":404}");
+    first.loaded("a.js");
+    ASSERT_EQ(record.loads.size(), 2u);
+    record.loads[1].second->timedOut("late");
+    EXPECT_EQ(record.events, (Events{"load:a.js", "load:b.js", "inline:c", "complete"}));
+}
+
+TEST_F(DomParserTest, AnswerAfterCloseDoesNothing) {
+    parse("<script src='a.js'></script><script>run:b</script>");
+    document->start();
+    document->close();
+    record.loads[0].second->loaded("a.js");
+    EXPECT_EQ(record.events, (Events{"load:a.js"}));
+}
+
+TEST_F(DomParserTest, LoaderAnsweringAtOnceContinuesTheSameWalk) {
+    struct AtOnce : RecordingDomOwner {
+        using RecordingDomOwner::RecordingDomOwner;
+        void loadScript(const std::string& url, std::unique_ptr<ScriptLoadContinuation> continuation) override {
+            continuation->loaded(url);
+        }
+    };
+    document = makeScriptObject<DomParser>(std::make_unique<AtOnce>(record));
+    record.document = document.get();
+    document->start();
+    document->parseText("u", "<script src='a.js'></script><script>run:b</script><script src='c.js'></script>");
+    EXPECT_EQ(record.events, (Events{"file:a.js", "inline:b", "file:c.js", "complete"}));
+}
+
+TEST_F(DomParserTest, StrayScriptEndTagDoesNotStopTheParseAndNoScriptRunsTwice) {
+    parse("<body><script>run:a;find:x</script></script><div id=x></div><script>run:b;find:x</script></body>");
+    EXPECT_EQ(record.events, (Events{"inline:a", "missing:x", "inline:b", "found:x", "complete"}));
+    // Queries after the end find the scripts but run nothing again.
+    EXPECT_EQ(document->getElementsByTagName("script").size(), 2u);
+    EXPECT_EQ(record.events.size(), 5u);
+}
+
+TEST_F(DomParserTest, ElementWrittenByAScriptIsFoundInTheSameScriptAndTheRestFollowsIt) {
+    parse("<body><script>write:<div id=w></div>;find:w;find:after</script><p id=after></p></body>");
+    EXPECT_EQ(record.events, (Events{"found:w", "missing:after", "complete"}));
+    DomNode* body = document->getElementsByTagName("body").at(0);
+    EXPECT_EQ(ids(body->childNodes()), (std::vector<std::string>{"-", "w", "after"}));
+}
+
+TEST_F(DomParserTest, WrittenScriptsRunBeforeTheRestOfThePageInWriteOrder) {
+    parse("<script>write:<script>run:inner1\\;write:<i id=deep><\\/i><\\/script>;write:<script>run:inner2<\\/script>;"
+          "run:outer</script><script>run:last;find:deep</script>");
+    EXPECT_EQ(record.events, (Events{"inline:outer", "inline:inner1", "inline:inner2", "inline:last", "found:deep",
+                                     "complete"}));
+}
+
+TEST_F(DomParserTest, ScriptChangingItsOwnElementRunsOnceAndTheWalkGoesOn) {
+    parse("<body><script id=s>grow:s;run:a</script><script>run:b</script></body>");
+    EXPECT_EQ(record.events, (Events{"inline:a", "inline:b", "complete"}));
+    EXPECT_EQ(byId("s")->childNodes().size(), 65u);
+}
+
+TEST_F(DomParserTest, UnbalancedWrittenMarkupCannotSwallowTheRestOfThePage) {
+    parse("<body><div id=host><script>write:<div id=open><span><table><tr>x</script><p id=rest></p></div></body>");
+    ASSERT_NE(byId("open"), nullptr);
+    ASSERT_NE(byId("rest"), nullptr);
+    EXPECT_EQ(byId("rest")->parentNode(), byId("host"));
+    EXPECT_EQ(byId("open")->parentNode(), byId("host"));
+}
+
+TEST_F(DomParserTest, TextWrittenBeforeAnyScriptIsSplicedAfterTheFirstScript) {
+    document = makeTestDocument(record);
+    document->write("<b id=early></b>");
+    document->parseText("u", "<body><script>run:a;find:early</script><script>find:early</script></body>");
+    EXPECT_EQ(record.events, (Events{"inline:a", "found:early", "found:early", "complete"}));
+}
+
+TEST_F(DomParserTest, WriteAfterTheEndIsDroppedAndTheTreeIsNotParsedAgain) {
+    parse("<body><p id=a></p></body>");
+    document->write("<p id=b></p>");
+    EXPECT_EQ(byId("b"), nullptr);
+    EXPECT_EQ(document->getElementsByTagName("p").size(), 1u);
+}
+
+TEST_F(DomParserTest, InlineScriptsGetTheStartLineOfTheirText) {
+    parse("<html>\n<head>\n<script>\nrun:a</script></head><body>\n\n<script>run:b</script></body></html>");
+    EXPECT_EQ(record.inlineLines, (std::vector<int>{3, 6}));
+}
+
+struct QueryCase {
+    const char* name;
+    std::vector<std::string> (*query)(DomParser&);
+    std::vector<std::string> expected;
+};
+
+std::vector<std::string> idsOf(const std::vector<DomNode*>& nodes) {
+    std::vector<std::string> out;
+    for (DomNode* node : nodes) out.push_back(node->getAttribute("id").value_or("-"));
+    return out;
+}
+std::vector<std::string> idOf(DomNode* node) { return node ? idsOf({node}) : std::vector<std::string>{}; }
+
+const QueryCase kQueryCases[] = {
+    {"ClassWhole", [](DomParser& d) { return idsOf(d.getElementsByClassName("a")); }, {"one"}},
+    {"ClassPair", [](DomParser& d) { return idsOf(d.getElementsByClassName("a b")); }, {"two"}},
+    {"ClassSelector", [](DomParser& d) { return idsOf(d.querySelectorAll(".a")); }, {"one"}},
+    {"OtherSelector", [](DomParser& d) { return idsOf(d.querySelectorAll("div")); }, {}},
+    {"TagLower", [](DomParser& d) { return idsOf(d.getElementsByTagName("div")); }, {"one", "two", "inner"}},
+    {"TagUpper", [](DomParser& d) { return idsOf(d.getElementsByTagName("DIV")); }, {"one", "two", "inner"}},
+    {"TagHtml", [](DomParser& d) { return idsOf(d.getElementsByTagName("html")); }, {}},
+    {"TagUnknown", [](DomParser& d) { return idsOf(d.getElementsByTagName("nosuchtag")); }, {"custom"}},
+    {"Name", [](DomParser& d) { return idsOf(d.getElementsByName("n")); }, {"inner"}},
+    {"ById", [](DomParser& d) { return idOf(d.getElementById("two")); }, {"two"}},
+    {"SelectorBareId", [](DomParser& d) { return idOf(d.querySelector("two")); }, {"two"}},
+    {"SelectorHashId", [](DomParser& d) { return idOf(d.querySelector("#two")); }, {}},
+    {"SelectorHashInId", [](DomParser& d) { return idOf(d.querySelector("#h")); }, {"#h"}},
+    {"IdCase", [](DomParser& d) { return idOf(d.getElementById("TWO")); }, {}},
+};
+
+void PrintTo(const QueryCase& c, std::ostream* out) { *out << c.name; }
+
+class DomQueryTest : public DomParserTest, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(DomQueryTest, FindsWhatTheCaseExpects) {
+    LogCapture log;
+    parse("<body><div id=one class=a></div><div id=two class='a b'><div id=inner name=n></div></div>"
+          "<x-custom id=custom></x-custom><span id=#h></span></body>");
+    EXPECT_EQ(GetParam().query(*document.get()), GetParam().expected);
+    if (std::string(GetParam().name) == "OtherSelector") {
+        EXPECT_TRUE(log.contains("ERROR", "DomParser::querySelectorAll: selectors [div] not support"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, DomQueryTest, ::testing::ValuesIn(kQueryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DomParserTest, ContainsSeesDirectChildrenOnly) {
+    parse("<body><div id=a><div id=b><div id=c></div></div></div></body>");
+    EXPECT_TRUE(byId("a")->contains(byId("b")));
+    EXPECT_FALSE(byId("a")->contains(byId("c")));
+    EXPECT_FALSE(byId("a")->contains(byId("a")));
+    EXPECT_FALSE(byId("a")->contains(nullptr));
+}
+
+TEST_F(DomParserTest, AppendingIntoOwnSubtreeOrIntoANonElementIsRefused) {
+    LogCapture log;
+    parse("<body><div id=a><div id=b>text</div></div></body>");
+    DomNode* a = byId("a");
+    DomNode* b = byId("b");
+    DomNode* text = b->childNodes().at(0);
+    DomNode* html = b->parentNode()->parentNode()->parentNode();
+    ASSERT_NE(html, nullptr);
+    b->appendChild(a);
+    a->appendChild(a);
+    a->insertBefore(html, nullptr);
+    text->appendChild(document->createElement("p"));
+    EXPECT_EQ(a->parentNode(), b->parentNode()->parentNode());
+    EXPECT_EQ(b->parentNode(), a);
+    EXPECT_TRUE(b->childNodes().size() == 1 && b->childNodes()[0] == text);
+    EXPECT_EQ(html->parentNode(), nullptr);
+    EXPECT_TRUE(log.contains("WARNING", "its own subtree"));
+    EXPECT_TRUE(log.contains("WARNING", "a non-element"));
+    EXPECT_EQ(document->getElementsByTagName("div").size(), 2u);
+}
+
+TEST_F(DomParserTest, NodesMoveInsertAndDetach) {
+    parse("<body><div id=a><i id=x></i><i id=y></i></div><div id=b></div></body>");
+    DomNode* a = byId("a");
+    DomNode* made = document->createElement("SPAN");
+    EXPECT_EQ(made->parentNode(), nullptr);
+    made->setAttribute("ID", "made");
+    EXPECT_EQ(made->getAttribute("id"), "made");
+    EXPECT_EQ(byId("made"), nullptr);  // not in the tree yet
+    a->insertBefore(made, byId("y"));
+    EXPECT_EQ(ids(a->childNodes()), (std::vector<std::string>{"x", "made", "y"}));
+    EXPECT_EQ(document->getElementsByTagName("span").size(), 1u);
+    byId("b")->insertBefore(byId("x"), byId("y"));  // not a child of b: appended
+    EXPECT_EQ(ids(byId("b")->childNodes()), (std::vector<std::string>{"x"}));
+    byId("b")->removeChild(made);  // removed from its parent, whichever it is
+    EXPECT_EQ(ids(a->childNodes()), (std::vector<std::string>{"y"}));
+    EXPECT_EQ(byId("made"), nullptr);
+    made->removeAttribute("Id");
+    EXPECT_EQ(made->getAttribute("id"), std::nullopt);
+    EXPECT_EQ(made->attributes()->size(), 0u);
+}
+
+TEST_F(DomParserTest, TextAndElementValues) {
+    parse("<head><meta id=m content='width=1'></head><body><p id=p>hello</p><p id=w> </p></body>");
+    EXPECT_EQ(byId("m")->content(), "width=1");
+    EXPECT_EQ(byId("p")->innerText(), "hello");
+    EXPECT_EQ(byId("w")->innerText(), std::nullopt);
+    EXPECT_TRUE(byId("w")->childNodes().empty());  // whitespace-only text has no wrapper
+    EXPECT_EQ(byId("p")->nodeValue(), std::nullopt);
+    DomNode* text = byId("p")->childNodes().at(0);
+    EXPECT_EQ(text->scriptClass(), DomNode::kText);
+    EXPECT_EQ(text->nodeValue(), "hello");
+    EXPECT_EQ(text->attributes(), std::nullopt);
+    const std::vector<DomAttribute> attributes = *byId("m")->attributes();
+    ASSERT_EQ(attributes.size(), 2u);
+    EXPECT_EQ(attributes[1].name, "content");
+}
+
+TEST_F(DomParserTest, WrapperClassFollowsTheTag) {
+    parse("<body><a id=1></a><canvas id=2></canvas><video id=3></video><input id=4><textarea id=5></textarea>"
+          "<script id=6></script><div id=7></div></body>");
+    const DomNode::ScriptClass expected[] = {DomNode::kAnchor,   DomNode::kCanvas, DomNode::kVideo,  DomNode::kInput,
+                                             DomNode::kTextArea, DomNode::kScript, DomNode::kElement};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(byId(std::to_string(i + 1).c_str())->scriptClass(), expected[i]) << i;
+    EXPECT_EQ(byId("1"), byId("1"));  // one wrapper per node
+}
+
+TEST_F(DomParserTest, ClosedDocumentLeavesWrappersAnsweringAsMissingNodes) {
+    parse("<body><p id=p class=c>t</p></body>");
+    NativeRef<DomNode> kept = NativeRef<DomNode>::adopt(byId("p"));
+    kept->addPlainRef();
+    document->close();
+    EXPECT_EQ(kept->node(), nullptr);
+    EXPECT_EQ(kept->getAttribute("class"), std::nullopt);
+    EXPECT_TRUE(kept->childNodes().empty());
+    EXPECT_EQ(kept->getBoundingClientRect().right, 0);
+    kept->setAttribute("id", "x");
+    EXPECT_TRUE(document->getElementsByTagName("p").empty());
+    EXPECT_EQ(document->createElement("p"), nullptr);
+}
+
+TEST_F(DomParserTest, BeforeParsingQueriesFindNothing) {
+    document = makeTestDocument(record);
+    EXPECT_TRUE(document->getElementsByTagName("body").empty());
+    EXPECT_EQ(document->getElementById("x"), nullptr);
+    EXPECT_EQ(document->createElement("div"), nullptr);
+}
+
+TEST_F(DomParserTest, DeepPagesAreCutAtTheDepthLimitAndOversizedPagesRefused) {
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += "<div>";
+    parse(deep);
+    EXPECT_EQ(record.events, (Events{"complete"}));
+    const size_t divs = document->getElementsByTagName("div").size();
+    EXPECT_GT(divs, 100u);
+    EXPECT_LE(divs, static_cast<size_t>(DomLimits::kMaxDepth));
+
+    DomRecord other;
+    NativeRef<DomParser> big = makeTestDocument(other);
+    big->parseText("u", std::string(DomLimits::kMaxTextBytes + 1, 'x'));
+    EXPECT_TRUE(other.events.empty());
+    EXPECT_TRUE(big->getElementsByTagName("body").empty());
+}
+
+TEST_F(DomParserTest, CreatedElementsStopAtTheNodeLimit) {
+    parse("<body></body>");
+    size_t made = 0;
+    while (document->createElement("i") && made <= DomLimits::kMaxNodes) ++made;
+    EXPECT_LT(made, DomLimits::kMaxNodes);
+    EXPECT_GT(made, DomLimits::kMaxNodes - 10);
+}
+
+}  // namespace
+}  // namespace larch::testing
