@@ -2,6 +2,8 @@
 // never leave the folder.
 #include "platform/foundation/user_defaults.h"
 
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,26 +15,11 @@
 namespace fs = std::filesystem;
 using platform::UserDefaults;
 
-namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "user-defaults-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-}  // namespace
+using larch::testing::TempFolder;
 
 TEST(UserDefaults, ValuesSurviveAReloadAndTheFileIsPrivate) {
-    TempFolder folder;
-    const std::string prefs = folder.path() + "/Preferences";
+    TempFolder folder{"user-defaults"};
+    const std::string prefs = folder.file("Preferences");
     {
         UserDefaults defaults(prefs, "game.example.com:8080");
         defaults.setString("a", "it's \"quoted\"");
@@ -58,8 +45,8 @@ TEST(UserDefaults, ValuesSurviveAReloadAndTheFileIsPrivate) {
 }
 
 TEST(UserDefaults, HostileSuiteNamesStayInsideTheFolder) {
-    TempFolder folder;
-    const std::string prefs = folder.path() + "/Preferences";
+    TempFolder folder{"user-defaults"};
+    const std::string prefs = folder.file("Preferences");
     const std::vector<std::string> names = {"", ".", "..", "../../escape", "a/b", "a\\b", std::string("a\0b", 3)};
     for (const std::string& name : names) {
         UserDefaults defaults(prefs, name);
@@ -70,7 +57,7 @@ TEST(UserDefaults, HostileSuiteNamesStayInsideTheFolder) {
     }
     // Only the suite files, all inside Preferences.
     size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path().string())) {
         if (entry.is_regular_file()) {
             ++files;
             EXPECT_EQ(entry.path().parent_path(), fs::path(prefs));
@@ -80,9 +67,9 @@ TEST(UserDefaults, HostileSuiteNamesStayInsideTheFolder) {
 }
 
 TEST(UserDefaults, AFileThatIsNotAnObjectStartsEmpty) {
-    TempFolder folder;
-    fs::create_directories(folder.path());
-    std::ofstream(folder.path() + "/broken.json") << "[1, 2";
+    TempFolder folder{"user-defaults"};
+    fs::create_directories(folder.path().string());
+    std::ofstream(folder.file("broken.json")) << "[1, 2";
     UserDefaults defaults(folder.path(), "broken");
     EXPECT_TRUE(defaults.keys().empty());
     defaults.setString("k", "v");

@@ -4,6 +4,7 @@
 #include "engine/gl/image_codec.h"
 #include "engine/services/fs/file_system.h"
 #include "tests/engine/render2d/canvas2d/canvas2d_fixture.h"
+#include "tests/support/temp_folder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -126,9 +127,9 @@ TEST_F(Canvas2DTest, ExportRefusesBadSizesAndFailedWrites) {
 }
 
 TEST_F(Canvas2DTest, ExportWritesThePictureAtTheAskedSize) {
-    char folder[] = "/tmp/larch-canvas2d-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    FileSystem::setWorkDirectory(folder);
+    const testing::TempFolder folder{"canvas2d"};
+    ASSERT_TRUE(folder.valid());
+    FileSystem::setWorkDirectory(folder.path().string());
     FileSystem::createRoots();
     NativeRef<CanvasRenderingContext2D> canvas = offscreen(8, 4);
     canvas->nativeSetFillStyle(0x00FF00FF);
@@ -145,7 +146,6 @@ TEST_F(Canvas2DTest, ExportWritesThePictureAtTheAskedSize) {
     EXPECT_EQ(height, 8);
     EXPECT_EQ(decoded.get()[1], 255);
     EXPECT_EQ(decoded.get()[3], 255);
-    std::filesystem::remove_all(folder);
     FileSystem::reset();
 }
 

@@ -6,7 +6,7 @@
 #include "engine/services/storage/bindings/indexed_db_binding.h"
 #include "engine/services/storage/indexed_db.h"
 
-#include "storage_test_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/script_fixture.h"
 
 #include <string>
@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         ScriptFixture::SetUp();
         FileSystem::reset();
-        FileSystem::setWorkDirectory(folder_.path());
+        FileSystem::setWorkDirectory(folder_.path().string());
         installIndexedDBBindings();
         start();
         eval(kIndexedDBHarness);
@@ -73,7 +73,7 @@ protected:
 
     void collectGarbage() { JSSynchronousGarbageCollectForDebugging(ctx()); }
 
-    StorageTestFolder folder_;
+    testing::TempFolder folder_{"storage"};
 };
 
 TEST_F(IndexedDBScriptTest, TheGlobalHasItsFunctionsAndDatabasesTheirClass) {
@@ -98,7 +98,7 @@ TEST_F(IndexedDBScriptTest, UpgradeComesBeforeSuccessInOnePumpOnlyWhenTheVersion
     // Without a callbacks object nothing happens.
     eval("idb.open('never', 1)");
     pump();
-    EXPECT_FALSE(std::filesystem::exists(folder_.path() + "/databases/never"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("databases/never")));
 }
 
 TEST_F(IndexedDBScriptTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
@@ -156,7 +156,7 @@ TEST_F(IndexedDBScriptTest, HostileTextIsStoredVerbatimAsValueKeyStoreAndPropert
     pump();
     EXPECT_EQ(evalString("row[H] === H && row['p' + H] === H + '\"\\\\\\n'"), "true");
     EXPECT_EQ(evalString("String(DB.trans_objectStore('t'))"), "true");
-    EXPECT_TRUE(std::filesystem::exists(folder_.path() + "/databases/" + IndexedDB::fileNameForDatabase(hostile)));
+    EXPECT_TRUE(std::filesystem::exists(folder_.file("databases/") + IndexedDB::fileNameForDatabase(hostile)));
     EXPECT_EQ(runPumped("DB.store_delete(H, cb('d'), H); DB.store_count(H, cb('c'), '')"), "d:ok(\"\");c:ok(0)");
 }
 

@@ -2,7 +2,7 @@
 // SQLite files; answers are recorded as the completion queue delivers them.
 #include "engine/core/async_task_system.h"
 #include "engine/services/storage/indexed_db.h"
-#include "storage_test_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -42,7 +42,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(tasks_.start()); }
     void TearDown() override { IndexedDB::closeAll(); }
 
-    std::string root() const { return folder_.path() + "/root/"; }
+    std::string root() const { return folder_.file("root/"); }
     // One completion pump; everything posted so far runs in it.
     void pump() { tasks_.update(0); }
 
@@ -67,7 +67,7 @@ protected:
         return lines.empty() ? "none" : lines.front();
     }
 
-    testing::StorageTestFolder folder_;
+    testing::TempFolder folder_{"storage"};
     AsyncTaskSystem tasks_;
 };
 
@@ -253,8 +253,8 @@ TEST_F(IndexedDBTest, EveryRowTextParsesAsJson) {
 }
 
 TEST_F(IndexedDBTest, HostileNamesStayInsideDatabases) {
-    fs::create_directories(folder_.path() + "/root");
-    const std::string victim = folder_.path() + "/victim";
+    fs::create_directories(folder_.file("root"));
+    const std::string victim = folder_.file("victim");
     std::ofstream(victim) << "keep";
     const std::vector<std::string> names = {"../../victim", "../victim", "/abs/path", "a\\b", "", ".",
                                             "..", std::string("a\0b", 3), "%", "my game db"};
@@ -266,7 +266,7 @@ TEST_F(IndexedDBTest, HostileNamesStayInsideDatabases) {
         db->close();
     }
     size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder_.path().string())) {
         if (!entry.is_regular_file() || entry.path() == victim) continue;
         ++files;
         EXPECT_EQ(entry.path().parent_path(), fs::path(root() + "databases")) << entry.path();

@@ -4,7 +4,7 @@
 #include "engine/core/options.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/storage/web_storage.h"
-#include "storage_test_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +36,14 @@ protected:
     }
     // The suite file of the defaults backend for this identification.
     std::string suiteFile(const std::string& escapedName) const {
-        return folder_.path() + "/Library/Preferences/" + escapedName + ".json";
+        return folder_.file("Library/Preferences/") + escapedName + ".json";
     }
 
-    testing::StorageTestFolder folder_;
+    testing::TempFolder folder_{"storage"};
 };
 
 TEST_F(WebStorageTest, SqliteBackendRoundTripsApostrophesAndEmptyValuesAcrossReopen) {
-    const std::string db = folder_.path() + "/ls/store.db";
+    const std::string db = folder_.file("ls/store.db");
     Options::set("localStorageDb", db);
     openWebStorage("https://game.example.com/index.html");
     const std::string json = R"({"name":"O'Brien","quote":"it''s"})";
@@ -65,7 +65,7 @@ TEST_F(WebStorageTest, SqliteBackendRoundTripsApostrophesAndEmptyValuesAcrossReo
 }
 
 TEST_F(WebStorageTest, SqliteKeyListIsCompactJsonWithTheFileSize) {
-    const std::string db = folder_.path() + "/new.db";
+    const std::string db = folder_.file("new.db");
     Options::set("localStorageDb", db);
     openWebStorage("");
     const int64_t freshKiB = static_cast<int64_t>(std::filesystem::file_size(db) / 1024);
@@ -86,11 +86,11 @@ TEST_F(WebStorageTest, SqliteKeyListIsCompactJsonWithTheFileSize) {
 }
 
 TEST_F(WebStorageTest, RelativeDatabasePathIsBelowTheFileSystemRoot) {
-    FileSystem::setWorkDirectory(folder_.path() + "/root");
+    FileSystem::setWorkDirectory(folder_.file("root"));
     Options::set("localStorageDb", "deep/ls.db");
     openWebStorage("");
     localStorageSetItem("k", "v");
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder_.path() + "/root/deep/ls.db"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder_.file("root/deep/ls.db")));
     FileSystem::reset();
 }
 
@@ -123,16 +123,16 @@ TEST_F(WebStorageTest, HostileHostStaysInsideThePreferencesFolder) {
     openWebStorage("http://..%2F..%2Fescape/x");
     localStorageSetItem("k", "v");
     closeWebStorage();
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path().string())) {
         if (entry.is_regular_file()) {
             EXPECT_EQ(entry.path().parent_path(),
-                      std::filesystem::path(folder_.path() + "/Library/Preferences"));
+                      std::filesystem::path(folder_.file("Library/Preferences")));
         }
     }
 }
 
 TEST_F(WebStorageTest, SessionStorageSurvivesAContextRestartPerIdentification) {
-    Options::set("localStorageDb", folder_.path() + "/s.db");
+    Options::set("localStorageDb", folder_.file("s.db"));
     clearSessions({"https://a.example.com/", "https://b.example.com/"});
     openWebStorage("https://a.example.com/");
     sessionStorageSetItem("turn", "3");
@@ -161,12 +161,12 @@ TEST_F(WebStorageTest, SessionStorageSurvivesAContextRestartPerIdentification) {
 TEST_F(WebStorageTest, RuntimeModeOneUsesTheIdentificationOption) {
     NativeContext context;
     context.mode = 1;
-    Options::set("localStorageDb", folder_.path() + "/m.db");
+    Options::set("localStorageDb", folder_.file("m.db"));
     clearSessions({""});  // the empty identification: the option is unset
     Options::set("wx.identification", "game-7");
     clearSessions({""});
     Options::clear();
-    Options::set("localStorageDb", folder_.path() + "/m.db");
+    Options::set("localStorageDb", folder_.file("m.db"));
     openWebStorage("https://ignored.example.com/");
     sessionStorageSetItem("k", "unset identification");
     closeWebStorage();

@@ -3,9 +3,11 @@
 #include "engine/services/websocket/websocket.h"
 #include "engine/services/websocket/websocket_client.h"
 #include "engine/services/websocket/websocket_system.h"
+#include "tests/support/temp_folder.h"
 #include "websocket_test_peer.h"
 
 #include <boost/asio/ip/tcp.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -282,11 +284,8 @@ TEST_F(WebSocketTest, AStoppedSystemDropsItsQueuedWork) {
 class SecureWebSocketTest : public WebSocketTest {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "larch-wss-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-        certificate_ = testing::makeSelfSignedCertificate(folder_);
+        certificate_ = testing::makeSelfSignedCertificate(folder_.path().string());
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     Lines connect(WebSocketSettings settings, const std::string& host, unsigned short port) {
         auto system = makeSystem(std::move(settings));
@@ -303,7 +302,7 @@ protected:
         return delegate->lines;
     }
 
-    std::string folder_;
+    testing::TempFolder folder_{"wss"};
     testing::TestCertificate certificate_;
 };
 
