@@ -159,10 +159,12 @@ TEST_F(AudioEngineTest, OnlyStreamsReportTimeAndOnlyAfterMoreThanAThirdOfASecond
     clip->play(false);
     EXPECT_TRUE(stream->streaming());
     ASSERT_TRUE(pumpFrames(*engine, [&] { return streamed.count(3) >= 2 && fixed.count(1) == 1; }));
-    // Each report comes once the time has moved more than 0.3 s since the last.
+    // Each report comes once the time (in 0.1 s steps) has moved more than 0.3 s since the last:
+    // at 0.4 s, then 0.8 s. The times are read when a report is delivered, which can be later
+    // than it was posted on a loaded machine, so only their lower bounds are exact.
     ASSERT_GE(streamed.timesAtUpdate.size(), 2u);
     EXPECT_GT(streamed.timesAtUpdate[0], 0.3f);
-    EXPECT_GT(streamed.timesAtUpdate[1] - streamed.timesAtUpdate[0], 0.3f);
+    EXPECT_GT(streamed.timesAtUpdate[1], 0.7f);
     EXPECT_EQ(fixed.count(3), 0u);
     // Stopping returns once the thread is gone.
     stream->stop();
