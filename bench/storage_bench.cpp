@@ -31,8 +31,12 @@
 namespace {
 
 constexpr int kOperations = 1000;
-constexpr int kWarmUpTurns = 2;
-constexpr int kDefaultTurns = 15;
+// Each autocommitted write waits for the disk (some 16 ms on a virtual disk), so writes get few
+// turns; one turn warms them up (the first puts insert, later ones update). Reads are cheap.
+constexpr int kDefaultWriteTurns = 5;
+constexpr int kWriteWarmUpTurns = 1;
+constexpr int kReadTurns = 200;
+constexpr int kReadWarmUpTurns = 20;
 
 // The stored value: a text key, a number and a short text, as a game's save slot row.
 constexpr const char* kValueText = "a saved value of thirty-two chars";
@@ -255,14 +259,17 @@ struct Measure {
     const char* name;
     int (*engineSide)(BenchWorld&, int);
     int (*baselineSide)(Baseline&, int);
+    bool writes;
 };
 
 // Each turn times the engine and C++ sides once, the side going first alternating, so that the
 // disk's and machine's drift touches both alike. The median of the turns' ratios stands for the
 // run. False when an operation failed on either side.
-bool reportRatio(const Measure& measure, BenchWorld& world, Baseline& baseline, int turns, int& turnSeed) {
+bool reportRatio(const Measure& measure, BenchWorld& world, Baseline& baseline, int writeTurns, int& turnSeed) {
+    const int turns = measure.writes ? writeTurns : kReadTurns;
+    const int warmUpTurns = measure.writes ? kWriteWarmUpTurns : kReadWarmUpTurns;
     std::vector<double> ratios, engineTimes, baselineTimes;
-    for (int turn = 0; turn < kWarmUpTurns + turns; ++turn) {
+    for (int turn = 0; turn < warmUpTurns + turns; ++turn) {
         const int seed = ++turnSeed;
         double engineTime = 0, baselineTime = 0;
         int engineDone = 0, baselineDone = 0;
@@ -281,7 +288,7 @@ bool reportRatio(const Measure& measure, BenchWorld& world, Baseline& baseline, 
                          baselineDone, kOperations);
             return false;
         }
-        if (turn < kWarmUpTurns) continue;
+        if (turn < warmUpTurns) continue;
         ratios.push_back(engineTime / baselineTime);
         engineTimes.push_back(engineTime);
         baselineTimes.push_back(baselineTime);
@@ -294,9 +301,9 @@ bool reportRatio(const Measure& measure, BenchWorld& world, Baseline& baseline, 
 
 }  // namespace
 
-// storage_bench [turns]
+// storage_bench [write turns]
 int main(int argc, char** argv) {
-    const int turns = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 1000) : kDefaultTurns;
+    const int writeTurns = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 1000) : kDefaultWriteTurns;
     std::string pattern = (std::filesystem::temp_directory_path() / "larch-storage-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         std::fprintf(stderr, "storage_bench: no temporary folder\n");
@@ -314,13 +321,13 @@ int main(int argc, char** argv) {
         } else {
             // Puts first: the gets read the rows they leave.
             const Measure measures[] = {
-                {"IndexedDB puts", enginePut, baselinePut},
-                {"IndexedDB gets", engineGet, baselineGet},
-                {"localStorage setItem calls", engineSetItem, baselineSetItem},
+                {"IndexedDB puts", enginePut, baselinePut, true},
+                {"IndexedDB gets", engineGet, baselineGet, false},
+                {"localStorage setItem calls", engineSetItem, baselineSetItem, true},
             };
             int turnSeed = 0;
             for (const Measure& measure : measures) {
-                if (!reportRatio(measure, world, baseline, turns, turnSeed)) status = 1;
+                if (!reportRatio(measure, world, baseline, writeTurns, turnSeed)) status = 1;
             }
         }
         world.stop();
