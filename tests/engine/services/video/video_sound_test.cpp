@@ -32,13 +32,16 @@ protected:
     void SetUp() override { waveOutputPath(); }
     void TearDown() override { VideoPlayer::setSystemVolume(1); }
 
-    bool playToEnd(const std::string& path) {
-        auto player = std::make_unique<VideoPlayer>(
+    std::unique_ptr<VideoPlayer> makePlayer() {
+        return std::make_unique<VideoPlayer>(
             [this](std::function<void()> task) {
                 std::lock_guard guard(lock);
                 tasks.push_back(std::move(task));
             },
             [this](VideoPlayer::Event event) { events.push_back(event); });
+    }
+    bool playToEnd(const std::string& path) {
+        auto player = makePlayer();
         player->open(path);
         if (!waitFor(VideoPlayer::Event::Ready)) return false;
         player->play();
@@ -73,6 +76,36 @@ TEST_F(VideoSoundTest, ToneIsHeardAtItsFrequency) {
     const std::vector<double> left = channelOf(wav, 0);
     EXPECT_GT(goertzel(left, wav.rate, 1000), 100 * goertzel(left, wav.rate, 440));
     EXPECT_GT(goertzel(left, wav.rate, 1000), 100 * goertzel(left, wav.rate, 2000));
+}
+
+// Paused mid-way, moved back and played on: the source is stopped and flushed and the tone comes
+// again; a second player let go while it plays joins its thread and closes its device.
+TEST_F(VideoSoundTest, PauseSeekAndDismissKeepTheTone) {
+    auto player = makePlayer();
+    player->open(fixture("tone1k_1s.mp4"));
+    ASSERT_TRUE(waitFor(VideoPlayer::Event::Ready));
+    player->play();
+    platform::VideoFrame frame;
+    ASSERT_TRUE(pumpUntil([this] { pump(); }, [&] { return player->takeFrame(frame) && frame.time > 0.2; }));
+    player->pause();
+    player->seek(0.1);
+    player->play();
+    ASSERT_TRUE(waitFor(VideoPlayer::Event::Ended));
+    player.reset();
+    const WavData wav = readWav(waveOutputPath());
+    EXPECT_GT(soundingFrames(wav), static_cast<size_t>(kOutputRate) / 10);
+    const std::vector<double> left = channelOf(wav, 0);
+    EXPECT_GT(goertzel(left, wav.rate, 1000), 100 * goertzel(left, wav.rate, 440));
+
+    events.clear();
+    player = makePlayer();
+    player->open(fixture("tone1k_1s.mp4"));
+    ASSERT_TRUE(waitFor(VideoPlayer::Event::Ready));
+    player->play();
+    frame = {};
+    ASSERT_TRUE(pumpUntil([this] { pump(); }, [&] { return player->takeFrame(frame); }));
+    EXPECT_TRUE(player->playing());
+    player.reset();
 }
 
 TEST_F(VideoSoundTest, VolumeZeroIsSilent) {
