@@ -2,6 +2,9 @@
 // with a 1/1000 time base, and convert each shown frame to RGBA with swscale.
 #include "platform/media/video_player.h"
 
+#include "platform/media/ffmpeg_handles.h"
+#include "platform/media/video_sound.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -22,26 +25,15 @@ using SteadyClock = std::chrono::steady_clock;
 
 std::atomic<float> gSystemVolume{1.0f};
 
-struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
+using ffmpeg::CodecPtr;
+using ffmpeg::FormatPtr;
+using ffmpeg::FramePtr;
+using ffmpeg::PacketPtr;
+
 struct ScaleFreer {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 
-using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using ScalePtr = std::unique_ptr<SwsContext, ScaleFreer>;
 
 }  // namespace
@@ -115,7 +107,15 @@ private:
             duration_ = static_cast<double>(format_->streams[stream_]->duration) * timeBase_;
         frame_.reset(av_frame_alloc());
         packet_.reset(av_packet_alloc());
-        return frame_ && packet_;
+        if (!frame_ || !packet_) return false;
+        // Without a sound track, or without a way to play it, the pictures play alone.
+        const int audio = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, stream_, nullptr, 0);
+        if (audio >= 0) sound_ = VideoSound::open(*format_->streams[audio]->codecpar);
+        if (sound_) {
+            audioStream_ = audio;
+            audioTimeBase_ = av_q2d(format_->streams[audio]->time_base);
+        }
+        return true;
     }
 
     enum class Next { Frame, End, Error };
@@ -131,14 +131,27 @@ private:
             const int read = av_read_frame(format_.get(), packet_.get());
             if (read == AVERROR_EOF) {
                 draining_ = true;
+                if (sound_) sound_->finish();
                 if (avcodec_send_packet(codec_.get(), nullptr) < 0) return Next::End;
                 continue;
             }
             if (read < 0) return Next::Error;
             int sent = 0;
             if (packet_->stream_index == stream_) sent = avcodec_send_packet(codec_.get(), packet_.get());
+            else if (packet_->stream_index == audioStream_) sendSound();
             av_packet_unref(packet_.get());
             if (sent < 0 && sent != AVERROR(EAGAIN)) return Next::Error;
+        }
+    }
+
+    // Sound before a seek's target is dropped; a sound track that breaks goes silent, the pictures
+    // play on.
+    void sendSound() {
+        if (packet_->pts != AV_NOPTS_VALUE && static_cast<double>(packet_->pts) * audioTimeBase_ < soundFrom_) return;
+        if (!sound_->send(*packet_)) {
+            sound_.reset();
+            audioStream_ = -1;
+            soundOn_ = false;
         }
     }
 
@@ -180,6 +193,11 @@ private:
         avcodec_flush_buffers(codec_.get());
         draining_ = false;
         const double wanted = static_cast<double>(target) / 1000;
+        if (sound_) {
+            sound_->flush();
+            soundOn_ = false;
+        }
+        soundFrom_ = wanted;
         while (true) {
             const Next next = decodeNext();
             if (next == Next::Error) return false;
@@ -200,6 +218,13 @@ private:
         bool clockRunning = false;
         while (true) {
             std::unique_lock guard(shared_.lock);
+            // Paused, the sound pauses; at the end what is queued plays out.
+            if (soundOn_ && !shared_.playing && !shared_.ended) {
+                guard.unlock();
+                sound_->pause();
+                soundOn_ = false;
+                guard.lock();
+            }
             shared_.wake.wait(guard, [this] {
                 return shared_.stop || shared_.seekTo || (shared_.playing && !shared_.ended);
             });
@@ -237,11 +262,16 @@ private:
                         shared_.playing = false;
                     }
                     clockRunning = false;
+                    if (sound_) sound_->service(true);
                     post_(VideoPlayer::Event::Ended);
                     continue;
                 }
                 pending = true;
                 pendingTime = frameTime();
+            }
+            if (sound_) {
+                sound_->service(true);
+                soundOn_ = true;
             }
             // Waits for the frame's time; a pause, seek or stop wakes it early and the frame stays
             // pending.
@@ -285,6 +315,11 @@ private:
     double duration_ = 0;
     double lastTime_ = 0;
     bool draining_ = false;
+    std::unique_ptr<VideoSound> sound_;
+    int audioStream_ = -1;
+    double audioTimeBase_ = 0;
+    double soundFrom_ = 0;
+    bool soundOn_ = false;
 };
 
 }  // namespace

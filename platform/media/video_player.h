@@ -1,6 +1,6 @@
 // Plays a local video file: demuxed, decoded and converted to RGBA on a thread of its own, with
 // the newest frame handed to the main thread and the item's events (ready, failed, ended) posted
-// there. The sound track is not played.
+// there. The sound track, when there is one, plays at the process-wide media volume.
 #pragma once
 
 #include <condition_variable>
@@ -65,7 +65,8 @@ public:
     // Copies the newest frame into `frame` when it is newer than the one it holds.
     bool takeFrame(VideoFrame& frame) const;
 
-    // The device's media volume that videos would play at, 0 to 1 (a stand-in for the system's).
+    // The media volume that every video's sound plays at, 0 to 1 (a stand-in for the system's; the
+    // output device's own volume is left alone).
     static void setSystemVolume(float volume);
     static float systemVolume();
 
