@@ -53,7 +53,7 @@ Rgba sampleLinear(const platform::VideoFrame& frame, float x, float y) {
 
 TEST_F(VideoPresenterTest, ThePlayingFrameCoversTheGameAspectFit) {
     makeScreen(80, 80);
-    if (!gl->eglContext()) GTEST_SKIP();
+    ASSERT_TRUE(gl->eglContext());
     fillScreen(1, 0, 0, 1);
 
     NativeRef<NativeVideo> video = makeScriptObject<NativeVideo>();
