@@ -79,6 +79,9 @@ public:
     // Wrappers: each calls the GL function of the same name and records into `current`.
     static void activeTexture(GLenum unit);
     static void bindTexture(GLenum target, GLuint name);
+    // Binds `name` to the active unit's TEXTURE_2D with linear filtering and edge clamping, the
+    // sampling of every texture the engine draws itself.
+    static void bindSmoothTexture(GLuint name);
     static void bindBuffer(GLenum target, GLuint name);
     static void bindFramebuffer(GLenum target, GLuint name);
     static void bindRenderbuffer(GLenum target, GLuint name);

@@ -30,6 +30,14 @@ void GLState::bindTexture(GLenum target, GLuint name) {
     }
 }
 
+void GLState::bindSmoothTexture(GLuint name) {
+    bindTexture(GL_TEXTURE_2D, name);
+    texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void GLState::bindBuffer(GLenum target, GLuint name) {
     glBindBuffer(target, name);
     if (!current) return;

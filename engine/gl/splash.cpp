@@ -148,7 +148,7 @@ void LarchSplash::createGL() {
     GLContext* context = GLContext::current();
     objectsContext_ = context;
     texture_ = GLState::genTexture();
-    GLState::bindTexture(GL_TEXTURE_2D, texture_);
+    GLState::bindSmoothTexture(texture_);
     int width = 0;
     int height = 0;
     PixelBuffer pixels = ImageCodec::decodeFromMemory(logoPng(), &width, &height, GL_UNSIGNED_BYTE, 4, true, false);
@@ -160,10 +160,6 @@ void LarchSplash::createGL() {
     } else {
         LARCH_LOGE("LarchSplash decode logo failed");
     }
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     program_ = GLProgramBuilder("LarchSplash")
                    .vertex(kSplashVertexSource)

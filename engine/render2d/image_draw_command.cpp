@@ -20,11 +20,7 @@ GLuint makeCanvasTexture(Image& image) {
                                               false, false);
     if (!pixels) return 0;
     const GLuint name = GLState::genTexture();
-    GLState::bindTexture(GL_TEXTURE_2D, name);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLState::bindSmoothTexture(name);
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLenum format = image.format() != Image::kFormatNone ? image.getGLFormat() : GLenum{GL_RGBA};
     GLState::texImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,

@@ -62,11 +62,7 @@ TextRasterizer::~TextRasterizer() = default;
 void TextRasterizer::prepare() {
     if (texture_ == 0) {
         texture_ = GLState::genTexture();
-        GLState::bindTexture(GL_TEXTURE_2D, texture_);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        GLState::bindSmoothTexture(texture_);
     }
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLState::bindTexture(GL_TEXTURE_2D, texture_);

@@ -481,11 +481,7 @@ void VGGLBackend::prepareClipSurface() {
         surface.framebuffer = GLState::genFramebuffer();
         surface.texture = GLState::genTexture();
         GLState::activeTexture(GL_TEXTURE0);
-        GLState::bindTexture(GL_TEXTURE_2D, surface.texture);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        GLState::bindSmoothTexture(surface.texture);
         GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
         GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         surface.width = width;

@@ -134,11 +134,7 @@ void WebGLRenderingContext::attachGLContext(GLContext* given) {
     if (glContext->isPrimary) return;
 
     drawingBufferTexture.reset(WebGLTexture::create(*this).get());
-    GLState::bindTexture(GL_TEXTURE_2D, drawingBufferTexture->name);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLState::bindSmoothTexture(drawingBufferTexture->name);
     allocateDrawingBuffer();
 }
 

@@ -248,11 +248,7 @@ ObjectRef<WebGLTexture> CanvasRenderingContext2D::prepareRenderTexture(WebGLText
         if (!makeCurrent()) return result;
         const NativeRef<WebGLTexture> made = makeScriptObject<WebGLTexture>(GLState::genTexture());
         result.reset(made.get());
-        GLState::bindTexture(GL_TEXTURE_2D, result->name);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        GLState::bindSmoothTexture(result->name);
     }
     const int limit = getMaxTextureSize();
     if (w > limit || h > limit) {

@@ -391,11 +391,7 @@ void CanvasRenderingContext2D::nativePutImageData(std::span<const uint8_t> pixel
     if (!beginDrawing()) return;
     if (width > getMaxTextureSize() || height > getMaxTextureSize()) return;
     const GLuint name = GLState::genTexture();
-    GLState::bindTexture(GL_TEXTURE_2D, name);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLState::bindSmoothTexture(name);
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     const float w = static_cast<float>(width);

@@ -244,7 +244,7 @@ std::shared_ptr<RendererTexture> OpenGLRenderer::uploadCustomImage(int32_t id) {
     }
     GLStateScope scope(*GLState::current, {GLStateScope::Texture0});
     auto name = std::make_shared<GLTextureName>();
-    setTextureSampling(name->name());
+    GLState::bindSmoothTexture(name->name());
     glCompressedTexImage2D(GL_TEXTURE_2D, image->level - 1, image->internalFormat, image->width, image->height, 0,
                            static_cast<GLsizei>(image->data.size()), image->data.data());
     const GLenum error = GLState::getError();

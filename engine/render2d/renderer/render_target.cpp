@@ -54,7 +54,7 @@ bool RenderBufferRecord::resize(int32_t newWidth, int32_t newHeight, int32_t max
     width = newWidth;
     height = newHeight;
     texture = std::make_shared<GLTextureName>();
-    setTextureSampling(texture->name());
+    GLState::bindSmoothTexture(texture->name());
     GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     framebuffer = GLState::genFramebuffer();
     GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer);

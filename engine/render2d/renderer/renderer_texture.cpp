@@ -12,14 +12,6 @@ GLTextureName::~GLTextureName() {
     if (name_ != 0 && GLState::current) GLState::deleteTexture(name_);
 }
 
-void setTextureSampling(GLuint texture) {
-    GLState::bindTexture(GL_TEXTURE_2D, texture);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
 std::shared_ptr<RendererTexture> RendererTexture::fromPixels(int32_t width, int32_t height,
                                                              std::span<const uint8_t> rgba) {
     if (width <= 0 || height <= 0 || static_cast<uint64_t>(rgba.size()) < uint64_t{4} * static_cast<uint64_t>(width) *
@@ -27,7 +19,7 @@ std::shared_ptr<RendererTexture> RendererTexture::fromPixels(int32_t width, int3
         return nullptr;
     }
     auto name = std::make_shared<GLTextureName>();
-    setTextureSampling(name->name());
+    GLState::bindSmoothTexture(name->name());
     GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return std::make_shared<RendererTexture>(std::move(name));
 }

@@ -40,7 +40,4 @@ private:
 // The GL name of a model's texture resource when the renderer made it and it is ready, else 0.
 GLuint rendererTextureName(const std::shared_ptr<RendererResource>& resource);
 
-// Binds to unit's GL_TEXTURE_2D and sets linear filtering and edge clamping.
-void setTextureSampling(GLuint texture);
-
 }  // namespace larch

@@ -79,11 +79,7 @@ bool VideoPresenter::createGL(GLContext& context) {
                    .build();
     if (!program_) return false;
     texture_ = GLState::genTexture();
-    GLState::bindTexture(GL_TEXTURE_2D, texture_);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLState::bindSmoothTexture(texture_);
     vertexBuffer_ = GLState::genBuffer();
     return true;
 }
