@@ -343,6 +343,9 @@ private:
     bool attribArraysHold(uint64_t vertexCount) const;
     // bufferData into the buffer bound to `target` (GL's store, its size and its index copy).
     void storeBufferData(GLenum target, int64_t size, const void* data, GLenum usage);
+    // The buffer bound to `target` (ARRAY_BUFFER or ELEMENT_ARRAY_BUFFER) when GL has it bound too,
+    // else null.
+    WebGLBuffer* boundBuffer(GLenum target) const;
     GLState& shadow() const { return *glContext->state(); }
     // Screen mapping applies: the primary GL context with its default framebuffer bound.
     bool mapsToScreen() const;

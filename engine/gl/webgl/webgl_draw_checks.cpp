@@ -44,6 +44,13 @@ GLenum webglCheckAttribPointer(GLuint index, size_t attribCount, GLint size, GLe
 
 // Uploads
 
+WebGLBuffer* WebGLRenderingContextBase::boundBuffer(GLenum target) const {
+    const bool elements = target == GL_ELEMENT_ARRAY_BUFFER;
+    WebGLBuffer* buffer = elements ? boundElementArrayBuffer.get() : boundArrayBuffer.get();
+    const GLuint boundName = elements ? shadow().elementArrayBuffer : shadow().arrayBuffer;
+    return buffer && buffer->name != 0 && buffer->name == boundName ? buffer : nullptr;
+}
+
 void WebGLRenderingContextBase::storeBufferData(GLenum target, int64_t size, const void* data, GLenum usage) {
     if (!makeContextCurrent()) return;
     if (!webglIsBufferTarget(target) || !webglIsBufferUsage(usage)) {
@@ -54,13 +61,12 @@ void WebGLRenderingContextBase::storeBufferData(GLenum target, int64_t size, con
         recordError(GL_INVALID_VALUE);
         return;
     }
-    const bool elements = target == GL_ELEMENT_ARRAY_BUFFER;
-    WebGLBuffer* buffer = elements ? boundElementArrayBuffer.get() : boundArrayBuffer.get();
-    const GLuint boundName = elements ? shadow().elementArrayBuffer : shadow().arrayBuffer;
-    if (!buffer || buffer->name == 0 || buffer->name != boundName) {
+    WebGLBuffer* buffer = boundBuffer(target);
+    if (!buffer) {
         recordError(GL_INVALID_OPERATION);
         return;
     }
+    const bool elements = target == GL_ELEMENT_ARRAY_BUFFER;
     // GL's size query answers in 32 bits, and an element buffer is copied here as well.
     if (size > INT32_MAX || (elements && !buffer->indices.assign(static_cast<size_t>(size), data))) {
         recordError(GL_OUT_OF_MEMORY);
@@ -106,13 +112,12 @@ void WebGLRenderingContextBase::bufferSubData(GLenum target, GLintptr offset, st
         recordError(GL_INVALID_ENUM);
         return;
     }
-    const bool elements = target == GL_ELEMENT_ARRAY_BUFFER;
-    WebGLBuffer* buffer = elements ? boundElementArrayBuffer.get() : boundArrayBuffer.get();
-    const GLuint boundName = elements ? shadow().elementArrayBuffer : shadow().arrayBuffer;
-    if (!buffer || buffer->name == 0 || buffer->name != boundName) {
+    WebGLBuffer* buffer = boundBuffer(target);
+    if (!buffer) {
         recordError(GL_INVALID_OPERATION);
         return;
     }
+    const bool elements = target == GL_ELEMENT_ARRAY_BUFFER;
     if (offset < 0 || static_cast<uint64_t>(offset) > static_cast<uint64_t>(buffer->byteLength) ||
         data.size() > static_cast<uint64_t>(buffer->byteLength - offset)) {
         recordError(GL_INVALID_VALUE);
@@ -184,9 +189,8 @@ GLenum WebGLRenderingContextBase::validateDrawElements(GLenum mode, GLsizei coun
     if (count < 0 || offset < 0) return GL_INVALID_VALUE;
     if (static_cast<uint64_t>(offset) % indexBytes != 0) return GL_INVALID_OPERATION;
     // Without an element buffer GL would read the offset as a client-memory address.
-    WebGLBuffer* elements = boundElementArrayBuffer.get();
-    if (!elements || elements->name == 0 || elements->name != shadow().elementArrayBuffer)
-        return GL_INVALID_OPERATION;
+    WebGLBuffer* elements = boundBuffer(GL_ELEMENT_ARRAY_BUFFER);
+    if (!elements) return GL_INVALID_OPERATION;
     const std::optional<uint32_t> largest =
         elements->indices.maxIndex(static_cast<uint64_t>(offset), static_cast<uint64_t>(count), type);
     if (!largest) return GL_INVALID_OPERATION;
