@@ -518,28 +518,26 @@ void VGGLBackend::resetClip() {
 
 void VGGLBackend::textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
                               const VGScissor& scissor) {
-    finishLastCall();
-    Call call;
-    call.type = kText;
-    call.image = static_cast<int>(seg_.textCommands.size());
-    seg_.textCommands.push_back(std::move(command));
-    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
-    FragUniforms frag = convertPaint(paint, scissor, 1, 1, -1);
-    frag[kType] = kShaderText;
-    seg_.uniforms.push_back(frag);
-    seg_.calls.push_back(call);
+    commandCall(kText, seg_.textCommands, std::move(command), paint, scissor, kShaderText);
 }
 
 void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
                                const VGScissor& scissor) {
+    commandCall(kImage, seg_.imageCommands, std::move(command), paint, scissor, kShaderComposite);
+}
+
+template <class Command>
+void VGGLBackend::commandCall(int type, std::vector<std::unique_ptr<Command>>& commands,
+                              std::unique_ptr<Command> command, const VGPaint& paint, const VGScissor& scissor,
+                              int shader) {
     finishLastCall();
     Call call;
-    call.type = kImage;
-    call.image = static_cast<int>(seg_.imageCommands.size());
-    seg_.imageCommands.push_back(std::move(command));
+    call.type = type;
+    call.image = static_cast<int>(commands.size());
+    commands.push_back(std::move(command));
     call.uniformOffset = static_cast<int>(seg_.uniforms.size());
     FragUniforms frag = convertPaint(paint, scissor, 1, 1, -1);
-    frag[kType] = kShaderComposite;
+    frag[kType] = shader;
     seg_.uniforms.push_back(frag);
     seg_.calls.push_back(call);
 }

@@ -114,6 +114,10 @@ private:
     // cannot fit even in an empty frame.
     bool makeRoomFor(size_t more);
     void finishLastCall();
+    // A text or image call: the command kept for the flush, its paint as one uniform record.
+    template <class Command>
+    void commandCall(int type, std::vector<std::unique_ptr<Command>>& commands, std::unique_ptr<Command> command,
+                     const VGPaint& paint, const VGScissor& scissor, int shader);
     void joinStrips(const Call& call, bool withFill);
     void recordClip(const VGCompositeState& composite, const std::vector<std::vector<VGVertex>>& polygons);
     void prepareClipSurface();
