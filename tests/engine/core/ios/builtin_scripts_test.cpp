@@ -8,7 +8,7 @@
 namespace larch {
 namespace {
 
-TEST(BuiltinScriptsTest, BlockInflatesToThePlaceholdersInLaunchOrder) {
+TEST(BuiltinScriptsTest, BlockInflatesToTheScriptsInLaunchOrder) {
     BuiltinScripts scripts;
     ASSERT_TRUE(scripts.inflate());
     ASSERT_EQ(scripts.scripts().size(), 3u);
@@ -18,10 +18,9 @@ TEST(BuiltinScriptsTest, BlockInflatesToThePlaceholdersInLaunchOrder) {
 
     size_t total = 0;
     for (const BuiltinScript& script : scripts.scripts()) {
-        // Each text names its own URL, says it is a placeholder, and ends at its NUL.
+        // Each text names its own URL and ends at its NUL.
         const std::string text(script.source);
         EXPECT_NE(text.find(script.url), std::string::npos) << script.url;
-        EXPECT_NE(text.find("placeholder"), std::string::npos) << script.url;
         EXPECT_EQ(text.find('\0'), std::string::npos);
         EXPECT_EQ(script.source.data()[script.source.size()], '\0');
         total += script.source.size() + 1;
