@@ -1,4 +1,4 @@
-# cmake -P assemble_script.cmake -DOUT=<file> -DROOT=<dir> -DENTRY=<module id> -DMODULES=<id;id;...>
+# cmake -P assemble_script.cmake -DOUT=<file> -DROOT=<dir> -DENTRY=<module id> -DMODULES=<id,id,...>
 # Joins module files (ROOT/<id>.js) into one built-in script: each module runs once, when first
 # required, with its own module, exports and require; the entry module is required last.
 foreach(var OUT ROOT ENTRY MODULES)
@@ -21,6 +21,7 @@ string(APPEND text "(function (window) {\n"
   "    body.call(window, module, module.exports, __require, window);\n"
   "    return module.exports;\n"
   "}\n")
+string(REPLACE "," ";" MODULES "${MODULES}")
 foreach(id IN LISTS MODULES)
   file(READ "${ROOT}/${id}.js" body)
   string(APPEND text "__modules['${id}'] = function (module, exports, require, window) {\n${body}\n};\n")

@@ -1,0 +1,125 @@
+// The adapters' event model: Event, CustomEvent, the event target members and dispatch. There is
+// no capture or bubbling; a target's record is made at its first addEventListener unless its
+// class passes one to the EventTarget constructor.
+var oop = require('shared/oop');
+
+var records = new WeakMap();
+
+function Event(type, data) {
+    this.type = type;
+    this.bubbles = false;
+    this.cancelBubble = false;
+    this.cancelable = false;
+    this.target = null;
+    this.timeStamp = null;
+    if (data) {
+        for (var key in data) {
+            if (Object.prototype.hasOwnProperty.call(data, key)) this[key] = data[key];
+        }
+    }
+}
+Event.prototype.initEvent = function (type, bubbles, cancelable) {
+    this.type = type;
+    this.bubbles = bubbles;
+    this.cancelable = cancelable;
+    this.timeStamp = null;
+};
+Event.prototype.preventDefault = function () {};
+Event.prototype.stopPropagation = function () {};
+Event.prototype.stopImmediatePropagation = function () {};
+Event.prototype.initMouseEvent = function () {};
+
+function CustomEvent(type, data) {
+    Event.call(this, type, data);
+}
+oop.inherit(CustomEvent, Event);
+CustomEvent.prototype.initCustomEvent = function (type) {
+    if (type !== undefined) this.type = type;
+};
+
+function recordOf(target, make) {
+    var record = records.get(target);
+    if (!record && make) {
+        record = { listeners: {} };
+        records.set(target, record);
+    }
+    return record;
+}
+
+// record: an object the class keeps for itself; it gains the listener store.
+function EventTarget(record) {
+    if (record) {
+        if (!record.listeners) record.listeners = {};
+        records.set(this, record);
+    }
+}
+EventTarget.prototype.addEventListener = function (type, listener) {
+    if (listener === null || listener === undefined) return;
+    if (typeof listener !== 'function' && typeof listener !== 'object') {
+        throw new Error('TypeError: Type error');
+    }
+    var store = recordOf(this, true).listeners;
+    (store[type] || (store[type] = [])).push(listener);
+};
+EventTarget.prototype.removeEventListener = function (type, listener) {
+    var record = recordOf(this, false);
+    var list = record && record.listeners[type];
+    if (!list) return;
+    var at = list.indexOf(listener);
+    if (at >= 0) list.splice(at, 1);
+};
+EventTarget.prototype.dispatchEvent = function (event) {
+    dispatch(this, event, false);
+    return true;
+};
+
+function callHandlerProperty(target, event) {
+    var handler = target['on' + event.type];
+    if (typeof handler === 'function') {
+        handler.call(target, event);
+        return;
+    }
+    if (handler !== undefined && handler !== null) return;
+    var Element = window.HTMLElement;
+    if (typeof Element === 'function' && target instanceof Element &&
+        typeof target.getAttribute === 'function') {
+        var text = target.getAttribute('on' + event.type);
+        if (typeof text === 'string' && text) {
+            new Function('event', text).call(target, event);
+        }
+    }
+}
+
+// Dispatches event to target; skipHandler leaves out the "on" + type property.
+function dispatch(target, event, skipHandler) {
+    event.target = target;
+    if (!skipHandler) callHandlerProperty(target, event);
+    var record = recordOf(target, false);
+    if (!record) return;
+    var list = record.listeners[event.type];
+    if (!list || list.length === 0) {
+        if (event.type === 'error') console.error('unhandled error event', event);
+        return;
+    }
+    var snapshot = list.slice();
+    for (var i = 0; i < snapshot.length; ++i) {
+        var listener = snapshot[i];
+        if (typeof listener === 'function') listener.call(target, event);
+        else if (listener && typeof listener.handleEvent === 'function') listener.handleEvent(event);
+    }
+}
+
+// Raises type on target now, or (raiseAsync) in the next timer update, never inside the caller.
+function raise(target, type, data, skipHandler) {
+    dispatch(target, new Event(type, data), skipHandler);
+}
+function raiseAsync(target, type, data, skipHandler) {
+    window.setTimeout(function () { raise(target, type, data, skipHandler); }, 0);
+}
+
+exports.Event = Event;
+exports.CustomEvent = CustomEvent;
+exports.EventTarget = EventTarget;
+exports.dispatch = dispatch;
+exports.raise = raise;
+exports.raiseAsync = raiseAsync;
