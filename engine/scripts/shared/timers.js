@@ -1,0 +1,34 @@
+// setTimeout, setInterval, clearTimeout and clearInterval over the engine's timers. The flavour
+// option thisArg is the this of a handler called with extra arguments (the web adapter passes
+// undefined, the mini-game adapter null).
+
+// The function the engine calls when the timer fires.
+function timerCallback(args, thisArg) {
+    var handler = args[0];
+    if ((typeof window.eval !== 'undefined' && typeof handler === 'string') || handler instanceof String) {
+        var text = String(handler);
+        // Indirect, so that the text runs as global code; a null eval throws when the timer fires.
+        return function () { (0, window.eval)(text); };
+    }
+    if (args.length > 2) {
+        var extra = Array.prototype.slice.call(args, 2);
+        return function () { return handler.apply(thisArg, extra); };
+    }
+    return handler;
+}
+
+function install(window, options) {
+    var thisArg = options && 'thisArg' in options ? options.thisArg : undefined;
+    window.setTimeout = function (handler, delay) {
+        return larch_native.addTimer(timerCallback(arguments, thisArg), delay, false);
+    };
+    window.setInterval = function (handler, delay) {
+        return larch_native.addTimer(timerCallback(arguments, thisArg), delay, true);
+    };
+    // One function for both: either cancels a timer of the other kind.
+    var clear = function (id) { larch_native.removeTimer(id); };
+    window.clearTimeout = clear;
+    window.clearInterval = clear;
+}
+
+exports.install = install;

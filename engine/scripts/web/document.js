@@ -1,0 +1,270 @@
+// The global document over the engine's parsed entry page, the style object every element handed
+// to the game gets, and the page's start events.
+var oop = require('shared/oop');
+var events = require('shared/events');
+var colorParser = require('shared/color_parser');
+
+// Read at each use: the engine's document object on larch_native.
+function engineDocument() {
+    return larch_native.DomParser;
+}
+
+function toInteger(value) {
+    var number = parseInt(value, 10);
+    return number !== number ? 0 : number;
+}
+
+function callOwner(owner, name, value) {
+    if (owner && typeof owner[name] === 'function') owner[name](value);
+}
+
+function ElementStyle(owner) {
+    this.owner = owner;
+    this._width = 0;
+    this._height = 0;
+    this._left = undefined;
+    this._right = undefined;
+    this._top = undefined;
+    this._bottom = undefined;
+    this._paddingLeft = 0;
+    this._paddingBottom = 0;
+    this._transform = '';
+    this._scaleX = 1;
+    this._scaleY = 1;
+    this._translateX = 0;
+    this._translateY = 0;
+    this._color = '';
+    this._colorNumber = 0;
+    this._verticalAlign = 'top';
+    this._verticalAlignType = 0;
+    this['transform-origin'] = '';
+}
+
+// A size member: read through the owner's getter when it has one, written as an integer that
+// tells the owner when it changed.
+function sizeAccessor(field, getter, changed) {
+    return {
+        get: function () {
+            var owner = this.owner;
+            return owner && typeof owner[getter] === 'function' ? String(owner[getter]()) : String(this[field]);
+        },
+        set: function (value) {
+            var number = toInteger(value);
+            if (number === this[field]) return;
+            this[field] = number;
+            callOwner(this.owner, changed, number);
+        }
+    };
+}
+
+// An offset member: unset until written (read as the empty text), then an integer.
+function offsetAccessor(field, changed) {
+    return {
+        get: function () { return this[field] === undefined ? '' : String(this[field]); },
+        set: function (value) {
+            var number = toInteger(value);
+            if (number === this[field]) return;
+            this[field] = number;
+            if (changed) callOwner(this.owner, changed, number);
+        }
+    };
+}
+
+function plainInteger(field) {
+    return {
+        get: function () { return String(this[field]); },
+        set: function (value) { this[field] = toInteger(value); }
+    };
+}
+
+oop.defineAccessors(ElementStyle.prototype, {
+    width: sizeAccessor('_width', 'getStyleWidth', 'onWidthChanged'),
+    height: sizeAccessor('_height', 'getStyleHeight', 'onHeightChanged'),
+    left: offsetAccessor('_left', 'onLeftChanged'),
+    top: offsetAccessor('_top', 'onTopChanged'),
+    right: offsetAccessor('_right', null),
+    bottom: offsetAccessor('_bottom', null),
+    paddingLeft: plainInteger('_paddingLeft'),
+    paddingBottom: plainInteger('_paddingBottom'),
+    transform: {
+        get: function () { return this._transform; },
+        set: function (value) {
+            var text = String(value);
+            if (text === this._transform) return;
+            this._transform = text;
+            callOwner(this.owner, 'onTransformChanged', text);
+            var items;
+            if (text.indexOf('matrix') === 0) {
+                items = text.substring(7, text.length - 1).split(',');
+                this._scaleX = parseFloat(items[0]);
+                this._scaleY = parseFloat(items[3]);
+                this._translateX = parseFloat(items[4]);
+                this._translateY = parseFloat(items[5]);
+            } else if (text.indexOf('scale') === 0) {
+                items = text.substring(6, text.length - 1).split(',');
+                this._scaleX = parseFloat(items[0]);
+                this._scaleY = parseFloat(items[1]);
+                this._translateX = 0;
+                this._translateY = 0;
+            }
+        }
+    },
+    color: {
+        get: function () { return this._color; },
+        set: function (value) {
+            var text = String(value);
+            if (text === this._color) return;
+            this._color = text;
+            this._colorNumber = colorParser.parse(text) >>> 0;
+        }
+    },
+    verticalAlign: {
+        get: function () { return this._verticalAlign; },
+        set: function (value) {
+            var text = String(value);
+            this._verticalAlign = text;
+            this._verticalAlignType = text === 'middle' ? 2 : text === 'bottom' ? 1 : 0;
+        }
+    }
+});
+ElementStyle.prototype.getVerticalAlignType = function () { return this._verticalAlignType; };
+ElementStyle.prototype.getColorNumber = function () { return this._colorNumber; };
+
+// Accumulates this style's position into point {x, y, scaleX, scaleY}, then its parents'.
+ElementStyle.prototype.accumulate = function (point) {
+    var style = this;
+    var guard = 0;
+    // The engine refuses cycles; the bound only keeps a broken chain from running on.
+    while (style && guard++ < 1000) {
+        point.x *= style._scaleX;
+        point.scaleX *= style._scaleX;
+        point.y *= style._scaleY;
+        point.scaleY *= style._scaleY;
+        var owner = style.owner;
+        var parent = owner ? owner.parentNode : undefined;
+        var parentStyle = parent && parent.style instanceof ElementStyle ? parent.style : null;
+        var horizontal = 0;
+        var vertical = 0;
+        if (style._left !== undefined) horizontal = style._left;
+        else if (style._right !== undefined && parentStyle) {
+            horizontal = parentStyle._width - style._width * point.scaleX - style._right;
+        }
+        if (style._top !== undefined) vertical = style._top;
+        else if (style._bottom !== undefined && parentStyle) {
+            vertical = parentStyle._height - style._height * point.scaleY - style._bottom;
+        }
+        point.x += horizontal + style._translateX;
+        point.y += vertical + style._translateY;
+        style = parentStyle;
+    }
+    return point;
+};
+
+// Gives the element a style object when it has none; answers the element.
+function styled(element) {
+    if (element && typeof element === 'object' && !(element.style instanceof ElementStyle)) {
+        element.style = new ElementStyle(element);
+    }
+    return element;
+}
+
+// The engine's list as a list object: indexing and array methods through its prototype.
+function elementList(list) {
+    var array = Array.isArray(list) ? list : [];
+    for (var i = 0; i < array.length; ++i) styled(array[i]);
+    var result = Object.create(array);
+    result.length = array.length;
+    result.item = function (index) { return array[index]; };
+    return result;
+}
+
+function query(name, argument) {
+    var engine = engineDocument();
+    if (!engine || typeof engine[name] !== 'function') return undefined;
+    return engine[name](argument);
+}
+
+function Document() {
+    this.readyState = 'loading';
+    this.documentElement = window;
+    this.visibilityState = 'visible';
+    this.hidden = false;
+    this.cookie = '';
+    this.style = new ElementStyle(this);
+    this._head = undefined;
+    this._body = undefined;
+}
+
+function firstOfTag(document, field, tag) {
+    if (!document[field]) {
+        var list = query('getElementsByTagName', tag);
+        if (Array.isArray(list) && list.length > 0) document[field] = styled(list[0]);
+    }
+    return document[field];
+}
+
+function makeDocumentClass() {
+    // The document's prototype's prototype is the engine's Node prototype, for the event members.
+    var base = window.Node ? window.Node.prototype : events.EventTarget.prototype;
+    Document.prototype = Object.create(base, {
+        constructor: { value: Document, writable: true, configurable: true }
+    });
+    oop.defineAccessors(Document.prototype, {
+        head: { get: function () { return firstOfTag(this, '_head', 'head'); } },
+        body: { get: function () { return firstOfTag(this, '_body', 'body'); } },
+        URL: { get: function () { return window.location ? window.location.href : undefined; } },
+        scripts: { get: function () { return this.getElementsByTagName('script'); } }
+    });
+    var proto = Document.prototype;
+    proto.getElementsByTagName = function (name) { return elementList(query('getElementsByTagName', name)); };
+    proto.getElementsByName = function (name) { return elementList(query('getElementsByName', name)); };
+    proto.getElementsByClassName = function (name) { return elementList(query('getElementsByClassName', name)); };
+    proto.querySelectorAll = function (selector) { return elementList(query('querySelectorAll', selector)); };
+    proto.getElementById = function (id) { return styled(query('getElementById', id)); };
+    proto.querySelector = function (value) {
+        var element = styled(query('querySelector', value));
+        if (element && 'getContext' in element && !('glContext' in element) &&
+            typeof element.nativeDomInit === 'function') {
+            element.nativeDomInit();
+        }
+        return element;
+    };
+    proto.write = function (text) {
+        if (text === undefined || text === null || String(text) === '') return;
+        query('write', String(text));
+    };
+    proto.createElement = function (name) {
+        var element = styled(query('createElement', String(name).toLowerCase()));
+        if (element && typeof element.nativeDomInit === 'function') element.nativeDomInit();
+        return element;
+    };
+    proto.createElementNS = function (namespace, name) { return this.createElement(name); };
+    proto.createEvent = function (name) {
+        if (String(name).toLowerCase() === 'customevent') return new events.CustomEvent('');
+        return new events.Event('');
+    };
+}
+
+function setReadyState(document, state) {
+    if (document.readyState === state) return;
+    document.readyState = state;
+    events.raise(document, 'readystatechange');
+}
+
+function install(window) {
+    makeDocumentClass();
+    var document = new Document();
+    window.document = document;
+    larch_native.onHtmlLoaded = function () {
+        console.log('onHtmlLoaded');
+        setReadyState(document, 'interactive');
+        events.raise(document, 'DOMContentLoaded', undefined, true);
+        events.raise(window, 'DOMContentLoaded', undefined, true);
+        setReadyState(document, 'complete');
+        events.raise(window, 'load');
+    };
+}
+
+exports.ElementStyle = ElementStyle;
+exports.styled = styled;
+exports.install = install;

@@ -1,0 +1,419 @@
+// The adapter's additions to the engine's DOM classes: node extensions, script, anchor, text
+// input, text area, video and canvas elements.
+var oop = require('shared/oop');
+var events = require('shared/events');
+var touches = require('web/touches');
+var documentModule = require('web/document');
+
+var TOUCH_NAMES = { touchstart: true, touchend: true, touchmove: true, touchcancel: true, click: true };
+
+function downloadFailed(url, code) {
+    console.error('Downloading ' + url + ' FAILED. errorCode: ' + code);
+}
+
+function parseFailure(json) {
+    try {
+        return JSON.parse(json) || {};
+    } catch (error) {
+        return {};
+    }
+}
+
+// ---- script elements
+
+function loadScriptFile(script, src) {
+    var status = 0;
+    larch_native.loadResource(src, {
+        onHeader: function (text, code) { status = code; },
+        onSuccess: function (url) {
+            if (status !== 200) {
+                downloadFailed(url, status);
+                events.raise(script, 'error');
+                return;
+            }
+            larch_native.require(url);
+            events.raise(script, 'load');
+        },
+        onError: function (json) {
+            var failure = parseFailure(json);
+            downloadFailed(failure.url, failure.code);
+            events.raise(script, 'error');
+        }
+    });
+}
+
+function runScriptText(script, text) {
+    larch_native.requireSource(text, 'index');
+    events.raiseAsync(script, 'load');
+}
+
+function presentText(value) {
+    return value !== undefined && value !== null && value !== '' ? String(value) : null;
+}
+
+function onScriptAdded() {
+    var script = this;
+    var src = presentText(script.src) || presentText(script.getAttribute('src'));
+    if (src) {
+        loadScriptFile(script, src);
+        return;
+    }
+    var text = presentText(script.text) || presentText(script.getAttribute('text'));
+    if (text) {
+        runScriptText(script, text);
+        return;
+    }
+    // No source yet: the script runs when it is given one.
+    var storedSrc;
+    var storedText;
+    Object.defineProperty(script, 'src', {
+        get: function () { return storedSrc; },
+        set: function (value) { storedSrc = value; loadScriptFile(script, String(value)); },
+        enumerable: true, configurable: true
+    });
+    Object.defineProperty(script, 'innerHTML', {
+        get: function () { return storedText; },
+        set: function (value) { storedText = value; runScriptText(script, String(value)); },
+        enumerable: true, configurable: true
+    });
+}
+
+// ---- text inputs
+
+var focusState = { element: null, session: 0 };
+
+function textInput() {
+    return larch_native.textInput;
+}
+
+function colorRgb(style) {
+    return (style.getColorNumber() >>> 8) & 0xFFFFFF;
+}
+
+function parentHeight(element) {
+    var parent = element.parentNode;
+    var style = parent && parent.style instanceof documentModule.ElementStyle ? parent.style : element.style;
+    return style._height;
+}
+
+function alignedY(element, y, h, scale) {
+    var type = element.style.getVerticalAlignType();
+    var outer = parentHeight(element) * scale;
+    if (type === 2) return y + (outer - h) / 2;
+    if (type === 1) return y + outer - h;
+    return y;
+}
+
+function focusInput() {
+    var element = this;
+    if (focusState.element) focusState.element.blur();
+    focusState.element = element;
+    var style = element.style;
+    var padding = 0;
+    if (style.padding !== undefined && style.padding !== null) {
+        var items = String(style.padding).split(' ');
+        padding = parseFloat((items.length >= 3 ? items[2] : items[0]).replace('px', ''));
+        if (padding !== padding) padding = 0;
+    }
+    var point = style.accumulate({ x: 0, y: 0, scaleX: 1, scaleY: 1 });
+    var h = (style._height + padding) * point.scaleY;
+    var box = {
+        x: point.x, y: point.y, w: style._width * point.scaleX, h: h,
+        fontSize: parseInt(String(style.fontSize).replace('px', ''), 10) * point.scaleX
+    };
+    element._boxTop = point.y;
+    element._boxScale = point.scaleY;
+    box.y = alignedY(element, box.y, h, point.scaleY);
+    ++focusState.session;
+    var multiLine = element instanceof window.HTMLTextAreaElement;
+    textInput().show(multiLine ? 2 : 1, focusState.session, JSON.stringify({
+        inputType: element._inputType, text: element._value, maxLength: element.maxLength,
+        x: box.x, y: box.y, w: box.w, h: box.h, font_size: box.fontSize, font_color: colorRgb(style),
+        textAlign: String(style.textAlign), verticalAlign: String(style.verticalAlign)
+    }));
+    events.raise(element, 'focus');
+}
+
+function blurInput() {
+    if (focusState.element !== this) return;
+    focusState.element = null;
+    textInput().hide();
+    events.raise(this, 'blur');
+}
+
+function inputDomInit(multiLine) {
+    return function () {
+        this._value = '';
+        this._inputType = 'text';
+        this.style.textAlign = 'left';
+        this.style.verticalAlign = multiLine ? 'top' : 'middle';
+        this._boxTop = 0;
+        this._boxScale = 1;
+    };
+}
+
+function extendInput(proto, multiLine) {
+    proto.nativeDomInit = inputDomInit(multiLine);
+    oop.defineAccessors(proto, {
+        value: {
+            get: function () { return this._value; },
+            set: function (text) {
+                this._value = text;
+                if (focusState.element === this) textInput().setText(text, colorRgb(this.style));
+            }
+        },
+        type: {
+            get: function () { return this._inputType; },
+            set: function (type) { this._inputType = type; }
+        },
+        maxLength: {
+            get: function () {
+                var text = this.getAttribute('maxlength');
+                return text === null ? -1 : parseInt(text, 10);
+            },
+            set: function (value) {
+                if (value >= 0) this.setAttribute('maxlength', String(value));
+            }
+        }
+    });
+    proto.focus = focusInput;
+    proto.blur = blurInput;
+}
+
+function onTextAreaHeightChanged(height) {
+    if (focusState.element !== this) return;
+    var h = height * this._boxScale;
+    var y = alignedY(this, this._boxTop, h, this._boxScale);
+    textInput().setBound(JSON.stringify({ y: y, height: h }));
+}
+
+function installTextInputNotify() {
+    var input = textInput();
+    if (!input) return;
+    input.notify = function (kind, value) {
+        var element = focusState.element;
+        if (!element) return;
+        if (kind === 1) {
+            element._value = value;
+            events.raise(element, 'input');
+        } else if (kind === 2 && value === focusState.session) {
+            element.blur();
+        }
+    };
+}
+
+// ---- video elements
+
+function videoDomInit() {
+    this.style.position = 'absolute';
+    this.style.top = '0px';
+    this.style.zIndex = '-88888';
+    this.style.left = '0px';
+    this._video = new larch_native.NativeVideo();
+    this._status = 0;
+}
+
+function extendVideo(proto) {
+    proto.nativeDomInit = videoDomInit;
+    var forwarded = {};
+    ['currentTime', 'width', 'height', 'volume'].forEach(function (name) {
+        forwarded[name] = {
+            get: function () { return this._video[name]; },
+            set: function (value) { this._video[name] = value; }
+        };
+    });
+    forwarded.duration = { get: function () { return this._video.duration; } };
+    forwarded.videoWidth = { get: function () { return this._video.width; } };
+    forwarded.videoHeight = { get: function () { return this._video.height; } };
+    forwarded.controls = { get: function () { return undefined; } };
+    forwarded.loop = { get: function () { return undefined; } };
+    oop.defineAccessors(proto, forwarded);
+    proto.load = function () {
+        var video = this;
+        larch_native.loadResource(video.src, {
+            onHeader: function (text, code) { video._status = code; },
+            onSuccess: function (url, path) {
+                if (video._status !== 200) {
+                    downloadFailed(url, video._status);
+                    return;
+                }
+                video._video.src = path;
+                video._video.load();
+            },
+            onError: function (json) {
+                var failure = parseFailure(json);
+                downloadFailed(failure.url, failure.code);
+            }
+        });
+    };
+    proto.play = function () { this._video.play(); };
+    proto.pause = function () { this._video.pause(); };
+    proto.addEventListener = function (type, fn) { this._video.addEventListener(type, fn); };
+    proto.removeEventListener = function (type, fn) { this._video.removeEventListener(type, fn); };
+    proto.setAttribute = function (name, value) { this[name] = value; };
+    proto.removeAttribute = function (name) { this[name] = undefined; };
+    proto.canPlayType = function () { return false; };
+    proto.cloneNode = function () { return window.document.createElement('video'); };
+}
+
+// ---- canvas elements
+
+var screen = { canvas: null, fpsPanelReplaced: false };
+
+function replaceFpsPanel() {
+    if (screen.fpsPanelReplaced) return;
+    screen.fpsPanelReplaced = true;
+    var larch = window.larch;
+    if (!larch || !larch.FPSDisplay || typeof larch.DisplayObject !== 'function') return;
+    function FPSDisplay() {
+        larch.DisplayObject.apply(this, arguments);
+        this.fpsValue = 0;
+    }
+    oop.inherit(FPSDisplay, larch.DisplayObject);
+    var proto = FPSDisplay.prototype;
+    proto.updateInfo = function (text) { larch_native.sendFpsLog(text, 0); };
+    proto.updateWarn = function (text) { larch_native.sendFpsLog(text, 1); };
+    proto.updateError = function (text) { larch_native.sendFpsLog(text, 2); };
+    ['addFps', 'addLog', 'update', '$doAddChild', '$setParent', '$setFlags', '$propagateFlagsDown',
+     '$onAddToStage', '$onRemoveFromStage', '$getRenderNode', 'dispatchEventWith'].forEach(function (name) {
+        proto[name] = function () {};
+    });
+    proto.$getFilters = function () { return null; };
+    proto.$hitTest = function () { return null; };
+    proto.$hasFlags = function () { return false; };
+    larch.FPSDisplay = FPSDisplay;
+}
+
+function canvasSize(field, nativeSetter, contextSetter) {
+    return {
+        get: function () { return this[field]; },
+        set: function (value) {
+            this[field] = value;
+            if (screen.canvas === this) larch_native[nativeSetter](value);
+            var context = this._context;
+            if (context && typeof context[contextSetter] === 'function') context[contextSetter](value);
+        }
+    };
+}
+
+// The screen canvas's style drives the stage.
+function tieStyleToStage(canvas) {
+    var style = canvas.style;
+    canvas.getStyleWidth = function () { return larch_native.getCanvasStyleWidth(); };
+    canvas.getStyleHeight = function () { return larch_native.getCanvasStyleHeight(); };
+    canvas.onWidthChanged = function (value) { larch_native.setCanvasStyleWidth(value); };
+    canvas.onHeightChanged = function (value) { larch_native.setCanvasStyleHeight(value); };
+    canvas.onTopChanged = function (value) { larch_native.setCanvasStyleTop(value); };
+    canvas.onLeftChanged = function (value) { larch_native.setCanvasStyleLeft(value); };
+    canvas.onTransformChanged = function (text) {
+        if (text === '') return;
+        if (text.indexOf('rotate(') === 0) {
+            var degrees = parseInt(text.substring(7, text.indexOf('deg)')), 10);
+            if (degrees < 0) degrees += 360;
+            if (degrees % 180 !== 0) larch_native.setCanvasStyleTransform(0, 1, -1, 0, 0, 0);
+        } else if (text.indexOf('matrix') === 0) {
+            var items = text.substring(7, text.length - 1).split(',');
+            larch_native.setCanvasStyleTransform(items[0], items[1], items[2], items[3], items[4], items[5]);
+        }
+    };
+    return style;
+}
+
+function extendCanvas(proto) {
+    oop.defineAccessors(proto, {
+        width: canvasSize('_width', 'setCanvasWidth', 'setCanvasWidth'),
+        height: canvasSize('_height', 'setCanvasHeight', 'setCanvasHeight'),
+        clientWidth: { get: function () { return this._width; } },
+        clientHeight: { get: function () { return this._height; } }
+    });
+    proto.nativeDomInit = function () {
+        replaceFpsPanel();
+        this._width = window.innerWidth;
+        this._height = window.innerHeight;
+    };
+    proto.getContext = function (type, attrs) {
+        return require('web/canvas_contexts').getContext(this, type, attrs);
+    };
+    proto.getBoundingClientRect = function () {
+        return {
+            top: larch_native.getCanvasStyleTop(), left: larch_native.getCanvasStyleLeft(),
+            width: larch_native.getCanvasStyleWidth(), height: larch_native.getCanvasStyleHeight(),
+            bottom: 0, right: 0
+        };
+    };
+    proto.copyTexImage2DToCurrentTexture = function (target, level, format) {
+        if (!this._context) return false;
+        this._context.copyTexImage2DToCurrentTexture(target, level, format);
+        return true;
+    };
+    proto.copyTexSubImage2DToCurrentTexture = function (target, level, xoffset, yoffset) {
+        if (!this._context) return false;
+        this._context.copyTexSubImage2DToCurrentTexture(target, level, xoffset, yoffset);
+        return true;
+    };
+    proto.onAddToDocument = function () {
+        if (screen.canvas) return;
+        screen.canvas = this;
+        documentModule.styled(this);
+        tieStyleToStage(this);
+        if (this._context && typeof this._context.drawToDrawingBuffer === 'function') {
+            this._context.drawToDrawingBuffer();
+        }
+        var parent = this.parentNode;
+        this.parentElement = parent;
+        if (parent && typeof parent.getBoundingClientRect === 'function') {
+            var rect = parent.getBoundingClientRect();
+            parent.clientWidth = rect.width;
+            parent.clientHeight = rect.height;
+        }
+    };
+    proto.toDataURL = function () {
+        return this._context ? this._context.toDataURL() : '';
+    };
+    proto.focus = function () {};
+    var add = events.EventTarget.prototype.addEventListener;
+    var remove = events.EventTarget.prototype.removeEventListener;
+    proto.addEventListener = function (type, listener, capture) {
+        add.call(this, type, listener, capture);
+        if (TOUCH_NAMES[type] === true) touches.register(this, type);
+    };
+    proto.removeEventListener = function (type, listener) {
+        remove.call(this, type, listener);
+        if (TOUCH_NAMES[type] === true) touches.unregister(this, type);
+    };
+}
+
+// ---- installation
+
+function install(window) {
+    var Node = window.Node;
+    var HTMLElement = window.HTMLElement;
+    if (Node) {
+        Object.setPrototypeOf(Node.prototype, events.EventTarget.prototype);
+        Node.prototype.hasAttribute = function (name) { return this.getAttribute(name) !== null; };
+    }
+    if (HTMLElement) {
+        HTMLElement.prototype.scrollIntoView = function () {};
+        HTMLElement.prototype.scrollIntoViewIfNeeded = function () {};
+    }
+    if (window.HTMLScriptElement) window.HTMLScriptElement.prototype.onAddToDocument = onScriptAdded;
+    if (window.HTMLAnchorElement) {
+        var anchor = window.HTMLAnchorElement.prototype;
+        anchor.dispatchEvent = function (event) {
+            if (event && event.type === 'MouseEvents') larch_native.saveToFile(this.download, this.href);
+        };
+        anchor.pathname = '';
+    }
+    if (window.HTMLInputElement) extendInput(window.HTMLInputElement.prototype, false);
+    if (window.HTMLTextAreaElement) {
+        extendInput(window.HTMLTextAreaElement.prototype, true);
+        window.HTMLTextAreaElement.prototype.onHeightChanged = onTextAreaHeightChanged;
+    }
+    if (window.HTMLVideoElement) extendVideo(window.HTMLVideoElement.prototype);
+    if (window.HTMLCanvasElement) extendCanvas(window.HTMLCanvasElement.prototype);
+    installTextInputNotify();
+}
+
+// The canvas whose contexts draw on the screen, or null.
+exports.screenCanvas = function () { return screen.canvas; };
+exports.install = install;

@@ -1,0 +1,100 @@
+// window.location: the entry page's URL split into its parts. Writing a part asks the engine to
+// reload the game with the new URL; the object itself keeps its values.
+var oop = require('shared/oop');
+
+function Location(url) {
+    var text = String(url);
+    this._href = text;
+    var rest = text;
+    var hashAt = rest.indexOf('#');
+    this._hash = hashAt < 0 ? '' : rest.substring(hashAt);
+    if (hashAt >= 0) rest = rest.substring(0, hashAt);
+    var searchAt = rest.indexOf('?');
+    this._search = searchAt < 0 ? '' : rest.substring(searchAt);
+    if (searchAt >= 0) rest = rest.substring(0, searchAt);
+    var schemeAt = rest.indexOf('://');
+    this._protocol = (schemeAt < 0 ? '' : rest.substring(0, schemeAt)) + ':';
+    var hostStart = schemeAt < 0 ? 0 : schemeAt + 3;
+    var pathAt = rest.indexOf('/', hostStart);
+    if (pathAt < 0) {
+        this._origin = rest;
+        this._pathname = '/';
+    } else {
+        this._origin = rest.substring(0, pathAt);
+        this._pathname = rest.substring(pathAt);
+    }
+    this._host = this._origin.substring(hostStart);
+    var portAt = this._host.indexOf(':');
+    this._port = portAt < 0 ? '' : this._host.substring(portAt + 1);
+    this._hostname = portAt < 0 ? this._host : this._host.substring(0, portAt);
+}
+
+function navigate(url) {
+    larch_native.reload(url);
+    console.log('game reload', url);
+}
+
+oop.defineAccessors(Location.prototype, {
+    href: { get: function () { return this._href; }, set: function (text) { navigate(String(text)); } },
+    hash: { get: function () { return this._hash; } },
+    origin: { get: function () { return this._origin; } },
+    host: {
+        get: function () { return this._host; },
+        set: function (h) { navigate(this._protocol + '//' + h + this._pathname + this._search); }
+    },
+    hostname: {
+        get: function () { return this._hostname; },
+        set: function (h) {
+            var host = this._port !== '' ? h + ':' + this._port : String(h);
+            navigate(this._protocol + '//' + host + this._pathname + this._search);
+        }
+    },
+    pathname: {
+        get: function () { return this._pathname; },
+        set: function (p) {
+            var path = String(p);
+            if (path.charAt(0) !== '/') path = '/' + path;
+            navigate(this._origin + path + this._search);
+        }
+    },
+    port: {
+        get: function () { return this._port; },
+        set: function (p) {
+            var port = String(p);
+            if (port !== '') port = ':' + port;
+            navigate(this._protocol + '//' + this._hostname + port + this._pathname + this._search);
+        }
+    },
+    protocol: {
+        get: function () { return this._protocol; },
+        set: function (p) {
+            var text = String(p);
+            var scheme;
+            if (text.indexOf('https') === 0) scheme = 'https://';
+            else if (text.indexOf('http') === 0) scheme = 'http://';
+            else return;
+            navigate(scheme + this._host + this._pathname + this._search);
+        }
+    },
+    search: {
+        get: function () { return this._search; },
+        set: function (s) {
+            var search = String(s);
+            if (search.charAt(0) !== '?') search = '?' + search;
+            navigate(this._origin + this._pathname + search);
+        }
+    }
+});
+Location.prototype.reload = function () { larch_native.reload(''); };
+
+// Called from larch_native.launch with the entry page's URL.
+function setLocation(window, url) {
+    var location = new Location(url);
+    window.location = location;
+    if (window.document) window.document.location = location;
+    return location;
+}
+
+exports.Location = Location;
+exports.setLocation = setLocation;
+exports.install = function () {};

@@ -1,0 +1,85 @@
+// The engine's touch batches turned into touch and click events for the elements (canvases) that
+// registered for them.
+var events = require('shared/events');
+
+var TOUCH_TYPES = ['touchstart', 'touchend', 'touchmove', 'touchcancel'];
+var registry = { touchstart: [], touchend: [], touchmove: [], touchcancel: [], click: [] };
+// identifier -> touch, with the count of touches begun and not yet ended
+var active = {};
+var activeCount = 0;
+
+function register(element, type) {
+    var list = registry[type];
+    if (list) list.push(element);
+}
+
+// Removes every entry of element for type.
+function unregister(element, type) {
+    var list = registry[type];
+    if (!list) return;
+    for (var i = list.length - 1; i >= 0; --i) {
+        if (list[i] === element) list.splice(i, 1);
+    }
+}
+
+function copyTouch(touch) {
+    var copy = {};
+    for (var key in touch) copy[key] = touch[key];
+    return copy;
+}
+
+function dispatchAll(type, event) {
+    var targets = registry[type].slice();
+    for (var i = 0; i < targets.length; ++i) events.dispatch(targets[i], event, false);
+    return targets.length;
+}
+
+function onTouch(type, ids, xs, ys) {
+    if (type === 4) {
+        var click = new events.Event('click', {
+            x: xs[0], clientX: xs[0], pageX: xs[0], y: ys[0], clientY: ys[0], pageY: ys[0]
+        });
+        return dispatchAll('click', click);
+    }
+    var name = TOUCH_TYPES[type];
+    if (!name) return 0;
+    var changed = [];
+    var count = Math.min(ids.length, xs.length, ys.length);
+    for (var i = 0; i < count; ++i) {
+        var touch = {
+            identifier: ids[i], screenX: xs[i], clientX: xs[i], pageX: xs[i],
+            screenY: ys[i], clientY: ys[i], pageY: ys[i],
+            radiusX: 2, radiusY: 2, rotationAngle: 0, force: 1
+        };
+        changed.push(touch);
+        if (type === 0) {
+            ++activeCount;
+            active[touch.identifier] = copyTouch(touch);
+        } else if (type === 2) {
+            active[touch.identifier] = copyTouch(touch);
+        } else {
+            --activeCount;
+            delete active[touch.identifier];
+        }
+    }
+    var touches = [];
+    if (activeCount <= 0) {
+        active = {};
+        activeCount = 0;
+    } else {
+        var keys = Object.keys(active).sort(function (a, b) { return Number(a) - Number(b); });
+        for (var k = 0; k < keys.length; ++k) touches.push(copyTouch(active[keys[k]]));
+    }
+    var event = new events.Event(name, {
+        touches: touches, targetTouches: touches, changedTouches: changed, pageX: xs[0], pageY: ys[0]
+    });
+    return dispatchAll(name, event);
+}
+
+function install() {
+    larch_native.onTouch = onTouch;
+}
+
+exports.register = register;
+exports.unregister = unregister;
+exports.install = install;

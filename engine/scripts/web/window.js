@@ -1,0 +1,70 @@
+// The window: its members, the event classes, the event target members on the global object, and
+// the engine's window events (resize, error, blur, focus, unhandledrejection).
+var events = require('shared/events');
+
+function install(window) {
+    var target = events.EventTarget.prototype;
+    window.Event = events.Event;
+    window.CustomEvent = events.CustomEvent;
+    window.addEventListener = target.addEventListener;
+    window.removeEventListener = target.removeEventListener;
+    window.dispatchEvent = target.dispatchEvent;
+
+    var width = larch_native.getWindowInnerWidth();
+    var height = larch_native.getWindowInnerHeight();
+    window.innerWidth = width;
+    window.innerHeight = height;
+    window.pageXOffset = 0;
+    window.pageYOffset = 0;
+    window.clientLeft = 0;
+    window.clientTop = 0;
+    window.screen = { availWidth: width, availHeight: height };
+    window.devicePixelRatio = larch_native.getDevicePixelRatio();
+    window.URL = {
+        createObjectURL: function (object) { return object; },
+        revokeObjectURL: function () {}
+    };
+    var userAgent = String(larch_native.getUserAgent());
+    var slash = userAgent.indexOf('/');
+    window.navigator = {
+        vendor: 'Larch Technology Inc.',
+        language: 'zh-CN',
+        userAgent: userAgent,
+        platform: larch_native.getPlatform(),
+        appVersion: slash < 0 ? userAgent : userAgent.substring(slash + 1)
+    };
+    window.alert = function (message) {
+        console.log('alert ' + message);
+        larch_native.alert(message);
+    };
+    window.scrollTo = function () {};
+    window.focus = function () {};
+    window.ontouchstart = null;
+    window.history = {};
+    window.performance = { now: function () { return larch_native.performanceNow(); } };
+    window.btoa = function (text) { return larch_native.btoa_atob(text, true); };
+    window.atob = function (text) { return larch_native.btoa_atob(text, false); };
+
+    larch_native.onResize = function (newWidth, newHeight) {
+        window.innerWidth = newWidth;
+        window.innerHeight = newHeight;
+        events.raise(window, 'resize');
+    };
+    larch_native.onError = function (exception) {
+        // A thrown null or undefined has no members to read.
+        var info = exception !== null && exception !== undefined ? exception : {};
+        if (typeof window.onerror === 'function') {
+            window.onerror(info.message, info.sourceURL, info.line, info.column, exception);
+        }
+        events.raise(window, 'error', {
+            message: info.message, filename: info.sourceURL, lineno: info.line, colno: info.column, error: exception
+        }, true);
+    };
+    larch_native.onPause = function () { events.raise(window, 'blur'); };
+    larch_native.onResume = function () { events.raise(window, 'focus'); };
+    larch_native.onUncaughtReject = function (promise, reason) {
+        events.raise(window, 'unhandledrejection', { promise: promise, reason: reason });
+    };
+}
+
+exports.install = install;

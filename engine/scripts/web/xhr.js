@@ -1,0 +1,2 @@
+// Placeholder until the owner's module is merged.
+exports.install = function () {};

@@ -1,0 +1,121 @@
+// The web adapter's document over a parsed page: script order, written markup, the query quirks
+// games rely on, styles, page events, script elements and touches, run in a real engine.
+#include "tests/engine/scripts/web_adapter_fixture.h"
+
+#include <string>
+
+namespace larch::testing {
+namespace {
+
+using WebDocumentTest = WebAdapterFixture;
+
+TEST_F(WebDocumentTest, ExternalScriptsRunBeforeLaterInlineScriptsAndNothingRunsTwice) {
+    sources["lib.js"] = "note('external ' + typeof document.getElementById('late'))";
+    startAdapter(
+        "<html><head><script src='lib.js'></script><script>note('inline')</script></head>"
+        "<body><div id='late'></div><script>note('last')</script></script></body></html>");
+    EXPECT_EQ(notes(), "");
+    answerScript("lib.js");
+    EXPECT_EQ(notes(), "external undefined|inline|last");
+    EXPECT_TRUE(waiting.empty());
+}
+
+TEST_F(WebDocumentTest, WrittenMarkupIsFoundInTheSameScriptAndItsScriptsRunNext) {
+    startAdapter(
+        "<body><script>document.write('<div id=\"w\"></div><script>note(\"written\")</scr' + 'ipt>');"
+        "note('found ' + (document.getElementById('w') !== undefined)); document.write('');</script>"
+        "<script>note('after')</script></body>");
+    // The query parses the written text, which runs its script; the page goes on after the script.
+    EXPECT_EQ(notes(), "written|found true|after");
+}
+
+TEST_F(WebDocumentTest, QueriesKeepTheQuirksGamesRelyOn) {
+    startAdapter(
+        "<body><div id='x' class='a'></div><div id='#y' class='a b'></div>"
+        "<div id='outer'><p id='child'><span id='grandchild'></span></p></div></body>");
+    struct Case {
+        const char* query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"document.getElementsByClassName('a').length", "1"},
+        {"document.getElementsByClassName('a b').item(0).getAttribute('id')", "#y"},
+        {"typeof document.querySelector('#x')", "undefined"},
+        {"document.querySelector('x').getAttribute('id')", "x"},
+        {"document.querySelector('#y').getAttribute('id')", "#y"},
+        {"typeof document.getElementById('y')", "undefined"},
+        {"document.getElementById('outer').contains(document.getElementById('child'))", "true"},
+        {"document.getElementById('outer').contains(document.getElementById('grandchild'))", "false"},
+        {"var list = document.getElementsByTagName('DIV'); list.length + ' ' + list.map(function (e) {"
+         " return e.getAttribute('id'); }).join()",
+         "3 x,#y,outer"},
+        {"document.documentElement === window", "true"},
+        {"document.body === document.getElementsByTagName('body')[0] && document.getElementById('x').style.width",
+         "0"},
+        {"document.getElementById('x').hasAttribute('class') + ' ' + document.getElementById('x').hasAttribute('no')",
+         "true false"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
+}
+
+TEST_F(WebDocumentTest, PageEventsRunInOrderOnceTheWalkEnds) {
+    startAdapter();
+    eval("document.addEventListener('readystatechange', function () { note('state ' + document.readyState); });"
+         "document.onDOMContentLoaded = function () { note('document handler'); };"
+         "document.addEventListener('DOMContentLoaded', function () { note('document ready'); });"
+         "addEventListener('DOMContentLoaded', function () { note('window ready'); });"
+         "window.onload = function () { note('onload ' + document.readyState); };"
+         "addEventListener('load', function () { note('load'); });");
+    document->parseText("http://game.test/index.html", "<body></body>");
+    document->start();
+    EXPECT_EQ(notes(), "state interactive|document ready|window ready|state complete|onload complete|load");
+}
+
+TEST_F(WebDocumentTest, StylesStoreIntegersAndTellTheirOwner) {
+    startAdapter("<body></body>");
+    eval("var e = document.createElement('DIV'); e.onWidthChanged = function (w) { note('width ' + w); };"
+         "e.style.width = '100px'; e.style.width = '100px'; note(e.style.width);"
+         "e.style.transform = 'scale(2,3)'; e.style.transform = 'rotate(90deg)';"
+         "note([e.style._scaleX, e.style._scaleY, e.style._translateX].join());");
+    EXPECT_EQ(notes(), "width 100|100|2,3,0");
+    // Bottom 10, height 20, in a parent of height 100, without top or transform: y 70; a scale
+    // of 3 then counts the height three times.
+    eval("var parent = document.createElement('div'); parent.style.height = 100;"
+         "var f = document.createElement('div'); parent.appendChild(f); f.style.height = 20; f.style.bottom = 10;"
+         "note(f.style.accumulate({ x: 0, y: 0, scaleX: 1, scaleY: 1 }).y);"
+         "f.style.transform = 'scale(1,3)'; note(f.style.accumulate({ x: 0, y: 0, scaleX: 1, scaleY: 1 }).y);");
+    EXPECT_EQ(notes(), "70|30");
+}
+
+TEST_F(WebDocumentTest, AScriptElementRunsWhenItGetsItsTextAfterBeingAppended) {
+    startAdapter("<body></body>");
+    eval("var s = document.createElement('script'); s.addEventListener('load', function () { note('load event'); });"
+         "document.body.appendChild(s); note('appended'); s.innerHTML = 'note(\"ran\")'; note('set');");
+    EXPECT_EQ(notes(), "appended|ran|set");
+    frame();
+    EXPECT_EQ(notes(), "load event");
+}
+
+TEST_F(WebDocumentTest, TouchesReachRegisteredCanvasesWithTheActiveList) {
+    startAdapter("<body></body>");
+    eval("var c = document.createElement('canvas'); var quiet = document.createElement('canvas');"
+         "quiet.ontouchstart = function () { note('quiet'); };"
+         "['touchstart', 'touchend'].forEach(function (type) { c.addEventListener(type, function (e) {"
+         "  note(e.type + ' ' + e.touches.length + ' ' + e.changedTouches.length + ' ' +"
+         "       e.changedTouches[0].identifier + ' ' + e.pageX); }); });"
+         "c.addEventListener('click', function (e) { note('click ' + e.clientX + ',' + e.pageY); });");
+    const int64_t first[] = {0};
+    const int64_t second[] = {1};
+    const int64_t both[] = {0, 1};
+    const float x1[] = {5}, y1[] = {6}, x2[] = {7, 8}, y2[] = {9, 10};
+    engine().onTouch(0, first, x1, y1);
+    engine().onTouch(0, second, x1, y1);
+    engine().onTouch(1, both, x2, y2);
+    engine().onTouch(4, first, x1, y1);
+    EXPECT_EQ(notes(), "touchstart 1 1 0 5|touchstart 2 1 1 5|touchend 0 2 0 7|click 5,6");
+    eval("c.removeEventListener('touchstart', c.ontouchstart); quiet.removeEventListener('touchmove', null)");
+    EXPECT_EQ(evalString("larch_native.onTouch(0, [3], [1], [1])"), "0");
+}
+
+}  // namespace
+}  // namespace larch::testing

@@ -1,0 +1,245 @@
+// The web adapter's window, events, timers, animation frames, location and host bridge, run in a
+// real engine as a mode-0 game sees them.
+#include "tests/engine/scripts/web_adapter_fixture.h"
+
+#include "engine/core/options.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace larch::testing {
+namespace {
+
+using WebWindowTest = WebAdapterFixture;
+
+TEST_F(WebWindowTest, DispatchCallsTheHandlerPropertyThenListenersInOrderOnACopy) {
+    startAdapter("<body></body>");
+    eval("var t = document.createElement('div');"
+         "t.onping = function (e) { note('handler ' + e.type + ' ' + (e.target === t) + ' ' + e.extra); };"
+         "function first() { note('first'); t.addEventListener('ping', function () { note('late'); }); }"
+         "t.addEventListener('ping', first);"
+         "t.addEventListener('ping', { handleEvent: function (e) { note('object ' + (this !== t)); } });"
+         "note(t.dispatchEvent(new Event('ping', { extra: 7 })));");
+    EXPECT_EQ(notes(), "handler ping true 7|first|object true|true");
+    // The listener added during the first dispatch runs from the next one on.
+    eval("t.dispatchEvent(new Event('ping'))");
+    EXPECT_EQ(notes(), "handler ping true undefined|first|object true|late");
+}
+
+TEST_F(WebWindowTest, TheSameListenerTwiceRunsTwiceAndOneRemovalLeavesOne) {
+    startAdapter();
+    eval("function f() { note('f'); }"
+         "addEventListener('tick', f); addEventListener('tick', f); dispatchEvent(new Event('tick'));"
+         "removeEventListener('tick', f); dispatchEvent(new Event('tick'));"
+         "removeEventListener('tick', f); dispatchEvent(new Event('tick'));"
+         "addEventListener('tick', null);"
+         "try { addEventListener('tick', 5); } catch (e) { note(e.message); }");
+    EXPECT_EQ(notes(), "f|f|f|TypeError: Type error");
+}
+
+TEST_F(WebWindowTest, AnUncaughtErrorCallsOnerrorOnceThenTheErrorListeners) {
+    startAdapter("<body></body>");
+    eval("window.onerror = function (m, s, l, c, e) {"
+         "  note('onerror ' + arguments.length + ' ' + m + ' ' + s + ' ' + l + ' ' + (e instanceof Error)); };"
+         "addEventListener('error', function (e) {"
+         "  note('listener ' + e.message + ' ' + e.filename + ' ' + e.lineno + ' ' + (typeof e.colno) + ' ' +"
+         "       (e.error instanceof Error)); });");
+    eval("\n\nthrow new Error('boom')", "game.js");
+    EXPECT_EQ(notes(), "onerror 5 boom game.js 3 true|listener boom game.js 3 number true");
+    // Without an "error" listener left, an error event is logged as unhandled.
+    eval("window.onerror = null; var t = document.createElement('div');"
+         "function g() {} t.addEventListener('error', g); t.removeEventListener('error', g);"
+         "t.dispatchEvent(new Event('error'));");
+    EXPECT_TRUE(log.has("ERROR", "unhandled error event"));
+}
+
+TEST_F(WebWindowTest, HostEventsReachTheWindow) {
+    startAdapter();
+    eval("['resize', 'blur', 'focus'].forEach(function (type) {"
+         "  addEventListener(type, function () { note(type + ' ' + innerWidth + 'x' + innerHeight); }); });"
+         "larch_native.onResize(300, 200); larch_native.onPause(); larch_native.onResume();");
+    EXPECT_EQ(notes(), "resize 300x200|blur 300x200|focus 300x200");
+}
+
+TEST_F(WebWindowTest, TimersTakeTextsExtraArgumentsAndEitherClear) {
+    startAdapter();
+    struct Case {
+        const char* setup;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"setTimeout('x = 1; note(\"text \" + x)', 0); note('typeof x ' + typeof x)", "typeof x undefined|text 1"},
+        {"setTimeout(new String('note(\"string object\")'), 0)", "string object"},
+        {"setTimeout(function (a, b) { note(a + b + ' ' + (this === undefined || this === window)); }, 0, 2, 3)",
+         "5 true"},
+        {"var id = setTimeout(function () { note('timeout'); }, 0); clearInterval(id);"
+         "setTimeout(function () { note('kept'); }, 0)",
+         "kept"},
+        {"var iv = setInterval(function () { note('interval'); }, 0); clearTimeout(iv);"
+         "setTimeout(function () { note('after'); }, 0)",
+         "after"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        eval(c.setup);
+        frame();
+        frame();
+        EXPECT_EQ(notes(), c.expected);
+    }
+    eval("var n = 0; var iv2 = setInterval(function () { note('tick ' + (++n)); if (n === 2) clearInterval(iv2); }, 5)");
+    for (int i = 0; i < 4; ++i) frame(0.01f);
+    EXPECT_EQ(notes(), "tick 1|tick 2");
+}
+
+TEST_F(WebWindowTest, AnimationFramesRunOncePerRequestInOrderWithOneTime) {
+    startAdapter();
+    eval("var times = [];"
+         "requestAnimationFrame(function (t) { times.push(t); note('a'); requestAnimationFrame(function () { note('again'); }); });"
+         "requestAnimationFrame(function (t) { times.push(t); note('b'); });"
+         "note(typeof requestAnimationFrame(function () {}))");
+    EXPECT_EQ(notes(), "number");
+    frame();
+    EXPECT_EQ(notes(), "a|b");
+    EXPECT_EQ(evalString("times.length === 2 && times[0] === times[1] && typeof times[0]"), "number");
+    frame();
+    EXPECT_EQ(notes(), "again");
+    frame();
+    EXPECT_EQ(notes(), "");
+    EXPECT_FALSE(context->frameCallback);
+}
+
+TEST_F(WebWindowTest, CancellingTheMiddleOfThreeAndUnknownIds) {
+    startAdapter();
+    eval("var ids = ['one', 'two', 'three'].map(function (n) {"
+         "  return requestAnimationFrame(function () { note(n); }); });"
+         "cancelAnimationFrame(ids[1]); cancelAnimationFrame(12345); note(ids.join())");
+    EXPECT_EQ(notes(), "1,2,3");
+    frame();
+    EXPECT_EQ(notes(), "one|three");
+    eval("cancelAnimationFrame(ids[0])");
+    frame();
+    EXPECT_EQ(notes(), "");
+}
+
+TEST_F(WebWindowTest, AThrowingFrameCallbackEndsTheFrame) {
+    startAdapter();
+    eval("requestAnimationFrame(function () { note('first'); });"
+         "requestAnimationFrame(function () { note('throws'); throw new Error('in frame'); });"
+         "requestAnimationFrame(function () { note('never'); });");
+    frame();
+    EXPECT_EQ(notes(), "first|throws");
+    EXPECT_TRUE(log.has("ERROR", "in frame"));
+    frame();
+    EXPECT_EQ(notes(), "");
+}
+
+TEST_F(WebWindowTest, PerformanceNowIsTheEngineClock) {
+    startAdapter();
+    const double before = context->performance.now();
+    const double seen = evalNumber("performance.now()");
+    const double after = context->performance.now();
+    EXPECT_LE(before, seen);
+    EXPECT_LE(seen, after);
+}
+
+TEST_F(WebWindowTest, LocationIsParsedAtLaunch) {
+    startAdapter();
+    EXPECT_EQ(evalString("typeof location + typeof document.location"), "undefinedundefined");
+    struct Case {
+        const char* url;
+        const char* expected;  // protocol origin host hostname port pathname search hash
+    };
+    const Case cases[] = {
+        {"http://game.test:8080/a/index.html?x=1#top",
+         "http:|http://game.test:8080|game.test:8080|game.test|8080|/a/index.html|?x=1|#top"},
+        {"https://game.test", "https:|https://game.test|game.test|game.test||/||"},
+        {"http://game.test/p?q#h?not", "http:|http://game.test|game.test|game.test||/p|?q|#h?not"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        eval(std::string("larch_native.launch('") + c.url + "')");
+        EXPECT_EQ(evalString("['protocol', 'origin', 'host', 'hostname', 'port', 'pathname', 'search', 'hash']"
+                             ".map(function (k) { return location[k]; }).join('|')"),
+                  c.expected);
+        EXPECT_EQ(evalString("location.href + ' ' + (document.location === location) + ' ' + document.URL"),
+                  std::string(c.url) + " true " + c.url);
+    }
+}
+
+TEST_F(WebWindowTest, LocationSettersRequestAReloadAndKeepTheObject) {
+    startAdapter();
+    struct Case {
+        const char* assignment;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"location.pathname = 'a'", "http://game.test:81/a?s=1"},
+        {"location.search = 'k=v'", "http://game.test:81/dir/i.html?k=v"},
+        {"location.host = 'other.test'", "http://other.test/dir/i.html?s=1"},
+        {"location.hostname = 'other.test'", "http://other.test:81/dir/i.html?s=1"},
+        {"location.port = '9'", "http://game.test:9/dir/i.html?s=1"},
+        {"location.protocol = 'https:'", "https://game.test:81/dir/i.html?s=1"},
+        {"location.href = 'http://next.test/'", "http://next.test/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        eval("larch_native.launch('http://game.test:81/dir/i.html?s=1#h')");
+        context->reloadRequested = false;
+        Options::set("Entry", "");
+        eval(c.assignment);
+        EXPECT_TRUE(context->reloadRequested);
+        EXPECT_STREQ(Options::getString("Entry"), c.entry);
+        EXPECT_EQ(evalString("location.href"), "http://game.test:81/dir/i.html?s=1#h");
+    }
+    // An unknown protocol changes nothing; reload() reloads the current entry.
+    context->reloadRequested = false;
+    eval("location.protocol = 'ftp:'");
+    EXPECT_FALSE(context->reloadRequested);
+    eval("location.reload()");
+    EXPECT_TRUE(context->reloadRequested);
+}
+
+TEST_F(WebWindowTest, NavigatorAndWindowMembers) {
+    startAdapter();
+    const std::string agent = evalString("larch_native.getUserAgent()");
+    const size_t slash = agent.find('/');
+    ASSERT_NE(slash, std::string::npos);
+    EXPECT_EQ(evalString("navigator.appVersion"), agent.substr(slash + 1));
+    EXPECT_EQ(evalString("[navigator.vendor, navigator.language, window.window === this, ontouchstart,"
+                         " URL.createObjectURL('u'), pageXOffset, typeof history, atob(btoa('hi'))].join()"),
+              "Larch Technology Inc.,zh-CN,true,,u,0,object,hi");
+}
+
+TEST_F(WebWindowTest, InvokeCallbackWithoutTheLibraryCallsTheWindowFunction) {
+    startAdapter();
+    eval("window.larch = null; window.onHost = function (v) { note('host ' + JSON.stringify(v)); };"
+         "larch_native.invokeCallback(JSON.stringify({ functionName: 'onHost', value: { a: 1 } }));"
+         "larch_native.invokeCallback(JSON.stringify({ functionName: 'missing', value: 0 }));");
+    EXPECT_EQ(notes(), "host {\"a\":1}");
+    EXPECT_TRUE(log.has("ERROR", "window[\"missing\"] is undefined!"));
+    // With the library present its receiver takes the message.
+    eval("window.larch = {}; larch_native.receivedPluginInfo = function (j) { note('library ' + j); };"
+         "larch_native.invokeCallback('{}')");
+    EXPECT_EQ(notes(), "library {}");
+}
+
+TEST_F(WebWindowTest, ExternalInterfaceCallReachesTheHostAndTheHostReachesTheWindow) {
+    startAdapter();
+    std::vector<std::function<void()>> queued;
+    ExternalInterface::setMainQueue([&queued](std::function<void()> task) { queued.push_back(std::move(task)); });
+    std::vector<std::string> received;
+    ExternalInterface::registerCallback("__hs", [&received](const std::string& value) { received.push_back(value); });
+    eval("ExternalInterface.call('__hs', 'hello')");
+    for (auto& task : queued) task();
+    EXPECT_EQ(received, (std::vector<std::string>{"hello"}));
+
+    eval("window.larch = null; window.onReply = function (v) { note('reply ' + v); };");
+    ExternalInterface::callScript("onReply", "client data", context.get());
+    EXPECT_EQ(notes(), "");
+    pump();
+    EXPECT_EQ(notes(), "reply client data");
+}
+
+}  // namespace
+}  // namespace larch::testing
