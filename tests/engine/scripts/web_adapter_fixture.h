@@ -66,14 +66,17 @@ protected:
         StageMetrics::reset(nullptr);
     }
 
-    // The engine with a document, the adapter evaluated, and the page (when given) parsed.
-    void startAdapter(const std::string& page = {}) {
+    // The engine with a document, the prelude and then the adapter evaluated, and the page (when
+    // given) parsed.
+    void startAdapter(const std::string& page = {}, const std::string& prelude = {}) {
         prepare(0);
         context->timers = makeSystem<Timers>();
         document = makeScriptObject<DomParser>(std::make_unique<PageOwner>(*context, sources, waiting));
         context->domParser.reset(document.get());
         context->performance.begin();
         engine().init();
+        eval("var out = []; function note(x) { out.push(String(x)); }");
+        if (!prelude.empty()) eval(prelude);
         BuiltinScripts scripts;
         ASSERT_TRUE(scripts.inflate());
         const BuiltinScript* adapter = scripts.find(BuiltinScripts::kWebAdapterUrl);
@@ -81,7 +84,6 @@ protected:
         engine().evaluate(adapter->source, adapter->url);
         ASSERT_EQ(evalString("typeof document + typeof requestAnimationFrame + typeof Promise"),
                   "objectfunctionfunction");
-        eval("var out = []; function note(x) { out.push(String(x)); }");
         if (!page.empty()) {
             document->parseText("http://game.test/index.html", page);
             document->start();

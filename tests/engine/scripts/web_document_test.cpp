@@ -117,5 +117,54 @@ TEST_F(WebDocumentTest, TouchesReachRegisteredCanvasesWithTheActiveList) {
     EXPECT_EQ(evalString("larch_native.onTouch(0, [3], [1], [1])"), "0");
 }
 
+// The text-input service as a recorder: each call is noted.
+constexpr const char* kRecordingTextInput =
+    "larch_native.textInput = {"
+    "  show: function (kind, id, json) { var o = JSON.parse(json);"
+    "    note('show ' + kind + ' ' + id + ' ' + o.inputType + ' ' + o.text + ' ' + o.maxLength + ' ' + o.y + ' ' + o.h); },"
+    "  hide: function () { note('hide'); },"
+    "  setText: function (text, colour) { note('setText ' + text + ' ' + colour.toString(16)); },"
+    "  setBound: function (json) { note('setBound ' + json); } };";
+
+TEST_F(WebDocumentTest, FocusBlursThePreviousInputAndSessionsCount) {
+    startAdapter("<body></body>", kRecordingTextInput);
+    eval("var a = document.createElement('input'); var b = document.createElement('INPUT');"
+         "['focus', 'blur', 'input'].forEach(function (type) {"
+         "  a.addEventListener(type, function () { note('a ' + type); });"
+         "  b.addEventListener(type, function () { note('b ' + type); }); });"
+         "a.style.height = 20; a.value = 'hi'; a.maxLength = 5; a.maxLength = -3; a.type = 'password';"
+         "note(a.value + ' ' + a.maxLength + ' ' + a.type);"
+         "a.focus(); b.focus();");
+    EXPECT_EQ(notes(), "hi 5 password|show 1 1 password hi 5 0 20|a focus|hide|a blur|show 1 2 text  -1 0 0|b focus");
+    // A close notification of an old session leaves the focus; the current one blurs.
+    eval("larch_native.textInput.notify(1, 'typed'); note(b.value);"
+         "larch_native.textInput.notify(2, 1); larch_native.textInput.notify(2, 2); b.blur();");
+    EXPECT_EQ(notes(), "b input|typed|hide|b blur");
+}
+
+TEST_F(WebDocumentTest, SmallElementRules) {
+    startAdapter("<body></body>", kRecordingTextInput);
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"document.createEvent('CustomEvent') instanceof CustomEvent && document.createEvent('x').type === ''",
+         "true"},
+        {"var link = document.createElement('a'); link.onclick = function () { note('no'); };"
+         "link.dispatchEvent(new Event('click')); link.pathname + '|' + out.length",
+         "|0"},
+        {"document.createElementNS('ns', 'CANVAS') instanceof HTMLCanvasElement", "true"},
+        {"var cv = document.createElement('canvas'); [cv.width === innerWidth, cv.clientHeight === innerHeight,"
+         " cv.toDataURL(), cv.copyTexImage2DToCurrentTexture(1, 0, 0)].join()",
+         "true,true,,false"},
+        {"document.querySelectorAll('div.a').length + ' ' + document.scripts.length", "0 0"},
+        {"var text = document.createElement('textarea'); text.style.verticalAlign + ' ' +"
+         " document.createElement('input').style.verticalAlign",
+         "top middle"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
+}
+
 }  // namespace
 }  // namespace larch::testing
