@@ -125,8 +125,7 @@ function focusInput() {
     element._boxScale = point.scaleY;
     box.y = alignedY(element, box.y, h, point.scaleY);
     ++focusState.session;
-    var multiLine = element instanceof window.HTMLTextAreaElement;
-    textInput().show(multiLine ? 2 : 1, focusState.session, JSON.stringify({
+    textInput().show(element._multiLine ? 2 : 1, focusState.session, JSON.stringify({
         inputType: element._inputType, text: element._value, maxLength: element.maxLength,
         x: box.x, y: box.y, w: box.w, h: box.h, font_size: box.fontSize, font_color: colorRgb(style),
         textAlign: String(style.textAlign), verticalAlign: String(style.verticalAlign)
@@ -153,6 +152,7 @@ function inputDomInit(multiLine) {
 }
 
 function extendInput(proto, multiLine) {
+    proto._multiLine = multiLine;
     proto.nativeDomInit = inputDomInit(multiLine);
     oop.defineAccessors(proto, {
         value: {

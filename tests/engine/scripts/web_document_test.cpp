@@ -140,6 +140,11 @@ TEST_F(WebDocumentTest, FocusBlursThePreviousInputAndSessionsCount) {
     eval("larch_native.textInput.notify(1, 'typed'); note(b.value);"
          "larch_native.textInput.notify(2, 1); larch_native.textInput.notify(2, 2); b.blur();");
     EXPECT_EQ(notes(), "b input|typed|hide|b blur");
+
+    // A text area is shown as kind 2 and moves its box when its height changes while focused.
+    eval("var area = document.createElement('textarea'); area.style.height = 10; area.focus();"
+         "area.style.height = 30; area.blur(); area.style.height = 40;");
+    EXPECT_EQ(notes(), "show 2 3 text  -1 0 10|setBound {\"y\":0,\"height\":30}|hide");
 }
 
 TEST_F(WebDocumentTest, SmallElementRules) {
