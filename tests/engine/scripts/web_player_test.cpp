@@ -1,6 +1,10 @@
 // The web adapter as the player runs it in runtime mode 0: evaluated at launch, with the engine's
 // own frame loop driving animation frames, timers and promise jobs, and the host's channel.
 #include "tests/engine/core/ios/larch_native_test_support.h"
+#include "tests/platform/foundation/loopback_http_server.h"
+
+#include "engine/core/platform_files.h"
+#include "engine/services/network/resource_locator.h"
 
 #include <algorithm>
 #include <string>
@@ -53,6 +57,42 @@ TEST_F(WebPlayerTest, PauseAndResumeReachTheWindowAndTheHandshakeReachesTheHost)
     loop.runUntilIdle();
     EXPECT_EQ(records(), (Lines{"blur", "focus"}));
     EXPECT_EQ(handshakes, (Lines{"{\"ready\":1}"}));
+}
+
+TEST_F(WebPlayerTest, NativeLoadArchiveMountsADownloadedPackageOrReportsTheFailure) {
+    const std::string zip = root + "/served.zip";
+    writeTestZip(zip, {{"data/inside.txt", "from the archive"}});
+    const DataBuffer bytes = IOSPlatform::readFile(zip);
+    const std::string body(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    LoopbackHttpServer http;
+    http.server().Get("/pkg.zip", [&body](const httplib::Request&, httplib::Response& response) {
+        response.set_content(body, "application/zip");
+    });
+    http.server().Get("/junk.zip", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("not a zip", "application/zip");
+    });
+    http.start();
+    startGame(0, http.url("/index.html"));
+    context().getResourceLocator()->setGameUrl(http.url("/index.html").c_str());
+    EXPECT_EQ(js("var info = getSystemInfo(); typeof info + ' ' + (larch_native.getSystemInfo === getSystemInfo)"),
+              "object true");
+
+    js("function load(name) { nativeLoadArchive('" + http.url("/") + "' + name, {"
+       "  success: function () { record(name + ' mounted'); },"
+       "  error: function () { record(name + ' failed'); } }); }"
+       "load('pkg.zip');");
+    EXPECT_EQ(framesUntil(1), (Lines{"pkg.zip mounted"}));
+    js("larch_native.readResource('data/inside.txt', { onSuccess: function (t) { record(t); },"
+       "  onError: function () { record('unreadable'); } }, 0, false);");
+    EXPECT_EQ(framesUntil(1), (Lines{"from the archive"}));
+
+    // A missing package and one that is not an archive both reach error.
+    js("load('missing.zip'); load('junk.zip');");
+    Lines failed = framesUntil(2);
+    std::sort(failed.begin(), failed.end());
+    EXPECT_EQ(failed, (Lines{"junk.zip failed", "missing.zip failed"}));
+    EXPECT_TRUE(logged("JS:ERROR:Downloading " + http.url("/missing.zip") + " FAILED. errorCode: 404"));
+    http.stop();
 }
 
 }  // namespace
