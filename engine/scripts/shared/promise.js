@@ -86,8 +86,11 @@ function reject(promise, reason) {
     if (promise._subscribers.length !== 0) enqueue(publish, promise);
 }
 
-// Follows a promise of this class by its state, without a job.
+// Follows a promise of this class by its state, without a job. The followed promise's rejection
+// is the follower's to report: a chain that catches it further down reports nothing.
 function adopt(promise, other) {
+    other._handled = true;
+    pendingRejections.delete(other);
     if (other._state === FULFILLED) fulfill(promise, other._result);
     else if (other._state === REJECTED) reject(promise, other._result);
     else subscribe(other, undefined, function (value) { resolve(promise, value); },

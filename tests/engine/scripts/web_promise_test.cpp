@@ -99,6 +99,14 @@ TEST_F(WebPromiseTest, UnhandledRejectionsAreReportedAtTheNextFrameOnce) {
     frame();
     frame();
     EXPECT_EQ(notes(), "");
+
+    // A rejected promise returned by a handler and caught further down the chain is not reported;
+    // one that nothing catches is reported once, for the end of the chain.
+    eval("Promise.resolve().then(function () { return Promise.reject('inner'); })"
+         "  .catch(function (e) { note('caught ' + e); });"
+         "Promise.resolve().then(function () { return Promise.reject('lost'); });");
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(notes(), "caught inner|unhandled lost true");
 }
 
 TEST_F(WebPromiseTest, EncodeArgsRecords) {
