@@ -15,7 +15,7 @@ var storage = require('web/storage');
 var indexeddb = require('web/indexeddb');
 var image = require('web/image');
 var displayListWriter = require('web/display_list_writer');
-var location = require('web/location');
+var locationModule = require('web/location');
 // 3. Frames, timers and promises, after the console encoder and the context set-ups.
 var consoleEncoding = require('shared/console_encoding');
 var canvasContexts = require('web/canvas_contexts');
@@ -51,7 +51,7 @@ websocket.install(window);
 storage.install(window);
 indexeddb.install(window);
 image.install(window);
-location.install(window);
+locationModule.install(window);
 timers.install(window, { thisArg: undefined });
 animationFrames.install(window, { flushBatch: function () { canvasContexts.flushBatch(); } });
 promise.install(window);
@@ -59,5 +59,5 @@ displayListWriter.install(window);
 hostBridge.install(window);
 window.window = window;
 larch_native.launch = function (url) {
-    location.setLocation(window, url);
+    locationModule.setLocation(window, url);
 };
