@@ -99,7 +99,9 @@ void NativeRender::customRender() {
         LARCH_LOGE("%s render root is nullptr", "customRender");
         return;
     }
-    renderFrame(*root, Matrix2D{StageMetrics::getCanvasScaleFactorX(), 0, 0, StageMetrics::getCanvasScaleFactorY(), 0, 0});
+    const float scaleX = StageMetrics::getCanvasScaleFactorX();
+    const float scaleY = StageMetrics::getCanvasScaleFactorY();
+    renderFrame(*root, Matrix2D{scaleX, 0, 0, scaleY, 0, 0});
 }
 
 void NativeRender::renderDisplayObject(int32_t id, float scale, bool useOffset, float offsetX, float offsetY) {

@@ -91,7 +91,8 @@ NativeRenderBuffer::~NativeRenderBuffer() {
     if (!target_) return;
     target_->owner = nullptr;
     const NativeRender& render = NativeRender::instance();
-    if (render.renderer() == renderer_ && render.displayList()) render.displayList()->scheduleRenderTargetRelease(target_->id);
+    DisplayList* list = render.renderer() == renderer_ ? render.displayList() : nullptr;
+    if (list) list->scheduleRenderTargetRelease(target_->id);
     else renderer_->releaseRenderTarget(target_->id);
 }
 

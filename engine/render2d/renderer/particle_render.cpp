@@ -69,7 +69,8 @@ int OpenGLRenderer::renderParticles(ParticleSystemNode& node) {
             for (float value : corner) vertexData[static_cast<size_t>(vertexWrite++)] = value;
             vertexData[static_cast<size_t>(vertexWrite++)] = color;
         }
-        for (uint16_t corner : kQuadCorners) indexData[static_cast<size_t>(indexWrite++)] = static_cast<uint16_t>(base + corner);
+        for (uint16_t corner : kQuadCorners)
+            indexData[static_cast<size_t>(indexWrite++)] = static_cast<uint16_t>(base + corner);
         chunkWords += kFloatsPerQuad;
         totalFloats += kFloatsPerQuad;
         totalIndices += kIndicesPerQuad;

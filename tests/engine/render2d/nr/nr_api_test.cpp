@@ -172,6 +172,27 @@ TEST_F(NrApiTest, RenderWithoutRootLogsEachCall) {
     EXPECT_TRUE(logged("ERROR", "sendTextFieldData DEPRECATE TEXTFIELD INTERFACE !! "));
 }
 
+TEST_F(NrApiTest, RenderingANodeBeginsAClearedFrame) {
+    eval("nr.nrInit(); var root = new nr.NrNode(13); nr.nrResize(8, 8);");
+    const auto fillRed = [this] {
+        GLState::bindFramebuffer(GL_FRAMEBUFFER, screen_);
+        GLState::clearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    const char* firstPixel = "var px = new Uint8Array(4); nr.nrGetPixels(3, 3, 1, 1, px); px.join(',')";
+    fillRed();
+    eval("nr.nrRenderDisplayObject(12345, 1, true, 2, 2, 0, 0); nr.nrRenderDisplayObject2(-1, 0, 0, false);");
+    EXPECT_EQ(evalString(firstPixel), "255,0,0,255");  // ids that name nothing draw nothing
+    eval("nr.nrRenderDisplayObject(root.nativeId, 2, false, 5, 5, 0, 0);");
+    EXPECT_EQ(evalString(firstPixel), "0,0,0,0");
+    fillRed();
+    eval("nr.nrRenderDisplayObject2(root.nativeId, 1, 1, true);");
+    EXPECT_EQ(evalString(firstPixel), "0,0,0,0");
+    fillRed();
+    eval("nr.nrRender();");
+    EXPECT_EQ(evalString(firstPixel), "0,0,0,0");
+}
+
 TEST_F(NrApiTest, GetPixelsNeedsRoomForTheWholeBox) {
     eval("nr.nrInit();");
     GLState::bindFramebuffer(GL_FRAMEBUFFER, screen_);
