@@ -11,6 +11,7 @@
 #include "engine/render2d/displaylist/update_stream.h"
 #include "engine/render2d/renderer/opengl_renderer.h"
 
+#include <climits>
 #include <cstdio>
 
 namespace larch {
@@ -63,8 +64,10 @@ void NativeRender::resize(float width, float height) {
     if (!ready("nrResize")) return;
     const float scaledWidth = width * StageMetrics::getCanvasScaleFactorX();
     const float scaledHeight = height * StageMetrics::getCanvasScaleFactorY();
-    StageMetrics::setCanvasWidth(static_cast<int>(scaledWidth));
-    StageMetrics::setCanvasHeight(static_cast<int>(scaledHeight));
+    // Script sizes may be infinite or huge: only whole numbers that fit are passed on.
+    int32_t canvasWidth = 0, canvasHeight = 0;
+    if (floatToIntChecked(scaledWidth, INT32_MIN, INT32_MAX, canvasWidth)) StageMetrics::setCanvasWidth(canvasWidth);
+    if (floatToIntChecked(scaledHeight, INT32_MIN, INT32_MAX, canvasHeight)) StageMetrics::setCanvasHeight(canvasHeight);
     renderer_->resize(scaledWidth, scaledHeight);
 }
 

@@ -271,6 +271,13 @@ TEST_F(NrApiTest, ResizeScalesTheCanvas) {
     eval("nr.nrInit(); nr.nrResize(8, 6);");
     EXPECT_EQ(renderer().viewWidth(), 8 * StageMetrics::getCanvasScaleFactorX());
     EXPECT_EQ(renderer().viewHeight(), 6 * StageMetrics::getCanvasScaleFactorY());
+    // Sizes no canvas can take leave the canvas as it was.
+    const int width = StageMetrics::getCanvasWidth();
+    eval("nr.nrResize(Infinity, 1e300); nr.nrResize(-1e40, 1e39);");
+    EXPECT_EQ(StageMetrics::getCanvasWidth(), width);
+    // NaN reads as 0.
+    eval("nr.nrResize(NaN, 6);");
+    EXPECT_EQ(StageMetrics::getCanvasWidth(), 0);
 }
 
 // Lifespan 20 ms and maximum 4 (an emission every 5 ms), duration 10 ms.
