@@ -15,6 +15,7 @@
 #include "engine/gl/gl_state.h"
 #include "engine/gl/webgl/bindings/webgl_bindings.h"
 #include "engine/render2d/bindings/canvas2d_bindings.h"
+#include "engine/render2d/nr/nr_bindings.h"
 #include "engine/services/fs/bindings/fs_binding.h"
 #include "engine/services/media/bindings/native_audio_binding.h"
 #include "engine/services/storage/bindings/indexed_db_binding.h"
@@ -67,6 +68,7 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     installMediaBindings();
     installWebGLBindings();
     installCanvas2DBindings();
+    installNativeRenderBindings();
 
     eaglContextScope_.enterNativeContext();
     newContext();

@@ -37,7 +37,8 @@ struct ScriptRegistrations {
     // WebGLObject and its object classes, the extension classes, WebGLRenderingContext,
     // BatchObject and GLBatch.
     RegistrationStep webGLClasses = nullptr;
-    // NrNode, NativeBitmapData, NativeFilter and NativeRenderBuffer.
+    // NrNode, NativeBitmapData, NativeFilter and NativeRenderBuffer, then the nr functions in place
+    // of the larch_native table's stand-ins.
     RegistrationStep nativeRendererClasses = nullptr;
 };
 

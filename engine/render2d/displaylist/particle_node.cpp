@@ -1,6 +1,7 @@
 // Particle pool, emission, start and stop, the emitter's parameters and particle initialisation.
 #include "engine/render2d/displaylist/particle_node.h"
 
+#include "engine/core/script/script_object.h"
 #include "engine/render2d/displaylist/display_list.h"
 
 #include <algorithm>
@@ -31,6 +32,111 @@ void ParticleSystemNode::initParticle(Particle& particle) {
     particle.x = particle.startX = emitterX;
     particle.y = particle.startY = emitterY;
     particle.life = 1000;
+}
+
+void ParticleSystemNode::updateParticle(Particle& particle, float dtMs) { particle.y -= dtMs / 6; }
+
+Matrix2D ParticleSystemNode::particleMatrix(const Particle& particle) const {
+    const float width = std::ceil(region.sourceWidth);
+    const float height = std::ceil(region.sourceHeight);
+    const float pivotX = std::trunc(width / 2);
+    const float pivotY = std::trunc(height / 2);
+    Matrix2D m;
+    m.a = m.d = particle.scale;
+    const float whole = std::trunc(particle.rotation);
+    if (!(std::isfinite(whole) && std::fmod(whole, 360.0f) == 0)) {
+        const double radians = static_cast<double>(particle.rotation) * M_PI / 180;
+        const auto cosine = static_cast<float>(std::cos(radians));
+        const auto sine = static_cast<float>(std::sin(radians));
+        m.a = cosine * particle.scale;
+        m.b = sine * particle.scale;
+        m.c = -sine * particle.scale;
+        m.d = cosine * particle.scale;
+    }
+    m.tx = particle.x - (m.a * pivotX + m.c * pivotY);
+    m.ty = particle.y - (m.b * pivotX + m.d * pivotY);
+    return m;
+}
+
+void ParticleSystemNode::measureContentBounds(Rect& rect) {
+    if (fixedBounds.width > 0 && fixedBounds.height > 0) {
+        rect = fixedBounds;
+        return;
+    }
+    if (!live_.empty() && bitmapData && bitmapData->record) {
+        const Rect quad{0, 0, std::ceil(region.sourceWidth), std::ceil(region.sourceHeight)};
+        float left = 0, top = 0, right = 0, bottom = 0;
+        for (size_t i = 0; i < live_.size(); ++i) {
+            const Rect box = transformBounds(quad, particleMatrix(*live_[i]));
+            const float x0 = std::floor(box.x - 1), y0 = std::floor(box.y - 1);
+            const float x1 = std::ceil(box.x + box.width + 1), y1 = std::ceil(box.y + box.height + 1);
+            left = i == 0 ? x0 : std::min(left, x0);
+            top = i == 0 ? y0 : std::min(top, y0);
+            right = i == 0 ? x1 : std::max(right, x1);
+            bottom = i == 0 ? y1 : std::max(bottom, y1);
+        }
+        measuredBounds = Rect{left, top, right - left, bottom - top};
+        rect = measuredBounds;
+        return;
+    }
+    if (measuredBounds.width > 0 && measuredBounds.height > 0) {
+        rect = measuredBounds;
+        measuredBounds = Rect{};
+        return;
+    }
+    rect = Rect{};
+}
+
+void ParticleSystemNode::emitForFrame(float dtMs) {
+    emitAccumulator += dtMs;
+    // An interval changed to nothing while running would never use the time up.
+    if (!(emitInterval > 0)) return;
+    while (emitAccumulator > 0 && particleCount < maxParticles) {
+        emitParticle();
+        emitAccumulator -= emitInterval;
+    }
+    if (emitAccumulator > 0) {
+        // What the loop would do with no room left: one subtraction per interval until it is used up.
+        const double steps = std::ceil(static_cast<double>(emitAccumulator) / emitInterval);
+        emitAccumulator = static_cast<float>(emitAccumulator - steps * emitInterval);
+        if (emitAccumulator > 0) emitAccumulator -= emitInterval;
+    }
+}
+
+void ParticleSystemNode::advance(float dtMs) {
+    if (!running || !std::isfinite(dtMs)) return;
+    if (!hasDuration || remainingDuration > 0) {
+        emitForFrame(dtMs);
+        if (remainingDuration > 0) remainingDuration = std::max(remainingDuration - dtMs, 0.0f);
+    }
+    for (size_t i = 0; i < live_.size();) {
+        Particle& particle = *live_[i];
+        if (particle.age < particle.life) {
+            updateParticle(particle, dtMs);
+            particle.age += dtMs;
+            ++i;
+        } else {
+            removeParticle(static_cast<int32_t>(i));
+        }
+    }
+    if (particleCount != 0 || std::fabs(remainingDuration) > 1e-7f) return;
+    list().removeUpdateCallback(id);
+    running = false;
+    // Last: the script may release this node.
+    if (auto* script = dynamic_cast<ScriptObject*>(owner)) {
+        ObjectRef<ScriptObject> hold(script);
+        ScriptObject::invoke(script, kValueUndefined, "oncomplete");
+    }
+}
+
+void advanceParticleSystems(DisplayList& list, float dtMs) {
+    const std::vector<int32_t> pass = list.updateCallbacks();
+    for (int32_t nodeId : pass) {
+        const std::vector<int32_t>& current = list.updateCallbacks();
+        if (std::find(current.begin(), current.end(), nodeId) == current.end()) continue;
+        DisplayNode* node = list.findNode(nodeId);
+        if (node && node->type == kNodeParticle) static_cast<ParticleSystemNode*>(node)->advance(dtMs);
+    }
 }
 
 void ParticleSystemNode::emitParticle() {
@@ -107,6 +213,26 @@ void ParticleEmitterNode::setParameters(std::span<const float> pairs) {
         if (!floatToIntChecked(burstValue, 0, INT32_MAX, burst)) burst = maxParticles;
         while (particleCount < burst && particleCount < maxParticles) emitParticle();
     }
+}
+
+void ParticleEmitterNode::updateParticle(Particle& particle, float dtMs) {
+    const float dt = dtMs / 1000;
+    particle.age += dt;
+    const float step = particle.life - particle.age > dt ? dt : particle.life - particle.age;
+    const float dx = particle.x - particle.startX;
+    const float dy = particle.y - particle.startY;
+    const float distance = std::max(std::sqrt(dx * dx + dy * dy), 0.01f);
+    const float nx = dx / distance;
+    const float ny = dy / distance;
+    const float radial = particle.radialAcceleration;
+    const float tangential = particle.tangentialAcceleration;
+    particle.velocityX += step * (parameters_[kParticleGravityX] + radial * nx - tangential * ny);
+    particle.velocityY += step * (parameters_[kParticleGravityY] + radial * ny + tangential * nx);
+    particle.x += step * particle.velocityX;
+    particle.y += step * particle.velocityY;
+    particle.scale = std::max(particle.scale + step * particle.scaleDelta * 1000, 0.0f);
+    particle.rotation += step * particle.rotationDelta * 1000;
+    particle.alpha += step * particle.alphaDelta * 1000;
 }
 
 double ParticleEmitterNode::spread() const {

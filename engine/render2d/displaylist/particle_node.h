@@ -37,14 +37,25 @@ public:
 
     // n floats read as pairs of parameter index and value.
     virtual void setParameters(std::span<const float> pairs) { (void)pairs; }
+    // The default particle rises by dtMs / 6 pixels.
+    virtual void updateParticle(Particle& particle, float dtMs);
     virtual void initParticle(Particle& particle);
     virtual std::unique_ptr<Particle> createParticle() { return std::make_unique<Particle>(); }
+    void measureContentBounds(Rect& rect) override;
 
     void start();
     void stop(bool clear);
+    // One frame of dtMs: emission, particle updates and removal, and the end of a finite run, which
+    // calls the script object's "oncomplete". The node may be gone when this returns (the script
+    // can release it); the caller must not touch it afterwards. A frame that is not finite is
+    // ignored.
+    void advance(float dtMs);
     void emitParticle();
     void removeParticle(int32_t index);
     void clearParticles();
+
+    // Where a particle's quad (the region at its source size) is drawn in the node's space.
+    Matrix2D particleMatrix(const Particle& particle) const;
 
     const std::vector<std::unique_ptr<Particle>>& liveParticles() const { return live_; }
     size_t pooledParticles() const { return freePool_.size(); }
@@ -67,13 +78,23 @@ public:
     BitmapDataRef bitmapData;
 
 private:
+    // Adds dtMs to the accumulator and emits one particle per interval it covers while there is
+    // room; the intervals past the maximum are taken off in one step.
+    void emitForFrame(float dtMs);
+
     std::vector<std::unique_ptr<Particle>> freePool_;
     std::vector<std::unique_ptr<Particle>> live_;
 };
 
+// One pass of the display list's update callbacks with the frame step dtMs, over the list as it
+// was when the pass began: an entry removed by an earlier one's "oncomplete" is skipped.
+void advanceParticleSystems(DisplayList& list, float dtMs);
+
 enum ParticleParameter : int32_t {
     kParticleEmitterX = 0,
     kParticleEmitterY = 1,
+    kParticleGravityX = 6,
+    kParticleGravityY = 7,
     kParticleDuration = 2,
     kParticleMaxParticles = 3,
     kParticleLifespan = 10,
@@ -91,6 +112,7 @@ public:
     // blend mode are taken only when they are whole numbers in range.
     void setParameters(std::span<const float> pairs) override;
     void initParticle(Particle& particle) override;
+    void updateParticle(Particle& particle, float dtMs) override;
 
     float parameter(int32_t index) const { return parameters_[static_cast<size_t>(index)]; }
     int32_t blendModeParameter() const { return blendModeParameter_; }

@@ -22,6 +22,7 @@ class DisplayList;
 class FilterRecord;
 class Image;
 class ImageSystem;
+class ParticleSystemNode;
 
 class OpenGLRenderer : public RecordingRenderer {
 public:
@@ -60,6 +61,10 @@ public:
     // RGBA bytes of the box from the current target (the screen when none). Nothing happens
     // when the box is empty or `out` is shorter than width × height × 4.
     void getPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::span<uint8_t> out);
+
+    // Records one quad of the region per live particle, with the particle's matrix and alpha; 1
+    // when the node has bitmap data content and particles, else 0.
+    int renderParticles(ParticleSystemNode& node);
 
     // The texture of a bitmap data, made on first use from its source; 0 for none.
     GLuint getTexture(int32_t bitmapDataId);

@@ -352,10 +352,12 @@ TEST_F(LarchNativeTest, PixelEncoderChecksTheArrayBeforeReadingIt) {
 
 TEST_F(LarchNativeTest, FunctionsOfMissingSystemsSayWhatIsMissing) {
     startGame(1);
-    EXPECT_EQ(js("var out = [7, 7, 7, 7]; larch_native.nrGetPixels(0, 0, 1, 1, out); out.join()"), "7,7,7,7");
-    EXPECT_EQ(js("'[' + larch_native.nrLocalToGlobal(1, 2, 3) + ']' + larch_native.nrGetTextWidth(1)"), "[]0");
+    // The native renderer is installed but not initialised: each call warns and does nothing.
+    EXPECT_EQ(js("var out = new Uint8Array(4).fill(7); larch_native.nrGetPixels(0, 0, 1, 1, out); out.join()"),
+              "7,7,7,7");
+    EXPECT_EQ(js("'[' + larch_native.nrLocalToGlobal(1, 2, 3) + ']' + larch_native.nrGetTextWidth(1)"), "[0,0]-1");
     js("larch_native.nrUpdate(new Int32Array(4)); larch_native.nrUpdate(new Int32Array(4))");
-    EXPECT_EQ(countLogged("ERROR:LarchNative::nrUpdate: the native display-list renderer is not available"), 1u);
+    EXPECT_EQ(countLogged("WARNING:nrUpdate called before nrInit"), 2u);
     js("larch_native.alert('hello')");
     EXPECT_TRUE(logged("ERROR:LarchNative::alert: host alerts are not available: hello"));
     js("larch_native.saveToFile('shots/a.png', 'data:image/png;base64,AAAA')");

@@ -1,0 +1,338 @@
+// The nr functions and the four native renderer classes driven from JavaScript on a real engine,
+// with a strict ES 2.0 context current for the renderer.
+#include "engine/core/stage_metrics.h"
+#include "engine/gl/gl_state.h"
+#include "engine/render2d/displaylist/display_list.h"
+#include "engine/render2d/displaylist/particle_node.h"
+#include "engine/render2d/nr/native_render.h"
+#include "engine/render2d/nr/nr_bindings.h"
+#include "engine/render2d/renderer/opengl_renderer.h"
+#include "tests/engine/gl/gl_test_context.h"
+#include "tests/support/script_fixture.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace larch {
+namespace {
+
+// Stream helpers: i() and f() append a word, send() runs the stream through nrUpdate.
+constexpr char kStreamPrelude[] = R"(
+var nr = larch_native;
+var streamBuffer = new ArrayBuffer(4 * 512);
+var streamInts = new Int32Array(streamBuffer);
+var streamFloats = new Float32Array(streamBuffer);
+var streamAt = 2;
+function i(v) { streamInts[streamAt++] = v; }
+function f(v) { streamFloats[streamAt++] = v; }
+function send() { streamInts[1] = streamAt; nr.nrUpdate(new Int32Array(streamBuffer, 0, streamAt)); streamAt = 2; }
+// Starts a particle system: parameters as [index, value, ...].
+function startParticles(id, pairs) { i(904); i(id); i(pairs.length); pairs.forEach(f); send(); }
+)";
+
+class NrApiTest : public testing::ScriptFixture {
+protected:
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        std::string error;
+        display_ = platform::GLDisplay::open(&error);
+        ASSERT_TRUE(display_) << error;
+        glContext_ = platform::GLContextHandle::create(display_, {}, &error);
+        ASSERT_TRUE(glContext_) << error;
+        ASSERT_TRUE(glContext_->makeCurrent());
+        state_ = std::make_unique<GLState>();
+        state_->initVertexAttribs();
+        GLState::makeCurrent(state_.get(), false);
+        screenTexture_ = GLState::genTexture();
+        GLState::bindTexture(GL_TEXTURE_2D, screenTexture_);
+        GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        screen_ = GLState::genFramebuffer();
+        GLState::bindFramebuffer(GL_FRAMEBUFFER, screen_);
+        GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, screenTexture_, 0);
+        installNativeRenderBindings();
+        start();
+        eval(kStreamPrelude);
+    }
+
+    void TearDown() override {
+        NativeRender::instance().shutdown();
+        ScriptFixture::TearDown();
+        if (screen_) glDeleteFramebuffers(1, &screen_);
+        if (screenTexture_) GLState::deleteTexture(screenTexture_);
+        GLState::current = nullptr;
+        state_.reset();
+        glContext_.reset();
+    }
+
+    DisplayList& list() { return *NativeRender::instance().displayList(); }
+    OpenGLRenderer& renderer() { return *NativeRender::instance().renderer(); }
+    void collect() { JSSynchronousGarbageCollectForDebugging(ctx()); }
+    int countLines(const std::string& tag, const std::string& part) const {
+        int count = 0;
+        for (const std::string& text : log.lines(tag)) count += text.find(part) != std::string::npos;
+        return count;
+    }
+
+    std::shared_ptr<platform::GLDisplay> display_;
+    std::unique_ptr<platform::GLContextHandle> glContext_;
+    std::unique_ptr<GLState> state_;
+    GLuint screenTexture_ = 0;
+    GLuint screen_ = 0;
+};
+
+TEST_F(NrApiTest, NodesHaveIdsAndKinds) {
+    eval("nr.nrInit(); var bitmap = new nr.NrNode(1); var plain = new nr.NrNode(); var odd = new nr.NrNode(5);");
+    const int bitmapId = static_cast<int>(evalNumber("bitmap.nativeId"));
+    ASSERT_GE(bitmapId, 1);
+    EXPECT_EQ(list().findNode(bitmapId)->type, kNodeBitmap);
+    const int plainId = static_cast<int>(evalNumber("plain.nativeId"));
+    ASSERT_GE(plainId, 1);
+    EXPECT_EQ(list().findNode(plainId)->type, kNodeContainer);
+    EXPECT_EQ(evalNumber("odd.nativeId"), -1);
+    EXPECT_TRUE(logged("ERROR", "create unknown type(5) node"));
+    // Read-only, and of no use on another object.
+    EXPECT_EQ(evalNumber("bitmap.nativeId = 99; bitmap.nativeId"), bitmapId);
+    EXPECT_EQ(evalString("String(Object.create(nr.NrNode.prototype).nativeId)"), "undefined");
+    // A node made at the root kind becomes the root.
+    eval("var root = new nr.NrNode(13);");
+    EXPECT_EQ(list().root()->id, static_cast<int>(evalNumber("root.nativeId")));
+}
+
+TEST_F(NrApiTest, ADeadNodeIsReleasedAfterTheFrame) {
+    eval("nr.nrInit(); var root = new nr.NrNode(13); var goneId = (function () { return new nr.NrNode(0).nativeId; })();");
+    const int goneId = static_cast<int>(evalNumber("goneId"));
+    ScriptObject::releaseRecentWrappers();
+    for (int attempt = 0; attempt < 5 && list().findNode(goneId)->owner; ++attempt) collect();
+    ASSERT_NE(list().findNode(goneId), nullptr);  // deferred
+    EXPECT_EQ(list().findNode(goneId)->owner, nullptr);
+    eval("nr.nrRender();");
+    EXPECT_EQ(list().findNode(goneId), nullptr);
+}
+
+TEST_F(NrApiTest, LocalToGlobalFollowsTheTree) {
+    eval("nr.nrInit(); var root = new nr.NrNode(13); var child = new nr.NrNode(0);"
+         "i(104); i(root.nativeId); f(2); i(105); i(root.nativeId); f(2);"
+         "i(3); i(root.nativeId); i(child.nativeId); i(0); i(101); i(child.nativeId); f(10); send();");
+    EXPECT_EQ(evalString("nr.nrLocalToGlobal(child.nativeId, 1, 1)"), "22.000000,2.000000");
+    EXPECT_EQ(evalString("nr.nrGlobalToLocal(child.nativeId, 22, 2)"), "1.000000,1.000000");
+    EXPECT_EQ(evalString("nr.nrLocalToGlobal(9999, 1, 1)"), "0,0");
+    EXPECT_EQ(evalString("nr.nrGlobalToLocal(-1, 1, 1)"), "0,0");
+}
+
+TEST_F(NrApiTest, CallsBeforeInitWarnOnceEachAndDoNothing) {
+    struct Case {
+        const char* call;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"nr.nrResize(10, 10)", "nrResize"},
+        {"nr.nrUpdate(new Int32Array([0, 5, 101, 1, 0]))", "nrUpdate"},
+        {"nr.nrUpdateCallbackList(16)", "nrUpdateCallbackList"},
+        {"nr.nrRender()", "nrRender"},
+        {"nr.nrRenderDisplayObject(1, 1, false, 0, 0, 0, 0)", "nrRenderDisplayObject"},
+        {"nr.nrRenderDisplayObject2(1, 0, 0, false)", "nrRenderDisplayObject2"},
+        {"nr.nrLocalToGlobal(1, 0, 0)", "nrLocalToGlobal"},
+        {"nr.nrGlobalToLocal(1, 0, 0)", "nrGlobalToLocal"},
+        {"nr.nrGetPixels(0, 0, 1, 1, new Uint8Array(4))", "nrGetPixels"},
+        {"nr.nrActiveBuffer(1, 4, 4)", "nrActiveBuffer"},
+        {"nr.nrAddCustomImageData(new Uint8Array(8), 4, 4, 1, 0x8D64)", "nrAddCustomImageData"},
+        {"nr.nrSetCustomFont('a', '/b.ttf')", "nrSetCustomFont"},
+    };
+    for (const Case& c : cases) {
+        const std::string warning = std::string(c.name) + " called before nrInit";
+        const int before = countLines("WARNING", warning);
+        eval(c.call);
+        EXPECT_EQ(countLines("WARNING", warning) - before, 1) << c.call;
+    }
+    EXPECT_EQ(NativeRender::instance().displayList(), nullptr);
+    EXPECT_EQ(evalString("nr.nrLocalToGlobal(1, 0, 0)"), "0,0");
+    EXPECT_EQ(evalNumber("nr.nrAddCustomImageData(new Uint8Array(8), 4, 4, 1, 0x8D64)"), -1);
+    EXPECT_EQ(evalNumber("nr.nrGetTextWidth(1)"), -1);
+    EXPECT_TRUE(logged("WARNING", "getTextWidth no displaylist!"));
+    EXPECT_EQ(evalNumber("nr.nrGetTextFieldHeight(1)"), -1);
+    EXPECT_TRUE(logged("WARNING", "getTextFieldHeight no displaylist!"));
+    // Objects made now own nothing.
+    EXPECT_EQ(evalNumber("new nr.NrNode(1).nativeId"), -1);
+    EXPECT_EQ(evalNumber("new nr.NativeBitmapData().nativeId"), -1);
+    EXPECT_EQ(evalNumber("new nr.NativeFilter().nativeId"), -1);
+    EXPECT_EQ(evalNumber("new nr.NativeRenderBuffer().nativeId"), -1);
+    EXPECT_TRUE(logged("WARNING", "NativeRenderBuffer made before nrInit owns nothing"));
+}
+
+TEST_F(NrApiTest, RenderWithoutRootLogsEachCall) {
+    eval("nr.nrInit(); nr.nrRender(); nr.nrRender();");
+    EXPECT_EQ(countLines("ERROR", "customRender render root is nullptr"), 2);
+    eval("var root = new nr.NrNode(13); nr.nrRender();");
+    EXPECT_EQ(countLines("ERROR", "customRender render root is nullptr"), 2);
+    EXPECT_EQ(countLines("ERROR", "DEPRECATE TEXTFIELD INTERFACE"), 0);
+    eval("nr.nrSendTextFieldData(root.nativeId, 'x')");
+    EXPECT_TRUE(logged("ERROR", "sendTextFieldData DEPRECATE TEXTFIELD INTERFACE !! "));
+}
+
+TEST_F(NrApiTest, RenderingANodeBeginsAClearedFrame) {
+    eval("nr.nrInit(); var root = new nr.NrNode(13); nr.nrResize(8, 8);");
+    const auto fillRed = [this] {
+        GLState::bindFramebuffer(GL_FRAMEBUFFER, screen_);
+        GLState::clearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    const char* firstPixel = "var px = new Uint8Array(4); nr.nrGetPixels(3, 3, 1, 1, px); px.join(',')";
+    fillRed();
+    eval("nr.nrRenderDisplayObject(12345, 1, true, 2, 2, 0, 0); nr.nrRenderDisplayObject2(-1, 0, 0, false);");
+    EXPECT_EQ(evalString(firstPixel), "255,0,0,255");  // ids that name nothing draw nothing
+    eval("nr.nrRenderDisplayObject(root.nativeId, 2, false, 5, 5, 0, 0);");
+    EXPECT_EQ(evalString(firstPixel), "0,0,0,0");
+    fillRed();
+    eval("nr.nrRenderDisplayObject2(root.nativeId, 1, 1, true);");
+    EXPECT_EQ(evalString(firstPixel), "0,0,0,0");
+    fillRed();
+    eval("nr.nrRender();");
+    EXPECT_EQ(evalString(firstPixel), "0,0,0,0");
+}
+
+TEST_F(NrApiTest, GetPixelsNeedsRoomForTheWholeBox) {
+    eval("nr.nrInit();");
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, screen_);
+    GLState::clearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(evalString("var short = new Uint8Array(15).fill(7); nr.nrGetPixels(0, 0, 2, 2, short); short.join(',')"),
+              "7,7,7,7,7,7,7,7,7,7,7,7,7,7,7");
+    // 65536 × 65536 × 4 overflows 32 bits to 0.
+    EXPECT_EQ(evalString("var tiny = new Uint8Array(4).fill(7); nr.nrGetPixels(0, 0, 65536, 65536, tiny); tiny.join(',')"),
+              "7,7,7,7");
+    EXPECT_EQ(evalString("var plain = [7]; nr.nrGetPixels(0, 0, 1, 1, plain); plain.join(',')"), "7");
+    EXPECT_EQ(evalString("var exact = new Uint8Array(16); nr.nrGetPixels(0, 0, 2, 2, exact); exact.join(',')"),
+              "255,0,0,255,255,0,0,255,255,0,0,255,255,0,0,255");
+    EXPECT_EQ(evalString("var buffer = new ArrayBuffer(8); nr.nrGetPixels(1, 1, 2, 1, buffer); new Uint8Array(buffer).join(',')"),
+              "255,0,0,255,255,0,0,255");
+}
+
+TEST_F(NrApiTest, RenderBuffersAreTargetsOfTheRenderer) {
+    eval("nr.nrInit(); var a = new nr.NativeRenderBuffer(); var b = new nr.NativeRenderBuffer();");
+    const int a = static_cast<int>(evalNumber("a.nativeId"));
+    const int b = static_cast<int>(evalNumber("b.nativeId"));
+    ASSERT_GE(a, 1);
+    ASSERT_GE(b, 1);
+    EXPECT_NE(a, b);
+    ASSERT_NE(renderer().findRenderTarget(a), nullptr);
+    eval("nr.nrActiveBuffer(a.nativeId, 8, 4);");
+    EXPECT_EQ(renderer().findRenderTarget(a)->width, 8);
+    EXPECT_EQ(renderer().findRenderTarget(a)->height, 4);
+    // Dropped by the script: given back after the next frame.
+    eval("a = null;");
+    ScriptObject::releaseRecentWrappers();
+    for (int attempt = 0; attempt < 5 && renderer().findRenderTarget(a)->owner; ++attempt) collect();
+    ASSERT_EQ(renderer().findRenderTarget(a)->owner, nullptr);  // released after the frame
+    eval("var root = new nr.NrNode(13); nr.nrRender();");
+    EXPECT_EQ(renderer().findRenderTarget(a), nullptr);
+    // A new nrInit replaces the renderer: the old buffer owns nothing any more.
+    eval("nr.nrInit();");
+    EXPECT_EQ(evalNumber("b.nativeId"), -1);
+}
+
+TEST_F(NrApiTest, BitmapDataTakesACustomImage) {
+    eval("nr.nrInit(); var data = new nr.NativeBitmapData();");
+    const int id = static_cast<int>(evalNumber("data.nativeId"));
+    ASSERT_GE(id, 1);
+    EXPECT_EQ(list().findBitmapData(id)->record->owner != nullptr, true);
+    // One 4 × 4 ETC1 block.
+    const int image = static_cast<int>(evalNumber("var image = nr.nrAddCustomImageData(new Uint8Array(8).fill(0x40), 4, 4, 1, 0x8D64); image"));
+    ASSERT_GE(image, 1);
+    EXPECT_EQ(evalNumber("nr.nrAddCustomImageData(new Uint8Array(0), 4, 4, 1, 0x8D64)"), -1);
+    eval("i(166); i(data.nativeId); i(2); i(image); send();");
+    EXPECT_EQ(list().findBitmapData(id)->record->sourceKind, 2);
+    EXPECT_NE(renderer().getTexture(id), 0u);
+    // Destroyed content: the id reads −1.
+    eval("i(172); i(data.nativeId); send();");
+    EXPECT_EQ(evalNumber("data.nativeId"), -1);
+}
+
+TEST_F(NrApiTest, FiltersTakeTheirShaders) {
+    eval("nr.nrInit(); var filter = new nr.NativeFilter(); filter.setFilterData('vs', 'fs', 'u_a u_b ');");
+    const int id = static_cast<int>(evalNumber("filter.nativeId"));
+    ASSERT_GE(id, 1);
+    const FilterRecord* record = list().findFilter(id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->vertexSource, "vs");
+    EXPECT_EQ(record->fragmentSource, "fs");
+    EXPECT_EQ(record->uniformIndex("u_b"), 1);
+    eval("filter.setFilterData();");
+    EXPECT_EQ(record->vertexSource, "");
+    EXPECT_EQ(record->fragmentSource, "");
+    // Another class's object is no filter.
+    eval("nr.NativeFilter.prototype.setFilterData.call(new nr.NrNode(0), 'x', 'y', 'z');");
+    EXPECT_EQ(record->vertexSource, "");
+}
+
+TEST_F(NrApiTest, ResizeScalesTheCanvas) {
+    eval("nr.nrInit(); nr.nrResize(8, 6);");
+    EXPECT_EQ(renderer().viewWidth(), 8 * StageMetrics::getCanvasScaleFactorX());
+    EXPECT_EQ(renderer().viewHeight(), 6 * StageMetrics::getCanvasScaleFactorY());
+    // Sizes no canvas can take leave the canvas as it was.
+    const int width = StageMetrics::getCanvasWidth();
+    eval("nr.nrResize(Infinity, 1e300); nr.nrResize(-1e40, 1e39);");
+    EXPECT_EQ(StageMetrics::getCanvasWidth(), width);
+    // NaN reads as 0.
+    eval("nr.nrResize(NaN, 6);");
+    EXPECT_EQ(StageMetrics::getCanvasWidth(), 0);
+}
+
+// Lifespan 20 ms and maximum 4 (an emission every 5 ms), duration 10 ms.
+constexpr char kShortRun[] = "[10, 20, 3, 4, 2, 10]";
+
+TEST_F(NrApiTest, OncompleteRunsOnceWhenAFiniteRunEnds) {
+    eval(std::string("nr.nrInit(); var done = 0; var p = new nr.NrNode(10); p.oncomplete = function () { done++; };"
+                     "startParticles(p.nativeId, ") + kShortRun + ");");
+    NativeRender::instance().displayList()->setParticleRandom([] { return 1073741823; });
+    eval("nr.nrUpdateCallbackList(16);");
+    auto* system = static_cast<ParticleSystemNode*>(list().findNode(static_cast<int>(evalNumber("p.nativeId"))));
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->particleCount, 4);
+    EXPECT_EQ(system->emitAccumulator, -4);
+    eval("for (var frame = 0; frame < 10; ++frame) nr.nrUpdateCallbackList(16);");
+    EXPECT_EQ(evalNumber("done"), 1);
+    EXPECT_FALSE(system->running);
+    EXPECT_TRUE(list().updateCallbacks().empty());
+    // An endless run never completes.
+    eval("var endless = new nr.NrNode(10); endless.oncomplete = function () { done++; };"
+         "startParticles(endless.nativeId, [10, 20, 3, 4, 2, -1]);"
+         "for (var frame = 0; frame < 20; ++frame) nr.nrUpdateCallbackList(16);");
+    EXPECT_EQ(evalNumber("done"), 1);
+}
+
+TEST_F(NrApiTest, OncompleteMayReleaseLaterEntriesOfThePass) {
+    eval(std::string("nr.nrInit(); var order = [];"
+                     "var a = new nr.NrNode(10); var b = new nr.NrNode(10);"
+                     "a.oncomplete = function () { order.push('a'); i(140); i(b.nativeId); send(); };"
+                     "b.oncomplete = function () { order.push('b'); };"
+                     "startParticles(a.nativeId, ") + kShortRun + "); startParticles(b.nativeId, " + kShortRun + ");"
+                     "for (var frame = 0; frame < 10; ++frame) nr.nrUpdateCallbackList(16);");
+    EXPECT_EQ(evalString("order.join(',')"), "a");
+    EXPECT_EQ(evalNumber("b.nativeId"), -1);
+    EXPECT_TRUE(list().updateCallbacks().empty());
+}
+
+TEST_F(NrApiTest, OncompleteMayStopLaterEntriesOrStartAnew) {
+    eval(std::string("nr.nrInit(); var order = [];"
+                     "var a = new nr.NrNode(10); var b = new nr.NrNode(10);"
+                     "a.oncomplete = function () { order.push('a'); i(903); i(b.nativeId); i(1); send(); };"
+                     "b.oncomplete = function () { order.push('b'); };"
+                     "startParticles(a.nativeId, ") + kShortRun + "); startParticles(b.nativeId, " + kShortRun + ");"
+                     "for (var frame = 0; frame < 10; ++frame) nr.nrUpdateCallbackList(16);");
+    EXPECT_EQ(evalString("order.join(',')"), "a");
+    // A new display list made while the pass walks the old one.
+    eval(std::string("var c = new nr.NrNode(10); var d = new nr.NrNode(10);"
+                     "c.oncomplete = function () { order.push('c'); nr.nrInit(); };"
+                     "d.oncomplete = function () { order.push('d'); };"
+                     "startParticles(c.nativeId, ") + kShortRun + "); startParticles(d.nativeId, " + kShortRun + ");"
+                     "for (var frame = 0; frame < 10; ++frame) nr.nrUpdateCallbackList(16);");
+    EXPECT_EQ(evalString("order.join(',')"), "a,c,d");
+    EXPECT_EQ(evalNumber("c.nativeId"), -1);
+    EXPECT_TRUE(list().updateCallbacks().empty());
+}
+
+}  // namespace
+}  // namespace larch
