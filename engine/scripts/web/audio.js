@@ -1,2 +1,113 @@
-// Placeholder until the owner's module is merged.
-exports.install = function () {};
+// Audio over the engine's NativeAudio: the source is downloaded through the engine's resource
+// requests and the sound plays the local copy; the sound's events reach the audio a frame later.
+var events = require('shared/events');
+var oop = require('shared/oop');
+
+var EventTarget = events.EventTarget;
+var raiseAsync = events.raiseAsync;
+
+var loaders = new WeakMap();
+
+var soundEvents = {
+    onCanplay: 'canplaythrough', onPlay: 'play', onPause: 'pause', onStop: 'stop', onEnd: 'ended',
+    onTimeUpdate: 'timeupdate', onError: 'error', onWaiting: 'waiting', onSeeking: 'seeking',
+    onSeeked: 'seeked'
+};
+
+// The audio's private record: its source, the local copy and the engine's sound.
+function AudioLoader(audio) {
+    this.source = '';
+    this.localPath = '';
+    this.loadState = 0;  // 0 none, 1 loading, 2 arrived
+    this.status = 0;
+    this.sound = new larch_native.NativeAudio();
+    var callbacks = {};
+    Object.keys(soundEvents).forEach(function (name) {
+        callbacks[name] = function () { raiseAsync(audio, soundEvents[name]); };
+    });
+    this.sound.setCallbackObject(callbacks);
+}
+
+function logFailure(url, code) {
+    console.error('Downloading ' + url + ' FAILED. errorCode: ' + code);
+}
+
+AudioLoader.prototype.load = function (source) {
+    this.source = source;
+    this.localPath = source;
+    if (this.loadState !== 0) return;
+    this.loadState = 1;
+    var loader = this;
+    larch_native.loadResource(source, {
+        onHeader: function (text, code) { loader.status = code; },
+        onSuccess: function (url, path) {
+            if (loader.status !== 200) {
+                loader.loadState = 0;
+                logFailure(url, loader.status);
+                loader.sound.onLoadError();
+                return;
+            }
+            loader.loadState = 2;
+            loader.localPath = path;
+            loader.sound.load(path);
+        },
+        onError: function (json) {
+            loader.loadState = 0;
+            var info;
+            try {
+                info = JSON.parse(json) || {};
+            } catch (e) {
+                info = {};
+            }
+            logFailure(info.url, info.code);
+            loader.sound.onLoadError();
+        }
+    });
+};
+
+function Audio(src) {
+    var loader = new AudioLoader(this);
+    EventTarget.call(this, loader);
+    loaders.set(this, loader);
+    if (src) loader.load(String(src));
+}
+oop.inherit(Audio, EventTarget);
+
+oop.defineAccessors(Audio.prototype, {
+    src: {
+        get: function () { return loaders.get(this).source; },
+        // The first source stays: games write src again with the same file.
+        set: function (value) {
+            var loader = loaders.get(this);
+            if (value && !loader.source) loader.load(String(value));
+        }
+    },
+    duration: { get: function () { return loaders.get(this).sound.duration; } },
+    currentTime: {
+        get: function () { return loaders.get(this).sound.currentTime; },
+        set: function (value) { loaders.get(this).sound.currentTime = value; }
+    },
+    volume: {
+        get: function () { return loaders.get(this).sound.volume; },
+        set: function (value) { loaders.get(this).sound.volume = value; }
+    }
+});
+
+Audio.prototype.play = function () { loaders.get(this).sound.play(); };
+Audio.prototype.pause = function () { loaders.get(this).sound.pause(); };
+Audio.prototype.load = function () {};
+Audio.prototype.cloneNode = function () {
+    var from = loaders.get(this);
+    var copy = new Audio();
+    var to = loaders.get(copy);
+    if (from.loadState === 2) to.loadState = 2;
+    if (!from.source) return copy;
+    to.load(from.source);
+    to.sound.load(from.loadState === 2 ? from.localPath : from.source);
+    return copy;
+};
+
+exports.Audio = Audio;
+exports.install = function (window) {
+    window.Audio = Audio;
+};

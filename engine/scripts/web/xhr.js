@@ -1,2 +1,213 @@
-// Placeholder until the owner's module is merged.
-exports.install = function () {};
+// XMLHttpRequest over the engine's resource requests and file reads. Asynchronous GETs of one URL
+// (HEADs of one URL) share one download; every other request is sent on its own.
+var events = require('shared/events');
+var oop = require('shared/oop');
+var Blob = require('web/blob').Blob;
+
+var EventTarget = events.EventTarget;
+var raise = events.raise;
+
+var privates = new WeakMap();
+// 'get <url>' or 'head <url>' -> { waiting: [requests] } of the request in flight.
+var inflight = {};
+
+var states = { UNSENT: 0, OPENED: 1, HEADERS_RECEIVED: 2, LOADING: 3, DONE: 4 };
+
+function XMLHttpRequest() {
+    EventTarget.call(this);
+    this.response = null;
+    this.responseText = '';
+    this.status = 0;
+    this.readyState = 0;
+    this.timeout = 0;
+    this.responseType = '';
+    this.withCredentials = undefined;
+    this.upload = {};
+    privates.set(this, { requestHeaders: null, responseHeaders: {}, url: '', method: '', async: false });
+}
+oop.inherit(XMLHttpRequest, EventTarget);
+for (var state in states) {
+    XMLHttpRequest[state] = states[state];
+    XMLHttpRequest.prototype[state] = states[state];
+}
+
+function setState(request, readyState) {
+    request.readyState = readyState;
+    raise(request, 'readystatechange');
+}
+
+XMLHttpRequest.prototype.open = function (method, url, async) {
+    var record = privates.get(this);
+    record.url = String(url);
+    record.method = String(method).toLowerCase();
+    if (async) record.async = true;
+    this.status = 0;
+    setState(this, 1);
+};
+
+XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
+    var record = privates.get(this);
+    var headers = record.requestHeaders || (record.requestHeaders = {});
+    var key = String(name);
+    headers[key] = Object.prototype.hasOwnProperty.call(headers, key) ? headers[key] + ', ' + value : String(value);
+};
+
+// Some games call abort on requests they are done with; it has no effect.
+XMLHttpRequest.prototype.abort = function () {};
+
+XMLHttpRequest.prototype.getResponseHeader = function (name) {
+    var headers = privates.get(this).responseHeaders;
+    return Object.prototype.hasOwnProperty.call(headers, name) ? headers[name] : undefined;
+};
+
+XMLHttpRequest.prototype.getAllResponseHeaders = function () {
+    var headers = privates.get(this).responseHeaders;
+    var text = '';
+    for (var name in headers) {
+        if (Object.prototype.hasOwnProperty.call(headers, name)) text += name + ':' + headers[name] + '\r\n';
+    }
+    return text;
+};
+
+function hasHeaderNamed(headers, lowerName) {
+    if (!headers) return false;
+    for (var name in headers) {
+        if (Object.prototype.hasOwnProperty.call(headers, name) && name.toLowerCase() === lowerName) return true;
+    }
+    return false;
+}
+
+function sendsBody(method) {
+    return method === 'post' || method === 'put';
+}
+
+function requestBody(record, body) {
+    if (!sendsBody(record.method) || body === undefined || body === null) return '';
+    if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) return body;
+    if (body instanceof Blob) {
+        if (body.type && !hasHeaderNamed(record.requestHeaders, 'content-type')) {
+            var headers = record.requestHeaders || (record.requestHeaders = {});
+            headers['Content-type'] = String(body.type);
+        }
+        return body.data instanceof ArrayBuffer ? body.data : '';
+    }
+    return String(body);
+}
+
+function finish(request, data) {
+    request.response = data;
+    request.responseText = data;
+    setState(request, 3);
+    raise(request, 'progress', { total: 1, loaded: 1 });
+    setState(request, 4);
+    raise(request, 'load');
+}
+
+function fail(request, failure) {
+    request.status = failure.error;
+    setState(request, 4);
+    raise(request, 'error', failure);
+}
+
+function failure(code, url) {
+    return { colno: 0, error: code, filename: url, lineno: 0, message: null };
+}
+
+// Completes request with the result of its download: the URL of the engine's copy for reads,
+// the response body for "post" and "put".
+function complete(request, result) {
+    var record = privates.get(request);
+    if (request.responseType === 'blob') {
+        // A blob response stands for its URL: createObjectURL gives it back and images load it.
+        finish(request, record.url);
+        return;
+    }
+    if (sendsBody(record.method)) {
+        finish(request, result);
+        return;
+    }
+    var reader = {
+        onSuccess: function (data) { finish(request, data); },
+        onError: function (text) { fail(request, failure(text, record.url)); }
+    };
+    larch_native.readResource(result, reader, request.responseType === 'arraybuffer' ? 1 : 0, record.async);
+}
+
+function parseJson(text) {
+    try {
+        return JSON.parse(text);
+    } catch (e) {
+        return null;
+    }
+}
+
+function logFailure(url, code) {
+    console.error('Downloading ' + url + ' FAILED. errorCode: ' + code);
+}
+
+function makeListener(request, key) {
+    var record = privates.get(request);
+    var waiting = key ? inflight[key].waiting : [];
+    function settle() {
+        if (key && inflight[key] && inflight[key].waiting === waiting) delete inflight[key];
+    }
+    return {
+        onHeader: function (text, code) {
+            request.status = code;
+            if (code >= 400) logFailure(record.url, code);
+            var headers = parseJson(text);
+            record.responseHeaders = headers && typeof headers === 'object' ? headers : {};
+            setState(request, 2);
+        },
+        onSuccess: function (first, second) {
+            settle();
+            var result = sendsBody(record.method) ? second : first;
+            complete(request, result);
+            for (var i = 0; i < waiting.length; ++i) complete(waiting[i], result);
+        },
+        onError: function (json) {
+            settle();
+            var info = parseJson(json) || {};
+            logFailure(info.url, info.code);
+            fail(request, failure(info.code, info.url));
+            for (var i = 0; i < waiting.length; ++i) fail(waiting[i], failure(info.code, info.url));
+        },
+        onTimeout: function () {
+            settle();
+            setState(request, 4);
+            raise(request, 'timeout');
+            for (var i = 0; i < waiting.length; ++i) raise(waiting[i], 'timeout');
+        }
+    };
+}
+
+// Only reads share a download, and only with a read of the same method.
+function sharingKey(record) {
+    if (!record.async || (record.method !== 'get' && record.method !== 'head')) return null;
+    return record.method + ' ' + record.url;
+}
+
+XMLHttpRequest.prototype.send = function (body) {
+    var record = privates.get(this);
+    var data = requestBody(record, body);
+    var headerText = record.requestHeaders ? JSON.stringify(record.requestHeaders) : '';
+    record.responseHeaders = {};
+    var binary = this.responseType === 'arraybuffer';
+    var key = sharingKey(record);
+    if (key && inflight[key]) {
+        inflight[key].waiting.push(this);
+        return;
+    }
+    if (key) inflight[key] = { waiting: [] };
+    var listener = makeListener(this, key);
+    if (record.async) {
+        larch_native.loadResource(record.url, record.method, headerText, data, binary, listener, this.timeout);
+    } else {
+        larch_native.loadResourceSync(record.url, record.method, headerText, data, binary, listener, this.timeout);
+    }
+};
+
+exports.XMLHttpRequest = XMLHttpRequest;
+exports.install = function (window) {
+    window.XMLHttpRequest = XMLHttpRequest;
+};

@@ -1,0 +1,95 @@
+// The web adapter's Audio playing a WAV fetched from the loopback server on OpenAL's wave backend,
+// a failed download, the first source kept; and Blob sizes over every kind of part.
+#include "tests/engine/scripts/services/services_test_support.h"
+#include "tests/engine/services/media/audio_test_support.h"
+#include "tests/platform/media/wav_files.h"
+#include "tests/support/file_bytes.h"
+
+namespace larch::playertest {
+namespace {
+
+constexpr const char* kAudioHarness = R"JS(
+function watch(a, name) {
+  ['canplaythrough', 'play', 'pause', 'ended', 'error'].forEach(function (type) {
+    a.addEventListener(type, function (e) { log(name + ' ' + type + (e.target === a ? '' : ' wrong target')); });
+  });
+  return a;
+}
+)JS";
+
+class MediaTest : public WebServicesFixture {
+protected:
+    void SetUp() override {
+        WebServicesFixture::SetUp();
+        // OpenAL writes to a wave file instead of a device.
+        testing::waveOutputPath();
+        const std::string path = root + "/tone.wav";
+        ASSERT_TRUE(testing::writeToneWav(path, 22050, 1, 2205, 440.0));
+        wav = testing::readFileBytes(path);
+        http.server().Get("/game/tone.wav", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(wav, "audio/wav");
+        });
+        http.server().Get("/game/missing.wav", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+        });
+        startWeb();
+        js(kAudioHarness);
+    }
+
+    std::string wav;
+};
+
+TEST_F(MediaTest, AudioLoadsPlaysAndEnds) {
+    js("var a = watch(new Audio('tone.wav'), 'a'); log('src ' + a.src);");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0"));
+    EXPECT_EQ(js("take()"), "src tone.wav;a canplaythrough");
+    EXPECT_EQ(js("Math.round(a.duration * 10)"), "1");
+    js("a.volume = 0.5; a.play(); log('after play');");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('ended') >= 0")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "after play;a play;a ended");
+    EXPECT_EQ(js("a.volume"), "0.5");
+}
+
+TEST_F(MediaTest, TheFirstSourceStays) {
+    js("var b = watch(new Audio(), 'b'); b.src = ''; b.src = 'tone.wav'; b.src = 'missing.wav'; log(b.src);");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0"));
+    EXPECT_EQ(js("take()"), "tone.wav;b canplaythrough");
+    // A clone plays the same arrived file.
+    js("var c = watch(b.cloneNode(), 'c'); log(c.src);");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0"));
+    EXPECT_EQ(js("take()"), "tone.wav;c canplaythrough");
+}
+
+TEST_F(MediaTest, AFailedDownloadIsLoggedAndReported) {
+    js("var m = watch(new Audio('missing.wav'), 'm');");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('m error') >= 0"));
+    EXPECT_EQ(js("take()"), "m error");
+    EXPECT_TRUE(loggedContaining("Downloading missing.wav FAILED. errorCode: 404"));
+}
+
+TEST_F(MediaTest, BlobSizesAndBytes) {
+    struct Case {
+        const char* parts;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"['ab', new Uint8Array([1, 2])]", "4"},
+        {"['a\\u0000bc']", "1"},                      // a text ends at its first NUL
+        {"['\\u00e9\\u4e2d']", "5"},                   // two and three bytes
+        {"['\\ud83d\\ude00', '\\ud800']", "7"},        // a pair is four bytes, a lone surrogate three
+        {"[new String('xyz'), new ArrayBuffer(3)]", "6"},
+        {"[new DataView(new ArrayBuffer(8), 2, 3), new Uint16Array(2)]", "7"},
+        {"[new Blob(['abc']), 7, {}, null]", "3"},   // other parts are skipped
+        {"[]", "0"},
+        {"'not a list'", "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(js(std::string("new Blob(") + c.parts + ").size"), c.size) << c.parts;
+    }
+    EXPECT_EQ(js("var b = new Blob(['h\\u00e9', new Uint8Array([0, 255])], {type: 'x/y'});"
+                 "b.type + ' ' + Array.prototype.join.call(new Uint8Array(b.data), ',') + ' ' + new Blob([]).type.length"),
+              "x/y 104,195,169,0,255 0");
+}
+
+}  // namespace
+}  // namespace larch::playertest

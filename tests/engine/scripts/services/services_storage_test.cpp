@@ -1,0 +1,146 @@
+// The web adapter's storages and indexedDB on the engine's real SQLite files: items, the members a
+// storage does not have, and IndexedDB open with its upgrade, store requests, indexes and cursors.
+#include "tests/engine/scripts/services/services_test_support.h"
+
+#include "engine/services/storage/web_storage.h"
+
+namespace larch::playertest {
+namespace {
+
+class StorageTest : public WebServicesFixture {
+protected:
+    void SetUp() override {
+        WebServicesFixture::SetUp();
+        startWeb();
+        // As the entry page's load does: the storages of the game's host.
+        openWebStorage(http.url("/game/index.html"));
+    }
+};
+
+TEST_F(StorageTest, BothStoragesKeepItemsApart) {
+    for (const char* name : {"localStorage", "sessionStorage"}) {
+        const std::string s = name;
+        const std::string other = s == "localStorage" ? "sessionStorage" : "localStorage";
+        EXPECT_EQ(js(s + ".getItem('absent') === null"), "true") << name;
+        js(s + ".setItem('k', 'v1'); " + s + ".setItem('k', 'v2'); " + s + ".setItem('gone', 'x');");
+        EXPECT_EQ(js(s + ".getItem('k') + ',' + " + other + ".getItem('k_" + s + "')"), "v2,null") << name;
+        js(s + ".removeItem('gone');");
+        EXPECT_EQ(js(s + ".getItem('gone') === null"), "true") << name;
+        // As games of this engine expect: no length, no key(), no items as members.
+        EXPECT_EQ(js("[typeof " + s + ".length, typeof " + s + ".key, typeof " + s + ".k].join()"),
+                  "undefined,undefined,undefined") << name;
+        js(s + ".clear();");
+        EXPECT_EQ(js(s + ".getItem('k') === null"), "true") << name;
+    }
+    js("localStorage.setItem('best', '42');");
+    EXPECT_EQ(js("sessionStorage.getItem('best') === null && localStorage.getItem('best')"), "42");
+}
+
+// open(name, version, upgrade): the game's database with a store "scores" (key path "id") made in
+// the upgrade; events are logged.
+constexpr const char* kIdbHarness = R"JS(
+var db = null;
+function open(name, version, upgrade) {
+  var r = indexedDB.open(name, version);
+  r.onupgradeneeded = function (e) {
+    log('upgrade ' + e.target.readyState + ' ' + e.target.transaction.mode + ' ' + (e.target.result === r.result));
+    if (upgrade) upgrade(r.result);
+  };
+  r.onsuccess = function (e) {
+    db = e.target.result;
+    log('open ' + db.name + ' ' + db.version + ' ' + r.transaction);
+  };
+  r.onerror = function () { log('open error'); };
+  return r;
+}
+function req(r, name) {
+  r.onsuccess = function (e) { log(name + ' ok ' + JSON.stringify(e.target.result)); };
+  r.onerror = function (e) { log(name + ' err ' + e.target.error.code); };
+  return r;
+}
+function store(mode) { return db.transaction(['scores'], mode || 'readwrite').objectStore('scores'); }
+)JS";
+
+TEST_F(StorageTest, IndexedDBOpenUpgradeAndStoreRequests) {
+    js(kIdbHarness);
+    js("open('game', 1, function (d) { var s = d.createObjectStore('scores', {keyPath: 'id'});"
+       "log('store ' + s.keyPath + ' ' + d.objectStoreNames.length + ' ' + d.objectStoreNames.item(0));"
+       "s.createIndex('byLevel', 'level', {unique: false}); log('indexes ' + s.indexNames.contains('byLevel')); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 4"));
+    EXPECT_EQ(js("take()"), "upgrade done versionchange true;store id 1 scores;indexes true;open game 1 null");
+
+    js("req(store().add({id: 'a', level: 3, best: 10}), 'add'); req(store().put({id: 'b', level: 5, best: 7}), 'put');");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "add ok \"a\";put ok \"\"");
+
+    js("req(store().get('a'), 'get'); req(store().count(), 'count');");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    const std::string got = js("take()");
+    EXPECT_NE(got.find("\"best\":10"), std::string::npos) << got;
+    EXPECT_NE(got.find("count ok 2"), std::string::npos) << got;
+
+    // getAll is get("id"), as games of this engine use it.
+    js("req(store().getAll(), 'all'); req(store().get('id'), 'id');");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    const std::string all = js("take()");
+    const size_t split = all.find(";id ok ");
+    ASSERT_NE(split, std::string::npos) << all;
+    EXPECT_EQ(all.substr(std::string("all ok ").size(), split - std::string("all ok ").size()),
+              all.substr(split + std::string(";id ok ").size()));
+
+    js("req(store()['delete']('a'), 'del');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    js("take(); req(store().count(), 'count');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "count ok 1");
+    // A name the transaction was not given has no store.
+    EXPECT_EQ(js("String(db.transaction('scores').objectStore('other'))"), "null");
+}
+
+TEST_F(StorageTest, AddWithoutTheKeyPathMemberFailsWithCodeZero) {
+    js(kIdbHarness);
+    js("open('game', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var r = req(store().add({level: 1}), 'add'); log('pending ' + r.readyState);");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "pending pending;add err 0");
+    EXPECT_EQ(js("r.readyState + ' ' + r.error.code + ' ' + r.error.name.length"), "done 0 0");
+    // Nothing was stored.
+    js("req(store().count(), 'count');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "count ok 0");
+}
+
+TEST_F(StorageTest, CursorsOverStoresAndIndexes) {
+    js(kIdbHarness);
+    js("var made = null; open('game', 1, function (d) { made = d.createObjectStore('scores', {keyPath: 'id'});"
+       "made.createIndex('byLevel', 'level'); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take();");
+    // An empty store: a cursor without a value, then null after continue().
+    js("var c = store().openCursor(); c.onsuccess = function (e) {"
+       "  var cur = e.target.result; log(cur === null ? 'end' : 'cursor ' + cur.value + ' ' + cur.key);"
+       "  if (cur) cur['continue'](); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "cursor undefined undefined;end");
+
+    js("var s = store(); req(s.add({id: 'x', level: 1}), 'add'); req(s.add({id: 'y', level: 2}), 'add');");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "add ok \"x\";add ok \"y\"");
+    js("var walked = []; var c2 = store().openCursor(); c2.onsuccess = function (e) {"
+       "  var cur = e.target.result; if (!cur) { log('walk ' + walked.join()); return; }"
+       "  walked.push(cur.key + '=' + cur.value.level + '@' + (cur.source === e.target.source)); cur['continue'](); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "walk x=1@true,y=2@true");
+
+    // An index's key cursor reads its own key path; an index is known only to the store object it
+    // was created through.
+    js("var ix = made.index('byLevel'); log(String(store().index('byLevel')) + ' ' + ix.objectStore);"
+       "var k = ix.openKeyCursor(); k.onsuccess = function (e) { var cur = e.target.result;"
+       "  log('key ' + cur.key + ' ' + (cur.source === ix) + ' ' + ('value' in cur)); cur.advance(5); log('advanced'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "undefined scores;key 1 true false;advanced");
+}
+
+}  // namespace
+}  // namespace larch::playertest

@@ -1,0 +1,189 @@
+// XMLHttpRequest of the web adapter against a loopback server: the event order of asynchronous
+// and synchronous requests, shared downloads (only reads of one method share), Blob bodies,
+// binary and blob responses, response headers, failures and timeouts.
+#include "tests/engine/scripts/services/services_test_support.h"
+
+#include <atomic>
+
+namespace larch::playertest {
+namespace {
+
+// get(name, type, sync) sends a GET whose events are logged as "<name> <event>".
+constexpr const char* kXhrHarness = R"JS(
+function watch(xhr, name) {
+  xhr.onreadystatechange = function () { log(name + ' rs' + xhr.readyState + ' ' + xhr.status); };
+  xhr.addEventListener('progress', function (e) { log(name + ' progress ' + e.loaded + '/' + e.total); });
+  xhr.addEventListener('load', function () {
+    var r = xhr.response;
+    log(name + ' load ' + (r instanceof ArrayBuffer ? 'AB[' + Array.prototype.join.call(new Uint8Array(r), ',') + ']'
+                                                     : r) + (xhr.responseText === r ? '' : ' text differs'));
+  });
+  xhr.addEventListener('error', function (e) { log(name + ' error ' + e.error + ' ' + xhr.status); });
+  xhr.addEventListener('timeout', function () { log(name + ' timeout ' + xhr.readyState); });
+  return xhr;
+}
+function request(method, url, name, async) {
+  var xhr = watch(new XMLHttpRequest(), name);
+  if (async === false) xhr.open(method, url); else xhr.open(method, url, true);
+  return xhr;
+}
+)JS";
+
+class XhrTest : public WebServicesFixture {
+protected:
+    void SetUp() override {
+        WebServicesFixture::SetUp();
+        auto& s = http.server();
+        s.Get("/game/data.txt", [this](const httplib::Request&, httplib::Response& response) {
+            ++gets;
+            response.set_header("X-Alpha", "1");
+            response.set_header("X-Beta", "two");
+            response.set_content("hello", "text/plain");
+        });
+        s.Get(R"(/game/(d\d)\.txt)", [this](const httplib::Request&, httplib::Response& response) {
+            ++gets;
+            response.set_content("hello", "text/plain");
+        });
+        s.Put(R"(/game/(d\d)\.txt)", [this](const httplib::Request& request, httplib::Response& response) {
+            ++puts;
+            response.set_content("stored " + request.body, "text/plain");
+        });
+        s.Post("/game/type", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.get_header_value("Content-Type") + "|" + request.body, "text/plain");
+        });
+        s.Get("/game/bytes.bin", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::string("\x01\x02\xff", 3), "application/octet-stream");
+        });
+        s.Get("/game/missing.txt", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("no", "text/plain");
+        });
+        s.Get("/game/slow.txt", [](const httplib::Request&, httplib::Response& response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            response.set_content("late", "text/plain");
+        });
+        startWeb();
+        js(kXhrHarness);
+    }
+
+    std::atomic<int> gets{0};
+    std::atomic<int> puts{0};
+};
+
+TEST_F(XhrTest, AsynchronousGetRaisesItsEventsInOrder) {
+    EXPECT_EQ(js("XMLHttpRequest.DONE + ',' + new XMLHttpRequest().OPENED + ',' + new XMLHttpRequest().readyState"),
+              "4,1,0");
+    js("request('GET', 'data.txt', 'a').send(); log('sent');");
+    ASSERT_TRUE(framesUntil("lines.length >= 7"));
+    EXPECT_EQ(js("take()"), "a rs1 0;sent;a rs2 200;a rs3 200;a progress 1/1;a rs4 200;a load hello");
+}
+
+TEST_F(XhrTest, SynchronousRequestFinishesInsideSendWithStatusZero) {
+    js("request('GET', 'data.txt', 's', false).send(); log('after send');");
+    EXPECT_EQ(js("take()"), "s rs1 0;s rs3 0;s progress 1/1;s rs4 0;s load hello;after send");
+}
+
+TEST_F(XhrTest, TwoGetsOfOneUrlShareOneDownload) {
+    js("request('GET', 'data.txt', 'a').send(); request('GET', 'data.txt', 'b').send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('a load') >= 0 && lines.join().indexOf('b load') >= 0"));
+    EXPECT_EQ(gets, 1);
+    const std::string seen = js("take()");
+    EXPECT_NE(seen.find("a load hello"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("b load hello"), std::string::npos) << seen;
+}
+
+TEST_F(XhrTest, APutAndAGetOfOneUrlAreTwoRequests) {
+    // Either order: neither joins the other, and each gets its own answer.
+    struct Case {
+        const char* url;
+        const char* order;
+    };
+    for (const Case& c : {Case{"d1.txt", "p.send('x'); g.send();"}, Case{"d2.txt", "g.send(); p.send('x');"}}) {
+        const std::string order = c.order;
+        gets = 0;
+        puts = 0;
+        js(std::string("var p = request('PUT', '") + c.url + "', 'put'); var g = request('GET', '" + c.url +
+           "', 'get');" + order);
+        ASSERT_TRUE(framesUntil("lines.join().indexOf('put load') >= 0 && lines.join().indexOf('get load') >= 0"))
+            << order << ": " << js("lines.join(';')");
+        const std::string seen = js("take()");
+        EXPECT_NE(seen.find("put load stored x"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("get load hello"), std::string::npos) << seen;
+        EXPECT_EQ(gets, 1) << order;
+        EXPECT_EQ(puts, 1) << order;
+    }
+}
+
+TEST_F(XhrTest, BlobBodyGivesItsTypeUnlessAContentTypeWasSet) {
+    struct Case {
+        const char* header;
+        const char* answer;
+    };
+    for (const Case& c : {Case{"", "application/json|{\"a\":1}"}, Case{"content-TYPE", "text/plain|{\"a\":1}"}}) {
+        js(std::string("var x = request('POST', 'type', 'p');") +
+           (*c.header ? std::string("x.setRequestHeader('") + c.header + "', 'text/plain');" : std::string()) +
+           "x.send(new Blob(['{\"a\":1}'], {type: 'application/json'}));");
+        ASSERT_TRUE(framesUntil("lines.join().indexOf('p load') >= 0")) << c.header;
+        const std::string seen = js("take()");
+        EXPECT_NE(seen.find(std::string("p load ") + c.answer), std::string::npos) << c.header << ": " << seen;
+    }
+}
+
+TEST_F(XhrTest, ArrayBufferAndBlobResponses) {
+    js("var b = request('GET', 'bytes.bin', 'bin'); b.responseType = 'arraybuffer'; b.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('bin load') >= 0"));
+    EXPECT_NE(js("take()").find("bin load AB[1,2,255]"), std::string::npos);
+    // A blob response stands for its URL.
+    js("var o = request('GET', 'data.txt', 'blob'); o.responseType = 'blob'; o.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('blob load') >= 0"));
+    EXPECT_NE(js("take()").find("blob load data.txt"), std::string::npos);
+}
+
+TEST_F(XhrTest, ResponseHeadersAsReceived) {
+    js("var h = request('GET', 'data.txt', 'h'); h.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('h load') >= 0"));
+    js("take();");
+    EXPECT_EQ(js("h.getResponseHeader('X-Alpha') + ',' + h.getResponseHeader('X-Beta') + ',' + "
+                 "h.getResponseHeader('X-None')"),
+              "1,two,undefined");
+    const std::string all = js("h.getAllResponseHeaders()");
+    const size_t alpha = all.find("X-Alpha:1\r\n");
+    ASSERT_NE(alpha, std::string::npos) << all;
+    EXPECT_NE(all.find("X-Beta:two\r\n"), std::string::npos) << all;
+    EXPECT_TRUE(all.ends_with("\r\n"));
+    // Request headers of one name are joined.
+    js("var j = new XMLHttpRequest(); j.open('POST', 'type', true); j.setRequestHeader('Content-Type', 'a');"
+       "j.setRequestHeader('Content-Type', 'b'); j.onload = function () { log(j.responseText); }; j.send('z');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "a, b|z");
+}
+
+TEST_F(XhrTest, FailuresAndTimeoutsReachEveryWaitingRequest) {
+    js("var xhr404 = request('GET', 'missing.txt', 'm'); xhr404.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('m error') >= 0"));
+    const std::string missing = js("take()");
+    // The engine keeps no copy of a 404 answer, so reading it fails after the header.
+    EXPECT_TRUE(missing.starts_with("m rs1 0;m rs2 404;m rs4 ")) << missing;
+    EXPECT_TRUE(missing.find(";m error ") != std::string::npos) << missing;
+    EXPECT_EQ(js("xhr404.readyState"), "4");
+    EXPECT_TRUE(loggedContaining("Downloading missing.txt FAILED. errorCode: 404"));
+
+    // A refused connection fails with code 0.
+    js("request('GET', 'http://127.0.0.1:1/none.txt', 'r').send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('r error') >= 0"));
+    EXPECT_NE(js("take()").find("r rs4 0;r error 0 0"), std::string::npos);
+
+    // A timeout: the sender sees readyState 4 and "timeout", the request that joined it "timeout" only.
+    js("var t1 = request('GET', 'slow.txt', 't1'); t1.timeout = 200; t1.send(); request('GET', 'slow.txt', 't2').send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('t2 timeout') >= 0"));
+    EXPECT_EQ(js("take()"), "t1 rs1 0;t2 rs1 0;t1 rs4 0;t1 timeout 4;t2 timeout 1");
+}
+
+TEST_F(XhrTest, AbortChangesNothing) {
+    js("var x = request('GET', 'data.txt', 'x'); x.send(); x.abort();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('x load') >= 0"));
+    EXPECT_NE(js("take()").find("x load hello"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace larch::playertest
