@@ -579,6 +579,8 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "update_stream") return seedsUpdateStream();
     if (target == "render_commands") return seedsRenderCommands();
     if (target == "html_page") return seedsHtmlPage();
+    // The same streams; drawing them is what that target adds.
+    if (target == "scene_render") return seedsUpdateStream();
     return {};
 }
 

@@ -12,6 +12,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -104,6 +105,8 @@ public:
     TextMeasurer& textMeasurer();
     // Where text and graphics textures are drawn; made on first use.
     CanvasRenderingContext2D* canvas();
+    // Offscreen passes and targets stay within this side (never above what GL allows).
+    void limitTextureSize(int32_t side) { maxTextureSize_ = std::min(maxTextureSize_, std::max(side, 1)); }
     float viewWidth() const { return viewWidth_; }
     float viewHeight() const { return viewHeight_; }
 
