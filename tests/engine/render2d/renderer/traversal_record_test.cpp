@@ -1,6 +1,7 @@
 // What the traversal records for a tree: quad colours and corners, the commands and their
 // merging, and the batch and chunk limits of quads and meshes.
 #include "engine/render2d/displaylist/recording_renderer.h"
+#include "engine/render2d/displaylist/text_field_node.h"
 #include "tests/engine/render2d/renderer/traversal_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -206,6 +207,27 @@ TEST_F(TraversalTest, TextFieldOfWidthZeroDrawsNothing) {
     render(root);
     EXPECT_EQ(quadCount(), 0);
     EXPECT_EQ(countOf(RenderCmd::kDrawText), 0);
+}
+
+TEST_F(TraversalTest, TextFieldIsLaidOutWhenTraversedAndDrawnAsItsBox) {
+    ContainerNode& root = container();
+    auto& text = *static_cast<TextFieldNode*>(list.createNode(7));
+    root.addChildAt(&text, 0);
+    text.setX(5);
+    text.text = "hi\nthere";
+    text.runs[0].text = text.text;
+    text.needsLayout = 1;
+    render(root);
+    EXPECT_EQ(text.needsLayout, 0);
+    ASSERT_EQ(text.lines.size(), 2u);
+    EXPECT_EQ(text.propInt(kTextLineCount), 2);
+    ASSERT_EQ(quadCount(), 1);
+    EXPECT_EQ(vertex(0, 0, 0), 5 + text.textBox.x);
+    EXPECT_EQ(vertex(0, 1, 0) - vertex(0, 0, 0), text.textBox.width);
+    EXPECT_EQ(text.textBox.height, 64);  // two lines of 30, and 4
+    const auto commands = commandList();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0], (std::vector<int32_t>{static_cast<int32_t>(RenderCmd::kDrawText), text.id, 2}));
 }
 
 // Counts the batches ended; nothing executes.
