@@ -15,6 +15,9 @@
 namespace larch {
 namespace {
 
+// The scale that makes side × scale fit the texture limit; the canvas scale when it fits already.
+float fittingScale(float side, float scale, float limit) { return side * scale > limit ? limit / side : scale; }
+
 WebGLTexture* canvasTextureOf(const std::shared_ptr<RendererResource>& resource) {
     const auto* texture = dynamic_cast<const CanvasTexture*>(resource.get());
     return texture ? texture->texture() : nullptr;
@@ -62,17 +65,18 @@ void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
         return;
     }
     const Rect box = field->textBox;
-    if (!(box.width > 0) || !(box.height > 0) || (field->lines.empty() && !field->decorations)) return;
+    if (!(box.width > 0) || !(box.height > 0) || !std::isfinite(box.width) || !std::isfinite(box.height) ||
+        !std::isfinite(box.x) || !std::isfinite(box.y) || (field->lines.empty() && !field->decorations)) {
+        return;
+    }
     CanvasRenderingContext2D& context = *canvas();
-    float scaleX = StageMetrics::getCanvasScaleFactorX();
-    float scaleY = StageMetrics::getCanvasScaleFactorY();
-    const auto limit = static_cast<float>(context.getMaxTextureSize());
-    if (box.width * scaleX > limit) scaleX = limit / box.width;
-    if (box.height * scaleY > limit) scaleY = limit / box.height;
+    const auto limit = static_cast<float>(std::max(context.getMaxTextureSize(), 1));
+    const float scaleX = fittingScale(box.width, StageMetrics::getCanvasScaleFactorX(), limit);
+    const float scaleY = fittingScale(box.height, StageMetrics::getCanvasScaleFactorY(), limit);
     context.setTransform(scaleX, 0, 0, scaleY, -scaleX * box.x, -scaleY * box.y);
     ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(
-        canvasTextureOf(field->textTexture), static_cast<int32_t>(std::ceil(box.width * scaleX)),
-        static_cast<int32_t>(std::ceil(box.height * scaleY)));
+        canvasTextureOf(field->textTexture), static_cast<int32_t>(std::min(std::ceil(box.width * scaleX), limit)),
+        static_cast<int32_t>(std::min(std::ceil(box.height * scaleY), limit)));
     if (field->decorations) drawGraphicsPaths(field->decorations->paths(), context);
     const TextFormat& base = field->defaultFormat;
     for (const PlacedRun& placed : field->placedRuns) {
@@ -101,13 +105,20 @@ void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
 
 void OpenGLRenderer::renderGraphicsTexture(GraphicsNode& graphics) {
     const Rect b = graphics.bounds;
-    if (!(b.width > 0) || !(b.height > 0)) return;
+    if (!(b.width > 0) || !(b.height > 0) || !std::isfinite(b.width) || !std::isfinite(b.height) || !std::isfinite(b.x) ||
+        !std::isfinite(b.y)) {
+        return;
+    }
+    CanvasRenderingContext2D& context = *canvas();
     float scaleX = StageMetrics::getCanvasScaleFactorX();
     float scaleY = StageMetrics::getCanvasScaleFactorY();
     if (b.width * scaleX < 1 || b.height * scaleY < 1) scaleX = scaleY = 1;
-    const auto width = static_cast<int32_t>(std::ceil(b.width * scaleX));
-    const auto height = static_cast<int32_t>(std::ceil(b.height * scaleY));
-    CanvasRenderingContext2D& context = *canvas();
+    // Bounds past the texture limit are drawn scaled down to it.
+    const auto limit = static_cast<float>(std::max(context.getMaxTextureSize(), 1));
+    scaleX = fittingScale(b.width, scaleX, limit);
+    scaleY = fittingScale(b.height, scaleY, limit);
+    const auto width = static_cast<int32_t>(std::clamp(std::ceil(b.width * scaleX), 1.0f, limit));
+    const auto height = static_cast<int32_t>(std::clamp(std::ceil(b.height * scaleY), 1.0f, limit));
     ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(canvasTextureOf(graphics.texture), width, height);
     context.setTransform(static_cast<float>(width) / b.width, 0, 0, static_cast<float>(height) / b.height, 0, 0);
     context.translate(-b.x, -b.y);

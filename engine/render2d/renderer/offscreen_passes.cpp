@@ -21,6 +21,11 @@ Rect clipRectOf(const DisplayNode& node, bool& isScroll) {
 
 float targetSide(float side) { return side > 0 ? std::ceil(side) : 1; }
 
+// NaN and infinite sizes never fit.
+bool fitsTexture(float width, float height, int32_t limit) {
+    return width <= static_cast<float>(limit) && height <= static_cast<float>(limit);
+}
+
 }  // namespace
 
 int32_t OpenGLRenderer::acquireTarget(float width, float height) {
@@ -84,7 +89,7 @@ int OpenGLRenderer::renderCachedNode(DisplayNode& node, float offsetX, float off
     node.measureBounds(bounds);
     const float width = targetSide(bounds.width);
     const float height = targetSide(bounds.height);
-    if (width > static_cast<float>(maxTextureSize_) || height > static_cast<float>(maxTextureSize_)) {
+    if (!fitsTexture(width, height, maxTextureSize_)) {
         // Too big for a texture: drawn as if not cached.
         return renderNodeContent(node, offsetX, offsetY);
     }
@@ -141,7 +146,7 @@ int OpenGLRenderer::renderFilteredNode(DisplayNode& node, std::span<const Filter
     if (!(bounds.width > 0) || !(bounds.height > 0)) return 0;
     const float width = targetSide(bounds.width);
     const float height = targetSide(bounds.height);
-    if (width > static_cast<float>(maxTextureSize_) || height > static_cast<float>(maxTextureSize_)) return 0;
+    if (!fitsTexture(width, height, maxTextureSize_)) return 0;
     int32_t source = acquireTarget(width, height);
     if (source == 0) return 0;
     const int32_t blend = lastBlendMode;
@@ -204,7 +209,7 @@ int OpenGLRenderer::renderMaskedNode(DisplayNode& node, float offsetX, float off
     if (!(bounds.width > 0) || !(bounds.height > 0)) return 0;
     const float width = targetSide(bounds.width);
     const float height = targetSide(bounds.height);
-    if (width > static_cast<float>(maxTextureSize_) || height > static_cast<float>(maxTextureSize_)) return 0;
+    if (!fitsTexture(width, height, maxTextureSize_)) return 0;
     const int32_t target = acquireTarget(width, height);
     if (target == 0) return 0;
     const int32_t blend = lastBlendMode;
