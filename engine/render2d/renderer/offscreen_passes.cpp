@@ -11,6 +11,8 @@
 namespace larch {
 namespace {
 
+constexpr float kFarScissor = 1 << 22;
+
 bool positive(const Rect& r) { return r.width > 0 && r.height > 0; }
 
 // The scroll rect when it has a size, else the mask rect.
@@ -278,10 +280,12 @@ int OpenGLRenderer::renderClippedNode(DisplayNode& node, float offsetX, float of
     const float x1 = x0 + m.a * clip.width;
     const float y0 = m.ty + m.d * (clip.y + offsetY);
     const float y1 = y0 + m.d * clip.height;
-    const float left = std::floor(std::min(x0, x1));
-    const float top = std::floor(std::min(y0, y1));
-    const float right = std::ceil(std::max(x0, x1));
-    const float bottom = std::ceil(std::max(y0, y1));
+    // Far beyond any target the box is cut to a range the executor takes; NaN is an empty box.
+    const auto near = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -kFarScissor, kFarScissor); };
+    const float left = std::floor(near(std::min(x0, x1)));
+    const float top = std::floor(near(std::min(y0, y1)));
+    const float right = std::ceil(near(std::max(x0, x1)));
+    const float bottom = std::ceil(near(std::max(y0, y1)));
     const Rect box{left, -bottom, right - left, bottom - top};
     if (!state->hasScissor) {
         state->scissor = box;
