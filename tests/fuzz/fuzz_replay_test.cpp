@@ -28,6 +28,7 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"update_stream", fuzzUpdateStream},
     {"render_commands", fuzzRenderCommands},
     {"html_page", fuzzHtmlPage},
+    {"scene_render", fuzzSceneRender},
 };
 
 // Names the parameter in test listings.

@@ -502,6 +502,15 @@ FuzzSeed seedRenderStream(std::string name, const std::function<void(RenderComma
     return {std::move(name), std::move(bytes), accepted};
 }
 
+// The update stream's seeds, drawn; and sizes no texture can hold.
+std::vector<FuzzSeed> seedsSceneRender() {
+    const auto f = seedFloatWord;
+    std::vector<FuzzSeed> seeds = seedsUpdateStream();
+    seeds.push_back(seedStream("huge-graphics", {{152, 5, 0x336699, f(1)}, {156, 5, f(0), f(0), f(1e35f), f(1e35f)}}));
+    seeds.push_back(seedStream("huge-cache", {{135, 2, 1}, {114, 3, f(1e30f)}, {156, 6, f(0), f(0), f(1e20f), f(4)}}));
+    return seeds;
+}
+
 std::vector<FuzzSeed> seedsRenderCommands() {
     return {
         seedRenderStream("quads", [](RenderCommandBuffer& b) {
@@ -579,6 +588,7 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "update_stream") return seedsUpdateStream();
     if (target == "render_commands") return seedsRenderCommands();
     if (target == "html_page") return seedsHtmlPage();
+    if (target == "scene_render") return seedsSceneRender();
     return {};
 }
 

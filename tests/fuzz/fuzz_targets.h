@@ -36,6 +36,9 @@ bool fuzzGLBatch(const uint8_t* data, size_t size);
 bool fuzzUpdateStream(const uint8_t* data, size_t size);
 // Little-endian 32-bit words of a display-list render command stream, word 0 its count.
 bool fuzzRenderCommands(const uint8_t* data, size_t size);
+// Little-endian 32-bit words of a display-list update stream applied to a fixed scene, which is
+// then drawn by the traversal and executed.
+bool fuzzSceneRender(const uint8_t* data, size_t size);
 // An entry page: parsed, its scripts walked (inline ones write, query and move nodes), its
 // external scripts answered; first byte even: the document starts before the parse.
 bool fuzzHtmlPage(const uint8_t* data, size_t size);

@@ -21,6 +21,8 @@ public:
     float getWidth() const override;
     float getHeight() const override;
     void measureContentBounds(Rect& rect) override;
+    // Rebuilds the stored quads of the nine-slice grid (10 floats each) and clears the flag.
+    void buildNineSlice();
 
     BitmapDataRef bitmapData;
     TextureRegion region;
@@ -61,6 +63,9 @@ public:
     void measureContentBounds(Rect& rect) override;
     // Tells a cached-bounds parent that its bounds must be measured again.
     void markParentBoundsDirty();
+    // With bitmap data content: one draw record (bitmap data id, region source, destination
+    // scaled to the node's size, texture size); marks the node dirty and clears meshDirty.
+    void rebuildUvs();
 
     std::vector<float> vertices;
     std::vector<float> uvs;

@@ -2,12 +2,35 @@
 // array plus the render command stream, kept in step. A subclass executes the stream.
 #pragma once
 
+#include "engine/render2d/displaylist/geometry.h"
 #include "engine/render2d/displaylist/render_command_buffer.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace larch {
+
+class FilterRecord;
+
+// What the traversal carries down the tree for one render target (the screen or an offscreen one).
+struct DrawState {
+    float width = 0;
+    float height = 0;
+    Matrix2D matrix;
+    Matrix2D savedMatrix;
+    float alpha = 1;
+    uint32_t tint = 0xFFFFFF;  // 0x00BBGGRR
+    bool clipping = false;
+    const FilterRecord* filter = nullptr;
+    int32_t targetId = 0;  // 0 = the screen
+    int32_t stencilDepth = 0;
+    bool hasScissor = false;
+    Rect scissor;
+};
+
+// 0xAABBGGRR of a tint at an alpha, premultiplied when the alpha is below 1.
+uint32_t quadColor(float alpha, uint32_t tint);
 
 class RecordingRenderer {
 public:
@@ -31,6 +54,23 @@ public:
     // Whether quads more quads (and a command for them) fit in this batch; when not, the batch is
     // ended (finishFrame, execute, beginFrame) before they are written.
     bool roomForQuads(int32_t quads) const;
+
+    // Ends the batch: what is recorded is executed (here: dropped) and a new batch begins.
+    virtual void endBatch();
+
+    // One quad through the current state's matrix, colour and the pending offset. The source and
+    // destination rectangles are (sx, sy, sw, sh) and (dx, dy, dw, dh).
+    void pushQuad(bool rotated, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh,
+                  float textureWidth, float textureHeight);
+    // A mesh of (x, y) vertices, (u, v) in 0..1 over the record's source rectangle and 16-bit
+    // indices, placed by a draw record (bitmap data id, sx, sy, sw, sh, dx, dy, dw, dh, texture
+    // width, height). A mesh with more vertices than a chunk holds, or an index naming a vertex it
+    // lacks, is logged and skipped (false).
+    bool pushMesh(std::span<const float> vertices, std::span<const float> uvs, std::span<const float> indices,
+                  std::span<const float, 11> record);
+
+    DrawState screenState;
+    DrawState* state = &screenState;
 
     RenderCommandBuffer commands;
     std::vector<float> vertexData;

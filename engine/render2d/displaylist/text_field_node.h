@@ -64,6 +64,35 @@ struct TextRun {
     std::unique_ptr<TextFormat> format;  // null: the default format
 };
 
+// Layout results. A line run keeps a copy of its format so that a later property write cannot
+// leave it pointing at freed runs.
+struct LineRun {
+    std::string text;
+    TextFormat format;
+    float width = 0;
+};
+
+struct TextLine {
+    float width = 0;
+    float height = 0;
+    int32_t charCount = 0;
+    std::vector<LineRun> lineRuns;
+};
+
+struct PlacedRun {
+    float x = 0;
+    float y = 0;
+    size_t line = 0;
+    size_t run = 0;
+};
+
+struct UnderlineSegment {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    int32_t color = 0;  // converted 0xRRGGBBAA
+};
+
 class TextFieldNode : public DisplayNode {
 public:
     explicit TextFieldNode(DisplayList& list);
@@ -74,6 +103,8 @@ public:
     // The explicit size, else the size the last layout wrote (slots 5 and 6).
     float getWidth() const override;
     float getHeight() const override;
+    // The text box of the last placement.
+    void measureContentBounds(Rect& rect) override { rect = textBox; }
 
     // Writes one property from the words of update command 151 and answers how many it used.
     // Indexes outside 0..27 are ignored; nothing is read past the words given.
@@ -94,6 +125,9 @@ public:
     TextFormat defaultFormat;
     std::unique_ptr<GraphicsNode> decorations;
     std::vector<TextRun> runs;
+    std::vector<TextLine> lines;
+    std::vector<PlacedRun> placedRuns;
+    std::vector<UnderlineSegment> underlines;
     // When set, receives explicit width, explicit height, text width and text height.
     std::array<float, 4>* sizeOut = nullptr;
 

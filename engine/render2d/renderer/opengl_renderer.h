@@ -5,24 +5,37 @@
 #pragma once
 
 #include "engine/render2d/displaylist/recording_renderer.h"
+#include "engine/render2d/renderer/canvas_text_measurer.h"
 #include "engine/render2d/renderer/custom_image_table.h"
 #include "engine/render2d/renderer/render_target.h"
 #include "engine/render2d/renderer/shader_program.h"
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace larch {
 
+class BitmapNode;
+class BitmapBatchNode;
+class CanvasRenderingContext2D;
+class CanvasTextMeasurer;
+class ContainerNode;
 class DisplayList;
+class DisplayNode;
 class FilterRecord;
+class GraphicsNode;
 class Image;
 class ImageSystem;
+class MeshNode;
 class ParticleSystemNode;
+class TextFieldNode;
+class TextMeasurer;
 
 class OpenGLRenderer : public RecordingRenderer {
 public:
@@ -80,12 +93,56 @@ public:
     void releaseRenderTarget(int32_t id);
     RenderBufferRecord* findRenderTarget(int32_t id) const { return targets_.find(id); }
     ShaderProgramCache& programs() { return programs_; }
+
+    // The traversal: records the node and its subtree with `matrix` applied before the current
+    // target's matrix, which is put back afterwards.
+    void renderNode(DisplayNode& node, const Matrix2D& matrix);
+    // Records one node and its subtree at the pending offset; answers how many pictures it drew.
+    int renderDisplayNode(DisplayNode& node, float offsetX, float offsetY);
+    void renderTextTexture(int32_t nodeId);
+    void renderGraphicsTexture(GraphicsNode& graphics);
+    // Executes what is recorded and begins a new batch.
+    void endBatch() override;
+    // Measures with the renderer's canvas; text fields are laid out through it.
+    TextMeasurer& textMeasurer();
+    // Where text and graphics textures are drawn; made on first use.
+    CanvasRenderingContext2D* canvas();
+    // Offscreen passes and targets stay within this side (never above what GL allows).
+    void limitTextureSize(int32_t side) { maxTextureSize_ = std::min(maxTextureSize_, std::max(side, 1)); }
     float viewWidth() const { return viewWidth_; }
     float viewHeight() const { return viewHeight_; }
 
 private:
     struct Chunk;
     class Executor;
+
+    int renderNodeContent(DisplayNode& node, float offsetX, float offsetY);
+    int renderChildren(ContainerNode& container, float offsetX, float offsetY);
+    int renderChild(DisplayNode& child, float offsetX, float offsetY);
+    int renderCachedNode(DisplayNode& node, float offsetX, float offsetY);
+    int renderFilteredNode(DisplayNode& node, std::span<const FilterRecord* const> filters, float offsetX, float offsetY);
+    int renderMaskedNode(DisplayNode& node, float offsetX, float offsetY);
+    int renderClippedNode(DisplayNode& node, float offsetX, float offsetY);
+    // The node drawn with its mask, its clip rectangle or neither (the choice filters make).
+    int renderWithClip(DisplayNode& node, float offsetX, float offsetY);
+    int renderBitmap(BitmapNode& bitmap);
+    int renderBitmapBatch(BitmapBatchNode& batch);
+    int renderMesh(MeshNode& mesh);
+    int renderTextField(TextFieldNode& field);
+    int renderGraphics(GraphicsNode& graphics, int32_t ownerId);
+    // One quad of bitmap data and its draw command (the filter variant when a filter is current).
+    void drawBitmapQuad(int32_t bitmapDataId, int32_t sourceKind, bool rotated, const float (&values)[10]);
+    // A render target's texture as one quad at (x, y) of its size.
+    void drawTargetQuad(int32_t targetId, float x, float y, float width, float height, const FilterRecord* filter);
+    void setBlendMode(int32_t mode);
+    void pushStencilRect(const Rect& rect);
+    void popStencilRect(const Rect& rect);
+    // Offscreen drawing: a target of the size from the pool, bound and cleared, with a fresh
+    // state drawing upright into it; and the way back to the previous target.
+    int32_t acquireTarget(float width, float height);
+    void giveBackTarget(int32_t id);
+    DrawState* beginOffscreen(int32_t targetId, DrawState& fresh, float width, float height);
+    void endOffscreen(DrawState* previous);
 
     RenderBufferRecord* currentTarget() const { return targets_.find(currentTargetId_); }
     RenderBufferRecord* activeTarget() const { return targets_.find(activeTargetId_); }
@@ -110,6 +167,8 @@ private:
     bool checkedViewport(float width, float height, GLsizei& w, GLsizei& h) const;
 
     DisplayList* displayList_ = nullptr;
+    std::vector<int32_t> freeTargets_;
+    std::unique_ptr<CanvasTextMeasurer> measurer_;
     ImageSystem* images_ = nullptr;
     RenderTargetTable targets_;
     CustomImageTable customImages_;

@@ -2,6 +2,7 @@
 #include "engine/render2d/renderer/renderer_texture.h"
 
 #include "engine/gl/gl_state.h"
+#include "engine/render2d/renderer/canvas_text_measurer.h"
 
 namespace larch {
 
@@ -25,8 +26,11 @@ std::shared_ptr<RendererTexture> RendererTexture::fromPixels(int32_t width, int3
 }
 
 GLuint rendererTextureName(const std::shared_ptr<RendererResource>& resource) {
-    const auto* texture = dynamic_cast<const RendererTexture*>(resource.get());
-    return texture ? texture->name() : 0;
+    if (const auto* texture = dynamic_cast<const RendererTexture*>(resource.get())) return texture->name();
+    if (const auto* drawn = dynamic_cast<const CanvasTexture*>(resource.get())) {
+        return drawn->texture() ? drawn->texture()->name : 0;
+    }
+    return 0;
 }
 
 }  // namespace larch

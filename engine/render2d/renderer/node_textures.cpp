@@ -1,0 +1,132 @@
+// Text fields and graphics nodes drawn with the renderer's canvas 2D context into the textures
+// their draw commands show, and the measuring their layout uses.
+#include "engine/core/logger.h"
+#include "engine/core/stage_metrics.h"
+#include "engine/render2d/displaylist/display_list.h"
+#include "engine/render2d/displaylist/graphics_node.h"
+#include "engine/render2d/displaylist/text_field_node.h"
+#include "engine/render2d/renderer/canvas_text_measurer.h"
+#include "engine/render2d/renderer/graphics_replay.h"
+#include "engine/render2d/renderer/opengl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace larch {
+namespace {
+
+// The scale that makes side × scale fit the texture limit; the canvas scale when it fits already.
+float fittingScale(float side, float scale, float limit) { return side * scale > limit ? limit / side : scale; }
+
+WebGLTexture* canvasTextureOf(const std::shared_ptr<RendererResource>& resource) {
+    const auto* texture = dynamic_cast<const CanvasTexture*>(resource.get());
+    return texture ? texture->texture() : nullptr;
+}
+
+}  // namespace
+
+CanvasTextMeasurer::CanvasTextMeasurer() : canvas_(CanvasRenderingContext2D::create(false)) {}
+CanvasTextMeasurer::~CanvasTextMeasurer() = default;
+
+void CanvasTextMeasurer::setFont(const std::string& family, bool bold, bool italic, float size) {
+    canvas_->nativeSetFontPath(family);
+    canvas_->nativeSetFontInfo(size, bold, italic);
+}
+
+float CanvasTextMeasurer::measureTextWidth(std::string_view text, const std::string& family, bool bold, bool italic,
+                                           float size) {
+    setFont(family, bold, italic, size);
+    return canvas_->nativeGetTextWidth(text);
+}
+
+int32_t CanvasTextMeasurer::cutTextWithWidth(std::string_view text, const std::string& family, bool bold, bool italic,
+                                             float maxWidth, float size) {
+    setFont(family, bold, italic, size);
+    return canvas_->cutTextWithWidth(text, maxWidth);
+}
+
+TextMeasurer& OpenGLRenderer::textMeasurer() {
+    if (!measurer_) measurer_ = std::make_unique<CanvasTextMeasurer>();
+    return *measurer_;
+}
+
+CanvasRenderingContext2D* OpenGLRenderer::canvas() { return &static_cast<CanvasTextMeasurer&>(textMeasurer()).canvas(); }
+
+void OpenGLRenderer::endBatch() {
+    finishFrame();
+    execute(commands.finish());
+    RecordingRenderer::beginFrame();
+}
+
+void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
+    auto* field = displayList_ ? dynamic_cast<TextFieldNode*>(displayList_->findNode(nodeId)) : nullptr;
+    if (!field) {
+        LARCH_LOGE("%s%d", "draw text id error = ", nodeId);
+        return;
+    }
+    const Rect box = field->textBox;
+    if (!(box.width > 0) || !(box.height > 0) || !std::isfinite(box.width) || !std::isfinite(box.height) ||
+        !std::isfinite(box.x) || !std::isfinite(box.y) || (field->lines.empty() && !field->decorations)) {
+        return;
+    }
+    CanvasRenderingContext2D& context = *canvas();
+    const auto limit = static_cast<float>(std::max(context.getMaxTextureSize(), 1));
+    const float scaleX = fittingScale(box.width, StageMetrics::getCanvasScaleFactorX(), limit);
+    const float scaleY = fittingScale(box.height, StageMetrics::getCanvasScaleFactorY(), limit);
+    context.setTransform(scaleX, 0, 0, scaleY, -scaleX * box.x, -scaleY * box.y);
+    ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(
+        canvasTextureOf(field->textTexture), static_cast<int32_t>(std::min(std::ceil(box.width * scaleX), limit)),
+        static_cast<int32_t>(std::min(std::ceil(box.height * scaleY), limit)));
+    if (field->decorations) drawGraphicsPaths(field->decorations->paths(), context);
+    const TextFormat& base = field->defaultFormat;
+    for (const PlacedRun& placed : field->placedRuns) {
+        if (placed.line >= field->lines.size() || placed.run >= field->lines[placed.line].lineRuns.size()) continue;
+        const LineRun& run = field->lines[placed.line].lineRuns[placed.run];
+        const TextFormat& format = run.format;
+        const std::string& family = format.fontFamily.empty() ? base.fontFamily : format.fontFamily;
+        const std::string* path = displayList_->customFontPath(family);
+        context.nativeSetFontPath(path ? *path : family);
+        context.nativeSetFontInfo(format.size > 0 ? format.size : base.size, (format.bold == -1 ? base.bold : format.bold) == 1,
+                                  (format.italic == -1 ? base.italic : format.italic) == 1);
+        const float stroke = format.stroke == -1 ? base.stroke : format.stroke;
+        if (stroke > 0) {
+            context.nativeSetStrokeStyle(format.strokeColor);
+            context.nativeSetLineWidth(static_cast<int32_t>(2 * stroke));
+            context.strokeText(run.text, placed.x, placed.y);
+        }
+        context.nativeSetFillStyle(format.textColor);
+        context.fillText(run.text, placed.x, placed.y);
+    }
+    context.renderToImageTexture(texture.get());
+    context.setTransform(scaleX, 0, 0, scaleY, 0, 0);
+    if (texture.get()) field->textTexture = std::make_shared<CanvasTexture>(std::move(texture));
+    field->textDirty = 0;
+}
+
+void OpenGLRenderer::renderGraphicsTexture(GraphicsNode& graphics) {
+    const Rect b = graphics.bounds;
+    if (!(b.width > 0) || !(b.height > 0) || !std::isfinite(b.width) || !std::isfinite(b.height) || !std::isfinite(b.x) ||
+        !std::isfinite(b.y)) {
+        return;
+    }
+    CanvasRenderingContext2D& context = *canvas();
+    float scaleX = StageMetrics::getCanvasScaleFactorX();
+    float scaleY = StageMetrics::getCanvasScaleFactorY();
+    if (b.width * scaleX < 1 || b.height * scaleY < 1) scaleX = scaleY = 1;
+    // Bounds past the texture limit are drawn scaled down to it.
+    const auto limit = static_cast<float>(std::max(context.getMaxTextureSize(), 1));
+    scaleX = fittingScale(b.width, scaleX, limit);
+    scaleY = fittingScale(b.height, scaleY, limit);
+    const auto width = static_cast<int32_t>(std::clamp(std::ceil(b.width * scaleX), 1.0f, limit));
+    const auto height = static_cast<int32_t>(std::clamp(std::ceil(b.height * scaleY), 1.0f, limit));
+    ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(canvasTextureOf(graphics.texture), width, height);
+    context.setTransform(static_cast<float>(width) / b.width, 0, 0, static_cast<float>(height) / b.height, 0, 0);
+    context.translate(-b.x, -b.y);
+    drawGraphicsPaths(graphics.paths(), context);
+    context.translate(b.x, b.y);
+    context.renderToImageTexture(texture.get());
+    if (texture.get()) graphics.texture = std::make_shared<CanvasTexture>(std::move(texture));
+    graphics.redraw = 0;
+}
+
+}  // namespace larch
