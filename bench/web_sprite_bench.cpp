@@ -1,7 +1,7 @@
 // The sprite workload as a web game runs it: a frame of N sprites, each one uniform update and one
 // draw call, from the game's script through the web adapter's contexts, with the GL batch
 // recorder on (the frame ends with the adapter's flush) and off, against the same frame from C++
-// through a context's operations, timed in turns in one run. Prints the ratios.
+// through the same context's operations, timed in turns in one run. Prints the ratios.
 #include "engine/core/native_context.h"
 #include "engine/core/options.h"
 #include "engine/core/script/jsc_helpers.h"
@@ -79,7 +79,9 @@ var batched = scene(batchedGL), plain = scene(plainGL);
 contexts.flushBatch();
 var frameOn = function (n, size) { batched.frame(n, size); contexts.flushBatch(); };
 var frameOff = plain.frame;
-var sprite = plain.sprite;
+var batchedSprite = batched.sprite, plainSprite = plain.sprite;
+// The engine's object behind the game's batched context.
+var batchedNative = batchedGL.$native;
 )JS";
 
 struct BenchWorld {
@@ -87,8 +89,12 @@ struct BenchWorld {
     JSGlobalContextRef ctx = nullptr;
     JSObjectRef frameOn = nullptr;
     JSObjectRef frameOff = nullptr;
-    larch::WebGLRenderingContextBase* gl = nullptr;
-    GLint sprite = -1;
+    // The C++ frame runs on the same context as the script frame it is compared with, so that no
+    // GL context switch falls inside a timed frame.
+    struct Side {
+        larch::WebGLRenderingContextBase* gl = nullptr;
+        GLint sprite = -1;
+    } batchedSide, plainSide;
 
     JSObjectRef function(const char* name) {
         JSValueRef value = larch::jsc::getScriptPropertyByName(ctx, JSContextGetGlobalObject(ctx), name);
@@ -115,10 +121,16 @@ struct BenchWorld {
         JSObjectRef global = JSContextGetGlobalObject(ctx);
         frameOn = function("frameOn");
         frameOff = function("frameOff");
-        gl = larch::jsc::nativeObjectOf<larch::WebGLRenderingContextBase>(
-            ctx, larch::jsc::getScriptPropertyByName(ctx, global, "plainGL"));
-        sprite = larch::jsc::toInt(ctx, larch::jsc::getScriptPropertyByName(ctx, global, "sprite"));
-        return frameOn && frameOff && gl && sprite >= 0 && gl->getError() == GL_NO_ERROR;
+        auto side = [&](const char* context, const char* sprite) {
+            return Side{larch::jsc::nativeObjectOf<larch::WebGLRenderingContextBase>(
+                            ctx, larch::jsc::getScriptPropertyByName(ctx, global, context)),
+                        larch::jsc::toInt(ctx, larch::jsc::getScriptPropertyByName(ctx, global, sprite))};
+        };
+        batchedSide = side("batchedNative", "batchedSprite");
+        plainSide = side("plainGL", "plainSprite");
+        for (const Side* s : {&batchedSide, &plainSide})
+            if (!s->gl || s->sprite < 0 || s->gl->getError() != GL_NO_ERROR) return false;
+        return frameOn && frameOff;
     }
 };
 
@@ -127,13 +139,13 @@ void callFrame(BenchWorld& world, JSObjectRef frame, int size) {
     JSObjectCallAsFunction(world.ctx, frame, nullptr, 2, args, nullptr);
 }
 
-void nativeFrame(BenchWorld& world, int size) {
-    larch::WebGLRenderingContextBase& gl = *world.gl;
+void nativeFrame(const BenchWorld::Side& side, int size) {
+    larch::WebGLRenderingContextBase& gl = *side.gl;
     const float w = 2.0f * static_cast<float>(size) / kBenchWidth;
     const float h = 2.0f * static_cast<float>(size) / kBenchHeight;
     gl.clear(GL_COLOR_BUFFER_BIT);
     for (int i = 0; i < kSprites; ++i) {
-        gl.uniform4f(world.sprite, static_cast<float>(i % 50) * 0.04f - 1, static_cast<float>(i / 50) * 0.05f - 1, w, h);
+        gl.uniform4f(side.sprite, static_cast<float>(i % 50) * 0.04f - 1, static_cast<float>(i / 50) * 0.05f - 1, w, h);
         gl.drawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
 }
@@ -145,32 +157,40 @@ double quantile(std::vector<double> values, double q) {
     return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
 }
 
-// Each turn runs the three frames, each until GL has drawn it (the batched frame makes its own
-// GL context current when it flushes; the others theirs), so drift touches all alike. The medians
-// of the turns' ratios stand for the run.
+// Turns of two frames on one context, the script frame and the C++ one, each until GL has drawn
+// it, so that drift touches both alike; the median of the turns' ratios stands for the run.
+struct Ratio {
+    double median, low, high, script, native;
+};
+
+Ratio timeTurns(BenchWorld& world, JSObjectRef frame, const BenchWorld::Side& side, int size) {
+    std::vector<double> ratios, scriptTimes, nativeTimes;
+    for (int round = 0; round < kWarmUpRounds + kRounds; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        callFrame(world, frame, size);
+        finishGL();
+        const double script = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        nativeFrame(side, size);
+        finishGL();
+        const double native = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        if (round < kWarmUpRounds) continue;
+        ratios.push_back(script / native);
+        scriptTimes.push_back(script);
+        nativeTimes.push_back(native);
+    }
+    return {quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75), quantile(scriptTimes, 0.5),
+            quantile(nativeTimes, 0.5)};
+}
+
 void report(BenchWorld& world) {
     for (const int size : kSpriteSizes) {
-        std::vector<double> on, off, times[3];
-        for (int round = 0; round < kWarmUpRounds + kRounds; ++round) {
-            double time[3];
-            for (int side = 0; side < 3; ++side) {
-                const auto start = std::chrono::steady_clock::now();
-                if (side == 0) callFrame(world, world.frameOn, size);
-                else if (side == 1) callFrame(world, world.frameOff, size);
-                else nativeFrame(world, size);
-                finishGL();
-                time[side] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-            }
-            if (round < kWarmUpRounds) continue;
-            for (int side = 0; side < 3; ++side) times[side].push_back(time[side]);
-            on.push_back(time[0] / time[2]);
-            off.push_back(time[1] / time[2]);
-        }
-        std::printf("%d sprites of %d px, %d turns: batching on / C++ = %.2f (quartiles %.2f-%.2f), batching off / C++ = "
-                    "%.2f (quartiles %.2f-%.2f); frames %.0f, %.0f and %.0f us\n",
-                    kSprites, size, kRounds, quantile(on, 0.5), quantile(on, 0.25), quantile(on, 0.75),
-                    quantile(off, 0.5), quantile(off, 0.25), quantile(off, 0.75), quantile(times[0], 0.5),
-                    quantile(times[1], 0.5), quantile(times[2], 0.5));
+        const Ratio on = timeTurns(world, world.frameOn, world.batchedSide, size);
+        const Ratio off = timeTurns(world, world.frameOff, world.plainSide, size);
+        std::printf("%d sprites of %d px, %d turns: batching on / C++ = %.2f (quartiles %.2f-%.2f; frames %.0f and "
+                    "%.0f us), batching off / C++ = %.2f (quartiles %.2f-%.2f; frames %.0f and %.0f us)\n",
+                    kSprites, size, kRounds, on.median, on.low, on.high, on.script, on.native, off.median, off.low,
+                    off.high, off.script, off.native);
     }
 }
 

@@ -40,6 +40,9 @@ function Recorder(options) {
     this.u8 = new Uint8Array(this.buffer);
     this.position = 0;
     this.selected = -1;
+    // The context object whose id is `selected`: compared by identity, as reading an id off a
+    // native context object on every call costs more than the call's stores.
+    this.current = null;
     this.pool = [];
     this.boundBuffers = {};
     this.drawSinceBufferFlush = false;
@@ -51,16 +54,20 @@ Recorder.prototype.flush = function () {
     this.batch.nativeFlushCmd(this.buffer, this.position);
     this.position = 0;
     this.selected = -1;
+    this.current = null;
 };
 
 // Writes 4001 for the context when it is not the selected one.
 Recorder.prototype.select = function (context) {
+    if (context === this.current) return;
     var nid = context.nid;
-    if (nid === this.selected) return;
-    if (this.position + 2 > WORDS) this.flush();
-    this.u32[this.position++] = 4001;
-    this.u32[this.position++] = nid;
-    this.selected = nid;
+    if (nid !== this.selected) {
+        if (this.position + 2 > WORDS) this.flush();
+        this.u32[this.position++] = 4001;
+        this.u32[this.position++] = nid;
+        this.selected = nid;
+    }
+    this.current = context;
 };
 
 // Selects the context and makes room for a command of `words` words; false when the command
@@ -88,6 +95,14 @@ Recorder.prototype.newSlot = function () {
 Recorder.prototype.contextId = function (context, isWebGL) {
     return this.batch.getContextBatchId(context, isWebGL);
 };
+
+// The engine's own object behind a context. With batching, getContext gives the game a plain
+// script object over the engine's context (its `$native`), so that the game's calls stay within
+// script: a method looked up on the engine's object costs more than the command's stores.
+function nativeOf(context) {
+    return context.$native || context;
+}
+exports.nativeOf = nativeOf;
 
 function idOf(handle) {
     return handle === null || handle === undefined ? 0 : handle.batchId;
@@ -139,7 +154,7 @@ var WEBGL_PLAIN = {
 function plainRecorder(recorder, id, kinds, marksDraw) {
     var params = [], body = [];
     body.push('var r = recorder;');
-    body.push('if (this.nid !== r.selected) r.select(this);');
+    body.push('if (this !== r.current) r.select(this);');
     body.push('if (r.position + ' + (kinds.length + 1) + ' > ' + WORDS + ') r.flush();');
     body.push('var at = r.position, u32 = r.u32, f32 = r.f32;');
     body.push('u32[at++] = ' + id + ';');
@@ -164,7 +179,7 @@ function vectorRecorder(recorder, id, size, floats, needFull, direct) {
         var r = recorder;
         if (data && data.length > size) {
             r.settle(this);
-            return direct.call(this, where, data);
+            return direct.call(nativeOf(this), where, data);
         }
         if (needFull && (!data || data.length < size)) {
             r.select(this);
@@ -186,7 +201,7 @@ function matrixRecorder(recorder, id, size, direct) {
         var r = recorder;
         if (data && data.length > size) {
             r.settle(this);
-            return direct.call(this, location, transpose, data);
+            return direct.call(nativeOf(this), location, transpose, data);
         }
         r.select(this);
         if (!data || data.length < size) return;
@@ -321,7 +336,7 @@ Recorder.prototype.installWebGL = function (proto) {
         if (typeof direct !== 'function') return;
         proto[method] = function () {
             r.settle(this);
-            return direct.apply(this, arguments);
+            return direct.apply(nativeOf(this), arguments);
         };
     });
 
@@ -344,7 +359,7 @@ Recorder.prototype.installWebGL = function (proto) {
                 var bound = r.boundBuffers[target];
                 r.batch.bindBuffer(r.selected, target, bound === undefined ? null : bound);
             }
-            return direct.apply(this, arguments);
+            return direct.apply(nativeOf(this), arguments);
         };
     }
     proto.bufferData = upload(original.bufferData);
@@ -359,7 +374,7 @@ Recorder.prototype.installWebGL = function (proto) {
             r.select(this);
             if (count === 9) {
                 r.flush();
-                return direct.apply(this, arguments);
+                return direct.apply(nativeOf(this), arguments);
             }
             if (count !== imageArgs) {
                 console.error(method + ' numargs = ' + count);
@@ -372,7 +387,7 @@ Recorder.prototype.installWebGL = function (proto) {
                 if (source[canvasCopy].apply(source, copyArgs)) return;
                 if (flavour.canvasFallbackFlushes) r.flush();
                 args[imageArgs - 1] = null;
-                return direct.apply(this, args);
+                return direct.apply(nativeOf(this), args);
             }
             if (!source || !source.nativeImage) {
                 // Pixels without an image (an ImageData and the like) go native in the pixel form.
@@ -384,7 +399,7 @@ Recorder.prototype.installWebGL = function (proto) {
                 var pixelArgs = command === 96
                     ? [args[0], args[1], args[2], source.width, source.height, 0, args[3], args[4], source.data]
                     : [args[0], args[1], args[2], args[3], source.width, source.height, args[4], args[5], source.data];
-                return direct.apply(this, pixelArgs);
+                return direct.apply(nativeOf(this), pixelArgs);
             }
             r.begin(this, imageArgs + 1);
             var at = r.position;
@@ -429,7 +444,7 @@ Recorder.prototype.installCanvas2D = function (proto) {
             var words = (positioned ? 3 : 1) + stringWords(value);
             if (!r.begin(this, words)) {
                 r.flush();
-                return direct.apply(this, arguments);
+                return direct.apply(nativeOf(this), arguments);
             }
             r.u32[r.position++] = id;
             if (positioned) {
@@ -470,7 +485,7 @@ Recorder.prototype.installCanvas2D = function (proto) {
         }
         if (count !== 2 && flavour.otherFillStyleCountsIgnored) return;
         r.settle(this);
-        return original.nativeSetFillStyle.apply(this, arguments);
+        return original.nativeSetFillStyle.apply(nativeOf(this), arguments);
     };
 
     CANVAS_DIRECT.forEach(function (method) {
@@ -478,7 +493,7 @@ Recorder.prototype.installCanvas2D = function (proto) {
         if (typeof direct !== 'function') return;
         proto[method] = function () {
             r.settle(this);
-            return direct.apply(this, arguments);
+            return direct.apply(nativeOf(this), arguments);
         };
     });
 
@@ -487,4 +502,19 @@ Recorder.prototype.installCanvas2D = function (proto) {
         var direct = flavour.putImageDataRunsAdapter ? r.adapterPutImageData : original.putImageData;
         if (direct) return direct.apply(this, arguments);
     };
+};
+
+// The engine's functions of a prototype that neither the adapter nor the recorder replaced (those
+// still identical to `before`, a name -> function snapshot taken first) run on the engine's
+// object after the recorded commands.
+Recorder.prototype.forwardOthers = function (proto, before) {
+    var r = this;
+    Object.keys(before).forEach(function (name) {
+        var own = before[name];
+        if (typeof own !== 'function' || proto[name] !== own) return;
+        proto[name] = function () {
+            r.settle(this);
+            return own.apply(nativeOf(this), arguments);
+        };
+    });
 };

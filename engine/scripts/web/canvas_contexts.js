@@ -52,6 +52,16 @@ function imageForms(proto) {
     proto.texSubImage2D = form('texSubImage2D', 7, 'copyTexSubImage2DToCurrentTexture');
 }
 
+// name -> function of a prototype's own functions.
+function functionsOf(proto) {
+    var table = {};
+    Object.getOwnPropertyNames(proto).forEach(function (name) {
+        var value = proto[name];
+        if (typeof value === 'function' && name !== 'constructor') table[name] = value;
+    });
+    return table;
+}
+
 function installNamespace(window) {
     if (!window.larch) window.larch = {};
     window.larch.registerFontMapping = function (name, path) {
@@ -69,6 +79,7 @@ exports.install = function (window) {
     // A player built without the drawing classes has no contexts to set up.
     if (!webgl || !context2d) return;
 
+    var webglBefore = functionsOf(webgl.prototype), context2dBefore = functionsOf(context2d.prototype);
     copyInto(webgl.prototype, constants.CONSTANTS);
     for (var extension in EXTENSION_CONSTANTS)
         if (larchNative[extension]) copyInto(larchNative[extension].prototype, EXTENSION_CONSTANTS[extension]);
@@ -78,6 +89,8 @@ exports.install = function (window) {
         recorder = batchRecorder.create({ batch: new larchNative.GLBatch(), flavour: 'web' });
         recorder.installWebGL(webgl.prototype);
         recorder.installCanvas2D(context2d.prototype);
+        recorder.forwardOthers(webgl.prototype, webglBefore);
+        recorder.forwardOthers(context2d.prototype, context2dBefore);
     } else {
         imageForms(webgl.prototype);
     }
@@ -104,16 +117,24 @@ exports.getContext = function (canvas, type) {
         if (type === 'webgl' && !canvas.$is2d) return canvas.$context;
         return null;
     }
-    var isScreen = canvas === screenCanvas, context;
+    var isScreen = canvas === screenCanvas, context, kind;
     if (type === 'webgl') {
-        context = larchNative.WebGLRenderingContext.create(isScreen && !nativeRendererReady);
+        kind = larchNative.WebGLRenderingContext;
+        context = kind.create(isScreen && !nativeRendererReady);
     } else if (type === '2d') {
-        context = larchNative.CanvasRenderingContext2D.create(isScreen);
+        kind = larchNative.CanvasRenderingContext2D;
+        context = kind.create(isScreen);
         canvas.$is2d = true;
     } else {
         return null;
     }
-    if (recorder) context.nid = recorder.contextId(context, type === 'webgl');
+    if (recorder) {
+        // The game gets a plain object over the engine's context: its calls record in script.
+        var recorded = Object.create(kind.prototype);
+        recorded.$native = context;
+        recorded.nid = recorder.contextId(context, type === 'webgl');
+        context = recorded;
+    }
     canvas.$context = context;
     context.canvas = canvas;
     context.setCanvasWidth(canvas.width);

@@ -89,6 +89,19 @@ TEST_F(RecorderCanvasTest, BatchedContextsGetTheirBatchIds) {
     eval("var gl = contexts.getContext({ width: 8, height: 8 }, 'webgl'), two = contexts.getContext({ width: 8, height: 8 }, '2d');");
     EXPECT_EQ(evalString("[gl.nid > 0, two.nid > 0, gl.nid !== two.nid, contexts.recorder() !== null].join()"),
               "true,true,true,true");
+    // The game's contexts are plain objects over the engine's: still of their classes, and the
+    // engine's own functions (recorded, direct or merely forwarded) reach the engine's object.
+    EXPECT_EQ(evalString("[gl instanceof WebGLRenderingContext, two instanceof CanvasRenderingContext2D,"
+                         " gl.$native !== gl, gl.getError(), Array.prototype.join.call(gl.getParameter(gl.VIEWPORT)),"
+                         " typeof two.measureText('ab').width, two.getImageData(0, 0, 2, 1).data.length].join(' ')"),
+              "true true true 0 0,0,8,8 number 8");
+    // Recorded drawing, then a direct read of its pixels; putImageData's native function is one
+    // neither the adapter nor the recorder replaced, forwarded to the engine's object.
+    eval("two.fillStyle = 'red'; two.fillRect(0, 0, 8, 8);");
+    EXPECT_EQ(evalString("Array.prototype.join.call(two.getImageData(0, 0, 1, 1).data)"), "255,0,0,255");
+    EXPECT_EQ(evalString("var thrown = 'none'; try { two.putImageData(two.createImageData(2, 2), 0, 0); }"
+                         " catch (e) { thrown = e.message; } thrown + ' ' + logs.join()"),
+              "none ");
 }
 
 // A scene using the recorder's paths: slots made without native calls, shader sources and

@@ -13,7 +13,7 @@ namespace {
 
 // A fake GLBatch keeping every flushed buffer as a word list, fake context prototypes whose own
 // methods record their direct calls, and two WebGL contexts and one canvas 2D context on them.
-constexpr const char* kPrelude = R"JS(
+constexpr const char* kStreamPrelude = R"JS(
 var flushes = [], calls = [], logs = [], refills = 0, nextSlot = 1;
 console = { error: function (t) { logs.push('E:' + t); }, warn: function (t) { logs.push('W:' + t); },
             log: function (t) { logs.push('L:' + t); } };
@@ -60,7 +60,7 @@ protected:
         ScriptFixture::SetUp();
         start();
         eval(moduleLoader({"shared/utf8", "shared/gl_batch_recorder"}));
-        eval(kPrelude);
+        eval(kStreamPrelude);
         ASSERT_EQ(evalString("typeof web.r.flush"), "function");
     }
     // Flushes the web recorder and answers the last flushed buffer.
