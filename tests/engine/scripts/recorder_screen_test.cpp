@@ -82,5 +82,18 @@ TEST_F(RecorderScreenTest, TheFpsPanelSendsItsLinesToTheBoard) {
               "7");
 }
 
+TEST_F(RecorderScreenTest, RegisterFontMappingNeedsTheGameLibrarysMapping) {
+    eval("fakeNative.nrSetCustomFont = function (n, p) { stage.push('nrSetCustomFont(' + n + ',' + p + ')'); };"
+         "fakeWindow.larch = { kept: 1 }; contexts.install(fakeWindow);"
+         "fakeWindow.larch.registerFontMapping('A', 'a.ttf');"
+         "fakeWindow.larch.fontMapping = {}; fakeWindow.larch.registerFontMapping('B', 'b.ttf');"
+         "fakeWindow.larch.nativeRender = true; fakeWindow.larch.registerFontMapping('C', 'c.ttf');");
+    EXPECT_EQ(evalString("fakeWindow.larch.kept + ' ' + JSON.stringify(fakeWindow.larch.fontMapping) + ' ' + stage.join()"),
+              "1 {\"B\":\"b.ttf\",\"C\":\"c.ttf\"} nrSetCustomFont(C,c.ttf)");
+    // Without the game's namespace, an empty one is made.
+    EXPECT_EQ(evalString("var bare = { larch_native: fakeNative }; contexts.install(bare); typeof bare.larch.registerFontMapping"),
+              "function");
+}
+
 }  // namespace
 }  // namespace larch::recordertest
