@@ -149,8 +149,18 @@ void WebGLRenderingContextBase::initDrawingState() {
     depthMaskValue = true;
     clearDepthValue = 1.0f;
     clearStencilValue = 0;
-    viewportRect[2] = scissorRect[2] = StageMetrics::getBackingWidth();
-    viewportRect[3] = scissorRect[3] = StageMetrics::getBackingHeight();
+    fitDefaultBoxes();
+}
+
+void WebGLRenderingContextBase::fitDefaultBoxes() {
+    if (!glContext) return;
+    // As in a browser: until the game sets its own, both boxes cover the drawing buffer. GL's own
+    // start is no help: a context without a surface starts them empty.
+    const std::array<int, 4> whole{0, 0, std::clamp(canvasWidth, 0, maxViewportDims[0]),
+                                   std::clamp(canvasHeight, 0, maxViewportDims[1])};
+    if (!viewportSetByGame_) viewportRect = whole;
+    if (!scissorSetByGame_) scissorRect = whole;
+    if (glContext->owner == this) glContext->applyViewport(true);
 }
 
 void WebGLRenderingContextBase::releaseGLContextObjects(GLContext* context, bool deleteNow) {
@@ -198,11 +208,13 @@ void WebGLRenderingContextBase::allocateDrawingBuffer() {
 void WebGLRenderingContextBase::setCanvasWidth(int width) {
     canvasWidth = width;
     resizeDrawingBuffer();
+    fitDefaultBoxes();
 }
 
 void WebGLRenderingContextBase::setCanvasHeight(int height) {
     canvasHeight = height;
     resizeDrawingBuffer();
+    fitDefaultBoxes();
 }
 
 void WebGLRenderingContextBase::noteGLContextCost() {

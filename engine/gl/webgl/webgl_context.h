@@ -336,6 +336,8 @@ private:
     void fitCanvasToLimits();
     // A secondary GL context's drawing buffer at the canvas size (nothing on the primary one).
     void resizeDrawingBuffer();
+    // The viewport and scissor box the game has not set cover the drawing buffer; sent to GL.
+    void fitDefaultBoxes();
     // The texture bound to the target takes a level 0 upload's size as its native memory cost
     // (a cube face counts for all six).
     void noteTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
@@ -353,6 +355,8 @@ private:
     void markDrawn();
 
     GLenum pendingError_ = GL_NO_ERROR;
+    bool viewportSetByGame_ = false;
+    bool scissorSetByGame_ = false;
     std::shared_ptr<const int> identity_ = std::make_shared<const int>(0);
     std::vector<WebGLFramebuffer*> framebuffers_;
     // Per attribute, the buffer its array reads from (held, as GL keeps it); none once that buffer

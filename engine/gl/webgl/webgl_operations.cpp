@@ -545,6 +545,7 @@ void WebGLRenderingContextBase::sampleCoverage(GLfloat value, GLboolean invert) 
 
 void WebGLRenderingContextBase::scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (!makeContextCurrent()) return;
+    scissorSetByGame_ = true;
     scissorRect = {x, y, width, height};
     glContext->scissorScaled = mapsToScreen();
     const WebGLScreenRect rect =
@@ -699,6 +700,7 @@ void WebGLRenderingContextBase::vertexAttrib4fv(GLuint index, std::span<const GL
 
 void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (!makeContextCurrent()) return;
+    viewportSetByGame_ = true;
     viewportRect = {x, y, width, height};
     glContext->viewportScaled = mapsToScreen();
     const WebGLScreenRect rect =

@@ -1,2 +1,51 @@
-// Placeholder until the owner's module is merged.
-exports.install = function () {};
+// UTF-8 length and encoder for strings written into byte views: both stop at the first NUL
+// character; a surrogate pair becomes one four-byte sequence, a lone surrogate three bytes.
+
+// The encoded length of `text` in bytes (without a terminating NUL).
+exports.length = function (text) {
+    var bytes = 0;
+    for (var i = 0, n = text.length; i < n; i++) {
+        var c = text.charCodeAt(i);
+        if (c === 0) break;
+        if (c < 0x80) bytes += 1;
+        else if (c < 0x800) bytes += 2;
+        else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
+            var d = text.charCodeAt(i + 1);
+            if (d >= 0xDC00 && d <= 0xDFFF) { bytes += 4; i++; } else bytes += 3;
+        } else bytes += 3;
+    }
+    return bytes;
+};
+
+// Writes `text` into `bytes` (a Uint8Array) from `at`, followed by one NUL; the caller has made
+// room for length(text) + 1 bytes. Returns the index after the NUL.
+exports.encode = function (text, bytes, at) {
+    for (var i = 0, n = text.length; i < n; i++) {
+        var c = text.charCodeAt(i);
+        if (c === 0) break;
+        if (c < 0x80) {
+            bytes[at++] = c;
+        } else if (c < 0x800) {
+            bytes[at++] = 0xC0 | (c >> 6);
+            bytes[at++] = 0x80 | (c & 0x3F);
+        } else {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
+                var d = text.charCodeAt(i + 1);
+                if (d >= 0xDC00 && d <= 0xDFFF) {
+                    var cp = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+                    bytes[at++] = 0xF0 | (cp >> 18);
+                    bytes[at++] = 0x80 | ((cp >> 12) & 0x3F);
+                    bytes[at++] = 0x80 | ((cp >> 6) & 0x3F);
+                    bytes[at++] = 0x80 | (cp & 0x3F);
+                    i++;
+                    continue;
+                }
+            }
+            bytes[at++] = 0xE0 | (c >> 12);
+            bytes[at++] = 0x80 | ((c >> 6) & 0x3F);
+            bytes[at++] = 0x80 | (c & 0x3F);
+        }
+    }
+    bytes[at++] = 0;
+    return at;
+};

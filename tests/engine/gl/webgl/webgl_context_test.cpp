@@ -71,7 +71,9 @@ TEST_F(WebGLContextTest, CanvasSizeReallocatesOnlyAnOffscreenDrawingBuffer) {
     NativeRef<WebGLRenderingContext> screen = WebGLRenderingContextBase::create(true);
     webgltest::startCallLog();
     screen->setCanvasWidth(300);
-    EXPECT_TRUE(webgltest::stopCallLog().empty());
+    // No drawing buffer of its own: only the default viewport and scissor box follow the size.
+    for (const std::string& call : webgltest::stopCallLog())
+        EXPECT_TRUE(call.starts_with("glViewport") || call.starts_with("glScissor")) << call;
     EXPECT_EQ(screen->canvasWidth, 300);
 
     engine->mode = 1;

@@ -1,0 +1,143 @@
+// The canvas 2D context's browser surface over its native functions: styles, gradients, font
+// texts, image data and drawImage.
+
+var oop = require('shared/oop');
+var colorParser = require('shared/color_parser');
+var fontParser = require('shared/font_parser');
+
+var LINEAR = 0, RADIAL = 1;
+
+function Gradient(type, geometry) {
+    this.type = type;
+    this.geometry = geometry;
+    this.stops = [];
+}
+Gradient.prototype.addColorStop = function (offset, colour) {
+    this.stops.push({ offset: offset, color: colorParser.parse(colour) });
+};
+
+// The fill-style buffer of a gradient: the geometry as floats, then per stop its offset (float)
+// and its colour (unsigned word).
+function gradientWords(gradient) {
+    var count = gradient.geometry.length;
+    var buffer = new ArrayBuffer(4 * (2 * gradient.stops.length + count));
+    var floats = new Float32Array(buffer), words = new Uint32Array(buffer);
+    for (var i = 0; i < count; i++) floats[i] = gradient.geometry[i];
+    for (var s = 0; s < gradient.stops.length; s++) {
+        floats[count + 2 * s] = gradient.stops[s].offset;
+        words[count + 2 * s + 1] = gradient.stops[s].color;
+    }
+    return new Uint8Array(buffer);
+}
+
+// The accepted line width of a written value, or null when the value changes nothing.
+function lineWidthOf(value) {
+    if (value === 0 || value === '' || value === null || value === undefined) return null;
+    if (typeof value === 'string') value = Number(value);
+    else if (Array.isArray(value)) value = value[0];
+    if (typeof value !== 'number' || !(value > 0)) return null;
+    return value;
+}
+exports.lineWidthOf = lineWidthOf;
+
+function truncOr(value, fallback) {
+    var number = Math.trunc(Number(value));
+    return number === number && number !== 0 ? number : fallback;
+}
+
+// `window.larch.fontMapping`, when the game library has one.
+function fontMapping(window) {
+    return window.larch && window.larch.fontMapping ? window.larch.fontMapping : null;
+}
+
+exports.install = function (window, proto) {
+    proto.$textBaseline = 'alphabetic';
+    proto.$textAlign = 'left';
+    proto.$globalAlpha = 1;
+    proto.$lastFontFamily = '';
+    proto.$lineDash = [];
+
+    // A readable property whose changes reach the native setter.
+    function stored(name, native) {
+        var key = '$' + name;
+        return {
+            get: function () { return this[key]; },
+            set: function (value) {
+                if (value === this[key]) return;
+                this[key] = value;
+                this[native](value);
+            }
+        };
+    }
+
+    oop.defineAccessors(proto, {
+        fillStyle: {
+            set: function (value) {
+                if (typeof value === 'string' || value instanceof String) {
+                    this.nativeSetFillStyle(colorParser.parse(value));
+                } else if (value && (value.type === LINEAR || value.type === RADIAL)) {
+                    this.nativeSetFillStyle(value.type, gradientWords(value));
+                } else {
+                    console.error('unsupport gradient type');
+                }
+            }
+        },
+        strokeStyle: { set: function (value) { this.nativeSetStrokeStyle(colorParser.parse(value)); } },
+        lineWidth: {
+            set: function (value) {
+                var width = lineWidthOf(value);
+                if (width !== null) this.nativeSetLineWidth(width);
+            }
+        },
+        lineCap: {
+            set: function (value) { this.nativeSetLineCap(value === 'round' ? 1 : value === 'square' ? 2 : 0); }
+        },
+        font: {
+            set: function (value) {
+                var state = { lastFamily: this.$lastFontFamily };
+                fontParser.apply(this, value, state, fontMapping(window));
+                this.$lastFontFamily = state.lastFamily;
+            }
+        },
+        textBaseline: stored('textBaseline', 'nativeSetTextBaseline'),
+        textAlign: stored('textAlign', 'nativeSetTextAlign'),
+        globalAlpha: stored('globalAlpha', 'nativeSetGlobalAlpha')
+    });
+
+    proto.setLineDash = function (list) { this.$lineDash = Array.prototype.slice.call(list || []); };
+    proto.getLineDash = function () { return this.$lineDash.slice(); };
+    proto.arc = function (x, y, radius, start, end, anticlockwise) {
+        this.nativeArc(x, y, radius, start, end, anticlockwise || false);
+    };
+    proto.createLinearGradient = function (x0, y0, x1, y1) { return new Gradient(LINEAR, [x0, y0, x1, y1]); };
+    proto.createRadialGradient = function (x0, y0, r0, x1, y1, r1) {
+        return new Gradient(RADIAL, [x0, y0, r0, x1, y1, r1]);
+    };
+    proto.measureText = function (text) { return { width: this.nativeGetTextWidth(text) }; };
+    proto.createImageData = function (width, height) {
+        return { width: width, height: height, data: new Uint8Array(width * height * 4) };
+    };
+    // The sizes are made whole numbers first, so the array always holds what the native call
+    // is asked for.
+    proto.getImageData = function (x, y, width, height) {
+        var w = Math.trunc(Number(width)) || 0, h = Math.trunc(Number(height)) || 0;
+        var data = new Uint8Array(w * h * 4);
+        this.nativeGetImageData(x, y, w, h, data);
+        return { width: w, height: h, data: data };
+    };
+    proto.putImageData = function (image, dx, dy, dirtyX, dirtyY, dirtyWidth, dirtyHeight) {
+        if (!image || !image.data) return;
+        this.nativePutImageData(image.data, image.width, image.height, truncOr(dx, 0), truncOr(dy, 0),
+                                truncOr(dirtyX, 0), truncOr(dirtyY, 0), truncOr(dirtyWidth, image.width),
+                                truncOr(dirtyHeight, image.height));
+    };
+    proto.drawImage = function (image) {
+        if (!image) throw new Error('INVALID_STATE_ERR');
+        var count = arguments.length, a = arguments, native = image.nativeImage;
+        if (!native) return;
+        if (count !== 3 && count !== 5 && count !== 9) throw new Error('ARGUMENTS_NUMBER_ERR');
+        if (count === 3) this.nativeDrawImage(native, a[1], a[2]);
+        else if (count === 5) this.nativeDrawImage(native, a[1], a[2], a[3], a[4]);
+        else this.nativeDrawImage(native, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+    };
+};

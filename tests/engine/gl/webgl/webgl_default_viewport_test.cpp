@@ -1,0 +1,116 @@
+// A new WebGL context's viewport and scissor box cover its drawing buffer, as in a browser, and
+// follow canvas resizes until the game sets its own: drawn and read back in pixels.
+#include "engine/core/stage_metrics.h"
+#include "engine/gl/webgl/webgl_context.h"
+#include "tests/engine/gl/webgl/webgl_test_support.h"
+
+#include <array>
+#include <string>
+
+namespace larch {
+namespace {
+
+using webgltest::Pixel;
+
+constexpr Pixel kRed{255, 0, 0, 255};
+constexpr Pixel kBlue{0, 0, 255, 255};
+
+class WebGLDefaultViewportTest : public webgltest::WebGLTest {
+protected:
+    // A program filling what it draws in red, and a quad over the whole clip space.
+    void prepare(WebGLRenderingContextBase& gl) {
+        NativeRef<WebGLShader> vs = gl.createShader(GL_VERTEX_SHADER);
+        gl.shaderSource(vs.get(), "attribute vec2 position; void main() { gl_Position = vec4(position, 0.0, 1.0); }");
+        gl.compileShader(vs.get());
+        NativeRef<WebGLShader> fs = gl.createShader(GL_FRAGMENT_SHADER);
+        gl.shaderSource(fs.get(), "precision mediump float; void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }");
+        gl.compileShader(fs.get());
+        program = gl.createProgram();
+        gl.attachShader(program.get(), vs.get());
+        gl.attachShader(program.get(), fs.get());
+        gl.bindAttribLocation(program.get(), 0, "position");
+        gl.linkProgram(program.get());
+        ASSERT_EQ(gl.getProgramParameter(program.get(), GL_LINK_STATUS), GL_TRUE);
+        gl.useProgram(program.get());
+        quadBuffers = quad(gl, -1, -1, 1, 1);
+    }
+
+    // Clears to blue and draws the red quad with the scissor test on.
+    static void drawFrame(WebGLRenderingContextBase& gl) {
+        gl.disable(GL_SCISSOR_TEST);
+        gl.clearColor(0, 0, 1, 1);
+        gl.clear(GL_COLOR_BUFFER_BIT);
+        gl.enable(GL_SCISSOR_TEST);
+        gl.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0);
+    }
+
+    static std::array<GLint, 4> glBox(WebGLRenderingContextBase& gl, GLenum which) {
+        gl.makeContextCurrent();
+        std::array<GLint, 4> box{};
+        glGetIntegerv(which, box.data());
+        return box;
+    }
+
+    NativeRef<WebGLProgram> program;
+    Quad quadBuffers;
+};
+
+TEST_F(WebGLDefaultViewportTest, ANewContextDrawsOverItsWholeDrawingBufferWithoutAViewportCall) {
+    engine->mode = 1;
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(false);
+    gl->setCanvasWidth(16);
+    gl->setCanvasHeight(8);
+    prepare(*gl.get());
+    drawFrame(*gl.get());
+    for (const auto& [x, y] : {std::pair{0, 0}, {15, 0}, {0, 7}, {15, 7}, {8, 4}})
+        expectNear(readPixel(*gl.get(), x, y), kRed, 1, "at " + std::to_string(x) + "," + std::to_string(y));
+    EXPECT_EQ(glBox(*gl.get(), GL_SCISSOR_BOX), (std::array<GLint, 4>{0, 0, 16, 8}));
+
+    // A resize before the game set its own boxes: they follow.
+    gl->setCanvasWidth(40);
+    gl->setCanvasHeight(24);
+    drawFrame(*gl.get());
+    expectNear(readPixel(*gl.get(), 39, 23), kRed, 1, "after the resize");
+    EXPECT_EQ(gl->viewportRect, (std::array<int, 4>{0, 0, 40, 24}));
+}
+
+TEST_F(WebGLDefaultViewportTest, TheGamesOwnViewportAndScissorOutliveAResize) {
+    engine->mode = 1;
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(false);
+    gl->setCanvasWidth(16);
+    gl->setCanvasHeight(16);
+    prepare(*gl.get());
+    gl->viewport(0, 0, 8, 8);
+    gl->setCanvasWidth(32);
+    gl->setCanvasHeight(32);
+    drawFrame(*gl.get());
+    expectNear(readPixel(*gl.get(), 2, 2), kRed, 1, "inside the game's viewport");
+    expectNear(readPixel(*gl.get(), 12, 12), kBlue, 1, "outside the game's viewport");
+    // The scissor box still follows: the game set only the viewport.
+    EXPECT_EQ(glBox(*gl.get(), GL_SCISSOR_BOX), (std::array<GLint, 4>{0, 0, 32, 32}));
+
+    gl->scissor(0, 0, 4, 4);
+    gl->setCanvasWidth(20);
+    drawFrame(*gl.get());
+    expectNear(readPixel(*gl.get(), 1, 1), kRed, 1, "inside the game's scissor box");
+    expectNear(readPixel(*gl.get(), 6, 6), kBlue, 1, "outside the game's scissor box");
+    EXPECT_EQ(glBox(*gl.get(), GL_VIEWPORT), (std::array<GLint, 4>{0, 0, 8, 8}));
+}
+
+TEST_F(WebGLDefaultViewportTest, TheScreenContextsBoxesAreTheCanvasMappedToTheScreen) {
+    // Window 200 x 300 at ratio 2 with the canvas at (5, 0): scale 2, offset (10, 0).
+    StageMetrics::setScreen(200, 300, 2);
+    StageMetrics::setCanvasWidth(200);
+    StageMetrics::setCanvasHeight(300);
+    StageMetrics::setCanvasStyleLeft(5);
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(true);
+    gl->setCanvasWidth(200);
+    gl->setCanvasHeight(300);
+    ASSERT_EQ(primary()->owner, gl.get());
+    const std::array<GLint, 4> screen{10, 0, 400, 600};
+    EXPECT_EQ(glBox(*gl.get(), GL_VIEWPORT), screen);
+    EXPECT_EQ(glBox(*gl.get(), GL_SCISSOR_BOX), screen);
+}
+
+}  // namespace
+}  // namespace larch

@@ -1,0 +1,75 @@
+// Image elements of the web adapter in the player: two elements given the same URL at once cause
+// one download and both decode from it; a failed download raises "error" on both.
+#include "tests/engine/core/ios/larch_native_test_support.h"
+#include "tests/platform/foundation/loopback_http_server.h"
+
+#include "engine/core/platform_files.h"
+#include "engine/gl/image_codec.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+
+namespace larch::playertest {
+namespace {
+
+class RecorderImageTest : public LarchNativeFixture {
+protected:
+    // Runs frames until the script has recorded `count` lines (or 10 s have passed); sorted.
+    std::vector<std::string> framesUntil(size_t count) {
+        std::vector<std::string> seen;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (seen.size() < count && std::chrono::steady_clock::now() < deadline) {
+            runFrames(1);
+            for (std::string& line : records()) seen.push_back(std::move(line));
+        }
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    }
+};
+
+TEST_F(RecorderImageTest, OneDownloadPerUrlForElementsWaitingTogether) {
+    const std::string pngPath = root + "/pic.png";
+    std::array<uint8_t, 3 * 2 * 4> pixels{};
+    for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 1] = 90, pixels[i + 3] = 255;
+    ASSERT_TRUE(ImageCodec::saveToFile(pngPath.c_str(), pixels, 3, 2, false, 3, 2, 4, 1, false));
+    const DataBuffer png = IOSPlatform::readFile(pngPath);
+    const std::string pngBytes(reinterpret_cast<const char*>(png.data()), png.size());
+
+    std::atomic<int> hits{0}, misses{0};
+    LoopbackHttpServer http;
+    http.server().Get("/game/pic.png", [&hits, &pngBytes](const httplib::Request&, httplib::Response& response) {
+        ++hits;
+        response.set_content(pngBytes, "image/png");
+    });
+    http.server().Get("/game/gone.png", [&misses](const httplib::Request&, httplib::Response& response) {
+        ++misses;
+        response.status = 404;
+    });
+    http.start();
+    startGame(0, http.url("/game/index.html"));
+
+    js("function watch(name, image) {"
+       "  image.addEventListener('load', function () { record(name + ' load ' + image.width + 'x' + image.height + ' ' + image.complete); });"
+       "  image.addEventListener('error', function () { record(name + ' error'); });"
+       "  return image; }"
+       "var first = watch('first', new Image()), second = watch('second', new Image());"
+       "first.src = '" + http.url("/game/pic.png") + "'; second.src = '" + http.url("/game/pic.png") + "';"
+       "var a = watch('a', new Image()), b = watch('b', new Image());"
+       "a.src = '" + http.url("/game/gone.png") + "'; b.src = '" + http.url("/game/gone.png") + "';");
+    EXPECT_EQ(js("first.complete + ' ' + (first.src === second.src) + ' ' + (first instanceof HTMLImageElement)"),
+              "false true true");
+    const std::vector<std::string> expected = {"a error", "b error", "first load 3x2 true", "second load 3x2 true"};
+    EXPECT_EQ(framesUntil(4), expected);
+    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(misses, 1);
+
+    // Once done, the URL is no longer pending: a new element asks for it (the network may
+    // answer from its cache) and decodes.
+    js("var third = watch('third', new Image()); third.src = '" + http.url("/game/pic.png") + "';");
+    EXPECT_EQ(framesUntil(1), std::vector<std::string>{"third load 3x2 true"});
+    http.stop();
+}
+
+}  // namespace
+}  // namespace larch::playertest

@@ -1,0 +1,126 @@
+// The colour parser, the font parser, the lineWidth rules and the UTF-8 length, as tables.
+#include "tests/engine/scripts/recorder_test_support.h"
+#include "tests/support/script_fixture.h"
+
+#include <cstdint>
+#include <string>
+
+namespace larch::recordertest {
+namespace {
+
+class RecorderParsersTest : public testing::ScriptFixture {
+protected:
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        start();
+        eval(moduleLoader({"shared/oop", "shared/utf8", "shared/color_parser", "shared/font_parser", "web/canvas_2d"}));
+        eval("var logs = [];"
+             "console = { error: function (t) { logs.push('E:' + t); }, warn: function (t) { logs.push('W:' + t); } };"
+             "var colours = requireModule('shared/color_parser'), fonts = requireModule('shared/font_parser');");
+    }
+    // The colour as 8 hex digits, then what was logged.
+    std::string colour(const std::string& value) {
+        return evalString("logs = []; ('0000000' + colours.parse(" + value + ").toString(16)).slice(-8) + "
+                          "(logs.length ? ' ' + logs.join(' | ') : '')");
+    }
+};
+
+TEST_F(RecorderParsersTest, ColourTexts) {
+    struct Row {
+        const char* value;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"'#f00'", "ff0000ff"},
+        {"'#F0a'", "ff00aaff"},
+        {"'#1234'", "11223344"},
+        {"'#a1b2c3'", "a1b2c3ff"},
+        {"'#a1b2c3d4'", "a1b2c3d4"},
+        {"'#12345'", "ffffffff W:parseColorString failed: (#12345)"},
+        {"'#ggg'", "ffffffff W:parseColorString failed: (#ggg)"},
+        {"'rgb(255,0,0)'", "ff0000ff"},
+        {"'RGB( 300, -5 , 12.7 )'", "ff000cff"},
+        {"'rgba(0,0,0,0.5)'", "0000007f"},
+        {"'rgba(10,20,30,7)'", "0a141eff"},
+        {"'hsl(120,100%,50%)'", "00ff00ff"},
+        {"'hsl(240, 100%, 25%)'", "00007fff"},
+        {"'hsla(0,100%,50%,0.5)'", "ff00007f"},
+        {"'hsl(0,0%,100%)'", "ffffffff"},
+        {"'hsl(120,100,50%)'",
+         "ffffffff E:parseColorString error: hsl(120,100,50%) (wrong format) | "
+         "W:parseColorString failed: (hsl(120,100,50%))"},
+        {"'red'", "ff0000ff"},
+        {"'Red'", "ffffffff W:parseColorString failed: (Red)"},
+        {"'pink'", "ffffffff W:parseColorString failed: (pink)"},
+        {"new String('#00f')", "0000ffff"},
+        {"255", "ffffffff W:parseColorString failed: (255)"},
+        {"undefined", "ffffffff W:parseColorString failed: (undefined)"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(colour(row.value), row.expected) << row.value;
+}
+
+TEST_F(RecorderParsersTest, TheSeventeenLowerCaseNames) {
+    const std::pair<const char*, uint32_t> names[] = {
+        {"aqua", 0x00FFFFFF},   {"black", 0x000000FF}, {"blue", 0x0000FFFF},   {"fuchsia", 0xFF00FFFF},
+        {"gray", 0x808080FF},   {"green", 0x008000FF}, {"lime", 0x00FF00FF},   {"maroon", 0x800000FF},
+        {"navy", 0x000080FF},   {"olive", 0x808000FF}, {"orange", 0xFFA500FF}, {"purple", 0x800080FF},
+        {"red", 0xFF0000FF},    {"silver", 0xC0C0C0FF}, {"teal", 0x008080FF},  {"white", 0xFFFFFFFF},
+        {"yellow", 0xFFFF00FF},
+    };
+    for (const auto& [name, value] : names) {
+        EXPECT_EQ(evalNumber(std::string("colours.parse('") + name + "')"), static_cast<double>(value)) << name;
+        EXPECT_EQ(evalString("logs = []; colours.parse('" + std::string(name) + "'.toUpperCase()); logs.length"), "1")
+            << name;
+    }
+}
+
+TEST_F(RecorderParsersTest, FontTexts) {
+    struct Row {
+        const char* text;
+        const char* expected;  // size|family|bold|italic
+    };
+    const Row rows[] = {
+        {"bold 24px Arial", "24|Arial|true|false"},
+        {"24px", "24||false|false"},
+        {"24px A, B", "24|A, B|false|false"},
+        {"italic bold 12px Some Font", "12|Some Font|true|true"},
+        {"Arial", "10||false|false"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(evalString(std::string("var f = fonts.parse('") + row.text +
+                             "'); [f.size, f.family, f.bold, f.italic].join('|')"),
+                  row.expected)
+            << row.text;
+    }
+}
+
+TEST_F(RecorderParsersTest, FontTextsReachTheNativeSettersThroughTheMapping) {
+    eval("var calls = [], state = { lastFamily: '' }, mapping = { Arial: 'fonts/arial.ttf' };"
+         "var ctx = { nativeSetFontPath: function (p) { calls.push('path ' + p); },"
+         "            nativeSetFontInfo: function (s, b, i) { calls.push('info ' + s + ' ' + b + ' ' + i); } };"
+         "fonts.apply(ctx, 'bold 24px Arial', state, mapping); fonts.apply(ctx, '24px', state, mapping);"
+         "fonts.apply(ctx, 'italic 30px Arial', state, mapping); fonts.apply(ctx, '8px Other', state, null);");
+    EXPECT_EQ(evalString("calls.join(' / ')"),
+              "path fonts/arial.ttf / info 24 true false / info 30 false true / path Other / info 8 false false");
+}
+
+TEST_F(RecorderParsersTest, LineWidthRules) {
+    eval("var lineWidthOf = requireModule('web/canvas_2d').lineWidthOf;");
+    const std::pair<const char*, const char*> rows[] = {
+        {"'3'", "3"},   {"2.5", "2.5"}, {"[4, 9]", "4"},  {"-1", "null"},   {"0", "null"},    {"''", "null"},
+        {"null", "null"}, {"undefined", "null"}, {"'x'", "null"}, {"true", "null"}, {"['-2']", "null"}, {"NaN", "null"},
+    };
+    for (const auto& [value, expected] : rows)
+        EXPECT_EQ(evalString(std::string("String(lineWidthOf(") + value + "))"), expected) << value;
+}
+
+TEST_F(RecorderParsersTest, Utf8LengthStopsAtNulAndCountsSurrogates) {
+    eval("var utf8 = requireModule('shared/utf8');");
+    EXPECT_EQ(evalString("[utf8.length('ab'), utf8.length('\\u00e9'), utf8.length('\\u20ac'), "
+                         "utf8.length('\\ud83d\\ude00'), utf8.length('\\ud83d'), utf8.length('\\ude00x'), "
+                         "utf8.length('a\\u0000bc')].join()"),
+              "2,2,3,4,3,4,1");
+}
+
+}  // namespace
+}  // namespace larch::recordertest

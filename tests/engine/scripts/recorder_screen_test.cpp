@@ -1,0 +1,99 @@
+// The screen canvas's ties to the stage: which canvas becomes the screen canvas, its style
+// reaching the stage (transform texts included), sizes, and the FPS panel's lines.
+#include "tests/engine/scripts/recorder_test_support.h"
+#include "tests/support/script_fixture.h"
+
+#include <string>
+
+namespace larch::recordertest {
+namespace {
+
+// A fake larch_native recording the stage calls.
+constexpr const char* kScreenPrelude = R"JS(
+var stage = [];
+var fakeNative = {};
+['setCanvasWidth', 'setCanvasHeight', 'setCanvasStyleWidth', 'setCanvasStyleHeight', 'setCanvasStyleTop',
+ 'setCanvasStyleLeft', 'setCanvasStyleTransform', 'sendFpsLog'].forEach(function (name) {
+  fakeNative[name] = function () { stage.push(name + '(' + Array.prototype.slice.call(arguments).join() + ')'); };
+});
+fakeNative.getCanvasStyleWidth = function () { return 375; };
+fakeNative.getCanvasStyleHeight = function () { return 667; };
+var fakeWindow = { larch_native: fakeNative };
+var screen = requireModule('web/canvas_screen'), contexts = requireModule('web/canvas_contexts');
+function fakeContext(log) {
+  return { drawToDrawingBuffer: function () { log.push('drawToDrawingBuffer'); },
+           setCanvasWidth: function (v) { log.push('width ' + v); }, setCanvasHeight: function (v) { log.push('height ' + v); } };
+}
+)JS";
+
+class RecorderScreenTest : public testing::ScriptFixture {
+protected:
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        start();
+        eval(moduleLoader({"shared/oop", "shared/utf8", "shared/gl_batch_recorder", "shared/color_parser",
+                           "shared/font_parser", "web/canvas_2d", "web/webgl_constants", "web/canvas_contexts",
+                           "web/canvas_screen"}));
+        eval(kScreenPrelude);
+    }
+};
+
+TEST_F(RecorderScreenTest, TransformTexts) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"rotate(90deg)", "0,1,-1,0,0,0"},
+        {"rotate(-90deg)", "0,1,-1,0,0,0"},
+        {"rotate(270deg)", "0,1,-1,0,0,0"},
+        {"rotate(180deg)", "null"},
+        {"rotate(-180deg)", "null"},
+        {"matrix(0,1,-1,0,10,20)", "0,1,-1,0,10,20"},
+        {"scale(2)", "null"},
+    };
+    for (const auto& [text, expected] : rows)
+        EXPECT_EQ(evalString(std::string("String(screen.transformArguments('") + text + "'))"), expected) << text;
+}
+
+TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
+    eval("var log = [], first = { $context: fakeContext(log), style: {} }, second = { $context: fakeContext(log), style: {} };"
+         "first.parentNode = { getBoundingClientRect: function () { return { width: 375, height: 667 }; } };"
+         "screen.addToDocument(fakeWindow, first); screen.addToDocument(fakeWindow, second);"
+         "first.style.top = '12px'; first.style.left = 3; first.style.transform = 'rotate(-90deg)';"
+         "first.style.transform = 'rotate(180deg)'; first.style.transform = ''; second.style.top = 5;"
+         "screen.setSize(fakeWindow, first, 'width', 320); screen.setSize(fakeWindow, second, 'height', 10);");
+    EXPECT_EQ(evalString("(contexts.screenCanvas() === first) + ' ' + first.style.width + 'x' + first.style.height + ' ' +"
+                         " first.parentElement.clientWidth + 'x' + first.parentElement.clientHeight"),
+              "true 375x667 375x667");
+    EXPECT_EQ(evalString("stage.join(' ')"),
+              "setCanvasStyleTop(12) setCanvasStyleLeft(3) setCanvasStyleTransform(0,1,-1,0,0,0) setCanvasWidth(320)");
+    // Only the screen canvas's context was made the screen context; both contexts follow their sizes.
+    EXPECT_EQ(evalString("log.join(' ')"), "drawToDrawingBuffer width 320 height 10");
+}
+
+TEST_F(RecorderScreenTest, TheFpsPanelSendsItsLinesToTheBoard) {
+    eval("function DisplayObject() { this.made = true; } DisplayObject.prototype.kept = function () { return 1; };"
+         "fakeWindow.larch = { DisplayObject: DisplayObject, FPSDisplay: function () {} };"
+         "screen.replaceFpsPanel(fakeWindow); var panel = new fakeWindow.larch.FPSDisplay();"
+         "panel.updateInfo('fps 60'); panel.updateWarn('slow'); panel.updateError('bad'); panel.update(); panel.addFps();");
+    EXPECT_EQ(evalString("stage.join(' ') + ' ' + panel.fpsValue + ' ' + panel.made + ' ' + panel.kept() + ' ' +"
+                         " panel.$hitTest() + ' ' + panel.$hasFlags()"),
+              "sendFpsLog(fps 60,0) sendFpsLog(slow,1) sendFpsLog(bad,2) 0 true 1 null false");
+    // Once per script context.
+    EXPECT_EQ(evalString("var again = fakeWindow.larch.FPSDisplay; fakeWindow.larch.FPSDisplay = 7;"
+                         "screen.replaceFpsPanel(fakeWindow); fakeWindow.larch.FPSDisplay"),
+              "7");
+}
+
+TEST_F(RecorderScreenTest, RegisterFontMappingNeedsTheGameLibrarysMapping) {
+    eval("fakeNative.nrSetCustomFont = function (n, p) { stage.push('nrSetCustomFont(' + n + ',' + p + ')'); };"
+         "fakeWindow.larch = { kept: 1 }; contexts.install(fakeWindow);"
+         "fakeWindow.larch.registerFontMapping('A', 'a.ttf');"
+         "fakeWindow.larch.fontMapping = {}; fakeWindow.larch.registerFontMapping('B', 'b.ttf');"
+         "fakeWindow.larch.nativeRender = true; fakeWindow.larch.registerFontMapping('C', 'c.ttf');");
+    EXPECT_EQ(evalString("fakeWindow.larch.kept + ' ' + JSON.stringify(fakeWindow.larch.fontMapping) + ' ' + stage.join()"),
+              "1 {\"B\":\"b.ttf\",\"C\":\"c.ttf\"} nrSetCustomFont(C,c.ttf)");
+    // Without the game's namespace, an empty one is made.
+    EXPECT_EQ(evalString("var bare = { larch_native: fakeNative }; contexts.install(bare); typeof bare.larch.registerFontMapping"),
+              "function");
+}
+
+}  // namespace
+}  // namespace larch::recordertest
