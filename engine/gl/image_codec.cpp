@@ -1,11 +1,11 @@
-// Decoding through stb_image with the libpng fallback, the in-place pixel conversions and the
-// 16-bit packing.
+// Decoding through stb_image with the libpng fallback, the in-place pixel conversions, the 16-bit
+// packing, and saving data-URL pictures to the photo album.
 #include "engine/gl/image_codec.h"
 
+#include "engine/core/base64.h"
 #include "engine/core/logger.h"
 #include "engine/core/platform_files.h"
 #include "engine/services/fs/file_system.h"
-#include "engine/core/base64.h"
 #include "platform/foundation/pictures_folder.h"
 
 #include <stb/stb_image.h>

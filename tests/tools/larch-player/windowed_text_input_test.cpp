@@ -160,6 +160,7 @@ TEST(WindowedTextInputTest, TypedTextReachesTheBoxAndThenTheBar) {
     // Each typed letter is one change, in order, and the box saw none of the bar's text.
     EXPECT_NE(text.find("notify 1 h\nnotify 1 hi\n"), std::string::npos) << text;
     EXPECT_NE(text.find("notify 2 7\nwxnotify 1 "), std::string::npos) << "the bar came up once shown: " << text;
+    EXPECT_EQ(text.find("wxnotify 1 "), text.find("notify 2 7\nwxnotify 1 ") + 11) << "the box's keyboard is no bar: " << text;
     EXPECT_NE(text.find("wxnotify 2 y\nwxnotify 2 yo\nwxnotify 2 y\nwxnotify 2 yu\nwxnotify 3 yu\nwxnotify 4 yu\n"),
               std::string::npos)
         << text;
