@@ -1,10 +1,12 @@
-// Decoding through stb_image with the libpng fallback, the in-place pixel conversions and the
-// 16-bit packing.
+// Decoding through stb_image with the libpng fallback, the in-place pixel conversions, the 16-bit
+// packing, and saving data-URL pictures to the photo album.
 #include "engine/gl/image_codec.h"
 
+#include "engine/core/base64.h"
 #include "engine/core/logger.h"
 #include "engine/core/platform_files.h"
 #include "engine/services/fs/file_system.h"
+#include "platform/foundation/pictures_folder.h"
 
 #include <stb/stb_image.h>
 
@@ -222,7 +224,50 @@ std::string_view extractDataUrlPayload(std::string_view text) {
     return {};
 }
 
+std::string_view pictureExtension(std::span<const uint8_t> bytes) {
+    struct Signature {
+        std::string_view magic;
+        std::string_view extension;
+    };
+    static constexpr Signature kSignatures[] = {
+        {"\x89PNG\r\n\x1a\n", ".png"}, {"\xff\xd8\xff", ".jpg"}, {"GIF8", ".gif"},
+        {"BM", ".bmp"},                  {"8BPS", ".psd"},         {"#?RADIANCE", ".hdr"},
+        {"#?RGBE", ".hdr"},              {"P5", ".pgm"},           {"P6", ".ppm"},
+    };
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (const Signature& signature : kSignatures)
+        if (text.starts_with(signature.magic)) return signature.extension;
+    return {};
+}
+
+void saveDataUrlToAlbum(std::string_view name, std::string_view dataUrl) {
+    const std::string bytes = Base64::decode(extractDataUrlPayload(dataUrl));
+    const std::string saved =
+        IOSPlatform::saveImageToPhotosAlbum(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    std::string shown(name);
+    std::replace(shown.begin(), shown.end(), '/', '_');
+    if (saved.empty())
+        LARCH_LOGW("Image: %s is not saved to the photo album", shown.c_str());
+    else
+        LARCH_LOGI("Image: %s saved to the photo album as %s", shown.c_str(), saved.c_str());
+}
+
 }  // namespace ImageCodec
+
+namespace IOSPlatform {
+
+std::string saveImageToPhotosAlbum(const uint8_t* bytes, size_t length) {
+    if (!bytes || length == 0) return {};
+    const std::span<const uint8_t> picture(bytes, length);
+    const std::string_view extension = ImageCodec::pictureExtension(picture);
+    if (extension.empty()) return {};
+    int width = 0, height = 0;
+    // A full decode, as the album would make: a good header over broken data is not a picture.
+    if (!ImageCodec::decodeFromMemory(picture, &width, &height, GL_UNSIGNED_BYTE, 4, false, false)) return {};
+    return platform::savePicture(picture, extension);
+}
+
+}  // namespace IOSPlatform
 
 bool PictureLimits::allows(int width, int height) const {
     if (width < 0 || height < 0) return false;

@@ -95,7 +95,26 @@ bool resizePixels(std::span<const uint8_t> source, int sourceWidth, int sourceHe
 // The base64 part of a data URL, or of a text with a "?" the part before it; empty otherwise.
 std::string_view extractDataUrlPayload(std::string_view text);
 
+// Base64-decodes the payload of the data URL and saves the picture to the photo album; `name`
+// plays no part in where it goes. Nothing is saved when the payload is not a picture.
+void saveDataUrlToAlbum(std::string_view name, std::string_view dataUrl);
+
+// The file extension (".png", ".jpg", ...) for the encoded picture's signature; empty when the
+// signature is not one the decoder reads.
+std::string_view pictureExtension(std::span<const uint8_t> bytes);
+
 }  // namespace ImageCodec
+
+namespace IOSPlatform {
+
+// Saves the encoded picture (any format the decoder reads) to the photo album, which on this
+// system is the user's pictures folder (platform::picturesFolder), as a new file keeping the bytes
+// as they are. Nothing happens when the bytes do not decode to a picture within the default limits.
+// No completion is reported; the saved path is returned for the caller's log, empty when nothing
+// was saved.
+std::string saveImageToPhotosAlbum(const uint8_t* bytes, size_t length);
+
+}  // namespace IOSPlatform
 
 // Packs 8-bit pixels into one native-order 16-bit value each for GL_UNSIGNED_SHORT_5_6_5 (3
 // components), GL_UNSIGNED_SHORT_4_4_4_4 or GL_UNSIGNED_SHORT_5_5_5_1 (4 components). Null for

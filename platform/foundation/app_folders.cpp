@@ -18,7 +18,9 @@ std::string appFoldersTrimSlash(std::string path) {
     return path;
 }
 
-std::string appFoldersHome() {
+}  // namespace
+
+std::string homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
@@ -30,13 +32,11 @@ std::string appFoldersHome() {
     return "/tmp";
 }
 
-}  // namespace
-
 AppFolders AppFolders::fromEnvironment() { return AppFolders(defaultRoot(), defaultBundle()); }
 
 std::string AppFolders::defaultRoot() {
     if (const char* root = std::getenv("LARCH_HOME"); root && *root) return appFoldersTrimSlash(root);
-    return appFoldersHome() + "/.local/share/larch";
+    return homeFolder() + "/.local/share/larch";
 }
 
 std::string AppFolders::defaultBundle() {

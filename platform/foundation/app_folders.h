@@ -5,6 +5,9 @@
 
 namespace platform {
 
+// The user's home: HOME, else the password database, else "/tmp".
+std::string homeFolder();
+
 class AppFolders {
 public:
     // Root from LARCH_HOME, else "~/.local/share/larch"; bundle beside the running program,

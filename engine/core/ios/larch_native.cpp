@@ -222,11 +222,7 @@ std::string LarchNative::toDataUrl(std::span<const uint8_t> pixels, int width, i
 }
 
 void LarchNative::saveToFile(std::string_view name, std::string_view dataUrl) {
-    (void)dataUrl;
-    std::string shown(name);
-    for (char& c : shown)
-        if (c == '/') c = '_';
-    LARCH_LOGE("LarchNative::saveToFile: this system has no photo album; %s is not saved", shown.c_str());
+    ImageCodec::saveDataUrlToAlbum(name, dataUrl);
 }
 
 }  // namespace larch

@@ -1,7 +1,7 @@
 // Opening, deleting and closing IndexedDB databases, and the process-wide connection set.
 #include "engine/services/storage/indexed_db.h"
 
-#include "engine/core/async_task_system.h"
+#include "engine/services/storage/indexed_db_answers.h"
 #include "engine/core/platform_files.h"
 
 #include <algorithm>
@@ -57,7 +57,7 @@ void IndexedDB::open(const std::string& root, std::string_view name, uint32_t ve
     if (!IOSPlatform::isDirectory(folder)) IOSPlatform::makeDirectories(folder);
     auto connection = std::make_shared<SqliteConnection>(folder + fileNameForDatabase(name));
     if (!connection->valid()) {
-        AsyncTaskSystem::postToMainThread([listener] { listener->onError(); });
+        postIndexedDBAnswer({IndexedDBAnswer::Kind::error, std::move(listener)});
         return;
     }
     openConnections().push_back(connection);
@@ -70,10 +70,11 @@ void IndexedDB::open(const std::string& root, std::string_view name, uint32_t ve
         raised = true;
     }
     auto database = std::make_shared<IndexedDBDatabase>(std::move(connection));
+    // Both answers join the same delivery, so the upgrade comes first in the same pump.
     if (raised) {
-        AsyncTaskSystem::postToMainThread([listener, database] { listener->onUpgradeNeeded(database); });
+        postIndexedDBAnswer({IndexedDBAnswer::Kind::upgradeNeeded, listener, database});
     }
-    AsyncTaskSystem::postToMainThread([listener, database] { listener->onOpened(database); });
+    postIndexedDBAnswer({IndexedDBAnswer::Kind::opened, std::move(listener), std::move(database)});
 }
 
 void IndexedDB::deleteDatabase(const std::string& root, std::string_view name) {

@@ -105,7 +105,7 @@ public:
 private:
     bool insertRow(std::string_view store, std::span<const DbProperty> value);
     // Runs the select and appends each row's text, `separator` between rows; false on failure.
-    bool selectRows(const std::string& sql, const DbValue* key, std::string_view separator,
+    bool selectRows(SqliteStatement statement, const DbValue* key, std::string_view separator,
                     std::string& out);
     void postText(IndexedDBListenerPtr listener, bool ok, std::string text);
 

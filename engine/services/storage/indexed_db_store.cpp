@@ -2,9 +2,8 @@
 // are quoted identifiers; values and keys are bound parameters (numbers REAL, booleans 1 and 0).
 #include "engine/services/storage/indexed_db.h"
 
-#include "engine/core/async_task_system.h"
+#include "engine/services/storage/indexed_db_answers.h"
 
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <charconv>
@@ -28,11 +27,28 @@ void bindDbValue(SqliteStatement& statement, int index, const DbValue& value) {
     }
 }
 
+// Statement keys: one letter per operation, with the names the statement's text is made of.
+constexpr char kLookupStatement = 'L';
+constexpr char kInsertStatement = 'I';
+constexpr char kUpdateStatement = 'U';
+constexpr char kGetStatement = 'G';
+constexpr char kDeleteStatement = 'D';
+constexpr char kCountStatement = 'C';
+constexpr char kCountKeyStatement = 'K';
+
+// RapidJSON's output stream straight into the answer text, without a buffer in between.
+struct RowTextStream {
+    using Ch = char;
+    std::string& out;
+    void Put(char c) { out.push_back(c); }
+    void Flush() {}
+};
+
 // One row as a JSON object: TEXT a string, INTEGER and REAL SQLite's own text of the number
 // (1.0), NULL, BLOB and non-finite numbers null.
 void appendRowText(sqlite3_stmt* statement, std::string& out) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    RowTextStream stream{out};
+    rapidjson::Writer<RowTextStream> writer(stream);
     writer.StartObject();
     const int columns = sqlite3_column_count(statement);
     for (int i = 0; i < columns; ++i) {
@@ -54,7 +70,6 @@ void appendRowText(sqlite3_stmt* statement, std::string& out) {
         }
     }
     writer.EndObject();
-    out.append(buffer.GetString(), buffer.GetSize());
 }
 
 std::unordered_set<std::string> tableColumns(SqliteConnection& connection, std::string_view table) {
@@ -81,14 +96,8 @@ DbValue countKey(std::string_view key) {
 
 void IndexedDBDatabase::postText(IndexedDBListenerPtr listener, bool ok, std::string text) {
     if (!listener) return;
-    AsyncTaskSystem::postToMainThread(
-        [listener = std::move(listener), self = shared_from_this(), ok, text = std::move(text)] {
-            if (ok) {
-                listener->onSuccessText(text);
-            } else {
-                listener->onError();
-            }
-        });
+    postIndexedDBAnswer({ok ? IndexedDBAnswer::Kind::text : IndexedDBAnswer::Kind::error, std::move(listener),
+                         shared_from_this(), std::move(text)});
 }
 
 void IndexedDBDatabase::createObjectStore(std::string_view name, std::string_view keyPath) {
@@ -122,25 +131,31 @@ std::string IndexedDBDatabase::storeGetKeyPath(std::string_view store) {
 
 bool IndexedDBDatabase::insertRow(std::string_view store, std::span<const DbProperty> value) {
     std::vector<const DbProperty*> stored;
+    std::vector<std::string_view> keyNames{store};
     for (const DbProperty& property : value) {
-        if (isStorable(property.value)) stored.push_back(&property);
+        if (!isStorable(property.value)) continue;
+        stored.push_back(&property);
+        keyNames.push_back(property.name);
     }
     if (stored.empty() || !connection_->valid()) return false;
 
     const std::string table = quoteSqlIdentifier(store);
     const std::unordered_set<std::string> columns = tableColumns(*connection_, store);
-    std::string names;
-    std::string parameters;
-    for (size_t i = 0; i < stored.size(); ++i) {
-        const std::string column = quoteSqlIdentifier(stored[i]->name);
+    for (const DbProperty* property : stored) {
         // A failed ALTER (a missing table, a name differing only in case) leaves the insert to
         // decide.
-        if (!columns.contains(stored[i]->name)) connection_->execute("ALTER TABLE " + table + " ADD " + column);
-        names += (i ? "," : "") + column;
-        parameters += (i ? ",?" : "?") + std::to_string(i + 1);
+        if (!columns.contains(property->name))
+            connection_->execute("ALTER TABLE " + table + " ADD " + quoteSqlIdentifier(property->name));
     }
-    SqliteStatement statement =
-        connection_->prepare("INSERT INTO " + table + " (" + names + ") VALUES (" + parameters + ");");
+    SqliteStatement statement = connection_->prepareKeyed(kInsertStatement, keyNames, [&] {
+        std::string names;
+        std::string parameters;
+        for (size_t i = 0; i < stored.size(); ++i) {
+            names += (i ? "," : "") + quoteSqlIdentifier(stored[i]->name);
+            parameters += (i ? ",?" : "?") + std::to_string(i + 1);
+        }
+        return "INSERT INTO " + table + " (" + names + ") VALUES (" + parameters + ");";
+    });
     if (!statement) return false;
     for (size_t i = 0; i < stored.size(); ++i) {
         bindDbValue(statement, static_cast<int>(i + 1), stored[i]->value);
@@ -162,12 +177,11 @@ void IndexedDBDatabase::storePut(std::string_view store, IndexedDBListenerPtr li
     for (const DbProperty& property : value) {
         if (property.name == keyPath && isStorable(property.value)) key = &property;
     }
-    const std::string table = quoteSqlIdentifier(store);
-    const std::string keyColumn = quoteSqlIdentifier(keyPath);
     bool exists = false;
     if (key) {
-        SqliteStatement lookup =
-            connection_->prepare("SELECT * FROM " + table + " WHERE " + keyColumn + " = ?1");
+        SqliteStatement lookup = connection_->prepareKeyed(kLookupStatement, {store, keyPath}, [&] {
+            return "SELECT 1 FROM " + quoteSqlIdentifier(store) + " WHERE " + quoteSqlIdentifier(keyPath) + " = ?1";
+        });
         if (lookup) {
             bindDbValue(lookup, 1, key->value);
             exists = lookup.step() == SQLITE_ROW;
@@ -179,18 +193,21 @@ void IndexedDBDatabase::storePut(std::string_view store, IndexedDBListenerPtr li
     }
     // Columns are not added on this path: an update naming a missing column fails.
     std::vector<const DbProperty*> changed;
-    std::string assignments;
+    std::vector<std::string_view> keyNames{store, keyPath};
     for (const DbProperty& property : value) {
         if (&property == key || property.name == keyPath || !isStorable(property.value)) continue;
         changed.push_back(&property);
-        assignments += (changed.size() > 1 ? "," : "") + quoteSqlIdentifier(property.name) + "=?" +
-                       std::to_string(changed.size());
+        keyNames.push_back(property.name);
     }
     bool ok = false;
     if (!changed.empty()) {
-        SqliteStatement update = connection_->prepare("UPDATE " + table + " SET " + assignments +
-                                                      " WHERE " + keyColumn + " = ?" +
-                                                      std::to_string(changed.size() + 1) + ";");
+        SqliteStatement update = connection_->prepareKeyed(kUpdateStatement, keyNames, [&] {
+            std::string assignments;
+            for (size_t i = 0; i < changed.size(); ++i)
+                assignments += (i ? "," : "") + quoteSqlIdentifier(changed[i]->name) + "=?" + std::to_string(i + 1);
+            return "UPDATE " + quoteSqlIdentifier(store) + " SET " + assignments + " WHERE " +
+                   quoteSqlIdentifier(keyPath) + " = ?" + std::to_string(changed.size() + 1) + ";";
+        });
         if (update) {
             for (size_t i = 0; i < changed.size(); ++i) {
                 bindDbValue(update, static_cast<int>(i + 1), changed[i]->value);
@@ -212,12 +229,15 @@ void IndexedDBDatabase::storeClear(std::string_view store, IndexedDBListenerPtr 
 void IndexedDBDatabase::storeCount(std::string_view store, IndexedDBListenerPtr listener,
                                    std::string_view key) {
     if (store.empty() || !listener) return;
-    std::string sql = "SELECT COUNT(*) FROM " + quoteSqlIdentifier(store);
-    if (!key.empty()) sql += " WHERE \"id\" = ?1";
     bool ok = false;
     double count = 0;
     {
-        SqliteStatement statement = connection_->prepare(sql);
+        SqliteStatement statement =
+            connection_->prepareKeyed(key.empty() ? kCountStatement : kCountKeyStatement, {store}, [&] {
+                std::string sql = "SELECT COUNT(*) FROM " + quoteSqlIdentifier(store);
+                if (!key.empty()) sql += " WHERE \"id\" = ?1";
+                return sql;
+            });
         if (statement) {
             if (!key.empty()) bindDbValue(statement, 1, countKey(key));
             if (statement.step() == SQLITE_ROW) {
@@ -226,18 +246,12 @@ void IndexedDBDatabase::storeCount(std::string_view store, IndexedDBListenerPtr 
             }
         }
     }
-    AsyncTaskSystem::postToMainThread([listener = std::move(listener), self = shared_from_this(), ok, count] {
-        if (ok) {
-            listener->onSuccessCount(count);
-        } else {
-            listener->onError();
-        }
-    });
+    postIndexedDBAnswer({ok ? IndexedDBAnswer::Kind::count : IndexedDBAnswer::Kind::error, std::move(listener),
+                         shared_from_this(), std::string(), count});
 }
 
-bool IndexedDBDatabase::selectRows(const std::string& sql, const DbValue* key,
+bool IndexedDBDatabase::selectRows(SqliteStatement statement, const DbValue* key,
                                    std::string_view separator, std::string& out) {
-    SqliteStatement statement = connection_->prepare(sql);
     if (!statement) return false;
     if (key) bindDbValue(statement, 1, *key);
     int result;
@@ -255,10 +269,13 @@ void IndexedDBDatabase::storeGet(std::string_view store, IndexedDBListenerPtr li
     if (store.empty()) return;
     std::string rows;
     // A key that is no string, number or boolean never names a row of the store.
-    const bool ok = isStorable(key) &&
-                    selectRows("SELECT * FROM " + quoteSqlIdentifier(store) + " WHERE " +
-                                   quoteSqlIdentifier(keyPath) + " = ?1",
-                               &key, "", rows);
+    bool ok = false;
+    if (isStorable(key)) {
+        SqliteStatement statement = connection_->prepareKeyed(kGetStatement, {store, keyPath}, [&] {
+            return "SELECT * FROM " + quoteSqlIdentifier(store) + " WHERE " + quoteSqlIdentifier(keyPath) + " = ?1";
+        });
+        ok = selectRows(std::move(statement), &key, "", rows);
+    }
     postText(std::move(listener), ok, std::move(rows));
 }
 
@@ -268,8 +285,9 @@ void IndexedDBDatabase::storeDelete(std::string_view store, IndexedDBListenerPtr
     bool ok = false;
     if (isStorable(key)) {
         const std::string keyPath = storeGetKeyPath(store);
-        SqliteStatement statement = connection_->prepare(
-            "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " + quoteSqlIdentifier(keyPath) + " = ?1");
+        SqliteStatement statement = connection_->prepareKeyed(kDeleteStatement, {store, keyPath}, [&] {
+            return "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " + quoteSqlIdentifier(keyPath) + " = ?1";
+        });
         if (statement) {
             bindDbValue(statement, 1, key);
             ok = statement.run();
@@ -282,8 +300,9 @@ void IndexedDBDatabase::storeOpenKeyCursor(std::string_view store, IndexedDBList
                                            std::string_view keyPath) {
     if (store.empty()) return;
     std::string rows = "[";
-    const bool ok = selectRows("SELECT " + quoteSqlIdentifier(keyPath) + " FROM " + quoteSqlIdentifier(store),
-                               nullptr, ",", rows);
+    const bool ok = selectRows(
+        connection_->prepare("SELECT " + quoteSqlIdentifier(keyPath) + " FROM " + quoteSqlIdentifier(store)), nullptr,
+        ",", rows);
     rows += "]";
     postText(std::move(listener), ok, std::move(rows));
 }
@@ -291,7 +310,7 @@ void IndexedDBDatabase::storeOpenKeyCursor(std::string_view store, IndexedDBList
 void IndexedDBDatabase::storeOpenCursor(std::string_view store, IndexedDBListenerPtr listener) {
     if (store.empty()) return;
     std::string rows = "[";
-    const bool ok = selectRows("SELECT * FROM " + quoteSqlIdentifier(store), nullptr, ",", rows);
+    const bool ok = selectRows(connection_->prepare("SELECT * FROM " + quoteSqlIdentifier(store)), nullptr, ",", rows);
     rows += "]";
     postText(std::move(listener), ok, std::move(rows));
 }

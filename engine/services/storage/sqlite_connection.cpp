@@ -61,23 +61,47 @@ SqliteConnection::~SqliteConnection() { close(); }
 
 void SqliteConnection::close() {
     cache_.clear();
+    keyed_.clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
-SqliteStatement SqliteConnection::prepare(const std::string& sql) {
-    if (!db_) return SqliteStatement();
-    if (const auto it = cache_.find(sql); it != cache_.end()) return SqliteStatement(it->second.get());
+sqlite3_stmt* SqliteConnection::prepareNew(std::string_view sql) {
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail) !=
-            SQLITE_OK ||
+    if (sql.size() > static_cast<size_t>(INT32_MAX) ||
+        sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, &tail) != SQLITE_OK ||
         !statement) {
         sqlite3_finalize(statement);
-        return SqliteStatement();
+        return nullptr;
     }
+    return statement;
+}
+
+SqliteStatement SqliteConnection::prepare(std::string_view sql) {
+    if (!db_) return SqliteStatement();
+    if (const auto it = cache_.find(sql); it != cache_.end()) return SqliteStatement(it->second.get());
+    sqlite3_stmt* statement = prepareNew(sql);
+    if (!statement) return SqliteStatement();
     if (cache_.size() >= kMaxCached) cache_.clear();
-    cache_.emplace(sql, statement);
+    cache_.emplace(std::string(sql), statement);
+    return SqliteStatement(statement);
+}
+
+void SqliteConnection::makeStatementKey(char operation, std::span<const std::string_view> names) {
+    key_.assign(1, operation);
+    for (const std::string_view name : names) {
+        const uint64_t length = name.size();
+        key_.append(reinterpret_cast<const char*>(&length), sizeof length);
+        key_.append(name);
+    }
+}
+
+SqliteStatement SqliteConnection::prepareKeyedMiss(const std::string& sql) {
+    sqlite3_stmt* statement = prepareNew(sql);
+    if (!statement) return SqliteStatement();
+    if (keyed_.size() >= kMaxCached) keyed_.clear();
+    keyed_.emplace(key_, statement);
     return SqliteStatement(statement);
 }
 

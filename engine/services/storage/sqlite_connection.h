@@ -5,10 +5,14 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace larch {
 
@@ -55,7 +59,23 @@ public:
     sqlite3* handle() const { return db_; }
     // The cached statement for this text (prepared on first use); empty when it does not prepare.
     // Names in statements come from scripts, so the cache is emptied once it holds kMaxCached.
-    SqliteStatement prepare(const std::string& sql);
+    SqliteStatement prepare(std::string_view sql);
+    // The statement cached under (operation, names), so that a hit builds no SQL text; `makeSql`
+    // makes the text on a miss only. Emptied at kMaxCached like the text cache.
+    template <class MakeSql>
+    SqliteStatement prepareKeyed(char operation, std::initializer_list<std::string_view> names,
+                                 MakeSql&& makeSql) {
+        return prepareKeyed(operation, std::span<const std::string_view>(names.begin(), names.size()),
+                            std::forward<MakeSql>(makeSql));
+    }
+    template <class MakeSql>
+    SqliteStatement prepareKeyed(char operation, std::span<const std::string_view> names, MakeSql&& makeSql) {
+        if (!db_) return SqliteStatement();
+        makeStatementKey(operation, names);
+        if (const auto it = keyed_.find(std::string_view(key_)); it != keyed_.end())
+            return SqliteStatement(it->second.get());
+        return prepareKeyedMiss(makeSql());
+    }
     // One statement with no parameters and no rows, not cached; true on success.
     bool execute(const std::string& sql);
     // Finalizes every statement and closes; later prepares fail.
@@ -67,8 +87,23 @@ private:
     struct StatementFinalizer {
         void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
     };
+    using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+    // Finds by std::string_view without making a std::string.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using StatementCache = std::unordered_map<std::string, StatementHandle, TextHash, std::equal_to<>>;
+
+    // Each name length-prefixed into key_, so that no two name lists share a key.
+    void makeStatementKey(char operation, std::span<const std::string_view> names);
+    SqliteStatement prepareKeyedMiss(const std::string& sql);
+    sqlite3_stmt* prepareNew(std::string_view sql);
+
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, std::unique_ptr<sqlite3_stmt, StatementFinalizer>> cache_;
+    StatementCache cache_;
+    StatementCache keyed_;
+    std::string key_;  // reused so that a lookup allocates nothing
 };
 
 }  // namespace larch

@@ -17,7 +17,7 @@ SqliteStorage::SqliteStorage(std::string path) : path_(std::move(path)), db_(pat
     execSql("CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY, value TEXT);");
 }
 
-void SqliteStorage::execSql(const std::string& sql, std::string_view first, std::string_view second,
+void SqliteStorage::execSql(std::string_view sql, std::string_view first, std::string_view second,
                             int parameterCount) {
     if (!db_.valid()) return;
     SqliteStatement statement = db_.prepare(sql);
@@ -27,7 +27,7 @@ void SqliteStorage::execSql(const std::string& sql, std::string_view first, std:
         if (statement.run()) return;
     }
     LARCH_LOGE("SqliteStorage::execSql fail,errCode:%d, errMsg:%s, sql:%s",
-               sqlite3_errcode(db_.handle()), sqlite3_errmsg(db_.handle()), sql.c_str());
+               sqlite3_errcode(db_.handle()), sqlite3_errmsg(db_.handle()), std::string(sql).c_str());
 }
 
 void SqliteStorage::setItem(std::string_view key, std::string_view value) {

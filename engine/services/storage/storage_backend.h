@@ -55,7 +55,7 @@ public:
 
 private:
     // Runs a statement with the given texts bound in order; logs a failure.
-    void execSql(const std::string& sql, std::string_view first = {}, std::string_view second = {},
+    void execSql(std::string_view sql, std::string_view first = {}, std::string_view second = {},
                  int parameterCount = 0);
 
     std::string path_;

@@ -131,7 +131,8 @@ private:
     TextInput* textInput_ = nullptr;
     InputSize screen_;
     double keyboardY_ = 0;
-    bool showEventSend_ = false;
+    // Set until the first show: the keyboard that a text box brings up is no show of the bar.
+    bool showEventSend_ = true;
     bool multiline_ = false;
     bool confirmHold_ = false;
     int maxLength_ = -1;

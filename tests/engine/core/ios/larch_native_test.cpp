@@ -13,6 +13,9 @@
 #include "engine/services/network/network.h"
 #include "engine/services/network/resource_locator.h"
 #include "platform/foundation/device_facts.h"
+#include "tests/support/env_scope.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 #include <array>
 #include <chrono>
@@ -360,8 +363,23 @@ TEST_F(LarchNativeTest, FunctionsOfMissingSystemsSayWhatIsMissing) {
     EXPECT_EQ(countLogged("WARNING:nrUpdate called before nrInit"), 2u);
     js("larch_native.alert('hello')");
     EXPECT_TRUE(logged("ERROR:LarchNative::alert: host alerts are not available: hello"));
-    js("larch_native.saveToFile('shots/a.png', 'data:image/png;base64,AAAA')");
-    EXPECT_TRUE(logged("ERROR:LarchNative::saveToFile: this system has no photo album; shots_a.png is not saved"));
+}
+
+TEST_F(LarchNativeTest, SavedPicturesGoToTheAlbumAndOthersNowhere) {
+    testing::TempFolder album("album");
+    testing::EnvScope pictures("LARCH_PICTURES_DIR", album.path().c_str());
+    startGame(1);
+    EXPECT_EQ(js("var url = larch_native.toDataUrl(new Uint8Array([1,2,3,255, 4,5,6,255]), 2, 1);"
+                 "typeof larch_native.saveToFile('shots/a.png', url)"),
+              "undefined");
+    js("larch_native.saveToFile('shots/b.png', 'data:image/png;base64,AAAA');"
+       "larch_native.saveToFile('shots/c.png', 42); larch_native.saveToFile()");
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(album.path())) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".png");
+    const std::string url = js("url");
+    EXPECT_EQ(testing::readFileBytes(files[0]), Base64::decode(ImageCodec::extractDataUrlPayload(url)));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -309,6 +311,60 @@ TEST_F(IndexedDBTest, AStoppedContextDropsQueuedAnswersAndFreesWhatTheyHeld) {
         restarted.update(0);
     }
     EXPECT_TRUE(watched.expired()) << "the dropped answers released the listener and database";
+}
+
+// A listener that writes its answers into one shared log, and may run an operation from its answer.
+class OrderListener : public RecordingListener {
+public:
+    OrderListener(std::string name, Lines& log) : name_(std::move(name)), log_(log) {}
+    void onSuccessText(std::string_view text) override {
+        log_.push_back(name_ + " " + std::string(text));
+        if (then) std::exchange(then, nullptr)();
+    }
+    void onError() override { log_.push_back(name_ + " error"); }
+    std::function<void()> then;
+
+private:
+    std::string name_;
+    Lines& log_;
+};
+
+TEST_F(IndexedDBTest, AnswersOfManyCallsComeInCallOrderAndLaterCallsWaitForTheNextDelivery) {
+    auto a = open("a", 1);
+    auto b = open("b", 1);
+    a->createObjectStore("s", "id");
+    b->createObjectStore("s", "id");
+    Lines log;
+    const std::vector<DbProperty> one = {{"id", std::string("k")}, {"n", 1.0}};
+    auto first = std::make_shared<OrderListener>("first", log);
+    auto inner = std::make_shared<OrderListener>("inner", log);
+    first->then = [&] { a->storeGet("s", inner, "id", std::string("k")); };
+    a->storePut("s", first, "id", one);
+    b->storePut("s", std::make_shared<OrderListener>("second", log), "id", one);
+    b->storeGet("s", std::make_shared<OrderListener>("third", log), "id", std::string("k"));
+    a->storeGet("s", std::make_shared<OrderListener>("fourth", log), "id", std::string("missing"));
+    EXPECT_TRUE(log.empty()) << "answers wait for the pump";
+    pump();
+    // The answer of the call made inside "first" joins the delivery after the four queued before it.
+    EXPECT_EQ(log, (Lines{"first ", "second ", "third {\"id\":\"k\",\"n\":1.0}", "fourth ",
+                          "inner {\"id\":\"k\",\"n\":1.0}"}));
+}
+
+TEST_F(IndexedDBTest, AStoreMadeAgainWithOtherColumnsTakesRowsOfItsNewShape) {
+    auto db = open("game", 1);
+    db->createObjectStore("s", "id");
+    const std::vector<DbProperty> wide = {{"id", std::string("k")}, {"a", 1.0}, {"b", 2.0}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storePut("s", l, "id", wide); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeClear("s", l); })), "text ");
+    db->createObjectStore("s", "id");
+    // The same names again: the statements kept for them meet a table without those columns.
+    EXPECT_EQ(one(answer([&](auto l) { db->storePut("s", l, "id", wide); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeGet("s", l, "id", std::string("k")); })),
+              "text {\"id\":\"k\",\"a\":1.0,\"b\":2.0}");
+    const std::vector<DbProperty> changed = {{"id", std::string("k")}, {"b", 5.0}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storePut("s", l, "id", changed); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeGet("s", l, "id", std::string("k")); })),
+              "text {\"id\":\"k\",\"a\":1.0,\"b\":5.0}");
 }
 
 TEST(IndexedDBCmp, ComparesBytesWithPrefixesFirst) {

@@ -60,6 +60,18 @@ TEST(TextInputConfigTest, ButtonTitlesComeFromTheLocalisationKeys) {
     EXPECT_EQ(localizeWithUIKit("Unknown"), "Unknown");
 }
 
+// The bar hears every keyboard move from its start, but a box's keyboard is no show of the bar.
+TEST_F(KeyboardBarTest, ABoxKeyboardBeforeTheFirstBarReportsNothingToTheBar) {
+    startInput();
+    input().show(1, 7, R"({"x":1,"y":2,"w":100,"h":20})");
+    ASSERT_TRUE(keyboard().visible());
+    driver->type("a");
+    input().hide();
+    EXPECT_TRUE(calls('w').empty());
+    input().show(3, -1, "{}");
+    EXPECT_EQ(calls('w'), (std::vector<std::string>{"w1:480"}));
+}
+
 TEST_F(KeyboardBarTest, OneLineBarReportsShowChangeConfirmAndEnd) {
     startInput();
     input().show(3, -1, R"({"defaultValue":"hi","confirmType":"go"})");
