@@ -21,6 +21,7 @@ packages=(
   libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   fonts-wqy-microhei fonts-dejavu-core
   libopenal-dev
+  libplist-dev
 )
 # clang and its libFuzzer runtime, for the "fuzz" preset.
 fuzz_packages=(clang libclang-rt-14-dev)
