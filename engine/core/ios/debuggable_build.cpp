@@ -43,8 +43,8 @@ bool isDebuggableBuild(const std::string& bundleFolder) {
     return false;
 }
 
-void makeScriptContextInspectable(JSGlobalContextRef context) {
-    if (context) JSGlobalContextSetInspectable(context, true);
+void setScriptContextInspectable(JSGlobalContextRef context, bool inspectable) {
+    if (context) JSGlobalContextSetInspectable(context, inspectable);
 }
 
 }  // namespace larch

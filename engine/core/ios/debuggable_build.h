@@ -14,7 +14,8 @@ namespace larch {
 // "get-task-allow" is a number or boolean that reads true; false in every other case.
 bool isDebuggableBuild(const std::string& bundleFolder);
 
-// Lets a debugger inspect the script context; nothing for a null context.
-void makeScriptContextInspectable(JSGlobalContextRef context);
+// Whether a debugger may inspect the script context; nothing for a null context. Set either way:
+// the script engine's own default differs between platforms.
+void setScriptContextInspectable(JSGlobalContextRef context, bool inspectable);
 
 }  // namespace larch

@@ -66,7 +66,7 @@ void LarchNativePlayer_ios::start() {
     prepareWorkDirectory(environment_.folders.library());
     eaglView_->setCtx(context_.get());
     context_->init();
-    if (debuggable_ && context_->scriptEngine) makeScriptContextInspectable(context_->scriptEngine->context());
+    if (context_->scriptEngine) setScriptContextInspectable(context_->scriptEngine->context(), debuggable_);
     const ViewRect& frame = eaglView_->frame();
     StageMetrics::setScreen(static_cast<int>(frame.width), static_cast<int>(frame.height), getContentScaleFactor());
     launch();

@@ -138,8 +138,9 @@ void LarchRTRootView::removeSubview(InputView& view) {
 float LarchRTRootView::contentScaleFactor() const { return glView_ ? glView_->contentScaleFactor() : 0; }
 
 void LarchRTRootView::offsetForKeyBoard(float delta) {
-    const float moved = delta - (frame_.y + containerViewFrame_.y);
-    if (moved < 0) container_->frame = offsetRect(containerViewFrame_, 0, moved);
+    // Moved by the overlap alone: counting the container's own top edge against it as well would
+    // pull a container below a cutout up under it, even with the keyboard hidden.
+    if (delta < 0) container_->frame = offsetRect(containerViewFrame_, 0, delta);
     else container_->frame = containerViewFrame_;
 }
 

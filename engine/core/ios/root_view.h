@@ -58,7 +58,8 @@ public:
     void removeSubview(InputView& view) override;
     InputSize bounds() const override { return {frame_.width, frame_.height}; }
     float contentScaleFactor() const override;
-    // delta: the keyboard's top minus the focused box's bottom (0 when the keyboard hides).
+    // delta: the keyboard's top minus the focused box's bottom (0 when the keyboard hides). A
+    // negative delta moves the game area up by that much; any other puts it back.
     void offsetForKeyBoard(float delta) override;
 
     const ContainerView& containerView() const { return *container_; }
