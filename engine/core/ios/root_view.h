@@ -43,7 +43,7 @@ public:
 
     // The view fills the container, above the GL view and the views before it.
     void addChildView(const HostView& view);
-    // The board on the container (Part of the FPS board: a second enable replaces the first).
+    // The FPS board on the container; enabling it again replaces the board and its labels.
     void setFPSBoardEnable(bool enabled);
 
     // Once: the button in the bottom-right corner over the console view, which is hidden.
