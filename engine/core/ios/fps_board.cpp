@@ -31,7 +31,7 @@ std::string fpsBoardVersionText() {
     const std::string version = LarchNativePlayer_ios::getRuntimeVersion(0);
     if (const char* framework = Options::getString("larch.frameworkVersion"))
         return "[" + version + "][" + framework + "]";
-    return "[" + version + "." + LarchNativePlayer_ios::getRuntimeVersion(1) + "" + "]";
+    return "[" + version + "." + LarchNativePlayer_ios::getRuntimeVersion(1) + "]";
 }
 
 int64_t fpsBoardLogDuration() {

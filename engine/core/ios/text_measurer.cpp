@@ -45,7 +45,8 @@ private:
         auto found = fonts_.find(size);
         if (found == fonts_.end()) {
             platform::FontRequest request;
-            request.family = "sans-serif";
+            // The system font's family, which covers Chinese lines as well as Latin ones.
+            request.family = "PingFang SC";
             request.size = size;
             found = fonts_.emplace(size, library_->font(request)).first;
         }
