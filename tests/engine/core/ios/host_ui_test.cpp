@@ -6,7 +6,9 @@
 
 #include "engine/core/ios/debuggable_build.h"
 #include "engine/core/ios/fps_board.h"
+#include "engine/core/ios/player_systems.h"
 #include "engine/core/ios/root_view.h"
+#include "engine/services/textinput/input_box.h"
 #include "platform/foundation/app_notifications.h"
 #include "platform/ui/alert_presenter.h"
 
@@ -188,6 +190,29 @@ TEST_F(HostUiTest, TheHostsCallsReachTheRootView) {
     EXPECT_EQ(root->frame(), (ViewRect{0, 0, 812, 375}));
     EXPECT_EQ(root->containerView().frame, (ViewRect{0, 0, 812, 375}));  // the cutout is kept
     EXPECT_EQ(player().eaglView()->frame(), (ViewRect{0, 0, 812, 375}));
+}
+
+TEST_F(HostUiTest, TheTextInputsBoxGoesIntoTheRootViewAndLeavesWhenTheAreaChanges) {
+    environment.screen = {375, 812, 2, 44, 0, 34, 0};
+    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
+    startGame(1);
+    LarchRTRootView& root = *player().rootView();
+    TextInput* input = context().textInputSystem.get();
+    ASSERT_NE(input, nullptr);
+    input->show(1, 3, R"({"x":10,"y":700,"w":200,"h":40,"text":"name","font_size":16})");
+    loop.runUntilIdle();
+    ASSERT_EQ(root.inputViews().size(), 1u);
+    ASSERT_NE(input->box()->editing(), nullptr);
+    EXPECT_EQ(root.inputViews()[0].get(), static_cast<InputView*>(input->box()->editing()));
+    // The keyboard came up over the box: the game area moved up by the overlap.
+    const float moved = root.containerView().frame.y - root.containerViewFrame().y;
+    EXPECT_LT(moved, 0) << "keyboard covers the box bottom";
+
+    player().createNativeView(true);  // the game area changes: editing ends
+    loop.runUntilIdle();
+    EXPECT_TRUE(root.inputViews().empty());
+    EXPECT_EQ(input->box()->editing(), nullptr);
+    EXPECT_EQ(root.containerView().frame, (ViewRect{0, 0, 375, 812}));
 }
 
 TEST_F(HostUiTest, TheBoardShowsTheEnginesRatesAndLines) {
