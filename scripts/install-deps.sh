@@ -22,6 +22,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core
   libopenal-dev
   xvfb xdotool
+  libplist-dev
 )
 # clang and its libFuzzer runtime, for the "fuzz" preset.
 fuzz_packages=(clang libclang-rt-14-dev)

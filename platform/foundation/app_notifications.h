@@ -7,5 +7,7 @@ inline constexpr const char* kDidBecomeActiveNotification = "ApplicationDidBecom
 inline constexpr const char* kWillResignActiveNotification = "ApplicationWillResignActive";
 inline constexpr const char* kDidEnterBackgroundNotification = "ApplicationDidEnterBackground";
 inline constexpr const char* kDidReceiveMemoryWarningNotification = "ApplicationDidReceiveMemoryWarning";
+// The status bar's frame changed: the screen turned (the screen facts are updated first).
+inline constexpr const char* kDidChangeStatusBarFrameNotification = "ApplicationDidChangeStatusBarFrame";
 
 }  // namespace platform

@@ -2,10 +2,15 @@
 #include "engine/core/ios/larch_native_player.h"
 
 #include "engine/core/dom/dom_bindings.h"
+#include "engine/core/ios/alert_queue.h"
+#include "engine/core/ios/debuggable_build.h"
+#include "engine/core/ios/fps_board.h"
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_native.h"
 #include "engine/core/ios/larch_native_binding.h"
 #include "engine/core/ios/player_systems.h"
+#include "engine/core/ios/root_view.h"
+#include "engine/core/ios/text_measurer.h"
 #include "engine/core/logger.h"
 #include "engine/core/memory_usage.h"
 #include "engine/core/options.h"
@@ -21,6 +26,7 @@
 #include "engine/services/storage/bindings/indexed_db_binding.h"
 #include "engine/services/websocket/bindings/websocket_binding.h"
 #include "engine/services/network/network_state_listener.h"
+#include "platform/foundation/app_notifications.h"
 
 #include <GLES2/gl2.h>
 
@@ -69,6 +75,7 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     installWebGLBindings();
     installCanvas2DBindings();
     installNativeRenderBindings();
+    debuggable_ = isDebuggableBuild(environment_.folders.bundle());
 
     eaglContextScope_.enterNativeContext();
     newContext();
@@ -77,22 +84,53 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     const ScreenInfo& screen = environment_.screen;
     eaglView_ = std::make_unique<LarchEAGLView>(ViewRect{0, 0, screen.width, screen.height}, screen.scale, loop);
     eaglView_->setContextScope(&eaglContextScope_);
-    eaglView_->setCtx(context_.get());
     networkStateListener_ = std::make_shared<NetworkStateListener>();
     networkStateListener_->init();
     // What the root view records at its first layout; the status bar starts upright unless the
     // screen is wider than tall.
     screen_.recordPhysicalScreen(screen.width, screen.height);
     screen_.setStatusBarOrientation(screen.width > screen.height ? kOrientationLandscapeRight : kOrientationPortrait);
+    screen_.setBounds(screen.width, screen.height);
+    screen_.setSafeAreaInsets(screen.safeTop, screen.safeLeft, screen.safeBottom, screen.safeRight);
+    // Framed before the GL view has a context, so that its first size does not resize a game.
+    rootView_ = std::make_shared<LarchRTRootView>(screen_, eaglView_.get(), makeSystemFontMeasurer());
+    eaglView_->setCtx(context_.get());
+    if (environment_.alerts) {
+        UIKitLocalization localization(environment_.uiBundle, environment_.preferredLanguages);
+        alertQueue_ = std::make_unique<HostAlertQueue>(
+            *environment_.alerts,
+            [localization = std::move(localization)](std::string_view key) { return localization.localizeWithUIKit(key); });
+    }
+    if (platform::NotificationCenter* center = environment_.notifications) {
+        statusBarToken_ = center->addObserver(platform::kDidChangeStatusBarFrameNotification,
+                                              [this](const platform::Notification&) {
+                                                  if (rootView_) rootView_->onOrientationChanged();
+                                              });
+        // Every external-interface operation is announced on the player's notification centre.
+        ExternalInterface::setNotificationObserver([center](std::string_view op, std::string_view name,
+                                                            std::string_view value) {
+            center->post(ExternalInterface::kNotificationName, nullptr,
+                         {{"op", std::string(op)}, {"name", std::string(name)}, {"value", std::string(value)}});
+        });
+    }
 }
 
-LarchNativePlayer_ios::~LarchNativePlayer_ios() {
-    if (environment_.notifications && backgroundToken_ != 0) environment_.notifications->removeObserver(backgroundToken_);
+LarchNativePlayer_ios::~LarchNativePlayer_ios() { removeObservers(); }
+
+void LarchNativePlayer_ios::removeObservers() {
+    platform::NotificationCenter* center = environment_.notifications;
+    if (!center) return;
+    if (backgroundToken_ != 0) center->removeObserver(std::exchange(backgroundToken_, 0));
+    if (statusBarToken_ != 0) center->removeObserver(std::exchange(statusBarToken_, 0));
+    ExternalInterface::setNotificationObserver(nullptr);
 }
 
 void LarchNativePlayer_ios::newContext() {
     context_ = std::make_unique<iOSNativeContext>(systems_, table_, environment_.folders);
     context_->player = this;
+    context_->debuggable = debuggable_;
+    context_->fpsBoardSendLog = fpsBoardSendLog;
+    context_->addJSConsoleLog = [this](std::string_view json) { addJSConsoleLog(json); };
     LarchNative::installScriptLoading(*context_);
     // Frame intervals and the script clock follow the loop's time, so that a loop on a virtual
     // clock gives the same frame deltas and timer firings as the screen's refresh would.

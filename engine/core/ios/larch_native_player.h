@@ -19,7 +19,9 @@
 
 namespace larch {
 
+class HostAlertQueue;
 class iOSNativeContext;
+class LarchRTRootView;
 class MemoryUsageInfo;
 class NetworkStateListener;
 class PlayerSystems;
@@ -90,7 +92,7 @@ public:
     void startMainLoop();
     void stopMainLoop();
     void setAnimationInterval(double seconds);
-    // The view the host shows (the GL view, as this build has no root view).
+    // The root view takes the host's cutout choice; answers the GL view inside it.
     LarchEAGLView* createNativeView(bool useCutout);
     // Kind 1: the build id "108e5cfb"; any other kind: the engine version "1.1.1".
     static std::string getRuntimeVersion(int kind);
@@ -103,6 +105,13 @@ public:
     void fitViewToScreen();
 
     LarchEAGLView* eaglView() const { return eaglView_.get(); }
+    // The root view around the GL view; the text input's views go into it.
+    LarchRTRootView* rootView() const { return rootView_.get(); }
+    const std::shared_ptr<LarchRTRootView>& sharedRootView() const { return rootView_; }
+    // Script alerts, one at a time; none without the host's alert presenter.
+    HostAlertQueue* alertQueue() const { return alertQueue_.get(); }
+    // The bundle's provisioning profile allows debugging (read once, at construction).
+    bool debuggable() const { return debuggable_; }
     // The application's screen: orientation, size, cutout and idle switch.
     ScreenRecord& screenRecord() { return screen_; }
     const ScreenRecord& screenRecord() const { return screen_; }
@@ -114,6 +123,8 @@ private:
     // The singleton lets go of the player (destroy's last step).
     static void releaseInstance();
     void newContext();
+    // The player's observers of the application's notifications and of the external interface.
+    void removeObservers();
     void prepareWorkDirectory(const std::string& libraryPath);
     void launch();
     void clearScreen();
@@ -132,7 +143,12 @@ private:
     bool clearScreenBuffer_ = false;
     std::weak_ptr<void> viewController_;
     ScreenRecord screen_;
+    // After the screen record and the GL view, which it refers to.
+    std::shared_ptr<LarchRTRootView> rootView_;
+    std::unique_ptr<HostAlertQueue> alertQueue_;
+    bool debuggable_ = false;
     platform::NotificationCenter::Token backgroundToken_ = 0;
+    platform::NotificationCenter::Token statusBarToken_ = 0;
 };
 
 }  // namespace larch

@@ -3,14 +3,21 @@
 // systems are made. The host fills one and hands it to the facade.
 #pragma once
 
+#include "engine/core/ios/localize_uikit.h"
 #include "platform/foundation/app_folders.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/preferred_languages.h"
 #include "platform/runloop/run_loop.h"
 #include "platform/sensors/sensors.h"
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace platform {
+class AlertPresenter;
+}
 
 namespace larch {
 
@@ -20,11 +27,16 @@ class PlayerSystems;
 // controller). The engine keeps it and hands it back; this build draws no views of its own.
 using HostView = std::shared_ptr<void>;
 
-// The main screen: bounds in points and the native scale (pixels per point).
+// The main screen: bounds in points, the native scale (pixels per point) and the first window's
+// safe-area insets (a bottom inset marks a device with a cutout).
 struct ScreenInfo {
     float width = 375;
     float height = 667;
     float scale = 2;
+    float safeTop = 0;
+    float safeLeft = 0;
+    float safeBottom = 0;
+    float safeRight = 0;
 };
 
 struct PlayerEnvironment {
@@ -44,6 +56,12 @@ struct PlayerEnvironment {
     bool applicationActive = true;
     // The motion sensors the host feeds; a null feed is a sensor the device does not have.
     platform::SensorFeeds sensorFeeds;
+    // Where script alerts are shown; none: they are only logged.
+    platform::AlertPresenter* alerts = nullptr;
+    // The user's languages, most preferred first, and the UI bundle whose table translates the
+    // alerts' button.
+    std::vector<std::string> preferredLanguages = platform::preferredLanguages();
+    std::string uiBundle = UIKitLocalization::defaultBundle();
 };
 
 }  // namespace larch

@@ -3,6 +3,7 @@
 #include "engine/core/device_info.h"
 #include "engine/core/external_interface.h"
 #include "engine/core/ios/builtin_scripts.h"
+#include "engine/core/ios/debuggable_build.h"
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/ios/player_system_rows.h"
@@ -65,6 +66,7 @@ void LarchNativePlayer_ios::start() {
     prepareWorkDirectory(environment_.folders.library());
     eaglView_->setCtx(context_.get());
     context_->init();
+    if (context_->scriptEngine) setScriptContextInspectable(context_->scriptEngine->context(), debuggable_);
     const ViewRect& frame = eaglView_->frame();
     StageMetrics::setScreen(static_cast<int>(frame.width), static_cast<int>(frame.height), getContentScaleFactor());
     launch();
@@ -145,10 +147,7 @@ void LarchNativePlayer_ios::stop(bool clearOptions) {
 void LarchNativePlayer_ios::destroy() {
     eaglContextScope_.enterNativeContext();
     ExternalInterface::reset();
-    if (environment_.notifications && backgroundToken_ != 0) {
-        environment_.notifications->removeObserver(backgroundToken_);
-        backgroundToken_ = 0;
-    }
+    removeObservers();
     PlayerSequenceRun teardown(*table_, PlayerSequence::Teardown, nullptr);
     if (context_) {
         stop(true);

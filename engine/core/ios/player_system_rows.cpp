@@ -3,8 +3,11 @@
 #include "engine/core/ios/player_system_rows.h"
 
 #include "engine/core/async_task_system.h"
+#include "engine/core/ios/alert_queue.h"
+#include "engine/core/ios/fps_board.h"
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_native_player.h"
+#include "engine/core/ios/root_view.h"
 #include "engine/core/media_system.h"
 #include "engine/core/script/script_engine.h"
 #include "engine/core/sensors.h"
@@ -12,6 +15,7 @@
 #include "engine/core/timers.h"
 #include "engine/core/touch_system.h"
 #include "engine/gl/gl_context.h"
+#include "engine/gl/gl_state.h"
 #include "engine/gl/image_cache.h"
 #include "engine/gl/image_system.h"
 #include "engine/gl/splash.h"
@@ -54,25 +58,9 @@ private:
 };
 
 // The text input's views go into the player's root view; no player, no views.
-class PlayerInputRootView final : public InputRootView {
-public:
-    explicit PlayerInputRootView(iOSNativeContext& context) : context_(context) {}
-    void insertSubview(const std::shared_ptr<InputView>& view, int) override { context_.systems().addChildView(view); }
-    void removeSubview(InputView&) override {}
-    InputSize bounds() const override {
-        const ScreenInfo& screen = context_.player->environment().screen;
-        return {screen.width, screen.height};
-    }
-    float contentScaleFactor() const override { return context_.player->getContentScaleFactor(); }
-    void offsetForKeyBoard(float delta) override { context_.player->offsetForKeyBoard(delta); }
-
-private:
-    iOSNativeContext& context_;
-};
-
 std::unique_ptr<TextInput> makePlayerTextInput(iOSNativeContext& context) {
-    if (!context.player) return std::make_unique<TextInput>(&context);
-    return std::make_unique<TextInput>(&context, std::make_shared<PlayerInputRootView>(context));
+    if (!context.player || !context.player->sharedRootView()) return std::make_unique<TextInput>(&context);
+    return std::make_unique<TextInput>(&context, context.player->sharedRootView());
 }
 
 class TextInputRow final : public PlayerSystem {
@@ -273,6 +261,31 @@ public:
     }
 };
 
+// The board is the process's, past reloads; the frame drives it and the player's destroy ends it.
+class FpsBoardRow final : public PlayerSystem {
+public:
+    void frame(iOSNativeContext& context, float dt) override {
+        FPSBoardIos::update(context, static_cast<int>(lastFrameDrawCalls), dt);
+    }
+    void teardown() override { FPSBoardIos::destroy(); }
+};
+
+class RootViewRow final : public PlayerSystem {
+public:
+    void teardown() override {
+        LarchNativePlayer_ios* player = LarchNativePlayer_ios::instance();
+        if (player && player->rootView()) player->rootView()->destroy();
+    }
+};
+
+// The script alerts on screen and waiting go when the game stops.
+class AlertsRow final : public PlayerSystem {
+public:
+    void stop(iOSNativeContext& context) override {
+        if (context.player && context.player->alertQueue()) context.player->alertQueue()->closeAlerts();
+    }
+};
+
 }  // namespace
 
 PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers) {
@@ -295,6 +308,9 @@ PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers) {
     table.add({"sensors", {.init = 150, .pause = 60, .destroy = 10}, std::make_unique<SensorsRow>()});
     table.add({"storage", {.stop = 150}, std::make_unique<StorageRow>()});
     table.add({"video", {.frame = 125, .stop = 63}, std::make_unique<VideoRow>()});
+    table.add({"fpsBoard", {.frame = 30, .teardown = 80}, std::make_unique<FpsBoardRow>()});
+    table.add({"rootView", {.teardown = 40}, std::make_unique<RootViewRow>()});
+    table.add({"alerts", {.stop = 140}, std::make_unique<AlertsRow>()});
     return table;
 }
 

@@ -68,8 +68,8 @@ struct PlayerSystemMakers {
 };
 
 // The engine's systems, one row each, in the order the context makes them. The entry-page parser,
-// FPS board, root view, native renderer, font caches and host alerts are not part of the engine
-// yet: each joins as one row at the step numbers above.
+// native renderer and font caches are not part of the engine yet: each joins as one row at the
+// step numbers above.
 PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers = {});
 
 }  // namespace larch

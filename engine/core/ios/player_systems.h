@@ -1,7 +1,7 @@
 // What the player is handed to build its engine: the table of systems its contexts run, the
 // primary GL context of each context, and the seams at which the host and the launch reach systems
-// that are not part of the engine yet (the entry page, the FPS board and root view, host alerts),
-// each doing nothing until that system is wired in. Tests hand in recording ones.
+// (the entry page, the FPS board and root view, host alerts); a seam whose system is not part of
+// the engine yet does nothing. Tests hand in recording ones.
 #pragma once
 
 #include "engine/core/ios/player_environment.h"
@@ -30,13 +30,13 @@ public:
     virtual void loadPlugin(NativeContext& context);
     virtual void requestEntryPage(NativeContext&, std::string_view /*url*/, int64_t /*timeoutMs*/) {}
     virtual void startEntryParser(NativeContext&) {}
-    // The FPS board and the root view as the host sets them.
-    virtual void setFpsBoardEnabled(bool /*enabled*/) {}
-    virtual void setNotch(bool /*useCutout*/) {}
-    virtual void addChildView(const HostView& /*view*/) {}
-    virtual void offsetForKeyBoard(float /*delta*/) {}
-    virtual void createConsoleButton(const HostView& /*consoleView*/) {}
-    // A script alert for the host alert queue, which this build does not have yet: logged.
+    // The FPS board and the player's root view as the host sets them.
+    virtual void setFpsBoardEnabled(bool enabled);
+    virtual void setNotch(bool useCutout);
+    virtual void addChildView(const HostView& view);
+    virtual void offsetForKeyBoard(float delta);
+    virtual void createConsoleButton(const HostView& consoleView);
+    // A script alert for the player's alert queue; only logged when the host gave no presenter.
     virtual void showAlert(NativeContext& context, std::string_view message);
 };
 

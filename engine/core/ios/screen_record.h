@@ -1,6 +1,7 @@
 // What the application knows of its screen, as the engine reads it: the status-bar orientation in
-// both numberings the engine uses, the main screen's size and cutout as the first layout recorded
-// them, and whether the screen may dim. The player keeps one; main thread only.
+// both numberings the engine uses, the main screen's bounds and the first window's safe-area
+// insets, its size and cutout as the first layout recorded them, and whether the screen may dim.
+// The player keeps one; main thread only.
 #pragma once
 
 #include <string_view>
@@ -30,6 +31,26 @@ public:
     // 0 "portrait", 1 "landscapeRight", 2 "portraitUpsideDown", 3 "landscapeLeft"; "" otherwise.
     static std::string_view orientationName(int index);
 
+    // The main screen's bounds in points, in the current orientation (0 × 0 until set).
+    void setBounds(float width, float height) {
+        boundsWidth_ = width;
+        boundsHeight_ = height;
+    }
+    float boundsWidth() const { return boundsWidth_; }
+    float boundsHeight() const { return boundsHeight_; }
+    // The safe-area insets of the application's first window in points; a bottom inset above 0
+    // marks a device with a cutout.
+    void setSafeAreaInsets(float top, float left, float bottom, float right) {
+        safeTop_ = top;
+        safeLeft_ = left;
+        safeBottom_ = bottom;
+        safeRight_ = right;
+    }
+    float safeTop() const { return safeTop_; }
+    float safeLeft() const { return safeLeft_; }
+    float safeBottom() const { return safeBottom_; }
+    float safeRight() const { return safeRight_; }
+
     // The screen's size in points, kept in portrait terms (the smaller side as the width).
     void recordPhysicalScreen(float width, float height);
     float physicalScreenWidth() const { return physicalWidth_; }
@@ -48,6 +69,12 @@ public:
 
 private:
     int orientation_ = kOrientationPortrait;
+    float boundsWidth_ = 0;
+    float boundsHeight_ = 0;
+    float safeTop_ = 0;
+    float safeLeft_ = 0;
+    float safeBottom_ = 0;
+    float safeRight_ = 0;
     float physicalWidth_ = 0;
     float physicalHeight_ = 0;
     bool hasCutout_ = false;

@@ -68,7 +68,14 @@ TEST_F(CliTest, SampleTimersFireOnTheirFrames) {
     const std::string timers = "hello-frame: tick 1 at frame 17\nhello-frame: tick 2 at frame 33\n"
                                "hello-frame: tick 3 at frame 49\nhello-frame: one second passed at frame 64\n"
                                "hello-frame: tick 4 at frame 65\nframes: 70, presented: 70\n";
-    EXPECT_NE(run.output.find(timers), std::string::npos) << run.output;
+    // The game-started call comes once, at the first frame with a drawn-frame rate, among the ticks.
+    const std::string started = "@larchGameStarted -1\n";
+    const size_t at = run.output.find(started);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    std::string others = run.output;
+    others.erase(at, started.size());
+    EXPECT_EQ(others.find(started), std::string::npos) << run.output;
+    EXPECT_NE(others.find(timers), std::string::npos) << run.output;
 }
 
 TEST_F(CliTest, PackageFileRunsWithItsConfiguration) {

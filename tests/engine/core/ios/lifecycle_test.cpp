@@ -45,8 +45,8 @@ TEST(PlayerSystemTableTest, EngineRowsStandInTheContextsOrders) {
                        "imageSystem.start", "media.start", "touch.start", "textInput.start", "network.start",
                        "imageCache.init", "scriptEngine.start", "splash.init", "sensors.init"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Frame),
-              (Entries{"touch.frame", "scriptEngine.frame", "tasks.frame", "media.frame", "timers.frame", "splash.frame",
-                       "video.frame"}));
+              (Entries{"touch.frame", "fpsBoard.frame", "scriptEngine.frame", "tasks.frame", "media.frame",
+                       "timers.frame", "splash.frame", "video.frame"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Pause),
               (Entries{"network.pause", "media.pause", "splash.pause", "sensors.pause"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Resume),
@@ -54,21 +54,22 @@ TEST(PlayerSystemTableTest, EngineRowsStandInTheContextsOrders) {
     EXPECT_EQ(table.stepNames(PlayerSequence::Stop),
               (Entries{"splash.stop", "scriptEngine.stop", "timers.stop", "webSocket.stop", "network.stop",
                        "touch.stop", "media.stop", "video.stop", "textInput.stop", "tasks.stop", "imageCache.stop",
-                       "storage.stop", "imageSystem.stop"}));
+                       "alerts.stop", "storage.stop", "imageSystem.stop"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Destroy), (Entries{"sensors.destroy"}));
-    EXPECT_TRUE(table.stepNames(PlayerSequence::Teardown).empty());
+    EXPECT_EQ(table.stepNames(PlayerSequence::Teardown), (Entries{"rootView.teardown", "fpsBoard.teardown"}));
 }
 
 // A system joins by one row at its places; a row of the same name is replaced where it stands.
 TEST(PlayerSystemTableTest, ARowJoinsAtItsPlacesAndReplacesItsNamesake) {
     PlayerSystemTable table = makeEnginePlayerSystems();
     const size_t rows = table.rows().size();
-    table.add({"fpsBoard", {.frame = 30, .teardown = 80}, std::make_unique<PlayerSystem>()});
+    table.add({"fonts", {.frame = 45, .stop = 110, .teardown = 60}, std::make_unique<PlayerSystem>()});
     EXPECT_EQ(table.rows().size(), rows + 1);
     EXPECT_EQ(table.stepNames(PlayerSequence::Frame),
-              (Entries{"touch.frame", "fpsBoard.frame", "scriptEngine.frame", "tasks.frame", "media.frame",
-                       "timers.frame", "splash.frame", "video.frame"}));
-    EXPECT_EQ(table.stepNames(PlayerSequence::Teardown), (Entries{"fpsBoard.teardown"}));
+              (Entries{"touch.frame", "fpsBoard.frame", "scriptEngine.frame", "fonts.frame", "tasks.frame",
+                       "media.frame", "timers.frame", "splash.frame", "video.frame"}));
+    EXPECT_EQ(table.stepNames(PlayerSequence::Teardown),
+              (Entries{"rootView.teardown", "fonts.teardown", "fpsBoard.teardown"}));
 
     table.add({"timers", {.stop = 155}, std::make_unique<PlayerSystem>()});
     EXPECT_EQ(table.rows().size(), rows + 1);
@@ -77,12 +78,12 @@ TEST(PlayerSystemTableTest, ARowJoinsAtItsPlacesAndReplacesItsNamesake) {
     EXPECT_EQ(std::count(stop.begin(), stop.end(), "timers.stop"), 1);
     EXPECT_EQ(stop[stop.size() - 2], "timers.stop");  // between storage and the image system
 
-    PlayerSystemRow taken = table.take("fpsBoard");
-    EXPECT_EQ(taken.name, "fpsBoard");
+    PlayerSystemRow taken = table.take("fonts");
+    EXPECT_EQ(taken.name, "fonts");
     EXPECT_TRUE(taken.system);
-    EXPECT_EQ(table.find("fpsBoard"), nullptr);
-    EXPECT_FALSE(table.take("fpsBoard").system);
-    EXPECT_TRUE(table.stepNames(PlayerSequence::Teardown).empty());
+    EXPECT_EQ(table.find("fonts"), nullptr);
+    EXPECT_FALSE(table.take("fonts").system);
+    EXPECT_EQ(table.stepNames(PlayerSequence::Teardown), (Entries{"rootView.teardown", "fpsBoard.teardown"}));
 }
 
 TEST_F(LifecycleTest, StartInitialisesAndLaunchesEachRuntimeMode) {
