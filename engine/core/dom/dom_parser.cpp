@@ -110,7 +110,8 @@ void DomParser::walk(const DomTreeNode* stopAfter) {
         DomTreeNode* node = walkOrder_[position_++];
         node->reached = true;
         if (node->hasTag(GUMBO_TAG_SCRIPT) && !node->ran && root_ && root_->isAncestorOf(node)) runScript(*node);
-        if (node == stopAfter) return;
+        // A script consumes its own content, which may hold stopAfter.
+        if (stopAfter && stopAfter->reached) return;
     }
     if (!stopAfter && !waiting_ && walking_ == 1 && position_ >= walkOrder_.size()) finish();
 }

@@ -1,7 +1,8 @@
 // What the player is handed to build its engine: the table of systems its contexts run, the
-// primary GL context of each context, and the seams at which the host and the launch reach systems
-// that are not part of the engine yet (the entry page, the FPS board and root view, host alerts),
-// each doing nothing until that system is wired in. Tests hand in recording ones.
+// primary GL context of each context, the launch seams (game package, plugin, entry page), and the
+// seams at which the host reaches systems that are not part of the engine yet (the FPS board and
+// root view, host alerts), each doing nothing until that system is wired in. Tests hand in
+// recording ones.
 #pragma once
 
 #include "engine/core/ios/player_environment.h"
@@ -28,8 +29,8 @@ public:
     // The game package configuration with its plugin, and the entry page with its parser.
     virtual void loadGameConfig(NativeContext& context);
     virtual void loadPlugin(NativeContext& context);
-    virtual void requestEntryPage(NativeContext&, std::string_view /*url*/, int64_t /*timeoutMs*/) {}
-    virtual void startEntryParser(NativeContext&) {}
+    virtual void requestEntryPage(NativeContext& context, std::string_view url, int64_t timeoutMs);
+    virtual void startEntryParser(NativeContext& context);
     // The FPS board and the root view as the host sets them.
     virtual void setFpsBoardEnabled(bool /*enabled*/) {}
     virtual void setNotch(bool /*useCutout*/) {}
