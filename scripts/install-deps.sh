@@ -23,6 +23,7 @@ packages=(
   libopenal-dev
   xvfb xdotool
   libplist-dev
+  nodejs npm
 )
 # clang and its libFuzzer runtime, for the "fuzz" preset.
 fuzz_packages=(clang libclang-rt-14-dev)
@@ -36,6 +37,8 @@ done
 
 missing=()
 for p in "${packages[@]}"; do
+  # Some nodejs builds bring their own npm and conflict with the npm package.
+  if [ "$p" = npm ] && command -v npm >/dev/null; then continue; fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi

@@ -110,9 +110,8 @@ void DomParser::walk(const DomTreeNode* stopAfter) {
         DomTreeNode* node = walkOrder_[position_++];
         node->reached = true;
         if (node->hasTag(GUMBO_TAG_SCRIPT) && !node->ran && root_ && root_->isAncestorOf(node)) runScript(*node);
-        // A script passes over its own content, so a stop inside it ends the walk at the script.
-        if (node == stopAfter || (stopAfter && node->hasTag(GUMBO_TAG_SCRIPT) && node->isAncestorOf(stopAfter)))
-            return;
+        // A script consumes its own content, which may hold stopAfter.
+        if (stopAfter && stopAfter->reached) return;
     }
     if (!stopAfter && !waiting_ && walking_ == 1 && position_ >= walkOrder_.size()) finish();
 }

@@ -5,6 +5,7 @@
 #include "engine/core/async_task_system.h"
 #include "engine/core/ios/alert_queue.h"
 #include "engine/core/ios/fps_board.h"
+#include "engine/core/ios/entry_page.h"
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/ios/root_view.h"
@@ -301,6 +302,7 @@ PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers) {
     table.add({"media", {.init = 74, .start = 84, .frame = 90, .pause = 30, .stop = 62},
                std::make_unique<MediaRow>(std::move(makers.audioEngine))});
     table.add({"touch", {.init = 75, .start = 85, .frame = 20, .stop = 61}, std::make_unique<TouchRow>()});
+    table.add({"domParser", {.init = 76, .stop = 50}, makeEntryPageRow()});
     table.add({"network", {.init = 77, .start = 87, .pause = 20, .stop = 40}, std::make_unique<NetworkRow>()});
     table.add({"webSocket", {.init = 78, .stop = 30}, std::make_unique<WebSocketRow>()});
     table.add({"imageCache", {.init = 90, .stop = 100}, std::make_unique<ImageCacheRow>()});

@@ -1,8 +1,9 @@
-// The engine's own table and primary GL context, the game package seams, the root view's host
-// calls and the script alerts.
+// The engine's own table and primary GL context, the game package and entry page seams, the root
+// view's host calls and the script alerts.
 #include "engine/core/ios/player_systems.h"
 
 #include "engine/core/ios/alert_queue.h"
+#include "engine/core/ios/entry_page.h"
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_native.h"
 #include "engine/core/ios/larch_native_player.h"
@@ -24,6 +25,12 @@ std::unique_ptr<GLContext> PlayerSystems::makeGLContext(GLContext* shareParent) 
 void PlayerSystems::loadGameConfig(NativeContext&) { LarchNative::loadGamePackage(); }
 
 void PlayerSystems::loadPlugin(NativeContext&) { LarchNative::loadPlugin(); }
+
+void PlayerSystems::requestEntryPage(NativeContext& context, std::string_view url, int64_t timeoutMs) {
+    larch::requestEntryPage(context, url, timeoutMs);
+}
+
+void PlayerSystems::startEntryParser(NativeContext& context) { larch::startEntryParser(context); }
 
 namespace {
 

@@ -28,8 +28,8 @@ public:
     // The game package configuration with its plugin, and the entry page with its parser.
     virtual void loadGameConfig(NativeContext& context);
     virtual void loadPlugin(NativeContext& context);
-    virtual void requestEntryPage(NativeContext&, std::string_view /*url*/, int64_t /*timeoutMs*/) {}
-    virtual void startEntryParser(NativeContext&) {}
+    virtual void requestEntryPage(NativeContext& context, std::string_view url, int64_t timeoutMs);
+    virtual void startEntryParser(NativeContext& context);
     // The FPS board and the player's root view as the host sets them.
     virtual void setFpsBoardEnabled(bool enabled);
     virtual void setNotch(bool useCutout);

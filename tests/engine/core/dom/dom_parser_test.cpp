@@ -101,6 +101,12 @@ TEST_F(DomParserTest, ElementWrittenByAScriptIsFoundInTheSameScriptAndTheRestFol
     EXPECT_EQ(ids(body->childNodes()), (std::vector<std::string>{"-", "w", "after"}));
 }
 
+
+TEST_F(DomParserTest, QueryAfterWritingAScriptRunsItButNotTheRestOfThePage) {
+    parse("<body><script>write:<i id=w><\\/i><script>run:written<\\/script>;find:w;run:writer</script>"
+          "<script>run:next</script></body>");
+    EXPECT_EQ(record.events, (Events{"inline:written", "found:w", "inline:writer", "inline:next", "complete"}));
+}
 TEST_F(DomParserTest, WrittenScriptsRunBeforeTheRestOfThePageInWriteOrder) {
     parse("<script>write:<script>run:inner1\\;write:<i id=deep><\\/i><\\/script>;write:<script>run:inner2<\\/script>;"
           "run:outer</script><script>run:last;find:deep</script>");

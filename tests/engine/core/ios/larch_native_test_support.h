@@ -31,6 +31,11 @@ private:
 class LiveSystems : public PlayerSystems {
 public:
     explicit LiveSystems(Log log) : log_(std::move(log)) {}
+    // The entry page is requested only when a test asks for it: most tests' URLs name no server.
+    void requestEntryPage(NativeContext& context, std::string_view url, int64_t timeoutMs) override {
+        if (loadEntryPage) PlayerSystems::requestEntryPage(context, url, timeoutMs);
+    }
+    bool loadEntryPage = false;
     PlayerSystemTable makeTable() override {
         PlayerSystemMakers makers;
         makers.scriptEngine = [log = log_](NativeContext& context) -> std::unique_ptr<ScriptEngine> {

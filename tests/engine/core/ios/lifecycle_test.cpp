@@ -41,8 +41,8 @@ TEST(PlayerSystemTableTest, EngineRowsStandInTheContextsOrders) {
     const PlayerSystemTable table = makeEnginePlayerSystems();
     EXPECT_EQ(table.stepNames(PlayerSequence::Init),
               (Entries{"scriptEngine.init", "textInput.init", "tasks.init", "timers.init", "imageSystem.init",
-                       "media.init", "touch.init", "network.init", "webSocket.init", "tasks.start", "timers.start",
-                       "imageSystem.start", "media.start", "touch.start", "textInput.start", "network.start",
+                       "media.init", "touch.init", "domParser.init", "network.init", "webSocket.init", "tasks.start",
+                       "timers.start", "imageSystem.start", "media.start", "touch.start", "textInput.start", "network.start",
                        "imageCache.init", "scriptEngine.start", "splash.init", "sensors.init"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Frame),
               (Entries{"touch.frame", "fpsBoard.frame", "scriptEngine.frame", "tasks.frame", "media.frame",
@@ -53,8 +53,8 @@ TEST(PlayerSystemTableTest, EngineRowsStandInTheContextsOrders) {
               (Entries{"network.resume", "media.resume", "splash.resume", "sensors.resume"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Stop),
               (Entries{"splash.stop", "scriptEngine.stop", "timers.stop", "webSocket.stop", "network.stop",
-                       "touch.stop", "media.stop", "video.stop", "textInput.stop", "tasks.stop", "imageCache.stop",
-                       "alerts.stop", "storage.stop", "imageSystem.stop"}));
+                       "domParser.stop", "touch.stop", "media.stop", "video.stop", "textInput.stop", "tasks.stop",
+                       "imageCache.stop", "alerts.stop", "storage.stop", "imageSystem.stop"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Destroy), (Entries{"sensors.destroy"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Teardown), (Entries{"rootView.teardown", "fpsBoard.teardown"}));
 }

@@ -1,0 +1,185 @@
+// A web game starts from its entry page: the page comes from a local copy or over HTTP, is decoded
+// in its charset, and its scripts run in page order between the host object's "launch" and
+// "onHtmlLoaded"; pages that cannot be had leave the game unstarted with a clear log line.
+#include "tests/engine/core/ios/larch_native_test_support.h"
+#include "tests/platform/foundation/loopback_http_server.h"
+
+#include "engine/core/platform_files.h"
+#include "engine/services/network/resource_locator.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace larch::playertest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The hooks every page of these tests records into.
+constexpr const char* kHostHooks =
+    "larch_native.launch = function(url) { record('launch ' + url); };"
+    "larch_native.onHtmlLoaded = function() { record('htmlLoaded'); };";
+
+class EntryPageTest : public LarchNativeFixture {
+protected:
+    void SetUp() override {
+        LarchNativeFixture::SetUp();
+        auto live = std::make_shared<LiveSystems>(log);
+        live->loadEntryPage = true;
+        environment.systems = live;
+        if (const char* bundle = std::getenv("LARCH_BUNDLE_DIR")) savedBundle = bundle;
+        ::setenv("LARCH_BUNDLE_DIR", (root + "/bundle").c_str(), 1);
+        FileSystem::setBundleDirectory(root + "/bundle");
+    }
+    void TearDown() override {
+        LarchNativeFixture::TearDown();
+        if (savedBundle) ::setenv("LARCH_BUNDLE_DIR", savedBundle->c_str(), 1);
+        else ::unsetenv("LARCH_BUNDLE_DIR");
+        FileSystem::setBundleDirectory(IOSPlatform::getBundleResourcePath());
+    }
+
+    void writeFile(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(IOSPlatform::writeFile(path, text.data(), text.size()));
+    }
+
+    // Starts the web game with the hooks in place before the page can arrive.
+    void startWebGame(const std::string& entry) {
+        startGame(0, entry);
+        js(kHostHooks);
+    }
+
+    // Frames (and the host's queue) until the recorded lines hold `last`, or 10 s have passed.
+    Lines recordsUntil(const std::string& last) {
+        Lines seen;
+        testing::pumpUntil(
+            [&] {
+                runFrames(1);
+                loop.runUntilIdle();
+                for (std::string& line : records()) seen.push_back(std::move(line));
+            },
+            [&] { return std::find(seen.begin(), seen.end(), last) != seen.end(); });
+        return seen;
+    }
+
+    // Frames until the host has heard the call starting with `prefix`; the call, or "".
+    std::string hostCallUntil(const std::string& prefix) {
+        std::string found;
+        testing::pumpUntil(
+            [&] {
+                runFrames(1);
+                loop.runUntilIdle();
+            },
+            [&] {
+                for (const std::string& call : hostCalls)
+                    if (call.starts_with(prefix)) found = call;
+                return !found.empty();
+            });
+        return found;
+    }
+
+    std::optional<std::string> savedBundle;
+};
+
+TEST_F(EntryPageTest, LocalPageRunsItsScriptsInPageOrderWithWrittenMarkupNext) {
+    writeFile(root + "/bundle/game/index.html",
+              "<!DOCTYPE html>\n"
+              "<html><head>\n"
+              "<script src=\"js/first.js\"></script>\n"
+              "<script>record('inline sees ' + first);\n"
+              "record('line ' + new Error().line);</script>\n"
+              "</head><body>\n"
+              "<script>larch_native.DomParser.write('<p id=\"w\"></p><script>record(\"written\")</' + 'script>');\n"
+              "record('found ' + !!larch_native.DomParser.getElementById('w'));</script>\n"
+              "<script>record('last sees ' + larch_native.DomParser.getElementsByTagName('p').length);</script>\n"
+              "</body></html>\n");
+    writeFile(root + "/bundle/game/js/first.js", "var first = 'first'; record('external');");
+    startWebGame("http://local/index.html");
+
+    EXPECT_EQ(recordsUntil("htmlLoaded"),
+              (Lines{"launch http://local/index.html", "external", "inline sees first", "line 5", "written",
+                     "found true", "last sees 1", "htmlLoaded"}));
+    EXPECT_EQ(context().state, NativeContext::kStateStarting);
+    EXPECT_EQ(context().getResourceLocator()->baseUrl(), "http://local/");
+    EXPECT_EQ(hostCallUntil("@onState"), "@onState {\"state\":\"starting\"}");
+}
+
+TEST_F(EntryPageTest, PageOverHttpSkipsAScriptThatFailsToLoad) {
+    LoopbackHttpServer http;
+    http.server().Get("/game/index.html", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<script src='missing.js'></script><script src='js/ok.js'></script>"
+                             "<script>record('inline')</script>",
+                             "text/html");
+    });
+    http.server().Get("/game/js/ok.js", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("record('ok.js')", "application/javascript");
+    });
+    http.start();
+    const std::string entry = http.url("/game/index.html");
+    startWebGame(entry);
+
+    EXPECT_EQ(recordsUntil("htmlLoaded"), (Lines{"launch " + entry, "ok.js", "inline", "htmlLoaded"}));
+    EXPECT_EQ(hostCallUntil("@onError"),
+              "@onError {\"error\":\"load\",\"url\":\"" + http.url("/game/missing.js") + "\",\"code\":\"404\"}");
+}
+
+TEST_F(EntryPageTest, PageIsDecodedInTheCharsetItWasServedWith) {
+    LoopbackHttpServer http;
+    // "<script>record('" + 中文 in GBK + "')</script>"
+    const std::string gbkPage = "<script>record('\xD6\xD0\xCE\xC4')</script>";
+    http.server().Get("/index.html", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(gbkPage, "text/html; charset=gbk");
+    });
+    http.start();
+    startWebGame(http.url("/index.html"));
+    const Lines seen = recordsUntil("htmlLoaded");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1], "\xE4\xB8\xAD\xE6\x96\x87");
+}
+
+TEST_F(EntryPageTest, PagesThatCannotBeHadLeaveTheGameUnstarted) {
+    struct Case {
+        const char* name;
+        int status;  // served by the loopback server; 0: the server is gone
+    };
+    for (const Case& c : {Case{"not found", 404}, Case{"server error", 500}, Case{"refused", 0}}) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer http;
+        http.server().Get("/index.html", [&](const httplib::Request&, httplib::Response& response) {
+            response.status = c.status;
+            response.set_content("<script>record('ran')</script>", "text/html");
+        });
+        http.start();
+        const std::string entry = http.url("/index.html");
+        if (c.status == 0) http.stop();
+        startWebGame(entry);
+        const std::string error = hostCallUntil("@onError");
+        EXPECT_EQ(error, "@onError {\"error\":\"load\",\"url\":\"" + entry + "\",\"code\":\"" +
+                             std::to_string(c.status) + "\"}");
+        EXPECT_TRUE(logged("ERROR:Downloading " + entry + " FAILED. errorCode: " + std::to_string(c.status)));
+        runFrames(2);
+        EXPECT_EQ(records(), Lines{});
+        EXPECT_EQ(context().state, NativeContext::kStateLoadError);
+        facade->destroy();
+        facade.reset();
+        hostCalls.clear();
+    }
+}
+
+TEST_F(EntryPageTest, PageThatDoesNotAnswerInTimeIsATimeout) {
+    RawLoopbackServer stalled([](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::waitForClose(fd);
+    });
+    makeFacade();
+    facade->config().loadingTimeout = 1;  // seconds
+    const std::string entry = stalled.url("/index.html");
+    startWebGame(entry);
+    EXPECT_TRUE(hostCallUntil("@onError").starts_with("@onError {\"error\":\"load\",\"url\":\"" + entry));
+    EXPECT_TRUE(logged("ERROR:Downloading " + entry + " TIMED OUT."));
+    EXPECT_EQ(context().state, NativeContext::kStateLoadError);
+    EXPECT_EQ(records(), Lines{});
+}
+
+}  // namespace
+}  // namespace larch::playertest
