@@ -1,6 +1,7 @@
 // A web game: once the page has loaded it makes a canvas, draws a spinning square with WebGL on
-// every animation frame, shows a second colour after a timer and a promise, and tells the host
-// it is ready with the "__hs" handshake.
+// every animation frame, loads its level by XHR, keeps its best score in localStorage and
+// IndexedDB, shows a second colour after a timer and a promise, and tells the host it is ready
+// with the "__hs" handshake. Its state is on window.webGame.
 (function () {
   var gl, program, buffer, angleLocation, colorLocation;
   var color = settings.square;
@@ -52,6 +53,54 @@
     requestAnimationFrame(draw);
   }
 
+  var game = window.webGame = { level: null, score: 0, best: { local: 0, indexed: 0 }, saved: false };
+
+  // The best score is kept twice: the quick localStorage copy and the IndexedDB record.
+  function openScores(then) {
+    var request = indexedDB.open('web-game', 1);
+    request.onupgradeneeded = function () { request.result.createObjectStore('scores', { keyPath: 'id' }); };
+    request.onsuccess = function () { then(request.result); };
+    request.onerror = function () { console.error('web-game: no score database'); };
+  }
+
+  function saveBest(db, best) {
+    localStorage.setItem('web-game.best', String(best));
+    var put = db.transaction(['scores'], 'readwrite').objectStore('scores').put({ id: 'best', score: best });
+    put.onsuccess = function () { game.saved = true; console.log('web-game: best score ' + best + ' saved'); };
+  }
+
+  function finishLevel(points) {
+    game.score = points;
+    game.best.local = parseInt(localStorage.getItem('web-game.best'), 10) || 0;
+    openScores(function (db) {
+      var get = db.transaction(['scores'], 'readonly').objectStore('scores').get('best');
+      get.onsuccess = function () {
+        game.best.indexed = get.result ? get.result.score : 0;
+        saveBest(db, Math.max(points, game.best.local, game.best.indexed));
+      };
+    });
+  }
+
+  function loadLevel() {
+    var xhr = new XMLHttpRequest();
+    xhr.open('GET', 'level.json', true);
+    xhr.onload = function () {
+      var level;
+      try {
+        level = JSON.parse(xhr.responseText);
+      } catch (error) {
+        console.error('web-game: level.json is not JSON');
+        return;
+      }
+      game.level = level;
+      if (level.square) color = level.square;
+      console.log('web-game: level ' + level.name + ' loaded');
+      finishLevel(level.points | 0);
+    };
+    xhr.onerror = function () { console.error('web-game: level.json could not be loaded'); };
+    xhr.send();
+  }
+
   window.addEventListener('load', function () {
     var canvas = document.createElement('canvas');
     document.body.appendChild(canvas);
@@ -61,6 +110,7 @@
     canvas.style.height = window.innerHeight;
     if (!setUp(canvas)) return;
     requestAnimationFrame(draw);
+    loadLevel();
 
     // Half a second later a promise turns the square green.
     setTimeout(function () {

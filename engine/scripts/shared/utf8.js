@@ -49,3 +49,11 @@ exports.encode = function (text, bytes, at) {
     bytes[at++] = 0;
     return at;
 };
+
+// The UTF-8 bytes of `text` up to its first NUL, without a terminating NUL (a Blob's text part).
+exports.bytes = function (text) {
+    var length = exports.length(text);
+    var out = new Uint8Array(length + 1);
+    exports.encode(text, out, 0);
+    return out.subarray(0, length);
+};

@@ -1,11 +1,11 @@
 // Blob: the concatenated bytes of its parts, with a type; XMLHttpRequest sends them.
-var textBytes = require('web/text_bytes');
+var utf8 = require('shared/utf8');
 
 // The bytes a part contributes, or null for a part that is skipped.
 function partBytes(part) {
     if (part instanceof ArrayBuffer) return new Uint8Array(part);
     if (ArrayBuffer.isView(part)) return new Uint8Array(part.buffer, part.byteOffset, part.byteLength);
-    if (typeof part === 'string' || part instanceof String) return textBytes.utf8Bytes(String(part));
+    if (typeof part === 'string' || part instanceof String) return utf8.bytes(String(part));
     if (part instanceof Blob && part.data instanceof ArrayBuffer) return new Uint8Array(part.data);
     return null;
 }

@@ -7,7 +7,6 @@ var batchRecorder = require('shared/gl_batch_recorder');
 
 var recorder = null;
 var screenCanvas = null;
-var nativeRendererReady = false;
 var larchNative = null;
 
 // Extension constants, by extension class.
@@ -106,8 +105,6 @@ exports.flushBatch = function () {
 // The screen canvas (the first one put into the document), kept by the canvas element.
 exports.setScreenCanvas = function (canvas) { screenCanvas = canvas; };
 exports.screenCanvas = function () { return screenCanvas; };
-// The display-list renderer draws the screen itself once initialised: WebGL then stays off it.
-exports.setNativeRendererReady = function (ready) { nativeRendererReady = !!ready; };
 
 // canvas.getContext(type, attributes).
 exports.getContext = function (canvas, type) {
@@ -120,7 +117,8 @@ exports.getContext = function (canvas, type) {
     var isScreen = canvas === screenCanvas, context, kind;
     if (type === 'webgl') {
         kind = larchNative.WebGLRenderingContext;
-        context = kind.create(isScreen && !nativeRendererReady);
+        // The display-list renderer draws the screen itself once initialised: WebGL then stays off it.
+        context = kind.create(isScreen && !require('web/display_list_writer').isInitialised());
     } else if (type === '2d') {
         kind = larchNative.CanvasRenderingContext2D;
         context = kind.create(isScreen);

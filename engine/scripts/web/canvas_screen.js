@@ -1,5 +1,5 @@
 // The screen canvas's ties to the stage, for the canvas element: its size, its style, its
-// becoming the screen canvas when put into the document, and the game library's FPS panel.
+// becoming the screen canvas when put into the document, its box, and the game library's FPS panel.
 
 var contexts = require('web/canvas_contexts');
 
@@ -27,39 +27,20 @@ exports.setSize = function (window, canvas, which, value) {
     if (canvas.$context) canvas.$context[method](value);
 };
 
-// The style object of the screen canvas: its size reads the stage's, its changes reach it.
+// The screen canvas's style (the element style, which asks its owner) reads the stage's size and
+// hands its changes to the stage.
 function tieStyle(window, canvas) {
-    var native = window.larch_native, style = canvas.style || {}, values = {};
-    function integerSetter(method) {
-        return function (value) { native[method](parseInt(value, 10) | 0); };
-    }
-    var table = {
-        width: { get: function () { return native.getCanvasStyleWidth(); }, set: integerSetter('setCanvasStyleWidth') },
-        height: { get: function () { return native.getCanvasStyleHeight(); }, set: integerSetter('setCanvasStyleHeight') },
-        top: { get: function () { return values.top; }, set: integerSetter('setCanvasStyleTop'), key: 'top' },
-        left: { get: function () { return values.left; }, set: integerSetter('setCanvasStyleLeft'), key: 'left' },
-        transform: {
-            get: function () { return values.transform; },
-            set: function (value) {
-                if (!value) return;
-                var args = transformArguments(value);
-                if (args) native.setCanvasStyleTransform.apply(native, args);
-            },
-            key: 'transform'
-        }
+    var native = window.larch_native;
+    canvas.getStyleWidth = function () { return native.getCanvasStyleWidth(); };
+    canvas.getStyleHeight = function () { return native.getCanvasStyleHeight(); };
+    canvas.onWidthChanged = function (value) { native.setCanvasStyleWidth(value); };
+    canvas.onHeightChanged = function (value) { native.setCanvasStyleHeight(value); };
+    canvas.onTopChanged = function (value) { native.setCanvasStyleTop(value); };
+    canvas.onLeftChanged = function (value) { native.setCanvasStyleLeft(value); };
+    canvas.onTransformChanged = function (text) {
+        var args = text ? transformArguments(text) : null;
+        if (args) native.setCanvasStyleTransform.apply(native, args);
     };
-    Object.keys(table).forEach(function (name) {
-        var row = table[name];
-        Object.defineProperty(style, name, {
-            get: row.get,
-            set: function (value) {
-                if (row.key) values[row.key] = value;
-                row.set(value);
-            },
-            enumerable: true, configurable: true
-        });
-    });
-    canvas.style = style;
 }
 
 // canvas.onAddToDocument(): the first canvas put into the document becomes the screen canvas.
@@ -75,6 +56,20 @@ exports.addToDocument = function (window, canvas) {
         parent.clientWidth = rect.width;
         parent.clientHeight = rect.height;
     }
+};
+
+// canvas.getBoundingClientRect(): the stage's canvas box, whichever canvas asks.
+exports.boundingClientRect = function (window) {
+    var native = window.larch_native;
+    return {
+        top: native.getCanvasStyleTop(), left: native.getCanvasStyleLeft(),
+        width: native.getCanvasStyleWidth(), height: native.getCanvasStyleHeight(), bottom: 0, right: 0
+    };
+};
+
+// canvas.toDataURL(): its context's picture; the arguments are not passed on.
+exports.toDataURL = function (canvas) {
+    return canvas.$context ? canvas.$context.toDataURL() : '';
 };
 
 // The game library's FPS panel becomes lines on the engine's FPS board; once per script context.

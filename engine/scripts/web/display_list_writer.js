@@ -1,7 +1,7 @@
 // The display-list writer: NativeDisplayObject turns the game library's property changes into the
 // engine's display-list update stream, one buffer of words handed to nrUpdate when the library
 // asks or when the buffer is full.
-var textBytes = require('web/text_bytes');
+var utf8 = require('shared/utf8');
 
 var CAPACITY = 800000;  // words, the two header words included
 
@@ -55,11 +55,11 @@ function begin(k) {
 function int(value) { words[pos++] = value; }
 function float(value) { floats[pos++] = value; }
 function flag(value) { words[pos++] = value ? 1 : 0; }
-function stringWords(text) { return (textBytes.utf8Length(text) + 4) >> 2; }
+function stringWords(text) { return (utf8.length(text) + 4) >> 2; }
 function string(text) {
     var size = stringWords(text);
     words.fill(0, pos, pos + size);
-    textBytes.writeUtf8(text, bytes, pos * 4);
+    utf8.encode(text, bytes, pos * 4);
     pos += size;
 }
 function text(value) { return value === undefined || value === null ? '' : String(value); }

@@ -4,6 +4,8 @@ var oop = require('shared/oop');
 var events = require('shared/events');
 var touches = require('web/touches');
 var documentModule = require('web/document');
+var canvasContexts = require('web/canvas_contexts');
+var canvasScreen = require('web/canvas_screen');
 
 var TOUCH_NAMES = { touchstart: true, touchend: true, touchmove: true, touchcancel: true, click: true };
 
@@ -258,118 +260,46 @@ function extendVideo(proto) {
 
 // ---- canvas elements
 
-var screen = { canvas: null, fpsPanelReplaced: false };
-
-function replaceFpsPanel() {
-    if (screen.fpsPanelReplaced) return;
-    screen.fpsPanelReplaced = true;
-    var larch = window.larch;
-    if (!larch || !larch.FPSDisplay || typeof larch.DisplayObject !== 'function') return;
-    function FPSDisplay() {
-        larch.DisplayObject.apply(this, arguments);
-        this.fpsValue = 0;
-    }
-    oop.inherit(FPSDisplay, larch.DisplayObject);
-    var proto = FPSDisplay.prototype;
-    proto.updateInfo = function (text) { larch_native.sendFpsLog(text, 0); };
-    proto.updateWarn = function (text) { larch_native.sendFpsLog(text, 1); };
-    proto.updateError = function (text) { larch_native.sendFpsLog(text, 2); };
-    ['addFps', 'addLog', 'update', '$doAddChild', '$setParent', '$setFlags', '$propagateFlagsDown',
-     '$onAddToStage', '$onRemoveFromStage', '$getRenderNode', 'dispatchEventWith'].forEach(function (name) {
-        proto[name] = function () {};
-    });
-    proto.$getFilters = function () { return null; };
-    proto.$hitTest = function () { return null; };
-    proto.$hasFlags = function () { return false; };
-    larch.FPSDisplay = FPSDisplay;
-}
-
-function canvasSize(field, nativeSetter, contextSetter) {
+// The screen canvas, its stage ties and the contexts belong to the canvas modules; the element
+// only hands its members to them.
+function canvasSize(which) {
     return {
-        get: function () { return this[field]; },
-        set: function (value) {
-            this[field] = value;
-            if (screen.canvas === this) larch_native[nativeSetter](value);
-            var context = this._context;
-            if (context && typeof context[contextSetter] === 'function') context[contextSetter](value);
-        }
+        get: function () { return this['$' + which]; },
+        set: function (value) { canvasScreen.setSize(window, this, which, value); }
     };
-}
-
-// The screen canvas's style drives the stage.
-function tieStyleToStage(canvas) {
-    var style = canvas.style;
-    canvas.getStyleWidth = function () { return larch_native.getCanvasStyleWidth(); };
-    canvas.getStyleHeight = function () { return larch_native.getCanvasStyleHeight(); };
-    canvas.onWidthChanged = function (value) { larch_native.setCanvasStyleWidth(value); };
-    canvas.onHeightChanged = function (value) { larch_native.setCanvasStyleHeight(value); };
-    canvas.onTopChanged = function (value) { larch_native.setCanvasStyleTop(value); };
-    canvas.onLeftChanged = function (value) { larch_native.setCanvasStyleLeft(value); };
-    canvas.onTransformChanged = function (text) {
-        if (text === '') return;
-        if (text.indexOf('rotate(') === 0) {
-            var degrees = parseInt(text.substring(7, text.indexOf('deg)')), 10);
-            if (degrees < 0) degrees += 360;
-            if (degrees % 180 !== 0) larch_native.setCanvasStyleTransform(0, 1, -1, 0, 0, 0);
-        } else if (text.indexOf('matrix') === 0) {
-            var items = text.substring(7, text.length - 1).split(',');
-            larch_native.setCanvasStyleTransform(items[0], items[1], items[2], items[3], items[4], items[5]);
-        }
-    };
-    return style;
 }
 
 function extendCanvas(proto) {
     oop.defineAccessors(proto, {
-        width: canvasSize('_width', 'setCanvasWidth', 'setCanvasWidth'),
-        height: canvasSize('_height', 'setCanvasHeight', 'setCanvasHeight'),
-        clientWidth: { get: function () { return this._width; } },
-        clientHeight: { get: function () { return this._height; } }
+        width: canvasSize('width'),
+        height: canvasSize('height'),
+        clientWidth: { get: function () { return this.$width; } },
+        clientHeight: { get: function () { return this.$height; } }
     });
     proto.nativeDomInit = function () {
-        replaceFpsPanel();
-        this._width = window.innerWidth;
-        this._height = window.innerHeight;
+        canvasScreen.replaceFpsPanel(window);
+        this.$width = window.innerWidth;
+        this.$height = window.innerHeight;
     };
     proto.getContext = function (type, attrs) {
-        return require('web/canvas_contexts').getContext(this, type, attrs);
+        return canvasContexts.getContext(this, type, attrs);
     };
-    proto.getBoundingClientRect = function () {
-        return {
-            top: larch_native.getCanvasStyleTop(), left: larch_native.getCanvasStyleLeft(),
-            width: larch_native.getCanvasStyleWidth(), height: larch_native.getCanvasStyleHeight(),
-            bottom: 0, right: 0
-        };
-    };
+    proto.getBoundingClientRect = function () { return canvasScreen.boundingClientRect(window); };
     proto.copyTexImage2DToCurrentTexture = function (target, level, format) {
-        if (!this._context) return false;
-        this._context.copyTexImage2DToCurrentTexture(target, level, format);
+        if (!this.$context) return false;
+        this.$context.copyTexImage2DToCurrentTexture(target, level, format);
         return true;
     };
     proto.copyTexSubImage2DToCurrentTexture = function (target, level, xoffset, yoffset) {
-        if (!this._context) return false;
-        this._context.copyTexSubImage2DToCurrentTexture(target, level, xoffset, yoffset);
+        if (!this.$context) return false;
+        this.$context.copyTexSubImage2DToCurrentTexture(target, level, xoffset, yoffset);
         return true;
     };
     proto.onAddToDocument = function () {
-        if (screen.canvas) return;
-        screen.canvas = this;
         documentModule.styled(this);
-        tieStyleToStage(this);
-        if (this._context && typeof this._context.drawToDrawingBuffer === 'function') {
-            this._context.drawToDrawingBuffer();
-        }
-        var parent = this.parentNode;
-        this.parentElement = parent;
-        if (parent && typeof parent.getBoundingClientRect === 'function') {
-            var rect = parent.getBoundingClientRect();
-            parent.clientWidth = rect.width;
-            parent.clientHeight = rect.height;
-        }
+        canvasScreen.addToDocument(window, this);
     };
-    proto.toDataURL = function () {
-        return this._context ? this._context.toDataURL() : '';
-    };
+    proto.toDataURL = function () { return canvasScreen.toDataURL(this); };
     proto.focus = function () {};
     var add = events.EventTarget.prototype.addEventListener;
     var remove = events.EventTarget.prototype.removeEventListener;
@@ -414,6 +344,4 @@ function install(window) {
     installTextInputNotify();
 }
 
-// The canvas whose contexts draw on the screen, or null.
-exports.screenCanvas = function () { return screen.canvas; };
 exports.install = install;

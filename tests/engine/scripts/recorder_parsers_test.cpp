@@ -120,6 +120,11 @@ TEST_F(RecorderParsersTest, Utf8LengthStopsAtNulAndCountsSurrogates) {
                          "utf8.length('\\ud83d\\ude00'), utf8.length('\\ud83d'), utf8.length('\\ude00x'), "
                          "utf8.length('a\\u0000bc')].join()"),
               "2,2,3,4,3,4,1");
+    // The bytes of a text (a Blob's text part) stop at the NUL too and carry none themselves.
+    EXPECT_EQ(evalString("[utf8.bytes('a\\u00e9\\ud83d\\ude00'), utf8.bytes('x\\u0000y'), utf8.bytes('\\ud83d').length,"
+                         " utf8.bytes('').length].map(function (b) {"
+                         " return typeof b === 'number' ? b : Array.prototype.join.call(b, ' '); }).join('|')"),
+              "97 195 169 240 159 152 128|120|3|0");
 }
 
 }  // namespace

@@ -18,8 +18,16 @@ var fakeNative = {};
 });
 fakeNative.getCanvasStyleWidth = function () { return 375; };
 fakeNative.getCanvasStyleHeight = function () { return 667; };
+fakeNative.getCanvasStyleTop = function () { return 4; };
+fakeNative.getCanvasStyleLeft = function () { return 2; };
 var fakeWindow = { larch_native: fakeNative };
 var screen = requireModule('web/canvas_screen'), contexts = requireModule('web/canvas_contexts');
+// A canvas as the element hands it over: its element style asks the canvas for the stage's ties.
+function fakeCanvas(log) {
+  var canvas = { $context: fakeContext(log) };
+  canvas.style = new (requireModule('web/document').ElementStyle)(canvas);
+  return canvas;
+}
 function fakeContext(log) {
   return { drawToDrawingBuffer: function () { log.push('drawToDrawingBuffer'); },
            setCanvasWidth: function (v) { log.push('width ' + v); }, setCanvasHeight: function (v) { log.push('height ' + v); } };
@@ -33,7 +41,7 @@ protected:
         start();
         eval(moduleLoader({"shared/oop", "shared/utf8", "shared/gl_batch_recorder", "shared/color_parser",
                            "shared/font_parser", "web/canvas_2d", "web/webgl_constants", "web/canvas_contexts",
-                           "web/canvas_screen"}));
+                           "web/canvas_screen", "shared/events", "web/document"}));
         eval(kScreenPrelude);
     }
 };
@@ -53,7 +61,7 @@ TEST_F(RecorderScreenTest, TransformTexts) {
 }
 
 TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
-    eval("var log = [], first = { $context: fakeContext(log), style: {} }, second = { $context: fakeContext(log), style: {} };"
+    eval("var log = [], first = fakeCanvas(log), second = fakeCanvas(log);"
          "first.parentNode = { getBoundingClientRect: function () { return { width: 375, height: 667 }; } };"
          "screen.addToDocument(fakeWindow, first); screen.addToDocument(fakeWindow, second);"
          "first.style.top = '12px'; first.style.left = 3; first.style.transform = 'rotate(-90deg)';"
@@ -66,6 +74,11 @@ TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
               "setCanvasStyleTop(12) setCanvasStyleLeft(3) setCanvasStyleTransform(0,1,-1,0,0,0) setCanvasWidth(320)");
     // Only the screen canvas's context was made the screen context; both contexts follow their sizes.
     EXPECT_EQ(evalString("log.join(' ')"), "drawToDrawingBuffer width 320 height 10");
+    // Any canvas's box is the stage's; a picture comes from the context, none without one.
+    EXPECT_EQ(evalString("JSON.stringify(screen.boundingClientRect(fakeWindow)) + ' ' +"
+                         " screen.toDataURL({ $context: { toDataURL: function () { return 'data:x'; } } }) + '|' +"
+                         " screen.toDataURL({})"),
+              "{\"top\":4,\"left\":2,\"width\":375,\"height\":667,\"bottom\":0,\"right\":0} data:x|");
 }
 
 TEST_F(RecorderScreenTest, TheFpsPanelSendsItsLinesToTheBoard) {

@@ -39,6 +39,8 @@ public:
     void documentComplete() override {
         if (context_.hostObject) ScriptObject::invoke(context_.hostObject.get(), kValueUndefined, "onHtmlLoaded");
     }
+    // The external scripts asked for, in order.
+    const std::vector<std::string>& urls() const { return urls_; }
 
 private:
     NativeContext& context_;

@@ -171,5 +171,23 @@ TEST_F(WebDocumentTest, SmallElementRules) {
     for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
 }
 
+TEST_F(WebDocumentTest, TheFirstCanvasAppendedTiesItsStyleToTheStage) {
+    startAdapter("<body></body>",
+                 "var larch = { DisplayObject: function () {}, FPSDisplay: function () {} };");
+    eval("var a = document.createElement('canvas'), b = document.createElement('canvas');"
+         "document.body.appendChild(a); document.body.appendChild(b);"
+         "a.style.width = '300px'; a.style.height = 200; b.style.width = 10; a.width = 30; b.height = 7;");
+    // The screen canvas's style reads the stage; the other keeps its own; both keep their sizes.
+    EXPECT_EQ(evalString("[a.style.width, a.style.height, larch_native.getCanvasStyleWidth(), b.style.width,"
+                         " a.width, a.clientWidth, b.height].join()"),
+              "300,200,300,10,30,30,7");
+    EXPECT_EQ(evalString("JSON.stringify(b.getBoundingClientRect()) === JSON.stringify(a.getBoundingClientRect()) &&"
+                         " a.getBoundingClientRect().width"),
+              "300");
+    // The game library's FPS panel became lines on the engine's board.
+    eval("new larch.FPSDisplay().updateWarn('slow');");
+    EXPECT_EQ(screenLog, (std::vector<std::string>{"1:slow"}));
+}
+
 }  // namespace
 }  // namespace larch::testing
