@@ -8,6 +8,7 @@
 #include "engine/render2d/displaylist/display_node.h"
 #include "engine/render2d/displaylist/particle_node.h"
 #include "engine/render2d/displaylist/text_field_node.h"
+#include "engine/render2d/displaylist/text_layout.h"
 #include "engine/render2d/displaylist/update_stream.h"
 #include "engine/render2d/renderer/opengl_renderer.h"
 
@@ -182,14 +183,22 @@ float NativeRender::getTextFieldHeight(int32_t id) {
     return field ? field->getHeight() : -1;
 }
 
-// The text box the field's last layout measured.
+TextFieldNode* NativeRender::laidOutTextField(const char* function, int32_t id) {
+    TextFieldNode* field = textField(function, id);
+    // Laid out as the traversal would before drawing, so the box answers for the current text.
+    if (field && renderer_ && (field->needsLayout != 0 || field->textDirty != 0)) {
+        prepareTextField(*field, renderer_->textMeasurer());
+    }
+    return field;
+}
+
 float NativeRender::getTextWidth(int32_t id) {
-    TextFieldNode* field = textField("getTextWidth", id);
+    TextFieldNode* field = laidOutTextField("getTextWidth", id);
     return field ? field->textBox.width : -1;
 }
 
 float NativeRender::getTextHeight(int32_t id) {
-    TextFieldNode* field = textField("getTextHeight", id);
+    TextFieldNode* field = laidOutTextField("getTextHeight", id);
     return field ? field->textBox.height : -1;
 }
 

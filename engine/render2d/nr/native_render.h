@@ -67,6 +67,8 @@ private:
     void renderFrame(DisplayNode& node, const Matrix2D& matrix);
     // The text field of the id for a text query, or null (a WARNING without a display list).
     TextFieldNode* textField(const char* function, int32_t id) const;
+    // The same, laid out first when its layout is stale.
+    TextFieldNode* laidOutTextField(const char* function, int32_t id);
 
     std::unique_ptr<DisplayList> displayList_;
     std::unique_ptr<OpenGLRenderer> renderer_;

@@ -2,6 +2,7 @@
 // their draw commands show, and the measuring their layout uses.
 #include "engine/core/logger.h"
 #include "engine/core/stage_metrics.h"
+#include "engine/gl/gl_context.h"
 #include "engine/render2d/displaylist/display_list.h"
 #include "engine/render2d/displaylist/graphics_node.h"
 #include "engine/render2d/displaylist/text_field_node.h"
@@ -22,6 +23,21 @@ WebGLTexture* canvasTextureOf(const std::shared_ptr<RendererResource>& resource)
     const auto* texture = dynamic_cast<const CanvasTexture*>(resource.get());
     return texture ? texture->texture() : nullptr;
 }
+
+// The canvas draws on a GL context of its own (sharing textures with the renderer's): the
+// renderer's context is made current again before its frame goes on.
+class RendererContextKeeper {
+public:
+    RendererContextKeeper() : saved_(GLContext::current()) {}
+    ~RendererContextKeeper() {
+        if (saved_ && GLContext::current() != saved_) saved_->makeCurrent();
+    }
+    RendererContextKeeper(const RendererContextKeeper&) = delete;
+    RendererContextKeeper& operator=(const RendererContextKeeper&) = delete;
+
+private:
+    GLContext* saved_;
+};
 
 }  // namespace
 
@@ -69,6 +85,7 @@ void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
         !std::isfinite(box.x) || !std::isfinite(box.y) || (field->lines.empty() && !field->decorations)) {
         return;
     }
+    const RendererContextKeeper keeper;
     CanvasRenderingContext2D& context = *canvas();
     const auto limit = static_cast<float>(std::max(context.getMaxTextureSize(), 1));
     const float scaleX = fittingScale(box.width, StageMetrics::getCanvasScaleFactorX(), limit);
@@ -79,6 +96,8 @@ void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
         static_cast<int32_t>(std::min(std::ceil(box.height * scaleY), limit)));
     if (field->decorations) drawGraphicsPaths(field->decorations->paths(), context);
     const TextFormat& base = field->defaultFormat;
+    // The layout places each run by the middle of its line.
+    context.nativeSetTextBaseline("middle");
     for (const PlacedRun& placed : field->placedRuns) {
         if (placed.line >= field->lines.size() || placed.run >= field->lines[placed.line].lineRuns.size()) continue;
         const LineRun& run = field->lines[placed.line].lineRuns[placed.run];
@@ -109,6 +128,7 @@ void OpenGLRenderer::renderGraphicsTexture(GraphicsNode& graphics) {
         !std::isfinite(b.y)) {
         return;
     }
+    const RendererContextKeeper keeper;
     CanvasRenderingContext2D& context = *canvas();
     float scaleX = StageMetrics::getCanvasScaleFactorX();
     float scaleY = StageMetrics::getCanvasScaleFactorY();

@@ -1,87 +1,17 @@
 // The nr functions and the four native renderer classes driven from JavaScript on a real engine,
 // with a strict ES 2.0 context current for the renderer.
-#include "engine/core/stage_metrics.h"
-#include "engine/gl/gl_state.h"
-#include "engine/render2d/displaylist/display_list.h"
 #include "engine/render2d/displaylist/particle_node.h"
-#include "engine/render2d/nr/native_render.h"
-#include "engine/render2d/nr/nr_bindings.h"
-#include "engine/render2d/renderer/opengl_renderer.h"
-#include "tests/engine/gl/gl_test_context.h"
-#include "tests/support/script_fixture.h"
+#include "engine/render2d/displaylist/text_field_node.h"
+#include "tests/engine/render2d/nr/nr_fixture.h"
 
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace larch {
 namespace {
 
-// Stream helpers: i() and f() append a word, send() runs the stream through nrUpdate.
-constexpr char kStreamPrelude[] = R"(
-var nr = larch_native;
-var streamBuffer = new ArrayBuffer(4 * 512);
-var streamInts = new Int32Array(streamBuffer);
-var streamFloats = new Float32Array(streamBuffer);
-var streamAt = 2;
-function i(v) { streamInts[streamAt++] = v; }
-function f(v) { streamFloats[streamAt++] = v; }
-function send() { streamInts[1] = streamAt; nr.nrUpdate(new Int32Array(streamBuffer, 0, streamAt)); streamAt = 2; }
-// Starts a particle system: parameters as [index, value, ...].
-function startParticles(id, pairs) { i(904); i(id); i(pairs.length); pairs.forEach(f); send(); }
-)";
-
-class NrApiTest : public testing::ScriptFixture {
-protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        std::string error;
-        display_ = platform::GLDisplay::open(&error);
-        ASSERT_TRUE(display_) << error;
-        glContext_ = platform::GLContextHandle::create(display_, {}, &error);
-        ASSERT_TRUE(glContext_) << error;
-        ASSERT_TRUE(glContext_->makeCurrent());
-        state_ = std::make_unique<GLState>();
-        state_->initVertexAttribs();
-        GLState::makeCurrent(state_.get(), false);
-        screenTexture_ = GLState::genTexture();
-        GLState::bindTexture(GL_TEXTURE_2D, screenTexture_);
-        GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        screen_ = GLState::genFramebuffer();
-        GLState::bindFramebuffer(GL_FRAMEBUFFER, screen_);
-        GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, screenTexture_, 0);
-        installNativeRenderBindings();
-        start();
-        eval(kStreamPrelude);
-    }
-
-    void TearDown() override {
-        NativeRender::instance().shutdown();
-        ScriptFixture::TearDown();
-        if (screen_) glDeleteFramebuffers(1, &screen_);
-        if (screenTexture_) GLState::deleteTexture(screenTexture_);
-        GLState::current = nullptr;
-        state_.reset();
-        glContext_.reset();
-    }
-
-    DisplayList& list() { return *NativeRender::instance().displayList(); }
-    OpenGLRenderer& renderer() { return *NativeRender::instance().renderer(); }
-    void collect() { JSSynchronousGarbageCollectForDebugging(ctx()); }
-    int countLines(const std::string& tag, const std::string& part) const {
-        int count = 0;
-        for (const std::string& text : log.lines(tag)) count += text.find(part) != std::string::npos;
-        return count;
-    }
-
-    std::shared_ptr<platform::GLDisplay> display_;
-    std::unique_ptr<platform::GLContextHandle> glContext_;
-    std::unique_ptr<GLState> state_;
-    GLuint screenTexture_ = 0;
-    GLuint screen_ = 0;
-};
+class NrApiTest : public NrFixture {};
 
 TEST_F(NrApiTest, NodesHaveIdsAndKinds) {
     eval("nr.nrInit(); var bitmap = new nr.NrNode(1); var plain = new nr.NrNode(); var odd = new nr.NrNode(5);");
@@ -110,6 +40,35 @@ TEST_F(NrApiTest, ADeadNodeIsReleasedAfterTheFrame) {
     EXPECT_EQ(list().findNode(goneId)->owner, nullptr);
     eval("nr.nrRender();");
     EXPECT_EQ(list().findNode(goneId), nullptr);
+}
+
+// Measuring text needs the canvas, which shares the engine's primary context.
+class NrTextQueryTest : public NrFixture {
+public:
+    NrTextQueryTest() : NrFixture(8, 8, true) {}
+};
+
+TEST_F(NrTextQueryTest, TextSizeQueriesLayTheFieldOutFirst) {
+    eval("nr.nrInit(); var text = new nr.NrNode(7);"
+         "function setText(id, value) {"
+         "  var utf8 = unescape(encodeURIComponent(value)); var words = Math.floor(utf8.length / 4) + 1;"
+         "  i(151); i(id); i(words); i(10);"
+         "  var packed = new Uint8Array(words * 4);"
+         "  for (var k = 0; k < utf8.length; ++k) packed[k] = utf8.charCodeAt(k);"
+         "  new Int32Array(packed.buffer).forEach(i); send();"
+         "}"
+         "setText(text.nativeId, 'one\\ntwo');");
+    const auto& field = static_cast<const TextFieldNode&>(*list().findNode(static_cast<int>(evalNumber("text.nativeId"))));
+    ASSERT_EQ(field.needsLayout, 1);
+    const double width = evalNumber("nr.nrGetTextWidth(text.nativeId)");
+    EXPECT_EQ(field.needsLayout, 0);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(field.lines.size(), 2u);
+    EXPECT_EQ(evalNumber("nr.nrGetTextHeight(text.nativeId)"), 64);  // two lines of 30, and 4
+    // A longer text is measured anew without a frame in between.
+    eval("setText(text.nativeId, 'one\\ntwo\\nthree and more');");
+    EXPECT_GT(evalNumber("nr.nrGetTextWidth(text.nativeId)"), width);
+    EXPECT_EQ(field.lines.size(), 3u);
 }
 
 TEST_F(NrApiTest, LocalToGlobalFollowsTheTree) {

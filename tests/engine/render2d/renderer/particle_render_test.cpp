@@ -2,7 +2,7 @@
 // size and alpha, checked by vertex colours and pixels.
 #include "engine/render2d/displaylist/particle_node.h"
 #include "engine/render2d/renderer/opengl_renderer.h"
-#include "tests/engine/render2d/renderer/renderer_fixture.h"
+#include "tests/engine/render2d/renderer/traversal_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 constexpr Rgba kNoParticle{0, 0, 0, 0};
 
-class ParticleRenderTest : public RendererTest {
+class ParticleRenderTest : public TraversalTest {
 protected:
     // An emitter at (x, y) with `count` particles 4 pixels wide of a white texel at the alpha.
     ParticleEmitterNode& emitter(float x, float y, float alpha, int count) {
@@ -47,14 +47,45 @@ TEST_F(ParticleRenderTest, EachParticleIsAQuadWithItsAlpha) {
 }
 
 TEST_F(ParticleRenderTest, ParticlesFollowTheNodePlacement) {
+    ContainerNode& root = container();
     ParticleEmitterNode& node = emitter(2, 2, 1, 1);
+    root.addChildAt(&node, 0);
     node.setX(20);
     node.setY(4);
     renderer->clear();
-    renderer->renderParticles(node);
+    render(root);
     renderer->endFrame();
     EXPECT_EQ(at(23, 7), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(at(3, 3), kNoParticle);
+}
+
+TEST_F(ParticleRenderTest, ParticlesInAMovedScaledTintedContainerLandWhereTheTraversalPutsThem) {
+    ContainerNode& root = container();
+    ContainerNode& group = container(&root);
+    group.setX(4);
+    group.setY(6);
+    group.setScaleX(2);
+    group.setScaleY(2);
+    group.tint = 0x0000FF;  // red
+    ParticleEmitterNode& node = emitter(2, 2, 1, 1);
+    group.addChildAt(&node, 0);
+    node.setX(3);
+    node.setY(1);
+    renderer->clear();
+    render(root);
+    // Local quad (2..6, 2..6) in the node, (5..9, 3..7) in the group, doubled and moved by (4, 6).
+    ASSERT_EQ(quadCount(), 1);
+    EXPECT_EQ(vertex(0, 0, 0), 14);
+    EXPECT_EQ(vertex(0, 0, 1), 12);
+    EXPECT_EQ(vertex(0, 2, 0), 22);
+    EXPECT_EQ(vertex(0, 2, 1), 20);
+    EXPECT_EQ(colour(0), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    renderer->endFrame();
+    EXPECT_EQ(at(18, 16), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(at(13, 16), kNoParticle);
+    EXPECT_EQ(at(22, 16), kNoParticle);
+    EXPECT_EQ(at(18, 11), kNoParticle);
+    EXPECT_EQ(at(18, 20), kNoParticle);
 }
 
 TEST_F(ParticleRenderTest, NothingIsDrawnWithoutContentOrParticles) {
