@@ -1,0 +1,178 @@
+// The mini-game adapter as the player runs it in runtime mode 1: game.js and its modules from the
+// game's package, the host channel answered by a test host on the external interface, the
+// globals driven by the engine's frames, and the GL batch stream seen from a plugin.
+#include "tests/engine/core/ios/larch_native_test_support.h"
+
+#include "engine/core/options.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace larch::playertest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class WaCoreTest : public LarchNativeFixture {
+protected:
+    // Starts the package of these files in mode 1, with an optional plugin script; the host
+    // records every channel message it is sent.
+    void startMiniGame(const std::vector<ZipEntry>& files, const std::string& plugin = {}) {
+        const std::string game = root + "/game.zip";
+        writeTestZip(game, files);
+        makeFacade();
+        if (!plugin.empty()) {
+            const std::string path = root + "/plugin.zip";
+            writeTestZip(path, {{"plugin.js", plugin}});
+            facade->setOption("wx.pluginPath", path);
+        }
+        for (const char* name : {"RTObjCreate", "RTObjMsg", "RTObjDestroy", "RTGlobalCallback", "exitRuntime"}) {
+            facade->setExternalInterface(name, [this, name = std::string(name)](const std::string& value) {
+                hostSeen.push_back(name + " " + value);
+            });
+        }
+        startGame(1, game);
+    }
+
+    // The host's message to the script, delivered at the next completion pump.
+    void hostSends(const std::string& name, const std::string& value) {
+        facade->callExternalInterface(name, value);
+        runFrames(1);
+        loop.runUntilIdle();
+    }
+
+    // Runs frames until the script has recorded `count` more lines (at most 100 frames).
+    Lines framesUntil(size_t count) {
+        Lines seen;
+        for (int i = 0; i < 100 && seen.size() < count; ++i) {
+            runFrames(1);
+            loop.runUntilIdle();
+            for (std::string& line : records()) seen.push_back(std::move(line));
+        }
+        return seen;
+    }
+
+    Lines takeHost() { return std::exchange(hostSeen, {}); }
+
+    Lines hostSeen;
+};
+
+TEST_F(WaCoreTest, ModuleIdsResolveFromTheRequirerAndCyclesSeePartialExports) {
+    startMiniGame({
+        {"game.js", "var m = require('js/main');"
+                    "record('main ' + m.b + ' ' + m.c);"
+                    "record('up ' + require('../../x').v + ' ' + (require('x.js') === require('/x')));"
+                    "record('cycle ' + require('./cyc_a').seen);"
+                    "record('missing ' + JSON.stringify(require('nope')));"},
+        {"js/main.js", "exports.b = require('./a/../b.js').name; exports.c = require('/c').name;"},
+        {"js/b.js", "exports.name = 'js/b';"},
+        {"c.js", "exports.name = 'c';"},
+        {"x.js", "module.exports = { v: 'x' };"},
+        {"cyc_a.js", "exports.early = 'partial'; exports.seen = require('cyc_b').sawA;"},
+        {"cyc_b.js", "exports.sawA = require('cyc_a').early;"},
+    });
+    EXPECT_EQ(records(), (Lines{"launch", "main js/b c", "up x true", "cycle partial", "missing {}", "onResume"}));
+    EXPECT_NE(loggedStartingWith("ERROR:module \"nope.js\" is not defined"), "") << "missing module not logged";
+}
+
+TEST_F(WaCoreTest, GameCodeFindsNoLarchNativeAReadOnlyWxAndLockedEvaluation) {
+    startMiniGame({{"game.js",
+                    "record([typeof larch_native, typeof wx.customPromise, typeof wx.onCustomEvent].join());"
+                    "var made = wx.createCanvas; wx.createCanvas = 1;"
+                    "record('kept ' + (wx.createCanvas === made));"
+                    "wx.env = 1; record('env ' + wx.env.USER_DATA_PATH);"
+                    "record('globals ' + (GameGlobal === this) + ' ' + (typeof wx.cloud.init) + ' ' +"
+                    " (wx.cloud.database() === undefined));"
+                    "record('eval ' + (eval === null) + ' ' + JSON.stringify(Function('return this')()) + ' ' +"
+                    " (Function('return this')() === Function('a', 'return this')()) + ' ' +"
+                    " typeof Function('return 1') + ' ' + ((function () {}).constructor === Function));"}});
+    EXPECT_EQ(records(), (Lines{"launch", "undefined,undefined,undefined", "kept true", "env user://user",
+                                "globals true function true", "eval true {} true undefined true", "onResume"}));
+    EXPECT_NE(loggedStartingWith("ERROR:try to set readonly createCanvas"), "");
+}
+
+TEST_F(WaCoreTest, GlobalEventsReachListenersAndAnIdGetsTheirResultsBack) {
+    startMiniGame({{"game.js", "wx.onWindowResize(function (d) { record('first ' + JSON.stringify(d)); return 1; });"
+                               "wx.onWindowResize(function () { throw new Error('second'); });"}});
+    take();
+    hostSends("RTGlobalEvent", "{\"cmd\":\"windowResize\",\"id\":7,\"data\":{\"w\":3}}");
+    EXPECT_EQ(records(), (Lines{"first {\"w\":3}"}));
+    EXPECT_EQ(takeHost(), (Lines{"RTGlobalCallback {\"cmd\":\"windowResize\",\"id\":7,\"ret\":[1,null]}"}));
+
+    // Without an id nothing is answered; unknown names and ids are ignored.
+    hostSends("RTGlobalEvent", "{\"cmd\":\"windowResize\",\"data\":2}");
+    hostSends("SomethingElse", "{\"cmd\":\"windowResize\"}");
+    hostSends("RTObjMsg", "{\"obj\":99,\"cmd\":\"success\"}");
+    EXPECT_EQ(records(), (Lines{"first 2"}));
+    EXPECT_EQ(takeHost(), Lines{});
+}
+
+TEST_F(WaCoreTest, APluginsHostRequestIsAnsweredOnceAndItsProxyDestroyed) {
+    startMiniGame({{"game.js", "record('game ' + typeof wx.customPromise);"}},
+                  "wx.customPromise('pay', { amount: 3, success: function (d) { record('paid ' + JSON.stringify(d)); },"
+                  " complete: function (d) { record('complete ' + d.ok); } });"
+                  "wx.onCustomEvent('note', function (d) { record('note ' + d); });");
+    EXPECT_EQ(records(), (Lines{"launch", "game undefined", "onResume"}));
+    loop.runUntilIdle();
+    EXPECT_EQ(takeHost(), (Lines{"RTObjCreate {\"type\":\"custom.pay\",\"obj\":1,\"data\":{\"amount\":3}}"}));
+
+    hostSends("RTObjMsg", "{\"obj\":1,\"cmd\":\"success\",\"data\":{\"ok\":true}}");
+    hostSends("RTObjMsg", "{\"obj\":1,\"cmd\":\"fail\",\"data\":{}}");
+    hostSends("RTGlobalEvent", "{\"cmd\":\"custom.note\",\"data\":5}");
+    EXPECT_EQ(records(), (Lines{"paid {\"ok\":true}", "complete true", "note 5"}));
+    EXPECT_EQ(takeHost(), (Lines{"RTObjDestroy {\"obj\":1}"}));
+}
+
+TEST_F(WaCoreTest, ExitCompletesBeforeTheHostIsAskedToLeave) {
+    startMiniGame({{"game.js", "wx.exitMiniProgram({ complete: function (r) { record(r.errMsg); } });"
+                               "record('asked');"}});
+    EXPECT_EQ(records(), (Lines{"launch", "asked", "onResume"}));
+    Lines seen = framesUntil(1);
+    EXPECT_EQ(seen, (Lines{"exitMiniProgram:ok"}));
+    EXPECT_EQ(hostSeen, Lines{});
+    for (int i = 0; i < 3 && hostSeen.empty(); ++i) {
+        runFrames(1);
+        loop.runUntilIdle();
+    }
+    EXPECT_EQ(takeHost(), (Lines{"exitRuntime "}));
+}
+
+TEST_F(WaCoreTest, TimersFramesAndPromiseJobsRunOnLaterFrames) {
+    startMiniGame({{"game.js",
+                    "setTimeout(function (a, b) { record('timer ' + a + b); }, 0, 1, 2);"
+                    "requestAnimationFrame(function (t) { record('frame a'); window.firstTime = t;"
+                    "  requestAnimationFrame(function () { record('frame next'); }); });"
+                    "requestAnimationFrame(function (t) { record('frame b ' + (t === firstTime)); });"
+                    "var cancelled = requestAnimationFrame(function () { record('cancelled'); });"
+                    "cancelAnimationFrame(cancelled);"
+                    "Promise.resolve(1).then(function (v) { record('promise ' + v); });"
+                    "Promise.reject(new Error('lost'));"
+                    "Promise.reject(new Error('caught')).catch(function () {});"
+                    "wx.onUnhandledRejection(function (r) { record('unhandled ' + r.reason.message); });"
+                    "setTimeout('record(1)', 0);"
+                    "record('sync end');"}});
+    EXPECT_EQ(records(), (Lines{"launch", "sync end", "onResume"}));
+    Lines seen = framesUntil(6);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (Lines{"frame a", "frame b true", "frame next", "promise 1", "timer 12", "unhandled lost"}));
+    EXPECT_NE(loggedStartingWith("ERROR:TypeError"), "") << "a text timer must raise a type error";
+}
+
+TEST_F(WaCoreTest, LifecycleHooksRaiseShowHideAndErrors) {
+    startMiniGame({{"game.js", "wx.onShow(function (o) { record('show ' + JSON.stringify(o)); });"
+                               "wx.onHide(function () { record('hide'); });"
+                               "wx.onError(function (e) { record('error ' + e.message); });"
+                               "try { wx.onShow(1); } catch (e) { record(e.message); }"
+                               "try { wx.offShow(1); } catch (e) { record(e.message); }"
+                               "record(JSON.stringify(wx.getLaunchOptionsSync()));"}});
+    EXPECT_EQ(records(), (Lines{"launch", "on only accepts instances of Function", "off only takes instances of Function",
+                                "{}", "onResume", "show {}"}));
+    facade->pause();
+    facade->resume();
+    loop.runUntilIdle();
+    EXPECT_EQ(records(), (Lines{"onPause", "hide", "onResume", "show {}"}));
+}
+
+}  // namespace
+}  // namespace larch::playertest
