@@ -80,6 +80,10 @@ function requireAs(id) {
 exports.install = function () {
     fs = native.fs;
     requireSource = native.requireSource;
+};
+
+// Game code loads through this loader only.
+exports.hideEngineLoaders = function () {
     native.requireSource = undefined;
     native.require = undefined;
 };

@@ -32,7 +32,8 @@ protected:
                 hostSeen.push_back(name + " " + value);
             });
         }
-        startGame(1, game);
+        facade->setOption("wx.hostRunsGameScript", "NO");
+        PlayerFixture::startGame(1, game);
     }
 
     // The host's message to the script, delivered at the next completion pump.
@@ -73,7 +74,7 @@ TEST_F(WaCoreTest, ModuleIdsResolveFromTheRequirerAndCyclesSeePartialExports) {
         {"cyc_b.js", "exports.sawA = require('cyc_a').early;"},
     });
     EXPECT_EQ(records(), (Lines{"launch", "main js/b c", "up x true", "cycle partial", "missing {}", "onResume"}));
-    EXPECT_NE(loggedStartingWith("ERROR:module \"nope.js\" is not defined"), "") << "missing module not logged";
+    EXPECT_NE(loggedStartingWith("JS:ERROR:module \"nope.js\" is not defined"), "") << "missing module not logged";
 }
 
 TEST_F(WaCoreTest, GameCodeFindsNoLarchNativeAReadOnlyWxAndLockedEvaluation) {
@@ -89,7 +90,7 @@ TEST_F(WaCoreTest, GameCodeFindsNoLarchNativeAReadOnlyWxAndLockedEvaluation) {
                     " typeof Function('return 1') + ' ' + ((function () {}).constructor === Function));"}});
     EXPECT_EQ(records(), (Lines{"launch", "undefined,undefined,undefined", "kept true", "env user://user",
                                 "globals true function true", "eval true {} true undefined true", "onResume"}));
-    EXPECT_NE(loggedStartingWith("ERROR:try to set readonly createCanvas"), "");
+    EXPECT_NE(loggedStartingWith("JS:ERROR:try to set readonly createCanvas"), "");
 }
 
 TEST_F(WaCoreTest, GlobalEventsReachListenersAndAnIdGetsTheirResultsBack) {
@@ -141,7 +142,7 @@ TEST_F(WaCoreTest, ExitCompletesBeforeTheHostIsAskedToLeave) {
 TEST_F(WaCoreTest, TimersFramesAndPromiseJobsRunOnLaterFrames) {
     startMiniGame({{"game.js",
                     "setTimeout(function (a, b) { record('timer ' + a + b); }, 0, 1, 2);"
-                    "requestAnimationFrame(function (t) { record('frame a'); window.firstTime = t;"
+                    "requestAnimationFrame(function (t) { record('frame a'); GameGlobal.firstTime = t;"
                     "  requestAnimationFrame(function () { record('frame next'); }); });"
                     "requestAnimationFrame(function (t) { record('frame b ' + (t === firstTime)); });"
                     "var cancelled = requestAnimationFrame(function () { record('cancelled'); });"
@@ -156,7 +157,7 @@ TEST_F(WaCoreTest, TimersFramesAndPromiseJobsRunOnLaterFrames) {
     Lines seen = framesUntil(6);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (Lines{"frame a", "frame b true", "frame next", "promise 1", "timer 12", "unhandled lost"}));
-    EXPECT_NE(loggedStartingWith("ERROR:TypeError"), "") << "a text timer must raise a type error";
+    EXPECT_NE(loggedStartingWith("ERROR:JS Error: TypeError"), "") << "a text timer must raise a type error";
 }
 
 TEST_F(WaCoreTest, LifecycleHooksRaiseShowHideAndErrors) {
