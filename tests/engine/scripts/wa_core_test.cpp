@@ -4,8 +4,13 @@
 #include "tests/engine/core/ios/larch_native_test_support.h"
 
 #include "engine/core/options.h"
+#include "engine/services/fs/file_system.h"
+#include "tests/engine/scripts/recorder_test_support.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,10 +23,11 @@ class WaCoreTest : public LarchNativeFixture {
 protected:
     // Starts the package of these files in mode 1, with an optional plugin script; the host
     // records every channel message it is sent.
-    void startMiniGame(const std::vector<ZipEntry>& files, const std::string& plugin = {}) {
+    void startMiniGame(const std::vector<ZipEntry>& files, const std::string& plugin = {}, bool batching = false) {
         const std::string game = root + "/game.zip";
         writeTestZip(game, files);
         makeFacade();
+        facade->config().enableGLBatch = batching;
         if (!plugin.empty()) {
             const std::string path = root + "/plugin.zip";
             writeTestZip(path, {{"plugin.js", plugin}});
@@ -173,6 +179,103 @@ TEST_F(WaCoreTest, LifecycleHooksRaiseShowHideAndErrors) {
     facade->resume();
     loop.runUntilIdle();
     EXPECT_EQ(records(), (Lines{"onPause", "hide", "onResume", "show {}"}));
+}
+
+// The plugin (run with larch_native before the game) sees every buffer the recorder hands over:
+// its word count, and its words when there are few.
+const char* const kFlushSpy =
+    "var flushCmd = larch_native.GLBatch.prototype.nativeFlushCmd;"
+    "larch_native.GLBatch.prototype.nativeFlushCmd = function (buffer, count) {"
+    "  var words = count <= 64 ? Array.prototype.slice.call(new Uint32Array(buffer, 0, count)) : [];"
+    "  record('flush ' + count + ' [' + words.join(',') + ']');"
+    "  return flushCmd.apply(this, arguments);"
+    "};";
+
+using recordertest::Word;
+using recordertest::Words;
+using recordertest::wordsJson;
+
+TEST_F(WaCoreTest, TheRecordersFramesAreWordExact) {
+    startMiniGame({{"game.js",
+                    "var gl = wx.createCanvas().getContext('webgl'); var nid = gl.nid;"
+                    "var step = 0;"
+                    "function frame() {"
+                    "  ++step;"
+                    "  if (step === 1) record('nid ' + nid);"
+                    "  if (step === 2) { gl.clear(16384); gl.clear(16384); }"
+                    "  if (step === 4) { var p = gl.createProgram(); record('program ' + p.batchId);"
+                    "    gl.bindAttribLocation(p, 2, 'a\\u00e9\\u20ac\\ud83d\\ude00'); }"
+                    "  if (step === 5) { for (var i = 0; i < 39999; ++i) gl.clear(256); }"
+                    "  if (step === 6) { for (var i = 0; i < 40000; ++i) gl.clear(256); }"
+                    "  if (step < 6) requestAnimationFrame(frame);"
+                    "}"
+                    "requestAnimationFrame(frame);"}},
+                  kFlushSpy, true);
+    EXPECT_EQ(records(), (Lines{"launch", "onResume"}));
+    Lines seen = framesUntil(9);
+    ASSERT_EQ(seen.size(), 9u) << ::testing::PrintToString(seen);
+    ASSERT_EQ(seen[0].rfind("nid ", 0), 0u);
+    const int nid = std::stoi(seen[0].substr(4));
+    // The first frame carries the new context's canvas size.
+    EXPECT_EQ(seen[1], "flush 6 " + wordsJson(Words{4001, nid, 4004, 32, 4005, 24}));
+    // Two clears: a selection and two commands, 6 words.
+    EXPECT_EQ(seen[2], "flush 6 " + wordsJson(Words{4001, nid, 12, 16384, 12, 16384}));
+    // A frame that records nothing still hands over its empty buffer.
+    EXPECT_EQ(seen[3], "flush 0 []");
+    // A text operand: its UTF-8 bytes, a NUL, whole words.
+    ASSERT_EQ(seen[4].rfind("program ", 0), 0u);
+    const int program = std::stoi(seen[4].substr(8));
+    EXPECT_EQ(seen[5], "flush 10 " + wordsJson(Words{4001, nid, 92, program, 98, program, 2} +
+                                                  recordertest::stringWords("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80")));
+    // A selection and 39999 clears fill the buffer exactly: one flush at the frame's end.
+    EXPECT_EQ(seen[6], "flush 80000 []");
+    // One command more: the full buffer goes first; the rest continues in the next one.
+    EXPECT_EQ(seen[7], "flush 80000 []");
+    EXPECT_EQ(seen[8], "flush 2 " + wordsJson(Words{12, 256}));
+}
+
+// The sample's package as the player tool packs it: every file under the folder.
+std::vector<ZipEntry> samplePackage(const std::string& folder) {
+    std::vector<ZipEntry> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        entries.push_back({std::filesystem::relative(entry.path(), folder).generic_string(), bytes.str()});
+    }
+    return entries;
+}
+
+TEST_F(WaCoreTest, TheSampleDrawsTheSamePixelsWithAndWithoutTheBatch) {
+    std::vector<platform::GLFrame> frames;
+    for (const bool batching : {false, true}) {
+        startMiniGame(samplePackage(std::string(LARCH_SAMPLES_DIR) + "/mini-game"),
+                      batching ? std::string(kFlushSpy) : std::string(), batching);
+        view->layer().sink().setKeepFrames(true);
+        ASSERT_EQ(runFrames(5), 5);
+        const Lines seen = records();
+        const bool flushed = std::any_of(seen.begin(), seen.end(), [](const std::string& line) {
+            return line.rfind("flush ", 0) == 0 && line != "flush 0 []";
+        });
+        EXPECT_EQ(flushed, batching) << "the batch must carry the drawing only when on";
+        frames.push_back(view->layer().sink().lastFrame());
+        facade->destroy();
+        facade.reset();
+        loop.runUntilIdle();
+        Options::clear();
+        FileSystem::unloadArchives();
+        FileSystem::reset();
+    }
+    ASSERT_FALSE(frames[0].rgba.empty());
+    EXPECT_EQ(frames[0].width, frames[1].width);
+    EXPECT_EQ(frames[0].rgba, frames[1].rgba);
+    // Not a blank screen: the quad's pale colour is in the middle, the dark green at a corner.
+    const std::vector<uint8_t>& rgba = frames[0].rgba;
+    const size_t middle = (static_cast<size_t>(frames[0].height / 2) * frames[0].width + frames[0].width / 2) * 4;
+    EXPECT_GT(rgba[middle], 200) << frames[0].width << "x" << frames[0].height;
+    EXPECT_LT(rgba[0], 40);
+    EXPECT_GT(rgba[1], 60);
 }
 
 }  // namespace
