@@ -1,6 +1,6 @@
 // A mini-game for the headless player: a coloured quad turns on the screen canvas, drawn with
-// WebGL on requestAnimationFrame. Everything goes through wx and the adapter's globals; the
-// rendering is the same with the GL batch recorder on or off.
+// WebGL on requestAnimationFrame through wx and the adapter's globals, the same with the GL batch
+// recorder on or off. Run: larch-player --option wx.hostRunsGameScript=NO samples/mini-game
 var palette = require('js/palette');
 
 var canvas = wx.createCanvas();

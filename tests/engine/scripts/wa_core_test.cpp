@@ -181,6 +181,28 @@ TEST_F(WaCoreTest, LifecycleHooksRaiseShowHideAndErrors) {
     EXPECT_EQ(records(), (Lines{"onPause", "hide", "onResume", "show {}"}));
 }
 
+TEST_F(WaCoreTest, CanvasesKeepTheirFirstContextAndAFailedExportIsAFailure) {
+    startMiniGame({{"game.js",
+                    "var screen = wx.createCanvas(), off = wx.createCanvas();"
+                    "record('sizes ' + screen.width + 'x' + screen.height + ' ' + off.width + 'x' + off.height);"
+                    "record('no context ' + off.copyTexImage2DToCurrentTexture(3553, 0, 6408));"
+                    "var gl = screen.getContext('webgl');"
+                    "record('kinds ' + (screen.getContext('experimental-webgl') === gl) + ' ' +"
+                    " screen.getContext('2d') + ' ' + off.getContext('bitmap'));"
+                    "var context2d = off.getContext('2d');"
+                    "record('2d ' + (context2d.canvas === off) + ' ' + off.getContext('webgl'));"
+                    "off.toTempFilePath({ success: function (r) { record('ok ' + r.errMsg); },"
+                    "  fail: function (r) { record(r.errMsg); }, complete: function () { record('complete'); } });"
+                    "screen.toTempFilePath({ success: function (r) { record(r.errMsg + ' ' + (r.tempFilePath.length > 0)); } });"
+                    "record('line ' + wx.getTextLineHeight({ text: 'a', fontSize: 30 }) + ' ' +"
+                    " wx.getTextLineHeight({ text: '' }));"
+                    "record('sync end');"}});
+    EXPECT_EQ(records(), (Lines{"launch", "sizes 32x24 0x0", "no context false", "kinds true null null",
+                                "2d true null", "line 30 0", "sync end", "onResume"}));
+    // The export of an empty canvas writes nothing: its empty path is delivered as the failure.
+    EXPECT_EQ(framesUntil(3), (Lines{"canvasToTempFilePath:fail", "complete", "canvasToTempFilePath:ok true"}));
+}
+
 // The plugin (run with larch_native before the game) sees every buffer the recorder hands over:
 // its word count, and its words when there are few.
 const char* const kFlushSpy =
