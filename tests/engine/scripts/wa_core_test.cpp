@@ -203,6 +203,23 @@ TEST_F(WaCoreTest, CanvasesKeepTheirFirstContextAndAFailedExportIsAFailure) {
     EXPECT_EQ(framesUntil(3), (Lines{"canvasToTempFilePath:fail", "complete", "canvasToTempFilePath:ok true"}));
 }
 
+TEST_F(WaCoreTest, RuntimeMembersAndTheConsoleEncoderOfModeOne) {
+    startMiniGame({{"game.js",
+                    "record(JSON.stringify(encodeHook(undefined, 1, { x: null })));"
+                    "var perf = wx.getPerformance(); var a = perf.now(), b = perf.now();"
+                    "record('perf ' + (typeof a) + ' ' + (b >= a));"
+                    "record('log manager ' + (wx.getLogManager() === wx.getLogManager()));"
+                    "wx.getLogManager().warn('level', 3, { k: 2 });"
+                    "wx.getLogManager().info();"
+                    "wx.setPreferredFramesPerSecond(0);"
+                    "record('gc ' + typeof wx.triggerGC());"}},
+                  "var encodeHook = larch_native.encodeArgs;");
+    EXPECT_EQ(records(), (Lines{"launch", "{\"a\":[{\"t\":0},1,{\"t\":6,\"v\":0}],\"o\":[{\"p\":{\"x\":null}}]}",
+                                "perf number true", "log manager true", "gc undefined", "onResume"}));
+    std::string warned = loggedStartingWith("JS:WARNING:");
+    EXPECT_TRUE(warned.ends_with(" [warn] level 3 {\"k\":2}")) << warned;
+}
+
 // The plugin (run with larch_native before the game) sees every buffer the recorder hands over:
 // its word count, and its words when there are few.
 const char* const kFlushSpy =
