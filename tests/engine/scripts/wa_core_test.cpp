@@ -83,6 +83,13 @@ TEST_F(WaCoreTest, ModuleIdsResolveFromTheRequirerAndCyclesSeePartialExports) {
     EXPECT_NE(loggedStartingWith("JS:ERROR:module \"nope.js\" is not defined"), "") << "missing module not logged";
 }
 
+TEST_F(WaCoreTest, AModuleThatThrowsReachesItsRequirerAndStaysAsFarAsItGot) {
+    startMiniGame({{"game.js", "try { require('broken'); } catch (e) { record('caught ' + e.message); }"
+                               "record('again ' + require('broken').before);"},
+                   {"broken.js", "exports.before = 'set'; throw new Error('inside');"}});
+    EXPECT_EQ(records(), (Lines{"launch", "caught inside", "again set", "onResume"}));
+}
+
 TEST_F(WaCoreTest, GameCodeFindsNoLarchNativeAReadOnlyWxAndLockedEvaluation) {
     startMiniGame({{"game.js",
                     "record([typeof larch_native, typeof wx.customPromise, typeof wx.onCustomEvent].join());"
