@@ -19,6 +19,7 @@
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
+#include "engine/core/options.h"
 #include "engine/core/platform_files.h"
 #include "engine/services/fs/zip_writer.h"
 #include "engine/services/textinput/keyboard_driver.h"
@@ -287,12 +288,15 @@ int main(int argc, char** argv) {
             larch.setExternalInterface(name, [name](const std::string& value) { playerPrint(std::string(name) + " " + value); });
         }
         larch.setOption("runtime.mode", std::to_string(mode));
+        // The stand-in below runs game.js unless the options let the mini-game adapter start it.
+        larch.setOption("wx.hostRunsGameScript", "YES");
         for (const auto& [key, value] : args.options) larch.setOption(key, value);
         larch.config().showFPS = false;
         view->layer().sink().setKeepFrames(!args.screenshotPath.empty());
 
         larch.startGame(entryUrl);
-        if (package && mode == 1 && !larch.runPackageGameScript()) {
+        if (package && mode == 1 && larch::Options::getBool("wx.hostRunsGameScript", true) &&
+            !larch.runPackageGameScript()) {
             std::fprintf(stderr, "larch-player: the game package %s has no game.js\n", entryUrl.c_str());
             status = 1;
         }

@@ -2,6 +2,9 @@
 // callback, which every request sets again. The flavour option flushBatch flushes the adapter's
 // GL batch recorder after the callbacks when larch_native.nativeGLBatch is true.
 
+// Kept at load: the mini-game adapter removes the global before the game runs.
+var larch_native = window.larch_native;
+
 function install(window, options) {
     var flushBatch = options && options.flushBatch;
     var callbacks = [];

@@ -2,6 +2,9 @@
 // {a, o} for the in-game console view: a holds the encoded arguments, o the records of the objects
 // met (at most 100 per call).
 
+// Kept at load: the mini-game adapter removes the global before the game runs.
+var larch_native = window.larch_native;
+
 var MAX_RECORDS = 100;
 
 var typedArrayTags = [

@@ -2,6 +2,9 @@
 // update, not as microtasks), and rejections nobody handled are reported once per frame by
 // tickPendingReject.
 
+// Kept at load: the mini-game adapter removes the global before the game runs.
+var larch_native = window.larch_native;
+
 var PENDING = 0;
 var FULFILLED = 1;
 var REJECTED = 2;

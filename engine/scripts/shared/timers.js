@@ -2,6 +2,9 @@
 // option thisArg is the this of a handler called with extra arguments (the web adapter passes
 // undefined, the mini-game adapter null).
 
+// Kept at load: the mini-game adapter removes the global before the game runs.
+var larch_native = window.larch_native;
+
 // The function the engine calls when the timer fires.
 function timerCallback(args, thisArg) {
     var handler = args[0];

@@ -110,6 +110,8 @@ TEST_F(FacadeTest, HostCallbacksRegisteredBeforeStartAreAnsweredAfterIt) {
     loop.runUntilIdle();
     EXPECT_EQ(values, (Entries{"hi"}));
 
+    // The mini-game adapter took the hook over; the engine's delivery is what is tested here.
+    engine().evaluate("larch_native.invokeCallback = function(m) { record('invoke:' + m); };", "test.js");
     take();
     larch.callExternalInterface("__login", "{\"code\":0}");
     EXPECT_EQ(toScript, (Entries{"__login"}));

@@ -355,6 +355,9 @@ protected:
     void startGame(int mode, const std::string& entry = "http://game.test/index.html") {
         if (!facade) makeFacade();
         facade->setOption("runtime.mode", std::to_string(mode));
+        // These tests drive larch_native themselves; the mini-game adapter's own start is tested apart.
+        if (!facade->options() || !facade->options()->contains("wx.hostRunsGameScript"))
+            facade->setOption("wx.hostRunsGameScript", "YES");
         facade->startGame(entry);
         loop.runUntilIdle();
     }

@@ -1,0 +1,295 @@
+// wx.createCanvas with its contexts, images and fonts; in mode 1 also the WebGL and canvas 2D
+// prototype set-up, with the GL batch recorder's mini-game flavour when nativeGLBatch is on.
+
+var host = require('wa/host_channel');
+var callbacks = require('wa/callbacks');
+var constants = require('web/webgl_constants');
+var canvas2d = require('web/canvas_2d');
+var batchRecorder = require('shared/gl_batch_recorder');
+
+var native = window.larch_native;
+var recorder = null;
+var screenCanvas = null;
+var openDataCanvas = null;
+
+var EXTENSION_CONSTANTS = {
+    OES_standard_derivatives: { FRAGMENT_SHADER_DERIVATIVE_HINT_OES: 35723 },
+    WebGLCompressedTexturePVRTC: {
+        COMPRESSED_RGB_PVRTC_4BPPV1_IMG: 35840, COMPRESSED_RGB_PVRTC_2BPPV1_IMG: 35841,
+        COMPRESSED_RGBA_PVRTC_4BPPV1_IMG: 35842, COMPRESSED_RGBA_PVRTC_2BPPV1_IMG: 35843
+    },
+    WebGLCompressedTextureETC1: { COMPRESSED_RGB_ETC1_WEBGL: 36196 }
+};
+
+function copyInto(target, table) {
+    for (var name in table) target[name] = table[name];
+}
+
+function functionsOf(proto) {
+    var table = {};
+    Object.getOwnPropertyNames(proto).forEach(function (name) {
+        var value = proto[name];
+        if (typeof value === 'function' && name !== 'constructor') table[name] = value;
+    });
+    return table;
+}
+
+// Uploads from a canvas copy it into the bound texture; from an image pass its native image.
+function imageForms(proto) {
+    function form(method, imageArgs, canvasCopy) {
+        var direct = proto[method];
+        return function () {
+            var count = arguments.length;
+            if (count === 9) return direct.apply(this, arguments);
+            if (count !== imageArgs) {
+                console.error(method + ' numargs = ' + count);
+                return;
+            }
+            var args = Array.prototype.slice.call(arguments);
+            var source = args[imageArgs - 1];
+            if (source && typeof source[canvasCopy] === 'function') {
+                var copyArgs = imageArgs === 6 ? [args[0], args[1], args[3]] : args.slice(0, 4);
+                if (source[canvasCopy].apply(source, copyArgs)) return;
+                args[imageArgs - 1] = null;
+                return direct.apply(this, args);
+            }
+            args[imageArgs - 1] = source ? source.nativeImage : null;
+            return direct.apply(this, args);
+        };
+    }
+    proto.texImage2D = form('texImage2D', 6, 'copyTexImage2DToCurrentTexture');
+    proto.texSubImage2D = form('texSubImage2D', 7, 'copyTexSubImage2DToCurrentTexture');
+}
+
+function installNamespace(window) {
+    if (!window.larch) window.larch = {};
+    window.larch.registerFontMapping = function (name, path) {
+        var game = window.larch;
+        if (!game.fontMapping) return;
+        if (game.nativeRender) native.nrSetCustomFont(name, path);
+        game.fontMapping[name] = path;
+    };
+}
+
+// Mode 1: the prototypes of the engine's contexts and their globals.
+exports.installPrototypes = function (window) {
+    var webgl = native.WebGLRenderingContext, context2d = native.CanvasRenderingContext2D;
+    installNamespace(window);
+    if (!webgl || !context2d) return;
+    var webglBefore = functionsOf(webgl.prototype), context2dBefore = functionsOf(context2d.prototype);
+    copyInto(webgl.prototype, constants.CONSTANTS);
+    for (var extension in EXTENSION_CONSTANTS)
+        if (native[extension]) copyInto(native[extension].prototype, EXTENSION_CONSTANTS[extension]);
+    canvas2d.install(window, context2d.prototype);
+    if (native.nativeGLBatch) {
+        recorder = batchRecorder.create({
+            batch: new native.GLBatch(), flavour: 'minigame', adapterPutImageData: context2d.prototype.putImageData
+        });
+        recorder.installWebGL(webgl.prototype);
+        recorder.installCanvas2D(context2d.prototype);
+        recorder.forwardOthers(webgl.prototype, webglBefore);
+        recorder.forwardOthers(context2d.prototype, context2dBefore);
+    } else {
+        imageForms(webgl.prototype);
+    }
+    window.WebGLRenderingContext = webgl;
+    window.CanvasRenderingContext2D = context2d;
+};
+
+exports.flushBatch = function () {
+    if (recorder) recorder.flush();
+};
+exports.recorder = function () { return recorder; };
+
+function makeContext(canvas, type) {
+    var isScreen = canvas === screenCanvas, kind, context;
+    if (type === 'webgl') kind = native.WebGLRenderingContext;
+    else if (type === '2d') kind = native.CanvasRenderingContext2D;
+    else return null;
+    // Mode 2 with batching: the web adapter's recorder gives the batch id of the context.
+    if (!recorder && native.nativeGLBatch && window.HTMLCanvasElement)
+        return window.HTMLCanvasElement.prototype.getContext.call(canvas, type);
+    context = kind.create(isScreen);
+    if (recorder) {
+        var recorded = Object.create(kind.prototype);
+        recorded.$native = context;
+        recorded.nid = recorder.contextId(context, type === 'webgl');
+        context = recorded;
+    }
+    canvas.$context = context;
+    canvas.$is2d = type === '2d';
+    context.canvas = canvas;
+    context.setCanvasWidth(canvas.width);
+    context.setCanvasHeight(canvas.height);
+    return context;
+}
+
+function Canvas(width, height) {
+    this.$context = null;
+    this.$is2d = false;
+    this.$width = width;
+    this.$height = height;
+}
+
+function sizeAccessor(key, nativeSetter, contextSetter) {
+    return {
+        get: function () { return this[key]; },
+        set: function (value) {
+            this[key] = value;
+            if (this === screenCanvas) native[nativeSetter](value);
+            if (this.$context) this.$context[contextSetter](value);
+        }
+    };
+}
+
+Object.defineProperty(Canvas.prototype, 'width', sizeAccessor('$width', 'setCanvasWidth', 'setCanvasWidth'));
+Object.defineProperty(Canvas.prototype, 'height', sizeAccessor('$height', 'setCanvasHeight', 'setCanvasHeight'));
+
+Canvas.prototype.getContext = function (type) {
+    if (type === 'experimental-webgl') type = 'webgl';
+    if (this.$context) {
+        if ((type === '2d' && this.$is2d) || (type === 'webgl' && !this.$is2d)) return this.$context;
+        return null;
+    }
+    return makeContext(this, type);
+};
+
+Canvas.prototype.copyTexImage2DToCurrentTexture = function (target, level, format) {
+    if (!this.$context) return false;
+    this.$context.copyTexImage2DToCurrentTexture(target, level, format);
+    return true;
+};
+
+Canvas.prototype.copyTexSubImage2DToCurrentTexture = function (target, level, xoffset, yoffset) {
+    if (!this.$context) return false;
+    this.$context.copyTexSubImage2DToCurrentTexture(target, level, xoffset, yoffset);
+    return true;
+};
+
+Canvas.prototype.toDataURL = function () {
+    return this.$context.toDataURL();
+};
+
+Canvas.prototype.toTempFilePathSync = function (opts) {
+    var o = opts || {};
+    var x = o.x || 0, y = o.y || 0, width = o.width || this.width, height = o.height || this.height;
+    var destWidth = o.destWidth || this.width, destHeight = o.destHeight || this.height;
+    var quality = 1;
+    if (o.quality !== undefined) quality = o.quality > 0 && o.quality <= 1 ? o.quality : 1;
+    return this.$context.toTempFilePathSync(x, y, width, height, destWidth, destHeight, o.fileType === 'jpg', quality);
+};
+
+// An export that wrote nothing answers an empty path: that is a failure, not a file.
+Canvas.prototype.toTempFilePath = function (opts) {
+    var path = this.toTempFilePathSync(opts);
+    if (!path) callbacks.failLater(opts, { errMsg: 'canvasToTempFilePath:fail' });
+    else callbacks.successLater(opts, { errMsg: 'canvasToTempFilePath:ok', tempFilePath: path });
+};
+
+function createCanvas() {
+    if (screenCanvas) return new Canvas(0, 0);
+    var width = native.getWindowInnerWidth(), height = native.getWindowInnerHeight();
+    screenCanvas = new Canvas(width, height);
+    native.setCanvasWidth(width);
+    native.setCanvasHeight(height);
+    native.setCanvasStyleWidth(width);
+    native.setCanvasStyleHeight(height);
+    return screenCanvas;
+}
+
+// Image wrappers: loads of one source text share one fetch.
+var fetches = new Map();
+
+function fire(wrapper, type) {
+    var event = { type: type, target: wrapper };
+    var handler = wrapper['on' + type];
+    if (typeof handler === 'function') handler.call(wrapper, event);
+    if (wrapper.$events) wrapper.$events.emit(type, event);
+}
+
+function fetchSource(wrapper, text) {
+    var waiting = fetches.get(text);
+    if (waiting) {
+        waiting.push(wrapper);
+        return;
+    }
+    waiting = [wrapper];
+    fetches.set(text, waiting);
+    native.fs.loadFileWithSrc(text, {
+        onSuccess: function (path) {
+            fetches.delete(text);
+            waiting.forEach(function (each) { each.nativeImage.loadByPath(path); });
+        },
+        onError: function (message) {
+            console.error('Downloading ' + text + ' FAILED. error: ' + message);
+            fetches.delete(text);
+            native.addTimer(function () {
+                waiting.forEach(function (each) { fire(each, 'error'); });
+            }, 0, false);
+        }
+    }, false);
+}
+
+function ImageWrapper() {
+    var image = new native.Image();
+    var wrapper = this;
+    image.nativeId = image.imageId;
+    image.wrapper = this;
+    image.onload = function () { fire(wrapper, 'load'); };
+    image.onerror = function () { fire(wrapper, 'error'); };
+    this.nativeImage = image;
+    this.$src = '';
+    this.$events = null;
+}
+
+Object.defineProperty(ImageWrapper.prototype, 'src', {
+    get: function () { return this.$src; },
+    set: function (value) {
+        this.$src = value;
+        if (!value || typeof value !== 'string') return;
+        if (value.indexOf('base64,') >= 0) this.nativeImage.loadByBase64(value);
+        else fetchSource(this, value);
+    }
+});
+Object.defineProperty(ImageWrapper.prototype, 'width', { get: function () { return this.nativeImage.width; } });
+Object.defineProperty(ImageWrapper.prototype, 'height', { get: function () { return this.nativeImage.height; } });
+ImageWrapper.prototype.addEventListener = function (type, fn) {
+    if (!this.$events) this.$events = new host.EventEmitter();
+    this.$events.on(type, fn);
+};
+ImageWrapper.prototype.removeEventListener = function (type, fn) {
+    if (this.$events) this.$events.off(type, fn);
+};
+
+function fontMapping() {
+    return window.larch && window.larch.fontMapping ? window.larch.fontMapping : null;
+}
+
+exports.members = function () {
+    return {
+        createCanvas: createCanvas,
+        createImage: function () { return new ImageWrapper(); },
+        loadFont: function (path) {
+            var font = JSON.parse(native.CanvasRenderingContext2D.gameLoadFont(path));
+            if (!font.name) return null;
+            if (!window.larch) window.larch = {};
+            if (!window.larch.fontMapping) window.larch.fontMapping = {};
+            window.larch.fontMapping[font.name] = path;
+            return font.name;
+        },
+        getTextLineHeight: function (opts) {
+            if (!opts.text) return 0;
+            var family = opts.fontFamily || 'Arial', mapping = fontMapping();
+            if (mapping && mapping[family]) family = mapping[family];
+            return native.CanvasRenderingContext2D.getTextHeight(family, opts.text, opts.fontSize || 19,
+                opts.fontWeight === 'bold', opts.fontStyle === 'italic');
+        }
+    };
+};
+
+// The open data context's canvas: offscreen, made once.
+exports.openDataCanvas = function () {
+    if (!openDataCanvas) openDataCanvas = new Canvas(0, 0);
+    return openDataCanvas;
+};
+exports.Canvas = Canvas;

@@ -1,0 +1,328 @@
+// The mini-game adapter as the player runs it in runtime mode 1: game.js and its modules from the
+// game's package, the host channel answered by a test host on the external interface, the
+// globals driven by the engine's frames, and the GL batch stream seen from a plugin.
+#include "tests/engine/core/ios/larch_native_test_support.h"
+
+#include "engine/core/options.h"
+#include "engine/services/fs/file_system.h"
+#include "tests/engine/scripts/recorder_test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace larch::playertest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class WaCoreTest : public LarchNativeFixture {
+protected:
+    // Starts the package of these files in mode 1, with an optional plugin script; the host
+    // records every channel message it is sent.
+    void startMiniGame(const std::vector<ZipEntry>& files, const std::string& plugin = {}, bool batching = false) {
+        const std::string game = root + "/game.zip";
+        writeTestZip(game, files);
+        makeFacade();
+        facade->config().enableGLBatch = batching;
+        if (!plugin.empty()) {
+            const std::string path = root + "/plugin.zip";
+            writeTestZip(path, {{"plugin.js", plugin}});
+            facade->setOption("wx.pluginPath", path);
+        }
+        for (const char* name : {"RTObjCreate", "RTObjMsg", "RTObjDestroy", "RTGlobalCallback", "exitRuntime"}) {
+            facade->setExternalInterface(name, [this, name = std::string(name)](const std::string& value) {
+                hostSeen.push_back(name + " " + value);
+            });
+        }
+        facade->setOption("wx.hostRunsGameScript", "NO");
+        PlayerFixture::startGame(1, game);
+    }
+
+    // The host's message to the script, delivered at the next completion pump.
+    void hostSends(const std::string& name, const std::string& value) {
+        facade->callExternalInterface(name, value);
+        runFrames(1);
+        loop.runUntilIdle();
+    }
+
+    // Runs frames until the script has recorded `count` more lines (at most 100 frames).
+    Lines framesUntil(size_t count) {
+        Lines seen;
+        for (int i = 0; i < 100 && seen.size() < count; ++i) {
+            runFrames(1);
+            loop.runUntilIdle();
+            for (std::string& line : records()) seen.push_back(std::move(line));
+        }
+        return seen;
+    }
+
+    Lines takeHost() { return std::exchange(hostSeen, {}); }
+
+    Lines hostSeen;
+};
+
+TEST_F(WaCoreTest, ModuleIdsResolveFromTheRequirerAndCyclesSeePartialExports) {
+    startMiniGame({
+        {"game.js", "var m = require('js/main');"
+                    "record('main ' + m.b + ' ' + m.c);"
+                    "record('up ' + require('../../x').v + ' ' + (require('x.js') === require('/x')));"
+                    "record('cycle ' + require('./cyc_a').seen);"
+                    "record('missing ' + JSON.stringify(require('nope')));"},
+        {"js/main.js", "exports.b = require('./a/../b.js').name; exports.c = require('/c').name;"},
+        {"js/b.js", "exports.name = 'js/b';"},
+        {"c.js", "exports.name = 'c';"},
+        {"x.js", "module.exports = { v: 'x' };"},
+        {"cyc_a.js", "exports.early = 'partial'; exports.seen = require('cyc_b').sawA;"},
+        {"cyc_b.js", "exports.sawA = require('cyc_a').early;"},
+    });
+    EXPECT_EQ(records(), (Lines{"launch", "main js/b c", "up x true", "cycle partial", "missing {}", "onResume"}));
+    EXPECT_NE(loggedStartingWith("JS:ERROR:module \"nope.js\" is not defined"), "") << "missing module not logged";
+}
+
+TEST_F(WaCoreTest, AModuleThatThrowsReachesItsRequirerAndStaysAsFarAsItGot) {
+    startMiniGame({{"game.js", "try { require('broken'); } catch (e) { record('caught ' + e.message); }"
+                               "record('again ' + require('broken').before);"},
+                   {"broken.js", "exports.before = 'set'; throw new Error('inside');"}});
+    EXPECT_EQ(records(), (Lines{"launch", "caught inside", "again set", "onResume"}));
+}
+
+TEST_F(WaCoreTest, GameCodeFindsNoLarchNativeAReadOnlyWxAndLockedEvaluation) {
+    startMiniGame({{"game.js",
+                    "record([typeof larch_native, typeof wx.customPromise, typeof wx.onCustomEvent].join());"
+                    "var made = wx.createCanvas; wx.createCanvas = 1;"
+                    "record('kept ' + (wx.createCanvas === made));"
+                    "wx.env = 1; record('env ' + wx.env.USER_DATA_PATH);"
+                    "record('globals ' + (GameGlobal === this) + ' ' + (typeof wx.cloud.init) + ' ' +"
+                    " (wx.cloud.database() === undefined));"
+                    "record('eval ' + (eval === null) + ' ' + JSON.stringify(Function('return this')()) + ' ' +"
+                    " (Function('return this')() === Function('a', 'return this')()) + ' ' +"
+                    " typeof Function('return 1') + ' ' + ((function () {}).constructor === Function));"}});
+    EXPECT_EQ(records(), (Lines{"launch", "undefined,undefined,undefined", "kept true", "env user://user",
+                                "globals true function true", "eval true {} true undefined true", "onResume"}));
+    EXPECT_NE(loggedStartingWith("JS:ERROR:try to set readonly createCanvas"), "");
+}
+
+TEST_F(WaCoreTest, GlobalEventsReachListenersAndAnIdGetsTheirResultsBack) {
+    startMiniGame({{"game.js", "wx.onWindowResize(function (d) { record('first ' + JSON.stringify(d)); return 1; });"
+                               "wx.onWindowResize(function () { throw new Error('second'); });"}});
+    take();
+    hostSends("RTGlobalEvent", "{\"cmd\":\"windowResize\",\"id\":7,\"data\":{\"w\":3}}");
+    EXPECT_EQ(records(), (Lines{"first {\"w\":3}"}));
+    EXPECT_EQ(takeHost(), (Lines{"RTGlobalCallback {\"cmd\":\"windowResize\",\"id\":7,\"ret\":[1,null]}"}));
+
+    // Without an id nothing is answered; unknown names and ids are ignored.
+    hostSends("RTGlobalEvent", "{\"cmd\":\"windowResize\",\"data\":2}");
+    hostSends("SomethingElse", "{\"cmd\":\"windowResize\"}");
+    hostSends("RTObjMsg", "{\"obj\":99,\"cmd\":\"success\"}");
+    EXPECT_EQ(records(), (Lines{"first 2"}));
+    EXPECT_EQ(takeHost(), Lines{});
+}
+
+TEST_F(WaCoreTest, APluginsHostRequestIsAnsweredOnceAndItsProxyDestroyed) {
+    startMiniGame({{"game.js", "record('game ' + typeof wx.customPromise);"}},
+                  "wx.customPromise('pay', { amount: 3, success: function (d) { record('paid ' + JSON.stringify(d)); },"
+                  " complete: function (d) { record('complete ' + d.ok); } });"
+                  "wx.onCustomEvent('note', function (d) { record('note ' + d); });");
+    EXPECT_EQ(records(), (Lines{"launch", "game undefined", "onResume"}));
+    loop.runUntilIdle();
+    EXPECT_EQ(takeHost(), (Lines{"RTObjCreate {\"type\":\"custom.pay\",\"obj\":1,\"data\":{\"amount\":3}}"}));
+
+    hostSends("RTObjMsg", "{\"obj\":1,\"cmd\":\"success\",\"data\":{\"ok\":true}}");
+    hostSends("RTObjMsg", "{\"obj\":1,\"cmd\":\"fail\",\"data\":{}}");
+    hostSends("RTGlobalEvent", "{\"cmd\":\"custom.note\",\"data\":5}");
+    EXPECT_EQ(records(), (Lines{"paid {\"ok\":true}", "complete true", "note 5"}));
+    EXPECT_EQ(takeHost(), (Lines{"RTObjDestroy {\"obj\":1}"}));
+}
+
+TEST_F(WaCoreTest, ExitCompletesBeforeTheHostIsAskedToLeave) {
+    startMiniGame({{"game.js", "wx.exitMiniProgram({ complete: function (r) { record(r.errMsg); } });"
+                               "record('asked');"}});
+    EXPECT_EQ(records(), (Lines{"launch", "asked", "onResume"}));
+    Lines seen = framesUntil(1);
+    EXPECT_EQ(seen, (Lines{"exitMiniProgram:ok"}));
+    EXPECT_EQ(hostSeen, Lines{});
+    for (int i = 0; i < 3 && hostSeen.empty(); ++i) {
+        runFrames(1);
+        loop.runUntilIdle();
+    }
+    EXPECT_EQ(takeHost(), (Lines{"exitRuntime "}));
+}
+
+TEST_F(WaCoreTest, TimersFramesAndPromiseJobsRunOnLaterFrames) {
+    startMiniGame({{"game.js",
+                    "setTimeout(function (a, b) { record('timer ' + a + b); }, 0, 1, 2);"
+                    "requestAnimationFrame(function (t) { record('frame a'); GameGlobal.firstTime = t;"
+                    "  requestAnimationFrame(function () { record('frame next'); }); });"
+                    "requestAnimationFrame(function (t) { record('frame b ' + (t === firstTime)); });"
+                    "var cancelled = requestAnimationFrame(function () { record('cancelled'); });"
+                    "cancelAnimationFrame(cancelled);"
+                    "Promise.resolve(1).then(function (v) { record('promise ' + v); });"
+                    "Promise.reject(new Error('lost'));"
+                    "Promise.reject(new Error('caught')).catch(function () {});"
+                    "wx.onUnhandledRejection(function (r) { record('unhandled ' + r.reason.message); });"
+                    "setTimeout('record(1)', 0);"
+                    "record('sync end');"}});
+    EXPECT_EQ(records(), (Lines{"launch", "sync end", "onResume"}));
+    Lines seen = framesUntil(6);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (Lines{"frame a", "frame b true", "frame next", "promise 1", "timer 12", "unhandled lost"}));
+    EXPECT_NE(loggedStartingWith("ERROR:JS Error: TypeError"), "") << "a text timer must raise a type error";
+}
+
+TEST_F(WaCoreTest, LifecycleHooksRaiseShowHideAndErrors) {
+    startMiniGame({{"game.js", "wx.onShow(function (o) { record('show ' + JSON.stringify(o)); });"
+                               "wx.onHide(function () { record('hide'); });"
+                               "wx.onError(function (e) { record('error ' + e.message); });"
+                               "try { wx.onShow(1); } catch (e) { record(e.message); }"
+                               "try { wx.offShow(1); } catch (e) { record(e.message); }"
+                               "record(JSON.stringify(wx.getLaunchOptionsSync()));"}});
+    EXPECT_EQ(records(), (Lines{"launch", "on only accepts instances of Function", "off only takes instances of Function",
+                                "{}", "onResume", "show {}"}));
+    facade->pause();
+    facade->resume();
+    loop.runUntilIdle();
+    EXPECT_EQ(records(), (Lines{"onPause", "hide", "onResume", "show {}"}));
+}
+
+TEST_F(WaCoreTest, CanvasesKeepTheirFirstContextAndAFailedExportIsAFailure) {
+    startMiniGame({{"game.js",
+                    "var screen = wx.createCanvas(), off = wx.createCanvas();"
+                    "record('sizes ' + screen.width + 'x' + screen.height + ' ' + off.width + 'x' + off.height);"
+                    "record('no context ' + off.copyTexImage2DToCurrentTexture(3553, 0, 6408));"
+                    "var gl = screen.getContext('webgl');"
+                    "record('kinds ' + (screen.getContext('experimental-webgl') === gl) + ' ' +"
+                    " screen.getContext('2d') + ' ' + off.getContext('bitmap'));"
+                    "var context2d = off.getContext('2d');"
+                    "record('2d ' + (context2d.canvas === off) + ' ' + off.getContext('webgl'));"
+                    "off.toTempFilePath({ success: function (r) { record('ok ' + r.errMsg); },"
+                    "  fail: function (r) { record(r.errMsg); }, complete: function () { record('complete'); } });"
+                    "screen.toTempFilePath({ success: function (r) { record(r.errMsg + ' ' + (r.tempFilePath.length > 0)); } });"
+                    "record('line ' + wx.getTextLineHeight({ text: 'a', fontSize: 30 }) + ' ' +"
+                    " wx.getTextLineHeight({ text: '' }));"
+                    "record('sync end');"}});
+    EXPECT_EQ(records(), (Lines{"launch", "sizes 32x24 0x0", "no context false", "kinds true null null",
+                                "2d true null", "line 30 0", "sync end", "onResume"}));
+    // The export of an empty canvas writes nothing: its empty path is delivered as the failure.
+    EXPECT_EQ(framesUntil(3), (Lines{"canvasToTempFilePath:fail", "complete", "canvasToTempFilePath:ok true"}));
+}
+
+TEST_F(WaCoreTest, RuntimeMembersAndTheConsoleEncoderOfModeOne) {
+    startMiniGame({{"game.js",
+                    "record(JSON.stringify(encodeHook(undefined, 1, { x: null })));"
+                    "var perf = wx.getPerformance(); var a = perf.now(), b = perf.now();"
+                    "record('perf ' + (typeof a) + ' ' + (b >= a));"
+                    "record('log manager ' + (wx.getLogManager() === wx.getLogManager()));"
+                    "wx.getLogManager().warn('level', 3, { k: 2 });"
+                    "wx.getLogManager().info();"
+                    "wx.setPreferredFramesPerSecond(0);"
+                    "record('gc ' + typeof wx.triggerGC());"}},
+                  "var encodeHook = larch_native.encodeArgs;");
+    EXPECT_EQ(records(), (Lines{"launch", "{\"a\":[{\"t\":0},1,{\"t\":6,\"v\":0}],\"o\":[{\"p\":{\"x\":null}}]}",
+                                "perf number true", "log manager true", "gc undefined", "onResume"}));
+    std::string warned = loggedStartingWith("JS:WARNING:");
+    EXPECT_TRUE(warned.ends_with(" [warn] level 3 {\"k\":2}")) << warned;
+}
+
+// The plugin (run with larch_native before the game) sees every buffer the recorder hands over:
+// its word count, and its words when there are few.
+const char* const kFlushSpy =
+    "var flushCmd = larch_native.GLBatch.prototype.nativeFlushCmd;"
+    "larch_native.GLBatch.prototype.nativeFlushCmd = function (buffer, count) {"
+    "  var words = count <= 64 ? Array.prototype.slice.call(new Uint32Array(buffer, 0, count)) : [];"
+    "  record('flush ' + count + ' [' + words.join(',') + ']');"
+    "  return flushCmd.apply(this, arguments);"
+    "};";
+
+using recordertest::Word;
+using recordertest::Words;
+using recordertest::wordsJson;
+
+TEST_F(WaCoreTest, TheRecordersFramesAreWordExact) {
+    startMiniGame({{"game.js",
+                    "var gl = wx.createCanvas().getContext('webgl'); var nid = gl.nid;"
+                    "var step = 0;"
+                    "function frame() {"
+                    "  ++step;"
+                    "  if (step === 1) record('nid ' + nid);"
+                    "  if (step === 2) { gl.clear(16384); gl.clear(16384); }"
+                    "  if (step === 4) { var p = gl.createProgram(); record('program ' + p.batchId);"
+                    "    gl.bindAttribLocation(p, 2, 'a\\u00e9\\u20ac\\ud83d\\ude00'); }"
+                    "  if (step === 5) { for (var i = 0; i < 39999; ++i) gl.clear(256); }"
+                    "  if (step === 6) { for (var i = 0; i < 40000; ++i) gl.clear(256); }"
+                    "  if (step < 6) requestAnimationFrame(frame);"
+                    "}"
+                    "requestAnimationFrame(frame);"}},
+                  kFlushSpy, true);
+    EXPECT_EQ(records(), (Lines{"launch", "onResume"}));
+    Lines seen = framesUntil(9);
+    ASSERT_EQ(seen.size(), 9u) << ::testing::PrintToString(seen);
+    ASSERT_EQ(seen[0].rfind("nid ", 0), 0u);
+    const int nid = std::stoi(seen[0].substr(4));
+    // The first frame carries the new context's canvas size.
+    EXPECT_EQ(seen[1], "flush 6 " + wordsJson(Words{4001, nid, 4004, 32, 4005, 24}));
+    // Two clears: a selection and two commands, 6 words.
+    EXPECT_EQ(seen[2], "flush 6 " + wordsJson(Words{4001, nid, 12, 16384, 12, 16384}));
+    // A frame that records nothing still hands over its empty buffer.
+    EXPECT_EQ(seen[3], "flush 0 []");
+    // A text operand: its UTF-8 bytes, a NUL, whole words.
+    ASSERT_EQ(seen[4].rfind("program ", 0), 0u);
+    const int program = std::stoi(seen[4].substr(8));
+    EXPECT_EQ(seen[5], "flush 10 " + wordsJson(Words{4001, nid, 92, program, 98, program, 2} +
+                                                  recordertest::stringWords("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80")));
+    // A selection and 39999 clears fill the buffer exactly: one flush at the frame's end.
+    EXPECT_EQ(seen[6], "flush 80000 []");
+    // One command more: the full buffer goes first; the rest continues in the next one.
+    EXPECT_EQ(seen[7], "flush 80000 []");
+    EXPECT_EQ(seen[8], "flush 2 " + wordsJson(Words{12, 256}));
+}
+
+// The sample's package as the player tool packs it: every file under the folder.
+std::vector<ZipEntry> samplePackage(const std::string& folder) {
+    std::vector<ZipEntry> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        entries.push_back({std::filesystem::relative(entry.path(), folder).generic_string(), bytes.str()});
+    }
+    return entries;
+}
+
+TEST_F(WaCoreTest, TheSampleDrawsTheSamePixelsWithAndWithoutTheBatch) {
+    std::vector<platform::GLFrame> frames;
+    for (const bool batching : {false, true}) {
+        startMiniGame(samplePackage(std::string(LARCH_SAMPLES_DIR) + "/mini-game"),
+                      batching ? std::string(kFlushSpy) : std::string(), batching);
+        view->layer().sink().setKeepFrames(true);
+        ASSERT_EQ(runFrames(5), 5);
+        const Lines seen = records();
+        const bool flushed = std::any_of(seen.begin(), seen.end(), [](const std::string& line) {
+            return line.rfind("flush ", 0) == 0 && line != "flush 0 []";
+        });
+        EXPECT_EQ(flushed, batching) << "the batch must carry the drawing only when on";
+        frames.push_back(view->layer().sink().lastFrame());
+        facade->destroy();
+        facade.reset();
+        loop.runUntilIdle();
+        Options::clear();
+        FileSystem::unloadArchives();
+        FileSystem::reset();
+    }
+    ASSERT_FALSE(frames[0].rgba.empty());
+    EXPECT_EQ(frames[0].width, frames[1].width);
+    EXPECT_EQ(frames[0].rgba, frames[1].rgba);
+    // Not a blank screen: the quad's pale colour is in the middle, the dark green at a corner.
+    const std::vector<uint8_t>& rgba = frames[0].rgba;
+    const size_t middle = (static_cast<size_t>(frames[0].height / 2) * frames[0].width + frames[0].width / 2) * 4;
+    EXPECT_GT(rgba[middle], 200) << frames[0].width << "x" << frames[0].height;
+    EXPECT_LT(rgba[0], 40);
+    EXPECT_GT(rgba[1], 60);
+}
+
+}  // namespace
+}  // namespace larch::playertest
