@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and plays the WebGL sample game. Headless (no display): 120
+# Installs what is missing, builds, and plays the web sample game. Headless (no display): 120
 # frames on a virtual clock, frame 60 written to out/screenshot.png. With a display the game runs in
 # a window until it is closed, writing the same screenshot. A second, headless run with the splash
 # logo switched on writes frame 90, where the logo is held at full alpha, to out/splash.png.
@@ -11,6 +11,6 @@ mkdir -p out
 player=./build/default/tools/larch-player/larch-player
 frames=(--frames 120)
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${LARCH_WINDOW:-}" != none ]; then frames=(); fi
-LARCH_HOME="$PWD/out/home" "$player" "${frames[@]}" --screenshot 60:out/screenshot.png samples/webgl-quad
+LARCH_HOME="$PWD/out/home" "$player" "${frames[@]}" --screenshot 60:out/screenshot.png samples/web-game
 LARCH_HOME="$PWD/out/home" LARCH_WINDOW=none "$player" --frames 90 --screenshot 90:out/splash.png \
   --option larch.logo=1 samples/webgl-quad

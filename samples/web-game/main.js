@@ -44,7 +44,7 @@
   function draw(time) {
     if (!start) start = time;
     var bg = settings.background;
-    gl.viewport(0, 0, gl.drawingBufferWidth || window.innerWidth, gl.drawingBufferHeight || window.innerHeight);
+    gl.viewport(0, 0, gl.canvas.width, gl.canvas.height);
     gl.clearColor(bg[0], bg[1], bg[2], bg[3]);
     gl.clear(gl.COLOR_BUFFER_BIT);
     gl.uniform1f(angleLocation, (time - start) / 1000);

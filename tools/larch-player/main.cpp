@@ -21,6 +21,7 @@
 #include "engine/core/native_context.h"
 #include "engine/core/options.h"
 #include "engine/core/platform_files.h"
+#include "engine/services/fs/file_system.h"
 #include "engine/services/fs/zip_writer.h"
 #include "engine/services/textinput/keyboard_driver.h"
 #include "engine/services/textinput/text_input.h"
@@ -228,9 +229,15 @@ int main(int argc, char** argv) {
     std::vector<larch::ZipSourceFile> packageFiles;
     std::string entryUrl = args.entry;
     bool package = false;
-    if (larch::IOSPlatform::isDirectory(args.entry)) {
+    std::string webGameFolder;
+    if (larch::IOSPlatform::isDirectory(args.entry) && !larch::IOSPlatform::isRegularFile(args.entry + "/game.js") &&
+        larch::IOSPlatform::isRegularFile(args.entry + "/index.html")) {
+        // A web game: its folder stands as the bundle's game folder, which answers the local entry URL.
+        webGameFolder = std::filesystem::absolute(args.entry).lexically_normal().string();
+        entryUrl = "http://local/index.html";
+    } else if (larch::IOSPlatform::isDirectory(args.entry)) {
         if (!larch::IOSPlatform::isRegularFile(args.entry + "/game.js")) {
-            std::fprintf(stderr, "larch-player: %s has no game.js\n", args.entry.c_str());
+            std::fprintf(stderr, "larch-player: %s has no game.js or index.html\n", args.entry.c_str());
             return 2;
         }
         packageFiles = larch::listZipFolderFiles(args.entry);
@@ -267,6 +274,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "larch-player: cannot create the folders below %s\n", environment.folders.root().c_str());
         return 1;
     }
+    if (!webGameFolder.empty()) {
+        const std::filesystem::path bundle = std::filesystem::path(environment.folders.caches()) / "larch-player-bundle";
+        std::error_code ignored;
+        std::filesystem::remove_all(bundle, ignored);
+        std::filesystem::create_directories(bundle, ignored);
+        std::filesystem::create_directory_symlink(webGameFolder, bundle / "game", ignored);
+        if (ignored) {
+            std::fprintf(stderr, "larch-player: cannot link %s: %s\n", webGameFolder.c_str(), ignored.message().c_str());
+            return 1;
+        }
+        ::setenv("LARCH_BUNDLE_DIR", bundle.c_str(), 1);
+        larch::FileSystem::setBundleDirectory(bundle.string());
+    }
     if (!packageFiles.empty()) {
         const std::filesystem::path folder = std::filesystem::path(environment.folders.caches()) / "larch-player";
         std::error_code ignored;
@@ -284,7 +304,7 @@ int main(int argc, char** argv) {
         larch::LarchNativeIOS larch(environment);
         larch.initWithViewController(nullptr);
         larch::LarchEAGLView* view = larch.createEAGLView();
-        for (const char* name : {"@onState", "@onError", "@onJSError", "@enableConsole", "@larchGameStarted"}) {
+        for (const char* name : {"@onState", "@onError", "@onJSError", "@enableConsole", "@larchGameStarted", "__hs"}) {
             larch.setExternalInterface(name, [name](const std::string& value) { playerPrint(std::string(name) + " " + value); });
         }
         larch.setOption("runtime.mode", std::to_string(mode));
