@@ -60,7 +60,7 @@ function checkedSync(args, names) {
 function asyncListener(opts, result, suffix) {
     return {
         onSuccess: function (a, b) { callbacks.successLater(opts, result(a, b)); },
-        onError: function (code) { callbacks.failLater(opts, errorText(code) + suffix); }
+        onError: function (code) { callbacks.failLater(opts, { errMsg: errorText(code) + suffix }); }
     };
 }
 
