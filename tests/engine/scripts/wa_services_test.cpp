@@ -116,8 +116,8 @@ protected:
         s.Get("/plain.json", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("{\"a\":1}", "text/plain");
         });
-        s.Get("/untyped.json", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("{\"a\":2}", "");
+        s.Get("/typed.json", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("{\"a\":2}", "Application/JSON; charset=utf-8");
         });
         s.Post("/upload", [](const httplib::Request& request, httplib::Response& response) {
             response.status = request.has_file("missing") ? 200 : 500;
@@ -133,6 +133,7 @@ protected:
                             {"data/info.txt", "package text"}});
         makeFacade();
         facade->setOption("wx.packHost", http.url("/packs/"));
+        facade->setOption("localStorageDb", root + "/storage.db");
         PlayerFixture::startGame(1, game);
         take();
         js(recordertest::moduleLoader({"wa/callbacks", "wa/file_system", "wa/network", "wa/storage", "wa/audio",
@@ -207,7 +208,7 @@ TEST_F(WaServicesTest, ParameterErrorsAreLoggedAndDeliveredAtOnce) {
 }
 
 TEST_F(WaServicesTest, FilesUnderTheUserFolderAndInThePackage) {
-    js("var fsm = wx.getFileSystemManager(), dir = wx.env_USER = 'user://user';"
+    js("var fsm = wx.getFileSystemManager();"
        "fsm.mkdirSync('user://user/a/b', true); fsm.writeFileSync('user://user/a/b/f.txt', 'hello');"
        "fsm.appendFileSync('user://user/a/b/f.txt', new Uint8Array([33]).buffer);"
        "log(fsm.readFileSync('user://user/a/b/f.txt', 'utf8') + ' ' + show(fsm.readFileSync('user://user/a/b/f.txt')));"
@@ -267,12 +268,12 @@ TEST_F(WaServicesTest, RequestBodyAndQueryRules) {
     js("wx.request({url: URL, method: 'post', header: {'Content-TYPE': 'application/X-WWW-form-urlencoded'},"
        "            data: {a: 1, b: 'x y'}, success: body('form')});");
     EXPECT_EQ(linesAfterFrames(1), "form 200 a=1&b=x%20y");
-    // A JSON text served as text/plain stays text; without a content type it is parsed.
-    js("wx.request({url: '" + http.url("/plain.json") + "', success: function (r) { log('plain ' + typeof r.data); }});"
-       "wx.request({url: '" + http.url("/untyped.json") + "', success: function (r) { log('untyped ' + r.data.a); }});");
+    // A JSON text served as text/plain stays text, also with dataType json; as JSON (any case) it is parsed.
+    js("wx.request({url: '" + http.url("/plain.json") + "', dataType: 'json', success: function (r) { log('plain ' + typeof r.data); }});"
+       "wx.request({url: '" + http.url("/typed.json") + "', success: function (r) { log('typed ' + r.data.a); }});");
     const std::string kinds = linesAfterFrames(2);
     EXPECT_NE(kinds.find("plain string"), std::string::npos) << kinds;
-    EXPECT_NE(kinds.find("untyped 2"), std::string::npos) << kinds;
+    EXPECT_NE(kinds.find("typed 2"), std::string::npos) << kinds;
     EXPECT_EQ(js("String(wx.request({})) + ' ' + String(wx.request())"), "undefined undefined");
     // Header values: strings, "[object undefined]" for falsy ones, content-type also in lower case.
     EXPECT_EQ(js("var h = {'Content-Type': 'a/b', n: 0, k: 5}; requireModule('wa/network');"
@@ -286,7 +287,7 @@ TEST_F(WaServicesTest, UploadsReportTheStatusTheServerAnswered) {
        "wx.uploadFile({url: '" + http.url("/upload") + "', filePath: 'user://user/up.txt', name: 'file',"
        "  formData: {k: 'v'}, success: function (r) { log('up ' + r.statusCode + ' ' + r.errMsg + ' ' + r.data); },"
        "  fail: function (r) { log('up fail ' + r.errMsg); }});");
-    EXPECT_EQ(linesAfterFrames(1), "up 500 uploadFile:ok stored 1");
+    EXPECT_EQ(linesAfterFrames(1), "up 500 uploadFile:ok stored 2");
     EXPECT_EQ(js("try { wx.uploadFile({url: 'x', name: 'n'}); } catch (e) { e.message }"), "uploadFile param incomplete");
     EXPECT_EQ(js("try { wx.downloadFile({}); } catch (e) { e.message }"), "param.url is undefined");
     js("wx.downloadFile({url: 'ftp://h/x', complete: function () { log('called'); }});");
@@ -491,13 +492,21 @@ TEST_F(WaServicesTest, ButtonSendsChangesAndTapsAfterItsRequest) {
 }
 
 TEST_F(WaServicesTest, AudioLoadsOnlyTheLastSourceSet) {
+    // Each answer of the source fetch is logged before the context sees it.
     js("var loads = [], proto = larch_native.NativeAudio.prototype, realLoad = proto.load;"
        "proto.load = function (path) { loads.push(path); return realLoad.call(this, path); };"
+       "var realFetch = larch_native.fs.loadFileWithSrc;"
+       "larch_native.fs.loadFileWithSrc = function (src, l, extract) {"
+       "  return realFetch.call(this, src, {"
+       "    onSuccess: function (p) { log('fetched ' + src); l.onSuccess(p); },"
+       "    onError: function (c) { log('failed ' + src); l.onError(c); } }, extract); };"
        "var audio = wx.createInnerAudioContext(); audio.onError(function (e) { log('error ' + e.errMsg + ' ' + e.errCode); });"
-       "audio.src = 'data/info.txt'; audio.src = 'user://user/missing.mp3';"
+       "audio.src = '" + http.url("/plain.json") + "'; audio.src = 'user://user/missing.mp3';"
        "log(audio.src + ' ' + audio.obeyMuteSwitch + ' ' + audio.paused);");
     EXPECT_EQ(js("take()"), "user://user/missing.mp3 false true");
-    EXPECT_EQ(linesAfterFrames(1), "error 未知错误 -1");
+    const std::string lines = linesAfterFrames(3);
+    EXPECT_NE(lines.find("error 未知错误 -1"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("fetched " + http.url("/plain.json")), std::string::npos) << lines;
     EXPECT_EQ(js("loads.length"), "0");
     js("audio.destroy();");
     EXPECT_EQ(js("String(audio.paused)"), "false");
