@@ -1,5 +1,6 @@
 // The callback convention of the mini-game `wx` members: the success, fail and complete options
 // with their errMsg texts, delivered at once or from a timer on a later frame.
+var native = window.larch_native;
 
 function isObject(value) {
     return value !== null && (typeof value === 'object' || typeof value === 'function');
@@ -32,7 +33,7 @@ function fail(opts, result, name) {
 function later(deliverNow, key) {
     return function (opts, result, name) {
         if (!isObject(opts) || (typeof opts[key] !== 'function' && typeof opts.complete !== 'function')) return;
-        window.larch_native.addTimer(function () { deliverNow(opts, result, name); }, 0, false);
+        native.addTimer(function () { deliverNow(opts, result, name); }, 0, false);
     };
 }
 

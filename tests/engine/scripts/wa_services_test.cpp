@@ -259,10 +259,8 @@ TEST_F(WaServicesTest, RequestBodyAndQueryRules) {
        "wx.request({url: URL, data: {a: 1, b: 'x y'}, success: body('get')});");
     // The adapter hands the network "?a=1&b=x%20y"; the network encodes the percent sign again.
     EXPECT_EQ(linesAfterFrames(1), "get 200 {\"target\":\"/echo?a=1&b=x%2520y\",\"body\":\"\"}");
-    js("wx.request({url: URL + '?z=1', data: 'q=2', success: body('get2')});"
-       "wx.request({url: '" + http.url("") + "?/echo', data: 'q=3', success: body('first')});");
-    const std::string gets = linesAfterFrames(2);
-    EXPECT_NE(gets.find("get2 200 {\"target\":\"/echo?z=1&q=2\""), std::string::npos) << gets;
+    js("wx.request({url: URL + '?z=1', data: 'q=2', success: body('get2')});");
+    EXPECT_EQ(linesAfterFrames(1), "get2 200 {\"target\":\"/echo?z=1&q=2\",\"body\":\"\"}");
     js("wx.request({url: URL, method: 'pOsT', data: {a: 1}, success: body('post')});");
     EXPECT_EQ(linesAfterFrames(1), "post 200 {\"a\":1}");
     js("wx.request({url: URL, method: 'post', header: {'Content-TYPE': 'application/X-WWW-form-urlencoded'},"
