@@ -293,6 +293,18 @@ TEST_F(WaServicesTest, UploadsReportTheStatusTheServerAnswered) {
     EXPECT_EQ(js("take() + '|' + errors.join('|')"), "|downloadFile: fail downloadFile protocol must be http or https");
 }
 
+TEST_F(WaServicesTest, DownloadsReportHeaderStatusAndPath) {
+    js("var task = wx.downloadFile({url: '" + http.url("/plain.json") + "', success: function (r) {"
+       "  log(r.errMsg + ' ' + r.statusCode + ' ' + r.header['Content-Type'] + ' ' + (typeof r.tempFilePath) + ' ' +"
+       "      ('filePath' in r) + ' ' + JSON.stringify(r.cookies));"
+       "  log(wx.getFileSystemManager().readFileSync(r.tempFilePath, 'utf8')); } });"
+       "task.onHeadersReceived(function (e) { log('header ' + e.header['Content-Length']); });");
+    EXPECT_EQ(linesAfterFrames(3), "header 7;downloadFile:ok 200 text/plain string false [];{\"a\":1}");
+    js("wx.downloadFile({url: '" + http.url("/plain.json") + "', filePath: 'user://user/got.json',"
+       "  success: function (r) { log(r.filePath + ' ' + ('tempFilePath' in r)); } });");
+    EXPECT_EQ(linesAfterFrames(1), "user://user/got.json false");
+}
+
 TEST_F(WaServicesTest, SocketFunctionsActOnTheCurrentTaskOnly) {
     testing::EchoServer server;
     js("var WS = 'ws://127.0.0.1:" + std::to_string(server.port()) + "/echo';"
