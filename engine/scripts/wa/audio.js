@@ -1,2 +1,96 @@
-// Placeholder until the services module lands: adds no members.
-exports.install = function (wx, context) {};
+// Audio contexts of wx.createInnerAudioContext over the engine's NativeAudio: the source is made
+// a local file first, the native callbacks come back as events on a later frame.
+var native = window.larch_native;
+
+var nativeEvents = {
+    onCanplay: 'canplay', onPlay: 'play', onPause: 'pause', onStop: 'stop', onEnd: 'end',
+    onTimeUpdate: 'timeupdate', onWaiting: 'waiting', onSeeking: 'seeking', onSeeked: 'seeked'
+};
+
+function InnerAudioContext(host) {
+    var events = new host.EventEmitter();
+    var receiver = {};
+    Object.keys(nativeEvents).forEach(function (method) {
+        receiver[method] = function () {
+            native.addTimer(function () { events.emit(nativeEvents[method]); }, 0, false);
+        };
+    });
+    receiver.onError = function () {
+        native.addTimer(function () { events.emit('error_', { errMsg: '未知错误', errCode: -1 }); }, 0, false);
+    };
+    this._events = events;
+    this._src = '';
+    this._fetch = null;
+    this._audio = new native.NativeAudio();
+    this._audio.setCallbackObject(receiver);
+}
+
+// A newer source makes the pending fetch invalid: only the last one set is loaded.
+function fetchSource(context, src) {
+    if (context._fetch) context._fetch.valid = false;
+    var fetch = { valid: true };
+    context._fetch = fetch;
+    native.fs.loadFileWithSrc(src, {
+        onSuccess: function (path) {
+            if (fetch.valid && context._audio) context._audio.load(path);
+        },
+        onError: function () {
+            if (!fetch.valid) return;
+            native.addTimer(function () { if (context._audio) context._audio.onLoadError(); }, 0, false);
+        }
+    }, true);
+}
+
+Object.defineProperties(InnerAudioContext.prototype, {
+    src: {
+        get: function () { return this._src; },
+        set: function (value) {
+            this._src = value;
+            fetchSource(this, value);
+        }
+    },
+    paused: { get: function () { return this._audio ? this._audio.paused : false; } },
+    obeyMuteSwitch: { get: function () { return false; }, set: function () {} }
+});
+['autoplay', 'loop', 'volume'].forEach(function (name) {
+    Object.defineProperty(InnerAudioContext.prototype, name, {
+        get: function () { return this._audio[name]; },
+        set: function (value) { this._audio[name] = value; }
+    });
+});
+['duration', 'currentTime', 'buffered'].forEach(function (name) {
+    Object.defineProperty(InnerAudioContext.prototype, name, { get: function () { return this._audio[name]; } });
+});
+['play', 'pause', 'stop'].forEach(function (name) {
+    InnerAudioContext.prototype[name] = function () { this._audio[name](); };
+});
+InnerAudioContext.prototype.seek = function (seconds) { this._audio.currentTime = seconds; };
+InnerAudioContext.prototype.destroy = function () {
+    this._audio.destroy();
+    this._audio = null;
+};
+
+var listenerEvents = {
+    Canplay: 'canplay', Play: 'play', Pause: 'pause', Stop: 'stop', Ended: 'end', Error: 'error_',
+    Waiting: 'waiting', Seeking: 'seeking', Seeked: 'seeked'
+};
+Object.keys(listenerEvents).forEach(function (name) {
+    InnerAudioContext.prototype['on' + name] = function (fn) { this._events.on(listenerEvents[name], fn); };
+    InnerAudioContext.prototype['off' + name] = function (fn) { this._events.off(listenerEvents[name], fn); };
+});
+InnerAudioContext.prototype.onTimeUpdate = function (fn) {
+    this._audio.onSetTimeCallback(true);
+    this._events.on('timeupdate', fn);
+};
+InnerAudioContext.prototype.offTimeUpdate = function (fn) {
+    this._audio.onSetTimeCallback(false);
+    this._events.off('timeupdate', fn);
+};
+
+exports.InnerAudioContext = InnerAudioContext;
+
+exports.install = function (wx, context) {
+    wx.addGroup('audio', {
+        createInnerAudioContext: function () { return new InnerAudioContext(context.host); }
+    });
+};
