@@ -24,7 +24,7 @@ void Control::addTarget(ControlEvent event, Action action) {
 
 void Control::sendActions(ControlEvent event) {
     // An action may add or remove targets, or drop the last reference to this control.
-    const auto keep = shared_from_this();
+    const auto keep = weak_from_this().lock();
     const auto actions = actions_;
     for (const auto& [on, action] : actions)
         if (on == event) action(*this);

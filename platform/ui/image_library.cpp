@@ -56,7 +56,11 @@ std::shared_ptr<const Image> ImageLibrary::image(std::string_view name) {
             break;
         }
     }
-    if (!found) missing_.emplace_back(name);
+    if (!found) {
+        if (missing_.size() >= kMaxRememberedImages) missing_.erase(missing_.begin());
+        missing_.emplace_back(name);
+    }
+    if (cache_.size() >= kMaxRememberedImages) cache_.clear();
     cache_.emplace(std::string(name), found);
     return found;
 }

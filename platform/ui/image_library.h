@@ -2,6 +2,7 @@
 // asked for and not found kept for tests. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +16,8 @@ namespace platform::ui {
 
 // The widest or tallest picture decoded.
 inline constexpr int kMaxImageSide = 8192;
+// Names remembered (found or not) before the memory starts over; views keep what they hold.
+inline constexpr size_t kMaxRememberedImages = 1024;
 
 class Image {
 public:
@@ -37,6 +40,7 @@ public:
     // "GXFUNSDK.bundle/mall/bg_top" or with its ".png": null, and the name recorded as missing,
     // when no such PNG lies under the root (names leaving the root are missing too).
     std::shared_ptr<const Image> image(std::string_view name);
+    // Oldest first, at most kMaxRememberedImages.
     const std::vector<std::string>& missing() const { return missing_; }
 
 private:

@@ -99,7 +99,7 @@ void View::removeFromSuperview() {
     View* parent = superview_;
     if (!parent) return;
     // Keeps this view alive until it is out of the list, whoever held the last reference.
-    auto self = shared_from_this();
+    auto self = weak_from_this().lock();
     auto& list = parent->subviews_;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& v) { return v.get() == this; }), list.end());
     superview_ = nullptr;

@@ -125,6 +125,12 @@ TEST(UiRender, ImageViewsDrawArtOrThePlaceholderAndRecordMissingNames) {
     expectPixel(image, 30, 5, {153, 153, 153, 255}, "placeholder box");
     expectPixel(image, 30, 10, {89, 89, 89, 255}, "placeholder cross (darker than the box)", 10);
 
+    // The record of missing names keeps the newest up to its cap.
+    for (size_t i = 0; i < kMaxRememberedImages + 10; i++) kit.images.image("gone/" + std::to_string(i));
+    EXPECT_EQ(kit.images.missing().size(), kMaxRememberedImages);
+    EXPECT_EQ(kit.images.missing().back(), "gone/" + std::to_string(kMaxRememberedImages + 9));
+    EXPECT_TRUE(kit.images.image("GXFUNSDK.bundle/mall/bg_top.png"));
+
     // Aspect fit puts the 2:1 art in the middle of a square.
     EXPECT_EQ(fittedRect({0, 0, 20, 20}, {4, 2}, ContentMode::AspectFit), Rect(0, 5, 20, 10));
     EXPECT_EQ(fittedRect({0, 0, 20, 20}, {4, 2}, ContentMode::AspectFill), Rect(-10, 0, 40, 20));
