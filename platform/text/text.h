@@ -67,8 +67,9 @@ public:
     bool rasterize(std::string_view text, uint32_t rgb, bool stroke, float strokeWidth, TextBitmap& bitmap,
                    float* baselineAscent = nullptr) const;
 
-    // The pango side, private to the library's files.
+    // The pango side, private to the library's files (and the UI toolkit's text layout).
     struct Impl;
+    const Impl& pangoSide() const { return *impl_; }
 
 private:
     friend class FontLibrary;

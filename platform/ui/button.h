@@ -1,0 +1,90 @@
+// Controls with target-action (touch down, up inside, up outside) and custom buttons with titles,
+// title colours, images and background images per state.
+#pragma once
+
+#include "platform/ui/image_library.h"
+#include "platform/ui/text_layout.h"
+#include "platform/ui/view.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace platform::ui {
+
+// Combinable; a look set for a combination is used only for exactly that combination.
+enum ControlState : unsigned {
+    kControlNormal = 0,
+    kControlHighlighted = 1,
+    kControlDisabled = 2,
+    kControlSelected = 4,
+};
+
+enum class ControlEvent { TouchDown, TouchUpInside, TouchUpOutside };
+
+class Control : public View {
+public:
+    std::string_view kind() const override { return "Control"; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on) { enabled_ = on, changed(); }
+    bool selected() const { return selected_; }
+    void setSelected(bool on) { selected_ = on, changed(); }
+    bool highlighted() const { return highlighted_; }
+    unsigned state() const;
+
+    using Action = std::function<void(Control&)>;
+    // Actions run in the order they were added.
+    void addTarget(ControlEvent event, Action action);
+    void removeAllTargets() { actions_.clear(); }
+    void sendActions(ControlEvent event);
+
+    // A disabled control takes touches and sends nothing.
+    void touch(TouchPhase phase, Point p) override;
+    void describe(nlohmann::json& out) const override;
+
+private:
+    bool enabled_ = true;
+    bool selected_ = false;
+    bool highlighted_ = false;
+    std::vector<std::pair<ControlEvent, Action>> actions_;
+};
+
+class Button : public Control {
+public:
+    std::string_view kind() const override { return "Button"; }
+
+    void setTitle(std::string title, unsigned state = kControlNormal);
+    void setTitleColor(const Color& color, unsigned state = kControlNormal);
+    void setImage(ImageLibrary& images, std::string name, unsigned state = kControlNormal);
+    void setBackgroundImage(ImageLibrary& images, std::string name, unsigned state = kControlNormal);
+    // The font and the rest of the title's style (its colour comes from the title colours).
+    const TextStyle& titleStyle() const { return titleStyle_; }
+    void setTitleStyle(const TextStyle& style) { titleStyle_ = style, changed(); }
+    void setFont(std::string name, double size) { titleStyle_.fontName = std::move(name), titleStyle_.fontSize = size, changed(); }
+
+    // What the button shows in its current state (falling back to the normal state's).
+    std::string currentTitle() const;
+    Color currentTitleColor() const;
+    std::string currentImageName() const;
+    std::string currentBackgroundImageName() const;
+
+    void drawContent(DrawContext& context) const override;
+    void describe(nlohmann::json& out) const override;
+
+private:
+    struct Art {
+        std::string name;
+        std::shared_ptr<const Image> image;
+    };
+    template <typename T>
+    const T* forState(const std::map<unsigned, T>& table) const;
+
+    std::map<unsigned, std::string> titles_;
+    std::map<unsigned, Color> titleColors_;
+    std::map<unsigned, Art> images_;
+    std::map<unsigned, Art> backgrounds_;
+    TextStyle titleStyle_{.fontName = "DejaVu Sans", .fontSize = 15, .color = Color::white()};
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,117 @@
+// Points, sizes, rectangles, insets, affine transforms and colours of the view tree, in points.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform::ui {
+
+struct Point {
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+    Point origin;
+    Size size;
+    Rect() = default;
+    Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
+    Rect(Point o, Size s) : origin(o), size(s) {}
+    double minX() const { return origin.x; }
+    double minY() const { return origin.y; }
+    double maxX() const { return origin.x + size.width; }
+    double maxY() const { return origin.y + size.height; }
+    bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Insets {
+    double top = 0;
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    friend bool operator==(const Insets&, const Insets&) = default;
+};
+
+// x' = a x + c y + tx, y' = b x + d y + ty (the usual 2D affine layout).
+struct AffineTransform {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    static AffineTransform rotation(double radians) {
+        const double s = std::sin(radians), k = std::cos(radians);
+        return {k, s, -s, k, 0, 0};
+    }
+    static AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+    static AffineTransform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+
+    bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
+    Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // This transform followed by `next`.
+    AffineTransform then(const AffineTransform& next) const {
+        return {a * next.a + b * next.c,         a * next.b + b * next.d,
+                c * next.a + d * next.c,         c * next.b + d * next.d,
+                tx * next.a + ty * next.c + next.tx, tx * next.b + ty * next.d + next.ty};
+    }
+    // Identity when the transform is singular (a view scaled to nothing maps nothing back).
+    AffineTransform inverted() const {
+        const double det = a * d - b * c;
+        if (det == 0 || !std::isfinite(det)) return {};
+        return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+    }
+    friend bool operator==(const AffineTransform&, const AffineTransform&) = default;
+};
+
+// The smallest rectangle holding the transformed corners.
+inline Rect boundingRect(const Rect& r, const AffineTransform& t) {
+    const Point corners[] = {t.apply({r.minX(), r.minY()}), t.apply({r.maxX(), r.minY()}),
+                             t.apply({r.minX(), r.maxY()}), t.apply({r.maxX(), r.maxY()})};
+    double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Point& p : corners) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Straight (not premultiplied) colour components 0..1.
+struct Color {
+    double r = 0, g = 0, b = 0, a = 0;
+
+    static Color rgb(uint8_t r, uint8_t g, uint8_t b, double alpha = 1) { return {r / 255.0, g / 255.0, b / 255.0, alpha}; }
+    static Color hex(uint32_t rrggbb, double alpha = 1) {
+        return rgb(static_cast<uint8_t>(rrggbb >> 16), static_cast<uint8_t>(rrggbb >> 8), static_cast<uint8_t>(rrggbb), alpha);
+    }
+    static Color clear() { return {}; }
+    static Color white() { return {1, 1, 1, 1}; }
+    static Color black() { return {0, 0, 0, 1}; }
+    bool isClear() const { return a <= 0; }
+    // "#RRGGBBAA", for tree dumps.
+    std::string text() const {
+        auto byte = [](double v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        char out[10];
+        std::snprintf(out, sizeof out, "#%02X%02X%02X%02X", byte(r), byte(g), byte(b), byte(a));
+        return out;
+    }
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+// Corners of a rounded rectangle, combinable.
+enum Corner : unsigned {
+    kCornerTopLeft = 1,
+    kCornerTopRight = 2,
+    kCornerBottomLeft = 4,
+    kCornerBottomRight = 8,
+    kAllCorners = 15,
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,39 @@
+// Image views drawn from bundle art or as the missing-art placeholder.
+#include "platform/ui/image_view.h"
+
+#include "platform/ui/draw_context.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace platform::ui {
+
+Rect fittedRect(const Rect& box, Size size, ContentMode mode) {
+    if (mode == ContentMode::ScaleToFill || size.width <= 0 || size.height <= 0) return box;
+    const double sx = box.size.width / size.width, sy = box.size.height / size.height;
+    const double s = mode == ContentMode::AspectFit ? std::min(sx, sy) : std::max(sx, sy);
+    const Size fitted{size.width * s, size.height * s};
+    return {box.minX() + (box.size.width - fitted.width) / 2, box.minY() + (box.size.height - fitted.height) / 2,
+            fitted.width, fitted.height};
+}
+
+void ImageView::setImage(ImageLibrary& images, std::string name) {
+    image_ = name.empty() ? nullptr : images.image(name);
+    name_ = std::move(name);
+    changed();
+}
+
+void ImageView::drawContent(DrawContext& context) const {
+    if (name_.empty()) return;
+    const Size size = image_ ? Size{double(image_->width()), double(image_->height())} : Size{};
+    const Rect r = image_ ? fittedRect(bounds(), size, mode_) : bounds();
+    drawImage(context.cairo(), image_.get(), r.minX(), r.minY(), r.size.width, r.size.height);
+}
+
+void ImageView::describe(nlohmann::json& out) const {
+    out["image"] = name_;
+    if (imageMissing()) out["imageMissing"] = true;
+}
+
+}  // namespace platform::ui

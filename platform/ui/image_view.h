@@ -1,0 +1,37 @@
+// Image views: bundle art by name, scaled to fill or fit; a missing name draws the placeholder.
+// No touches by default.
+#pragma once
+
+#include "platform/ui/image_library.h"
+#include "platform/ui/view.h"
+
+namespace platform::ui {
+
+enum class ContentMode { ScaleToFill, AspectFit, AspectFill };
+
+// Where a picture of `size` goes in `box` under the mode.
+Rect fittedRect(const Rect& box, Size size, ContentMode mode);
+
+class ImageView : public View {
+public:
+    ImageView() { setUserInteractionEnabled(false); }
+    std::string_view kind() const override { return "ImageView"; }
+
+    // The picture is looked up in `images`; an empty name shows nothing.
+    void setImage(ImageLibrary& images, std::string name);
+    const std::string& imageName() const { return name_; }
+    // A name was set and no art was found under it.
+    bool imageMissing() const { return !name_.empty() && !image_; }
+    ContentMode contentMode() const { return mode_; }
+    void setContentMode(ContentMode mode) { mode_ = mode, changed(); }
+
+    void drawContent(DrawContext& context) const override;
+    void describe(nlohmann::json& out) const override;
+
+private:
+    std::string name_;
+    std::shared_ptr<const Image> image_;
+    ContentMode mode_ = ContentMode::ScaleToFill;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,189 @@
+// Drawing the view tree with cairo: background, corners, clips, content, subviews, border, alpha.
+#include "platform/ui/renderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace platform::ui {
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+
+void applyTransform(cairo_t* cr, const AffineTransform& t) {
+    const cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
+    cairo_transform(cr, &m);
+}
+
+void roundedPath(cairo_t* cr, const Rect& r, double radius, unsigned corners) {
+    radius = std::min({radius, r.size.width / 2, r.size.height / 2});
+    const auto rad = [&](unsigned corner) { return (corners & corner) && radius > 0 ? radius : 0.0; };
+    const double pi = std::numbers::pi;
+    cairo_new_sub_path(cr);
+    double k = rad(kCornerTopRight);
+    cairo_arc(cr, r.maxX() - k, r.minY() + k, k, -pi / 2, 0);
+    k = rad(kCornerBottomRight);
+    cairo_arc(cr, r.maxX() - k, r.maxY() - k, k, 0, pi / 2);
+    k = rad(kCornerBottomLeft);
+    cairo_arc(cr, r.minX() + k, r.maxY() - k, k, pi / 2, pi);
+    k = rad(kCornerTopLeft);
+    cairo_arc(cr, r.minX() + k, r.minY() + k, k, pi, 3 * pi / 2);
+    cairo_close_path(cr);
+}
+
+RgbaPixels toRgba(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    RgbaPixels out;
+    out.width = cairo_image_surface_get_width(surface);
+    out.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+    for (int y = 0; y < out.height; y++) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < out.width; x++) {
+            const uint32_t argb = row[x];
+            const uint32_t a = argb >> 24;
+            uint8_t* px = &out.pixels[(static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)) * 4];
+            const auto unpremultiply = [a](uint32_t c) { return static_cast<uint8_t>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0); };
+            px[0] = unpremultiply((argb >> 16) & 0xFF);
+            px[1] = unpremultiply((argb >> 8) & 0xFF);
+            px[2] = unpremultiply(argb & 0xFF);
+            px[3] = static_cast<uint8_t>(a);
+        }
+    }
+    return out;
+}
+
+int pixelSide(double points, double scale) {
+    const double side = std::ceil(points * scale);
+    return std::isfinite(side) ? static_cast<int>(std::clamp(side, 0.0, double{kMaxRenderSide})) : 0;
+}
+
+}  // namespace
+
+void Renderer::drawTree(cairo_t* cr, const View& view) const {
+    if (view.hidden() || view.alpha() <= 0) return;
+    cairo_save(cr);
+    applyTransform(cr, view.toSuperview());
+    const bool group = view.alpha() < 1;
+    if (group) cairo_push_group(cr);
+    if (const auto& mask = view.cornerMask()) {
+        roundedPath(cr, mask->rect, mask->radius, mask->corners);
+        cairo_clip(cr);
+    }
+    const Rect& bounds = view.bounds();
+    if (!view.backgroundColor().isClear()) {
+        const Color& c = view.backgroundColor();
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+        roundedPath(cr, bounds, view.cornerRadius(), view.maskedCorners());
+        cairo_fill(cr);
+    }
+    cairo_save(cr);
+    if (view.clipsToBounds()) {
+        roundedPath(cr, bounds, view.cornerRadius(), view.maskedCorners());
+        cairo_clip(cr);
+    }
+    DrawContext context(cr, fonts_, images_);
+    cairo_save(cr);
+    view.drawContent(context);
+    cairo_restore(cr);
+    for (const auto& child : view.subviews()) drawTree(cr, *child);
+    cairo_restore(cr);
+    if (view.borderWidth() > 0 && !view.borderColor().isClear()) {
+        // The border lies inside the bounds, above the subviews.
+        const double w = std::min({view.borderWidth(), bounds.size.width / 2, bounds.size.height / 2});
+        const Rect inner{bounds.minX() + w / 2, bounds.minY() + w / 2, bounds.size.width - w, bounds.size.height - w};
+        const Color& c = view.borderColor();
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+        cairo_set_line_width(cr, w);
+        roundedPath(cr, inner, std::max(0.0, view.cornerRadius() - w / 2), view.maskedCorners());
+        cairo_stroke(cr);
+    }
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, view.alpha());
+    }
+    cairo_restore(cr);
+}
+
+RgbaPixels Renderer::render(const View& view, double scale) const {
+    if (!std::isfinite(scale) || scale <= 0) scale = 1;
+    const Rect& bounds = view.bounds();
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, pixelSide(bounds.size.width, scale), pixelSide(bounds.size.height, scale)));
+    std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
+    // The view's own placement is left out: its bounds fill the picture.
+    applyTransform(cr.get(), view.toSuperview().inverted());
+    drawTree(cr.get(), view);
+    return toRgba(surface.get());
+}
+
+RgbaPixels Renderer::renderScreen(const WindowStack& windows) const {
+    const Screen& screen = windows.screen();
+    const double scale = std::isfinite(screen.scale) && screen.scale > 0 ? screen.scale : 1;
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, pixelSide(screen.bounds.size.width, scale), pixelSide(screen.bounds.size.height, scale)));
+    std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
+    cairo_translate(cr.get(), -screen.bounds.minX(), -screen.bounds.minY());
+    auto order = windows.frontToBack();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) drawTree(cr.get(), **it);
+    return toRgba(surface.get());
+}
+
+bool Renderer::writePng(const RgbaPixels& image, const std::filesystem::path& file) {
+    if (image.width <= 0 || image.height <= 0) return false;
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < image.height; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < image.width; x++) {
+            const uint8_t* px = &image.pixels[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4];
+            const uint32_t a = px[3];
+            const auto premultiply = [a](uint32_t c) { return (c * a + 127) / 255; };
+            row[x] = (a << 24) | (premultiply(px[0]) << 16) | (premultiply(px[1]) << 8) | premultiply(px[2]);
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return cairo_surface_write_to_png(surface.get(), file.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+void drawImage(cairo_t* cr, const Image* image, double x, double y, double w, double h) {
+    if (w <= 0 || h <= 0) return;
+    cairo_save(cr);
+    if (image && image->width() > 0 && image->height() > 0) {
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, w / image->width(), h / image->height());
+        cairo_set_source_surface(cr, image->surface(), 0, 0);
+        // Edges scaled up stay opaque instead of fading into the transparency beyond the picture.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+    } else {
+        cairo_set_source_rgba(cr, 0.6, 0.6, 0.6, 1);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_fill(cr);
+        cairo_set_source_rgba(cr, 0.35, 0.35, 0.35, 1);
+        cairo_set_line_width(cr, std::max(1.0, std::min(w, h) / 20));
+        cairo_move_to(cr, x, y), cairo_line_to(cr, x + w, y + h);
+        cairo_move_to(cr, x + w, y), cairo_line_to(cr, x, y + h);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace platform::ui

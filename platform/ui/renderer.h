@@ -1,0 +1,46 @@
+// Any view, or the whole screen of windows, drawn with cairo into RGBA pixels or a PNG file.
+// Main thread only.
+#pragma once
+
+#include "platform/ui/draw_context.h"
+#include "platform/ui/view.h"
+#include "platform/ui/window.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace platform::ui {
+
+// The largest side, in pixels, of a rendered picture.
+inline constexpr int kMaxRenderSide = 8192;
+
+// Straight (not premultiplied) RGBA, rows top to bottom.
+struct RgbaPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+class Renderer {
+public:
+    Renderer(FontLibrary& fonts, ImageLibrary& images) : fonts_(fonts), images_(images) {}
+
+    // The view's bounds at `scale` pixels per point (sizes capped at kMaxRenderSide); transparent
+    // where nothing is drawn.
+    RgbaPixels render(const View& view, double scale) const;
+    // The screen's bounds at its scale with every shown window, back to front.
+    RgbaPixels renderScreen(const WindowStack& windows) const;
+
+    // False when the file cannot be written.
+    static bool writePng(const RgbaPixels& image, const std::filesystem::path& file);
+
+    // One view and its subviews, drawn into `cr` set to the view's superview coordinates.
+    void drawTree(cairo_t* cr, const View& view) const;
+
+private:
+    FontLibrary& fonts_;
+    ImageLibrary& images_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,59 @@
+// The tree dump: the common fields of every view, then what its kind adds.
+#include "platform/ui/tree_dump.h"
+
+#include <cmath>
+
+namespace platform::ui {
+namespace {
+
+// Rounded to 1/1000 pt so that transformed frames compare as written.
+double tidy(double v) {
+    const double r = std::round(v * 1000) / 1000;
+    return r == 0 ? 0 : r;
+}
+
+nlohmann::json rectJson(const Rect& r) {
+    return nlohmann::json::array({tidy(r.minX()), tidy(r.minY()), tidy(r.size.width), tidy(r.size.height)});
+}
+
+}  // namespace
+
+nlohmann::json dumpTree(const View& view) {
+    nlohmann::json out;
+    out["kind"] = view.kind();
+    out["frame"] = rectJson(view.frame());
+    out["hidden"] = view.hidden();
+    out["alpha"] = tidy(view.alpha());
+    if (view.tag() != 0) out["tag"] = view.tag();
+    if (!view.accessibilityId().empty()) out["id"] = view.accessibilityId();
+    if (!view.backgroundColor().isClear()) out["background"] = view.backgroundColor().text();
+    if (view.cornerRadius() > 0) out["cornerRadius"] = tidy(view.cornerRadius());
+    if (view.borderWidth() > 0) {
+        out["borderWidth"] = tidy(view.borderWidth());
+        out["borderColor"] = view.borderColor().text();
+    }
+    if (const auto& mask = view.cornerMask()) out["cornerMask"] = {{"corners", mask->corners}, {"radius", tidy(mask->radius)}};
+    if (!view.transform().isIdentity()) {
+        const AffineTransform& t = view.transform();
+        out["transform"] = {tidy(t.a), tidy(t.b), tidy(t.c), tidy(t.d), tidy(t.tx), tidy(t.ty)};
+    }
+    view.describe(out);
+    if (!view.subviews().empty()) {
+        auto& children = out["subviews"] = nlohmann::json::array();
+        for (const auto& child : view.subviews()) children.push_back(dumpTree(*child));
+    }
+    return out;
+}
+
+nlohmann::json dumpScreen(const WindowStack& windows) {
+    const Screen& screen = windows.screen();
+    nlohmann::json out;
+    out["screen"] = {{"bounds", rectJson(screen.bounds)},
+                     {"scale", screen.scale},
+                     {"orientation", static_cast<int>(screen.orientation)}};
+    auto& list = out["windows"] = nlohmann::json::array();
+    for (const auto& window : windows.frontToBack()) list.push_back(dumpTree(*window));
+    return out;
+}
+
+}  // namespace platform::ui

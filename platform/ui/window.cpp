@@ -1,0 +1,117 @@
+// Windows in level order, the screen setting, and touches routed by hit testing.
+#include "platform/ui/window.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace platform::ui {
+
+std::optional<Orientation> orientationFromNumber(int number) {
+    if (number < 1 || number > 4) return std::nullopt;
+    return static_cast<Orientation>(number);
+}
+
+void Window::describe(nlohmann::json& out) const { out["level"] = level_; }
+
+void WindowStack::add(std::shared_ptr<Window> window) {
+    if (!window) return;
+    remove(*window);
+    windows_.push_back({std::move(window), nextOrder_++});
+    stackChanged_ = true;
+}
+
+void WindowStack::remove(const Window& window) {
+    const auto before = windows_.size();
+    std::erase_if(windows_, [&](const Entry& e) { return e.window.get() == &window; });
+    if (windows_.size() != before) stackChanged_ = true;
+}
+
+std::vector<std::shared_ptr<Window>> WindowStack::frontToBack() const {
+    std::vector<Entry> sorted = windows_;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& x, const Entry& y) {
+        if (x.window->level() != y.window->level()) return x.window->level() > y.window->level();
+        return x.order > y.order;
+    });
+    std::vector<std::shared_ptr<Window>> out;
+    out.reserve(sorted.size());
+    for (auto& e : sorted) out.push_back(std::move(e.window));
+    return out;
+}
+
+Window* WindowStack::keyWindow() const {
+    auto key = key_.lock();
+    if (!key) return nullptr;
+    for (const Entry& e : windows_)
+        if (e.window == key) return key.get();
+    return nullptr;
+}
+
+void WindowStack::makeKey(const Window& window) {
+    for (const Entry& e : windows_)
+        if (e.window.get() == &window) key_ = e.window;
+}
+
+Insets WindowStack::safeInsets(const Window& window) const {
+    return window.frame() == screen_.bounds ? screen_.safeInsets : Insets{};
+}
+
+View* WindowStack::hitTest(Point screenPoint) const {
+    for (const auto& window : frontToBack()) {
+        const Point local = window->toSuperview().inverted().apply(screenPoint);
+        if (View* hit = window->hitTest(local)) return hit;
+    }
+    return nullptr;
+}
+
+void WindowStack::deliver(TouchPhase phase, Point screenPoint) {
+    auto view = touched_.lock();
+    if (!view) return;
+    const Point local = view->convertPointFrom(screenPoint, nullptr);
+    if (view->touchHandler) view->touchHandler(*view, phase, local);
+    view->touch(phase, local);
+}
+
+bool WindowStack::touchBegan(Point screenPoint) {
+    View* hit = hitTest(screenPoint);
+    touched_ = hit ? hit->weak_from_this() : std::weak_ptr<View>{};
+    if (!hit) return false;
+    deliver(TouchPhase::Began, screenPoint);
+    return true;
+}
+
+void WindowStack::touchMoved(Point screenPoint) { deliver(TouchPhase::Moved, screenPoint); }
+
+void WindowStack::touchEnded(Point screenPoint) {
+    deliver(TouchPhase::Ended, screenPoint);
+    touched_.reset();
+}
+
+bool WindowStack::tap(Point screenPoint) {
+    if (!touchBegan(screenPoint)) return false;
+    touchEnded(screenPoint);
+    return true;
+}
+
+bool WindowStack::drag(Point from, Point to, int steps) {
+    if (!touchBegan(from)) return false;
+    steps = std::clamp(steps, 1, 1000);
+    for (int i = 1; i <= steps; i++) {
+        const double t = static_cast<double>(i) / steps;
+        touchMoved({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    touchEnded(to);
+    return true;
+}
+
+bool WindowStack::needsDisplay() const {
+    if (stackChanged_) return true;
+    return std::any_of(windows_.begin(), windows_.end(), [](const Entry& e) { return e.window->needsDisplay(); });
+}
+
+void WindowStack::clearNeedsDisplay() {
+    stackChanged_ = false;
+    for (const Entry& e : windows_) e.window->clearNeedsDisplay();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,99 @@
+// Text measuring shared by labels: one line, wrapped, truncated, ceiled; the SDKs' font names.
+#include "platform/ui/label.h"
+#include "platform/ui/text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace platform::ui;
+
+namespace {
+
+std::unique_ptr<platform::FontLibrary> fonts() {
+    std::string error;
+    auto library = platform::FontLibrary::create(&error);
+    EXPECT_TRUE(library) << error;
+    return library;
+}
+
+}  // namespace
+
+TEST(TextMeasure, SdkDisplayFontsResolveToTheCjkFont) {
+    auto library = fonts();
+    ASSERT_TRUE(library);
+    for (const char* name : {"FZCuYuan-M03S", "FZLanTingKanHei-R-GBK", "FZZhengHeiS-B-GB", "FZLanTingHeiS-H-GB",
+                             "YouSheBiaoTiHei"}) {
+        auto font = library->font({name, 20});
+        EXPECT_EQ(font->familyName(), "WenQuanYi Micro Hei") << name;
+        EXPECT_EQ(font->missingGlyphs("领取奖励"), 0) << name;
+    }
+}
+
+TEST(TextMeasure, OneLineIsTheCeiledAdvance) {
+    auto library = fonts();
+    ASSERT_TRUE(library);
+    const TextStyle style{.fontName = "YouSheBiaoTiHei", .fontSize = 15};
+    const std::string text = "每日签到 Day 3";
+    const Size size = measureText(*library, text, style, {});
+    const float advance = library->font({"YouSheBiaoTiHei", 15})->measure(text);
+    EXPECT_EQ(size.width, std::ceil(advance));
+    EXPECT_EQ(size.width, std::floor(size.width));
+    EXPECT_EQ(size.height, std::floor(size.height));
+    EXPECT_GT(size.height, 15);
+    EXPECT_EQ(measureText(*library, "", style, {}), (Size{0, 0}));
+}
+
+TEST(TextMeasure, WrappedAndTruncated) {
+    auto library = fonts();
+    ASSERT_TRUE(library);
+    const TextStyle style{.fontName = "FZLanTingKanHei-R-GBK", .fontSize = 14};
+    const std::string text = "活动规则：每位玩家每天可以领取一次奖励，奖励在次日零点重置，过期不补发。";
+    const Size line = measureText(*library, text, style, {});
+    const Size oneLineHigh = measureText(*library, "活", style, {});
+    struct Case {
+        const char* what;
+        TextBox box;
+        int lines;  // expected line count; 0: more than 2
+    };
+    const Case cases[] = {
+        {"wide enough for one line", {line.width + 10, 0, 0, false}, 1},
+        {"two lines' worth", {std::ceil(line.width / 2) + 20, 0, 0, false}, 2},
+        {"narrow, unlimited", {100, 0, 0, false}, 0},
+        {"narrow, two lines at most", {100, 0, 2, false}, 2},
+        {"narrow, truncated in a box of three lines", {100, oneLineHigh.height * 3 + 1, 0, true}, 3},
+        {"narrow, box ignored without truncation", {100, oneLineHigh.height * 3 + 1, 0, false}, 0},
+    };
+    for (const Case& c : cases) {
+        const Size size = measureText(*library, text, style, c.box);
+        const int lines = static_cast<int>(std::lround(size.height / oneLineHigh.height));
+        if (c.lines == 0) {
+            EXPECT_GT(lines, 3) << c.what;
+        } else {
+            EXPECT_EQ(lines, c.lines) << c.what;
+        }
+        EXPECT_LE(size.width, std::max(c.box.width, 0.0)) << c.what;
+    }
+    // Line spacing adds between lines.
+    TextStyle spaced = style;
+    spaced.lineSpacing = 5;
+    EXPECT_EQ(measureText(*library, text, spaced, {100, 0, 2, false}).height,
+              measureText(*library, text, style, {100, 0, 2, false}).height + 5);
+}
+
+TEST(TextMeasure, LabelsSizeToTheirText) {
+    auto library = fonts();
+    ASSERT_TRUE(library);
+    Label label;
+    label.setFrame({10, 20, 80, 10});
+    label.setFont("FZCuYuan-M03S", 16);
+    label.setText("倒计时 00:59:59");
+    label.sizeToFit(*library);
+    EXPECT_EQ(label.frame().origin, (Point{10, 20}));
+    EXPECT_EQ(label.bounds().size, measureText(*library, label.text(), label.style(), {}));
+    label.setNumberOfLines(0);
+    const Size wrapped = label.sizeThatFits(*library, 60);
+    EXPECT_LE(wrapped.width, 60);
+    EXPECT_GT(wrapped.height, label.bounds().size.height);
+}
