@@ -59,7 +59,7 @@ struct PlayerEnvironment {
     // Where script alerts are shown; none: they are only logged.
     platform::AlertPresenter* alerts = nullptr;
     // The user's languages, most preferred first, and the UI bundle whose table translates the
-    // alerts' button.
+    // alerts' button and the keyboard bar's.
     std::vector<std::string> preferredLanguages = platform::preferredLanguages();
     std::string uiBundle = UIKitLocalization::defaultBundle();
 };

@@ -8,6 +8,7 @@
 #include "engine/core/ios/entry_page.h"
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_native_player.h"
+#include "engine/core/ios/localize_uikit.h"
 #include "engine/core/ios/root_view.h"
 #include "engine/core/media_system.h"
 #include "engine/core/script/script_engine.h"
@@ -58,10 +59,15 @@ private:
     std::function<std::unique_ptr<ScriptEngine>(NativeContext&)> make_;
 };
 
-// The text input's views go into the player's root view; no player, no views.
+// The text input's views go into the player's root view, titled in the user's language; no
+// player, no views.
 std::unique_ptr<TextInput> makePlayerTextInput(iOSNativeContext& context) {
     if (!context.player || !context.player->sharedRootView()) return std::make_unique<TextInput>(&context);
-    return std::make_unique<TextInput>(&context, context.player->sharedRootView());
+    const PlayerEnvironment& environment = context.player->environment();
+    UIKitLocalization localization(environment.uiBundle, environment.preferredLanguages);
+    return std::make_unique<TextInput>(
+        &context, context.player->sharedRootView(),
+        [localization = std::move(localization)](std::string_view key) { return localization.localizeWithUIKit(key); });
 }
 
 class TextInputRow final : public PlayerSystem {

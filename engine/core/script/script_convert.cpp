@@ -145,12 +145,22 @@ JSValueRef makeNumber(JSContextRef ctx, double value) { return JSValueMakeNumber
 JSStringRef createJSString(const char* bytes, size_t length) {
     if (!bytes) length = 0;
     if (length <= kConvertStackChars) {
+        // ASCII without a zero byte goes in as a C string, which the engine keeps one byte a
+        // character (half the copying of the wide form, here and when the value is made).
+        char text[kConvertStackChars + 1];
         JSChar units[kConvertStackChars];
         size_t i = 0;
+        bool zero = false;
         for (; i < length; ++i) {
             const auto byte = static_cast<unsigned char>(bytes[i]);
             if (byte >= 0x80) break;
+            zero |= byte == 0;
+            text[i] = static_cast<char>(byte);
             units[i] = byte;
+        }
+        if (i == length && !zero) {
+            text[length] = '\0';
+            return JSStringCreateWithUTF8CString(text);
         }
         if (i == length) return JSStringCreateWithCharacters(units, length);
     }
@@ -165,9 +175,29 @@ JSValueRef makeJSString(JSContextRef ctx, const char* bytes, size_t length) {
 
 JSValueRef makeJSString(JSContextRef ctx, std::string_view text) { return makeJSString(ctx, text.data(), text.size()); }
 
+namespace {
+
+// A short ASCII text read through the engine's own UTF-8 output, which reads a one-byte string in
+// place (the character pointer would widen it into a new block first). Only a whole ASCII result
+// is taken: the engine's output stops at a lone surrogate, which the general path replaces.
+bool shortAsciiText(JSStringRef string, size_t length, std::string& out) {
+    if (length >= kConvertStackChars) return false;
+    // Room for any text of this length (three bytes a unit) and the terminator.
+    char bytes[kConvertStackChars * 3 + 1];
+    const size_t written = JSStringGetUTF8CString(string, bytes, length * 3 + 1);
+    if (written != length + 1) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+    out.assign(bytes, length);
+    return true;
+}
+
+}  // namespace
+
 std::string jsStringToStd(JSStringRef string) {
     if (!string) return "";
     const size_t length = JSStringGetLength(string);
+    if (std::string text; shortAsciiText(string, length, text)) return text;
     const JSChar* units = JSStringGetCharactersPtr(string);
     std::string text(length, '\0');
     for (size_t i = 0; i < length; ++i) {

@@ -354,12 +354,15 @@ ScriptObject* wrappedObject(JSContextRef ctx, JSValueRef value) { return scriptO
 
 NativeRef<ScriptObject> toNativeObject(JSContextRef ctx, JSValueRef value) {
     if (!value || !JSValueIsObject(ctx, value)) return {};
-    if (ScriptObject* native = scriptObjectPrivate(ctx, value)) {
+    JSObjectRef object = JSValueToObject(ctx, value, nullptr);
+    if (!object) return {};
+    // As scriptObjectPrivate, checked once: a plain object (the common listener) has no private
+    // data, so only a wrapper is told apart from the global object.
+    if (auto* native = static_cast<ScriptObject*>(JSObjectGetPrivate(object));
+        native && object != JSContextGetGlobalObject(ctx)) {
         native->addPlainRef();
         return NativeRef<ScriptObject>::adopt(native);
     }
-    JSObjectRef object = JSValueToObject(ctx, value, nullptr);
-    if (!object) return {};
     auto& holders = scriptObjectTables().holders;
     auto it = holders.find(object);
     if (it != holders.end()) {

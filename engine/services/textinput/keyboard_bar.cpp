@@ -15,20 +15,6 @@
 namespace larch {
 namespace {
 
-struct LocalizedText {
-    std::string_view key;
-    std::string_view text;
-};
-
-// The texts shown for the keys; a platform with a localised table would look them up there.
-constexpr std::array<LocalizedText, 5> kLocalizedTexts{{
-    {"Next", "Next"},
-    {"Search", "Search"},
-    {"Go", "Go"},
-    {"Send", "Send"},
-    {"Done", "Done"},
-}};
-
 int confirmTypeFromText(const std::string& text) {
     static constexpr std::array<const char*, 4> kNames{"next", "search", "go", "send"};
     for (size_t i = 0; i < kNames.size(); ++i)
@@ -61,20 +47,19 @@ TextInputConfig TextInputConfig::parse(std::string_view json) {
     return config;
 }
 
-std::string_view localizeWithUIKit(std::string_view key) {
-    for (const LocalizedText& entry : kLocalizedTexts)
-        if (entry.key == key) return entry.text;
-    return key;
+std::string_view confirmButtonKey(int confirmType) {
+    switch (confirmType) {
+        case 1: return "Next";
+        case 2: return "Search";
+        case 3: return "Go";
+        case 4: return "Send";
+        default: return "Done";
+    }
 }
 
-std::string confirmButtonTitle(int confirmType) {
-    switch (confirmType) {
-        case 1: return std::string(localizeWithUIKit("Next"));
-        case 2: return std::string(localizeWithUIKit("Search"));
-        case 3: return std::string(localizeWithUIKit("Go"));
-        case 4: return std::string(localizeWithUIKit("Send"));
-        default: return std::string(localizeWithUIKit("Done"));
-    }
+std::string confirmButtonTitle(int confirmType, const TextLocalizer& localize) {
+    const std::string_view key = confirmButtonKey(confirmType);
+    return localize ? localize(key) : std::string(key);
 }
 
 // The parts' reports go to the bar.
@@ -92,8 +77,9 @@ void BarTextView::textDidChange() { bar_.viewChanged(); }
 
 // The bar
 
-KeyboardBar::KeyboardBar(VirtualKeyboard& keyboard, InputSize screen)
+KeyboardBar::KeyboardBar(VirtualKeyboard& keyboard, InputSize screen, TextLocalizer localize)
     : screen_(screen),
+      localize_(std::move(localize)),
       textField_(std::make_unique<BarTextField>(*this, keyboard)),
       textView_(std::make_unique<BarTextView>(*this, keyboard)),
       keyboardObservation_(
@@ -149,7 +135,7 @@ void KeyboardBar::show(const TextInputConfig& config) {
     EditableView* active = nullptr;
     if (multiline_) {
         fieldShown_ = false;
-        sendBtn_.title = confirmButtonTitle(config.confirmType);
+        sendBtn_.title = confirmButtonTitle(config.confirmType, localize_);
         textView_->setText(text_);
         textViewShown_ = true;
         buttonShown_ = true;

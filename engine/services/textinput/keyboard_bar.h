@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/services/textinput/editable_view.h"
+#include "engine/services/textinput/text_localizer.h"
 #include "engine/services/textinput/virtual_keyboard.h"
 
 #include <memory>
@@ -27,11 +28,11 @@ struct TextInputConfig {
     static TextInputConfig parse(std::string_view json);
 };
 
-// The confirm button's title for a confirm type, through the localisation table: the keys "Next",
-// "Search", "Go", "Send", and "Done" for any other type.
-std::string confirmButtonTitle(int confirmType);
-// The localisation table: the text shown for a key, the key itself when it has none.
-std::string_view localizeWithUIKit(std::string_view key);
+// The localisation key of a confirm type's button: "Next", "Search", "Go", "Send", and "Done" for
+// any other type.
+std::string_view confirmButtonKey(int confirmType);
+// The confirm button's title: its key through the localiser (the key itself without one).
+std::string confirmButtonTitle(int confirmType, const TextLocalizer& localize);
 
 class KeyboardBar;
 
@@ -77,7 +78,8 @@ struct BarButton {
 class KeyboardBar final : public InputView {
 public:
     // The bar as made at context start: border, keyboard observation, edge 8, font 18, maxLine 3.
-    KeyboardBar(VirtualKeyboard& keyboard, InputSize screen);
+    // The localiser titles the confirm button.
+    KeyboardBar(VirtualKeyboard& keyboard, InputSize screen, TextLocalizer localize = {});
     ~KeyboardBar() override;
 
     void beginUpdateUI(TextInput& textInput);
@@ -130,6 +132,7 @@ private:
 
     TextInput* textInput_ = nullptr;
     InputSize screen_;
+    TextLocalizer localize_;
     double keyboardY_ = 0;
     // Set until the first show: the keyboard that a text box brings up is no show of the bar.
     bool showEventSend_ = true;

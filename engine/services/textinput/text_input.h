@@ -5,6 +5,7 @@
 
 #include "engine/core/script/script_object.h"
 #include "engine/services/textinput/input_view.h"
+#include "engine/services/textinput/text_localizer.h"
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -27,8 +28,9 @@ public:
     enum Mode : int { kNone = 0, kSingleLine = 1, kMultiLine = 2, kKeyboardBar = 3 };
 
     // The context hands this object to scripts from now on. Without a root view (no player) create
-    // makes nothing and every operation does nothing.
-    explicit TextInput(NativeContext* context, std::shared_ptr<InputRootView> rootView = nullptr);
+    // makes nothing and every operation does nothing. The localiser titles the bar's button.
+    explicit TextInput(NativeContext* context, std::shared_ptr<InputRootView> rootView = nullptr,
+                       TextLocalizer localize = {});
     // The box leaves editing (which may send "notify"(2, id)); the bar leaves the root view.
     ~TextInput() override;
 
@@ -64,6 +66,7 @@ private:
     void invokeWithInts(const char* method, int code, int value);
 
     std::shared_ptr<InputRootView> rootView_;
+    TextLocalizer localize_;
     // Declared first: the views observe it until they go.
     std::unique_ptr<VirtualKeyboard> keyboard_;
     std::unique_ptr<InputBox> box_;

@@ -8,7 +8,9 @@
 #include "engine/core/ios/fps_board.h"
 #include "engine/core/ios/player_systems.h"
 #include "engine/core/ios/root_view.h"
+#include "engine/core/ios/localize_uikit.h"
 #include "engine/services/textinput/input_box.h"
+#include "engine/services/textinput/keyboard_bar.h"
 #include "platform/foundation/app_notifications.h"
 #include "platform/ui/alert_presenter.h"
 
@@ -217,6 +219,51 @@ TEST_F(HostUiTest, TheTextInputsBoxGoesIntoTheRootViewAndLeavesWhenTheAreaChange
     EXPECT_TRUE(root.inputViews().empty());
     EXPECT_EQ(input->box()->editing(), nullptr);
     EXPECT_EQ(root.containerView().frame, (ViewRect{0, 0, 375, 812}));
+}
+
+// The keyboard bar's keys through the shipped tables, in the order confirm types 1-4 then Done.
+TEST(KeyboardBarTitlesTest, TheConfirmKeysInTheUsersLanguage) {
+    const struct {
+        const char* language;
+        Entries titles;
+    } cases[] = {
+        {"en-GB", {"Next", "Search", "Go", "Send", "Done"}},
+        {"fr-FR", {"Suivant", "Rechercher", "Aller", "Envoyer", "OK"}},
+        {"de-DE", {"Weiter", "Suchen", "Los", "Senden", "Fertig"}},
+        {"it-IT", {"Avanti", "Cerca", "Vai", "Invia", "Fine"}},
+        {"es-ES", {"Siguiente", "Buscar", "Ir", "Enviar", "OK"}},
+        {"ja-JP", {"次へ", "検索", "開く", "送信", "完了"}},
+        {"ko", {"다음", "검색", "이동", "보내기", "완료"}},
+        {"zh-Hans-CN", {"下一步", "搜索", "前往", "发送", "完成"}},
+        {"zh-Hant-TW", {"下一步", "搜尋", "前往", "傳送", "完成"}},
+        // No folder for the language: the keys.
+        {"pt-BR", {"Next", "Search", "Go", "Send", "Done"}},
+    };
+    for (const auto& c : cases) {
+        const UIKitLocalization localization(LARCH_UI_BUNDLE_DIR, {c.language});
+        const TextLocalizer localize = [&localization](std::string_view key) {
+            return localization.localizeWithUIKit(key);
+        };
+        Entries titles;
+        for (const int confirmType : {1, 2, 3, 4, 0}) titles.push_back(confirmButtonTitle(confirmType, localize));
+        EXPECT_EQ(titles, c.titles) << c.language;
+    }
+}
+
+TEST_F(HostUiTest, TheKeyboardBarsButtonIsInTheUsersLanguage) {
+    environment.preferredLanguages = {"fr-FR", "en"};
+    environment.uiBundle = LARCH_UI_BUNDLE_DIR;
+    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
+    startGame(1);
+    TextInput* input = context().textInputSystem.get();
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(input->bar(), nullptr);
+    input->show(3, -1, R"({"multiple":true,"confirmType":"search"})");
+    EXPECT_EQ(input->bar()->sendButton().title, "Rechercher");
+    input->hide();
+    input->show(3, -1, R"({"multiple":true})");
+    EXPECT_EQ(input->bar()->sendButton().title, "OK");
+    input->hide();
 }
 
 TEST_F(HostUiTest, TheBoardShowsTheEnginesRatesAndLines) {

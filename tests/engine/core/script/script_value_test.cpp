@@ -171,6 +171,37 @@ TEST_F(ScriptValueConversionTest, BindingReadsOfArguments) {
               "h\xc3\xa9\xf0\x9f\x98\x80");
 }
 
+// Texts read from script and made for it, on both sides of the short ASCII form: zero bytes, a
+// text one past the short length, wide characters and lone surrogates (dropped) all keep their
+// meaning.
+TEST_F(ScriptValueConversionTest, TextsKeepTheirCharactersWhateverTheirForm) {
+    const std::string longAscii(300, 'a');
+    const struct {
+        std::string source;
+        std::string text;
+        double madeLength;  // of the text made back into a script string
+    } cases[] = {
+        {"''", "", 0},
+        {"'k12'", "k12", 3},
+        {"'a\\u0000b'", std::string("a\0b", 3), 3},
+        {"'h\\u00e9llo'", "h\xc3\xa9llo", 5},
+        {"'\\uD83D\\uDE00'", "\xf0\x9f\x98\x80", 2},
+        {"'a\\uDC00b'", "ab", 2},
+        {"'\\uD800x'", "x", 1},
+        {"'" + std::string(255, 'b') + "'", std::string(255, 'b'), 255},
+        {"'" + std::string(256, 'c') + "'", std::string(256, 'c'), 256},
+        {"'" + longAscii + "'", longAscii, 300},
+        {"'" + longAscii + "\\u00e9'", longAscii + "\xc3\xa9", 301},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(jsc::toStdString(ctx(), eval(c.source.c_str())), c.text) << c.source;
+        // Made back into a script string, the text has the length and characters it had.
+        jsc::setPropertyByName(ctx(), global(), "made", jsc::makeJSString(ctx(), c.text));
+        EXPECT_EQ(evalNumber("made.length"), c.madeLength) << c.source;
+        EXPECT_EQ(jsc::toStdString(ctx(), eval("made")), c.text) << c.source;
+    }
+}
+
 TEST_F(ScriptValueConversionTest, AutomaticConversionFromScript) {
     ScriptValue number = jsc::toScriptValue(ctx(), eval("2.5"), kValueAuto);
     EXPECT_EQ(number.kind(), kValueNumber);

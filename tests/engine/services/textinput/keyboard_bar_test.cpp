@@ -50,14 +50,18 @@ TEST(TextInputConfigTest, ReadsEachKeyAsTheBarDoes) {
     }
 }
 
-TEST(TextInputConfigTest, ButtonTitlesComeFromTheLocalisationKeys) {
-    EXPECT_EQ(confirmButtonTitle(1), "Next");
-    EXPECT_EQ(confirmButtonTitle(2), "Search");
-    EXPECT_EQ(confirmButtonTitle(3), "Go");
-    EXPECT_EQ(confirmButtonTitle(4), "Send");
-    EXPECT_EQ(confirmButtonTitle(0), "Done");
-    EXPECT_EQ(confirmButtonTitle(9), "Done");
-    EXPECT_EQ(localizeWithUIKit("Unknown"), "Unknown");
+TEST(TextInputConfigTest, ButtonTitlesAreTheLocalisersTextsForTheKeys) {
+    const TextLocalizer bracketed = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+    const struct {
+        int confirmType;
+        const char* key;
+    } cases[] = {{1, "Next"}, {2, "Search"}, {3, "Go"}, {4, "Send"}, {0, "Done"}, {9, "Done"}, {-1, "Done"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(confirmButtonKey(c.confirmType), c.key) << c.confirmType;
+        EXPECT_EQ(confirmButtonTitle(c.confirmType, bracketed), "<" + std::string(c.key) + ">") << c.confirmType;
+        // Without a localiser the key is the title.
+        EXPECT_EQ(confirmButtonTitle(c.confirmType, {}), c.key) << c.confirmType;
+    }
 }
 
 // The bar hears every keyboard move from its start, but a box's keyboard is no show of the bar.
@@ -124,6 +128,24 @@ TEST_F(KeyboardBarTest, ConfirmWithoutHoldEndsTheMultiLineBar) {
     bar().pressSendButton();
     EXPECT_EQ(calls('w'), (std::vector<std::string>{"w1:480", "w3:x", "w4:x"}));
     EXPECT_FALSE(root->contains(&bar()));
+}
+
+TEST_F(KeyboardBarTest, TheButtonIsTitledByTheTextInputsLocaliser) {
+    std::vector<std::string> asked;
+    localize = [&asked](std::string_view key) {
+        asked.emplace_back(key);
+        return key == "Send" ? std::string("Envoyer") : key == "Done" ? std::string("OK") : std::string(key);
+    };
+    startInput();
+    input().show(3, -1, R"({"multiple":true,"confirmType":"send"})");
+    EXPECT_EQ(bar().sendButton().title, "Envoyer");
+    input().hide();
+    input().show(3, -1, R"({"multiple":true})");
+    EXPECT_EQ(bar().sendButton().title, "OK");
+    input().hide();
+    // A one-line bar has no button and asks for no title.
+    input().show(3, -1, R"({"confirmType":"go"})");
+    EXPECT_EQ(asked, (std::vector<std::string>{"Send", "Done"}));
 }
 
 TEST_F(KeyboardBarTest, MaxLengthAsTextLimitsTheField) {

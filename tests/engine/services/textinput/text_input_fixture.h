@@ -62,7 +62,7 @@ protected:
         if (ratio > 0) StageMetrics::setScreen(400, 800, ratio);
         prepare();
         if (withRoot) root = std::make_shared<RecordingRootView>(InputSize{400, 800}, contentScale);
-        context->textInputSystem = adoptSystem<TextInput>(std::make_unique<TextInput>(context.get(), root));
+        context->textInputSystem = adoptSystem<TextInput>(std::make_unique<TextInput>(context.get(), root, localize));
         input().create();
         installTextInputBindings();
         engine().init();
@@ -71,6 +71,9 @@ protected:
              "larch_native.textInput.wxnotify = function (a, b) { calls.push('w' + a + ':' + b); };");
         if (input().keyboard()) driver = std::make_unique<KeyboardDriver>(*input().keyboard());
     }
+
+    // Given to the text input by startInput; none shows the keys.
+    TextLocalizer localize;
 
     TextInput& input() { return *context->textInputSystem; }
     VirtualKeyboard& keyboard() { return *input().keyboard(); }
