@@ -2,6 +2,7 @@
 // widths 0 and −1, the always-advancing fallbacks, placement; and the word-break scanner against
 // the regular expression it replaces.
 #include "engine/render2d/displaylist/display_list.h"
+#include "engine/render2d/displaylist/graphics_node.h"
 #include "engine/render2d/displaylist/text_field_node.h"
 #include "engine/render2d/displaylist/text_layout.h"
 #include "engine/render2d/displaylist/text_word_breaks.h"
