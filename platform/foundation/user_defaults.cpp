@@ -3,33 +3,10 @@
 
 #include "platform/foundation/value_text.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <limits>
 
 namespace platform {
-
-namespace {
-
-// The number a text starts with (leading spaces skipped), as the string-to-number reads do.
-double leadingNumber(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    return end == begin || !std::isfinite(value) ? 0.0 : value;
-}
-
-std::int64_t clampToInteger(double value) {
-    if (!std::isfinite(value)) return 0;
-    constexpr double kLimit = 9.2e18;
-    if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
-    if (value <= -kLimit) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
-}
-
-}  // namespace
 
 UserDefaults::UserDefaults(std::string folder, std::string_view suiteName, FileLogHook log)
     : folder_(std::move(folder)), path_(folder_ + "/" + fileNameForSuite(suiteName)) {
@@ -72,34 +49,11 @@ std::optional<std::string> UserDefaults::stringForKey(std::string_view key) cons
     return textOfValue(value);
 }
 
-std::int64_t UserDefaults::integerForKey(std::string_view key) const {
-    const nlohmann::json* value = find(key);
-    if (value == nullptr) return 0;
-    if (value->is_number_integer()) return value->get<std::int64_t>();
-    if (value->is_number_unsigned()) return clampToInteger(value->get<double>());
-    return clampToInteger(doubleForKey(key));
-}
+std::int64_t UserDefaults::integerForKey(std::string_view key) const { return integerOfValue(find(key)); }
 
-double UserDefaults::doubleForKey(std::string_view key) const {
-    const nlohmann::json* value = find(key);
-    if (value == nullptr) return 0.0;
-    if (value->is_number()) return value->get<double>();
-    if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
-    if (value->is_string()) return leadingNumber(value->get<std::string>());
-    return 0.0;
-}
+double UserDefaults::doubleForKey(std::string_view key) const { return numberOfValue(find(key)); }
 
-bool UserDefaults::boolForKey(std::string_view key) const {
-    const nlohmann::json* value = find(key);
-    if (value == nullptr) return false;
-    if (value->is_boolean()) return value->get<bool>();
-    if (value->is_string()) {
-        std::string lower = value->get<std::string>();
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == "yes" || lower == "true") return true;
-    }
-    return doubleForKey(key) != 0.0;
-}
+bool UserDefaults::boolForKey(std::string_view key) const { return boolOfValue(find(key)); }
 
 bool UserDefaults::hasObject(std::string_view key) const { return values_.contains(key); }
 
