@@ -64,7 +64,8 @@ public:
     // and nothing happens, on the real clock, after shutdown, or for a time before now.
     bool advanceTo(Duration time);
     bool advanceBy(Duration delta);
-    // The virtual clock's step in seconds, as tests and animations count time.
+    // advanceBy in seconds, as tests and animations count time. False also for a negative or
+    // NaN span, or one above 1e9 seconds.
     bool advance(double seconds);
 
     // Any thread. Ends the run in progress; a run started afterwards is not affected.

@@ -40,8 +40,7 @@ DelayedCall& DelayedCall::operator=(DelayedCall&& other) noexcept {
 
 bool DelayedCall::cancel() {
     if (loop_ == nullptr || id_ == 0) return false;
-    const bool cancelled = loop_->cancelTimer(std::exchange(id_, 0));
-    return cancelled;
+    return loop_->cancelTimer(std::exchange(id_, 0));
 }
 
 bool DelayedCall::isPending() const { return loop_ != nullptr && id_ != 0 && loop_->timerDueTime(id_).has_value(); }
