@@ -1,21 +1,16 @@
-// User-defaults suites as JSON files.
+// User-defaults suites as JSON files, with the lenient typed reads the callers expect.
 #include "platform/foundation/user_defaults.h"
 
-#include <cstdio>
-#include <fcntl.h>
+#include "platform/foundation/value_text.h"
+
+#include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
-UserDefaults::UserDefaults(std::string folder, std::string_view suiteName)
+UserDefaults::UserDefaults(std::string folder, std::string_view suiteName, FileLogHook log)
     : folder_(std::move(folder)), path_(folder_ + "/" + fileNameForSuite(suiteName)) {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
-    nlohmann::json loaded = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (loaded.is_object()) values_ = std::move(loaded);
+    values_ = readJsonObjectFile(path_, log);
 }
 
 std::string UserDefaults::fileNameForSuite(std::string_view suiteName) {
@@ -37,17 +32,47 @@ std::string UserDefaults::fileNameForSuite(std::string_view suiteName) {
     return name + ".json";
 }
 
-std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
+const nlohmann::json* UserDefaults::find(std::string_view key) const {
     const auto it = values_.find(key);
-    if (it == values_.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
+    return it == values_.end() ? nullptr : &*it;
 }
+
+std::optional<nlohmann::json> UserDefaults::objectForKey(std::string_view key) const {
+    const nlohmann::json* value = find(key);
+    if (value == nullptr) return std::nullopt;
+    return *value;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
+    const nlohmann::json* value = find(key);
+    if (value == nullptr || !(value->is_string() || value->is_number())) return std::nullopt;
+    return textOfValue(value);
+}
+
+std::int64_t UserDefaults::integerForKey(std::string_view key) const { return integerOfValue(find(key)); }
+
+double UserDefaults::doubleForKey(std::string_view key) const { return numberOfValue(find(key)); }
+
+bool UserDefaults::boolForKey(std::string_view key) const { return boolOfValue(find(key)); }
 
 bool UserDefaults::hasObject(std::string_view key) const { return values_.contains(key); }
 
-void UserDefaults::setString(std::string_view key, std::string_view value) {
-    values_[std::string(key)] = std::string(value);
+void UserDefaults::setObject(std::string_view key, nlohmann::json value) {
+    if (value.is_null()) {
+        removeObject(key);
+        return;
+    }
+    values_[std::string(key)] = std::move(value);
 }
+
+void UserDefaults::setString(std::string_view key, std::string_view value) { setObject(key, std::string(value)); }
+
+void UserDefaults::setInteger(std::string_view key, std::int64_t value) { setObject(key, value); }
+
+// JSON has no NaN or infinities; they are stored as 0 rather than written as null.
+void UserDefaults::setDouble(std::string_view key, double value) { setObject(key, std::isfinite(value) ? value : 0.0); }
+
+void UserDefaults::setBool(std::string_view key, bool value) { setObject(key, value); }
 
 void UserDefaults::removeObject(std::string_view key) {
     const auto it = values_.find(key);
@@ -65,22 +90,7 @@ bool UserDefaults::synchronize() const {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     // Invalid UTF-8 in a key or value is replaced rather than thrown on.
-    const std::string text = values_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    const std::string temporary = path_ + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    const bool complete = written == text.size() && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !complete || std::rename(temporary.c_str(), path_.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path_, values_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 0600);
 }
 
 }  // namespace platform

@@ -165,6 +165,12 @@ bool RunLoop::cancelTimer(TimerId id) {
 
 std::size_t RunLoop::pendingTimerCount() const { return impl_->timers.size(); }
 
+std::optional<RunLoop::Duration> RunLoop::timerDueTime(TimerId id) const {
+    const auto found = impl_->dueById.find(id);
+    if (found == impl_->dueById.end()) return std::nullopt;
+    return found->second;
+}
+
 void RunLoop::run() {
     runWhile([] { return true; });
 }
@@ -221,6 +227,12 @@ bool RunLoop::advanceTo(Duration time) {
 }
 
 bool RunLoop::advanceBy(Duration delta) { return advanceTo(now() + std::max(delta, Duration::zero())); }
+
+bool RunLoop::advance(double seconds) {
+    // Refuses NaN and spans whose nanoseconds would overflow.
+    if (!(seconds >= 0.0 && seconds <= 1e9)) return false;
+    return advanceBy(std::chrono::round<Duration>(std::chrono::duration<double>(seconds)));
+}
 
 void RunLoop::stop() {
     impl_->stopRequested.store(true);

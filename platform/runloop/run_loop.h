@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -47,6 +48,8 @@ public:
     // Main thread; also from inside the timer's own task. False when the timer is not pending.
     bool cancelTimer(TimerId id);
     std::size_t pendingTimerCount() const;
+    // Main thread. When the pending timer fires next, in loop time; none when it is not pending.
+    std::optional<Duration> timerDueTime(TimerId id) const;
 
     // Main thread. Runs tasks and timers until stop() or shutdown().
     void run();
@@ -61,6 +64,9 @@ public:
     // and nothing happens, on the real clock, after shutdown, or for a time before now.
     bool advanceTo(Duration time);
     bool advanceBy(Duration delta);
+    // advanceBy in seconds, as tests and animations count time. False also for a negative or
+    // NaN span, or one above 1e9 seconds.
+    bool advance(double seconds);
 
     // Any thread. Ends the run in progress; a run started afterwards is not affected.
     void stop();

@@ -1,0 +1,93 @@
+// Secret masking: one rule for field names, applied to JSON members and query fields.
+#include "platform/foundation/secret_masking.h"
+
+#include "platform/foundation/percent_encoding.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform {
+
+namespace {
+
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// Deep documents are logged unmasked nowhere: past this depth the whole value is masked.
+constexpr int kMaskMaxDepth = 64;
+
+void maskJson(nlohmann::json& value, int depth) {
+    if (depth > kMaskMaxDepth) {
+        value = std::string(kMaskedValue);
+        return;
+    }
+    if (value.is_object()) {
+        for (auto& [name, member] : value.items()) {
+            if (isSecretFieldName(name)) {
+                member = std::string(kMaskedValue);
+            } else {
+                maskJson(member, depth + 1);
+            }
+        }
+    } else if (value.is_array()) {
+        for (auto& item : value) maskJson(item, depth + 1);
+    }
+}
+
+std::string maskQuery(std::string_view text) {
+    // The query is what follows '?', up to a '#'; text without '?' is taken as a query itself.
+    const size_t question = text.find('?');
+    const size_t start = question == std::string_view::npos ? 0 : question + 1;
+    const size_t hash = text.find('#', start);
+    const size_t end = hash == std::string_view::npos ? text.size() : hash;
+    std::string out(text.substr(0, start));
+    size_t position = start;
+    while (position <= end) {
+        size_t fieldEnd = text.find('&', position);
+        if (fieldEnd == std::string_view::npos || fieldEnd > end) fieldEnd = end;
+        const std::string_view field = text.substr(position, fieldEnd - position);
+        const size_t equals = field.find('=');
+        const std::string_view rawName = field.substr(0, equals);
+        const std::string name = percentDecode(rawName).value_or(std::string(rawName));
+        if (equals != std::string_view::npos && isSecretFieldName(name)) {
+            out.append(field.substr(0, equals + 1));
+            out.append(kMaskedValue);
+        } else {
+            out.append(field);
+        }
+        if (fieldEnd < end) out.push_back('&');
+        position = fieldEnd + 1;
+    }
+    out.append(text.substr(end));
+    return out;
+}
+
+}  // namespace
+
+bool isSecretFieldName(std::string_view name) {
+    const std::string lower = lowerAscii(name);
+    const auto endsWith = [&lower](std::string_view suffix) {
+        return lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    return lower.find("token") != std::string::npos || lower.find("password") != std::string::npos ||
+           endsWith("sign") || endsWith("key");
+}
+
+std::string maskSecrets(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && (text[first] == '{' || text[first] == '[')) {
+        nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (!document.is_discarded()) {
+            maskJson(document, 0);
+            return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
+    }
+    return maskQuery(text);
+}
+
+}  // namespace platform
