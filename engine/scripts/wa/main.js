@@ -23,6 +23,7 @@ if (mode1) {
 var wxBuilder = require('wa/wx');
 var lifecycle = require('wa/lifecycle');
 var modules = require('wa/modules');
+context.modules = modules;
 wxBuilder.addGroup('lifecycle', lifecycle.members());
 lifecycle.install();
 require('wa/system_info').install(wxBuilder, context);
