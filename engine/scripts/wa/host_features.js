@@ -335,5 +335,11 @@ exports.install = function (wx, context) {
     members.removeUserCloudStorage = function (opts) { callbacks.successLater(opts, { errMsg: 'ok' }); };
     members.onMessage = noOp;
     members.postMessage = noOp;
+    // One open data context for the adapter's life, on the canvas module's offscreen canvas.
+    var openData = null;
+    members.getOpenDataContext = function () {
+        if (!openData) openData = { canvas: context.canvas.openDataCanvas(), postMessage: noOp };
+        return openData;
+    };
     wx.addGroup('host features', members);
 };

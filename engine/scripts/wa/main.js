@@ -14,6 +14,7 @@ var context = { host: host, callbacks: callbacks };
 // 2. Mode 1 only: console, the context adapters with the recorder, frames and timers.
 var globals = require('wa/globals');
 var canvas = require('wa/canvas');
+context.canvas = canvas;
 if (mode1) {
     globals.installConsole(window);
     canvas.installPrototypes(window);

@@ -78,6 +78,9 @@ TEST_F(WaServicesWiringTest, AGameReachesEveryServiceGroupThroughTheAdapter) {
         "var fsm = wx.getFileSystemManager(), note = wx.env.USER_DATA_PATH + '/note.txt';"
         "fsm.writeFileSync(note, 'kept');"
         "record('file ' + fsm.readFileSync(note, 'utf8'));"
+        "var openData = wx.getOpenDataContext();"
+        "record('open data ' + (openData === wx.getOpenDataContext()) + ' ' + (openData.canvas === sharedCanvas) +"
+        "  ' ' + (openData.canvas !== wx.createCanvas()) + ' ' + typeof openData.canvas.getContext('2d').fillRect);"
         "wx.onTouchStart(function (e) { record('touch ' + e.type + ' ' + e.touches.length + ' ' +"
         "  e.changedTouches[0].identifier); });"
         "wx.request({ url: '" + http.url("/echo") + "', data: { y: 2 },"
@@ -86,7 +89,8 @@ TEST_F(WaServicesWiringTest, AGameReachesEveryServiceGroupThroughTheAdapter) {
         "  record('subpackage ' + r.errMsg + ' ' + require('stage1/game.js').name); } });"
         "wx.showToast({ title: 'hi', success: function (d) { record('toast ' + d.shown); } });");
     Lines seen = records();
-    EXPECT_EQ(seen, (Lines{"launch", "native undefined", "storage {\"score\":3}", "file kept", "onResume"}));
+    EXPECT_EQ(seen, (Lines{"launch", "native undefined", "storage {\"score\":3}", "file kept",
+                           "open data true true true function", "onResume"}));
 
     seen = framesUntil(3);
     std::sort(seen.begin(), seen.end());  // the request and the subpackage finish in either order
