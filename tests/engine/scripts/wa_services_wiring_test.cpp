@@ -100,6 +100,13 @@ TEST_F(WaServicesWiringTest, AGameReachesEveryServiceGroupThroughTheAdapter) {
     const std::vector<TouchPoint> began = {{7, 2, 4, 0.0}};
     view->touchesBegan(began);
     EXPECT_EQ(records(), (Lines{"touch touchStart 1 0"}));
+    // The global emitter's rules: a falsy listener removes every one, another non-function throws.
+    EXPECT_EQ(js("try { wx.offTouchStart(5); } catch (e) { e.message }"), "off only takes instances of Function");
+    js("wx.offTouchStart(null);");
+    const std::vector<TouchPoint> second = {{8, 3, 4, 0.5}};
+    view->touchesBegan(second);
+    ASSERT_EQ(runFrames(1), 1);
+    EXPECT_EQ(records(), Lines{});
 
     // The toast is a host request: created on the channel, answered once, then destroyed.
     ASSERT_FALSE(hostSeen.empty());
