@@ -1,7 +1,38 @@
 // A mini-game for the headless player: a coloured quad turns on the screen canvas, drawn with
 // WebGL on requestAnimationFrame through wx and the adapter's globals, the same with the GL batch
-// recorder on or off. Run: larch-player --option wx.hostRunsGameScript=NO samples/mini-game
-var palette = require('js/palette');
+// recorder on or off. A tap switches to the palette of the "stage2" subpackage (stage2.zip in the
+// package: the stage2 folder zipped) and back; taps are kept in storage, launches in a user file.
+// Run: larch-player --option wx.hostRunsGameScript=NO samples/mini-game
+var palettes = [require('js/palette')];
+var palette = palettes[0];
+
+var taps = Number(wx.getStorageSync('mini-game.taps')) || 0;
+wx.onTouchStart(function (e) {
+  taps += e.changedTouches.length;
+  wx.setStorageSync('mini-game.taps', taps);
+  palette = palettes[(palettes.indexOf(palette) + 1) % palettes.length];
+});
+
+wx.loadSubpackage({
+  name: 'stage2',
+  success: function () { palettes.push(require('stage2/game.js')); },
+  fail: function (r) { console.error('mini-game: no stage2 (' + r.errMsg + ')'); }
+});
+
+// The launch count, in a file of the game's own folder.
+var launchesFile = wx.env.USER_DATA_PATH + '/launches.txt';
+var files = wx.getFileSystemManager();
+var launches = 1;
+try {
+  launches += Number(files.readFileSync(launchesFile, 'utf8')) || 0;
+} catch (e) {
+  // The first launch has no file yet.
+}
+try {
+  files.writeFileSync(launchesFile, String(launches));
+} catch (e) {
+  console.error('mini-game: launches not kept (' + e.message + ')');
+}
 
 var canvas = wx.createCanvas();
 var gl = canvas.getContext('webgl');
@@ -43,7 +74,8 @@ function frame() {
   gl.uniform2f(turn, Math.cos(angle), Math.sin(angle));
   gl.uniform4f(color, palette.quad[0], palette.quad[1], palette.quad[2], palette.quad[3]);
   gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
-  if (frames === 1) console.log('mini-game: first frame on a ' + canvas.width + 'x' + canvas.height + ' canvas');
+  if (frames === 1) console.log('mini-game: first frame on a ' + canvas.width + 'x' + canvas.height + ' canvas, launch ' +
+      launches + ', ' + taps + ' taps');
   requestAnimationFrame(frame);
 }
 requestAnimationFrame(frame);

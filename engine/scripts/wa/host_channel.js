@@ -72,7 +72,8 @@ function objectOr(data) {
     return data !== null && typeof data === 'object' ? data : {};
 }
 
-function HostProxy(type, owner, data) {
+// The owner (optional) is the script object the proxy serves; proxyOf(owner) finds it until destroy.
+function HostProxy(type, data, owner) {
     this.type = type;
     this.id = ++lastId;
     this.events = new EventEmitter();
@@ -104,7 +105,7 @@ function proxyOf(owner) {
 function hostRequest(type, options) {
     if (options === null || typeof options !== 'object') options = {};
     var request = {};
-    var proxy = new HostProxy(type, request, options);
+    var proxy = new HostProxy(type, options, request);
     function settle(first) {
         return function (data) {
             if (typeof options[first] === 'function') options[first](data);
@@ -160,6 +161,6 @@ exports.native = native;
 exports.EventEmitter = EventEmitter;
 exports.HostProxy = HostProxy;
 exports.proxyOf = proxyOf;
-exports.hostRequest = hostRequest;
-exports.globalEvents = globalEvents;
+exports.request = hostRequest;
+exports.events = globalEvents;
 exports.send = send;

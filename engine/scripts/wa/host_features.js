@@ -67,7 +67,7 @@ function pending() {
 }
 
 function UpdateManager(host) {
-    this._proxy = new host.HostProxy('UpdateManager', {});
+    this._proxy = new host.HostProxy('UpdateManager', {}, this);
     this._events = this._proxy.events;
 }
 readOnlyMethods(UpdateManager.prototype, {
@@ -91,7 +91,7 @@ function Button(host, opts, tapType, tapData) {
     this._events = new host.EventEmitter();
     var diskPath = opts.image === undefined ? '' : native.fs.toDiskPath(opts.image);
     this._proxy = new host.HostProxy('Button', { type: opts.type, text: opts.text, image: diskPath,
-        style: opts.style });
+        style: opts.style }, this);
     if (diskPath) this._image = opts.image;
     this.style = {};
     styleAccessors(this.style, styleValues, this, buttonStyleNames);
@@ -159,7 +159,7 @@ function BannerAd(host, opts) {
     style.realWidth = values.width;
     style.realHeight = values.height;
     state._proxy = new host.HostProxy('BannerAd', { adUnitId: opts.adUnitId,
-        style: { left: values.left, top: values.top, width: values.width, height: values.height } });
+        style: { left: values.left, top: values.top, width: values.width, height: values.height } }, this);
     var hostEvents = state._proxy.events;
     hostEvents.on('load', function (data) {
         state.loaded = true;
@@ -231,7 +231,7 @@ function VideoAd(host, type, opts, showingText) {
     this._showingText = showingText;
     this._events = new host.EventEmitter();
     this._s = this;
-    this._proxy = new host.HostProxy(type, { adUnitId: opts.adUnitId });
+    this._proxy = new host.HostProxy(type, { adUnitId: opts.adUnitId }, this);
     var hostEvents = this._proxy.events;
     hostEvents.on('load', function (data) {
         ad._loaded = true;
@@ -335,5 +335,11 @@ exports.install = function (wx, context) {
     members.removeUserCloudStorage = function (opts) { callbacks.successLater(opts, { errMsg: 'ok' }); };
     members.onMessage = noOp;
     members.postMessage = noOp;
+    // One open data context for the adapter's life, on the canvas module's offscreen canvas.
+    var openData = null;
+    members.getOpenDataContext = function () {
+        if (!openData) openData = { canvas: context.canvas.openDataCanvas(), postMessage: noOp };
+        return openData;
+    };
     wx.addGroup('host features', members);
 };

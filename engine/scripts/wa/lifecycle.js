@@ -5,7 +5,7 @@ var host = require('wa/host_channel');
 var callbacks = require('wa/callbacks');
 
 var native = host.native;
-var events = host.globalEvents;
+var events = host.events;
 
 function launchOptions() {
     var text = native.getOption ? native.getOption('wx.launchOptions') : undefined;
@@ -48,7 +48,7 @@ exports.members = function () {
             native.addTimer(host.sendExit, 0, false);
         }, 0, false);
     };
-    members.customPromise = function (name, opts) { host.hostRequest('custom.' + name, opts); };
+    members.customPromise = function (name, opts) { host.request('custom.' + name, opts); };
     members.onCustomEvent = function (name, fn) { events.on('custom.' + name, fn); };
     members.offCustomEvent = function (name, fn) { events.off('custom.' + name, fn); };
     return members;

@@ -14,6 +14,7 @@ var context = { host: host, callbacks: callbacks };
 // 2. Mode 1 only: console, the context adapters with the recorder, frames and timers.
 var globals = require('wa/globals');
 var canvas = require('wa/canvas');
+context.canvas = canvas;
 if (mode1) {
     globals.installConsole(window);
     canvas.installPrototypes(window);
@@ -23,6 +24,7 @@ if (mode1) {
 var wxBuilder = require('wa/wx');
 var lifecycle = require('wa/lifecycle');
 var modules = require('wa/modules');
+context.modules = modules;
 wxBuilder.addGroup('lifecycle', lifecycle.members());
 lifecycle.install();
 require('wa/system_info').install(wxBuilder, context);

@@ -90,4 +90,8 @@ exports.hideEngineLoaders = function () {
 
 exports.resolve = resolve;
 exports.requireAs = requireAs;
+// A subpackage entry runs as required from a module of that name.
+exports.requireFrom = function (moduleName, path) {
+    return requireAs(String(moduleName))(path);
+};
 exports.registry = registry;

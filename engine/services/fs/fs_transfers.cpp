@@ -179,7 +179,7 @@ int64_t FsApi::downloadFile(std::string_view url, std::string_view filePath, std
 void FsApi::downloadSubpack(std::string_view url, Callbacks callbacks) {
     if (!callbacks) return;
     const size_t slash = url.rfind('/');
-    const std::string name(slash == std::string_view::npos ? std::string_view() : url.substr(slash + 1));
+    const std::string name(slash == std::string_view::npos ? url : url.substr(slash + 1));
     // The name becomes a file below the subpacks area: "", "." and ".." would name the area or
     // its parent.
     if (!isSafeEntryName(name) || name == "." || name == "..") {

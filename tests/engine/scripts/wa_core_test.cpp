@@ -306,6 +306,19 @@ TEST_F(WaCoreTest, TheSampleDrawsTheSamePixelsWithAndWithoutTheBatch) {
         });
         EXPECT_EQ(flushed, batching) << "the batch must carry the drawing only when on";
         frames.push_back(view->layer().sink().lastFrame());
+        // Launches go to a user file and taps to storage, both kept from the run before; a tap
+        // switches to the subpackage's palette, whose dark purple has little green where the main
+        // palette's corner is green.
+        const std::string run = batching ? "2" : "1";
+        EXPECT_EQ(js("wx.getFileSystemManager().readFileSync(wx.env.USER_DATA_PATH + '/launches.txt', 'utf8')"), run);
+        const std::vector<TouchPoint> tap = {{1, 2, 2, 0.0}};
+        view->touchesBegan(tap);
+        ASSERT_EQ(runFrames(2), 2);
+        EXPECT_EQ(js("wx.getStorageSync('mini-game.taps')"), run);
+        const platform::GLFrame& tapped = view->layer().sink().lastFrame();
+        ASSERT_FALSE(tapped.rgba.empty());
+        EXPECT_LT(tapped.rgba[1], 40) << "the tap must show the stage2 palette";
+        EXPECT_GT(tapped.rgba[2], 40);
         facade->destroy();
         facade.reset();
         loop.runUntilIdle();

@@ -64,11 +64,13 @@ var host = {
     }, 0, false);
   }
 };
-// The module loader's part: a subpackage entry read from the mounted packages and run.
+// The module loader's part: a subpackage entry read from the mounted packages and run (through the
+// engine's loader, as the player's adapter has locked Function).
 var modules = {
   requireFrom: function (name, path) {
     log('entry ' + name + ' ' + path);
-    larch_native.fs.readFile(path, { onSuccess: function (text) { (new Function(text))(); },
+    larch_native.fs.readFile(path, { onSuccess: function (text) {
+                                       larch_native.requireSource('(function () {' + text + '\n})', path)(); },
                                      onError: function (code) { throw new Error('no entry ' + path); } }, 0, false);
   }
 };
