@@ -1,6 +1,7 @@
 #include "engine/core/async_task_system.h"
 #include "engine/core/logger.h"
 #include "tests/support/async_barrier.h"
+#include "tests/support/pump.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,16 @@ TEST(AsyncTaskSystem, StartsFourNamedWorkersAndJoinsThemOnDestruction) {
     EXPECT_EQ(completionThread, std::this_thread::get_id());
 
     // A restart replaces the pool rather than adding workers.
+    // A joined thread can stay listed in /proc for a moment after its join returns.
+    const auto threadsSettleAt = [](int count) {
+        return testing::pumpUntil([] {}, [count] { return asyncCountThreadsNamed("LarchAsyncTask") == count; });
+    };
     ASSERT_TRUE(tasks->start());
-    EXPECT_EQ(asyncCountThreadsNamed("LarchAsyncTask"), 4);
+    EXPECT_TRUE(threadsSettleAt(4));
 
     tasks.reset();
     EXPECT_EQ(AsyncTaskSystem::workerCount(), 0u);
-    EXPECT_EQ(asyncCountThreadsNamed("LarchAsyncTask"), 0);
+    EXPECT_TRUE(threadsSettleAt(0));
 }
 
 TEST(AsyncTaskSystem, ChoosesFewestQueuedEarliestOnTies) {
