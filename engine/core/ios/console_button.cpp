@@ -7,7 +7,7 @@ namespace larch {
 
 ConsoleButton::ConsoleButton() : frame{0, 0, 100, 100} {}
 
-void ConsoleButton::sizeToTitle(const TextMeasurer& measurer, float maxWidth) {
+void ConsoleButton::sizeToTitle(const ViewTextMeasurer& measurer, float maxWidth) {
     const ViewSize text = measurer.measure(title, fontSize, maxWidth);
     frame.width = text.width + 60;
     frame.height = text.height + 15;

@@ -8,7 +8,7 @@
 
 namespace larch {
 
-class TextMeasurer;
+class ViewTextMeasurer;
 
 class ConsoleButton {
 public:
@@ -19,7 +19,7 @@ public:
     ConsoleButton();
 
     // The size the title needs: its width + 60 by its height + 15.
-    void sizeToTitle(const TextMeasurer& measurer, float maxWidth);
+    void sizeToTitle(const ViewTextMeasurer& measurer, float maxWidth);
     // 25 points from the right and 15 from the bottom of a superview of that size.
     void moveToCorner(const ViewSize& superview);
     // The centre follows the pan gesture's translation (which the caller then resets).

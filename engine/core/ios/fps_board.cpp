@@ -51,7 +51,7 @@ std::shared_ptr<LabelModel> fpsBoardRateLabel(const ViewRect& frame, float textS
 
 }  // namespace
 
-FPSBoardIos::FPSBoardIos(std::shared_ptr<ContainerView> view, std::shared_ptr<const TextMeasurer> measurer,
+FPSBoardIos::FPSBoardIos(std::shared_ptr<ContainerView> view, std::shared_ptr<const ViewTextMeasurer> measurer,
                          float screenWidth)
     : view_(std::move(view)) {
     const int height = view_ ? static_cast<int>(view_->frame.height) : 0;
@@ -76,7 +76,7 @@ FPSBoardIos::FPSBoardIos(std::shared_ptr<ContainerView> view, std::shared_ptr<co
 }
 
 void FPSBoardIos::initWithEnabled(bool enabled, std::shared_ptr<ContainerView> view,
-                                  std::shared_ptr<const TextMeasurer> measurer, float screenWidth) {
+                                  std::shared_ptr<const ViewTextMeasurer> measurer, float screenWidth) {
     if (!enabled) return;
     std::unique_ptr<FPSBoardIos>& board = fpsProcessBoard().board;
     // A second enable would otherwise leave the old labels on screen under the new ones.

@@ -14,17 +14,17 @@
 namespace larch {
 
 class NativeContext;
-class TextMeasurer;
+class ViewTextMeasurer;
 
 class FPSBoardIos {
 public:
     // Builds the board on the view: labels sized from the view's height, the log under them.
-    FPSBoardIos(std::shared_ptr<ContainerView> view, std::shared_ptr<const TextMeasurer> measurer, float screenWidth);
+    FPSBoardIos(std::shared_ptr<ContainerView> view, std::shared_ptr<const ViewTextMeasurer> measurer, float screenWidth);
 
     // When enabled, a new board on the view becomes the process's board; the previous board's
     // labels leave the screen. When not enabled, nothing.
     static void initWithEnabled(bool enabled, std::shared_ptr<ContainerView> view,
-                                std::shared_ptr<const TextMeasurer> measurer, float screenWidth);
+                                std::shared_ptr<const ViewTextMeasurer> measurer, float screenWidth);
     static FPSBoardIos* current();
     // Once per frame: the rates of the context's counters, "@larchGameStarted" the first time in
     // the process that a drawn frame was counted (with or without a board), then the board with

@@ -16,7 +16,7 @@ ViewColor fpsLogColor(int type) {
     }
 }
 
-FPSLogItem::FPSLogItem(std::string_view text, int type, int64_t stamp, float textSize, const TextMeasurer& measurer,
+FPSLogItem::FPSLogItem(std::string_view text, int type, int64_t stamp, float textSize, const ViewTextMeasurer& measurer,
                        float screenWidth)
     : logText{std::string(text), fpsLogColor(type)}, timeStamp(stamp) {
     const ViewSize size = measurer.measure(text, textSize, screenWidth);
@@ -25,7 +25,7 @@ FPSLogItem::FPSLogItem(std::string_view text, int type, int64_t stamp, float tex
 }
 
 FPSLog::FPSLog(std::shared_ptr<ContainerView> view, float textSize, int offset, int64_t duration,
-               std::shared_ptr<const TextMeasurer> measurer, float screenWidth)
+               std::shared_ptr<const ViewTextMeasurer> measurer, float screenWidth)
     : view_(std::move(view)),
       measurer_(std::move(measurer)),
       label_(std::make_shared<LabelModel>()),
@@ -94,7 +94,7 @@ void FPSLog::update(double seconds) {
 
 void FPSLog::setLabelText() {
     label_->text.clear();
-    for (const TextRun& run : label_->runs) label_->text += run.text;
+    for (const ColoredTextRun& run : label_->runs) label_->text += run.text;
     label_->frame = {static_cast<float>(x_), static_cast<float>(y_), width_, height_};
 }
 

@@ -12,7 +12,7 @@
 
 namespace larch {
 
-class TextMeasurer;
+class ViewTextMeasurer;
 
 // Type 1 yellow, 2 red, anything else white.
 ViewColor fpsLogColor(int type);
@@ -20,10 +20,10 @@ ViewColor fpsLogColor(int type);
 // One line: its text and colour, the log clock when it came and its size in the log font.
 struct FPSLogItem {
     // Sized with line-fragment layout no wider than the screen.
-    FPSLogItem(std::string_view text, int type, int64_t timeStamp, float textSize, const TextMeasurer& measurer,
+    FPSLogItem(std::string_view text, int type, int64_t timeStamp, float textSize, const ViewTextMeasurer& measurer,
                float screenWidth);
 
-    TextRun logText;
+    ColoredTextRun logText;
     int64_t timeStamp = 0;
     float width = 0;
     float height = 0;
@@ -38,7 +38,7 @@ public:
     // The log label at (0, offset) on the view, growing to the view's height below the offset;
     // lines stay `duration` ticks.
     FPSLog(std::shared_ptr<ContainerView> view, float textSize, int offset, int64_t duration,
-           std::shared_ptr<const TextMeasurer> measurer, float screenWidth);
+           std::shared_ptr<const ViewTextMeasurer> measurer, float screenWidth);
 
     // A line stamped with the log clock now.
     void sendLog(std::string_view text, int type);
@@ -58,7 +58,7 @@ private:
     void setLabelText();
 
     std::shared_ptr<ContainerView> view_;
-    std::shared_ptr<const TextMeasurer> measurer_;
+    std::shared_ptr<const ViewTextMeasurer> measurer_;
     std::shared_ptr<LabelModel> label_;
     std::deque<FPSLogItem> items_;
     int displayCount_ = 0;

@@ -24,7 +24,7 @@ void endTextInputEditing(LarchEAGLView* glView) {
 }  // namespace
 
 LarchRTRootView::LarchRTRootView(ScreenRecord& screen, LarchEAGLView* glView,
-                                 std::shared_ptr<const TextMeasurer> measurer)
+                                 std::shared_ptr<const ViewTextMeasurer> measurer)
     : screen_(screen),
       adapter_(screen),
       container_(std::make_shared<ContainerView>()),

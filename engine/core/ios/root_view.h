@@ -18,14 +18,14 @@ namespace larch {
 
 class LarchEAGLView;
 class ScreenRecord;
-class TextMeasurer;
+class ViewTextMeasurer;
 
 class LarchRTRootView final : public InputRootView {
 public:
     // The frame is the screen's bounds, the cutout cut off; the GL view (not owned, may be null)
     // fills the container. The measurer sizes the console button and the board (may be null:
     // neither is then sized).
-    LarchRTRootView(ScreenRecord& screen, LarchEAGLView* glView, std::shared_ptr<const TextMeasurer> measurer);
+    LarchRTRootView(ScreenRecord& screen, LarchEAGLView* glView, std::shared_ptr<const ViewTextMeasurer> measurer);
 
     // The GL view is let go; layout does nothing more.
     void destroy();
@@ -85,7 +85,7 @@ private:
     ScreenAdapter adapter_;
     std::shared_ptr<ContainerView> container_;
     LarchEAGLView* glView_;
-    std::shared_ptr<const TextMeasurer> measurer_;
+    std::shared_ptr<const ViewTextMeasurer> measurer_;
     HostView jsConsoleView_;
     ViewRect jsConsoleViewFrame_;
     bool jsConsoleViewHidden_ = true;

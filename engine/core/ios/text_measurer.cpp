@@ -12,7 +12,7 @@
 namespace larch {
 namespace {
 
-class SystemFontMeasurer final : public TextMeasurer {
+class SystemFontMeasurer final : public ViewTextMeasurer {
 public:
     ViewSize measure(std::string_view text, float fontSize, float maxWidth) const override {
         const platform::TextFont* font = fontOfSize(fontSize);
@@ -61,6 +61,6 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const TextMeasurer> makeSystemFontMeasurer() { return std::make_shared<SystemFontMeasurer>(); }
+std::shared_ptr<const ViewTextMeasurer> makeSystemFontMeasurer() { return std::make_shared<SystemFontMeasurer>(); }
 
 }  // namespace larch

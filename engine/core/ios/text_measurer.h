@@ -9,14 +9,14 @@
 
 namespace larch {
 
-class TextMeasurer {
+class ViewTextMeasurer {
 public:
-    virtual ~TextMeasurer() = default;
+    virtual ~ViewTextMeasurer() = default;
     // Sizes in points; a line wider than maxWidth wraps.
     virtual ViewSize measure(std::string_view text, float fontSize, float maxWidth) const = 0;
 };
 
 // The system font of platform/text; every size is 0 × 0 when no font can be set up here.
-std::shared_ptr<const TextMeasurer> makeSystemFontMeasurer();
+std::shared_ptr<const ViewTextMeasurer> makeSystemFontMeasurer();
 
 }  // namespace larch

@@ -44,10 +44,10 @@ bool intersectRects(const ViewRect& a, const ViewRect& b, ViewRect& overlap);
 ViewRect offsetRect(const ViewRect& rect, float dx, float dy);
 
 // A piece of a label's text in one colour.
-struct TextRun {
+struct ColoredTextRun {
     std::string text;
     ViewColor color = kWhiteColor;
-    bool operator==(const TextRun&) const = default;
+    bool operator==(const ColoredTextRun&) const = default;
 };
 
 // A text label: frame, text (as coloured runs when it has several colours), colours, font size and
@@ -55,7 +55,7 @@ struct TextRun {
 struct LabelModel {
     ViewRect frame;
     std::string text;
-    std::vector<TextRun> runs;
+    std::vector<ColoredTextRun> runs;
     ViewColor textColor = kWhiteColor;
     ViewColor backgroundColor{0, 0, 0, 0};
     float fontSize = 17;

@@ -38,7 +38,7 @@ protected:
         return *FPSBoardIos::current();
     }
 
-    std::shared_ptr<const TextMeasurer> measurer = std::make_shared<FakeMeasurer>();
+    std::shared_ptr<const ViewTextMeasurer> measurer = std::make_shared<FakeMeasurer>();
 };
 
 TEST_F(FpsBoardTest, GeometryFollowsTheViewHeight) {
@@ -133,7 +133,7 @@ TEST_F(FpsBoardTest, LinesAreColouredByTypeAndDroppedWithoutABoard) {
     fpsBoardSendLog("error", 2);
     fpsBoardSendLog("info", 0);
     const LabelModel& label = board.log().label();
-    EXPECT_EQ(label.runs, (std::vector<TextRun>{{"warn\n", kYellowColor}, {"error\n", kRedColor}, {"info\n", kWhiteColor}}));
+    EXPECT_EQ(label.runs, (std::vector<ColoredTextRun>{{"warn\n", kYellowColor}, {"error\n", kRedColor}, {"info\n", kWhiteColor}}));
     EXPECT_EQ(label.text, "warn\nerror\ninfo\n");
     // Text size 7.5: "error\n" is 5 × 3.75 wide; three lines of 7.5.
     EXPECT_EQ(label.frame, (ViewRect{0, 30, 18.75f, 22.5f}));

@@ -273,7 +273,7 @@ TEST_F(HostUiTest, TheBoardShowsTheEnginesRatesAndLines) {
     FPSBoardIos* board = FPSBoardIos::current();
     ASSERT_NE(board, nullptr);
     js("larch_native.sendFpsLog('from script', 1)");
-    EXPECT_EQ(board->log().label().runs, (std::vector<TextRun>{{"from script\n", kYellowColor}}));
+    EXPECT_EQ(board->log().label().runs, (std::vector<ColoredTextRun>{{"from script\n", kYellowColor}}));
     EXPECT_GT(board->log().label().frame.width, 0);  // measured in the system font
     context().sendFpsLog("Network Error: x", 2);
     EXPECT_EQ(board->log().label().text, "from script\nNetwork Error: x\n");

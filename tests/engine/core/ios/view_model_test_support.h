@@ -9,7 +9,7 @@
 
 namespace larch::playertest {
 
-class FakeMeasurer final : public TextMeasurer {
+class FakeMeasurer final : public ViewTextMeasurer {
 public:
     ViewSize measure(std::string_view text, float fontSize, float) const override {
         ViewSize size;
