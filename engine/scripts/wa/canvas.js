@@ -3,97 +3,16 @@
 
 var host = require('wa/host_channel');
 var callbacks = require('wa/callbacks');
-var constants = require('web/webgl_constants');
-var canvas2d = require('web/canvas_2d');
-var batchRecorder = require('shared/gl_batch_recorder');
+var contextSetup = require('shared/context_setup');
 
 var native = window.larch_native;
 var recorder = null;
 var screenCanvas = null;
 var openDataCanvas = null;
 
-var EXTENSION_CONSTANTS = {
-    OES_standard_derivatives: { FRAGMENT_SHADER_DERIVATIVE_HINT_OES: 35723 },
-    WebGLCompressedTexturePVRTC: {
-        COMPRESSED_RGB_PVRTC_4BPPV1_IMG: 35840, COMPRESSED_RGB_PVRTC_2BPPV1_IMG: 35841,
-        COMPRESSED_RGBA_PVRTC_4BPPV1_IMG: 35842, COMPRESSED_RGBA_PVRTC_2BPPV1_IMG: 35843
-    },
-    WebGLCompressedTextureETC1: { COMPRESSED_RGB_ETC1_WEBGL: 36196 }
-};
-
-function copyInto(target, table) {
-    for (var name in table) target[name] = table[name];
-}
-
-function functionsOf(proto) {
-    var table = {};
-    Object.getOwnPropertyNames(proto).forEach(function (name) {
-        var value = proto[name];
-        if (typeof value === 'function' && name !== 'constructor') table[name] = value;
-    });
-    return table;
-}
-
-// Uploads from a canvas copy it into the bound texture; from an image pass its native image.
-function imageForms(proto) {
-    function form(method, imageArgs, canvasCopy) {
-        var direct = proto[method];
-        return function () {
-            var count = arguments.length;
-            if (count === 9) return direct.apply(this, arguments);
-            if (count !== imageArgs) {
-                console.error(method + ' numargs = ' + count);
-                return;
-            }
-            var args = Array.prototype.slice.call(arguments);
-            var source = args[imageArgs - 1];
-            if (source && typeof source[canvasCopy] === 'function') {
-                var copyArgs = imageArgs === 6 ? [args[0], args[1], args[3]] : args.slice(0, 4);
-                if (source[canvasCopy].apply(source, copyArgs)) return;
-                args[imageArgs - 1] = null;
-                return direct.apply(this, args);
-            }
-            args[imageArgs - 1] = source ? source.nativeImage : null;
-            return direct.apply(this, args);
-        };
-    }
-    proto.texImage2D = form('texImage2D', 6, 'copyTexImage2DToCurrentTexture');
-    proto.texSubImage2D = form('texSubImage2D', 7, 'copyTexSubImage2DToCurrentTexture');
-}
-
-function installNamespace(window) {
-    if (!window.larch) window.larch = {};
-    window.larch.registerFontMapping = function (name, path) {
-        var game = window.larch;
-        if (!game.fontMapping) return;
-        if (game.nativeRender) native.nrSetCustomFont(name, path);
-        game.fontMapping[name] = path;
-    };
-}
-
 // Mode 1: the prototypes of the engine's contexts and their globals.
 exports.installPrototypes = function (window) {
-    var webgl = native.WebGLRenderingContext, context2d = native.CanvasRenderingContext2D;
-    installNamespace(window);
-    if (!webgl || !context2d) return;
-    var webglBefore = functionsOf(webgl.prototype), context2dBefore = functionsOf(context2d.prototype);
-    copyInto(webgl.prototype, constants.CONSTANTS);
-    for (var extension in EXTENSION_CONSTANTS)
-        if (native[extension]) copyInto(native[extension].prototype, EXTENSION_CONSTANTS[extension]);
-    canvas2d.install(window, context2d.prototype);
-    if (native.nativeGLBatch) {
-        recorder = batchRecorder.create({
-            batch: new native.GLBatch(), flavour: 'minigame', adapterPutImageData: context2d.prototype.putImageData
-        });
-        recorder.installWebGL(webgl.prototype);
-        recorder.installCanvas2D(context2d.prototype);
-        recorder.forwardOthers(webgl.prototype, webglBefore);
-        recorder.forwardOthers(context2d.prototype, context2dBefore);
-    } else {
-        imageForms(webgl.prototype);
-    }
-    window.WebGLRenderingContext = webgl;
-    window.CanvasRenderingContext2D = context2d;
+    recorder = contextSetup.install(window, native, 'minigame');
 };
 
 exports.flushBatch = function () {
