@@ -545,7 +545,8 @@ exports.install = function (window) {
     native.nrABIVersion = 5;
     native.nrMinLarchVersion = '5.2.14';
     native.nrParticleABIVersion = 1;
-    if (typeof native.NativeBitmapData === 'function' && native.NativeBitmapData.prototype) {
+    // The engine's class constructors are objects to typeof, not functions.
+    if (native.NativeBitmapData && native.NativeBitmapData.prototype) {
         native.NativeBitmapData.prototype.$init = function () { this.$id = this.nativeId; };
     }
     native.NativeRenderSurface = NativeRenderSurface;
