@@ -105,8 +105,12 @@ canvas.installPrototypes(this);
 globals.installGlobals(this, canvas.flushBatch);
 var wx = canvas.members();
 
-// game.js
-var gl = wx.createCanvas().getContext('webgl');
+// game.js. The bench has no screen to draw on, so the game draws on its second canvas, which is
+// offscreen, at the screen's size.
+wx.createCanvas();
+var target = wx.createCanvas();
+target.width = 750; target.height = 1334;
+var gl = target.getContext('webgl');
 var game = scene(gl), spriteCount = 0, spriteSize = 0;
 function loop() { game.frame(spriteCount, spriteSize); requestAnimationFrame(loop); }
 requestAnimationFrame(loop);
@@ -114,6 +118,7 @@ requestAnimationFrame(loop);
 // The engine's frame; the first one also hands the set-up over.
 var frameOn = function (n, size) { spriteCount = n; spriteSize = size; engineFrame(frameTime += 16); };
 frameOn(0, 0);
+// The names the bench reads for either setting: the engine's object behind the game's context.
 var batchedNative = gl.$native || gl, batchedSprite = game.sprite;
 )JS";
 
