@@ -1,7 +1,7 @@
-// The sprite workload as a web game runs it: a frame of N sprites, each one uniform update and one
-// draw call, from the game's script through the web adapter's contexts, with the GL batch
-// recorder on (the frame ends with the adapter's flush) and off, against the same frame from C++
-// through the same context's operations, timed in turns in one run. Prints the ratios.
+// The sprite workload as a web game and as a mini-game run it: a frame of N sprites, each one
+// uniform update and one draw call, from the game's script through the adapter's contexts, with
+// the GL batch recorder on (the frame ends with the adapter's flush) and off, against the same
+// frame from C++ through the same context's operations, timed in turns in one run. Prints the ratios.
 #include "engine/core/native_context.h"
 #include "engine/core/options.h"
 #include "engine/core/script/jsc_helpers.h"
@@ -34,14 +34,8 @@ constexpr int kSpriteSizes[] = {4, 32};
 constexpr int kWarmUpRounds = 50;
 constexpr int kRounds = 400;
 
-// The game's side. The adapter is installed with batching on, so the contexts made through
-// getContext record; the unbatched context keeps the engine's own functions, copied before the
-// recorder replaced them. Both run the same scene code.
-constexpr const char* kGameScript = R"JS(
-var nativeFunctions = {}, proto = larch_native.WebGLRenderingContext.prototype;
-Object.getOwnPropertyNames(proto).forEach(function (name) { nativeFunctions[name] = proto[name]; });
-var contexts = requireModule('web/canvas_contexts');
-contexts.install(this);
+// The game's scene: set-up, then the sprite frame.
+constexpr const char* kSceneScript = R"JS(
 function scene(gl) {
   var width = 750, height = 1334;
   function shader(type, text) { var s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s; }
@@ -69,6 +63,16 @@ function scene(gl) {
     }
   };
 }
+)JS";
+
+// The web game's side. The adapter is installed with batching on, so the contexts made through
+// getContext record; the unbatched context keeps the engine's own functions, copied before the
+// recorder replaced them. Both run the same scene code.
+constexpr const char* kWebGameScript = R"JS(
+var nativeFunctions = {}, proto = larch_native.WebGLRenderingContext.prototype;
+Object.getOwnPropertyNames(proto).forEach(function (name) { nativeFunctions[name] = proto[name]; });
+var contexts = requireModule('web/canvas_contexts');
+contexts.install(this);
 var batchedGL = contexts.getContext({ width: 750, height: 1334 }, 'webgl');
 var plainGL = larch_native.WebGLRenderingContext.create(false);
 var plainProto = Object.create(Object.getPrototypeOf(batchedGL));
@@ -83,6 +87,67 @@ var batchedSprite = batched.sprite, plainSprite = plain.sprite;
 // The engine's object behind the game's batched context.
 var batchedNative = batchedGL.$native;
 )JS";
+
+// The mini-game's side: the adapter's canvas and globals as it installs them in mode 1 (batching
+// on or off as the option says), and game.js drawing on wx.createCanvas() from
+// requestAnimationFrame. The bench stands in for the player's frame driver: it keeps the frame
+// callback the adapter hands to setOnUpdate and calls it once a frame, as the engine does.
+constexpr const char* kMiniGameScript = R"JS(
+var native = larch_native, engineFrame = null, frameTime = 0;
+native.setOnUpdate = function (frame) { engineFrame = frame; };
+if (!native.getWindowInnerWidth) native.getWindowInnerWidth = function () { return 750; };
+if (!native.getWindowInnerHeight) native.getWindowInnerHeight = function () { return 1334; };
+['setCanvasWidth', 'setCanvasHeight', 'setCanvasStyleWidth', 'setCanvasStyleHeight'].forEach(function (name) {
+  if (!native[name]) native[name] = function () {};
+});
+var canvas = requireModule('wa/canvas'), globals = requireModule('wa/globals');
+canvas.installPrototypes(this);
+globals.installGlobals(this, canvas.flushBatch);
+var wx = canvas.members();
+
+// game.js. The bench has no screen to draw on, so the game draws on its second canvas, which is
+// offscreen, at the screen's size.
+wx.createCanvas();
+var target = wx.createCanvas();
+target.width = 750; target.height = 1334;
+var gl = target.getContext('webgl');
+var game = scene(gl), spriteCount = 0, spriteSize = 0;
+function loop() { game.frame(spriteCount, spriteSize); requestAnimationFrame(loop); }
+requestAnimationFrame(loop);
+
+// The engine's frame; the first one also hands the set-up over.
+var frameOn = function (n, size) { spriteCount = n; spriteSize = size; engineFrame(frameTime += 16); };
+frameOn(0, 0);
+// The names the bench reads for either setting: the engine's object behind the game's context.
+var batchedNative = gl.$native || gl, batchedSprite = game.sprite;
+)JS";
+
+// What a world runs: the adapter's modules (joined under requireModule), the game, and whether the
+// recorder is on.
+struct GameSetup {
+    bool batching;
+    std::string modules;
+    const char* script;
+    bool hasPlainSide;
+};
+
+GameSetup webGame() {
+    return {true,
+            larch::recordertest::moduleLoader({"shared/oop", "shared/utf8", "shared/gl_batch_recorder",
+                                               "shared/color_parser", "shared/font_parser", "web/canvas_2d",
+                                               "web/webgl_constants", "shared/context_setup", "web/canvas_contexts"}),
+            kWebGameScript, true};
+}
+
+GameSetup miniGame(bool batching) {
+    return {batching,
+            larch::recordertest::moduleLoader(
+                {"shared/oop", "shared/utf8", "shared/gl_batch_recorder", "shared/color_parser", "shared/font_parser",
+                 "web/canvas_2d", "web/webgl_constants", "shared/context_setup", "shared/timers",
+                 "shared/animation_frames", "shared/promise", "shared/console_encoding", "wa/host_channel",
+                 "wa/callbacks", "wa/canvas", "wa/globals"}),
+            kMiniGameScript, false};
+}
 
 struct BenchWorld {
     std::unique_ptr<larch::NativeContext> engine;
@@ -101,23 +166,19 @@ struct BenchWorld {
         return larch::jsc::isFunction(ctx, value) ? JSValueToObject(ctx, value, nullptr) : nullptr;
     }
 
-    bool start() {
-        larch::Options::set("nativeGLBatch", "YES");
+    bool start(const GameSetup& setup) {
+        larch::Options::set("nativeGLBatch", setup.batching ? "YES" : "NO");
         engine = std::make_unique<larch::NativeContext>();
         engine->mode = 1;
         engine->glContext = larch::makeSystem<larch::GLContext>();
         if (!engine->glContext->eglContext()) return false;
         engine->imageCache = larch::makeSystem<larch::ImageCache>();
-        larch::installWebGLBindings();
-        larch::installCanvas2DBindings();
         engine->scriptEngine = std::make_unique<larch::ScriptEngine>(engine.get());
         engine->scriptEngine->init();
         ctx = engine->scriptEngine->context();
-        const std::string modules = larch::recordertest::moduleLoader(
-            {"shared/oop", "shared/utf8", "shared/gl_batch_recorder", "shared/color_parser", "shared/font_parser",
-             "web/canvas_2d", "web/webgl_constants", "web/canvas_contexts"});
-        engine->scriptEngine->execute(modules.c_str(), "modules.js", 0);
-        engine->scriptEngine->execute(kGameScript, "game.js", 0);
+        engine->scriptEngine->execute(setup.modules.c_str(), "modules.js", 0);
+        engine->scriptEngine->execute(kSceneScript, "scene.js", 0);
+        engine->scriptEngine->execute(setup.script, "game.js", 0);
         JSObjectRef global = JSContextGetGlobalObject(ctx);
         frameOn = function("frameOn");
         frameOff = function("frameOff");
@@ -127,10 +188,17 @@ struct BenchWorld {
                         larch::jsc::toInt(ctx, larch::jsc::getScriptPropertyByName(ctx, global, sprite))};
         };
         batchedSide = side("batchedNative", "batchedSprite");
-        plainSide = side("plainGL", "plainSprite");
-        for (const Side* s : {&batchedSide, &plainSide})
+        if (setup.hasPlainSide) plainSide = side("plainGL", "plainSprite");
+        for (const Side* s : {&batchedSide, &plainSide}) {
+            if (s == &plainSide && !setup.hasPlainSide) continue;
             if (!s->gl || s->sprite < 0 || s->gl->getError() != GL_NO_ERROR) return false;
-        return frameOn && frameOff;
+        }
+        return frameOn && (frameOff || !setup.hasPlainSide);
+    }
+
+    void stop() {
+        engine->scriptEngine->destroy();
+        engine.reset();
     }
 };
 
@@ -183,27 +251,49 @@ Ratio timeTurns(BenchWorld& world, JSObjectRef frame, const BenchWorld::Side& si
             quantile(nativeTimes, 0.5)};
 }
 
-void report(BenchWorld& world) {
+void reportWeb(BenchWorld& world) {
     for (const int size : kSpriteSizes) {
         const Ratio on = timeTurns(world, world.frameOn, world.batchedSide, size);
         const Ratio off = timeTurns(world, world.frameOff, world.plainSide, size);
-        std::printf("%d sprites of %d px, %d turns: batching on / C++ = %.2f (quartiles %.2f-%.2f; frames %.0f and "
-                    "%.0f us), batching off / C++ = %.2f (quartiles %.2f-%.2f; frames %.0f and %.0f us)\n",
+        std::printf("web game, %d sprites of %d px, %d turns: batching on / C++ = %.2f (quartiles %.2f-%.2f; frames "
+                    "%.0f and %.0f us), batching off / C++ = %.2f (quartiles %.2f-%.2f; frames %.0f and %.0f us)\n",
                     kSprites, size, kRounds, on.median, on.low, on.high, on.script, on.native, off.median, off.low,
                     off.high, off.script, off.native);
+    }
+}
+
+// The mini-game's recorder is fixed when the adapter installs, so each setting is a world of its own.
+void reportMiniGame(BenchWorld& world, bool batching) {
+    for (const int size : kSpriteSizes) {
+        const Ratio r = timeTurns(world, world.frameOn, world.batchedSide, size);
+        std::printf("mini-game, %d sprites of %d px, %d turns: batching %s / C++ = %.2f (quartiles %.2f-%.2f; frames "
+                    "%.0f and %.0f us)\n",
+                    kSprites, size, kRounds, batching ? "on" : "off", r.median, r.low, r.high, r.script, r.native);
     }
 }
 
 }  // namespace
 
 int main() {
-    BenchWorld world;
-    if (!world.start()) {
-        std::fprintf(stderr, "web_sprite_bench: no GL context or the game script failed\n");
-        return 1;
+    larch::installWebGLBindings();
+    larch::installCanvas2DBindings();
+    {
+        BenchWorld world;
+        if (!world.start(webGame())) {
+            std::fprintf(stderr, "web_sprite_bench: no GL context or the web game script failed\n");
+            return 1;
+        }
+        reportWeb(world);
+        world.stop();
     }
-    report(world);
-    world.engine->scriptEngine->destroy();
-    world.engine.reset();
+    for (const bool batching : {true, false}) {
+        BenchWorld world;
+        if (!world.start(miniGame(batching))) {
+            std::fprintf(stderr, "web_sprite_bench: no GL context or the mini-game script failed\n");
+            return 1;
+        }
+        reportMiniGame(world, batching);
+        world.stop();
+    }
     return 0;
 }
