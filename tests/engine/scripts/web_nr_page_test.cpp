@@ -1,0 +1,127 @@
+// The native display-list sample page in the player (runtime mode 0, option "nativeRender"): its
+// stand-in game library builds a scene through NativeDisplayObject and nrRender draws it on the
+// screen; chosen pixels of the presented frame are checked and the frame kept as a picture.
+#include "tests/engine/scripts/services/services_test_support.h"
+#include "tests/engine/scripts/web_adapter_fixture.h"
+
+#include "tests/support/file_bytes.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace larch::playertest {
+namespace {
+
+constexpr int kNrPageWidth = 128;
+constexpr int kNrPageHeight = 96;
+
+class NrPageTest : public WebServicesFixture {
+protected:
+    void SetUp() override {
+        WebServicesFixture::SetUp();
+        environment.screen = {kNrPageWidth, kNrPageHeight, 1};
+        const std::string folder = std::string(LARCH_SAMPLES_DIR) + "/nr-page/";
+        sources["main.js"] = testing::readFileBytes(folder + "main.js");
+        page = testing::readFileBytes(folder + "index.html");
+    }
+    void TearDown() override {
+        waiting.clear();
+        if (facade && facade->player() && facade->player()->getContext()) context().domParser.reset();
+        document = {};
+        WebServicesFixture::TearDown();
+    }
+
+    // The sample's page parsed over the player's context as the entry-page load does, its script
+    // answered from the sample folder.
+    void startPage() {
+        http.start();
+        makeFacade();
+        startGame(0, http.url("/game/index.html"));
+        view->layer().sink().setKeepFrames(true);
+        auto owner = std::make_unique<testing::PageOwner>(context(), sources, waiting);
+        const testing::PageOwner& asked = *owner;
+        document = makeScriptObject<DomParser>(std::move(owner));
+        context().domParser.reset(document.get());
+        JSContextRef ctx = engine().context();
+        jsc::setPropertyByName(ctx, JSContextGetGlobalObject(ctx), "__page", jsc::wrapNativeObject(ctx, document.get()));
+        ASSERT_EQ(js("larch_native.DomParser = __page; delete __page; nativeRender"), "true");
+        player().enterEAGLContext();
+        document->parseText(http.url("/game/index.html"), page);
+        document->start();
+        for (size_t answered = 0; !waiting.empty() && answered < asked.urls().size(); ++answered) {
+            std::unique_ptr<ScriptLoadContinuation> next = std::move(waiting.front());
+            waiting.erase(waiting.begin());
+            next->loaded(asked.urls()[answered]);
+        }
+        player().exitEAGLContext();
+        EXPECT_TRUE(waiting.empty());
+    }
+
+    // The RGBA of one pixel of the last presented frame, (0, 0) the top left.
+    std::vector<int> pixel(int x, int y) const {
+        const platform::GLFrame& frame = view->layer().sink().lastFrame();
+        const size_t at = (static_cast<size_t>(y) * frame.width + x) * 4;
+        if (frame.width != kNrPageWidth || frame.height != kNrPageHeight || at + 4 > frame.rgba.size()) return {};
+        return {frame.rgba[at], frame.rgba[at + 1], frame.rgba[at + 2], frame.rgba[at + 3]};
+    }
+    static bool near(const std::vector<int>& got, const std::vector<int>& want) {
+        if (got.size() != want.size()) return false;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (std::abs(got[i] - want[i]) > 2) return false;
+        return true;
+    }
+    static std::string text(const std::vector<int>& colour) {
+        std::string out;
+        for (int c : colour) out += (out.empty() ? "" : ",") + std::to_string(c);
+        return out;
+    }
+
+    std::map<std::string, std::string> sources;
+    std::vector<std::unique_ptr<ScriptLoadContinuation>> waiting;
+    NativeRef<DomParser> document;
+    std::string page;
+};
+
+TEST_F(NrPageTest, TheSampleDrawsItsSceneThroughTheNativeDisplayList) {
+    ASSERT_FALSE(page.empty());
+    startPage();
+    ASSERT_TRUE(framesUntil("window.nrPage !== undefined && (nrPage.failure !== '' || nrPage.frames >= 3)"));
+    EXPECT_EQ(js("nrPage.failure"), "");
+    runFrames(1);
+    std::string error;
+    EXPECT_TRUE(view->layer().sink().writeLastFrame((std::filesystem::current_path() / "nr-page-sample.png").string(), &error))
+        << error;
+
+    const std::vector<int> background{0x20, 0x30, 0x40, 255};
+    struct Spot {
+        const char* what;
+        int x, y;
+        std::vector<int> colour;
+    };
+    const Spot spots[] = {
+        {"background corner", 2, 2, background},
+        {"background below the shapes", 124, 92, background},
+        {"bitmap from the render surface", 24, 24, {0xE0, 0x40, 0x20, 255}},
+        {"bitmap's top-left pixel", 8, 8, {0xE0, 0x40, 0x20, 255}},
+        {"left of the bitmap", 6, 24, background},
+        {"bitmap through the colour filter", 64, 24, {0x20, 0x40, 0xE0, 255}},
+        {"circle's centre", 104, 24, {0x40, 0xC0, 0x60, 255}},
+        {"outside the circle", 104, 42, background},
+    };
+    for (const Spot& spot : spots)
+        EXPECT_TRUE(near(pixel(spot.x, spot.y), spot.colour)) << spot.what << ": " << text(pixel(spot.x, spot.y));
+
+    // The text: light pixels in its box, none in the empty rows under it.
+    int lit = 0;
+    for (int y = 52; y < 80; ++y)
+        for (int x = 8; x < 100; ++x) lit += pixel(x, y).size() == 4 && pixel(x, y)[0] > 0xA0 && pixel(x, y)[2] > 0xA0;
+    EXPECT_GT(lit, 40);
+    int below = 0;
+    for (int x = 0; x < kNrPageWidth; ++x) below += !near(pixel(x, 90), background);
+    EXPECT_EQ(below, 0);
+}
+
+}  // namespace
+}  // namespace larch::playertest
