@@ -97,8 +97,8 @@
     requestAnimationFrame(frame);
   }
   window.nrPage = { failure: '', frames: 0, nodes: {
-    root: root, background: background, tile: tile, surface: surface, data: data, plain: plain, swapped: swapped, circle: circle,
-    label: label
+    root: root, background: background, tile: tile, surface: surface, data: data,
+    plain: plain, swapped: swapped, circle: circle, label: label
   } };
   requestAnimationFrame(frame);
 })();
