@@ -110,7 +110,8 @@ void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
         const float stroke = format.stroke == -1 ? base.stroke : format.stroke;
         if (stroke > 0) {
             context.nativeSetStrokeStyle(format.strokeColor);
-            context.nativeSetLineWidth(static_cast<int32_t>(2 * stroke));
+            // A stroke wider than the texture draws nothing more; stream values are unbounded.
+            context.nativeSetLineWidth(static_cast<int32_t>(std::min(2 * stroke, limit)));
             context.strokeText(run.text, placed.x, placed.y);
         }
         context.nativeSetFillStyle(format.textColor);
