@@ -259,8 +259,18 @@ TEST_F(WebSocketTest, CloseDuringAWriteKeepsTheMessageBeingWritten) {
         socket.sendText("behind");
         socket.close();
         ASSERT_TRUE(main_.runUntil([&] { return delegate->closed(); }));
-        EXPECT_FALSE(delegate->has("msg behind"));
         EXPECT_EQ(delegate->lines.back(), "close");
+        // Whether "behind" was still queued when the close reached the socket's thread depends on
+        // when the big write finished; what holds either way is that no message is cut or
+        // overtaken: an echo of "behind" comes only after the whole big message.
+        const std::string big = "msg " + std::string(size_t{1} << 20, 'w');
+        const auto behind = std::find(delegate->lines.begin(), delegate->lines.end(), "msg behind");
+        if (behind != delegate->lines.end()) {
+            EXPECT_NE(std::find(delegate->lines.begin(), behind, big), behind);
+        }
+        for (const std::string& line : delegate->lines) {
+            EXPECT_TRUE(!line.starts_with("msg w") || line == big) << "a cut message of " << line.size() << " bytes";
+        }
     }
 }
 
