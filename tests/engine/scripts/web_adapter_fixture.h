@@ -49,6 +49,21 @@ private:
     std::vector<std::string> urls_;
 };
 
+// Answers the oldest waiting external script as loaded from `url`; one must be waiting.
+inline void answerOldestScript(std::vector<std::unique_ptr<ScriptLoadContinuation>>& waiting,
+                               const std::string& url) {
+    std::unique_ptr<ScriptLoadContinuation> next = std::move(waiting.front());
+    waiting.erase(waiting.begin());
+    next->loaded(url);
+}
+
+// Answers a page's external scripts in page order, each as it is asked for.
+inline void answerScriptsInPageOrder(std::vector<std::unique_ptr<ScriptLoadContinuation>>& waiting,
+                                     const PageOwner& asked) {
+    for (size_t answered = 0; !waiting.empty() && answered < asked.urls().size(); ++answered)
+        answerOldestScript(waiting, asked.urls()[answered]);
+}
+
 class WebAdapterFixture : public ScriptFixture {
 protected:
     void SetUp() override {
@@ -95,9 +110,7 @@ protected:
     // Answers the oldest waiting external script as loaded.
     void answerScript(const std::string& url) {
         ASSERT_FALSE(waiting.empty());
-        std::unique_ptr<ScriptLoadContinuation> next = std::move(waiting.front());
-        waiting.erase(waiting.begin());
-        next->loaded(url);
+        answerOldestScript(waiting, url);
     }
 
     // One frame in the engine's order; dt is the timers' frame delta in seconds.

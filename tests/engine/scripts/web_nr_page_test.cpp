@@ -50,11 +50,7 @@ protected:
         player().enterEAGLContext();
         document->parseText(http.url("/game/index.html"), page);
         document->start();
-        for (size_t answered = 0; !waiting.empty() && answered < asked.urls().size(); ++answered) {
-            std::unique_ptr<ScriptLoadContinuation> next = std::move(waiting.front());
-            waiting.erase(waiting.begin());
-            next->loaded(asked.urls()[answered]);
-        }
+        testing::answerScriptsInPageOrder(waiting, asked);
         player().exitEAGLContext();
         EXPECT_TRUE(waiting.empty());
     }
