@@ -22,6 +22,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core
   libopenal-dev
   xvfb xdotool
+  xdg-user-dirs
   libplist-dev
   nodejs npm
 )
