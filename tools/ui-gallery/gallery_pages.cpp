@@ -1,0 +1,12 @@
+// The table of gallery pages.
+#include "tools/ui-gallery/gallery_pages.h"
+
+namespace gallery {
+
+std::vector<GalleryPage> galleryPages() {
+    return {
+        basicsPage(),
+    };
+}
+
+}  // namespace gallery
