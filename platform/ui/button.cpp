@@ -4,6 +4,7 @@
 #include "platform/ui/draw_context.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/stretchable_image.h"
 
 #include <cairo.h>
 #include <nlohmann/json.hpp>
@@ -67,12 +68,12 @@ void Button::setTitle(std::string title, unsigned state) { titles_[state] = std:
 void Button::setTitleColor(const Color& color, unsigned state) { titleColors_[state] = color, changed(); }
 void Button::setImage(ImageLibrary& images, std::string name, unsigned state) {
     auto image = images.image(name);
-    images_[state] = {std::move(name), std::move(image)};
+    images_[state] = {std::move(name), std::move(image), {}};
     changed();
 }
-void Button::setBackgroundImage(ImageLibrary& images, std::string name, unsigned state) {
+void Button::setBackgroundImage(ImageLibrary& images, std::string name, unsigned state, const Insets& capInsets) {
     auto image = images.image(name);
-    backgrounds_[state] = {std::move(name), std::move(image)};
+    backgrounds_[state] = {std::move(name), std::move(image), capInsets};
     changed();
 }
 
@@ -97,7 +98,7 @@ void Button::drawContent(DrawContext& context) const {
     cairo_t* cr = context.cairo();
     const Rect& b = bounds();
     if (const Art* background = forState(backgrounds_); background && !background->name.empty())
-        drawImage(cr, background->image.get(), b.minX(), b.minY(), b.size.width, b.size.height);
+        drawStretchedImage(cr, background->image.get(), background->capInsets, b);
     // Image left of the title, the pair centred; the image shrinks to the height if it must.
     Size imageSize;
     const Art* art = forState(images_);
@@ -130,6 +131,10 @@ void Button::describe(nlohmann::json& out) const {
     describeStyle(out, style);
     if (const std::string image = currentImageName(); !image.empty()) out["image"] = image;
     if (const std::string background = currentBackgroundImageName(); !background.empty()) out["backgroundImage"] = background;
+    if (const Art* background = forState(backgrounds_); background && background->capInsets != Insets{}) {
+        const Insets& c = background->capInsets;
+        out["backgroundCapInsets"] = {c.top, c.left, c.bottom, c.right};
+    }
 }
 
 }  // namespace platform::ui

@@ -57,7 +57,9 @@ public:
     void setTitle(std::string title, unsigned state = kControlNormal);
     void setTitleColor(const Color& color, unsigned state = kControlNormal);
     void setImage(ImageLibrary& images, std::string name, unsigned state = kControlNormal);
-    void setBackgroundImage(ImageLibrary& images, std::string name, unsigned state = kControlNormal);
+    // Cap insets (in the picture's pixels) make it stretch in nine slices, corners kept.
+    void setBackgroundImage(ImageLibrary& images, std::string name, unsigned state = kControlNormal,
+                            const Insets& capInsets = {});
     // The font and the rest of the title's style (its colour comes from the title colours).
     const TextStyle& titleStyle() const { return titleStyle_; }
     void setTitleStyle(const TextStyle& style) { titleStyle_ = style, changed(); }
@@ -76,6 +78,7 @@ private:
     struct Art {
         std::string name;
         std::shared_ptr<const Image> image;
+        Insets capInsets;
     };
     template <typename T>
     const T* forState(const std::map<unsigned, T>& table) const;

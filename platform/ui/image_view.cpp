@@ -2,6 +2,7 @@
 #include "platform/ui/image_view.h"
 
 #include "platform/ui/draw_context.h"
+#include "platform/ui/stretchable_image.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,14 +19,16 @@ Rect fittedRect(const Rect& box, Size size, ContentMode mode) {
             fitted.width, fitted.height};
 }
 
-void ImageView::setImage(ImageLibrary& images, std::string name) {
+void ImageView::setImage(ImageLibrary& images, std::string name, const Insets& capInsets) {
     image_ = name.empty() ? nullptr : images.image(name);
     name_ = std::move(name);
+    capInsets_ = capInsets;
     changed();
 }
 
 void ImageView::drawContent(DrawContext& context) const {
     if (name_.empty()) return;
+    if (image_ && capInsets_ != Insets{}) return drawStretchedImage(context.cairo(), image_.get(), capInsets_, bounds());
     const Size size = image_ ? Size{double(image_->width()), double(image_->height())} : Size{};
     const Rect r = image_ ? fittedRect(bounds(), size, mode_) : bounds();
     drawImage(context.cairo(), image_.get(), r.minX(), r.minY(), r.size.width, r.size.height);
@@ -34,6 +37,7 @@ void ImageView::drawContent(DrawContext& context) const {
 void ImageView::describe(nlohmann::json& out) const {
     out["image"] = name_;
     if (imageMissing()) out["imageMissing"] = true;
+    if (capInsets_ != Insets{}) out["capInsets"] = {capInsets_.top, capInsets_.left, capInsets_.bottom, capInsets_.right};
 }
 
 }  // namespace platform::ui

@@ -18,7 +18,9 @@ public:
     std::string_view kind() const override { return "ImageView"; }
 
     // The picture is looked up in `images`; an empty name shows nothing.
-    void setImage(ImageLibrary& images, std::string name);
+    // Cap insets (in the picture's pixels) make it stretch in nine slices, corners kept; the
+    // content mode then does not apply.
+    void setImage(ImageLibrary& images, std::string name, const Insets& capInsets = {});
     const std::string& imageName() const { return name_; }
     // A name was set and no art was found under it.
     bool imageMissing() const { return !name_.empty() && !image_; }
@@ -32,6 +34,7 @@ private:
     std::string name_;
     std::shared_ptr<const Image> image_;
     ContentMode mode_ = ContentMode::ScaleToFill;
+    Insets capInsets_;
 };
 
 }  // namespace platform::ui

@@ -1,0 +1,425 @@
+// Scroll views, tables and collections: offsets, drags, paging, reuse, flow-layout frames and
+// selection by tapping through the window stack.
+#include "platform/runloop/run_loop.h"
+#include "platform/ui/collection_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/tree_dump.h"
+#include "platform/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace platform::ui;
+
+namespace {
+
+// A screen-sized window holding one view at the given frame.
+struct Stage {
+    WindowStack windows{Screen{{0, 0, 375, 667}, 2, Orientation::Portrait, {}}};
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 375, 667});
+    Stage() {
+        windows.add(window);
+        windows.makeKey(*window);
+    }
+};
+
+struct TableFixture {
+    Stage stage;
+    std::shared_ptr<TableView> table = makeView<TableView>({0, 0, 375, 375});
+    std::vector<IndexPath> selected, deselected;
+    int bindings = 0;
+
+    explicit TableFixture(int rows, double rowHeight = 44) {
+        table->setRowHeight(rowHeight);
+        table->registerCell("Row", [](const std::string& id) { return std::make_shared<TableViewCell>(id); });
+        table->dataSource.numberOfRows = [rows](TableView&, int) { return rows; };
+        table->dataSource.cellForRow = [this](TableView& t, IndexPath path) {
+            auto cell = std::static_pointer_cast<TableViewCell>(t.dequeueReusableCell("Row"));
+            cell->setTag(1000 + path.row);
+            bindings++;
+            return cell;
+        };
+        table->delegate.didSelectRow = [this](TableView&, IndexPath p) { selected.push_back(p); };
+        table->delegate.didDeselectRow = [this](TableView&, IndexPath p) { deselected.push_back(p); };
+        stage.window->addSubview(table);
+        table->reloadData();
+    }
+};
+
+}  // namespace
+
+TEST(ScrollView, OffsetsAreClampedToTheContentAndItsInsets) {
+    auto scroll = makeView<ScrollView>({0, 0, 100, 100});
+    scroll->setContentSize({300, 250});
+    struct Case {
+        const char* what;
+        Insets inset;
+        Point asked;
+        Point expected;
+    };
+    const Case cases[] = {
+        {"inside", {}, {50, 60}, {50, 60}},
+        {"past the end", {}, {900, 900}, {200, 150}},
+        {"before the start", {}, {-40, -5}, {0, 0}},
+        {"not a number", {}, {NAN, 20}, {0, 20}},
+        {"insets extend both ends", {10, 20, 30, 40}, {-100, 999}, {-20, 180}},
+    };
+    for (const Case& c : cases) {
+        scroll->setContentInset(c.inset);
+        scroll->setContentOffset(c.asked);
+        EXPECT_EQ(scroll->contentOffset(), c.expected) << c.what;
+    }
+    // Content smaller than the view does not scroll at all.
+    scroll->setContentInset({});
+    scroll->setContentSize({50, 50});
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+    scroll->setContentOffset({30, 30});
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+}
+
+TEST(ScrollView, AnimatedOffsetsMoveOnTheVirtualClockAndReportTheirEnd) {
+    platform::RunLoop loop(platform::RunLoop::Clock::Manual);
+    auto scroll = makeView<ScrollView>({0, 0, 100, 100});
+    scroll->setRunLoop(&loop);
+    scroll->setContentSize({400, 100});
+    std::vector<double> seen;
+    int ended = 0;
+    scroll->onDidScroll = [&](ScrollView& s) { seen.push_back(s.contentOffset().x); };
+    scroll->onDidEndScrollingAnimation = [&](ScrollView&) { ended++; };
+
+    scroll->setContentOffset({200, 0}, true);
+    EXPECT_EQ(scroll->contentOffset().x, 0) << "nothing moves before the clock does";
+    ASSERT_TRUE(loop.advance(ScrollView::kAnimationSeconds / 2));
+    const double halfway = scroll->contentOffset().x;
+    EXPECT_GT(halfway, 0);
+    EXPECT_LT(halfway, 200);
+    EXPECT_EQ(ended, 0);
+    ASSERT_TRUE(loop.advance(ScrollView::kAnimationSeconds));
+    EXPECT_EQ(scroll->contentOffset().x, 200);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the offset only moves forward";
+    EXPECT_FALSE(scroll->isAnimating());
+
+    // Without animation: at once, and no animation end.
+    scroll->setContentOffset({50, 0});
+    EXPECT_EQ(scroll->contentOffset().x, 50);
+    loop.advance(1);
+    EXPECT_EQ(ended, 1);
+}
+
+TEST(ScrollView, DraggingMovesTheContentAndSubviewsAreDrawnWithTheOffset) {
+    Stage stage;
+    auto scroll = makeView<ScrollView>({0, 100, 200, 200});
+    scroll->setContentSize({200, 1000});
+    auto label = makeView<Label>({0, 300, 200, 40});
+    label->setText("第七行");
+    scroll->addSubview(label);
+    stage.window->addSubview(scroll);
+    int scrolled = 0, began = 0;
+    scroll->onDidScroll = [&](ScrollView&) { scrolled++; };
+    scroll->onWillBeginDragging = [&](ScrollView&) { began++; };
+
+    // The label lies at content y 300, below the view's 200 points: clipped, not drawn there.
+    EXPECT_EQ(stage.windows.hitTest({100, 100 + 310}), stage.window.get());
+    ASSERT_TRUE(stage.windows.drag({100, 280}, {100, 130}, 5));
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 150}));
+    EXPECT_EQ(began, 1);
+    EXPECT_EQ(scrolled, 5);
+    // Now at window y 100 + 300 - 150; converting and the tree dump agree.
+    EXPECT_EQ(label->convertPoint({0, 0}, nullptr), (Point{0, 250}));
+    const auto dump = dumpTree(*scroll);
+    EXPECT_EQ(dump["contentOffset"], nlohmann::json::array({0, 150}));
+    EXPECT_EQ(dump["kind"], "ScrollView");
+
+    // Dragging past the end without bounces stops at the end.
+    scroll->setBounces(false);
+    stage.windows.drag({100, 290}, {100, 110}, 3);
+    stage.windows.drag({100, 290}, {100, 110}, 3);
+    stage.windows.drag({100, 290}, {100, 110}, 3);
+    stage.windows.drag({100, 290}, {100, 110}, 3);
+    stage.windows.drag({100, 290}, {100, 110}, 3);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 800}));
+    // A horizontal drag does not move content that is no wider than the view.
+    stage.windows.drag({150, 200}, {20, 200}, 3);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 800}));
+    // Scrolling off does not move anything.
+    scroll->setScrollEnabled(false);
+    stage.windows.drag({100, 110}, {100, 290}, 3);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 800}));
+}
+
+TEST(ScrollView, BouncesPullPastTheEdgeAndSpringBack) {
+    platform::RunLoop loop(platform::RunLoop::Clock::Manual);
+    Stage stage;
+    auto scroll = makeView<ScrollView>({0, 0, 200, 200});
+    scroll->setRunLoop(&loop);
+    scroll->setContentSize({200, 600});
+    stage.window->addSubview(scroll);
+    int decelerated = 0;
+    bool willDecelerate = false;
+    scroll->onDidEndDragging = [&](ScrollView&, bool d) { willDecelerate = d; };
+    scroll->onDidEndDecelerating = [&](ScrollView&) { decelerated++; };
+
+    stage.windows.touchBegan({100, 50});
+    stage.windows.touchMoved({100, 150});
+    EXPECT_EQ(scroll->contentOffset().y, -50) << "pulled 100 points, moved half";
+    stage.windows.touchEnded({100, 150});
+    EXPECT_TRUE(willDecelerate);
+    loop.advance(1);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    EXPECT_EQ(decelerated, 1);
+}
+
+TEST(ScrollView, PagingSettlesOnTheNearestPage) {
+    platform::RunLoop loop(platform::RunLoop::Clock::Manual);
+    Stage stage;
+    auto pager = makeView<ScrollView>({0, 0, 300, 200});
+    pager->setRunLoop(&loop);
+    pager->setContentSize({1200, 0});
+    pager->setPagingEnabled(true);
+    pager->setBounces(false);
+    stage.window->addSubview(pager);
+    std::vector<double> pagesAtEnd;
+    pager->onDidEndDecelerating = [&](ScrollView& s) { pagesAtEnd.push_back(s.contentOffset().x / s.bounds().size.width); };
+
+    struct Case {
+        const char* what;
+        double from, to;
+        double page;
+    };
+    const Case cases[] = {
+        {"more than half a page left", 250, 50, 1},
+        {"less than half a page left", 250, 150, 1},
+        {"back right by most of a page", 50, 280, 0},
+        {"two pages at the end", 290, 10, 1},
+        {"to the end", 290, 10, 2},
+        {"clamped at the last page", 290, 10, 3},
+        {"clamped at the last page again", 290, 10, 3},
+    };
+    for (const Case& c : cases) {
+        stage.windows.drag({c.from, 100}, {c.to, 100}, 4);
+        loop.advance(1);
+        EXPECT_EQ(pager->contentOffset().x, c.page * 300) << c.what;
+    }
+    EXPECT_FALSE(pagesAtEnd.empty());
+    for (double page : pagesAtEnd) EXPECT_EQ(page, std::floor(page)) << "decelerating ends on a whole page";
+}
+
+TEST(TableView, AThousandRowsScrolledEndToEndMakeTheVisibleCellsPlusOne) {
+    TableFixture f(1000);
+    const int visibleAtRest = static_cast<int>(std::ceil(375.0 / 44));
+    EXPECT_EQ(f.table->visibleIndexPaths().size(), static_cast<size_t>(visibleAtRest));
+    EXPECT_EQ(f.table->contentSize().height, 44000);
+    // Drag by uneven steps so rows straddle both edges on the way.
+    int drags = 0;
+    while (f.table->contentOffset().y < f.table->maxOffset().y && drags < 1000) {
+        f.stage.windows.drag({180, 360}, {180, 27}, 7);
+        drags++;
+    }
+    EXPECT_EQ(f.table->contentOffset().y, 44000 - 375);
+    EXPECT_EQ(f.table->cellsMade(), static_cast<size_t>(visibleAtRest + 1));
+    // The last row is on screen and bound to its cell.
+    TableViewCell* last = f.table->cellForRow({0, 999});
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->tag(), 1999);
+    EXPECT_EQ(last->convertRect(last->bounds(), nullptr), (Rect{0, 331, 375, 44}));
+    EXPECT_GE(f.bindings, 1000);
+    // Back to the top with scrollToRow: still no new cells.
+    f.table->scrollToRow({0, 0}, ScrollPosition::Top, false);
+    EXPECT_EQ(f.table->contentOffset().y, 0);
+    EXPECT_EQ(f.table->cellForRow({0, 0})->tag(), 1000);
+    EXPECT_EQ(f.table->cellsMade(), static_cast<size_t>(visibleAtRest + 1));
+}
+
+TEST(TableView, SectionsHeadersFootersAndPerRowHeights) {
+    Stage stage;
+    auto table = makeView<TableView>({0, 0, 320, 400});
+    table->setSeparatorStyle(SeparatorStyle::None);
+    table->registerCell("c", [](const std::string& id) { return std::make_shared<TableViewCell>(id); });
+    table->dataSource.numberOfSections = [](TableView&) { return 3; };
+    table->dataSource.numberOfRows = [](TableView&, int s) { return s + 1; };
+    table->dataSource.cellForRow = [](TableView& t, IndexPath) {
+        return std::static_pointer_cast<TableViewCell>(t.dequeueReusableCell("c"));
+    };
+    // Hidden rows of height 0 still get their cell.
+    table->delegate.heightForRow = [](TableView&, IndexPath p) { return p.row == 1 ? 0.0 : 30.0 + p.section; };
+    table->delegate.heightForHeader = [](TableView&, int s) { return s == 1 ? 0.0 : 20.0; };
+    table->setSectionFooterHeight(5);
+    table->delegate.viewForHeader = [](TableView&, int s) {
+        auto title = std::make_shared<Label>();
+        title->setText("第" + std::to_string(s) + "组");
+        return title;
+    };
+    auto footer = makeView<View>({0, 0, 10, 50});
+    table->setTableFooterView(footer);
+    stage.window->addSubview(table);
+    table->reloadData();
+
+    struct Case {
+        IndexPath path;
+        Rect frame;
+    };
+    // Section 0: header 20, row 30, footer 5. Section 1: no header, rows 31 and 0, footer 5.
+    // Section 2: header 20, rows 32, 0, 32, footer 5.
+    const Case cases[] = {
+        {{0, 0}, {0, 20, 320, 30}},  {{1, 0}, {0, 55, 320, 31}},  {{1, 1}, {0, 86, 320, 0}},
+        {{2, 0}, {0, 111, 320, 32}}, {{2, 1}, {0, 143, 320, 0}}, {{2, 2}, {0, 143, 320, 32}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(table->frameFor(c.path), c.frame) << c.path.section << "," << c.path.row;
+        ASSERT_NE(table->cellForRow(c.path), nullptr) << c.path.section << "," << c.path.row;
+    }
+    EXPECT_EQ(table->rectForFooter(2), (Rect{0, 175, 320, 5}));
+    EXPECT_EQ(footer->frame(), (Rect{0, 180, 320, 50}));
+    EXPECT_EQ(table->contentSize(), (Size{320, 230}));
+    // Two header views (section 1 has none) with their texts.
+    std::vector<std::string> headers;
+    for (const auto& child : table->subviews())
+        if (auto* label = dynamic_cast<Label*>(child.get())) headers.push_back(label->text());
+    EXPECT_EQ(headers, (std::vector<std::string>{"第0组", "第2组"}));
+    EXPECT_EQ(dumpTree(*table)["separator"], "none");
+}
+
+TEST(TableView, TapsThroughTheWindowStackSelectAndDeselectRows) {
+    TableFixture f(20);
+    // A label inside the cell takes no touches; the tap reaches the table through the cell.
+    auto text = makeView<Label>({10, 0, 200, 44});
+    f.table->cellForRow({0, 2})->contentView().addSubview(text);
+    ASSERT_TRUE(f.stage.windows.tap({50, 2 * 44 + 20}));
+    EXPECT_EQ(f.selected, (std::vector<IndexPath>{{0, 2}}));
+    EXPECT_TRUE(f.table->cellForRow({0, 2})->selected());
+    EXPECT_EQ(f.table->selectedIndexPath(), (IndexPath{0, 2}));
+
+    f.stage.windows.tap({50, 5 * 44 + 20});
+    EXPECT_EQ(f.selected, (std::vector<IndexPath>{{0, 2}, {0, 5}}));
+    EXPECT_EQ(f.deselected, (std::vector<IndexPath>{{0, 2}}));
+    EXPECT_FALSE(f.table->cellForRow({0, 2})->selected());
+
+    // A drag is no tap.
+    f.stage.windows.drag({50, 300}, {50, 200}, 3);
+    EXPECT_EQ(f.selected.size(), 2u);
+
+    // Selecting in code tells no delegate; reloadData clears the selection.
+    f.table->selectRow({0, 7}, false, ScrollPosition::None);
+    EXPECT_EQ(f.selected.size(), 2u);
+    EXPECT_TRUE(f.table->cellForRow({0, 7})->selected());
+    f.table->deselectRow({0, 7}, false);
+    EXPECT_FALSE(f.table->selectedIndexPath().has_value());
+    f.table->selectRow({0, 7}, false, ScrollPosition::None);
+    f.table->reloadData();
+    EXPECT_FALSE(f.table->selectedIndexPath().has_value());
+
+    // Taps are ignored when selection is off.
+    f.table->setAllowsSelection(false);
+    f.stage.windows.tap({50, 20});
+    EXPECT_EQ(f.selected.size(), 2u);
+}
+
+TEST(TableView, ScrollToRowPositions) {
+    TableFixture f(100);
+    struct Case {
+        ScrollPosition position;
+        IndexPath path;
+        double offset;
+    };
+    const Case cases[] = {
+        {ScrollPosition::Top, {0, 10}, 440},
+        {ScrollPosition::Middle, {0, 10}, 440 + 22 - 187.5},
+        {ScrollPosition::Bottom, {0, 10}, 484 - 375},
+        {ScrollPosition::None, {0, 50}, 2244 - 375},  // from below: its bottom edge comes in
+        {ScrollPosition::None, {0, 48}, 2244 - 375},  // already in view: no move
+        {ScrollPosition::Top, {0, 99}, 4400 - 375},   // clamped
+    };
+    for (const Case& c : cases) {
+        f.table->scrollToRow(c.path, c.position, false);
+        EXPECT_DOUBLE_EQ(f.table->contentOffset().y, c.offset) << c.path.row;
+    }
+    // Rows that do not exist do nothing.
+    f.table->scrollToRow({0, 100}, ScrollPosition::Top, false);
+    f.table->scrollToRow({1, 0}, ScrollPosition::Top, false);
+    EXPECT_DOUBLE_EQ(f.table->contentOffset().y, 4400 - 375);
+}
+
+TEST(CollectionView, FlowLayoutFrames) {
+    struct Case {
+        const char* what;
+        FlowLayout layout;
+        Size viewSize;
+        int items;
+        std::vector<Rect> frames;  // of the first items
+        Size content;
+    };
+    const Case cases[] = {
+        {"three cards spread over a 474 grid",
+         {{155, 230}, 0, 0, {}, ScrollDirection::Vertical},
+         {474, 300},
+         4,
+         {{0, 0, 155, 230}, {159.5, 0, 155, 230}, {319, 0, 155, 230}, {0, 230, 155, 230}},
+         {474, 460}},
+        {"horizontal strip with a 2 point gap",
+         {{96, 41}, 2, 0, {}, ScrollDirection::Horizontal},
+         {309, 41},
+         4,
+         {{0, 0, 96, 41}, {98, 0, 96, 41}, {196, 0, 96, 41}, {294, 0, 96, 41}},
+         {390, 41}},
+        {"insets and spacing",
+         {{40, 30}, 10, 5, {8, 6, 4, 6}, ScrollDirection::Vertical},
+         {100, 100},
+         3,
+         {{6, 8, 40, 30}, {54, 8, 40, 30}, {6, 48, 40, 30}},
+         {100, 8 + 30 + 10 + 30 + 4}},
+        {"one item per line is centred across",
+         {{60, 20}, 3, 0, {}, ScrollDirection::Vertical},
+         {100, 100},
+         2,
+         {{20, 0, 60, 20}, {20, 23, 60, 20}},
+         {100, 43}},
+        {"horizontal with two items per column",
+         {{30, 40}, 6, 10, {}, ScrollDirection::Horizontal},
+         {200, 90},
+         3,
+         {{0, 0, 30, 40}, {0, 50, 30, 40}, {36, 0, 30, 40}},
+         {66, 90}},
+    };
+    for (const Case& c : cases) {
+        auto grid = makeView<CollectionView>({{0, 0}, c.viewSize});
+        grid->setLayout(c.layout);
+        grid->dataSource.numberOfItems = [n = c.items](CollectionView&, int) { return n; };
+        grid->reloadData();
+        for (size_t i = 0; i < c.frames.size(); i++)
+            EXPECT_EQ(grid->frameFor({0, static_cast<int>(i)}), c.frames[i]) << c.what << " item " << i;
+        EXPECT_EQ(grid->contentSize(), c.content) << c.what;
+    }
+}
+
+TEST(CollectionView, ReusesCellsAndSelectsByTap) {
+    Stage stage;
+    auto grid = makeView<CollectionView>({0, 0, 300, 200});
+    grid->setLayout({{100, 50}, 0, 0, {}, ScrollDirection::Vertical});
+    grid->registerCell("Tile", [](const std::string& id) { return std::make_shared<CollectionViewCell>(id); });
+    grid->dataSource.numberOfItems = [](CollectionView&, int) { return 300; };
+    grid->dataSource.cellForItem = [](CollectionView& g, IndexPath p) {
+        auto cell = g.dequeueReusableCell("Tile");
+        cell->setTag(p.row);
+        return cell;
+    };
+    std::vector<IndexPath> picked;
+    grid->delegate.didSelectItem = [&](CollectionView&, IndexPath p) { picked.push_back(p); };
+    stage.window->addSubview(grid);
+    grid->reloadData();
+    EXPECT_EQ(grid->visibleIndexPaths().size(), 12u);
+    while (grid->contentOffset().y < grid->maxOffset().y) stage.windows.drag({150, 190}, {150, 13}, 6);
+    // Four lines at rest, five while rows straddle the edges: one line more.
+    EXPECT_EQ(grid->cellsMade(), 15u);
+    EXPECT_EQ(grid->contentOffset().y, 100 * 50 - 200);
+
+    stage.windows.tap({250, 190});
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0], (IndexPath{0, 299}));
+    EXPECT_TRUE(grid->cellForItem({0, 299})->selected());
+    EXPECT_EQ(dumpTree(*grid)["selectedIndexPath"], nlohmann::json::array({0, 299}));
+}
