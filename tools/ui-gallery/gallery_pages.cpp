@@ -6,6 +6,8 @@ namespace gallery {
 std::vector<GalleryPage> galleryPages() {
     return {
         basicsPage(),
+        listsPage(),
+        feedbackPage(),
     };
 }
 

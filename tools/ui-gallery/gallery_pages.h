@@ -32,5 +32,7 @@ std::vector<GalleryPage> galleryPages();
 
 // One function per page file under pages/.
 GalleryPage basicsPage();
+GalleryPage listsPage();
+GalleryPage feedbackPage();
 
 }  // namespace gallery
