@@ -56,15 +56,20 @@ void CellListView::recycle(IndexPath path) {
     if (it == visible_.end()) return;
     auto cell = std::move(it->second);
     visible_.erase(it);
-    cell->removeFromSuperview();
     auto reg = registrations_.find(cell->reuseIdentifier());
     // Cells of no registered identifier cannot be dequeued again; they are let go.
-    if (reg != registrations_.end()) reg->second.pool.push_back(std::move(cell));
+    if (reg == registrations_.end()) return cell->removeFromSuperview();
+    // A pooled cell stays in the tree, hidden: a touch that began on it still reaches this list.
+    cell->setSelected(false, false);
+    cell->setHidden(true);
+    reg->second.pool.push_back(std::move(cell));
 }
 
 void CellListView::reloadData() {
     selected_.reset();
-    for (const auto& path : visibleIndexPaths()) recycle(path);
+    // Last row first into the pool, so that each row gets its own cell back when nothing changed.
+    const auto shown = visibleIndexPaths();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) recycle(*it);
     computeLayout();
     layoutVisibleCells();
 }
@@ -89,7 +94,7 @@ void CellListView::layoutVisibleCells() {
             cell->setSelected(selected_ == path, false);
             visible_[path] = cell;
             // Cells stay behind the supplementary views and the list's other subviews.
-            insertSubview(cell, 0);
+            if (cell->superview() != this) insertSubview(cell, 0);
         }
         cell->setFrame(frameFor(path));
         cell->fitContent();

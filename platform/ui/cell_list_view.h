@@ -55,7 +55,8 @@ public:
 
     // Cells for the identifier are made by the factory when the pool has none.
     void registerCell(const std::string& reuseIdentifier, CellFactory factory);
-    // A cell that scrolled out under the identifier, else a new one from its factory, else null.
+    // A cell that scrolled out under the identifier (shown again, deselected, prepared for
+    // reuse), else a new one from its factory, else null.
     std::shared_ptr<ReusableCell> dequeueReusableCell(const std::string& reuseIdentifier);
     // How many cells the factories made, for tests of reuse.
     size_t cellsMade() const { return made_; }

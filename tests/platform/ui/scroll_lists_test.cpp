@@ -3,9 +3,11 @@
 #include "platform/runloop/run_loop.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/renderer.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/tree_dump.h"
 #include "platform/ui/window.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -422,4 +424,79 @@ TEST(CollectionView, ReusesCellsAndSelectsByTap) {
     EXPECT_EQ(picked[0], (IndexPath{0, 299}));
     EXPECT_TRUE(grid->cellForItem({0, 299})->selected());
     EXPECT_EQ(dumpTree(*grid)["selectedIndexPath"], nlohmann::json::array({0, 299}));
+}
+
+TEST(TableView, ReloadHandsTheSameCellsBackAndPooledCellsStayHidden) {
+    TableFixture f(3);
+    TableViewCell* first = f.table->cellForRow({0, 0});
+    TableViewCell* third = f.table->cellForRow({0, 2});
+    ASSERT_NE(first, nullptr);
+    // A one-row page table reloads into the cell it already had while the identifier matches.
+    f.table->reloadData();
+    EXPECT_EQ(f.table->cellForRow({0, 0}), first);
+    EXPECT_EQ(f.table->cellForRow({0, 2}), third);
+    EXPECT_EQ(f.table->cellsMade(), 3u);
+    EXPECT_FALSE(first->hidden());
+
+    // Fewer rows: the cells left over wait in the pool, hidden and out of hit testing.
+    f.table->dataSource.numberOfRows = [](TableView&, int) { return 1; };
+    f.table->reloadData();
+    size_t hiddenCells = 0;
+    for (const auto& child : f.table->subviews())
+        if (dynamic_cast<TableViewCell*>(child.get()) && child->hidden()) hiddenCells++;
+    EXPECT_EQ(hiddenCells, 2u);
+    EXPECT_EQ(f.stage.windows.hitTest({50, 44 + 20}), f.table.get());
+}
+
+TEST(TableView, ADragThatBeganOnACellKeepsScrollingAfterTheCellLeaves) {
+    TableFixture f(100);
+    f.table->setBounces(false);
+    // Begin on row 0 and pull far past it: the content follows the finger the whole way.
+    f.stage.windows.touchBegan({100, 20});
+    for (int y = 10; y >= -980; y -= 30) f.stage.windows.touchMoved({100, static_cast<double>(y)});
+    f.stage.windows.touchEnded({100, -980});
+    EXPECT_EQ(f.table->contentOffset().y, 1000);
+}
+
+TEST(CollectionView, SelectingAndScrollingAHorizontalStrip) {
+    Stage stage;
+    auto strip = makeView<CollectionView>({0, 0, 309, 41});
+    strip->setLayout({{96, 41}, 2, 0, {}, ScrollDirection::Horizontal});
+    strip->registerCell("Tab", [](const std::string& id) { return std::make_shared<CollectionViewCell>(id); });
+    strip->dataSource.numberOfItems = [](CollectionView&, int) { return 8; };
+    strip->dataSource.cellForItem = [](CollectionView& c, IndexPath) { return c.dequeueReusableCell("Tab"); };
+    stage.window->addSubview(strip);
+    strip->reloadData();
+    // The tapped tab comes to the horizontal centre.
+    strip->scrollToItem({0, 4}, ScrollPosition::CenteredHorizontally, false);
+    EXPECT_DOUBLE_EQ(strip->contentOffset().x, 4 * 98 + 48 - 154.5);
+    EXPECT_EQ(strip->contentOffset().y, 0);
+    // Selecting without scrolling leaves the offset; the last tab's centre is clamped to the end.
+    strip->selectItem({0, 7}, false, ScrollPosition::None);
+    EXPECT_DOUBLE_EQ(strip->contentOffset().x, 4 * 98 + 48 - 154.5);
+    strip->scrollToItem({0, 7}, ScrollPosition::CenteredHorizontally, false);
+    EXPECT_DOUBLE_EQ(strip->contentOffset().x, 8 * 96 + 7 * 2 - 309);
+    EXPECT_TRUE(strip->cellForItem({0, 7})->selected());
+}
+
+TEST(ScrollView, ContentIsDrawnAtTheOffsetAndClippedToTheView) {
+    auto fonts = platform::FontLibrary::create();
+    ASSERT_TRUE(fonts);
+    larch::testing::TempFolder folder{"ui-scroll-draw"};
+    ImageLibrary images{folder.path()};
+    const Renderer renderer{*fonts, images};
+    auto holder = makeView<View>({0, 0, 100, 200});
+    auto scroll = makeView<ScrollView>({0, 0, 100, 100});
+    scroll->setContentSize({100, 400});
+    auto red = makeView<View>({0, 150, 100, 100});
+    red->setBackgroundColor(Color::rgb(255, 0, 0));
+    scroll->addSubview(red);
+    holder->addSubview(scroll);
+    scroll->setContentOffset({0, 120});
+    const RgbaPixels image = renderer.render(*holder, 1);
+    const auto redAt = [&](int y) { return image.pixels[static_cast<size_t>(y * image.width + 50) * 4] == 255; };
+    EXPECT_FALSE(redAt(25)) << "above the red view (content y 145)";
+    EXPECT_TRUE(redAt(35)) << "content y 155";
+    EXPECT_TRUE(redAt(95)) << "content y 215, still inside the view";
+    EXPECT_FALSE(redAt(105)) << "content y 225 lies outside the scroll view: clipped";
 }
