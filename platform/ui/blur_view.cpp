@@ -18,7 +18,7 @@ namespace platform::ui {
 namespace {
 
 // One box pass along rows (step 1) or columns (step = width) of premultiplied ARGB words.
-void boxPass(std::vector<uint32_t>& px, int width, int height, int radius, bool alongRows) {
+void blurBoxPass(std::vector<uint32_t>& px, int width, int height, int radius, bool alongRows) {
     const int lines = alongRows ? height : width, length = alongRows ? width : height;
     const size_t stride = alongRows ? 1 : static_cast<size_t>(width);
     std::vector<uint32_t> line(static_cast<size_t>(length));
@@ -82,8 +82,8 @@ void BlurView::drawContent(DrawContext& context) const {
                             data + static_cast<ptrdiff_t>(y0 + y) * stride + static_cast<ptrdiff_t>(x0) * 4,
                             static_cast<size_t>(w) * 4);
             for (int pass = 0; pass < 3; pass++) {
-                boxPass(px, w, h, radius, true);
-                boxPass(px, w, h, radius, false);
+                blurBoxPass(px, w, h, radius, true);
+                blurBoxPass(px, w, h, radius, false);
             }
             std::unique_ptr<cairo_surface_t, BlurSurfaceDeleter> copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
             cairo_surface_flush(copy.get());

@@ -22,7 +22,11 @@ struct FlowLayout {
     friend bool operator==(const FlowLayout&, const FlowLayout&) = default;
 };
 
-using CollectionViewCell = ReusableCell;
+class CollectionViewCell : public ReusableCell {
+public:
+    explicit CollectionViewCell(std::string reuseIdentifier = {}) : ReusableCell(std::move(reuseIdentifier)) {}
+    std::string_view kind() const override { return "CollectionViewCell"; }
+};
 
 class CollectionView : public CellListView {
 public:
@@ -41,6 +45,11 @@ public:
     DataSource dataSource;
     Delegate delegate;
 
+    // The pooled or new cell as a collection cell; null also when the factory made another kind.
+    std::shared_ptr<CollectionViewCell> dequeueReusableCell(const std::string& reuseIdentifier) {
+        return std::dynamic_pointer_cast<CollectionViewCell>(CellListView::dequeueReusableCell(reuseIdentifier));
+    }
+
     const FlowLayout& layout() const { return layout_; }
     // Takes effect at the next reloadData.
     void setLayout(const FlowLayout& layout) { layout_ = layout; }
@@ -48,7 +57,7 @@ public:
     int numberOfSections() const { return static_cast<int>(sections_.size()); }
     int numberOfItems(int section) const;
     Rect frameFor(IndexPath path) const override;
-    CollectionViewCell* cellForItem(IndexPath path) const { return cellAt(path); }
+    CollectionViewCell* cellForItem(IndexPath path) const { return static_cast<CollectionViewCell*>(cellAt(path)); }
 
     void describe(nlohmann::json& out) const override;
 

@@ -42,7 +42,7 @@ public:
     }
 };
 
-std::string cappedText(std::string text) {
+std::string hudCappedText(std::string text) {
     if (text.size() <= StatusHud::kMaxTextBytes) return text;
     size_t cut = StatusHud::kMaxTextBytes;
     // Not inside a UTF-8 sequence.
@@ -125,13 +125,13 @@ StatusHud::StatusHud(RunLoop& mainLoop, WindowStack& windows, FontLibrary& fonts
 StatusHud::~StatusHud() { state_->hide(); }
 
 void StatusHud::showError(std::string text, double seconds) {
-    state_->loop.post([weak = std::weak_ptr<State>(state_), text = cappedText(std::move(text)), seconds]() mutable {
+    state_->loop.post([weak = std::weak_ptr<State>(state_), text = hudCappedText(std::move(text)), seconds]() mutable {
         if (auto state = weak.lock()) state->show(std::move(text), true, {}, seconds);
     });
 }
 
 void StatusHud::showMessage(std::string text, std::string iconName, double seconds) {
-    state_->loop.post([weak = std::weak_ptr<State>(state_), text = cappedText(std::move(text)), icon = std::move(iconName),
+    state_->loop.post([weak = std::weak_ptr<State>(state_), text = hudCappedText(std::move(text)), icon = std::move(iconName),
                        seconds]() mutable {
         if (auto state = weak.lock()) state->show(std::move(text), false, icon, seconds);
     });
@@ -162,7 +162,7 @@ std::shared_ptr<LoadingHud> LoadingHud::show(View& host, RunLoop* loop, std::str
     if (!text.empty()) {
         auto label = makeView<Label>({6, 68, side - 12, 24});
         label->setStyle({.fontName = "DejaVu Sans", .fontSize = 14, .color = Color::white(), .alignment = TextAlignment::Center});
-        label->setText(cappedText(std::move(text)));
+        label->setText(hudCappedText(std::move(text)));
         box->addSubview(label);
     }
     hud->addSubview(box);

@@ -15,7 +15,7 @@ namespace {
 
 float clampedProgress(float p) { return std::isfinite(p) ? std::clamp(p, 0.0f, 1.0f) : 0.0f; }
 
-void fillBar(cairo_t* cr, const Image* image, bool hasArt, const Color& color, const Rect& r) {
+void fillProgressBar(cairo_t* cr, const Image* image, bool hasArt, const Color& color, const Rect& r) {
     if (r.size.width <= 0 || r.size.height <= 0) return;
     if (hasArt) return drawImage(cr, image, r.minX(), r.minY(), r.size.width, r.size.height);
     cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
@@ -57,8 +57,8 @@ void ProgressView::setTrackImage(ImageLibrary& images, std::string name) {
 void ProgressView::drawContent(DrawContext& context) const {
     cairo_t* cr = context.cairo();
     const Rect& b = bounds();
-    fillBar(cr, trackImage_.get(), !trackImageName_.empty(), track_, b);
-    fillBar(cr, progressImage_.get(), !progressImageName_.empty(), tint_, {b.origin, Size{b.size.width * progress_, b.size.height}});
+    fillProgressBar(cr, trackImage_.get(), !trackImageName_.empty(), track_, b);
+    fillProgressBar(cr, progressImage_.get(), !progressImageName_.empty(), tint_, {b.origin, Size{b.size.width * progress_, b.size.height}});
 }
 
 void ProgressView::describe(nlohmann::json& out) const {

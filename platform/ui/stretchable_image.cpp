@@ -14,11 +14,11 @@ namespace platform::ui {
 namespace {
 
 // Two caps along one side: clamped to the picture, shrunk to fit the box.
-struct Caps {
+struct SliceCaps {
     double sourceLead, sourceTrail, lead, trail;
 };
 
-Caps capsAlong(double lead, double trail, double pictureSide, double boxSide) {
+SliceCaps sliceCapsAlong(double lead, double trail, double pictureSide, double boxSide) {
     const auto sane = [](double v) { return std::isfinite(v) ? std::max(0.0, v) : 0.0; };
     lead = std::min(sane(lead), pictureSide);
     trail = std::min(sane(trail), pictureSide - lead);
@@ -53,8 +53,8 @@ void drawStretchedImage(cairo_t* cr, const Image* image, const Insets& capInsets
         return drawImage(cr, image, box.minX(), box.minY(), box.size.width, box.size.height);
     if (box.size.width <= 0 || box.size.height <= 0) return;
     const double pw = image->width(), ph = image->height();
-    const Caps h = capsAlong(capInsets.left, capInsets.right, pw, box.size.width);
-    const Caps v = capsAlong(capInsets.top, capInsets.bottom, ph, box.size.height);
+    const SliceCaps h = sliceCapsAlong(capInsets.left, capInsets.right, pw, box.size.width);
+    const SliceCaps v = sliceCapsAlong(capInsets.top, capInsets.bottom, ph, box.size.height);
     // Column and row edges in the picture and in the box.
     const std::array<double, 4> sx{0, h.sourceLead, pw - h.sourceTrail, pw};
     const std::array<double, 4> sy{0, v.sourceLead, ph - v.sourceTrail, ph};

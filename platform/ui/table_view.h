@@ -59,6 +59,11 @@ public:
     DataSource dataSource;
     Delegate delegate;
 
+    // The pooled or new cell as a table cell; null also when the factory made another kind.
+    std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& reuseIdentifier) {
+        return std::dynamic_pointer_cast<TableViewCell>(CellListView::dequeueReusableCell(reuseIdentifier));
+    }
+
     double rowHeight() const { return rowHeight_; }
     void setRowHeight(double h);
     double sectionHeaderHeight() const { return headerHeight_; }

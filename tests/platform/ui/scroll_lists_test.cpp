@@ -40,7 +40,7 @@ struct TableFixture {
         table->registerCell("Row", [](const std::string& id) { return std::make_shared<TableViewCell>(id); });
         table->dataSource.numberOfRows = [rows](TableView&, int) { return rows; };
         table->dataSource.cellForRow = [this](TableView& t, IndexPath path) {
-            auto cell = std::static_pointer_cast<TableViewCell>(t.dequeueReusableCell("Row"));
+            auto cell = t.dequeueReusableCell("Row");
             cell->setTag(1000 + path.row);
             bindings++;
             return cell;
@@ -245,7 +245,7 @@ TEST(TableView, SectionsHeadersFootersAndPerRowHeights) {
     table->dataSource.numberOfSections = [](TableView&) { return 3; };
     table->dataSource.numberOfRows = [](TableView&, int s) { return s + 1; };
     table->dataSource.cellForRow = [](TableView& t, IndexPath) {
-        return std::static_pointer_cast<TableViewCell>(t.dequeueReusableCell("c"));
+        return t.dequeueReusableCell("c");
     };
     // Hidden rows of height 0 still get their cell.
     table->delegate.heightForRow = [](TableView&, IndexPath p) { return p.row == 1 ? 0.0 : 30.0 + p.section; };

@@ -43,7 +43,7 @@ std::shared_ptr<TableView> vipTable(const Rect& frame) {
     table->dataSource.numberOfSections = [](TableView&) { return 2; };
     table->dataSource.numberOfRows = [](TableView&, int section) { return section == 0 ? 3 : 20; };
     table->dataSource.cellForRow = [](TableView& t, IndexPath path) {
-        auto cell = std::static_pointer_cast<TableViewCell>(t.dequeueReusableCell("HVWelfareVipCell"));
+        auto cell = t.dequeueReusableCell("HVWelfareVipCell");
         auto* text = static_cast<Label*>(cell->viewWithTag(kCellTextTag));
         text->setText(path.section == 0 ? "礼包 " + std::to_string(path.row + 1) + " · 每日可领"
                                         : "VIP" + std::to_string(path.row + 1) + "  充值 " + std::to_string((path.row + 1) * 100) + " 元");
