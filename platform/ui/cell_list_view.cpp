@@ -25,6 +25,13 @@ void ReusableCell::touch(TouchPhase phase, Point p) {
 
 void ReusableCell::fitContent() { content_->setFrame(bounds()); }
 
+double ReusableCell::fittingHeight(double) const {
+    double bottom = 0;
+    for (const auto& child : content_->subviews())
+        if (!child->hidden()) bottom = std::max(bottom, child->frame().maxY());
+    return bottom;
+}
+
 void ReusableCell::describe(nlohmann::json& out) const {
     if (!reuseIdentifier_.empty()) out["reuseIdentifier"] = reuseIdentifier_;
     out["selected"] = selected_;
@@ -61,6 +68,14 @@ void CellListView::recycle(IndexPath path) {
     if (reg == registrations_.end()) return cell->removeFromSuperview();
     // A pooled cell stays in the tree, hidden: a touch that began on it still reaches this list.
     cell->setSelected(false, false);
+    cell->setHidden(true);
+    reg->second.pool.push_back(std::move(cell));
+}
+
+void CellListView::returnToPool(std::shared_ptr<ReusableCell> cell) {
+    if (!cell) return;
+    auto reg = registrations_.find(cell->reuseIdentifier());
+    if (reg == registrations_.end()) return;
     cell->setHidden(true);
     reg->second.pool.push_back(std::move(cell));
 }

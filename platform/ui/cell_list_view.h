@@ -35,6 +35,9 @@ public:
     virtual void setSelected(bool selected, bool animated = false);
     // Before a pooled cell is handed out again.
     virtual void prepareForReuse() {}
+    // The height a self-sizing row gives the cell at `width`: by default the lowest bottom edge
+    // of the content view's shown subviews. Cells that lay out their text override it.
+    virtual double fittingHeight(double width) const;
 
     // Touches the cell does not take go to its list, which scrolls or selects.
     void touch(TouchPhase phase, Point p) override;
@@ -86,6 +89,8 @@ public:
     void describe(nlohmann::json& out) const override;
 
 protected:
+    // Back into the pool without showing (a cell asked for only to be measured).
+    void returnToPool(std::shared_ptr<ReusableCell> cell);
     // Counts and sizes from the data source; sets the content size.
     virtual void computeLayout() = 0;
     // The paths whose frames meet the rect (content coordinates), in order.

@@ -35,7 +35,7 @@ void TableViewCell::drawContent(DrawContext& context) const {
 
 TableView::TableView() = default;
 
-void TableView::setRowHeight(double h) { rowHeight_ = tableLength(h); }
+void TableView::setRowHeight(double h) { rowHeight_ = h == kAutomaticDimension ? h : tableLength(h); }
 void TableView::setSectionHeaderHeight(double h) { headerHeight_ = tableLength(h); }
 void TableView::setSectionFooterHeight(double h) { footerHeight_ = tableLength(h); }
 
@@ -70,6 +70,19 @@ double TableView::headerHeightOf(int section) {
     return tableLength(delegate.heightForHeader ? delegate.heightForHeader(*this, section) : headerHeight_);
 }
 
+double TableView::rowHeightOf(IndexPath path) {
+    const double asked = delegate.heightForRow ? delegate.heightForRow(*this, path) : rowHeight_;
+    if (asked != kAutomaticDimension) return tableLength(asked);
+    auto cell = dataSource.cellForRow ? dataSource.cellForRow(*this, path) : nullptr;
+    if (!cell) return 0;
+    const double width = bounds().size.width;
+    cell->setFrame({0, 0, width, cell->bounds().size.height});
+    cell->fitContent();
+    const double height = tableLength(cell->fittingHeight(width));
+    returnToPool(std::move(cell));
+    return height;
+}
+
 double TableView::footerHeightOf(int section) {
     return tableLength(delegate.heightForFooter ? delegate.heightForFooter(*this, section) : footerHeight_);
 }
@@ -93,7 +106,7 @@ void TableView::computeLayout() {
         double rowY = 0;
         section.rowTops.push_back(0);
         for (int r = 0; r < rows; r++) {
-            rowY += tableLength(delegate.heightForRow ? delegate.heightForRow(*this, {s, r}) : rowHeight_);
+            rowY += rowHeightOf({s, r});
             section.rowTops.push_back(rowY);
         }
         section.footer = footerHeightOf(s);

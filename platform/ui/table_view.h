@@ -35,6 +35,9 @@ private:
 
 class TableView : public CellListView {
 public:
+    // A row height (from rowHeight or heightForRow) that asks the row's cell for its height.
+    static constexpr double kAutomaticDimension = -1;
+
     // Every callback may be empty: one section, no rows, no cells.
     struct DataSource {
         std::function<int(TableView&)> numberOfSections;
@@ -42,7 +45,8 @@ public:
         std::function<std::shared_ptr<TableViewCell>(TableView&, IndexPath)> cellForRow;
     };
     // Heights left empty use rowHeight, sectionHeaderHeight and sectionFooterHeight; a header
-    // or footer view fills its height.
+    // or footer view fills its height. kAutomaticDimension makes a row as high as its cell's
+    // fittingHeight: the cell is asked for and bound at layout time, then pooled again.
     struct Delegate {
         std::function<double(TableView&, IndexPath)> heightForRow;
         std::function<double(TableView&, int section)> heightForHeader;
@@ -115,6 +119,7 @@ private:
         double bottom() const { return top + header + rowTops.back() + footer; }
     };
     double headerHeightOf(int section);
+    double rowHeightOf(IndexPath path);
     double footerHeightOf(int section);
     void placeTableViews();
     void showSupplementary(std::map<int, std::shared_ptr<View>>& shown, bool header, const Rect& visible);

@@ -500,3 +500,31 @@ TEST(ScrollView, ContentIsDrawnAtTheOffsetAndClippedToTheView) {
     EXPECT_TRUE(redAt(95)) << "content y 215, still inside the view";
     EXPECT_FALSE(redAt(105)) << "content y 225 lies outside the scroll view: clipped";
 }
+
+TEST(TableView, SelfSizingRowsTakeTheHeightTheirCellsNeed) {
+    Stage stage;
+    auto table = makeView<TableView>({0, 0, 300, 200});
+    table->setRowHeight(TableView::kAutomaticDimension);
+    table->registerCell("Text", [](const std::string& id) {
+        auto cell = std::make_shared<TableViewCell>(id);
+        auto text = makeView<Label>({});
+        text->setTag(10);
+        cell->contentView().addSubview(text);
+        return cell;
+    });
+    table->dataSource.numberOfRows = [](TableView&, int) { return 50; };
+    table->dataSource.cellForRow = [](TableView& t, IndexPath p) {
+        auto cell = t.dequeueReusableCell("Text");
+        // Rows alternate between one and three lines of text.
+        cell->viewWithTag(10)->setFrame({10, 5, 280, p.row % 2 ? 60.0 : 20.0});
+        return cell;
+    };
+    stage.window->addSubview(table);
+    table->reloadData();
+    EXPECT_EQ(table->frameFor({0, 0}), (Rect{0, 0, 300, 25}));
+    EXPECT_EQ(table->frameFor({0, 1}), (Rect{0, 25, 300, 65}));
+    EXPECT_EQ(table->frameFor({0, 2}), (Rect{0, 90, 300, 25}));
+    EXPECT_EQ(table->contentSize().height, 25 * (25 + 65));
+    // Measuring borrows a pooled cell: only the cells that show were made.
+    EXPECT_LE(table->cellsMade(), table->visibleIndexPaths().size() + 1);
+}
