@@ -177,10 +177,13 @@ void ScrollView::endDrag() {
 }
 
 void ScrollView::describe(nlohmann::json& out) const {
-    out["contentSize"] = {contentSize_.width, contentSize_.height};
-    out["contentOffset"] = {contentOffset().x, contentOffset().y};
+    // To 1/1000 pt, as the tree dump writes frames.
+    const auto tidy = [](double v) { return std::round(v * 1000) / 1000 + 0.0; };
+    out["contentSize"] = {tidy(contentSize_.width), tidy(contentSize_.height)};
+    out["contentOffset"] = {tidy(contentOffset().x), tidy(contentOffset().y)};
     if (contentInset_ != Insets{})
-        out["contentInset"] = {contentInset_.top, contentInset_.left, contentInset_.bottom, contentInset_.right};
+        out["contentInset"] = {tidy(contentInset_.top), tidy(contentInset_.left), tidy(contentInset_.bottom),
+                               tidy(contentInset_.right)};
     out["paging"] = paging_;
     out["bounces"] = bounces_;
     out["scrollEnabled"] = scrollEnabled_;
