@@ -1,7 +1,8 @@
 // Attributed text: runs by UTF-16 range, measuring (one line, wrapped, truncated, ceiled, CJK,
 // inline pictures, paragraph style), the stroke sign rule, shadows and pattern fills in pixels,
-// and labels showing attributed text in the tree dump.
+// and labels and buttons showing attributed text in the tree dump.
 #include "platform/ui/attributed_text.h"
+#include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/pixel_image.h"
 #include "platform/ui/renderer.h"
@@ -264,7 +265,7 @@ TEST(AttributedText, InlinePictureIsDrawnInItsBounds) {
     EXPECT_GT(measureText(*kit.fonts, text, label->style(), {}).height, 45);
 }
 
-TEST(AttributedText, LabelsDumpTheirRuns) {
+TEST(AttributedText, LabelsAndButtonsDumpTheirRuns) {
     auto label = makeView<Label>({0, 0, 200, 30});
     TextAttributes title;
     title.fontName = "YouSheBiaoTiHei";
@@ -281,4 +282,16 @@ TEST(AttributedText, LabelsDumpTheirRuns) {
     EXPECT_EQ(dump["attributedText"]["runs"][0]["strikethrough"], true);
     label->setText("plain");
     EXPECT_FALSE(dumpTree(*label).contains("attributedText")) << "plain text drops the attributed";
+
+    auto button = makeView<Button>({0, 0, 75, 26});
+    button->setAttributedTitle(AttributedString("充 值", title));
+    button->setTitle("plain title", kControlSelected);
+    auto shown = dumpTree(*button);
+    EXPECT_EQ(shown["attributedTitle"]["text"], "充 值");
+    EXPECT_EQ(shown["attributedTitle"]["runs"][0]["strokeWidth"], -2);
+    EXPECT_EQ(shown["attributedTitle"]["runs"][0]["strokeColor"], "#795E18FF");
+    button->setSelected(true);
+    shown = dumpTree(*button);
+    EXPECT_EQ(shown["title"], "plain title");
+    EXPECT_EQ(shown["attributedTitle"]["text"], "充 值") << "the normal state's attributed title is the fallback";
 }
