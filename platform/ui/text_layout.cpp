@@ -329,6 +329,18 @@ void drawAttachment(cairo_t* cr, const Segment& s) {
 
 AttributedString asAttributed(std::string_view text) { return AttributedString(text); }
 
+// Pango cuts by height with the base font's line height as its estimate, which is wrong for
+// larger runs: text that fits its box is laid out without the cut.
+LaidText layOutToDraw(FontLibrary& fonts, const AttributedString& text, const TextStyle& style, TextBox box) {
+    if (box.truncateLastLine && box.maxLines <= 0 && box.height > 0) {
+        TextBox whole = box;
+        whole.truncateLastLine = false;
+        LaidText laid = layOut(fonts, text, style, whole);
+        if (logicalSize(laid.layout.get()).height <= box.height + 0.5) return laid;
+    }
+    return layOut(fonts, text, style, box);
+}
+
 }  // namespace
 
 Size measureText(FontLibrary& fonts, const AttributedString& text, const TextStyle& style, const TextBox& box) {
@@ -360,7 +372,7 @@ double lineHeight(FontLibrary& fonts, const TextStyle& style) {
 void drawText(cairo_t* cr, FontLibrary& fonts, const AttributedString& text, const TextStyle& style, const Rect& rect,
               const TextBox& box, VerticalPlacement placement) {
     if (text.empty() || rect.size.width <= 0) return;
-    const LaidText laid = layOut(fonts, text, style, box);
+    const LaidText laid = layOutToDraw(fonts, text, style, box);
     const Point origin = layoutOrigin(laid.layout.get(), rect, placement);
     const std::vector<Segment> all = segments(laid);
     cairo_save(cr);
@@ -384,7 +396,7 @@ void drawText(cairo_t* cr, FontLibrary& fonts, std::string_view text, const Text
 std::optional<size_t> characterIndexAt(FontLibrary& fonts, const AttributedString& text, const TextStyle& style,
                                        const Rect& rect, const TextBox& box, VerticalPlacement placement, Point point) {
     if (text.empty()) return std::nullopt;
-    const LaidText laid = layOut(fonts, text, style, box);
+    const LaidText laid = layOutToDraw(fonts, text, style, box);
     const Point origin = layoutOrigin(laid.layout.get(), rect, placement);
     int index = 0, trailing = 0;
     if (!pango_layout_xy_to_index(laid.layout.get(), pangoUnits(point.x - origin.x), pangoUnits(point.y - origin.y),

@@ -170,6 +170,21 @@ TEST(AttributedText, Measuring) {
     EXPECT_EQ(measureText(fonts, AttributedString(rule, spaced), style, {100, 0, 2, false}).height,
               measureText(fonts, rule, style, {100, 0, 2, false}).height + 5);
     EXPECT_EQ(boundingRect(fonts, AttributedString(), style, {100, 0}, kUsesLineFragmentOrigin).size, (Size{0, 0}));
+
+    // Text of bigger runs drawn in the box it measured keeps every line: the last line's first
+    // character is still found under its place.
+    TextAttributes display;
+    display.fontName = "YouSheBiaoTiHei";
+    display.fontSize = 22;
+    AttributedString tall("描边空心花纹阴影", display);
+    tall.append(" ￥60 下划线 X1 确定");
+    const Size fits = measureText(fonts, tall, style, {200, 0, 0, false});
+    ASSERT_GT(fits.height, 22 + line);
+    const TextBox drawn{200, fits.height, 0, true};
+    const auto last = characterIndexAt(fonts, tall, style, {{0, 0}, fits}, drawn, VerticalPlacement::Top,
+                                       {4, fits.height - 4});
+    ASSERT_TRUE(last);
+    EXPECT_GT(*last, 8u);
 }
 
 TEST(AttributedText, StrokeSignRuleShadowAndPattern) {
