@@ -80,7 +80,7 @@ GalleryPage textPage() {
                 TextAttributes paragraph;
                 paragraph.paragraph = ParagraphStyle{TextAlignment::Left, 2, 15, LineBreakMode::WordWrap};
                 AttributedString ruleText("活动规则：每位玩家每天可以领取一次奖励，奖励在次日零点重置。累计充值：128元", paragraph);
-                ruleText.addAttributes(fontAttributes("FZCuYuan-M03S", 12, Color::hex(0xF24242)), {29, 4});
+                ruleText.addAttributes(fontAttributes("FZCuYuan-M03S", 12, Color::hex(0xF24242)), {35, 4});
                 rule->setFont("FZLanTingKanHei-R-GBK", 12);
                 rule->setTextColor(Color::hex(0x55353D));
                 rule->setNumberOfLines(0);
@@ -135,7 +135,12 @@ GalleryPage textPage() {
                 platform::AlertPresenter::Shown alert{1, "添加新小号", "", {"取消", "确认"},
                                                       {platform::AlertButtonStyle::Destructive, platform::AlertButtonStyle::Default},
                                                       {{"名称不能超过8个字符", "小号", false}}};
-                context.windows.add(makeAlertWindow(alert, window.bounds(), context.fonts, nullptr, {}));
+                auto alertWindow = makeAlertWindow(alert, window.bounds(), context.fonts, nullptr, {});
+                // Low on the screen, so the page's own controls stay in sight under the dimming.
+                View& panel = *alertWindow->subviews().front();
+                const double bottom = window.bounds().size.height;
+                panel.setCenter({panel.center().x, bottom - panel.bounds().size.height / 2 - (landscape ? 4 : 60)});
+                context.windows.add(alertWindow);
             }};
 }
 
