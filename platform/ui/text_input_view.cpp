@@ -203,7 +203,9 @@ void TextInputView::touch(TouchPhase phase, Point p) {
 }
 
 void TextInputView::describe(nlohmann::json& out) const {
-    out["text"] = text_.utf8();
+    // A secure field's dump shows what the screen shows, never the secret.
+    bool placeholder = false;
+    out["text"] = secure_ ? (text_.empty() ? std::string() : shownText(placeholder).utf8()) : text_.utf8();
     if (!placeholder_.empty()) out["placeholder"] = placeholder_;
     describeStyle(out, style_);
     out["secure"] = secure_;

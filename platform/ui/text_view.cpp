@@ -39,7 +39,8 @@ Size TextView::contentSize(FontLibrary& fonts) const {
 }
 
 void TextView::touch(TouchPhase phase, Point p) {
-    if (phase == TouchPhase::Ended && pointInside(p) && shouldInteractWithUrl) {
+    // Links answer taps only while the text is not being edited, as on the phone.
+    if (phase == TouchPhase::Ended && pointInside(p) && shouldInteractWithUrl && !editable()) {
         FontLibrary* fonts = keyboard() ? &keyboard()->fonts() : drawnWith_;
         if (fonts) {
             const auto index = characterIndexAt(*fonts, attributedText(), style(), textRect(), textBox(),

@@ -27,7 +27,7 @@ public:
     // The laid-out content's size: the view's width by the text's height with the container insets.
     Size contentSize(FontLibrary& fonts) const;
 
-    // A tap on a link run: its address and range. The answer (whether the system should open
+    // A tap on a link run of a view that is not editable: its address and range. The answer (whether the system should open
     // it) is the caller's own business; the tap is reported once either way.
     std::function<bool(TextView&, const std::string& url, TextRange range)> shouldInteractWithUrl;
 

@@ -211,6 +211,7 @@ TEST(TextInput, ReturnKeyAndSecureEntry) {
     EXPECT_EQ(phone->text(), "138");
     const auto dump = dumpTree(*phone);
     EXPECT_EQ(dump["secure"], true);
+    EXPECT_EQ(dump["text"], "\u2022\u2022\u2022") << "the dump shows dots, not the secret";
     EXPECT_EQ(dump["returnKey"], "next");
     EXPECT_EQ(kit.drain(), (Names{kShow[0], kShow[1], kShow[2], kShow[3], kHide[0], kHide[1], kHide[2], kHide[3],
                                   kShow[0], kShow[1], kShow[2], kShow[3]}))
@@ -280,4 +281,11 @@ TEST(TextInput, LinkTapReportsTheAddressOnce) {
     }
     EXPECT_FALSE(notice->isFirstResponder()) << "not editable: a tap takes no focus";
     EXPECT_EQ(kit.drain(), Names{});
+
+    // Editable, the same tap edits instead of opening.
+    notice->setEditable(true);
+    EXPECT_TRUE(kit.windows.tap(taps[0].at));
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(notice->isFirstResponder());
+    EXPECT_EQ(kit.drain(), kShow);
 }
