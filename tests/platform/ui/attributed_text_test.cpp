@@ -187,6 +187,35 @@ TEST(AttributedText, Measuring) {
     EXPECT_GT(*last, 8u);
 }
 
+TEST(AttributedText, LineBreakModesCutWhereTheySay) {
+    Kit kit;
+    ASSERT_TRUE(kit.fonts);
+    const TextStyle style{.fontName = "DejaVu Sans", .fontSize = 14};
+    const AttributedString text("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const Rect rect{0, 0, 80, 20};
+    struct Case {
+        const char* what;
+        LineBreakMode mode;
+        bool keepsFirst;  // the first letter stays at the left end
+        bool keepsLast;   // the last letter stays at the right end
+    };
+    const Case cases[] = {
+        {"tail", LineBreakMode::TruncateTail, true, false},
+        {"head", LineBreakMode::TruncateHead, false, true},
+        {"middle", LineBreakMode::TruncateMiddle, true, true},
+    };
+    for (const Case& c : cases) {
+        const TextBox box{rect.size.width, rect.size.height, 1, true, c.mode};
+        const auto left = characterIndexAt(*kit.fonts, text, style, rect, box, VerticalPlacement::Centre, {1, 10});
+        const Size shown = measureText(*kit.fonts, text, style, box);
+        const auto right = characterIndexAt(*kit.fonts, text, style, rect, box, VerticalPlacement::Centre, {shown.width - 2, 10});
+        ASSERT_TRUE(left && right) << c.what;
+        EXPECT_EQ(*left == 0, c.keepsFirst) << c.what << " " << *left;
+        EXPECT_EQ(*right == 25, c.keepsLast) << c.what << " " << *right;
+        EXPECT_LE(shown.width, rect.size.width) << c.what;
+    }
+}
+
 TEST(AttributedText, StrokeSignRuleShadowAndPattern) {
     Kit kit;
     ASSERT_TRUE(kit.fonts);
