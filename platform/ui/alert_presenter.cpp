@@ -20,7 +20,7 @@ std::vector<AlertPresenter::Shown> AlertPresenter::shown() const {
     std::vector<Shown> result;
     result.reserve(records_.size());
     for (const Record& record : records_) {
-        Shown item{record.id, record.alert.title, record.alert.message, {}, {}};
+        Shown item{record.id, record.alert.title, record.alert.message, {}, {}, record.alert.textFields};
         for (const AlertButton& button : record.alert.buttons) {
             item.buttonTitles.push_back(button.title);
             item.buttonStyles.push_back(button.style);
@@ -35,16 +35,29 @@ std::size_t AlertPresenter::count() const {
     return records_.size();
 }
 
+bool AlertPresenter::setFieldText(AlertId id, std::size_t field, std::string text) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = std::find_if(records_.begin(), records_.end(), [id](const Record& r) { return r.id == id; });
+    if (it == records_.end() || field >= it->alert.textFields.size()) return false;
+    it->alert.textFields[field].text = std::move(text);
+    return true;
+}
+
 bool AlertPresenter::dismiss(AlertId id, std::size_t buttonIndex) {
     std::function<void()> handler;
+    std::function<void(const AlertAnswer&)> onButton;
+    AlertAnswer answer{buttonIndex, {}};
     {
         std::lock_guard<std::mutex> guard(lock_);
         auto it = std::find_if(records_.begin(), records_.end(), [id](const Record& r) { return r.id == id; });
         if (it == records_.end() || buttonIndex >= it->alert.buttons.size()) return false;
         handler = std::move(it->alert.buttons[buttonIndex].handler);
+        onButton = std::move(it->alert.onButton);
+        for (const AlertTextField& field : it->alert.textFields) answer.fieldTexts.push_back(field.text);
         records_.erase(it);
     }
     if (handler) loop_.post(std::move(handler));
+    if (onButton) loop_.post([onButton = std::move(onButton), answer = std::move(answer)] { onButton(answer); });
     return true;
 }
 

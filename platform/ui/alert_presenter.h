@@ -1,5 +1,6 @@
-// Alerts shown to the user: recorded in order (nothing is drawn yet) and dismissed by a button,
-// whose handler then runs on the main thread.
+// Alerts shown to the user: recorded in order and dismissed by a button, whose handler then runs
+// on the main thread with the button's index and the texts of the alert's fields (alert_window.h
+// draws them).
 #pragma once
 
 #include "platform/runloop/run_loop.h"
@@ -21,10 +22,25 @@ struct AlertButton {
     std::function<void()> handler;  // may be empty
 };
 
+struct AlertTextField {
+    std::string placeholder;
+    std::string text;
+    bool secure = false;
+};
+
+// What the user did: the button's index (in the order of `buttons`) and each field's text.
+struct AlertAnswer {
+    std::size_t buttonIndex = 0;
+    std::vector<std::string> fieldTexts;
+};
+
 struct Alert {
     std::string title;
     std::string message;
     std::vector<AlertButton> buttons;
+    std::vector<AlertTextField> textFields;
+    // Runs after the tapped button's own handler (may be empty).
+    std::function<void(const AlertAnswer&)> onButton;
 };
 
 class AlertPresenter {
@@ -38,6 +54,7 @@ public:
         std::string message;
         std::vector<std::string> buttonTitles;
         std::vector<AlertButtonStyle> buttonStyles;
+        std::vector<AlertTextField> textFields;
     };
 
     explicit AlertPresenter(RunLoop& mainLoop);
@@ -54,6 +71,8 @@ public:
     // Any thread. As if the button were tapped: the alert goes away and the button's handler is
     // posted to the main loop. False, and nothing changes, for an unknown alert or button index.
     bool dismiss(AlertId id, std::size_t buttonIndex);
+    // Any thread. What the user typed into a field; false for an unknown alert or field.
+    bool setFieldText(AlertId id, std::size_t field, std::string text);
     // Any thread. Takes the alert away without running any handler.
     bool dismissWithoutAction(AlertId id);
 

@@ -65,6 +65,9 @@ const T* Button::forState(const std::map<unsigned, T>& table) const {
 }
 
 void Button::setTitle(std::string title, unsigned state) { titles_[state] = std::move(title), changed(); }
+void Button::setAttributedTitle(AttributedString title, unsigned state) {
+    attributedTitles_[state] = std::move(title), changed();
+}
 void Button::setTitleColor(const Color& color, unsigned state) { titleColors_[state] = color, changed(); }
 void Button::setImage(ImageLibrary& images, std::string name, unsigned state) {
     auto image = images.image(name);
@@ -81,6 +84,7 @@ std::string Button::currentTitle() const {
     const std::string* t = forState(titles_);
     return t ? *t : std::string();
 }
+const AttributedString* Button::currentAttributedTitle() const { return forState(attributedTitles_); }
 Color Button::currentTitleColor() const {
     const Color* c = forState(titleColors_);
     return c ? *c : titleStyle_.color;
@@ -111,7 +115,8 @@ void Button::drawContent(DrawContext& context) const {
     }
     TextStyle style = titleStyle_;
     style.color = currentTitleColor();
-    const std::string title = currentTitle();
+    const AttributedString* attributed = currentAttributedTitle();
+    const AttributedString title = attributed ? *attributed : AttributedString(currentTitle());
     const Size titleSize = measureText(context.fonts(), title, style, {});
     const double titleWidth = std::min(titleSize.width, std::max(0.0, b.size.width - imageSize.width));
     double x = b.minX() + (b.size.width - imageSize.width - titleWidth) / 2;
@@ -120,12 +125,15 @@ void Button::drawContent(DrawContext& context) const {
                   imageSize.height);
         x += imageSize.width;
     }
-    if (!title.empty()) drawText(cr, context.fonts(), title, style, {x, b.minY(), titleWidth, b.size.height}, 1);
+    if (!title.empty())
+        drawText(cr, context.fonts(), title, style, {x, b.minY(), titleWidth, b.size.height},
+                 TextBox{titleWidth, b.size.height, 1, true}, VerticalPlacement::Centre);
 }
 
 void Button::describe(nlohmann::json& out) const {
     Control::describe(out);
     out["title"] = currentTitle();
+    if (const AttributedString* attributed = currentAttributedTitle()) attributed->describe(out["attributedTitle"]);
     TextStyle style = titleStyle_;
     style.color = currentTitleColor();
     describeStyle(out, style);

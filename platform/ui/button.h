@@ -55,6 +55,8 @@ public:
     std::string_view kind() const override { return "Button"; }
 
     void setTitle(std::string title, unsigned state = kControlNormal);
+    // Shown instead of the plain title of the state; its runs fall back to the title style.
+    void setAttributedTitle(AttributedString title, unsigned state = kControlNormal);
     void setTitleColor(const Color& color, unsigned state = kControlNormal);
     void setImage(ImageLibrary& images, std::string name, unsigned state = kControlNormal);
     // Cap insets (in the picture's pixels) make it stretch in nine slices, corners kept.
@@ -67,6 +69,7 @@ public:
 
     // What the button shows in its current state (falling back to the normal state's).
     std::string currentTitle() const;
+    const AttributedString* currentAttributedTitle() const;
     Color currentTitleColor() const;
     std::string currentImageName() const;
     std::string currentBackgroundImageName() const;
@@ -84,6 +87,7 @@ private:
     const T* forState(const std::map<unsigned, T>& table) const;
 
     std::map<unsigned, std::string> titles_;
+    std::map<unsigned, AttributedString> attributedTitles_;
     std::map<unsigned, Color> titleColors_;
     std::map<unsigned, Art> images_;
     std::map<unsigned, Art> backgrounds_;

@@ -7,8 +7,16 @@
 
 namespace platform::ui {
 
+void Label::setAttributedText(AttributedString text) {
+    text_ = text.utf8();
+    attributed_ = std::move(text);
+    changed();
+}
+
+AttributedString Label::shown() const { return attributed_ ? *attributed_ : AttributedString(text_); }
+
 Size Label::sizeThatFits(FontLibrary& fonts, double width) const {
-    return measureText(fonts, text_, style_, TextBox{lines_ == 1 ? 0 : width, 0, lines_, false});
+    return measureText(fonts, shown(), style_, TextBox{lines_ == 1 ? 0 : width, 0, lines_, false, lineBreak_});
 }
 
 void Label::sizeToFit(FontLibrary& fonts) {
@@ -17,7 +25,9 @@ void Label::sizeToFit(FontLibrary& fonts) {
 }
 
 void Label::drawContent(DrawContext& context) const {
-    drawText(context.cairo(), context.fonts(), text_, style_, bounds(), lines_);
+    const Rect& b = bounds();
+    drawText(context.cairo(), context.fonts(), shown(), style_, b, TextBox{b.size.width, b.size.height, lines_, true, lineBreak_},
+             VerticalPlacement::Centre);
 }
 
 void describeStyle(nlohmann::json& out, const TextStyle& style) {
@@ -31,6 +41,7 @@ void Label::describe(nlohmann::json& out) const {
     out["text"] = text_;
     describeStyle(out, style_);
     out["lines"] = lines_;
+    if (attributed_) attributed_->describe(out["attributedText"]);
 }
 
 }  // namespace platform::ui

@@ -1,4 +1,5 @@
-// Labels: text in a style, one or more lines, centred vertically; no touches by default.
+// Labels: plain or attributed text in a style, one or more lines, centred vertically; no touches
+// by default.
 #pragma once
 
 #include "platform/ui/text_layout.h"
@@ -11,8 +12,15 @@ public:
     Label() { setUserInteractionEnabled(false); }
     std::string_view kind() const override { return "Label"; }
 
+    // The plain text, or the attributed text's characters.
     const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text), changed(); }
+    // Drops any attributed text.
+    void setText(std::string text) { text_ = std::move(text), attributed_.reset(), changed(); }
+    // Runs fall back to the label's style for what they do not set.
+    const std::optional<AttributedString>& attributedText() const { return attributed_; }
+    void setAttributedText(AttributedString text);
+    LineBreakMode lineBreakMode() const { return lineBreak_; }
+    void setLineBreakMode(LineBreakMode mode) { lineBreak_ = mode, changed(); }
     const TextStyle& style() const { return style_; }
     void setStyle(const TextStyle& style) { style_ = style, changed(); }
     void setFont(std::string name, double size) { style_.fontName = std::move(name), style_.fontSize = size, changed(); }
@@ -31,9 +39,13 @@ public:
     void describe(nlohmann::json& out) const override;
 
 private:
+    AttributedString shown() const;
+
     std::string text_;
+    std::optional<AttributedString> attributed_;
     TextStyle style_;
     int lines_ = 1;
+    LineBreakMode lineBreak_ = LineBreakMode::WordWrap;
 };
 
 // Shared by the kinds that show text: "font", "fontSize", "textColor" of a style.

@@ -1,10 +1,13 @@
-// Text of labels and buttons laid out with pango over the font library: one routine measures and
-// draws, so a label drawn in a measured box fits it. Main thread only.
+// Text of labels, buttons, fields and text views laid out with pango over the font library: one
+// routine measures, draws and hit-tests plain and attributed text, so text drawn in a measured box
+// fits it. Main thread only.
 #pragma once
 
 #include "platform/text/text.h"
+#include "platform/ui/attributed_text.h"
 #include "platform/ui/geometry.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +15,7 @@ typedef struct _cairo cairo_t;
 
 namespace platform::ui {
 
-enum class TextAlignment { Left, Center, Right };
-
+// The look of text where its runs set nothing else.
 struct TextStyle {
     std::string fontName = "DejaVu Sans";  // a family or a PostScript name our aliases map
     double fontSize = 17;
@@ -29,19 +31,46 @@ struct TextStyle {
 
 // The box text is laid out in. A width of 0 or less lays it out as one unwrapped line; lines
 // beyond `maxLines` (0: no limit) or past a positive `height` when `truncateLastLine` are cut,
-// the last kept line ending in an ellipsis.
+// the last kept line ending in an ellipsis (or as `lineBreak` cuts it).
 struct TextBox {
     double width = 0;
     double height = 0;
     int maxLines = 0;
     bool truncateLastLine = false;
+    LineBreakMode lineBreak = LineBreakMode::WordWrap;
 };
 
 // The laid-out size of the text, each side rounded up; 0 × 0 for empty text.
 Size measureText(FontLibrary& fonts, std::string_view text, const TextStyle& style, const TextBox& box);
-// Draws the text in `rect`, laid out in a box of the rect's width (and height, truncating) with
-// `maxLines`, centred vertically as a label centres its text.
+Size measureText(FontLibrary& fonts, const AttributedString& text, const TextStyle& style, const TextBox& box);
+
+// Options of boundingRect, combinable.
+enum TextMeasureOption : unsigned {
+    // Lines break at the box width; without it the text is measured as one line.
+    kUsesLineFragmentOrigin = 1,
+    // With a finite box height, lines past it are cut and the last kept one ends in an ellipsis.
+    kTruncatesLastVisibleLine = 2,
+};
+// The rect the text takes in a box (a height of 0, negative or infinite: unbounded), at the
+// origin, with its size ceiled.
+Rect boundingRect(FontLibrary& fonts, const AttributedString& text, const TextStyle& style, Size box, unsigned options);
+
+// The height of one line of the style's font (ascent plus descent), not rounded.
+double lineHeight(FontLibrary& fonts, const TextStyle& style);
+
+// How text sits in the rect it is drawn in: centred vertically (labels, buttons, fields) or from
+// the top (text views).
+enum class VerticalPlacement { Centre, Top };
+
+// Draws the text laid out in a box of the rect's width (and height, truncating) with `maxLines`.
 void drawText(cairo_t* cr, FontLibrary& fonts, std::string_view text, const TextStyle& style, const Rect& rect,
               int maxLines);
+void drawText(cairo_t* cr, FontLibrary& fonts, const AttributedString& text, const TextStyle& style, const Rect& rect,
+              const TextBox& box, VerticalPlacement placement);
+
+// The UTF-16 index of the character under the point of text drawn as drawText draws it; nothing
+// when the point is beside every character.
+std::optional<size_t> characterIndexAt(FontLibrary& fonts, const AttributedString& text, const TextStyle& style,
+                                       const Rect& rect, const TextBox& box, VerticalPlacement placement, Point point);
 
 }  // namespace platform::ui

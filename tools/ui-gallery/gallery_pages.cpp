@@ -8,6 +8,7 @@ std::vector<GalleryPage> galleryPages() {
         basicsPage(),
         listsPage(),
         feedbackPage(),
+        textPage(),
     };
 }
 

@@ -34,5 +34,6 @@ std::vector<GalleryPage> galleryPages();
 GalleryPage basicsPage();
 GalleryPage listsPage();
 GalleryPage feedbackPage();
+GalleryPage textPage();
 
 }  // namespace gallery

@@ -19,14 +19,14 @@ TEST(AlertPresenter, RecordsAlertsAndDismissesByButtonIndex) {
     std::vector<std::string> tapped;
     const auto mainThread = std::this_thread::get_id();
 
-    Alert networkLost{"", "Network lost", {}};
+    Alert networkLost{"", "Network lost", {}, {}, {}};
     networkLost.buttons.push_back({"Cancel", AlertButtonStyle::Cancel, [&] { tapped.push_back("cancel"); }});
     networkLost.buttons.push_back({"Retry", AlertButtonStyle::Default, [&] {
                                        EXPECT_EQ(std::this_thread::get_id(), mainThread);
                                        tapped.push_back("retry");
                                    }});
     auto first = presenter.present(std::move(networkLost));
-    auto second = presenter.present(Alert{"Title", "Second", {{"OK", AlertButtonStyle::Default, {}}}});
+    auto second = presenter.present(Alert{"Title", "Second", {{"OK", AlertButtonStyle::Default, {}}}, {}, {}});
     EXPECT_NE(first, second);
 
     auto shown = presenter.shown();
@@ -56,7 +56,7 @@ TEST(AlertPresenter, DismissWithoutActionRunsNoHandler) {
     RunLoop loop(RunLoop::Clock::Manual);
     AlertPresenter presenter(loop);
     int ran = 0;
-    auto id = presenter.present(Alert{"", "m", {{"Cancel", AlertButtonStyle::Default, [&] { ++ran; }}}});
+    auto id = presenter.present(Alert{"", "m", {{"Cancel", AlertButtonStyle::Default, [&] { ++ran; }}}, {}, {}});
     EXPECT_TRUE(presenter.dismissWithoutAction(id));
     EXPECT_FALSE(presenter.dismissWithoutAction(id));
     loop.runUntilIdle();

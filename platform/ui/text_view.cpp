@@ -1,0 +1,80 @@
+// Layout, drawing and link taps of multi-line text views.
+#include "platform/ui/text_view.h"
+
+#include "platform/ui/draw_context.h"
+#include "platform/ui/keyboard.h"
+
+#include <cairo.h>
+#include <nlohmann/json.hpp>
+
+namespace platform::ui {
+
+const char* TextView::changeNotification() const { return kTextViewTextDidChangeNotification; }
+
+Rect TextView::textRect() const {
+    const Rect& b = bounds();
+    const double x = b.minX() + textContainerInset.left + lineFragmentPadding;
+    const double width = b.size.width - textContainerInset.left - textContainerInset.right - 2 * lineFragmentPadding;
+    const double y = b.minY() + contentInset_.top + textContainerInset.top - offset_.y;
+    return {x, y, std::max(0.0, width), std::max(0.0, b.size.height - textContainerInset.top - textContainerInset.bottom)};
+}
+
+TextBox TextView::textBox() const { return TextBox{std::max(1.0, textRect().size.width), 0, 0, false}; }
+
+AttributedString TextView::withLinkColour(const AttributedString& text) const {
+    AttributedString out = text;
+    size_t start = 0;
+    TextAttributes colour;
+    colour.color = linkColor;
+    for (const auto& run : text.runs()) {
+        if (run.attributes.link) out.addAttributes(colour, {start, run.length});
+        start += run.length;
+    }
+    return out;
+}
+
+Size TextView::contentSize(FontLibrary& fonts) const {
+    const Size text = measureText(fonts, attributedText(), style(), textBox());
+    return {bounds().size.width, text.height + textContainerInset.top + textContainerInset.bottom};
+}
+
+void TextView::touch(TouchPhase phase, Point p) {
+    // Links answer taps only while the text is not being edited, as on the phone.
+    if (phase == TouchPhase::Ended && pointInside(p) && shouldInteractWithUrl && !editable()) {
+        FontLibrary* fonts = keyboard() ? &keyboard()->fonts() : drawnWith_;
+        if (fonts) {
+            const auto index = characterIndexAt(*fonts, attributedText(), style(), textRect(), textBox(),
+                                                VerticalPlacement::Top, p);
+            const auto found = index ? attributedText().attributesAt(*index) : std::nullopt;
+            if (found && found->first.link) {
+                const auto keep = weak_from_this().lock();
+                shouldInteractWithUrl(*this, *found->first.link, found->second);
+                return;
+            }
+        }
+    }
+    TextInputView::touch(phase, p);
+}
+
+void TextView::drawContent(DrawContext& context) const {
+    drawnWith_ = &context.fonts();
+    cairo_t* cr = context.cairo();
+    const Rect& b = bounds();
+    cairo_save(cr);
+    cairo_rectangle(cr, b.minX(), b.minY(), b.size.width, b.size.height);
+    cairo_clip(cr);
+    bool placeholder = false;
+    const AttributedString shown = shownText(placeholder);
+    drawText(cr, context.fonts(), placeholder ? shown : withLinkColour(shown), style(), textRect(), textBox(),
+             VerticalPlacement::Top);
+    cairo_restore(cr);
+}
+
+void TextView::describe(nlohmann::json& out) const {
+    TextInputView::describe(out);
+    out["selectable"] = selectable;
+    out["scrollEnabled"] = scrollEnabled;
+    if (offset_.y != 0 || offset_.x != 0) out["contentOffset"] = {offset_.x, offset_.y};
+}
+
+}  // namespace platform::ui
