@@ -9,6 +9,7 @@
 #include "platform/ui/text_layout.h"
 #include "platform/ui/tree_dump.h"
 
+#include "tests/platform/ui/ui_test_kit.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,8 @@ using namespace platform::ui;
 
 namespace attributed_text_test {
 
-struct Kit {
-    std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create();
-    larch::testing::TempFolder folder{"ui-attributed"};
-    ImageLibrary images{folder.path()};
-    Renderer renderer{*fonts, images};
+struct Kit : platform::ui::testing::UiKit {
+    Kit() : UiKit("ui-attributed") {}
 
     // A one-colour picture, as bundle art at <name>.png.
     std::shared_ptr<const Image> art(const std::string& name, Color c, int side) {

@@ -9,6 +9,7 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/stretchable_image.h"
 #include "platform/ui/tree_dump.h"
+#include "tests/platform/ui/ui_test_kit.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,8 @@ void expectColor(const RgbaPixels& image, int x, int y, SampleColor want, const 
     EXPECT_NEAR(got.a, want.a, tolerance) << what << " at " << x << "," << y;
 }
 
-struct Kit {
-    std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create();
-    larch::testing::TempFolder folder{"ui-feedback"};
-    ImageLibrary images{folder.path()};
-    Renderer renderer{*fonts, images};
+struct FeedbackKit : platform::ui::testing::UiKit {
+    FeedbackKit() : UiKit("ui-feedback") {}
 };
 
 constexpr SampleColor kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
@@ -87,7 +85,7 @@ TEST(ProgressView, ProgressIsClampedAndAnimatesOnTheVirtualClock) {
 }
 
 TEST(ProgressView, DrawsTheFilledPartOverTheTrack) {
-    Kit kit;
+    FeedbackKit kit;
     ASSERT_TRUE(kit.fonts);
     auto bar = makeView<ProgressView>({0, 0, 100, 10});
     bar->setProgressTintColor(Color::rgb(245, 192, 34));
@@ -121,7 +119,7 @@ TEST(ActivityIndicator, StartsStopsTurnsAndHidesWhenStopped) {
 }
 
 TEST(StatusHud, AMessageFromABackgroundThreadShowsAfterTheMainLoopRunsAndGoesAfterItsDuration) {
-    Kit kit;
+    FeedbackKit kit;
     ASSERT_TRUE(kit.fonts);
     platform::RunLoop loop(platform::RunLoop::Clock::Manual);
     WindowStack windows(Screen{{0, 0, 375, 667}, 2, Orientation::Portrait, {}});
@@ -165,7 +163,7 @@ TEST(StatusHud, AMessageFromABackgroundThreadShowsAfterTheMainLoopRunsAndGoesAft
 }
 
 TEST(StatusHud, AMessageQueuedForAHudThatIsGoneIsDropped) {
-    Kit kit;
+    FeedbackKit kit;
     ASSERT_TRUE(kit.fonts);
     platform::RunLoop loop(platform::RunLoop::Clock::Manual);
     WindowStack windows;
@@ -201,7 +199,7 @@ TEST(LoadingHud, CoversItsHostSwallowsTapsAndHides) {
 }
 
 TEST(BlurCover, SwallowsTapsAndBlursWhatLiesBelow) {
-    Kit kit;
+    FeedbackKit kit;
     ASSERT_TRUE(kit.fonts);
     WindowStack windows(Screen{{0, 0, 100, 40}, 1, Orientation::LandscapeRight, {}});
     auto window = std::make_shared<Window>(Rect{0, 0, 100, 40});
@@ -243,7 +241,7 @@ TEST(BlurCover, SwallowsTapsAndBlursWhatLiesBelow) {
 }
 
 TEST(StretchableImage, CornersKeepTheirSizeAndTheMiddleStretches) {
-    Kit kit;
+    FeedbackKit kit;
     ASSERT_TRUE(kit.fonts);
     writeNineSlice(kit.folder.path() / "slice.png");
     struct Sample {

@@ -7,6 +7,7 @@
 #include "platform/ui/tree_dump.h"
 
 #include "tests/support/png_reader.h"
+#include "tests/platform/ui/ui_test_kit.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +37,8 @@ void expectPixel(const RgbaPixels& image, int x, int y, Rgba expected, const cha
     EXPECT_NEAR(p.a, expected.a, tolerance) << what;
 }
 
-struct Toolkit {
-    std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create();
-    larch::testing::TempFolder folder{"ui-render"};
-    ImageLibrary images{folder.path()};
-    Renderer renderer{*fonts, images};
+struct Toolkit : platform::ui::testing::UiKit {
+    Toolkit() : UiKit("ui-render") {}
 };
 
 // A red-over-blue picture written where the image library looks.
