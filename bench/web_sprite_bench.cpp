@@ -65,27 +65,17 @@ function scene(gl) {
 }
 )JS";
 
-// The web game's side. The adapter is installed with batching on, so the contexts made through
-// getContext record; the unbatched context keeps the engine's own functions, copied before the
-// recorder replaced them. Both run the same scene code.
+// The web game's side: the adapter's contexts installed with batching on or off as the option
+// says, and the scene drawing on a canvas's context, each frame ending with the adapter's flush.
 constexpr const char* kWebGameScript = R"JS(
-var nativeFunctions = {}, proto = larch_native.WebGLRenderingContext.prototype;
-Object.getOwnPropertyNames(proto).forEach(function (name) { nativeFunctions[name] = proto[name]; });
 var contexts = requireModule('web/canvas_contexts');
 contexts.install(this);
-var batchedGL = contexts.getContext({ width: 750, height: 1334 }, 'webgl');
-var plainGL = larch_native.WebGLRenderingContext.create(false);
-var plainProto = Object.create(Object.getPrototypeOf(batchedGL));
-for (var name in nativeFunctions) plainProto[name] = nativeFunctions[name];
-Object.setPrototypeOf(plainGL, plainProto);
-plainGL.setCanvasWidth(750); plainGL.setCanvasHeight(1334);
-var batched = scene(batchedGL), plain = scene(plainGL);
+var gl = contexts.getContext({ width: 750, height: 1334 }, 'webgl');
+var game = scene(gl);
 contexts.flushBatch();
-var frameOn = function (n, size) { batched.frame(n, size); contexts.flushBatch(); };
-var frameOff = plain.frame;
-var batchedSprite = batched.sprite, plainSprite = plain.sprite;
-// The engine's object behind the game's batched context.
-var batchedNative = batchedGL.$native;
+var frame = function (n, size) { game.frame(n, size); contexts.flushBatch(); };
+// The engine's object behind the game's context (the context itself without batching).
+var gameContext = gl.$native || gl, gameSprite = game.sprite;
 )JS";
 
 // The mini-game's side: the adapter's canvas and globals as it installs them in mode 1 (batching
@@ -116,54 +106,52 @@ function loop() { game.frame(spriteCount, spriteSize); requestAnimationFrame(loo
 requestAnimationFrame(loop);
 
 // The engine's frame; the first one also hands the set-up over.
-var frameOn = function (n, size) { spriteCount = n; spriteSize = size; engineFrame(frameTime += 16); };
-frameOn(0, 0);
-// The names the bench reads for either setting: the engine's object behind the game's context.
-var batchedNative = gl.$native || gl, batchedSprite = game.sprite;
+var frame = function (n, size) { spriteCount = n; spriteSize = size; engineFrame(frameTime += 16); };
+frame(0, 0);
+// The engine's object behind the game's context (the context itself without batching).
+var gameContext = gl.$native || gl, gameSprite = game.sprite;
 )JS";
 
 // What a world runs: the adapter's modules (joined under requireModule), the game, and whether the
-// recorder is on.
+// recorder is on. A recorder is fixed when its adapter installs, so each setting is a world of its
+// own; besides, both settings in one world would run the scene's code with two kinds of context,
+// and the script engine's profile of that code, shared by both, would slow whichever ran second.
 struct GameSetup {
+    const char* name;
     bool batching;
     std::string modules;
     const char* script;
-    bool hasPlainSide;
 };
 
-GameSetup webGame() {
-    return {true,
+GameSetup webGame(bool batching) {
+    return {"web game", batching,
             larch::recordertest::moduleLoader({"shared/oop", "shared/utf8", "shared/gl_batch_recorder",
                                                "shared/color_parser", "shared/font_parser", "web/canvas_2d",
                                                "web/webgl_constants", "shared/context_setup", "web/canvas_contexts"}),
-            kWebGameScript, true};
+            kWebGameScript};
 }
 
 GameSetup miniGame(bool batching) {
-    return {batching,
+    return {"mini-game", batching,
             larch::recordertest::moduleLoader(
                 {"shared/oop", "shared/utf8", "shared/gl_batch_recorder", "shared/color_parser", "shared/font_parser",
                  "web/canvas_2d", "web/webgl_constants", "shared/context_setup", "shared/timers",
                  "shared/animation_frames", "shared/promise", "shared/console_encoding", "wa/host_channel",
                  "wa/callbacks", "wa/canvas", "wa/globals"}),
-            kMiniGameScript, false};
+            kMiniGameScript};
 }
 
 struct BenchWorld {
     std::unique_ptr<larch::NativeContext> engine;
     JSGlobalContextRef ctx = nullptr;
-    JSObjectRef frameOn = nullptr;
-    JSObjectRef frameOff = nullptr;
-    // The C++ frame runs on the same context as the script frame it is compared with, so that no
-    // GL context switch falls inside a timed frame.
-    struct Side {
-        larch::WebGLRenderingContextBase* gl = nullptr;
-        GLint sprite = -1;
-    } batchedSide, plainSide;
+    JSObjectRef frame = nullptr;
+    // The C++ frame runs on the context the game draws on, so that both frames fill the same
+    // drawing buffer and no GL context switch falls inside a timed frame.
+    larch::WebGLRenderingContextBase* gl = nullptr;
+    GLint sprite = -1;
 
-    JSObjectRef function(const char* name) {
-        JSValueRef value = larch::jsc::getScriptPropertyByName(ctx, JSContextGetGlobalObject(ctx), name);
-        return larch::jsc::isFunction(ctx, value) ? JSValueToObject(ctx, value, nullptr) : nullptr;
+    JSValueRef global(const char* name) {
+        return larch::jsc::getScriptPropertyByName(ctx, JSContextGetGlobalObject(ctx), name);
     }
 
     bool start(const GameSetup& setup) {
@@ -179,21 +167,12 @@ struct BenchWorld {
         engine->scriptEngine->execute(setup.modules.c_str(), "modules.js", 0);
         engine->scriptEngine->execute(kSceneScript, "scene.js", 0);
         engine->scriptEngine->execute(setup.script, "game.js", 0);
-        JSObjectRef global = JSContextGetGlobalObject(ctx);
-        frameOn = function("frameOn");
-        frameOff = function("frameOff");
-        auto side = [&](const char* context, const char* sprite) {
-            return Side{larch::jsc::nativeObjectOf<larch::WebGLRenderingContextBase>(
-                            ctx, larch::jsc::getScriptPropertyByName(ctx, global, context)),
-                        larch::jsc::toInt(ctx, larch::jsc::getScriptPropertyByName(ctx, global, sprite))};
-        };
-        batchedSide = side("batchedNative", "batchedSprite");
-        if (setup.hasPlainSide) plainSide = side("plainGL", "plainSprite");
-        for (const Side* s : {&batchedSide, &plainSide}) {
-            if (s == &plainSide && !setup.hasPlainSide) continue;
-            if (!s->gl || s->sprite < 0 || s->gl->getError() != GL_NO_ERROR) return false;
-        }
-        return frameOn && (frameOff || !setup.hasPlainSide);
+        const JSValueRef frameValue = global("frame");
+        if (!larch::jsc::isFunction(ctx, frameValue)) return false;
+        frame = JSValueToObject(ctx, frameValue, nullptr);
+        gl = larch::jsc::nativeObjectOf<larch::WebGLRenderingContextBase>(ctx, global("gameContext"));
+        sprite = larch::jsc::toInt(ctx, global("gameSprite"));
+        return gl && sprite >= 0 && gl->getError() == GL_NO_ERROR;
     }
 
     void stop() {
@@ -202,18 +181,19 @@ struct BenchWorld {
     }
 };
 
-void callFrame(BenchWorld& world, JSObjectRef frame, int size) {
+void scriptFrame(BenchWorld& world, int size) {
     const JSValueRef args[] = {JSValueMakeNumber(world.ctx, kSprites), JSValueMakeNumber(world.ctx, size)};
-    JSObjectCallAsFunction(world.ctx, frame, nullptr, 2, args, nullptr);
+    JSObjectCallAsFunction(world.ctx, world.frame, nullptr, 2, args, nullptr);
 }
 
-void nativeFrame(const BenchWorld::Side& side, int size) {
-    larch::WebGLRenderingContextBase& gl = *side.gl;
+void nativeFrame(const BenchWorld& world, int size) {
+    larch::WebGLRenderingContextBase& gl = *world.gl;
     const float w = 2.0f * static_cast<float>(size) / kBenchWidth;
     const float h = 2.0f * static_cast<float>(size) / kBenchHeight;
     gl.clear(GL_COLOR_BUFFER_BIT);
     for (int i = 0; i < kSprites; ++i) {
-        gl.uniform4f(side.sprite, static_cast<float>(i % 50) * 0.04f - 1, static_cast<float>(i / 50) * 0.05f - 1, w, h);
+        gl.uniform4f(world.sprite, static_cast<float>(i % 50) * 0.04f - 1, static_cast<float>(i / 50) * 0.05f - 1, w,
+                     h);
         gl.drawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
 }
@@ -231,15 +211,15 @@ struct Ratio {
     double median, low, high, script, native;
 };
 
-Ratio timeTurns(BenchWorld& world, JSObjectRef frame, const BenchWorld::Side& side, int size) {
+Ratio timeTurns(BenchWorld& world, int size) {
     std::vector<double> ratios, scriptTimes, nativeTimes;
     for (int round = 0; round < kWarmUpRounds + kRounds; ++round) {
         auto start = std::chrono::steady_clock::now();
-        callFrame(world, frame, size);
+        scriptFrame(world, size);
         finishGL();
         const double script = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         start = std::chrono::steady_clock::now();
-        nativeFrame(side, size);
+        nativeFrame(world, size);
         finishGL();
         const double native = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         if (round < kWarmUpRounds) continue;
@@ -251,49 +231,28 @@ Ratio timeTurns(BenchWorld& world, JSObjectRef frame, const BenchWorld::Side& si
             quantile(nativeTimes, 0.5)};
 }
 
-void reportWeb(BenchWorld& world) {
-    for (const int size : kSpriteSizes) {
-        const Ratio on = timeTurns(world, world.frameOn, world.batchedSide, size);
-        const Ratio off = timeTurns(world, world.frameOff, world.plainSide, size);
-        std::printf("web game, %d sprites of %d px, %d turns: batching on / C++ = %.2f (quartiles %.2f-%.2f; frames "
-                    "%.0f and %.0f us), batching off / C++ = %.2f (quartiles %.2f-%.2f; frames %.0f and %.0f us)\n",
-                    kSprites, size, kRounds, on.median, on.low, on.high, on.script, on.native, off.median, off.low,
-                    off.high, off.script, off.native);
-    }
-}
-
-// The mini-game's recorder is fixed when the adapter installs, so each setting is a world of its own.
-void reportMiniGame(BenchWorld& world, bool batching) {
-    for (const int size : kSpriteSizes) {
-        const Ratio r = timeTurns(world, world.frameOn, world.batchedSide, size);
-        std::printf("mini-game, %d sprites of %d px, %d turns: batching %s / C++ = %.2f (quartiles %.2f-%.2f; frames "
-                    "%.0f and %.0f us)\n",
-                    kSprites, size, kRounds, batching ? "on" : "off", r.median, r.low, r.high, r.script, r.native);
-    }
-}
-
 }  // namespace
 
 int main() {
     larch::installWebGLBindings();
     larch::installCanvas2DBindings();
-    {
-        BenchWorld world;
-        if (!world.start(webGame())) {
-            std::fprintf(stderr, "web_sprite_bench: no GL context or the web game script failed\n");
-            return 1;
+    for (const bool mini : {false, true}) {
+        for (const bool batching : {true, false}) {
+            const GameSetup setup = mini ? miniGame(batching) : webGame(batching);
+            BenchWorld world;
+            if (!world.start(setup)) {
+                std::fprintf(stderr, "web_sprite_bench: no GL context or the %s script failed\n", setup.name);
+                return 1;
+            }
+            for (const int size : kSpriteSizes) {
+                const Ratio r = timeTurns(world, size);
+                std::printf("%s, %d sprites of %d px, %d turns: batching %s / C++ = %.2f (quartiles %.2f-%.2f; "
+                            "frames %.0f and %.0f us)\n",
+                            setup.name, kSprites, size, kRounds, batching ? "on" : "off", r.median, r.low, r.high,
+                            r.script, r.native);
+            }
+            world.stop();
         }
-        reportWeb(world);
-        world.stop();
-    }
-    for (const bool batching : {true, false}) {
-        BenchWorld world;
-        if (!world.start(miniGame(batching))) {
-            std::fprintf(stderr, "web_sprite_bench: no GL context or the mini-game script failed\n");
-            return 1;
-        }
-        reportMiniGame(world, batching);
-        world.stop();
     }
     return 0;
 }
