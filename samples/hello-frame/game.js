@@ -6,8 +6,7 @@ var frames = 0;
 
 console.log('hello-frame: game.js runs with wx' + (typeof larch_native === 'undefined' ? ', the engine hidden' : ''));
 var info = wx.getSystemInfoSync();
-console.log('hello-frame: ' + (info.windowWidth > info.windowHeight ? 'landscape' : 'portrait') + ' screen of ' +
-            info.screenWidth + 'x' + info.screenHeight + ' points');
+console.log('hello-frame: screen of ' + info.screenWidth + 'x' + info.screenHeight + ' points at ratio ' + info.pixelRatio);
 
 function onFrame() {
   frames++;
