@@ -1,5 +1,5 @@
-// The windowed player on a virtual X server: a game shows a one-line box and then the keyboard
-// bar, xdotool types into the window, and the game's log shows the box's and the bar's calls.
+// The windowed player on a virtual X server: a page shows a one-line box and then the keyboard
+// bar, xdotool types into the window, and the page's log shows the box's and the bar's calls.
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
