@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -156,7 +157,12 @@ TEST(WindowedTextInputTest, TypedTextReachesTheBoxAndThenTheBar) {
     EXPECT_TRUE(waitForLine(log, "wxnotify 3 yu")) << larch::testing::readFileBytes(log);
     EXPECT_TRUE(waitForLine(log, "wxnotify 4 yu")) << larch::testing::readFileBytes(log);
 
-    const std::string text = larch::testing::readFileBytes(log);
+    // The page's notification lines alone: the host's callbacks print on the same output whenever
+    // their frame comes, which on the real clock may fall between two typed letters.
+    std::string text;
+    std::istringstream lines(larch::testing::readFileBytes(log));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("notify ") || line.starts_with("wxnotify ")) text += line + "\n";
     // Each typed letter is one change, in order, and the box saw none of the bar's text.
     EXPECT_NE(text.find("notify 1 h\nnotify 1 hi\n"), std::string::npos) << text;
     EXPECT_NE(text.find("notify 2 7\nwxnotify 1 "), std::string::npos) << "the bar came up once shown: " << text;
