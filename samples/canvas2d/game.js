@@ -1,48 +1,33 @@
 // A canvas 2D scene for the headless player: gradients, paths and arcs, a sprite drawn under a
 // rotating matrix, Latin and Chinese text, a clipped region, and a pixel effect made with
-// get/putImageData on an off-screen canvas. Every frame is asked for through the frame callback.
-var native = larch_native;
+// get/putImageData on an off-screen canvas. Every frame is asked for with requestAnimationFrame.
 
-var ratio = native.getDevicePixelRatio();
-var width = Math.round(native.getWindowInnerWidth() * ratio);
-var height = Math.round(native.getWindowInnerHeight() * ratio);
-native.setCanvasStyleWidth(native.getWindowInnerWidth());
-native.setCanvasStyleHeight(native.getWindowInnerHeight());
-native.setCanvasWidth(width);
-native.setCanvasHeight(height);
+// The screen canvas covers the window at the device's pixel ratio.
+var canvas = wx.createCanvas();
+var ratio = wx.getSystemInfoSync().pixelRatio;
+canvas.width = Math.round(canvas.width * ratio);
+canvas.height = Math.round(canvas.height * ratio);
+var width = canvas.width;
+var height = canvas.height;
 
 var ctx, scratch, sprite, spriteReady = false, frames = 0;
 
-// A gradient as the words the native side reads: float bits of the geometry, then offset/colour pairs.
-function gradient(kind, geometry, stops) {
-  var words = new Uint32Array(geometry.length + stops.length * 2);
-  var f = new Float32Array(1), bits = new Uint32Array(f.buffer);
-  for (var i = 0; i < geometry.length; i++) { f[0] = geometry[i]; words[i] = bits[0]; }
-  for (var j = 0; j < stops.length; j++) {
-    f[0] = stops[j][0];
-    words[geometry.length + j * 2] = bits[0];
-    words[geometry.length + j * 2 + 1] = stops[j][1];
-  }
-  ctx.nativeSetFillStyle(kind, words);
-}
-
 function setup() {
-  ctx = native.CanvasRenderingContext2D.create(true);
-  ctx.setCanvasWidth(width);
-  ctx.setCanvasHeight(height);
-  scratch = native.CanvasRenderingContext2D.create(false);
-  scratch.setCanvasWidth(64);
-  scratch.setCanvasHeight(64);
-  sprite = new native.Image();
+  ctx = canvas.getContext('2d');
+  var offscreen = wx.createCanvas();
+  offscreen.width = 64;
+  offscreen.height = 64;
+  scratch = offscreen.getContext('2d');
+  sprite = wx.createImage();
   sprite.onload = function () { spriteReady = true; };
-  sprite.onerror = function () { console.error("canvas2d: sprite.png did not load"); };
-  sprite.loadByPath("sprite.png");
-  console.log("canvas2d: " + width + "x" + height + " canvas");
+  sprite.onerror = function () { console.error('canvas2d: sprite.png did not load'); };
+  sprite.src = 'sprite.png';
+  console.log('canvas2d: ' + width + 'x' + height + ' canvas');
 }
 
 // A plasma made with pixels: written with putImageData, read back with getImageData and inverted.
 function pixelEffect(t) {
-  var size = 64, px = new Uint8Array(size * size * 4);
+  var size = 64, image = scratch.createImageData(size, size), px = image.data;
   for (var y = 0; y < size; y++) {
     for (var x = 0; x < size; x++) {
       var v = Math.sin(x / 6 + t) + Math.sin(y / 5 - t) + Math.sin((x + y) / 9);
@@ -53,11 +38,16 @@ function pixelEffect(t) {
       px[i + 3] = 255;
     }
   }
-  scratch.nativePutImageData(px, size, size, 0, 0, 0, 0, size, size);
-  var back = new Uint8Array(size * size * 4);
-  scratch.nativeGetImageData(0, 0, size, size, back);
-  for (var k = 0; k < back.length; k += 4) { back[k] = 255 - back[k]; back[k + 1] = 255 - back[k + 1]; }
+  scratch.putImageData(image, 0, 0);
+  var back = scratch.getImageData(0, 0, size, size);
+  for (var k = 0; k < back.data.length; k += 4) { back.data[k] = 255 - back.data[k]; back.data[k + 1] = 255 - back.data[k + 1]; }
   return back;
+}
+
+function linear(x0, y0, x1, y1, stops) {
+  var g = ctx.createLinearGradient(x0, y0, x1, y1);
+  stops.forEach(function (stop) { g.addColorStop(stop[0], stop[1]); });
+  return g;
 }
 
 function draw() {
@@ -65,20 +55,23 @@ function draw() {
   var s = Math.min(width, height) / 400;
 
   // Background: a vertical linear gradient.
-  gradient(0, [0, 0, 0, height], [[0, 0x1B2A49FF], [1, 0x6A3D7AFF]]);
+  ctx.fillStyle = linear(0, 0, 0, height, [[0, '#1B2A49'], [1, '#6A3D7A']]);
   ctx.fillRect(0, 0, width, height);
 
   ctx.save();
   ctx.scale(s, s);
 
   // A radial sun.
-  gradient(1, [300, 80, 5, 300, 80, 60], [[0, 0xFFF3B0FF], [1, 0xFF8C4200]]);
+  var sun = ctx.createRadialGradient(300, 80, 5, 300, 80, 60);
+  sun.addColorStop(0, '#FFF3B0');
+  sun.addColorStop(1, '#FF8C4200');
+  ctx.fillStyle = sun;
   ctx.beginPath();
-  ctx.nativeArc(300, 80, 60, 0, Math.PI * 2, false);
+  ctx.arc(300, 80, 60, 0, Math.PI * 2);
   ctx.fill();
 
   // Mountains: a path with lines and curves, stroked.
-  ctx.nativeSetFillStyle(0x2E4057FF);
+  ctx.fillStyle = '#2E4057';
   ctx.beginPath();
   ctx.moveTo(0, 300);
   ctx.lineTo(80, 180);
@@ -88,18 +81,18 @@ function draw() {
   ctx.lineTo(400, 300);
   ctx.closePath();
   ctx.fill();
-  ctx.nativeSetStrokeStyle(0xE0E0E0FF);
-  ctx.nativeSetLineWidth(3);
-  ctx.nativeSetLineCap(1);
+  ctx.strokeStyle = '#E0E0E0';
+  ctx.lineWidth = 3;
+  ctx.lineCap = 'round';
   ctx.stroke();
 
   // A clipped circle shows stripes only inside it.
   ctx.save();
   ctx.beginPath();
-  ctx.nativeArc(80, 80, 45, 0, Math.PI * 2, false);
+  ctx.arc(80, 80, 45, 0, Math.PI * 2);
   ctx.clip();
   for (var i = 0; i < 10; i++) {
-    ctx.nativeSetFillStyle(i % 2 ? 0x4CC9F0FF : 0xF72585FF);
+    ctx.fillStyle = i % 2 ? '#4CC9F0' : '#F72585';
     ctx.fillRect(30 + i * 10, 30, 10, 100);
   }
   ctx.restore();
@@ -109,29 +102,28 @@ function draw() {
     ctx.save();
     ctx.translate(200, 120);
     ctx.rotate(t);
-    ctx.nativeDrawImage(sprite, -32, -32, 64, 64);
+    ctx.drawImage(sprite, -32, -32, 64, 64);
     ctx.restore();
-    ctx.nativeDrawImage(sprite, 0, 0, 16, 16, 360, 10, 32, 32);
+    ctx.drawImage(sprite, 0, 0, 16, 16, 360, 10, 32, 32);
   }
 
   // Text, Latin and Chinese.
-  ctx.nativeSetFillStyle(0xFFFFFFFF);
-  ctx.nativeSetFontInfo(28, true, false);
-  ctx.nativeSetTextAlign("center");
-  ctx.nativeSetTextBaseline("middle");
-  ctx.fillText("Larch canvas 2D", 200, 330);
-  ctx.nativeSetFontInfo(24, false, false);
-  ctx.fillText("你好，世界", 200, 370);
-  ctx.nativeSetStrokeStyle(0xFFD166FF);
-  ctx.nativeSetLineWidth(1);
-  ctx.strokeText("画布", 340, 370);
+  ctx.fillStyle = '#FFFFFF';
+  ctx.font = 'bold 28px sans-serif';
+  ctx.textAlign = 'center';
+  ctx.textBaseline = 'middle';
+  ctx.fillText('Larch canvas 2D', 200, 330);
+  ctx.font = '24px sans-serif';
+  ctx.fillText('你好，世界', 200, 370);
+  ctx.strokeStyle = '#FFD166';
+  ctx.lineWidth = 1;
+  ctx.strokeText('画布', 340, 370);
   ctx.restore();
 
   // The pixel effect, put into the screen canvas in the lower corner.
-  var effect = pixelEffect(t);
-  ctx.nativePutImageData(effect, 64, 64, 8, height - 72, 0, 0, 64, 64);
+  ctx.putImageData(pixelEffect(t), 8, height - 72);
 
-  ctx.nativeSetGlobalAlpha(1);
+  ctx.globalAlpha = 1;
   ctx.clearRect(width - 40, height - 40, 32, 32);
 }
 
@@ -139,6 +131,6 @@ function onFrame() {
   if (!ctx) setup();
   frames++;
   draw();
-  native.setOnUpdate(onFrame);
+  requestAnimationFrame(onFrame);
 }
-native.setOnUpdate(onFrame);
+requestAnimationFrame(onFrame);

@@ -1,28 +1,26 @@
-// A tiny mini-game for the headless player. It asks for every frame through larch_native's frame
-// callback and counts them, and uses the engine's timers through larch_native: a one-second timer,
-// and a quarter-second interval that stops itself after its fourth tick. It draws nothing, so every
-// frame shows the player's cleared screen (transparent black).
-var native = larch_native;
+// A tiny mini-game for the headless player. It asks for every frame with requestAnimationFrame
+// and counts them, and uses the timers: a one-second timeout, and a quarter-second interval that
+// clears itself after its fourth tick. It draws nothing, so every frame shows the player's
+// cleared screen (transparent black).
 var frames = 0;
 
-console.log("hello-frame: game.js runs in runtime mode " + native.mode);
-var info = JSON.parse(native.getSystemInfo());
-console.log("hello-frame: " + info.orientation + " screen of " + info.physicalScreen.width + "x" +
-            info.physicalScreen.height + " points");
+console.log('hello-frame: game.js runs with wx' + (typeof larch_native === 'undefined' ? ', the engine hidden' : ''));
+var info = wx.getSystemInfoSync();
+console.log('hello-frame: screen of ' + info.screenWidth + 'x' + info.screenHeight + ' points at ratio ' + info.pixelRatio);
 
 function onFrame() {
   frames++;
-  native.setOnUpdate(onFrame);
+  requestAnimationFrame(onFrame);
 }
-native.setOnUpdate(onFrame);
+requestAnimationFrame(onFrame);
 
-native.addTimer(function () {
-  console.log("hello-frame: one second passed at frame " + frames);
-}, 1000, false);
+setTimeout(function () {
+  console.log('hello-frame: one second passed at frame ' + frames);
+}, 1000);
 
 var ticks = 0;
-var interval = native.addTimer(function () {
+var interval = setInterval(function () {
   ticks++;
-  console.log("hello-frame: tick " + ticks + " at frame " + frames);
-  if (ticks === 4) native.removeTimer(interval);
-}, 250, true);
+  console.log('hello-frame: tick ' + ticks + ' at frame ' + frames);
+  if (ticks === 4) clearInterval(interval);
+}, 250);

@@ -2,7 +2,7 @@
 // WebGL on requestAnimationFrame through wx and the adapter's globals, the same with the GL batch
 // recorder on or off. A tap switches to the palette of the "stage2" subpackage (stage2.zip in the
 // package: the stage2 folder zipped) and back; taps are kept in storage, launches in a user file.
-// Run: larch-player --option wx.hostRunsGameScript=NO samples/mini-game
+// Run: larch-player samples/mini-game
 var palettes = [require('js/palette')];
 var palette = palettes[0];
 

@@ -1,28 +1,15 @@
 // A WebGL mini-game for the headless player: a textured quad (its texture made from pixels) spins
 // in a framebuffer's texture, which is then drawn on the screen canvas with two translucent bars
-// blended over it. Every frame is asked for through larch_native's frame callback; the GL work
-// starts in the first one, when the engine has its GL context current.
-var native = larch_native;
-
-// The WebGL 1 enums this game uses.
-var GL = {
-  COLOR_BUFFER_BIT: 0x4000, TRIANGLE_STRIP: 0x0005, BLEND: 0x0BE2, SRC_ALPHA: 0x0302,
-  ONE_MINUS_SRC_ALPHA: 0x0303, ARRAY_BUFFER: 0x8892, STATIC_DRAW: 0x88E4, FLOAT: 0x1406,
-  UNSIGNED_BYTE: 0x1401, RGBA: 0x1908, TEXTURE_2D: 0x0DE1, TEXTURE0: 0x84C0,
-  TEXTURE_MIN_FILTER: 0x2801, TEXTURE_MAG_FILTER: 0x2800, TEXTURE_WRAP_S: 0x2802, TEXTURE_WRAP_T: 0x2803,
-  NEAREST: 0x2600, LINEAR: 0x2601, CLAMP_TO_EDGE: 0x812F, FRAMEBUFFER: 0x8D40, COLOR_ATTACHMENT0: 0x8CE0,
-  FRAMEBUFFER_COMPLETE: 0x8CD5, VERTEX_SHADER: 0x8B31, FRAGMENT_SHADER: 0x8B30, COMPILE_STATUS: 0x8B81,
-  LINK_STATUS: 0x8B82
-};
+// blended over it. Every frame is asked for with requestAnimationFrame; the GL work starts in the
+// first one.
 
 // The screen canvas covers the window at the device's pixel ratio.
-var ratio = native.getDevicePixelRatio();
-var width = Math.round(native.getWindowInnerWidth() * ratio);
-var height = Math.round(native.getWindowInnerHeight() * ratio);
-native.setCanvasStyleWidth(native.getWindowInnerWidth());
-native.setCanvasStyleHeight(native.getWindowInnerHeight());
-native.setCanvasWidth(width);
-native.setCanvasHeight(height);
+var canvas = wx.createCanvas();
+var ratio = wx.getSystemInfoSync().pixelRatio;
+canvas.width = Math.round(canvas.width * ratio);
+canvas.height = Math.round(canvas.height * ratio);
+var width = canvas.width;
+var height = canvas.height;
 
 var gl, textured, flat, texturedMatrix, flatMatrix, flatColor, checker, passTexture, pass;
 var passSize = 256;
@@ -34,31 +21,31 @@ function compile(type, source) {
   var shader = gl.createShader(type);
   gl.shaderSource(shader, source);
   gl.compileShader(shader);
-  if (!gl.getShaderParameter(shader, GL.COMPILE_STATUS)) console.error("webgl-quad: " + gl.getShaderInfoLog(shader));
+  if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS)) console.error('webgl-quad: ' + gl.getShaderInfoLog(shader));
   return shader;
 }
 
 function program(fragmentSource) {
   var p = gl.createProgram();
-  gl.attachShader(p, compile(GL.VERTEX_SHADER,
-      "uniform mat4 u_matrix; attribute vec2 a_position; attribute vec2 a_uv; varying vec2 v_uv;" +
-      "void main() { v_uv = a_uv; gl_Position = u_matrix * vec4(a_position, 0.0, 1.0); }"));
-  gl.attachShader(p, compile(GL.FRAGMENT_SHADER, fragmentSource));
-  gl.bindAttribLocation(p, 0, "a_position");
-  gl.bindAttribLocation(p, 1, "a_uv");
+  gl.attachShader(p, compile(gl.VERTEX_SHADER,
+      'uniform mat4 u_matrix; attribute vec2 a_position; attribute vec2 a_uv; varying vec2 v_uv;' +
+      'void main() { v_uv = a_uv; gl_Position = u_matrix * vec4(a_position, 0.0, 1.0); }'));
+  gl.attachShader(p, compile(gl.FRAGMENT_SHADER, fragmentSource));
+  gl.bindAttribLocation(p, 0, 'a_position');
+  gl.bindAttribLocation(p, 1, 'a_uv');
   gl.linkProgram(p);
-  if (!gl.getProgramParameter(p, GL.LINK_STATUS)) console.error("webgl-quad: " + gl.getProgramInfoLog(p));
+  if (!gl.getProgramParameter(p, gl.LINK_STATUS)) console.error('webgl-quad: ' + gl.getProgramInfoLog(p));
   return p;
 }
 
 function texture(size, pixels, filter) {
   var t = gl.createTexture();
-  gl.bindTexture(GL.TEXTURE_2D, t);
-  gl.texParameteri(GL.TEXTURE_2D, GL.TEXTURE_MIN_FILTER, filter);
-  gl.texParameteri(GL.TEXTURE_2D, GL.TEXTURE_MAG_FILTER, filter);
-  gl.texParameteri(GL.TEXTURE_2D, GL.TEXTURE_WRAP_S, GL.CLAMP_TO_EDGE);
-  gl.texParameteri(GL.TEXTURE_2D, GL.TEXTURE_WRAP_T, GL.CLAMP_TO_EDGE);
-  gl.texImage2D(GL.TEXTURE_2D, 0, GL.RGBA, size, size, 0, GL.RGBA, GL.UNSIGNED_BYTE, pixels);
+  gl.bindTexture(gl.TEXTURE_2D, t);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, size, size, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
   return t;
 }
 
@@ -80,37 +67,33 @@ function checkerPixels() {
 }
 
 function setup() {
-  gl = native.WebGLRenderingContext.create(false);
-  // The screen canvas: in runtime mode 1 this takes the screen's GL context.
-  gl.drawToDrawingBuffer();
-  gl.setCanvasWidth(width);
-  gl.setCanvasHeight(height);
-  console.log("webgl-quad: " + width + "x" + height + " canvas, extensions: " + gl.getSupportedExtensions().join(" "));
+  gl = canvas.getContext('webgl');
+  console.log('webgl-quad: ' + width + 'x' + height + ' canvas, extensions: ' + gl.getSupportedExtensions().join(' '));
 
-  textured = program("precision mediump float; uniform sampler2D u_texture; varying vec2 v_uv;" +
-                     "void main() { gl_FragColor = texture2D(u_texture, v_uv); }");
-  flat = program("precision mediump float; uniform vec4 u_color; varying vec2 v_uv;" +
-                 "void main() { gl_FragColor = u_color; }");
-  texturedMatrix = gl.getUniformLocation(textured, "u_matrix");
-  flatMatrix = gl.getUniformLocation(flat, "u_matrix");
-  flatColor = gl.getUniformLocation(flat, "u_color");
+  textured = program('precision mediump float; uniform sampler2D u_texture; varying vec2 v_uv;' +
+                     'void main() { gl_FragColor = texture2D(u_texture, v_uv); }');
+  flat = program('precision mediump float; uniform vec4 u_color; varying vec2 v_uv;' +
+                 'void main() { gl_FragColor = u_color; }');
+  texturedMatrix = gl.getUniformLocation(textured, 'u_matrix');
+  flatMatrix = gl.getUniformLocation(flat, 'u_matrix');
+  flatColor = gl.getUniformLocation(flat, 'u_color');
 
   // One quad from (-1, -1) to (1, 1) with texture coordinates, drawn as a strip.
-  gl.bindBuffer(GL.ARRAY_BUFFER, gl.createBuffer());
-  gl.bufferData(GL.ARRAY_BUFFER, new Float32Array([-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1]),
-                GL.STATIC_DRAW);
+  gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+  gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1]),
+                gl.STATIC_DRAW);
   gl.enableVertexAttribArray(0);
   gl.enableVertexAttribArray(1);
-  gl.vertexAttribPointer(0, 2, GL.FLOAT, false, 16, 0);
-  gl.vertexAttribPointer(1, 2, GL.FLOAT, false, 16, 8);
+  gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 16, 0);
+  gl.vertexAttribPointer(1, 2, gl.FLOAT, false, 16, 8);
 
-  checker = texture(64, checkerPixels(), GL.NEAREST);
-  passTexture = texture(passSize, null, GL.LINEAR);
+  checker = texture(64, checkerPixels(), gl.NEAREST);
+  passTexture = texture(passSize, null, gl.LINEAR);
   pass = gl.createFramebuffer();
-  gl.bindFramebuffer(GL.FRAMEBUFFER, pass);
-  gl.framebufferTexture2D(GL.FRAMEBUFFER, GL.COLOR_ATTACHMENT0, GL.TEXTURE_2D, passTexture, 0);
-  if (gl.checkFramebufferStatus(GL.FRAMEBUFFER) !== GL.FRAMEBUFFER_COMPLETE) console.error("webgl-quad: incomplete pass");
-  gl.bindFramebuffer(GL.FRAMEBUFFER, null);
+  gl.bindFramebuffer(gl.FRAMEBUFFER, pass);
+  gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, passTexture, 0);
+  if (gl.checkFramebufferStatus(gl.FRAMEBUFFER) !== gl.FRAMEBUFFER_COMPLETE) console.error('webgl-quad: incomplete pass');
+  gl.bindFramebuffer(gl.FRAMEBUFFER, null);
 }
 
 // Column-major: scale by (sx, sy), rotate by angle, move by (tx, ty).
@@ -126,42 +109,42 @@ function onFrame() {
   var angle = frames * 0.03;
 
   // The quad spins in the pass's texture.
-  gl.bindFramebuffer(GL.FRAMEBUFFER, pass);
+  gl.bindFramebuffer(gl.FRAMEBUFFER, pass);
   gl.viewport(0, 0, passSize, passSize);
   gl.clearColor(0.10, 0.12, 0.28, 1);
-  gl.clear(GL.COLOR_BUFFER_BIT);
+  gl.clear(gl.COLOR_BUFFER_BIT);
   gl.useProgram(textured);
-  gl.activeTexture(GL.TEXTURE0);
-  gl.bindTexture(GL.TEXTURE_2D, checker);
+  gl.activeTexture(gl.TEXTURE0);
+  gl.bindTexture(gl.TEXTURE_2D, checker);
   gl.uniformMatrix4fv(texturedMatrix, false, transform(0.6, 0.6, angle, 0, 0));
-  gl.drawArrays(GL.TRIANGLE_STRIP, 0, 4);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
 
   // The pass's picture on the screen canvas, then two translucent bars blended over it.
-  gl.bindFramebuffer(GL.FRAMEBUFFER, null);
+  gl.bindFramebuffer(gl.FRAMEBUFFER, null);
   gl.viewport(0, 0, width, height);
   gl.clearColor(0.92, 0.92, 0.88, 1);
-  gl.clear(GL.COLOR_BUFFER_BIT);
-  gl.bindTexture(GL.TEXTURE_2D, passTexture);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  gl.bindTexture(gl.TEXTURE_2D, passTexture);
   gl.uniformMatrix4fv(texturedMatrix, false, transform(0.8, 0.8 * aspect, 0, 0, 0));
-  gl.drawArrays(GL.TRIANGLE_STRIP, 0, 4);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
 
-  gl.enable(GL.BLEND);
-  gl.blendFunc(GL.SRC_ALPHA, GL.ONE_MINUS_SRC_ALPHA);
+  gl.enable(gl.BLEND);
+  gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);
   gl.useProgram(flat);
   gl.uniformMatrix4fv(flatMatrix, false, transform(0.9, 0.08, 0, 0, 0.35));
   gl.uniform4f(flatColor, 0.9, 0.1, 0.1, 0.5);
-  gl.drawArrays(GL.TRIANGLE_STRIP, 0, 4);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
   gl.uniformMatrix4fv(flatMatrix, false, transform(0.08, 0.9 * aspect, 0, 0.35 * Math.sin(angle), 0));
   gl.uniform4f(flatColor, 0.1, 0.7, 0.2, 0.5);
-  gl.drawArrays(GL.TRIANGLE_STRIP, 0, 4);
-  gl.disable(GL.BLEND);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  gl.disable(gl.BLEND);
 
   if (frames === 30) {
     var centre = new Uint8Array(4);
-    gl.readPixels(width >> 1, height >> 1, 1, 1, GL.RGBA, GL.UNSIGNED_BYTE, centre);
-    console.log("webgl-quad: frame 30, centre pixel " + Array.prototype.join.call(centre, ",") +
-                ", GL error " + gl.getError());
+    gl.readPixels(width >> 1, height >> 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, centre);
+    console.log('webgl-quad: frame 30, centre pixel ' + Array.prototype.join.call(centre, ',') +
+                ', GL error ' + gl.getError());
   }
-  native.setOnUpdate(onFrame);
+  requestAnimationFrame(onFrame);
 }
-native.setOnUpdate(onFrame);
+requestAnimationFrame(onFrame);

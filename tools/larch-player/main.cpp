@@ -5,10 +5,9 @@
 //
 // A game folder (or a lone .js file, which becomes the package's "game.js") is packed into a game
 // package, a ZIP file in the application's caches folder; a .zip file is taken as the package. The
-// package is started in runtime mode 1, so the engine mounts it and applies its "game.json". Until
-// the mini-game adapter can run a package's "game.js" itself, the facade's stand-in runs it from
-// the mounted package right after the start. A URL starts a web game (runtime mode 0), whose entry page waits
-// for the entry-page parser.
+// package is started in runtime mode 1, so the engine mounts it and applies its "game.json", and the
+// mini-game adapter runs its "game.js" with `wx`. A URL starts a web game (runtime mode 0), whose
+// entry page waits for the entry-page parser.
 //
 // Where a window can open (a display, or LARCH_WINDOW=sdl) or with --window, the frames are shown
 // in it as they are presented, on the real clock, and the left mouse button touches the game; the
@@ -19,7 +18,6 @@
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
-#include "engine/core/options.h"
 #include "engine/core/platform_files.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/fs/zip_writer.h"
@@ -36,6 +34,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -102,6 +101,11 @@ bool playerParse(int argc, char** argv, PlayerArgs& args) {
     // Without --frames a windowed run goes on until the window closes; a headless one checks later.
     if (args.framesGiven && !args.screenshotPath.empty() && args.screenshotFrame > args.frames) return false;
     return !args.entry.empty() && args.frames >= 0 && args.width > 0 && args.height > 0 && args.scale > 0;
+}
+
+// An option's text read as a switch, as the engine reads its boolean options.
+bool playerOptionIsTrue(const std::string& text) {
+    return strcasecmp(text.c_str(), "YES") == 0 || strcasecmp(text.c_str(), "TRUE") == 0 || text == "1";
 }
 
 void playerPrint(const std::string& line) {
@@ -308,15 +312,16 @@ int main(int argc, char** argv) {
             larch.setExternalInterface(name, [name](const std::string& value) { playerPrint(std::string(name) + " " + value); });
         }
         larch.setOption("runtime.mode", std::to_string(mode));
-        // The stand-in below runs game.js unless the options let the mini-game adapter start it.
-        larch.setOption("wx.hostRunsGameScript", "YES");
-        for (const auto& [key, value] : args.options) larch.setOption(key, value);
+        for (const auto& [key, value] : args.options) {
+            larch.setOption(key, value);
+            // The facade writes this option from its config at the start, as an app host sets it.
+            if (key == "nativeGLBatch") larch.config().enableGLBatch = playerOptionIsTrue(value);
+        }
         larch.config().showFPS = false;
         view->layer().sink().setKeepFrames(!args.screenshotPath.empty());
 
         larch.startGame(entryUrl);
-        if (package && mode == 1 && larch::Options::getBool("wx.hostRunsGameScript", true) &&
-            !larch.runPackageGameScript()) {
+        if (package && mode == 1 && !larch::FileSystem::isInArchive("game.js")) {
             std::fprintf(stderr, "larch-player: the game package %s has no game.js\n", entryUrl.c_str());
             status = 1;
         }

@@ -1,11 +1,8 @@
 // The facade: options handed to the player at the game's start, and the forwarding calls.
 #include "engine/core/ios/larch_native_ios.h"
 
-#include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/logger.h"
-#include "engine/core/script/script_engine.h"
-#include "engine/services/fs/file_system.h"
 
 #include <string>
 #include <utility>
@@ -96,15 +93,6 @@ void LarchNativeIOS::setNetworkStatusChangeCallback(std::function<void(const std
         std::shared_ptr<LarchNativePlayer_ios> player = weakPlayer.lock();
         if (player && callback) callback(player->getNetworkStatus());
     });
-}
-
-bool LarchNativeIOS::runPackageGameScript() {
-    iOSNativeContext* context = gameStarted_ && player_ ? player_->getContext() : nullptr;
-    if (!context || !context->scriptEngine) return true;
-    const DataBuffer game = FileSystem::readFile("game.js", false);
-    if (game.empty()) return false;
-    context->scriptEngine->execute(std::string_view(reinterpret_cast<const char*>(game.data()), game.size()), "game.js", 0);
-    return true;
 }
 
 void LarchNativeIOS::destroy() {

@@ -64,11 +64,6 @@ public:
     std::string getNetworkState() const;
     // The callback gets the state text (getNetworkState) whenever reachability changes.
     void setNetworkStatusChangeCallback(std::function<void(const std::string& state)> callback);
-    // Runs the mounted game package's "game.js" in the started game's script engine, for a host
-    // that starts a package in runtime mode 1. A stand-in that goes away once the mini-game
-    // adapter starts games itself. True when it ran, or when no game is started to run it in;
-    // false when the package has no "game.js".
-    bool runPackageGameScript();
     // The player's destroy; the facade then holds no player.
     void destroy();
 

@@ -25,9 +25,13 @@ function makeContext(canvas, type) {
     if (type === 'webgl') kind = native.WebGLRenderingContext;
     else if (type === '2d') kind = native.CanvasRenderingContext2D;
     else return null;
-    // Mode 2 with batching: the web adapter's recorder gives the batch id of the context.
-    if (!recorder && native.nativeGLBatch && window.HTMLCanvasElement)
-        return window.HTMLCanvasElement.prototype.getContext.call(canvas, type);
+    // Mode 2 with batching: the web adapter's recorder gives the batch id of the context. It knows
+    // only its document's screen canvas, so the screen canvas made here is pointed at the screen.
+    if (!recorder && native.nativeGLBatch && window.HTMLCanvasElement) {
+        context = window.HTMLCanvasElement.prototype.getContext.call(canvas, type);
+        if (context && isScreen) context.drawToDrawingBuffer();
+        return context;
+    }
     context = kind.create(isScreen);
     if (recorder) {
         var recorded = Object.create(kind.prototype);

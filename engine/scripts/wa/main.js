@@ -52,22 +52,14 @@ wx.cloud = {};
  'Cloud', 'getWXContext', 'logger', 'CDN', 'getCloudCallSign', 'openapi', 'CloudID', 'getOpenData',
  'getVoIPSign', 'database'].forEach(function (name) { wx.cloud[name] = noop; });
 
-// A host that still runs game.js itself (option "wx.hostRunsGameScript") keeps the game's start,
-// and the game keeps larch_native.
-function hostRunsGameScript() {
-    var value = native.getOption('wx.hostRunsGameScript');
-    return typeof value === 'string' && /^(yes|true|1)$/i.test(value);
-}
-
 lifecycle.wrapLaunch(function () {
-    var adapterStarts = native.mode === 1 && !hostRunsGameScript();
-    if (adapterStarts) {
+    if (mode1) {
         modules.hideEngineLoaders();
         delete window.larch_native;
     }
     wxBuilder.finalize();
     window.sharedCanvas = canvas.openDataCanvas();
-    if (!adapterStarts) return;
+    if (!mode1) return;
     modules.requireAs('launcher')('game.js');
     native.onResume();
 });

@@ -38,7 +38,7 @@ protected:
                 hostSeen.push_back(name + " " + value);
             });
         }
-        facade->setOption("wx.hostRunsGameScript", "NO");
+        harnessSeesHostObject = false;
         PlayerFixture::startGame(1, game);
     }
 

@@ -65,12 +65,13 @@ var host = {
   }
 };
 // The module loader's part: a subpackage entry read from the mounted packages and run (through the
-// engine's loader, as the player's adapter has locked Function).
+// engine's loader, as the player's adapter has locked Function; the adapter keeps the loader to
+// itself, so the test's plugin handed it on before the launch).
 var modules = {
   requireFrom: function (name, path) {
     log('entry ' + name + ' ' + path);
     larch_native.fs.readFile(path, { onSuccess: function (text) {
-                                       larch_native.requireSource('(function () {' + text + '\n})', path)(); },
+                                       engineRequireSource.call(larch_native, '(function () {' + text + '\n})', path)(); },
                                      onError: function (code) { throw new Error('no entry ' + path); } }, 0, false);
   }
 };
@@ -133,7 +134,9 @@ protected:
                                           "{\"name\":\"stage2\",\"root\":\"stage2/main.js\"}]}"},
                             {"game.js", ""},
                             {"data/info.txt", "package text"}});
+        writeTestZip(root + "/plugin.zip", {{"plugin.js", "var engineRequireSource = larch_native.requireSource;"}});
         makeFacade();
+        facade->setOption("wx.pluginPath", root + "/plugin.zip");
         facade->setOption("wx.packHost", http.url("/packs/"));
         facade->setOption("localStorageDb", root + "/storage.db");
         PlayerFixture::startGame(1, game);

@@ -49,9 +49,9 @@ protected:
                 hostSeen.push_back(name + " " + value);
             });
         }
-        facade->setOption("wx.hostRunsGameScript", "NO");
         facade->setOption("wx.packHost", http.url("/packs/"));
         facade->setOption("localStorageDb", root + "/storage.db");
+        harnessSeesHostObject = false;
         PlayerFixture::startGame(1, game);
     }
 

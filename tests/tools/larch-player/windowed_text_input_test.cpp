@@ -1,5 +1,5 @@
-// The windowed player on a virtual X server: a game shows a one-line box and then the keyboard
-// bar, xdotool types into the window, and the game's log shows the box's and the bar's calls.
+// The windowed player on a virtual X server: a page shows a one-line box and then the keyboard
+// bar, xdotool types into the window, and the page's log shows the box's and the bar's calls.
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -156,7 +157,12 @@ TEST(WindowedTextInputTest, TypedTextReachesTheBoxAndThenTheBar) {
     EXPECT_TRUE(waitForLine(log, "wxnotify 3 yu")) << larch::testing::readFileBytes(log);
     EXPECT_TRUE(waitForLine(log, "wxnotify 4 yu")) << larch::testing::readFileBytes(log);
 
-    const std::string text = larch::testing::readFileBytes(log);
+    // The page's notification lines alone: the host's callbacks print on the same output whenever
+    // their frame comes, which on the real clock may fall between two typed letters.
+    std::string text;
+    std::istringstream lines(larch::testing::readFileBytes(log));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("notify ") || line.starts_with("wxnotify ")) text += line + "\n";
     // Each typed letter is one change, in order, and the box saw none of the bar's text.
     EXPECT_NE(text.find("notify 1 h\nnotify 1 hi\n"), std::string::npos) << text;
     EXPECT_NE(text.find("notify 2 7\nwxnotify 1 "), std::string::npos) << "the bar came up once shown: " << text;

@@ -24,12 +24,6 @@ protected:
     }
 
     // What a host does until the mini-game adapter runs the game itself: the package's game.js.
-    void runGameScript() {
-        const DataBuffer game = FileSystem::readFile("game.js", false);
-        ASSERT_FALSE(game.empty());
-        engine().execute(std::string_view(reinterpret_cast<const char*>(game.data()), game.size()), "game.js", 0);
-    }
-
     int orientation() { return player().screenRecord().statusBarOrientation(); }
 
     size_t countPluginLines() {
@@ -43,10 +37,12 @@ protected:
 TEST_F(GamePackageTest, PackageStartsWithItsOrientationPluginAndGameScript) {
     const std::string game = writePackage(
         "game.zip", {{"game.json", "{\"deviceOrientation\":\"landscape\",\"subpackagesurl\":\"https://cdn.test/{{GAME_ID}}/\"}"},
-                     {"game.js", "record('game ' + JSON.parse(larch_native.getSystemInfo()).orientation + ' ' +"
-                                 " typeof pluginLoaded + ' ' + larch_native.getOption('wx.packHost'));"}});
-    const std::string plugin =
-        writePackage("plugin.zip", {{"plugin.js", "var pluginLoaded = true; record('plugin');"}});
+                     {"game.js", "record('game ' + typeof pluginLoaded + ' ' + typeof larch_native);"}});
+    // The plugin still sees the engine; the game, started by the adapter, sees what the plugin left.
+    const std::string plugin = writePackage(
+        "plugin.zip", {{"plugin.js", "var pluginLoaded = true; record('plugin ' +"
+                                     " JSON.parse(larch_native.getSystemInfo()).orientation + ' ' +"
+                                     " larch_native.getOption('wx.packHost'));"}});
     environment.screen = {24, 32, 2};  // portrait, so that the package's landscape shows
     makeFacade();
     facade->setOption("wx.pluginPath", plugin);
@@ -56,16 +52,15 @@ TEST_F(GamePackageTest, PackageStartsWithItsOrientationPluginAndGameScript) {
 
     EXPECT_EQ(orientation(), kOrientationLandscapeRight);
     EXPECT_STREQ(Options::getString("wx.packHost"), "https://cdn.test/g42/packs/g42");
-    // The plugin runs after the adapter and before "launch"; its cost is logged.
-    EXPECT_EQ(take(), (Lines{"engine.init", "eval:larch://native/WAGame.js", "js:plugin", "js:launch"}));
+    // The plugin runs after the adapter and before "launch", which runs game.js; its cost is logged.
+    EXPECT_EQ(take(), (Lines{"engine.init", "eval:larch://native/WAGame.js",
+                             "js:plugin landscapeRight https://cdn.test/g42/packs/g42", "js:launch",
+                             "js:game boolean undefined", "js:onResume"}));
     const std::string cost = loggedStartingWith("WARNING:load plugin cost ");
     EXPECT_EQ(cost.substr(cost.size() - 2), "ms") << cost;
     // The plugin package is gone after launch; the game package stays mounted.
     EXPECT_FALSE(FileSystem::isInArchive("plugin.js"));
     EXPECT_TRUE(FileSystem::isInArchive("game.json"));
-
-    runGameScript();
-    EXPECT_EQ(records(), (Lines{"game landscapeRight boolean https://cdn.test/g42/packs/g42"}));
 }
 
 TEST_F(GamePackageTest, OrientationTableAndTheDefaultOrientationSwitch) {
@@ -136,8 +131,7 @@ TEST_F(GamePackageTest, FailuresAreLoggedAndTheStartGoesOn) {
     EXPECT_TRUE(logged("ERROR:load plugin(" + noPluginScript + ") failed"));
     EXPECT_EQ(loggedStartingWith("WARNING:load plugin cost"), "");
     EXPECT_FALSE(FileSystem::isInArchive("readme.txt"));
-    runGameScript();
-    EXPECT_EQ(records(), (Lines{"launch", "bare"}));
+    EXPECT_EQ(records(), (Lines{"launch", "bare", "onResume"}));
 
     // A package that cannot be mounted, and a plugin path that names nothing.
     Options::set("Entry", root + "/missing.zip");

@@ -84,6 +84,8 @@ TEST_F(HostUiTest, ConsoleLinesAndUncaughtErrorsReachTheConsoleView) {
     facade->setOption("jsConsole", "YES");
     player().setJSConsoleView(consoleView);
     startGame(1);
+    // The adapter's start has its own line (this game has no game.js); the test's lines come next.
+    events.clear();
 
     js("larch_native.encodeArgs = function () { return Array.prototype.slice.call(arguments); }");
     js("console.log('hello', 42)");

@@ -57,8 +57,10 @@ Lines larchNativeSplit(const std::string& text) {
 
 class LarchNativeTest : public LarchNativeFixture {};
 
+// The registered object as a lone script sees it: in mode 0, where no mini-game adapter hides its
+// loaders, and the web adapter only wraps hooks that exist already.
 TEST_F(LarchNativeTest, MembersAreTheTableInOrderThenTheValueProperties) {
-    startGame(1);
+    startGame(0);
     const Lines keys = larchNativeSplit(js("Object.keys(larch_native).join(',')"));
     ASSERT_GE(keys.size(), kLarchNativeTableOrder.size() + 6);
     EXPECT_EQ(Lines(keys.begin(), keys.begin() + 85), kLarchNativeTableOrder);
@@ -67,7 +69,7 @@ TEST_F(LarchNativeTest, MembersAreTheTableInOrderThenTheValueProperties) {
     EXPECT_EQ(js("Object.keys(larch_native).slice(0, 85).every(function(k) {"
                  "  return typeof larch_native[k] === 'function'; })"),
               "true");
-    EXPECT_EQ(js("larch_native.global === this && larch_native.jsengine + larch_native.mode"), "jsc1");
+    EXPECT_EQ(js("larch_native.global === this && larch_native.jsengine + larch_native.mode"), "jsc0");
     EXPECT_EQ(js("typeof larch_native.fs"), "object");  // the file system's step ran too
 }
 
@@ -197,8 +199,9 @@ TEST_F(LarchNativeTest, FrameRateBecomesWholeRefreshesPerFrame) {
     EXPECT_TRUE(player().getDirectorCaller().isRunning());
 }
 
+// In mode 0: the mini-game adapter keeps the script loaders to itself in mode 1.
 TEST_F(LarchNativeTest, StageMetricsAndScriptLoadingForward) {
-    startGame(1);
+    startGame(0);
     EXPECT_EQ(js("[larch_native.getWindowInnerWidth(), larch_native.getWindowInnerHeight(),"
                  " larch_native.getDevicePixelRatio()].join()"),
               "32,24,2");

@@ -83,6 +83,8 @@ protected:
 
     // The script's completion value as text ("undefined" for none).
     std::string js(const std::string& source) {
+        // A reload's fresh context hides larch_native again in mode 1.
+        if (harnessSeesHostObject && context().mode == 1) exposeHostObject();
         JSContextRef ctx = engine().context();
         const ScriptValue value = engine().evaluate(source, "test.js");
         return jsc::toStdString(ctx, value.raw() ? value.raw() : JSValueMakeUndefined(ctx));

@@ -1,5 +1,6 @@
 // The headless host program: a few frames of the sample game, its printed callbacks and console
-// lines, its timers over the frames, the PNG of the chosen frame, and a game given as a package.
+// lines, its timers over the frames, the PNG of the chosen frame, a game given as a package, and a
+// page with a mini-game's canvas in runtime mode 2 with the GL batch option on and off.
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_folder.h"
@@ -48,7 +49,7 @@ TEST_F(CliTest, SampleRunsPrintsItsStateAndWritesTheChosenFrame) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("LarchRuntimeVersion:1.1.1(108e5cfb) x86_64\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("@onState {\"state\":\"starting\"}\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("hello-frame: game.js runs in runtime mode 1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("hello-frame: game.js runs with wx, the engine hidden\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("frames: 5, presented: 5\n"), std::string::npos) << run.output;
 
     larch::testing::RgbaImage image;
@@ -60,11 +61,23 @@ TEST_F(CliTest, SampleRunsPrintsItsStateAndWritesTheChosenFrame) {
     for (size_t i = 0; i < image.pixels.size(); ++i) ASSERT_EQ(image.pixels[i], 0) << "byte " << i;
 }
 
+// A plugin package whose script, run before the game with the engine's object in sight, prints the
+// orientation the game package's game.json chose.
+std::string orientationPlugin(const std::string& root) {
+    const std::string plugin = root + "/plugin.zip";
+    larch::playertest::writeTestZip(
+        plugin, {{"plugin.js", "console.log('orientation ' + JSON.parse(larch_native.getSystemInfo()).orientation);"}});
+    return plugin;
+}
+
 TEST_F(CliTest, SampleTimersFireOnTheirFrames) {
-    const CliRun run = cliRun("--frames 70 --size 16x12 '" + std::string(LARCH_SAMPLES_DIR) + "/hello-frame'", root + "/home");
+    const CliRun run = cliRun("--frames 70 --size 16x12 --option wx.pluginPath='" + orientationPlugin(root) + "' '" +
+                                  std::string(LARCH_SAMPLES_DIR) + "/hello-frame'",
+                              root + "/home");
     ASSERT_EQ(run.status, 0) << run.output;
     // The package's game.json turns the landscape screen upright.
-    EXPECT_NE(run.output.find("hello-frame: portrait screen of 12x16 points\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("orientation portrait\nhello-frame: game.js runs with wx"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("hello-frame: screen of 16x12 points at ratio 2\n"), std::string::npos) << run.output;
     const std::string timers = "hello-frame: tick 1 at frame 17\nhello-frame: tick 2 at frame 33\n"
                                "hello-frame: tick 3 at frame 49\nhello-frame: one second passed at frame 64\n"
                                "hello-frame: tick 4 at frame 65\nframes: 70, presented: 70\n";
@@ -82,10 +95,15 @@ TEST_F(CliTest, PackageFileRunsWithItsConfiguration) {
     const std::string package = root + "/game.zip";
     larch::playertest::writeTestZip(
         package, {{"game.json", "{\"deviceOrientation\":\"landscapeLeft\"}"},
-                  {"game.js", "console.log('packaged: ' + JSON.parse(larch_native.getSystemInfo()).orientation);"}});
-    const CliRun run = cliRun("--frames 2 '" + package + "'", root + "/home");
+                  {"game.js", "console.log('packaged: ' + typeof wx.createCanvas);"}});
+    const CliRun run = cliRun("--frames 2 --option wx.pluginPath='" + orientationPlugin(root) + "' '" + package + "'",
+                              root + "/home");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("packaged: landscapeLeft\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("orientation landscapeLeft\npackaged: function\n"), std::string::npos) << run.output;
+
+    const std::string noGame = root + "/no-game.zip";
+    larch::playertest::writeTestZip(noGame, {{"game.json", "{}"}});
+    EXPECT_NE(cliRun("--frames 2 '" + noGame + "'", root + "/home").status, 0);
 
     const std::string notAPackage = root + "/broken.zip";
     std::FILE* file = std::fopen(notAPackage.c_str(), "w");
@@ -93,6 +111,53 @@ TEST_F(CliTest, PackageFileRunsWithItsConfiguration) {
     std::fputs("not a zip", file);
     std::fclose(file);
     EXPECT_NE(cliRun("--frames 2 '" + notAPackage + "'", root + "/home").status, 0);
+}
+
+// A page whose script takes the mini-game adapter's screen canvas and draws with its 2D context:
+// red over the whole canvas, a blue square in its top left corner.
+constexpr const char* kModeTwoPage = R"HTML(<html><body><script>
+var canvas = wx.createCanvas();
+var ctx = canvas.getContext('2d');
+console.log('page: ' + canvas.width + 'x' + canvas.height + ' canvas, batching ' + larch_native.nativeGLBatch);
+function frame() {
+  ctx.fillStyle = '#ff0000';
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  ctx.fillStyle = '#0000ff';
+  ctx.fillRect(0, 0, 4, 4);
+  requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+</script></body></html>)HTML";
+
+TEST_F(CliTest, ModeTwoPageDrawsTheMiniGameScreenCanvasWithAndWithoutBatching) {
+    const std::string package = root + "/page.zip";
+    larch::playertest::writeTestZip(package, {{"index.html", kModeTwoPage}});
+    std::vector<uint8_t> pixels[2];
+    for (int batching = 0; batching < 2; ++batching) {
+        SCOPED_TRACE(batching ? "batching" : "not batching");
+        const std::string png = root + "/page" + std::to_string(batching) + ".png";
+        // The option from the command line reaches the engine, though the facade writes it from its config.
+        const CliRun run = cliRun("--mode 2 --frames 6 --size 16x12 --scale 2 --screenshot 5:'" + png +
+                                      "' --option nativeGLBatch=" + (batching ? "yes" : "NO") + " '" + package + "'",
+                                  root + "/home" + std::to_string(batching));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(std::string("page: 16x12 canvas, batching ") + (batching ? "true" : "false") + "\n"),
+                  std::string::npos)
+            << run.output;
+        larch::testing::RgbaImage image;
+        std::string error;
+        ASSERT_TRUE(larch::testing::readPngFile(png, image, &error)) << error;
+        ASSERT_EQ(image.width, 32u);
+        ASSERT_EQ(image.height, 24u);
+        const auto pixel = [&image](uint32_t x, uint32_t y) { return std::vector<uint8_t>(image.at(x, y), image.at(x, y) + 4); };
+        // The canvas covers the screen at twice its size: the square is 8 pixels wide, top left.
+        EXPECT_EQ(pixel(16, 12), (std::vector<uint8_t>{255, 0, 0, 255}));
+        EXPECT_EQ(pixel(28, 20), (std::vector<uint8_t>{255, 0, 0, 255}));
+        EXPECT_EQ(pixel(3, 3), (std::vector<uint8_t>{0, 0, 255, 255}));
+        EXPECT_EQ(pixel(12, 3), (std::vector<uint8_t>{255, 0, 0, 255}));
+        pixels[batching] = image.pixels;
+    }
+    EXPECT_TRUE(pixels[0] == pixels[1]);
 }
 
 TEST_F(CliTest, BadArgumentsAndMissingGamesAreRefused) {

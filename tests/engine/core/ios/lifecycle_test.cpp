@@ -98,7 +98,7 @@ TEST_F(LifecycleTest, StartInitialisesAndLaunchesEachRuntimeMode) {
     const ModeCase cases[] = {
         {0, {}, {"entryPage.request:" + url + ":5000", "eval:larch://native/ZXMLParser.js",
                  "eval:larch://native/WebGame.js", "entryParser.start"}, {}, url},
-        {1, {"gameConfig.load"}, {"eval:larch://native/WAGame.js", "plugin.load", "js:launch"},
+        {1, {"gameConfig.load"}, {"eval:larch://native/WAGame.js", "plugin.load", "js:launch", "js:onResume"},
          {"@onState {\"state\":\"starting\"}"}, url},
         {2, {"gameConfig.load"}, {"entryPage.request:http://local/index.html:5000", "eval:larch://native/ZXMLParser.js",
                                   "eval:larch://native/WebGame.js", "eval:larch://native/WAGame.js", "plugin.load",
@@ -227,7 +227,7 @@ TEST_F(LifecycleTest, ReloadStopsPresentsBuildsANewContextAndStartsAgain) {
 
     player().reload();
     EXPECT_EQ(take(), joined({kStopOrder, {"swap", "sensors.destroy", "gl.destroyed", "gl.make", "gameConfig.load"},
-                              kInitOrder, {"eval:larch://native/WAGame.js", "plugin.load", "js:launch"}}));
+                              kInitOrder, {"eval:larch://native/WAGame.js", "plugin.load", "js:launch", "js:onResume"}}));
     EXPECT_GT(gl().id, oldGLContextId);
     EXPECT_EQ(context().player, &player());
     EXPECT_EQ(view->getCtx(), &context());

@@ -355,11 +355,19 @@ protected:
     void startGame(int mode, const std::string& entry = "http://game.test/index.html") {
         if (!facade) makeFacade();
         facade->setOption("runtime.mode", std::to_string(mode));
-        // These tests drive larch_native themselves; the mini-game adapter's own start is tested apart.
-        if (!facade->options() || !facade->options()->contains("wx.hostRunsGameScript"))
-            facade->setOption("wx.hostRunsGameScript", "YES");
         facade->startGame(entry);
         loop.runUntilIdle();
+        if (mode == 1 && harnessSeesHostObject) exposeHostObject();
+    }
+
+    // In mode 1 the adapter hides larch_native from game code at launch. Tests of the engine's
+    // natives speak to them from the harness's own scripts, which get the host object back under
+    // that name; mini-game tests turn `harnessSeesHostObject` off and see what a game sees.
+    void exposeHostObject() {
+        iOSNativeContext* started = player().getContext();
+        if (!started || !started->scriptEngine || !started->hostObject) return;
+        JSContextRef ctx = engine().context();
+        jsc::setPropertyByName(ctx, JSContextGetGlobalObject(ctx), "larch_native", started->hostObject->wrapper());
     }
 
     LarchNativePlayer_ios& player() { return *facade->player(); }
@@ -409,6 +417,7 @@ protected:
     LarchEAGLView* view = nullptr;
     std::unique_ptr<RecordingOwner> owner;
     std::vector<std::string> hostCalls;
+    bool harnessSeesHostObject = true;
     std::mutex logLock;
     std::vector<std::string> logLines;
 };

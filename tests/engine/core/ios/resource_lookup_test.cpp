@@ -92,9 +92,14 @@ TEST_F(ResourceLookupTest, RequireNeverReadsFromTheWorkingDirectory) {
     ASSERT_NE(::getcwd(saved.data(), saved.size()), nullptr);
     ASSERT_EQ(::chdir((root + "/cwd").c_str()), 0);
 
-    // Without the game's URL a relative path names nothing at all.
+    // Without the game's URL a relative path names nothing at all. The mini-game adapter keeps the
+    // engine's require to itself in mode 1; a plugin, which runs before it, hands it on.
+    writeTestZip(root + "/plugin.zip", {{"plugin.js", "var engineRequire = larch_native.require;"}});
+    makeFacade();
+    facade->setOption("wx.pluginPath", root + "/plugin.zip");
     startGame(1);
-    js("larch_native.require('only.js')");
+    ASSERT_EQ(js("typeof larch_native.require + ' ' + typeof engineRequire"), "undefined function");
+    js("engineRequire.call(larch_native, 'only.js')");
     EXPECT_EQ(records(), Lines{});
     EXPECT_TRUE(logged("ERROR: does not exist."));
 

@@ -1,4 +1,5 @@
-// A one-line box first; when its editing ends, the keyboard bar. Every notification is logged.
+// A one-line box first; when its editing ends, the keyboard bar. Every notification is logged. The
+// page speaks to the engine's text input itself, so it runs as a web game (runtime mode 0).
 var input = larch_native.textInput;
 input.notify = function (kind, value) {
   console.log('notify ' + kind + ' ' + value);
