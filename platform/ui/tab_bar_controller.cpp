@@ -118,7 +118,7 @@ void TabBarController::layoutChildren() {
         item.setFrame({width * static_cast<double>(i), 0, width, kBarHeight});
         // Picture over title.
         if (item.subviews().size() == 2) {
-            item.subviews()[0]->setFrame({0, 4, width, 25});
+            item.subviews()[0]->setFrame({width / 2 - 12.5, 4, 25, 25});
             item.subviews()[1]->setFrame({0, 31, width, 14});
         }
     }
@@ -137,7 +137,7 @@ void TabBarController::updateTabBar() {
         auto button = makeView<Button>({0, 0, 60, kBarHeight});
         button->setAccessibilityId("tab." + std::to_string(i));
         button->setSelected(selected);
-        auto picture = makeView<ImageView>({0, 4, 60, 25});
+        auto picture = makeView<ImageView>({17.5, 4, 25, 25});
         picture->setContentMode(ContentMode::AspectFit);
         const std::string& name = selected && !item.selectedImageName.empty() ? item.selectedImageName : item.imageName;
         if (images_ && !name.empty()) picture->setImage(*images_, name);
