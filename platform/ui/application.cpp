@@ -79,7 +79,9 @@ void Application::terminate() {
 }
 
 void Application::registerScheme(std::string_view scheme) {
-    opener_.registerHandler(scheme, [this](std::string_view address) { handleOpenURL(address); });
+    opener_.registerHandler(scheme, [this, alive = std::weak_ptr<bool>(alive_)](std::string_view address) {
+        if (alive.lock()) handleOpenURL(address);
+    });
 }
 
 bool Application::handleOpenURL(std::string_view url, const nlohmann::json& options) {

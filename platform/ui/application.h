@@ -143,6 +143,8 @@ private:
     unsigned declaredOrientations_ = kOrientationMaskAllButUpsideDown;
     std::vector<RootEntry> roots_;
     Application* previous_ = nullptr;
+    // Scheme handlers outlive the application in the opener; they check this first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace platform::ui

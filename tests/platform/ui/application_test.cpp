@@ -125,6 +125,16 @@ TEST_F(ApplicationTest, AddressesOfTheAppsSchemesReachTheDelegate) {
     // What the system hands the app directly: the delegate's answer.
     EXPECT_TRUE(app.handleOpenURL("holvetalipayscheme1001://safepay/?x"));
     EXPECT_FALSE(app.handleOpenURL("holvetalipayscheme1001://other"));
+
+    // The opener outlives an application: its scheme's addresses then reach nothing.
+    {
+        Application second{loop, center, opener};
+        second.setDelegate(std::make_shared<RecordingDelegate>(log));
+        second.registerScheme("gone");
+        EXPECT_EQ(Application::shared(), &second);
+    }
+    EXPECT_EQ(Application::shared(), &app) << "the earlier one is the process's again";
+    EXPECT_TRUE(run([&] { opener.open("gone://x", kWebSchemes); }).empty());
 }
 
 TEST_F(ApplicationTest, WindowsKeyWindowAndStatusBar) {
