@@ -71,18 +71,21 @@ int pixelSide(double points, double scale) {
 }  // namespace
 
 void Renderer::drawTree(cairo_t* cr, const View& view) const {
-    if (view.hidden() || view.alpha() <= 0) return;
+    // An animated view draws the values its animations show now.
+    const std::optional<LayerValues> shown = presentation_ ? presentation_->presented(view) : std::nullopt;
+    const LayerValues look = shown ? *shown : modelValues(view);
+    if (view.hidden() || look.alpha <= 0) return;
     cairo_save(cr);
-    applyTransform(cr, view.toSuperview());
-    const bool group = view.alpha() < 1;
+    applyTransform(cr, shown ? look.toSuperview(view.anchorPoint()) : view.toSuperview());
+    const bool group = look.alpha < 1;
     if (group) cairo_push_group(cr);
     if (const auto& mask = view.cornerMask()) {
         roundedPath(cr, mask->rect, mask->radius, mask->corners);
         cairo_clip(cr);
     }
-    const Rect& bounds = view.bounds();
-    if (!view.backgroundColor().isClear()) {
-        const Color& c = view.backgroundColor();
+    const Rect& bounds = look.bounds;
+    if (!look.background.isClear()) {
+        const Color& c = look.background;
         cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
         roundedPath(cr, bounds, view.cornerRadius(), view.maskedCorners());
         cairo_fill(cr);
@@ -110,7 +113,7 @@ void Renderer::drawTree(cairo_t* cr, const View& view) const {
     }
     if (group) {
         cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, view.alpha());
+        cairo_paint_with_alpha(cr, look.alpha);
     }
     cairo_restore(cr);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/draw_context.h"
+#include "platform/ui/presentation.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
@@ -38,9 +39,13 @@ public:
     // One view and its subviews, drawn into `cr` set to the view's superview coordinates.
     void drawTree(cairo_t* cr, const View& view) const;
 
+    // Where running animations' shown values come from; none: views draw their model values.
+    void setPresentation(const PresentationSource* source) { presentation_ = source; }
+
 private:
     FontLibrary& fonts_;
     ImageLibrary& images_;
+    const PresentationSource* presentation_ = nullptr;
 };
 
 }  // namespace platform::ui

@@ -9,6 +9,7 @@ std::vector<GalleryPage> galleryPages() {
         listsPage(),
         feedbackPage(),
         textPage(),
+        navigationPage(),
     };
 }
 

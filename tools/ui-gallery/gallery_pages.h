@@ -35,5 +35,6 @@ GalleryPage basicsPage();
 GalleryPage listsPage();
 GalleryPage feedbackPage();
 GalleryPage textPage();
+GalleryPage navigationPage();
 
 }  // namespace gallery

@@ -3,6 +3,7 @@
 
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/logger.h"
+#include "platform/ui/application.h"
 
 #include <string>
 #include <utility>
@@ -14,10 +15,33 @@ LarchNativeIOS::LarchNativeIOS(const PlayerEnvironment& environment)
 
 LarchNativeIOS::~LarchNativeIOS() = default;
 
-bool LarchNativeIOS::initWithViewController(const HostView& viewController) {
-    viewController_ = viewController;
-    if (player_) player_->initWithViewController(viewController);
+bool LarchNativeIOS::initWithViewController(std::shared_ptr<platform::ui::ViewController> viewController) {
+    attachWindow(viewController);
+    viewController_ = std::move(viewController);
+    if (player_) player_->initWithViewController(viewController_);
     return true;
+}
+
+void LarchNativeIOS::attachWindow(const std::shared_ptr<platform::ui::ViewController>& viewController) {
+    platform::ui::Application* app = platform::ui::Application::shared();
+    if (!app || !viewController) return;
+    std::shared_ptr<platform::ui::Window> window;
+    if (platform::ui::Window* own = viewController->view()->window())
+        window = std::static_pointer_cast<platform::ui::Window>(own->shared_from_this());
+    if (!window) {
+        const auto windows = app->allWindows();
+        if (!windows.empty()) window = windows.front();
+    }
+    if (!window) {
+        window_ = platform::ui::makeView<platform::ui::Window>(app->windows().screen().bounds);
+        window_->setBackgroundColor(platform::ui::Color::clear());
+        app->setRootViewController(*window_, viewController);
+        app->makeKeyAndVisible(window_);
+    } else {
+        if (!app->rootViewController(*window)) app->setRootViewController(*window, viewController);
+        if (app->keyWindow() != window.get()) app->makeKeyAndVisible(window);
+    }
+    app->setStatusBarHidden(true);
 }
 
 LarchEAGLView* LarchNativeIOS::createEAGLView() { return player_ ? player_->createNativeView(config_.useCutout) : nullptr; }

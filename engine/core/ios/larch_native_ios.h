@@ -4,6 +4,8 @@
 
 #include "engine/core/external_interface.h"
 #include "engine/core/ios/player_environment.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,12 +42,17 @@ public:
     LarchNativeIOS(const LarchNativeIOS&) = delete;
     LarchNativeIOS& operator=(const LarchNativeIOS&) = delete;
 
-    // Stores the host's controller and hands it to the player; always true. This build has no
-    // windows: nothing is shown or made key.
-    bool initWithViewController(const HostView& viewController);
+    // With the application object living: finds the window for the controller (its view's, else
+    // the application's first) or makes a clear full-screen one, gives it the controller as root
+    // when it has none and makes it key and visible when it is not key, and hides the status bar.
+    // Then stores the controller and hands it to the player; always true. A null controller (a
+    // host without views) and a process without an application skip the window steps.
+    bool initWithViewController(std::shared_ptr<platform::ui::ViewController> viewController);
     // The view the host shows the game in.
     LarchEAGLView* createEAGLView();
-    HostView getRootViewController() const { return viewController_; }
+    const std::shared_ptr<platform::ui::ViewController>& getRootViewController() const { return viewController_; }
+    // The window the facade made itself, if it had to.
+    const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
     std::string getRuntimeVersion() const;
 
     // Extra options for the start. Options are texts; the keys "jsConsole.view" and
@@ -75,7 +82,10 @@ public:
     LarchNativePlayer_ios* player() const { return player_.get(); }
 
 private:
-    HostView viewController_;
+    void attachWindow(const std::shared_ptr<platform::ui::ViewController>& viewController);
+
+    std::shared_ptr<platform::ui::ViewController> viewController_;
+    std::shared_ptr<platform::ui::Window> window_;
     bool gameStarted_ = false;
     std::optional<std::map<std::string, std::string>> options_;
     std::shared_ptr<LarchNativePlayer_ios> player_;

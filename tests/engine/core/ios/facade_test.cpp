@@ -3,6 +3,8 @@
 #include "tests/engine/core/ios/player_test_support.h"
 
 #include "engine/services/network/network_state_listener.h"
+#include "platform/foundation/url_opener.h"
+#include "platform/ui/application.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -144,8 +146,99 @@ TEST_F(FacadeTest, NetworkStateAndFpsBoardAreForwarded) {
     take();
     larch.setFPSBoardEnable(false);
     EXPECT_EQ(take(), (Entries{"fpsBoard.enable:0"}));
-    auto controller = std::make_shared<int>(3);
+    auto controller = std::make_shared<platform::ui::ViewController>();
     EXPECT_TRUE(larch.initWithViewController(controller));
+    EXPECT_EQ(larch.getRootViewController(), controller);
+    EXPECT_EQ(player().getViewController(), controller);
+}
+
+// The window steps need the application object; the host made one before the facade.
+class FacadeWindowTest : public PlayerFixture {
+public:
+    using Window = platform::ui::Window;
+    std::shared_ptr<Window> addWindow(bool key) {
+        auto window = platform::ui::makeView<Window>(app.windows().screen().bounds);
+        if (key) app.makeKeyAndVisible(window);
+        else app.show(window);
+        return window;
+    }
+    platform::UrlOpener opener{[](std::string_view) { return false; }};
+    platform::ui::Application app{loop, notifications, opener};
+    std::shared_ptr<platform::ui::ViewController> controller = std::make_shared<platform::ui::ViewController>();
+};
+
+TEST_F(FacadeWindowTest, FindsOrMakesTheWindowForTheController) {
+    struct Case {
+        const char* name;
+        // Sets up the windows; answers the window the controller should end in (null: a new one).
+        std::function<std::shared_ptr<Window>(FacadeWindowTest&)> arrange;
+        bool becomesRoot;
+    };
+    const Case cases[] = {
+        {"no window: a clear full-screen one of the facade's", [](FacadeWindowTest&) { return std::shared_ptr<Window>(); },
+         true},
+        {"the window holding the controller's view",
+         [](FacadeWindowTest& t) {
+             t.addWindow(true);
+             auto holder = t.addWindow(false);
+             holder->addSubview(t.controller->view());
+             return holder;
+         },
+         true},
+        {"else the application's first window, made key",
+         [](FacadeWindowTest& t) {
+             auto first = t.addWindow(false);
+             t.addWindow(false);
+             return first;
+         },
+         true},
+        {"a first window with a root controller keeps it",
+         [](FacadeWindowTest& t) {
+             auto first = t.addWindow(false);
+             t.app.setRootViewController(*first, std::make_shared<platform::ui::ViewController>());
+             return first;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const auto& w : app.allWindows()) app.windows().remove(*w);
+        controller = std::make_shared<platform::ui::ViewController>();
+        app.setStatusBarHidden(false);
+        const std::shared_ptr<Window> expected = c.arrange(*this);
+        LarchNativeIOS& larch = makeFacade();
+        EXPECT_TRUE(larch.initWithViewController(controller)) << c.name;
+        Window* window = app.keyWindow();
+        ASSERT_NE(window, nullptr) << c.name;
+        if (expected) {
+            EXPECT_EQ(window, expected.get()) << c.name;
+            EXPECT_EQ(larch.window(), nullptr) << c.name;
+        } else {
+            EXPECT_EQ(window, larch.window().get()) << c.name;
+            EXPECT_EQ(window->frame(), app.windows().screen().bounds) << c.name;
+            EXPECT_TRUE(window->backgroundColor().isClear()) << c.name;
+        }
+        EXPECT_FALSE(window->hidden()) << c.name;
+        EXPECT_EQ(app.rootViewController(*window) == controller, c.becomesRoot) << c.name;
+        EXPECT_TRUE(app.statusBarHidden()) << c.name;
+        EXPECT_EQ(larch.getRootViewController(), controller) << c.name;
+        EXPECT_EQ(player().getViewController(), controller) << c.name;
+        facade->destroy();
+        facade.reset();
+    }
+}
+
+TEST_F(FacadeWindowTest, AKeyWindowWithARootControllerIsLeftAlone) {
+    auto key = addWindow(true);
+    auto hostRoot = std::make_shared<platform::ui::ViewController>();
+    app.setRootViewController(*key, hostRoot);
+    auto front = addWindow(false);  // in front of the key window, not key
+    LarchNativeIOS& larch = makeFacade();
+    EXPECT_TRUE(larch.initWithViewController(controller));
+    EXPECT_EQ(app.keyWindow(), key.get());
+    EXPECT_EQ(app.rootViewController(*key), hostRoot);
+    EXPECT_EQ(app.allWindows().size(), 2u) << "no window made";
+    EXPECT_EQ(larch.window(), nullptr);
+    EXPECT_TRUE(app.statusBarHidden());
     EXPECT_EQ(larch.getRootViewController(), controller);
     EXPECT_EQ(player().getViewController(), controller);
 }
