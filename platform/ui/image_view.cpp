@@ -24,6 +24,12 @@ void ImageView::setImage(ImageLibrary& images, std::string name) {
     changed();
 }
 
+void ImageView::setImage(std::shared_ptr<const Image> image, std::string name) {
+    image_ = std::move(image);
+    name_ = std::move(name);
+    changed();
+}
+
 void ImageView::drawContent(DrawContext& context) const {
     if (name_.empty()) return;
     const Size size = image_ ? Size{double(image_->width()), double(image_->height())} : Size{};

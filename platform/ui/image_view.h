@@ -19,6 +19,8 @@ public:
 
     // The picture is looked up in `images`; an empty name shows nothing.
     void setImage(ImageLibrary& images, std::string name);
+    // A picture made elsewhere (a remote one), shown under `name` (its address).
+    void setImage(std::shared_ptr<const Image> image, std::string name);
     const std::string& imageName() const { return name_; }
     // A name was set and no art was found under it.
     bool imageMissing() const { return !name_.empty() && !image_; }
