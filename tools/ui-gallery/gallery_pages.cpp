@@ -6,6 +6,7 @@ namespace gallery {
 std::vector<GalleryPage> galleryPages() {
     return {
         basicsPage(),
+        webPage(),
     };
 }
 

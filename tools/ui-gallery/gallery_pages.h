@@ -32,5 +32,6 @@ std::vector<GalleryPage> galleryPages();
 
 // One function per page file under pages/.
 GalleryPage basicsPage();
+GalleryPage webPage();
 
 }  // namespace gallery
