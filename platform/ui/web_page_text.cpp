@@ -182,9 +182,14 @@ public:
     }
     void enterLink(const GumboElement& element) {
         const GumboAttribute* href = gumbo_get_attribute(&element.attributes, "href");
-        std::optional<std::string> resolved;
-        if (href) resolved = resolveUrl(pageUrl_, href->value);
-        links_.push_back(resolved.value_or(std::string()));
+        // Past the cap, links are plain text.
+        std::string link;
+        if (href && linkBytes_ < kMaxWebPageLinkBytes) {
+            if (auto resolved = resolveUrl(pageUrl_, href->value); resolved && resolved->size() <= kMaxWebPageLinkBytes - linkBytes_)
+                link = std::move(*resolved);
+        }
+        linkBytes_ += link.size();
+        links_.push_back(std::move(link));
     }
     void leaveLink() {
         if (!links_.empty()) links_.pop_back();
@@ -268,6 +273,7 @@ private:
     std::vector<WebBlockContext> contexts_;
     std::vector<std::string> links_;
     size_t textBytes_ = 0;
+    size_t linkBytes_ = 0;
     bool lastSpace_ = true;
 };
 

@@ -17,6 +17,8 @@ inline constexpr size_t kMaxWebPageTextBytes = 256 * 1024;
 inline constexpr size_t kMaxWebPageBlocks = 2048;
 inline constexpr size_t kMaxWebBlockRuns = 256;
 inline constexpr size_t kMaxWebTitleBytes = 1024;
+// Addresses of the page's links together; later links are plain text.
+inline constexpr size_t kMaxWebPageLinkBytes = 1024 * 1024;
 
 enum class WebBlockKind { Heading, Paragraph, ListItem };
 

@@ -35,7 +35,7 @@ bool fuzzWebPageText(const uint8_t* data, size_t size) {
     require(page.title.size() <= platform::ui::kMaxWebTitleBytes, "the title keeps to its cap");
     require(webFuzzValidUtf8(page.title), "the title is UTF-8");
     require(page.blocks.size() <= platform::ui::kMaxWebPageBlocks, "blocks keep to their cap");
-    size_t total = 0;
+    size_t total = 0, linkBytes = 0;
     for (const platform::ui::WebTextBlock& block : page.blocks) {
         require(!block.runs.empty(), "no block is empty");
         require(block.runs.size() <= platform::ui::kMaxWebBlockRuns, "runs keep to their cap");
@@ -46,10 +46,12 @@ bool fuzzWebPageText(const uint8_t* data, size_t size) {
             require(webFuzzValidUtf8(run.text), "run text is UTF-8");
             require(run.link.empty() || platform::UrlOpener::schemeOf(run.link).has_value(), "links are absolute");
             total += run.text.size();
+            linkBytes += run.link.size();
         }
         require(block.text().find_first_not_of(" \n") != std::string::npos, "a block holds more than spaces");
     }
     require(total <= platform::ui::kMaxWebPageTextBytes, "the text keeps to its cap");
+    require(linkBytes <= platform::ui::kMaxWebPageLinkBytes, "link addresses keep to their cap");
     return !page.blocks.empty();
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,27 @@ TEST(WebPageText, WithoutABaseOnlyAbsoluteLinksCount) {
     ASSERT_EQ(page.blocks[0].runs.size(), 2u);
     EXPECT_EQ(page.blocks[0].runs[0].link, "");
     EXPECT_EQ(page.blocks[0].runs[1].link, "http://x.test/");
+}
+
+TEST(WebPageText, LinkAddressesStopAtTheirCap) {
+    // Short links read against a long page address add up past the cap.
+    const std::string base = "http://example.test/" + std::string(4000, 'p') + "/page.html";
+    std::string html = "<p>";
+    for (int i = 0; i < 400; ++i) html += "<a href=a>x</a> ";
+    const WebPageText page = webPageText(html, base);
+    // Runs past a block's cap go on in the next block.
+    EXPECT_GT(page.blocks.size(), 1u);
+    size_t linked = 0, plain = 0, bytes = 0;
+    for (const WebTextBlock& block : page.blocks) {
+        EXPECT_LE(block.runs.size(), kMaxWebBlockRuns);
+        for (const WebTextRun& run : block.runs) {
+            (run.link.empty() ? plain : linked) += static_cast<size_t>(std::count(run.text.begin(), run.text.end(), 'x'));
+            bytes += run.link.size();
+        }
+    }
+    EXPECT_EQ(linked, kMaxWebPageLinkBytes / (base.size() - std::string("page.html").size() + 1));
+    EXPECT_EQ(linked + plain, 400u);
+    EXPECT_LE(bytes, kMaxWebPageLinkBytes);
 }
 
 TEST(WebPageText, EmptyAndOddInputsGiveNoEmptyBlocks) {
