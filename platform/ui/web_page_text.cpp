@@ -57,19 +57,31 @@ bool webIsOneOf(std::string_view name, std::initializer_list<std::string_view> n
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Where the comment opening at `at` ends (after its '>'), as the HTML tokenizer ends it.
+size_t webCommentEnd(std::string_view html, size_t at) {
+    if (html.substr(at, 5) == "<!-->") return at + 5;
+    if (html.substr(at, 6) == "<!--->") return at + 6;
+    const size_t plain = html.find("-->", at + 4), bang = html.find("--!>", at + 4);
+    if (plain == std::string_view::npos && bang == std::string_view::npos) return std::string_view::npos;
+    return plain < bang ? plain + 3 : bang + 4;
+}
+
 // The markup cut before the tag that would pass the tag cap or nest deeper than the depth cap.
 // The HTML library's time grows with the square of the nesting depth, so the depth is estimated
-// here first, with a stack of open names as a parser would keep (unmatched end tags change
-// nothing; elements that close their siblings and void elements do not nest).
+// here first, never below the real one by more than a small factor: an end tag closes only the
+// element on top of the estimate; elements that close their siblings and void elements do not
+// nest; raw text is passed over only where no foreign or select content could make its start tag
+// an ordinary one.
 std::string_view webCappedMarkup(std::string_view html) {
     std::vector<std::string> open;
     size_t tags = 0;
+    bool foreign = false;  // an svg, math or select element is on the estimate
     for (size_t i = 0; i < html.size(); ++i) {
         if (html[i] != '<') continue;
         if (html.substr(i, 4) == "<!--") {
-            const size_t end = html.find("-->", i + 4);
+            const size_t end = webCommentEnd(html, i);
             if (end == std::string_view::npos) break;
-            i = end + 2;
+            i = end - 1;
             continue;
         }
         const bool closing = i + 1 < html.size() && html[i + 1] == '/';
@@ -79,29 +91,30 @@ std::string_view webCappedMarkup(std::string_view html) {
         size_t after = nameAt;
         const std::string name = webTagName(html, after);
         const size_t close = html.find('>', after);
+        if (close == std::string_view::npos) break;
+        i = close;
         if (closing) {
-            const auto found = std::find(open.rbegin(), open.rend(), name);
-            if (found != open.rend()) open.erase(std::next(found).base(), open.end());
-            if (close == std::string_view::npos) break;
-            i = close;
+            if (!open.empty() && open.back() == name) {
+                open.pop_back();
+                foreign = std::any_of(open.begin(), open.end(),
+                                      [](const std::string& n) { return webIsOneOf(n, {"svg", "math", "select"}); });
+            }
             continue;
         }
-        if (close == std::string_view::npos) break;
-        const bool selfClosing = html[close - 1] == '/';
-        if (webIsOneOf(name, {"script", "style", "textarea", "title", "xmp", "noscript", "iframe", "noembed", "noframes"})) {
+        if (!foreign && webIsOneOf(name, {"script", "style", "textarea", "title"})) {
             // Raw text: its '<' are not tags.
             const size_t end = webFindNoCase(html, "</" + name, close + 1);
             if (end == std::string_view::npos) break;
             i = end - 1;
             continue;
         }
-        i = close;
-        if (selfClosing ||
+        if (html[close - 1] == '/' ||
             webIsOneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
                               "source", "track", "wbr", "p", "li", "dt", "dd", "tr", "td", "th", "option"}))
             continue;
         if (open.size() >= kMaxWebPageDepth) return html.substr(0, nameAt - 1);
         open.push_back(name);
+        foreign = foreign || webIsOneOf(name, {"svg", "math", "select"});
     }
     return html;
 }

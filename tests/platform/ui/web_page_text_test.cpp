@@ -141,10 +141,14 @@ TEST(WebPageText, MarkupIsReadUpToTheTagAndDepthCaps) {
 
     // Unmatched end tags do not hide depth; matched ones, siblings that close each other, void
     // elements and script text do not count as depth.
-    std::string unmatched;
-    for (size_t i = 0; i < 5000; ++i) unmatched += "<div></x>";
-    unmatched += "lost";
-    EXPECT_TRUE(webPageText(unmatched, kPage).blocks.empty());
+    for (const char* unit : {"<div></x>", "<div><table><tr><td></div>", "<!-- x --!><div>", "<!--><div>",
+                             "<svg><style></style><div>", "<select><title><input><div>"}) {
+        std::string unmatched;
+        for (size_t i = 0; i < 5000; ++i) unmatched += unit;
+        unmatched += "lost-->";
+        const WebPageText page = webPageText(unmatched, kPage);
+        EXPECT_TRUE(page.blocks.empty() || page.blocks.back().text().find("lost") == std::string::npos) << unit;
+    }
     std::string flat = "<script>for (i = 0; i<n; i++) { a<b; }</script><ul>";
     for (size_t i = 0; i < 900; ++i) flat += "<li>item<br><img src=x><div><b>x</b></div>";
     flat += "</ul><p>kept</p>";
