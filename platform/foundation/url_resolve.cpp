@@ -49,7 +49,8 @@ std::optional<std::string> resolveUrl(std::string_view base, std::string_view re
     if (curl_url_get(url.get(), CURLUPART_URL, &raw, kFlags) != CURLUE_OK || !raw) return std::nullopt;
     const std::unique_ptr<char, CurlTextFree> text(raw);
     std::string out(text.get());
-    if (out.size() > kMaxUrlLength) return std::nullopt;
+    // Curl takes schemes that do not start with a letter; an address here always does.
+    if (out.size() > kMaxUrlLength || !UrlOpener::schemeOf(out)) return std::nullopt;
     return out;
 }
 

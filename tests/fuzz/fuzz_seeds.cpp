@@ -595,7 +595,8 @@ std::vector<FuzzSeed> seedsWebPageText() {
                            "<br>line</p><ul><li>one</li><li><p>two</p></li></ul><script>if (a<b) x();</script>"
                            "<table><tr><td>cell</td></tr></table></body></html>"),
         seedOfText("links", "<p><a href=' /root '>root</a><a href='http://[bad'>bad</a><a>none</a>"
-                            "<a href='//other.test/x?y#z'>other</a><a href='javascript:void(0)'>js</a></p>"),
+                            "<a href='//other.test/x?y#z'>other</a><a href='javascript:void(0)'>js</a>"
+                            "<a href='0holvet://x'>digit scheme</a></p>"),
         seedOfText("nested", nested + "deep"),
         seedOfText("comments", "<!-- <div> --><p>after</p><![CDATA[x]]><textarea><p>raw</textarea>"),
         seedOfText("entities", "<h2>&lt;&amp;&#x4E2D;&#0;&#xD800;</h2><p>\xff bytes</p>"),

@@ -49,7 +49,7 @@ TEST(WebPageText, LinksAreRunsReadAgainstThePage) {
     const WebPageText page = webPageText(
         "<p>Read <a href='next.html?a=1#top'>the next page</a>, <a href='/root'>root</a>, "
         "<a href='https://other.test/x'>other</a> or <a href='holvet://rw?id=3'>the app</a>.</p>"
-        "<p><a>no address</a> <a href='http://[bad'>broken</a></p>",
+        "<p><a>no address</a> <a href='http://[bad'>broken</a> <a href='0app://x'>digit</a></p>",
         kPage);
     ASSERT_EQ(page.blocks.size(), 2u);
     const std::vector<WebTextRun> expected = {
@@ -66,7 +66,7 @@ TEST(WebPageText, LinksAreRunsReadAgainstThePage) {
     EXPECT_EQ(page.blocks[0].runs, expected);
     // Links without an address that reads are plain text.
     ASSERT_EQ(page.blocks[1].runs.size(), 1u);
-    EXPECT_EQ(page.blocks[1].runs[0], (WebTextRun{"no address broken", ""}));
+    EXPECT_EQ(page.blocks[1].runs[0], (WebTextRun{"no address broken digit", ""}));
 }
 
 TEST(WebPageText, WithoutABaseOnlyAbsoluteLinksCount) {
