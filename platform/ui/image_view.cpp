@@ -26,6 +26,13 @@ void ImageView::setImage(ImageLibrary& images, std::string name, const Insets& c
     changed();
 }
 
+void ImageView::setImage(std::shared_ptr<const Image> image, std::string name) {
+    image_ = std::move(image);
+    name_ = std::move(name);
+    capInsets_ = {};
+    changed();
+}
+
 void ImageView::drawContent(DrawContext& context) const {
     if (name_.empty()) return;
     if (image_ && capInsets_ != Insets{}) return drawStretchedImage(context.cairo(), image_.get(), capInsets_, bounds());

@@ -21,6 +21,8 @@ public:
     // Cap insets (in the picture's pixels) make it stretch in nine slices, corners kept; the
     // content mode then does not apply.
     void setImage(ImageLibrary& images, std::string name, const Insets& capInsets = {});
+    // A picture made elsewhere (a remote one), shown under `name` (its address).
+    void setImage(std::shared_ptr<const Image> image, std::string name);
     const std::string& imageName() const { return name_; }
     // A name was set and no art was found under it.
     bool imageMissing() const { return !name_.empty() && !image_; }

@@ -29,6 +29,8 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"render_commands", fuzzRenderCommands},
     {"html_page", fuzzHtmlPage},
     {"scene_render", fuzzSceneRender},
+    {"web_page_text", fuzzWebPageText},
+    {"remote_image", fuzzRemoteImage},
 };
 
 // Names the parameter in test listings.

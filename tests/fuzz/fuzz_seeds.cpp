@@ -586,6 +586,40 @@ std::vector<FuzzSeed> seedsHtmlPage() {
     };
 }
 
+std::vector<FuzzSeed> seedsWebPageText() {
+    std::string nested;
+    for (int i = 0; i < 100; ++i) nested += "<div><span>";
+    return {
+        seedOfText("page", "<!DOCTYPE html><html><head><title>公告 标题</title><style>p{}</style></head><body>"
+                           "<h1>Welcome</h1><p>Text <a href='next.html'>next</a> and <a href='holvet://rw'>app</a>"
+                           "<br>line</p><ul><li>one</li><li><p>two</p></li></ul><script>if (a<b) x();</script>"
+                           "<table><tr><td>cell</td></tr></table></body></html>"),
+        seedOfText("links", "<p><a href=' /root '>root</a><a href='http://[bad'>bad</a><a>none</a>"
+                            "<a href='//other.test/x?y#z'>other</a><a href='javascript:void(0)'>js</a>"
+                            "<a href='0holvet://x'>digit scheme</a></p>"),
+        seedOfText("nested", nested + "deep"),
+        seedOfText("comments", "<!-- <div> --><p>after</p><![CDATA[x]]><textarea><p>raw</textarea>"),
+        seedOfText("entities", "<h2>&lt;&amp;&#x4E2D;&#0;&#xD800;</h2><p>\xff bytes</p>"),
+        seedOfText("empty", "", false),
+        seedOfText("blank", "<p> </p><br><li>\n</li>", false),
+    };
+}
+
+std::vector<FuzzSeed> seedsRemoteImage() {
+    SeedBytes hugePng = seedEncoded(SeedFormat::kPng, 2, 2, 4);
+    hugePng[16] = hugePng[20] = 0x7F;
+    return {
+        {"png-rgba", seedEncoded(SeedFormat::kPng, 5, 3, 4), true},
+        {"png-grey", seedEncoded(SeedFormat::kPng, 7, 2, 1), true},
+        {"png-palette", seedPng({4, 4, 8, 3, 0, SeedBytes(4 * 5, 0), {0, 0, 0, 255, 255, 255}, {}}), true},
+        {"jpeg", seedEncoded(SeedFormat::kJpeg, 8, 6, 3), true},
+        {"jpeg-grey", seedEncoded(SeedFormat::kJpeg, 9, 9, 1), true},
+        {"png-huge-header", hugePng, false},
+        {"bmp", seedEncoded(SeedFormat::kBmp, 3, 3, 3), false},
+        {"gif-header", seedText("GIF89a\x01\x00\x01\x00"), false},
+    };
+}
+
 }  // namespace
 
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
@@ -604,6 +638,8 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "render_commands") return seedsRenderCommands();
     if (target == "html_page") return seedsHtmlPage();
     if (target == "scene_render") return seedsSceneRender();
+    if (target == "web_page_text") return seedsWebPageText();
+    if (target == "remote_image") return seedsRemoteImage();
     return {};
 }
 

@@ -42,6 +42,10 @@ bool fuzzSceneRender(const uint8_t* data, size_t size);
 // An entry page: parsed, its scripts walked (inline ones write, query and move nodes), its
 // external scripts answered; first byte even: the document starts before the parse.
 bool fuzzHtmlPage(const uint8_t* data, size_t size);
+// A web page read as the text-only web view's title, blocks and links.
+bool fuzzWebPageText(const uint8_t* data, size_t size);
+// A picture from a server: header, size caps, decoding.
+bool fuzzRemoteImage(const uint8_t* data, size_t size);
 
 // The key the ZIP target deciphers with; its seeds are enciphered with it.
 inline constexpr std::string_view kFuzzArchiveKey = "larch-fuzz-key";

@@ -10,6 +10,7 @@ std::vector<GalleryPage> galleryPages() {
         feedbackPage(),
         textPage(),
         navigationPage(),
+        webPage(),
     };
 }
 

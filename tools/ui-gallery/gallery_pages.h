@@ -36,5 +36,6 @@ GalleryPage listsPage();
 GalleryPage feedbackPage();
 GalleryPage textPage();
 GalleryPage navigationPage();
+GalleryPage webPage();
 
 }  // namespace gallery
