@@ -301,9 +301,11 @@ bool reportRatio(const Measure& measure, BenchWorld& world, Baseline& baseline, 
 
 }  // namespace
 
-// storage_bench [write turns]
+// storage_bench [write turns [measure]]: a measure name ("IndexedDB gets") runs only that one; the
+// puts still run first, untimed, when only the gets are asked for, so that there are rows to read.
 int main(int argc, char** argv) {
     const int writeTurns = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 1000) : kDefaultWriteTurns;
+    const std::string only = argc > 2 ? argv[2] : "";
     std::string pattern = (std::filesystem::temp_directory_path() / "larch-storage-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         std::fprintf(stderr, "storage_bench: no temporary folder\n");
@@ -327,6 +329,13 @@ int main(int argc, char** argv) {
             };
             int turnSeed = 0;
             for (const Measure& measure : measures) {
+                if (!only.empty() && only != measure.name) {
+                    // The gets read what a put leaves.
+                    if (measure.engineSide == enginePut && (enginePut(world, 0) != kOperations ||
+                                                            baselinePut(baseline, 0) != kOperations))
+                        status = 1;
+                    continue;
+                }
                 if (!reportRatio(measure, world, baseline, writeTurns, turnSeed)) status = 1;
             }
         }

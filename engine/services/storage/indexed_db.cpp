@@ -2,6 +2,7 @@
 #include "engine/services/storage/indexed_db.h"
 
 #include "engine/services/storage/indexed_db_answers.h"
+#include "engine/services/storage/indexed_db_reads.h"
 #include "engine/core/platform_files.h"
 
 #include <algorithm>
@@ -53,6 +54,7 @@ std::string IndexedDB::fileNameForDatabase(std::string_view name) {
 void IndexedDB::open(const std::string& root, std::string_view name, uint32_t version,
                      IndexedDBListenerPtr listener) {
     if (!listener) return;
+    endIndexedDBReads();
     const std::string folder = databasesFolder(root);
     if (!IOSPlatform::isDirectory(folder)) IOSPlatform::makeDirectories(folder);
     auto connection = std::make_shared<SqliteConnection>(folder + fileNameForDatabase(name));
@@ -78,6 +80,7 @@ void IndexedDB::open(const std::string& root, std::string_view name, uint32_t ve
 }
 
 void IndexedDB::deleteDatabase(const std::string& root, std::string_view name) {
+    endIndexedDBReads();
     const std::string path = databasesFolder(root) + fileNameForDatabase(name);
     if (IOSPlatform::isRegularFile(path)) IOSPlatform::removeFile(path);
 }
@@ -88,6 +91,7 @@ int IndexedDB::cmp(std::string_view a, std::string_view b) {
 }
 
 void IndexedDB::closeAll() {
+    endIndexedDBReads();
     std::vector<std::shared_ptr<SqliteConnection>> connections;
     connections.swap(openConnections());
     for (const auto& connection : connections) connection->close();
@@ -101,6 +105,7 @@ IndexedDBDatabase::IndexedDBDatabase(std::shared_ptr<SqliteConnection> connectio
 bool IndexedDBDatabase::isOpen() const { return connection_->valid(); }
 
 void IndexedDBDatabase::close() {
+    endIndexedDBReads();
     auto& connections = openConnections();
     connections.erase(std::remove(connections.begin(), connections.end(), connection_),
                       connections.end());

@@ -103,6 +103,10 @@ public:
     void storeDeleteIndex(std::string_view store, std::string_view indexName);
 
 private:
+    // Reads join the turn's shared read transaction (indexed_db_reads.h); every other statement
+    // runs once it has ended.
+    SqliteConnection& reader();
+    SqliteConnection& writer();
     bool insertRow(std::string_view store, std::span<const DbProperty> value);
     // Runs the select and appends each row's text, `separator` between rows; false on failure.
     bool selectRows(SqliteStatement statement, const DbValue* key, std::string_view separator,

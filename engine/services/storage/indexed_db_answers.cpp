@@ -2,6 +2,7 @@
 #include "engine/services/storage/indexed_db_answers.h"
 
 #include "engine/core/async_task_system.h"
+#include "engine/services/storage/indexed_db_reads.h"
 
 #include <utility>
 #include <vector>
@@ -48,6 +49,7 @@ class IndexedDBAnswerDelivery {
 public:
     ~IndexedDBAnswerDelivery() {
         if (ran_) return;
+        endIndexedDBReads();
         IndexedDBAnswerQueue& queue = indexedDBAnswerQueue();
         std::vector<IndexedDBAnswer> dropped;
         dropped.swap(queue.answers);
@@ -56,6 +58,8 @@ public:
 
     void run() {
         ran_ = true;
+        // The callbacks see what is stored, and their own operations start afresh.
+        endIndexedDBReads();
         IndexedDBAnswerQueue& queue = indexedDBAnswerQueue();
         std::vector<IndexedDBAnswer> answers;
         answers.swap(queue.answers);
@@ -73,6 +77,11 @@ void postIndexedDBAnswer(IndexedDBAnswer answer) {
     if (!answer.listener) return;
     IndexedDBAnswerQueue& queue = indexedDBAnswerQueue();
     queue.answers.push_back(std::move(answer));
+    postIndexedDBDelivery();
+}
+
+void postIndexedDBDelivery() {
+    IndexedDBAnswerQueue& queue = indexedDBAnswerQueue();
     if (queue.deliveryPosted) return;
     queue.deliveryPosted = true;
     auto delivery = std::make_shared<IndexedDBAnswerDelivery>();

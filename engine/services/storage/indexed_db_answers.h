@@ -30,6 +30,10 @@ struct IndexedDBAnswer {
 // completion queue drops the delivery (no task pool), the answers waiting for it are dropped too.
 void postIndexedDBAnswer(IndexedDBAnswer answer);
 
+// Posts the delivery unless it is posted already, whether or not an answer waits. Every delivery
+// first ends the shared read transactions (indexed_db_reads.h).
+void postIndexedDBDelivery();
+
 // Answers queued and not yet delivered (tests).
 size_t pendingIndexedDBAnswerCount();
 

@@ -3,6 +3,7 @@
 #include "engine/services/storage/indexed_db.h"
 
 #include "engine/services/storage/indexed_db_answers.h"
+#include "engine/services/storage/indexed_db_reads.h"
 
 #include <rapidjson/writer.h>
 
@@ -94,6 +95,16 @@ DbValue countKey(std::string_view key) {
 
 }  // namespace
 
+SqliteConnection& IndexedDBDatabase::reader() {
+    joinIndexedDBReads(connection_);
+    return *connection_;
+}
+
+SqliteConnection& IndexedDBDatabase::writer() {
+    endIndexedDBReads();
+    return *connection_;
+}
+
 void IndexedDBDatabase::postText(IndexedDBListenerPtr listener, bool ok, std::string text) {
     if (!listener) return;
     postIndexedDBAnswer({ok ? IndexedDBAnswer::Kind::text : IndexedDBAnswer::Kind::error, std::move(listener),
@@ -101,23 +112,23 @@ void IndexedDBDatabase::postText(IndexedDBListenerPtr listener, bool ok, std::st
 }
 
 void IndexedDBDatabase::createObjectStore(std::string_view name, std::string_view keyPath) {
-    connection_->execute("CREATE TABLE " + quoteSqlIdentifier(name) + " (" +
+    writer().execute("CREATE TABLE " + quoteSqlIdentifier(name) + " (" +
                          quoteSqlIdentifier(keyPath) + " PRIMARY KEY)");
 }
 
 void IndexedDBDatabase::deleteObjectStore(std::string_view name) {
-    connection_->execute("DROP TABLE " + quoteSqlIdentifier(name));
+    writer().execute("DROP TABLE " + quoteSqlIdentifier(name));
 }
 
 bool IndexedDBDatabase::transObjectStore(std::string_view name) {
-    SqliteStatement statement = connection_->prepare("SELECT name FROM sqlite_master WHERE name=?1");
+    SqliteStatement statement = reader().prepare("SELECT name FROM sqlite_master WHERE name=?1");
     if (!statement) return false;
     statement.bindText(1, name);
     return statement.step() == SQLITE_ROW;
 }
 
 std::string IndexedDBDatabase::storeGetKeyPath(std::string_view store) {
-    SqliteStatement statement = connection_->prepare("SELECT name, pk FROM pragma_table_info(?1)");
+    SqliteStatement statement = reader().prepare("SELECT name, pk FROM pragma_table_info(?1)");
     if (statement) {
         statement.bindText(1, store);
         while (statement.step() == SQLITE_ROW) {
@@ -137,17 +148,17 @@ bool IndexedDBDatabase::insertRow(std::string_view store, std::span<const DbProp
         stored.push_back(&property);
         keyNames.push_back(property.name);
     }
-    if (stored.empty() || !connection_->valid()) return false;
+    if (stored.empty() || !writer().valid()) return false;
 
     const std::string table = quoteSqlIdentifier(store);
-    const std::unordered_set<std::string> columns = tableColumns(*connection_, store);
+    const std::unordered_set<std::string> columns = tableColumns(writer(), store);
     for (const DbProperty* property : stored) {
         // A failed ALTER (a missing table, a name differing only in case) leaves the insert to
         // decide.
         if (!columns.contains(property->name))
-            connection_->execute("ALTER TABLE " + table + " ADD " + quoteSqlIdentifier(property->name));
+            writer().execute("ALTER TABLE " + table + " ADD " + quoteSqlIdentifier(property->name));
     }
-    SqliteStatement statement = connection_->prepareKeyed(kInsertStatement, keyNames, [&] {
+    SqliteStatement statement = writer().prepareKeyed(kInsertStatement, keyNames, [&] {
         std::string names;
         std::string parameters;
         for (size_t i = 0; i < stored.size(); ++i) {
@@ -179,7 +190,7 @@ void IndexedDBDatabase::storePut(std::string_view store, IndexedDBListenerPtr li
     }
     bool exists = false;
     if (key) {
-        SqliteStatement lookup = connection_->prepareKeyed(kLookupStatement, {store, keyPath}, [&] {
+        SqliteStatement lookup = writer().prepareKeyed(kLookupStatement, {store, keyPath}, [&] {
             return "SELECT 1 FROM " + quoteSqlIdentifier(store) + " WHERE " + quoteSqlIdentifier(keyPath) + " = ?1";
         });
         if (lookup) {
@@ -201,7 +212,7 @@ void IndexedDBDatabase::storePut(std::string_view store, IndexedDBListenerPtr li
     }
     bool ok = false;
     if (!changed.empty()) {
-        SqliteStatement update = connection_->prepareKeyed(kUpdateStatement, keyNames, [&] {
+        SqliteStatement update = writer().prepareKeyed(kUpdateStatement, keyNames, [&] {
             std::string assignments;
             for (size_t i = 0; i < changed.size(); ++i)
                 assignments += (i ? "," : "") + quoteSqlIdentifier(changed[i]->name) + "=?" + std::to_string(i + 1);
@@ -222,7 +233,7 @@ void IndexedDBDatabase::storePut(std::string_view store, IndexedDBListenerPtr li
 void IndexedDBDatabase::storeClear(std::string_view store, IndexedDBListenerPtr listener) {
     if (store.empty()) return;
     // The table goes, not just its rows: the store must be created again before use.
-    const bool ok = connection_->execute("DROP TABLE " + quoteSqlIdentifier(store));
+    const bool ok = writer().execute("DROP TABLE " + quoteSqlIdentifier(store));
     postText(std::move(listener), ok, "");
 }
 
@@ -233,7 +244,7 @@ void IndexedDBDatabase::storeCount(std::string_view store, IndexedDBListenerPtr 
     double count = 0;
     {
         SqliteStatement statement =
-            connection_->prepareKeyed(key.empty() ? kCountStatement : kCountKeyStatement, {store}, [&] {
+            reader().prepareKeyed(key.empty() ? kCountStatement : kCountKeyStatement, {store}, [&] {
                 std::string sql = "SELECT COUNT(*) FROM " + quoteSqlIdentifier(store);
                 if (!key.empty()) sql += " WHERE \"id\" = ?1";
                 return sql;
@@ -271,7 +282,7 @@ void IndexedDBDatabase::storeGet(std::string_view store, IndexedDBListenerPtr li
     // A key that is no string, number or boolean never names a row of the store.
     bool ok = false;
     if (isStorable(key)) {
-        SqliteStatement statement = connection_->prepareKeyed(kGetStatement, {store, keyPath}, [&] {
+        SqliteStatement statement = reader().prepareKeyed(kGetStatement, {store, keyPath}, [&] {
             return "SELECT * FROM " + quoteSqlIdentifier(store) + " WHERE " + quoteSqlIdentifier(keyPath) + " = ?1";
         });
         ok = selectRows(std::move(statement), &key, "", rows);
@@ -285,7 +296,7 @@ void IndexedDBDatabase::storeDelete(std::string_view store, IndexedDBListenerPtr
     bool ok = false;
     if (isStorable(key)) {
         const std::string keyPath = storeGetKeyPath(store);
-        SqliteStatement statement = connection_->prepareKeyed(kDeleteStatement, {store, keyPath}, [&] {
+        SqliteStatement statement = writer().prepareKeyed(kDeleteStatement, {store, keyPath}, [&] {
             return "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " + quoteSqlIdentifier(keyPath) + " = ?1";
         });
         if (statement) {
@@ -301,7 +312,7 @@ void IndexedDBDatabase::storeOpenKeyCursor(std::string_view store, IndexedDBList
     if (store.empty()) return;
     std::string rows = "[";
     const bool ok = selectRows(
-        connection_->prepare("SELECT " + quoteSqlIdentifier(keyPath) + " FROM " + quoteSqlIdentifier(store)), nullptr,
+        reader().prepare("SELECT " + quoteSqlIdentifier(keyPath) + " FROM " + quoteSqlIdentifier(store)), nullptr,
         ",", rows);
     rows += "]";
     postText(std::move(listener), ok, std::move(rows));
@@ -310,7 +321,7 @@ void IndexedDBDatabase::storeOpenKeyCursor(std::string_view store, IndexedDBList
 void IndexedDBDatabase::storeOpenCursor(std::string_view store, IndexedDBListenerPtr listener) {
     if (store.empty()) return;
     std::string rows = "[";
-    const bool ok = selectRows(connection_->prepare("SELECT * FROM " + quoteSqlIdentifier(store)), nullptr, ",", rows);
+    const bool ok = selectRows(reader().prepare("SELECT * FROM " + quoteSqlIdentifier(store)), nullptr, ",", rows);
     rows += "]";
     postText(std::move(listener), ok, std::move(rows));
 }
@@ -318,14 +329,14 @@ void IndexedDBDatabase::storeOpenCursor(std::string_view store, IndexedDBListene
 void IndexedDBDatabase::storeCreateIndex(std::string_view store, std::string_view indexName,
                                          std::string_view keyPath, bool unique) {
     if (store.empty()) return;
-    connection_->execute(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
+    writer().execute(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
                          quoteSqlIdentifier(indexName) + " ON " + quoteSqlIdentifier(store) + " (" +
                          quoteSqlIdentifier(keyPath) + ")");
 }
 
 void IndexedDBDatabase::storeDeleteIndex(std::string_view store, std::string_view indexName) {
     if (store.empty()) return;
-    connection_->execute("DROP INDEX " + quoteSqlIdentifier(indexName));
+    writer().execute("DROP INDEX " + quoteSqlIdentifier(indexName));
 }
 
 }  // namespace larch

@@ -2,6 +2,8 @@
 // SQLite files; answers are recorded as the completion queue delivers them.
 #include "engine/core/async_task_system.h"
 #include "engine/services/storage/indexed_db.h"
+#include "engine/services/storage/indexed_db_answers.h"
+#include "engine/services/storage/indexed_db_reads.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +378,88 @@ TEST(IndexedDBCmp, ComparesBytesWithPrefixesFirst) {
                                            {"", "", 0}, {"", "x", -1}, {"\xc3\xa9", "z", 1}}) {
         EXPECT_EQ(IndexedDB::cmp(c.a, c.b), c.order) << c.a << " " << c.b;
     }
+}
+
+}  // namespace
+}  // namespace larch
+
+namespace larch {
+namespace {
+
+// Two connections to one file: a read left open on one would make the other's write fail (busy).
+TEST_F(IndexedDBTest, ReadsOfOneTurnShareATransactionThatEndsBeforeAnyOtherOperationAndAtTheDelivery) {
+    auto reading = open("game", 1);
+    auto writing = open("game", 1);
+    ASSERT_TRUE(reading && writing);
+    reading->createObjectStore("s", "id");
+    reading->createObjectStore("t", "id");
+    const std::vector<DbProperty> row = {{"id", std::string("k")}, {"n", 1.0}};
+    ASSERT_EQ(one(answer([&](auto l) { writing->storePut("s", l, "id", row); })), "text ");
+
+    using Operation = std::function<void(IndexedDBListenerPtr)>;
+    const std::vector<DbProperty> changed = {{"id", std::string("k")}, {"n", 2.0}};
+    const std::vector<DbProperty> added = {{"id", std::string("j")}, {"n", 3.0}};
+    const struct {
+        const char* name;
+        Operation operation;
+        size_t heldAfter;  // the reading connection's transaction, then the writer's own reads
+    } cases[] = {
+        {"get", [&](auto l) { writing->storeGet("s", l, "id", std::string("k")); }, 2},
+        {"count", [&](auto l) { writing->storeCount("s", l, ""); }, 2},
+        {"cursor", [&](auto l) { writing->storeOpenCursor("s", l); }, 2},
+        {"key cursor", [&](auto l) { writing->storeOpenKeyCursor("s", l, "id"); }, 2},
+        {"store check", [&](auto) { writing->transObjectStore("s"); }, 2},
+        {"key path", [&](auto) { writing->storeGetKeyPath("s"); }, 2},
+        {"put", [&](auto l) { writing->storePut("s", l, "id", changed); }, 0},
+        {"add", [&](auto l) { writing->storeAdd("s", l, added); }, 0},
+        {"delete", [&](auto l) { writing->storeDelete("s", l, std::string("j")); }, 0},
+        {"clear", [&](auto l) { writing->storeClear("t", l); }, 0},
+        {"new store", [&](auto) { writing->createObjectStore("u", "id"); }, 0},
+        {"new index", [&](auto) { writing->storeCreateIndex("s", "byN", "n", false); }, 0},
+        {"drop index", [&](auto) { writing->storeDeleteIndex("s", "byN"); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = std::make_shared<RecordingListener>();
+        reading->storeGet("s", first, "id", std::string("k"));
+        reading->storeGet("s", nullptr, "id", std::string("k"));
+        EXPECT_EQ(heldIndexedDBReadCount(), 1u) << "one transaction per connection";
+        auto second = std::make_shared<RecordingListener>();
+        c.operation(second);
+        EXPECT_EQ(heldIndexedDBReadCount(), c.heldAfter);
+        pump();
+        EXPECT_EQ(heldIndexedDBReadCount(), 0u) << "the delivery ends every read";
+        EXPECT_EQ(first->lines.size(), 1u);
+        for (const std::string& line : second->lines) EXPECT_NE(line, "error") << "nothing was busy";
+    }
+    EXPECT_EQ(one(answer([&](auto l) { reading->storeGet("s", l, "id", std::string("k")); })),
+              R"(text {"id":"k","n":2.0})") << "the write made during a read is stored";
+    EXPECT_EQ(one(answer([&](auto l) { reading->storeGet("t", l, "id", std::string("k")); })), "error")
+        << "the store cleared during a read is gone";
+}
+
+TEST_F(IndexedDBTest, ReadsEndBeforeTheAnswersRunAndWithoutAnyAnswerToDeliver) {
+    auto db = open("game", 1);
+    ASSERT_TRUE(db);
+    db->createObjectStore("s", "id");
+    Lines log;
+    auto listener = std::make_shared<OrderListener>("get", log);
+    size_t heldInAnswer = 99;
+    listener->then = [&] { heldInAnswer = heldIndexedDBReadCount(); };
+    db->storeGet("s", listener, "id", std::string("k"));
+    pump();
+    EXPECT_EQ(log, (Lines{"get "}));
+    EXPECT_EQ(heldInAnswer, 0u) << "an answer's own operations start afresh";
+
+    db->storeGet("s", nullptr, "id", std::string("k"));
+    EXPECT_EQ(heldIndexedDBReadCount(), 1u);
+    EXPECT_EQ(pendingIndexedDBAnswerCount(), 0u);
+    pump();
+    EXPECT_EQ(heldIndexedDBReadCount(), 0u) << "a get without callbacks still ends its read at the pump";
+
+    db->storeGet("s", nullptr, "id", std::string("k"));
+    db->close();
+    EXPECT_EQ(heldIndexedDBReadCount(), 0u) << "closing ends the read first";
 }
 
 }  // namespace
