@@ -6,6 +6,7 @@
 #include "engine/gl/gl_state_scope.h"
 
 #include <array>
+#include <cmath>
 
 namespace larch {
 namespace {
@@ -47,6 +48,17 @@ void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Place
     }
     GLState::bindTexture(GL_TEXTURE_2D, texture_);
     if (!uploaded_ || picture.version != uploadedVersion_) upload(picture);
+    // Texels that land one on one on pixels are read as they are: far cheaper than filtering
+    // them on a software rasteriser, and exact.
+    const auto oneToOne = [](float pixels, float texels) { return std::abs(pixels - texels) < 0.01f; };
+    const bool exact = oneToOne(placement.width, (placement.u1 - placement.u0) * static_cast<float>(picture.width)) &&
+                       oneToOne(placement.height, (placement.v1 - placement.v0) * static_cast<float>(picture.height));
+    const GLint filter = exact ? GL_NEAREST : GL_LINEAR;
+    if (filter != filter_) {
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        filter_ = filter;
+    }
 
     GLState::bindFramebuffer(GL_FRAMEBUFFER, context.getDefaultFramebuffer());
     GLState::viewport(0, 0, framebufferWidth, framebufferHeight);
@@ -90,6 +102,7 @@ bool OverlayDrawer::createGL(GLContext& context) {
     texture_ = GLState::genTexture();
     vertexBuffer_ = GLState::genBuffer();
     GLState::bindSmoothTexture(texture_);
+    filter_ = GL_LINEAR;
     textureWidth_ = textureHeight_ = 0;
     uploaded_ = false;
     return true;

@@ -65,6 +65,7 @@ private:
     GLProgram program_;
     GLuint texture_ = 0;
     GLuint vertexBuffer_ = 0;
+    GLint filter_ = GL_LINEAR;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     uint64_t uploadedVersion_ = 0;

@@ -2,6 +2,9 @@
 #include "engine/core/ios/root_view_overlay.h"
 
 #include "engine/core/ios/root_view.h"
+#include "engine/core/text_utils.h"
+#include "engine/services/textinput/editable_view.h"
+#include "engine/services/textinput/keyboard_bar.h"
 
 #include <algorithm>
 
@@ -14,7 +17,9 @@ namespace ui = platform::ui;
 constexpr const char* kSystemFont = "PingFang SC";
 
 ui::Color toColor(const ViewColor& c) { return {c.r, c.g, c.b, c.a}; }
+ui::Color toColor(const InputColor& c) { return {c.r, c.g, c.b, c.a}; }
 ui::Rect toRect(const ViewRect& r) { return {r.x, r.y, r.width, r.height}; }
+ui::Rect toRect(const InputRect& r) { return {r.x, r.y, r.width, r.height}; }
 
 // A view that takes a touch only through a subview that takes it: clear space passes through.
 template <typename Base>
@@ -55,6 +60,37 @@ void setLabel(ui::Label& label, std::string_view text, const ui::TextStyle& styl
     if (label.numberOfLines() != lines) label.setNumberOfLines(lines);
 }
 
+// An edit's text as it shows: secure entry as bullets.
+std::string shownText(const EditableView& edit) {
+    if (!edit.secureTextEntry) return utf16ToUtf8(edit.text());
+    std::string bullets;
+    for (size_t i = 0; i < edit.text().size(); ++i) bullets += "\u2022";
+    return bullets;
+}
+
+ui::TextStyle editStyle(const EditableView& edit) {
+    ui::TextStyle style;
+    style.fontName = kSystemFont;
+    style.fontSize = edit.fontSize;
+    style.color = toColor(edit.textColor);
+    style.alignment = edit.alignment == TextAlignment::Center  ? ui::TextAlignment::Center
+                      : edit.alignment == TextAlignment::Right ? ui::TextAlignment::Right
+                                                               : ui::TextAlignment::Left;
+    return style;
+}
+
+// The label of an edit's text, made on first use and framed as the edit (inside `parent`).
+void syncEditLabel(ui::View& parent, std::shared_ptr<ui::Label>& label, const EditableView& edit, const ui::Rect& frame,
+                   bool shown) {
+    if (!label) {
+        label = std::make_shared<ui::Label>();
+        parent.addSubview(label);
+    }
+    setHidden(*label, !shown);
+    setFrame(*label, frame);
+    setLabel(*label, shownText(edit), editStyle(edit), 0);
+}
+
 }  // namespace
 
 RootViewOverlay::RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrary* fonts)
@@ -72,8 +108,9 @@ void RootViewOverlay::sync() {
     setFrame(*window_, toRect(root_.frame()));
     setFrame(*container_, toRect(root_.containerView().frame));
     syncLabels();
+    syncInputViews();
     syncConsoleButton();
-    setHidden(*window_, labels_.empty() && !consoleButton_);
+    setHidden(*window_, labels_.empty() && inputs_.empty() && !consoleButton_);
 }
 
 void RootViewOverlay::syncLabels() {
@@ -140,6 +177,73 @@ void RootViewOverlay::syncRuns(const LabelModel& model, LabelViews& views) {
         views.view->addSubview(std::move(label));
     }
     views.runs = model.runs;
+}
+
+void RootViewOverlay::syncInputViews() {
+    const auto& models = root_.inputViews();
+    for (auto it = inputs_.begin(); it != inputs_.end();) {
+        const bool kept = std::any_of(models.begin(), models.end(),
+                                      [&](const std::shared_ptr<InputView>& model) { return model.get() == it->first; });
+        if (kept) {
+            ++it;
+        } else {
+            it->second.view->removeFromSuperview();
+            it = inputs_.erase(it);
+        }
+    }
+    for (size_t i = 0; i < models.size(); ++i) {
+        InputViews& views = inputs_[models[i].get()];
+        syncInputView(models[i], views);
+        // Above the container, bottom to top as the root view lists them.
+        const auto& subviews = window_->subviews();
+        if (i + 1 >= subviews.size() || subviews[i + 1] != views.view) window_->insertSubview(views.view, i + 1);
+    }
+}
+
+void RootViewOverlay::syncInputView(const std::shared_ptr<InputView>& shared, InputViews& views) {
+    InputView& model = *shared;
+    auto* bar = dynamic_cast<KeyboardBar*>(&model);
+    auto* edit = dynamic_cast<EditableView*>(&model);
+    // Touches hold the model weakly: it may go before the next sync takes its views away.
+    const std::weak_ptr<InputView> weak = shared;
+    if (!views.view) {
+        views.view = std::make_shared<ui::View>();
+        // A tap on a box gives it the keyboard; the game does not see it.
+        if (edit) {
+            views.view->touchHandler = [weak](ui::View&, ui::TouchPhase phase, ui::Point) {
+                auto held = std::dynamic_pointer_cast<EditableView>(weak.lock());
+                if (held && phase == ui::TouchPhase::Ended && !held->isFirstResponder()) held->becomeFirstResponder();
+            };
+        }
+    }
+    ui::View& view = *views.view;
+    setFrame(view, toRect(model.frame));
+    setBackground(view, toColor(model.backgroundColor));
+    if (edit) {
+        syncEditLabel(view, views.text, *edit, {0, 0, model.frame.width, model.frame.height}, true);
+        return;
+    }
+    if (!bar) return;
+    if (!(view.borderColor() == toColor(bar->borderColor()))) view.setBorderColor(toColor(bar->borderColor()));
+    if (view.borderWidth() != bar->borderWidth()) view.setBorderWidth(bar->borderWidth());
+    syncEditLabel(view, views.text, bar->textField(), toRect(bar->textField().frame), bar->fieldShown());
+    syncEditLabel(view, views.viewText, bar->textView(), toRect(bar->textView().frame), bar->textViewShown());
+    if (!views.send) {
+        views.send = std::make_shared<ui::Button>();
+        views.send->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+            if (auto held = std::dynamic_pointer_cast<KeyboardBar>(weak.lock())) held->pressSendButton();
+        });
+        view.addSubview(views.send);
+    }
+    const BarButton& button = bar->sendButton();
+    ui::Button& send = *views.send;
+    setHidden(send, !bar->buttonShown());
+    setFrame(send, toRect(button.frame));
+    setBackground(send, toColor(button.backgroundColor));
+    if (send.currentTitle() != button.title) send.setTitle(button.title);
+    if (!(send.currentTitleColor() == toColor(button.titleColor))) send.setTitleColor(toColor(button.titleColor));
+    if (send.titleStyle().fontName != kSystemFont || send.titleStyle().fontSize != button.titleFontSize)
+        send.setFont(kSystemFont, button.titleFontSize);
 }
 
 void RootViewOverlay::syncConsoleButton() {

@@ -1,10 +1,12 @@
 // The root view drawn with the toolkit: one window over the screen holding the container's
-// labels (the FPS board) and the "JSConsole" button, mapped from the root view's models. The
+// labels (the FPS board), the text input's boxes and keyboard bar, and the "JSConsole" button,
+// mapped from the root view's models. The
 // game area stays clear, and touches that land on nothing but clear space pass to the game.
 // Main thread only.
 #pragma once
 
 #include "engine/core/ios/view_model.h"
+#include "engine/services/textinput/input_view.h"
 #include "platform/text/text.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -41,12 +43,24 @@ private:
     void syncLabel(const LabelModel& model, LabelViews& views);
     void syncRuns(const LabelModel& model, LabelViews& views);
     void syncConsoleButton();
+    void syncInputViews();
+
+    // An input view's toolkit views: its box, the label of its text (of the bar's field) and, for
+    // the keyboard bar, the label of its text view and its confirm button.
+    struct InputViews {
+        std::shared_ptr<platform::ui::View> view;
+        std::shared_ptr<platform::ui::Label> text;
+        std::shared_ptr<platform::ui::Label> viewText;
+        std::shared_ptr<platform::ui::Button> send;
+    };
+    void syncInputView(const std::shared_ptr<InputView>& model, InputViews& views);
 
     LarchRTRootView& root_;
     platform::FontLibrary* fonts_;
     std::shared_ptr<platform::ui::Window> window_;
     std::shared_ptr<platform::ui::View> container_;
     std::map<const LabelModel*, LabelViews> labels_;
+    std::map<const InputView*, InputViews> inputs_;
     std::shared_ptr<platform::ui::Button> consoleButton_;
     // The drag of the console button: the last point in screen coordinates, and whether it moved.
     std::optional<platform::ui::Point> dragFrom_;

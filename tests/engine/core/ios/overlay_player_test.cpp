@@ -10,6 +10,7 @@
 #include "engine/core/ios/root_view.h"
 #include "engine/gl/gl_program.h"
 #include "engine/gl/gl_state.h"
+#include "engine/services/textinput/text_input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/tree_dump.h"
 #include "platform/ui/window.h"
@@ -344,6 +345,36 @@ TEST_F(OverlayPlayerTest, TheRootViewsBoardAndConsoleButtonAreToolkitViews) {
     ASSERT_EQ(runFrames(1), 1);
     EXPECT_EQ(findView(ui::dumpTree(window), [](const nlohmann::json& v) { return v.value("kind", "") == "Label"; }),
               nullptr);
+}
+
+TEST_F(OverlayPlayerTest, TheTextInputsBoxIsAToolkitViewThatKeepsItsTouches) {
+    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
+    makeFacade().config().showFPS = false;
+    startGame(1);
+    TextInput* input = context().textInputSystem.get();
+    ASSERT_NE(input, nullptr);
+    input->show(1, 3, R"({"x":10,"y":20,"w":120,"h":30,"text":"名字","font_size":16})");
+    loop.runUntilIdle();
+    LarchRTRootView& root = *player().rootView();
+    ASSERT_EQ(root.inputViews().size(), 1u);
+
+    overlay().rootViewOverlay().sync();
+    const ui::Window& window = *overlay().rootViewOverlay().window();
+    EXPECT_FALSE(window.hidden());
+    const nlohmann::json tree = ui::dumpTree(window);
+    const nlohmann::json* text = findView(tree, [](const nlohmann::json& v) {
+        return v.value("kind", "") == "Label" && v.value("text", "") == "名字";
+    });
+    ASSERT_NE(text, nullptr) << tree.dump(1);
+    EXPECT_EQ(text->value("fontSize", 0.0), 16.0);
+
+    // The box keeps a tap on it from the game.
+    const InputRect frame = root.inputViews()[0]->frame;
+    EXPECT_TRUE(overlay().tap({frame.x + frame.width / 2, frame.y + frame.height / 2}));
+    input->hide();
+    loop.runUntilIdle();
+    overlay().rootViewOverlay().sync();
+    EXPECT_TRUE(window.hidden());
 }
 
 }  // namespace
