@@ -44,8 +44,10 @@ void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Place
     GLState::activeTexture(GL_TEXTURE0);
     if (objectsContext_ != &context || objectsContextId_ != context.id) {
         releaseGL(nullptr);
-        if (!createGL(context)) return;
+        createGL(context);
     }
+    // A program that did not build is not tried again in the same context (its log says why).
+    if (!program_) return;
     GLState::bindTexture(GL_TEXTURE_2D, texture_);
     if (!uploaded_ || picture.version != uploadedVersion_) upload(picture);
     // Texels that land one on one on pixels are read as they are: far cheaper than filtering
@@ -89,23 +91,22 @@ void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Place
     ++draws_;
 }
 
-bool OverlayDrawer::createGL(GLContext& context) {
+void OverlayDrawer::createGL(GLContext& context) {
+    objectsContext_ = &context;
+    objectsContextId_ = context.id;
     program_ = GLProgramBuilder("Overlay")
                    .vertex(kOverlayVertexSource)
                    .fragment(kOverlayFragmentSource)
                    .attribute(kPositionIndex, "a_position")
                    .attribute(kCoordIndex, "a_coord")
                    .build();
-    if (!program_) return false;
-    objectsContext_ = &context;
-    objectsContextId_ = context.id;
+    if (!program_) return;
     texture_ = GLState::genTexture();
     vertexBuffer_ = GLState::genBuffer();
     GLState::bindSmoothTexture(texture_);
     filter_ = GL_LINEAR;
     textureWidth_ = textureHeight_ = 0;
     uploaded_ = false;
-    return true;
 }
 
 void OverlayDrawer::upload(const Picture& picture) {

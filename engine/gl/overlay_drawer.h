@@ -56,7 +56,8 @@ public:
     GLuint texture() const { return texture_; }
 
 private:
-    bool createGL(GLContext& context);
+    // The objects, made in `context`; on a failed build only the context is noted.
+    void createGL(GLContext& context);
     void upload(const Picture& picture);
 
     // The context the objects were made in, and its id (an address can come back for another).
