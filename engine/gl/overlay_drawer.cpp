@@ -69,6 +69,13 @@ void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Place
     GLState::enable(GL_BLEND);
     // Straight alpha over the game; the screen's alpha gathers coverage.
     GLState::blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // The record keeps no blend equation: GL's own is read, and put back after the draw.
+    GLint equationRGB = GL_FUNC_ADD;
+    GLint equationAlpha = GL_FUNC_ADD;
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equationRGB);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
+    const bool addingEquation = equationRGB == GL_FUNC_ADD && equationAlpha == GL_FUNC_ADD;
+    if (!addingEquation) glBlendEquation(GL_FUNC_ADD);
 
     const auto clipX = [framebufferWidth](float x) { return x / static_cast<float>(framebufferWidth) * 2 - 1; };
     const auto clipY = [framebufferHeight](float y) { return 1 - y / static_cast<float>(framebufferHeight) * 2; };
@@ -88,6 +95,8 @@ void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Place
     GLState::vertexAttribPointer(kCoordIndex, 2, GL_FLOAT, GL_FALSE, kStride, kCoordOffset);
     // Not one of the game's draw calls: not counted.
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (!addingEquation)
+        glBlendEquationSeparate(static_cast<GLenum>(equationRGB), static_cast<GLenum>(equationAlpha));
     ++draws_;
 }
 

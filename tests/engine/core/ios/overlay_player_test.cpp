@@ -273,11 +273,17 @@ TEST_F(OverlayPlayerTest, TheGLStateRecordMatchesGLAfterTheOverlay) {
     GLState::viewport(1, 2, 30, 40);
     GLState::colorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
     GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    // Kept by GL alone, not by the record.
+    glBlendEquationSeparate(GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLState::current->unpackAlignment = 1;
+    popup->setBackgroundColor({1, 0, 1, 1});  // a new picture: the draw uploads it
 
     const gltest::SyncCheck check{.textureUnit = 0};
     ASSERT_EQ(gltest::syncDifferences(*gl().state(), check), std::vector<std::string>{});
     const std::string before = recordText(*gl().state());
     const int draws = overlay().drawer().drawCount();
+    const int uploads = overlay().drawer().uploadCount();
     overlay().drawOver(gl());
     EXPECT_EQ(overlay().drawer().drawCount(), draws + 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -289,6 +295,16 @@ TEST_F(OverlayPlayerTest, TheGLStateRecordMatchesGLAfterTheOverlay) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glActiveTexture(GL_TEXTURE2);
     EXPECT_EQ(static_cast<GLuint>(bound), texture);
+    GLint equation[2] = {};
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation[0]);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equation[1]);
+    EXPECT_EQ(equation[0], GL_FUNC_SUBTRACT);
+    EXPECT_EQ(equation[1], GL_FUNC_REVERSE_SUBTRACT);
+    EXPECT_EQ(overlay().drawer().uploadCount(), uploads + 1);
+
+    glBlendEquation(GL_FUNC_ADD);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    GLState::current->unpackAlignment = 4;
 
     GLState::bindFramebuffer(GL_FRAMEBUFFER, gl().getDefaultFramebuffer());
     glDeleteFramebuffers(1, &framebuffer);
