@@ -149,7 +149,9 @@ Ratio timeTurns(larch::GLContext& gl, const Game& game, int sprites, ui::Overlay
                                                         static_cast<float>(picture->area.minY() * scale),
                                                         static_cast<float>(picture->area.size.width * scale),
                                                         static_cast<float>(picture->area.size.height * scale)};
-        drawer.draw(gl, {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor.version()},
+        drawer.draw(gl,
+                    {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor.version(),
+                     picture->opaqueTop, picture->opaqueRows},
                     placement, kWidth, kHeight);
     };
     for (int round = 0; round < kWarmUpRounds + kRounds; ++round) {

@@ -5,8 +5,10 @@
 #include "engine/gl/gl_state.h"
 #include "engine/gl/gl_state_scope.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace larch {
 namespace {
@@ -30,7 +32,7 @@ constexpr std::array<GLenum, 4> kHidingTests = {GL_CULL_FACE, GL_DEPTH_TEST, GL_
 void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Placement& placement, int framebufferWidth,
                          int framebufferHeight) {
     if (picture.width <= 0 || picture.height <= 0 || framebufferWidth <= 0 || framebufferHeight <= 0) return;
-    if (!(placement.width > 0) || !(placement.height > 0)) return;
+    if (!(placement.width > 0) || !(placement.height > 0) || !(placement.v1 > placement.v0)) return;
     if (picture.rgba.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4) return;
     context.makeCurrent();
     if (!context.state()) return;
@@ -81,20 +83,38 @@ void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Place
     const auto clipY = [framebufferHeight](float y) { return 1 - y / static_cast<float>(framebufferHeight) * 2; };
     const GLfloat left = clipX(placement.x);
     const GLfloat right = clipX(placement.x + placement.width);
-    const GLfloat top = clipY(placement.y);
-    const GLfloat bottom = clipY(placement.y + placement.height);
-    const GLfloat u0 = placement.u0, v0 = placement.v0, u1 = placement.u1, v1 = placement.v1;
-    // The picture's top row is at the top of the screen.
-    const GLfloat vertices[16] = {left, bottom, u0, v1, left, top, u0, v0, right, bottom, u1, v1, right, top, u1, v0};
+    const GLfloat u0 = placement.u0, u1 = placement.u1;
+    // Up to three bands of rows (v), top to bottom: blended, the fully opaque rows written without
+    // blending (half the cost on a software rasteriser), blended.
+    const float vSpan = placement.v1 - placement.v0;
+    const auto rowV = [&picture](int row) { return static_cast<float>(row) / static_cast<float>(picture.height); };
+    const float opaque0 = std::clamp(rowV(picture.opaqueTop), placement.v0, placement.v1);
+    const float opaque1 = std::clamp(rowV(picture.opaqueTop + picture.opaqueRows), opaque0, placement.v1);
+    const std::array<float, 4> bands = {placement.v0, opaque0, opaque1, placement.v1};
+    std::array<GLfloat, 48> vertices{};
+    for (size_t band = 0; band < 3; ++band) {
+        const float v0 = bands[band];
+        const float v1 = bands[band + 1];
+        const GLfloat top = clipY(placement.y + (v0 - placement.v0) / vSpan * placement.height);
+        const GLfloat bottom = clipY(placement.y + (v1 - placement.v0) / vSpan * placement.height);
+        // The picture's top row is at the top of the screen.
+        const GLfloat quad[16] = {left, bottom, u0, v1, left, top, u0, v0, right, bottom, u1, v1, right, top, u1, v0};
+        std::copy(std::begin(quad), std::end(quad), vertices.begin() + static_cast<ptrdiff_t>(band * 16));
+    }
     GLState::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    GLState::bufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+    GLState::bufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices.data(), GL_STREAM_DRAW);
     GLState::useProgram(program_.name());
     GLState::enableVertexAttribArray(kPositionIndex);
     GLState::enableVertexAttribArray(kCoordIndex);
     GLState::vertexAttribPointer(kPositionIndex, 2, GL_FLOAT, GL_FALSE, kStride, nullptr);
     GLState::vertexAttribPointer(kCoordIndex, 2, GL_FLOAT, GL_FALSE, kStride, kCoordOffset);
-    // Not one of the game's draw calls: not counted.
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // Not the game's draw calls: not counted.
+    for (size_t band = 0; band < 3; ++band) {
+        if (bands[band + 1] <= bands[band]) continue;
+        if (band == 1) GLState::disable(GL_BLEND);
+        if (band == 2) GLState::enable(GL_BLEND);
+        glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(band * 4), 4);
+    }
     if (!addingEquation)
         glBlendEquationSeparate(static_cast<GLenum>(equationRGB), static_cast<GLenum>(equationAlpha));
     ++draws_;

@@ -22,6 +22,9 @@ public:
         int width = 0;
         int height = 0;
         uint64_t version = 0;
+        // The band of rows in which every pixel is fully opaque (none: 0 rows).
+        int opaqueTop = 0;
+        int opaqueRows = 0;
     };
     // Where the picture goes: a rectangle of the framebuffer in pixels (top-left origin) and the
     // part of the picture shown there, in picture units (0 .. 1, top-left origin).

@@ -41,6 +41,22 @@ RgbaPixels cropToPainted(const RgbaPixels& screen, int& left, int& top) {
     return out;
 }
 
+// The longest run of rows whose pixels are all fully opaque.
+void findOpaqueBand(const RgbaPixels& image, int& top, int& rows) {
+    top = rows = 0;
+    int runTop = 0;
+    for (int y = 0; y < image.height; y++) {
+        const uint8_t* row = &image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) * 4];
+        bool opaque = true;
+        for (int x = 0; x < image.width && opaque; x++) opaque = row[static_cast<size_t>(x) * 4 + 3] == 255;
+        if (!opaque) {
+            runTop = y + 1;
+            continue;
+        }
+        if (y + 1 - runTop > rows) top = runTop, rows = y + 1 - runTop;
+    }
+}
+
 }  // namespace
 
 const OverlayPicture* OverlayCompositor::picture() {
@@ -62,6 +78,7 @@ const OverlayPicture* OverlayCompositor::picture() {
         picture_.pixels = cropToPainted(whole, left, top);
         picture_.area = {screen.bounds.minX() + left / scale, screen.bounds.minY() + top / scale,
                          picture_.pixels.width / scale, picture_.pixels.height / scale};
+        findOpaqueBand(picture_.pixels, picture_.opaqueTop, picture_.opaqueRows);
         painted_ = picture_.pixels.width > 0;
         ++version_;
     }

@@ -14,6 +14,10 @@ namespace platform::ui {
 struct OverlayPicture {
     RgbaPixels pixels;
     Rect area;
+    // The longest band of rows in which every pixel is fully opaque: a drawer can write those
+    // without blending. No rows: none.
+    int opaqueTop = 0;
+    int opaqueRows = 0;
 };
 
 class OverlayCompositor {

@@ -81,7 +81,9 @@ void PlayerOverlay::drawOver(GLContext& gl) {
                                              f((y0 - area.minY()) / area.size.height),
                                              f((x1 - area.minX()) / area.size.width),
                                              f((y1 - area.minY()) / area.size.height)};
-    drawer_.draw(gl, {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor_.version()},
+    drawer_.draw(gl,
+                 {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor_.version(),
+                  picture->opaqueTop, picture->opaqueRows},
                  placement, glView_.getWidth(), glView_.getHeight());
 }
 

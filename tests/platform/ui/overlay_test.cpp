@@ -49,29 +49,39 @@ TEST_F(OverlayTest, ThePictureIsRenderedOnlyWhenTheWindowsChange) {
     };
     EXPECT_EQ(at(79, 39)[0], 255);
     EXPECT_EQ(at(79, 39)[3], 255);
-    EXPECT_EQ(compositor.version(), 1u);
+    // Every row is opaque; rounded corners leave their rows out of the band.
+    EXPECT_EQ(picture->opaqueTop, 0);
+    EXPECT_EQ(picture->opaqueRows, 40);
+    window->setCornerRadius(5);
+    picture = compositor.picture();
+    EXPECT_GE(picture->opaqueTop, 5);
+    EXPECT_LE(picture->opaqueTop, 10);
+    EXPECT_EQ(picture->opaqueRows, 40 - 2 * picture->opaqueTop);
+    window->setCornerRadius(0);
     compositor.picture();
-    EXPECT_EQ(compositor.version(), 1u);
+    EXPECT_EQ(compositor.version(), 3u);
+    compositor.picture();
+    EXPECT_EQ(compositor.version(), 3u);
 
     // A change deep in the tree, a new screen size, a hidden window.
     button->setBackgroundColor({0, 0, 1, 1});
     compositor.picture();
-    EXPECT_EQ(compositor.version(), 2u);
+    EXPECT_EQ(compositor.version(), 4u);
     windows.setScreen(Screen{Rect{0, 0, 100, 60}, 3, Orientation::LandscapeRight, {}});
     EXPECT_EQ(compositor.picture()->pixels.height, 60);
-    EXPECT_EQ(compositor.version(), 3u);
+    EXPECT_EQ(compositor.version(), 5u);
     // A window that paints nothing shows nothing.
     window->setBackgroundColor({});
     button->setBackgroundColor({});
     EXPECT_EQ(compositor.picture(), nullptr);
-    EXPECT_EQ(compositor.version(), 4u);
+    EXPECT_EQ(compositor.version(), 6u);
     window->setBackgroundColor({1, 0, 0, 1});
     window->setHidden(true);
     EXPECT_EQ(compositor.picture(), nullptr);
-    EXPECT_EQ(compositor.version(), 4u);
+    EXPECT_EQ(compositor.version(), 6u);
     window->setHidden(false);
     ASSERT_NE(compositor.picture(), nullptr);
-    EXPECT_EQ(compositor.version(), 5u);
+    EXPECT_EQ(compositor.version(), 7u);
 }
 
 TEST_F(OverlayTest, ATouchStaysWhereItBegan) {
