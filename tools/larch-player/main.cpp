@@ -16,6 +16,7 @@
 #include "engine/core/ios/larch_eagl_view.h"
 #include "engine/core/ios/larch_native_ios.h"
 #include "engine/core/ios/larch_native_player.h"
+#include "engine/core/ios/player_overlay.h"
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
 #include "engine/core/platform_files.h"
@@ -26,6 +27,7 @@
 #include "engine/services/textinput/virtual_keyboard.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
+#include "platform/ui/window.h"
 #include "platform/window/frame_window.h"
 
 #include <cstdio>
@@ -156,22 +158,34 @@ void playerType(larch::LarchEAGLView& view, const platform::WindowEvent& event) 
     }
 }
 
-// Hands the window's touches to the view as one-touch events, and its keys to the text input.
-void playerDeliver(larch::LarchEAGLView& view, const platform::WindowEvent& event) {
+// The screen the toolkit's windows lie on: the player's screen, turned as it is wider or taller.
+platform::ui::Screen playerScreen(const PlayerArgs& args) {
+    platform::ui::Screen screen;
+    screen.bounds = {0, 0, args.width, args.height};
+    screen.scale = args.scale;
+    screen.orientation = args.width > args.height ? platform::ui::Orientation::LandscapeRight
+                                                  : platform::ui::Orientation::Portrait;
+    return screen;
+}
+
+// Hands the window's touches as one-touch events to the overlay, which passes those no view of
+// it takes to the GL view (the view fills the screen, so their points are the screen's), and its
+// keys to the text input.
+void playerDeliver(larch::LarchEAGLView& view, larch::PlayerOverlay* overlay, const platform::WindowEvent& event) {
     const larch::TouchPoint point{event.touch, event.x, event.y, event.timestamp};
     const std::span<const larch::TouchPoint> touches(&point, 1);
     switch (event.type) {
     case platform::WindowEvent::Type::TouchBegan:
-        view.touchesBegan(touches);
+        overlay ? overlay->touchesBegan(touches) : view.touchesBegan(touches);
         break;
     case platform::WindowEvent::Type::TouchMoved:
-        view.touchesMoved(touches);
+        overlay ? overlay->touchesMoved(touches) : view.touchesMoved(touches);
         break;
     case platform::WindowEvent::Type::TouchEnded:
-        view.touchesEnded(touches);
+        overlay ? overlay->touchesEnded(touches) : view.touchesEnded(touches);
         break;
     case platform::WindowEvent::Type::TouchCancelled:
-        view.touchesCancelled(touches);
+        overlay ? overlay->touchesCancelled(touches) : view.touchesCancelled(touches);
         break;
     case platform::WindowEvent::Type::KeyDown:
     case platform::WindowEvent::Type::TextInput:
@@ -197,7 +211,7 @@ bool playerWriteScreenshot(const PlayerArgs& args, const platform::FrameSink& si
 // is written after its frame, and the window's events are handled between ticks. Answers the
 // frames run; `status` becomes 1 when the screenshot could not be written.
 int playerRunWindowed(const PlayerArgs& args, larch::LarchRenderTicker& ticker, larch::LarchEAGLView& view,
-                      platform::FrameWindow& window, int& status) {
+                      larch::PlayerOverlay* overlay, platform::FrameWindow& window, int& status) {
     platform::FrameSink& sink = view.layer().sink();
     sink.setKeepFrames(true);
     int shownPresents = sink.presentCount();
@@ -214,7 +228,7 @@ int playerRunWindowed(const PlayerArgs& args, larch::LarchRenderTicker& ticker, 
             screenshotPending = false;
             if (!playerWriteScreenshot(args, sink, nullptr)) status = 1;
         }
-        for (const platform::WindowEvent& event : window.pollEvents()) playerDeliver(view, event);
+        for (const platform::WindowEvent& event : window.pollEvents()) playerDeliver(view, overlay, event);
     }
     if (screenshotPending) {
         playerWriteScreenshot(args, sink, window.isOpen() ? "the game stopped" : "the window was closed first");
@@ -266,7 +280,9 @@ int main(int argc, char** argv) {
 
     platform::RunLoop loop(window ? platform::RunLoop::Clock::RealTime : platform::RunLoop::Clock::Manual);
     platform::NotificationCenter notifications(loop);
+    platform::ui::WindowStack windows(playerScreen(args));
     larch::PlayerEnvironment environment;
+    environment.windows = &windows;
     environment.loop = &loop;
     environment.notifications = &notifications;
     environment.screen = {args.width, args.height, args.scale};
@@ -329,7 +345,7 @@ int main(int argc, char** argv) {
         larch::LarchRenderTicker& ticker = larch.player()->getDirectorCaller();
         int ran = 0;
         if (window) {
-            ran = playerRunWindowed(args, ticker, *view, *window, status);
+            ran = playerRunWindowed(args, ticker, *view, larch.player()->overlay(), *window, status);
         } else if (!args.screenshotPath.empty() && args.screenshotFrame <= args.frames) {
             ran += ticker.runFrames(args.screenshotFrame);
             if (!playerWriteScreenshot(args, view->layer().sink(), ran == args.screenshotFrame ? nullptr : "the game stopped"))

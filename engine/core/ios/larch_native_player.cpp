@@ -8,6 +8,7 @@
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_native.h"
 #include "engine/core/ios/larch_native_binding.h"
+#include "engine/core/ios/player_overlay.h"
 #include "engine/core/ios/player_systems.h"
 #include "engine/core/ios/root_view.h"
 #include "engine/core/ios/text_measurer.h"
@@ -95,6 +96,10 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     // Framed before the GL view has a context, so that its first size does not resize a game.
     rootView_ = std::make_shared<LarchRTRootView>(screen_, eaglView_.get(), makeSystemFontMeasurer());
     eaglView_->setCtx(context_.get());
+    if (environment_.windows) {
+        overlay_ = PlayerOverlay::create(*environment_.windows, *rootView_, *eaglView_, environment_.folders.bundle(),
+                                         loop);
+    }
     if (environment_.alerts) {
         UIKitLocalization localization(environment_.uiBundle, environment_.preferredLanguages);
         alertQueue_ = std::make_unique<HostAlertQueue>(
@@ -182,6 +187,8 @@ void LarchNativePlayer_ios::update() {
     if (drawn) {
         clearScreenBuffer_ = true;
         context_->drawnFrames.tick();
+        // The toolkit's windows lie over the game's frame.
+        if (overlay_ && gl) overlay_->drawOver(*gl);
         if (gl) gl->swapBuffers();
         ScriptObject::sweepRecentWrappers();
         // Script collection sees only small wrappers: the native memory they let go of decides.

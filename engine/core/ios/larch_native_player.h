@@ -24,6 +24,7 @@ class iOSNativeContext;
 class LarchRTRootView;
 class MemoryUsageInfo;
 class NetworkStateListener;
+class PlayerOverlay;
 class PlayerSystems;
 class PlayerSystemTable;
 
@@ -108,6 +109,8 @@ public:
     // The root view around the GL view; the text input's views go into it.
     LarchRTRootView* rootView() const { return rootView_.get(); }
     const std::shared_ptr<LarchRTRootView>& sharedRootView() const { return rootView_; }
+    // The toolkit's windows over the game; none without the host's window stack.
+    PlayerOverlay* overlay() const { return overlay_.get(); }
     // Script alerts, one at a time; none without the host's alert presenter.
     HostAlertQueue* alertQueue() const { return alertQueue_.get(); }
     // The bundle's provisioning profile allows debugging (read once, at construction).
@@ -145,6 +148,8 @@ private:
     ScreenRecord screen_;
     // After the screen record and the GL view, which it refers to.
     std::shared_ptr<LarchRTRootView> rootView_;
+    // After the root view and the GL view, which it draws over.
+    std::unique_ptr<PlayerOverlay> overlay_;
     std::unique_ptr<HostAlertQueue> alertQueue_;
     bool debuggable_ = false;
     platform::NotificationCenter::Token backgroundToken_ = 0;

@@ -18,6 +18,9 @@
 namespace platform {
 class AlertPresenter;
 }
+namespace platform::ui {
+class WindowStack;
+}
 
 namespace larch {
 
@@ -56,6 +59,8 @@ struct PlayerEnvironment {
     bool applicationActive = true;
     // The motion sensors the host feeds; a null feed is a sensor the device does not have.
     platform::SensorFeeds sensorFeeds;
+    // The toolkit's windows, drawn over the game with the root view's own; none: no overlay.
+    platform::ui::WindowStack* windows = nullptr;
     // Where script alerts are shown; none: they are only logged.
     platform::AlertPresenter* alerts = nullptr;
     // The user's languages, most preferred first, and the UI bundle whose table translates the

@@ -6,6 +6,7 @@
 #include "engine/core/ios/debuggable_build.h"
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_native_player.h"
+#include "engine/core/ios/player_overlay.h"
 #include "engine/core/ios/player_system_rows.h"
 #include "engine/core/ios/player_systems.h"
 #include "engine/core/logger.h"
@@ -140,6 +141,8 @@ void LarchNativePlayer_ios::resume() {
 void LarchNativePlayer_ios::stop(bool clearOptions) {
     eaglContextScope_.enterNativeContext();
     if (eaglView_) eaglView_->setCtx(nullptr);
+    // The overlay's GL objects go before the context's GL does.
+    if (overlay_ && context_) overlay_->releaseGL(context_->glContext.get());
     if (context_) context_->stop(clearOptions);
     eaglContextScope_.exitNativeContext();
 }

@@ -1,7 +1,8 @@
 // The root view the host puts into its window: a container over the part of the screen the game
 // may use, with the GL view filling it, kept right as the screen turns, as the safe area changes
 // and as the keyboard comes and goes; it carries the host's extra views, the FPS board, the text
-// input's views and the "JSConsole" button. A model: a later UI toolkit draws it. Main thread.
+// input's views and the "JSConsole" button. A model: the overlay draws it with toolkit views
+// (root_view_overlay.h). Main thread.
 #pragma once
 
 #include "engine/core/ios/console_button.h"

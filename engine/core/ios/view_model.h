@@ -1,5 +1,5 @@
 // The small value types of the player's view models (root view, console button, FPS board): colours,
-// rectangle arithmetic and a label as a later UI toolkit draws it. Main thread only.
+// rectangle arithmetic and a label as the overlay draws it with the toolkit. Main thread only.
 #pragma once
 
 #include "engine/core/ios/larch_eagl_view.h"

@@ -1,0 +1,166 @@
+// The overlay in the player: the root view's window, the picture over the game and the routing
+// of touches between the overlay and the GL view.
+#include "engine/core/ios/player_overlay.h"
+
+#include "engine/core/ios/larch_eagl_view.h"
+#include "engine/core/ios/root_view.h"
+#include "engine/core/logger.h"
+#include "engine/gl/gl_context.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace larch {
+namespace {
+
+namespace ui = platform::ui;
+
+// Touches made by tap and drag: far above what a platform hands out.
+constexpr uint64_t kSyntheticTouchBase = 0xFFFF000000000000ull;
+
+}  // namespace
+
+std::unique_ptr<PlayerOverlay> PlayerOverlay::create(ui::WindowStack& windows, LarchRTRootView& rootView,
+                                                     LarchEAGLView& glView, std::filesystem::path imagesRoot,
+                                                     const platform::RunLoop* loop) {
+    std::string error;
+    std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create(&error);
+    if (!fonts) {
+        LARCH_LOGE("PlayerOverlay: no fonts, the overlay is off: %s", error.c_str());
+        return nullptr;
+    }
+    return std::make_unique<PlayerOverlay>(windows, rootView, glView, std::move(fonts), std::move(imagesRoot), loop);
+}
+
+PlayerOverlay::PlayerOverlay(ui::WindowStack& windows, LarchRTRootView& rootView, LarchEAGLView& glView,
+                             std::unique_ptr<platform::FontLibrary> fonts, std::filesystem::path imagesRoot,
+                             const platform::RunLoop* loop)
+    : windows_(windows),
+      rootView_(rootView),
+      glView_(glView),
+      fonts_(std::move(fonts)),
+      images_(std::move(imagesRoot)),
+      loop_(loop),
+      rootOverlay_(rootView, fonts_.get()),
+      compositor_(windows, *fonts_, images_),
+      router_(windows) {
+    // Added first: the host's windows of the same level come in front of it.
+    windows_.add(rootOverlay_.window());
+}
+
+PlayerOverlay::~PlayerOverlay() { windows_.remove(*rootOverlay_.window()); }
+
+ui::Rect PlayerOverlay::glViewRect() const {
+    const ViewRect& root = rootView_.frame();
+    const ViewRect& container = rootView_.containerView().frame;
+    const ViewRect& view = glView_.frame();
+    return {static_cast<double>(root.x) + container.x + view.x, static_cast<double>(root.y) + container.y + view.y,
+            view.width, view.height};
+}
+
+void PlayerOverlay::drawOver(GLContext& gl) {
+    rootOverlay_.sync();
+    const ui::OverlayPicture* picture = compositor_.picture();
+    if (!picture) return;
+    // The part of the painted area over the GL view, placed in the view's pixels.
+    const ui::Rect view = glViewRect();
+    const ui::Rect& area = picture->area;
+    const double x0 = std::max(area.minX(), view.minX());
+    const double y0 = std::max(area.minY(), view.minY());
+    const double x1 = std::min(area.maxX(), view.maxX());
+    const double y1 = std::min(area.maxY(), view.maxY());
+    if (x1 <= x0 || y1 <= y0 || area.size.width <= 0 || area.size.height <= 0) return;
+    const double scale = glView_.contentScaleFactor();
+    const auto f = [](double v) { return static_cast<float>(v); };
+    const OverlayDrawer::Placement placement{f((x0 - view.minX()) * scale),
+                                             f((y0 - view.minY()) * scale),
+                                             f((x1 - x0) * scale),
+                                             f((y1 - y0) * scale),
+                                             f((x0 - area.minX()) / area.size.width),
+                                             f((y0 - area.minY()) / area.size.height),
+                                             f((x1 - area.minX()) / area.size.width),
+                                             f((y1 - area.minY()) / area.size.height)};
+    drawer_.draw(gl,
+                 {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor_.version(),
+                  picture->opaqueTop, picture->opaqueRows},
+                 placement, glView_.getWidth(), glView_.getHeight());
+}
+
+void PlayerOverlay::releaseGL(GLContext* gl) {
+    if (gl) gl->makeCurrent();
+    drawer_.releaseGL(gl);
+}
+
+void PlayerOverlay::route(Phase phase, std::span<const TouchPoint> touches) {
+    const ui::Rect area = glViewRect();
+    std::vector<TouchPoint> below;
+    for (const TouchPoint& touch : touches) {
+        const ui::Point point{touch.x, touch.y};
+        bool overlay = false;
+        switch (phase) {
+        case Phase::Began:
+            overlay = router_.began(touch.touch, point);
+            break;
+        case Phase::Moved:
+            overlay = router_.moved(touch.touch, point);
+            break;
+        case Phase::Ended:
+        case Phase::Cancelled:
+            overlay = router_.ended(touch.touch, point);
+            break;
+        }
+        if (overlay) continue;
+        TouchPoint local = touch;
+        local.x = static_cast<float>(touch.x - area.minX());
+        local.y = static_cast<float>(touch.y - area.minY());
+        below.push_back(local);
+    }
+    if (below.empty()) return;
+    switch (phase) {
+    case Phase::Began:
+        glView_.touchesBegan(below);
+        break;
+    case Phase::Moved:
+        glView_.touchesMoved(below);
+        break;
+    case Phase::Ended:
+        glView_.touchesEnded(below);
+        break;
+    case Phase::Cancelled:
+        glView_.touchesCancelled(below);
+        break;
+    }
+}
+
+void PlayerOverlay::touchesBegan(std::span<const TouchPoint> touches) { route(Phase::Began, touches); }
+void PlayerOverlay::touchesMoved(std::span<const TouchPoint> touches) { route(Phase::Moved, touches); }
+void PlayerOverlay::touchesEnded(std::span<const TouchPoint> touches) { route(Phase::Ended, touches); }
+void PlayerOverlay::touchesCancelled(std::span<const TouchPoint> touches) { route(Phase::Cancelled, touches); }
+
+double PlayerOverlay::now() const {
+    return loop_ ? std::chrono::duration<double>(loop_->now()).count() : 0.0;
+}
+
+bool PlayerOverlay::tap(ui::Point screenPoint) { return drag(screenPoint, screenPoint, 0); }
+
+bool PlayerOverlay::drag(ui::Point from, ui::Point to, int steps) {
+    const uint64_t id = kSyntheticTouchBase + nextTouch_++;
+    const auto at = [&](ui::Point p) {
+        return TouchPoint{id, static_cast<float>(p.x), static_cast<float>(p.y), now()};
+    };
+    const TouchPoint down = at(from);
+    touchesBegan({&down, 1});
+    const bool overlay = router_.holding();
+    steps = std::clamp(steps, 0, 1000);
+    for (int i = 1; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const TouchPoint move = at({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        touchesMoved({&move, 1});
+    }
+    const TouchPoint up = at(to);
+    touchesEnded({&up, 1});
+    return overlay;
+}
+
+}  // namespace larch

@@ -1,0 +1,82 @@
+// The toolkit's windows over the game: the root view's own window joins the host's windows, the
+// overlay's picture is drawn after each drawn frame of the game inside the player's context
+// scope, and touches reach the overlay first and the GL view only when no view takes them.
+// Main thread only.
+#pragma once
+
+#include "engine/core/ios/root_view_overlay.h"
+#include "engine/core/touch_system.h"
+#include "engine/gl/overlay_drawer.h"
+#include "platform/runloop/run_loop.h"
+#include "platform/text/text.h"
+#include "platform/ui/image_library.h"
+#include "platform/ui/overlay.h"
+
+#include <filesystem>
+#include <memory>
+#include <span>
+
+namespace larch {
+
+class GLContext;
+class LarchEAGLView;
+class LarchRTRootView;
+
+class PlayerOverlay {
+public:
+    // Null, with an error logged, when no fonts can be set up here. Bundle art is read below
+    // `imagesRoot`; `loop` (may be null) stamps the touches of tap and drag.
+    static std::unique_ptr<PlayerOverlay> create(platform::ui::WindowStack& windows, LarchRTRootView& rootView,
+                                                 LarchEAGLView& glView, std::filesystem::path imagesRoot,
+                                                 const platform::RunLoop* loop);
+    PlayerOverlay(platform::ui::WindowStack& windows, LarchRTRootView& rootView, LarchEAGLView& glView,
+                  std::unique_ptr<platform::FontLibrary> fonts, std::filesystem::path imagesRoot,
+                  const platform::RunLoop* loop);
+    // The root view's window leaves the stack.
+    ~PlayerOverlay();
+    PlayerOverlay(const PlayerOverlay&) = delete;
+    PlayerOverlay& operator=(const PlayerOverlay&) = delete;
+
+    // After the game's frame, before it is shown: the root view's window is brought in step and
+    // the picture (rendered again only when the windows changed) is drawn over the GL view's
+    // framebuffer. Nothing is drawn or uploaded while no window is shown.
+    void drawOver(GLContext& gl);
+    // The context is going: the overlay's GL objects go with it.
+    void releaseGL(GLContext* gl);
+
+    // Touches in screen points, as the platform hands them: each one that a view of the overlay
+    // takes as it begins stays with the overlay; the others go to the GL view in its points.
+    void touchesBegan(std::span<const TouchPoint> touches);
+    void touchesMoved(std::span<const TouchPoint> touches);
+    void touchesEnded(std::span<const TouchPoint> touches);
+    void touchesCancelled(std::span<const TouchPoint> touches);
+    // One touch through the same routing: down and up at a point, or down, `steps` moves and up
+    // along a line. True when the overlay took it.
+    bool tap(platform::ui::Point screenPoint);
+    bool drag(platform::ui::Point from, platform::ui::Point to, int steps = 4);
+
+    RootViewOverlay& rootViewOverlay() { return rootOverlay_; }
+    const OverlayDrawer& drawer() const { return drawer_; }
+    platform::ui::OverlayCompositor& compositor() { return compositor_; }
+    // The GL view's area in screen points.
+    platform::ui::Rect glViewRect() const;
+
+private:
+    enum class Phase { Began, Moved, Ended, Cancelled };
+    void route(Phase phase, std::span<const TouchPoint> touches);
+    double now() const;
+
+    platform::ui::WindowStack& windows_;
+    LarchRTRootView& rootView_;
+    LarchEAGLView& glView_;
+    std::unique_ptr<platform::FontLibrary> fonts_;
+    platform::ui::ImageLibrary images_;
+    const platform::RunLoop* loop_;
+    RootViewOverlay rootOverlay_;
+    platform::ui::OverlayCompositor compositor_;
+    platform::ui::OverlayTouchRouter router_;
+    OverlayDrawer drawer_;
+    uint64_t nextTouch_ = 1;
+};
+
+}  // namespace larch

@@ -1,0 +1,289 @@
+// The root view's models mapped to toolkit views, set only where they differ.
+#include "engine/core/ios/root_view_overlay.h"
+
+#include "engine/core/ios/root_view.h"
+#include "engine/core/text_utils.h"
+#include "engine/services/textinput/editable_view.h"
+#include "engine/services/textinput/keyboard_bar.h"
+
+#include <algorithm>
+
+namespace larch {
+namespace {
+
+namespace ui = platform::ui;
+
+// The system font's family, as the models are measured in.
+constexpr const char* kSystemFont = "PingFang SC";
+
+ui::Color toColor(const ViewColor& c) { return {c.r, c.g, c.b, c.a}; }
+ui::Color toColor(const InputColor& c) { return {c.r, c.g, c.b, c.a}; }
+ui::Rect toRect(const ViewRect& r) { return {r.x, r.y, r.width, r.height}; }
+ui::Rect toRect(const InputRect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// A view that takes a touch only through a subview that takes it: clear space passes through.
+template <typename Base>
+class PassThrough : public Base {
+public:
+    bool pointInside(ui::Point p) const override {
+        for (auto it = this->subviews().rbegin(); it != this->subviews().rend(); ++it) {
+            ui::View& child = **it;
+            if (child.hitTest(child.toSuperview().inverted().apply(p))) return true;
+        }
+        return false;
+    }
+};
+
+void setFrame(ui::View& view, const ui::Rect& frame) {
+    if (!(view.frame() == frame)) view.setFrame(frame);
+}
+
+void setBackground(ui::View& view, const ui::Color& color) {
+    if (!(view.backgroundColor() == color)) view.setBackgroundColor(color);
+}
+
+void setHidden(ui::View& view, bool hidden) {
+    if (view.hidden() != hidden) view.setHidden(hidden);
+}
+
+ui::TextStyle labelStyle(float fontSize, const ViewColor& color) {
+    ui::TextStyle style;
+    style.fontName = kSystemFont;
+    style.fontSize = fontSize;
+    style.color = toColor(color);
+    return style;
+}
+
+void setLabel(ui::Label& label, std::string_view text, const ui::TextStyle& style, int lines) {
+    if (label.text() != text) label.setText(std::string(text));
+    if (!(label.style() == style)) label.setStyle(style);
+    if (label.numberOfLines() != lines) label.setNumberOfLines(lines);
+}
+
+// An edit's text as it shows: secure entry as bullets.
+std::string shownText(const EditableView& edit) {
+    if (!edit.secureTextEntry) return utf16ToUtf8(edit.text());
+    std::string bullets;
+    for (size_t i = 0; i < edit.text().size(); ++i) bullets += "\u2022";
+    return bullets;
+}
+
+ui::TextStyle editStyle(const EditableView& edit) {
+    ui::TextStyle style;
+    style.fontName = kSystemFont;
+    style.fontSize = edit.fontSize;
+    style.color = toColor(edit.textColor);
+    style.alignment = edit.alignment == TextAlignment::Center  ? ui::TextAlignment::Center
+                      : edit.alignment == TextAlignment::Right ? ui::TextAlignment::Right
+                                                               : ui::TextAlignment::Left;
+    return style;
+}
+
+// The label of an edit's text, made on first use and framed as the edit (inside `parent`).
+void syncEditLabel(ui::View& parent, std::shared_ptr<ui::Label>& label, const EditableView& edit, const ui::Rect& frame,
+                   bool shown) {
+    if (!label) {
+        label = std::make_shared<ui::Label>();
+        parent.addSubview(label);
+    }
+    setHidden(*label, !shown);
+    setFrame(*label, frame);
+    setLabel(*label, shownText(edit), editStyle(edit), 0);
+}
+
+}  // namespace
+
+RootViewOverlay::RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrary* fonts)
+    : root_(rootView),
+      fonts_(fonts),
+      window_(std::make_shared<PassThrough<ui::Window>>()),
+      container_(std::make_shared<PassThrough<ui::View>>()) {
+    window_->setAccessibilityId("larch.rootView");
+    container_->setAccessibilityId("larch.containerView");
+    window_->addSubview(container_);
+    window_->setHidden(true);
+}
+
+void RootViewOverlay::sync() {
+    setFrame(*window_, toRect(root_.frame()));
+    setFrame(*container_, toRect(root_.containerView().frame));
+    syncLabels();
+    syncInputViews();
+    syncConsoleButton();
+    setHidden(*window_, labels_.empty() && inputs_.empty() && !consoleButton_);
+}
+
+void RootViewOverlay::syncLabels() {
+    const auto& models = root_.containerView().labels();
+    for (auto it = labels_.begin(); it != labels_.end();) {
+        const bool kept = std::any_of(models.begin(), models.end(),
+                                      [&](const std::shared_ptr<LabelModel>& model) { return model.get() == it->first; });
+        if (kept) {
+            ++it;
+        } else {
+            it->second.view->removeFromSuperview();
+            it = labels_.erase(it);
+        }
+    }
+    for (size_t i = 0; i < models.size(); ++i) {
+        const LabelModel& model = *models[i];
+        LabelViews& views = labels_[&model];
+        syncLabel(model, views);
+        // Bottom to top as the container lists them.
+        const auto& subviews = container_->subviews();
+        if (i >= subviews.size() || subviews[i] != views.view) container_->insertSubview(views.view, i);
+    }
+}
+
+void RootViewOverlay::syncLabel(const LabelModel& model, LabelViews& views) {
+    const bool multicolored = !model.runs.empty();
+    if (!views.view || views.multicolored != multicolored) {
+        if (views.view) views.view->removeFromSuperview();
+        if (multicolored) {
+            views.view = std::make_shared<ui::View>();
+            views.view->setUserInteractionEnabled(false);
+        } else {
+            views.view = std::make_shared<ui::Label>();
+        }
+        views.multicolored = multicolored;
+        views.runs.clear();
+    }
+    setFrame(*views.view, toRect(model.frame));
+    setBackground(*views.view, toColor(model.backgroundColor));
+    if (multicolored) {
+        syncRuns(model, views);
+        return;
+    }
+    setLabel(static_cast<ui::Label&>(*views.view), model.text, labelStyle(model.fontSize, model.textColor),
+             model.numberOfLines);
+}
+
+// One label per run, each as tall as its text within the label's width, stacked from the top.
+void RootViewOverlay::syncRuns(const LabelModel& model, LabelViews& views) {
+    if (views.runs == model.runs && views.view->subviews().size() == model.runs.size()) return;
+    while (!views.view->subviews().empty()) {
+        const std::shared_ptr<ui::View> last = views.view->subviews().back();
+        last->removeFromSuperview();
+    }
+    double y = 0;
+    for (const ColoredTextRun& run : model.runs) {
+        auto label = std::make_shared<ui::Label>();
+        std::string_view text = run.text;
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        setLabel(*label, text, labelStyle(model.fontSize, run.color), model.numberOfLines);
+        const ui::Size size = fonts_ ? label->sizeThatFits(*fonts_, model.frame.width) : ui::Size{};
+        label->setFrame({0, y, model.frame.width, size.height});
+        y += size.height;
+        views.view->addSubview(std::move(label));
+    }
+    views.runs = model.runs;
+}
+
+void RootViewOverlay::syncInputViews() {
+    const auto& models = root_.inputViews();
+    for (auto it = inputs_.begin(); it != inputs_.end();) {
+        const bool kept = std::any_of(models.begin(), models.end(),
+                                      [&](const std::shared_ptr<InputView>& model) { return model.get() == it->first; });
+        if (kept) {
+            ++it;
+        } else {
+            it->second.view->removeFromSuperview();
+            it = inputs_.erase(it);
+        }
+    }
+    for (size_t i = 0; i < models.size(); ++i) {
+        InputViews& views = inputs_[models[i].get()];
+        syncInputView(models[i], views);
+        // Above the container, bottom to top as the root view lists them.
+        const auto& subviews = window_->subviews();
+        if (i + 1 >= subviews.size() || subviews[i + 1] != views.view) window_->insertSubview(views.view, i + 1);
+    }
+}
+
+void RootViewOverlay::syncInputView(const std::shared_ptr<InputView>& shared, InputViews& views) {
+    InputView& model = *shared;
+    auto* bar = dynamic_cast<KeyboardBar*>(&model);
+    auto* edit = dynamic_cast<EditableView*>(&model);
+    // Touches hold the model weakly: it may go before the next sync takes its views away.
+    const std::weak_ptr<InputView> weak = shared;
+    if (!views.view) {
+        views.view = std::make_shared<ui::View>();
+        // A tap on a box gives it the keyboard; the game does not see it.
+        if (edit) {
+            views.view->touchHandler = [weak](ui::View&, ui::TouchPhase phase, ui::Point) {
+                auto held = std::dynamic_pointer_cast<EditableView>(weak.lock());
+                if (held && phase == ui::TouchPhase::Ended && !held->isFirstResponder()) held->becomeFirstResponder();
+            };
+        }
+    }
+    ui::View& view = *views.view;
+    setFrame(view, toRect(model.frame));
+    setBackground(view, toColor(model.backgroundColor));
+    if (edit) {
+        syncEditLabel(view, views.text, *edit, {0, 0, model.frame.width, model.frame.height}, true);
+        return;
+    }
+    if (!bar) return;
+    if (!(view.borderColor() == toColor(bar->borderColor()))) view.setBorderColor(toColor(bar->borderColor()));
+    if (view.borderWidth() != bar->borderWidth()) view.setBorderWidth(bar->borderWidth());
+    syncEditLabel(view, views.text, bar->textField(), toRect(bar->textField().frame), bar->fieldShown());
+    syncEditLabel(view, views.viewText, bar->textView(), toRect(bar->textView().frame), bar->textViewShown());
+    if (!views.send) {
+        views.send = std::make_shared<ui::Button>();
+        views.send->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+            if (auto held = std::dynamic_pointer_cast<KeyboardBar>(weak.lock())) held->pressSendButton();
+        });
+        view.addSubview(views.send);
+    }
+    const BarButton& button = bar->sendButton();
+    ui::Button& send = *views.send;
+    setHidden(send, !bar->buttonShown());
+    setFrame(send, toRect(button.frame));
+    setBackground(send, toColor(button.backgroundColor));
+    if (send.currentTitle() != button.title) send.setTitle(button.title);
+    if (!(send.currentTitleColor() == toColor(button.titleColor))) send.setTitleColor(toColor(button.titleColor));
+    if (send.titleStyle().fontName != kSystemFont || send.titleStyle().fontSize != button.titleFontSize)
+        send.setFont(kSystemFont, button.titleFontSize);
+}
+
+void RootViewOverlay::syncConsoleButton() {
+    const std::optional<ConsoleButton>& model = root_.jsConsoleButton();
+    if (!model) {
+        if (consoleButton_) consoleButton_->removeFromSuperview();
+        consoleButton_.reset();
+        return;
+    }
+    if (!consoleButton_) {
+        consoleButton_ = std::make_shared<ui::Button>();
+        consoleButton_->setAccessibilityId("larch.jsConsoleButton");
+        // A drag moves the button and is no tap; a tap shows or hides the console.
+        consoleButton_->touchHandler = [this](ui::View& view, ui::TouchPhase phase, ui::Point p) {
+            const ui::Point screen = view.convertPoint(p, nullptr);
+            if (phase == ui::TouchPhase::Began) {
+                dragFrom_ = screen;
+                dragged_ = false;
+            } else if (phase == ui::TouchPhase::Moved && dragFrom_) {
+                if (screen == *dragFrom_) return;
+                root_.jsConsoleAction(static_cast<float>(screen.x - dragFrom_->x),
+                                      static_cast<float>(screen.y - dragFrom_->y));
+                dragFrom_ = screen;
+                dragged_ = true;
+            }
+        };
+        consoleButton_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
+            if (!dragged_) root_.onJsConsoleButton();
+        });
+        window_->addSubview(consoleButton_);
+    }
+    ui::Button& button = *consoleButton_;
+    setFrame(button, toRect(model->frame));
+    setBackground(button, toColor(model->backgroundColor));
+    if (!(button.borderColor() == toColor(model->borderColor))) button.setBorderColor(toColor(model->borderColor));
+    if (button.borderWidth() != model->borderWidth) button.setBorderWidth(model->borderWidth);
+    if (button.cornerRadius() != model->cornerRadius) button.setCornerRadius(model->cornerRadius);
+    if (button.currentTitle() != model->title) button.setTitle(model->title);
+    if (button.titleStyle().fontName != kSystemFont || button.titleStyle().fontSize != model->fontSize)
+        button.setFont(kSystemFont, model->fontSize);
+}
+
+}  // namespace larch

@@ -1,0 +1,70 @@
+// The root view drawn with the toolkit: one window over the screen holding the container's
+// labels (the FPS board), the text input's boxes and keyboard bar, and the "JSConsole" button,
+// mapped from the root view's models. The
+// game area stays clear, and touches that land on nothing but clear space pass to the game.
+// Main thread only.
+#pragma once
+
+#include "engine/core/ios/view_model.h"
+#include "engine/services/textinput/input_view.h"
+#include "platform/text/text.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/window.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace larch {
+
+class LarchRTRootView;
+
+class RootViewOverlay {
+public:
+    // The window starts hidden and empty; `fonts` sizes the log lines.
+    RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrary* fonts);
+
+    const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
+    // Brings the views in step with the models, setting only what differs, so that unchanged
+    // models leave the overlay's picture as it is. The window hides while it shows nothing.
+    void sync();
+
+private:
+    struct LabelViews {
+        std::shared_ptr<platform::ui::View> view;
+        // For a label of coloured runs: one toolkit label per run, stacked.
+        std::vector<ColoredTextRun> runs;
+        bool multicolored = false;
+    };
+
+    void syncLabels();
+    void syncLabel(const LabelModel& model, LabelViews& views);
+    void syncRuns(const LabelModel& model, LabelViews& views);
+    void syncConsoleButton();
+    void syncInputViews();
+
+    // An input view's toolkit views: its box, the label of its text (of the bar's field) and, for
+    // the keyboard bar, the label of its text view and its confirm button.
+    struct InputViews {
+        std::shared_ptr<platform::ui::View> view;
+        std::shared_ptr<platform::ui::Label> text;
+        std::shared_ptr<platform::ui::Label> viewText;
+        std::shared_ptr<platform::ui::Button> send;
+    };
+    void syncInputView(const std::shared_ptr<InputView>& model, InputViews& views);
+
+    LarchRTRootView& root_;
+    platform::FontLibrary* fonts_;
+    std::shared_ptr<platform::ui::Window> window_;
+    std::shared_ptr<platform::ui::View> container_;
+    std::map<const LabelModel*, LabelViews> labels_;
+    std::map<const InputView*, InputViews> inputs_;
+    std::shared_ptr<platform::ui::Button> consoleButton_;
+    // The drag of the console button: the last point in screen coordinates, and whether it moved.
+    std::optional<platform::ui::Point> dragFrom_;
+    bool dragged_ = false;
+};
+
+}  // namespace larch

@@ -1,0 +1,178 @@
+// The overlay's texture, its upload on change and its quad over the game's frame.
+#include "engine/gl/overlay_drawer.h"
+
+#include "engine/gl/gl_context.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/gl_state_scope.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+
+namespace larch {
+namespace {
+
+constexpr char kOverlayVertexSource[] =
+    "attribute vec2 a_position; attribute vec2 a_coord; varying vec2 v_coord;"
+    "void main() { gl_Position = vec4(a_position, 0.0, 1.0); v_coord = a_coord; }";
+constexpr char kOverlayFragmentSource[] =
+    "precision mediump float; varying vec2 v_coord; uniform sampler2D u_texture;"
+    "void main() { gl_FragColor = texture2D(u_texture, v_coord); }";
+constexpr GLuint kPositionIndex = 0;
+constexpr GLuint kCoordIndex = 1;
+constexpr GLsizei kStride = 4 * sizeof(GLfloat);
+const void* const kCoordOffset = reinterpret_cast<const void*>(2 * sizeof(GLfloat));
+
+// Tests that would hide or clip the quad; off while it draws.
+constexpr std::array<GLenum, 4> kHidingTests = {GL_CULL_FACE, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST};
+
+}  // namespace
+
+void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Placement& placement, int framebufferWidth,
+                         int framebufferHeight) {
+    if (picture.width <= 0 || picture.height <= 0 || framebufferWidth <= 0 || framebufferHeight <= 0) return;
+    if (!(placement.width > 0) || !(placement.height > 0) || !(placement.v1 > placement.v0)) return;
+    if (picture.rgba.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4) return;
+    context.makeCurrent();
+    if (!context.state()) return;
+    GLStateScope scope(*context.state(),
+                       {GLStateScope::Blend, GLStateScope::CullFace, GLStateScope::DepthTest, GLStateScope::StencilTest,
+                        GLStateScope::ScissorTest, GLStateScope::Viewport, GLStateScope::ColorMask,
+                        GLStateScope::Program, GLStateScope::ArrayBuffer, GLStateScope::Framebuffer,
+                        GLStateScope::Texture0},
+                       {kPositionIndex, kCoordIndex});
+    // The sampler reads unit 0, whichever unit the game left active.
+    GLState::activeTexture(GL_TEXTURE0);
+    if (objectsContext_ != &context || objectsContextId_ != context.id) {
+        releaseGL(nullptr);
+        createGL(context);
+    }
+    // A program that did not build is not tried again in the same context (its log says why).
+    if (!program_) return;
+    GLState::bindTexture(GL_TEXTURE_2D, texture_);
+    if (!uploaded_ || picture.version != uploadedVersion_) upload(picture);
+    // Texels that land one on one on pixels are read as they are: far cheaper than filtering
+    // them on a software rasteriser, and exact.
+    const auto oneToOne = [](float pixels, float texels) { return std::abs(pixels - texels) < 0.01f; };
+    const bool exact = oneToOne(placement.width, (placement.u1 - placement.u0) * static_cast<float>(picture.width)) &&
+                       oneToOne(placement.height, (placement.v1 - placement.v0) * static_cast<float>(picture.height));
+    const GLint filter = exact ? GL_NEAREST : GL_LINEAR;
+    if (filter != filter_) {
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        filter_ = filter;
+    }
+
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, context.getDefaultFramebuffer());
+    GLState::viewport(0, 0, framebufferWidth, framebufferHeight);
+    for (GLenum test : kHidingTests) GLState::disable(test);
+    GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLState::enable(GL_BLEND);
+    // Straight alpha over the game; the screen's alpha gathers coverage.
+    GLState::blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // The record keeps no blend equation: GL's own is read, and put back after the draw.
+    GLint equationRGB = GL_FUNC_ADD;
+    GLint equationAlpha = GL_FUNC_ADD;
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equationRGB);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equationAlpha);
+    const bool addingEquation = equationRGB == GL_FUNC_ADD && equationAlpha == GL_FUNC_ADD;
+    if (!addingEquation) glBlendEquation(GL_FUNC_ADD);
+
+    const auto clipX = [framebufferWidth](float x) { return x / static_cast<float>(framebufferWidth) * 2 - 1; };
+    const auto clipY = [framebufferHeight](float y) { return 1 - y / static_cast<float>(framebufferHeight) * 2; };
+    const GLfloat left = clipX(placement.x);
+    const GLfloat right = clipX(placement.x + placement.width);
+    const GLfloat u0 = placement.u0, u1 = placement.u1;
+    // Up to three bands of rows (v), top to bottom: blended, the fully opaque rows written without
+    // blending (half the cost on a software rasteriser), blended.
+    const float vSpan = placement.v1 - placement.v0;
+    const auto rowV = [&picture](int row) { return static_cast<float>(row) / static_cast<float>(picture.height); };
+    const float opaque0 = std::clamp(rowV(picture.opaqueTop), placement.v0, placement.v1);
+    const float opaque1 = std::clamp(rowV(picture.opaqueTop + picture.opaqueRows), opaque0, placement.v1);
+    const std::array<float, 4> bands = {placement.v0, opaque0, opaque1, placement.v1};
+    std::array<GLfloat, 48> vertices{};
+    for (size_t band = 0; band < 3; ++band) {
+        const float v0 = bands[band];
+        const float v1 = bands[band + 1];
+        const GLfloat top = clipY(placement.y + (v0 - placement.v0) / vSpan * placement.height);
+        const GLfloat bottom = clipY(placement.y + (v1 - placement.v0) / vSpan * placement.height);
+        // The picture's top row is at the top of the screen.
+        const GLfloat quad[16] = {left, bottom, u0, v1, left, top, u0, v0, right, bottom, u1, v1, right, top, u1, v0};
+        std::copy(std::begin(quad), std::end(quad), vertices.begin() + static_cast<ptrdiff_t>(band * 16));
+    }
+    GLState::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    GLState::bufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices.data(), GL_STREAM_DRAW);
+    GLState::useProgram(program_.name());
+    GLState::enableVertexAttribArray(kPositionIndex);
+    GLState::enableVertexAttribArray(kCoordIndex);
+    GLState::vertexAttribPointer(kPositionIndex, 2, GL_FLOAT, GL_FALSE, kStride, nullptr);
+    GLState::vertexAttribPointer(kCoordIndex, 2, GL_FLOAT, GL_FALSE, kStride, kCoordOffset);
+    // Not the game's draw calls: not counted.
+    for (size_t band = 0; band < 3; ++band) {
+        if (bands[band + 1] <= bands[band]) continue;
+        if (band == 1) GLState::disable(GL_BLEND);
+        if (band == 2) GLState::enable(GL_BLEND);
+        glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(band * 4), 4);
+    }
+    if (!addingEquation)
+        glBlendEquationSeparate(static_cast<GLenum>(equationRGB), static_cast<GLenum>(equationAlpha));
+    ++draws_;
+}
+
+void OverlayDrawer::createGL(GLContext& context) {
+    objectsContext_ = &context;
+    objectsContextId_ = context.id;
+    program_ = GLProgramBuilder("Overlay")
+                   .vertex(kOverlayVertexSource)
+                   .fragment(kOverlayFragmentSource)
+                   .attribute(kPositionIndex, "a_position")
+                   .attribute(kCoordIndex, "a_coord")
+                   .build();
+    if (!program_) return;
+    texture_ = GLState::genTexture();
+    vertexBuffer_ = GLState::genBuffer();
+    GLState::bindSmoothTexture(texture_);
+    filter_ = GL_LINEAR;
+    textureWidth_ = textureHeight_ = 0;
+    uploaded_ = false;
+}
+
+void OverlayDrawer::upload(const Picture& picture) {
+    // Rows of RGBA bytes are whole words: an alignment of 4 reads them as they are.
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    if (alignment != 4) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (picture.width != textureWidth_ || picture.height != textureHeight_) {
+        GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                            picture.rgba.data());
+        textureWidth_ = picture.width;
+        textureHeight_ = picture.height;
+    } else {
+        GLState::texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                               picture.rgba.data());
+    }
+    if (alignment != 4) glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    uploadedVersion_ = picture.version;
+    uploaded_ = true;
+    ++uploads_;
+}
+
+void OverlayDrawer::releaseGL(GLContext* current) {
+    const bool deletable = current && current == objectsContext_ && current->id == objectsContextId_ && GLContext::current() == current &&
+                           current->eaglContext && current->eaglContext->isCurrent();
+    if (deletable) {
+        if (texture_ != 0) GLState::deleteTexture(texture_);
+        if (vertexBuffer_ != 0) GLState::deleteBuffer(vertexBuffer_);
+        program_.reset();
+    } else {
+        program_.abandon();
+    }
+    texture_ = vertexBuffer_ = 0;
+    textureWidth_ = textureHeight_ = 0;
+    uploaded_ = false;
+    objectsContext_ = nullptr;
+    objectsContextId_ = 0;
+}
+
+}  // namespace larch

@@ -1,0 +1,397 @@
+// The toolkit's windows over a running game: the frame shows the game and a pop-up, a tap on the
+// pop-up's button reaches the button and one beside it reaches the game, the picture is rendered
+// and uploaded only when the windows change, and the GL state record matches GL after the
+// overlay drew. The root view's board and console button are toolkit views of the same overlay.
+#include "tests/engine/core/ios/larch_native_test_support.h"
+#include "tests/engine/gl/gl_state_check.h"
+
+#include "engine/core/ios/fps_board.h"
+#include "engine/core/ios/player_overlay.h"
+#include "engine/core/ios/root_view.h"
+#include "engine/gl/gl_program.h"
+#include "engine/gl/gl_state.h"
+#include "engine/services/textinput/text_input.h"
+#include "platform/ui/button.h"
+#include "platform/ui/tree_dump.h"
+#include "platform/ui/window.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+namespace larch::playertest {
+namespace {
+
+namespace ui = platform::ui;
+
+// The screen, in points at one pixel per point.
+constexpr float kWidth = 200;
+constexpr float kHeight = 150;
+
+using Pixel = std::array<int, 4>;
+
+// Colours within a few steps of each other (the overlay's blending rounds).
+bool near(const Pixel& a, const Pixel& b) {
+    for (size_t i = 0; i < 4; ++i)
+        if (std::abs(a[i] - b[i]) > 3) return false;
+    return true;
+}
+
+std::string text(const Pixel& p) {
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
+}
+
+// The first view of the dump (depth first) for which `match` holds, or null.
+const nlohmann::json* findView(const nlohmann::json& tree, const std::function<bool(const nlohmann::json&)>& match) {
+    if (match(tree)) return &tree;
+    if (const auto children = tree.find("subviews"); children != tree.end()) {
+        for (const nlohmann::json& child : *children)
+            if (const nlohmann::json* found = findView(child, match)) return found;
+    }
+    return nullptr;
+}
+
+// The recorded fields the overlay touches, as one line.
+std::string recordText(const GLState& s) {
+    std::ostringstream out;
+    out << "unit " << s.activeUnit << " array " << s.arrayBuffer << " fb " << s.framebuffer << " program " << s.program
+        << " texture " << s.textureTarget << ":" << s.texture << " caps";
+    for (uint8_t cap : s.capabilities) out << " " << int{cap};
+    out << " blend " << s.blendSrcRGB << " " << s.blendDstRGB << " " << s.blendSrcAlpha << " " << s.blendDstAlpha;
+    out << " mask";
+    for (uint8_t m : s.colorMaskValue) out << " " << int{m};
+    out << " viewport";
+    for (GLint v : s.viewportBox) out << " " << v;
+    out << " scissor";
+    for (GLint v : s.scissorBox) out << " " << v;
+    out << " cull " << s.cullFaceMode;
+    for (size_t i = 0; i < 2 && i < s.vertexAttribs.size(); ++i) {
+        const GLVertexAttrib& a = s.vertexAttribs[i];
+        out << " attrib" << i << " " << int{a.enabled} << " " << a.size << " " << a.type << " " << a.stride << " "
+            << a.pointer;
+    }
+    return out.str();
+}
+
+class OverlayPlayerTest : public LarchNativeFixture {
+protected:
+    void SetUp() override {
+        LarchNativeFixture::SetUp();
+        environment.screen = {kWidth, kHeight, 1};
+        windows.setScreen({ui::Rect{0, 0, kWidth, kHeight}, 1, ui::Orientation::LandscapeRight, {}});
+        environment.windows = &windows;
+    }
+
+    void TearDown() override {
+        LarchNativeFixture::TearDown();
+        FPSBoardIos::destroy();
+    }
+
+    // The game: a WebGL screen canvas cleared to blue every frame, its touches recorded as
+    // "touch:TYPE:XS:YS" in stage units (here screen points).
+    void startBlueGame() {
+        // The board would change the overlay every frame; the test that wants it turns it on.
+        makeFacade().config().showFPS = false;
+        startGame(1);
+        view->layer().sink().setKeepFrames(true);
+        js("larch_native.setCanvasWidth(200); larch_native.setCanvasHeight(150);"
+           "larch_native.setCanvasStyleWidth(200); larch_native.setCanvasStyleHeight(150);"
+           "var gl = null;"
+           "function frame() {"
+           "  if (!gl) {"
+           "    gl = larch_native.WebGLRenderingContext.create(false);"
+           "    gl.drawToDrawingBuffer(); gl.setCanvasWidth(200); gl.setCanvasHeight(150);"
+           "  }"
+           "  gl.clearColor(0, 0, 1, 1); gl.clear(0x4000);"
+           "  larch_native.setOnUpdate(frame);"
+           "}"
+           "larch_native.setOnUpdate(frame);"
+           "larch_native.onTouch = function(type, ids, xs, ys) {"
+           "  record('touch:' + type + ':' + xs.join() + ':' + ys.join());"
+           "};");
+    }
+
+    // A red pop-up at (20, 20, 80, 60) with a green button at (10, 10, 40, 20) inside it.
+    void showPopup() {
+        popup = ui::makeView<ui::Window>({20, 20, 80, 60});
+        popup->setBackgroundColor({1, 0, 0, 1});
+        button = ui::makeView<ui::Button>({10, 10, 40, 20});
+        button->setBackgroundColor({0, 1, 0, 1});
+        button->setTitle("OK");
+        button->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { ++buttonTaps; });
+        popup->addSubview(button);
+        windows.add(popup);
+    }
+
+    PlayerOverlay& overlay() { return *player().overlay(); }
+
+    // The last presented frame's pixel at a screen point.
+    Pixel pixel(int x, int y) {
+        const platform::GLFrame& frame = view->layer().sink().lastFrame();
+        if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return {-1, -1, -1, -1};
+        const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)) * 4;
+        return {frame.rgba[at], frame.rgba[at + 1], frame.rgba[at + 2], frame.rgba[at + 3]};
+    }
+
+    std::vector<std::string> touches() {
+        std::vector<std::string> out;
+        for (std::string& line : records())
+            if (line.rfind("touch:", 0) == 0) out.push_back(std::move(line));
+        return out;
+    }
+
+    ui::WindowStack windows;
+    std::shared_ptr<ui::Window> popup;
+    std::shared_ptr<ui::Button> button;
+    int buttonTaps = 0;
+};
+
+TEST_F(OverlayPlayerTest, TheFrameShowsTheGameUnderThePopupAndTapsFindTheirTarget) {
+    startBlueGame();
+    showPopup();
+    ASSERT_EQ(runFrames(3), 3);
+    ASSERT_EQ(view->layer().sink().lastFrame().width, 200);
+
+    const Pixel blue{0, 0, 255, 255};
+    EXPECT_TRUE(near(pixel(180, 20), blue)) << text(pixel(180, 20));
+    EXPECT_TRUE(near(pixel(5, 140), blue)) << text(pixel(5, 140));
+    EXPECT_TRUE(near(pixel(25, 25), (Pixel{255, 0, 0, 255}))) << text(pixel(25, 25));
+    EXPECT_TRUE(near(pixel(95, 75), (Pixel{255, 0, 0, 255}))) << text(pixel(95, 75));
+    EXPECT_TRUE(near(pixel(32, 32), (Pixel{0, 255, 0, 255}))) << text(pixel(32, 32));
+    // Just outside the pop-up the game shows.
+    EXPECT_TRUE(near(pixel(101, 81), blue)) << text(pixel(101, 81));
+
+    // On the button: the button has it, the game sees nothing.
+    EXPECT_TRUE(overlay().tap({50, 40}));
+    EXPECT_EQ(buttonTaps, 1);
+    EXPECT_TRUE(touches().empty());
+    // On the pop-up beside the button: the pop-up takes it, the button does not.
+    EXPECT_TRUE(overlay().tap({90, 70}));
+    EXPECT_EQ(buttonTaps, 1);
+    EXPECT_TRUE(touches().empty());
+    // Beside the pop-up: the game's touch handler has it, in its stage units.
+    EXPECT_FALSE(overlay().tap({150, 60}));
+    EXPECT_EQ(buttonTaps, 1);
+    const std::vector<std::string> seen = touches();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "touch:0:150:60");
+    EXPECT_EQ(seen[1], "touch:1:150:60");
+}
+
+TEST_F(OverlayPlayerTest, TouchesThatBeginOnThePopupStayWithItAndOthersGoToTheGame) {
+    startBlueGame();
+    showPopup();
+    ASSERT_EQ(runFrames(1), 1);
+    // A drag from the button out over the game ends outside it: no tap, and the game sees none of it.
+    EXPECT_TRUE(overlay().drag({50, 40}, {180, 120}));
+    EXPECT_EQ(buttonTaps, 0);
+    EXPECT_TRUE(touches().empty());
+    // A second finger while the first is on the button goes to the game.
+    const std::vector<TouchPoint> first = {{7, 50, 40, 1.0}};
+    const std::vector<TouchPoint> second = {{8, 150, 60, 1.0}};
+    overlay().touchesBegan(first);
+    overlay().touchesBegan(second);
+    overlay().touchesEnded(second);
+    overlay().touchesEnded(first);
+    EXPECT_EQ(buttonTaps, 1);
+    const std::vector<std::string> seen = touches();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "touch:0:150:60");
+    EXPECT_EQ(seen[1], "touch:1:150:60");
+}
+
+TEST_F(OverlayPlayerTest, ThePictureIsRenderedAndUploadedOnlyWhenTheWindowsChange) {
+    startBlueGame();
+    ASSERT_EQ(runFrames(2), 2);
+    // No window shown: nothing rendered, uploaded or drawn.
+    EXPECT_EQ(overlay().compositor().version(), 0u);
+    EXPECT_EQ(overlay().drawer().uploadCount(), 0);
+    EXPECT_EQ(overlay().drawer().drawCount(), 0);
+
+    showPopup();
+    ASSERT_EQ(runFrames(3), 3);
+    EXPECT_EQ(overlay().compositor().version(), 1u);
+    EXPECT_EQ(overlay().drawer().uploadCount(), 1);
+    EXPECT_EQ(overlay().drawer().drawCount(), 3);
+
+    // A tap that changes no look (a press shows no highlight art here) keeps the picture.
+    ASSERT_EQ(runFrames(2), 2);
+    EXPECT_EQ(overlay().drawer().uploadCount(), 1);
+
+    popup->setBackgroundColor({1, 1, 0, 1});
+    ASSERT_EQ(runFrames(2), 2);
+    EXPECT_EQ(overlay().compositor().version(), 2u);
+    EXPECT_EQ(overlay().drawer().uploadCount(), 2);
+    EXPECT_TRUE(near(pixel(25, 25), (Pixel{255, 255, 0, 255}))) << text(pixel(25, 25));
+
+    popup->setHidden(true);
+    const int draws = overlay().drawer().drawCount();
+    ASSERT_EQ(runFrames(2), 2);
+    EXPECT_EQ(overlay().drawer().drawCount(), draws);
+    EXPECT_EQ(overlay().drawer().uploadCount(), 2);
+    EXPECT_TRUE(near(pixel(25, 25), (Pixel{0, 0, 255, 255}))) << text(pixel(25, 25));
+}
+
+TEST_F(OverlayPlayerTest, TheGLStateRecordMatchesGLAfterTheOverlay) {
+    startBlueGame();
+    showPopup();
+    ASSERT_EQ(runFrames(2), 2);
+
+    player().enterEAGLContext();
+    gl().makeCurrent();
+    // The game leaves GL in a state unlike the overlay's in every piece the overlay touches.
+    GLProgram program = GLProgramBuilder("Game")
+                            .vertex("attribute vec4 a_position; void main() { gl_Position = a_position; }")
+                            .fragment("precision mediump float; void main() { gl_FragColor = vec4(1.0); }")
+                            .attribute(0, "a_position")
+                            .build();
+    ASSERT_TRUE(program);
+    const GLuint buffer = GLState::genBuffer();
+    const GLuint texture = GLState::genTexture();
+    const GLuint framebuffer = GLState::genFramebuffer();
+    GLState::useProgram(program.name());
+    GLState::bindBuffer(GL_ARRAY_BUFFER, buffer);
+    GLState::bufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STATIC_DRAW);
+    GLState::enableVertexAttribArray(0);
+    GLState::vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, reinterpret_cast<const void*>(4));
+    GLState::disableVertexAttribArray(1);
+    GLState::vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 8, reinterpret_cast<const void*>(8));
+    GLState::activeTexture(GL_TEXTURE0);
+    GLState::bindTexture(GL_TEXTURE_2D, texture);
+    GLState::activeTexture(GL_TEXTURE2);
+    GLState::enable(GL_SCISSOR_TEST);
+    GLState::scissor(3, 4, 20, 10);
+    GLState::enable(GL_CULL_FACE);
+    GLState::cullFace(GL_FRONT_AND_BACK);
+    GLState::enable(GL_DEPTH_TEST);
+    GLState::enable(GL_STENCIL_TEST);
+    GLState::disable(GL_BLEND);
+    GLState::blendFuncSeparate(GL_ONE, GL_ZERO, GL_DST_COLOR, GL_ONE);
+    GLState::viewport(1, 2, 30, 40);
+    GLState::colorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    // Kept by GL alone, not by the record.
+    glBlendEquationSeparate(GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLState::current->unpackAlignment = 1;
+    popup->setBackgroundColor({1, 0, 1, 1});  // a new picture: the draw uploads it
+
+    const gltest::SyncCheck check{.textureUnit = 0};
+    ASSERT_EQ(gltest::syncDifferences(*gl().state(), check), std::vector<std::string>{});
+    const std::string before = recordText(*gl().state());
+    const int draws = overlay().drawer().drawCount();
+    const int uploads = overlay().drawer().uploadCount();
+    overlay().drawOver(gl());
+    EXPECT_EQ(overlay().drawer().drawCount(), draws + 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(gltest::syncDifferences(*gl().state(), check), std::vector<std::string>{});
+    EXPECT_EQ(recordText(*gl().state()), before);
+    // The texture bound on unit 0 is the game's again.
+    GLint bound = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glActiveTexture(GL_TEXTURE2);
+    EXPECT_EQ(static_cast<GLuint>(bound), texture);
+    GLint equation[2] = {};
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation[0]);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equation[1]);
+    EXPECT_EQ(equation[0], GL_FUNC_SUBTRACT);
+    EXPECT_EQ(equation[1], GL_FUNC_REVERSE_SUBTRACT);
+    EXPECT_EQ(overlay().drawer().uploadCount(), uploads + 1);
+
+    glBlendEquation(GL_FUNC_ADD);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    GLState::current->unpackAlignment = 4;
+
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, gl().getDefaultFramebuffer());
+    glDeleteFramebuffers(1, &framebuffer);
+    GLState::deleteTexture(texture);
+    GLState::deleteBuffer(buffer);
+    player().exitEAGLContext();
+}
+
+TEST_F(OverlayPlayerTest, TheRootViewsBoardAndConsoleButtonAreToolkitViews) {
+    startBlueGame();
+    LarchRTRootView& root = *player().rootView();
+    ASSERT_EQ(runFrames(1), 1);
+    EXPECT_TRUE(overlay().rootViewOverlay().window()->hidden());
+
+    root.setFPSBoardEnable(true);
+    root.jsConsoleCreateButton(std::make_shared<int>(0));
+    FPSBoardIos::sendFpsLog("a line\n", 2);
+    ASSERT_EQ(runFrames(2), 2);
+    const ui::Window& window = *overlay().rootViewOverlay().window();
+    EXPECT_FALSE(window.hidden());
+    const nlohmann::json tree = ui::dumpTree(window);
+    const nlohmann::json* fps = findView(tree, [](const nlohmann::json& v) {
+        return v.value("kind", "") == "Label" && v.value("text", "").rfind("FPS: ", 0) == 0;
+    });
+    ASSERT_NE(fps, nullptr) << tree.dump(1);
+    const nlohmann::json* line = findView(tree, [](const nlohmann::json& v) {
+        return v.value("kind", "") == "Label" && v.value("text", "") == "a line";
+    });
+    ASSERT_NE(line, nullptr) << tree.dump(1);
+    EXPECT_EQ(line->value("textColor", ""), "#FF0000FF");
+    const nlohmann::json* consoleButton = findView(tree, [](const nlohmann::json& v) {
+        return v.value("kind", "") == "Button" && v.value("title", "") == "JSConsole";
+    });
+    ASSERT_NE(consoleButton, nullptr) << tree.dump(1);
+
+    // The button shows the console; dragging it moves it and shows or hides nothing.
+    const ViewRect frame = root.jsConsoleButton()->frame;
+    const ui::Point centre{frame.x + frame.width / 2, frame.y + frame.height / 2};
+    EXPECT_TRUE(near(pixel(static_cast<int>(centre.x), static_cast<int>(frame.y + 3)), (Pixel{0, 106, 178, 255})))
+        << text(pixel(static_cast<int>(centre.x), static_cast<int>(frame.y + 3)));
+    EXPECT_TRUE(overlay().tap(centre));
+    EXPECT_FALSE(root.jsConsoleViewHidden());
+    EXPECT_TRUE(overlay().drag(centre, {centre.x - 30, centre.y - 20}));
+    EXPECT_FALSE(root.jsConsoleViewHidden());
+    EXPECT_FLOAT_EQ(root.jsConsoleButton()->frame.x, frame.x - 30);
+    EXPECT_FLOAT_EQ(root.jsConsoleButton()->frame.y, frame.y - 20);
+    EXPECT_TRUE(touches().empty());
+
+    // The board's labels take no touches: the game has them.
+    EXPECT_FALSE(overlay().tap({2, 2}));
+    EXPECT_FALSE(touches().empty());
+
+    FPSBoardIos::destroy();
+    ASSERT_EQ(runFrames(1), 1);
+    EXPECT_EQ(findView(ui::dumpTree(window), [](const nlohmann::json& v) { return v.value("kind", "") == "Label"; }),
+              nullptr);
+}
+
+TEST_F(OverlayPlayerTest, TheTextInputsBoxIsAToolkitViewThatKeepsItsTouches) {
+    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
+    makeFacade().config().showFPS = false;
+    startGame(1);
+    TextInput* input = context().textInputSystem.get();
+    ASSERT_NE(input, nullptr);
+    input->show(1, 3, R"({"x":10,"y":20,"w":120,"h":30,"text":"名字","font_size":16})");
+    loop.runUntilIdle();
+    LarchRTRootView& root = *player().rootView();
+    ASSERT_EQ(root.inputViews().size(), 1u);
+
+    overlay().rootViewOverlay().sync();
+    const ui::Window& window = *overlay().rootViewOverlay().window();
+    EXPECT_FALSE(window.hidden());
+    const nlohmann::json tree = ui::dumpTree(window);
+    const nlohmann::json* text = findView(tree, [](const nlohmann::json& v) {
+        return v.value("kind", "") == "Label" && v.value("text", "") == "名字";
+    });
+    ASSERT_NE(text, nullptr) << tree.dump(1);
+    EXPECT_EQ(text->value("fontSize", 0.0), 16.0);
+
+    // The box keeps a tap on it from the game.
+    const InputRect frame = root.inputViews()[0]->frame;
+    EXPECT_TRUE(overlay().tap({frame.x + frame.width / 2, frame.y + frame.height / 2}));
+    input->hide();
+    loop.runUntilIdle();
+    overlay().rootViewOverlay().sync();
+    EXPECT_TRUE(window.hidden());
+}
+
+}  // namespace
+}  // namespace larch::playertest
