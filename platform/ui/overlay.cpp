@@ -8,8 +8,12 @@ namespace platform::ui {
 
 bool OverlayCompositor::visible() const {
     const auto windows = windows_.frontToBack();
-    return std::any_of(windows.begin(), windows.end(),
-                       [](const auto& window) { return !window->hidden() && window->alpha() > 0; });
+    const PresentationSource* shown = renderer_.presentation();
+    return std::any_of(windows.begin(), windows.end(), [shown](const auto& window) {
+        // A window fading out still shows until its animation ends.
+        const auto presented = shown ? shown->presented(*window) : std::nullopt;
+        return !window->hidden() && (presented ? presented->alpha : window->alpha()) > 0;
+    });
 }
 
 namespace {

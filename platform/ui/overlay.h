@@ -33,6 +33,9 @@ public:
     const OverlayPicture* picture();
     // Changes with every render: a drawer that uploaded this version has the picture.
     uint64_t version() const { return version_; }
+    // Views draw where an animation shows them (the application's animator), not at their model
+    // values; null: model values.
+    void setPresentation(const PresentationSource* source) { renderer_.setPresentation(source); }
 
 private:
     WindowStack& windows_;

@@ -41,6 +41,7 @@ public:
 
     // Where running animations' shown values come from; none: views draw their model values.
     void setPresentation(const PresentationSource* source) { presentation_ = source; }
+    const PresentationSource* presentation() const { return presentation_; }
 
 private:
     FontLibrary& fonts_;

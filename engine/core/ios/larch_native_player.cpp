@@ -99,6 +99,7 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     if (environment_.windows) {
         overlay_ = PlayerOverlay::create(*environment_.windows, *rootView_, *eaglView_, environment_.folders.bundle(),
                                          loop);
+        if (overlay_) overlay_->compositor().setPresentation(environment_.presentation);
     }
     if (environment_.alerts) {
         UIKitLocalization localization(environment_.uiBundle, environment_.preferredLanguages);

@@ -20,6 +20,7 @@ class AlertPresenter;
 }
 namespace platform::ui {
 class WindowStack;
+class PresentationSource;
 }
 
 namespace larch {
@@ -61,6 +62,9 @@ struct PlayerEnvironment {
     platform::SensorFeeds sensorFeeds;
     // The toolkit's windows, drawn over the game with the root view's own; none: no overlay.
     platform::ui::WindowStack* windows = nullptr;
+    // Where the windows' animations show their views (an application's animator); none: the
+    // views' own values.
+    const platform::ui::PresentationSource* presentation = nullptr;
     // Where script alerts are shown; none: they are only logged.
     platform::AlertPresenter* alerts = nullptr;
     // The user's languages, most preferred first, and the UI bundle whose table translates the

@@ -1,7 +1,9 @@
 // The overlay's picture (rendered only when the windows change, none while none is shown) and
 // the routing of touches by id between the overlay and what lies below it.
 #include "platform/ui/button.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/overlay.h"
+#include "platform/runloop/run_loop.h"
 
 #include "tests/support/temp_folder.h"
 
@@ -114,6 +116,29 @@ TEST_F(OverlayTest, ATouchStaysWhereItBegan) {
     EXPECT_FALSE(router.ended(2, {15, 15}));
     EXPECT_TRUE(router.ended(1, {15, 15}));
     EXPECT_EQ(taps, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OverlayTest, AnimatedViewsAreDrawnWhereTheAnimatorShowsThem) {
+    platform::RunLoop loop(platform::RunLoop::Clock::Manual);
+    Animator animator(loop, windows);
+    windows.add(window);
+    OverlayCompositor compositor(windows, *fonts, images);
+    compositor.setPresentation(&animator);
+    ASSERT_NE(compositor.picture(), nullptr);
+    AnimationOptions options;
+    options.duration = 1;
+    options.curve = AnimationCurve::Linear;
+    animator.animate(options, [&] { window->setAlpha(0); });
+    loop.advance(0.5);
+    const OverlayPicture* picture = compositor.picture();
+    ASSERT_NE(picture, nullptr) << "half way the window still shows";
+    EXPECT_NEAR(picture->pixels.pixels[3], 128, 2);
+    loop.advance(1);
+    EXPECT_EQ(compositor.picture(), nullptr) << "at the end it is fully transparent";
 }
 
 }  // namespace
