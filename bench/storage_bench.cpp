@@ -157,6 +157,15 @@ int baselineGet(Baseline& baseline, int) {
     return found;
 }
 
+// The same reads in one read transaction, as the engine does with the reads of one turn: the
+// script's own cost apart from taking the file's lock once per get.
+int baselineGetInOneRead(Baseline& baseline, int turn) {
+    sqlite3_exec(baseline.store.get(), "BEGIN", nullptr, nullptr, nullptr);
+    const int found = baselineGet(baseline, turn);
+    sqlite3_exec(baseline.store.get(), "COMMIT", nullptr, nullptr, nullptr);
+    return found;
+}
+
 int baselineSetItem(Baseline& baseline, int turn) {
     int ok = 0;
     for (int i = 0; i < kOperations; ++i) {
@@ -325,6 +334,7 @@ int main(int argc, char** argv) {
             const Measure measures[] = {
                 {"IndexedDB puts", enginePut, baselinePut, true},
                 {"IndexedDB gets", engineGet, baselineGet, false},
+                {"IndexedDB gets against reads in one transaction", engineGet, baselineGetInOneRead, false},
                 {"localStorage setItem calls", engineSetItem, baselineSetItem, true},
             };
             int turnSeed = 0;
