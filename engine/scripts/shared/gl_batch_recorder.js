@@ -92,13 +92,17 @@ Recorder.prototype.newSlot = function () {
     return { batchId: id, batchObject: object };
 };
 
-Recorder.prototype.contextId = function (context, isWebGL) {
-    return this.batch.getContextBatchId(context, isWebGL);
+// What getContext gives the game with batching: a plain script object over the engine's context
+// (its `$native`) with the context class's prototype, so that the game's calls stay within script:
+// a method looked up on the engine's object costs more than the command's stores.
+Recorder.prototype.recordedContext = function (context, prototype, isWebGL) {
+    var recorded = Object.create(prototype);
+    recorded.$native = context;
+    recorded.nid = this.batch.getContextBatchId(context, isWebGL);
+    return recorded;
 };
 
-// The engine's own object behind a context. With batching, getContext gives the game a plain
-// script object over the engine's context (its `$native`), so that the game's calls stay within
-// script: a method looked up on the engine's object costs more than the command's stores.
+// The engine's own object behind a context (see recordedContext).
 function nativeOf(context) {
     return context.$native || context;
 }

@@ -33,12 +33,7 @@ function makeContext(canvas, type) {
         return context;
     }
     context = kind.create(isScreen);
-    if (recorder) {
-        var recorded = Object.create(kind.prototype);
-        recorded.$native = context;
-        recorded.nid = recorder.contextId(context, type === 'webgl');
-        context = recorded;
-    }
+    if (recorder) context = recorder.recordedContext(context, kind.prototype, type === 'webgl');
     canvas.$context = context;
     canvas.$is2d = type === '2d';
     context.canvas = canvas;

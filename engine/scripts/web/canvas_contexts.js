@@ -41,13 +41,8 @@ exports.getContext = function (canvas, type) {
     } else {
         return null;
     }
-    if (recorder) {
-        // The game gets a plain object over the engine's context: its calls record in script.
-        var recorded = Object.create(kind.prototype);
-        recorded.$native = context;
-        recorded.nid = recorder.contextId(context, type === 'webgl');
-        context = recorded;
-    }
+    // The game gets a plain object over the engine's context: its calls record in script.
+    if (recorder) context = recorder.recordedContext(context, kind.prototype, type === 'webgl');
     canvas.$context = context;
     context.canvas = canvas;
     context.setCanvasWidth(canvas.width);
