@@ -152,17 +152,6 @@ protected:
         http.stop();
     }
 
-    // Runs frames until the script condition is true (or 10 s have passed).
-    bool framesUntil(const std::string& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (js(condition) != "true") {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
     // Runs frames until `count` lines are logged and answers them.
     std::string linesAfterFrames(int count) {
         EXPECT_TRUE(framesUntil("lines.length >= " + std::to_string(count))) << js("take()");

@@ -1,8 +1,7 @@
 // Pages drawing on the screen canvas in the player (runtime mode 0): a parsed page whose script
 // makes, appends and draws on a WebGL canvas, the same pixels with the batch recorder on and off;
 // the web sample drawing, loading its level by XHR and keeping its best score across a reload.
-#include "tests/engine/scripts/services/services_test_support.h"
-#include "tests/engine/scripts/web_adapter_fixture.h"
+#include "tests/engine/scripts/web_page_fixture.h"
 
 #include "engine/services/storage/web_storage.h"
 #include "tests/support/file_bytes.h"
@@ -72,15 +71,15 @@ window.addEventListener('load', function () {
 });
 </script></body></html>)HTML";
 
-class WebCanvasPageTest : public WebServicesFixture {
+class WebCanvasPageTest : public WebPageFixture {
 protected:
     void SetUp() override {
-        WebServicesFixture::SetUp();
+        WebPageFixture::SetUp();
         environment.screen = {kWidth, kHeight, 1};
     }
     void TearDown() override {
         closePage();
-        WebServicesFixture::TearDown();
+        WebPageFixture::TearDown();
     }
 
     // A game in mode 0 whose entry page is the given text, parsed over the player's context as the
@@ -94,30 +93,15 @@ protected:
         startGame(0, http.url("/game/index.html"));
         view->layer().sink().setKeepFrames(true);
         context().network->resourceLocator()->setGameUrl(http.url("/game/index.html").c_str());
-        auto owner = std::make_unique<testing::PageOwner>(context(), sources, waiting);
-        const testing::PageOwner& asked = *owner;
-        document = makeScriptObject<DomParser>(std::move(owner));
-        context().domParser.reset(document.get());
-        JSContextRef ctx = engine().context();
-        jsc::setPropertyByName(ctx, JSContextGetGlobalObject(ctx), "__page", jsc::wrapNativeObject(ctx, document.get()));
-        ASSERT_EQ(js("larch_native.DomParser = __page; delete __page; larch_native.nativeGLBatch"),
-                  batching ? "true" : "false");
-        // As the entry page's load does: the storages of the game's host, and the page parsed in
-        // the engine's GL context.
+        ASSERT_EQ(installPageDocument("larch_native.nativeGLBatch"), batching ? "true" : "false");
+        // As the entry page's load does: the storages of the game's host before the page.
         openWebStorage(http.url("/game/index.html"));
-        player().enterEAGLContext();
-        document->parseText(http.url("/game/index.html"), page);
-        document->start();
-        testing::answerScriptsInPageOrder(waiting, asked);
-        player().exitEAGLContext();
-        EXPECT_TRUE(waiting.empty());
+        parsePage(page);
     }
 
     // The player stopped as a page reload or a new launch stops it; the application folders stay.
     void closePage() {
-        waiting.clear();
-        if (facade && facade->player() && facade->player()->getContext()) context().domParser.reset();
-        document = {};
+        dropPage();
         if (facade) facade->destroy();
         facade.reset();
         loop.runUntilIdle();
@@ -138,9 +122,6 @@ protected:
         return seen.size();
     }
 
-    std::map<std::string, std::string> sources;
-    std::vector<std::unique_ptr<ScriptLoadContinuation>> waiting;
-    NativeRef<DomParser> document;
     bool serving = false;
 };
 

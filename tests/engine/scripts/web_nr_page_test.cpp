@@ -1,8 +1,7 @@
 // The native display-list sample page in the player (runtime mode 0, option "nativeRender"): its
 // stand-in game library builds a scene through NativeDisplayObject and nrRender draws it on the
 // screen; chosen pixels of the presented frame are checked and the frame kept as a picture.
-#include "tests/engine/scripts/services/services_test_support.h"
-#include "tests/engine/scripts/web_adapter_fixture.h"
+#include "tests/engine/scripts/web_page_fixture.h"
 
 #include "tests/support/file_bytes.h"
 
@@ -17,20 +16,14 @@ namespace {
 constexpr int kNrPageWidth = 128;
 constexpr int kNrPageHeight = 96;
 
-class NrPageTest : public WebServicesFixture {
+class NrPageTest : public WebPageFixture {
 protected:
     void SetUp() override {
-        WebServicesFixture::SetUp();
+        WebPageFixture::SetUp();
         environment.screen = {kNrPageWidth, kNrPageHeight, 1};
         const std::string folder = std::string(LARCH_SAMPLES_DIR) + "/nr-page/";
         sources["main.js"] = testing::readFileBytes(folder + "main.js");
         page = testing::readFileBytes(folder + "index.html");
-    }
-    void TearDown() override {
-        waiting.clear();
-        if (facade && facade->player() && facade->player()->getContext()) context().domParser.reset();
-        document = {};
-        WebServicesFixture::TearDown();
     }
 
     // The sample's page parsed over the player's context as the entry-page load does, its script
@@ -40,19 +33,8 @@ protected:
         makeFacade();
         startGame(0, http.url("/game/index.html"));
         view->layer().sink().setKeepFrames(true);
-        auto owner = std::make_unique<testing::PageOwner>(context(), sources, waiting);
-        const testing::PageOwner& asked = *owner;
-        document = makeScriptObject<DomParser>(std::move(owner));
-        context().domParser.reset(document.get());
-        JSContextRef ctx = engine().context();
-        jsc::setPropertyByName(ctx, JSContextGetGlobalObject(ctx), "__page", jsc::wrapNativeObject(ctx, document.get()));
-        ASSERT_EQ(js("larch_native.DomParser = __page; delete __page; nativeRender"), "true");
-        player().enterEAGLContext();
-        document->parseText(http.url("/game/index.html"), page);
-        document->start();
-        testing::answerScriptsInPageOrder(waiting, asked);
-        player().exitEAGLContext();
-        EXPECT_TRUE(waiting.empty());
+        ASSERT_EQ(installPageDocument("nativeRender"), "true");
+        parsePage(page);
     }
 
     // The RGBA of one pixel of the last presented frame, (0, 0) the top left.
@@ -74,9 +56,6 @@ protected:
         return out;
     }
 
-    std::map<std::string, std::string> sources;
-    std::vector<std::unique_ptr<ScriptLoadContinuation>> waiting;
-    NativeRef<DomParser> document;
     std::string page;
 };
 

@@ -8,9 +8,11 @@
 #include "tests/support/zip_writer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -88,6 +90,17 @@ protected:
         JSContextRef ctx = engine().context();
         const ScriptValue value = engine().evaluate(source, "test.js");
         return jsc::toStdString(ctx, value.raw() ? value.raw() : JSValueMakeUndefined(ctx));
+    }
+
+    // Runs frames until the script condition is true (or 10 s have passed).
+    bool framesUntil(const std::string& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (js(condition) != "true") {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            runFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     // The script's record() lines since the last call, without the "js:" prefix.

@@ -47,17 +47,6 @@ protected:
         js(kServicesHarness);
     }
 
-    // Runs frames until the script condition is true (or 10 s have passed); its last value.
-    bool framesUntil(const std::string& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (js(condition) != "true") {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
     // True when a logged line (any tag) holds the text.
     bool loggedContaining(const std::string& text) {
         std::lock_guard guard(logLock);
