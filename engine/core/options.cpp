@@ -41,8 +41,14 @@ const char* Options::getString(std::string_view key) {
 
 bool Options::getBool(std::string_view key, bool defaultValue) {
     const char* v = getString(key);
-    if (!v) return defaultValue;
-    return strcasecmp(v, "YES") == 0 || strcasecmp(v, "TRUE") == 0 || std::string_view(v) == "1";
+    return v ? isTrue(v) : defaultValue;
+}
+
+bool Options::isTrue(std::string_view text) {
+    const auto is = [text](std::string_view word) {
+        return text.size() == word.size() && strncasecmp(text.data(), word.data(), word.size()) == 0;
+    };
+    return is("YES") || is("TRUE") || text == "1";
 }
 
 int Options::getInt(std::string_view key, int defaultValue) {

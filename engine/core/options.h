@@ -13,6 +13,8 @@ public:
     static const char* getString(std::string_view key);
     // True for "YES"/"TRUE" in any case and exactly "1".
     static bool getBool(std::string_view key, bool defaultValue);
+    // A value's text read as getBool reads it.
+    static bool isTrue(std::string_view text);
     // atoi-like: the leading digits, 0 when there are none.
     static int getInt(std::string_view key, int defaultValue);
     static void clear();

@@ -19,6 +19,7 @@
 #include "engine/core/ios/player_overlay.h"
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
+#include "engine/core/options.h"
 #include "engine/core/platform_files.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/fs/zip_writer.h"
@@ -36,7 +37,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -103,11 +103,6 @@ bool playerParse(int argc, char** argv, PlayerArgs& args) {
     // Without --frames a windowed run goes on until the window closes; a headless one checks later.
     if (args.framesGiven && !args.screenshotPath.empty() && args.screenshotFrame > args.frames) return false;
     return !args.entry.empty() && args.frames >= 0 && args.width > 0 && args.height > 0 && args.scale > 0;
-}
-
-// An option's text read as a switch, as the engine reads its boolean options.
-bool playerOptionIsTrue(const std::string& text) {
-    return strcasecmp(text.c_str(), "YES") == 0 || strcasecmp(text.c_str(), "TRUE") == 0 || text == "1";
 }
 
 void playerPrint(const std::string& line) {
@@ -331,7 +326,7 @@ int main(int argc, char** argv) {
         for (const auto& [key, value] : args.options) {
             larch.setOption(key, value);
             // The facade writes this option from its config at the start, as an app host sets it.
-            if (key == "nativeGLBatch") larch.config().enableGLBatch = playerOptionIsTrue(value);
+            if (key == "nativeGLBatch") larch.config().enableGLBatch = larch::Options::isTrue(value);
         }
         larch.config().showFPS = false;
         view->layer().sink().setKeepFrames(!args.screenshotPath.empty());

@@ -9,7 +9,7 @@ namespace {
 TEST(Options, BoolForms) {
     struct Case { const char* value; bool expected; };
     const Case cases[] = {{"yes", true}, {"True", true}, {"YES", true}, {"1", true},
-                          {"0", false},  {"y", false},   {"on", false}, {"", false}, {"11", false}};
+                          {"0", false},  {"y", false},   {"on", false}, {"", false}, {"11", false}, {"yess", false}};
     for (const auto& c : cases) {
         Options::set("b", c.value);
         EXPECT_EQ(Options::getBool("b", !c.expected), c.expected) << c.value;
