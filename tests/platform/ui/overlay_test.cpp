@@ -5,7 +5,7 @@
 #include "platform/ui/overlay.h"
 #include "platform/runloop/run_loop.h"
 
-#include "tests/support/temp_folder.h"
+#include "tests/platform/ui/ui_test_kit.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,9 @@ using namespace platform::ui;
 
 namespace {
 
-class OverlayTest : public ::testing::Test {
+class OverlayTest : public ::testing::Test, public platform::ui::testing::UiKit {
 protected:
+    OverlayTest() : UiKit("ui-overlay") {}
     void SetUp() override {
         ASSERT_TRUE(fonts);
         window = makeView<Window>({10, 10, 40, 20});
@@ -24,9 +25,6 @@ protected:
         window->addSubview(button);
     }
 
-    std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create();
-    larch::testing::TempFolder folder{"ui-overlay"};
-    ImageLibrary images{folder.path()};
     WindowStack windows{Screen{Rect{0, 0, 100, 50}, 2, Orientation::LandscapeRight, {}}};
     std::shared_ptr<Window> window;
     std::shared_ptr<Button> button;
