@@ -2,7 +2,8 @@
 // into a premultiplied cairo surface.
 #include "platform/ui/remote_image_decode.h"
 
-#include <cairo.h>
+#include "platform/ui/pixel_image.h"
+
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -77,25 +78,9 @@ std::shared_ptr<const Image> decodeRemoteImage(std::span<const uint8_t> bytes) {
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &components, 4));
     // The decoder reads its own header again; a picture that disagrees with ours is refused.
     if (!rgba || width != header->width || height != header->height) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    cairo_surface_flush(surface);
-    unsigned char* out = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * stride);
-        const unsigned char* in = rgba.get() + static_cast<size_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x, in += 4) {
-            const uint32_t a = in[3];
-            const auto premultiplied = [a](uint32_t c) { return (c * a + 127) / 255; };
-            row[x] = (a << 24) | (premultiplied(in[0]) << 16) | (premultiplied(in[1]) << 8) | premultiplied(in[2]);
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    return std::make_shared<Image>(surface);
+    cairo_surface_t* surface =
+        surfaceFromRgba({rgba.get(), static_cast<size_t>(width) * static_cast<size_t>(height) * 4}, width, height);
+    return surface ? std::make_shared<Image>(surface) : nullptr;
 }
 
 }  // namespace platform::ui

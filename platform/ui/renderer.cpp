@@ -1,6 +1,8 @@
 // Drawing the view tree with cairo: background, corners, clips, content, subviews, border, alpha.
 #include "platform/ui/renderer.h"
 
+#include "platform/ui/pixel_image.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -145,22 +147,8 @@ RgbaPixels Renderer::renderScreen(const WindowStack& windows) const {
 }
 
 bool Renderer::writePng(const RgbaPixels& image, const std::filesystem::path& file) {
-    if (image.width <= 0 || image.height <= 0) return false;
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
-    cairo_surface_flush(surface.get());
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < image.height; y++) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (int x = 0; x < image.width; x++) {
-            const uint8_t* px = &image.pixels[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4];
-            const uint32_t a = px[3];
-            const auto premultiply = [a](uint32_t c) { return (c * a + 127) / 255; };
-            row[x] = (a << 24) | (premultiply(px[0]) << 16) | (premultiply(px[1]) << 8) | premultiply(px[2]);
-        }
-    }
-    cairo_surface_mark_dirty(surface.get());
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(surfaceFromRgba(image.pixels, image.width, image.height));
+    if (!surface) return false;
     return cairo_surface_write_to_png(surface.get(), file.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
