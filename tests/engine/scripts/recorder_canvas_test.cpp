@@ -30,9 +30,16 @@ protected:
              "var contexts = requireModule('web/canvas_contexts'); contexts.install(this);");
     }
 
+    // As the engine's stop: the script engine, then the shared context off-screen canvases draw in
+    // (made with this test's primary context as its share parent).
     void stopAdapter() {
         engine->scriptEngine->destroy();
         engine->scriptEngine.reset();
+        GLContext::releaseSharedContextObject();
+    }
+    void TearDown() override {
+        if (engine && engine->scriptEngine) stopAdapter();
+        WebGLScriptTest::TearDown();
     }
 };
 
