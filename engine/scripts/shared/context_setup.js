@@ -82,7 +82,7 @@ exports.install = function (window, native, flavour) {
 
     var recorder = null;
     if (native.nativeGLBatch) {
-        var options = { batch: new native.GLBatch(), flavour: flavour };
+        var options = { batch: new native.GLBatch(), commands: native.GLBatch.commandTable(), flavour: flavour };
         if (flavour === 'minigame') options.adapterPutImageData = context2d.prototype.putImageData;
         recorder = batchRecorder.create(options);
         recorder.installWebGL(webgl.prototype);

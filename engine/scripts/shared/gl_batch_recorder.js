@@ -27,10 +27,29 @@ var FLAVOURS = {
 };
 exports.FLAVOURS = FLAVOURS;
 
-// options: batch (a GLBatch or anything with its members), flavour ('web' | 'minigame'),
-// adapterPutImageData (the mini-game flavour's putImageData).
+// Where a recorded context keeps the engine's context and its batch context id: symbols, so that
+// the game sees neither among its context's properties.
+var NATIVE = Symbol('native context');
+var BATCH_ID = Symbol('batch context id');
+
+// The executor's command table ([[id, method name, operand letters], ...], GLBatch.commandTable())
+// split into WebGL and canvas 2D commands: method name -> { id, operands }.
+function commandsByName(table) {
+    if (!table || !table.length) throw new Error('the GL batch recorder needs the command table');
+    var webgl = {}, canvas = {};
+    for (var i = 0; i < table.length; i++) {
+        var row = table[i], id = row[0];
+        (id >= 3001 && id <= 3042 ? canvas : webgl)[row[1]] = { id: id, operands: row[2] };
+    }
+    return { webgl: webgl, canvas: canvas };
+}
+
+// options: batch (a GLBatch or anything with its members), commands (the executor's command
+// table), flavour ('web' | 'minigame'), adapterPutImageData (the mini-game flavour's putImageData).
 function Recorder(options) {
     this.batch = options.batch;
+    this.commands = commandsByName(options.commands);
+    this.selectId = this.commands.webgl.selectContext.id;
     this.flavour = FLAVOURS[options.flavour || 'web'];
     if (!this.flavour) throw new Error('unknown recorder flavour: ' + options.flavour);
     this.adapterPutImageData = options.adapterPutImageData;
@@ -60,10 +79,10 @@ Recorder.prototype.flush = function () {
 // Writes 4001 for the context when it is not the selected one.
 Recorder.prototype.select = function (context) {
     if (context === this.current) return;
-    var nid = context.nid;
+    var nid = context[BATCH_ID];
     if (nid !== this.selected) {
         if (this.position + 2 > WORDS) this.flush();
-        this.u32[this.position++] = 4001;
+        this.u32[this.position++] = this.selectId;
         this.u32[this.position++] = nid;
         this.selected = nid;
     }
@@ -93,20 +112,24 @@ Recorder.prototype.newSlot = function () {
 };
 
 // What getContext gives the game with batching: a plain script object over the engine's context
-// (its `$native`) with the context class's prototype, so that the game's calls stay within script:
-// a method looked up on the engine's object costs more than the command's stores.
+// with the context class's prototype, so that the game's calls stay within script: a method
+// looked up on the engine's object costs more than the command's stores.
 Recorder.prototype.recordedContext = function (context, prototype, isWebGL) {
     var recorded = Object.create(prototype);
-    recorded.$native = context;
-    recorded.nid = this.batch.getContextBatchId(context, isWebGL);
+    Object.defineProperty(recorded, NATIVE, { value: context });
+    Object.defineProperty(recorded, BATCH_ID, { value: this.batch.getContextBatchId(context, isWebGL) });
     return recorded;
+};
+
+// The batch context id of a recorded context (undefined for any other object).
+Recorder.prototype.batchIdOf = function (context) {
+    return context ? context[BATCH_ID] : undefined;
 };
 
 // The engine's own object behind a context (see recordedContext).
 function nativeOf(context) {
-    return context.$native || context;
+    return context[NATIVE] || context;
 }
-exports.nativeOf = nativeOf;
 
 function idOf(handle) {
     return handle === null || handle === undefined ? 0 : handle.batchId;
@@ -123,35 +146,9 @@ function stringWords(text) {
 
 // ---- WebGL
 
-// Methods writing `ids[i]` followed by their arguments through the word view ('i') or the float
-// view ('f'); `kinds` gives one letter per operand.
-var WEBGL_PLAIN = {
-    activeTexture: [1, 'i'],
-    blendColor: [7, 'ffff'], clearColor: [13, 'ffff'],
-    blendEquation: [8, 'i'], blendEquationSeparate: [9, 'ii'], blendFunc: [10, 'ii'], blendFuncSeparate: [11, 'iiii'],
-    clear: [12, 'i'], clearStencil: [15, 'i'], cullFace: [20, 'i'], depthFunc: [27, 'i'], disable: [31, 'i'],
-    enable: [35, 'i'], disableVertexAttribArray: [32, 'i'], enableVertexAttribArray: [36, 'i'],
-    frontFace: [41, 'i'], generateMipmap: [42, 'i'], stencilMask: [53, 'i'],
-    clearDepth: [14, 'f'], lineWidth: [44, 'f'],
-    colorMask: [16, 'bbbb'], depthMask: [28, 'b'],
-    copyTexImage2D: [18, 'iiiiiiii'], copyTexSubImage2D: [19, 'iiiiiiii'],
-    depthRange: [29, 'ff'], polygonOffset: [47, 'ff'],
-    hint: [43, 'ii'], pixelStorei: [46, 'ii'], stencilMaskSeparate: [54, 'ii'],
-    renderbufferStorage: [48, 'iiii'], sampleCoverage: [49, 'fb'],
-    stencilFunc: [51, 'iii'], stencilOp: [55, 'iii'], stencilFuncSeparate: [52, 'iiii'], stencilOpSeparate: [56, 'iiii'],
-    texParameterf: [57, 'iif'], texParameteri: [58, 'iii'],
-    uniform1f: [59, 'if'], uniform2f: [63, 'iff'], uniform3f: [67, 'ifff'], uniform4f: [71, 'iffff'],
-    uniform1i: [61, 'ii'], uniform2i: [65, 'iii'], uniform3i: [69, 'iiii'], uniform4i: [73, 'iiiii'],
-    vertexAttrib1f: [80, 'if'], vertexAttrib2f: [82, 'iff'], vertexAttrib3f: [84, 'ifff'], vertexAttrib4f: [86, 'iffff'],
-    vertexAttribPointer: [88, 'iiibii'], viewport: [89, 'iiii'],
-    drawArrays: [33, 'iii'], drawElements: [34, 'iiii'],
-    attachShader: [2, 'oo'], detachShader: [30, 'oo'],
-    bindFramebuffer: [4, 'io'], bindRenderbuffer: [5, 'io'], bindTexture: [6, 'io'],
-    compileShader: [17, 'o'], linkProgram: [45, 'o'], useProgram: [78, 'o'], validateProgram: [79, 'o'],
-    framebufferRenderbuffer: [39, 'iiio'], framebufferTexture2D: [40, 'iioii'],
-    copyTexImage2DToCurrentTexture: [4002, 'iii'], drawToDrawingBuffer: [4003, ''],
-    setCanvasWidth: [4004, 'i'], setCanvasHeight: [4005, 'i']
-};
+// The WebGL methods whose commands are written by a recorder of their own; every other command
+// of the table is written by its plain form (id, then the arguments as its operand letters say).
+var WEBGL_OWN_FORMS = /^(selectContext|scissor|bindBuffer|bindAttribLocation|texImage2D|texSubImage2D|create\w+|delete\w+|uniform\d[fi]v|uniformMatrix\dfv|vertexAttrib\dfv)$/;
 
 // The recording function of one plain command, generated once per method so that a call costs
 // only its stores: select, make room, write.
@@ -168,7 +165,8 @@ function plainRecorder(recorder, id, kinds, marksDraw) {
         if (kind === 'f') body.push('f32[at++] = ' + arg + ';');
         else if (kind === 'o') body.push('u32[at++] = ' + arg + ' === null || ' + arg + ' === undefined ? 0 : ' + arg + '.batchId;');
         else if (kind === 'b') body.push('u32[at++] = ' + arg + ' ? 1 : 0;');
-        else body.push('u32[at++] = ' + arg + ';');
+        else if (kind === 'i') body.push('u32[at++] = ' + arg + ';');
+        else throw new Error('GL batch command ' + id + ': no plain form for operand kind ' + kind);
     }
     body.push('r.position = at;');
     if (marksDraw) body.push('r.drawSinceBufferFlush = true;');
@@ -234,10 +232,6 @@ var WEBGL_ASK = {
     shaderSource: undefined
 };
 
-var WEBGL_CREATE = { createBuffer: 90, createFramebuffer: 91, createProgram: 92, createRenderbuffer: 93, createTexture: 95 };
-var WEBGL_DELETE = { deleteBuffer: 21, deleteFramebuffer: 22, deleteProgram: 23, deleteRenderbuffer: 24,
-    deleteShader: 25, deleteTexture: 26 };
-
 // Direct forms of calls that cannot be recorded as they are.
 function originalsOf(proto, names) {
     var kept = {};
@@ -246,21 +240,24 @@ function originalsOf(proto, names) {
 }
 
 Recorder.prototype.installWebGL = function (proto) {
-    var r = this, flavour = this.flavour, name;
+    var r = this, flavour = this.flavour, commands = this.commands.webgl, name;
     var original = originalsOf(proto, ['bufferData', 'bufferSubData', 'texImage2D', 'texSubImage2D',
         'uniform1fv', 'uniform2fv', 'uniform3fv', 'uniform4fv', 'uniform1iv', 'uniform2iv', 'uniform3iv', 'uniform4iv',
         'uniformMatrix2fv', 'uniformMatrix3fv', 'uniformMatrix4fv',
         'vertexAttrib1fv', 'vertexAttrib2fv', 'vertexAttrib3fv', 'vertexAttrib4fv'].concat(WEBGL_DIRECT));
+    function idOfCommand(method) { return commands[method].id; }
 
-    for (name in WEBGL_PLAIN) {
-        var row = WEBGL_PLAIN[name];
-        proto[name] = plainRecorder(r, row[0], row[1], name === 'drawArrays' || name === 'drawElements');
+    for (name in commands) {
+        if (WEBGL_OWN_FORMS.test(name)) continue;
+        proto[name] = plainRecorder(r, commands[name].id, commands[name].operands,
+                                    name === 'drawArrays' || name === 'drawElements');
     }
 
+    var scissorId = idOfCommand('scissor');
     proto.scissor = function (x, y, width, height) {
         r.begin(this, 5);
         var u32 = r.u32, at = r.position;
-        u32[at++] = 50;
+        u32[at++] = scissorId;
         u32[at++] = x;
         u32[at++] = y;
         if (flavour.scissorFalsyIsZero) {
@@ -273,14 +270,16 @@ Recorder.prototype.installWebGL = function (proto) {
         r.position = at;
     };
 
+    var bindBufferId = idOfCommand('bindBuffer');
     proto.bindBuffer = function (target, buffer) {
         r.begin(this, 3);
-        r.u32[r.position++] = 3;
+        r.u32[r.position++] = bindBufferId;
         r.u32[r.position++] = target;
         r.u32[r.position++] = idOf(buffer);
         r.boundBuffers[target] = buffer ? buffer.batchObject : null;
     };
 
+    var bindAttribLocationId = idOfCommand('bindAttribLocation');
     proto.bindAttribLocation = function (program, index, name) {
         var text = String(name);
         if (!r.begin(this, 3 + stringWords(text))) {
@@ -288,45 +287,38 @@ Recorder.prototype.installWebGL = function (proto) {
             console.error('bindAttribLocation: name too long');
             return;
         }
-        r.u32[r.position++] = 98;
+        r.u32[r.position++] = bindAttribLocationId;
         r.u32[r.position++] = idOf(program);
         r.u32[r.position++] = index;
         r.position = utf8.encode(text, r.u8, r.position * 4) + 3 >> 2;
     };
 
-    var sizes = [1, 2, 3, 4];
-    for (var s = 0; s < sizes.length; s++) {
-        var n = sizes[s];
-        proto['uniform' + n + 'fv'] = vectorRecorder(r, [60, 64, 68, 72][s], n, true, false, original['uniform' + n + 'fv']);
-        proto['uniform' + n + 'iv'] = vectorRecorder(r, [62, 66, 70, 74][s], n, false, false, original['uniform' + n + 'iv']);
-        proto['vertexAttrib' + n + 'fv'] = vectorRecorder(r, [81, 83, 85, 87][s], n, true, true,
-                                                          original['vertexAttrib' + n + 'fv']);
-    }
-    proto.uniformMatrix2fv = matrixRecorder(r, 75, 4, original.uniformMatrix2fv);
-    proto.uniformMatrix3fv = matrixRecorder(r, 76, 9, original.uniformMatrix3fv);
-    proto.uniformMatrix4fv = matrixRecorder(r, 77, 16, original.uniformMatrix4fv);
+    // The vector forms: a location or index, then the vector's elements as the table's letters say.
+    Object.keys(commands).forEach(function (method) {
+        var command = commands[method], operands = command.operands;
+        if (/^(uniform\d[fi]v|vertexAttrib\dfv)$/.test(method)) {
+            proto[method] = vectorRecorder(r, command.id, operands.length - 1, operands.charAt(1) === 'f',
+                                           method.charAt(0) === 'v', original[method]);
+        } else if (/^uniformMatrix\dfv$/.test(method)) {
+            proto[method] = matrixRecorder(r, command.id, operands.length - 2, original[method]);
+        }
+    });
 
-    Object.keys(WEBGL_CREATE).forEach(function (method) {
-        var id = WEBGL_CREATE[method];
+    // The create forms: a new slot, then any further arguments (createShader's type) as integers.
+    Object.keys(commands).filter(function (method) { return /^create\w+$/.test(method); }).forEach(function (method) {
+        var id = commands[method].id, words = commands[method].operands.length + 1, marksBuffer = method === 'createBuffer';
         proto[method] = function () {
-            r.begin(this, 2);
+            r.begin(this, words);
             var handle = r.newSlot();
             r.u32[r.position++] = id;
             r.u32[r.position++] = handle.batchId;
-            if (id === 90) r.drawSinceBufferFlush = true;
+            for (var i = 2; i < words; i++) r.u32[r.position++] = arguments[i - 2];
+            if (marksBuffer) r.drawSinceBufferFlush = true;
             return handle;
         };
     });
-    proto.createShader = function (type) {
-        r.begin(this, 3);
-        var handle = r.newSlot();
-        r.u32[r.position++] = 94;
-        r.u32[r.position++] = handle.batchId;
-        r.u32[r.position++] = type;
-        return handle;
-    };
-    Object.keys(WEBGL_DELETE).forEach(function (method) {
-        var id = WEBGL_DELETE[method];
+    Object.keys(commands).filter(function (method) { return /^delete\w+$/.test(method); }).forEach(function (method) {
+        var id = commands[method].id;
         proto[method] = function (object) {
             var slot = flavour.deleteNullThrows ? object.batchId : idOf(object);
             r.begin(this, 2);
@@ -387,7 +379,7 @@ Recorder.prototype.installWebGL = function (proto) {
             var args = Array.prototype.slice.call(arguments);
             var source = args[imageArgs - 1];
             if (source && typeof source[canvasCopy] === 'function') {
-                var copyArgs = command === 96 ? [args[0], args[1], args[3]] : args.slice(0, 4);
+                var copyArgs = imageArgs === 6 ? [args[0], args[1], args[3]] : args.slice(0, 4);
                 if (source[canvasCopy].apply(source, copyArgs)) return;
                 if (flavour.canvasFallbackFlushes) r.flush();
                 args[imageArgs - 1] = null;
@@ -400,7 +392,7 @@ Recorder.prototype.installWebGL = function (proto) {
                     console.error(method + ': unsupported source');
                     return;
                 }
-                var pixelArgs = command === 96
+                var pixelArgs = imageArgs === 6
                     ? [args[0], args[1], args[2], source.width, source.height, 0, args[3], args[4], source.data]
                     : [args[0], args[1], args[2], args[3], source.width, source.height, args[4], args[5], source.data];
                 return direct.apply(nativeOf(this), pixelArgs);
@@ -413,35 +405,32 @@ Recorder.prototype.installWebGL = function (proto) {
             r.position = at;
         };
     }
-    proto.texImage2D = imageCall('texImage2D', 6, 96, 'copyTexImage2DToCurrentTexture');
-    proto.texSubImage2D = imageCall('texSubImage2D', 7, 97, 'copyTexSubImage2DToCurrentTexture');
+    proto.texImage2D = imageCall('texImage2D', commands.texImage2D.operands.length, commands.texImage2D.id,
+                                 'copyTexImage2DToCurrentTexture');
+    proto.texSubImage2D = imageCall('texSubImage2D', commands.texSubImage2D.operands.length, commands.texSubImage2D.id,
+                                    'copyTexSubImage2DToCurrentTexture');
 };
 
 // ---- Canvas 2D
 
-var CANVAS_PLAIN = {
-    rotate: [3001, 'f'], scale: [3002, 'ff'], translate: [3003, 'ff'],
-    transform: [3004, 'ffffff'], setTransform: [3005, 'ffffff'],
-    save: [3006, ''], restore: [3007, ''], beginPath: [3011, ''], closePath: [3012, ''], fill: [3015, ''],
-    stroke: [3017, ''], clip: [3035, ''], drawToDrawingBuffer: [3040, ''],
-    copyTexImage2DToCurrentTexture: [3009, 'iii'], copyTexSubImage2DToCurrentTexture: [3010, 'iiii'],
-    moveTo: [3013, 'ff'], lineTo: [3014, 'ff'], bezierCurveTo: [3018, 'ffffff'], quadraticCurveTo: [3019, 'ffff'],
-    nativeArc: [3020, 'fffffb'], nativeSetGlobalAlpha: [3028, 'f'], nativeSetLineWidth: [3030, 'i'],
-    nativeSetLineCap: [3031, 'i'], nativeSetStrokeStyle: [3032, 'i'], nativeSetFontInfo: [3033, 'fbb'],
-    clearRect: [3034, 'iiii'], fillRect: [3036, 'ffff'], rect: [3037, 'ffff'],
-    setCanvasWidth: [3041, 'i'], setCanvasHeight: [3042, 'i']
-};
+// The canvas 2D methods whose commands are written by a recorder of their own (the string
+// commands are found by their operand letters); the others take the plain form.
+var CANVAS_OWN_FORMS = /^(nativeDrawImage|nativeSetFillStyle)$/;
 
 var CANVAS_DIRECT = ['nativeGetTextWidth', 'nativeGetImageData', 'toDataURL', 'toTempFilePathSync'];
 
 Recorder.prototype.installCanvas2D = function (proto) {
-    var r = this, flavour = this.flavour, name;
-    var original = originalsOf(proto, ['nativeSetFillStyle', 'putImageData', 'fillText', 'strokeText',
-        'nativeSetFontPath', 'nativeSetTextBaseline', 'nativeSetTextAlign'].concat(CANVAS_DIRECT));
+    var r = this, flavour = this.flavour, commands = this.commands.canvas, name;
+    var original = originalsOf(proto, ['nativeSetFillStyle', 'putImageData'].concat(CANVAS_DIRECT));
+    function isText(method) { return /s$/.test(commands[method].operands); }
 
-    for (name in CANVAS_PLAIN) proto[name] = plainRecorder(r, CANVAS_PLAIN[name][0], CANVAS_PLAIN[name][1], false);
+    for (name in commands) {
+        if (isText(name)) original[name] = proto[name];
+        else if (!CANVAS_OWN_FORMS.test(name)) proto[name] = plainRecorder(r, commands[name].id, commands[name].operands, false);
+    }
 
     // The text commands; a text too long for any buffer is drawn by the direct method.
+    // Strings come last: a command with operands before its string is positioned (x, y floats).
     function textCommand(id, direct, positioned) {
         return function (text, x, y) {
             var value = String(text);
@@ -458,12 +447,11 @@ Recorder.prototype.installCanvas2D = function (proto) {
             r.position = utf8.encode(value, r.u8, r.position * 4) + 3 >> 2;
         };
     }
-    proto.fillText = textCommand(3039, original.fillText, true);
-    proto.strokeText = textCommand(3038, original.strokeText, true);
-    proto.nativeSetFontPath = textCommand(3022, original.nativeSetFontPath, false);
-    proto.nativeSetTextBaseline = textCommand(3024, original.nativeSetTextBaseline, false);
-    proto.nativeSetTextAlign = textCommand(3025, original.nativeSetTextAlign, false);
+    for (name in commands) {
+        if (isText(name)) proto[name] = textCommand(commands[name].id, original[name], commands[name].operands.length > 1);
+    }
 
+    var drawImageId = commands.nativeDrawImage.id, fillStyleId = commands.nativeSetFillStyle.id;
     proto.nativeDrawImage = function (image) {
         var count = arguments.length;
         if (count !== 3 && count !== 5 && count !== 9) {
@@ -472,7 +460,7 @@ Recorder.prototype.installCanvas2D = function (proto) {
         }
         r.begin(this, count + 2);
         var at = r.position;
-        r.u32[at++] = 3027;
+        r.u32[at++] = drawImageId;
         r.u32[at++] = count;
         r.u32[at++] = image.nativeId;
         for (var i = 1; i < count; i++) r.f32[at++] = arguments[i];
@@ -483,7 +471,7 @@ Recorder.prototype.installCanvas2D = function (proto) {
         var count = arguments.length;
         if (count === 1) {
             r.begin(this, 2);
-            r.u32[r.position++] = 3029;
+            r.u32[r.position++] = fillStyleId;
             r.u32[r.position++] = colour;
             return;
         }

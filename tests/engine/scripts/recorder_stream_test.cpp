@@ -1,6 +1,7 @@
 // The batch recorder word for word against a fake batch sink: context selection, flushes, the
 // exactly full buffer, the slot pool, operand forms, the direct path for what cannot be recorded
 // as it is, and the mini-game flavour's switches.
+#include "engine/gl/webgl/bindings/webgl_bindings.h"
 #include "tests/engine/scripts/recorder_test_support.h"
 #include "tests/support/script_fixture.h"
 
@@ -11,7 +12,7 @@
 namespace larch::recordertest {
 namespace {
 
-// A fake GLBatch keeping every flushed buffer as a word list, fake context prototypes whose own
+// A fake GLBatch (with the real class's command table) keeping every flushed buffer as a word list, fake context prototypes whose own
 // methods record their direct calls, and two WebGL contexts and one canvas 2D context on them.
 constexpr const char* kStreamPrelude = R"JS(
 var flushes = [], calls = [], logs = [], refills = 0, nextSlot = 1;
@@ -25,7 +26,7 @@ var fakeBatch = {
     for (var i = 0; i < n; i++) { list.push({ slot: nextSlot }, nextSlot); nextSlot++; }
     return list;
   },
-  getContextBatchId: function (context, isWebGL) { return isWebGL ? 3 : 9; },
+  getContextBatchId: function (context, isWebGL) { return context.fakeId; },
   bindBuffer: function (id, target, object) { calls.push('batch.bindBuffer ' + id + ' ' + target + ' ' + (object ? object.slot : object)); },
   getProgramParameter: function (object, pname) { calls.push('batch.getProgramParameter ' + object.slot + ' ' + pname); return 1; }
 };
@@ -40,14 +41,15 @@ direct(glProto, ['bufferData', 'bufferSubData', 'texImage2D', 'texSubImage2D', '
 direct(canvasProto, ['fillText', 'nativeSetFillStyle', 'nativeGetImageData', 'putImageData']);
 var R = requireModule('shared/gl_batch_recorder');
 function makeRecorder(flavour, adapterPutImageData) {
-  var r = R.create({ batch: fakeBatch, flavour: flavour, adapterPutImageData: adapterPutImageData });
+  var r = R.create({ batch: fakeBatch, commands: GLBatch.commandTable(), flavour: flavour,
+                     adapterPutImageData: adapterPutImageData });
   var g = {}, c = {};
   for (var k in glProto) g[k] = glProto[k];
   for (var k2 in canvasProto) c[k2] = canvasProto[k2];
   r.installWebGL(g);
   r.installCanvas2D(c);
-  var a = Object.create(g), b = Object.create(g), d = Object.create(c);
-  a.nid = 1; b.nid = 2; d.nid = 5;
+  var a = r.recordedContext({ fakeId: 1 }, g, true), b = r.recordedContext({ fakeId: 2 }, g, true);
+  var d = r.recordedContext({ fakeId: 5 }, c, false);
   return { r: r, a: a, b: b, d: d };
 }
 var web = makeRecorder('web'), a = web.a, b = web.b, d = web.d;
@@ -59,6 +61,7 @@ protected:
     void SetUp() override {
         ScriptFixture::SetUp();
         start();
+        webglbinding::registerGLBatchClasses(ctx(), JSContextGetGlobalObject(ctx()));
         eval(moduleLoader({"shared/utf8", "shared/gl_batch_recorder"}));
         eval(kStreamPrelude);
         ASSERT_EQ(evalString("typeof web.r.flush"), "function");

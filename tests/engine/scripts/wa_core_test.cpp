@@ -243,11 +243,13 @@ using recordertest::wordsJson;
 
 TEST_F(WaCoreTest, TheRecordersFramesAreWordExact) {
     startMiniGame({{"game.js",
-                    "var gl = wx.createCanvas().getContext('webgl'); var nid = gl.nid;"
+                    "var gl = wx.createCanvas().getContext('webgl');"
+                    // The batch context id and the engine's context are not the game's to see.
+                    "var hidden = [typeof gl.nid, typeof gl.$native, Object.keys(gl).join('|')].join(' ');"
                     "var step = 0;"
                     "function frame() {"
                     "  ++step;"
-                    "  if (step === 1) record('nid ' + nid);"
+                    "  if (step === 1) record('hidden ' + hidden);"
                     "  if (step === 2) { gl.clear(16384); gl.clear(16384); }"
                     "  if (step === 4) { var p = gl.createProgram(); record('program ' + p.batchId);"
                     "    gl.bindAttribLocation(p, 2, 'a\\u00e9\\u20ac\\ud83d\\ude00'); }"
@@ -260,8 +262,10 @@ TEST_F(WaCoreTest, TheRecordersFramesAreWordExact) {
     EXPECT_EQ(records(), (Lines{"launch", "onResume"}));
     Lines seen = framesUntil(9);
     ASSERT_EQ(seen.size(), 9u) << ::testing::PrintToString(seen);
-    ASSERT_EQ(seen[0].rfind("nid ", 0), 0u);
-    const int nid = std::stoi(seen[0].substr(4));
+    EXPECT_EQ(seen[0], "hidden undefined undefined canvas");
+    const std::string selected = "flush 6 [4001,";
+    ASSERT_EQ(seen[1].rfind(selected, 0), 0u) << seen[1];
+    const int nid = std::stoi(seen[1].substr(selected.size()));
     // The first frame carries the new context's canvas size.
     EXPECT_EQ(seen[1], "flush 6 " + wordsJson(Words{4001, nid, 4004, 32, 4005, 24}));
     // Two clears: a selection and two commands, 6 words.

@@ -13,33 +13,26 @@ struct Layout {
     bool string = false;
 };
 
-constexpr Layout S(uint8_t fixed) { return {fixed, true}; }
+constexpr Layout layoutOfSpec(const CommandSpec& spec) {
+    const bool string = !spec.operands.empty() && spec.operands.back() == 's';
+    return {static_cast<uint8_t>(1 + spec.operands.size() - (string ? 1 : 0)), string};
+}
 
-// Ids 0 to 98.
-constexpr std::array<Layout, 99> kWebGLLayouts = {{
-    {0}, {2}, {3}, {3}, {3}, {3}, {3}, {5}, {2}, {3},    // 0-9
-    {3}, {5}, {2}, {5}, {2}, {2}, {5}, {2}, {9}, {9},    // 10-19
-    {2}, {2}, {2}, {2}, {2}, {2}, {2}, {2}, {2}, {3},    // 20-29
-    {3}, {2}, {2}, {4}, {5}, {2}, {2}, {0}, {0}, {5},    // 30-39
-    {6}, {2}, {2}, {3}, {2}, {2}, {3}, {3}, {5}, {3},    // 40-49
-    {5}, {4}, {5}, {2}, {3}, {4}, {5}, {4}, {4}, {3},    // 50-59
-    {3}, {3}, {3}, {4}, {4}, {4}, {4}, {5}, {5}, {5},    // 60-69
-    {5}, {6}, {6}, {6}, {6}, {7}, {12}, {19}, {2}, {2},  // 70-79
-    {3}, {3}, {4}, {4}, {5}, {5}, {6}, {6}, {7}, {5},    // 80-89
-    {2}, {2}, {2}, {2}, {3}, {2}, {7}, {8}, S(3),        // 90-98
-}};
+// The layouts of ids first .. first + N - 1, from the command table.
+template <uint32_t First, size_t N>
+constexpr std::array<Layout, N> layoutsFrom() {
+    std::array<Layout, N> layouts{};
+    for (const CommandSpec& spec : kCommandTable)
+        if (spec.id >= First && spec.id - First < N) layouts[spec.id - First] = layoutOfSpec(spec);
+    return layouts;
+}
 
-// Ids 3000 to 3042 (3027 is decoded on its own).
-constexpr std::array<Layout, 43> kCanvas2DLayouts = {{
-    {0}, {2}, {3}, {3}, {7}, {7}, {1}, {1}, {0}, {4},     // 3000-3009
-    {5}, {1}, {1}, {3}, {3}, {1}, {0}, {1}, {7}, {5},     // 3010-3019
-    {7}, {0}, S(1), {0}, S(1), S(1), {0}, {2}, {2}, {2},  // 3020-3029
-    {2}, {2}, {2}, {4}, {5}, {1}, {5}, {5}, S(3), S(3),   // 3030-3039
-    {1}, {2}, {2},                                        // 3040-3042
-}};
+constexpr auto kWebGLLayouts = layoutsFrom<0, 99>();
+constexpr auto kCanvas2DLayouts = layoutsFrom<3000, 43>();
+constexpr auto kControlLayouts = layoutsFrom<4000, 6>();
 
-// Ids 4000 to 4005.
-constexpr std::array<Layout, 6> kControlLayouts = {{{0}, {2}, {4}, {1}, {2}, {2}}};
+static_assert(kWebGLLayouts[40].fixed == 6 && kWebGLLayouts[98].fixed == 3 && kWebGLLayouts[98].string);
+static_assert(kCanvas2DLayouts[39].fixed == 3 && kCanvas2DLayouts[39].string && kControlLayouts[2].fixed == 4);
 
 Layout layoutOf(uint32_t id) {
     if (id < kWebGLLayouts.size()) return kWebGLLayouts[id];

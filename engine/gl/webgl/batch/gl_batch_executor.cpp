@@ -20,6 +20,7 @@ public:
 
     explicit GLBatchExecutor(GLBatch& batch) : batch_(batch), images_(ImageSystem::current()) {
         gl_.reset(batch.currentWebGL());
+        lastGL_.reset(gl_.get());
         if (GLBatchContext* entry = batch.currentContext()) canvas_.reset(entry->context2d());
     }
 
@@ -48,6 +49,12 @@ private:
         if (id == glbatch::kSelectContext) return select(static_cast<int32_t>(command[1]));
         if (glbatch::isCanvas2DCommand(id)) {
             // With a WebGL context selected a 2D command has nothing to run on: it is stepped over.
+            if (canvas_ && isCanvasCopy(id) && lastGL_) {
+                // The canvas copies into the texture bound in the context made current last. A
+                // direct call finds the WebGL context that asked for the copy still current; here
+                // selecting the canvas made its own current, so the WebGL one is made current again.
+                lastGL_->makeContextCurrent();
+            }
             if (canvas_)
                 runCanvas2D(*canvas_.get(), command);
             else
@@ -64,6 +71,7 @@ private:
         batch_.currentContext_ = entry;
         gl_.reset(entry ? entry->webglContext() : nullptr);
         canvas_.reset(entry ? entry->context2d() : nullptr);
+        if (gl_) lastGL_.reset(gl_.get());
         if (!entry) {
             LARCH_LOGE("glbatch: gl context is lost");
             return false;
@@ -79,6 +87,12 @@ private:
     // A bool true for any non-zero word, or for a non-zero lowest byte.
     static GLboolean B(const uint32_t* op, int k) { return op[k] != 0 ? GL_TRUE : GL_FALSE; }
     static GLboolean B8(const uint32_t* op, int k) { return (op[k] & 0xFF) != 0 ? GL_TRUE : GL_FALSE; }
+    // Operand K of command Id as a slot id: the command table must say the operand is one.
+    template <uint32_t Id, size_t K>
+    static uint32_t S(const uint32_t* op) {
+        static_assert(glbatch::operandKind(Id, K) == 'o', "the command table has no slot operand there");
+        return op[K];
+    }
 
     // N floats or ints from the operand words, as the value array of a vector operation.
     template <class T, size_t N>
@@ -108,22 +122,23 @@ private:
         return slot == 0 || record;
     }
 
-    template <class T>
+    template <uint32_t Id, class T>
     void bind(WebGLBase& gl, void (WebGLBase::*operation)(GLenum, T*), const uint32_t* op) {
         T* record = nullptr;
-        if (bindOperand(U(op, 1), record)) (gl.*operation)(U(op, 0), record);
+        if (bindOperand(S<Id, 1>(op), record)) (gl.*operation)(U(op, 0), record);
     }
 
     // A delete command: a lost slot is passed over silently, another kind deletes none.
-    template <class T>
+    template <uint32_t Id, class T>
     void remove(WebGLBase& gl, void (WebGLBase::*operation)(T*), const uint32_t* op) {
-        if (BatchObject* object = batch_.batchObject(I(op, 0))) (gl.*operation)(object->recordAs<T>());
+        if (BatchObject* object = batch_.batchObject(static_cast<int32_t>(S<Id, 0>(op))))
+            (gl.*operation)(object->recordAs<T>());
     }
 
     // A create command: the slot takes the new record.
-    template <class T, class Make>
+    template <uint32_t Id, class T, class Make>
     void create(const uint32_t* op, Make&& make) {
-        BatchObject* object = batch_.batchObject(I(op, 0));
+        BatchObject* object = batch_.batchObject(static_cast<int32_t>(S<Id, 0>(op)));
         if (!object) {
             LARCH_LOGE("glbatch: batch object is lost");
             return;
@@ -132,9 +147,9 @@ private:
         object->hold(record.get());
     }
 
-    template <class T>
-    void withRecord(uint32_t slot, void (WebGLBase::*operation)(T*), WebGLBase& gl) {
-        if (T* record = needRecord<T>(slot)) (gl.*operation)(record);
+    template <uint32_t Id, class T>
+    void withRecord(WebGLBase& gl, void (WebGLBase::*operation)(T*), const uint32_t* op) {
+        if (T* record = needRecord<T>(S<Id, 0>(op))) (gl.*operation)(record);
     }
 
     const Image* image(uint32_t id) const { return images_ ? images_->findImage(id) : nullptr; }
@@ -145,8 +160,12 @@ private:
 
     GLBatch& batch_;
     ImageSystem* images_;
+    static bool isCanvasCopy(uint32_t id) { return id == 3009 || id == 3010; }
+
     // Held for the flush, so that nothing a command does can take it away mid-buffer.
     WebGLRef<WebGLBase> gl_;
+    // The WebGL context selected last, kept while a canvas 2D context is selected.
+    WebGLRef<WebGLBase> lastGL_;
     ObjectRef<Canvas2DBatchTarget> canvas_;
 };
 
@@ -157,17 +176,18 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         case 1: gl.activeTexture(U(op, 0)); break;
         case 2:
         case 30: {
-            WebGLProgram* program = needRecord<WebGLProgram>(U(op, 0));
-            WebGLShader* shader = program ? needRecord<WebGLShader>(U(op, 1)) : nullptr;
+            static_assert(glbatch::commandSpec(2)->operands == glbatch::commandSpec(30)->operands);
+            WebGLProgram* program = needRecord<WebGLProgram>(S<2, 0>(op));
+            WebGLShader* shader = program ? needRecord<WebGLShader>(S<2, 1>(op)) : nullptr;
             if (!shader) break;
             if (id == 2) gl.attachShader(program, shader);
             else gl.detachShader(program, shader);
             break;
         }
-        case 3: bind(gl, &WebGLBase::bindBuffer, op); break;
-        case 4: bind(gl, &WebGLBase::bindFramebuffer, op); break;
-        case 5: bind(gl, &WebGLBase::bindRenderbuffer, op); break;
-        case 6: bind(gl, &WebGLBase::bindTexture, op); break;
+        case 3: bind<3>(gl, &WebGLBase::bindBuffer, op); break;
+        case 4: bind<4>(gl, &WebGLBase::bindFramebuffer, op); break;
+        case 5: bind<5>(gl, &WebGLBase::bindRenderbuffer, op); break;
+        case 6: bind<6>(gl, &WebGLBase::bindTexture, op); break;
         case 7: gl.blendColor(F(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
         case 8: gl.blendEquation(U(op, 0)); break;
         case 9: gl.blendEquationSeparate(U(op, 0), U(op, 1)); break;
@@ -178,7 +198,7 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         case 14: gl.clearDepth(F(op, 0)); break;
         case 15: gl.clearStencil(I(op, 0)); break;
         case 16: gl.colorMask(B(op, 0), B(op, 1), B(op, 2), B(op, 3)); break;
-        case 17: withRecord(U(op, 0), &WebGLBase::compileShader, gl); break;
+        case 17: withRecord<17>(gl, &WebGLBase::compileShader, op); break;
         case 18:
             gl.copyTexImage2D(U(op, 0), I(op, 1), U(op, 2), I(op, 3), I(op, 4), I(op, 5), I(op, 6), I(op, 7));
             break;
@@ -186,12 +206,12 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
             gl.copyTexSubImage2D(U(op, 0), I(op, 1), I(op, 2), I(op, 3), I(op, 4), I(op, 5), I(op, 6), I(op, 7));
             break;
         case 20: gl.cullFace(U(op, 0)); break;
-        case 21: remove(gl, &WebGLBase::deleteBuffer, op); break;
-        case 22: remove(gl, &WebGLBase::deleteFramebuffer, op); break;
-        case 23: remove(gl, &WebGLBase::deleteProgram, op); break;
-        case 24: remove(gl, &WebGLBase::deleteRenderbuffer, op); break;
-        case 25: remove(gl, &WebGLBase::deleteShader, op); break;
-        case 26: remove(gl, &WebGLBase::deleteTexture, op); break;
+        case 21: remove<21>(gl, &WebGLBase::deleteBuffer, op); break;
+        case 22: remove<22>(gl, &WebGLBase::deleteFramebuffer, op); break;
+        case 23: remove<23>(gl, &WebGLBase::deleteProgram, op); break;
+        case 24: remove<24>(gl, &WebGLBase::deleteRenderbuffer, op); break;
+        case 25: remove<25>(gl, &WebGLBase::deleteShader, op); break;
+        case 26: remove<26>(gl, &WebGLBase::deleteTexture, op); break;
         case 27: gl.depthFunc(U(op, 0)); break;
         case 28: gl.depthMask(B8(op, 0)); break;
         case 29: gl.depthRange(F(op, 0), F(op, 1)); break;
@@ -202,18 +222,18 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         case 35: gl.enable(U(op, 0)); break;
         case 36: gl.enableVertexAttribArray(U(op, 0)); break;
         case 39:
-            if (WebGLRenderbuffer* renderbuffer = needRecord<WebGLRenderbuffer>(U(op, 3)))
+            if (WebGLRenderbuffer* renderbuffer = needRecord<WebGLRenderbuffer>(S<39, 3>(op)))
                 gl.framebufferRenderbuffer(U(op, 0), U(op, 1), U(op, 2), renderbuffer);
             break;
         case 40:
-            if (WebGLTexture* texture = needRecord<WebGLTexture>(U(op, 3)))
+            if (WebGLTexture* texture = needRecord<WebGLTexture>(S<40, 3>(op)))
                 gl.framebufferTexture2D(U(op, 0), U(op, 1), U(op, 2), texture, I(op, 4));
             break;
         case 41: gl.frontFace(U(op, 0)); break;
         case 42: gl.generateMipmap(U(op, 0)); break;
         case 43: gl.makeContextCurrent(); break;
         case 44: gl.lineWidth(F(op, 0)); break;
-        case 45: withRecord(U(op, 0), &WebGLBase::linkProgram, gl); break;
+        case 45: withRecord<45>(gl, &WebGLBase::linkProgram, op); break;
         case 46: gl.pixelStorei(U(op, 0), I(op, 1)); break;
         case 47: gl.polygonOffset(F(op, 0), F(op, 1)); break;
         case 48: gl.renderbufferStorage(U(op, 0), U(op, 1), I(op, 2), I(op, 3)); break;
@@ -248,10 +268,12 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         case 77: gl.uniformMatrix4fv(I(op, 0), B8(op, 1), values<float, 16>(op + 2)); break;
         case 78:
             // Another kind uses no program rather than being passed over.
-            if (BatchObject* object = batch_.batchObject(I(op, 0))) gl.useProgram(object->recordAs<WebGLProgram>());
-            else LARCH_LOGE("glbatch: batch object is lost");
+            if (BatchObject* object = batch_.batchObject(static_cast<int32_t>(S<78, 0>(op))))
+                gl.useProgram(object->recordAs<WebGLProgram>());
+            else
+                LARCH_LOGE("glbatch: batch object is lost");
             break;
-        case 79: withRecord(U(op, 0), &WebGLBase::validateProgram, gl); break;
+        case 79: withRecord<79>(gl, &WebGLBase::validateProgram, op); break;
         case 80: gl.vertexAttrib1f(U(op, 0), F(op, 1)); break;
         case 81: gl.vertexAttrib1fv(U(op, 0), values<float, 1>(op + 1)); break;
         case 82: gl.vertexAttrib2f(U(op, 0), F(op, 1), F(op, 2)); break;
@@ -262,19 +284,19 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         case 87: gl.vertexAttrib4fv(U(op, 0), values<float, 4>(op + 1)); break;
         case 88: gl.vertexAttribPointer(U(op, 0), I(op, 1), U(op, 2), B8(op, 3), I(op, 4), I(op, 5)); break;
         case 89: gl.viewport(I(op, 0), I(op, 1), I(op, 2), I(op, 3)); break;
-        case 90: create<WebGLBuffer>(op, [&] { return gl.createBuffer(); }); break;
-        case 91: create<WebGLFramebuffer>(op, [&] { return gl.createFramebuffer(); }); break;
-        case 92: create<WebGLProgram>(op, [&] { return gl.createProgram(); }); break;
-        case 93: create<WebGLRenderbuffer>(op, [&] { return gl.createRenderbuffer(); }); break;
-        case 94: create<WebGLShader>(op, [&] { return gl.createShader(U(op, 1)); }); break;
-        case 95: create<WebGLTexture>(op, [&] { return gl.createTexture(); }); break;
+        case 90: create<90, WebGLBuffer>(op, [&] { return gl.createBuffer(); }); break;
+        case 91: create<91, WebGLFramebuffer>(op, [&] { return gl.createFramebuffer(); }); break;
+        case 92: create<92, WebGLProgram>(op, [&] { return gl.createProgram(); }); break;
+        case 93: create<93, WebGLRenderbuffer>(op, [&] { return gl.createRenderbuffer(); }); break;
+        case 94: create<94, WebGLShader>(op, [&] { return gl.createShader(U(op, 1)); }); break;
+        case 95: create<95, WebGLTexture>(op, [&] { return gl.createTexture(); }); break;
         case 96: gl.texImage2DWithImage(U(op, 0), I(op, 1), U(op, 2), U(op, 3), U(op, 4), image(U(op, 5))); break;
         case 97:
             gl.texSubImage2DWithImage(U(op, 0), I(op, 1), I(op, 2), I(op, 3), U(op, 4), U(op, 5), image(U(op, 6)));
             break;
         case 98:
             // The command's length was found from this string's NUL, within the buffer.
-            if (WebGLProgram* program = needRecord<WebGLProgram>(U(op, 0)))
+            if (WebGLProgram* program = needRecord<WebGLProgram>(S<98, 0>(op)))
                 gl.bindAttribLocation(program, U(op, 1), glbatch::stringOperand(command.subspan(3)).text);
             break;
         case glbatch::kCopyTexImage2DToCurrentTexture: gl.copyTexImage2DToCurrentTexture(); break;

@@ -6,6 +6,7 @@
 #include "engine/core/script/script_args.h"
 #include "engine/core/script/script_binding.h"
 #include "engine/gl/webgl/batch/gl_batch.h"
+#include "engine/gl/webgl/batch/gl_batch_commands.h"
 #include "engine/gl/webgl/bindings/webgl_bindings.h"
 
 #include <cstring>
@@ -117,6 +118,22 @@ constexpr JSStaticFunction kGLBatchFunctions[] = {
 
 static_assert(std::size(kGLBatchFunctions) == kGLBatchFunctionCount + 1);
 
+// GLBatch.commandTable(): the executor's command table as [[id, method name, operand letters], ...],
+// from which the recorder writes each command, so that both ends read the words alike.
+JSValueRef glbatchCommandTable(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
+    JSObjectRef table = jsc::makeArray(ctx, 0, nullptr);
+    if (!table) return ScriptNumbers::undefined(ctx);
+    unsigned index = 0;
+    for (const glbatch::CommandSpec& spec : glbatch::kCommandTable) {
+        const JSValueRef row[] = {ScriptNumbers::number(ctx, spec.id), jsc::makeScriptString(ctx, spec.name),
+                                  jsc::makeScriptString(ctx, spec.operands)};
+        jsc::setPropertyAtIndex(ctx, table, index++, jsc::makeArray(ctx, std::size(row), row));
+    }
+    return table;
+}
+
+constexpr jsc::FunctionRow kGLBatchClassFunctions[] = {{"commandTable", glbatchCommandTable}};
+
 // new GLBatch(): the wrapper holds the batch once the creation reference goes.
 JSObjectRef glbatchConstruct(JSContextRef ctx, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
     return jsc::wrapNewObject(ctx, GLBatch::scriptClass, makeScriptObject<GLBatch>());
@@ -129,7 +146,7 @@ void registerGLBatchClasses(JSContextRef ctx, JSObjectRef target) {
     if (!BatchObject::scriptClass) BatchObject::scriptClass = jsc::makeClass({.name = "BatchObject"});
     jsc::registerClass(ctx, target, BatchObject::scriptClass, "BatchObject", nullptr);
     if (!GLBatch::scriptClass) GLBatch::scriptClass = jsc::makeClass({.name = "GLBatch", .functions = kGLBatchFunctions});
-    jsc::registerClass(ctx, target, GLBatch::scriptClass, "GLBatch", glbatchConstruct);
+    jsc::registerClass(ctx, target, GLBatch::scriptClass, "GLBatch", glbatchConstruct, kGLBatchClassFunctions);
 }
 
 }  // namespace larch::webglbinding
