@@ -140,8 +140,8 @@ var WEBGL_PLAIN = {
     renderbufferStorage: [48, 'iiii'], sampleCoverage: [49, 'fb'],
     stencilFunc: [51, 'iii'], stencilOp: [55, 'iii'], stencilFuncSeparate: [52, 'iiii'], stencilOpSeparate: [56, 'iiii'],
     texParameterf: [57, 'iif'], texParameteri: [58, 'iii'],
-    uniform1f: [59, 'if'], uniform2f: [63, 'iff'], uniform3f: [67, 'ifff'], uniform4f: [71, 'iffff'],
-    uniform1i: [61, 'ii'], uniform2i: [65, 'iii'], uniform3i: [69, 'iiii'], uniform4i: [73, 'iiiii'],
+    uniform1f: [59, 'of'], uniform2f: [63, 'off'], uniform3f: [67, 'offf'], uniform4f: [71, 'offff'],
+    uniform1i: [61, 'oi'], uniform2i: [65, 'oii'], uniform3i: [69, 'oiii'], uniform4i: [73, 'oiiii'],
     vertexAttrib1f: [80, 'if'], vertexAttrib2f: [82, 'iff'], vertexAttrib3f: [84, 'ifff'], vertexAttrib4f: [86, 'iffff'],
     vertexAttribPointer: [88, 'iiibii'], viewport: [89, 'iiii'],
     drawArrays: [33, 'iii'], drawElements: [34, 'iiii'],
@@ -177,7 +177,8 @@ function plainRecorder(recorder, id, kinds, marksDraw) {
 
 // uniform{n}fv / {n}iv and vertexAttrib{n}fv: the first vector is recorded (a short array writes
 // what it has, as undefined elements); an array of more than one vector goes to the direct method.
-function vectorRecorder(recorder, id, size, floats, needFull, direct) {
+// A uniform location is written as its id (`located`), an attribute as its index.
+function vectorRecorder(recorder, id, size, floats, needFull, direct, located) {
     var words = size + 2;
     return function (where, data) {
         var r = recorder;
@@ -192,7 +193,7 @@ function vectorRecorder(recorder, id, size, floats, needFull, direct) {
         r.begin(this, words);
         var at = r.position;
         r.u32[at++] = id;
-        r.u32[at++] = where;
+        r.u32[at++] = located ? idOf(where) : where;
         var view = floats ? r.f32 : r.u32;
         for (var i = 0; i < size; i++) view[at++] = data[i];
         r.position = at;
@@ -212,7 +213,7 @@ function matrixRecorder(recorder, id, size, direct) {
         r.begin(this, words);
         var at = r.position;
         r.u32[at++] = id;
-        r.u32[at++] = location;
+        r.u32[at++] = idOf(location);
         r.u32[at++] = transpose ? 1 : 0;
         for (var i = 0; i < size; i++) r.f32[at++] = data[i];
         r.position = at;
@@ -297,8 +298,10 @@ Recorder.prototype.installWebGL = function (proto) {
     var sizes = [1, 2, 3, 4];
     for (var s = 0; s < sizes.length; s++) {
         var n = sizes[s];
-        proto['uniform' + n + 'fv'] = vectorRecorder(r, [60, 64, 68, 72][s], n, true, false, original['uniform' + n + 'fv']);
-        proto['uniform' + n + 'iv'] = vectorRecorder(r, [62, 66, 70, 74][s], n, false, false, original['uniform' + n + 'iv']);
+        proto['uniform' + n + 'fv'] = vectorRecorder(r, [60, 64, 68, 72][s], n, true, false, original['uniform' + n + 'fv'],
+                                                     true);
+        proto['uniform' + n + 'iv'] = vectorRecorder(r, [62, 66, 70, 74][s], n, false, false, original['uniform' + n + 'iv'],
+                                                     true);
         proto['vertexAttrib' + n + 'fv'] = vectorRecorder(r, [81, 83, 85, 87][s], n, true, true,
                                                           original['vertexAttrib' + n + 'fv']);
     }
