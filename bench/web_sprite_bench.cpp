@@ -148,7 +148,7 @@ struct BenchWorld {
     // The C++ frame runs on the context the game draws on, so that both frames fill the same
     // drawing buffer and no GL context switch falls inside a timed frame.
     larch::WebGLRenderingContextBase* gl = nullptr;
-    GLint sprite = -1;
+    larch::WebGLUniformLocation* sprite = nullptr;
 
     JSValueRef global(const char* name) {
         return larch::jsc::getScriptPropertyByName(ctx, JSContextGetGlobalObject(ctx), name);
@@ -171,8 +171,8 @@ struct BenchWorld {
         if (!larch::jsc::isFunction(ctx, frameValue)) return false;
         frame = JSValueToObject(ctx, frameValue, nullptr);
         gl = larch::jsc::nativeObjectOf<larch::WebGLRenderingContextBase>(ctx, global("gameContext"));
-        sprite = larch::jsc::toInt(ctx, global("gameSprite"));
-        return gl && sprite >= 0 && gl->getError() == GL_NO_ERROR;
+        sprite = larch::jsc::nativeObjectOf<larch::WebGLUniformLocation>(ctx, global("gameSprite"));
+        return gl && sprite && gl->getError() == GL_NO_ERROR;
     }
 
     void stop() {

@@ -73,7 +73,8 @@ var frame = (function () {
     u32[0] = 4001; u32[1] = batchId; u32[2] = 12; u32[3] = 0x4000;
     for (var i = 0; i < n; i++) {
       if (k + 10 > 80000) { batch.nativeFlushCmd(u32, k); k = 0; }
-      u32[k] = 71; u32[k + 1] = sprite;
+      // The stream names a location by its id, which the C++ side puts on the global object.
+      u32[k] = 71; u32[k + 1] = spriteId;
       f32[k + 2] = (i % 50) * 0.04 - 1; f32[k + 3] = ((i / 50) | 0) * 0.05 - 1; f32[k + 4] = w; f32[k + 5] = h;
       u32[k + 6] = 33; u32[k + 7] = 5; u32[k + 8] = 0; u32[k + 9] = 4;
       k += 10;
@@ -155,7 +156,7 @@ struct BenchWorld {
     JSObjectRef frame = nullptr;
     JSObjectRef batchFrame = nullptr;
     larch::WebGLRenderingContextBase* gl = nullptr;
-    GLint sprite = -1;
+    larch::WebGLUniformLocation* sprite = nullptr;
     CanvasSide canvas;
 
     bool start() {
@@ -178,8 +179,10 @@ struct BenchWorld {
         batchFrame = larch::jsc::isFunction(ctx, batchValue) ? JSValueToObject(ctx, batchValue, nullptr) : nullptr;
         gl = larch::jsc::nativeObjectOf<larch::WebGLRenderingContextBase>(
             ctx, larch::jsc::getScriptPropertyByName(ctx, global, "gl"));
-        sprite = larch::jsc::toInt(ctx, larch::jsc::getScriptPropertyByName(ctx, global, "sprite"));
-        return frame && batchFrame && gl && sprite >= 0 && gl->getError() == GL_NO_ERROR && startCanvas();
+        sprite = larch::jsc::nativeObjectOf<larch::WebGLUniformLocation>(
+            ctx, larch::jsc::getScriptPropertyByName(ctx, global, "sprite"));
+        if (sprite) larch::jsc::setPropertyByName(ctx, global, "spriteId", JSValueMakeNumber(ctx, sprite->id()));
+        return frame && batchFrame && gl && sprite && gl->getError() == GL_NO_ERROR && startCanvas();
     }
 
     bool startCanvas() {

@@ -319,9 +319,10 @@ constexpr std::array<GLenum, 26> kWebGLUnsignedIntegerParameters{
 constexpr std::array<GLenum, 5> kWebGLFloatParameters{GL_LINE_WIDTH, GL_DEPTH_CLEAR_VALUE, GL_POLYGON_OFFSET_UNITS,
                                                       GL_POLYGON_OFFSET_FACTOR, GL_SAMPLE_COVERAGE_VALUE};
 
-constexpr std::array<GLenum, 9> kWebGLBooleanParameters{
-    GL_CULL_FACE, GL_DEPTH_TEST,   GL_DEPTH_WRITEMASK,     GL_STENCIL_TEST,          GL_DITHER,
-    GL_BLEND,     GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL, GL_SAMPLE_COVERAGE_INVERT};
+constexpr std::array<GLenum, 11> kWebGLBooleanParameters{
+    GL_CULL_FACE,       GL_DEPTH_TEST,          GL_DEPTH_WRITEMASK,        GL_STENCIL_TEST,
+    GL_DITHER,          GL_BLEND,               GL_SCISSOR_TEST,           GL_POLYGON_OFFSET_FILL,
+    GL_SAMPLE_COVERAGE, GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE_INVERT};
 
 template <size_t N>
 bool webglParameterIn(const std::array<GLenum, N>& table, GLenum pname) {
@@ -413,7 +414,9 @@ ScriptValue WebGLRenderingContextBase::getParameter(GLenum pname) {
             const GLenum target = pname == GL_TEXTURE_BINDING_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
             return ScriptValue::fromObject(shadow().unitTexture(shadow().activeUnit, target));
         }
-        default: return {};
+        // A valid name whose answer (four booleans) has no value kind here yet.
+        case GL_COLOR_WRITEMASK: return {};
+        default: recordError(GL_INVALID_ENUM); return ScriptValue::fromObject(nullptr);
     }
 }
 

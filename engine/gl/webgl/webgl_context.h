@@ -37,6 +37,18 @@ inline int webglTruncSaturated(float value) {
     return static_cast<int>(value);
 }
 
+// A uniform's value as getUniform read it: its type (0: nothing read, null to scripts) and its
+// `count` values, in `floats` for float types, else in `ints` (booleans as 0 or 1).
+struct WebGLUniformValue {
+    GLenum type = 0;
+    int count = 0;
+    std::array<GLfloat, 16> floats{};
+    std::array<GLint, 16> ints{};
+};
+// Values a uniform of the type holds (matrices counted whole); 0 for a type WebGL 1 lacks.
+int webglUniformValueCount(GLenum type);
+bool webglUniformIsFloat(GLenum type);
+
 struct WebGLPrecisionFormat {
     GLint rangeMin = 0;
     GLint rangeMax = 0;
@@ -163,8 +175,25 @@ public:
     bool getActiveUniform(WebGLProgram* program, GLuint index, GLActiveInfo& info);
     // -1 for no program.
     GLint getAttribLocation(WebGLProgram* program, std::string_view name);
-    GLint getUniformLocation(WebGLProgram* program, std::string_view name);
-    bool getBufferParameter(GLenum target, GLenum pname, GLint& out);
+    // The program's location of the name (kept by the program until it is linked again); null for
+    // no program, one of another context, or a name GL has no uniform for.
+    NativeRef<WebGLUniformLocation> getUniformLocation(WebGLProgram* program, std::string_view name);
+    // The location of the program in use with this batch id; null for 0, and null with
+    // INVALID_OPERATION for an id that is no location of the program in use as linked now.
+    WebGLUniformLocation* uniformLocationInUse(uint32_t id);
+    // The uniform's value read back; nothing (type 0) for no program or location, and with
+    // INVALID_OPERATION for a location of another program or link, or a foreign program.
+    WebGLUniformValue getUniform(WebGLProgram* program, WebGLUniformLocation* location);
+    // The answers WebGL gives, null (with INVALID_ENUM or INVALID_VALUE as WebGL says) for a
+    // query it refuses: a number, boolean, Float32Array or the record for getVertexAttrib and
+    // getFramebufferAttachmentParameter; BUFFER_SIZE is the size bufferData gave.
+    ScriptValue getBufferParameter(GLenum target, GLenum pname);
+    ScriptValue getVertexAttrib(GLuint index, GLenum pname);
+    ScriptValue getFramebufferAttachmentParameter(GLenum target, GLenum attachment, GLenum pname);
+    // The program's shaders, vertex first; null for no program or one of another context.
+    ScriptValue getAttachedShaders(WebGLProgram* program);
+    // The text last given to shaderSource; none for no shader or one of another context.
+    std::optional<std::string> getShaderSource(WebGLShader* shader);
     // -1 for no object or a query GL rejects.
     GLint getProgramParameter(WebGLProgram* program, GLenum pname);
     GLint getShaderParameter(WebGLShader* shader, GLenum pname);
@@ -199,25 +228,25 @@ public:
     void stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpass);
     void texParameterf(GLenum target, GLenum pname, GLfloat param);
     void texParameteri(GLenum target, GLenum pname, GLint param);
-    void uniform1f(GLint location, GLfloat x);
-    void uniform2f(GLint location, GLfloat x, GLfloat y);
-    void uniform3f(GLint location, GLfloat x, GLfloat y, GLfloat z);
-    void uniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
-    void uniform1i(GLint location, GLint x);
-    void uniform2i(GLint location, GLint x, GLint y);
-    void uniform3i(GLint location, GLint x, GLint y, GLint z);
-    void uniform4i(GLint location, GLint x, GLint y, GLint z, GLint w);
-    void uniform1fv(GLint location, std::span<const GLfloat> data);
-    void uniform2fv(GLint location, std::span<const GLfloat> data);
-    void uniform3fv(GLint location, std::span<const GLfloat> data);
-    void uniform4fv(GLint location, std::span<const GLfloat> data);
-    void uniform1iv(GLint location, std::span<const GLint> data);
-    void uniform2iv(GLint location, std::span<const GLint> data);
-    void uniform3iv(GLint location, std::span<const GLint> data);
-    void uniform4iv(GLint location, std::span<const GLint> data);
-    void uniformMatrix2fv(GLint location, GLboolean transpose, std::span<const GLfloat> data);
-    void uniformMatrix3fv(GLint location, GLboolean transpose, std::span<const GLfloat> data);
-    void uniformMatrix4fv(GLint location, GLboolean transpose, std::span<const GLfloat> data);
+    void uniform1f(WebGLUniformLocation* location, GLfloat x);
+    void uniform2f(WebGLUniformLocation* location, GLfloat x, GLfloat y);
+    void uniform3f(WebGLUniformLocation* location, GLfloat x, GLfloat y, GLfloat z);
+    void uniform4f(WebGLUniformLocation* location, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+    void uniform1i(WebGLUniformLocation* location, GLint x);
+    void uniform2i(WebGLUniformLocation* location, GLint x, GLint y);
+    void uniform3i(WebGLUniformLocation* location, GLint x, GLint y, GLint z);
+    void uniform4i(WebGLUniformLocation* location, GLint x, GLint y, GLint z, GLint w);
+    void uniform1fv(WebGLUniformLocation* location, std::span<const GLfloat> data);
+    void uniform2fv(WebGLUniformLocation* location, std::span<const GLfloat> data);
+    void uniform3fv(WebGLUniformLocation* location, std::span<const GLfloat> data);
+    void uniform4fv(WebGLUniformLocation* location, std::span<const GLfloat> data);
+    void uniform1iv(WebGLUniformLocation* location, std::span<const GLint> data);
+    void uniform2iv(WebGLUniformLocation* location, std::span<const GLint> data);
+    void uniform3iv(WebGLUniformLocation* location, std::span<const GLint> data);
+    void uniform4iv(WebGLUniformLocation* location, std::span<const GLint> data);
+    void uniformMatrix2fv(WebGLUniformLocation* location, GLboolean transpose, std::span<const GLfloat> data);
+    void uniformMatrix3fv(WebGLUniformLocation* location, GLboolean transpose, std::span<const GLfloat> data);
+    void uniformMatrix4fv(WebGLUniformLocation* location, GLboolean transpose, std::span<const GLfloat> data);
     void useProgram(WebGLProgram* program);
     void validateProgram(WebGLProgram* program);
     void vertexAttrib1f(GLuint index, GLfloat x);
@@ -321,6 +350,10 @@ protected:
 
 private:
     void recordError(GLenum error);
+    // The GL location a uniform call writes: none for no location (the call does nothing, as in a
+    // browser), and none with INVALID_OPERATION for one that is not of the program in use as linked
+    // now.
+    std::optional<GLint> uniformTarget(const WebGLUniformLocation* location);
     // An object of another context (or of one that is gone) records INVALID_OPERATION: true.
     bool refuseForeign(const WebGLObjectOrigin* object);
     // The same, and for a deleted object too (its name is 0).
@@ -355,6 +388,7 @@ private:
     void markDrawn();
 
     GLenum pendingError_ = GL_NO_ERROR;
+    uint32_t lastUniformLocationId_ = 0;
     bool viewportSetByGame_ = false;
     bool scissorSetByGame_ = false;
     std::shared_ptr<const int> identity_ = std::make_shared<const int>(0);

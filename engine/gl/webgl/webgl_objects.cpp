@@ -8,6 +8,8 @@
 #include "engine/gl/webgl/webgl_context.h"
 #include "platform/gles/gles.h"
 
+#include <string>
+
 namespace larch {
 
 const ScriptTypeTag WebGLBuffer::kTypeTag{"WebGLBuffer", &ScriptObject::kTypeTag};
@@ -16,6 +18,7 @@ const ScriptTypeTag WebGLRenderbuffer::kTypeTag{"WebGLRenderbuffer", &ScriptObje
 const ScriptTypeTag WebGLShader::kTypeTag{"WebGLShader", &ScriptObject::kTypeTag};
 const ScriptTypeTag WebGLProgram::kTypeTag{"WebGLProgram", &ScriptObject::kTypeTag};
 const ScriptTypeTag WebGLTexture::kTypeTag{"WebGLTexture", &ScriptObject::kTypeTag};
+const ScriptTypeTag WebGLUniformLocation::kTypeTag{"WebGLUniformLocation", &ScriptObject::kTypeTag};
 
 ImageCache* webglImageCache() {
     NativeContext* context = NativeContext::current();
@@ -88,6 +91,30 @@ void WebGLFramebuffer::forgetGLContext(bool deleteNow) {
     glContext_ = nullptr;
 }
 
+void WebGLFramebuffer::attach(GLenum attachment, ScriptObject* object) {
+    constexpr GLenum kDepthStencilAttachment = 0x821A;
+    if (attachment != GL_COLOR_ATTACHMENT0 && attachment != GL_DEPTH_ATTACHMENT &&
+        attachment != GL_STENCIL_ATTACHMENT && attachment != kDepthStencilAttachment)
+        return;
+    Attachment* free = nullptr;
+    for (Attachment& slot : attachments_) {
+        if (slot.point == attachment) {
+            slot.object.reset(object);
+            return;
+        }
+        if (!slot.object && !free) free = &slot;
+    }
+    if (!object || !free) return;
+    free->point = attachment;
+    free->object.reset(object);
+}
+
+ScriptObject* WebGLFramebuffer::attached(GLenum attachment) const {
+    for (const Attachment& slot : attachments_)
+        if (slot.point == attachment) return slot.object.get();
+    return nullptr;
+}
+
 void WebGLFramebuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
 
 // Renderbuffers
@@ -136,9 +163,63 @@ NativeRef<WebGLProgram> WebGLProgram::create(WebGLRenderingContextBase& context)
 }
 
 WebGLProgram::~WebGLProgram() {
+    forgetUniformLocations();
     if (name != 0) GLState::deleteProgram(name);
     name = 0;
 }
+
+namespace {
+
+// The type of the active uniform a name reaches: "u", "u[0]" and "u[k]" within the array's size
+// all name the uniform GL lists as "u" or "u[0]". 0 when none does.
+GLenum webglUniformTypeOf(GLuint program, std::string_view name) {
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        GLActiveInfo info;
+        if (!GLState::getActiveUniform(program, static_cast<GLuint>(i), info)) continue;
+        std::string_view base = info.name;
+        if (base.ends_with("[0]")) base.remove_suffix(3);
+        if (name == info.name || name == base) return info.type;
+        if (!name.starts_with(base) || name.size() < base.size() + 3 || name[base.size()] != '[' ||
+            name.back() != ']')
+            continue;
+        const std::string_view digits = name.substr(base.size() + 1, name.size() - base.size() - 2);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        if (std::stol(std::string(digits)) < info.size) return info.type;
+    }
+    return 0;
+}
+
+}  // namespace
+
+WebGLUniformLocation* WebGLProgram::uniformLocation(std::string_view uniformName, uint32_t& nextId) {
+    if (name == 0) return nullptr;
+    const std::string text(uniformName);
+    const GLint glLocation = GLState::getUniformLocation(name, text.c_str());
+    if (glLocation < 0) return nullptr;
+    for (const WebGLRef<WebGLUniformLocation>& known : locations_)
+        if (known->glLocation() == glLocation) return known.get();
+    if (++nextId == 0) ++nextId;
+    NativeRef<WebGLUniformLocation> made = NativeRef<WebGLUniformLocation>::adopt(
+        new WebGLUniformLocation(*this, glLocation, webglUniformTypeOf(name, uniformName), nextId));
+    locations_.emplace_back().reset(made.get());
+    return made.get();
+}
+
+WebGLUniformLocation* WebGLProgram::uniformLocationWithId(uint32_t id) const {
+    for (const WebGLRef<WebGLUniformLocation>& known : locations_)
+        if (known->id() == id) return known.get();
+    return nullptr;
+}
+
+void WebGLProgram::forgetUniformLocations() {
+    for (WebGLRef<WebGLUniformLocation>& known : locations_) known->program_ = nullptr;
+    locations_.clear();
+}
+
+void WebGLUniformLocation::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
 
 void WebGLProgram::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
 

@@ -8,14 +8,18 @@
 
 #include <GLES2/gl2.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace larch {
 
 class GLContext;
+class WebGLProgram;
 class WebGLRenderingContextBase;
 
 // What the context's bound-object fields and a program's shader slots hold: a plain reference.
@@ -79,10 +83,21 @@ public:
     void forgetCreator() { creator_ = nullptr; }
     GLContext* glContext() const { return glContext_; }
 
+    // The texture or renderbuffer record at an attachment point (COLOR_ATTACHMENT0, DEPTH_,
+    // STENCIL_ or DEPTH_STENCIL_ATTACHMENT), held as GL holds it; none detaches.
+    void attach(GLenum attachment, ScriptObject* object);
+    ScriptObject* attached(GLenum attachment) const;
+
     GLuint name = 0;
 
 private:
     WebGLFramebuffer() : ScriptObject(kTypeTag) {}
+
+    struct Attachment {
+        GLenum point = 0;
+        WebGLRef<ScriptObject> object;
+    };
+    std::array<Attachment, 4> attachments_;
 
     GLContext* glContext_ = nullptr;
     WebGLRenderingContextBase* creator_ = nullptr;
@@ -114,9 +129,39 @@ public:
 
     GLuint name = 0;
     GLenum shaderType = 0;
+    // The text last given to shaderSource, as given.
+    std::string source;
 
 private:
     WebGLShader() : ScriptObject(kTypeTag) {}
+};
+
+// A uniform's location in one program as one link made it. The program keeps it until it is
+// linked again or goes; from then on the location is of no program, and every use of it is refused.
+class WebGLUniformLocation : public ScriptObject {
+public:
+    static const ScriptTypeTag kTypeTag;
+    static inline JSClassRef scriptClass = nullptr;
+
+    void createWrapper(JSContextRef ctx) override;
+
+    // The program it is of while that program's link is the one that made it; null after.
+    WebGLProgram* program() const { return program_; }
+    GLint glLocation() const { return glLocation_; }
+    // The uniform's type and array size, from the program's active uniforms.
+    GLenum type() const { return type_; }
+    // The id the GL batch stream names it by: unique within its WebGL context, never 0.
+    uint32_t id() const { return id_; }
+
+private:
+    friend class WebGLProgram;
+    WebGLUniformLocation(WebGLProgram& program, GLint glLocation, GLenum type, uint32_t id)
+        : ScriptObject(kTypeTag), program_(&program), glLocation_(glLocation), type_(type), id_(id) {}
+
+    WebGLProgram* program_;
+    GLint glLocation_;
+    GLenum type_;
+    uint32_t id_;
 };
 
 class WebGLProgram : public ScriptObject, public WebGLObjectOrigin {
@@ -137,10 +182,21 @@ public:
     WebGLShader* vertexShader() const { return vertexShader_.get(); }
     WebGLShader* fragmentShader() const { return fragmentShader_.get(); }
 
+    // The location of a uniform name as the current link placed it: one record per GL location
+    // (so their count is bounded by the program's uniforms), made with `nextId` when new. Null
+    // when GL has no such uniform. The program must be current in GL's eyes only for the query.
+    WebGLUniformLocation* uniformLocation(std::string_view name, uint32_t& nextId);
+    // The location made by the current link with this id; null for any other id.
+    WebGLUniformLocation* uniformLocationWithId(uint32_t id) const;
+    // A new link (or the program's end) makes every location handed out so far of no program.
+    void forgetUniformLocations();
+
     GLuint name = 0;
 
 private:
     WebGLProgram() : ScriptObject(kTypeTag) {}
+
+    std::vector<WebGLRef<WebGLUniformLocation>> locations_;
 
     // The slots hold their shaders, so a slot never points at a freed record.
     WebGLRef<WebGLShader> vertexShader_;

@@ -83,6 +83,7 @@ void WebGLRenderingContextBase::deleteFramebuffer(WebGLFramebuffer* framebuffer)
 
 void WebGLRenderingContextBase::deleteProgram(WebGLProgram* program) {
     if (!makeContextCurrent() || !program || refuseForeign(program)) return;
+    program->forgetUniformLocations();
     GLState::deleteProgram(program->name);
     program->name = 0;
     if (currentProgram.get() == program) currentProgram.reset();
@@ -338,6 +339,7 @@ void WebGLRenderingContextBase::framebufferRenderbuffer(GLenum target, GLenum at
                                                         WebGLRenderbuffer* renderbuffer) {
     if (!makeContextCurrent() || !renderbuffer || refuseForeign(renderbuffer)) return;
     framebufferRenderbufferId(target, attachment, renderbuffertarget, renderbuffer->name);
+    if (boundFramebuffer && shadow().framebuffer != 0) boundFramebuffer->attach(attachment, renderbuffer);
 }
 
 void WebGLRenderingContextBase::framebufferRenderbufferId(GLenum target, GLenum attachment, GLenum,
@@ -351,6 +353,7 @@ void WebGLRenderingContextBase::framebufferTexture2D(GLenum target, GLenum attac
     if (!makeContextCurrent() || refuseForeign(texture)) return;
     if (shadow().framebuffer == 0 || !texture || texture->name == 0) return;
     GLState::framebufferTexture2D(target, attachment, textarget, texture->name, level);
+    if (boundFramebuffer) boundFramebuffer->attach(attachment, texture);
 }
 
 void WebGLRenderingContextBase::frontFace(GLenum mode) {
@@ -375,19 +378,6 @@ GLint WebGLRenderingContextBase::getAttribLocation(WebGLProgram* program, std::s
     if (!makeContextCurrent() || !program) return -1;
     const std::string text(name);
     return glGetAttribLocation(program->name, text.c_str());
-}
-
-GLint WebGLRenderingContextBase::getUniformLocation(WebGLProgram* program, std::string_view name) {
-    if (!makeContextCurrent() || !program) return -1;
-    const std::string text(name);
-    return GLState::getUniformLocation(program->name, text.c_str());
-}
-
-bool WebGLRenderingContextBase::getBufferParameter(GLenum target, GLenum pname, GLint& out) {
-    out = 0;
-    if (!makeContextCurrent()) return false;
-    glGetBufferParameteriv(target, pname, &out);
-    return true;
 }
 
 GLint WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLenum pname) {
@@ -467,27 +457,28 @@ int64_t WebGLRenderingContextBase::getVertexAttribOffset(GLuint index, GLenum pn
 void WebGLRenderingContextBase::hint(GLenum, GLenum) { makeContextCurrent(); }
 
 bool WebGLRenderingContextBase::isBuffer(WebGLBuffer* buffer) {
-    return makeContextCurrent() && buffer && glIsBuffer(buffer->name);
+    // Another context's object is not one of this context's, whatever GL's shared names say.
+    return makeContextCurrent() && buffer && buffer->madeBy(*this) && glIsBuffer(buffer->name);
 }
 
 bool WebGLRenderingContextBase::isFramebuffer(WebGLFramebuffer* framebuffer) {
-    return makeContextCurrent() && framebuffer && glIsFramebuffer(framebuffer->name);
+    return makeContextCurrent() && framebuffer && framebuffer->madeBy(*this) && glIsFramebuffer(framebuffer->name);
 }
 
 bool WebGLRenderingContextBase::isProgram(WebGLProgram* program) {
-    return makeContextCurrent() && program && glIsProgram(program->name);
+    return makeContextCurrent() && program && program->madeBy(*this) && glIsProgram(program->name);
 }
 
 bool WebGLRenderingContextBase::isRenderbuffer(WebGLRenderbuffer* renderbuffer) {
-    return makeContextCurrent() && renderbuffer && glIsRenderbuffer(renderbuffer->name);
+    return makeContextCurrent() && renderbuffer && renderbuffer->madeBy(*this) && glIsRenderbuffer(renderbuffer->name);
 }
 
 bool WebGLRenderingContextBase::isShader(WebGLShader* shader) {
-    return makeContextCurrent() && shader && glIsShader(shader->name);
+    return makeContextCurrent() && shader && shader->madeBy(*this) && glIsShader(shader->name);
 }
 
 bool WebGLRenderingContextBase::isTexture(WebGLTexture* texture) {
-    return makeContextCurrent() && texture && glIsTexture(texture->name);
+    return makeContextCurrent() && texture && texture->madeBy(*this) && glIsTexture(texture->name);
 }
 
 bool WebGLRenderingContextBase::isEnabled(GLenum cap) { return makeContextCurrent() && glIsEnabled(cap); }
@@ -497,7 +488,9 @@ void WebGLRenderingContextBase::lineWidth(GLfloat width) {
 }
 
 void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
-    if (makeContextCurrent() && program) GLState::linkProgram(program->name);
+    if (!makeContextCurrent() || !program || refuseForeign(program)) return;
+    program->forgetUniformLocations();
+    GLState::linkProgram(program->name);
 }
 
 void WebGLRenderingContextBase::pixelStorei(GLenum pname, GLint param) {
@@ -554,7 +547,8 @@ void WebGLRenderingContextBase::scissor(GLint x, GLint y, GLsizei width, GLsizei
 }
 
 void WebGLRenderingContextBase::shaderSource(WebGLShader* shader, std::string_view source) {
-    if (!makeContextCurrent() || !shader) return;
+    if (!makeContextCurrent() || !shader || refuseForeign(shader)) return;
+    shader->source.assign(source);
     const GLchar* text = source.data();
     const GLint length = static_cast<GLint>(source.size());
     glShaderSource(shader->name, 1, &text, &length);
@@ -594,72 +588,6 @@ void WebGLRenderingContextBase::texParameterf(GLenum target, GLenum pname, GLflo
 
 void WebGLRenderingContextBase::texParameteri(GLenum target, GLenum pname, GLint param) {
     if (makeContextCurrent()) GLState::texParameteri(target, pname, param);
-}
-
-void WebGLRenderingContextBase::uniform1f(GLint location, GLfloat x) {
-    if (makeContextCurrent()) glUniform1f(location, x);
-}
-void WebGLRenderingContextBase::uniform2f(GLint location, GLfloat x, GLfloat y) {
-    if (makeContextCurrent()) glUniform2f(location, x, y);
-}
-void WebGLRenderingContextBase::uniform3f(GLint location, GLfloat x, GLfloat y, GLfloat z) {
-    if (makeContextCurrent()) glUniform3f(location, x, y, z);
-}
-void WebGLRenderingContextBase::uniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
-    if (makeContextCurrent()) glUniform4f(location, x, y, z, w);
-}
-void WebGLRenderingContextBase::uniform1i(GLint location, GLint x) {
-    if (makeContextCurrent()) glUniform1i(location, x);
-}
-void WebGLRenderingContextBase::uniform2i(GLint location, GLint x, GLint y) {
-    if (makeContextCurrent()) glUniform2i(location, x, y);
-}
-void WebGLRenderingContextBase::uniform3i(GLint location, GLint x, GLint y, GLint z) {
-    if (makeContextCurrent()) glUniform3i(location, x, y, z);
-}
-void WebGLRenderingContextBase::uniform4i(GLint location, GLint x, GLint y, GLint z, GLint w) {
-    if (makeContextCurrent()) glUniform4i(location, x, y, z, w);
-}
-
-namespace {
-
-// Whole vectors or matrices in `length` values (signed division, as the count GL is given).
-GLsizei webglVectorCount(size_t length, int perItem) { return static_cast<GLsizei>(length) / perItem; }
-
-}  // namespace
-
-void WebGLRenderingContextBase::uniform1fv(GLint location, std::span<const GLfloat> data) {
-    if (makeContextCurrent()) glUniform1fv(location, webglVectorCount(data.size(), 1), data.data());
-}
-void WebGLRenderingContextBase::uniform2fv(GLint location, std::span<const GLfloat> data) {
-    if (makeContextCurrent()) glUniform2fv(location, webglVectorCount(data.size(), 2), data.data());
-}
-void WebGLRenderingContextBase::uniform3fv(GLint location, std::span<const GLfloat> data) {
-    if (makeContextCurrent()) glUniform3fv(location, webglVectorCount(data.size(), 3), data.data());
-}
-void WebGLRenderingContextBase::uniform4fv(GLint location, std::span<const GLfloat> data) {
-    if (makeContextCurrent()) glUniform4fv(location, webglVectorCount(data.size(), 4), data.data());
-}
-void WebGLRenderingContextBase::uniform1iv(GLint location, std::span<const GLint> data) {
-    if (makeContextCurrent()) glUniform1iv(location, webglVectorCount(data.size(), 1), data.data());
-}
-void WebGLRenderingContextBase::uniform2iv(GLint location, std::span<const GLint> data) {
-    if (makeContextCurrent()) glUniform2iv(location, webglVectorCount(data.size(), 2), data.data());
-}
-void WebGLRenderingContextBase::uniform3iv(GLint location, std::span<const GLint> data) {
-    if (makeContextCurrent()) glUniform3iv(location, webglVectorCount(data.size(), 3), data.data());
-}
-void WebGLRenderingContextBase::uniform4iv(GLint location, std::span<const GLint> data) {
-    if (makeContextCurrent()) glUniform4iv(location, webglVectorCount(data.size(), 4), data.data());
-}
-void WebGLRenderingContextBase::uniformMatrix2fv(GLint location, GLboolean transpose, std::span<const GLfloat> data) {
-    if (makeContextCurrent()) glUniformMatrix2fv(location, webglVectorCount(data.size(), 4), transpose, data.data());
-}
-void WebGLRenderingContextBase::uniformMatrix3fv(GLint location, GLboolean transpose, std::span<const GLfloat> data) {
-    if (makeContextCurrent()) glUniformMatrix3fv(location, webglVectorCount(data.size(), 9), transpose, data.data());
-}
-void WebGLRenderingContextBase::uniformMatrix4fv(GLint location, GLboolean transpose, std::span<const GLfloat> data) {
-    if (makeContextCurrent()) glUniformMatrix4fv(location, webglVectorCount(data.size(), 16), transpose, data.data());
 }
 
 void WebGLRenderingContextBase::useProgram(WebGLProgram* program) {

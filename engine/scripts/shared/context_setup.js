@@ -76,6 +76,8 @@ exports.install = function (window, native, flavour) {
 
     var webglBefore = functionsOf(webgl.prototype), context2dBefore = functionsOf(context2d.prototype);
     copyInto(webgl.prototype, constants.CONSTANTS);
+    // Pages read them off the interface too (WebGLRenderingContext.RGBA).
+    copyInto(webgl, constants.CONSTANTS);
     for (var extension in EXTENSION_CONSTANTS)
         if (native[extension]) copyInto(native[extension].prototype, EXTENSION_CONSTANTS[extension]);
     canvas2d.install(window, context2d.prototype);

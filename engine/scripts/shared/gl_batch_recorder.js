@@ -163,7 +163,7 @@ function plainRecorder(recorder, id, kinds, marksDraw) {
         var arg = 'a' + i, kind = kinds.charAt(i);
         params.push(arg);
         if (kind === 'f') body.push('f32[at++] = ' + arg + ';');
-        else if (kind === 'o') body.push('u32[at++] = ' + arg + ' === null || ' + arg + ' === undefined ? 0 : ' + arg + '.batchId;');
+        else if (kind === 'o' || kind === 'l') body.push('u32[at++] = ' + arg + ' === null || ' + arg + ' === undefined ? 0 : ' + arg + '.batchId;');
         else if (kind === 'b') body.push('u32[at++] = ' + arg + ' ? 1 : 0;');
         else if (kind === 'i') body.push('u32[at++] = ' + arg + ';');
         else throw new Error('GL batch command ' + id + ': no plain form for operand kind ' + kind);
@@ -175,7 +175,8 @@ function plainRecorder(recorder, id, kinds, marksDraw) {
 
 // uniform{n}fv / {n}iv and vertexAttrib{n}fv: the first vector is recorded (a short array writes
 // what it has, as undefined elements); an array of more than one vector goes to the direct method.
-function vectorRecorder(recorder, id, size, floats, needFull, direct) {
+// A uniform location is written as its id (`located`), an attribute as its index.
+function vectorRecorder(recorder, id, size, floats, needFull, direct, located) {
     var words = size + 2;
     return function (where, data) {
         var r = recorder;
@@ -190,7 +191,7 @@ function vectorRecorder(recorder, id, size, floats, needFull, direct) {
         r.begin(this, words);
         var at = r.position;
         r.u32[at++] = id;
-        r.u32[at++] = where;
+        r.u32[at++] = located ? idOf(where) : where;
         var view = floats ? r.f32 : r.u32;
         for (var i = 0; i < size; i++) view[at++] = data[i];
         r.position = at;
@@ -210,7 +211,7 @@ function matrixRecorder(recorder, id, size, direct) {
         r.begin(this, words);
         var at = r.position;
         r.u32[at++] = id;
-        r.u32[at++] = location;
+        r.u32[at++] = idOf(location);
         r.u32[at++] = transpose ? 1 : 0;
         for (var i = 0; i < size; i++) r.f32[at++] = data[i];
         r.position = at;
@@ -298,7 +299,7 @@ Recorder.prototype.installWebGL = function (proto) {
         var command = commands[method], operands = command.operands;
         if (/^(uniform\d[fi]v|vertexAttrib\dfv)$/.test(method)) {
             proto[method] = vectorRecorder(r, command.id, operands.length - 1, operands.charAt(1) === 'f',
-                                           method.charAt(0) === 'v', original[method]);
+                                           method.charAt(0) === 'v', original[method], operands.charAt(0) === 'l');
         } else if (/^uniformMatrix\dfv$/.test(method)) {
             proto[method] = matrixRecorder(r, command.id, operands.length - 2, original[method]);
         }

@@ -113,8 +113,24 @@ GLint GLBatch::getAttribLocation(BatchObject* program, std::string_view name) {
     return glbatchAsk(currentWebGL(), GLint{-1}, &WebGLBase::getAttribLocation, program, name);
 }
 
-GLint GLBatch::getUniformLocation(BatchObject* program, std::string_view name) {
-    return glbatchAsk(currentWebGL(), GLint{-1}, &WebGLBase::getUniformLocation, program, name);
+NativeRef<WebGLUniformLocation> GLBatch::getUniformLocation(BatchObject* program, std::string_view name) {
+    WebGLBase* gl = currentWebGL();
+    if (!gl) return {};
+    return gl->getUniformLocation(program ? program->recordAs<WebGLProgram>() : nullptr, name);
+}
+
+WebGLUniformValue GLBatch::getUniform(BatchObject* program, WebGLUniformLocation* location) {
+    WebGLBase* gl = currentWebGL();
+    if (!gl) return {};
+    return gl->getUniform(program ? program->recordAs<WebGLProgram>() : nullptr, location);
+}
+
+ScriptValue GLBatch::getAttachedShaders(BatchObject* program) {
+    return glbatchAsk(currentWebGL(), ScriptValue::fromObject(nullptr), &WebGLBase::getAttachedShaders, program);
+}
+
+std::optional<std::string> GLBatch::getShaderSource(BatchObject* shader) {
+    return glbatchAsk(currentWebGL(), std::optional<std::string>(), &WebGLBase::getShaderSource, shader);
 }
 
 std::string GLBatch::getProgramInfoLog(BatchObject* program) {

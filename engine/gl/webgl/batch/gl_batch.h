@@ -8,12 +8,14 @@
 #include "engine/gl/gl_state.h"
 #include "engine/gl/webgl/batch/batch_object.h"
 #include "engine/gl/webgl/batch/gl_batch_context.h"
+#include "engine/gl/webgl/webgl_context.h"
 
 #include <GLES2/gl2.h>
 #include <JavaScriptCore/JavaScript.h>
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,7 +54,11 @@ public:
     bool getActiveAttrib(BatchObject* program, GLuint index, GLActiveInfo& info);
     bool getActiveUniform(BatchObject* program, GLuint index, GLActiveInfo& info);
     GLint getAttribLocation(BatchObject* program, std::string_view name);
-    GLint getUniformLocation(BatchObject* program, std::string_view name);
+    // The location the context gives (null for none); the stream names it by its id.
+    NativeRef<WebGLUniformLocation> getUniformLocation(BatchObject* program, std::string_view name);
+    WebGLUniformValue getUniform(BatchObject* program, WebGLUniformLocation* location);
+    ScriptValue getAttachedShaders(BatchObject* program);
+    std::optional<std::string> getShaderSource(BatchObject* shader);
     std::string getProgramInfoLog(BatchObject* program);
     GLint getProgramParameter(BatchObject* program, GLenum pname);
     std::string getShaderInfoLog(BatchObject* shader);

@@ -247,25 +247,25 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         case 56: gl.stencilOpSeparate(U(op, 0), U(op, 1), U(op, 2), U(op, 3)); break;
         case 57: gl.texParameterf(U(op, 0), U(op, 1), F(op, 2)); break;
         case 58: gl.texParameteri(U(op, 0), U(op, 1), I(op, 2)); break;
-        case 59: gl.uniform1f(I(op, 0), F(op, 1)); break;
-        case 60: gl.uniform1fv(I(op, 0), values<float, 1>(op + 1)); break;
-        case 61: gl.uniform1i(I(op, 0), I(op, 1)); break;
-        case 62: gl.uniform1iv(I(op, 0), values<GLint, 1>(op + 1)); break;
-        case 63: gl.uniform2f(I(op, 0), F(op, 1), F(op, 2)); break;
-        case 64: gl.uniform2fv(I(op, 0), values<float, 2>(op + 1)); break;
-        case 65: gl.uniform2i(I(op, 0), I(op, 1), I(op, 2)); break;
-        case 66: gl.uniform2iv(I(op, 0), values<GLint, 2>(op + 1)); break;
-        case 67: gl.uniform3f(I(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
-        case 68: gl.uniform3fv(I(op, 0), values<float, 3>(op + 1)); break;
-        case 69: gl.uniform3i(I(op, 0), I(op, 1), I(op, 2), I(op, 3)); break;
-        case 70: gl.uniform3iv(I(op, 0), values<GLint, 3>(op + 1)); break;
-        case 71: gl.uniform4f(I(op, 0), F(op, 1), F(op, 2), F(op, 3), F(op, 4)); break;
-        case 72: gl.uniform4fv(I(op, 0), values<float, 4>(op + 1)); break;
-        case 73: gl.uniform4i(I(op, 0), I(op, 1), I(op, 2), I(op, 3), I(op, 4)); break;
-        case 74: gl.uniform4iv(I(op, 0), values<GLint, 4>(op + 1)); break;
-        case 75: gl.uniformMatrix2fv(I(op, 0), B8(op, 1), values<float, 4>(op + 2)); break;
-        case 76: gl.uniformMatrix3fv(I(op, 0), B8(op, 1), values<float, 9>(op + 2)); break;
-        case 77: gl.uniformMatrix4fv(I(op, 0), B8(op, 1), values<float, 16>(op + 2)); break;
+        case 59: gl.uniform1f(gl.uniformLocationInUse(U(op, 0)), F(op, 1)); break;
+        case 60: gl.uniform1fv(gl.uniformLocationInUse(U(op, 0)), values<float, 1>(op + 1)); break;
+        case 61: gl.uniform1i(gl.uniformLocationInUse(U(op, 0)), I(op, 1)); break;
+        case 62: gl.uniform1iv(gl.uniformLocationInUse(U(op, 0)), values<GLint, 1>(op + 1)); break;
+        case 63: gl.uniform2f(gl.uniformLocationInUse(U(op, 0)), F(op, 1), F(op, 2)); break;
+        case 64: gl.uniform2fv(gl.uniformLocationInUse(U(op, 0)), values<float, 2>(op + 1)); break;
+        case 65: gl.uniform2i(gl.uniformLocationInUse(U(op, 0)), I(op, 1), I(op, 2)); break;
+        case 66: gl.uniform2iv(gl.uniformLocationInUse(U(op, 0)), values<GLint, 2>(op + 1)); break;
+        case 67: gl.uniform3f(gl.uniformLocationInUse(U(op, 0)), F(op, 1), F(op, 2), F(op, 3)); break;
+        case 68: gl.uniform3fv(gl.uniformLocationInUse(U(op, 0)), values<float, 3>(op + 1)); break;
+        case 69: gl.uniform3i(gl.uniformLocationInUse(U(op, 0)), I(op, 1), I(op, 2), I(op, 3)); break;
+        case 70: gl.uniform3iv(gl.uniformLocationInUse(U(op, 0)), values<GLint, 3>(op + 1)); break;
+        case 71: gl.uniform4f(gl.uniformLocationInUse(U(op, 0)), F(op, 1), F(op, 2), F(op, 3), F(op, 4)); break;
+        case 72: gl.uniform4fv(gl.uniformLocationInUse(U(op, 0)), values<float, 4>(op + 1)); break;
+        case 73: gl.uniform4i(gl.uniformLocationInUse(U(op, 0)), I(op, 1), I(op, 2), I(op, 3), I(op, 4)); break;
+        case 74: gl.uniform4iv(gl.uniformLocationInUse(U(op, 0)), values<GLint, 4>(op + 1)); break;
+        case 75: gl.uniformMatrix2fv(gl.uniformLocationInUse(U(op, 0)), B8(op, 1), values<float, 4>(op + 2)); break;
+        case 76: gl.uniformMatrix3fv(gl.uniformLocationInUse(U(op, 0)), B8(op, 1), values<float, 9>(op + 2)); break;
+        case 77: gl.uniformMatrix4fv(gl.uniformLocationInUse(U(op, 0)), B8(op, 1), values<float, 16>(op + 2)); break;
         case 78:
             // Another kind uses no program rather than being passed over.
             if (BatchObject* object = batch_.batchObject(static_cast<int32_t>(S<78, 0>(op))))

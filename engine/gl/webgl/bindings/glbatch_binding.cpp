@@ -7,6 +7,7 @@
 #include "engine/core/script/script_binding.h"
 #include "engine/gl/webgl/batch/gl_batch.h"
 #include "engine/gl/webgl/batch/gl_batch_commands.h"
+#include "engine/gl/webgl/bindings/webgl_binding_args.h"
 #include "engine/gl/webgl/bindings/webgl_bindings.h"
 
 #include <cstring>
@@ -82,9 +83,16 @@ JSValueRef glbatchActiveInfo(JSContextRef ctx, GLBatch& batch, size_t argc, cons
     return object;
 }
 
-JSValueRef glbatchNoOperation(JSContextRef, GLBatch&, size_t, const JSValueRef[]) { return nullptr; }
-JSValueRef glbatchShaderSourceText(JSContextRef ctx, GLBatch&, size_t, const JSValueRef[]) {
-    return jsc::makeScriptString(ctx, "");
+// getUniformLocation(program, name): the location object, carrying the id the recorder writes
+// into the stream as its "batchId"; null for none.
+JSValueRef glbatchUniformLocation(JSContextRef ctx, GLBatch& batch, size_t argc, const JSValueRef argv[]) {
+    jsc::ArgList<BatchObject*, std::string_view> args(ctx, argc, argv);
+    const NativeRef<WebGLUniformLocation> location = args.apply(batch, &GLBatch::getUniformLocation);
+    if (!location) return JSValueMakeNull(ctx);
+    JSValueRef wrapper = jsc::wrapNativeObject(ctx, location.get());
+    if (JSObjectRef object = JSValueToObject(ctx, wrapper, nullptr))
+        jsc::setPropertyByName(ctx, object, "batchId", ScriptNumbers::number(ctx, location->id()));
+    return wrapper;
 }
 
 template <auto Operation>
@@ -97,15 +105,15 @@ constexpr JSStaticFunction kGLBatchFunctions[] = {
     {"bindBuffer", BatchForward<&GLBatch::bindBuffer>::call, 0},
     {"getActiveAttrib", batchCustom<glbatchActiveInfo<&GLBatch::getActiveAttrib>>, 0},
     {"getActiveUniform", batchCustom<glbatchActiveInfo<&GLBatch::getActiveUniform>>, 0},
-    {"getAttachedShaders", batchCustom<glbatchNoOperation>, 0},
+    {"getAttachedShaders", BatchForward<&GLBatch::getAttachedShaders>::call, 0},
     {"getAttribLocation", BatchForward<&GLBatch::getAttribLocation>::call, 0},
     {"getProgramInfoLog", BatchForward<&GLBatch::getProgramInfoLog>::call, 0},
     {"getProgramParameter", BatchForward<&GLBatch::getProgramParameter>::call, 0},
     {"getShaderInfoLog", BatchForward<&GLBatch::getShaderInfoLog>::call, 0},
     {"getShaderParameter", BatchForward<&GLBatch::getShaderParameter>::call, 0},
-    {"getShaderSource", batchCustom<glbatchShaderSourceText>, 0},
-    {"getUniform", batchCustom<glbatchNoOperation>, 0},
-    {"getUniformLocation", BatchForward<&GLBatch::getUniformLocation>::call, 0},
+    {"getShaderSource", BatchForward<&GLBatch::getShaderSource>::call, 0},
+    {"getUniform", BatchForward<&GLBatch::getUniform>::call, 0},
+    {"getUniformLocation", batchCustom<glbatchUniformLocation>, 0},
     {"isBuffer", BatchForward<&GLBatch::isBuffer>::call, 0},
     {"isFramebuffer", BatchForward<&GLBatch::isFramebuffer>::call, 0},
     {"isProgram", BatchForward<&GLBatch::isProgram>::call, 0},

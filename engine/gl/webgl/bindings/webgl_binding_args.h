@@ -7,6 +7,8 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -50,6 +52,35 @@ private:
 };
 
 }  // namespace larch::jsc
+
+namespace larch {
+
+// getUniform's answer: null for nothing read; a number, an int or a boolean for one value; a
+// Float32Array or Int32Array for vectors and matrices; an array of booleans for boolean vectors.
+inline JSValueRef toResult(JSContextRef ctx, const WebGLUniformValue& value) {
+    if (value.type == 0 || value.count < 1) return JSValueMakeNull(ctx);
+    const bool isFloat = webglUniformIsFloat(value.type);
+    const bool isBool = value.type == GL_BOOL || value.type == GL_BOOL_VEC2 || value.type == GL_BOOL_VEC3 ||
+                        value.type == GL_BOOL_VEC4;
+    const auto count = static_cast<size_t>(value.count);
+    if (count == 1) {
+        if (isBool) return JSValueMakeBoolean(ctx, value.ints[0] != 0);
+        return jsc::ScriptNumbers::number(ctx, isFloat ? static_cast<double>(value.floats[0]) : value.ints[0]);
+    }
+    if (isBool) {
+        std::array<JSValueRef, 4> entries{};
+        for (size_t i = 0; i < count && i < entries.size(); ++i) entries[i] = JSValueMakeBoolean(ctx, value.ints[i] != 0);
+        JSObjectRef array = jsc::makeArray(ctx, std::min(count, entries.size()), entries.data());
+        return array ? static_cast<JSValueRef>(array) : JSValueMakeNull(ctx);
+    }
+    const ScriptValue typed = isFloat ? ScriptValue::fromBuffer(kValueFloat32Buffer, value.floats.data(),
+                                                                 count * sizeof(GLfloat))
+                                      : ScriptValue::fromBuffer(kValueInt32Buffer, value.ints.data(),
+                                                                count * sizeof(GLint));
+    return jsc::toJSValue(ctx, typed);
+}
+
+}  // namespace larch
 
 namespace larch::webglbinding {
 

@@ -17,9 +17,6 @@ using WebGLBase = WebGLRenderingContextBase;
 JSValueRef webglNoOperation(JSContextRef ctx, WebGLBase&, size_t, const JSValueRef[]) {
     return ScriptNumbers::undefined(ctx);
 }
-JSValueRef webglShaderSourceText(JSContextRef ctx, WebGLBase&, size_t, const JSValueRef[]) {
-    return jsc::makeScriptString(ctx, "");
-}
 JSValueRef webglContextNotLost(JSContextRef ctx, WebGLBase&, size_t, const JSValueRef[]) {
     return ScriptNumbers::boolean(ctx, false);
 }
@@ -81,14 +78,6 @@ JSValueRef webglActiveInfo(JSContextRef ctx, WebGLBase& gl, size_t argc, const J
     GLActiveInfo info;
     if (!(gl.*Query)(program.get(), index.get(), info)) info = GLActiveInfo{};
     return webglInfoObject(ctx, info);
-}
-
-JSValueRef webglGetBufferParameter(JSContextRef ctx, WebGLBase& gl, size_t argc, const JSValueRef argv[]) {
-    const Arg<unsigned> target(ctx, ScriptNumbers::argAt(ctx, argc, argv, 0));
-    const Arg<unsigned> pname(ctx, ScriptNumbers::argAt(ctx, argc, argv, 1));
-    GLint value = 0;
-    gl.getBufferParameter(target.get(), pname.get(), value);
-    return ScriptNumbers::number(ctx, value);
 }
 
 JSValueRef webglGetShaderPrecisionFormat(JSContextRef ctx, WebGLBase& gl, size_t argc, const JSValueRef argv[]) {
@@ -165,13 +154,13 @@ constexpr JSStaticFunction kWebGLContextFunctions[] = {
     {"generateMipmap", Forward<&WebGLBase::generateMipmap>::call, 0},
     {"getActiveAttrib", custom<webglActiveInfo<&WebGLBase::getActiveAttrib>>, 0},
     {"getActiveUniform", custom<webglActiveInfo<&WebGLBase::getActiveUniform>>, 0},
-    {"getAttachedShaders", custom<webglNoOperation>, 0},
+    {"getAttachedShaders", Forward<&WebGLBase::getAttachedShaders>::call, 0},
     {"getAttribLocation", Forward<&WebGLBase::getAttribLocation>::call, 0},
-    {"getBufferParameter", custom<webglGetBufferParameter>, 0},
+    {"getBufferParameter", Forward<&WebGLBase::getBufferParameter>::call, 0},
     {"getContextAttributes", custom<webglNoOperation>, 0},
     {"getError", Forward<&WebGLBase::getError>::call, 0},
     {"getExtension", Forward<&WebGLBase::getExtension>::call, 0},
-    {"getFramebufferAttachmentParameter", custom<webglNoOperation>, 0},
+    {"getFramebufferAttachmentParameter", Forward<&WebGLBase::getFramebufferAttachmentParameter>::call, 0},
     {"getParameter", Forward<&WebGLBase::getParameter>::call, 0},
     {"getProgramInfoLog", Forward<&WebGLBase::getProgramInfoLog>::call, 0},
     {"getProgramParameter", Forward<&WebGLBase::getProgramParameter>::call, 0},
@@ -179,12 +168,12 @@ constexpr JSStaticFunction kWebGLContextFunctions[] = {
     {"getShaderInfoLog", Forward<&WebGLBase::getShaderInfoLog>::call, 0},
     {"getShaderParameter", Forward<&WebGLBase::getShaderParameter>::call, 0},
     {"getShaderPrecisionFormat", custom<webglGetShaderPrecisionFormat>, 0},
-    {"getShaderSource", custom<webglShaderSourceText>, 0},
+    {"getShaderSource", Forward<&WebGLBase::getShaderSource>::call, 0},
     {"getSupportedExtensions", Forward<&WebGLBase::getSupportedExtensions>::call, 0},
     {"getTexParameter", Forward<&WebGLBase::getTexParameter>::call, 0},
-    {"getUniform", custom<webglNoOperation>, 0},
+    {"getUniform", Forward<&WebGLBase::getUniform>::call, 0},
     {"getUniformLocation", Forward<&WebGLBase::getUniformLocation>::call, 0},
-    {"getVertexAttrib", custom<webglNoOperation>, 0},
+    {"getVertexAttrib", Forward<&WebGLBase::getVertexAttrib>::call, 0},
     {"getVertexAttribOffset", Forward<&WebGLBase::getVertexAttribOffset>::call, 0},
     {"hint", Forward<&WebGLBase::hint>::call, 0},
     {"isBuffer", Forward<&WebGLBase::isBuffer>::call, 0},

@@ -1,5 +1,6 @@
 // The script classes of the WebGL object records: WebGLObject, which has no native type of its
-// own, and below it one class per record type. None has functions; scripts may not construct them.
+// own, and below it one class per record type, then WebGLUniformLocation. None has functions;
+// scripts may not construct them.
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/gl/webgl/bindings/webgl_bindings.h"
 #include "engine/gl/webgl/webgl_objects.h"
@@ -26,6 +27,10 @@ void registerWebGLObjectClasses(JSContextRef ctx, JSObjectRef target) {
     registerWebGLRecordClass(ctx, target, WebGLRenderbuffer::scriptClass, "WebGLRenderbuffer");
     registerWebGLRecordClass(ctx, target, WebGLShader::scriptClass, "WebGLShader");
     registerWebGLRecordClass(ctx, target, WebGLTexture::scriptClass, "WebGLTexture");
+    // Not a WebGLObject, as in WebGL.
+    if (!WebGLUniformLocation::scriptClass)
+        WebGLUniformLocation::scriptClass = jsc::makeClass({.name = "WebGLUniformLocation"});
+    jsc::registerClass(ctx, target, WebGLUniformLocation::scriptClass, "WebGLUniformLocation", nullptr);
 }
 
 }  // namespace larch::webglbinding

@@ -37,7 +37,7 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
     NativeRef<WebGLRenderbuffer> renderbuffer = gl->createRenderbuffer();
     gl->useProgram(program.get());
     gl->bindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
-    const GLint tint = gl->getUniformLocation(program.get(), "tint");
+    NativeRef<WebGLUniformLocation> tint = gl->getUniformLocation(program.get(), "tint");
     const float floats[32] = {};
     const bool packedDepthStencil = gl->extensionRegistry().hasGLExtension("GL_OES_packed_depth_stencil");
 
@@ -57,11 +57,11 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
         {"bindFramebuffer of another target", [&] { gl->bindFramebuffer(GL_RENDERBUFFER, nullptr); }, {}},
         {"viewport off the screen", [&] { gl->viewport(0, 0, 320, 480); }, {glCall("glViewport", {0, 0, 320, 480})}},
         {"uniform3fv with 7 floats",
-         [&] { gl->uniform3fv(tint, std::span(floats, 7)); },
-         {glCall("glUniform3fv", {double(tint), 2})}},
+         [&] { gl->uniform3fv(tint.get(), std::span(floats, 7)); },
+         {glCall("glUniform3fv", {double(tint->glLocation()), 2})}},
         {"uniformMatrix4fv with 32 floats",
-         [&] { gl->uniformMatrix4fv(tint, GL_FALSE, std::span(floats, 32)); },
-         {glCall("glUniformMatrix4fv", {double(tint), 2, 0})}},
+         [&] { gl->uniformMatrix4fv(tint.get(), GL_FALSE, std::span(floats, 32)); },
+         {glCall("glUniformMatrix4fv", {double(tint->glLocation()), 2, 0})}},
         {"vertexAttrib3fv with 2 floats", [&] { gl->vertexAttrib3fv(2, std::span(floats, 2)); }, {}},
         {"vertexAttrib3fv with 3 floats",
          [&] { gl->vertexAttrib3fv(2, std::span(floats, 3)); },

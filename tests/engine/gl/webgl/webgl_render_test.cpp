@@ -33,8 +33,8 @@ protected:
         gl->clear(GL_COLOR_BUFFER_BIT);
         program = texturedProgram(*gl.get());
         gl->useProgram(program.get());
-        gl->uniform1i(gl->getUniformLocation(program.get(), "sampler"), 0);
-        gl->uniform4f(gl->getUniformLocation(program.get(), "tint"), 1, 1, 1, 1);
+        gl->uniform1i(gl->getUniformLocation(program.get(), "sampler").get(), 0);
+        gl->uniform4f(gl->getUniformLocation(program.get(), "tint").get(), 1, 1, 1, 1);
         return gl;
     }
 

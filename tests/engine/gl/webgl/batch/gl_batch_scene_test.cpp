@@ -52,9 +52,9 @@ protected:
         gl.linkProgram(program.get());
         EXPECT_EQ(gl.getProgramParameter(program.get(), GL_LINK_STATUS), GL_TRUE);
         gl.useProgram(program.get());
-        const GLint transform = gl.getUniformLocation(program.get(), "transform");
-        const GLint tint = gl.getUniformLocation(program.get(), "tint");
-        gl.uniform1i(gl.getUniformLocation(program.get(), "sampler"), 0);
+        NativeRef<WebGLUniformLocation> transform = gl.getUniformLocation(program.get(), "transform");
+        NativeRef<WebGLUniformLocation> tint = gl.getUniformLocation(program.get(), "tint");
+        gl.uniform1i(gl.getUniformLocation(program.get(), "sampler").get(), 0);
 
         NativeRef<WebGLBuffer> vertices = gl.createBuffer();
         gl.bindBuffer(GL_ARRAY_BUFFER, vertices.get());
@@ -93,8 +93,8 @@ protected:
         gl.enable(GL_DEPTH_TEST);
         gl.depthFunc(GL_LEQUAL);
         gl.bindTexture(GL_TEXTURE_2D, checker.get());
-        gl.uniformMatrix4fv(transform, GL_FALSE, kSceneHalf);
-        gl.uniform4f(tint, 1, 1, 1, 1);
+        gl.uniformMatrix4fv(transform.get(), GL_FALSE, kSceneHalf);
+        gl.uniform4f(tint.get(), 1, 1, 1, 1);
         gl.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0);
         gl.disable(GL_DEPTH_TEST);
         gl.bindFramebuffer(GL_FRAMEBUFFER, nullptr);
@@ -117,8 +117,8 @@ protected:
         gl.disable(GL_SCISSOR_TEST);
         gl.disable(GL_BLEND);
         gl.colorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
-        gl.uniformMatrix4fv(transform, GL_FALSE, kSceneHalf);
-        gl.uniform4f(tint, 1, 1, 1, 1);
+        gl.uniformMatrix4fv(transform.get(), GL_FALSE, kSceneHalf);
+        gl.uniform4f(tint.get(), 1, 1, 1, 1);
         gl.drawArrays(GL_TRIANGLE_FAN, 0, 4);
         gl.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         gl.disableVertexAttribArray(1);
@@ -150,9 +150,10 @@ protected:
         w.op(kLinkProgram, slot(kProgram)).op(kUseProgram, slot(kProgram));
         flush(w);
         EXPECT_EQ(batch->getProgramParameter(object(kProgram), GL_LINK_STATUS), GL_TRUE);
-        const GLint transform = batch->getUniformLocation(object(kProgram), "transform");
-        const GLint tint = batch->getUniformLocation(object(kProgram), "tint");
-        const GLint sampler = batch->getUniformLocation(object(kProgram), "sampler");
+        // The stream names a location by its id.
+        const uint32_t transform = batch->getUniformLocation(object(kProgram), "transform")->id();
+        const uint32_t tint = batch->getUniformLocation(object(kProgram), "tint")->id();
+        const uint32_t sampler = batch->getUniformLocation(object(kProgram), "sampler")->id();
         w.op(kUniform1i, sampler, 0);
         w.op(kCreateBuffer, slot(kVertices)).op(kCreateBuffer, slot(kIndices));
         flush(w);

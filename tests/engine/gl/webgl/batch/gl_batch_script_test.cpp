@@ -81,8 +81,8 @@ var batchedApi = {
   clear: function (r, g, b, a) { put(13); putFloats(r, g, b, a); put(12, 0x4000); },
   blend: function (on) { if (on) put(35, 0x0BE2, 10, 0x0302, 0x0303); else put(31, 0x0BE2); },
   quad: function (where, box, colour) {
-    put(71, where.box); putFloats(box[0], box[1], box[2], box[3]);
-    put(72, where.colour); putFloats(colour[0], colour[1], colour[2], colour[3]);
+    put(71, where.box.batchId); putFloats(box[0], box[1], box[2], box[3]);
+    put(72, where.colour.batchId); putFloats(colour[0], colour[1], colour[2], colour[3]);
     put(33, 5, 0, 4);
   },
   end: function () { flush(); }
@@ -168,13 +168,13 @@ TEST_F(GLBatchScriptTest, TheClassesAndTheirMembersRefuseWhatIsNotTheirs) {
          "odd.set(new Uint8Array(ids.buffer));"
          "batch.nativeFlushCmd(odd, 4);");
     EXPECT_EQ(evalString("pixels(batched).slice(0, 11)"), "0,255,0,255");
-    // Getters answer what a wrong kind of object gives; getShaderSource is always empty.
+    // Getters answer what a wrong kind of object gives.
     eval("var buf = slot(); put(4001, contextId, 90, buf.id); flush();");
     EXPECT_FALSE(evalBool("batch.isTexture(buf.object)"));
     EXPECT_EQ(evalNumber("batch.getAttribLocation(buf.object, 'x')"), -1);
-    EXPECT_EQ(evalString("batch.getShaderSource(buf.object)"), "");
+    EXPECT_TRUE(evalBool("batch.getShaderSource(buf.object) === null"));
     EXPECT_EQ(evalString("JSON.stringify(batch.getActiveAttrib(buf.object, 0))"), "{\"name\":\"\",\"size\":0,\"type\":0}");
-    EXPECT_TRUE(evalBool("batch.getUniform(buf.object, 0) === undefined"));
+    EXPECT_TRUE(evalBool("batch.getUniform(buf.object, 0) === null"));
     EXPECT_FALSE(loggedTag("ERROR")) << (log.empty() ? "" : log.back());
     // A count below 1 reserves nothing.
     EXPECT_EQ(evalNumber("batch.nativeCreateBatchObj(-1).length"), 0);

@@ -48,7 +48,10 @@ protected:
         std::vector<float> values(4, -1.0f);
         if (!gl || !program) return values;
         gl->makeContextCurrent();
-        glGetUniformfv(program->name, static_cast<GLint>(evalNumber(location)), values.data());
+        auto* record = jsc::nativeObjectOf<WebGLUniformLocation>(ctx(), eval(location));
+        EXPECT_TRUE(record);
+        if (!record) return values;
+        glGetUniformfv(program->name, record->glLocation(), values.data());
         values.resize(static_cast<size_t>(count));
         return values;
     }
@@ -58,7 +61,7 @@ constexpr const char* kWebGLClassNames[] = {
     "WebGLObject",       "WebGLBuffer",      "WebGLFramebuffer",           "WebGLProgram",
     "WebGLRenderbuffer", "WebGLShader",      "WebGLTexture",               "WebGLExtension",
     "WebGLCompressedTextureETC1", "WebGLCompressedTexturePVRTC", "OES_texture_float", "OES_standard_derivatives",
-    "WebGLRenderingContext",
+    "WebGLRenderingContext", "WebGLUniformLocation",
 };
 
 TEST_F(WebGLBindingTableTest, EveryClassIsOnLarchNativeAndNoneCanBeConstructed) {
@@ -250,11 +253,15 @@ TEST_F(WebGLBindingTableTest, MembersWithoutAnOperationAnswerTheirFixedValues) {
     startScript();
     eval(webglScriptPrelude(4, 4) + "var p = gl.createProgram(), s = gl.createShader(0x8B31);"
                                     "gl.shaderSource(s, 'void main() {}');");
-    EXPECT_EQ(evalString("JSON.stringify([gl.getShaderSource(s), gl.isContextLost()])"), "[\"\",false]");
-    EXPECT_EQ(evalString("[typeof gl.getUniform(p, 0), typeof gl.getVertexAttrib(0, 0x8622),"
-                         " typeof gl.getAttachedShaders(p), typeof gl.getContextAttributes(),"
-                         " typeof gl.getFramebufferAttachmentParameter(0x8D40, 0x8CE0, 0x8CD0)].join()"),
-              "undefined,undefined,undefined,undefined,undefined");
+    EXPECT_EQ(evalString("JSON.stringify([gl.getShaderSource(s), gl.isContextLost()])"),
+              "[\"void main() {}\",false]");
+    // The getters answer: no location is null, attribute 0 is not enabled, the program has no
+    // shaders yet, and the default framebuffer has no attachments to ask about (null, with
+    // INVALID_OPERATION).
+    EXPECT_EQ(evalString("[gl.getUniform(p, null), gl.getVertexAttrib(0, 0x8622),"
+                         " gl.getAttachedShaders(p).length, typeof gl.getContextAttributes(),"
+                         " gl.getFramebufferAttachmentParameter(0x8D40, 0x8CE0, 0x8CD0), gl.getError()].join()"),
+              ",false,0,undefined,,1282");
     // Unsigned results stay unsigned; a context with no error answers 0.
     EXPECT_EQ(evalNumber("gl.checkFramebufferStatus(0x8D40)"), 0x8CD5);
     EXPECT_EQ(evalNumber("gl.getError()"), 0);

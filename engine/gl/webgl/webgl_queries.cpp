@@ -1,0 +1,122 @@
+// The WebGL queries that answer with a script value of WebGL's shape (a number, a boolean, a typed
+// array or a record), and null with WebGL's error for a query it refuses.
+#include "engine/gl/gl_state.h"
+#include "engine/gl/webgl/webgl_context.h"
+
+#include <array>
+
+namespace larch {
+namespace {
+
+constexpr GLenum kDepthStencilAttachment = 0x821A;
+
+ScriptValue webglNull() { return ScriptValue::fromObject(nullptr); }
+
+bool webglIsAttachmentPoint(GLenum attachment) {
+    return attachment == GL_COLOR_ATTACHMENT0 || attachment == GL_DEPTH_ATTACHMENT ||
+           attachment == GL_STENCIL_ATTACHMENT || attachment == kDepthStencilAttachment;
+}
+
+}  // namespace
+
+ScriptValue WebGLRenderingContextBase::getBufferParameter(GLenum target, GLenum pname) {
+    if (!makeContextCurrent()) return webglNull();
+    if ((target != GL_ARRAY_BUFFER && target != GL_ELEMENT_ARRAY_BUFFER) ||
+        (pname != GL_BUFFER_SIZE && pname != GL_BUFFER_USAGE)) {
+        recordError(GL_INVALID_ENUM);
+        return webglNull();
+    }
+    WebGLBuffer* buffer = boundBuffer(target);
+    if (!buffer) {
+        recordError(GL_INVALID_OPERATION);
+        return webglNull();
+    }
+    if (pname == GL_BUFFER_SIZE) return ScriptValue::fromNumber(static_cast<double>(buffer->byteLength));
+    GLint usage = 0;
+    glGetBufferParameteriv(target, GL_BUFFER_USAGE, &usage);
+    return ScriptValue::fromNumber(usage);
+}
+
+ScriptValue WebGLRenderingContextBase::getVertexAttrib(GLuint index, GLenum pname) {
+    if (!makeContextCurrent()) return webglNull();
+    GLint attribs = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attribs);
+    if (index >= static_cast<GLuint>(attribs)) {
+        recordError(GL_INVALID_VALUE);
+        return webglNull();
+    }
+    switch (pname) {
+        case GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING:
+            return ScriptValue::fromObject(index < attribBuffers_.size() ? attribBuffers_[index].get() : nullptr);
+        case GL_VERTEX_ATTRIB_ARRAY_ENABLED:
+        case GL_VERTEX_ATTRIB_ARRAY_NORMALIZED: {
+            GLint value = 0;
+            glGetVertexAttribiv(index, pname, &value);
+            return ScriptValue::fromBool(value != 0);
+        }
+        case GL_VERTEX_ATTRIB_ARRAY_SIZE:
+        case GL_VERTEX_ATTRIB_ARRAY_STRIDE:
+        case GL_VERTEX_ATTRIB_ARRAY_TYPE: {
+            GLint value = 0;
+            glGetVertexAttribiv(index, pname, &value);
+            return ScriptValue::fromNumber(value);
+        }
+        case GL_CURRENT_VERTEX_ATTRIB: {
+            std::array<GLfloat, 4> values{};
+            glGetVertexAttribfv(index, pname, values.data());
+            return ScriptValue::fromBuffer(kValueFloat32Buffer, values.data(), sizeof values);
+        }
+        default: recordError(GL_INVALID_ENUM); return webglNull();
+    }
+}
+
+ScriptValue WebGLRenderingContextBase::getFramebufferAttachmentParameter(GLenum target, GLenum attachment,
+                                                                         GLenum pname) {
+    if (!makeContextCurrent()) return webglNull();
+    if (target != GL_FRAMEBUFFER || !webglIsAttachmentPoint(attachment)) {
+        recordError(GL_INVALID_ENUM);
+        return webglNull();
+    }
+    // WebGL 1 answers only for a framebuffer of the game's own.
+    WebGLFramebuffer* framebuffer = boundFramebuffer.get();
+    if (!framebuffer) {
+        recordError(GL_INVALID_OPERATION);
+        return webglNull();
+    }
+    ScriptObject* object = framebuffer->attached(attachment);
+    const bool texture = object && object->as<WebGLTexture>();
+    switch (pname) {
+        case GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE:
+            return ScriptValue::fromNumber(!object ? GL_NONE : texture ? GL_TEXTURE : GL_RENDERBUFFER);
+        case GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME:
+            if (object) return ScriptValue::fromObject(object);
+            break;
+        case GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL:
+        case GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE:
+            if (texture) {
+                GLint value = 0;
+                glGetFramebufferAttachmentParameteriv(target, attachment, pname, &value);
+                return ScriptValue::fromNumber(value);
+            }
+            break;
+        default: break;
+    }
+    recordError(object ? GL_INVALID_ENUM : GL_INVALID_OPERATION);
+    return webglNull();
+}
+
+ScriptValue WebGLRenderingContextBase::getAttachedShaders(WebGLProgram* program) {
+    if (!makeContextCurrent() || !program || refuseForeign(program)) return webglNull();
+    std::array<ScriptObject*, 2> shaders{};
+    uint32_t count = 0;
+    if (WebGLShader* shader = program->vertexShader()) shaders[count++] = shader;
+    if (WebGLShader* shader = program->fragmentShader()) shaders[count++] = shader;
+    return ScriptValue::fromObjectArray(shaders.data(), count);
+}
+
+std::optional<std::string> WebGLRenderingContextBase::getShaderSource(WebGLShader* shader) {
+    if (!makeContextCurrent() || !shader || refuseForeign(shader)) return std::nullopt;
+    return shader->source;
+}
+
+}  // namespace larch

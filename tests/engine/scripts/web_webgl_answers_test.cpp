@@ -1,0 +1,279 @@
+// What a page's WebGL queries answer in the player (runtime mode 0): getters giving WebGL's values
+// and shapes, the constants on the interface, refused queries and objects of another context; and
+// uniform locations as objects checked against the program in use, with the batch recorder on and
+// off.
+#include "tests/engine/scripts/web_page_fixture.h"
+
+#include <string>
+
+namespace larch::playertest {
+namespace {
+
+// Shared by both pages: `show` writes a value's kind and content as text, `row` keeps one answer
+// with the error the call left.
+constexpr const char* kPageHelpers = R"JS(
+var rows = {}, done = false;
+function show(v) {
+  if (v === null) return 'null';
+  if (v === undefined) return 'undefined';
+  if (v instanceof Float32Array) return 'Float32Array(' + Array.prototype.join.call(v, ',') + ')';
+  if (v instanceof Int32Array) return 'Int32Array(' + Array.prototype.join.call(v, ',') + ')';
+  if (Array.isArray(v)) return 'Array(' + v.map(show).join(',') + ')';
+  return typeof v + ':' + String(v);
+}
+function row(gl, name, value) { rows[name] = show(value) + ' ' + gl.getError(); }
+function compiled(gl, type, text) {
+  var s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s;
+}
+function linked(gl, vertex, fragment) {
+  var p = gl.createProgram();
+  gl.attachShader(p, compiled(gl, gl.VERTEX_SHADER, vertex));
+  gl.attachShader(p, compiled(gl, gl.FRAGMENT_SHADER, fragment));
+  gl.linkProgram(p);
+  return p;
+}
+)JS";
+
+constexpr const char* kGetterPage = R"JS(
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  var gl = canvas.getContext('webgl');
+  var vertexText = 'attribute vec4 p; uniform vec4 v4; uniform mat2 m2; uniform bool b; uniform bvec2 bv;' +
+    ' uniform ivec3 iv; uniform float f[3];' +
+    ' void main() { gl_Position = p + v4 + vec4(m2[0], m2[1]) + (b ? vec4(1.0) : vec4(0.0)) +' +
+    ' (bv.y ? vec4(1.0) : vec4(0.0)) + vec4(iv, 0) + vec4(f[2]); }';
+  var vertex = compiled(gl, gl.VERTEX_SHADER, vertexText);
+  var fragment = compiled(gl, gl.FRAGMENT_SHADER,
+    'precision mediump float; uniform sampler2D s; void main() { gl_FragColor = texture2D(s, vec2(0.5)); }');
+  var program = gl.createProgram();
+  gl.attachShader(program, vertex);
+  gl.attachShader(program, fragment);
+  gl.linkProgram(program);
+  gl.useProgram(program);
+  function at(name) { return gl.getUniformLocation(program, name); }
+  gl.uniform4f(at('v4'), 1, 2, 3, 4);
+  gl.uniformMatrix2fv(at('m2'), false, [1, 2, 3, 4]);
+  gl.uniform1i(at('b'), 1);
+  gl.uniform2i(at('bv'), 0, 1);
+  gl.uniform3i(at('iv'), 4, 5, 6);
+  gl.uniform1i(at('s'), 3);
+  gl.uniform1fv(at('f'), [0.5, 1.5, 2.5]);
+  gl.getError();
+  row(gl, 'uniform vec4', gl.getUniform(program, at('v4')));
+  row(gl, 'uniform mat2', gl.getUniform(program, at('m2')));
+  row(gl, 'uniform bool', gl.getUniform(program, at('b')));
+  row(gl, 'uniform bvec2', gl.getUniform(program, at('bv')));
+  row(gl, 'uniform ivec3', gl.getUniform(program, at('iv')));
+  row(gl, 'uniform sampler', gl.getUniform(program, at('s')));
+  row(gl, 'uniform array element', gl.getUniform(program, at('f[2]')));
+
+  var buffer = gl.createBuffer();
+  gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
+  gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(8), gl.STATIC_DRAW);
+  row(gl, 'buffer size from data', gl.getBufferParameter(gl.ARRAY_BUFFER, gl.BUFFER_SIZE));
+  gl.bufferData(gl.ARRAY_BUFFER, 100, gl.DYNAMIC_DRAW);
+  gl.bufferSubData(gl.ARRAY_BUFFER, 4, new Uint8Array(8));
+  row(gl, 'buffer size from a size', gl.getBufferParameter(gl.ARRAY_BUFFER, gl.BUFFER_SIZE));
+  row(gl, 'buffer usage', gl.getBufferParameter(gl.ARRAY_BUFFER, gl.BUFFER_USAGE));
+  row(gl, 'buffer query refused', gl.getBufferParameter(gl.ARRAY_BUFFER, 0x1234));
+
+  gl.enableVertexAttribArray(0);
+  gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 8, 0);
+  gl.vertexAttrib4f(1, 0.25, 0.5, 0.75, 1);
+  row(gl, 'attrib buffer', gl.getVertexAttrib(0, gl.VERTEX_ATTRIB_ARRAY_BUFFER_BINDING) === buffer);
+  row(gl, 'attrib enabled', gl.getVertexAttrib(0, gl.VERTEX_ATTRIB_ARRAY_ENABLED));
+  row(gl, 'attrib size', gl.getVertexAttrib(0, gl.VERTEX_ATTRIB_ARRAY_SIZE));
+  row(gl, 'attrib type', gl.getVertexAttrib(0, gl.VERTEX_ATTRIB_ARRAY_TYPE));
+  row(gl, 'attrib current value', gl.getVertexAttrib(1, gl.CURRENT_VERTEX_ATTRIB));
+  row(gl, 'attrib without buffer', gl.getVertexAttrib(1, gl.VERTEX_ATTRIB_ARRAY_BUFFER_BINDING));
+  row(gl, 'attrib query refused', gl.getVertexAttrib(0, 0x1234));
+  row(gl, 'attrib past the last', gl.getVertexAttrib(100000, gl.VERTEX_ATTRIB_ARRAY_SIZE));
+
+  var framebuffer = gl.createFramebuffer(), texture = gl.createTexture(), depth = gl.createRenderbuffer();
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 4, 4, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+  gl.bindRenderbuffer(gl.RENDERBUFFER, depth);
+  gl.renderbufferStorage(gl.RENDERBUFFER, gl.DEPTH_COMPONENT16, 4, 4);
+  gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+  gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+  function attachment(point, pname) { return gl.getFramebufferAttachmentParameter(gl.FRAMEBUFFER, point, pname); }
+  row(gl, 'colour attachment type', attachment(gl.COLOR_ATTACHMENT0, gl.FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE));
+  row(gl, 'colour attachment object', attachment(gl.COLOR_ATTACHMENT0, gl.FRAMEBUFFER_ATTACHMENT_OBJECT_NAME) === texture);
+  row(gl, 'colour attachment level', attachment(gl.COLOR_ATTACHMENT0, gl.FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL));
+  row(gl, 'empty attachment type', attachment(gl.DEPTH_ATTACHMENT, gl.FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE));
+  gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.DEPTH_ATTACHMENT, gl.RENDERBUFFER, depth);
+  row(gl, 'depth attachment type', attachment(gl.DEPTH_ATTACHMENT, gl.FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE));
+  row(gl, 'depth attachment object', attachment(gl.DEPTH_ATTACHMENT, gl.FRAMEBUFFER_ATTACHMENT_OBJECT_NAME) === depth);
+  gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+  row(gl, 'attachment of the default framebuffer', attachment(gl.COLOR_ATTACHMENT0, gl.FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE));
+
+  var shaders = gl.getAttachedShaders(program);
+  row(gl, 'attached shaders', shaders.length === 2 && shaders[0] === vertex && shaders[1] === fragment);
+  row(gl, 'shader source', gl.getShaderSource(vertex) === vertexText);
+  row(gl, 'source of a new shader', gl.getShaderSource(gl.createShader(gl.VERTEX_SHADER)));
+
+  row(gl, 'interface constant', WebGLRenderingContext.RGBA);
+  row(gl, 'prototype constant', gl.RGBA);
+  row(gl, 'parameter refused', gl.getParameter(0x1234));
+  row(gl, 'parameter kept', gl.getParameter(gl.SAMPLE_COVERAGE));
+
+  var other = document.createElement('canvas').getContext('webgl');
+  var foreign = other.createTexture();
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  row(gl, 'foreign texture is not a texture', gl.isTexture(foreign));
+  gl.bindTexture(gl.TEXTURE_2D, foreign);
+  row(gl, 'binding a foreign texture', gl.getError());
+  row(gl, 'binding after the refusal', gl.getParameter(gl.TEXTURE_BINDING_2D) === texture);
+  gl.deleteTexture(foreign);
+  row(gl, 'deleting a foreign texture', gl.getError());
+  row(gl, 'the foreign texture lives on', other.isTexture(foreign));
+  done = true;
+});
+)JS";
+
+// One uniform only, so GL places it at location 0.
+constexpr const char* kLocationPage = R"JS(
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  var gl = canvas.getContext('webgl');
+  var vertex = 'attribute vec4 p; void main() { gl_Position = p; }';
+  var program = linked(gl, vertex, 'precision mediump float; uniform vec4 tint; void main() { gl_FragColor = tint; }');
+  var second = linked(gl, vertex, 'precision mediump float; uniform vec4 shade; void main() { gl_FragColor = shade; }');
+  gl.useProgram(program);
+  var tint = gl.getUniformLocation(program, 'tint');
+  var shade = gl.getUniformLocation(second, 'shade');
+  function tintNow() { return show(gl.getUniform(program, tint)); }
+  row(gl, 'location at 0 is an object', typeof tint + ' ' + !!tint);
+  row(gl, 'missing name', gl.getUniformLocation(program, 'missing'));
+  gl.uniform4f(tint, 1, 2, 3, 4);
+  row(gl, 'set through the location', tintNow());
+  gl.uniform4f(null, 9, 9, 9, 9);
+  row(gl, 'null location', gl.getError() + ' ' + tintNow());
+  gl.uniform4fv(null, [9, 9, 9, 9]);
+  gl.uniformMatrix2fv(null, false, [9, 9, 9, 9]);
+  row(gl, 'null location, vector and matrix', gl.getError() + ' ' + tintNow());
+  gl.uniform4f(shade, 9, 9, 9, 9);
+  row(gl, 'location of another program', gl.getError() + ' ' + tintNow());
+  gl.uniform4fv(shade, [9, 9, 9, 9]);
+  row(gl, 'location of another program, vector', gl.getError() + ' ' + tintNow());
+  gl.uniform4fv(tint, new Float32Array([5, 6, 7, 8]));
+  row(gl, 'vector through the location', tintNow());
+  gl.linkProgram(program);
+  gl.useProgram(program);
+  gl.uniform4f(tint, 9, 9, 9, 9);
+  row(gl, 'location of an earlier link', gl.getError());
+  var relinked = gl.getUniformLocation(program, 'tint');
+  gl.uniform4f(relinked, 0.5, 0.25, 0, 1);
+  row(gl, 'location of the new link', show(gl.getUniform(program, relinked)));
+  row(gl, 'getUniform with an earlier link', gl.getUniform(program, tint));
+  gl.useProgram(null);
+  gl.uniform4f(relinked, 9, 9, 9, 9);
+  row(gl, 'no program in use', gl.getError());
+  done = true;
+});
+)JS";
+
+class WebGLAnswersTest : public WebPageFixture {
+protected:
+    void TearDown() override {
+        dropPage();
+        if (facade) facade->destroy();
+        facade.reset();
+        loop.runUntilIdle();
+        WebPageFixture::TearDown();
+    }
+
+    // The page's script run in a game in mode 0 until it is done.
+    void runPage(bool batching, const std::string& script) {
+        http.start();
+        makeFacade();
+        facade->config().enableGLBatch = batching;
+        facade->config().disableNativeRender = true;
+        startGame(0, http.url("/game/index.html"));
+        context().network->resourceLocator()->setGameUrl(http.url("/game/index.html").c_str());
+        ASSERT_EQ(installPageDocument("larch_native.nativeGLBatch"), batching ? "true" : "false");
+        parsePage(std::string("<html><body><script>") + kPageHelpers + script + "</script></body></html>");
+        ASSERT_TRUE(framesUntil("done"));
+    }
+
+    std::string answer(const std::string& name) { return js("rows['" + name + "']"); }
+};
+
+struct Case {
+    const char* name;
+    const char* answer;  // the value as `show` writes it, then the error left
+};
+
+TEST_F(WebGLAnswersTest, GettersAnswerWebGLValuesAndShapes) {
+    const Case cases[] = {
+        {"uniform vec4", "Float32Array(1,2,3,4) 0"},
+        {"uniform mat2", "Float32Array(1,2,3,4) 0"},
+        {"uniform bool", "boolean:true 0"},
+        {"uniform bvec2", "Array(boolean:false,boolean:true) 0"},
+        {"uniform ivec3", "Int32Array(4,5,6) 0"},
+        {"uniform sampler", "number:3 0"},
+        {"uniform array element", "number:2.5 0"},
+        {"buffer size from data", "number:32 0"},
+        {"buffer size from a size", "number:100 0"},
+        {"buffer usage", "number:35048 0"},
+        {"buffer query refused", "null 1280"},
+        {"attrib buffer", "boolean:true 0"},
+        {"attrib enabled", "boolean:true 0"},
+        {"attrib size", "number:2 0"},
+        {"attrib type", "number:5126 0"},
+        {"attrib current value", "Float32Array(0.25,0.5,0.75,1) 0"},
+        {"attrib without buffer", "null 0"},
+        {"attrib query refused", "null 1280"},
+        {"attrib past the last", "null 1281"},
+        {"colour attachment type", "number:5890 0"},
+        {"colour attachment object", "boolean:true 0"},
+        {"colour attachment level", "number:0 0"},
+        {"empty attachment type", "number:0 0"},
+        {"depth attachment type", "number:36161 0"},
+        {"depth attachment object", "boolean:true 0"},
+        {"attachment of the default framebuffer", "null 1282"},
+        {"attached shaders", "boolean:true 0"},
+        {"shader source", "boolean:true 0"},
+        {"source of a new shader", "string: 0"},
+        {"interface constant", "number:6408 0"},
+        {"prototype constant", "number:6408 0"},
+        {"parameter refused", "null 1280"},
+        {"parameter kept", "boolean:false 0"},
+        {"foreign texture is not a texture", "boolean:false 0"},
+        {"binding a foreign texture", "number:1282 0"},
+        {"binding after the refusal", "boolean:true 0"},
+        {"deleting a foreign texture", "number:1282 0"},
+        {"the foreign texture lives on", "boolean:true 0"},
+    };
+    runPage(false, kGetterPage);
+    for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name;
+}
+
+class WebGLLocationTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WebGLLocationTest, LocationsAreObjectsCheckedAgainstTheProgramInUse) {
+    const Case cases[] = {
+        {"location at 0 is an object", "string:object true 0"},
+        {"missing name", "null 0"},
+        {"set through the location", "string:Float32Array(1,2,3,4) 0"},
+        {"null location", "string:0 Float32Array(1,2,3,4) 0"},
+        {"null location, vector and matrix", "string:0 Float32Array(1,2,3,4) 0"},
+        {"location of another program", "string:1282 Float32Array(1,2,3,4) 0"},
+        {"location of another program, vector", "string:1282 Float32Array(1,2,3,4) 0"},
+        {"vector through the location", "string:Float32Array(5,6,7,8) 0"},
+        {"location of an earlier link", "number:1282 0"},
+        {"location of the new link", "string:Float32Array(0.5,0.25,0,1) 0"},
+        {"getUniform with an earlier link", "null 1282"},
+        {"no program in use", "number:1282 0"},
+    };
+    runPage(GetParam(), kLocationPage);
+    for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLLocationTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+}  // namespace
+}  // namespace larch::playertest
