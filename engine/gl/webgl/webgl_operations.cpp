@@ -6,10 +6,7 @@
 #include "engine/gl/gl_state.h"
 #include "engine/gl/webgl/webgl_context.h"
 
-#include <algorithm>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace larch {
 namespace {
@@ -28,23 +25,6 @@ WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
     return {webglTruncSaturated(static_cast<float>(x) * sx + StageMetrics::getOffsetX()),
             webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getOffsetY()),
             webglTruncSaturated(static_cast<float>(width) * sx), webglTruncSaturated(static_cast<float>(height) * sy)};
-}
-
-// The part of the rectangle inside a width × height buffer; none when nothing is.
-std::optional<WebGLScreenRect> webglClipToBuffer(const WebGLScreenRect& rect, GLsizei width, GLsizei height) {
-    const int64_t x0 = std::max<int64_t>(rect.x, 0);
-    const int64_t y0 = std::max<int64_t>(rect.y, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t{rect.x} + rect.width, width);
-    const int64_t y1 = std::min<int64_t>(int64_t{rect.y} + rect.height, height);
-    if (x1 <= x0 || y1 <= y0) return std::nullopt;
-    return WebGLScreenRect{static_cast<GLint>(x0), static_cast<GLint>(y0), static_cast<GLsizei>(x1 - x0),
-                           static_cast<GLsizei>(y1 - y0)};
-}
-
-GLint webglUnpackAlignment() {
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    return alignment;
 }
 
 }  // namespace
@@ -266,32 +246,6 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
         return;
     }
     glCopyTexImage2D(target, level, internalformat, rect.x, rect.y, rect.width, rect.height, border);
-    // Texels whose pixels lie outside the framebuffer are transparent black, as a browser gives
-    // them; GL leaves them undefined (old texels, often). Only the drawing buffer's size is known.
-    if (mapsToScreen() || shadow().framebuffer != defaultFramebuffer) return;
-    const std::optional<WebGLScreenRect> inside = webglClipToBuffer(rect, canvasWidth, canvasHeight);
-    if (inside && inside->width == rect.width && inside->height == rect.height) return;
-    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
-        recordError(error);
-        return;
-    }
-    const std::vector<uint8_t> zeros(static_cast<size_t>(width) * 4);
-    const GLint alignment = webglUnpackAlignment();
-    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (GLint row = 0; row < height; ++row) {
-        const bool rowInside = inside && row >= inside->y - y && row < inside->y - y + inside->height;
-        if (!rowInside) {
-            glTexSubImage2D(target, level, 0, row, width, 1, internalformat, GL_UNSIGNED_BYTE, zeros.data());
-            continue;
-        }
-        const GLint left = inside->x - x;
-        const GLint right = left + inside->width;
-        if (left > 0) glTexSubImage2D(target, level, 0, row, left, 1, internalformat, GL_UNSIGNED_BYTE, zeros.data());
-        if (right < width)
-            glTexSubImage2D(target, level, right, row, width - right, 1, internalformat, GL_UNSIGNED_BYTE,
-                            zeros.data());
-    }
-    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
@@ -303,14 +257,6 @@ void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GL
         checkTexSubImageRect(target, level, xoffset, yoffset, rect.width, rect.height) != GL_NO_ERROR) {
         recordError(GL_INVALID_VALUE);
         return;
-    }
-    // Only the part inside the drawing buffer is copied; the other texels stay as they were.
-    if (!mapsToScreen() && shadow().framebuffer == defaultFramebuffer) {
-        const std::optional<WebGLScreenRect> inside = webglClipToBuffer(rect, canvasWidth, canvasHeight);
-        if (!inside) return;
-        xoffset += inside->x - rect.x;
-        yoffset += inside->y - rect.y;
-        rect = *inside;
     }
     GLState::copyTexSubImage2D(target, level, xoffset, yoffset, rect.x, rect.y, rect.width, rect.height);
 }
