@@ -273,6 +273,13 @@ public:
                                 const Image* image);
     void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
                        GLenum format, GLenum type, std::span<const uint8_t> pixels);
+    // Uploads from straight RGBA bytes, top row first (an ImageData, a canvas's pixels): the unpack
+    // flags apply to a copy, which is then converted to format and type as a browser converts it.
+    // Fewer bytes than width × height × 4 are refused with a log and INVALID_OPERATION.
+    void texImage2DWithRGBA(GLenum target, GLint level, GLint internalformat, GLenum format, GLenum type,
+                            GLsizei width, GLsizei height, std::span<const uint8_t> rgba);
+    void texSubImage2DWithRGBA(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
+                               GLsizei width, GLsizei height, std::span<const uint8_t> rgba);
     // The data's own length is the image size GL is told.
     void compressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height,
                               GLint border, std::span<const uint8_t> data);

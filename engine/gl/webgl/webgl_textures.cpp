@@ -98,6 +98,56 @@ bool webglImageTypeMatchesFormat(GLenum format, GLenum type) {
     return false;
 }
 
+
+// Straight RGBA bytes, top row first, made into the pixels of format and type with the unpack
+// flags applied: the channels a browser takes from RGBA (ALPHA the alpha, LUMINANCE the red), the
+// packed types quantised to their bits, FLOAT as c / 255. Empty for a pair outside that table.
+std::vector<uint8_t> webglPixelsFromRGBA(std::span<const uint8_t> rgba, GLsizei width, GLsizei height, GLenum format,
+                                         GLenum type, bool premultiply, bool flipY) {
+    const int components = ImageCodec::componentsOfFormat(format);
+    const size_t bytes = ImageCodec::pixelBytes(width, height, 4);
+    if (components == 0 || bytes == 0 || rgba.size() < bytes) return {};
+    std::vector<uint8_t> source(rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(bytes));
+    if (premultiply) ImageCodec::premultiplyAlpha(4, source, width, height);
+    if (flipY) ImageCodec::flipVertical(source, width, height, 4);
+    const size_t count = bytes / 4;
+    std::vector<uint8_t> channels(count * static_cast<size_t>(components));
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* from = &source[i * 4];
+        uint8_t* to = &channels[i * static_cast<size_t>(components)];
+        switch (format) {
+            case GL_ALPHA: to[0] = from[3]; break;
+            case GL_LUMINANCE: to[0] = from[0]; break;
+            case GL_LUMINANCE_ALPHA: to[0] = from[0], to[1] = from[3]; break;
+            default: std::memcpy(to, from, static_cast<size_t>(components)); break;
+        }
+    }
+    switch (type) {
+        case GL_UNSIGNED_BYTE: return channels;
+        case kWebGLFloatType: {
+            std::vector<uint8_t> floats(channels.size() * sizeof(float));
+            for (size_t i = 0; i < channels.size(); ++i) {
+                const float value = static_cast<float>(channels[i]) / 255.0f;
+                std::memcpy(&floats[i * sizeof(float)], &value, sizeof(float));
+            }
+            return floats;
+        }
+        default: {
+            const PixelBuffer packed = convert_pixels(channels.data(), width, height, components, type);
+            if (!packed) return {};
+            return std::vector<uint8_t>(packed.get(), packed.get() + count * 2);
+        }
+    }
+}
+
+// Runs an upload of tightly packed rows with GL_UNPACK_ALIGNMENT 1, then puts GL's value back.
+template <class Upload>
+void webglWithTightRows(Upload&& upload) {
+    const GLint before = webglUnpackAlignmentInGL();
+    if (before != 1) GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    upload();
+    if (before != 1) GLState::pixelStorei(GL_UNPACK_ALIGNMENT, before);
+}
 }  // namespace
 
 GLenum WebGLRenderingContextBase::checkTexImageSize(GLenum target, GLint level, GLsizei width,
@@ -264,6 +314,51 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
         uploadByteCount(width, height, format, type, webglUnpackAlignmentInGL(), false);
     if (!needed || pixels.size() < *needed) return;
     GLState::texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels.data());
+}
+
+void WebGLRenderingContextBase::texImage2DWithRGBA(GLenum target, GLint level, GLint internalformat, GLenum format,
+                                                   GLenum type, GLsizei width, GLsizei height,
+                                                   std::span<const uint8_t> rgba) {
+    if (!makeContextCurrent()) return;
+    if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
+    const std::vector<uint8_t> pixels = webglPixelsFromRGBA(rgba, width, height, format, type, unpackPremultiplyAlpha,
+                                                            shadow().unpackFlipY != 0);
+    if (pixels.empty() && width != 0 && height != 0) {
+        LARCH_LOGE("texImage2D: %zu bytes of RGBA pixels cannot fill a %dx%d upload of format 0x%x and type 0x%x",
+                   rgba.size(), width, height, format, type);
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    webglWithTightRows([&] {
+        uploadTexImage2D(target, level, internalformat, width, height, 0, format, type,
+                         pixels.empty() ? nullptr : pixels.data());
+    });
+}
+
+void WebGLRenderingContextBase::texSubImage2DWithRGBA(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                                      GLenum format, GLenum type, GLsizei width, GLsizei height,
+                                                      std::span<const uint8_t> rgba) {
+    if (!makeContextCurrent()) return;
+    if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
+        error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
+    const std::vector<uint8_t> pixels = webglPixelsFromRGBA(rgba, width, height, format, type, unpackPremultiplyAlpha,
+                                                            shadow().unpackFlipY != 0);
+    if (pixels.empty() && width != 0 && height != 0) {
+        LARCH_LOGE("texSubImage2D: %zu bytes of RGBA pixels cannot fill a %dx%d upload of format 0x%x and type 0x%x",
+                   rgba.size(), width, height, format, type);
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    webglWithTightRows([&] {
+        GLState::texSubImage2D(target, level, xoffset, yoffset, width, height, format, type,
+                               pixels.empty() ? nullptr : pixels.data());
+    });
 }
 
 void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width,

@@ -20,7 +20,8 @@ function copyInto(target, table) {
 }
 
 // texImage2D and texSubImage2D over the native forms (pixels or a native image): a canvas
-// copies itself into the bound texture, an image element passes its native image.
+// copies itself into the bound texture, an image element passes its native image, an ImageData
+// goes as it is.
 function imageForms(proto) {
     function form(method, imageArgs, canvasCopy) {
         var direct = proto[method];
@@ -39,7 +40,7 @@ function imageForms(proto) {
                 args[imageArgs - 1] = null;
                 return direct.apply(this, args);
             }
-            args[imageArgs - 1] = source ? source.nativeImage : null;
+            args[imageArgs - 1] = source && source.nativeImage ? source.nativeImage : source || null;
             return direct.apply(this, args);
         };
     }

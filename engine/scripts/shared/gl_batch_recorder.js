@@ -387,16 +387,13 @@ Recorder.prototype.installWebGL = function (proto) {
                 return direct.apply(nativeOf(this), args);
             }
             if (!source || !source.nativeImage) {
-                // Pixels without an image (an ImageData and the like) go native in the pixel form.
+                // Pixels without an image (an ImageData and the like) go native as they are.
                 r.flush();
                 if (!source || !source.data) {
                     console.error(method + ': unsupported source');
                     return;
                 }
-                var pixelArgs = imageArgs === 6
-                    ? [args[0], args[1], args[2], source.width, source.height, 0, args[3], args[4], source.data]
-                    : [args[0], args[1], args[2], args[3], source.width, source.height, args[4], args[5], source.data];
-                return direct.apply(nativeOf(this), pixelArgs);
+                return direct.apply(nativeOf(this), args);
             }
             r.begin(this, imageArgs + 1);
             var at = r.position;

@@ -8,6 +8,8 @@
 #include "engine/gl/webgl/bindings/webgl_binding_args.h"
 #include "engine/gl/webgl/bindings/webgl_bindings.h"
 
+#include <optional>
+
 namespace larch::webglbinding {
 namespace {
 
@@ -21,11 +23,34 @@ JSValueRef webglContextNotLost(JSContextRef ctx, WebGLBase&, size_t, const JSVal
     return ScriptNumbers::boolean(ctx, false);
 }
 
-// texImage2D: nine arguments give the pixel form, six the image form, any other count nothing.
+// The source of an image form that is not an image: an ImageData (or an object like it) with a
+// width, a height and RGBA bytes in `data`.
+struct WebGLRGBASource {
+    WebGLRGBASource(JSContextRef ctx, JSValueRef value) {
+        if (!value || !JSValueIsObject(ctx, value) || jsc::nativeObjectOf<Image>(ctx, value)) return;
+        JSObjectRef object = JSValueToObject(ctx, value, nullptr);
+        JSValueRef data = jsc::getScriptPropertyByName(ctx, object, "data");
+        if (!data || JSValueIsUndefined(ctx, data)) return;
+        bytes.emplace(ctx, data);
+        width = Arg<int>(ctx, jsc::getScriptPropertyByName(ctx, object, "width")).get();
+        height = Arg<int>(ctx, jsc::getScriptPropertyByName(ctx, object, "height")).get();
+    }
+    std::span<const uint8_t> rgba() const { return bytes ? bytes->get() : std::span<const uint8_t>{}; }
+    std::optional<Arg<std::span<const uint8_t>>> bytes;
+    int width = 0;
+    int height = 0;
+};
+
+// texImage2D: nine arguments give the pixel form, six the image form (or the RGBA form when the
+// source is an ImageData), any other count nothing.
 JSValueRef webglTexImage2D(JSContextRef ctx, WebGLBase& gl, size_t argc, const JSValueRef argv[]) {
     if (argc == 9) {
         ArgList<unsigned, int, int, int, int, int, unsigned, unsigned, std::span<uint8_t>> args(ctx, argc, argv);
         args.apply(gl, &WebGLBase::texImage2D);
+    } else if (const WebGLRGBASource source(ctx, argc == 6 ? argv[5] : nullptr); source.bytes) {
+        ArgList<unsigned, int, int, unsigned, unsigned> args(ctx, argc, argv);
+        gl.texImage2DWithRGBA(args.get<0>(), args.get<1>(), args.get<2>(), args.get<3>(), args.get<4>(),
+                              source.width, source.height, source.rgba());
     } else if (argc == 6) {
         ArgList<unsigned, int, unsigned, unsigned, unsigned, Image*> args(ctx, argc, argv);
         args.apply(gl, &WebGLBase::texImage2DWithImage);
@@ -39,6 +64,10 @@ JSValueRef webglTexSubImage2D(JSContextRef ctx, WebGLBase& gl, size_t argc, cons
         ArgList<unsigned, int, int, int, int, int, unsigned, unsigned, std::span<const uint8_t>> args(ctx, argc,
                                                                                                      argv);
         args.apply(gl, &WebGLBase::texSubImage2D);
+    } else if (const WebGLRGBASource source(ctx, argc == 7 ? argv[6] : nullptr); source.bytes) {
+        ArgList<unsigned, int, int, int, unsigned, unsigned> args(ctx, argc, argv);
+        gl.texSubImage2DWithRGBA(args.get<0>(), args.get<1>(), args.get<2>(), args.get<3>(), args.get<4>(),
+                                 args.get<5>(), source.width, source.height, source.rgba());
     } else if (argc == 7) {
         ArgList<unsigned, int, int, int, unsigned, unsigned, Image*> args(ctx, argc, argv);
         args.apply(gl, &WebGLBase::texSubImage2DWithImage);
