@@ -164,10 +164,10 @@ TEST_F(ResourceLookupTest, ReadAndLoadResourceFindPackageBundleAndCachedFiles) {
     EXPECT_EQ(hits, 1);
 }
 
-// Canvas fonts named by a web game are found where its other files are: a mounted package's entry
-// (extracted to disk for the font library), a bundled game file, and a downloaded copy in the
-// cache. Each is a monospace font, so "iiii" and "MMMM" measure alike; a family name is no file.
-TEST_F(ResourceLookupTest, CanvasFontsComeFromPackageBundleAndCache) {
+// Canvas fonts named by a web game are found where its other files are: a bundled game file and a
+// downloaded copy in the cache (a packaged game's fonts come from its package, in mode 1). Each is
+// a monospace font, so "iiii" and "MMMM" measure alike; a family name is no file.
+TEST_F(ResourceLookupTest, CanvasFontsComeFromTheBundleAndTheCache) {
     std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
@@ -180,16 +180,13 @@ TEST_F(ResourceLookupTest, CanvasFontsComeFromPackageBundleAndCache) {
     });
     http.start();
     writeFile(root + "/bundle/game/fonts/b.ttf", mono);
-    writeTestZip(root + "/fonts.zip", {{"fonts/p.ttf", mono}});
     startWebGame(http.url("/game/index.html"));
-    ASSERT_TRUE(FileSystem::loadArchive(root + "/fonts.zip"));
     js("function monospaced(font) {"
        "  var canvas = larch_native.CanvasRenderingContext2D.create(false);"
        "  canvas.nativeSetFontPath(font); canvas.nativeSetFontInfo(20, false, false);"
        "  var narrow = canvas.nativeGetTextWidth('iiii'), wide = canvas.nativeGetTextWidth('MMMM');"
        "  return font + ' ' + (narrow > 0 && narrow === wide);"
        "}");
-    EXPECT_EQ(js("monospaced('fonts/p.ttf')"), "fonts/p.ttf true");
     EXPECT_EQ(js("monospaced('fonts/b.ttf')"), "fonts/b.ttf true");
     EXPECT_EQ(js("monospaced('sans-serif')"), "sans-serif false");
     // Not downloaded yet: the name stays a family. Once loaded, the cached copy is the font.
