@@ -119,10 +119,11 @@ public:
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        server_ = WindowTestChild::start(
+        std::optional<WindowTestChild> server = WindowTestChild::start(
             {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {}, "");
         ::close(fds[1]);
-        ASSERT_TRUE(server_);
+        ASSERT_TRUE(server);
+        server_.emplace(std::move(*server));
         std::string number;
         char c = 0;
         while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
