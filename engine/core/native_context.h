@@ -20,6 +20,7 @@
 namespace larch {
 
 class AsyncTaskSystem;
+class FontCache;
 class GLContext;
 class ImageCache;
 class ImageSystem;
@@ -113,6 +114,9 @@ public:
     // The larch_native object, which receives the engine's calls into script.
     ScriptRef<CoreObject> hostObject;
     SystemPtr<ImageCache> imageCache;     // the texture registry
+    // The engine's one font cache (canvases, text measuring, gameLoadFont): made at its first use,
+    // emptied and deleted by stop.
+    SystemPtr<FontCache> fontCache;
     SystemPtr<GLContext> glContext;       // the primary GL context, made with the context
     SystemPtr<LarchSplash> splash;        // the splash logo
     std::unique_ptr<ScriptEngine> scriptEngine;

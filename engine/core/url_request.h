@@ -81,6 +81,9 @@ public:
     // Aborts a running transfer (its listener gets onAbort); unknown ids are ignored.
     virtual void abortTask(int id) = 0;
     virtual ResourceLocator* resourceLocator() const = 0;
+    // Where the resource locator finds a game URL's local copy (a disk path, a mounted package's
+    // entry name or a bundle path); "" when there is none yet.
+    virtual std::string localPathOf(std::string_view url) const = 0;
 };
 
 // {"url":"...","path":"...","code":N}; quotes, backslashes and control characters are escaped.

@@ -1,6 +1,8 @@
 // The font cache: family mapping, fonts by descriptor, font files, measuring and cutting text.
 #include "engine/render2d/font_cache.h"
 
+#include "engine/core/logger.h"
+#include "engine/core/native_context.h"
 #include "engine/core/platform_files.h"
 #include "engine/services/fs/file_system.h"
 
@@ -128,6 +130,27 @@ std::unique_ptr<FontCache> FontCache::create(std::string* error) {
     std::unique_ptr<::platform::FontLibrary> library = ::platform::FontLibrary::create(error);
     if (!library) return nullptr;
     return std::unique_ptr<FontCache>(new FontCache(std::move(library)));
+}
+
+FontCache* FontCache::of(NativeContext* context) {
+    if (!context) return nullptr;
+    if (!context->fontCache) {
+        std::string error;
+        std::unique_ptr<FontCache> cache = create(&error);
+        if (!cache) {
+            LARCH_LOGE("FontCache: no fonts: %s", error.c_str());
+            return nullptr;
+        }
+        context->fontCache = adoptSystem<FontCache>(std::move(cache));
+    }
+    return context->fontCache.get();
+}
+
+std::string FontCache::localFontFile(NativeContext* context, std::string_view text) {
+    std::string local = context && context->urlRequester ? context->urlRequester->localPathOf(text) : std::string();
+    // A packaged game has no base URL: its fonts are named by their path in the package.
+    if (local.empty()) local = std::string(text);
+    return FileSystem::diskFileOf(local);
 }
 
 std::string FontCache::mapFamilyName(std::string_view name) {

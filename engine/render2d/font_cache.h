@@ -15,6 +15,8 @@
 
 namespace larch {
 
+class NativeContext;
+
 struct FontDescriptor {
     // The family goes through FontCache::mapFamilyName.
     FontDescriptor(float size, float strokeWidth, std::string_view family, bool bold, bool italic);
@@ -84,6 +86,11 @@ class FontCache {
 public:
     // Null when the font library cannot be set up.
     static std::unique_ptr<FontCache> create(std::string* error = nullptr);
+    // The context's cache, made at the first call; null without a context or without fonts.
+    static FontCache* of(NativeContext* context);
+    // The local font file that a canvas font text (a URL, a game path or a family name) names,
+    // found by the context's resource locator; a package entry is extracted. "" for no file.
+    static std::string localFontFile(NativeContext* context, std::string_view text);
     ~FontCache();
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;

@@ -105,8 +105,14 @@ std::unique_ptr<AudioFile::Decoder> openDecoder(const std::string& path, long& e
         error = AVERROR(ENOMEM);
         return nullptr;
     }
+    // A file path, as a file URL: no other protocol is opened, neither for the path itself
+    // ("http:", "concat:") nor for anything a playlist inside the file names.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + path;
     AVFormatContext* format = nullptr;
-    int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    int result = avformat_open_input(&format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (result < 0) {
         error = result;
         return nullptr;

@@ -17,14 +17,16 @@ FontLibrary::~FontLibrary() = default;
 
 std::unique_ptr<FontLibrary> FontLibrary::create(std::string* error) {
     auto shared = std::make_shared<SharedPango>();
-    shared->config.reset(FcInitLoadConfigAndFonts());
-    if (!shared->config) {
-        if (error) *error = "fontconfig could not load its configuration";
+    shared->config.reset(FcConfigCreate());
+    // Our aliases come first, so that they see the families as they were asked for, before the
+    // machine's own rules add whatever look-alikes it has installed.
+    if (!shared->config || !FcConfigParseAndLoadFromMemory(shared->config.get(),
+                                                           reinterpret_cast<const FcChar8*>(kFontAliasesXml), FcTrue)) {
+        if (error) *error = "the font alias file did not parse";
         return nullptr;
     }
-    if (!FcConfigParseAndLoadFromMemory(shared->config.get(), reinterpret_cast<const FcChar8*>(kFontAliasesXml),
-                                        FcTrue)) {
-        if (error) *error = "the font alias file did not parse";
+    if (!FcConfigParseAndLoad(shared->config.get(), nullptr, FcTrue) || !FcConfigBuildFonts(shared->config.get())) {
+        if (error) *error = "fontconfig could not load its configuration";
         return nullptr;
     }
     shared->fontMap.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));

@@ -26,6 +26,8 @@
 #include "engine/services/textinput/keyboard_driver.h"
 #include "engine/services/textinput/text_input.h"
 #include "engine/services/textinput/virtual_keyboard.h"
+#include "engine/services/video/video_presentation.h"
+#include "engine/services/video/video_view_holder.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
 #include "platform/ui/window.h"
@@ -184,6 +186,11 @@ void playerDeliver(larch::LarchEAGLView& view, larch::PlayerOverlay* overlay, co
         break;
     case platform::WindowEvent::Type::KeyDown:
     case platform::WindowEvent::Type::TextInput:
+        // A video shown full screen takes the keyboard: Escape closes it, Space pauses and resumes.
+        if (larch::LarchAVPlayerViewController* video = larch::topVideoController()) {
+            if (event.type == platform::WindowEvent::Type::KeyDown) video->pressKey(event.text);
+            break;
+        }
         playerType(view, event);
         break;
     }

@@ -21,6 +21,7 @@
 #include "engine/gl/image_cache.h"
 #include "engine/gl/image_system.h"
 #include "engine/gl/splash.h"
+#include "engine/render2d/font_cache.h"
 #include "engine/services/media/openal_audio_engine.h"
 #include "engine/services/network/network.h"
 #include "engine/services/storage/indexed_db.h"
@@ -209,6 +210,18 @@ public:
     void stop(iOSNativeContext& context) override { context.imageCache.reset(); }
 };
 
+// The engine's font cache is made at its first use; its text texture lives in the primary
+// context's share group.
+class FontCacheRow final : public PlayerSystem {
+public:
+    void stop(iOSNativeContext& context) override {
+        if (!context.fontCache) return;
+        if (context.glContext) context.glContext->makeCurrent();
+        context.fontCache->clearAll();
+        context.fontCache.reset();
+    }
+};
+
 class SplashRow final : public PlayerSystem {
 public:
     void init(iOSNativeContext& context) override { context.splash = makeSystem<LarchSplash>(); }
@@ -312,6 +325,7 @@ PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers) {
     table.add({"network", {.init = 77, .start = 87, .pause = 20, .stop = 40}, std::make_unique<NetworkRow>()});
     table.add({"webSocket", {.init = 78, .stop = 30}, std::make_unique<WebSocketRow>()});
     table.add({"imageCache", {.init = 90, .stop = 100}, std::make_unique<ImageCacheRow>()});
+    table.add({"fonts", {.stop = 110}, std::make_unique<FontCacheRow>()});
     table.add({"splash", {.init = 140, .frame = 120, .pause = 50, .stop = 21}, std::make_unique<SplashRow>()});
     table.add({"sensors", {.init = 150, .pause = 60, .destroy = 10}, std::make_unique<SensorsRow>()});
     table.add({"storage", {.stop = 150}, std::make_unique<StorageRow>()});

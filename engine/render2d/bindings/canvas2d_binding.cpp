@@ -1,5 +1,6 @@
 // The script class CanvasRenderingContext2D: one table row per native operation, hand-written rows
 // for the forms chosen by the argument count, and the class functions on the constructor.
+#include "engine/core/native_context.h"
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/script_args.h"
 #include "engine/core/script/script_registrations.h"
@@ -126,7 +127,7 @@ static_assert(std::size(kCanvas2DFunctions) == 42 + 1);
 NativeRef<Canvas> createCanvas(bool attached) { return Canvas::create(attached); }
 
 std::string gameLoadFont(std::string_view path) {
-    const std::unique_ptr<FontCache> cache = FontCache::create();
+    FontCache* cache = FontCache::of(NativeContext::current());
     return cache ? cache->loadFontDescription(path) : FontCache::fontDescriptionJson("", "");
 }
 

@@ -74,18 +74,28 @@ void CanvasRenderingContext2D::render(bool flip) {
     frameDirty_ = false;
 }
 
-void CanvasRenderingContext2D::endFrame() {
-    if (!attached_ || !frameDirty_ || !glContext_) return;
+void CanvasRenderingContext2D::drawPendingToScreen() {
+    if (!frameDirty_ || !glContext_) return;
     glContext_->makeCurrent();
     GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
     glContext_->applyViewport(false);
     useCanvasBlending();
     GLState::disable(GL_STENCIL_TEST);
-    GLState::clearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // A pixel read earlier in this frame drew its first part: the screen holds it already.
+    if (!screenHoldsFrame_) {
+        GLState::clearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     render(false);
     glContext_->drawn = true;
+    screenHoldsFrame_ = true;
+}
+
+void CanvasRenderingContext2D::endFrame() {
+    if (!attached_ || !glContext_ || (!frameDirty_ && !screenHoldsFrame_)) return;
+    drawPendingToScreen();
     frameBegun_ = false;
+    screenHoldsFrame_ = false;
 }
 
 void CanvasRenderingContext2D::renderToTexture(GLuint name) {
@@ -94,7 +104,16 @@ void CanvasRenderingContext2D::renderToTexture(GLuint name) {
     GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
     applySize();
     GLState::bindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // The canvas's own texture holds what was drawn before the last read: the new commands are
+    // drawn over it. It starts again empty only when first made or when the size changed.
+    const bool keepDrawing = name == texture_ && textureWidth_ == width_ && textureHeight_ == height_;
+    if (!keepDrawing) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (name == texture_) {
+            textureWidth_ = width_;
+            textureHeight_ = height_;
+        }
+    }
     GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
     useCanvasBlending();
     GLState::disable(GL_STENCIL_TEST);
@@ -102,7 +121,7 @@ void CanvasRenderingContext2D::renderToTexture(GLuint name) {
     GLState::viewport(0, 0, width_, height_);
     GLState::clearColor(0, 0, 0, 0);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(keepDrawing ? GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     GLState* state = GLState::current;
     render(state && state->unpackFlipY != 0);
 }
@@ -152,7 +171,9 @@ void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int32_t target,
 void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::span<uint8_t> out) {
     if (out.size() < rgbaBytes(w, h) || rgbaBytes(w, h) == 0) return;
     if (!makeCurrent()) return;
-    if (!attached_) {
+    if (attached_) {
+        drawPendingToScreen();
+    } else {
         if (frameDirty_) {
             renderToTexture(texture_);
         } else {

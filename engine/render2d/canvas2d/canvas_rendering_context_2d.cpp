@@ -51,7 +51,6 @@ CanvasRenderingContext2D::~CanvasRenderingContext2D() {
     if (alive) glContext_->makeCurrent();
     fontSelection_.reset();
     vgCanvas_.reset();
-    fontCache_.reset();
     if (alive && texture_ != 0) GLState::deleteTexture(texture_);
     if (alive && glContext_->owner == this) glContext_->owner = nullptr;
     if (primary && primary->owner == this) primary->owner = nullptr;
@@ -185,20 +184,11 @@ void CanvasRenderingContext2D::nativeSetTextAlign(std::string_view text) { textA
 
 void CanvasRenderingContext2D::nativeSetFontPath(std::string_view path) {
     if (!fontSelection_ && !makeCurrent()) return;
-    fontSelection_->setFontPath(path, [](std::string_view text) {
-        if (FileSystem::isFile(text)) return std::string(text);
-        return FileSystem::extractPackageFile(text);
-    });
+    fontSelection_->setFontPath(
+        path, [](std::string_view text) { return FontCache::localFontFile(NativeContext::current(), text); });
 }
 
-FontCache* CanvasRenderingContext2D::fontCache() {
-    if (!fontCache_) {
-        std::string error;
-        fontCache_ = FontCache::create(&error);
-        if (!fontCache_) LARCH_LOGE("CanvasRenderingContext2D: no fonts: %s", error.c_str());
-    }
-    return fontCache_.get();
-}
+FontCache* CanvasRenderingContext2D::fontCache() { return FontCache::of(NativeContext::current()); }
 
 // Drawing
 

@@ -139,9 +139,13 @@ private:
     bool beginDrawing();
     void flushPendingMove();
     void render(bool flip);
+    // Screen canvas: the frame's commands so far drawn into the screen, so that its pixels can be
+    // read before the frame ends.
+    void drawPendingToScreen();
     void drawCommandQuad(Image* image, GLint textureName, float sx, float sy, float sw, float sh, float sourceWidth,
                          float sourceHeight, float dx, float dy, float dw, float dh);
-    FontCache* fontCache();
+    // The engine's font cache.
+    static FontCache* fontCache();
     int clampToMaxTextureSize(int value, bool forWidth);
     void readPixels(int x, int y, int w, int h, std::span<uint8_t> out);
     // The rectangle of an attached canvas in screen pixels.
@@ -152,9 +156,13 @@ private:
     ObjectRef<GLSharedContextObject> sharedContextHolder_;
     GLContext* glContext_ = nullptr;
     std::unique_ptr<FontSelection> fontSelection_;
-    std::unique_ptr<FontCache> fontCache_;
     std::unique_ptr<VGCanvas> vgCanvas_;
     GLuint texture_ = 0;
+    // The size `texture_` was last allocated at (0 before).
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    // The screen holds the part of this frame drawn for a pixel read.
+    bool screenHoldsFrame_ = false;
     int textBaseline_ = 0;
     int textAlign_ = 0;
     bool frameBegun_ = false;

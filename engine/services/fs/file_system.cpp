@@ -204,6 +204,15 @@ std::string FileSystem::extractPackageFile(std::string_view path) {
     return disk;
 }
 
+std::string FileSystem::diskFileOf(std::string_view path) {
+    if (path.empty() || fsHasNul(path)) return {};
+    if (path.front() == '/') return fsIsRegular(path) ? std::string(path) : std::string();
+    if (isInArchive(path)) return extractPackageFile(path);
+    if (hasParentSegment(path)) return {};
+    std::string bundled = fsBundlePath(path);
+    return !bundled.empty() && fsIsRegular(bundled) ? bundled : std::string();
+}
+
 void FileSystem::makeTempFilePath(std::string* diskOut, std::string* scriptOut, std::string_view extension) {
     int counter = ++fsState().tempCounter;
     struct timeval now;

@@ -59,6 +59,10 @@ public:
 
     // The disk path of the extracted copy of a package path; empty for other kinds or on failure.
     static std::string extractPackageFile(std::string_view path);
+    // The disk file that a local path names, for readers that open files by name: an absolute
+    // file as it is, a mounted package's entry as its extracted copy, a relative path in the
+    // bundle; "" when it names no file (nothing is logged for a name that is no file).
+    static std::string diskFileOf(std::string_view path);
     // A fresh temporary name below the tmp area; the file itself is not created.
     static void makeTempFilePath(std::string* diskOut, std::string* scriptOut, std::string_view extension);
 

@@ -55,6 +55,13 @@ void Network::stop() {
 
 void Network::update() {}
 
+std::string Network::localPathOf(std::string_view url) const {
+    if (!locator_) return {};
+    ResourceLocation where;
+    locator_->resolve(url, where);
+    return where.status == ResourceLocation::kDownload ? std::string() : where.path;
+}
+
 int Network::request(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCallback> listener) {
     return start(std::move(info), std::move(listener), true);
 }

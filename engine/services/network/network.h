@@ -63,6 +63,7 @@ public:
     void wakeSyncWaiter(HttpTask& task);
 
     ResourceLocator* resourceLocator() const override { return locator_.get(); }
+    std::string localPathOf(std::string_view url) const override;
     NativeContext* context() const { return context_; }
     uint32_t defaultTimeout() const { return defaultTimeout_; }
     // Requests not yet answered (tests and the shutdown check).

@@ -3,6 +3,7 @@
 #include "engine/services/video/video_view_holder.h"
 
 #include "engine/core/async_task_system.h"
+#include "engine/services/fs/file_system.h"
 #include "engine/services/video/native_video.h"
 #include "engine/services/video/video_presentation.h"
 
@@ -24,6 +25,20 @@ void LarchAVPlayerViewController::dismiss() {
     dismissVideoController(*this);
     if (platform::VideoPlayer* player = videoViewHolder_.player()) player->pause();
     viewWillDisappear(true);
+}
+
+bool LarchAVPlayerViewController::pressKey(std::string_view key) {
+    if (!presented_) return false;
+    if (key == "Escape") {
+        dismiss();
+        return true;
+    }
+    if (key != "Space") return false;
+    if (platform::VideoPlayer* player = videoViewHolder_.player()) {
+        if (player->playing()) player->pause();
+        else player->play();
+    }
+    return true;
 }
 
 void LarchAVPlayerViewController::viewWillDisappear(bool beingDismissed) {
@@ -61,7 +76,10 @@ void VideoViewHolder::setFilePath(const std::string& path) {
         avPlayerViewControler_.inRootView = true;
     }
     hasItem_ = true;
-    avPlayer_->open(path);
+    // A web game's bundled file comes as the locator's path in the bundle ("game/..."), a packaged
+    // one's as its entry name: the player opens files on disk only.
+    const std::string disk = FileSystem::diskFileOf(path);
+    avPlayer_->open(disk.empty() ? path : disk);
 }
 
 void VideoViewHolder::onStatus(platform::VideoPlayer::Event event) {

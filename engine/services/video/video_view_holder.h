@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace larch {
 
@@ -25,6 +26,9 @@ public:
     void present();
     // The close button: the controller goes and its player pauses.
     void dismiss();
+    // A key of the keyboard while it is presented, by its name: "Escape" is the close button,
+    // "Space" pauses and resumes. False for other keys, and when it is not presented.
+    bool pressKey(std::string_view key);
     bool presented() const { return presented_; }
     // The view sits in the root view (behind the game) from the first load on.
     bool inRootView = false;

@@ -210,6 +210,62 @@ TEST_F(WaCoreTest, CanvasesKeepTheirFirstContextAndAFailedExportIsAFailure) {
     EXPECT_EQ(framesUntil(3), (Lines{"canvasToTempFilePath:fail", "complete", "canvasToTempFilePath:ok true"}));
 }
 
+// A font shipped in the package reaches canvas text: loadFont names it, and text set in that name
+// is measured with it (a monospace font gives "iiii" and "MMMM" one width). Family names are no
+// files: they are not looked for in the package.
+TEST_F(WaCoreTest, APackagedFontReachesCanvasText) {
+    std::ifstream mono("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << mono.rdbuf();
+    ASSERT_GT(bytes.str().size(), 1000u);
+    startMiniGame({{"fonts/mono.ttf", bytes.str()},
+                   {"game.js",
+                    "var name = wx.loadFont('fonts/mono.ttf');"
+                    "var context = wx.createCanvas().getContext('2d');"
+                    "function widths(font) { context.font = font;"
+                    "  return context.measureText('iiii').width + ' ' + context.measureText('MMMM').width; }"
+                    "var packaged = widths('20px ' + name).split(' ');"
+                    "var sans = widths('20px sans-serif').split(' ');"
+                    "record('name ' + name);"
+                    "record('packaged ' + (packaged[0] === packaged[1]) + ' ' + (packaged[0] > 0));"
+                    "record('sans ' + (sans[0] === sans[1]));"
+                    "widths('20px Arial'); widths('bold 20px serif');"}});
+    EXPECT_EQ(records(), (Lines{"launch", "name DejaVuSansMono", "packaged true true", "sans false", "onResume"}));
+    EXPECT_EQ(loggedStartingWith("ERROR:staticUnzipFile"), "");
+}
+
+// Pixel reads keep what was drawn before them and see what the frame drew so far: an off-screen
+// canvas read twice keeps its first fill under the second, and the screen canvas read in the
+// middle of its frame gives the fill made just before, and the frame shows both fills.
+TEST_F(WaCoreTest, PixelReadsSeeAllTheDrawingAndKeepIt) {
+    startMiniGame({{"game.js",
+                    "function pixel(context, x, y) { var d = context.getImageData(x, y, 1, 1).data;"
+                    "  return d[0] + ',' + d[1] + ',' + d[2] + ',' + d[3]; }"
+                    "var screen = wx.createCanvas().getContext('2d');"
+                    "var off = wx.createCanvas(); off.width = 8; off.height = 8;"
+                    "var context = off.getContext('2d');"
+                    "context.fillStyle = '#ff0000'; context.fillRect(0, 0, 4, 8);"
+                    "record('off first ' + pixel(context, 1, 1));"
+                    "context.fillStyle = '#0000ff'; context.fillRect(4, 0, 4, 8);"
+                    "record('off again ' + pixel(context, 1, 1) + ' ' + pixel(context, 6, 1));"
+                    "requestAnimationFrame(function () {"
+                    "  screen.fillStyle = '#00ff00'; screen.fillRect(0, 0, 16, 24);"
+                    "  record('screen ' + pixel(screen, 2, 2));"
+                    "  screen.fillStyle = '#0000ff'; screen.fillRect(16, 0, 16, 24);"
+                    "  record('screen again ' + pixel(screen, 2, 2) + ' ' + pixel(screen, 20, 2)); });"}});
+    EXPECT_EQ(records(), (Lines{"launch", "off first 255,0,0,255", "off again 255,0,0,255 0,0,255,255", "onResume"}));
+    view->layer().sink().setKeepFrames(true);
+    EXPECT_EQ(framesUntil(2), (Lines{"screen 0,255,0,255", "screen again 0,255,0,255 0,0,255,255"}));
+    const platform::GLFrame& frame = view->layer().sink().lastFrame();
+    ASSERT_FALSE(frame.rgba.empty());
+    const auto rgbAt = [&frame](int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * frame.width + x) * 4;
+        return std::vector<int>{frame.rgba[i], frame.rgba[i + 1], frame.rgba[i + 2]};
+    };
+    EXPECT_EQ(rgbAt(2, 2), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(rgbAt(frame.width - 3, 2), (std::vector<int>{0, 0, 255}));
+}
+
 TEST_F(WaCoreTest, RuntimeMembersAndTheConsoleEncoderOfModeOne) {
     startMiniGame({{"game.js",
                     "record(JSON.stringify(encodeHook(undefined, 1, { x: null })));"

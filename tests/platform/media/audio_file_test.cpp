@@ -123,5 +123,19 @@ TEST_F(AudioFileTest, MissingRandomAndEmptyFilesAreRefused) {
     EXPECT_EQ(AudioFile::open(folder.file("empty.wav"), error), nullptr);
 }
 
+// Only files on disk open: a path that names another protocol is refused, even when that
+// protocol would find a good sound.
+TEST_F(AudioFileTest, OnlyFilesOnDiskOpen) {
+    const std::string wav = folder.file("tone.wav");
+    ASSERT_TRUE(larch::testing::writeToneWav(wav, 48000, 2, 4800, 440));
+    long error = 0;
+    ASSERT_NE(AudioFile::open(wav, error), nullptr);
+    for (const std::string& path : {"concat:" + wav, "subfile,,start,0,end,0,,:" + wav, std::string("http://127.0.0.1:9/tone.wav")}) {
+        error = 0;
+        EXPECT_EQ(AudioFile::open(path, error), nullptr) << path;
+        EXPECT_LT(error, 0) << path;
+    }
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The font layer: family aliases, measuring with a monospace font, composed-character starts,
 // Chinese text drawn as glyphs and not boxes, the italic shear, font files and the caps.
 #include "platform/text/text.h"
+#include "tests/support/env_scope.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,42 @@ TEST_F(TextTest, OurAliasesServeTheSystemFamiliesGamesName) {
     for (const char* family : {"PingFang SC", "PingFang TC", "Songti SC", "Songti TC"})
         EXPECT_EQ(font(family, 16)->familyName(), "WenQuanYi Micro Hei") << family;
     EXPECT_EQ(font("DejaVu Sans Mono", 16)->familyName(), "DejaVu Sans Mono");
+}
+
+// A machine with more fonts has rules of its own that put a look-alike first (as a metric-compatible
+// family does for "Arial"); here the machine's configuration gains such a rule for every name, and
+// every name still gets the font we install.
+TEST(TextAliasTest, WebFamiliesGetOurFontsWhateverTheMachineHas) {
+    const struct {
+        const char* requested;
+        const char* served;
+    } kFamilies[] = {{"Arial", "DejaVu Sans"},
+                     {"Helvetica", "DejaVu Sans"},
+                     {"sans-serif", "DejaVu Sans"},
+                     {"Times New Roman", "DejaVu Serif"},
+                     {"serif", "DejaVu Serif"},
+                     {"Courier New", "DejaVu Sans Mono"},
+                     {"monospace", "DejaVu Sans Mono"}};
+    larch::testing::TempFolder temp("fontconfig");
+    ASSERT_TRUE(temp.valid());
+    std::string rules = "<?xml version=\"1.0\"?><fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>";
+    for (const auto& family : kFamilies)
+        rules += std::string("<alias binding=\"strong\"><family>") + family.requested +
+                 "</family><prefer><family>WenQuanYi Micro Hei</family></prefer></alias>";
+    rules += "</fontconfig>";
+    const std::string file = temp.file("fonts.conf");
+    std::ofstream(file) << rules;
+    const larch::testing::EnvScope config("FONTCONFIG_FILE", file.c_str());
+    std::string error;
+    const std::unique_ptr<FontLibrary> library = FontLibrary::create(&error);
+    ASSERT_TRUE(library) << error;
+    for (const auto& family : kFamilies) {
+        EXPECT_EQ(library->font({family.requested, 16, false, false})->familyName(), family.served) << family.requested;
+        EXPECT_EQ(library->font({family.requested, 16, true, false})->familyName(), family.served) << family.requested;
+    }
+    // Chinese text in a Latin family still finds glyphs.
+    const auto arial = library->font({"Arial", 16, false, false});
+    EXPECT_EQ(arial->missingGlyphs("\u4e2d\u6587"), 0);
 }
 
 TEST_F(TextTest, MonospaceWidthsAddUpPerCharacter) {

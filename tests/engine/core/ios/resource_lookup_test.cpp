@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace larch::playertest {
@@ -160,6 +162,40 @@ TEST_F(ResourceLookupTest, ReadAndLoadResourceFindPackageBundleAndCachedFiles) {
     EXPECT_EQ(js("load('data/c.txt')"), "-1");
     EXPECT_EQ(framesUntil(3).size(), 3u);
     EXPECT_EQ(hits, 1);
+}
+
+// Canvas fonts named by a web game are found where its other files are: a bundled game file and a
+// downloaded copy in the cache (a packaged game's fonts come from its package, in mode 1). Each is
+// a monospace font, so "iiii" and "MMMM" measure alike; a family name is no file.
+TEST_F(ResourceLookupTest, CanvasFontsComeFromTheBundleAndTheCache) {
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    const std::string mono = bytes.str();
+    ASSERT_GT(mono.size(), 1000u);
+    LoopbackHttpServer http;
+    http.server().Get("/game/fonts/c.ttf", [&mono](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Cache-Control", "max-age=600");
+        response.set_content(mono, "font/ttf");
+    });
+    http.start();
+    writeFile(root + "/bundle/game/fonts/b.ttf", mono);
+    startWebGame(http.url("/game/index.html"));
+    js("function monospaced(font) {"
+       "  var canvas = larch_native.CanvasRenderingContext2D.create(false);"
+       "  canvas.nativeSetFontPath(font); canvas.nativeSetFontInfo(20, false, false);"
+       "  var narrow = canvas.nativeGetTextWidth('iiii'), wide = canvas.nativeGetTextWidth('MMMM');"
+       "  return font + ' ' + (narrow > 0 && narrow === wide);"
+       "}");
+    EXPECT_EQ(js("monospaced('fonts/b.ttf')"), "fonts/b.ttf true");
+    EXPECT_EQ(js("monospaced('sans-serif')"), "sans-serif false");
+    // Not downloaded yet: the name stays a family. Once loaded, the cached copy is the font.
+    EXPECT_EQ(js("monospaced('fonts/c.ttf')"), "fonts/c.ttf false");
+    js("larch_native.loadResource('fonts/c.ttf', 'get', '', null, false, {"
+       "  onSuccess: function() { record('loaded'); }, onError: function(e) { record('error ' + e); } }, 0);");
+    EXPECT_EQ(framesUntil(1), (Lines{"loaded"}));
+    EXPECT_EQ(js("monospaced('" + http.url("/game/fonts/c.ttf") + "')"), http.url("/game/fonts/c.ttf") + " true");
+    EXPECT_EQ(loggedStartingWith("ERROR:staticUnzipFile"), "");
 }
 
 }  // namespace

@@ -109,6 +109,24 @@ TEST_F(Canvas2DTest, TextIsMeasuredAndDrawn) {
     EXPECT_GT(inked, 20);
 }
 
+// Every canvas measures and draws with the engine's one font cache: a font made for one canvas is
+// the one the next canvas gets; a family name is looked for as no file (nothing logged).
+TEST_F(Canvas2DTest, CanvasesShareTheEnginesFontCache) {
+    NativeRef<CanvasRenderingContext2D> first = offscreen(32, 16);
+    NativeRef<CanvasRenderingContext2D> second = offscreen(32, 16);
+    for (CanvasRenderingContext2D* canvas : {first.get(), second.get()}) {
+        canvas->nativeSetFontPath("sans-serif");
+        canvas->nativeSetFontInfo(12, false, false);
+        EXPECT_GT(canvas->nativeGetTextWidth("ab"), 0);
+    }
+    ASSERT_TRUE(engine->fontCache);
+    EXPECT_EQ(engine->fontCache->fontCount(), 1u);
+    second->nativeSetFillStyle(static_cast<int32_t>(0xFFFFFFFFu));
+    second->fillText("ab", 0, 10);
+    pixelsOf(*second.get());
+    EXPECT_FALSE(loggedTag("ERROR")) << (log.empty() ? "" : log.front());
+}
+
 TEST_F(Canvas2DTest, ExportRefusesBadSizesAndFailedWrites) {
     NativeRef<CanvasRenderingContext2D> canvas = offscreen(8, 8);
     canvas->fillRect(0, 0, 8, 8);

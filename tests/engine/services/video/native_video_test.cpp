@@ -90,6 +90,29 @@ TEST_F(NativeVideoTest, DismissedMidPlayEndsOnceAndTheNextPlayStartsAtZero) {
     EXPECT_EQ(events(), "canplay,ended,ended");
 }
 
+// The window's keys while the player is presented: Space pauses and resumes, Escape closes it as
+// its close button does ("ended" once); once closed it takes no key.
+TEST_F(NativeVideoTest, SpacePausesAndResumesAndEscapeCloses) {
+    loadClip();
+    EXPECT_FALSE(holder().controller().pressKey("Space")) << "not presented yet";
+    eval("v.play();");
+    LarchAVPlayerViewController& controller = holder().controller();
+    ASSERT_TRUE(holder().player()->playing());
+    EXPECT_TRUE(controller.pressKey("Space"));
+    EXPECT_FALSE(holder().player()->playing());
+    EXPECT_TRUE(controller.pressKey("Space"));
+    EXPECT_TRUE(holder().player()->playing());
+    EXPECT_FALSE(controller.pressKey("A"));
+    EXPECT_TRUE(holder().player()->playing());
+    EXPECT_TRUE(controller.pressKey("Escape"));
+    EXPECT_EQ(topVideoController(), nullptr);
+    EXPECT_FALSE(holder().player()->playing());
+    EXPECT_FALSE(controller.pressKey("Escape"));
+    EXPECT_FALSE(controller.pressKey("Space"));
+    EXPECT_FALSE(holder().player()->playing());
+    EXPECT_EQ(events(), "canplay,ended");
+}
+
 TEST_F(NativeVideoTest, AFileThatCannotPlayGivesError) {
     eval("v.src = " + quoted(junk) + "; v.load(); v.play();");
     ASSERT_TRUE(waitForEvent("error"));
