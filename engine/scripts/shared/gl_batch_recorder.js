@@ -436,7 +436,7 @@ var CANVAS_DIRECT = ['nativeGetTextWidth', 'nativeGetImageData', 'toDataURL', 't
 
 Recorder.prototype.installCanvas2D = function (proto) {
     var r = this, flavour = this.flavour, name;
-    var original = originalsOf(proto, ['nativeSetFillStyle', 'putImageData', 'fillText', 'strokeText',
+    var original = originalsOf(proto, ['nativeSetFillStyle', 'nativeDrawImage', 'putImageData', 'fillText', 'strokeText',
         'nativeSetFontPath', 'nativeSetTextBaseline', 'nativeSetTextAlign'].concat(CANVAS_DIRECT));
 
     for (name in CANVAS_PLAIN) proto[name] = plainRecorder(r, CANVAS_PLAIN[name][0], CANVAS_PLAIN[name][1], false);
@@ -466,6 +466,11 @@ Recorder.prototype.installCanvas2D = function (proto) {
 
     proto.nativeDrawImage = function (image) {
         var count = arguments.length;
+        // Another canvas's context has no image id: drawn by the engine once the stream has run.
+        if (image && image.nativeId === undefined) {
+            r.settle(this);
+            return original.nativeDrawImage.apply(nativeOf(this), arguments);
+        }
         if (count !== 3 && count !== 5 && count !== 9) {
             r.select(this);
             return;

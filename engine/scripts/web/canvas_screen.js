@@ -19,6 +19,24 @@ function transformArguments(text) {
 }
 exports.transformArguments = transformArguments;
 
+// A browser's canvas until its page or script sizes it.
+var DEFAULT_SIZE = { width: 300, height: 150 };
+
+// A size attribute's value as a browser reads it (a non-negative integer), else the default.
+function attributeSize(text, which) {
+    var parsed = /^\s*\+?(\d+)/.exec(text === null || text === undefined ? '' : String(text));
+    return parsed ? Number(parsed[1]) : DEFAULT_SIZE[which];
+}
+exports.attributeSize = attributeSize;
+
+// A canvas size: the one written, else its markup attribute, else the default.
+function size(canvas, which) {
+    var value = canvas['$' + which];
+    if (value !== undefined) return value;
+    return attributeSize(typeof canvas.getAttribute === 'function' ? canvas.getAttribute(which) : null, which);
+}
+exports.size = size;
+
 // Stores a canvas size; the screen canvas's reaches the stage, and a context follows it.
 exports.setSize = function (window, canvas, which, value) {
     canvas['$' + which] = value;
@@ -48,6 +66,10 @@ exports.addToDocument = function (window, canvas) {
     if (contexts.screenCanvas()) return;
     contexts.setScreenCanvas(canvas);
     tieStyle(window, canvas);
+    // Sized before it was put in (or never): the stage learns the size now, before a context
+    // maps its viewport through it.
+    window.larch_native.setCanvasWidth(size(canvas, 'width'));
+    window.larch_native.setCanvasHeight(size(canvas, 'height'));
     if (canvas.$context) canvas.$context.drawToDrawingBuffer();
     var parent = canvas.parentNode;
     canvas.parentElement = parent;
