@@ -51,8 +51,10 @@ GLuint copyBoundFramebuffer(const CanvasPicture& picture, int maxSize) {
 
 }  // namespace
 
-GLuint CanvasRenderingContext2D::copyPicture(ScriptObject* source, int& canvasWidth, int& canvasHeight) {
+GLuint CanvasRenderingContext2D::copyPicture(ScriptObject* source, int& canvasWidth, int& canvasHeight,
+                                             bool& bottomUp) {
     CanvasPicture picture;
+    bottomUp = false;
     if (auto* canvas = source->as<CanvasRenderingContext2D>()) {
         // A screen canvas's frame reaches the screen only at the frame's end: no picture to take yet.
         if (canvas->attached_ || !canvas->makeCurrent()) return 0;
@@ -74,6 +76,7 @@ GLuint CanvasRenderingContext2D::copyPicture(ScriptObject* source, int& canvasWi
                                                           webgl->canvasWidth, webgl->canvasHeight};
     canvasWidth = picture.canvasWidth;
     canvasHeight = picture.canvasHeight;
+    bottomUp = true;
     // The drawing buffer, whatever framebuffer the game has bound; its binding is put back.
     const GLuint gameFramebuffer = webgl->glContext->state()->framebuffer;
     GLState::bindFramebuffer(GL_FRAMEBUFFER, webgl->defaultFramebuffer);
@@ -88,17 +91,22 @@ void CanvasRenderingContext2D::nativeDrawCanvas(ScriptObject* source, float sx, 
     if (!beginDrawing()) return;
     int width = 0;
     int height = 0;
-    const GLuint copy = copyPicture(source, width, height);
+    bool bottomUp = false;
+    const GLuint copy = copyPicture(source, width, height, bottomUp);
     if (copy == 0) return;
     // Leaving the source's GL context finishes its commands, so the copy is complete when drawn.
     if (!makeCurrent()) {
         GLState::deleteTexture(copy);
         return;
     }
-    // The copy's rows run bottom up, as GL reads them: the source rectangle is turned over.
+    // A WebGL drawing buffer's rows run bottom up: its source rectangle is turned over. A 2D
+    // canvas's texture holds its rows top down, as an image's does.
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
-    drawCommandQuad(nullptr, static_cast<GLint>(copy), sx, h - sy, sw, -sh, w, h, dx, dy, dw, dh);
+    if (bottomUp)
+        drawCommandQuad(nullptr, static_cast<GLint>(copy), sx, h - sy, sw, -sh, w, h, dx, dy, dw, dh);
+    else
+        drawCommandQuad(nullptr, static_cast<GLint>(copy), sx, sy, sw, sh, w, h, dx, dy, dw, dh);
 }
 
 }  // namespace larch

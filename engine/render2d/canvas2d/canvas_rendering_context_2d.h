@@ -149,8 +149,9 @@ private:
     FontCache* fontCache();
     int clampToMaxTextureSize(int value, bool forWidth);
     void readPixels(int x, int y, int w, int h, std::span<uint8_t> out);
-    // A new texture holding the source's picture (rows bottom up) and its canvas size; 0 for none.
-    GLuint copyPicture(ScriptObject* source, int& canvasWidth, int& canvasHeight);
+    // A new texture holding the source's picture, its canvas size and whether its rows run bottom
+    // up; 0 for none.
+    GLuint copyPicture(ScriptObject* source, int& canvasWidth, int& canvasHeight, bool& bottomUp);
     // The rectangle of an attached canvas in screen pixels.
     std::array<int64_t, 4> screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const;
 

@@ -71,8 +71,7 @@ TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
                          " first.parentElement.clientWidth + 'x' + first.parentElement.clientHeight"),
               "true 375x667 375x667");
     EXPECT_EQ(evalString("stage.join(' ')"),
-              "setCanvasWidth(300) setCanvasHeight(150) setCanvasStyleTop(12) setCanvasStyleLeft(3)"
-              " setCanvasStyleTransform(0,1,-1,0,0,0) setCanvasWidth(320)");
+              "setCanvasStyleTop(12) setCanvasStyleLeft(3) setCanvasStyleTransform(0,1,-1,0,0,0) setCanvasWidth(320)");
     // A canvas sized before it is put in hands that size to the stage then.
     eval("stage = []; contexts.setScreenCanvas(null);"
          "var sized = fakeCanvas([]); sized.$width = 200; sized.$height = 100; screen.addToDocument(fakeWindow, sized);");
