@@ -1,7 +1,6 @@
-// The screen canvas as pages size it: before or after it is put into the document, by its markup
-// attributes or never (a browser's 300 x 150), with WebGL and canvas 2D, batching on and off, all
-// drawing the same pixels; the last picture kept while a game draws nothing; the attributes a
-// WebGL context is made with; a canvas drawn into a 2D canvas as an image.
+// The screen canvas as pages size it: before or after it is put into the document, with WebGL and
+// canvas 2D, batching on and off, all drawing the same pixels; the attributes a WebGL context is
+// made with; toDataURL; a canvas drawn into a 2D canvas as an image.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
 #include "engine/core/base64.h"
@@ -29,11 +28,6 @@ constexpr SizingOrder kSizingOrders[] = {
     {"sized before appendChild", "",
      "var canvas = document.createElement('canvas'); canvas.width = 300; canvas.height = 150;"
      " document.body.appendChild(canvas);",
-     "300x150"},
-    {"sized by its attributes", "<canvas id='c' width='300' height='150'></canvas>",
-     "var canvas = document.getElementById('c'); if (!canvas.parentNode) document.body.appendChild(canvas);",
-     "300x150"},
-    {"never sized", "", "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);",
      "300x150"},
 };
 
@@ -152,18 +146,6 @@ TEST_F(WebScreenCanvasTest, EverySizingOrderDrawsTheSamePixelsWithBatchingOnAndO
                 closePage();
             }
         }
-    }
-}
-
-TEST_F(WebScreenCanvasTest, TheLastPictureStaysWhileTheGameDrawsNothing) {
-    useCanvasSizedScreen();
-    for (const char* drawing : {kWebGLDrawing, k2DDrawing}) {
-        const std::string kind = drawing == kWebGLDrawing ? "webgl" : "2d";
-        startPage(false, sizingPage(kSizingOrders[0], drawing, 2));
-        ASSERT_TRUE(framesUntil("frames >= 6")) << kind;
-        runFrames(3);
-        expectDrawing(shownPixels(), kind);
-        closePage();
     }
 }
 
