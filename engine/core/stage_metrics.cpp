@@ -45,15 +45,19 @@ void stageRecompute() {
     const float tx = s.transform[4];
     const float ty = s.transform[5];
     const bool canvasSized = s.canvasWidth != 0 && s.canvasHeight != 0;
+    // A canvas without a style size shows at its own size, as in a browser; a scale of 0 would
+    // map every viewport and scissor to nothing.
+    const int64_t styleWidth = s.canvasStyleWidth != 0 ? s.canvasStyleWidth : s.canvasWidth;
+    const int64_t styleHeight = s.canvasStyleHeight != 0 ? s.canvasStyleHeight : s.canvasHeight;
     if (canvasSized && s.windowInnerWidth != 0) {
         s.scaleX = static_cast<float>(s.backingWidth) / static_cast<float>(s.canvasWidth) *
-                   static_cast<float>(s.canvasStyleWidth) / static_cast<float>(s.windowInnerWidth);
+                   static_cast<float>(styleWidth) / static_cast<float>(s.windowInnerWidth);
     } else {
         s.scaleX = 1;
     }
     if (canvasSized && s.windowInnerHeight != 0) {
         s.scaleY = static_cast<float>(s.backingHeight) / static_cast<float>(s.canvasHeight) *
-                   static_cast<float>(s.canvasStyleHeight) / static_cast<float>(s.windowInnerHeight);
+                   static_cast<float>(styleHeight) / static_cast<float>(s.windowInnerHeight);
     } else {
         s.scaleY = 1;
     }

@@ -143,6 +143,32 @@ bool GLContext::attachStencilBuffer(int64_t stencilWidth, int64_t stencilHeight)
     return true;
 }
 
+bool GLContext::attachDepthStencilBuffers(int64_t bufferWidth, int64_t bufferHeight, bool depth, bool stencil) {
+    if (!drawingBufferLimits.allows(bufferWidth, bufferHeight, "GLContext::attachDepthStencilBuffers")) return false;
+    const auto w = static_cast<GLsizei>(bufferWidth);
+    const auto h = static_cast<GLsizei>(bufferHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
+    const bool packed = depth && stencil && glContextHasExtension("GL_OES_packed_depth_stencil");
+    if (depth) {
+        if (depthRenderbuffer == 0) glGenRenderbuffers(1, &depthRenderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthRenderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16, w, h);
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth ? depthRenderbuffer : 0);
+    GLuint stencilName = 0;
+    if (packed) {
+        stencilName = depthRenderbuffer;
+    } else if (stencil) {
+        if (stencilRenderbuffer == 0) glGenRenderbuffers(1, &stencilRenderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, stencilRenderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, w, h);
+        stencilName = stencilRenderbuffer;
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencilName);
+    restoreRecordedBindings();
+    return true;
+}
+
 void GLContext::applyViewport(bool force) {
     if (!owner) return;
     makeCurrent();
@@ -179,7 +205,11 @@ void GLContext::presentFrame() {
     if (!owner) return;
     if (!owner->isWebGL) owner->endFrame();
     if (!drawn) return;
-    if (drawingBuffer) drawingBuffer->draw();
+    if (drawingBuffer) {
+        drawingBuffer->draw();
+    } else if (owner->opaqueOutput) {
+        fillScreenAlpha();
+    }
     lastFrameDrawCalls = drawCallCount;
     drawCallCount = 0;
 }
@@ -234,6 +264,23 @@ void GLContext::attachDrawable(platform::GLDrawable& layer) {
     if (status != GL_FRAMEBUFFER_COMPLETE) LARCH_LOGE("Failed to make complete framebuffer object 0x%X", status);
     drawable_ = &layer;
     restoreRecordedBindings();
+}
+
+// Alpha 1 over the whole screen, behind the state record's back; GL is put back in step with it.
+void GLContext::fillScreenAlpha() {
+    const GLState& recorded = *glState;
+    glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
+    const bool scissored = recorded.capabilities[static_cast<size_t>(GLState::capabilityIndex(GL_SCISSOR_TEST))] != 0;
+    if (scissored) glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const auto& mask = recorded.colorMaskValue;
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    const auto& color = recorded.clearColorValue;
+    glClearColor(color[0], color[1], color[2], color[3]);
+    if (scissored) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, recorded.framebuffer);
 }
 
 // The direct binds above bypass the state record; GL is put back in step with it.

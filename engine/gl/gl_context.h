@@ -25,6 +25,8 @@ public:
     virtual void endFrame() {}
 
     bool isWebGL = true;
+    // The owner asked for no alpha: what it draws on the screen shows opaque.
+    bool opaqueOutput = false;
     // x, y, width, height in the owner's pixels; mapped to the screen when it draws there.
     std::array<int, 4> viewportRect{0, 0, 0, 0};
     std::array<int, 4> scissorRect{0, 0, 0, 0};
@@ -58,6 +60,9 @@ public:
     // Sizes the viewport when the size changed, then gives the bound framebuffer a stencil
     // attachment of the given size; a size beyond the limits is refused before any GL call.
     bool attachStencilBuffer(int64_t width, int64_t height);
+    // A WebGL drawing buffer's depth and stencil storage as its attributes ask, on this secondary
+    // context's own framebuffer whatever the game has bound (the recorded bindings stay).
+    bool attachDepthStencilBuffers(int64_t width, int64_t height, bool depth, bool stencil);
     // Sends the owner's viewport and scissor, mapped by the stage scale when drawing to the screen;
     // only what changes space is sent again unless forced. Nothing without an owner.
     void applyViewport(bool force);
@@ -107,6 +112,7 @@ public:
 
 private:
     void restoreRecordedBindings();
+    void fillScreenAlpha();
 
     platform::GLDrawable* drawable_ = nullptr;
 };

@@ -40,8 +40,12 @@ WebGLRenderingContextBase::WebGLRenderingContextBase(const ScriptTypeTag& tag) :
 
 WebGLRenderingContext::WebGLRenderingContext() : WebGLRenderingContextBase(kTypeTag) {}
 
-NativeRef<WebGLRenderingContext> WebGLRenderingContextBase::create(bool attach) {
+NativeRef<WebGLRenderingContext> WebGLRenderingContextBase::create(bool attach,
+                                                                   const WebGLContextAttributes& attributes) {
     NativeRef<WebGLRenderingContext> context = makeScriptObject<WebGLRenderingContext>();
+    context->attributes = attributes;
+    // An opaque canvas shows with alpha 1 whatever is drawn, as a browser composites it.
+    context->opaqueOutput = !attributes.alpha;
     if (attach) {
         if (GLContext* primary = webglPrimaryGLContext()) context->attachGLContext(primary);
     }
@@ -135,7 +139,10 @@ void WebGLRenderingContext::attachGLContext(GLContext* given) {
 
     drawingBufferTexture.reset(WebGLTexture::create(*this).get());
     GLState::bindSmoothTexture(drawingBufferTexture->name);
-    allocateDrawingBuffer();
+    GLState::bindTexture(GL_TEXTURE_2D, 0);
+    // A page's context starts from GL's defaults, not the blending the shared set-up chose.
+    GLState::blendFunc(GL_ONE, GL_ZERO);
+    resizeDrawingBuffer();
 }
 
 void WebGLRenderingContextBase::initDrawingState() {
@@ -197,12 +204,30 @@ void WebGLRenderingContextBase::fitCanvasToLimits() {
     canvasHeight = std::clamp(canvasHeight, 1, std::max(1, std::min(common, maxViewportDims[1])));
 }
 
+// Behind the game's back: the texture and framebuffer it has bound stay bound.
 void WebGLRenderingContextBase::allocateDrawingBuffer() {
-    if (!drawingBufferTexture) return;
+    if (!drawingBufferTexture || !glContext) return;
     fitCanvasToLimits();
-    bindTexture(GL_TEXTURE_2D, drawingBufferTexture.get());
-    texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, canvasWidth, canvasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
-    framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, drawingBufferTexture.get(), 0);
+    GLState& state = shadow();
+    ScriptObject* bound = state.unitTexture(state.activeUnit, GL_TEXTURE_2D);
+    const WebGLTexture* gameTexture = bound ? bound->as<WebGLTexture>() : nullptr;
+    const GLuint gameFramebuffer = state.framebuffer;
+    const GLenum format = attributes.alpha ? GL_RGBA : GL_RGB;
+    GLState::bindTexture(GL_TEXTURE_2D, drawingBufferTexture->name);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), canvasWidth, canvasHeight, 0, format,
+                 GL_UNSIGNED_BYTE, nullptr);
+    drawingBufferTexture->setNativeMemoryCost(static_cast<size_t>(canvasWidth) * static_cast<size_t>(canvasHeight) *
+                                              (attributes.alpha ? 4 : 3));
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
+    GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, drawingBufferTexture->name, 0);
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, gameFramebuffer);
+    GLState::bindTexture(GL_TEXTURE_2D, gameTexture ? gameTexture->name : 0);
+}
+
+WebGLContextAttributes WebGLRenderingContextBase::contextAttributes() const {
+    WebGLContextAttributes inForce = attributes;
+    inForce.antialias = false;
+    return inForce;
 }
 
 void WebGLRenderingContextBase::setCanvasWidth(int width) {
@@ -234,8 +259,10 @@ void WebGLRenderingContextBase::resizeDrawingBuffer() {
     glContext->makeCurrent();
     fitCanvasToLimits();
     glContext->setSize(canvasWidth, canvasHeight);
+    // The viewport is the context's own (fitDefaultBoxes), not the GL context's.
+    glContext->sizeDirty = false;
     allocateDrawingBuffer();
-    glContext->attachStencilBuffer(canvasWidth, canvasHeight);
+    glContext->attachDepthStencilBuffers(canvasWidth, canvasHeight, attributes.depth, attributes.stencil);
     noteGLContextCost();
 }
 

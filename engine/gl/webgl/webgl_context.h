@@ -55,6 +55,16 @@ struct WebGLPrecisionFormat {
     GLint precision = 0;
 };
 
+// What a page asks of its drawing buffer in getContext, with WebGL's defaults.
+struct WebGLContextAttributes {
+    bool alpha = true;
+    bool depth = true;
+    bool stencil = false;
+    bool antialias = true;
+    bool premultipliedAlpha = true;
+    bool preserveDrawingBuffer = false;
+};
+
 class WebGLRenderingContextBase : public ScriptObject, public GLContextOwner {
 public:
     static const ScriptTypeTag kTypeTag;
@@ -69,7 +79,7 @@ public:
 
     // A new context, refCount 1; with `attach`, attached at once to the current engine context's
     // primary GL context (even when another render context owns it).
-    static NativeRef<WebGLRenderingContext> create(bool attach);
+    static NativeRef<WebGLRenderingContext> create(bool attach, const WebGLContextAttributes& attributes = {});
     ~WebGLRenderingContextBase() override;
 
     virtual int version() const { return 1; }
@@ -85,6 +95,9 @@ public:
     void setCanvasWidth(int width);
     void setCanvasHeight(int height);
     void allocateDrawingBuffer();
+    // The attributes in force: those asked, without antialiasing (the drawing buffer has one
+    // sample).
+    WebGLContextAttributes contextAttributes() const;
 
     // Queries of the context.
     ScriptValue getParameter(GLenum pname);
@@ -338,6 +351,7 @@ public:
     int canvasWidth = 1;
     int canvasHeight = 1;
     WebGLRef<WebGLTexture> drawingBufferTexture;
+    WebGLContextAttributes attributes;
     // This context's entry in a GL batch's context table, set when a script asks for its batch
     // id; it goes with the context.
     std::unique_ptr<GLBatchContext> batchContext;
@@ -354,6 +368,9 @@ protected:
     void releaseGLContextObjects(GLContext* context, bool deleteNow);
     // Lets go of the bound objects and the extension registry (the destruction's part).
     void releaseBindings();
+    // A secondary GL context's drawing buffer at the canvas size, with the depth and stencil
+    // storage its attributes ask for (nothing on the primary one).
+    void resizeDrawingBuffer();
 
 private:
     void recordError(GLenum error);
@@ -374,8 +391,6 @@ private:
     // Brings the canvas size within what the drawing buffer can have: at least 1 and within every
     // limit GL gave (a larger drawing buffer would abort the driver), as WebGL shrinks it.
     void fitCanvasToLimits();
-    // A secondary GL context's drawing buffer at the canvas size (nothing on the primary one).
-    void resizeDrawingBuffer();
     // The viewport and scissor box the game has not set cover the drawing buffer; sent to GL.
     void fitDefaultBoxes();
     // The texture bound to the target takes a level 0 upload's size as its native memory cost

@@ -141,6 +141,21 @@ std::vector<uint8_t> webglReadRGBA(WebGLRenderingContextBase& gl, GLint x, GLint
     return pixels;
 }
 
+// What the page drew, as a browser exports it: colour divided by alpha when the drawing buffer
+// holds premultiplied colour, alpha 255 when it has none.
+void webglExportColours(std::vector<uint8_t>& rgba, const WebGLContextAttributes& attributes) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (!attributes.alpha) {
+            rgba[i + 3] = 255;
+            continue;
+        }
+        const unsigned alpha = rgba[i + 3];
+        if (!attributes.premultipliedAlpha || alpha == 255) continue;
+        for (size_t c = 0; c < 3; ++c)
+            rgba[i + c] = alpha == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (rgba[i + c] * 255u + alpha / 2) / alpha));
+    }
+}
+
 }  // namespace
 
 // Exports always reverse the rows: GL's first row is the bottom of the picture, a PNG's the top.
@@ -161,11 +176,16 @@ std::string WebGLRenderingContextBase::toDataURL() {
         LARCH_LOGW("toDataURL: a canvas of %dx%d cannot be exported", canvasWidth, canvasHeight);
         return {};
     }
-    const std::vector<uint8_t> pixels = webglReadRGBA(*this, x, y, width, height, true);
+    // The picture is the drawing buffer's, whatever framebuffer the game has bound.
+    const GLuint gameFramebuffer = shadow().framebuffer;
+    if (gameFramebuffer != defaultFramebuffer) GLState::bindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
+    std::vector<uint8_t> pixels = webglReadRGBA(*this, x, y, width, height, true);
+    if (gameFramebuffer != defaultFramebuffer) GLState::bindFramebuffer(GL_FRAMEBUFFER, gameFramebuffer);
     if (pixels.empty()) {
         LARCH_LOGW("toDataURL: the %dx%d rectangle cannot be read", width, height);
         return {};
     }
+    webglExportColours(pixels, attributes);
     // Scaled only when the read size differs: resampling at the same size would blur the picture.
     const bool scaled = width != canvasWidth || height != canvasHeight;
     return ImageCodec::encodePngDataUrl(pixels, width, height, true, scaled ? canvasWidth : 0,

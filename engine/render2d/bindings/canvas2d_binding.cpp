@@ -42,9 +42,16 @@ void drawImageForm(Canvas& canvas, const ScriptArgs& args) {
             break;
         }
         case 9: {
-            auto a = args.readList<ArgList<Image*, float, float, float, float, float, float, float, float>>();
-            canvas.nativeDrawImage(a.get<0>(), a.get<1>(), a.get<2>(), a.get<3>(), a.get<4>(), a.get<5>(), a.get<6>(),
-                                   a.get<7>(), a.get<8>());
+            // The source is an image, or another canvas's context (drawn from a copy of its picture).
+            auto a = args.readList<ArgList<ScriptObject*, float, float, float, float, float, float, float, float>>();
+            ScriptObject* source = a.get<0>();
+            if (source && !source->as<Image>()) {
+                canvas.nativeDrawCanvas(source, a.get<1>(), a.get<2>(), a.get<3>(), a.get<4>(), a.get<5>(), a.get<6>(),
+                                        a.get<7>(), a.get<8>());
+                break;
+            }
+            canvas.nativeDrawImage(source ? source->as<Image>() : nullptr, a.get<1>(), a.get<2>(), a.get<3>(),
+                                   a.get<4>(), a.get<5>(), a.get<6>(), a.get<7>(), a.get<8>());
             break;
         }
         default:

@@ -78,6 +78,11 @@ public:
     void nativeDrawImage(Image* image, float dx, float dy) override;
     void nativeDrawImage(Image* image, float dx, float dy, float dw, float dh) override;
     void nativeDrawImage(Image* image, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh) override;
+    // Another canvas's context (2D or WebGL) drawn as an image of its canvas size, from a copy
+    // of its picture taken now (nativeDrawImage's nine-argument form with a context as source).
+    // An attached 2D canvas has no picture before its frame ends.
+    void nativeDrawCanvas(ScriptObject* source, float sx, float sy, float sw, float sh, float dx, float dy, float dw,
+                          float dh);
     void fillText(std::string_view text, float x, float y) override;
     void strokeText(std::string_view text, float x, float y) override;
     // Nothing unless `pixels` holds width × height × 4 bytes and both sides are positive.
@@ -148,6 +153,9 @@ private:
     static FontCache* fontCache();
     int clampToMaxTextureSize(int value, bool forWidth);
     void readPixels(int x, int y, int w, int h, std::span<uint8_t> out);
+    // A new texture holding the source's picture, its canvas size and whether its rows run bottom
+    // up; 0 for none.
+    GLuint copyPicture(ScriptObject* source, int& canvasWidth, int& canvasHeight, bool& bottomUp);
     // The rectangle of an attached canvas in screen pixels.
     std::array<int64_t, 4> screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const;
 

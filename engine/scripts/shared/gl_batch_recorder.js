@@ -419,7 +419,7 @@ var CANVAS_DIRECT = ['nativeGetTextWidth', 'nativeGetImageData', 'toDataURL', 't
 
 Recorder.prototype.installCanvas2D = function (proto) {
     var r = this, flavour = this.flavour, commands = this.commands.canvas, name;
-    var original = originalsOf(proto, ['nativeSetFillStyle', 'putImageData'].concat(CANVAS_DIRECT));
+    var original = originalsOf(proto, ['nativeSetFillStyle', 'nativeDrawImage', 'putImageData'].concat(CANVAS_DIRECT));
     function isText(method) { return /s$/.test(commands[method].operands); }
 
     for (name in commands) {
@@ -452,6 +452,11 @@ Recorder.prototype.installCanvas2D = function (proto) {
     var drawImageId = commands.nativeDrawImage.id, fillStyleId = commands.nativeSetFillStyle.id;
     proto.nativeDrawImage = function (image) {
         var count = arguments.length;
+        // Another canvas's context has no image id: drawn by the engine once the stream has run.
+        if (image && image.nativeId === undefined) {
+            r.settle(this);
+            return original.nativeDrawImage.apply(nativeOf(this), arguments);
+        }
         if (count !== 3 && count !== 5 && count !== 9) {
             r.select(this);
             return;

@@ -50,6 +50,18 @@ function fontMapping(window) {
     return window.larch && window.larch.fontMapping ? window.larch.fontMapping : null;
 }
 
+// drawImage with a canvas as its source: its context's picture, as an image of the canvas size.
+function drawCanvas(context, canvas, count, a) {
+    if (count !== 3 && count !== 5 && count !== 9) throw new Error('ARGUMENTS_NUMBER_ERR');
+    var width = canvas.width, height = canvas.height;
+    if (!(width > 0) || !(height > 0)) return;
+    // The engine's own context object: the recorder's stands in front of it when batching.
+    var source = canvas.$context.$native || canvas.$context;
+    if (count === 3) context.nativeDrawImage(source, 0, 0, width, height, a[1], a[2], width, height);
+    else if (count === 5) context.nativeDrawImage(source, 0, 0, width, height, a[1], a[2], a[3], a[4]);
+    else context.nativeDrawImage(source, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+}
+
 exports.install = function (window, proto) {
     proto.$textBaseline = 'alphabetic';
     proto.$textAlign = 'left';
@@ -134,7 +146,10 @@ exports.install = function (window, proto) {
     proto.drawImage = function (image) {
         if (!image) throw new Error('INVALID_STATE_ERR');
         var count = arguments.length, a = arguments, native = image.nativeImage;
-        if (!native) return;
+        if (!native) {
+            if (image.$context) drawCanvas(this, image, count, a);
+            return;
+        }
         if (count !== 3 && count !== 5 && count !== 9) throw new Error('ARGUMENTS_NUMBER_ERR');
         if (count === 3) this.nativeDrawImage(native, a[1], a[2]);
         else if (count === 5) this.nativeDrawImage(native, a[1], a[2], a[3], a[4]);

@@ -22,7 +22,7 @@ exports.setScreenCanvas = function (canvas) { screenCanvas = canvas; };
 exports.screenCanvas = function () { return screenCanvas; };
 
 // canvas.getContext(type, attributes).
-exports.getContext = function (canvas, type) {
+exports.getContext = function (canvas, type, attributes) {
     if (type === 'experimental-webgl') type = 'webgl';
     if (canvas.$context) {
         if (type === '2d' && canvas.$is2d) return canvas.$context;
@@ -33,7 +33,7 @@ exports.getContext = function (canvas, type) {
     if (type === 'webgl') {
         kind = larchNative.WebGLRenderingContext;
         // The display-list renderer draws the screen itself once initialised: WebGL then stays off it.
-        context = kind.create(isScreen && !require('web/display_list_writer').isInitialised());
+        context = kind.create(isScreen && !require('web/display_list_writer').isInitialised(), attributes);
     } else if (type === '2d') {
         kind = larchNative.CanvasRenderingContext2D;
         context = kind.create(isScreen);
@@ -45,6 +45,10 @@ exports.getContext = function (canvas, type) {
     if (recorder) context = recorder.recordedContext(context, kind.prototype, type === 'webgl');
     canvas.$context = context;
     context.canvas = canvas;
+    if (type === 'webgl') {
+        Object.defineProperty(context, 'drawingBufferWidth', { get: function () { return canvas.width; } });
+        Object.defineProperty(context, 'drawingBufferHeight', { get: function () { return canvas.height; } });
+    }
     context.setCanvasWidth(canvas.width);
     context.setCanvasHeight(canvas.height);
     return context;

@@ -19,6 +19,33 @@ function transformArguments(text) {
 }
 exports.transformArguments = transformArguments;
 
+// A browser's canvas until its page or script sizes it.
+var DEFAULT_SIZE = { width: 300, height: 150 };
+
+// A size attribute's value as a browser reads it (a non-negative integer), else undefined.
+function attributeSize(text) {
+    var parsed = /^\s*\+?(\d+)/.exec(text === null || text === undefined ? '' : String(text));
+    return parsed ? Number(parsed[1]) : undefined;
+}
+exports.attributeSize = function (text, which) {
+    var value = attributeSize(text);
+    return value === undefined ? DEFAULT_SIZE[which] : value;
+};
+
+// The size the page gave a canvas: the one written, else its markup attribute; undefined for none.
+function givenSize(canvas, which) {
+    var value = canvas['$' + which];
+    if (value !== undefined) return value;
+    return attributeSize(typeof canvas.getAttribute === 'function' ? canvas.getAttribute(which) : null);
+}
+
+// A canvas size: the one given, else the default.
+function size(canvas, which) {
+    var value = givenSize(canvas, which);
+    return value === undefined ? DEFAULT_SIZE[which] : value;
+}
+exports.size = size;
+
 // Stores a canvas size; the screen canvas's reaches the stage, and a context follows it.
 exports.setSize = function (window, canvas, which, value) {
     canvas['$' + which] = value;
@@ -48,6 +75,11 @@ exports.addToDocument = function (window, canvas) {
     if (contexts.screenCanvas()) return;
     contexts.setScreenCanvas(canvas);
     tieStyle(window, canvas);
+    // Sized before it was put in: the stage learns the size now, before a context maps its
+    // viewport through it. A canvas never sized leaves the style free for a later size.
+    var width = givenSize(canvas, 'width'), height = givenSize(canvas, 'height');
+    if (width !== undefined) window.larch_native.setCanvasWidth(width);
+    if (height !== undefined) window.larch_native.setCanvasHeight(height);
     if (canvas.$context) canvas.$context.drawToDrawingBuffer();
     var parent = canvas.parentNode;
     canvas.parentElement = parent;

@@ -264,7 +264,7 @@ function extendVideo(proto) {
 // only hands its members to them.
 function canvasSize(which) {
     return {
-        get: function () { return this['$' + which]; },
+        get: function () { return canvasScreen.size(this, which); },
         set: function (value) { canvasScreen.setSize(window, this, which, value); }
     };
 }
@@ -273,13 +273,16 @@ function extendCanvas(proto) {
     oop.defineAccessors(proto, {
         width: canvasSize('width'),
         height: canvasSize('height'),
-        clientWidth: { get: function () { return this.$width; } },
-        clientHeight: { get: function () { return this.$height; } }
+        clientWidth: { get: function () { return canvasScreen.size(this, 'width'); } },
+        clientHeight: { get: function () { return canvasScreen.size(this, 'height'); } }
     });
-    proto.nativeDomInit = function () {
-        canvasScreen.replaceFpsPanel(window);
-        this.$width = window.innerWidth;
-        this.$height = window.innerHeight;
+    proto.nativeDomInit = function () { canvasScreen.replaceFpsPanel(window); };
+    // The size attributes are the size, as in a browser.
+    var setAttribute = proto.setAttribute;
+    proto.setAttribute = function (name, value) {
+        var key = String(name).toLowerCase();
+        if (key === 'width' || key === 'height') this[key] = canvasScreen.attributeSize(value, key);
+        if (typeof setAttribute === 'function') return setAttribute.call(this, name, value);
     };
     proto.getContext = function (type, attrs) {
         return canvasContexts.getContext(this, type, attrs);

@@ -73,6 +73,19 @@ TEST_F(StageMetricsTest, DefaultsBeforeAnyScreenAreFinite) {
     EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), 0);
 }
 
+TEST_F(StageMetricsTest, ACanvasWithoutAStyleSizeShowsAtItsOwnSize) {
+    // Only the window known: the canvas (1 x 1 until the game sizes it) has no style size.
+    StageMetrics::setScreen(400, 300, 2);
+    EXPECT_EQ(StageMetrics::getCanvasStyleWidth(), 0);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 2);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), 2);
+    // One side styled: the other still follows the canvas.
+    StageMetrics::setCanvasStyleWidth(200);
+    // 800 backing pixels / 1 canvas pixel x 200 / 400 points.
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleX(), 400);
+    EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), 2);
+}
+
 TEST_F(StageMetricsTest, CanvasSizeFillsAnUnsetStyleOnce) {
     StageMetrics::setScreen(320, 568, 2);
     StageMetrics::setCanvasWidth(640);

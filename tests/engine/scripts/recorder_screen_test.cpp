@@ -72,6 +72,10 @@ TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
               "true 375x667 375x667");
     EXPECT_EQ(evalString("stage.join(' ')"),
               "setCanvasStyleTop(12) setCanvasStyleLeft(3) setCanvasStyleTransform(0,1,-1,0,0,0) setCanvasWidth(320)");
+    // A canvas sized before it is put in hands that size to the stage then.
+    eval("stage = []; contexts.setScreenCanvas(null);"
+         "var sized = fakeCanvas([]); sized.$width = 200; sized.$height = 100; screen.addToDocument(fakeWindow, sized);");
+    EXPECT_EQ(evalString("stage.join(' ')"), "setCanvasWidth(200) setCanvasHeight(100)");
     // Only the screen canvas's context was made the screen context; both contexts follow their sizes.
     EXPECT_EQ(evalString("log.join(' ')"), "drawToDrawingBuffer width 320 height 10");
     // Any canvas's box is the stage's; a picture comes from the context, none without one.

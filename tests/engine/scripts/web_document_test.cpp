@@ -160,9 +160,13 @@ TEST_F(WebDocumentTest, SmallElementRules) {
          "link.dispatchEvent(new Event('click')); link.pathname + '|' + out.length",
          "|0"},
         {"document.createElementNS('ns', 'CANVAS') instanceof HTMLCanvasElement", "true"},
-        {"var cv = document.createElement('canvas'); [cv.width === innerWidth, cv.clientHeight === innerHeight,"
+        // A browser's canvas size until one is given, by property or attribute.
+        {"var cv = document.createElement('canvas'); [cv.width, cv.clientHeight,"
          " cv.toDataURL(), cv.copyTexImage2DToCurrentTexture(1, 0, 0)].join()",
-         "true,true,,false"},
+         "300,150,,false"},
+        {"var sized = document.createElement('canvas'); sized.setAttribute('width', ' 40px');"
+         " sized.setAttribute('height', '-5'); [sized.width, sized.height, sized.clientWidth].join()",
+         "40,150,40"},
         {"document.querySelectorAll('div.a').length + ' ' + document.scripts.length", "0 0"},
         {"var text = document.createElement('textarea'); text.style.verticalAlign + ' ' +"
          " document.createElement('input').style.verticalAlign",

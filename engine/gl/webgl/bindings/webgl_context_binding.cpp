@@ -15,12 +15,25 @@ namespace {
 
 using WebGLBase = WebGLRenderingContextBase;
 
-// Members answered without an operation.
-JSValueRef webglNoOperation(JSContextRef ctx, WebGLBase&, size_t, const JSValueRef[]) {
-    return ScriptNumbers::undefined(ctx);
-}
 JSValueRef webglContextNotLost(JSContextRef ctx, WebGLBase&, size_t, const JSValueRef[]) {
     return ScriptNumbers::boolean(ctx, false);
+}
+
+// The attributes in force, as a new plain object each time (a page may change what it is given).
+JSValueRef webglGetContextAttributes(JSContextRef ctx, WebGLBase& gl, size_t, const JSValueRef[]) {
+    const WebGLContextAttributes attributes = gl.contextAttributes();
+    JSObjectRef object = jsc::makeObject(ctx);
+    const std::pair<const char*, bool> flags[] = {{"alpha", attributes.alpha},
+                                                  {"depth", attributes.depth},
+                                                  {"stencil", attributes.stencil},
+                                                  {"antialias", attributes.antialias},
+                                                  {"premultipliedAlpha", attributes.premultipliedAlpha},
+                                                  {"preserveDrawingBuffer", attributes.preserveDrawingBuffer},
+                                                  {"failIfMajorPerformanceCaveat", false},
+                                                  {"desynchronized", false}};
+    for (const auto& [name, value] : flags) jsc::setPropertyByName(ctx, object, name, ScriptNumbers::boolean(ctx, value));
+    jsc::setPropertyByName(ctx, object, "powerPreference", jsc::makeScriptString(ctx, "default"));
+    return object;
 }
 
 // The source of an image form that is not an image: an ImageData (or an object like it) with a
@@ -186,7 +199,7 @@ constexpr JSStaticFunction kWebGLContextFunctions[] = {
     {"getAttachedShaders", Forward<&WebGLBase::getAttachedShaders>::call, 0},
     {"getAttribLocation", Forward<&WebGLBase::getAttribLocation>::call, 0},
     {"getBufferParameter", Forward<&WebGLBase::getBufferParameter>::call, 0},
-    {"getContextAttributes", custom<webglNoOperation>, 0},
+    {"getContextAttributes", custom<webglGetContextAttributes>, 0},
     {"getError", Forward<&WebGLBase::getError>::call, 0},
     {"getExtension", Forward<&WebGLBase::getExtension>::call, 0},
     {"getFramebufferAttachmentParameter", Forward<&WebGLBase::getFramebufferAttachmentParameter>::call, 0},
@@ -271,12 +284,35 @@ constexpr JSStaticFunction kWebGLContextFunctions[] = {
 
 static_assert(std::size(kWebGLContextFunctions) == kWebGLContextFunctionCount + 1);
 
-// WebGLRenderingContext.create(attach): the wrapper holds the new context once the creation
+// getContext's attributes object as WebGL reads it: a member absent or undefined keeps its default,
+// any other value counts as a boolean.
+WebGLContextAttributes webglAttributesFrom(JSContextRef ctx, JSValueRef value) {
+    WebGLContextAttributes attributes;
+    if (!value || !JSValueIsObject(ctx, value)) return attributes;
+    JSObjectRef object = JSValueToObject(ctx, value, nullptr);
+    if (!object) return attributes;
+    const std::pair<const char*, bool*> members[] = {{"alpha", &attributes.alpha},
+                                                     {"depth", &attributes.depth},
+                                                     {"stencil", &attributes.stencil},
+                                                     {"antialias", &attributes.antialias},
+                                                     {"premultipliedAlpha", &attributes.premultipliedAlpha},
+                                                     {"preserveDrawingBuffer", &attributes.preserveDrawingBuffer}};
+    for (const auto& [name, field] : members) {
+        JSStringRef key = JSStringCreateWithUTF8CString(name);
+        JSValueRef member = JSObjectGetProperty(ctx, object, key, nullptr);
+        JSStringRelease(key);
+        if (member && !JSValueIsUndefined(ctx, member)) *field = JSValueToBoolean(ctx, member);
+    }
+    return attributes;
+}
+
+// WebGLRenderingContext.create(attach, attributes): the wrapper holds the new context once the creation
 // reference goes.
 JSValueRef webglCreateContext(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
                               JSValueRef*) {
-    const NativeRef<WebGLRenderingContext> context =
-        WebGLRenderingContextBase::create(jsc::toBoolean(ctx, ScriptNumbers::argAt(ctx, argc, argv, 0)));
+    const NativeRef<WebGLRenderingContext> context = WebGLRenderingContextBase::create(
+        jsc::toBoolean(ctx, ScriptNumbers::argAt(ctx, argc, argv, 0)),
+        webglAttributesFrom(ctx, ScriptNumbers::argAt(ctx, argc, argv, 1)));
     return jsc::wrapNativeObject(ctx, context.get());
 }
 

@@ -1,0 +1,112 @@
+// drawImage with a canvas as its source: the source's picture copied into a texture of its own
+// (a snapshot, as a browser takes it) and drawn as an image quad.
+#include "engine/core/logger.h"
+#include "engine/core/stage_metrics.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/webgl/webgl_context.h"
+#include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace larch {
+
+namespace {
+
+// A rectangle of the framebuffer bound in the current GL context, and the canvas size it shows.
+struct CanvasPicture {
+    GLint x = 0;
+    GLint y = 0;
+    GLsizei width = 0;
+    GLsizei height = 0;
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+};
+
+GLint truncated(float value) {
+    if (!std::isfinite(value)) return 0;
+    return static_cast<GLint>(std::clamp(value, -2147483648.0f, 2147483520.0f));
+}
+
+// The screen rectangle a screen canvas of the given size covers.
+CanvasPicture screenPicture(int width, int height) {
+    const float sx = StageMetrics::getScaleX();
+    const float sy = StageMetrics::getScaleY();
+    return {truncated(StageMetrics::getOffsetX()), truncated(StageMetrics::getOffsetY()),
+            truncated(sx * static_cast<float>(width)), truncated(sy * static_cast<float>(height)), width, height};
+}
+
+// A new texture with a rectangle of the framebuffer bound in the current GL context; the 2D
+// binding GL had stays. 0 when the rectangle is empty or too large.
+GLuint copyBoundFramebuffer(const CanvasPicture& picture, int maxSize) {
+    if (picture.width <= 0 || picture.height <= 0 || picture.width > maxSize || picture.height > maxSize) return 0;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    const GLuint copy = GLState::genTexture();
+    GLState::bindSmoothTexture(copy);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.x, picture.y, picture.width, picture.height, 0);
+    GLState::bindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return copy;
+}
+
+}  // namespace
+
+GLuint CanvasRenderingContext2D::copyPicture(ScriptObject* source, int& canvasWidth, int& canvasHeight,
+                                             bool& bottomUp) {
+    CanvasPicture picture;
+    bottomUp = false;
+    if (auto* canvas = source->as<CanvasRenderingContext2D>()) {
+        // A screen canvas's frame reaches the screen only at the frame's end: no picture to take yet.
+        if (canvas->attached_ || !canvas->makeCurrent()) return 0;
+        if (canvas->frameDirty_) {
+            canvas->renderToTexture(canvas->texture_);
+        } else {
+            GLState::bindFramebuffer(GL_FRAMEBUFFER, canvas->glContext_->getDefaultFramebuffer());
+            GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, canvas->texture_, 0);
+        }
+        picture = {0, 0, canvas->width_, canvas->height_, canvas->width_, canvas->height_};
+        canvasWidth = picture.canvasWidth;
+        canvasHeight = picture.canvasHeight;
+        return copyBoundFramebuffer(picture, getMaxTextureSize());
+    }
+    auto* webgl = source->as<WebGLRenderingContextBase>();
+    if (!webgl || !webgl->makeContextCurrent()) return 0;
+    picture = webgl->glContext->isPrimary ? screenPicture(webgl->canvasWidth, webgl->canvasHeight)
+                                          : CanvasPicture{0, 0, webgl->canvasWidth, webgl->canvasHeight,
+                                                          webgl->canvasWidth, webgl->canvasHeight};
+    canvasWidth = picture.canvasWidth;
+    canvasHeight = picture.canvasHeight;
+    bottomUp = true;
+    // The drawing buffer, whatever framebuffer the game has bound; its binding is put back.
+    const GLuint gameFramebuffer = webgl->glContext->state()->framebuffer;
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, webgl->defaultFramebuffer);
+    const GLuint copy = copyBoundFramebuffer(picture, getMaxTextureSize());
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, gameFramebuffer);
+    return copy;
+}
+
+void CanvasRenderingContext2D::nativeDrawCanvas(ScriptObject* source, float sx, float sy, float sw, float sh,
+                                                float dx, float dy, float dw, float dh) {
+    if (!source || source == this || sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
+    if (!beginDrawing()) return;
+    int width = 0;
+    int height = 0;
+    bool bottomUp = false;
+    const GLuint copy = copyPicture(source, width, height, bottomUp);
+    if (copy == 0) return;
+    // Leaving the source's GL context finishes its commands, so the copy is complete when drawn.
+    if (!makeCurrent()) {
+        GLState::deleteTexture(copy);
+        return;
+    }
+    // A WebGL drawing buffer's rows run bottom up: its source rectangle is turned over. A 2D
+    // canvas's texture holds its rows top down, as an image's does.
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    if (bottomUp)
+        drawCommandQuad(nullptr, static_cast<GLint>(copy), sx, h - sy, sw, -sh, w, h, dx, dy, dw, dh);
+    else
+        drawCommandQuad(nullptr, static_cast<GLint>(copy), sx, sy, sw, sh, w, h, dx, dy, dw, dh);
+}
+
+}  // namespace larch

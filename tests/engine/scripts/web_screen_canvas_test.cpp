@@ -1,0 +1,325 @@
+// The screen canvas as pages size it: before or after it is put into the document, with WebGL and
+// canvas 2D, batching on and off, all drawing the same pixels; the attributes a WebGL context is
+// made with; toDataURL; a canvas drawn into a 2D canvas as an image.
+#include "tests/engine/scripts/web_canvas_page_fixture.h"
+
+#include "engine/core/base64.h"
+#include "tests/support/png_reader.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace larch::playertest {
+namespace {
+
+struct SizingOrder {
+    const char* name;
+    const char* markup;  // inside <body>
+    const char* script;  // leaves `canvas` appended
+    const char* size;    // what the canvas reports
+};
+
+constexpr SizingOrder kSizingOrders[] = {
+    {"sized after appendChild", "",
+     "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
+     " canvas.width = 300; canvas.height = 150;",
+     "300x150"},
+    {"sized before appendChild", "",
+     "var canvas = document.createElement('canvas'); canvas.width = 300; canvas.height = 150;"
+     " document.body.appendChild(canvas);",
+     "300x150"},
+};
+
+// Every frame: blue over the whole canvas, a red quad at canvas pixels (8, 8) to (24, 20) through
+// the default viewport, and a green one filling a viewport and scissor box at (40, 20) to (56, 30),
+// both in top-left canvas pixels. The canvas is at least 64 x 48, shown at its own size.
+constexpr const char* kWebGLDrawing = R"JS(
+var gl = canvas.getContext('webgl');
+function shader(type, text) {
+  var s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s;
+}
+var program = gl.createProgram();
+gl.attachShader(program, shader(gl.VERTEX_SHADER, 'attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }'));
+gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
+  'precision mediump float; uniform vec4 tint; void main() { gl_FragColor = tint; }'));
+gl.bindAttribLocation(program, 0, 'p');
+gl.linkProgram(program);
+var tint = gl.getUniformLocation(program, 'tint');
+var buffer = gl.createBuffer();
+// Clip-space quad of a top-left pixel rectangle of the whole canvas.
+function quad(x0, y0, x1, y1) {
+  var w = canvas.width, h = canvas.height;
+  var l = x0 / w * 2 - 1, r = x1 / w * 2 - 1, t = 1 - y0 / h * 2, b = 1 - y1 / h * 2;
+  return new Float32Array([l, b, r, b, l, t, r, t]);
+}
+function fill(vertices, r, g, b) {
+  gl.bufferData(gl.ARRAY_BUFFER, vertices, gl.STREAM_DRAW);
+  gl.uniform4f(tint, r, g, b, 1);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+}
+function draw() {
+  var h = canvas.height;
+  gl.disable(gl.SCISSOR_TEST);
+  gl.viewport(0, 0, canvas.width, h);
+  gl.clearColor(0, 0, 1, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  gl.useProgram(program);
+  gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
+  gl.enableVertexAttribArray(0);
+  gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 8, 0);
+  fill(quad(8, 8, 24, 20), 1, 0, 0);
+  gl.viewport(40, h - 30, 16, 10);
+  gl.enable(gl.SCISSOR_TEST);
+  gl.scissor(40, h - 30, 16, 10);
+  fill(new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), 0, 1, 0);
+}
+)JS";
+
+constexpr const char* k2DDrawing = R"JS(
+var ctx = canvas.getContext('2d');
+function draw() {
+  ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, canvas.width, canvas.height);
+  ctx.fillStyle = '#ff0000'; ctx.fillRect(8, 8, 16, 12);
+  ctx.fillStyle = '#00ff00'; ctx.fillRect(40, 20, 16, 10);
+}
+)JS";
+
+// Draws on every animation frame until `stopAt` frames have drawn (0: never stops), then keeps
+// asking for frames without drawing, as a paused menu does.
+std::string sizingPage(const SizingOrder& order, const char* drawing, int stopAt = 0) {
+    return std::string("<html><body>") + order.markup + "<script>\nvar frames = 0, stopAt = " +
+           std::to_string(stopAt) + ";\nwindow.addEventListener('load', function () {\n" + order.script + drawing +
+           "\nwindow.size = canvas.width + 'x' + canvas.height;\n"
+           "function frame() { if (!stopAt || frames < stopAt) { draw(); frames++; } else { frames++; }"
+           " requestAnimationFrame(frame); }\n"
+           "requestAnimationFrame(frame);\n});\n</script></body></html>";
+}
+
+// The sizing table's screen is a browser canvas's size, so every order shows the whole canvas.
+class WebScreenCanvasTest : public WebCanvasPageTest {
+protected:
+    void useCanvasSizedScreen() {
+        environment.screen = {300, 150, 1};
+        width = 300;
+    }
+    std::vector<uint8_t> shownPixels() { return view->layer().sink().lastFrame().rgba; }
+
+    std::array<uint8_t, 4> pixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
+        const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+        if (pixels.size() < at + 4) return {};
+        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+    }
+
+    // The picture both drawings make, at the centre of each part.
+    void expectDrawing(const std::vector<uint8_t>& pixels, const std::string& what) {
+        using P = std::array<uint8_t, 4>;
+        EXPECT_EQ(pixelAt(pixels, 2, 2), (P{0, 0, 255, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, 60, 44), (P{0, 0, 255, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, 16, 14), (P{255, 0, 0, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, 9, 9), (P{255, 0, 0, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, 48, 25), (P{0, 255, 0, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, 55, 29), (P{0, 255, 0, 255})) << what;
+        // Outside the boxes: the blue.
+        EXPECT_EQ(pixelAt(pixels, 26, 14), (P{0, 0, 255, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, 48, 32), (P{0, 0, 255, 255})) << what;
+    }
+
+    int width = kWidth;
+};
+
+TEST_F(WebScreenCanvasTest, EverySizingOrderDrawsTheSamePixelsWithBatchingOnAndOff) {
+    useCanvasSizedScreen();
+    for (const char* drawing : {kWebGLDrawing, k2DDrawing}) {
+        const std::string kind = drawing == kWebGLDrawing ? "webgl" : "2d";
+        std::vector<uint8_t> first;
+        for (const SizingOrder& order : kSizingOrders) {
+            for (int batching = 0; batching < 2; ++batching) {
+                const std::string what = kind + ", " + order.name + ", batching " + std::to_string(batching);
+                startPage(batching == 1, sizingPage(order, drawing));
+                ASSERT_TRUE(framesUntil("frames >= 3")) << what;
+                EXPECT_EQ(js("size"), order.size) << what;
+                const std::vector<uint8_t> pixels = shownPixels();
+                expectDrawing(pixels, what);
+                if (first.empty()) first = pixels;
+                EXPECT_TRUE(pixels == first) << what;
+                closePage();
+            }
+        }
+    }
+}
+
+// A second WebGL context (a canvas never put into the document) beside the screen's: GL's default
+// state, the attributes it asked for and a depth buffer that works.
+constexpr const char* kSecondContextPage = R"HTML(<html><body><script>
+var report = '';
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  var first = screen.getContext('webgl');
+  first.enable(first.BLEND);
+  first.blendFunc(first.SRC_ALPHA, first.ONE_MINUS_SRC_ALPHA);
+  first.bindTexture(first.TEXTURE_2D, first.createTexture());
+  var other = document.createElement('canvas');
+  other.width = 20; other.height = 10;
+  var gl = other.getContext('webgl', { alpha: false, stencil: true, premultipliedAlpha: false });
+  var plain = document.createElement('canvas').getContext('webgl');
+  var attributes = gl.getContextAttributes(), defaults = plain.getContextAttributes();
+  var facts = [
+    gl.getParameter(gl.BLEND) === false, gl.getParameter(gl.BLEND_SRC_RGB) === gl.ONE,
+    gl.getParameter(gl.BLEND_DST_RGB) === gl.ZERO, gl.getParameter(gl.TEXTURE_BINDING_2D) === null,
+    gl.getParameter(gl.DEPTH_BITS) > 0, gl.getParameter(gl.STENCIL_BITS) > 0,
+    plain.getParameter(plain.DEPTH_BITS) > 0, plain.getParameter(plain.STENCIL_BITS) === 0,
+    attributes.alpha === false, attributes.depth === true, attributes.stencil === true,
+    attributes.premultipliedAlpha === false, attributes.antialias === false,
+    defaults.alpha === true, defaults.stencil === false, defaults.premultipliedAlpha === true,
+    gl.drawingBufferWidth === 20, gl.drawingBufferHeight === 10, first.drawingBufferWidth === 64];
+  report = facts.map(function (fact) { return fact ? 1 : 0; }).join('');
+  // Depth: a far quad drawn after a near one stays behind it; no alpha: transparent reads opaque.
+  var program = gl.createProgram();
+  function shader(type, text) { var s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s; }
+  gl.attachShader(program, shader(gl.VERTEX_SHADER,
+    'attribute vec2 p; uniform float z; void main() { gl_Position = vec4(p, z, 1.0); }'));
+  gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
+    'precision mediump float; uniform vec4 tint; void main() { gl_FragColor = tint; }'));
+  gl.bindAttribLocation(program, 0, 'p');
+  gl.linkProgram(program);
+  gl.useProgram(program);
+  gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+  gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+  gl.enableVertexAttribArray(0);
+  gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 8, 0);
+  gl.clearColor(0, 0, 0, 0);
+  gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+  gl.enable(gl.DEPTH_TEST);
+  gl.uniform1f(gl.getUniformLocation(program, 'z'), 0.2);
+  gl.uniform4f(gl.getUniformLocation(program, 'tint'), 1, 0, 0, 1);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  gl.uniform1f(gl.getUniformLocation(program, 'z'), 0.6);
+  gl.uniform4f(gl.getUniformLocation(program, 'tint'), 0, 1, 0, 1);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  var pixel = new Uint8Array(4);
+  gl.readPixels(5, 5, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+  gl.disable(gl.DEPTH_TEST);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  var cleared = new Uint8Array(4);
+  gl.readPixels(5, 5, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, cleared);
+  report += ' ' + Array.prototype.join.call(pixel) + ' ' + Array.prototype.join.call(cleared);
+  // The first context's own state is its own.
+  report += ' ' + (first.getParameter(first.BLEND_SRC_RGB) === first.SRC_ALPHA ? 1 : 0) +
+            (first.getParameter(first.TEXTURE_BINDING_2D) !== null ? 1 : 0);
+});
+</script></body></html>)HTML";
+
+TEST_F(WebScreenCanvasTest, ASecondContextStartsWithItsOwnStateAndTheAttributesItAskedFor) {
+    for (int batching = 0; batching < 2; ++batching) {
+        startPage(batching == 1, kSecondContextPage);
+        ASSERT_TRUE(framesUntil("report !== ''")) << batching;
+        EXPECT_EQ(js("report"), "1111111111111111111 255,0,0,255 0,0,0,255 11") << batching;
+        closePage();
+    }
+}
+
+// The screen canvas's picture as a PNG data URL, drawn with half alpha: the colour divided by it,
+// as a browser exports premultiplied drawing buffers.
+constexpr const char* kDataUrlPage = R"HTML(<html><body><script>
+var url = '';
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  canvas.width = 64; canvas.height = 48;
+  var gl = canvas.getContext('webgl');
+  requestAnimationFrame(function () {
+    gl.clearColor(0, 0, 0, 0);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.enable(gl.SCISSOR_TEST);
+    gl.scissor(0, 24, 32, 24);
+    gl.clearColor(0.5, 0, 0.25, 0.5);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    url = canvas.toDataURL();
+  });
+});
+</script></body></html>)HTML";
+
+TEST_F(WebScreenCanvasTest, ToDataURLGivesThePictureNotPremultiplied) {
+    for (int batching = 0; batching < 2; ++batching) {
+        startPage(batching == 1, kDataUrlPage);
+        ASSERT_TRUE(framesUntil("url !== ''")) << batching;
+        const std::string url = js("url");
+        const std::string prefix = "data:image/png;base64,";
+        ASSERT_EQ(url.substr(0, prefix.size()), prefix) << batching;
+        const std::string png = Base64::decode(std::string_view(url).substr(prefix.size()));
+        testing::RgbaImage image;
+        std::string error;
+        ASSERT_TRUE(testing::readPngBytes({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, image, &error))
+            << error;
+        ASSERT_EQ(image.width, 64u);
+        ASSERT_EQ(image.height, 48u);
+        // The top-left quarter (GL's upper rows) has the half-transparent colour, the rest nothing.
+        const uint8_t* drawn = image.at(4, 4);
+        EXPECT_EQ(std::vector<int>(drawn, drawn + 4), (std::vector<int>{255, 0, 128, 128})) << batching;
+        const uint8_t* empty = image.at(60, 44);
+        EXPECT_EQ(empty[3], 0) << batching;
+        closePage();
+    }
+}
+
+// Canvases drawn into the screen's 2D canvas as images: an off-screen 2D canvas and an off-screen
+// WebGL canvas, whole and in part, scaled.
+constexpr const char* kCanvasSourcePage = R"HTML(<html><body><script>
+var frames = 0;
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  screen.width = 64; screen.height = 48;
+  document.body.appendChild(screen);
+  var ctx = screen.getContext('2d');
+  var sprite = document.createElement('canvas');
+  sprite.width = 8; sprite.height = 8;
+  var spriteContext = sprite.getContext('2d');
+  spriteContext.fillStyle = '#ff0000'; spriteContext.fillRect(0, 0, 8, 4);
+  spriteContext.fillStyle = '#00ff00'; spriteContext.fillRect(0, 4, 8, 4);
+  var picture = document.createElement('canvas');
+  picture.width = 10; picture.height = 10;
+  var gl = picture.getContext('webgl');
+  gl.clearColor(1, 1, 0, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  function draw() {
+    ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 64, 48);
+    ctx.drawImage(sprite, 4, 4);
+    ctx.drawImage(sprite, 20, 4, 16, 16);
+    ctx.drawImage(sprite, 0, 4, 8, 4, 40, 4, 8, 8);
+    ctx.drawImage(picture, 4, 30);
+    frames++;
+    requestAnimationFrame(draw);
+  }
+  requestAnimationFrame(draw);
+});
+</script></body></html>)HTML";
+
+TEST_F(WebScreenCanvasTest, ACanvasIsDrawnAsAnImage) {
+    using P = std::array<uint8_t, 4>;
+    for (int batching = 0; batching < 2; ++batching) {
+        const std::string what = "batching " + std::to_string(batching);
+        startPage(batching == 1, kCanvasSourcePage);
+        ASSERT_TRUE(framesUntil("frames >= 2")) << what;
+        const std::vector<uint8_t> pixels = screenPixels();
+        // The sprite at its own size: red above green.
+        EXPECT_EQ(pixelAt(pixels, 6, 5), (P{255, 0, 0, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, 6, 10), (P{0, 255, 0, 255})) << what;
+        // Scaled to 16 x 16.
+        EXPECT_EQ(pixelAt(pixels, 28, 7), (P{255, 0, 0, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, 28, 16), (P{0, 255, 0, 255})) << what;
+        // Its green half alone, made 8 x 8.
+        EXPECT_EQ(pixelAt(pixels, 44, 5), (P{0, 255, 0, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, 44, 10), (P{0, 255, 0, 255})) << what;
+        // The WebGL canvas's yellow, and the background around everything.
+        EXPECT_EQ(pixelAt(pixels, 9, 35), (P{255, 255, 0, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, 2, 2), (P{0, 0, 255, 255})) << what;
+        EXPECT_EQ(pixelAt(pixels, 16, 35), (P{0, 0, 255, 255})) << what;
+        closePage();
+    }
+}
+
+}  // namespace
+}  // namespace larch::playertest
