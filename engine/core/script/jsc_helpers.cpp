@@ -292,34 +292,11 @@ bool hasInstanceByPrototype(JSContextRef ctx, JSObjectRef constructor, JSValueRe
     return false;
 }
 
-// A constructor's private data is its construct callback (POSIX makes function and object
-// pointers interchangeable), so it needs no storage of its own.
-JSObjectRef constructThroughCallback(JSContextRef ctx, JSObjectRef constructor, size_t argc, const JSValueRef argv[],
-                                     JSValueRef* exception) {
-    auto construct = reinterpret_cast<JSObjectCallAsConstructorCallback>(JSObjectGetPrivate(constructor));
-    return (construct ? construct : notConstructible)(ctx, constructor, argc, argv, exception);
-}
-
 // As a browser's interface objects: callable only with new.
 JSValueRef callWithoutNew(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
                           JSValueRef* exception) {
     if (exception) *exception = makeString(ctx, "TypeError: Illegal constructor");
     return nullptr;
-}
-
-// Every class's constructor: a function (typeof "function", with Function.prototype's members)
-// whose `new` runs the class's construct callback and whose instanceof follows "prototype".
-JSClassRef constructorClass() {
-    static const JSClassRef cls = [] {
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = "Function";
-        definition.attributes = kJSClassAttributeNoAutomaticPrototype;
-        definition.callAsFunction = callWithoutNew;
-        definition.callAsConstructor = constructThroughCallback;
-        definition.hasInstance = hasInstanceByPrototype;
-        return JSClassCreate(&definition);
-    }();
-    return cls;
 }
 
 // The prototype that the engine gives every new object of the class.
@@ -329,7 +306,18 @@ JSObjectRef classPrototype(JSContextRef ctx, JSClassRef cls) {
 
 JSObjectRef makeConstructor(JSContextRef ctx, const char* name, JSObjectRef prototype,
                             JSObjectCallAsConstructorCallback construct) {
-    JSObjectRef constructor = JSObjectMake(ctx, constructorClass(), reinterpret_cast<void*>(construct));
+    // A function (typeof "function", with Function.prototype's members) whose `new` runs construct
+    // and whose instanceof follows "prototype". The object keeps its class; private data stays
+    // free, as every object's private data is a native object.
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = name;
+    definition.attributes = kJSClassAttributeNoAutomaticPrototype;
+    definition.callAsFunction = callWithoutNew;
+    definition.callAsConstructor = construct ? construct : notConstructible;
+    definition.hasInstance = hasInstanceByPrototype;
+    JSClassRef cls = JSClassCreate(&definition);
+    JSObjectRef constructor = JSObjectMake(ctx, cls, nullptr);
+    JSClassRelease(cls);
     JSValueRef functionConstructor = getProperty(ctx, JSContextGetGlobalObject(ctx), kHelperFunctionProperty.get());
     if (JSObjectRef function = objectOrNull(ctx, functionConstructor))
         JSObjectSetPrototype(ctx, constructor, getProperty(ctx, function, kHelperPrototypeProperty.get()));
