@@ -9,17 +9,6 @@
 #include <algorithm>
 
 namespace larch {
-namespace {
-
-std::string domLowerAscii(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
-}  // namespace
-
 const ScriptTypeTag DomNode::kTypeTag{"DomNode", &ScriptObject::kTypeTag};
 
 DomNode::ScriptClass DomNode::classOf(const DomTreeNode& node) {

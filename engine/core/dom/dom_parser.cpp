@@ -10,6 +10,37 @@
 #include <utility>
 
 namespace larch {
+namespace {
+
+std::string_view trimAsciiWhitespace(std::string_view text) {
+    constexpr std::string_view kWhitespace = " \t\n\f\r";
+    const size_t first = text.find_first_not_of(kWhitespace);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kWhitespace) - first + 1);
+}
+
+// As a browser decides from "type" (or the old "language"): JavaScript, and modules, which run as
+// classic scripts here. Any other type makes the element a data block that never runs.
+bool isJavaScriptBlock(const DomTreeNode& script) {
+    static constexpr std::string_view kJavaScriptTypes[] = {
+        "application/ecmascript", "application/javascript", "application/x-ecmascript",
+        "application/x-javascript", "text/ecmascript", "text/javascript", "text/javascript1.0",
+        "text/javascript1.1", "text/javascript1.2", "text/javascript1.3", "text/javascript1.4",
+        "text/javascript1.5", "text/jscript", "text/livescript", "text/x-ecmascript", "text/x-javascript",
+        "module"};
+    std::string type;
+    if (const DomAttribute* attribute = script.attribute("type")) {
+        if (attribute->value.empty()) return true;
+        type = domLowerAscii(trimAsciiWhitespace(attribute->value));
+    } else if (const DomAttribute* language = script.attribute("language"); language && !language->value.empty()) {
+        type = "text/" + domLowerAscii(language->value);
+    } else {
+        return true;
+    }
+    return std::find(std::begin(kJavaScriptTypes), std::end(kJavaScriptTypes), type) != std::end(kJavaScriptTypes);
+}
+
+}  // namespace
 
 // Counts nested walks, so that an answer given while a walk is on the stack lets that walk go on
 // instead of starting another.
@@ -121,6 +152,7 @@ void DomParser::runScript(DomTreeNode& script) {
     // The script's own content is parsed before it runs.
     while (position_ < walkOrder_.size() && script.isAncestorOf(walkOrder_[position_]))
         walkOrder_[position_++]->reached = true;
+    if (!isJavaScriptBlock(script)) return;  // data such as shader text, read by the page's scripts
     DomTreeNode* const outerAnchor = writeAnchor_;
     writeAnchor_ = &script;
     if (const DomAttribute* source = script.attribute("src")) {

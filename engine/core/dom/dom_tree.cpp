@@ -104,6 +104,13 @@ void copyChildren(const GumboNode& source, DomTreeNode& target, size_t& nodeBudg
 
 }  // namespace
 
+std::string domLowerAscii(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 DomTreeNode::~DomTreeNode() {
     std::vector<std::unique_ptr<DomTreeNode>> pending = std::move(children);
     while (!pending.empty()) {

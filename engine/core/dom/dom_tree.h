@@ -61,6 +61,8 @@ struct DomTreeNode {
 
 using DomNodeList = std::vector<std::unique_ptr<DomTreeNode>>;
 
+// The name with ASCII A to Z lower-cased.
+std::string domLowerAscii(std::string_view name);
 // The tag number of a name, case ignored; unknown names give the unknown tag.
 int domTagOf(std::string_view name);
 bool domTagIsScript(int tag);

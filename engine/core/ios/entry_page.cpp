@@ -90,6 +90,12 @@ std::optional<uint64_t> entryPageSize(const std::string& path) {
     return std::nullopt;
 }
 
+// A page the document cannot take fails the start as a failed download does.
+void refuseEntryPage(NativeContext& context, const std::string& url, const std::string& path, uint64_t size) {
+    LARCH_LOGE("DomParser: page %s is too large (%llu bytes)", url.c_str(), static_cast<unsigned long long>(size));
+    context.setState(NativeContext::kStateLoadError, makeDownloadResultJson(url, path, 200).c_str());
+}
+
 void parseEntryPage(NativeContext& context, const std::string& url, const std::string& path) {
     DomParser* document = contextDocument(context);
     if (!document) return;
@@ -99,12 +105,17 @@ void parseEntryPage(NativeContext& context, const std::string& url, const std::s
         return;
     }
     if (const std::optional<uint64_t> size = entryPageSize(path); size && *size > DomLimits::kMaxTextBytes) {
-        LARCH_LOGE("DomParser: page %s is too large (%llu bytes)", url.c_str(), static_cast<unsigned long long>(*size));
+        refuseEntryPage(context, url, path, *size);
         return;
     }
     ResourceLocator* locator = context.getResourceLocator();
     const std::string charset = locator ? locator->getCachedCharset(url) : std::string();
     const DataBuffer text = FileSystem::readFile(path, false, charset.empty() ? nullptr : charset.c_str());
+    // Decoding from another charset can grow the text past the cap.
+    if (text.size() > DomLimits::kMaxTextBytes) {
+        refuseEntryPage(context, url, path, text.size());
+        return;
+    }
     document->parseText(url, {reinterpret_cast<const char*>(text.data()), text.size()});
 }
 

@@ -82,6 +82,14 @@ struct LocalResource {
     std::string charset;
 };
 
+// The error answer of a download, which the network keeps beside the cached copy (so as not to
+// replace it) and hands to the listener by its path: "<cache path>#error" below the engine's root.
+bool isDownloadErrorBody(std::string_view path) {
+    const std::string& root = FileSystem::getRoot();
+    return !root.empty() && path.starts_with(root) && path.ends_with("#error") &&
+           path.find("/../") == std::string_view::npos;
+}
+
 LocalResource locateResource(const NativeContext* context, std::string_view url) {
     LocalResource found;
     ResourceLocator* locator = context ? context->getResourceLocator() : nullptr;
@@ -165,9 +173,13 @@ void LarchNative::readResource(std::string_view path, ScriptObject* listener, in
     auto callbacks = std::make_shared<FsScriptListener>(listener);
     auto task = std::make_shared<ReadResourceTask>();
     task->mode = mode;
-    LocalResource local = locateResource(NativeContext::current(), path);
-    task->path = std::move(local.path);
-    task->charset = std::move(local.charset);
+    if (isDownloadErrorBody(path)) {
+        task->path = path;
+    } else {
+        LocalResource local = locateResource(NativeContext::current(), path);
+        task->path = std::move(local.path);
+        task->charset = std::move(local.charset);
+    }
     if (!async) {
         readResourceRead(*task);
         readResourceDeliver(*task, *callbacks);

@@ -17,6 +17,7 @@ namespace {
 int gExceptionFormatDepth = 0;
 
 const CachedString kHelperNameProperty("name");
+const CachedString kHelperFunctionProperty("Function");
 const CachedString kHelperStackProperty("stack");
 const CachedString kHelperSourceUrlProperty("sourceURL");
 const CachedString kHelperLineProperty("line");
@@ -270,18 +271,6 @@ JSObjectRef notConstructible(JSContextRef ctx, JSObjectRef, size_t, const JSValu
     return nullptr;
 }
 
-JSObjectRef makeConstructor(JSContextRef ctx, JSClassRef cls, JSObjectCallAsConstructorCallback construct) {
-    return JSObjectMakeConstructor(ctx, cls, construct ? construct : notConstructible);
-}
-
-void registerClass(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
-                   JSObjectCallAsConstructorCallback construct, std::span<const FunctionRow> classFunctions) {
-    if (!target || !cls) return;
-    JSObjectRef constructor = makeConstructor(ctx, cls, construct);
-    addFunctions(ctx, constructor, classFunctions);
-    setPropertyByName(ctx, target, name, constructor);
-}
-
 namespace {
 
 const CachedString kHelperPrototypeProperty("prototype");
@@ -303,20 +292,54 @@ bool hasInstanceByPrototype(JSContextRef ctx, JSObjectRef constructor, JSValueRe
     return false;
 }
 
-// Constructors whose prototype property is given: `new` throws as notConstructible does.
-JSClassRef plainPrototypeConstructorClass() {
-    static const JSClassRef cls = [] {
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = "Object";
-        definition.attributes = kJSClassAttributeNoAutomaticPrototype;
-        definition.callAsConstructor = notConstructible;
-        definition.hasInstance = hasInstanceByPrototype;
-        return JSClassCreate(&definition);
-    }();
-    return cls;
+// As a browser's interface objects: callable only with new.
+JSValueRef callWithoutNew(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
+                          JSValueRef* exception) {
+    if (exception) *exception = makeString(ctx, "TypeError: Illegal constructor");
+    return nullptr;
+}
+
+// The prototype that the engine gives every new object of the class.
+JSObjectRef classPrototype(JSContextRef ctx, JSClassRef cls) {
+    return objectOrNull(ctx, JSObjectGetPrototype(ctx, JSObjectMake(ctx, cls, nullptr)));
+}
+
+JSObjectRef makeConstructor(JSContextRef ctx, const char* name, JSObjectRef prototype,
+                            JSObjectCallAsConstructorCallback construct) {
+    // A function (typeof "function", with Function.prototype's members) whose `new` runs construct
+    // and whose instanceof follows "prototype". The object keeps its class; private data stays
+    // free, as every object's private data is a native object.
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = name;
+    definition.attributes = kJSClassAttributeNoAutomaticPrototype;
+    definition.callAsFunction = callWithoutNew;
+    definition.callAsConstructor = construct ? construct : notConstructible;
+    definition.hasInstance = hasInstanceByPrototype;
+    JSClassRef cls = JSClassCreate(&definition);
+    JSObjectRef constructor = JSObjectMake(ctx, cls, nullptr);
+    JSClassRelease(cls);
+    JSValueRef functionConstructor = getProperty(ctx, JSContextGetGlobalObject(ctx), kHelperFunctionProperty.get());
+    if (JSObjectRef function = objectOrNull(ctx, functionConstructor))
+        JSObjectSetPrototype(ctx, constructor, getProperty(ctx, function, kHelperPrototypeProperty.get()));
+    constexpr JSPropertyAttributes kFixed =
+        kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum | kJSPropertyAttributeDontDelete;
+    JSObjectSetProperty(ctx, constructor, kHelperPrototypeProperty.get(), prototype, kFixed, nullptr);
+    JSObjectSetProperty(ctx, constructor, kHelperNameProperty.get(), makeString(ctx, name),
+                        kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum, nullptr);
+    return constructor;
 }
 
 }  // namespace
+
+void registerClass(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
+                   JSObjectCallAsConstructorCallback construct, std::span<const FunctionRow> classFunctions) {
+    if (!target || !cls) return;
+    JSObjectRef prototype = classPrototype(ctx, cls);
+    if (!prototype) return;
+    JSObjectRef constructor = makeConstructor(ctx, name, prototype, construct);
+    addFunctions(ctx, constructor, classFunctions);
+    setPropertyByName(ctx, target, name, constructor);
+}
 
 void registerClassOnPlainPrototype(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
                                    std::span<const FunctionRow> classFunctions,
@@ -329,17 +352,14 @@ void registerClassOnPlainPrototype(JSContextRef ctx, JSObjectRef target, JSClass
                             JSObjectMakeFunctionWithCallback(ctx, functionName.get(), row->callAsFunction),
                             row->attributes, nullptr);
     }
-    JSObjectRef constructor = JSObjectMake(ctx, plainPrototypeConstructorClass(), nullptr);
-    JSObjectSetProperty(ctx, constructor, kHelperPrototypeProperty.get(), prototype,
-                        kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum | kJSPropertyAttributeDontDelete,
-                        nullptr);
+    JSObjectRef constructor = makeConstructor(ctx, name, prototype, nullptr);
     addFunctions(ctx, constructor, classFunctions);
     setPropertyByName(ctx, target, name, constructor);
     // The class's own prototype, which the engine gives every new object of the class, is never
     // seen by scripts: it keeps the plain one as its prototype for createWrapperOnPlainPrototype.
     // The engine holds it weakly and would make a new one without the link, so it is kept for the
     // context's life.
-    JSObjectRef own = objectOrNull(ctx, JSObjectGetPrototype(ctx, JSObjectMake(ctx, cls, nullptr)));
+    JSObjectRef own = classPrototype(ctx, cls);
     if (!own) return;
     JSValueProtect(ctx, own);
     JSObjectSetPrototype(ctx, own, prototype);

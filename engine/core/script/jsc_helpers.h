@@ -89,9 +89,10 @@ JSClassRef makeClass(const ClassDefinition& definition);
 // "TypeError: function is not a constructor".
 JSObjectRef notConstructible(JSContextRef ctx, JSObjectRef constructor, size_t argc, const JSValueRef argv[],
                              JSValueRef* exception);
-// A constructor for the class (notConstructible when construct is null).
-JSObjectRef makeConstructor(JSContextRef ctx, JSClassRef cls, JSObjectCallAsConstructorCallback construct);
-// Stores the class's constructor on target under its name, with class-level functions on it.
+// Stores the class's constructor on target under its name, with class-level functions on it. The
+// constructor is a function, as a browser's classes are: `new` runs construct (notConstructible
+// when null), a call without new throws, its "prototype" is the class's prototype and instanceof
+// follows it.
 void registerClass(JSContextRef ctx, JSObjectRef target, JSClassRef cls, const char* name,
                    JSObjectCallAsConstructorCallback construct, std::span<const FunctionRow> classFunctions = {});
 // As registerClass, for classes whose calls are hot: the instance functions (a table ended by an

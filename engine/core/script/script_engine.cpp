@@ -24,6 +24,10 @@
 // included, before it returns. The public request only marks the object graph abandoned for the
 // engine's own timers, which never fire under this run loop, so it would free nothing.
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+// Also exported and undeclared: the function called with (promise, reason) for each rejected
+// promise of the engine's own that no handler took by the time its jobs ran out.
+extern "C" void JSGlobalContextSetUnhandledRejectionCallback(JSGlobalContextRef ctx, JSObjectRef function,
+                                                             JSValueRef* exception);
 
 namespace larch {
 namespace {
@@ -98,6 +102,10 @@ void ScriptEngine::init() {
     context_ = JSGlobalContextCreateInGroup(nullptr, globalClass);
     JSClassRelease(globalClass);
     JSObjectSetPrivate(JSContextGetGlobalObject(context_), this);
+
+    // async functions make the engine's own promises, not the adapters'.
+    JSGlobalContextSetUnhandledRejectionCallback(
+        context_, JSObjectMakeFunctionWithCallback(context_, nullptr, engineNativeUncaughtPromise), nullptr);
 
     console_ = std::make_unique<ScriptConsole>(this, context_);
     console_->toConsoleView = Options::getBool("jsConsole", false);

@@ -59,8 +59,8 @@ lifecycle.wrapLaunch(function () {
     }
     wxBuilder.finalize();
     window.sharedCanvas = canvas.openDataCanvas();
-    if (!mode1) return;
-    modules.requireAs('launcher')('game.js');
+    // In mode 2 the page's own scripts run the game.
+    if (mode1) modules.requireAs('launcher')('game.js');
     native.onResume();
 });
 

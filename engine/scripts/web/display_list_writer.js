@@ -545,8 +545,7 @@ exports.install = function (window) {
     native.nrABIVersion = 5;
     native.nrMinLarchVersion = '5.2.14';
     native.nrParticleABIVersion = 1;
-    // The engine's class constructors are objects to typeof, not functions.
-    if (native.NativeBitmapData && native.NativeBitmapData.prototype) {
+    if (typeof native.NativeBitmapData === 'function') {
         native.NativeBitmapData.prototype.$init = function () { this.$id = this.nativeId; };
     }
     native.NativeRenderSurface = NativeRenderSurface;

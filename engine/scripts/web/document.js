@@ -234,7 +234,10 @@ function makeDocumentClass() {
         query('write', String(text));
     };
     proto.createElement = function (name) {
-        var element = styled(query('createElement', String(name).toLowerCase()));
+        var tag = String(name).toLowerCase();
+        // An image element is the adapter's own, which loads.
+        if (tag === 'img' && typeof window.Image === 'function') return new window.Image();
+        var element = styled(query('createElement', tag));
         if (element && typeof element.nativeDomInit === 'function') element.nativeDomInit();
         return element;
     };

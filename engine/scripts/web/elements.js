@@ -53,14 +53,44 @@ function presentText(value) {
     return value !== undefined && value !== null && value !== '' ? String(value) : null;
 }
 
+// As a browser decides from the type: JavaScript, and modules, which run as classic scripts here.
+var JAVASCRIPT_TYPE =
+    /^(?:(?:application|text)\/(?:x-)?(?:ecmascript|javascript)|text\/javascript1\.[0-5]|text\/(?:jscript|livescript)|module)$/;
+
+function isJavaScript(script) {
+    var type = script.type !== undefined && script.type !== null ? script.type : script.getAttribute('type');
+    if (type === undefined || type === null || String(type) === '') return true;
+    return JAVASCRIPT_TYPE.test(String(type).trim().toLowerCase());
+}
+
+// The text of the element's own text nodes, which is what a data block (a shader) holds.
+function childText(element) {
+    var children = element.childNodes;
+    var text = '';
+    for (var i = 0; children && i < children.length; ++i) {
+        if (typeof children[i].nodeValue === 'string') text += children[i].nodeValue;
+    }
+    return text;
+}
+
+// text, textContent and innerHTML read the element's text; text given by a script replaces it.
+function scriptTextAccessor() {
+    return {
+        get: function () { return this.$text !== undefined ? this.$text : childText(this); },
+        set: function (value) { this.$text = String(value); }
+    };
+}
+
 function onScriptAdded() {
     var script = this;
+    if (!isJavaScript(script)) return;
     var src = presentText(script.src) || presentText(script.getAttribute('src'));
     if (src) {
         loadScriptFile(script, src);
         return;
     }
-    var text = presentText(script.text) || presentText(script.getAttribute('text'));
+    // Only text a script gave runs: the page's own scripts ran when the page was parsed.
+    var text = presentText(script.$text) || presentText(script.getAttribute('text'));
     if (text) {
         runScriptText(script, text);
         return;
@@ -329,7 +359,12 @@ function install(window) {
         HTMLElement.prototype.scrollIntoView = function () {};
         HTMLElement.prototype.scrollIntoViewIfNeeded = function () {};
     }
-    if (window.HTMLScriptElement) window.HTMLScriptElement.prototype.onAddToDocument = onScriptAdded;
+    if (window.HTMLScriptElement) {
+        window.HTMLScriptElement.prototype.onAddToDocument = onScriptAdded;
+        oop.defineAccessors(window.HTMLScriptElement.prototype, {
+            text: scriptTextAccessor(), textContent: scriptTextAccessor(), innerHTML: scriptTextAccessor()
+        });
+    }
     if (window.HTMLAnchorElement) {
         var anchor = window.HTMLAnchorElement.prototype;
         anchor.dispatchEvent = function (event) {

@@ -80,7 +80,13 @@ exports.install = function (window) {
         src: {
             get: function () { return this.$src; },
             set: function (value) {
-                if (!value) return;
+                if (value === undefined || value === null || value === '') {
+                    // As in a browser: nothing to load is a failed load.
+                    this.$src = '';
+                    this.complete = true;
+                    events.raiseAsync(this, 'error');
+                    return;
+                }
                 this.$src = value;
                 this.complete = false;
                 if (typeof value === 'string' || value instanceof String) {

@@ -36,11 +36,12 @@ function setState(request, readyState) {
     raise(request, 'readystatechange');
 }
 
+// As in a browser, open(method, url) without the third argument is asynchronous.
 XMLHttpRequest.prototype.open = function (method, url, async) {
     var record = privates.get(this);
     record.url = String(url);
     record.method = String(method).toLowerCase();
-    if (async) record.async = true;
+    record.async = arguments.length < 3 || !!async;
     this.status = 0;
     setState(this, 1);
 };
@@ -145,6 +146,10 @@ function logFailure(url, code) {
     console.error('Downloading ' + url + ' FAILED. errorCode: ' + code);
 }
 
+function isErrorBody(path) {
+    return typeof path === 'string' && /#error$/.test(path);
+}
+
 function makeListener(request, key) {
     var record = privates.get(request);
     var waiting = key ? inflight[key].waiting : [];
@@ -161,7 +166,9 @@ function makeListener(request, key) {
         },
         onSuccess: function (first, second) {
             settle();
-            var result = sendsBody(record.method) ? second : first;
+            // An error answer is kept beside the cached copy, which it must not replace; the
+            // network hands its path.
+            var result = sendsBody(record.method) || isErrorBody(second) ? second : first;
             complete(request, result);
             for (var i = 0; i < waiting.length; ++i) complete(waiting[i], result);
         },

@@ -96,6 +96,58 @@ TEST_F(WebDocumentTest, AScriptElementRunsWhenItGetsItsTextAfterBeingAppended) {
     EXPECT_EQ(notes(), "load event");
 }
 
+TEST_F(WebDocumentTest, OnlyJavaScriptTypesRunAndOtherScriptsAreDataForThePage) {
+    startAdapter(
+        "<body>"
+        "<script type='x-shader/x-vertex' id='vs'>attribute vec4 p;\nnote('shader ran');</script>"
+        "<script type='application/json' id='data'>{\"a\":1}</script>"
+        "<script type='text/template' src='template.js'></script>"
+        "<script type='text/javascript'>note('text/javascript')</script>"
+        "<script type=' Application/JavaScript '>note('application/javascript')</script>"
+        "<script type='module'>note('module')</script>"
+        "<script type=''>note('empty type')</script>"
+        "<script language='JavaScript'>note('language')</script>"
+        "<script language='vbscript'>note('vbscript ran')</script>"
+        "<script>var vs = document.getElementById('vs'); note(vs.text); note(vs.textContent === vs.text);"
+        "note(vs.innerHTML === vs.text); note(document.getElementById('data').text);</script>"
+        "</body>");
+    EXPECT_TRUE(waiting.empty()) << "a data block's src is never loaded";
+    EXPECT_EQ(notes(),
+              "text/javascript|application/javascript|module|empty type|language|attribute vec4 p;\nnote('shader ran');|"
+              "true|true|{\"a\":1}");
+    // Scripts made by a page follow the same rule; moving a parsed script does not run it again.
+    eval("var plain = document.createElement('script'); plain.type = 'text/plain'; plain.text = 'note(\"plain ran\")';"
+         "document.body.appendChild(plain);"
+         "var code = document.createElement('script'); code.text = 'note(\"code ran\")'; document.body.appendChild(code);"
+         "document.body.appendChild(document.getElementsByTagName('script')[3]); note(plain.text);");
+    EXPECT_EQ(notes(), "code ran|note(\"plain ran\")");
+}
+
+TEST_F(WebDocumentTest, TheEngineClassesAreConstructorFunctions) {
+    startAdapter("<body><div id='d' onclick=\"note('clicked ' + event.type + ' ' + this.id)\"></div>"
+                 "<canvas id='c'></canvas><script id='s'></script></body>");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"[Node, Text, HTMLElement, HTMLCanvasElement, HTMLScriptElement, HTMLAnchorElement, HTMLVideoElement,"
+         " HTMLInputElement, HTMLTextAreaElement].map(function (c) { return typeof c; }).join()",
+         "function,function,function,function,function,function,function,function,function"},
+        {"var d = document.getElementById('d'); [d instanceof HTMLElement, d instanceof Node, d instanceof HTMLCanvasElement,"
+         " document.getElementById('c') instanceof HTMLCanvasElement, document.getElementById('s') instanceof HTMLScriptElement,"
+         " ({}) instanceof HTMLElement].join()",
+         "true,true,false,true,true,false"},
+        {"Object.getPrototypeOf(HTMLElement) === Function.prototype", "true"},
+        {"try { new HTMLElement(); 'made'; } catch (e) { String(e); }", "TypeError: function is not a constructor"},
+        {"try { HTMLElement(); 'called'; } catch (e) { String(e); }", "TypeError: Illegal constructor"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.expected) << c.script;
+    // So inline handler attributes run, with the event and the element.
+    eval("document.getElementById('d').dispatchEvent(new Event('click'));");
+    EXPECT_EQ(notes(), "clicked click d");
+}
+
 TEST_F(WebDocumentTest, TouchesReachRegisteredCanvasesWithTheActiveList) {
     startAdapter("<body></body>");
     eval("var c = document.createElement('canvas'); var quiet = document.createElement('canvas');"

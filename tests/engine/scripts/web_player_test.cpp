@@ -59,6 +59,16 @@ TEST_F(WebPlayerTest, PauseAndResumeReachTheWindowAndTheHandshakeReachesTheHost)
     EXPECT_EQ(handshakes, (Lines{"{\"ready\":1}"}));
 }
 
+TEST_F(WebPlayerTest, ModeTwoRaisesShowAndFocusWhenThePageLaunches) {
+    startGame(2);
+    js("wx.onShow(function () { record('show'); });"
+       "addEventListener('focus', function () { record('focus'); });");
+    ScriptObject::invokeWithString(context().hostObject.get(), "launch", "http://game.test/index.html");
+    loop.runUntilIdle();
+    EXPECT_EQ(records(), (Lines{"focus", "show"}));
+    EXPECT_EQ(js("location.href"), "http://game.test/index.html");
+}
+
 TEST_F(WebPlayerTest, NativeLoadArchiveMountsADownloadedPackageOrReportsTheFailure) {
     const std::string zip = root + "/served.zip";
     writeTestZip(zip, {{"data/inside.txt", "from the archive"}});

@@ -109,6 +109,16 @@ TEST_F(WebPromiseTest, UnhandledRejectionsAreReportedAtTheNextFrameOnce) {
     EXPECT_EQ(notes(), "caught inner|unhandled lost true");
 }
 
+TEST_F(WebPromiseTest, AnExceptionInAnAsyncFunctionIsReportedAsAnUncaughtRejection) {
+    startAdapter();
+    eval("(async function () { throw new Error('thrown in async'); })();"
+         "(async function () { throw new Error('handled in async'); })().catch(function () { note('handled'); });");
+    EXPECT_TRUE(log.has("ERROR", "Uncaught (in promise)"));
+    EXPECT_TRUE(log.has("ERROR", "thrown in async"));
+    EXPECT_FALSE(log.has("ERROR", "handled in async"));
+    EXPECT_EQ(notes(), "handled");
+}
+
 TEST_F(WebPromiseTest, EncodeArgsRecords) {
     startAdapter();
     struct Case {

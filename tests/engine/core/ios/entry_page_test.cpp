@@ -4,6 +4,7 @@
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/platform/foundation/loopback_http_server.h"
 
+#include "engine/core/dom/dom_tree.h"
 #include "engine/core/platform_files.h"
 #include "engine/services/network/resource_locator.h"
 
@@ -164,6 +165,22 @@ TEST_F(EntryPageTest, PagesThatCannotBeHadLeaveTheGameUnstarted) {
         facade.reset();
         hostCalls.clear();
     }
+}
+
+TEST_F(EntryPageTest, PageOverTheParsersCapFailsTheStart) {
+    LoopbackHttpServer http;
+    const std::string page = "<script>record('ran')</script>" + std::string(DomLimits::kMaxTextBytes, ' ');
+    http.server().Get("/index.html", [&page](const httplib::Request&, httplib::Response& response) {
+        response.set_content(page, "text/html");
+    });
+    http.start();
+    const std::string entry = http.url("/index.html");
+    startWebGame(entry);
+    EXPECT_EQ(hostCallUntil("@onError"), "@onError {\"error\":\"load\",\"url\":\"" + entry + "\",\"code\":\"200\"}");
+    EXPECT_TRUE(logged("ERROR:DomParser: page " + entry + " is too large (" + std::to_string(page.size()) + " bytes)"));
+    EXPECT_EQ(context().state, NativeContext::kStateLoadError);
+    runFrames(2);
+    EXPECT_EQ(records(), Lines{"launch " + entry});
 }
 
 TEST_F(EntryPageTest, PageThatDoesNotAnswerInTimeIsATimeout) {

@@ -24,7 +24,7 @@ function watch(xhr, name) {
 }
 function request(method, url, name, async) {
   var xhr = watch(new XMLHttpRequest(), name);
-  if (async === false) xhr.open(method, url); else xhr.open(method, url, true);
+  if (async === false) xhr.open(method, url, false); else xhr.open(method, url, true);
   return xhr;
 }
 )JS";
@@ -58,6 +58,11 @@ protected:
             response.status = 404;
             response.set_content("no", "text/plain");
         });
+        s.Get("/game/gone.txt", [this](const httplib::Request&, httplib::Response& response) {
+            ++gets;
+            if (goneAnswers404) response.status = 404;
+            response.set_content(goneAnswers404 ? "gone" : "kept", "text/plain");
+        });
         s.Get("/game/slow.txt", [](const httplib::Request&, httplib::Response& response) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             response.set_content("late", "text/plain");
@@ -68,6 +73,7 @@ protected:
 
     std::atomic<int> gets{0};
     std::atomic<int> puts{0};
+    std::atomic<bool> goneAnswers404{false};
 };
 
 TEST_F(XhrTest, AsynchronousGetRaisesItsEventsInOrder) {
@@ -76,6 +82,12 @@ TEST_F(XhrTest, AsynchronousGetRaisesItsEventsInOrder) {
     js("request('GET', 'data.txt', 'a').send(); log('sent');");
     ASSERT_TRUE(framesUntil("lines.length >= 7"));
     EXPECT_EQ(js("take()"), "a rs1 0;sent;a rs2 200;a rs3 200;a progress 1/1;a rs4 200;a load hello");
+}
+
+TEST_F(XhrTest, OpenWithoutTheAsyncArgumentIsAsynchronous) {
+    js("var two = watch(new XMLHttpRequest(), 'two'); two.open('GET', 'data.txt'); two.send(); log('sent');");
+    ASSERT_TRUE(framesUntil("lines.length >= 7"));
+    EXPECT_EQ(js("take()"), "two rs1 0;sent;two rs2 200;two rs3 200;two progress 1/1;two rs4 200;two load hello");
 }
 
 TEST_F(XhrTest, SynchronousRequestFinishesInsideSendWithStatusZero) {
@@ -160,11 +172,9 @@ TEST_F(XhrTest, ResponseHeadersAsReceived) {
 
 TEST_F(XhrTest, FailuresAndTimeoutsReachEveryWaitingRequest) {
     js("var xhr404 = request('GET', 'missing.txt', 'm'); xhr404.send();");
-    ASSERT_TRUE(framesUntil("lines.join().indexOf('m error') >= 0"));
-    const std::string missing = js("take()");
-    // The engine keeps no copy of a 404 answer, so reading it fails after the header.
-    EXPECT_TRUE(missing.starts_with("m rs1 0;m rs2 404;m rs4 ")) << missing;
-    EXPECT_TRUE(missing.find(";m error ") != std::string::npos) << missing;
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('m load') >= 0"));
+    // As in a browser, an error answer is a response: its status and its body.
+    EXPECT_EQ(js("take()"), "m rs1 0;m rs2 404;m rs3 404;m progress 1/1;m rs4 404;m load no");
     EXPECT_EQ(js("xhr404.readyState"), "4");
     EXPECT_TRUE(loggedContaining("Downloading missing.txt FAILED. errorCode: 404"));
 
@@ -177,6 +187,31 @@ TEST_F(XhrTest, FailuresAndTimeoutsReachEveryWaitingRequest) {
     js("var t1 = request('GET', 'slow.txt', 't1'); t1.timeout = 200; t1.send(); request('GET', 'slow.txt', 't2').send();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('t2 timeout') >= 0"));
     EXPECT_EQ(js("take()"), "t1 rs1 0;t2 rs1 0;t1 rs4 0;t1 timeout 4;t2 timeout 1");
+}
+
+TEST_F(XhrTest, AnErrorAnswerForACachedUrlGivesTheErrorNotTheCachedBody) {
+    struct Case {
+        const char* name;
+        const char* open;
+    };
+    for (const Case& c : {Case{"async", "true"}, Case{"sync", "false"}}) {
+        SCOPED_TRACE(c.name);
+        goneAnswers404 = false;
+        js(std::string("var k = watch(new XMLHttpRequest(), 'k'); k.open('GET', 'gone.txt', ") + c.open + "); k.send();");
+        ASSERT_TRUE(framesUntil("lines.join().indexOf('k load') >= 0"));
+        EXPECT_NE(js("take()").find("k load kept"), std::string::npos);
+        goneAnswers404 = true;
+        const int before = gets;
+        js(std::string("var g = watch(new XMLHttpRequest(), 'g'); g.open('GET', 'gone.txt', ") + c.open + "); g.send();");
+        ASSERT_TRUE(framesUntil("lines.join().indexOf('g load') >= 0"));
+        EXPECT_EQ(gets, before + 1);
+        const std::string seen = js("take()");
+        EXPECT_NE(seen.find("g load gone"), std::string::npos) << seen;
+        if (std::string(c.name) == "async") EXPECT_EQ(js("g.status"), "404");
+        // The good copy stays for later readers.
+        EXPECT_EQ(js("var copy; larch_native.readResource('gone.txt', { onSuccess: function (t) { copy = t; } }, 0, false); copy"),
+                  "kept");
+    }
 }
 
 TEST_F(XhrTest, AbortChangesNothing) {
