@@ -21,6 +21,7 @@
 #include "engine/gl/image_cache.h"
 #include "engine/gl/image_system.h"
 #include "engine/gl/splash.h"
+#include "engine/render2d/nr/native_render.h"
 #include "engine/services/media/openal_audio_engine.h"
 #include "engine/services/network/network.h"
 #include "engine/services/storage/indexed_db.h"
@@ -268,6 +269,13 @@ public:
     }
 };
 
+// The display list and renderer of the stopped game go with its GL context; the next game's
+// nrInit makes a new pair.
+class NativeRenderRow final : public PlayerSystem {
+public:
+    void stop(iOSNativeContext&) override { NativeRender::instance().shutdown(); }
+};
+
 // The board is the process's, past reloads; the frame drives it and the player's destroy ends it.
 class FpsBoardRow final : public PlayerSystem {
 public:
@@ -311,6 +319,7 @@ PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers) {
     table.add({"domParser", {.init = 76, .stop = 50}, makeEntryPageRow()});
     table.add({"network", {.init = 77, .start = 87, .pause = 20, .stop = 40}, std::make_unique<NetworkRow>()});
     table.add({"webSocket", {.init = 78, .stop = 30}, std::make_unique<WebSocketRow>()});
+    table.add({"nativeRender", {.stop = 90}, std::make_unique<NativeRenderRow>()});
     table.add({"imageCache", {.init = 90, .stop = 100}, std::make_unique<ImageCacheRow>()});
     table.add({"splash", {.init = 140, .frame = 120, .pause = 50, .stop = 21}, std::make_unique<SplashRow>()});
     table.add({"sensors", {.init = 150, .pause = 60, .destroy = 10}, std::make_unique<SensorsRow>()});

@@ -67,8 +67,8 @@ struct PlayerSystemMakers {
     std::function<std::unique_ptr<AudioEngine>(NativeContext*)> audioEngine;
 };
 
-// The engine's systems, one row each, in the order the context makes them. The native renderer and
-// font caches are not part of the engine yet: each joins as one row at the step numbers above.
+// The engine's systems, one row each, in the order the context makes them. The font caches are not
+// part of the engine yet: they join as one row at the step number above.
 PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers = {});
 
 }  // namespace larch
