@@ -229,9 +229,10 @@ TEST_F(CliTest, RunsUnderOneHomeKeepTheirOwnGameFolders) {
     const std::string home = root + "/home";
     CliRun first;
     std::thread firstRun([&] { first = cliRun("--frames 30 --size 16x12 '" + root + "/first'", home); });
+    bool asked = false;
     {
         std::unique_lock guard(lock);
-        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(60), [&] { return arrived; })) << "the first run never asked";
+        asked = changed.wait_for(guard, std::chrono::seconds(60), [&] { return arrived; });
     }
     const CliRun second = cliRun("--frames 3 --size 16x12 '" + root + "/second'", home);
     {
@@ -240,11 +241,13 @@ TEST_F(CliTest, RunsUnderOneHomeKeepTheirOwnGameFolders) {
         changed.notify_all();
     }
     firstRun.join();
+    ASSERT_TRUE(asked) << "the first run never asked: " << first.output;
     EXPECT_NE(second.output.find("second ran\n"), std::string::npos) << second.output;
     ASSERT_EQ(first.status, 0) << first.output;
     EXPECT_NE(first.output.find("first reads its own file\n"), std::string::npos) << first.output;
     // Each run's folder went with it.
-    EXPECT_TRUE(std::filesystem::is_empty(home + "/Library/Caches/larch-player")) << home;
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(home + "/Library/Caches/larch-player", error) && !error) << error.message();
 }
 
 // The entry page and its script come late from the server: a headless run waits for them, so the
