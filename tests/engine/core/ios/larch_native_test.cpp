@@ -389,9 +389,9 @@ TEST_F(LarchNativeTest, DisplayListObjectsLiveFromBeforeNrInitUntilTheGameStops)
     EXPECT_EQ(js("before"), "-1");
     EXPECT_NE(js("root"), "-1");
     EXPECT_EQ(js("early.nativeId === root"), "true");
-    js("larch_native.reload()");
-    runFrames(2);
-    EXPECT_EQ(js("typeof early"), "undefined");
+    js("larch_native.reload('')");
+    ASSERT_EQ(runFrames(1), 1);
+    ASSERT_EQ(js("typeof early"), "undefined") << "a new engine runs";
     EXPECT_EQ(js("larch_native.nrLocalToGlobal(1, 0, 0)"), "0,0");
     EXPECT_EQ(countLogged("WARNING:nrLocalToGlobal called before nrInit"), 1u);
 }
