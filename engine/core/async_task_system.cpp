@@ -20,12 +20,18 @@ namespace {
 
 using AsyncTaskCompletion = std::function<void(int64_t)>;
 
+struct AsyncDone {
+    AsyncTaskCompletion completion;
+    int64_t argument = 0;
+    AsyncTaskSystem::CompletionHold hold;
+};
+
 struct AsyncWorker {
     std::thread thread;
     std::mutex lock;
     std::condition_variable wake;
     std::deque<std::function<void()>> workQueue;
-    std::deque<std::pair<AsyncTaskCompletion, int64_t>> doneQueue;
+    std::deque<AsyncDone> doneQueue;
     bool stopping = false;
 };
 
@@ -40,6 +46,8 @@ struct AsyncCompletionQueue {
     std::mutex lock;
     bool accepting = false;
     std::vector<std::function<void()>> items;
+    size_t held = 0;  // CompletionHolds not yet let go
+    std::condition_variable settled;
 };
 
 AsyncCompletionQueue& asyncCompletions() {
@@ -54,7 +62,7 @@ std::unique_ptr<AsyncPool> gAsyncPool;
 void runAsyncWorker(AsyncWorker* worker) {
     for (;;) {
         std::function<void()> work;
-        std::pair<AsyncTaskCompletion, int64_t> done;
+        AsyncDone done;
         {
             std::unique_lock guard(worker->lock);
             worker->wake.wait(guard,
@@ -72,9 +80,10 @@ void runAsyncWorker(AsyncWorker* worker) {
             std::lock_guard guard(worker->lock);
             stopping = worker->stopping;
         }
-        if (!stopping && done.first) {
-            AsyncTaskSystem::postToMainThread([completion = std::move(done.first),
-                                               argument = done.second] { completion(argument); });
+        if (!stopping && done.completion) {
+            AsyncTaskSystem::postToMainThread([completion = std::move(done.completion),
+                                               argument = done.argument] { completion(argument); },
+                                              std::move(done.hold));
         }
     }
 }
@@ -91,7 +100,7 @@ void destroyAsyncPool(std::unique_ptr<AsyncPool> pool) {
     }
     for (auto& worker : pool->workers) {
         std::deque<std::function<void()>> work;
-        std::deque<std::pair<AsyncTaskCompletion, int64_t>> done;
+        std::deque<AsyncDone> done;
         {
             std::lock_guard guard(worker->lock);
             worker->stopping = true;
@@ -195,11 +204,12 @@ void AsyncTaskSystem::addTask(std::function<void(int64_t)> completion, int64_t a
         }
         chosen = candidates[chooseWorker(counts)];
     }
+    CompletionHold hold = holdCompletion();
     {
         std::lock_guard guard(chosen->lock);
         if (chosen->stopping) return;
         chosen->workQueue.push_back(std::move(work));
-        chosen->doneQueue.emplace_back(std::move(completion), argument);
+        chosen->doneQueue.push_back({std::move(completion), argument, std::move(hold)});
     }
     chosen->wake.notify_one();
 }
@@ -216,6 +226,60 @@ void AsyncTaskSystem::postToMainThread(std::function<void()> fn) {
     }
     LARCH_LOGD("postToMainThread: no task pool, callable dropped");
     // fn is destroyed here, outside the lock.
+}
+
+void AsyncTaskSystem::postToMainThread(std::function<void()> fn, CompletionHold hold) {
+    if (!hold) {
+        postToMainThread(std::move(fn));
+        return;
+    }
+    auto& queue = asyncCompletions();
+    {
+        std::lock_guard guard(queue.lock);
+        if (queue.accepting && fn) queue.items.push_back(std::move(fn));
+        hold.held_ = false;
+        if (--queue.held == 0) queue.settled.notify_all();
+    }
+    // A dropped fn is destroyed here, outside the lock.
+}
+
+AsyncTaskSystem::CompletionHold AsyncTaskSystem::holdCompletion() {
+    auto& queue = asyncCompletions();
+    std::lock_guard guard(queue.lock);
+    ++queue.held;
+    CompletionHold hold;
+    hold.held_ = true;
+    return hold;
+}
+
+AsyncTaskSystem::CompletionHold::CompletionHold(CompletionHold&& other) noexcept : held_(std::exchange(other.held_, false)) {}
+
+AsyncTaskSystem::CompletionHold& AsyncTaskSystem::CompletionHold::operator=(CompletionHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        held_ = std::exchange(other.held_, false);
+    }
+    return *this;
+}
+
+void AsyncTaskSystem::CompletionHold::release() {
+    if (!held_) return;
+    held_ = false;
+    auto& queue = asyncCompletions();
+    std::lock_guard guard(queue.lock);
+    if (--queue.held == 0) queue.settled.notify_all();
+}
+
+bool AsyncTaskSystem::waitForHeldCompletions(std::chrono::steady_clock::time_point deadline) {
+    auto& queue = asyncCompletions();
+    std::unique_lock guard(queue.lock);
+    return queue.settled.wait_until(guard, deadline, [&queue] { return queue.held == 0; });
+}
+
+size_t AsyncTaskSystem::heldCompletions() {
+    auto& queue = asyncCompletions();
+    std::lock_guard guard(queue.lock);
+    return queue.held;
 }
 
 size_t AsyncTaskSystem::workerCount() {

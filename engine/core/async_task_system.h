@@ -2,6 +2,7 @@
 // queue brings results back to the main thread, drained once per frame within a 16 ms budget.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,23 @@ class NativeContext;
 
 class AsyncTaskSystem {
 public:
+    // Work whose result will come through the completion queue (a worker item, a transfer not yet
+    // answered), counted from its start until its result is posted or the work is dropped.
+    // Any thread; move-only.
+    class CompletionHold {
+    public:
+        CompletionHold() = default;  // holds nothing
+        CompletionHold(CompletionHold&& other) noexcept;
+        CompletionHold& operator=(CompletionHold&& other) noexcept;
+        ~CompletionHold() { release(); }
+        explicit operator bool() const { return held_; }
+        void release();
+
+    private:
+        friend class AsyncTaskSystem;
+        bool held_ = false;
+    };
+
     // Microseconds on a monotonic clock; the pump measures its budget with it.
     using Clock = std::function<int64_t()>;
 
@@ -41,6 +59,14 @@ public:
     // Appends fn to the completion queue; safe from any thread at any time. Empty callables are
     // ignored; while no pool exists the callable is dropped (and destroyed) with a DEBUG line.
     static void postToMainThread(std::function<void()> fn);
+    // Posts fn and lets the hold go in one step, so that a waiter sees either the hold or the result.
+    static void postToMainThread(std::function<void()> fn, CompletionHold hold);
+    static CompletionHold holdCompletion();
+    // Main thread: waits until no completion is held or the steady clock reaches the deadline.
+    // True when none is held. A host on a virtual clock calls it before a frame, so that the frame
+    // a download lands on does not depend on how fast the network answers.
+    static bool waitForHeldCompletions(std::chrono::steady_clock::time_point deadline);
+    static size_t heldCompletions();
 
     // Number of workers of the current pool, 0 without a pool.
     static size_t workerCount();

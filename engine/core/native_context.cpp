@@ -78,6 +78,10 @@ void NativeContext::sendFpsLog(std::string_view text, int type) const {
     if (fpsBoardSendLog) fpsBoardSendLog(text, type);
 }
 
+void NativeContext::notifyNativeRenderInitialized() const {
+    if (nativeRenderInitialized) nativeRenderInitialized();
+}
+
 void NativeContext::sendConsoleLog(std::string_view json) const {
     if (addJSConsoleLog) addJSConsoleLog(json);
 }

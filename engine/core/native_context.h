@@ -126,7 +126,10 @@ public:
     double frameTime = 0;  // seconds, the last frame's length
     FpsCounter allFrames;
     FpsCounter drawnFrames;
+    // performance.now(): the steady clock, so a script timing its own work sees the time it took.
     Performance performance;
+    // The frame callback's time: the run loop's clock (virtual in headless runs), as frames are.
+    Performance frameClock;
     bool nativeRender = false;
     bool debug = false;       // the internal (debug) switch
     int state = kStateNone;
@@ -136,6 +139,7 @@ public:
 
     // The player's on-screen log panel and in-game console view; nothing happens while unset.
     std::function<void(std::string_view text, int type)> fpsBoardSendLog;
+    std::function<void()> nativeRenderInitialized;
     std::function<void(std::string_view json)> addJSConsoleLog;
 
     // How ScriptEngine::require finds script files (the player installs them over the resource
@@ -150,6 +154,7 @@ public:
 
     // Forwarders that do nothing while the hook is unset.
     void sendFpsLog(std::string_view text, int type) const;
+    void notifyNativeRenderInitialized() const;
     void sendConsoleLog(std::string_view json) const;
 };
 

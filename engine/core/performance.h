@@ -1,4 +1,4 @@
-// The clock behind the frame callback's time and performanceNow: milliseconds since begin().
+// A millisecond clock for scripts since begin(): the steady clock, or the clock it is given.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // (mono, or stereo for two channels and more) and OpenAL streams it from a bounded set of buffers.
 #include "platform/media/video_sound.h"
 
+#include "platform/media/audio_output.h"
 #include "platform/media/ffmpeg_handles.h"
 #include "platform/media/video_player.h"
 
@@ -52,6 +53,7 @@ struct VideoSound::Output {
     }
 
     bool open() {
+        chooseAudioOutput();
         if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context") != ALC_TRUE) return false;
         setThreadContext = reinterpret_cast<SetThreadContext>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
         if (!setThreadContext) return false;

@@ -21,6 +21,7 @@
 #include "engine/core/native_context.h"
 #include "engine/core/options.h"
 #include "engine/core/platform_files.h"
+#include "engine/core/url.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/fs/zip_writer.h"
 #include "engine/services/textinput/keyboard_driver.h"
@@ -28,13 +29,18 @@
 #include "engine/services/textinput/virtual_keyboard.h"
 #include "engine/services/video/video_presentation.h"
 #include "engine/services/video/video_view_holder.h"
+#include "platform/foundation/md5.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
 #include "platform/ui/window.h"
 #include "platform/window/frame_window.h"
 
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -239,6 +245,49 @@ int playerRunWindowed(const PlayerArgs& args, larch::LarchRenderTicker& ticker, 
     return ran;
 }
 
+// The name of the game's storage: the entry's last part, readable, and a digest of the whole entry
+// (its absolute path, or the URL), so that every game keeps its own and finds it again next run.
+std::string playerGameId(const std::string& entry) {
+    std::string key = entry;
+    std::string name = "web";
+    if (!larch::isHttpUrl(entry)) {
+        std::filesystem::path path = std::filesystem::absolute(entry).lexically_normal();
+        if (!path.has_filename()) path = path.parent_path();
+        key = path.string();
+        name = path.filename().string();
+    }
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!std::isalnum(byte) && c != '-' && c != '_') c = '_';
+    }
+    return "larch-player." + name + "." + platform::md5Hex(key).substr(0, 12);
+}
+
+// This run's own folder in the caches, removed when the run ends: two runs under one home never
+// delete or overwrite each other's bundle folder or package.
+class PlayerRunFolder {
+public:
+    explicit PlayerRunFolder(const std::string& caches) {
+        std::error_code ignored;
+        std::filesystem::create_directories(caches + "/larch-player", ignored);
+        std::string pattern = caches + "/larch-player/run-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~PlayerRunFolder() {
+        std::error_code ignored;
+        // The bundle's link to the game folder goes, not the game.
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    PlayerRunFolder(const PlayerRunFolder&) = delete;
+    PlayerRunFolder& operator=(const PlayerRunFolder&) = delete;
+
+    // Empty when the folder could not be made.
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,6 +337,9 @@ int main(int argc, char** argv) {
     environment.loop = &loop;
     environment.notifications = &notifications;
     environment.screen = {args.width, args.height, args.scale};
+    // On the virtual clock a frame waits for the page's downloads, so frame K is the same picture
+    // in every run; a hung request costs at most this much per frame.
+    if (!window) environment.frameWaitForDownloads = std::chrono::seconds(5);
     environment.bundleInfo = {{"CFBundleName", "larch-player"},
                               {"CFBundleIdentifier", "org.larch.player"},
                               {"CFBundleShortVersionString", "1.1.1"},
@@ -296,10 +348,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "larch-player: cannot create the folders below %s\n", environment.folders.root().c_str());
         return 1;
     }
+    std::unique_ptr<PlayerRunFolder> runFolder;
+    if (!webGameFolder.empty() || !packageFiles.empty()) {
+        runFolder = std::make_unique<PlayerRunFolder>(environment.folders.caches());
+        if (runFolder->path().empty()) {
+            std::fprintf(stderr, "larch-player: cannot create a folder below %s: %s\n",
+                         environment.folders.caches().c_str(), std::strerror(errno));
+            return 1;
+        }
+    }
     if (!webGameFolder.empty()) {
-        const std::filesystem::path bundle = std::filesystem::path(environment.folders.caches()) / "larch-player-bundle";
+        const std::filesystem::path bundle = runFolder->path() / "bundle";
         std::error_code ignored;
-        std::filesystem::remove_all(bundle, ignored);
         std::filesystem::create_directories(bundle, ignored);
         std::filesystem::create_directory_symlink(webGameFolder, bundle / "game", ignored);
         if (ignored) {
@@ -310,10 +370,7 @@ int main(int argc, char** argv) {
         larch::FileSystem::setBundleDirectory(bundle.string());
     }
     if (!packageFiles.empty()) {
-        const std::filesystem::path folder = std::filesystem::path(environment.folders.caches()) / "larch-player";
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        entryUrl = (folder / "game.zip").string();
+        entryUrl = (runFolder->path() / "game.zip").string();
         std::string error;
         if (!larch::writeZipPackage(entryUrl, packageFiles, &error)) {
             std::fprintf(stderr, "larch-player: %s\n", error.c_str());
@@ -330,6 +387,13 @@ int main(int argc, char** argv) {
             larch.setExternalInterface(name, [name](const std::string& value) { playerPrint(std::string(name) + " " + value); });
         }
         larch.setOption("runtime.mode", std::to_string(mode));
+        // Storage per game: mini-games are told apart by their identification, web games by their
+        // origin, which every game folder shares ("local"), so those get a database file of their own.
+        const std::string gameId = playerGameId(args.entry);
+        larch.setOption("wx.identification", gameId);
+        if (!webGameFolder.empty()) {
+            larch.setOption("localStorageDb", environment.folders.library() + "/LocalStorage/" + gameId + ".db");
+        }
         for (const auto& [key, value] : args.options) {
             larch.setOption(key, value);
             // The facade writes this option from its config at the start, as an app host sets it.

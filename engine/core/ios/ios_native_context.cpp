@@ -55,6 +55,7 @@ void iOSNativeContext::init() {
     lastFrameDrawCalls = 0;
     run.upTo(initstep::kPerformanceClock);
     performance.begin();
+    frameClock.begin();
     run.rest();
 }
 
@@ -69,7 +70,7 @@ bool iOSNativeContext::update(float dt) {
     if (frameCallback) {
         // Taken out first: the script asks again for the next frame.
         ScriptRef<CoreFunction> callback = std::move(frameCallback);
-        const ScriptValue now = ScriptValue::fromNumber(performance.now());
+        const ScriptValue now = ScriptValue::fromNumber(frameClock.now());
         callback->call(kValueUndefined, nullptr, {&now, 1});
     }
     run.upTo(framestep::kGLEndFrame);

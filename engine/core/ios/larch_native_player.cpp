@@ -1,6 +1,7 @@
 // The player singleton: construction, the host's entry points and the frame's GL housekeeping.
 #include "engine/core/ios/larch_native_player.h"
 
+#include "engine/core/async_task_system.h"
 #include "engine/core/dom/dom_bindings.h"
 #include "engine/core/ios/alert_queue.h"
 #include "engine/core/ios/debuggable_build.h"
@@ -136,17 +137,19 @@ void LarchNativePlayer_ios::newContext() {
     context_->player = this;
     context_->debuggable = debuggable_;
     context_->fpsBoardSendLog = fpsBoardSendLog;
+    context_->nativeRenderInitialized = notifyNativeRenderInitialized;
     context_->addJSConsoleLog = [this](std::string_view json) { addJSConsoleLog(json); };
     LarchNative::installScriptLoading(*context_);
-    // Frame intervals and the script clock follow the loop's time, so that a loop on a virtual
-    // clock gives the same frame deltas and timer firings as the screen's refresh would.
+    // Frame intervals, timers and frame times follow the loop's time, so that a loop on a virtual
+    // clock gives the same frame deltas and timer firings as the screen's refresh would;
+    // performance.now() stays on the steady clock.
     if (platform::RunLoop* loop = environment_.loop) {
         const auto micros = [loop] {
             return std::chrono::duration_cast<std::chrono::microseconds>(loop->now()).count();
         };
         context_->allFrames = FpsCounter(micros);
         context_->drawnFrames = FpsCounter(micros);
-        context_->performance = Performance([loop] { return static_cast<int64_t>(loop->now().count()); });
+        context_->frameClock = Performance([loop] { return static_cast<int64_t>(loop->now().count()); });
     }
 }
 
@@ -168,6 +171,9 @@ void LarchNativePlayer_ios::update() {
     if (!context_->running) {
         eaglContextScope_.exitNativeContext();
         return;
+    }
+    if (environment_.frameWaitForDownloads.count() > 0) {
+        AsyncTaskSystem::waitForHeldCompletions(std::chrono::steady_clock::now() + environment_.frameWaitForDownloads);
     }
     GLContext* gl = context_->glContext.get();
     if (gl) gl->makeCurrent();

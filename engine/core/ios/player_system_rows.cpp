@@ -22,6 +22,7 @@
 #include "engine/gl/image_system.h"
 #include "engine/gl/splash.h"
 #include "engine/render2d/font_cache.h"
+#include "engine/render2d/nr/native_render.h"
 #include "engine/services/media/openal_audio_engine.h"
 #include "engine/services/network/network.h"
 #include "engine/services/storage/indexed_db.h"
@@ -281,6 +282,13 @@ public:
     }
 };
 
+// The display list and renderer of the stopped game go with its GL context; the next game's
+// nrInit makes a new pair.
+class NativeRenderRow final : public PlayerSystem {
+public:
+    void stop(iOSNativeContext&) override { NativeRender::instance().shutdown(); }
+};
+
 // The board is the process's, past reloads; the frame drives it and the player's destroy ends it.
 class FpsBoardRow final : public PlayerSystem {
 public:
@@ -324,6 +332,7 @@ PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers) {
     table.add({"domParser", {.init = 76, .stop = 50}, makeEntryPageRow()});
     table.add({"network", {.init = 77, .start = 87, .pause = 20, .stop = 40}, std::make_unique<NetworkRow>()});
     table.add({"webSocket", {.init = 78, .stop = 30}, std::make_unique<WebSocketRow>()});
+    table.add({"nativeRender", {.stop = 90}, std::make_unique<NativeRenderRow>()});
     table.add({"imageCache", {.init = 90, .stop = 100}, std::make_unique<ImageCacheRow>()});
     table.add({"fonts", {.stop = 110}, std::make_unique<FontCacheRow>()});
     table.add({"splash", {.init = 140, .frame = 120, .pause = 50, .stop = 21}, std::make_unique<SplashRow>()});

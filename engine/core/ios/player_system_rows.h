@@ -67,8 +67,7 @@ struct PlayerSystemMakers {
     std::function<std::unique_ptr<AudioEngine>(NativeContext*)> audioEngine;
 };
 
-// The engine's systems, one row each, in the order the context makes them. The native renderer is
-// not part of the engine yet: it joins as one row at the step numbers above.
+// The engine's systems, one row each, in the order the context makes them.
 PlayerSystemTable makeEnginePlayerSystems(PlayerSystemMakers makers = {});
 
 }  // namespace larch

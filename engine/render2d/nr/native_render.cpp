@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <utility>
 
 namespace larch {
 namespace {
@@ -34,15 +35,39 @@ NativeRender& NativeRender::instance() {
 NativeRender::~NativeRender() { shutdown(); }
 
 void NativeRender::init() {
-    shutdown();
+    NativeContext* context = NativeContext::current();
+    if (context) context->notifyNativeRenderInitialized();
+    // Libraries call nrInit once per stage they build; the objects their scripts hold live in this pair.
+    if (displayList_ && renderer_) return;
     displayList_ = std::make_unique<DisplayList>();
     renderer_ = std::make_unique<OpenGLRenderer>();
     renderer_->setDisplayList(displayList_.get());
-    if (NativeContext* context = NativeContext::current()) renderer_->setImageSystem(context->imageSystem.get());
+    if (context) renderer_->setImageSystem(context->imageSystem.get());
     renderer_->init();
+    for (NrWaiting* object : std::exchange(waiting_, {})) {
+        object->waiting = false;
+        object->bindNative();
+    }
+}
+
+void NativeRender::bindOrWait(NrWaiting& object) {
+    if (displayList_ && renderer_) {
+        object.bindNative();
+        return;
+    }
+    object.waiting = true;
+    waiting_.push_back(&object);
+}
+
+void NativeRender::stopWaiting(NrWaiting& object) {
+    if (!object.waiting) return;
+    object.waiting = false;
+    std::erase(waiting_, &object);
 }
 
 void NativeRender::shutdown() {
+    // Objects of the game that stopped never join the next game's list.
+    for (NrWaiting* object : std::exchange(waiting_, {})) object->waiting = false;
     if (renderer_) renderer_->setDisplayList(nullptr);
     if (passes_ > 0) {
         // A script called from a particle pass: the pass still walks this list.

@@ -1,6 +1,7 @@
 // The native display-list renderer as scripts drive it: the display list and the GL renderer that
 // nrInit makes (one of each per process), and the operations behind the nr functions. Main thread
-// only. Before nrInit every operation but the text queries logs one WARNING and does nothing.
+// only. Before nrInit every operation but the text queries logs one WARNING and does nothing, and
+// the script objects made meanwhile wait for their native objects until nrInit.
 #pragma once
 
 #include "engine/render2d/displaylist/geometry.h"
@@ -19,6 +20,17 @@ class DisplayNode;
 class OpenGLRenderer;
 class TextFieldNode;
 
+// A script object of the renderer made before nrInit: it owns nothing until init binds it.
+class NrWaiting {
+public:
+    // Makes the native object on the display list and renderer that now exist.
+    virtual void bindNative() = 0;
+    bool waiting = false;
+
+protected:
+    ~NrWaiting() = default;
+};
+
 class NativeRender {
 public:
     // The process-wide pair; empty until init.
@@ -29,12 +41,18 @@ public:
     NativeRender(const NativeRender&) = delete;
     NativeRender& operator=(const NativeRender&) = delete;
 
-    // A new display list and renderer (replacing any former pair), the renderer initialised on
-    // the current GL state when there is one.
+    // Tells the FPS board; then, the first time, a new display list and renderer (the renderer
+    // initialised on the current GL state when there is one) and the waiting objects bound in the
+    // order they were made. A later call keeps the pair and every object in it.
     void init();
     // The display list (its pending releases flushed) and the renderer deleted; the custom fonts go
-    // with the display list.
+    // with the display list. Objects still waiting stay unbound.
     void shutdown();
+
+    // Binds the object now when init has run, else keeps it waiting for init.
+    void bindOrWait(NrWaiting& object);
+    // From the waiting object's destructor.
+    void stopWaiting(NrWaiting& object);
 
     DisplayList* displayList() const { return displayList_.get(); }
     OpenGLRenderer* renderer() const { return renderer_.get(); }
@@ -75,6 +93,7 @@ private:
     int passes_ = 0;  // particle passes running
     std::vector<std::unique_ptr<DisplayList>> retiredLists_;
     std::vector<std::unique_ptr<OpenGLRenderer>> retiredRenderers_;
+    std::vector<NrWaiting*> waiting_;  // in the order made
 };
 
 // Hands a tree to the renderer's traversal with the matrix applied first.

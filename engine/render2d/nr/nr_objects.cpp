@@ -1,36 +1,27 @@
 // Creation and deferred release of the native objects behind the four script classes.
 #include "engine/render2d/nr/nr_objects.h"
 
-#include "engine/core/logger.h"
 #include "engine/render2d/displaylist/display_list.h"
 #include "engine/render2d/displaylist/display_node.h"
 #include "engine/render2d/nr/native_render.h"
 #include "engine/render2d/renderer/opengl_renderer.h"
 
 namespace larch {
-namespace {
-
-// The current display list, or null after one WARNING naming the class.
-DisplayList* currentList(const char* className) {
-    DisplayList* list = NativeRender::instance().displayList();
-    if (!list) LARCH_LOGW("%s made before nrInit owns nothing", className);
-    return list;
-}
-
-}  // namespace
 
 const ScriptTypeTag NrNode::kTypeTag{"NrNode", &ScriptObject::kTypeTag};
 const ScriptTypeTag NativeBitmapData::kTypeTag{"NativeBitmapData", &ScriptObject::kTypeTag};
 const ScriptTypeTag NativeFilter::kTypeTag{"NativeFilter", &ScriptObject::kTypeTag};
 const ScriptTypeTag NativeRenderBuffer::kTypeTag{"NativeRenderBuffer", &ScriptObject::kTypeTag};
 
-NrNode::NrNode(int32_t kind) : ScriptObject(kTypeTag), kind_(kind) {
-    DisplayList* list = currentList("NrNode");
-    node_ = list ? list->createNode(kind) : nullptr;
+NrNode::NrNode(int32_t kind) : ScriptObject(kTypeTag), kind_(kind) { NativeRender::instance().bindOrWait(*this); }
+
+void NrNode::bindNative() {
+    node_ = NativeRender::instance().displayList()->createNode(kind_);
     if (node_) node_->owner = this;
 }
 
 NrNode::~NrNode() {
+    NativeRender::instance().stopWaiting(*this);
     if (!node_) return;
     node_->owner = nullptr;
     // A live node's display list is alive: it tells its owner when it goes.
@@ -41,13 +32,16 @@ void NrNode::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptCla
 
 int32_t NrNode::nativeId() const { return node_ ? node_->id : -1; }
 
-NativeBitmapData::NativeBitmapData() : ScriptObject(kTypeTag) {
-    list_ = currentList("NativeBitmapData");
-    if (list_) handle_ = list_->createBitmapData();
+NativeBitmapData::NativeBitmapData() : ScriptObject(kTypeTag) { NativeRender::instance().bindOrWait(*this); }
+
+void NativeBitmapData::bindNative() {
+    list_ = NativeRender::instance().displayList();
+    handle_ = list_->createBitmapData();
     if (handle_ && handle_->record) handle_->record->owner = this;
 }
 
 NativeBitmapData::~NativeBitmapData() {
+    NativeRender::instance().stopWaiting(*this);
     // Content that still exists belongs to a display list that is alive.
     if (!handle_ || !handle_->record) return;
     handle_->record->owner = nullptr;
@@ -58,13 +52,16 @@ void NativeBitmapData::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx,
 
 int32_t NativeBitmapData::nativeId() const { return handle_ && handle_->record ? handle_->record->id : -1; }
 
-NativeFilter::NativeFilter() : ScriptObject(kTypeTag) {
-    list_ = currentList("NativeFilter");
-    filter_ = list_ ? list_->createFilter() : nullptr;
+NativeFilter::NativeFilter() : ScriptObject(kTypeTag) { NativeRender::instance().bindOrWait(*this); }
+
+void NativeFilter::bindNative() {
+    list_ = NativeRender::instance().displayList();
+    filter_ = list_->createFilter();
     if (filter_) filter_->owner = this;
 }
 
 NativeFilter::~NativeFilter() {
+    NativeRender::instance().stopWaiting(*this);
     if (!filter_) return;
     filter_->owner = nullptr;
     list_->scheduleFilterRelease(filter_->id);
@@ -77,17 +74,16 @@ void NativeFilter::setFilterData(const std::string& vertexSource, const std::str
     if (filter_) filter_->setShaders(vertexSource, fragmentSource, uniformNames);
 }
 
-NativeRenderBuffer::NativeRenderBuffer() : ScriptObject(kTypeTag) {
+NativeRenderBuffer::NativeRenderBuffer() : ScriptObject(kTypeTag) { NativeRender::instance().bindOrWait(*this); }
+
+void NativeRenderBuffer::bindNative() {
     renderer_ = NativeRender::instance().renderer();
-    if (!renderer_) {
-        LARCH_LOGW("%s made before nrInit owns nothing", "NativeRenderBuffer");
-        return;
-    }
     target_ = renderer_->createRenderTarget();
     if (target_) target_->owner = this;
 }
 
 NativeRenderBuffer::~NativeRenderBuffer() {
+    NativeRender::instance().stopWaiting(*this);
     if (!target_) return;
     target_->owner = nullptr;
     const NativeRender& render = NativeRender::instance();

@@ -1,11 +1,13 @@
 // The script objects of the native renderer: NrNode, NativeBitmapData, NativeFilter and
 // NativeRenderBuffer, each the owner of one native object of the display list or the renderer.
-// Made before nrInit they own nothing and their nativeId is −1. When a script object dies, what it
-// owns is released after the frame (or at once when its renderer is not the current one).
+// Made before nrInit they own nothing and their nativeId is −1 until nrInit gives them their native
+// objects. When a script object dies, what it owns is released after the frame (or at once when its
+// renderer is not the current one).
 #pragma once
 
 #include "engine/core/script/script_object.h"
 #include "engine/render2d/displaylist/display_objects.h"
+#include "engine/render2d/nr/native_render.h"
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -19,7 +21,7 @@ class DisplayNode;
 class OpenGLRenderer;
 class RenderBufferRecord;
 
-class NrNode final : public ScriptObject, public DisplayObjectOwner {
+class NrNode final : public ScriptObject, public DisplayObjectOwner, public NrWaiting {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -27,6 +29,7 @@ public:
     explicit NrNode(int32_t kind);
     ~NrNode() override;
     void createWrapper(JSContextRef ctx) override;
+    void bindNative() override;
     void nativeObjectReleased() override { node_ = nullptr; }
 
     int32_t nativeId() const;
@@ -38,7 +41,7 @@ private:
     DisplayNode* node_ = nullptr;
 };
 
-class NativeBitmapData final : public ScriptObject, public DisplayObjectOwner {
+class NativeBitmapData final : public ScriptObject, public DisplayObjectOwner, public NrWaiting {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -46,6 +49,7 @@ public:
     NativeBitmapData();
     ~NativeBitmapData() override;
     void createWrapper(JSContextRef ctx) override;
+    void bindNative() override;
     void nativeObjectReleased() override {}
 
     // −1 once the content was destroyed.
@@ -56,7 +60,7 @@ private:
     DisplayList* list_ = nullptr;
 };
 
-class NativeFilter final : public ScriptObject, public DisplayObjectOwner {
+class NativeFilter final : public ScriptObject, public DisplayObjectOwner, public NrWaiting {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -64,6 +68,7 @@ public:
     NativeFilter();
     ~NativeFilter() override;
     void createWrapper(JSContextRef ctx) override;
+    void bindNative() override;
     void nativeObjectReleased() override { filter_ = nullptr; }
 
     int32_t nativeId() const { return filter_ ? filter_->id : -1; }
@@ -76,7 +81,7 @@ private:
     DisplayList* list_ = nullptr;
 };
 
-class NativeRenderBuffer final : public ScriptObject, public DisplayObjectOwner {
+class NativeRenderBuffer final : public ScriptObject, public DisplayObjectOwner, public NrWaiting {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -84,6 +89,7 @@ public:
     NativeRenderBuffer();
     ~NativeRenderBuffer() override;
     void createWrapper(JSContextRef ctx) override;
+    void bindNative() override;
     void nativeObjectReleased() override { target_ = nullptr; }
 
     int32_t nativeId() const;

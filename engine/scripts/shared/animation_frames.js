@@ -11,7 +11,7 @@ function install(window, options) {
     var ids = [];
     var counter = 0;
 
-    // Called by the engine once in a frame with the performance clock's time in milliseconds.
+    // Called by the engine once in a frame with the frame clock's time in milliseconds.
     function frame(time) {
         if (callbacks.length === 0) return false;
         var taken = callbacks;

@@ -7,6 +7,7 @@
 #include "engine/core/native_context.h"
 #include "engine/core/platform_files.h"
 #include "engine/services/media/audio_player.h"
+#include "platform/media/audio_output.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -16,6 +17,7 @@
 namespace larch {
 
 OpenALAudioEngine::OpenALAudioEngine(NativeContext* context) : context_(context), sessionHandler_(this) {
+    platform::chooseAudioOutput();
     device_ = alcOpenDevice(nullptr);
     if (!device_) return;
     activateSession();

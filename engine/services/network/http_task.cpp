@@ -43,7 +43,7 @@ void TaskEventRelay::onProgressEvent(const HttpTask& task, int64_t loaded, int64
 
 void TaskEventRelay::onFinalEvent(HttpTask& task, int result) {
     if (async_) {
-        network_.postTaskComplete(task.id(), result);
+        network_.postTaskComplete(task.id(), result, std::move(task.transferHold));
     } else {
         network_.wakeSyncWaiter(task);
     }

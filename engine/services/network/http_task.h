@@ -126,6 +126,9 @@ public:
 
     // Guarded by the network's mutex: raised while a synchronous request waits for this task.
     bool waiting = false;
+    // An asynchronous transfer in flight: taken when it is queued, handed over with its final
+    // event (guarded by the transfer's mutex until then).
+    AsyncTaskSystem::CompletionHold transferHold;
 
 private:
     bool redirectTarget();

@@ -118,8 +118,12 @@ bool Network::queue(HttpTask& task) {
     if (!task.relay().async()) {
         std::lock_guard lock(mutex_);
         task.waiting = true;
+    } else {
+        // Held before the transfer starts, which may answer at once on the network thread.
+        task.transferHold = AsyncTaskSystem::holdCompletion();
     }
     if (queue_->add(task)) return true;
+    task.transferHold.release();
     std::lock_guard lock(mutex_);
     task.waiting = false;
     return false;
@@ -169,12 +173,14 @@ void Network::postToListener(int taskId, std::function<void(IUrlTaskCallback&)> 
     });
 }
 
-void Network::postTaskComplete(int taskId, int result) {
-    AsyncTaskSystem::postToMainThread([weak = std::weak_ptr<Network*>(alive_), taskId, result] {
-        const std::shared_ptr<Network*> network = weak.lock();
-        if (!network) return;
-        if (HttpTask* task = (*network)->findTask(taskId)) (*network)->onTaskComplete(result, *task);
-    });
+void Network::postTaskComplete(int taskId, int result, AsyncTaskSystem::CompletionHold transferHold) {
+    AsyncTaskSystem::postToMainThread(
+        [weak = std::weak_ptr<Network*>(alive_), taskId, result] {
+            const std::shared_ptr<Network*> network = weak.lock();
+            if (!network) return;
+            if (HttpTask* task = (*network)->findTask(taskId)) (*network)->onTaskComplete(result, *task);
+        },
+        std::move(transferHold));
 }
 
 void Network::abortTask(int id) {

@@ -2,6 +2,7 @@
 // declared in the core, engine/core/url_request.h). Everything here is called on the main thread.
 #pragma once
 
+#include "engine/core/async_task_system.h"
 #include "engine/core/data_buffer.h"
 #include "engine/core/url.h"  // isHttpUrl
 #include "engine/core/url_request.h"
@@ -58,7 +59,7 @@ public:
     // From the transfer side (any thread): run a call on the task's listener, or the task's
     // completion, at the next main-thread completion pump while the task still exists.
     void postToListener(int taskId, std::function<void(IUrlTaskCallback&)> call);
-    void postTaskComplete(int taskId, int result);
+    void postTaskComplete(int taskId, int result, AsyncTaskSystem::CompletionHold transferHold = {});
     // Ends a synchronous wait for the task.
     void wakeSyncWaiter(HttpTask& task);
 

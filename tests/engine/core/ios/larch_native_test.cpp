@@ -6,6 +6,7 @@
 
 #include "engine/core/base64.h"
 #include "engine/core/device_info.h"
+#include "engine/core/ios/fps_board.h"
 #include "engine/core/ios/larch_native.h"
 #include "engine/core/platform_files.h"
 #include "engine/gl/image_codec.h"
@@ -366,6 +367,67 @@ TEST_F(LarchNativeTest, FunctionsOfMissingSystemsSayWhatIsMissing) {
     EXPECT_EQ(countLogged("WARNING:nrUpdate called before nrInit"), 2u);
     js("larch_native.alert('hello')");
     EXPECT_TRUE(logged("ERROR:LarchNative::alert: host alerts are not available: hello"));
+}
+
+TEST_F(LarchNativeTest, NrInitShowsNativeRenderingOnTheFpsBoard) {
+    startGame(1);
+    player().setFPSBoardEnable(true);
+    FPSBoardIos* board = FPSBoardIos::current();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->fpsLabel().backgroundColor, (ViewColor{1, 0, 0, 0.25f}));
+    js("larch_native.nrInit()");
+    EXPECT_EQ(board->fpsLabel().backgroundColor, (ViewColor{0, 1, 0, 0.25f}));
+    EXPECT_EQ(board->versionLabel().backgroundColor, (ViewColor{0, 1, 0, 0.25f}));
+}
+
+// A game's display list lives until the game stops: its nodes survive a second nrInit, and the
+// game after a reload starts with a list of its own.
+TEST_F(LarchNativeTest, DisplayListObjectsLiveFromBeforeNrInitUntilTheGameStops) {
+    startGame(1);
+    js("var early = new larch_native.NrNode(13); var before = early.nativeId; larch_native.nrInit();"
+       "var root = early.nativeId; larch_native.nrInit();");
+    EXPECT_EQ(js("before"), "-1");
+    EXPECT_NE(js("root"), "-1");
+    EXPECT_EQ(js("early.nativeId === root"), "true");
+    js("larch_native.reload('')");
+    ASSERT_EQ(runFrames(1), 1);
+    ASSERT_EQ(js("typeof early"), "undefined") << "a new engine runs";
+    EXPECT_EQ(js("larch_native.nrLocalToGlobal(1, 0, 0)"), "0,0");
+    EXPECT_EQ(countLogged("WARNING:nrLocalToGlobal called before nrInit"), 1u);
+}
+
+TEST_F(LarchNativeTest, PerformanceNowFollowsTheSteadyClockAndFrameTimesTheLoop) {
+    startGame(1);
+    // The loop's clock stands still within a task; a script timing its own work sees time pass.
+    EXPECT_EQ(js("var a = larch_native.performanceNow(), b = a;"
+                 "for (var k = 0; k < 1e6 && b === a; ++k) b = larch_native.performanceNow(); b > a"),
+              "true");
+    js("var times = []; function tick(t) { times.push(t); if (times.length < 3) larch_native.setOnUpdate(tick); }"
+       "larch_native.setOnUpdate(tick);");
+    runFrames(3);
+    EXPECT_EQ(js("times.length"), "3");
+    EXPECT_EQ(js("(times[2] - times[1]).toFixed(3) + ' ' + (times[1] - times[0]).toFixed(3)"), "16.667 16.667");
+}
+
+// A host on the virtual clock: a frame waits for the transfers in flight, so an answer lands on
+// the frame after its request however slowly the server answers.
+TEST_F(LarchNativeTest, FramesWaitForDownloadsInFlightWhenTheHostAsks) {
+    LoopbackHttpServer http;
+    http.server().Get("/slow.txt", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        response.set_content("late", "text/plain");
+    });
+    http.start();
+    environment.frameWaitForDownloads = std::chrono::seconds(20);
+    startGame(1);
+    const std::string url = http.url("/slow.txt");
+    js("var got = []; var listener = { onSuccess: function(u, d) { got.push(d); },"
+       "  onError: function(e) { got.push('error'); } };"
+       "larch_native.httpRequest('" + url + "', 'get', '', '', false, listener, 0);"
+       "larch_native.httpRequest('" + url + "', 'get', '', '', false, listener, 0);");
+    ASSERT_EQ(runFrames(1), 1);
+    EXPECT_EQ(js("got.join()"), "late,late");
+    EXPECT_EQ(AsyncTaskSystem::heldCompletions(), 0u);
 }
 
 TEST_F(LarchNativeTest, SavedPicturesGoToTheAlbumAndOthersNowhere) {

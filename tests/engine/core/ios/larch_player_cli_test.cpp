@@ -3,16 +3,22 @@
 // page with a mini-game's canvas in runtime mode 2 with the GL batch option on and off.
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/support/png_reader.h"
+#include "tests/platform/foundation/loopback_http_server.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -158,6 +164,108 @@ TEST_F(CliTest, ModeTwoPageDrawsTheMiniGameScreenCanvasWithAndWithoutBatching) {
         pixels[batching] = image.pixels;
     }
     EXPECT_TRUE(pixels[0] == pixels[1]);
+}
+
+// Writes the files of a game folder.
+void writeGame(const std::filesystem::path& folder, const std::vector<std::pair<std::string, std::string>>& files) {
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, text] : files) std::ofstream(folder / name) << text;
+}
+
+TEST_F(CliTest, EveryGameKeepsItsOwnLocalStorage) {
+    const char* miniGame = "console.log('seen ' + JSON.stringify(wx.getStorageSync('k'))); wx.setStorageSync('k', '%s');";
+    const char* webGame = "<html><body><script>console.log('seen ' + JSON.stringify(localStorage.getItem('k')));"
+                          "localStorage.setItem('k', '%s');</script></body></html>";
+    struct Case {
+        const char* file;
+        const char* source;
+        const char* missing;
+    };
+    for (const Case& c : {Case{"game.js", miniGame, "\"\""}, Case{"index.html", webGame, "null"}}) {
+        SCOPED_TRACE(c.file);
+        const std::string home = root + "/home-" + c.file;
+        for (const char* name : {"a", "b"}) {
+            char source[512];
+            std::snprintf(source, sizeof source, c.source, name);
+            writeGame(root + "/" + c.file + "/" + name, {{c.file, source}});
+        }
+        const auto seen = [&](const char* name) {
+            const CliRun run = cliRun("--frames 3 --size 16x12 '" + root + "/" + c.file + "/" + name + "'", home);
+            EXPECT_EQ(run.status, 0) << run.output;
+            const size_t at = run.output.find("seen ");
+            return at == std::string::npos ? run.output : run.output.substr(at, run.output.find('\n', at) - at);
+        };
+        EXPECT_EQ(seen("a"), std::string("seen ") + c.missing);
+        EXPECT_EQ(seen("b"), std::string("seen ") + c.missing);
+        EXPECT_EQ(seen("a"), "seen \"a\"");
+        EXPECT_EQ(seen("b"), "seen \"b\"");
+    }
+}
+
+// A web game that reads a file of its folder only after the test lets it go: a second run under
+// the same home, of another game, starts and ends in between.
+TEST_F(CliTest, RunsUnderOneHomeKeepTheirOwnGameFolders) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool arrived = false;
+    bool released = false;
+    LoopbackHttpServer http;
+    http.server().Get("/wait", [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock guard(lock);
+        arrived = true;
+        changed.notify_all();
+        changed.wait_for(guard, std::chrono::seconds(60), [&] { return released; });
+        response.set_content("go", "text/plain");
+    });
+    http.start();
+    const std::string waiting = "<html><body><script>"
+                                "var wait = new XMLHttpRequest(); wait.open('GET', '" + http.url("/wait") + "', false); wait.send();"
+                                "var mark = new XMLHttpRequest(); mark.open('GET', 'mark.txt', true);"
+                                "mark.onload = function () { console.log('first reads ' + mark.responseText); };"
+                                "mark.send();</script></body></html>";
+    writeGame(root + "/first", {{"index.html", waiting}, {"mark.txt", "its own file"}});
+    writeGame(root + "/second", {{"index.html", "<html><body><script>console.log('second ran');</script></body></html>"},
+                                 {"mark.txt", "the other game's file"}});
+    const std::string home = root + "/home";
+    CliRun first;
+    std::thread firstRun([&] { first = cliRun("--frames 30 --size 16x12 '" + root + "/first'", home); });
+    bool asked = false;
+    {
+        std::unique_lock guard(lock);
+        asked = changed.wait_for(guard, std::chrono::seconds(60), [&] { return arrived; });
+    }
+    const CliRun second = cliRun("--frames 3 --size 16x12 '" + root + "/second'", home);
+    {
+        std::lock_guard guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+    firstRun.join();
+    ASSERT_TRUE(asked) << "the first run never asked: " << first.output;
+    EXPECT_NE(second.output.find("second ran\n"), std::string::npos) << second.output;
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("first reads its own file\n"), std::string::npos) << first.output;
+    // Each run's folder went with it.
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_empty(home + "/Library/Caches/larch-player", error) && !error) << error.message();
+}
+
+// The entry page and its script come late from the server: a headless run waits for them, so the
+// same frames show every run.
+TEST_F(CliTest, HeadlessUrlRunsWaitForThePageDownloads) {
+    LoopbackHttpServer http;
+    http.server().Get("/index.html", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        response.set_content("<html><body><script src=\"game.js\"></script></body></html>", "text/html");
+    });
+    http.server().Get("/game.js", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        response.set_content("console.log('game ran');", "application/javascript");
+    });
+    http.start();
+    const CliRun run = cliRun("--frames 6 --size 16x12 '" + http.url("/index.html") + "'", root + "/home");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("game ran\n"), std::string::npos) << run.output;
 }
 
 TEST_F(CliTest, BadArgumentsAndMissingGamesAreRefused) {

@@ -113,12 +113,47 @@ TEST_F(NrApiTest, CallsBeforeInitWarnOnceEachAndDoNothing) {
     EXPECT_TRUE(logged("WARNING", "getTextWidth no displaylist!"));
     EXPECT_EQ(evalNumber("nr.nrGetTextFieldHeight(1)"), -1);
     EXPECT_TRUE(logged("WARNING", "getTextFieldHeight no displaylist!"));
-    // Objects made now own nothing.
-    EXPECT_EQ(evalNumber("new nr.NrNode(1).nativeId"), -1);
-    EXPECT_EQ(evalNumber("new nr.NativeBitmapData().nativeId"), -1);
-    EXPECT_EQ(evalNumber("new nr.NativeFilter().nativeId"), -1);
-    EXPECT_EQ(evalNumber("new nr.NativeRenderBuffer().nativeId"), -1);
-    EXPECT_TRUE(logged("WARNING", "NativeRenderBuffer made before nrInit owns nothing"));
+}
+
+TEST_F(NrApiTest, ObjectsMadeBeforeInitJoinAtInitInTheirOrder) {
+    eval("var early = [new nr.NrNode(1), new nr.NativeBitmapData(), new nr.NativeFilter(), new nr.NativeRenderBuffer()];"
+         "var root = new nr.NrNode(13);"
+         "for (var k = 0; k < 20; ++k) new nr.NrNode(0);"  // dropped before init: never bound
+         "function ids() { return early.concat([root]).map(function (o) { return o.nativeId; }).join(); }");
+    EXPECT_EQ(evalString("ids()"), "-1,-1,-1,-1,-1");
+    collect();
+    eval("nr.nrInit();");
+    const int bitmap = static_cast<int>(evalNumber("early[0].nativeId"));
+    const int root = static_cast<int>(evalNumber("root.nativeId"));
+    ASSERT_GE(bitmap, 1);
+    ASSERT_NE(list().findNode(bitmap), nullptr);
+    EXPECT_EQ(list().findNode(bitmap)->type, kNodeBitmap);
+    EXPECT_EQ(list().findNode(bitmap)->owner != nullptr, true);
+    ASSERT_NE(list().root(), nullptr);
+    EXPECT_EQ(list().root()->id, root);
+    EXPECT_LT(bitmap, root);
+    ASSERT_NE(list().findBitmapData(static_cast<int>(evalNumber("early[1].nativeId"))), nullptr);
+    ASSERT_NE(list().findFilter(static_cast<int>(evalNumber("early[2].nativeId"))), nullptr);
+    ASSERT_NE(renderer().findRenderTarget(static_cast<int>(evalNumber("early[3].nativeId"))), nullptr);
+    // They draw like objects made after nrInit.
+    eval("i(3); i(root.nativeId); i(early[0].nativeId); i(0); send(); nr.nrRender();");
+    EXPECT_EQ(countLines("ERROR", "customRender render root is nullptr"), 0);
+}
+
+TEST_F(NrApiTest, ASecondInitKeepsTheLiveObjects) {
+    eval("nr.nrInit(); var root = new nr.NrNode(13); var buffer = new nr.NativeRenderBuffer();"
+         "var data = new nr.NativeBitmapData(); var before = [root.nativeId, buffer.nativeId, data.nativeId].join();");
+    const DisplayList* first = NativeRender::instance().displayList();
+    const int root = static_cast<int>(evalNumber("root.nativeId"));
+    ASSERT_GE(root, 1);
+    eval("nr.nrInit();");
+    EXPECT_EQ(NativeRender::instance().displayList(), first);
+    EXPECT_EQ(evalString("[root.nativeId, buffer.nativeId, data.nativeId].join()"), evalString("before"));
+    ASSERT_NE(list().root(), nullptr);
+    EXPECT_EQ(list().root()->id, root);
+    EXPECT_NE(renderer().findRenderTarget(static_cast<int>(evalNumber("buffer.nativeId"))), nullptr);
+    // New objects join the same list.
+    EXPECT_NE(list().findNode(static_cast<int>(evalNumber("new nr.NrNode(0).nativeId"))), nullptr);
 }
 
 TEST_F(NrApiTest, RenderWithoutRootLogsEachCall) {
@@ -187,9 +222,6 @@ TEST_F(NrApiTest, RenderBuffersAreTargetsOfTheRenderer) {
     ASSERT_EQ(renderer().findRenderTarget(a)->owner, nullptr);  // released after the frame
     eval("var root = new nr.NrNode(13); nr.nrRender();");
     EXPECT_EQ(renderer().findRenderTarget(a), nullptr);
-    // A new nrInit replaces the renderer: the old buffer owns nothing any more.
-    eval("nr.nrInit();");
-    EXPECT_EQ(evalNumber("b.nativeId"), -1);
 }
 
 TEST_F(NrApiTest, BitmapDataTakesACustomImage) {
@@ -282,14 +314,14 @@ TEST_F(NrApiTest, OncompleteMayStopLaterEntriesOrStartAnew) {
                      "startParticles(a.nativeId, ") + kShortRun + "); startParticles(b.nativeId, " + kShortRun + ");"
                      "for (var frame = 0; frame < 10; ++frame) nr.nrUpdateCallbackList(16);");
     EXPECT_EQ(evalString("order.join(',')"), "a");
-    // A new display list made while the pass walks the old one.
+    // nrInit while the pass walks the list keeps the list.
     eval(std::string("var c = new nr.NrNode(10); var d = new nr.NrNode(10);"
                      "c.oncomplete = function () { order.push('c'); nr.nrInit(); };"
                      "d.oncomplete = function () { order.push('d'); };"
                      "startParticles(c.nativeId, ") + kShortRun + "); startParticles(d.nativeId, " + kShortRun + ");"
                      "for (var frame = 0; frame < 10; ++frame) nr.nrUpdateCallbackList(16);");
     EXPECT_EQ(evalString("order.join(',')"), "a,c,d");
-    EXPECT_EQ(evalNumber("c.nativeId"), -1);
+    EXPECT_NE(list().findNode(static_cast<int>(evalNumber("c.nativeId"))), nullptr);
     EXPECT_TRUE(list().updateCallbacks().empty());
 }
 

@@ -4,6 +4,9 @@
 #include "tests/engine/services/media/audio_test_support.h"
 #include "tests/support/log_capture.h"
 
+#include "platform/media/audio_output.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -262,6 +265,22 @@ TEST(AudioEngineWithoutDevice, DecodesAndStaysSilent) {
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Nothing chosen by the environment and no sound output on the machine: the engine plays to the
+// null output, and no sound library prints its failed probing. Run in a fresh process, as OpenAL
+// reads its drivers once per process.
+TEST(AudioEngineWithoutDevice, PlaysToTheNullOutputQuietly) {
+    if (platform::soundOutputReachable()) GTEST_SKIP() << "this machine can play sound";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("ALSOFT_DRIVERS");
+            unsetenv("ALSOFT_CONF");
+            OpenALAudioEngine engine(nullptr);
+            std::exit(engine.hasDevice() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("ALSA lib")));
 }
 
 }  // namespace
