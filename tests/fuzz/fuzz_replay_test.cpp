@@ -17,6 +17,8 @@ namespace {
 struct ReplayTarget {
     const char* name;
     bool (*run)(const uint8_t* data, size_t size);
+    // Its rows run in the program without the leak pass at exit (see CMakeLists.txt).
+    bool drawsWithGL = false;
 };
 
 constexpr ReplayTarget kReplayTargets[] = {
@@ -24,14 +26,28 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"fs_path", fuzzFsPath},                 {"text_decoding", fuzzTextDecoding},
     {"url", fuzzUrl},                        {"base64", fuzzBase64},      {"text_utils", fuzzTextUtils},
     {"request_headers", fuzzRequestHeaders}, {"game_json", fuzzGameJson},
-    {"glbatch", fuzzGLBatch},
+    {"glbatch", fuzzGLBatch, true},
     {"update_stream", fuzzUpdateStream},
-    {"render_commands", fuzzRenderCommands},
+    {"render_commands", fuzzRenderCommands, true},
     {"html_page", fuzzHtmlPage},
-    {"scene_render", fuzzSceneRender},
+    {"scene_render", fuzzSceneRender, true},
     {"web_page_text", fuzzWebPageText},
     {"remote_image", fuzzRemoteImage},
 };
+
+#ifdef LARCH_FUZZ_REPLAY_GL_ROWS
+constexpr bool kGLProgram = true;
+#else
+constexpr bool kGLProgram = false;
+#endif
+
+// This program's rows: the GL ones or the others.
+std::vector<ReplayTarget> replayRows() {
+    std::vector<ReplayTarget> rows;
+    for (const ReplayTarget& target : kReplayTargets)
+        if (target.drawsWithGL == kGLProgram) rows.push_back(target);
+    return rows;
+}
 
 // Names the parameter in test listings.
 void PrintTo(const ReplayTarget& target, std::ostream* out) { *out << target.name; }
@@ -94,6 +110,8 @@ TEST_P(FuzzReplayTest, MalformedCopiesKeepTheProperties) {
     }
 }
 
+// The checks of the table and seeds run once, in the program without GL rows.
+#ifndef LARCH_FUZZ_REPLAY_GL_ROWS
 TEST(FuzzReplaySeedsTest, EveryTargetHasSeedsAndEveryNameATarget) {
     ASSERT_EQ(std::size(kFuzzTargetNames), std::size(kReplayTargets));
     for (size_t i = 0; i < std::size(kReplayTargets); ++i) {
@@ -137,7 +155,9 @@ TEST(FuzzReplaySeedsTest, TheImageTargetLeavesHugeDeclaredSizesToTheEngineLimit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest, ::testing::ValuesIn(kReplayTargets),
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest, ::testing::ValuesIn(replayRows()),
                          [](const ::testing::TestParamInfo<ReplayTarget>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,14 +17,9 @@ constexpr int64_t kDefaultLogDuration = 30;
 constexpr ViewColor kLabelBackground{1, 0, 0, 0.25f};
 constexpr ViewColor kNativeRenderBackground{0, 1, 0, 0.25f};
 
-struct FpsProcessBoard {
-    std::unique_ptr<FPSBoardIos> board;
-    bool gameStartedSent = false;
-};
-
-FpsProcessBoard& fpsProcessBoard() {
-    static FpsProcessBoard state;
-    return state;
+std::unique_ptr<FPSBoardIos>& fpsProcessBoard() {
+    static std::unique_ptr<FPSBoardIos> board;
+    return board;
 }
 
 std::string fpsBoardVersionText() {
@@ -78,29 +73,29 @@ FPSBoardIos::FPSBoardIos(std::shared_ptr<ContainerView> view, std::shared_ptr<co
 void FPSBoardIos::initWithEnabled(bool enabled, std::shared_ptr<ContainerView> view,
                                   std::shared_ptr<const ViewTextMeasurer> measurer, float screenWidth) {
     if (!enabled) return;
-    std::unique_ptr<FPSBoardIos>& board = fpsProcessBoard().board;
+    std::unique_ptr<FPSBoardIos>& board = fpsProcessBoard();
     // A second enable would otherwise leave the old labels on screen under the new ones.
     if (board) board->removeAllViews();
     board = std::make_unique<FPSBoardIos>(std::move(view), std::move(measurer), screenWidth);
 }
 
-FPSBoardIos* FPSBoardIos::current() { return fpsProcessBoard().board.get(); }
+FPSBoardIos* FPSBoardIos::current() { return fpsProcessBoard().get(); }
 
-void FPSBoardIos::update(const NativeContext& context, int drawCalls, double seconds) {
+void FPSBoardIos::update(const NativeContext& context, int drawCalls, double seconds, bool& gameStartedSent) {
     const int nativeFps = context.debug ? context.allFrames.roundedFps() : -1;
     const int jsFps = context.drawnFrames.roundedFps();
-    FpsProcessBoard& state = fpsProcessBoard();
-    if (!state.gameStartedSent && jsFps >= 1) {
-        state.gameStartedSent = true;
+    if (!gameStartedSent && jsFps >= 1) {
+        gameStartedSent = true;
         ExternalInterface::callNative("@larchGameStarted", std::to_string(nativeFps));
     }
-    if (!state.board) return;
-    state.board->updateFPS(nativeFps, jsFps, drawCalls);
-    state.board->log().update(seconds);
+    FPSBoardIos* board = current();
+    if (!board) return;
+    board->updateFPS(nativeFps, jsFps, drawCalls);
+    board->log().update(seconds);
 }
 
 void FPSBoardIos::destroy() {
-    std::unique_ptr<FPSBoardIos> board = std::move(fpsProcessBoard().board);
+    std::unique_ptr<FPSBoardIos> board = std::move(fpsProcessBoard());
     if (board) board->removeAllViews();
 }
 

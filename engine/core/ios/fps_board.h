@@ -26,10 +26,11 @@ public:
     static void initWithEnabled(bool enabled, std::shared_ptr<ContainerView> view,
                                 std::shared_ptr<const ViewTextMeasurer> measurer, float screenWidth);
     static FPSBoardIos* current();
-    // Once per frame: the rates of the context's counters, "@larchGameStarted" the first time in
-    // the process that a drawn frame was counted (with or without a board), then the board with
+    // Once per frame: the rates of the context's counters, "@larchGameStarted" the first time a
+    // drawn frame was counted while `gameStartedSent` is false, which it then becomes (with or
+    // without a board; the player keeps the flag, one player to a process), then the board with
     // the last presented frame's draw calls and the frame's time.
-    static void update(const NativeContext& context, int drawCalls, double seconds);
+    static void update(const NativeContext& context, int drawCalls, double seconds, bool& gameStartedSent);
     // The board's labels leave the screen and the board goes.
     static void destroy();
     // Both rate labels turn green.

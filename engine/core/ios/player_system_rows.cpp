@@ -290,12 +290,16 @@ public:
 };
 
 // The board is the process's, past reloads; the frame drives it and the player's destroy ends it.
+// The game-started call goes once per player (the table lives as long as the player).
 class FpsBoardRow final : public PlayerSystem {
 public:
     void frame(iOSNativeContext& context, float dt) override {
-        FPSBoardIos::update(context, static_cast<int>(lastFrameDrawCalls), dt);
+        FPSBoardIos::update(context, static_cast<int>(lastFrameDrawCalls), dt, gameStartedSent_);
     }
     void teardown() override { FPSBoardIos::destroy(); }
+
+private:
+    bool gameStartedSent_ = false;
 };
 
 class RootViewRow final : public PlayerSystem {

@@ -210,8 +210,10 @@ TEST_F(FpsBoardTest, GameStartedIsSentOnceWithTheNativeRate) {
     int64_t micros = 0;
     NativeContext context;
     context.drawnFrames = FpsCounter([&micros] { return micros; });
-    FPSBoardIos::update(context, 0, 1.0 / 60);  // no board, no drawn frame counted yet
+    bool gameStartedSent = false;
+    FPSBoardIos::update(context, 0, 1.0 / 60, gameStartedSent);  // no board, no drawn frame counted yet
     EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(gameStartedSent);
 
     // Thirty drawn frames over one second.
     for (int frame = 0; frame <= 30; ++frame) {
@@ -219,12 +221,13 @@ TEST_F(FpsBoardTest, GameStartedIsSentOnceWithTheNativeRate) {
         micros += 1000000 / 30 + 1;
     }
     ASSERT_GE(context.drawnFrames.roundedFps(), 1);
-    FPSBoardIos::update(context, 0, 1.0 / 60);
-    FPSBoardIos::update(context, 0, 1.0 / 60);
+    FPSBoardIos::update(context, 0, 1.0 / 60, gameStartedSent);
+    FPSBoardIos::update(context, 0, 1.0 / 60, gameStartedSent);
     auto view = container(320);
     enable(view);
-    FPSBoardIos::update(context, 4, 1.0 / 60);
+    FPSBoardIos::update(context, 4, 1.0 / 60, gameStartedSent);
     EXPECT_EQ(calls, (std::vector<std::string>{"-1"}));
+    EXPECT_TRUE(gameStartedSent);
     EXPECT_EQ(FPSBoardIos::current()->fpsLabel().text,
               "FPS: " + std::to_string(context.drawnFrames.roundedFps()) + "\nDraw: 4");
 }

@@ -1,0 +1,93 @@
+# Every header compiled alone once, so that one missing an include cannot hide behind its
+# neighbour in a unity batch. Each header gets a generated translation unit that includes it and
+# nothing else, compiled with the include paths, definitions and options of the target that owns
+# it: the target that claims the deepest folder holding it (a library's header folders, or the
+# folder of one of a target's sources; between equals, the target made last). One object library,
+# never batched, outside "all": the test command builds it in the optimised build.
+
+# Targets of DIR and the folders below it, in the order the folders were added.
+function(larch_header_check_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    larch_header_check_targets(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Folders (relative to the source top, ending in "/") that TARGET claims.
+function(larch_header_check_folders target out)
+  get_target_property(folders ${target} LARCH_HEADER_FOLDERS)
+  set(claims)
+  if(folders)
+    foreach(folder ${folders})
+      list(APPEND claims "${folder}/")
+    endforeach()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    if(source MATCHES "\\$<")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${source_dir}/${source})
+    endif()
+    cmake_path(GET source PARENT_PATH dir)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${dir} NORMALIZE generated)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${dir} NORMALIZE inside)
+    if(generated OR NOT inside)
+      continue()
+    endif()
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${dir})
+    if(folder)
+      list(APPEND claims "${folder}/")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES claims)
+  set(${out} ${claims} PARENT_SCOPE)
+endfunction()
+
+function(larch_add_header_check)
+  larch_header_check_targets(${CMAKE_SOURCE_DIR} targets)
+  set(headers)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    larch_header_check_folders(${target} folders)
+    foreach(folder ${folders})
+      string(LENGTH "${folder}" depth)
+      # The targets' own globs of these folders already configure again when a header comes.
+      file(GLOB_RECURSE found RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${folder}*.h)
+      foreach(header ${found})
+        get_property(claimed GLOBAL PROPERTY "larch_header_depth:${header}")
+        if(NOT claimed OR depth GREATER_EQUAL claimed)
+          set_property(GLOBAL PROPERTY "larch_header_depth:${header}" ${depth})
+          set_property(GLOBAL PROPERTY "larch_header_owner:${header}" ${target})
+        endif()
+      endforeach()
+      list(APPEND headers ${found})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES headers)
+  list(SORT headers)
+
+  set(units)
+  foreach(header ${headers})
+    get_property(owner GLOBAL PROPERTY "larch_header_owner:${header}")
+    set(unit ${CMAKE_BINARY_DIR}/header_check/${header}.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${CMAKE_SOURCE_DIR}/${header}\"\n")
+    set_source_files_properties(${unit} PROPERTIES
+      INCLUDE_DIRECTORIES "$<TARGET_PROPERTY:${owner},INCLUDE_DIRECTORIES>"
+      COMPILE_DEFINITIONS "$<TARGET_PROPERTY:${owner},COMPILE_DEFINITIONS>"
+      COMPILE_OPTIONS "$<TARGET_PROPERTY:${owner},COMPILE_OPTIONS>")
+    list(APPEND units ${unit})
+  endforeach()
+  add_library(larch_header_check OBJECT EXCLUDE_FROM_ALL ${units})
+  # Debug information of declarations alone is of no use here.
+  target_compile_options(larch_header_check PRIVATE -g0)
+  set_target_properties(larch_header_check PROPERTIES UNITY_BUILD OFF)
+endfunction()
