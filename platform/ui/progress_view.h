@@ -30,7 +30,8 @@ public:
     void setProgress(float progress, bool animated = false);
     // Animates to the value over `duration` seconds; `completion` runs once on the loop, with false
     // when the animation was cut short (a later change, the animator's removeAllAnimations, the
-    // bar leaving its window). Without an animator, or off screen, the value shows at once.
+    // bar leaving its window). Off screen the value shows at once and the completion, finished,
+    // runs on the loop; without an animator both happen at once, here.
     void setProgress(float progress, double duration, Animator::Completion completion);
     double animatableProgress() const override { return progress_; }
 
