@@ -183,7 +183,8 @@ TEST(UrlFetchFailures, EachTransportFailureHasItsKindAndKeepsLibcurlsCode) {
         int curlCode;
     };
     const Case cases[] = {
-        {"unresolvable name", "http://no-such-host.invalid/x", 10, UrlTaskError::CannotResolveHost, 6},
+        // A slow resolver still answers within the longer wait.
+        {"unresolvable name", "http://no-such-host.invalid/x", 30, UrlTaskError::CannotResolveHost, 6},
         {"closed port", closedUrl, 10, UrlTaskError::CannotConnect, 7},
         {"connection dropped mid-body", dropping.url("/drop"), 10, UrlTaskError::ConnectionLost, 18},
         {"connection closed without a reply", silent.url("/silent"), 10, UrlTaskError::ConnectionLost, 52},
