@@ -11,7 +11,7 @@ namespace platform {
 namespace {
 
 constexpr int kGzipWindowBits = 15 + 16;  // 32 KiB window, gzip wrapper
-constexpr int kAutoWindowBits = 15 + 32;  // 32 KiB window, gzip or zlib wrapper detected
+constexpr int kGzipAutoWindowBits = 15 + 32;  // 32 KiB window, gzip or zlib wrapper detected
 constexpr std::size_t kGzipChunk = 64 * 1024;
 
 GzipResult gzipFailure(std::string why, int code) {
@@ -65,7 +65,7 @@ GzipResult gzipCompress(std::span<const std::uint8_t> bytes) {
 GzipResult gzipDecompress(std::span<const std::uint8_t> bytes, std::size_t maxBytes) {
     if (bytes.empty()) return GzipResult{true, {}, {}, Z_OK};
     z_stream stream{};
-    int code = inflateInit2(&stream, kAutoWindowBits);
+    int code = inflateInit2(&stream, kGzipAutoWindowBits);
     if (code != Z_OK) return gzipFailure(gzipZlibFailure("inflateInit2", code, stream), code);
     GzipResult result;
     std::size_t fed = 0;
