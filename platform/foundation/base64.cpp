@@ -1,4 +1,5 @@
-// Base64 by table; decoding is strict so that a damaged value is an error, not different bytes.
+// Base64 by table; decoding is strict so that a damaged value is an error, not different bytes,
+// except where a caller asks for leniency.
 #include "platform/foundation/base64.h"
 
 #include <array>
@@ -42,6 +43,30 @@ std::string base64Encode(std::span<const std::uint8_t> bytes) {
 
 std::string base64Encode(std::string_view text) {
     return base64Encode(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::string base64EncodeLines(std::span<const std::uint8_t> bytes) {
+    constexpr size_t kLine = 64;
+    const std::string flat = base64Encode(bytes);
+    std::string text;
+    text.reserve(flat.size() + flat.size() / kLine * 2);
+    for (size_t at = 0; at < flat.size(); at += kLine) {
+        if (at > 0) text += "\r\n";
+        text.append(flat, at, kLine);
+    }
+    return text;
+}
+
+std::optional<std::vector<std::uint8_t>> base64DecodeLenient(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (const char c : text) {
+        if (c == '=') break;
+        if (kDecode[static_cast<unsigned char>(c)] >= 0) kept.push_back(c);
+    }
+    if (kept.size() % 4 == 1) return std::nullopt;
+    while (kept.size() % 4 != 0) kept.push_back('=');
+    return base64DecodeStrict(kept);
 }
 
 std::optional<std::vector<std::uint8_t>> base64DecodeStrict(std::string_view text) {

@@ -1,6 +1,11 @@
 // Percent and form encoding by byte class.
 #include "platform/foundation/percent_encoding.h"
 
+#include <iconv.h>
+
+#include <cerrno>
+#include <memory>
+
 namespace platform {
 
 namespace {
@@ -77,6 +82,44 @@ std::string percentEncode(std::string_view text, PercentSet keep) {
         } else {
             appendEscaped(out, byte);
         }
+    }
+    return out;
+}
+
+std::optional<std::string> percentEncodeGb18030(std::string_view utf8, std::string_view allowed) {
+    struct IconvCloser {
+        void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+    };
+    const iconv_t opened = iconv_open("GB18030", "UTF-8");
+    if (opened == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    const std::unique_ptr<void, IconvCloser> converter(opened);
+    std::string out;
+    out.reserve(utf8.size() * 3);
+    size_t at = 0;
+    while (at < utf8.size()) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if (byte < 0x80) {
+            if (allowed.find(static_cast<char>(byte)) != std::string_view::npos) {
+                out.push_back(static_cast<char>(byte));
+            } else {
+                appendEscaped(out, byte);
+            }
+            ++at;
+            continue;
+        }
+        // A run of non-ASCII characters is escaped whole, so it converts in one call; its GB 18030
+        // bytes include ASCII values (the trail bytes) that must not be taken for characters.
+        size_t end = at;
+        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
+        char* in = const_cast<char*>(utf8.data() + at);
+        size_t inLeft = end - at;
+        std::string encoded(inLeft * 2 + 4, '\0');  // at most 4 bytes per character of 2 or more
+        char* target = encoded.data();
+        size_t targetLeft = encoded.size();
+        if (iconv(static_cast<iconv_t>(converter.get()), &in, &inLeft, &target, &targetLeft) == static_cast<size_t>(-1))
+            return std::nullopt;
+        for (const char* c = encoded.data(); c < target; ++c) appendEscaped(out, static_cast<unsigned char>(*c));
+        at = end;
     }
     return out;
 }

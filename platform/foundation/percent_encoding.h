@@ -1,4 +1,5 @@
-// Percent-escaping of URL parts and application/x-www-form-urlencoded bodies (UTF-8 bytes).
+// Percent-escaping of URL parts and application/x-www-form-urlencoded bodies (UTF-8 bytes, or a
+// caller's set over GB 18030 bytes).
 #pragma once
 
 #include <optional>
@@ -19,6 +20,10 @@ enum class PercentSet {
 
 // Every byte outside the set becomes %XX (upper-case hex).
 std::string percentEncode(std::string_view text, PercentSet keep);
+// The text's characters in GB 18030: an ASCII character in `allowed` stays as it is; every other
+// one becomes the %XX escapes (upper-case hex) of its GB 18030 bytes. None when the text is not
+// UTF-8 or a character has no GB 18030 form.
+std::optional<std::string> percentEncodeGb18030(std::string_view utf8, std::string_view allowed);
 // None when a '%' is not followed by two hex digits. '+' stays '+'.
 std::optional<std::string> percentDecode(std::string_view text);
 

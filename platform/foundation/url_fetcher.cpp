@@ -49,6 +49,7 @@ public:
         result_.body.insert(result_.body.end(), bytes.begin(), bytes.end());
         return true;
     }
+    void onTransportResult(int curlCode) override { result_.curlCode = curlCode; }
     void onComplete(UrlTaskError error, std::string_view message) override {
         result_.error = error;
         result_.message = result_.tooLarge ? "response too large" : std::string(message);

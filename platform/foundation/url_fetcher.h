@@ -22,6 +22,8 @@ struct UrlFetchResult {
     std::string message;
     // The body passed the cap and was cut; error is then Failed.
     bool tooLarge = false;
+    // libcurl's result code (CURLcode); 0 also when the task ended outside libcurl (a stall).
+    int curlCode = 0;
     long status = 0;
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<uint8_t> body;

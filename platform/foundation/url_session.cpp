@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -157,6 +158,33 @@ bool attachForm(Transfer& transfer) {
 
 using namespace url_session_internal;
 
+UrlTaskError urlTaskErrorFor(int curlCode, long osErrno) {
+    switch (static_cast<CURLcode>(curlCode)) {
+        case CURLE_OK: return UrlTaskError::None;
+        case CURLE_OPERATION_TIMEDOUT: return UrlTaskError::TimedOut;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT: return UrlTaskError::UnsupportedUrl;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST: return UrlTaskError::CannotResolveHost;
+        case CURLE_COULDNT_CONNECT:
+            return osErrno == ENETUNREACH || osErrno == ENETDOWN ? UrlTaskError::NotConnected : UrlTaskError::CannotConnect;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_HTTP2_STREAM: return UrlTaskError::ConnectionLost;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS: return UrlTaskError::SecureConnection;
+        default: return UrlTaskError::Failed;
+    }
+}
+
 struct UrlSession::Impl {
     Options options;
     std::unique_ptr<CURLM, MultiDeleter> multi;
@@ -263,15 +291,14 @@ void UrlSession::Impl::loop() {
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             if (!transfer) continue;
             const CURLcode code = message->data.result;
+            long osErrno = 0;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_OS_ERRNO, &osErrno);
+            transfer->delegate->onTransportResult(code);
             if (!transfer->failure.empty()) {
                 const std::string why = transfer->failure;
                 finish(transfer->id, UrlTaskError::Failed, why);
-            } else if (code == CURLE_OK) {
-                finish(transfer->id, UrlTaskError::None, "");
-            } else if (code == CURLE_OPERATION_TIMEDOUT) {
-                finish(transfer->id, UrlTaskError::TimedOut, curl_easy_strerror(code));
             } else {
-                finish(transfer->id, UrlTaskError::Failed, curl_easy_strerror(code));
+                finish(transfer->id, urlTaskErrorFor(code, osErrno), code == CURLE_OK ? "" : curl_easy_strerror(code));
             }
         }
 

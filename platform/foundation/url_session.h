@@ -32,7 +32,23 @@ struct UrlRequest {
     double timeoutSeconds = 86400;
 };
 
-enum class UrlTaskError { None, Cancelled, TimedOut, Failed };
+// How a task ended. The transport kinds let callers tell the user why (no such server, no
+// network, a certificate not trusted); Failed is everything else, limits and refusals included.
+enum class UrlTaskError {
+    None,
+    Cancelled,
+    TimedOut,
+    Failed,
+    CannotResolveHost,  // the name has no address
+    CannotConnect,      // nothing accepted the connection
+    ConnectionLost,     // the peer closed or reset it before the response was whole
+    NotConnected,       // no network route to the peer
+    SecureConnection,   // the TLS handshake or the peer's certificate failed
+    UnsupportedUrl,     // not an http or https address, or not an address at all
+};
+
+// The kind for libcurl's result code and the system's errno of the failed connect (0 for none).
+UrlTaskError urlTaskErrorFor(int curlCode, long osErrno);
 
 class UrlTaskDelegate {
 public:
@@ -45,7 +61,10 @@ public:
     virtual bool onData(std::span<const uint8_t> bytes) = 0;
     // Bytes of a form body sent so far and its total size, when the sent count has grown.
     virtual void onSendProgress(int64_t sent, int64_t total) { (void)sent, (void)total; }
-    // Called once per task, last; message says why for Failed.
+    // libcurl's result code, when libcurl ended the transfer; called just before onComplete, and
+    // not for a cancel or a stall.
+    virtual void onTransportResult(int curlCode) { (void)curlCode; }
+    // Called once per task, last; message says why for an error.
     virtual void onComplete(UrlTaskError error, std::string_view message) = 0;
 };
 

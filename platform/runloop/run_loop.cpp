@@ -11,6 +11,7 @@
 #include <atomic>
 #include <map>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -232,6 +233,18 @@ bool RunLoop::advance(double seconds) {
     // Refuses NaN and spans whose nanoseconds would overflow.
     if (!(seconds >= 0.0 && seconds <= 1e9)) return false;
     return advanceBy(std::chrono::round<Duration>(std::chrono::duration<double>(seconds)));
+}
+
+bool RunLoop::blockFor(double seconds) {
+    Impl& impl = *impl_;
+    if (!(seconds >= 0.0 && seconds <= 1e9) || impl.closed.load()) return false;
+    const Duration span = std::chrono::round<Duration>(std::chrono::duration<double>(seconds));
+    if (impl.clock == Clock::Manual) {
+        impl.manualNow.fetch_add(span.count());
+    } else {
+        std::this_thread::sleep_for(span);
+    }
+    return true;
 }
 
 void RunLoop::stop() {

@@ -67,6 +67,11 @@ public:
     // advanceBy in seconds, as tests and animations count time. False also for a negative or
     // NaN span, or one above 1e9 seconds.
     bool advance(double seconds);
+    // Main thread. Holds the main thread for `seconds` and runs nothing: the real clock sleeps, the
+    // manual one moves time at once, and what fell due on the way runs at the loop's next turn.
+    // False, and nothing happens, for a negative or NaN span, one above 1e9 seconds, or after
+    // shutdown.
+    bool blockFor(double seconds);
 
     // Any thread. Ends the run in progress; a run started afterwards is not affected.
     void stop();

@@ -59,6 +59,8 @@ public:
     // Ends every animation of the view where it is: the model values show, completions get false.
     void removeAllAnimations(const View& view);
     bool isAnimating(const View& view) const;
+    // Inside an animation block's changes: a view's own animated setter leaves the motion to it.
+    bool inAnimationBlock() const { return openGroup_ != 0; }
     // Animations running or waiting for their delay.
     bool hasAnimations() const { return !tracks_.empty(); }
 

@@ -92,6 +92,7 @@ const char* propertyName(AnimatedProperty property) {
         case AnimatedProperty::Transform: return "transform";
         case AnimatedProperty::Alpha: return "alpha";
         case AnimatedProperty::BackgroundColor: return "backgroundColor";
+        case AnimatedProperty::Progress: return "progress";
     }
     return "";
 }
@@ -103,6 +104,7 @@ bool sameValue(AnimatedProperty property, const LayerValues& x, const LayerValue
         case AnimatedProperty::Transform: return x.transform == y.transform;
         case AnimatedProperty::Alpha: return x.alpha == y.alpha;
         case AnimatedProperty::BackgroundColor: return x.background == y.background;
+        case AnimatedProperty::Progress: return x.progress == y.progress;
     }
     return true;
 }
@@ -114,6 +116,7 @@ void copyValue(AnimatedProperty property, const LayerValues& from, LayerValues& 
         case AnimatedProperty::Transform: into.transform = from.transform; break;
         case AnimatedProperty::Alpha: into.alpha = from.alpha; break;
         case AnimatedProperty::BackgroundColor: into.background = from.background; break;
+        case AnimatedProperty::Progress: into.progress = from.progress; break;
     }
 }
 
@@ -136,6 +139,7 @@ void interpolateValue(AnimatedProperty property, const LayerValues& from, const 
                                c(from.background.b, to.background.b), c(from.background.a, to.background.a)};
             break;
         }
+        case AnimatedProperty::Progress: into.progress = std::clamp(lerp(from.progress, to.progress, p), 0.0, 1.0); break;
     }
 }
 

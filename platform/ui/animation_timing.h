@@ -22,10 +22,11 @@ double curveProgress(AnimationCurve curve, double t);
 double springProgress(const Spring& spring, double duration, double t);
 
 // The part of a view's look one animation moves; a frame change moves the centre and the bounds.
-enum class AnimatedProperty { Center, Bounds, Transform, Alpha, BackgroundColor };
-inline constexpr AnimatedProperty kAnimatedProperties[] = {AnimatedProperty::Center, AnimatedProperty::Bounds,
+enum class AnimatedProperty { Center, Bounds, Transform, Alpha, BackgroundColor, Progress };
+inline constexpr AnimatedProperty kAnimatedProperties[] = {AnimatedProperty::Center,    AnimatedProperty::Bounds,
                                                            AnimatedProperty::Transform, AnimatedProperty::Alpha,
-                                                           AnimatedProperty::BackgroundColor};
+                                                           AnimatedProperty::BackgroundColor,
+                                                           AnimatedProperty::Progress};
 const char* propertyName(AnimatedProperty property);
 
 bool sameValue(AnimatedProperty property, const LayerValues& x, const LayerValues& y);

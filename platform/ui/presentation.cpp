@@ -6,7 +6,8 @@
 namespace platform::ui {
 
 LayerValues modelValues(const View& view) {
-    return {view.bounds(), view.center(), view.transform(), view.alpha(), view.backgroundColor()};
+    return {view.bounds(), view.center(), view.transform(), view.alpha(), view.backgroundColor(),
+            view.animatableProgress()};
 }
 
 }  // namespace platform::ui

@@ -17,6 +17,8 @@ struct LayerValues {
     AffineTransform transform;
     double alpha = 1;
     Color background;
+    // A value the view draws itself from (a progress bar's fill); 0 for views without one.
+    double progress = 0;
 
     // As View::toSuperview, with these values and the view's anchor point.
     AffineTransform toSuperview(Point anchor) const {

@@ -29,17 +29,25 @@ void ProgressView::show(float progress) {
     if (progress_ != progress) progress_ = progress, changed();
 }
 
+float ProgressView::presentedProgress() const {
+    const std::optional<LayerValues> shown = animator_ ? animator_->presented(*this) : std::nullopt;
+    return shown ? static_cast<float>(shown->progress) : progress_;
+}
+
 void ProgressView::setProgress(float progress, bool animated) {
-    animation_.reset();
+    // Inside a block the block animates the change, with its own duration and completion.
+    if (!animated || !animator_ || animator_->inAnimationBlock()) return show(clampedProgress(progress));
+    setProgress(progress, kAnimationSeconds, {});
+}
+
+void ProgressView::setProgress(float progress, double duration, Animator::Completion completion) {
     const float target = clampedProgress(progress);
-    if (!animated || !loop_ || target == progress_) return show(target);
-    const float from = progress_;
-    const double start = loop_->nowSeconds();
-    animation_ = std::make_unique<platform::Timer>(*loop_, 1.0 / 60, true, [this, from, target, start](platform::Timer&) {
-        const double t = std::clamp((loop_->nowSeconds() - start) / kAnimationSeconds, 0.0, 1.0);
-        show(static_cast<float>(from + (target - from) * t));
-        if (t >= 1) animation_.reset();
-    });
+    if (!animator_) {
+        show(target);
+        if (completion) completion(true);
+        return;
+    }
+    animator_->animate(duration, [this, target] { show(target); }, std::move(completion));
 }
 
 void ProgressView::setProgressImage(ImageLibrary& images, std::string name) {
@@ -58,7 +66,8 @@ void ProgressView::drawContent(DrawContext& context) const {
     cairo_t* cr = context.cairo();
     const Rect& b = bounds();
     fillProgressBar(cr, trackImage_.get(), !trackImageName_.empty(), track_, b);
-    fillProgressBar(cr, progressImage_.get(), !progressImageName_.empty(), tint_, {b.origin, Size{b.size.width * progress_, b.size.height}});
+    const double fill = b.size.width * presentedProgress();
+    fillProgressBar(cr, progressImage_.get(), !progressImageName_.empty(), tint_, {b.origin, Size{fill, b.size.height}});
 }
 
 void ProgressView::describe(nlohmann::json& out) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/runloop/timer.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/image_library.h"
 #include "platform/ui/view.h"
 
@@ -16,13 +17,23 @@ public:
 
     std::string_view kind() const override { return "ProgressView"; }
 
-    // Without a loop, animated changes happen at once.
-    void setRunLoop(RunLoop* loop) { loop_ = loop; }
+    // The animator that moves the fill; it outlives the view. Without one, changes show at once.
+    void setAnimator(Animator* animator) { animator_ = animator; }
 
+    // The model value: the end of a running animation.
     float progress() const { return progress_; }
-    // Clamped to 0..1 (not a number counts as 0). Animated: moves there on the loop's clock;
-    // a later change, animated or not, cuts the running one short.
+    // What the bar shows now, which trails progress() while an animation runs.
+    float presentedProgress() const;
+    // Clamped to 0..1 (not a number counts as 0). Animated: over kAnimationSeconds, or inside an
+    // animation block over the block's duration as part of it. A later change, animated or not,
+    // cuts the running one short.
     void setProgress(float progress, bool animated = false);
+    // Animates to the value over `duration` seconds; `completion` runs once on the loop, with false
+    // when the animation was cut short (a later change, the animator's removeAllAnimations, the
+    // bar leaving its window). Off screen the value shows at once and the completion, finished,
+    // runs on the loop; without an animator both happen at once, here.
+    void setProgress(float progress, double duration, Animator::Completion completion);
+    double animatableProgress() const override { return progress_; }
 
     const Color& progressTintColor() const { return tint_; }
     void setProgressTintColor(const Color& c) { tint_ = c, changed(); }
@@ -38,13 +49,12 @@ public:
 private:
     void show(float progress);
 
-    RunLoop* loop_ = nullptr;
+    Animator* animator_ = nullptr;
     float progress_ = 0;
     Color tint_ = Color::rgb(0, 122, 255);
     Color track_ = Color::rgb(182, 182, 182);
     std::string progressImageName_, trackImageName_;
     std::shared_ptr<const Image> progressImage_, trackImage_;
-    std::unique_ptr<platform::Timer> animation_;
 };
 
 class ActivityIndicatorView : public View {

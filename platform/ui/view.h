@@ -121,6 +121,8 @@ public:
     virtual void touch(TouchPhase phase, Point p);
     std::function<void(View&, TouchPhase, Point)> touchHandler;
 
+    // The animatable value the view draws its content from (a progress bar's fill), 0 for most.
+    virtual double animatableProgress() const { return 0; }
     // Drawing of the view's own content, after its background and before its subviews.
     virtual void drawContent(DrawContext& context) const;
     // Kind-specific fields of the tree dump.

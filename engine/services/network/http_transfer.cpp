@@ -224,7 +224,13 @@ void HttpTransfer::onComplete(unsigned attempt, platform::UrlTaskError error) {
             outcome = kResultAborted;
             break;
         case platform::UrlTaskError::TimedOut: outcome = kResultTimedOut; break;
-        case platform::UrlTaskError::Failed: outcome = kResultFailed; break;
+        case platform::UrlTaskError::Failed:
+        case platform::UrlTaskError::CannotResolveHost:
+        case platform::UrlTaskError::CannotConnect:
+        case platform::UrlTaskError::ConnectionLost:
+        case platform::UrlTaskError::NotConnected:
+        case platform::UrlTaskError::SecureConnection:
+        case platform::UrlTaskError::UnsupportedUrl: outcome = kResultFailed; break;
     }
     dataTask_ = 0;
     HttpTask* task = task_;

@@ -62,6 +62,58 @@ TEST(Base64, StrictDecodingRefusesEverythingElse) {
     for (const std::string& text : refused) EXPECT_FALSE(base64DecodeStrict(text)) << text;
 }
 
+TEST(Base64, LinesOfSixtyFourCharactersJoinedByCrLf) {
+    const auto bytes = [](size_t count) {
+        std::vector<std::uint8_t> out(count);
+        for (size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>('a' + i % 26);
+        return out;
+    };
+    // 48 bytes are exactly one 64-character line; the 49th starts a second one.
+    const std::string one = base64EncodeLines(bytes(48));
+    EXPECT_EQ(one.size(), 64u);
+    EXPECT_EQ(one.find_first_of("\r\n"), std::string::npos);
+    EXPECT_EQ(one, base64Encode(bytes(48)));
+    const std::string two = base64EncodeLines(bytes(49));
+    ASSERT_EQ(two.size(), 64u + 2 + 4);
+    EXPECT_EQ(two.substr(64, 2), "\r\n");
+    EXPECT_EQ(two.substr(0, 64), one);
+    EXPECT_EQ(two.substr(66), "dw==");
+    const std::string three = base64EncodeLines(bytes(96));
+    EXPECT_EQ(three.size(), 64u * 2 + 2) << "no break after the last line";
+    EXPECT_EQ(base64EncodeLines({}), "");
+
+    // A broken text does not decode strictly; leniently it gives the bytes back.
+    EXPECT_FALSE(base64DecodeStrict(two));
+    EXPECT_EQ(base64DecodeLenient(two), bytes(49));
+}
+
+TEST(Base64, LenientDecodingSkipsForeignCharactersWhereStrictRefuses) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> lenient;
+    };
+    const Case cases[] = {
+        {"aGVs\r\nbG8=", "hello"},
+        {" aGVs bG8 = ", "hello"},
+        {"aGVsbG8", "hello"},                 // padding may be missing
+        {"*aGVs#bG8=", "hello"},
+        {"aGVsbG8=bWFyaw==", "hello"},        // ends at the first '='
+        {"aGVsb", std::nullopt},              // one character over whole groups
+        {"", ""},
+        {"\xE4\xB8\xAD\r\n", ""},          // nothing of the alphabet
+    };
+    for (const Case& c : cases) {
+        const auto decoded = base64DecodeLenient(c.text);
+        ASSERT_EQ(decoded.has_value(), c.lenient.has_value()) << c.text;
+        if (decoded) {
+            EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *c.lenient) << c.text;
+        }
+        if (!c.text.empty()) {
+            EXPECT_FALSE(base64DecodeStrict(c.text)) << c.text;
+        }
+    }
+}
+
 TEST(SecureRandom, RangesHoldAndValuesVary) {
     struct Case {
         std::uint32_t low, high;
@@ -105,6 +157,33 @@ TEST(PercentEncoding, SetsKeepWhatTheyAllow) {
     }
     for (const char* bad : {"%", "%4", "%G0", "a%2"}) EXPECT_FALSE(percentDecode(bad)) << bad;
     EXPECT_EQ(percentDecode("a+b"), "a+b");
+}
+
+TEST(PercentEncoding, Gb18030BytesWithTheCallersSet) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._";
+    struct Case {
+        std::string text;
+        std::string allowed;
+        std::optional<std::string> encoded;
+    };
+    const Case cases[] = {
+        {"a b", letters, "a%20b"},
+        {"中文", letters, "%D6%D0%CE%C4"},
+        // A four-byte GB 18030 form: its ASCII-valued bytes are escaped with the rest.
+        {"\xE2\x82\xAC", letters, "%A2%E3"},   // the euro sign, two bytes
+        {"\xF0\x9F\x98\x80", letters, "%94%39%FC%36"},
+        {"x=1&y=~", letters, "x%3D1%26y%3D%7E"},
+        {"x=1&y=~", letters + "=&~", "x=1&y=~"},
+        {"100%", letters, "100%25"},
+        {"\xFF", letters, std::nullopt},  // not UTF-8
+    };
+    for (const Case& c : cases) {
+        const auto encoded = percentEncodeGb18030(c.text, c.allowed);
+        ASSERT_EQ(encoded.has_value(), c.encoded.has_value()) << c.text;
+        if (encoded) {
+            EXPECT_EQ(*encoded, *c.encoded) << c.text;
+        }
+    }
 }
 
 TEST(FormEncoding, FieldsRoundTripInOrder) {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <optional>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -141,6 +143,84 @@ TEST_F(UrlFetcherTest, CancelledTasksAndAFetcherGoneFirstAnswerNothing) {
     ASSERT_TRUE(larch::testing::pumpUntil([] {}, [&] { return session.activeCount() == 0; }));
     loop.runUntilIdle();
     EXPECT_EQ(called, 0);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// One fetch with the main loop pumped until it completes.
+UrlFetchResult fetchOnce(UrlSession& session, RunLoop& loop, UrlRequest request) {
+    UrlFetcher fetcher(session, loop);
+    std::optional<UrlFetchResult> result;
+    EXPECT_NE(fetcher.fetch(std::move(request), {}, [&](UrlFetchResult r) { result = std::move(r); }), 0u);
+    EXPECT_TRUE(larch::testing::pumpUntil(loop, [&] { return result.has_value(); }));
+    return result.value_or(UrlFetchResult{});
+}
+
+TEST(UrlFetchFailures, EachTransportFailureHasItsKindAndKeepsLibcurlsCode) {
+    RawLoopbackServer dropping([](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this");
+    });
+    RawLoopbackServer silent([](int fd) { RawLoopbackServer::readRequestHead(fd); });
+    RawLoopbackServer stalling([](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::waitForClose(fd);
+    });
+    LoopbackHttpServer closed;
+    closed.start();
+    const std::string closedUrl = closed.url("/gone");
+    closed.stop();
+
+    struct Case {
+        const char* what;
+        std::string url;
+        double timeoutSeconds;
+        UrlTaskError error;
+        int curlCode;
+    };
+    const Case cases[] = {
+        // A slow resolver still answers within the longer wait.
+        {"unresolvable name", "http://no-such-host.invalid/x", 30, UrlTaskError::CannotResolveHost, 6},
+        {"closed port", closedUrl, 10, UrlTaskError::CannotConnect, 7},
+        {"connection dropped mid-body", dropping.url("/drop"), 10, UrlTaskError::ConnectionLost, 18},
+        {"connection closed without a reply", silent.url("/silent"), 10, UrlTaskError::ConnectionLost, 52},
+        {"unsupported scheme", "ftp://127.0.0.1/file", 10, UrlTaskError::UnsupportedUrl, 1},
+        {"not an address", "", 10, UrlTaskError::UnsupportedUrl, 3},
+        // The session's own stall watch ends it, not libcurl.
+        {"stall", stalling.url("/stall"), 0.2, UrlTaskError::TimedOut, 0},
+    };
+    RunLoop loop;
+    UrlSession session;
+    for (const Case& c : cases) {
+        UrlRequest request;
+        request.url = c.url;
+        request.timeoutSeconds = c.timeoutSeconds;
+        const UrlFetchResult result = fetchOnce(session, loop, request);
+        EXPECT_EQ(result.error, c.error) << c.what << ": " << result.message;
+        EXPECT_EQ(result.curlCode, c.curlCode) << c.what;
+        EXPECT_FALSE(result.message.empty()) << c.what;
+        EXPECT_TRUE(result.body.empty()) << c.what;
+    }
+}
+
+TEST(UrlFetchFailures, NoRouteToThePeerReadsAsNotConnected) {
+    struct Case {
+        int curlCode;
+        long osErrno;
+        UrlTaskError error;
+    };
+    const Case cases[] = {
+        {7, ENETUNREACH, UrlTaskError::NotConnected}, {7, ENETDOWN, UrlTaskError::NotConnected},
+        {7, ECONNREFUSED, UrlTaskError::CannotConnect}, {7, 0, UrlTaskError::CannotConnect},
+        {0, 0, UrlTaskError::None}, {28, 0, UrlTaskError::TimedOut}, {60, 0, UrlTaskError::SecureConnection},
+        {35, 0, UrlTaskError::SecureConnection}, {23, 0, UrlTaskError::Failed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(urlTaskErrorFor(c.curlCode, c.osErrno), c.error) << c.curlCode << " errno " << c.osErrno;
 }
 
 }  // namespace

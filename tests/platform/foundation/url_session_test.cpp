@@ -154,8 +154,8 @@ TEST_F(UrlSessionTest, RefusalsLimitsAndOtherProtocolsFail) {
     EXPECT_EQ(refusing->body, "");
 
     EXPECT_EQ(run(session, requestFor(http.url("/many")))->error, UrlTaskError::Failed);
-    EXPECT_EQ(run(session, requestFor("file:///etc/hostname"))->error, UrlTaskError::Failed);
-    EXPECT_EQ(run(session, requestFor(""))->error, UrlTaskError::Failed);
+    EXPECT_EQ(run(session, requestFor("file:///etc/hostname"))->error, UrlTaskError::UnsupportedUrl);
+    EXPECT_EQ(run(session, requestFor(""))->error, UrlTaskError::UnsupportedUrl);
 }
 
 TEST_F(UrlSessionTest, RefusedConnectionFails) {
@@ -163,7 +163,7 @@ TEST_F(UrlSessionTest, RefusedConnectionFails) {
     const std::string url = http.url("/hello");
     http.stop();
     const auto result = run(session, requestFor(url));
-    EXPECT_EQ(result->error, UrlTaskError::Failed);
+    EXPECT_EQ(result->error, UrlTaskError::CannotConnect);
     EXPECT_EQ(result->responses, 0);
 }
 
@@ -192,7 +192,7 @@ TEST(UrlSession, DroppedConnectionFails) {
     auto delegate = std::make_shared<RecordingDelegate>();
     session.start(requestFor(dropping.url("/drop")), delegate);
     delegate->waitDone();
-    EXPECT_EQ(delegate->error, UrlTaskError::Failed);
+    EXPECT_EQ(delegate->error, UrlTaskError::ConnectionLost);
     EXPECT_EQ(delegate->body, "only this");
 }
 

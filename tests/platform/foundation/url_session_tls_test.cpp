@@ -31,6 +31,7 @@ public:
         body.append(bytes.begin(), bytes.end());
         return true;
     }
+    void onTransportResult(int code) override { curlCode = code; }
     void onComplete(UrlTaskError e, std::string_view) override {
         std::lock_guard lock(mutex);
         error = e;
@@ -45,6 +46,7 @@ public:
     std::condition_variable done;
     bool finished = false;
     long status = 0;
+    int curlCode = -1;
     std::string body;
     UrlTaskError error = UrlTaskError::None;
 };
@@ -113,7 +115,8 @@ TEST_F(UrlSessionTlsTest, UnknownAuthorityIsRefused) {
     startServer("IP:127.0.0.1");
     UrlSession session;  // the system's authorities only
     const auto result = fetch(session);
-    EXPECT_EQ(result->error, UrlTaskError::Failed);
+    EXPECT_EQ(result->error, UrlTaskError::SecureConnection);
+    EXPECT_EQ(result->curlCode, 60) << "the peer's certificate did not verify";
     EXPECT_EQ(result->status, 0);
     EXPECT_EQ(result->body, "");
 }
@@ -124,7 +127,7 @@ TEST_F(UrlSessionTlsTest, CertificateForAnotherHostIsRefused) {
     options.caFile = caFile();
     UrlSession session(options);
     const auto result = fetch(session);
-    EXPECT_EQ(result->error, UrlTaskError::Failed);
+    EXPECT_EQ(result->error, UrlTaskError::SecureConnection);
     EXPECT_EQ(result->status, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -247,4 +248,40 @@ TEST(RunLoopTimers, RunUntilIdleDoesNotWaitForFutureTimers) {
     EXPECT_EQ(loop.runUntilIdle(), 0u);
     EXPECT_FALSE(fired);
     EXPECT_EQ(loop.pendingTimerCount(), 1u);
+}
+
+TEST(RunLoopBlockFor, ManualClockMovesTimeAndRunsNothingUntilTheNextTurn) {
+    RunLoop loop(RunLoop::Clock::Manual);
+    std::vector<std::string> ran;
+    std::vector<RunLoop::Duration> timerSaw;
+    loop.post([&] { ran.push_back("task"); });
+    loop.addTimer(1s, [&] {
+        ran.push_back("timer");
+        timerSaw.push_back(loop.now());
+    });
+    ASSERT_TRUE(loop.blockFor(2.5));
+    EXPECT_TRUE(ran.empty()) << "a blocked main thread runs nothing";
+    EXPECT_EQ(loop.now(), 2500ms);
+    EXPECT_EQ(loop.runUntilIdle(), 2u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"task", "timer"}));
+    EXPECT_EQ(timerSaw, (std::vector<RunLoop::Duration>{2500ms})) << "an overdue timer fires late, at the time it is seen";
+
+    const double refused[] = {-1.0, std::nan(""), 2e9};
+    for (const double seconds : refused) EXPECT_FALSE(loop.blockFor(seconds)) << seconds;
+    EXPECT_EQ(loop.now(), 2500ms);
+    loop.shutdown();
+    EXPECT_FALSE(loop.blockFor(1));
+}
+
+TEST(RunLoopBlockFor, RealClockSleepsWithoutRunningWhatIsReady) {
+    RunLoop loop;
+    bool ran = false;
+    loop.post([&] { ran = true; });
+    loop.addTimer(0ms, [&] { ran = true; });
+    const RunLoop::Duration before = loop.now();
+    ASSERT_TRUE(loop.blockFor(0.02));
+    EXPECT_GE(loop.now() - before, 20ms);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(loop.runUntilIdle(), 2u);
+    EXPECT_TRUE(ran);
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/stretchable_image.h"
 #include "platform/ui/tree_dump.h"
+#include "tests/platform/ui/app_fixture.h"
 #include "tests/platform/ui/ui_test_kit.h"
 #include "tests/support/temp_folder.h"
 
@@ -58,7 +59,7 @@ void writeNineSlice(const std::filesystem::path& file) {
 
 }  // namespace
 
-TEST(ProgressView, ProgressIsClampedAndAnimatesOnTheVirtualClock) {
+TEST(ProgressView, ProgressIsClamped) {
     struct Case {
         float asked;
         float shown;
@@ -66,22 +67,81 @@ TEST(ProgressView, ProgressIsClampedAndAnimatesOnTheVirtualClock) {
     const Case cases[] = {{0.5f, 0.5f}, {-1.0f, 0.0f}, {1.5f, 1.0f}, {NAN, 0.0f}, {INFINITY, 0.0f}, {0.025f, 0.025f}};
     auto bar = makeView<ProgressView>({0, 0, 200, 8});
     for (const Case& c : cases) {
-        bar->setProgress(c.asked);
+        bar->setProgress(c.asked, true);
         EXPECT_FLOAT_EQ(bar->progress(), c.shown) << c.asked;
+        EXPECT_FLOAT_EQ(bar->presentedProgress(), c.shown) << "without an animator the value shows at once";
     }
+}
 
-    platform::RunLoop loop(platform::RunLoop::Clock::Manual);
-    bar->setRunLoop(&loop);
-    bar->setProgress(0);
-    bar->setProgress(1, true);
-    EXPECT_FLOAT_EQ(bar->progress(), 0);
-    loop.advance(ProgressView::kAnimationSeconds / 2);
-    EXPECT_GT(bar->progress(), 0.3f);
-    EXPECT_LT(bar->progress(), 0.7f);
-    // A later change cuts the animation short.
-    bar->setProgress(0.2f);
-    loop.advance(1);
-    EXPECT_FLOAT_EQ(bar->progress(), 0.2f);
+// A bar in the fixture's shown window, moved by the application's animator.
+struct ProgressFixture : platform::ui::testing::AppFixture {
+    std::shared_ptr<ProgressView> bar = makeView<ProgressView>({0, 0, 200, 8});
+    std::vector<bool> completions;
+    ProgressFixture() {
+        window->addSubview(bar);
+        bar->setAnimator(&app.animator());
+    }
+    Animator::Completion record() {
+        return [this](bool finished) { completions.push_back(finished); };
+    }
+};
+
+TEST(ProgressView, AnimatesOnTheVirtualClockAndALaterChangeCutsItShort) {
+    ProgressFixture fixture;
+    ProgressView& bar = *fixture.bar;
+    bar.setProgress(1, true);
+    EXPECT_FLOAT_EQ(bar.progress(), 1) << "the model takes the end value at once";
+    EXPECT_FLOAT_EQ(bar.presentedProgress(), 0);
+    fixture.loop.advance(ProgressView::kAnimationSeconds / 2);
+    EXPECT_GT(bar.presentedProgress(), 0.3f);
+    EXPECT_LT(bar.presentedProgress(), 0.7f);
+    bar.setProgress(0.2f);
+    fixture.loop.advance(1.0 / 30);
+    EXPECT_FLOAT_EQ(bar.presentedProgress(), 0.2f);
+    EXPECT_FALSE(fixture.app.animator().isAnimating(bar));
+}
+
+TEST(ProgressView, ABlockMovesTheFillOverItsDurationAndCompletesOnce) {
+    ProgressFixture fixture;
+    FeedbackKit kit;
+    ProgressView& bar = *fixture.bar;
+    bar.setProgressTintColor(Color::rgb(245, 192, 34));
+    bar.setTrackTintColor(Color::white());
+    fixture.app.animator().animate(2.0, [&] { bar.setProgress(1, true); }, fixture.record());
+    fixture.loop.advance(1.0);
+    // Half of an ease-in-out run is half the way: the block's duration rules, not the bar's own.
+    EXPECT_NEAR(bar.presentedProgress(), 0.5, 0.01);
+    const RgbaPixels image = kit.renderer.render(bar, 1);
+    expectColor(image, 90, 4, {245, 192, 34, 255}, "filled so far");
+    expectColor(image, 110, 4, {255, 255, 255, 255}, "not yet filled");
+    EXPECT_TRUE(fixture.completions.empty());
+    fixture.loop.advance(1.5);
+    EXPECT_EQ(fixture.completions, std::vector<bool>{true});
+    EXPECT_FLOAT_EQ(bar.presentedProgress(), 1);
+}
+
+TEST(ProgressView, AnInterruptedProgressCompletesUnfinishedOnce) {
+    ProgressFixture fixture;
+    ProgressView& bar = *fixture.bar;
+    bar.setProgress(0.025f);
+    bar.setProgress(1, 3.0, fixture.record());
+    fixture.loop.advance(1.0);
+    const float partway = bar.presentedProgress();
+    EXPECT_GT(partway, 0.025f);
+    EXPECT_LT(partway, 1.0f);
+    fixture.app.animator().removeAllAnimations(bar);
+    EXPECT_FLOAT_EQ(bar.presentedProgress(), 1) << "the model shows once its animations are gone";
+    fixture.loop.runUntilIdle();
+    EXPECT_EQ(fixture.completions, std::vector<bool>{false});
+    fixture.loop.advance(5.0);
+    EXPECT_EQ(fixture.completions, std::vector<bool>{false}) << "called once";
+
+    // Set again while running: the first run ends unfinished, the second finishes.
+    bar.setProgress(0, 1.0, fixture.record());
+    fixture.loop.advance(0.5);
+    bar.setProgress(0.5f, 1.0, fixture.record());
+    fixture.loop.advance(2.0);
+    EXPECT_EQ(fixture.completions, (std::vector<bool>{false, false, true}));
 }
 
 TEST(ProgressView, DrawsTheFilledPartOverTheTrack) {
