@@ -103,7 +103,8 @@ TEST_F(RecorderCanvasTest, BatchedContextsGetTheirBatchIds) {
                          "[seen.join('|'), Object.getOwnPropertyNames(gl).join('|'), Object.keys(two).join('|'),"
                          " typeof gl.nid, typeof gl.$native, typeof two.nid, typeof two.$native,"
                          " JSON.stringify(Object.keys(gl))].join(' ')"),
-              "canvas canvas canvas undefined undefined undefined undefined [\"canvas\"]");
+              "canvas canvas|drawingBufferWidth|drawingBufferHeight canvas undefined undefined undefined undefined"
+              " [\"canvas\"]");
     // The game's contexts are plain objects over the engine's: still of their classes, and the
     // engine's own functions (recorded, direct or merely forwarded) reach the engine's object.
     EXPECT_EQ(evalString("[gl instanceof WebGLRenderingContext, two instanceof CanvasRenderingContext2D,"

@@ -124,7 +124,7 @@ TEST_F(WebDocumentTest, OnlyJavaScriptTypesRunAndOtherScriptsAreDataForThePage) 
 }
 
 TEST_F(WebDocumentTest, TheEngineClassesAreConstructorFunctions) {
-    startAdapter("<body><div id='d' onclick=\"note('clicked ' + event.type + ' ' + this.id)\"></div>"
+    startAdapter("<body><div id='d' onclick=\"note('clicked ' + event.type + ' ' + this.getAttribute('id'))\"></div>"
                  "<canvas id='c'></canvas><script id='s'></script></body>");
     struct Case {
         const char* script;

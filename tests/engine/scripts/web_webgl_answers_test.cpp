@@ -120,6 +120,7 @@ window.addEventListener('load', function () {
 
   var other = document.createElement('canvas').getContext('webgl');
   var foreign = other.createTexture();
+  other.bindTexture(other.TEXTURE_2D, foreign);  // a texture never bound is no texture yet
   gl.bindTexture(gl.TEXTURE_2D, texture);
   row(gl, 'foreign texture is not a texture', gl.isTexture(foreign));
   gl.bindTexture(gl.TEXTURE_2D, foreign);

@@ -267,8 +267,10 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         case 76: gl.uniformMatrix3fv(gl.uniformLocationInUse(U(op, 0)), B8(op, 1), values<float, 9>(op + 2)); break;
         case 77: gl.uniformMatrix4fv(gl.uniformLocationInUse(U(op, 0)), B8(op, 1), values<float, 16>(op + 2)); break;
         case 78:
-            // Another kind uses no program rather than being passed over.
-            if (BatchObject* object = batch_.batchObject(static_cast<int32_t>(S<78, 0>(op))))
+            // Slot 0 is useProgram(null); another kind uses no program rather than being passed over.
+            if (S<78, 0>(op) == 0)
+                gl.useProgram(nullptr);
+            else if (BatchObject* object = batch_.batchObject(static_cast<int32_t>(S<78, 0>(op))))
                 gl.useProgram(object->recordAs<WebGLProgram>());
             else
                 LARCH_LOGE("glbatch: batch object is lost");

@@ -106,13 +106,15 @@ TEST_F(LarchNativeInputTest, TouchesThroughTheViewBecomeTypedBatchesInStageUnits
     EXPECT_EQ(records(), (Lines{"0:0:4:4", "1:0:4:4", "4:0:4:4"}));
 }
 
-TEST_F(LarchNativeInputTest, BeforeTheCanvasHasAStyleSizeTouchesStayInPixels) {
+TEST_F(LarchNativeInputTest, BeforeTheCanvasHasAStyleSizeTouchesFollowItsOwnSize) {
     startGame(1);
     js("larch_native.onTouch = function(type, ids, xs, ys) { record(type + ':' + xs.join() + ':' + ys.join()); }");
-    ASSERT_EQ(StageMetrics::getScaleX(), 0.0f);  // no style size yet: a division would give infinities
+    // No style size yet: the canvas shows at its own size, so the scale is never 0 (a division
+    // would give infinities).
+    ASSERT_GT(StageMetrics::getScaleX(), 0.0f);
     const std::vector<TouchPoint> began = {{401, 2, 4, 0.0}};
     view->touchesBegan(began);
-    EXPECT_EQ(records(), (Lines{"0:4:8"}));
+    EXPECT_EQ(records(), (Lines{"0:2:4"}));
 }
 
 TEST_F(LarchNativeInputTest, MovesBeyondTheFrameBudgetArriveMergedAtTheNextFrame) {

@@ -54,7 +54,8 @@ TEST(PlayerSystemTableTest, EngineRowsStandInTheContextsOrders) {
     EXPECT_EQ(table.stepNames(PlayerSequence::Stop),
               (Entries{"splash.stop", "scriptEngine.stop", "timers.stop", "webSocket.stop", "network.stop",
                        "domParser.stop", "touch.stop", "media.stop", "video.stop", "textInput.stop", "tasks.stop",
-                       "imageCache.stop", "alerts.stop", "storage.stop", "imageSystem.stop"}));
+                       "nativeRender.stop", "imageCache.stop", "fonts.stop", "alerts.stop", "storage.stop",
+                       "imageSystem.stop"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Destroy), (Entries{"sensors.destroy"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Teardown), (Entries{"rootView.teardown", "fpsBoard.teardown"}));
 }
@@ -63,13 +64,13 @@ TEST(PlayerSystemTableTest, EngineRowsStandInTheContextsOrders) {
 TEST(PlayerSystemTableTest, ARowJoinsAtItsPlacesAndReplacesItsNamesake) {
     PlayerSystemTable table = makeEnginePlayerSystems();
     const size_t rows = table.rows().size();
-    table.add({"fonts", {.frame = 45, .stop = 110, .teardown = 60}, std::make_unique<PlayerSystem>()});
+    table.add({"gauges", {.frame = 45, .stop = 110, .teardown = 60}, std::make_unique<PlayerSystem>()});
     EXPECT_EQ(table.rows().size(), rows + 1);
     EXPECT_EQ(table.stepNames(PlayerSequence::Frame),
-              (Entries{"touch.frame", "fpsBoard.frame", "scriptEngine.frame", "fonts.frame", "tasks.frame",
+              (Entries{"touch.frame", "fpsBoard.frame", "scriptEngine.frame", "gauges.frame", "tasks.frame",
                        "media.frame", "timers.frame", "splash.frame", "video.frame"}));
     EXPECT_EQ(table.stepNames(PlayerSequence::Teardown),
-              (Entries{"rootView.teardown", "fonts.teardown", "fpsBoard.teardown"}));
+              (Entries{"rootView.teardown", "gauges.teardown", "fpsBoard.teardown"}));
 
     table.add({"timers", {.stop = 155}, std::make_unique<PlayerSystem>()});
     EXPECT_EQ(table.rows().size(), rows + 1);
@@ -78,11 +79,11 @@ TEST(PlayerSystemTableTest, ARowJoinsAtItsPlacesAndReplacesItsNamesake) {
     EXPECT_EQ(std::count(stop.begin(), stop.end(), "timers.stop"), 1);
     EXPECT_EQ(stop[stop.size() - 2], "timers.stop");  // between storage and the image system
 
-    PlayerSystemRow taken = table.take("fonts");
-    EXPECT_EQ(taken.name, "fonts");
+    PlayerSystemRow taken = table.take("gauges");
+    EXPECT_EQ(taken.name, "gauges");
     EXPECT_TRUE(taken.system);
-    EXPECT_EQ(table.find("fonts"), nullptr);
-    EXPECT_FALSE(table.take("fonts").system);
+    EXPECT_EQ(table.find("gauges"), nullptr);
+    EXPECT_FALSE(table.take("gauges").system);
     EXPECT_EQ(table.stepNames(PlayerSequence::Teardown), (Entries{"rootView.teardown", "fpsBoard.teardown"}));
 }
 

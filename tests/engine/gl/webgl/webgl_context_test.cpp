@@ -86,11 +86,12 @@ TEST_F(WebGLContextTest, CanvasSizeReallocatesOnlyAnOffscreenDrawingBuffer) {
     auto has = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); };
     EXPECT_TRUE(
         has(gltest::glCall("glTexImage2D", {GL_TEXTURE_2D, 0, GL_RGBA, 30, 20, 0, GL_RGBA, GL_UNSIGNED_BYTE, 0})));
-    EXPECT_TRUE(has(gltest::glCall("glRenderbufferStorage", {GL_RENDERBUFFER, GL_STENCIL_INDEX8, 30, 20})));
+    // The default attributes ask for depth and no stencil.
+    EXPECT_TRUE(has(gltest::glCall("glRenderbufferStorage", {GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 30, 20})));
     EXPECT_EQ(offscreen->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    GLint stencilBits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    EXPECT_EQ(stencilBits, 8);
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_EQ(depthBits, 16);
 }
 
 TEST_F(WebGLContextTest, DrawToDrawingBufferMakesTheContextTheScreenCanvas) {
@@ -184,7 +185,8 @@ TEST_F(WebGLContextTest, ParametersComeFromGLOrFromTheContext) {
     EXPECT_EQ(none.kind(), kValueObject);
     EXPECT_EQ(none.object(), nullptr);
     EXPECT_TRUE(gl->getParameter(GL_COLOR_WRITEMASK).isUndefined());
-    EXPECT_TRUE(gl->getParameter(GL_SAMPLE_COVERAGE).isUndefined());
+    EXPECT_EQ(gl->getParameter(GL_SAMPLE_COVERAGE).kind(), kValueBoolean);
+    EXPECT_FALSE(gl->getParameter(GL_SAMPLE_COVERAGE).boolean());
 }
 
 TEST_F(WebGLContextTest, ViewportParameterIsWhatWasSentToTheScreen) {

@@ -469,7 +469,7 @@ TEST_F(WebGLHostileCallsTest, AnOffscreenCanvasStaysWithinTheLimits) {
                                                 GL_UNSIGNED_BYTE, 0})),
               calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(),
-                        glCall("glRenderbufferStorage", {GL_RENDERBUFFER, GL_STENCIL_INDEX8, double(widthLimit), 4})),
+                        glCall("glRenderbufferStorage", {GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, double(widthLimit), 4})),
               calls.end());
     EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_NO_ERROR));
 

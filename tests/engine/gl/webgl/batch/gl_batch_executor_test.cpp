@@ -203,16 +203,17 @@ TEST_F(GLBatchExecutorTest, SlotOperandsAreCheckedWithTheirMessages) {
     flush(w.op(kBindBuffer, GL_ARRAY_BUFFER, 0).op(kBindBuffer, GL_ARRAY_BUFFER, slot(5)));
     EXPECT_EQ(gl().boundArrayBuffer.get(), object(2)->recordAs<WebGLBuffer>());
     EXPECT_EQ(errorLines("glbatch: webgl object is lost"), 2);
-    // useProgram: slot 0 is lost; another kind uses none.
+    // useProgram: slot 0 uses none, as useProgram(null) does; another kind uses none too.
     gl().useProgram(program);
     flush(w.op(kUseProgram, 0));
-    EXPECT_EQ(errorLines("glbatch: batch object is lost"), 1);
-    EXPECT_EQ(gl().currentProgram.get(), program);
+    EXPECT_EQ(errorLines("glbatch: batch object is lost"), 0);
+    EXPECT_EQ(gl().currentProgram.get(), nullptr);
+    gl().useProgram(program);
     flush(w.op(kUseProgram, slot(1)));
     EXPECT_EQ(gl().currentProgram.get(), nullptr);
     // Deletes of lost slots say nothing; a slot keeps its record after a delete of another kind.
     flush(w.op(kDeleteBuffer, 0).op(kDeleteBuffer, 99999).op(kDeleteBuffer, slot(1)));
-    EXPECT_EQ(errorLines("glbatch: batch object is lost"), 1);
+    EXPECT_EQ(errorLines("glbatch: batch object is lost"), 0);
     EXPECT_EQ(object(1)->kind(), BatchObject::kTexture);
     ASSERT_NE(object(1)->recordAs<WebGLTexture>(), nullptr);
     EXPECT_NE(object(1)->recordAs<WebGLTexture>()->name, 0u);

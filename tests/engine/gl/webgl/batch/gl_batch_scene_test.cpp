@@ -105,14 +105,14 @@ protected:
         gl.clearColor(0.5f, 0.5f, 0.5f, 1);
         gl.clear(GL_COLOR_BUFFER_BIT);
         gl.bindTexture(GL_TEXTURE_2D, passTexture.get());
-        gl.uniformMatrix4fv(transform, GL_FALSE, kSceneIdentity);
+        gl.uniformMatrix4fv(transform.get(), GL_FALSE, kSceneIdentity);
         gl.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0);
         gl.enable(GL_BLEND);
         gl.blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         gl.enable(GL_SCISSOR_TEST);
         gl.scissor(8, 8, 40, 24);
         gl.bindTexture(GL_TEXTURE_2D, checker.get());
-        gl.uniform4fv(tint, kSceneHalfTint);
+        gl.uniform4fv(tint.get(), kSceneHalfTint);
         gl.drawArrays(GL_TRIANGLE_FAN, 0, 4);
         gl.disable(GL_SCISSOR_TEST);
         gl.disable(GL_BLEND);
@@ -123,7 +123,7 @@ protected:
         gl.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         gl.disableVertexAttribArray(1);
         gl.vertexAttrib2f(1, 0.75f, 0.25f);
-        gl.uniformMatrix4fv(transform, GL_FALSE, kSceneHalf);
+        gl.uniformMatrix4fv(transform.get(), GL_FALSE, kSceneHalf);
         gl.drawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, 6);
         EXPECT_EQ(gl.getError(), static_cast<GLenum>(GL_NO_ERROR));
         return readAll(gl, kSceneSize, kSceneSize);

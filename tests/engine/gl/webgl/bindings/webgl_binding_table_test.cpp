@@ -261,7 +261,7 @@ TEST_F(WebGLBindingTableTest, MembersWithoutAnOperationAnswerTheirFixedValues) {
     EXPECT_EQ(evalString("[gl.getUniform(p, null), gl.getVertexAttrib(0, 0x8622),"
                          " gl.getAttachedShaders(p).length, typeof gl.getContextAttributes(),"
                          " gl.getFramebufferAttachmentParameter(0x8D40, 0x8CE0, 0x8CD0), gl.getError()].join()"),
-              ",false,0,undefined,,1282");
+              ",false,0,object,,1282");
     // Unsigned results stay unsigned; a context with no error answers 0.
     EXPECT_EQ(evalNumber("gl.checkFramebufferStatus(0x8D40)"), 0x8CD5);
     EXPECT_EQ(evalNumber("gl.getError()"), 0);
