@@ -192,8 +192,10 @@ constexpr const CommandSpec* commandSpec(uint32_t id) {
 
 // The letter of operand k of command id; 0 when there is none.
 constexpr char operandKind(uint32_t id, size_t k) {
-    const CommandSpec* spec = commandSpec(id);
-    return spec && k < spec->operands.size() ? spec->operands[k] : '\0';
+    // No pointer into the table: the sanitizer build cannot compare one with null in a constant.
+    for (const CommandSpec& spec : kCommandTable)
+        if (spec.id == id) return k < spec.operands.size() ? spec.operands[k] : '\0';
+    return '\0';
 }
 
 enum class ShapeStatus {
