@@ -1,9 +1,13 @@
 // Windows in level order, the screen setting, and touches routed by hit testing.
 #include "platform/ui/window.h"
 
+#include "platform/ui/button.h"
+#include "platform/ui/scroll_view.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::ui {
 
@@ -64,6 +68,19 @@ View* WindowStack::hitTest(Point screenPoint) const {
     return nullptr;
 }
 
+namespace {
+
+// The nearest scroll view above a control that can scroll; other views keep their touches
+// (cells' own views already hand theirs to the list).
+View* scrollerAbove(View& hit) {
+    if (!dynamic_cast<Control*>(&hit)) return nullptr;
+    for (View* v = hit.superview(); v; v = v->superview())
+        if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->canScroll()) return scroll;
+    return nullptr;
+}
+
+}  // namespace
+
 void WindowStack::deliver(TouchPhase phase, Point screenPoint) {
     auto view = touched_.lock();
     if (!view) return;
@@ -75,16 +92,35 @@ void WindowStack::deliver(TouchPhase phase, Point screenPoint) {
 bool WindowStack::touchBegan(Point screenPoint) {
     View* hit = hitTest(screenPoint);
     touched_ = hit ? hit->weak_from_this() : std::weak_ptr<View>{};
+    View* scroller = hit ? scrollerAbove(*hit) : nullptr;
+    scroller_ = scroller ? scroller->weak_from_this() : std::weak_ptr<View>{};
+    touchStart_ = screenPoint;
     if (!hit) return false;
     deliver(TouchPhase::Began, screenPoint);
     return true;
 }
 
-void WindowStack::touchMoved(Point screenPoint) { deliver(TouchPhase::Moved, screenPoint); }
+void WindowStack::touchMoved(Point screenPoint) {
+    auto scroller = scroller_.lock();
+    if (scroller && std::hypot(screenPoint.x - touchStart_.x, screenPoint.y - touchStart_.y) >= ScrollView::kTapSlop) {
+        scroller_.reset();
+        deliver(TouchPhase::Cancelled, screenPoint);
+        touched_ = scroller;
+        deliver(TouchPhase::Began, touchStart_);
+    }
+    deliver(TouchPhase::Moved, screenPoint);
+}
 
 void WindowStack::touchEnded(Point screenPoint) {
     deliver(TouchPhase::Ended, screenPoint);
     touched_.reset();
+    scroller_.reset();
+}
+
+void WindowStack::touchCancelled(Point screenPoint) {
+    deliver(TouchPhase::Cancelled, screenPoint);
+    touched_.reset();
+    scroller_.reset();
 }
 
 bool WindowStack::tap(Point screenPoint) {

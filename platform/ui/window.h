@@ -73,10 +73,14 @@ public:
     bool tap(Point screenPoint);
     // Began at `from`, moved in `steps` even steps (at least one), ended at `to`.
     bool drag(Point from, Point to, int steps = 4);
-    // Phases one by one, for a host feeding mouse events.
+    // Phases one by one, for a host feeding mouse events. A touch that began on a control inside
+    // a scrollable scroll view and moves past ScrollView::kTapSlop becomes the scroll view's drag:
+    // the control gets Cancelled and fires nothing more.
     bool touchBegan(Point screenPoint);
     void touchMoved(Point screenPoint);
     void touchEnded(Point screenPoint);
+    // The system took the touch back (a gesture, a focus change): the view fires nothing.
+    void touchCancelled(Point screenPoint);
 
     // The front-most view under the screen point, or null.
     View* hitTest(Point screenPoint) const;
@@ -98,6 +102,9 @@ private:
     std::weak_ptr<Window> key_;
     // The view that took the touch in progress; weak so a view removed mid-touch is let go.
     std::weak_ptr<View> touched_;
+    // The scroll view that may still take the touch from the control it began on, and where it began.
+    std::weak_ptr<View> scroller_;
+    Point touchStart_;
     bool stackChanged_ = true;
 };
 
