@@ -130,6 +130,31 @@ public:
     bool needsDisplay() const;
     void clearNeedsDisplay();
 
+    // Layout and shadow.
+    // Places the subviews; runs before the tree is drawn, hit-tested or dumped once the view
+    // needs it: at first, after setNeedsLayout, a change of its size, or a subview added or removed.
+    virtual void layoutSubviews() {}
+    void setNeedsLayout();
+    bool needsLayout() const { return needsLayout_; }
+    // Runs the pending layouts of this view and below it, each view before its subviews. Const so
+    // that drawing and dumps can call it: a layout changes only what that drawing shows.
+    void layoutIfNeeded() const;
+    // A blurred copy of the view's drawn pixels (its own and its subviews') beneath them; shown
+    // when the opacity is above 0.
+    struct Shadow {
+        static constexpr double kMaxRadius = 100;
+        Color color = Color::black();
+        Size offset{0, -3};
+        double radius = 3;
+        double opacity = 0;
+        friend bool operator==(const Shadow&, const Shadow&) = default;
+    };
+    const Shadow& shadow() const { return shadow_; }
+    void setShadowColor(const Color& c) { shadow_.color = c, changed(); }
+    void setShadowOffset(Size offset);
+    void setShadowRadius(double radius);
+    void setShadowOpacity(double opacity);
+
 protected:
     // Marks the tree (up to its root) as changed.
     void changed();
@@ -154,6 +179,8 @@ private:
     std::string accessibilityId_;
     bool interaction_ = true;
     bool dirty_ = true;
+    bool needsLayout_ = true;
+    Shadow shadow_;
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;
 };

@@ -62,6 +62,7 @@ Insets WindowStack::safeInsets(const Window& window) const {
 
 View* WindowStack::hitTest(Point screenPoint) const {
     for (const auto& window : frontToBack()) {
+        window->layoutIfNeeded();
         const Point local = window->toSuperview().inverted().apply(screenPoint);
         if (View* hit = window->hitTest(local)) return hit;
     }
