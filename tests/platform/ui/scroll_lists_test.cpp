@@ -322,6 +322,34 @@ TEST(TableView, TapsThroughTheWindowStackSelectAndDeselectRows) {
     EXPECT_EQ(f.selected.size(), 2u);
 }
 
+TEST(TableView, ReloadingRowsAsksForThemAgainAndKeepsTheSelection) {
+    TableFixture f(20);
+    ASSERT_TRUE(f.stage.windows.tap({50, 3 * 44 + 20}));
+    TableViewCell* untouched = f.table->cellForRow({0, 1});
+    const int before = f.bindings;
+    int rowHeight = 44;
+    f.table->delegate.heightForRow = [&rowHeight](TableView&, IndexPath p) { return p.row == 3 ? rowHeight : 44.0; };
+    rowHeight = 60;
+    // Row 50 is beyond the data and row 15 is not shown: neither is bound.
+    const std::vector<IndexPath> paths{{0, 3}, {0, 5}, {0, 15}, {0, 50}};
+    f.table->reloadRows(paths);
+    EXPECT_EQ(f.bindings, before + 2);
+    EXPECT_EQ(f.table->selectedIndexPath(), (IndexPath{0, 3}));
+    ASSERT_NE(f.table->cellForRow({0, 3}), nullptr);
+    EXPECT_TRUE(f.table->cellForRow({0, 3})->selected());
+    EXPECT_EQ(f.table->cellForRow({0, 3})->frame().size.height, 60);
+    EXPECT_EQ(f.table->cellForRow({0, 4})->frame().minY(), 3 * 44 + 60);
+    EXPECT_EQ(f.table->cellForRow({0, 1}), untouched);
+    EXPECT_EQ(dumpTree(*f.table)["selectedIndexPath"], nlohmann::json::parse("[0, 3]"));
+    EXPECT_EQ(f.selected.size(), 1u);
+    EXPECT_TRUE(f.deselected.empty());
+
+    // A selection whose row went away is dropped.
+    f.table->dataSource.numberOfRows = [](TableView&, int) { return 2; };
+    f.table->reloadRows(std::vector<IndexPath>{{0, 1}});
+    EXPECT_FALSE(f.table->selectedIndexPath().has_value());
+}
+
 TEST(TableView, ScrollToRowPositions) {
     TableFixture f(100);
     struct Case {
