@@ -1,6 +1,8 @@
 // The tree dump: the common fields of every view, then what its kind adds.
 #include "platform/ui/tree_dump.h"
 
+#include "platform/ui/gesture_recognizer.h"
+
 #include <cmath>
 
 namespace platform::ui {
@@ -40,6 +42,10 @@ nlohmann::json dumpNode(const View& view) {
                          {"offset", {tidy(shadow.offset.width), tidy(shadow.offset.height)}},
                          {"radius", tidy(shadow.radius)},
                          {"opacity", tidy(shadow.opacity)}};
+    if (!view.gestureRecognizers().empty()) {
+        auto& gestures = out["gestures"] = nlohmann::json::array();
+        for (const auto& gesture : view.gestureRecognizers()) gestures.push_back(gesture->kind());
+    }
     view.describe(out);
     if (!view.subviews().empty()) {
         auto& children = out["subviews"] = nlohmann::json::array();

@@ -1,6 +1,7 @@
 // The view tree's geometry, structure, conversion and hit testing.
 #include "platform/ui/view.h"
 
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/window.h"
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@ View::View() = default;
 View::View(const Rect& frame) { setFrame(frame); }
 View::~View() {
     for (const auto& child : subviews_) child->superview_ = nullptr;
+    for (const auto& gesture : gestures_) gesture->view_ = nullptr;
 }
 
 AffineTransform View::toSuperview() const {
@@ -204,6 +206,21 @@ void View::setShadowRadius(double radius) {
 void View::setShadowOpacity(double opacity) {
     shadow_.opacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 0.0;
     changed();
+}
+
+void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
+    if (!recognizer || recognizer->view_ == this) return;
+    if (recognizer->view_) recognizer->view_->removeGestureRecognizer(*recognizer);
+    recognizer->view_ = this;
+    gestures_.push_back(std::move(recognizer));
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer& recognizer) {
+    std::erase_if(gestures_, [&](const auto& g) {
+        if (g.get() != &recognizer) return false;
+        g->view_ = nullptr;
+        return true;
+    });
 }
 
 void View::changed() {

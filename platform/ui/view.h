@@ -21,6 +21,7 @@ namespace platform::ui {
 
 class Window;
 class DrawContext;
+class GestureRecognizer;
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
@@ -154,6 +155,11 @@ public:
     void setShadowOffset(Size offset);
     void setShadowRadius(double radius);
     void setShadowOpacity(double opacity);
+    // Recognisers fed with the touches of this view and of its subviews; one recogniser belongs
+    // to one view at a time.
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    void removeGestureRecognizer(const GestureRecognizer& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
 
 protected:
     // Marks the tree (up to its root) as changed.
@@ -181,6 +187,7 @@ private:
     bool dirty_ = true;
     bool needsLayout_ = true;
     Shadow shadow_;
+    std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;
 };

@@ -2,6 +2,7 @@
 #include "platform/ui/window.h"
 
 #include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/scroll_view.h"
 
 #include <nlohmann/json.hpp>
@@ -96,32 +97,65 @@ bool WindowStack::touchBegan(Point screenPoint) {
     View* scroller = hit ? scrollerAbove(*hit) : nullptr;
     scroller_ = scroller ? scroller->weak_from_this() : std::weak_ptr<View>{};
     touchStart_ = screenPoint;
+    gestures_.clear();
     if (!hit) return false;
-    deliver(TouchPhase::Began, screenPoint);
+    // The hit view's recognisers and its ancestors'; a control's own taps win over its ancestors'.
+    const bool control = dynamic_cast<Control*>(hit) != nullptr;
+    for (View* v = hit; v; v = v->superview())
+        for (const auto& gesture : v->gestureRecognizers())
+            if (gesture->enabled() && !(control && v != hit && dynamic_cast<TapGestureRecognizer*>(gesture.get())))
+                gestures_.push_back(gesture);
+    if (!feedGestures(TouchPhase::Began, screenPoint)) deliver(TouchPhase::Began, screenPoint);
+    return true;
+}
+
+bool WindowStack::feedGestures(TouchPhase phase, Point screenPoint) {
+    bool recognized = false;
+    // A recogniser's action may start or end touches; the copy keeps this walk valid.
+    const auto gestures = gestures_;
+    for (const auto& weak : gestures)
+        if (auto gesture = weak.lock()) {
+            gesture->touch(phase, screenPoint);
+            recognized |= gesture->recognized();
+        }
+    if (!recognized || touched_.expired()) return false;
+    // The gesture has the touch now: the view's own touch ends without firing.
+    deliver(TouchPhase::Cancelled, screenPoint);
+    touched_.reset();
+    scroller_.reset();
     return true;
 }
 
 void WindowStack::touchMoved(Point screenPoint) {
+    if (feedGestures(TouchPhase::Moved, screenPoint)) return;
     auto scroller = scroller_.lock();
     if (scroller && std::hypot(screenPoint.x - touchStart_.x, screenPoint.y - touchStart_.y) >= ScrollView::kTapSlop) {
         scroller_.reset();
         deliver(TouchPhase::Cancelled, screenPoint);
         touched_ = scroller;
+        // The list's drag has the touch: recognisers below it stop.
+        std::vector<std::weak_ptr<GestureRecognizer>> gestures;
+        gestures.swap(gestures_);
+        for (const auto& weak : gestures)
+            if (auto gesture = weak.lock()) gesture->touch(TouchPhase::Cancelled, screenPoint);
         deliver(TouchPhase::Began, touchStart_);
     }
     deliver(TouchPhase::Moved, screenPoint);
 }
 
 void WindowStack::touchEnded(Point screenPoint) {
-    deliver(TouchPhase::Ended, screenPoint);
+    if (!feedGestures(TouchPhase::Ended, screenPoint)) deliver(TouchPhase::Ended, screenPoint);
     touched_.reset();
     scroller_.reset();
+    gestures_.clear();
 }
 
 void WindowStack::touchCancelled(Point screenPoint) {
+    feedGestures(TouchPhase::Cancelled, screenPoint);
     deliver(TouchPhase::Cancelled, screenPoint);
     touched_.reset();
     scroller_.reset();
+    gestures_.clear();
 }
 
 bool WindowStack::tap(Point screenPoint) {

@@ -47,6 +47,8 @@ private:
     double level_ = kWindowLevelNormal;
 };
 
+class GestureRecognizer;
+
 class WindowStack {
 public:
     explicit WindowStack(Screen screen = {}) : screen_(screen) {}
@@ -79,6 +81,8 @@ public:
     bool touchBegan(Point screenPoint);
     void touchMoved(Point screenPoint);
     void touchEnded(Point screenPoint);
+    // Recognisers of the view hit and of its ancestors see every phase first; once one
+    // recognises, the view's touch is Cancelled.
     // The system took the touch back (a gesture, a focus change): the view fires nothing.
     void touchCancelled(Point screenPoint);
 
@@ -91,6 +95,8 @@ public:
 
 private:
     void deliver(TouchPhase phase, Point screenPoint);
+    // Feeds the touch's recognisers; true when one recognised and took the touch from the view.
+    bool feedGestures(TouchPhase phase, Point screenPoint);
 
     Screen screen_;
     struct Entry {
@@ -105,6 +111,7 @@ private:
     // The scroll view that may still take the touch from the control it began on, and where it began.
     std::weak_ptr<View> scroller_;
     Point touchStart_;
+    std::vector<std::weak_ptr<GestureRecognizer>> gestures_;
     bool stackChanged_ = true;
 };
 
