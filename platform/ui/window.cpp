@@ -17,7 +17,10 @@ std::optional<Orientation> orientationFromNumber(int number) {
     return static_cast<Orientation>(number);
 }
 
-void Window::describe(nlohmann::json& out) const { out["level"] = level_; }
+void Window::describe(nlohmann::json& out) const {
+    out["level"] = level_;
+    out["opaque"] = opaque_;
+}
 
 void WindowStack::add(std::shared_ptr<Window> window) {
     if (!window) return;

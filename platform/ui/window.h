@@ -40,11 +40,16 @@ public:
 
     double level() const { return level_; }
     void setLevel(double level) { level_ = level, changed(); }
+    // Whether the window claims to cover what lies behind it; a flag only, as a finder of the top
+    // window asks.
+    bool opaque() const { return opaque_; }
+    void setOpaque(bool on) { opaque_ = on; }
 
     void describe(nlohmann::json& out) const override;
 
 private:
     double level_ = kWindowLevelNormal;
+    bool opaque_ = true;
 };
 
 class GestureRecognizer;

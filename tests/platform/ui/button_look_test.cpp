@@ -1,5 +1,7 @@
-// Buttons' content placement (insets and alignments) and backgrounds made in memory per state.
+// Buttons' content placement (insets and alignments) and backgrounds made in memory per state,
+// template tints of image views and the opaque flag of windows.
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/pixel_image.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/tree_dump.h"
@@ -119,4 +121,31 @@ TEST(ButtonLook, ColourAndInMemoryBackgroundsPerState) {
     }
     // The view's own background stays the view's.
     EXPECT_TRUE(button->backgroundColor().isClear());
+}
+
+TEST(ImageLook, ATemplateDrawsThePicturesAlphaInTheTint) {
+    ButtonKit kit;
+    // Half-transparent red on the left, nothing on the right.
+    RgbaPixels art{2, 1, {255, 0, 0, 128, 0, 0, 0, 0}};
+    auto view = makeView<ImageView>({0, 0, 20, 10});
+    view->setImage(imageFromPixels(art), "two");
+    view->setContentMode(ContentMode::ScaleToFill);
+    EXPECT_EQ(buttonPixel(kit.renderer.render(*view, 1), 2, 5), (std::array<int, 4>{255, 0, 0, 128}));
+
+    view->setRendersAsTemplate(true);
+    view->setTintColor(Color::hex(0x00FF00));
+    const RgbaPixels tinted = kit.renderer.render(*view, 1);
+    EXPECT_EQ(buttonPixel(tinted, 2, 5), (std::array<int, 4>{0, 255, 0, 128}));
+    EXPECT_EQ(buttonPixel(tinted, 18, 5)[3], 0);
+    EXPECT_EQ(dumpTree(*view)["templateTint"], "#00FF00FF");
+    view->setRendersAsTemplate(false);
+    EXPECT_FALSE(dumpTree(*view).contains("templateTint"));
+}
+
+TEST(WindowLook, OpaqueIsAFlagInTheDump) {
+    auto window = makeView<Window>({0, 0, 10, 10});
+    EXPECT_TRUE(window->opaque());
+    EXPECT_EQ(dumpTree(*window)["opaque"], true);
+    window->setOpaque(false);
+    EXPECT_EQ(dumpTree(*window)["opaque"], false);
 }
