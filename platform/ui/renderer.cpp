@@ -1,4 +1,5 @@
-// Drawing the view tree with cairo: background, corners, clips, content, subviews, border, alpha.
+// Drawing the view tree with cairo: shadow, background, corners, clips, content, subviews, border,
+// alpha; pending layouts run first.
 #include "platform/ui/renderer.h"
 
 #include "platform/ui/pixel_image.h"

@@ -1,5 +1,6 @@
 // The retained view tree: views with frames, anchor points and transforms, look (colour, corners,
-// borders, alpha), tags and ids; conversion between views and hit testing through transforms.
+// borders, alpha, shadow), tags and ids, layout passes and gesture recognisers; conversion between
+// views and hit testing through transforms.
 // Main thread only.
 #pragma once
 
@@ -131,7 +132,7 @@ public:
     bool needsDisplay() const;
     void clearNeedsDisplay();
 
-    // Layout and shadow.
+    // Layout, shadow and gesture recognisers.
     // Places the subviews; runs before the tree is drawn, hit-tested or dumped once the view
     // needs it: at first, after setNeedsLayout, a change of its size, or a subview added or removed.
     virtual void layoutSubviews() {}
