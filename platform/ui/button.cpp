@@ -80,6 +80,12 @@ void Button::setBackgroundImage(ImageLibrary& images, std::string name, unsigned
     changed();
 }
 
+void Button::setBackgroundImage(std::shared_ptr<const Image> image, unsigned state, const Insets& capInsets) {
+    backgrounds_[state] = {{}, std::move(image), capInsets};
+    changed();
+}
+void Button::setBackgroundColor(const Color& color, unsigned state) { backgroundColors_[state] = color, changed(); }
+
 std::string Button::currentTitle() const {
     const std::string* t = forState(titles_);
     return t ? *t : std::string();
@@ -98,36 +104,77 @@ std::string Button::currentBackgroundImageName() const {
     return a ? a->name : std::string();
 }
 
+Size Button::imageSize() const {
+    const Art* art = forState(images_);
+    if (!art || (art->name.empty() && !art->image)) return {};
+    const Rect& b = bounds();
+    const Size natural = art->image ? Size{double(art->image->width()), double(art->image->height())}
+                                    : Size{b.size.height, b.size.height};
+    // Shrunk (kept in shape) to the content box if it must.
+    const double w = std::max(0.0, b.size.width - contentInsets_.left - contentInsets_.right);
+    const double h = std::max(0.0, b.size.height - contentInsets_.top - contentInsets_.bottom);
+    return fittedRect({0, 0, std::min(natural.width, w), std::min(natural.height, h)}, natural, ContentMode::AspectFit).size;
+}
+
+namespace {
+
+// Places a length inside a span by an alignment given as its two ends and fill.
+double alignedStart(double start, double span, double length, bool toStart, bool toEnd) {
+    if (toStart) return start;
+    if (toEnd) return start + span - length;
+    return start + (span - length) / 2;
+}
+
+}  // namespace
+
+Button::ContentRects Button::contentRects(Size titleSize) const {
+    const Rect& b = bounds();
+    const Insets& c = contentInsets_;
+    const Rect box{b.minX() + c.left, b.minY() + c.top, std::max(0.0, b.size.width - c.left - c.right),
+                   std::max(0.0, b.size.height - c.top - c.bottom)};
+    const Size image = imageSize();
+    const bool fillX = horizontal_ == ContentHorizontalAlignment::Fill, fillY = vertical_ == ContentVerticalAlignment::Fill;
+    const bool left = horizontal_ == ContentHorizontalAlignment::Left || fillX, right = horizontal_ == ContentHorizontalAlignment::Right;
+    const bool top = vertical_ == ContentVerticalAlignment::Top, bottom = vertical_ == ContentVerticalAlignment::Bottom;
+    double titleWidth = std::min(titleSize.width, std::max(0.0, box.size.width - image.width));
+    // Fill gives the title the width the image leaves.
+    if (fillX && titleSize.width > 0) titleWidth = std::max(0.0, box.size.width - image.width);
+    const double pairX = alignedStart(box.minX(), box.size.width, image.width + titleWidth, left, right);
+    const auto place = [&](double x, Size size, const Insets& insets) {
+        const double h = fillY ? box.size.height : std::min(size.height, box.size.height);
+        const Rect slot{x, alignedStart(box.minY(), box.size.height, h, top || fillY, bottom), size.width, h};
+        if (insets == Insets{}) return slot;
+        // The slot grown or shrunk by the insets; the element keeps its size inside it.
+        const Rect moved{slot.minX() + insets.left, slot.minY() + insets.top, slot.size.width - insets.left - insets.right,
+                         slot.size.height - insets.top - insets.bottom};
+        return Rect{alignedStart(moved.minX(), moved.size.width, slot.size.width, left, right),
+                    alignedStart(moved.minY(), moved.size.height, slot.size.height, top || fillY, bottom), slot.size.width,
+                    slot.size.height};
+    };
+    return {place(pairX, image, imageInsets_), place(pairX + image.width, {titleWidth, titleSize.height}, titleInsets_)};
+}
+
 void Button::drawContent(DrawContext& context) const {
     cairo_t* cr = context.cairo();
     const Rect& b = bounds();
-    if (const Art* background = forState(backgrounds_); background && !background->name.empty())
-        drawStretchedImage(cr, background->image.get(), background->capInsets, b);
-    // Image left of the title, the pair centred; the image shrinks to the height if it must.
-    Size imageSize;
-    const Art* art = forState(images_);
-    if (art && !art->name.empty()) {
-        imageSize = art->image ? Size{double(art->image->width()), double(art->image->height())}
-                               : Size{b.size.height, b.size.height};
-        imageSize = fittedRect({0, 0, std::min(imageSize.width, b.size.width), std::min(imageSize.height, b.size.height)},
-                               imageSize, ContentMode::AspectFit)
-                        .size;
+    if (const Color* fill = forState(backgroundColors_); fill && !fill->isClear()) {
+        cairo_set_source_rgba(cr, fill->r, fill->g, fill->b, fill->a);
+        cairo_rectangle(cr, b.minX(), b.minY(), b.size.width, b.size.height);
+        cairo_fill(cr);
     }
+    if (const Art* background = forState(backgrounds_); background && (!background->name.empty() || background->image))
+        drawStretchedImage(cr, background->image.get(), background->capInsets, b);
     TextStyle style = titleStyle_;
     style.color = currentTitleColor();
     const AttributedString* attributed = currentAttributedTitle();
     const AttributedString title = attributed ? *attributed : AttributedString(currentTitle());
-    const Size titleSize = measureText(context.fonts(), title, style, {});
-    const double titleWidth = std::min(titleSize.width, std::max(0.0, b.size.width - imageSize.width));
-    double x = b.minX() + (b.size.width - imageSize.width - titleWidth) / 2;
-    if (art && !art->name.empty()) {
-        drawImage(cr, art->image.get(), x, b.minY() + (b.size.height - imageSize.height) / 2, imageSize.width,
-                  imageSize.height);
-        x += imageSize.width;
-    }
+    const Size measured = title.empty() ? Size{} : measureText(context.fonts(), title, style, {});
+    const ContentRects rects = contentRects(measured);
+    if (const Art* art = forState(images_); art && rects.image.size.width > 0)
+        drawImage(cr, art->image.get(), rects.image.minX(), rects.image.minY(), rects.image.size.width, rects.image.size.height);
     if (!title.empty())
-        drawText(cr, context.fonts(), title, style, {x, b.minY(), titleWidth, b.size.height},
-                 TextBox{titleWidth, b.size.height, 1, true}, VerticalPlacement::Centre);
+        drawText(cr, context.fonts(), title, style, rects.title, TextBox{rects.title.size.width, rects.title.size.height, 1, true},
+                 VerticalPlacement::Centre);
 }
 
 void Button::describe(nlohmann::json& out) const {
@@ -139,6 +186,19 @@ void Button::describe(nlohmann::json& out) const {
     describeStyle(out, style);
     if (const std::string image = currentImageName(); !image.empty()) out["image"] = image;
     if (const std::string background = currentBackgroundImageName(); !background.empty()) out["backgroundImage"] = background;
+    else if (const Art* art = forState(backgrounds_); art && art->image)
+        out["backgroundImage"] = "(" + std::to_string(art->image->width()) + "x" + std::to_string(art->image->height()) + " in memory)";
+    if (const Color* fill = forState(backgroundColors_)) out["backgroundFill"] = fill->text();
+    const auto insets = [&out](const char* key, const Insets& i) {
+        if (i != Insets{}) out[key] = {i.top, i.left, i.bottom, i.right};
+    };
+    insets("contentEdgeInsets", contentInsets_);
+    insets("titleEdgeInsets", titleInsets_);
+    insets("imageEdgeInsets", imageInsets_);
+    static constexpr const char* horizontalNames[] = {"center", "left", "right", "fill"};
+    static constexpr const char* verticalNames[] = {"center", "top", "bottom", "fill"};
+    if (horizontal_ != ContentHorizontalAlignment::Center) out["contentHorizontalAlignment"] = horizontalNames[static_cast<int>(horizontal_)];
+    if (vertical_ != ContentVerticalAlignment::Center) out["contentVerticalAlignment"] = verticalNames[static_cast<int>(vertical_)];
     if (const Art* background = forState(backgrounds_); background && background->capInsets != Insets{}) {
         const Insets& c = background->capInsets;
         out["backgroundCapInsets"] = {c.top, c.left, c.bottom, c.right};

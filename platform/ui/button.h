@@ -22,6 +22,10 @@ enum ControlState : unsigned {
 
 enum class ControlEvent { TouchDown, TouchUpInside, TouchUpOutside };
 
+// Where a button's image and title go inside its content box; Fill stretches them over it.
+enum class ContentHorizontalAlignment { Center, Left, Right, Fill };
+enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };
+
 class Control : public View {
 public:
     std::string_view kind() const override { return "Control"; }
@@ -62,6 +66,32 @@ public:
     // Cap insets (in the picture's pixels) make it stretch in nine slices, corners kept.
     void setBackgroundImage(ImageLibrary& images, std::string name, unsigned state = kControlNormal,
                             const Insets& capInsets = {});
+    // Backgrounds made in memory: a picture (stretched in nine slices by the cap insets) or a
+    // plain colour, drawn beneath a background image of the same state.
+    void setBackgroundImage(std::shared_ptr<const Image> image, unsigned state = kControlNormal, const Insets& capInsets = {});
+    using View::setBackgroundColor;
+    void setBackgroundColor(const Color& color, unsigned state);
+
+    // The content box is the bounds less the content insets; image and title sit side by side
+    // in it by the alignments, then each moves by its own insets: a rect of its size grown or
+    // shrunk by them, the element placed in that rect by the same alignments.
+    const Insets& contentEdgeInsets() const { return contentInsets_; }
+    void setContentEdgeInsets(const Insets& insets) { contentInsets_ = insets, changed(); }
+    const Insets& titleEdgeInsets() const { return titleInsets_; }
+    void setTitleEdgeInsets(const Insets& insets) { titleInsets_ = insets, changed(); }
+    const Insets& imageEdgeInsets() const { return imageInsets_; }
+    void setImageEdgeInsets(const Insets& insets) { imageInsets_ = insets, changed(); }
+    ContentHorizontalAlignment contentHorizontalAlignment() const { return horizontal_; }
+    void setContentHorizontalAlignment(ContentHorizontalAlignment a) { horizontal_ = a, changed(); }
+    ContentVerticalAlignment contentVerticalAlignment() const { return vertical_; }
+    void setContentVerticalAlignment(ContentVerticalAlignment a) { vertical_ = a, changed(); }
+    // Where the current image and a title of this size are drawn, in the bounds.
+    struct ContentRects {
+        Rect image;
+        Rect title;
+    };
+    ContentRects contentRects(Size titleSize) const;
+
     // The font and the rest of the title's style (its colour comes from the title colours).
     const TextStyle& titleStyle() const { return titleStyle_; }
     void setTitleStyle(const TextStyle& style) { titleStyle_ = style, changed(); }
@@ -83,6 +113,7 @@ private:
         std::shared_ptr<const Image> image;
         Insets capInsets;
     };
+    Size imageSize() const;
     template <typename T>
     const T* forState(const std::map<unsigned, T>& table) const;
 
@@ -91,6 +122,12 @@ private:
     std::map<unsigned, Color> titleColors_;
     std::map<unsigned, Art> images_;
     std::map<unsigned, Art> backgrounds_;
+    std::map<unsigned, Color> backgroundColors_;
+    Insets contentInsets_;
+    Insets titleInsets_;
+    Insets imageInsets_;
+    ContentHorizontalAlignment horizontal_ = ContentHorizontalAlignment::Center;
+    ContentVerticalAlignment vertical_ = ContentVerticalAlignment::Center;
     TextStyle titleStyle_{.fontName = "DejaVu Sans", .fontSize = 15, .color = Color::white()};
 };
 

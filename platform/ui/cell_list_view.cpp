@@ -89,6 +89,13 @@ void CellListView::reloadData() {
     layoutVisibleCells();
 }
 
+void CellListView::reloadItems(std::span<const IndexPath> paths) {
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it) recycle(*it);
+    computeLayout();
+    if (selected_ && !isValid(*selected_)) selected_.reset();
+    layoutVisibleCells();
+}
+
 void CellListView::offsetChanged() { layoutVisibleCells(); }
 
 void CellListView::layoutVisibleCells() {

@@ -7,6 +7,7 @@
 #include <compare>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
 
     // Asks the data source again: counts, sizes, then the visible cells. Clears the selection.
     void reloadData();
+    // Asks the data source again for sizes and for the cells of these paths that are shown; the
+    // selection stays while its path is still valid. Other shown cells stay as they are.
+    void reloadItems(std::span<const IndexPath> paths);
     // Places the visible cells for the current bounds (after a frame change, say).
     void layoutVisibleCells();
 

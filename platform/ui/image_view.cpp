@@ -4,6 +4,7 @@
 #include "platform/ui/draw_context.h"
 #include "platform/ui/stretchable_image.h"
 
+#include <cairo.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -35,16 +36,29 @@ void ImageView::setImage(std::shared_ptr<const Image> image, std::string name) {
 
 void ImageView::drawContent(DrawContext& context) const {
     if (name_.empty()) return;
-    if (image_ && capInsets_ != Insets{}) return drawStretchedImage(context.cairo(), image_.get(), capInsets_, bounds());
-    const Size size = image_ ? Size{double(image_->width()), double(image_->height())} : Size{};
-    const Rect r = image_ ? fittedRect(bounds(), size, mode_) : bounds();
-    drawImage(context.cairo(), image_.get(), r.minX(), r.minY(), r.size.width, r.size.height);
+    cairo_t* cr = context.cairo();
+    // A missing picture shows its placeholder as it is, template or not.
+    const bool tinted = template_ && image_;
+    if (tinted) cairo_push_group(cr);
+    if (image_ && capInsets_ != Insets{}) {
+        drawStretchedImage(cr, image_.get(), capInsets_, bounds());
+    } else {
+        const Size size = image_ ? Size{double(image_->width()), double(image_->height())} : Size{};
+        const Rect r = image_ ? fittedRect(bounds(), size, mode_) : bounds();
+        drawImage(cr, image_.get(), r.minX(), r.minY(), r.size.width, r.size.height);
+    }
+    if (!tinted) return;
+    cairo_pattern_t* picture = cairo_pop_group(cr);
+    cairo_set_source_rgba(cr, tint_.r, tint_.g, tint_.b, tint_.a);
+    cairo_mask(cr, picture);
+    cairo_pattern_destroy(picture);
 }
 
 void ImageView::describe(nlohmann::json& out) const {
     out["image"] = name_;
     if (imageMissing()) out["imageMissing"] = true;
     if (capInsets_ != Insets{}) out["capInsets"] = {capInsets_.top, capInsets_.left, capInsets_.bottom, capInsets_.right};
+    if (template_) out["templateTint"] = tint_.text();
 }
 
 }  // namespace platform::ui

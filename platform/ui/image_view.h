@@ -28,6 +28,11 @@ public:
     bool imageMissing() const { return !name_.empty() && !image_; }
     ContentMode contentMode() const { return mode_; }
     void setContentMode(ContentMode mode) { mode_ = mode, changed(); }
+    // As a template the picture's alpha alone is drawn, filled with the tint colour.
+    bool rendersAsTemplate() const { return template_; }
+    void setRendersAsTemplate(bool on) { template_ = on, changed(); }
+    const Color& tintColor() const { return tint_; }
+    void setTintColor(const Color& c) { tint_ = c, changed(); }
 
     void drawContent(DrawContext& context) const override;
     void describe(nlohmann::json& out) const override;
@@ -37,6 +42,8 @@ private:
     std::shared_ptr<const Image> image_;
     ContentMode mode_ = ContentMode::ScaleToFill;
     Insets capInsets_;
+    bool template_ = false;
+    Color tint_ = Color::hex(0x007AFF);
 };
 
 }  // namespace platform::ui

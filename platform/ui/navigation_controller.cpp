@@ -3,6 +3,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
+#include "platform/ui/draw_context.h"
 #include "platform/ui/label.h"
 #include "platform/ui/tab_bar_controller.h"
 
@@ -13,9 +14,31 @@
 
 namespace platform::ui {
 
+void NavigationBar::setTitleTextAttributes(const TextStyle& style) {
+    titleStyle_ = style;
+    if (auto label = titleLabel_.lock()) label->setStyle(style);
+    changed();
+}
+
+void NavigationBar::setTintColor(const Color& c) {
+    tint_ = c;
+    if (auto back = backButton_.lock()) back->setTitleColor(c);
+    changed();
+}
+
+void NavigationBar::drawContent(DrawContext& context) const {
+    if (!shadowImage_) return;
+    const Rect& b = bounds();
+    drawImage(context.cairo(), shadowImage_.get(), b.minX(), b.maxY(), b.size.width, shadowImage_->height());
+}
+
 void NavigationBar::describe(nlohmann::json& out) const {
     out["title"] = title;
     out["backButton"] = backButtonShown;
+    describeStyle(out["titleTextAttributes"], titleStyle_);
+    out["tintColor"] = tint_.text();
+    if (shadowImage_)
+        out["shadowImage"] = std::to_string(shadowImage_->width()) + "x" + std::to_string(shadowImage_->height());
 }
 
 NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
@@ -77,7 +100,8 @@ void NavigationController::updateNavigationBar() {
     } else {
         auto label = makeView<Label>({width / 4, contentTop, width / 2, kBarContentHeight});
         label->setText(bar_->title);
-        label->setStyle({.fontSize = 17, .bold = true, .alignment = TextAlignment::Center});
+        label->setStyle(bar_->titleStyle_);
+        bar_->titleLabel_ = label;
         bar_->addSubview(label);
     }
     if (item.leftView) {
@@ -87,7 +111,8 @@ void NavigationController::updateNavigationBar() {
     } else if (viewControllers().size() > 1 && !item.hidesBackButton) {
         auto back = makeView<Button>({8, middle - 15, 80, 30});
         back->setTitle("‹ " + kBackTitle);
-        back->setTitleColor(Color::hex(0x007AFF));
+        back->setTitleColor(bar_->tint_);
+        bar_->backButton_ = back;
         back->setTitleStyle({.fontSize = 17, .alignment = TextAlignment::Left});
         back->setAccessibilityId("navigation.back");
         std::weak_ptr<ViewController> weak = weak_from_this();

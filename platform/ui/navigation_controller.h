@@ -3,20 +3,46 @@
 // Main thread only.
 #pragma once
 
+#include "platform/ui/image_library.h"
+#include "platform/ui/text_layout.h"
 #include "platform/ui/view_controller.h"
 
 namespace platform::ui {
 
 class NavigationController;
+class Label;
+class Button;
 
 // The bar: its title label or title view, back button and side views are subviews.
 class NavigationBar : public View {
 public:
     std::string_view kind() const override { return "NavigationBar"; }
+    void drawContent(DrawContext& context) const override;
     void describe(nlohmann::json& out) const override;
     // What the bar shows; for the tree dump.
     std::string title;
     bool backButtonShown = false;
+
+    // The title label's font, colour and the rest (a title view keeps its own look).
+    const TextStyle& titleTextAttributes() const { return titleStyle_; }
+    void setTitleTextAttributes(const TextStyle& style);
+    // The bar's background.
+    void setBarTintColor(const Color& c) { setBackgroundColor(c); }
+    // The colour of the back button's title.
+    const Color& tintColor() const { return tint_; }
+    void setTintColor(const Color& c);
+    // Drawn under the bar's bottom edge across its width, as high as the picture; null: none.
+    const std::shared_ptr<const Image>& shadowImage() const { return shadowImage_; }
+    void setShadowImage(std::shared_ptr<const Image> image) { shadowImage_ = std::move(image), changed(); }
+
+private:
+    friend class NavigationController;
+    TextStyle titleStyle_{.fontSize = 17, .bold = true, .alignment = TextAlignment::Center};
+    Color tint_ = Color::hex(0x007AFF);
+    std::shared_ptr<const Image> shadowImage_;
+    // The subviews the controller made from the attributes above.
+    std::weak_ptr<Label> titleLabel_;
+    std::weak_ptr<Button> backButton_;
 };
 
 class NavigationController : public ViewController {

@@ -109,4 +109,11 @@ bool OverlayTouchRouter::ended(uint64_t id, Point screenPoint) {
     return true;
 }
 
+bool OverlayTouchRouter::cancelled(uint64_t id, Point screenPoint) {
+    if (held_ != id) return false;
+    held_.reset();
+    windows_.touchCancelled(screenPoint);
+    return true;
+}
+
 }  // namespace platform::ui

@@ -57,8 +57,9 @@ public:
     // Each answers true when the overlay has the touch (and the point went to it).
     bool began(uint64_t id, Point screenPoint);
     bool moved(uint64_t id, Point screenPoint);
-    // Ended and cancelled alike end the overlay's touch.
     bool ended(uint64_t id, Point screenPoint);
+    // The touch's view gets Cancelled and fires nothing.
+    bool cancelled(uint64_t id, Point screenPoint);
 
     bool holding() const { return held_.has_value(); }
 

@@ -1,7 +1,9 @@
-// Drawing the view tree with cairo: background, corners, clips, content, subviews, border, alpha.
+// Drawing the view tree with cairo: shadow, background, corners, clips, content, subviews, border,
+// alpha; pending layouts run first.
 #include "platform/ui/renderer.h"
 
 #include "platform/ui/pixel_image.h"
+#include "platform/ui/shadow.h"
 
 #include <cairo.h>
 
@@ -78,6 +80,9 @@ void Renderer::drawTree(cairo_t* cr, const View& view) const {
     const LayerValues look = shown ? *shown : modelValues(view);
     if (view.hidden() || look.alpha <= 0) return;
     cairo_save(cr);
+    const View::Shadow& shadow = view.shadow();
+    const bool shadowed = shadow.opacity > 0 && !shadow.color.isClear();
+    if (shadowed) cairo_push_group(cr);
     applyTransform(cr, shown ? look.toSuperview(view.anchorPoint()) : view.toSuperview());
     const bool group = look.alpha < 1;
     if (group) cairo_push_group(cr);
@@ -117,6 +122,8 @@ void Renderer::drawTree(cairo_t* cr, const View& view) const {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, look.alpha);
     }
+    // The shadow's offset is in the superview's coordinates, as the group ends there.
+    if (shadowed) popGroupWithShadow(cr, shadow);
     cairo_restore(cr);
 }
 
@@ -129,6 +136,7 @@ RgbaPixels Renderer::render(const View& view, double scale) const {
     cairo_scale(cr.get(), scale, scale);
     // The view's own placement is left out: its bounds fill the picture.
     applyTransform(cr.get(), view.toSuperview().inverted());
+    view.layoutIfNeeded();
     drawTree(cr.get(), view);
     return toRgba(surface.get());
 }
@@ -142,7 +150,10 @@ RgbaPixels Renderer::renderScreen(const WindowStack& windows) const {
     cairo_scale(cr.get(), scale, scale);
     cairo_translate(cr.get(), -screen.bounds.minX(), -screen.bounds.minY());
     auto order = windows.frontToBack();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) drawTree(cr.get(), **it);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        (*it)->layoutIfNeeded();
+        drawTree(cr.get(), **it);
+    }
     return toRgba(surface.get());
 }
 

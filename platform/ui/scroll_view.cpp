@@ -39,6 +39,11 @@ Point ScrollView::maxOffset() const {
             std::max(low.y, contentSize_.height + contentInset_.bottom - size.height)};
 }
 
+bool ScrollView::canScroll() const {
+    const Point low = minOffset(), high = maxOffset();
+    return scrollEnabled_ && (high.x > low.x || high.y > low.y);
+}
+
 Point ScrollView::clamp(Point offset) const {
     const Point low = minOffset(), high = maxOffset();
     if (!std::isfinite(offset.x)) offset.x = low.x;

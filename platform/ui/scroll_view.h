@@ -59,6 +59,8 @@ public:
     bool showsVerticalScrollIndicator() const { return showsV_; }
     void setShowsVerticalScrollIndicator(bool on) { showsV_ = on; }
 
+    // Scrolling is on and the content is larger than the view along some axis.
+    bool canScroll() const;
     bool isDragging() const { return dragging_; }
     bool isAnimating() const { return animation_ != nullptr; }
 

@@ -96,6 +96,7 @@ public:
 
     void selectRow(IndexPath path, bool animated, ScrollPosition position) { selectItem(path, animated, position); }
     void deselectRow(IndexPath path, bool animated) { deselectItem(path, animated); }
+    void reloadRows(std::span<const IndexPath> paths) { reloadItems(paths); }
     void scrollToRow(IndexPath path, ScrollPosition position, bool animated) { scrollToItem(path, position, animated); }
 
     void describe(nlohmann::json& out) const override;

@@ -7,6 +7,8 @@
 #include <cairo.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace platform::ui {
 
 const char* TextView::changeNotification() const { return kTextViewTextDidChangeNotification; }
@@ -36,6 +38,33 @@ AttributedString TextView::withLinkColour(const AttributedString& text) const {
 Size TextView::contentSize(FontLibrary& fonts) const {
     const Size text = measureText(fonts, attributedText(), style(), textBox());
     return {bounds().size.width, text.height + textContainerInset.top + textContainerInset.bottom};
+}
+
+void TextView::scrollRangeToVisible(FontLibrary& fonts, TextRange range) {
+    const AttributedString& text = attributedText();
+    const size_t start = std::min(range.location, text.length());
+    const size_t end = std::max(start, std::min(range.end(), text.length()));
+    // The height of the text up to an index is where the line holding it ends.
+    const auto heightUpTo = [&](size_t index) {
+        AttributedString prefix = text;
+        prefix.deleteCharacters({index, text.length() - index});
+        return prefix.empty() ? 0.0 : measureText(fonts, prefix, style(), textBox()).height;
+    };
+    const auto lineOf = [&](size_t index) {
+        AttributedString one = text;
+        one.deleteCharacters({0, index});
+        one.deleteCharacters({1, one.length()});
+        return one.empty() ? 0.0 : measureText(fonts, one, style(), textBox()).height;
+    };
+    // With the container's padding above and below, as at the ends of the text.
+    const double top = contentInset_.top + std::max(0.0, heightUpTo(start + 1) - lineOf(start));
+    const double bottom = contentInset_.top + textContainerInset.top + heightUpTo(std::max(end, start + 1)) + textContainerInset.bottom;
+    const double visible = bounds().size.height;
+    double y = offset_.y;
+    if (bottom - y > visible) y = bottom - visible;
+    if (top < y) y = top;
+    const double most = std::max(0.0, contentSize(fonts).height + contentInset_.top + contentInset_.bottom - visible);
+    setContentOffset({offset_.x, std::clamp(y, 0.0, most)});
 }
 
 void TextView::touch(TouchPhase phase, Point p) {

@@ -26,6 +26,9 @@ public:
 
     // The laid-out content's size: the view's width by the text's height with the container insets.
     Size contentSize(FontLibrary& fonts) const;
+    // Moves the content offset the least that brings the lines of the range (clamped to the
+    // text) into the view, within the content.
+    void scrollRangeToVisible(FontLibrary& fonts, TextRange range);
 
     // A tap on a link run of a view that is not editable: its address and range. The answer (whether the system should open
     // it) is the caller's own business; the tap is reported once either way.

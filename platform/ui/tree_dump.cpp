@@ -1,6 +1,8 @@
 // The tree dump: the common fields of every view, then what its kind adds.
 #include "platform/ui/tree_dump.h"
 
+#include "platform/ui/gesture_recognizer.h"
+
 #include <cmath>
 
 namespace platform::ui {
@@ -16,9 +18,7 @@ nlohmann::json rectJson(const Rect& r) {
     return nlohmann::json::array({tidy(r.minX()), tidy(r.minY()), tidy(r.size.width), tidy(r.size.height)});
 }
 
-}  // namespace
-
-nlohmann::json dumpTree(const View& view) {
+nlohmann::json dumpNode(const View& view) {
     nlohmann::json out;
     out["kind"] = view.kind();
     out["frame"] = rectJson(view.frame());
@@ -37,12 +37,28 @@ nlohmann::json dumpTree(const View& view) {
         const AffineTransform& t = view.transform();
         out["transform"] = {tidy(t.a), tidy(t.b), tidy(t.c), tidy(t.d), tidy(t.tx), tidy(t.ty)};
     }
+    if (const View::Shadow& shadow = view.shadow(); shadow.opacity > 0)
+        out["shadow"] = {{"color", shadow.color.text()},
+                         {"offset", {tidy(shadow.offset.width), tidy(shadow.offset.height)}},
+                         {"radius", tidy(shadow.radius)},
+                         {"opacity", tidy(shadow.opacity)}};
+    if (!view.gestureRecognizers().empty()) {
+        auto& gestures = out["gestures"] = nlohmann::json::array();
+        for (const auto& gesture : view.gestureRecognizers()) gestures.push_back(gesture->kind());
+    }
     view.describe(out);
     if (!view.subviews().empty()) {
         auto& children = out["subviews"] = nlohmann::json::array();
-        for (const auto& child : view.subviews()) children.push_back(dumpTree(*child));
+        for (const auto& child : view.subviews()) children.push_back(dumpNode(*child));
     }
     return out;
+}
+
+}  // namespace
+
+nlohmann::json dumpTree(const View& view) {
+    view.layoutIfNeeded();
+    return dumpNode(view);
 }
 
 nlohmann::json dumpScreen(const WindowStack& windows) {

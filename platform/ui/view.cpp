@@ -1,11 +1,13 @@
 // The view tree's geometry, structure, conversion and hit testing.
 #include "platform/ui/view.h"
 
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/window.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::ui {
 
@@ -13,6 +15,7 @@ View::View() = default;
 View::View(const Rect& frame) { setFrame(frame); }
 View::~View() {
     for (const auto& child : subviews_) child->superview_ = nullptr;
+    for (const auto& gesture : gestures_) gesture->view_ = nullptr;
 }
 
 AffineTransform View::toSuperview() const {
@@ -26,12 +29,14 @@ Rect View::frame() const { return boundingRect(bounds_, toSuperview()); }
 
 void View::setFrame(const Rect& frame) {
     const Size size{std::max(0.0, frame.size.width), std::max(0.0, frame.size.height)};
+    if (size != bounds_.size) needsLayout_ = true;
     bounds_.size = size;
     center_ = {frame.origin.x + anchor_.x * size.width, frame.origin.y + anchor_.y * size.height};
     changed();
 }
 
 void View::setBounds(const Rect& bounds) {
+    if (bounds.size != bounds_.size) needsLayout_ = true;
     bounds_ = bounds;
     bounds_.size.width = std::max(0.0, bounds.size.width);
     bounds_.size.height = std::max(0.0, bounds.size.height);
@@ -78,7 +83,7 @@ void View::insertSubview(std::shared_ptr<View> view, size_t index) {
     view->superview_ = this;
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), std::move(view));
-    changed();
+    setNeedsLayout();
 }
 
 void View::bringSubviewToFront(View& view) {
@@ -103,7 +108,7 @@ void View::removeFromSuperview() {
     auto& list = parent->subviews_;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& v) { return v.get() == this; }), list.end());
     superview_ = nullptr;
-    parent->changed();
+    parent->setNeedsLayout();
 }
 
 bool View::isDescendantOf(const View& ancestor) const {
@@ -170,6 +175,52 @@ void View::clearNeedsDisplay() {
     View* root = this;
     while (root->superview_) root = root->superview_;
     root->dirty_ = false;
+}
+
+void View::setNeedsLayout() {
+    needsLayout_ = true;
+    changed();
+}
+
+void View::layoutIfNeeded() const {
+    // Views are made mutable (makeView, make_shared); only the entry points that draw see them const.
+    auto& self = const_cast<View&>(*this);
+    const auto keep = self.weak_from_this().lock();
+    if (needsLayout_) {
+        self.needsLayout_ = false;
+        self.layoutSubviews();
+    }
+    // A layout may add or remove subviews; the copy keeps the walk valid.
+    const auto children = subviews_;
+    for (const auto& child : children) child->layoutIfNeeded();
+}
+
+void View::setShadowOffset(Size offset) {
+    shadow_.offset = {std::isfinite(offset.width) ? offset.width : 0, std::isfinite(offset.height) ? offset.height : 0};
+    changed();
+}
+void View::setShadowRadius(double radius) {
+    shadow_.radius = std::isfinite(radius) ? std::clamp(radius, 0.0, Shadow::kMaxRadius) : 0.0;
+    changed();
+}
+void View::setShadowOpacity(double opacity) {
+    shadow_.opacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 0.0;
+    changed();
+}
+
+void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
+    if (!recognizer || recognizer->view_ == this) return;
+    if (recognizer->view_) recognizer->view_->removeGestureRecognizer(*recognizer);
+    recognizer->view_ = this;
+    gestures_.push_back(std::move(recognizer));
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer& recognizer) {
+    std::erase_if(gestures_, [&](const auto& g) {
+        if (g.get() != &recognizer) return false;
+        g->view_ = nullptr;
+        return true;
+    });
 }
 
 void View::changed() {

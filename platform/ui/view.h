@@ -1,5 +1,6 @@
 // The retained view tree: views with frames, anchor points and transforms, look (colour, corners,
-// borders, alpha), tags and ids; conversion between views and hit testing through transforms.
+// borders, alpha, shadow), tags and ids, layout passes and gesture recognisers; conversion between
+// views and hit testing through transforms.
 // Main thread only.
 #pragma once
 
@@ -21,6 +22,7 @@ namespace platform::ui {
 
 class Window;
 class DrawContext;
+class GestureRecognizer;
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
@@ -132,6 +134,36 @@ public:
     bool needsDisplay() const;
     void clearNeedsDisplay();
 
+    // Layout, shadow and gesture recognisers.
+    // Places the subviews; runs before the tree is drawn, hit-tested or dumped once the view
+    // needs it: at first, after setNeedsLayout, a change of its size, or a subview added or removed.
+    virtual void layoutSubviews() {}
+    void setNeedsLayout();
+    bool needsLayout() const { return needsLayout_; }
+    // Runs the pending layouts of this view and below it, each view before its subviews. Const so
+    // that drawing and dumps can call it: a layout changes only what that drawing shows.
+    void layoutIfNeeded() const;
+    // A blurred copy of the view's drawn pixels (its own and its subviews') beneath them; shown
+    // when the opacity is above 0.
+    struct Shadow {
+        static constexpr double kMaxRadius = 100;
+        Color color = Color::black();
+        Size offset{0, -3};
+        double radius = 3;
+        double opacity = 0;
+        friend bool operator==(const Shadow&, const Shadow&) = default;
+    };
+    const Shadow& shadow() const { return shadow_; }
+    void setShadowColor(const Color& c) { shadow_.color = c, changed(); }
+    void setShadowOffset(Size offset);
+    void setShadowRadius(double radius);
+    void setShadowOpacity(double opacity);
+    // Recognisers fed with the touches of this view and of its subviews; one recogniser belongs
+    // to one view at a time.
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    void removeGestureRecognizer(const GestureRecognizer& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
+
 protected:
     // Marks the tree (up to its root) as changed.
     void changed();
@@ -156,6 +188,9 @@ private:
     std::string accessibilityId_;
     bool interaction_ = true;
     bool dirty_ = true;
+    bool needsLayout_ = true;
+    Shadow shadow_;
+    std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;
 };

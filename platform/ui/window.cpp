@@ -1,9 +1,14 @@
 // Windows in level order, the screen setting, and touches routed by hit testing.
 #include "platform/ui/window.h"
 
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/scroll_view.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::ui {
 
@@ -12,7 +17,10 @@ std::optional<Orientation> orientationFromNumber(int number) {
     return static_cast<Orientation>(number);
 }
 
-void Window::describe(nlohmann::json& out) const { out["level"] = level_; }
+void Window::describe(nlohmann::json& out) const {
+    out["level"] = level_;
+    out["opaque"] = opaque_;
+}
 
 void WindowStack::add(std::shared_ptr<Window> window) {
     if (!window) return;
@@ -58,11 +66,25 @@ Insets WindowStack::safeInsets(const Window& window) const {
 
 View* WindowStack::hitTest(Point screenPoint) const {
     for (const auto& window : frontToBack()) {
+        window->layoutIfNeeded();
         const Point local = window->toSuperview().inverted().apply(screenPoint);
         if (View* hit = window->hitTest(local)) return hit;
     }
     return nullptr;
 }
+
+namespace {
+
+// The nearest scroll view above a control that can scroll; other views keep their touches
+// (cells' own views already hand theirs to the list).
+View* scrollerAbove(View& hit) {
+    if (!dynamic_cast<Control*>(&hit)) return nullptr;
+    for (View* v = hit.superview(); v; v = v->superview())
+        if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->canScroll()) return scroll;
+    return nullptr;
+}
+
+}  // namespace
 
 void WindowStack::deliver(TouchPhase phase, Point screenPoint) {
     auto view = touched_.lock();
@@ -75,16 +97,68 @@ void WindowStack::deliver(TouchPhase phase, Point screenPoint) {
 bool WindowStack::touchBegan(Point screenPoint) {
     View* hit = hitTest(screenPoint);
     touched_ = hit ? hit->weak_from_this() : std::weak_ptr<View>{};
+    View* scroller = hit ? scrollerAbove(*hit) : nullptr;
+    scroller_ = scroller ? scroller->weak_from_this() : std::weak_ptr<View>{};
+    touchStart_ = screenPoint;
+    gestures_.clear();
     if (!hit) return false;
-    deliver(TouchPhase::Began, screenPoint);
+    // The hit view's recognisers and its ancestors'; a control's own taps win over its ancestors'.
+    const bool control = dynamic_cast<Control*>(hit) != nullptr;
+    for (View* v = hit; v; v = v->superview())
+        for (const auto& gesture : v->gestureRecognizers())
+            if (gesture->enabled() && !(control && v != hit && dynamic_cast<TapGestureRecognizer*>(gesture.get())))
+                gestures_.push_back(gesture);
+    if (!feedGestures(TouchPhase::Began, screenPoint)) deliver(TouchPhase::Began, screenPoint);
     return true;
 }
 
-void WindowStack::touchMoved(Point screenPoint) { deliver(TouchPhase::Moved, screenPoint); }
+bool WindowStack::feedGestures(TouchPhase phase, Point screenPoint) {
+    bool recognized = false;
+    // A recogniser's action may start or end touches; the copy keeps this walk valid.
+    const auto gestures = gestures_;
+    for (const auto& weak : gestures)
+        if (auto gesture = weak.lock()) {
+            gesture->touch(phase, screenPoint);
+            recognized |= gesture->recognized();
+        }
+    if (!recognized || touched_.expired()) return false;
+    // The gesture has the touch now: the view's own touch ends without firing.
+    deliver(TouchPhase::Cancelled, screenPoint);
+    touched_.reset();
+    scroller_.reset();
+    return true;
+}
+
+void WindowStack::touchMoved(Point screenPoint) {
+    if (feedGestures(TouchPhase::Moved, screenPoint)) return;
+    auto scroller = scroller_.lock();
+    if (scroller && std::hypot(screenPoint.x - touchStart_.x, screenPoint.y - touchStart_.y) >= ScrollView::kTapSlop) {
+        scroller_.reset();
+        deliver(TouchPhase::Cancelled, screenPoint);
+        touched_ = scroller;
+        // The list's drag has the touch: recognisers below it stop.
+        std::vector<std::weak_ptr<GestureRecognizer>> gestures;
+        gestures.swap(gestures_);
+        for (const auto& weak : gestures)
+            if (auto gesture = weak.lock()) gesture->touch(TouchPhase::Cancelled, screenPoint);
+        deliver(TouchPhase::Began, touchStart_);
+    }
+    deliver(TouchPhase::Moved, screenPoint);
+}
 
 void WindowStack::touchEnded(Point screenPoint) {
-    deliver(TouchPhase::Ended, screenPoint);
+    if (!feedGestures(TouchPhase::Ended, screenPoint)) deliver(TouchPhase::Ended, screenPoint);
     touched_.reset();
+    scroller_.reset();
+    gestures_.clear();
+}
+
+void WindowStack::touchCancelled(Point screenPoint) {
+    feedGestures(TouchPhase::Cancelled, screenPoint);
+    deliver(TouchPhase::Cancelled, screenPoint);
+    touched_.reset();
+    scroller_.reset();
+    gestures_.clear();
 }
 
 bool WindowStack::tap(Point screenPoint) {

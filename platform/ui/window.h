@@ -40,12 +40,19 @@ public:
 
     double level() const { return level_; }
     void setLevel(double level) { level_ = level, changed(); }
+    // Whether the window claims to cover what lies behind it; a flag only, as a finder of the top
+    // window asks.
+    bool opaque() const { return opaque_; }
+    void setOpaque(bool on) { opaque_ = on; }
 
     void describe(nlohmann::json& out) const override;
 
 private:
     double level_ = kWindowLevelNormal;
+    bool opaque_ = true;
 };
+
+class GestureRecognizer;
 
 class WindowStack {
 public:
@@ -73,10 +80,16 @@ public:
     bool tap(Point screenPoint);
     // Began at `from`, moved in `steps` even steps (at least one), ended at `to`.
     bool drag(Point from, Point to, int steps = 4);
-    // Phases one by one, for a host feeding mouse events.
+    // Phases one by one, for a host feeding mouse events. A touch that began on a control inside
+    // a scrollable scroll view and moves past ScrollView::kTapSlop becomes the scroll view's drag:
+    // the control gets Cancelled and fires nothing more.
     bool touchBegan(Point screenPoint);
     void touchMoved(Point screenPoint);
     void touchEnded(Point screenPoint);
+    // Recognisers of the view hit and of its ancestors see every phase first; once one
+    // recognises, the view's touch is Cancelled.
+    // The system took the touch back (a gesture, a focus change): the view fires nothing.
+    void touchCancelled(Point screenPoint);
 
     // The front-most view under the screen point, or null.
     View* hitTest(Point screenPoint) const;
@@ -87,6 +100,8 @@ public:
 
 private:
     void deliver(TouchPhase phase, Point screenPoint);
+    // Feeds the touch's recognisers; true when one recognised and took the touch from the view.
+    bool feedGestures(TouchPhase phase, Point screenPoint);
 
     Screen screen_;
     struct Entry {
@@ -98,6 +113,10 @@ private:
     std::weak_ptr<Window> key_;
     // The view that took the touch in progress; weak so a view removed mid-touch is let go.
     std::weak_ptr<View> touched_;
+    // The scroll view that may still take the touch from the control it began on, and where it began.
+    std::weak_ptr<View> scroller_;
+    Point touchStart_;
+    std::vector<std::weak_ptr<GestureRecognizer>> gestures_;
     bool stackChanged_ = true;
 };
 

@@ -106,8 +106,10 @@ void PlayerOverlay::route(Phase phase, std::span<const TouchPoint> touches) {
             overlay = router_.moved(touch.touch, point);
             break;
         case Phase::Ended:
-        case Phase::Cancelled:
             overlay = router_.ended(touch.touch, point);
+            break;
+        case Phase::Cancelled:
+            overlay = router_.cancelled(touch.touch, point);
             break;
         }
         if (overlay) continue;

@@ -114,6 +114,15 @@ TEST_F(OverlayTest, ATouchStaysWhereItBegan) {
     EXPECT_FALSE(router.ended(2, {15, 15}));
     EXPECT_TRUE(router.ended(1, {15, 15}));
     EXPECT_EQ(taps, 1);
+
+    // A cancelled touch ends the overlay's hold and fires nothing.
+    EXPECT_TRUE(router.began(1, {15, 15}));
+    EXPECT_TRUE(button->highlighted());
+    EXPECT_FALSE(router.cancelled(2, {15, 15}));
+    EXPECT_TRUE(router.cancelled(1, {15, 15}));
+    EXPECT_FALSE(router.holding());
+    EXPECT_FALSE(button->highlighted());
+    EXPECT_EQ(taps, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Scroll views, tables and collections: offsets, drags, paging, reuse, flow-layout frames and
 // selection by tapping through the window stack.
 #include "platform/runloop/run_loop.h"
+#include "platform/ui/button.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/renderer.h"
@@ -321,6 +322,34 @@ TEST(TableView, TapsThroughTheWindowStackSelectAndDeselectRows) {
     EXPECT_EQ(f.selected.size(), 2u);
 }
 
+TEST(TableView, ReloadingRowsAsksForThemAgainAndKeepsTheSelection) {
+    TableFixture f(20);
+    ASSERT_TRUE(f.stage.windows.tap({50, 3 * 44 + 20}));
+    TableViewCell* untouched = f.table->cellForRow({0, 1});
+    const int before = f.bindings;
+    int rowHeight = 44;
+    f.table->delegate.heightForRow = [&rowHeight](TableView&, IndexPath p) { return p.row == 3 ? rowHeight : 44.0; };
+    rowHeight = 60;
+    // Row 50 is beyond the data and row 15 is not shown: neither is bound.
+    const std::vector<IndexPath> paths{{0, 3}, {0, 5}, {0, 15}, {0, 50}};
+    f.table->reloadRows(paths);
+    EXPECT_EQ(f.bindings, before + 2);
+    EXPECT_EQ(f.table->selectedIndexPath(), (IndexPath{0, 3}));
+    ASSERT_NE(f.table->cellForRow({0, 3}), nullptr);
+    EXPECT_TRUE(f.table->cellForRow({0, 3})->selected());
+    EXPECT_EQ(f.table->cellForRow({0, 3})->frame().size.height, 60);
+    EXPECT_EQ(f.table->cellForRow({0, 4})->frame().minY(), 3 * 44 + 60);
+    EXPECT_EQ(f.table->cellForRow({0, 1}), untouched);
+    EXPECT_EQ(dumpTree(*f.table)["selectedIndexPath"], nlohmann::json::parse("[0, 3]"));
+    EXPECT_EQ(f.selected.size(), 1u);
+    EXPECT_TRUE(f.deselected.empty());
+
+    // A selection whose row went away is dropped.
+    f.table->dataSource.numberOfRows = [](TableView&, int) { return 2; };
+    f.table->reloadRows(std::vector<IndexPath>{{0, 1}});
+    EXPECT_FALSE(f.table->selectedIndexPath().has_value());
+}
+
 TEST(TableView, ScrollToRowPositions) {
     TableFixture f(100);
     struct Case {
@@ -456,6 +485,70 @@ TEST(TableView, ADragThatBeganOnACellKeepsScrollingAfterTheCellLeaves) {
     for (int y = 10; y >= -980; y -= 30) f.stage.windows.touchMoved({100, static_cast<double>(y)});
     f.stage.windows.touchEnded({100, -980});
     EXPECT_EQ(f.table->contentOffset().y, 1000);
+}
+
+TEST(TableView, ADragFromAButtonInAGroupedTableScrollsItAndFiresNothing) {
+    Stage stage;
+    auto table = makeView<TableView>({0, 0, 375, 300});
+    table->setSectionHeaderHeight(30);
+    table->setRowHeight(60);
+    table->registerCell("c", [](const std::string& id) { return std::make_shared<TableViewCell>(id); });
+    table->dataSource.numberOfSections = [](TableView&) { return 3; };
+    table->dataSource.numberOfRows = [](TableView&, int) { return 4; };
+    std::vector<std::string> fired;
+    table->dataSource.cellForRow = [&fired](TableView& t, IndexPath path) {
+        auto cell = t.dequeueReusableCell("c");
+        while (!cell->contentView().subviews().empty()) cell->contentView().subviews().back()->removeFromSuperview();
+        auto button = makeView<Button>({250, 10, 100, 40});
+        const std::string name = std::to_string(path.section) + "." + std::to_string(path.row);
+        button->addTarget(ControlEvent::TouchUpInside, [&fired, name](Control&) { fired.push_back("inside " + name); });
+        button->addTarget(ControlEvent::TouchUpOutside, [&fired, name](Control&) { fired.push_back("outside " + name); });
+        cell->contentView().addSubview(button);
+        return cell;
+    };
+    int selections = 0;
+    table->delegate.didSelectRow = [&selections](TableView&, IndexPath) { selections++; };
+    stage.window->addSubview(table);
+    table->reloadData();
+    // Section 0's header is 0..30, its row 1 at 90..150: the button's centre at (300, 120).
+    auto* button = dynamic_cast<Button*>(table->cellForRow({0, 1})->contentView().subviews().at(0).get());
+    ASSERT_NE(button, nullptr);
+
+    struct Case {
+        const char* what;
+        Point to;
+        double offset;
+        std::vector<std::string> fired;
+    };
+    const Case cases[] = {
+        {"a tap", {300, 120}, 0, {"inside 0.1"}},
+        {"a wobble inside the slop", {305, 124}, 0, {"inside 0.1"}},
+        {"a drag up", {300, 20}, 100, {}},
+        {"a drag sideways out of the button", {100, 125}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        fired.clear();
+        table->setContentOffset({0, 0});
+        ASSERT_TRUE(stage.windows.touchBegan({300, 120})) << c.what;
+        EXPECT_TRUE(button->highlighted()) << c.what;
+        for (int i = 1; i <= 4; i++)
+            stage.windows.touchMoved({300 + (c.to.x - 300) * i / 4, 120 + (c.to.y - 120) * i / 4});
+        stage.windows.touchEnded(c.to);
+        EXPECT_EQ(fired, c.fired) << c.what;
+        EXPECT_EQ(table->contentOffset().y, c.offset) << c.what;
+        EXPECT_FALSE(button->highlighted()) << c.what;
+        EXPECT_FALSE(table->isDragging()) << c.what;
+    }
+    EXPECT_EQ(selections, 0);
+
+    // A list whose rows all fit does not scroll: the button keeps its touch.
+    table->dataSource.numberOfSections = [](TableView&) { return 1; };
+    table->dataSource.numberOfRows = [](TableView&, int) { return 2; };
+    table->reloadData();
+    button = dynamic_cast<Button*>(table->cellForRow({0, 1})->contentView().subviews().at(0).get());
+    fired.clear();
+    stage.windows.drag({300, 120}, {300, 20}, 4);
+    EXPECT_EQ(fired, (std::vector<std::string>{"outside 0.1"}));
 }
 
 TEST(CollectionView, SelectingAndScrollingAHorizontalStrip) {

@@ -289,3 +289,43 @@ TEST(TextInput, LinkTapReportsTheAddressOnce) {
     EXPECT_TRUE(notice->isFirstResponder());
     EXPECT_EQ(kit.drain(), kShow);
 }
+
+TEST(TextInput, ScrollingARangeIntoATextView) {
+    InputKit kit;
+    ASSERT_TRUE(kit.fonts);
+    auto log = kit.add<TextView>({0, 0, 300, 100});
+    std::string text;
+    for (int i = 0; i < 30; i++) text += "第" + std::to_string(i) + "行\n";
+    text += "end";
+    log->setText(text);
+    const double line = (log->contentSize(*kit.fonts).height - 16) / 31;
+    ASSERT_GT(line, 10);
+    const double most = log->contentSize(*kit.fonts).height - 100;
+    const size_t endOfText = toUtf16(text).size();
+    const size_t line20 = toUtf16(text.substr(0, text.find("第20行"))).size();
+
+    struct Case {
+        const char* what;
+        TextRange range;
+        // The offset's expected range: the view moved as little as needed.
+        double low, high;
+    };
+    const Case cases[] = {
+        {"the end", {endOfText, 0}, most, most},
+        {"the start", {0, 1}, 0, 0},
+        {"line 20 from above comes in at the bottom", {line20, 3}, 21 * line + 16 - 100 - 1, 21 * line + 16 - 100 + 1},
+        {"already shown: no move", {line20, 3}, 21 * line + 16 - 100 - 1, 21 * line + 16 - 100 + 1},
+        {"beyond the text clamps to the end", {endOfText + 50, 9}, most, most},
+    };
+    for (const Case& c : cases) {
+        if (std::string_view(c.what) == "line 20 from above comes in at the bottom") log->setContentOffset({0, 0});
+        log->scrollRangeToVisible(*kit.fonts, c.range);
+        EXPECT_GE(log->contentOffset().y, c.low) << c.what;
+        EXPECT_LE(log->contentOffset().y, c.high) << c.what;
+    }
+    // From below, line 20 comes in at the top.
+    log->setContentOffset({0, most});
+    log->scrollRangeToVisible(*kit.fonts, {line20, 3});
+    EXPECT_NEAR(log->contentOffset().y, 20 * line, 1);
+    EXPECT_EQ(dumpTree(*log)["contentOffset"][1], log->contentOffset().y);
+}

@@ -2,9 +2,13 @@
 // pop, tab switches; where presented and pushed views go; the navigation and tab bars.
 #include "tests/platform/ui/app_fixture.h"
 
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/pixel_image.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/tree_dump.h"
+#include "tests/platform/ui/ui_test_kit.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +205,54 @@ TEST_F(ControllerTest, NavigationPushPopAndTheBar) {
     EXPECT_TRUE(nav->navigationBar().hidden());
     nav->pushViewController(a, false);  // already in the stack
     EXPECT_EQ(nav->viewControllers().size(), 3u);
+}
+
+TEST_F(ControllerTest, NavigationBarTitleAttributesTintAndShadowImage) {
+    platform::ui::testing::UiKit kit("ui-navigation-bar");
+    ASSERT_TRUE(kit.fonts);
+    auto home = page("home");
+    home->setTitle("首页");
+    auto nav = std::make_shared<NavigationController>(home);
+    app.setRootViewController(*window, nav);
+    NavigationBar& bar = nav->navigationBar();
+    const auto titleLabel = [&bar]() -> Label* {
+        for (const auto& child : bar.subviews())
+            if (auto* label = dynamic_cast<Label*>(child.get())) return label;
+        return nullptr;
+    };
+    // Applied to what the bar shows now and to what it shows after a push.
+    const TextStyle attributes{.fontSize = 20, .bold = true, .color = Color::hex(0xFF0000), .alignment = TextAlignment::Center};
+    bar.setTitleTextAttributes(attributes);
+    ASSERT_NE(titleLabel(), nullptr);
+    EXPECT_EQ(titleLabel()->style().color, Color::hex(0xFF0000));
+    bar.setTintColor(Color::white());
+    bar.setBarTintColor(Color::hex(0x202020));
+    nav->pushViewController(page("next"), false);
+    EXPECT_EQ(titleLabel()->style().fontSize, 20);
+    auto* back = dynamic_cast<Button*>(bar.viewWithAccessibilityId("navigation.back"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->currentTitleColor(), Color::white());
+    bar.setTintColor(Color::hex(0x00FF00));
+    EXPECT_EQ(back->currentTitleColor(), Color::hex(0x00FF00));
+
+    // The shadow image lies under the bar's bottom edge, across its width.
+    bar.setShadowImage(imageFromPixels(RgbaPixels{1, 1, {0xF0, 0xF0, 0xF0, 255}}));
+    const RgbaPixels drawn = kit.renderer.render(*nav->view(), 1);
+    const auto at = [&drawn](int x, int y) {
+        const uint8_t* p = &drawn.pixels[(static_cast<size_t>(y) * static_cast<size_t>(drawn.width) + static_cast<size_t>(x)) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const int barBottom = static_cast<int>(NavigationController::kBarHeight);
+    EXPECT_EQ(at(3, barBottom), (std::array<int, 4>{0xF0, 0xF0, 0xF0, 255}));
+    EXPECT_EQ(at(drawn.width - 3, barBottom), (std::array<int, 4>{0xF0, 0xF0, 0xF0, 255}));
+    EXPECT_EQ(at(3, barBottom - 1), (std::array<int, 4>{0x20, 0x20, 0x20, 255}));
+    EXPECT_NE(at(3, barBottom + 1), (std::array<int, 4>{0xF0, 0xF0, 0xF0, 255}));
+
+    const auto dump = dumpTree(bar);
+    EXPECT_EQ(dump["titleTextAttributes"]["textColor"], "#FF0000FF");
+    EXPECT_EQ(dump["tintColor"], "#00FF00FF");
+    EXPECT_EQ(dump["shadowImage"], "1x1");
+    EXPECT_EQ(dump["background"], "#202020FF");
 }
 
 TEST_F(ControllerTest, NavigationItemsCustomViews) {
