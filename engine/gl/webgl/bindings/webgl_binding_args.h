@@ -2,6 +2,7 @@
 // the WebGL context callbacks; everything else comes from the core argument layer.
 #pragma once
 
+#include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/script_args.h"
 #include "engine/gl/webgl/webgl_context.h"
 
