@@ -1,112 +1,19 @@
 // The windowed player on a virtual X server: a page shows a one-line box and then the keyboard
 // bar, xdotool types into the window, and the page's log shows the box's and the bar's calls.
+#include "tests/tools/larch-player/xvfb.h"
+
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <optional>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-// A child process, ended (SIGTERM, then reaped) when the object goes unless it ended first.
-class WindowTestChild {
-public:
-    // argv[0] is looked up in PATH; `extraEnvironment` entries ("NAME=value") come before the
-    // inherited ones, so they win. Output goes to `outputPath` (errors to the same name with
-    // ".err"), or nowhere when it is empty. Descriptors without FD_CLOEXEC are inherited.
-    static std::optional<WindowTestChild> start(const std::vector<std::string>& argv,
-                                                const std::vector<std::string>& extraEnvironment,
-                                                const std::string& outputPath) {
-        std::vector<char*> args;
-        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        std::vector<char*> env;
-        for (const std::string& entry : extraEnvironment) env.push_back(const_cast<char*>(entry.c_str()));
-        for (char** entry = environ; *entry; ++entry) env.push_back(*entry);
-        env.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string sink = outputPath.empty() ? "/dev/null" : outputPath;
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sink.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (outputPath.empty() ? sink : outputPath + ".err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        const int result = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (result != 0) return std::nullopt;
-        return WindowTestChild(pid);
-    }
-
-    WindowTestChild(WindowTestChild&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
-    WindowTestChild(const WindowTestChild&) = delete;
-    WindowTestChild& operator=(const WindowTestChild&) = delete;
-    WindowTestChild& operator=(WindowTestChild&&) = delete;
-    ~WindowTestChild() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        wait();
-    }
-
-    // Waits for the end; the exit status, or -1 when it did not exit normally.
-    int wait() {
-        if (pid_ <= 0) return -1;
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    explicit WindowTestChild(pid_t pid) : pid_(pid) {}
-    pid_t pid_;
-};
-
-std::string findProgram(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        const size_t colon = std::min(folders.find(':', start), folders.size());
-        const std::filesystem::path candidate = std::filesystem::path(folders.substr(start, colon - start)) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        start = colon + 1;
-    }
-    return {};
-}
-
-// Runs a program to its end; its exit status.
-int runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
-    std::optional<WindowTestChild> child = WindowTestChild::start(argv, environment, "");
-    return child ? child->wait() : -1;
-}
-
-// Reads the file until it holds `line` as a whole line or the deadline passes.
-bool waitForLine(const std::filesystem::path& file, const std::string& line, std::chrono::seconds limit = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string text = "\n" + larch::testing::readFileBytes(file);
-        if (text.find("\n" + line + "\n") != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
+using namespace larch::xvfb;
 
 TEST(WindowedTextInputTest, TypedTextReachesTheBoxAndThenTheBar) {
     const std::string xvfb = findProgram("Xvfb");
@@ -116,20 +23,10 @@ TEST(WindowedTextInputTest, TypedTextReachesTheBoxAndThenTheBar) {
     larch::testing::TempFolder temp("xvfb");
     ASSERT_TRUE(temp.valid());
 
-    // Xvfb picks a free display and writes its number to the pipe.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    std::optional<WindowTestChild> server = WindowTestChild::start(
-        {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {}, "");
-    ::close(fds[1]);
-    ASSERT_TRUE(server);
-    std::string number;
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb named no display";
-    const std::string display = "DISPLAY=:" + number;
+    std::string displayName;
+    std::optional<WindowTestChild> server = startXvfb(xvfb, displayName);
+    ASSERT_TRUE(server) << "Xvfb named no display";
+    const std::string display = "DISPLAY=" + displayName;
 
     const std::filesystem::path log = temp.path() / "player.log";
     std::optional<WindowTestChild> player = WindowTestChild::start(
