@@ -43,7 +43,7 @@ bool GLDrawable::storeRenderbuffer() {
 
 bool GLDrawable::present() {
     if (storedWidth_ <= 0 || storedHeight_ <= 0) return false;
-    sink_.present(storedWidth_, storedHeight_);
+    sink_->present(storedWidth_, storedHeight_);
     return true;
 }
 

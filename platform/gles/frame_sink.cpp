@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -38,6 +39,11 @@ GLFrame readFramebuffer(int width, int height) {
 void FrameSink::present(int width, int height) {
     ++presentCount_;
     if (keepFrames_) lastFrame_ = readFramebuffer(width, height);
+}
+
+void FrameSink::present(GLFrame frame) {
+    ++presentCount_;
+    if (keepFrames_) lastFrame_ = std::move(frame);
 }
 
 bool FrameSink::writeLastFrame(const std::string& path, std::string* error) const {

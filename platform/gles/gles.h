@@ -149,6 +149,9 @@ class FrameSink {
 public:
     // Called by present with the framebuffer that holds the frame bound.
     void present(int width, int height);
+    // A frame made without GL (the toolkit's windows while no game frame is drawn), shown as the
+    // next frame.
+    void present(GLFrame frame);
 
     int presentCount() const { return presentCount_; }
     void setKeepFrames(bool keep) { keepFrames_ = keep; }
@@ -181,15 +184,17 @@ public:
     // Shows the frame held by the bound framebuffer at the stored size. False before storage.
     bool present();
 
-    FrameSink& sink() { return sink_; }
-    const FrameSink& sink() const { return sink_; }
+    FrameSink& sink() { return *sink_; }
+    const FrameSink& sink() const { return *sink_; }
+    // The sink, for a host that shows frames after the drawable has gone.
+    const std::shared_ptr<FrameSink>& sharedSink() const { return sink_; }
 
 private:
     int width_ = 0;
     int height_ = 0;
     int storedWidth_ = 0;
     int storedHeight_ = 0;
-    FrameSink sink_;
+    std::shared_ptr<FrameSink> sink_ = std::make_shared<FrameSink>();
 };
 
 }  // namespace platform

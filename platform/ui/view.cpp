@@ -156,7 +156,7 @@ View* View::hitTest(Point p) {
         const Point local = child.toSuperview().inverted().apply(p);
         if (View* hit = child.hitTest(local)) return hit;
     }
-    return this;
+    return passThrough_ ? nullptr : this;
 }
 
 void View::touch(TouchPhase, Point) {}

@@ -95,6 +95,10 @@ public:
     // Touches.
     bool userInteractionEnabled() const { return interaction_; }
     void setUserInteractionEnabled(bool on) { interaction_ = on; }
+    // A view that passes touches lets a touch that hits only it, not a subview, go on to what
+    // lies below (other windows, then the game); its subviews take touches as usual.
+    bool touchesPassThrough() const { return passThrough_; }
+    void setTouchesPassThrough(bool on) { passThrough_ = on; }
 
     // The tree. A view added elsewhere leaves its old superview first.
     View* superview() const { return superview_; }
@@ -187,6 +191,7 @@ private:
     int tag_ = 0;
     std::string accessibilityId_;
     bool interaction_ = true;
+    bool passThrough_ = false;
     bool dirty_ = true;
     bool needsLayout_ = true;
     Shadow shadow_;

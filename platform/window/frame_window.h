@@ -16,7 +16,8 @@
 namespace platform {
 
 struct WindowEvent {
-    enum class Type { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, TextInput };
+    enum class Type { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, TextInput, FocusGained, FocusLost,
+                      MarkedText };
     Type type = Type::TouchBegan;
     // Touches: the touch's identity (the mouse is always 0) and its position in view points,
     // measured from the picture's top-left corner; moves may leave the picture.
@@ -25,7 +26,9 @@ struct WindowEvent {
     float y = 0;
     // Seconds on the backend's event clock; only differences mean anything.
     double timestamp = 0;
-    // KeyDown: the key's name ("Return", "Backspace", "A"); TextInput: the typed text in UTF-8.
+    // KeyDown: the key's name ("Return", "Backspace", "A"); TextInput: the typed text in UTF-8;
+    // MarkedText: the input method's composition in UTF-8 (empty: the composition went away).
+    // Focus events: the window took or lost the keyboard focus; a touch held then is cancelled first.
     std::string text;
 };
 

@@ -157,6 +157,14 @@ private:
         return touch;
     }
 
+    static WindowEvent plain(WindowEvent::Type type, Uint32 timestamp, std::string_view text) {
+        WindowEvent event;
+        event.type = type;
+        event.timestamp = timestamp / 1000.0;
+        event.text = text;
+        return event;
+    }
+
     void translate(const SDL_Event& event, std::vector<WindowEvent>& events) {
         switch (event.type) {
         case SDL_QUIT:
@@ -169,10 +177,15 @@ private:
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 redraw();
-            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressed_) {
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // The release may never reach this window: the touch must not stay down.
-                pressed_ = false;
-                events.push_back(touchAt(WindowEvent::Type::TouchCancelled, event.window.timestamp, lastX_, lastY_));
+                if (pressed_) {
+                    pressed_ = false;
+                    events.push_back(touchAt(WindowEvent::Type::TouchCancelled, event.window.timestamp, lastX_, lastY_));
+                }
+                events.push_back(plain(WindowEvent::Type::FocusLost, event.window.timestamp, {}));
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                events.push_back(plain(WindowEvent::Type::FocusGained, event.window.timestamp, {}));
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -202,23 +215,16 @@ private:
             break;
         case SDL_KEYDOWN:
             if (!mine(event.key.windowID)) break;
-            if (const char* name = SDL_GetKeyName(event.key.keysym.sym); name && *name) {
-                WindowEvent key;
-                key.type = WindowEvent::Type::KeyDown;
-                key.timestamp = event.key.timestamp / 1000.0;
-                key.text = name;
-                events.push_back(std::move(key));
-            }
+            if (const char* name = SDL_GetKeyName(event.key.keysym.sym); name && *name)
+                events.push_back(plain(WindowEvent::Type::KeyDown, event.key.timestamp, name));
             break;
         case SDL_TEXTINPUT:
             if (!mine(event.text.windowID) || event.text.text[0] == '\0') break;
-            {
-                WindowEvent text;
-                text.type = WindowEvent::Type::TextInput;
-                text.timestamp = event.text.timestamp / 1000.0;
-                text.text = event.text.text;
-                events.push_back(std::move(text));
-            }
+            events.push_back(plain(WindowEvent::Type::TextInput, event.text.timestamp, event.text.text));
+            break;
+        case SDL_TEXTEDITING:
+            if (!mine(event.edit.windowID)) break;
+            events.push_back(plain(WindowEvent::Type::MarkedText, event.edit.timestamp, event.edit.text));
             break;
         default:
             break;

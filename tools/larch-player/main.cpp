@@ -17,6 +17,7 @@
 #include "engine/core/ios/larch_native_ios.h"
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/ios/player_overlay.h"
+#include "engine/core/ios/window_presenter.h"
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
 #include "engine/core/options.h"
@@ -32,6 +33,8 @@
 #include "platform/foundation/md5.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
+#include "platform/ui/image_library.h"
+#include "platform/ui/key_router.h"
 #include "platform/ui/window.h"
 #include "platform/window/frame_window.h"
 
@@ -43,6 +46,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -173,8 +177,9 @@ platform::ui::Screen playerScreen(const PlayerArgs& args) {
 
 // Hands the window's touches as one-touch events to the overlay, which passes those no view of
 // it takes to the GL view (the view fills the screen, so their points are the screen's), and its
-// keys to the text input.
-void playerDeliver(larch::LarchEAGLView& view, larch::PlayerOverlay* overlay, const platform::WindowEvent& event) {
+// keys to the router (a focused toolkit field, else the game's text input).
+void playerDeliver(larch::LarchEAGLView& view, larch::PlayerOverlay* overlay, platform::ui::KeyRouter& keys,
+                   const platform::WindowEvent& event) {
     const larch::TouchPoint point{event.touch, event.x, event.y, event.timestamp};
     const std::span<const larch::TouchPoint> touches(&point, 1);
     switch (event.type) {
@@ -192,12 +197,16 @@ void playerDeliver(larch::LarchEAGLView& view, larch::PlayerOverlay* overlay, co
         break;
     case platform::WindowEvent::Type::KeyDown:
     case platform::WindowEvent::Type::TextInput:
+    case platform::WindowEvent::Type::MarkedText:
         // A video shown full screen takes the keyboard: Escape closes it, Space pauses and resumes.
         if (larch::LarchAVPlayerViewController* video = larch::topVideoController()) {
             if (event.type == platform::WindowEvent::Type::KeyDown) video->pressKey(event.text);
             break;
         }
-        playerType(view, event);
+        keys.route(event);
+        break;
+    case platform::WindowEvent::Type::FocusGained:
+    case platform::WindowEvent::Type::FocusLost:
         break;
     }
 }
@@ -219,15 +228,20 @@ bool playerWriteScreenshot(const PlayerArgs& args, const platform::FrameSink& si
 // is written after its frame, and the window's events are handled between ticks. Answers the
 // frames run; `status` becomes 1 when the screenshot could not be written.
 int playerRunWindowed(const PlayerArgs& args, larch::LarchRenderTicker& ticker, larch::LarchEAGLView& view,
-                      larch::PlayerOverlay* overlay, platform::FrameWindow& window, int& status) {
+                      larch::PlayerOverlay* overlay, larch::WindowPresenter* presenter, platform::FrameWindow& window,
+                      int& status) {
     platform::FrameSink& sink = view.layer().sink();
     sink.setKeepFrames(true);
     int shownPresents = sink.presentCount();
     bool screenshotPending = !args.screenshotPath.empty();
     int ran = 0;
+    // The player shows no toolkit fields of its own: every key is the game's.
+    platform::ui::KeyRouter keys(nullptr, [&view](const platform::WindowEvent& event) { playerType(view, event); });
     while (window.isOpen() && (!args.framesGiven || ran < args.frames)) {
         if (ticker.runFrames(1) == 0) break;
         ++ran;
+        // A step without a game frame still shows the toolkit's windows when they changed.
+        if (presenter) presenter->afterStep(overlay);
         if (sink.presentCount() != shownPresents) {
             shownPresents = sink.presentCount();
             window.show(sink.lastFrame());
@@ -236,7 +250,7 @@ int playerRunWindowed(const PlayerArgs& args, larch::LarchRenderTicker& ticker, 
             screenshotPending = false;
             if (!playerWriteScreenshot(args, sink, nullptr)) status = 1;
         }
-        for (const platform::WindowEvent& event : window.pollEvents()) playerDeliver(view, overlay, event);
+        for (const platform::WindowEvent& event : window.pollEvents()) playerDeliver(view, overlay, keys, event);
     }
     if (screenshotPending) {
         playerWriteScreenshot(args, sink, window.isOpen() ? "the game stopped" : "the window was closed first");
@@ -411,7 +425,12 @@ int main(int argc, char** argv) {
         larch::LarchRenderTicker& ticker = larch.player()->getDirectorCaller();
         int ran = 0;
         if (window) {
-            ran = playerRunWindowed(args, ticker, *view, larch.player()->overlay(), *window, status);
+            std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create();
+            platform::ui::ImageLibrary images(environment.folders.bundle());
+            std::optional<larch::WindowPresenter> presenter;
+            if (fonts) presenter.emplace(windows, view->layer().sharedSink(), *fonts, images);
+            ran = playerRunWindowed(args, ticker, *view, larch.player()->overlay(), presenter ? &*presenter : nullptr,
+                                    *window, status);
         } else if (!args.screenshotPath.empty() && args.screenshotFrame <= args.frames) {
             ran += ticker.runFrames(args.screenshotFrame);
             if (!playerWriteScreenshot(args, view->layer().sink(), ran == args.screenshotFrame ? nullptr : "the game stopped"))

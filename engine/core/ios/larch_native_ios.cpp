@@ -2,6 +2,7 @@
 #include "engine/core/ios/larch_native_ios.h"
 
 #include "engine/core/ios/larch_native_player.h"
+#include "engine/core/ios/player_overlay.h"
 #include "engine/core/logger.h"
 #include "platform/ui/application.h"
 
@@ -29,16 +30,28 @@ void LarchNativeIOS::attachWindow(const std::shared_ptr<platform::ui::ViewContro
     if (platform::ui::Window* own = viewController->view()->window())
         window = std::static_pointer_cast<platform::ui::Window>(own->shared_from_this());
     if (!window) {
-        const auto windows = app->allWindows();
-        if (!windows.empty()) window = windows.front();
+        // The player's own window (the root view's, over the game) is never the host's.
+        PlayerOverlay* overlay = player_ ? player_->overlay() : nullptr;
+        const platform::ui::Window* playerWindow = overlay ? overlay->rootViewOverlay().window().get() : nullptr;
+        for (const std::shared_ptr<platform::ui::Window>& candidate : app->allWindows()) {
+            if (candidate.get() == playerWindow) continue;
+            window = candidate;
+            break;
+        }
     }
+    // The game lies below: clear space of the window and view the facade sets up passes touches to it.
     if (!window) {
         window_ = platform::ui::makeView<platform::ui::Window>(app->windows().screen().bounds);
         window_->setBackgroundColor(platform::ui::Color::clear());
+        window_->setTouchesPassThrough(true);
+        viewController->view()->setTouchesPassThrough(true);
         app->setRootViewController(*window_, viewController);
         app->makeKeyAndVisible(window_);
     } else {
-        if (!app->rootViewController(*window)) app->setRootViewController(*window, viewController);
+        if (!app->rootViewController(*window)) {
+            viewController->view()->setTouchesPassThrough(true);
+            app->setRootViewController(*window, viewController);
+        }
         if (app->keyWindow() != window.get()) app->makeKeyAndVisible(window);
     }
     app->setStatusBarHidden(true);

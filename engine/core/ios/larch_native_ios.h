@@ -45,6 +45,7 @@ public:
     // With the application object living: finds the window for the controller (its view's, else
     // the application's first) or makes a clear full-screen one, gives it the controller as root
     // when it has none and makes it key and visible when it is not key, and hides the status bar.
+    // Its own window and the controller's view it installs pass touches on clear space to the game.
     // Then stores the controller and hands it to the player; always true. A null controller (a
     // host without views) and a process without an application skip the window steps.
     bool initWithViewController(std::shared_ptr<platform::ui::ViewController> viewController);

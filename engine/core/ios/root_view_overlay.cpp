@@ -21,19 +21,6 @@ ui::Color toColor(const InputColor& c) { return {c.r, c.g, c.b, c.a}; }
 ui::Rect toRect(const ViewRect& r) { return {r.x, r.y, r.width, r.height}; }
 ui::Rect toRect(const InputRect& r) { return {r.x, r.y, r.width, r.height}; }
 
-// A view that takes a touch only through a subview that takes it: clear space passes through.
-template <typename Base>
-class PassThrough : public Base {
-public:
-    bool pointInside(ui::Point p) const override {
-        for (auto it = this->subviews().rbegin(); it != this->subviews().rend(); ++it) {
-            ui::View& child = **it;
-            if (child.hitTest(child.toSuperview().inverted().apply(p))) return true;
-        }
-        return false;
-    }
-};
-
 void setFrame(ui::View& view, const ui::Rect& frame) {
     if (!(view.frame() == frame)) view.setFrame(frame);
 }
@@ -96,8 +83,10 @@ void syncEditLabel(ui::View& parent, std::shared_ptr<ui::Label>& label, const Ed
 RootViewOverlay::RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrary* fonts)
     : root_(rootView),
       fonts_(fonts),
-      window_(std::make_shared<PassThrough<ui::Window>>()),
-      container_(std::make_shared<PassThrough<ui::View>>()) {
+      window_(std::make_shared<ui::Window>()),
+      container_(std::make_shared<ui::View>()) {
+    window_->setTouchesPassThrough(true);
+    container_->setTouchesPassThrough(true);
     window_->setAccessibilityId("larch.rootView");
     container_->setAccessibilityId("larch.containerView");
     window_->addSubview(container_);

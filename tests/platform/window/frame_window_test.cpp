@@ -206,7 +206,8 @@ TEST_F(SdlFrameWindowTest, MouseBecomesTouchZeroInViewPoints) {
     };
     const std::vector<Expected> expected{{Type::TouchBegan, 10, 5},      {Type::TouchMoved, 30, 15},
                                          {Type::TouchMoved, 39.5, 29.5}, {Type::TouchEnded, 0, 0},
-                                         {Type::TouchBegan, 40, 20},     {Type::TouchCancelled, 40, 20}};
+                                         {Type::TouchBegan, 40, 20},     {Type::TouchCancelled, 40, 20},
+                                         {Type::FocusLost, 0, 0}};
     const std::vector<WindowEvent> events = window->pollEvents();
     ASSERT_EQ(events.size(), expected.size());
     for (size_t i = 0; i < events.size(); ++i) {
@@ -240,6 +241,39 @@ TEST_F(SdlFrameWindowTest, KeysBecomeKeyAndTextEventsAndCloseEndsTheWindow) {
     EXPECT_EQ(events[1].type, WindowEvent::Type::TextInput);
     EXPECT_EQ(events[1].text, "h\xC3\xA9");
     EXPECT_FALSE(window->isOpen());
+}
+
+TEST_F(SdlFrameWindowTest, FocusAndTheInputMethodsCompositionBecomeEvents) {
+    using Type = WindowEvent::Type;
+    const auto pushWindow = [](Uint8 what) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    };
+    const auto pushEditing = [](const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTEDITING;
+        SDL_strlcpy(event.edit.text, text, sizeof(event.edit.text));
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    };
+    pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pushEditing("n");
+    pushEditing("\xE4\xBD\xA0");
+    pushEditing("");
+    pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);  // no touch held: only the focus goes
+
+    const std::vector<WindowEvent> events = window->pollEvents();
+    const std::vector<std::pair<Type, std::string>> expected{{Type::FocusGained, ""},
+                                                             {Type::MarkedText, "n"},
+                                                             {Type::MarkedText, "\xE4\xBD\xA0"},
+                                                             {Type::MarkedText, ""},
+                                                             {Type::FocusLost, ""}};
+    ASSERT_EQ(events.size(), expected.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].type, expected[i].first) << i;
+        EXPECT_EQ(events[i].text, expected[i].second) << i;
+    }
 }
 
 }  // namespace

@@ -7,11 +7,16 @@
 
 #include "engine/core/ios/fps_board.h"
 #include "engine/core/ios/player_overlay.h"
+#include "engine/core/ios/window_presenter.h"
 #include "engine/core/ios/root_view.h"
 #include "engine/gl/gl_program.h"
 #include "engine/gl/gl_state.h"
 #include "engine/services/textinput/text_input.h"
+#include "platform/foundation/url_opener.h"
+#include "platform/ui/application.h"
+#include "platform/ui/blur_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/view_controller.h"
 #include "platform/ui/tree_dump.h"
 #include "platform/ui/window.h"
 
@@ -94,7 +99,8 @@ protected:
     // "touch:TYPE:XS:YS" in stage units (here screen points).
     void startBlueGame() {
         // The board would change the overlay every frame; the test that wants it turns it on.
-        makeFacade().config().showFPS = false;
+        if (!facade) makeFacade();
+        facade->config().showFPS = false;
         startGame(1);
         view->layer().sink().setKeepFrames(true);
         js("larch_native.setCanvasWidth(200); larch_native.setCanvasHeight(150);"
@@ -391,6 +397,118 @@ TEST_F(OverlayPlayerTest, TheTextInputsBoxIsAToolkitViewThatKeepsItsTouches) {
     loop.runUntilIdle();
     overlay().rootViewOverlay().sync();
     EXPECT_TRUE(window.hidden());
+}
+
+// A host with the application object and a plain root controller: the facade's own window lies
+// over the game, its clear space passing touches to the game.
+class FacadeWindowOverGameTest : public OverlayPlayerTest {
+protected:
+    void SetUp() override {
+        OverlayPlayerTest::SetUp();
+        app = std::make_unique<ui::Application>(loop, notifications, opener, windows.screen());
+        environment.windows = &app->windows();
+    }
+    void TearDown() override {
+        OverlayPlayerTest::TearDown();
+        app.reset();
+    }
+
+    platform::UrlOpener opener{[](std::string_view) { return false; }};
+    std::unique_ptr<ui::Application> app;
+};
+
+TEST_F(FacadeWindowOverGameTest, EmptySpaceReachesTheGameAndAButtonTheButton) {
+    // In the host's order: the controller, the GL view, the start.
+    auto controller = std::make_shared<ui::ViewController>();
+    facade = std::make_unique<LarchNativeIOS>(environment);
+    facade->initWithViewController(controller);
+    view = facade->createEAGLView();
+    // The player's own window is not taken for the host's.
+    ASSERT_NE(facade->window(), nullptr);
+    EXPECT_EQ(controller->view()->window(), facade->window().get());
+    startBlueGame();
+    auto ok = ui::makeView<ui::Button>({10, 10, 40, 20});
+    ok->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { ++buttonTaps; });
+    controller->view()->addSubview(ok);
+    // A cover takes every touch in its frame though the window and view below it pass theirs.
+    controller->view()->addSubview(ui::makeCover({120, 100, 60, 40}, {0, 0, 0, 0.4}, 1));
+    ASSERT_EQ(runFrames(1), 1);
+
+    EXPECT_TRUE(overlay().tap({30, 20}));
+    EXPECT_EQ(buttonTaps, 1);
+    EXPECT_TRUE(touches().empty());
+
+    EXPECT_FALSE(overlay().tap({100, 60}));
+    EXPECT_EQ(buttonTaps, 1);
+    const std::vector<std::string> seen = touches();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "touch:0:100:60");
+    EXPECT_EQ(seen[1], "touch:1:100:60");
+
+    EXPECT_TRUE(overlay().tap({150, 120}));
+    EXPECT_TRUE(touches().empty());
+}
+
+TEST_F(OverlayPlayerTest, WithoutAGameFrameTheWindowsArePresentedAlone) {
+    makeFacade().config().showFPS = false;
+    std::string error;
+    const std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create(&error);
+    ASSERT_TRUE(fonts) << error;
+    ui::ImageLibrary images(root);
+    const std::shared_ptr<platform::FrameSink> sink = view->layer().sharedSink();
+    sink->setKeepFrames(true);
+    WindowPresenter presenter(windows, sink, *fonts, images);
+    const Pixel black{0, 0, 0, 255};
+    const Pixel red{255, 0, 0, 255};
+
+    // Nothing shown yet: no frame.
+    EXPECT_FALSE(presenter.afterStep(player().overlay()));
+    EXPECT_EQ(sink->presentCount(), 0);
+
+    // Before the start.
+    showPopup();
+    EXPECT_TRUE(presenter.afterStep(player().overlay()));
+    EXPECT_TRUE(near(pixel(25, 25), red)) << text(pixel(25, 25));
+    EXPECT_TRUE(near(pixel(32, 32), (Pixel{0, 255, 0, 255}))) << text(pixel(32, 32));
+    EXPECT_TRUE(near(pixel(150, 100), black)) << text(pixel(150, 100));
+    // Unchanged windows are not presented again.
+    EXPECT_FALSE(presenter.afterStep(player().overlay()));
+    EXPECT_EQ(sink->presentCount(), 1);
+
+    // The game's frames carry the windows themselves.
+    startBlueGame();
+    ASSERT_EQ(runFrames(2), 2);
+    const int gamePresents = sink->presentCount();
+    EXPECT_FALSE(presenter.afterStep(player().overlay()));
+    EXPECT_TRUE(near(pixel(150, 100), (Pixel{0, 0, 255, 255}))) << text(pixel(150, 100));
+
+    // Over a stopped game, a change shows.
+    player().stop(false);
+    runFrames(1);
+    EXPECT_EQ(sink->presentCount(), gamePresents);
+    EXPECT_FALSE(presenter.afterStep(player().overlay()));
+    popup->setBackgroundColor({1, 1, 0, 1});
+    EXPECT_TRUE(presenter.afterStep(player().overlay()));
+    EXPECT_TRUE(near(pixel(25, 25), (Pixel{255, 255, 0, 255}))) << text(pixel(25, 25));
+    EXPECT_TRUE(near(pixel(150, 100), black)) << text(pixel(150, 100));
+
+    // After destroy, with the GL view gone.
+    facade->destroy();
+    EXPECT_EQ(sink.use_count(), 2);
+    view = nullptr;
+    presenter.afterStep(nullptr);
+    popup->setBackgroundColor({1, 1, 1, 1});
+    EXPECT_TRUE(presenter.afterStep(nullptr));
+    const platform::GLFrame& frame = sink->lastFrame();
+    ASSERT_EQ(frame.width, 200);
+    const size_t at = (25u * 200u + 25u) * 4;
+    EXPECT_TRUE(near({frame.rgba[at], frame.rgba[at + 1], frame.rgba[at + 2], frame.rgba[at + 3]},
+                     (Pixel{255, 255, 255, 255})));
+    // The windows gone: the screen goes black.
+    windows.remove(*popup);
+    EXPECT_TRUE(presenter.afterStep(nullptr));
+    EXPECT_EQ(sink->lastFrame().rgba[at], 0);
+    EXPECT_FALSE(presenter.afterStep(nullptr));
 }
 
 }  // namespace
