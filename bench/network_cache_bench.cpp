@@ -8,7 +8,7 @@
 #include "engine/services/network/network.h"
 #include "engine/services/network/resource_locator.h"
 
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Image elements of the web adapter in the player: two elements given the same URL at once cause
 // one download and both decode from it; a failed download raises "error" on both.
 #include "tests/engine/core/ios/larch_native_test_support.h"
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 
 #include "engine/core/platform_files.h"
 #include "engine/gl/image_codec.h"

@@ -4,7 +4,7 @@
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/engine/scripts/recorder_test_support.h"
 #include "tests/engine/services/websocket/websocket_test_peer.h"
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/file_bytes.h"
 
 #include <atomic>

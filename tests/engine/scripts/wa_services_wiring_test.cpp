@@ -2,7 +2,7 @@
 // mode 1: storage, a user file, a request to a loopback server, a subpackage from it, touches from
 // the view and a host-served request answered by a test host.
 #include "tests/engine/core/ios/larch_native_test_support.h"
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,7 +1,7 @@
 // The web adapter as the player runs it in runtime mode 0: evaluated at launch, with the engine's
 // own frame loop driving animation frames, timers and promise jobs, and the host's channel.
 #include "tests/engine/core/ios/larch_native_test_support.h"
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 
 #include "engine/core/platform_files.h"
 #include "engine/services/network/resource_locator.h"

@@ -4,7 +4,7 @@
 
 #include "platform/runloop/run_loop.h"
 
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/pump.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/foundation/url_session.h"
 
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 
 #include <gtest/gtest.h>
 

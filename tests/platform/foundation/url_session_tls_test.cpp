@@ -2,7 +2,7 @@
 // option names, and the certificate must name the host.
 #include "platform/foundation/url_session.h"
 
-#include "tests/platform/foundation/test_authority.h"
+#include "tests/support/test_authority.h"
 #include "tests/support/temp_folder.h"
 
 #include <httplib.h>

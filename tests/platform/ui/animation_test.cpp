@@ -1,6 +1,6 @@
 // View animations on the virtual clock: curves, shown values over time, delay, completion once
 // (false when interrupted), chains, repeats, and drawing with the shown values.
-#include "tests/platform/ui/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 #include "platform/ui/renderer.h"
 

@@ -1,7 +1,7 @@
 // The application object: delegate calls and notifications in order through launch, background,
 // foreground and termination; URL routing to the app's own schemes; windows, root controllers,
 // status bar and orientations.
-#include "tests/platform/ui/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 #include "platform/foundation/app_notifications.h"
 #include "platform/ui/view_controller.h"

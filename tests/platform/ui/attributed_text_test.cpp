@@ -9,7 +9,7 @@
 #include "platform/ui/text_layout.h"
 #include "platform/ui/tree_dump.h"
 
-#include "tests/platform/ui/ui_test_kit.h"
+#include "tests/support/ui_test_kit.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/tree_dump.h"
 
-#include "tests/platform/ui/ui_test_kit.h"
+#include "tests/support/ui_test_kit.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/stretchable_image.h"
 #include "platform/ui/tree_dump.h"
-#include "tests/platform/ui/app_fixture.h"
-#include "tests/platform/ui/ui_test_kit.h"
+#include "tests/support/app_fixture.h"
+#include "tests/support/ui_test_kit.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

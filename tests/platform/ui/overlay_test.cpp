@@ -5,7 +5,7 @@
 #include "platform/ui/overlay.h"
 #include "platform/runloop/run_loop.h"
 
-#include "tests/platform/ui/ui_test_kit.h"
+#include "tests/support/ui_test_kit.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/runloop/run_loop.h"
 #include "platform/ui/renderer.h"
 
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pump.h"
 #include "tests/support/temp_folder.h"

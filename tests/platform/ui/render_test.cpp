@@ -7,7 +7,7 @@
 #include "platform/ui/tree_dump.h"
 
 #include "tests/support/png_reader.h"
-#include "tests/platform/ui/ui_test_kit.h"
+#include "tests/support/ui_test_kit.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

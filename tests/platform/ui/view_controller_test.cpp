@@ -1,6 +1,6 @@
 // Controllers: the order of lifecycle hooks for a root controller, present and dismiss, push and
 // pop, tab switches; where presented and pushed views go; the navigation and tab bars.
-#include "tests/platform/ui/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -8,7 +8,7 @@
 #include "platform/ui/pixel_image.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/tree_dump.h"
-#include "tests/platform/ui/ui_test_kit.h"
+#include "tests/support/ui_test_kit.h"
 
 #include <gtest/gtest.h>
 

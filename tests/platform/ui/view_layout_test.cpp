@@ -4,7 +4,7 @@
 #include "platform/ui/tree_dump.h"
 #include "platform/ui/window.h"
 
-#include "tests/platform/ui/ui_test_kit.h"
+#include "tests/support/ui_test_kit.h"
 
 #include <gtest/gtest.h>
 

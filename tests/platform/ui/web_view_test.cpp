@@ -9,8 +9,8 @@
 #include "platform/ui/web_text_view.h"
 #include "platform/ui/window.h"
 
-#include "tests/platform/foundation/loopback_http_server.h"
-#include "tests/platform/foundation/test_authority.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/test_authority.h"
 #include "tests/support/pump.h"
 #include "tests/support/temp_folder.h"
 

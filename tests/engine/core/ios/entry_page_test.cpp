@@ -2,7 +2,7 @@
 // in its charset, and its scripts run in page order between the host object's "launch" and
 // "onHtmlLoaded"; pages that cannot be had leave the game unstarted with a clear log line.
 #include "tests/engine/core/ios/larch_native_test_support.h"
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 
 #include "engine/core/dom/dom_tree.h"
 #include "engine/core/platform_files.h"

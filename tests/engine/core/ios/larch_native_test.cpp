@@ -2,7 +2,7 @@
 // user-agent texts, text encoding, options and switches, frame rate, reload, requests, local reads
 // and the pixel encoder.
 #include "tests/engine/core/ios/larch_native_test_support.h"
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 
 #include "engine/core/base64.h"
 #include "engine/core/device_info.h"

@@ -3,7 +3,7 @@
 // page with a mini-game's canvas in runtime mode 2 with the GL batch option on and off.
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/support/png_reader.h"
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

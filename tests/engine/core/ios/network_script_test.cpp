@@ -1,7 +1,7 @@
 // A game script fetches its data and a picture from a loopback server through larch_native, then
 // fetches them again with the server gone and gets the cached copies.
 #include "tests/engine/core/ios/larch_native_test_support.h"
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 
 #include "engine/core/platform_files.h"
 #include "engine/gl/image_codec.h"

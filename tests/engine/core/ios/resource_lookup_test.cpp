@@ -2,7 +2,7 @@
 // reach mounted packages, the bundle's game files and the cache, and never the process's
 // working directory.
 #include "tests/engine/core/ios/larch_native_test_support.h"
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 
 #include "engine/core/platform_files.h"
 #include "engine/services/fs/file_system.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tests/engine/core/ios/larch_native_test_support.h"
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 
 #include "engine/services/network/network.h"
 #include "engine/services/network/resource_locator.h"

@@ -6,7 +6,7 @@
 #include "engine/services/network/network.h"
 
 #include "tests/engine/services/fs/fs_test_support.h"
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/script_fixture.h"
 
 #include <rapidjson/document.h>

@@ -11,7 +11,7 @@
 #include "engine/services/network/network.h"
 #include "engine/services/network/resource_locator.h"
 
-#include "tests/platform/foundation/loopback_http_server.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
