@@ -62,7 +62,11 @@ void drawStretchedImage(cairo_t* cr, const Image* image, const Insets& capInsets
     const std::array<double, 4> dx{box.minX(), box.minX() + h.lead, box.maxX() - h.trail, box.maxX()};
     const std::array<double, 4> dy{box.minY(), box.minY() + v.lead, box.maxY() - v.trail, box.maxY()};
     // Slices meet on edges that may cut through pixels: their coverages of such a pixel are
-    // added, so that it is as solid as the slices instead of a lighter seam.
+    // added, so that it is as solid as the slices instead of a lighter seam. The clip, a point
+    // wider than the box so as not to soften its edges again, keeps the group small.
+    cairo_save(cr);
+    cairo_rectangle(cr, box.minX() - 1, box.minY() - 1, box.size.width + 2, box.size.height + 2);
+    cairo_clip(cr);
     cairo_push_group(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
     for (size_t row = 0; row < 3; row++)
@@ -71,6 +75,7 @@ void drawStretchedImage(cairo_t* cr, const Image* image, const Insets& capInsets
                        {dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]});
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
+    cairo_restore(cr);
 }
 
 }  // namespace platform::ui
