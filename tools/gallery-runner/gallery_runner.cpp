@@ -74,6 +74,8 @@ bool renderPage(const char* program, const GalleryPage& page, const GalleryScree
 
 }  // namespace
 
+std::filesystem::path galleryArtRoot() { return LARCH_GALLERY_ART; }
+
 std::vector<GalleryScreen> galleryScreens() {
     using platform::ui::Orientation;
     return {

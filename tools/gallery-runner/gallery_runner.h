@@ -53,6 +53,9 @@ struct GalleryScreen {
     platform::ui::Screen screen;
 };
 
+// The folder of the galleries' own art ("gallery/coin" and the rest, as "@2x" and "@3x" files).
+std::filesystem::path galleryArtRoot();
+
 // 667x375 and 375x667 at 2 pixels per point, 812x375 and 375x812 at 3, with their safe areas.
 std::vector<GalleryScreen> galleryScreens();
 

@@ -4,5 +4,5 @@
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 int main(int argc, char** argv) {
-    return gallery::runGallery("sdk-gallery", argc, argv, gallery::sdkGalleryPages(), LARCH_SDK_GALLERY_ART);
+    return gallery::runGallery("sdk-gallery", argc, argv, gallery::sdkGalleryPages(), gallery::galleryArtRoot());
 }

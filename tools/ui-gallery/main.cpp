@@ -4,5 +4,5 @@
 #include "tools/ui-gallery/gallery_pages.h"
 
 int main(int argc, char** argv) {
-    return gallery::runGallery("ui-gallery", argc, argv, gallery::galleryPages(), LARCH_UI_GALLERY_ART);
+    return gallery::runGallery("ui-gallery", argc, argv, gallery::galleryPages(), gallery::galleryArtRoot());
 }
