@@ -20,6 +20,7 @@ packages=(
   libsdl2-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   fonts-wqy-microhei fonts-dejavu-core
+  fonts-noto-color-emoji
   libopenal-dev
   xvfb xdotool
   xdg-user-dirs

@@ -108,8 +108,7 @@ Size Button::imageSize() const {
     const Art* art = forState(images_);
     if (!art || (art->name.empty() && !art->image)) return {};
     const Rect& b = bounds();
-    const Size natural = art->image ? Size{double(art->image->width()), double(art->image->height())}
-                                    : Size{b.size.height, b.size.height};
+    const Size natural = art->image ? art->image->size() : Size{b.size.height, b.size.height};
     // Shrunk (kept in shape) to the content box if it must.
     const double w = std::max(0.0, b.size.width - contentInsets_.left - contentInsets_.right);
     const double h = std::max(0.0, b.size.height - contentInsets_.top - contentInsets_.bottom);
@@ -154,6 +153,33 @@ Button::ContentRects Button::contentRects(Size titleSize) const {
     return {place(pairX, image, imageInsets_), place(pairX + image.width, {titleWidth, titleSize.height}, titleInsets_)};
 }
 
+AttributedString Button::shownTitle() const {
+    const AttributedString* attributed = currentAttributedTitle();
+    return attributed ? *attributed : AttributedString(currentTitle());
+}
+
+TextStyle Button::shownStyle() const {
+    TextStyle style = titleStyle_;
+    style.color = currentTitleColor();
+    return style;
+}
+
+Size Button::sizeThatFits(FontLibrary& fonts) const {
+    const AttributedString title = shownTitle();
+    const Size text = title.empty() ? Size{} : measureText(fonts, title, shownStyle(), {});
+    const Art* art = forState(images_);
+    const Size image = art && art->image ? art->image->size() : Size{};
+    const Insets& c = contentInsets_;
+    Size fits{image.width + text.width + c.left + c.right, std::max(image.height, text.height) + c.top + c.bottom};
+    if (const Art* background = forState(backgrounds_); background && background->image) {
+        const Size back = background->image->size();
+        fits = {std::max(fits.width, back.width), std::max(fits.height, back.height)};
+    }
+    return fits;
+}
+
+void Button::sizeToFit(FontLibrary& fonts) { setFrame({frame().origin, sizeThatFits(fonts)}); }
+
 void Button::drawContent(DrawContext& context) const {
     cairo_t* cr = context.cairo();
     const Rect& b = bounds();
@@ -164,10 +190,8 @@ void Button::drawContent(DrawContext& context) const {
     }
     if (const Art* background = forState(backgrounds_); background && (!background->name.empty() || background->image))
         drawStretchedImage(cr, background->image.get(), background->capInsets, b);
-    TextStyle style = titleStyle_;
-    style.color = currentTitleColor();
-    const AttributedString* attributed = currentAttributedTitle();
-    const AttributedString title = attributed ? *attributed : AttributedString(currentTitle());
+    const TextStyle style = shownStyle();
+    const AttributedString title = shownTitle();
     const Size measured = title.empty() ? Size{} : measureText(context.fonts(), title, style, {});
     const ContentRects rects = contentRects(measured);
     if (const Art* art = forState(images_); art && rects.image.size.width > 0)
@@ -181,13 +205,11 @@ void Button::describe(nlohmann::json& out) const {
     Control::describe(out);
     out["title"] = currentTitle();
     if (const AttributedString* attributed = currentAttributedTitle()) attributed->describe(out["attributedTitle"]);
-    TextStyle style = titleStyle_;
-    style.color = currentTitleColor();
-    describeStyle(out, style);
+    describeStyle(out, shownStyle());
     if (const std::string image = currentImageName(); !image.empty()) out["image"] = image;
     if (const std::string background = currentBackgroundImageName(); !background.empty()) out["backgroundImage"] = background;
     else if (const Art* art = forState(backgrounds_); art && art->image)
-        out["backgroundImage"] = "(" + std::to_string(art->image->width()) + "x" + std::to_string(art->image->height()) + " in memory)";
+        out["backgroundImage"] = "(" + art->image->sizeText() + " in memory)";
     if (const Color* fill = forState(backgroundColors_)) out["backgroundFill"] = fill->text();
     const auto insets = [&out](const char* key, const Insets& i) {
         if (i != Insets{}) out[key] = {i.top, i.left, i.bottom, i.right};

@@ -63,7 +63,7 @@ public:
     void setAttributedTitle(AttributedString title, unsigned state = kControlNormal);
     void setTitleColor(const Color& color, unsigned state = kControlNormal);
     void setImage(ImageLibrary& images, std::string name, unsigned state = kControlNormal);
-    // Cap insets (in the picture's pixels) make it stretch in nine slices, corners kept.
+    // Cap insets (in the picture's points) make it stretch in nine slices, corners kept.
     void setBackgroundImage(ImageLibrary& images, std::string name, unsigned state = kControlNormal,
                             const Insets& capInsets = {});
     // Backgrounds made in memory: a picture (stretched in nine slices by the cap insets) or a
@@ -91,6 +91,11 @@ public:
         Rect title;
     };
     ContentRects contentRects(Size titleSize) const;
+    // The current image's size in points beside the title's, grown by the content insets; at
+    // least the current background picture's size.
+    Size sizeThatFits(FontLibrary& fonts) const;
+    // Resizes the bounds to sizeThatFits, keeping the frame's origin.
+    void sizeToFit(FontLibrary& fonts);
 
     // The font and the rest of the title's style (its colour comes from the title colours).
     const TextStyle& titleStyle() const { return titleStyle_; }
@@ -114,6 +119,8 @@ private:
         Insets capInsets;
     };
     Size imageSize() const;
+    AttributedString shownTitle() const;
+    TextStyle shownStyle() const;
     template <typename T>
     const T* forState(const std::map<unsigned, T>& table) const;
 

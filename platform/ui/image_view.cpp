@@ -34,6 +34,8 @@ void ImageView::setImage(std::shared_ptr<const Image> image, std::string name) {
     changed();
 }
 
+void ImageView::sizeToFit() { setFrame({frame().origin, sizeThatFits()}); }
+
 void ImageView::drawContent(DrawContext& context) const {
     if (name_.empty()) return;
     cairo_t* cr = context.cairo();
@@ -43,8 +45,7 @@ void ImageView::drawContent(DrawContext& context) const {
     if (image_ && capInsets_ != Insets{}) {
         drawStretchedImage(cr, image_.get(), capInsets_, bounds());
     } else {
-        const Size size = image_ ? Size{double(image_->width()), double(image_->height())} : Size{};
-        const Rect r = image_ ? fittedRect(bounds(), size, mode_) : bounds();
+        const Rect r = image_ ? fittedRect(bounds(), image_->size(), mode_) : bounds();
         drawImage(cr, image_.get(), r.minX(), r.minY(), r.size.width, r.size.height);
     }
     if (!tinted) return;

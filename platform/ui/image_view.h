@@ -18,7 +18,7 @@ public:
     std::string_view kind() const override { return "ImageView"; }
 
     // The picture is looked up in `images`; an empty name shows nothing.
-    // Cap insets (in the picture's pixels) make it stretch in nine slices, corners kept; the
+    // Cap insets (in the picture's points) make it stretch in nine slices, corners kept; the
     // content mode then does not apply.
     void setImage(ImageLibrary& images, std::string name, const Insets& capInsets = {});
     // A picture made elsewhere (a remote one), shown under `name` (its address).
@@ -26,6 +26,10 @@ public:
     const std::string& imageName() const { return name_; }
     // A name was set and no art was found under it.
     bool imageMissing() const { return !name_.empty() && !image_; }
+    // The picture's size in points; none without a picture.
+    Size sizeThatFits() const { return image_ ? image_->size() : Size{}; }
+    // Resizes the bounds to the picture, keeping the frame's origin.
+    void sizeToFit();
     ContentMode contentMode() const { return mode_; }
     void setContentMode(ContentMode mode) { mode_ = mode, changed(); }
     // As a template the picture's alpha alone is drawn, filled with the tint colour.

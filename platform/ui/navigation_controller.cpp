@@ -29,7 +29,7 @@ void NavigationBar::setTintColor(const Color& c) {
 void NavigationBar::drawContent(DrawContext& context) const {
     if (!shadowImage_) return;
     const Rect& b = bounds();
-    drawImage(context.cairo(), shadowImage_.get(), b.minX(), b.maxY(), b.size.width, shadowImage_->height());
+    drawImage(context.cairo(), shadowImage_.get(), b.minX(), b.maxY(), b.size.width, shadowImage_->size().height);
 }
 
 void NavigationBar::describe(nlohmann::json& out) const {
@@ -38,7 +38,7 @@ void NavigationBar::describe(nlohmann::json& out) const {
     describeStyle(out["titleTextAttributes"], titleStyle_);
     out["tintColor"] = tint_.text();
     if (shadowImage_)
-        out["shadowImage"] = std::to_string(shadowImage_->width()) + "x" + std::to_string(shadowImage_->height());
+        out["shadowImage"] = shadowImage_->sizeText();
 }
 
 NavigationController::NavigationController(std::shared_ptr<ViewController> root) {

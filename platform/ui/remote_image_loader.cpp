@@ -78,7 +78,7 @@ void remoteTrimFolder(const std::filesystem::path& folder, size_t capBytes) {
     }
 }
 
-size_t remoteImageBytes(const Image& image) { return static_cast<size_t>(image.width()) * image.height() * 4; }
+size_t remoteImageBytes(const Image& image) { return static_cast<size_t>(image.pixelWidth()) * static_cast<size_t>(image.pixelHeight()) * 4; }
 
 }  // namespace
 

@@ -166,11 +166,11 @@ bool Renderer::writePng(const RgbaPixels& image, const std::filesystem::path& fi
 void drawImage(cairo_t* cr, const Image* image, double x, double y, double w, double h) {
     if (w <= 0 || h <= 0) return;
     cairo_save(cr);
-    if (image && image->width() > 0 && image->height() > 0) {
+    if (image && image->pixelWidth() > 0 && image->pixelHeight() > 0) {
         cairo_rectangle(cr, x, y, w, h);
         cairo_clip(cr);
         cairo_translate(cr, x, y);
-        cairo_scale(cr, w / image->width(), h / image->height());
+        cairo_scale(cr, w / image->pixelWidth(), h / image->pixelHeight());
         cairo_set_source_surface(cr, image->surface(), 0, 0);
         // Edges scaled up stay opaque instead of fading into the transparency beyond the picture.
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);

@@ -49,10 +49,11 @@ void paintSlice(cairo_t* cr, cairo_surface_t* surface, const Rect& from, const R
 }  // namespace
 
 void drawStretchedImage(cairo_t* cr, const Image* image, const Insets& capInsets, const Rect& box) {
-    if (!image || capInsets == Insets{} || image->width() <= 0 || image->height() <= 0)
+    if (!image || capInsets == Insets{} || image->pixelWidth() <= 0 || image->pixelHeight() <= 0)
         return drawImage(cr, image, box.minX(), box.minY(), box.size.width, box.size.height);
     if (box.size.width <= 0 || box.size.height <= 0) return;
-    const double pw = image->width(), ph = image->height();
+    // Caps and slices are in points; the picture is cut in its own pixels.
+    const double pw = image->size().width, ph = image->size().height, k = image->scale();
     const SliceCaps h = sliceCapsAlong(capInsets.left, capInsets.right, pw, box.size.width);
     const SliceCaps v = sliceCapsAlong(capInsets.top, capInsets.bottom, ph, box.size.height);
     // Column and row edges in the picture and in the box.
@@ -60,10 +61,21 @@ void drawStretchedImage(cairo_t* cr, const Image* image, const Insets& capInsets
     const std::array<double, 4> sy{0, v.sourceLead, ph - v.sourceTrail, ph};
     const std::array<double, 4> dx{box.minX(), box.minX() + h.lead, box.maxX() - h.trail, box.maxX()};
     const std::array<double, 4> dy{box.minY(), box.minY() + v.lead, box.maxY() - v.trail, box.maxY()};
+    // Slices meet on edges that may cut through pixels: their coverages of such a pixel are
+    // added, so that it is as solid as the slices instead of a lighter seam. The clip, a point
+    // wider than the box so as not to soften its edges again, keeps the group small.
+    cairo_save(cr);
+    cairo_rectangle(cr, box.minX() - 1, box.minY() - 1, box.size.width + 2, box.size.height + 2);
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
     for (size_t row = 0; row < 3; row++)
         for (size_t col = 0; col < 3; col++)
-            paintSlice(cr, image->surface(), {sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]},
+            paintSlice(cr, image->surface(), {sx[col] * k, sy[row] * k, (sx[col + 1] - sx[col]) * k, (sy[row + 1] - sy[row]) * k},
                        {dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]});
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+    cairo_restore(cr);
 }
 
 }  // namespace platform::ui

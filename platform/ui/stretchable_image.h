@@ -9,7 +9,7 @@ typedef struct _cairo cairo_t;
 
 namespace platform::ui {
 
-// Insets are in the picture's pixels. When the box is smaller than two caps, the caps shrink in
+// Insets are in the picture's points. When the box is smaller than two caps, the caps shrink in
 // proportion. No insets (or no picture) draws as drawImage does.
 void drawStretchedImage(cairo_t* cr, const Image* image, const Insets& capInsets, const Rect& box);
 

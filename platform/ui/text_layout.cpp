@@ -276,9 +276,13 @@ void drawShadow(cairo_t* cr, const Segment& s) {
 void drawFill(cairo_t* cr, const Segment& s) {
     const TextAttributes& a = s.run->attributes;
     if (strokeOf(a) > 0 || a.attachment) return;
-    if (a.patternImage && a.patternImage->width() > 0) {
+    if (a.patternImage && a.patternImage->pixelWidth() > 0) {
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(a.patternImage->surface());
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        // The tiles are laid in points.
+        cairo_matrix_t tile;
+        cairo_matrix_init_scale(&tile, a.patternImage->scale(), a.patternImage->scale());
+        cairo_pattern_set_matrix(pattern, &tile);
         cairo_set_source(cr, pattern);
         cairo_pattern_destroy(pattern);
     } else {

@@ -13,7 +13,7 @@ bool fuzzRemoteImage(const uint8_t* data, size_t size) {
     if (!image) return false;
     require(header.has_value(), "a decoded picture had a header");
     require(platform::ui::remoteImageSizeAllowed(header->width, header->height), "a decoded picture was within the caps");
-    require(image->width() == header->width && image->height() == header->height, "a picture is the size its header says");
+    require(image->pixelWidth() == header->width && image->pixelHeight() == header->height, "a picture is the size its header says");
     return true;
 }
 

@@ -426,7 +426,7 @@ int main(int argc, char** argv) {
         int ran = 0;
         if (window) {
             std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create();
-            platform::ui::ImageLibrary images(environment.folders.bundle());
+            platform::ui::ImageLibrary images(environment.folders.bundle(), windows.screen().scale);
             std::optional<larch::WindowPresenter> presenter;
             if (fonts) presenter.emplace(windows, view->layer().sharedSink(), *fonts, images);
             ran = playerRunWindowed(args, ticker, *view, larch.player()->overlay(), presenter ? &*presenter : nullptr,

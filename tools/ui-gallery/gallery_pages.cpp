@@ -1,4 +1,4 @@
-// The table of gallery pages.
+// The table of gallery pages and what they share.
 #include "tools/ui-gallery/gallery_pages.h"
 
 namespace gallery {
@@ -11,7 +11,18 @@ std::vector<GalleryPage> galleryPages() {
         textPage(),
         navigationPage(),
         webPage(),
+        artPage(),
+        imagesPage(),
+        letterboxPage(),
     };
+}
+
+std::shared_ptr<platform::ui::Label> galleryCaption(const platform::ui::Rect& frame, const std::string& text) {
+    auto label = platform::ui::makeView<platform::ui::Label>(frame);
+    label->setText(text);
+    label->setFont("FZLanTingKanHei-R-GBK", 12);
+    label->setTextColor(platform::ui::Color::hex(0x666666));
+    return label;
 }
 
 }  // namespace gallery

@@ -40,7 +40,7 @@ PlayerOverlay::PlayerOverlay(ui::WindowStack& windows, LarchRTRootView& rootView
       rootView_(rootView),
       glView_(glView),
       fonts_(std::move(fonts)),
-      images_(std::move(imagesRoot)),
+      images_(std::move(imagesRoot), windows.screen().scale),
       loop_(loop),
       rootOverlay_(rootView, fonts_.get()),
       compositor_(windows, *fonts_, images_),

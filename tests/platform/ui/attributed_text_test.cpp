@@ -35,7 +35,7 @@ struct Kit : platform::ui::testing::UiKit {
         EXPECT_TRUE(image);
         // Made in memory it is the same picture.
         auto made = imageFromPixels(pixels);
-        EXPECT_TRUE(made && image && made->width() == image->width());
+        EXPECT_TRUE(made && image && made->pixelWidth() == image->pixelWidth());
         return image;
     }
 };

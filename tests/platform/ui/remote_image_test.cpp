@@ -59,7 +59,7 @@ std::string makePng(const larch::testing::TempFolder& folder, int width, int hei
 std::array<uint8_t, 4> pixelAt(const std::shared_ptr<const Image>& image, int x, int y) {
     const std::unique_ptr<FontLibrary> fonts = FontLibrary::create();
     ImageLibrary none{""};
-    auto view = makeView<ImageView>({0, 0, double(image->width()), double(image->height())});
+    auto view = makeView<ImageView>({0, 0, image->size().width, image->size().height});
     view->setImage(image, "picture");
     const RgbaPixels pixels = Renderer(*fonts, none).render(*view, 1);
     const size_t at = (static_cast<size_t>(y) * pixels.width + x) * 4;
@@ -100,12 +100,12 @@ TEST(RemoteImageDecode, GoodPicturesDecodeAndBadOnesDoNot) {
     larch::testing::TempFolder folder{"remote-image"};
     const auto png = decodeRemoteImage(bytesOf(makePng(folder, 3, 5, 200)));
     ASSERT_TRUE(png);
-    EXPECT_EQ(png->width(), 3);
-    EXPECT_EQ(png->height(), 5);
+    EXPECT_EQ(png->pixelWidth(), 3);
+    EXPECT_EQ(png->pixelHeight(), 5);
     EXPECT_EQ(pixelAt(png, 1, 1), (std::array<uint8_t, 4>{200, 20, 30, 255}));
     const auto jpeg = decodeRemoteImage(bytesOf(fromHex(kTinyJpegHex)));
     ASSERT_TRUE(jpeg);
-    EXPECT_EQ(jpeg->width(), 16);
+    EXPECT_EQ(jpeg->pixelWidth(), 16);
     const auto colour = pixelAt(jpeg, 8, 4);
     EXPECT_NEAR(colour[0], 0x33, 6);
     EXPECT_NEAR(colour[1], 0x66, 6);

@@ -177,6 +177,24 @@ TEST(UiRender, LabelTextIsDrawnInsideItsBox) {
     EXPECT_NEAR(inkRight - inkLeft, 38, 4);
 }
 
+TEST(UiRender, EmojiInTextAreDrawnInTheirOwnColours) {
+    Toolkit kit;
+    ASSERT_TRUE(kit.fonts);
+    auto label = makeView<Label>({0, 0, 80, 40});
+    label->setFont("DejaVu Sans", 28);
+    label->setText("A😀");
+    label->setTextColor(Color::black());
+    const RgbaPixels image = kit.renderer.render(*label, 2);
+    // The letter is black; the face comes from the colour emoji font, yellow whatever the text colour.
+    int yellow = 0;
+    for (int y = 0; y < image.height; y++)
+        for (int x = 0; x < image.width; x++) {
+            const Rgba p = pixel(image, x, y);
+            yellow += p.a > 200 && p.r > 200 && p.g > 150 && p.b < 100;
+        }
+    EXPECT_GT(yellow, 100);
+}
+
 namespace {
 
 // The reference scene: a button turned -15° about its centre, its top-left and bottom-right

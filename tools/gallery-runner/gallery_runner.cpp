@@ -1,0 +1,126 @@
+// Drawing gallery pages on each gallery screen, waiting for pages that load something first.
+#include "tools/gallery-runner/gallery_runner.h"
+
+#include "platform/ui/renderer.h"
+#include "platform/ui/tree_dump.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+using namespace platform::ui;
+
+namespace gallery {
+namespace {
+
+// How long a page may wait for what it loads, in real time.
+constexpr std::chrono::seconds kReadyLimit{10};
+
+// A page that draws only its window's background shows nothing.
+bool showsSomething(const RgbaPixels& image) {
+    const auto first = image.pixels.begin();
+    for (size_t i = 4; i + 4 <= image.pixels.size(); i += 4)
+        if (!std::equal(first, first + 4, image.pixels.begin() + static_cast<long>(i)))
+            return true;
+    return false;
+}
+
+bool waitUntilReady(GalleryContext& context) {
+    if (!context.ready) return true;
+    const auto deadline = std::chrono::steady_clock::now() + kReadyLimit;
+    while (!context.ready()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (context.loop.runUntilIdle() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+bool renderPage(const char* program, const GalleryPage& page, const GalleryScreen& on, const std::filesystem::path& out,
+                platform::FontLibrary& fonts, ImageLibrary& images, const std::filesystem::path& artRoot,
+                platform::RunLoop& loop) {
+    const std::string stem = page.name + "-" + on.name;
+    images.setScale(on.screen.scale);
+    WindowStack windows(on.screen);
+    auto window = std::make_shared<Window>(on.screen.bounds);
+    window->setBackgroundColor(Color::hex(0xf4f4f4));
+    windows.add(window);
+    windows.makeKey(*window);
+    GalleryContext context{fonts, images, artRoot, out, windows, loop, {}, {}};
+    page.fill(*window, context);
+    if (!waitUntilReady(context)) {
+        std::fprintf(stderr, "%s: %s was not ready in time\n", program, stem.c_str());
+        return false;
+    }
+
+    const Renderer renderer(fonts, images);
+    const RgbaPixels image = renderer.renderScreen(windows);
+    if (!Renderer::writePng(image, out / (stem + ".png"))) {
+        std::fprintf(stderr, "%s: cannot write %s.png\n", program, stem.c_str());
+        return false;
+    }
+    std::ofstream(out / (stem + ".json")) << dumpScreen(windows).dump(2) << '\n';
+    if (!showsSomething(image)) {
+        std::fprintf(stderr, "%s: %s draws nothing\n", program, stem.c_str());
+        return false;
+    }
+    std::printf("%s\n", (out / (stem + ".png")).c_str());
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path galleryArtRoot() { return LARCH_GALLERY_ART; }
+
+std::vector<GalleryScreen> galleryScreens() {
+    using platform::ui::Orientation;
+    return {
+        {"667x375", Screen{{0, 0, 667, 375}, 2, Orientation::LandscapeRight, {}}},
+        {"812x375", Screen{{0, 0, 812, 375}, 3, Orientation::LandscapeRight, {0, 44, 21, 44}}},
+        {"375x667", Screen{{0, 0, 375, 667}, 2, Orientation::Portrait, {20, 0, 0, 0}}},
+        {"375x812", Screen{{0, 0, 375, 812}, 3, Orientation::Portrait, {44, 0, 34, 0}}},
+    };
+}
+
+int runGallery(const char* program, int argc, char** argv, const std::vector<GalleryPage>& pages,
+               const std::filesystem::path& artRoot) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT_FOLDER [PAGE...]\n", program);
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(out, error);
+    const std::vector<std::string> wanted(argv + 2, argv + argc);
+
+    auto fonts = platform::FontLibrary::create();
+    if (!fonts) {
+        std::fprintf(stderr, "%s: no fonts\n", program);
+        return 1;
+    }
+    ImageLibrary images(artRoot);
+    platform::RunLoop loop;
+    bool ok = true;
+    int rendered = 0;
+    for (const auto& page : pages) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), page.name) == wanted.end())
+            continue;
+        for (const auto& screen : galleryScreens()) {
+            ok = renderPage(program, page, screen, out, *fonts, images, artRoot, loop) && ok;
+            rendered++;
+        }
+    }
+    loop.runUntilIdle();
+    loop.shutdown();
+    if (rendered == 0) {
+        std::fprintf(stderr, "%s: no such page\n", program);
+        return 1;
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace gallery

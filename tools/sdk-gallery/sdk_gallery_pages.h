@@ -1,0 +1,16 @@
+// The SDK gallery's pages: the bench window first, then the SDKs' windows and pages.
+#pragma once
+
+#include "tools/gallery-runner/gallery_runner.h"
+
+#include <vector>
+
+namespace gallery {
+
+// Every page, the bench window first.
+std::vector<GalleryPage> sdkGalleryPages();
+
+// One function per page file under pages/.
+GalleryPage benchPage();
+
+}  // namespace gallery
