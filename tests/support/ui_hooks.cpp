@@ -13,6 +13,8 @@ namespace {
 
 // One display frame: how far the manual clock moves between looks.
 constexpr double kHookFrameSeconds = 1.0 / 60;
+// The longest wait a test may ask for.
+constexpr double kHookMaxWaitSeconds = 3600;
 
 bool hookVisible(const View& view) { return !view.hidden() && view.alpha() >= 0.01; }
 
@@ -48,19 +50,24 @@ View* findShownView(const WindowStack& windows, std::string_view id) {
 View* waitForView(RunLoop& loop, const WindowStack& windows, std::string_view id, double limitSeconds) {
     const auto found = [&] { return findShownView(windows, id) != nullptr; };
     if (!std::isfinite(limitSeconds) || limitSeconds < 0) limitSeconds = 0;
+    limitSeconds = std::min(limitSeconds, kHookMaxWaitSeconds);
     if (loop.clock() == RunLoop::Clock::RealTime) {
         larch::testing::pumpUntil(loop, found,
                                   std::chrono::milliseconds(static_cast<long long>(std::ceil(limitSeconds * 1000))));
         return findShownView(windows, id);
     }
-    const double deadline = loop.nowSeconds() + limitSeconds;
-    loop.runUntilIdle();
-    while (!found()) {
-        const double left = deadline - loop.nowSeconds();
-        if (left <= 0) break;
-        loop.advance(std::min(kHookFrameSeconds, left));
-        loop.runUntilIdle();
-    }
+    // A frame of loop time per step; the pump's pause between steps lets answers from other
+    // threads (downloads, workers) arrive as they would between frames.
+    // Less than a microsecond left counts as reached: the clock counts whole nanoseconds.
+    const double deadline = loop.nowSeconds() + limitSeconds - 1e-6;
+    larch::testing::pumpUntil(
+        [&] {
+            const double left = deadline - loop.nowSeconds();
+            if (left > 0) loop.advance(std::min(kHookFrameSeconds, left + 1e-6));
+            loop.runUntilIdle();
+        },
+        [&] { return found() || loop.nowSeconds() >= deadline; },
+        larch::testing::kPumpTimeout + std::chrono::milliseconds(static_cast<long long>(limitSeconds / kHookFrameSeconds) * 5));
     return findShownView(windows, id);
 }
 

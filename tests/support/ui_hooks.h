@@ -27,8 +27,9 @@ using Tapper = std::function<bool(Point screenPoint)>;
 View* findShownView(const WindowStack& windows, std::string_view id);
 
 // Turns the loop until the view is shown or `limitSeconds` of loop time have passed, then answers
-// findShownView. On the manual clock time moves a display frame at a time, so timers fire as the
-// limit allows; on the real clock the loop is pumped for up to the limit in real time.
+// findShownView. On the manual clock time moves a display frame at a time, with a short real pause
+// between frames for work on other threads; on the real clock the loop is pumped for up to the
+// limit in real time.
 View* waitForView(RunLoop& loop, const WindowStack& windows, std::string_view id, double limitSeconds);
 
 // "Kind 'id' at (x, y, w, h)" in screen points: what a failure names.
