@@ -6,12 +6,46 @@
 
 namespace platform {
 
-AlertPresenter::AlertPresenter(RunLoop& mainLoop) : loop_(mainLoop) {}
+struct AlertPresenter::ChangeHook {
+    std::mutex lock;
+    std::function<void()> onChange;
+    bool posted = false;
+};
+
+AlertPresenter::AlertPresenter(RunLoop& mainLoop) : loop_(mainLoop), hook_(std::make_shared<ChangeHook>()) {}
+
+void AlertPresenter::setOnChange(std::function<void()> onChange) {
+    std::lock_guard<std::mutex> guard(hook_->lock);
+    hook_->onChange = std::move(onChange);
+}
+
+void AlertPresenter::changed() {
+    {
+        std::lock_guard<std::mutex> guard(hook_->lock);
+        if (!hook_->onChange || hook_->posted) return;
+        hook_->posted = true;
+    }
+    loop_.post([weak = std::weak_ptr<ChangeHook>(hook_)] {
+        const std::shared_ptr<ChangeHook> hook = weak.lock();
+        if (!hook) return;
+        std::function<void()> onChange;
+        {
+            std::lock_guard<std::mutex> guard(hook->lock);
+            hook->posted = false;
+            onChange = hook->onChange;
+        }
+        if (onChange) onChange();
+    });
+}
 
 AlertPresenter::AlertId AlertPresenter::present(Alert alert) {
-    std::lock_guard<std::mutex> guard(lock_);
-    AlertId id = nextId_++;
-    records_.push_back(Record{id, std::move(alert)});
+    AlertId id = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        id = nextId_++;
+        records_.push_back(Record{id, std::move(alert)});
+    }
+    changed();
     return id;
 }
 
@@ -58,16 +92,20 @@ bool AlertPresenter::dismiss(AlertId id, std::size_t buttonIndex) {
     }
     if (handler) loop_.post(std::move(handler));
     if (onButton) loop_.post([onButton = std::move(onButton), answer = std::move(answer)] { onButton(answer); });
+    changed();
     return true;
 }
 
 bool AlertPresenter::dismissWithoutAction(AlertId id) {
     Alert removed;  // its handlers are destroyed outside the lock
-    std::lock_guard<std::mutex> guard(lock_);
-    auto it = std::find_if(records_.begin(), records_.end(), [id](const Record& r) { return r.id == id; });
-    if (it == records_.end()) return false;
-    removed = std::move(it->alert);
-    records_.erase(it);
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto it = std::find_if(records_.begin(), records_.end(), [id](const Record& r) { return r.id == id; });
+        if (it == records_.end()) return false;
+        removed = std::move(it->alert);
+        records_.erase(it);
+    }
+    changed();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -76,7 +77,14 @@ public:
     // Any thread. Takes the alert away without running any handler.
     bool dismissWithoutAction(AlertId id);
 
+    // Any thread. Runs on the main loop after alerts came or went (once for changes that come
+    // together before it runs), so what draws them can follow; empty stops it.
+    void setOnChange(std::function<void()> onChange);
+
 private:
+    struct ChangeHook;
+    void changed();
+
     struct Record {
         AlertId id;
         Alert alert;
@@ -86,6 +94,8 @@ private:
     mutable std::mutex lock_;
     std::vector<Record> records_;
     AlertId nextId_ = 1;
+    // Shared with the posted calls, which find it gone once the presenter is.
+    std::shared_ptr<ChangeHook> hook_;
 };
 
 }  // namespace platform

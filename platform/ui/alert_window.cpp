@@ -17,6 +17,7 @@ constexpr double kPanelPadding = 16;
 constexpr double kAlertButtonHeight = 44;
 constexpr double kAlertFieldHeight = 30;
 // Ids of the parts, for tests and the tree dump.
+constexpr const char* kAlertWindowId = "alert";
 constexpr const char* kAlertFieldId = "alert.field.";
 constexpr const char* kAlertButtonId = "alert.button.";
 
@@ -56,6 +57,7 @@ std::shared_ptr<Window> makeAlertWindow(const AlertPresenter::Shown& alert, cons
                                         Keyboard* keyboard, std::function<void(size_t)> tapped) {
     auto window = std::make_shared<Window>(screen);
     window->setLevel(kWindowLevelAlert);
+    window->setAccessibilityId(kAlertWindowId);
     window->setBackgroundColor(Color{0, 0, 0, 0.4});
     const double inner = kPanelWidth - 2 * kPanelPadding;
     auto panel = makeView<View>({0, 0, kPanelWidth, 0});

@@ -16,7 +16,7 @@ namespace platform::ui {
 class Keyboard;
 
 // The window of one alert, screen-sized at alert level; a tap on button i calls `tapped(i)`. The
-// fields have the ids "alert.field.<i>" and the buttons "alert.button.<i>".
+// window has the id "alert", the fields "alert.field.<i>" and the buttons "alert.button.<i>".
 std::shared_ptr<Window> makeAlertWindow(const AlertPresenter::Shown& alert, const Rect& screen, FontLibrary& fonts,
                                         Keyboard* keyboard, std::function<void(size_t)> tapped);
 

@@ -20,6 +20,7 @@
 
 namespace platform::ui {
 
+class AppServices;
 class Application;
 class ViewController;
 
@@ -68,6 +69,10 @@ public:
     WindowStack& windows() { return windows_; }
     const WindowStack& windows() const { return windows_; }
     Animator& animator() { return animator_; }
+    // The services the host keeps beside the application (app_services.h), or null while it keeps
+    // none. The services set and clear it themselves.
+    AppServices* services() const { return services_; }
+    void setServices(AppServices* services) { services_ = services; }
 
     void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
     ApplicationDelegate* delegate() const { return delegate_.get(); }
@@ -143,6 +148,7 @@ private:
     unsigned declaredOrientations_ = kOrientationMaskAllButUpsideDown;
     std::vector<RootEntry> roots_;
     Application* previous_ = nullptr;
+    AppServices* services_ = nullptr;
     // Scheme handlers outlive the application in the opener; they check this first.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

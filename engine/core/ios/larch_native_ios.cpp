@@ -42,6 +42,7 @@ void LarchNativeIOS::attachWindow(const std::shared_ptr<platform::ui::ViewContro
     // The game lies below: clear space of the window and view the facade sets up passes touches to it.
     if (!window) {
         window_ = platform::ui::makeView<platform::ui::Window>(app->windows().screen().bounds);
+        window_->setAccessibilityId("larch.window");
         window_->setBackgroundColor(platform::ui::Color::clear());
         window_->setTouchesPassThrough(true);
         viewController->view()->setTouchesPassThrough(true);

@@ -99,7 +99,7 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     eaglView_->setCtx(context_.get());
     if (environment_.windows) {
         overlay_ = PlayerOverlay::create(*environment_.windows, *rootView_, *eaglView_, environment_.folders.bundle(),
-                                         loop);
+                                         loop, {environment_.fonts, environment_.images});
         if (overlay_) overlay_->compositor().setPresentation(environment_.presentation);
     }
     if (environment_.alerts) {

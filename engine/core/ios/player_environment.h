@@ -18,8 +18,11 @@
 
 namespace platform {
 class AlertPresenter;
+class FontLibrary;
 }
 namespace platform::ui {
+class AppServices;
+class ImageLibrary;
 class WindowStack;
 class PresentationSource;
 }
@@ -72,10 +75,20 @@ struct PlayerEnvironment {
     const platform::ui::PresentationSource* presentation = nullptr;
     // Where script alerts are shown; none: they are only logged.
     platform::AlertPresenter* alerts = nullptr;
+    // The host's fonts and art (its services'), which the overlay then draws with; none: the
+    // overlay sets up its own, with the bundle's art.
+    platform::FontLibrary* fonts = nullptr;
+    platform::ui::ImageLibrary* images = nullptr;
     // The user's languages, most preferred first, and the UI bundle whose table translates the
     // alerts' button and the keyboard bar's.
     std::vector<std::string> preferredLanguages = platform::preferredLanguages();
     std::string uiBundle = UIKitLocalization::defaultBundle();
 };
+
+// The environment of a host that keeps application services: the application's loop,
+// notifications, screen, windows and animator, and the services' folders, alerts, fonts and art.
+// The application and its services outlive the player; the rest keeps its defaults (the
+// application's state is read by the ticker from its notifications, not from here).
+PlayerEnvironment playerEnvironmentFrom(platform::ui::AppServices& services);
 
 }  // namespace larch

@@ -23,27 +23,34 @@ constexpr uint64_t kSyntheticTouchBase = 0xFFFF000000000000ull;
 
 std::unique_ptr<PlayerOverlay> PlayerOverlay::create(ui::WindowStack& windows, LarchRTRootView& rootView,
                                                      LarchEAGLView& glView, std::filesystem::path imagesRoot,
-                                                     const platform::RunLoop* loop) {
-    std::string error;
-    std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create(&error);
-    if (!fonts) {
-        LARCH_LOGE("PlayerOverlay: no fonts, the overlay is off: %s", error.c_str());
-        return nullptr;
+                                                     const platform::RunLoop* loop, OverlayLibraries shared) {
+    std::unique_ptr<platform::FontLibrary> fonts;
+    if (!shared.fonts) {
+        std::string error;
+        fonts = platform::FontLibrary::create(&error);
+        if (!fonts) {
+            LARCH_LOGE("PlayerOverlay: no fonts, the overlay is off: %s", error.c_str());
+            return nullptr;
+        }
     }
-    return std::make_unique<PlayerOverlay>(windows, rootView, glView, std::move(fonts), std::move(imagesRoot), loop);
+    return std::make_unique<PlayerOverlay>(windows, rootView, glView, std::move(fonts), std::move(imagesRoot), loop,
+                                           shared);
 }
 
 PlayerOverlay::PlayerOverlay(ui::WindowStack& windows, LarchRTRootView& rootView, LarchEAGLView& glView,
                              std::unique_ptr<platform::FontLibrary> fonts, std::filesystem::path imagesRoot,
-                             const platform::RunLoop* loop)
+                             const platform::RunLoop* loop, OverlayLibraries shared)
     : windows_(windows),
       rootView_(rootView),
       glView_(glView),
-      fonts_(std::move(fonts)),
-      images_(std::move(imagesRoot), windows.screen().scale),
+      ownFonts_(shared.fonts ? nullptr : std::move(fonts)),
+      ownImages_(shared.images ? nullptr
+                               : std::make_unique<ui::ImageLibrary>(std::move(imagesRoot), windows.screen().scale)),
+      fonts_(shared.fonts ? *shared.fonts : *ownFonts_),
+      images_(shared.images ? *shared.images : *ownImages_),
       loop_(loop),
-      rootOverlay_(rootView, fonts_.get()),
-      compositor_(windows, *fonts_, images_),
+      rootOverlay_(rootView, &fonts_),
+      compositor_(windows, fonts_, images_),
       router_(windows) {
     // Added first: the host's windows of the same level come in front of it.
     windows_.add(rootOverlay_.window());

@@ -22,16 +22,24 @@ class GLContext;
 class LarchEAGLView;
 class LarchRTRootView;
 
+// The host's libraries (its application services'), shared while they outlive the overlay; a
+// null one is set up by the overlay: fonts of its own, art read below its images folder.
+struct OverlayLibraries {
+    platform::FontLibrary* fonts = nullptr;
+    platform::ui::ImageLibrary* images = nullptr;
+};
+
 class PlayerOverlay {
 public:
-    // Null, with an error logged, when no fonts can be set up here. Bundle art is read below
-    // `imagesRoot`; `loop` (may be null) stamps the touches of tap and drag.
+    // Null, with an error logged, when no fonts can be set up here. `loop` (may be null) stamps
+    // the touches of tap and drag.
     static std::unique_ptr<PlayerOverlay> create(platform::ui::WindowStack& windows, LarchRTRootView& rootView,
                                                  LarchEAGLView& glView, std::filesystem::path imagesRoot,
-                                                 const platform::RunLoop* loop);
+                                                 const platform::RunLoop* loop, OverlayLibraries shared = {});
+    // `fonts` are the overlay's own, needed only when `shared` has none.
     PlayerOverlay(platform::ui::WindowStack& windows, LarchRTRootView& rootView, LarchEAGLView& glView,
                   std::unique_ptr<platform::FontLibrary> fonts, std::filesystem::path imagesRoot,
-                  const platform::RunLoop* loop);
+                  const platform::RunLoop* loop, OverlayLibraries shared = {});
     // The root view's window leaves the stack.
     ~PlayerOverlay();
     PlayerOverlay(const PlayerOverlay&) = delete;
@@ -60,6 +68,9 @@ public:
     platform::ui::OverlayCompositor& compositor() { return compositor_; }
     // The GL view's area in screen points.
     platform::ui::Rect glViewRect() const;
+    // What the overlay draws with: the host's libraries or its own.
+    platform::FontLibrary& fonts() { return fonts_; }
+    platform::ui::ImageLibrary& images() { return images_; }
 
 private:
     enum class Phase { Began, Moved, Ended, Cancelled };
@@ -69,8 +80,10 @@ private:
     platform::ui::WindowStack& windows_;
     LarchRTRootView& rootView_;
     LarchEAGLView& glView_;
-    std::unique_ptr<platform::FontLibrary> fonts_;
-    platform::ui::ImageLibrary images_;
+    std::unique_ptr<platform::FontLibrary> ownFonts_;
+    std::unique_ptr<platform::ui::ImageLibrary> ownImages_;
+    platform::FontLibrary& fonts_;
+    platform::ui::ImageLibrary& images_;
     const platform::RunLoop* loop_;
     RootViewOverlay rootOverlay_;
     platform::ui::OverlayCompositor compositor_;

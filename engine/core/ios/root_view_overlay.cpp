@@ -197,6 +197,7 @@ void RootViewOverlay::syncInputView(const std::shared_ptr<InputView>& shared, In
     const std::weak_ptr<InputView> weak = shared;
     if (!views.view) {
         views.view = std::make_shared<ui::View>();
+        views.view->setAccessibilityId(bar ? "larch.keyboardBar" : "larch.inputBox");
         // A tap on a box gives it the keyboard; the game does not see it.
         if (edit) {
             views.view->touchHandler = [weak](ui::View&, ui::TouchPhase phase, ui::Point) {
@@ -219,6 +220,7 @@ void RootViewOverlay::syncInputView(const std::shared_ptr<InputView>& shared, In
     syncEditLabel(view, views.viewText, bar->textView(), toRect(bar->textView().frame), bar->textViewShown());
     if (!views.send) {
         views.send = std::make_shared<ui::Button>();
+        views.send->setAccessibilityId("larch.keyboardBar.sendButton");
         views.send->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
             if (auto held = std::dynamic_pointer_cast<KeyboardBar>(weak.lock())) held->pressSendButton();
         });

@@ -1,0 +1,115 @@
+// Finding, waiting for and tapping views by id, with the hit test deciding who would get the tap.
+#include "tests/support/ui_hooks.h"
+
+#include "tests/support/pump.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace platform::ui::testing {
+namespace {
+
+// One display frame: how far the manual clock moves between looks.
+constexpr double kHookFrameSeconds = 1.0 / 60;
+// The longest wait a test may ask for.
+constexpr double kHookMaxWaitSeconds = 3600;
+
+bool hookVisible(const View& view) { return !view.hidden() && view.alpha() >= 0.01; }
+
+View* hookFindIn(View& view, std::string_view id) {
+    if (!hookVisible(view)) return nullptr;
+    if (view.accessibilityId() == id) return &view;
+    for (const auto& child : view.subviews())
+        if (View* found = hookFindIn(*child, id)) return found;
+    return nullptr;
+}
+
+std::string hookNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+Point hookCentre(const View& view) {
+    const Rect& b = view.bounds();
+    return view.convertPoint({b.minX() + b.size.width / 2, b.minY() + b.size.height / 2}, nullptr);
+}
+
+}  // namespace
+
+View* findShownView(const WindowStack& windows, std::string_view id) {
+    for (const auto& window : windows.frontToBack()) {
+        window->layoutIfNeeded();
+        if (View* found = hookFindIn(*window, id)) return found;
+    }
+    return nullptr;
+}
+
+View* waitForView(RunLoop& loop, const WindowStack& windows, std::string_view id, double limitSeconds) {
+    const auto found = [&] { return findShownView(windows, id) != nullptr; };
+    if (!std::isfinite(limitSeconds) || limitSeconds < 0) limitSeconds = 0;
+    limitSeconds = std::min(limitSeconds, kHookMaxWaitSeconds);
+    if (loop.clock() == RunLoop::Clock::RealTime) {
+        larch::testing::pumpUntil(loop, found,
+                                  std::chrono::milliseconds(static_cast<long long>(std::ceil(limitSeconds * 1000))));
+        return findShownView(windows, id);
+    }
+    // A frame of loop time per step; the pump's pause between steps lets answers from other
+    // threads (downloads, workers) arrive as they would between frames.
+    // Less than a microsecond left counts as reached: the clock counts whole nanoseconds.
+    const double deadline = loop.nowSeconds() + limitSeconds - 1e-6;
+    larch::testing::pumpUntil(
+        [&] {
+            const double left = deadline - loop.nowSeconds();
+            if (left > 0) loop.advance(std::min(kHookFrameSeconds, left + 1e-6));
+            loop.runUntilIdle();
+        },
+        [&] { return found() || loop.nowSeconds() >= deadline; },
+        larch::testing::kPumpTimeout + std::chrono::milliseconds(static_cast<long long>(limitSeconds / kHookFrameSeconds) * 5));
+    return findShownView(windows, id);
+}
+
+std::string describeView(const View& view) {
+    std::string text(view.kind());
+    if (!view.accessibilityId().empty()) text += " '" + view.accessibilityId() + "'";
+    // A view without an id is placed by the nearest view above it that has one.
+    for (const View* up = view.superview(); up && view.accessibilityId().empty(); up = up->superview())
+        if (!up->accessibilityId().empty()) {
+            text += " inside '" + up->accessibilityId() + "'";
+            break;
+        }
+    const Rect frame = view.convertRect(view.bounds(), nullptr);
+    text += " at (" + hookNumber(frame.minX()) + ", " + hookNumber(frame.minY()) + ", " +
+            hookNumber(frame.size.width) + ", " + hookNumber(frame.size.height) + ")";
+    return text;
+}
+
+HookResult tapView(WindowStack& windows, std::string_view id, const Tapper& tap) {
+    View* view = findShownView(windows, id);
+    const std::string name = "'" + std::string(id) + "'";
+    if (!view) return {"no shown view has the id " + name};
+    const Point centre = hookCentre(*view);
+    const std::string where = "(" + hookNumber(centre.x) + ", " + hookNumber(centre.y) + ")";
+    if (!windows.screen().bounds.contains(centre)) return {describeView(*view) + ": its centre " + where + " is off the screen"};
+    View* hit = windows.hitTest(centre);
+    if (!hit) return {describeView(*view) + ": nothing takes touches at " + where + ", a tap goes below the windows"};
+    if (hit != view && !hit->isDescendantOf(*view)) {
+        const bool above = view->isDescendantOf(*hit);
+        return {describeView(*view) + (above ? ": takes no touches, the tap at " + where + " goes to "
+                                             : ": covered at " + where + " by ") +
+                describeView(*hit)};
+    }
+    const bool taken = tap ? tap(centre) : windows.tap(centre);
+    if (!taken) return {describeView(*view) + ": the tap at " + where + " went below the windows"};
+    return {};
+}
+
+HookResult waitAndTap(RunLoop& loop, WindowStack& windows, std::string_view id, double limitSeconds, const Tapper& tap) {
+    if (!waitForView(loop, windows, id, limitSeconds))
+        return {"no view with the id '" + std::string(id) + "' was shown within " + hookNumber(limitSeconds) + " s"};
+    return tapView(windows, id, tap);
+}
+
+}  // namespace platform::ui::testing
