@@ -51,6 +51,31 @@ std::string scrambleText(std::string_view base64, const KeyTable& keys) {
     return text;
 }
 
+std::optional<std::string> unscrambleText(std::string_view text, const KeyTable& keys) {
+    if (text.empty()) return std::nullopt;
+    // The wrapping characters are dropped unseen.
+    const size_t first = characterLength(text, 0);
+    if (first >= text.size()) return std::nullopt;
+    size_t last = text.size() - 1;
+    while (last > first && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
+    const std::string_view inner = text.substr(first, last - first);
+
+    std::string base64;
+    base64.reserve(inner.size() / 3 + 1);
+    size_t index = 0;
+    for (size_t start = 0;; ++index) {
+        const size_t end = std::min(inner.find('_', start), inner.size());
+        const std::int64_t unit =
+            (pieceValue(inner.substr(start, end - start)) - static_cast<unsigned char>(keys[index % 64])) & 0xFFFF;
+        // Nothing outside ASCII belongs to Base64; strict decoding would refuse it anyway.
+        if (unit > 0x7F) return std::nullopt;
+        base64 += static_cast<char>(unit);
+        if (end == inner.size()) break;
+        start = end + 1;
+    }
+    return base64;
+}
+
 std::optional<std::vector<std::uint8_t>> encodeBody(const nlohmann::json& value, const KeyTable& keys,
                                                     const LogHook& log) {
     std::string json;
@@ -78,27 +103,9 @@ std::optional<nlohmann::json> decodeBody(std::span<const std::uint8_t> body, con
     if (!plain.ok) return std::nullopt;
     const std::string_view text(reinterpret_cast<const char*>(plain.bytes.data()), plain.bytes.size());
     if (text.empty() || !isValidUtf8(text)) return std::nullopt;
-    // The wrapping characters are dropped unseen.
-    const size_t first = characterLength(text, 0);
-    if (first >= text.size()) return std::nullopt;
-    size_t last = text.size() - 1;
-    while (last > first && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
-    const std::string_view inner = text.substr(first, last - first);
-
-    std::string base64;
-    base64.reserve(inner.size() / 3 + 1);
-    size_t index = 0;
-    for (size_t start = 0;; ++index) {
-        const size_t end = std::min(inner.find('_', start), inner.size());
-        const std::int64_t unit =
-            (pieceValue(inner.substr(start, end - start)) - static_cast<unsigned char>(keys[index % 64])) & 0xFFFF;
-        // Nothing outside ASCII belongs to Base64; strict decoding would refuse it anyway.
-        if (unit > 0x7F) return std::nullopt;
-        base64 += static_cast<char>(unit);
-        if (end == inner.size()) break;
-        start = end + 1;
-    }
-    const auto bytes = platform::base64DecodeStrict(base64);
+    const std::optional<std::string> base64 = unscrambleText(text, keys);
+    if (!base64) return std::nullopt;
+    const auto bytes = platform::base64DecodeStrict(*base64);
     if (!bytes) return std::nullopt;
     const std::string_view json(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (!isValidUtf8(json)) return std::nullopt;

@@ -19,6 +19,10 @@ namespace hv {
 // The text inside the gzip wrapper, "x...y", for a Base64 text.
 std::string scrambleText(std::string_view base64, const KeyTable& keys);
 
+// The Base64 text of a decompressed body: the first and last characters dropped unseen, each
+// number shifted back by its key entry. None when a number does not give an ASCII character.
+std::optional<std::string> unscrambleText(std::string_view text, const KeyTable& keys);
+
 // The request body; none when the value does not serialise (a text that is not UTF-8) or
 // compression fails, with a line to `log`.
 std::optional<std::vector<std::uint8_t>> encodeBody(const nlohmann::json& value, const KeyTable& keys,

@@ -22,3 +22,38 @@ std::string gunzip(const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> serverBody(std::string_view json, const KeyTable& keys);
 
 }  // namespace hv::testing
+
+#include "fake-account-server/fake_account_server.h"
+#include "sdk/hv/core/transport.h"
+
+#include "platform/runloop/run_loop.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/pump.h"
+
+#include <memory>
+
+namespace hv::testing {
+
+// The fake account server on loopback and a transport pointed at it, completions on a manual loop.
+struct ServerFixture {
+    platform::RunLoop loop{platform::RunLoop::Clock::Manual};
+    fake::FakeAccountServer fake{testKeyTable()};
+    LoopbackHttpServer http;
+    platform::UrlSession session;
+    std::vector<std::string> logLines;
+    std::unique_ptr<Transport> transport;
+
+    ServerFixture() {
+        fake.install(http.server());
+        http.start();
+        transport = std::make_unique<Transport>(session, loop, testSettings(http.url("/")),
+                                                [this](std::string_view line) { logLines.emplace_back(line); });
+    }
+    ~ServerFixture() {
+        transport.reset();
+        loop.shutdown();
+    }
+    bool pumpUntil(const std::function<bool()>& done) { return larch::testing::pumpUntil(loop, done); }
+};
+
+}  // namespace hv::testing
