@@ -2,6 +2,7 @@
 #include "sdk/hv/core/scrambler.h"
 
 #include "sdk/hv/core/reply_json.h"
+#include "sdk/hv/core/reply_values.h"
 
 #include "platform/foundation/base64.h"
 #include "platform/foundation/gzip.h"
@@ -12,24 +13,6 @@
 
 namespace hv {
 namespace {
-
-// A piece's integer value as a C integer reading gives it: leading white space, an optional
-// sign, then digits; none is 0; held within 32 bits.
-std::int64_t pieceValue(std::string_view piece) {
-    size_t i = 0;
-    while (i < piece.size() && (piece[i] == ' ' || piece[i] == '\t' || piece[i] == '\n' || piece[i] == '\r' ||
-                                piece[i] == '\v' || piece[i] == '\f'))
-        ++i;
-    bool negative = false;
-    if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) negative = piece[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i) {
-        value = value * 10 + (piece[i] - '0');
-        if (value > std::int64_t{INT_MAX} + 1) break;
-    }
-    value = negative ? -value : value;
-    return std::clamp<std::int64_t>(value, INT_MIN, INT_MAX);
-}
 
 // Bytes of the UTF-8 character that starts at `at`.
 size_t characterLength(std::string_view text, size_t at) {
@@ -66,7 +49,7 @@ std::optional<std::string> unscrambleText(std::string_view text, const KeyTable&
     for (size_t start = 0;; ++index) {
         const size_t end = std::min(inner.find('_', start), inner.size());
         const std::int64_t unit =
-            (pieceValue(inner.substr(start, end - start)) - static_cast<unsigned char>(keys[index % 64])) & 0xFFFF;
+            (leadingInteger(inner.substr(start, end - start)) - static_cast<unsigned char>(keys[index % 64])) & 0xFFFF;
         // Nothing outside ASCII belongs to Base64; strict decoding would refuse it anyway.
         if (unit > 0x7F) return std::nullopt;
         base64 += static_cast<char>(unit);
