@@ -7,6 +7,8 @@
 #include "platform/foundation/gzip.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace hv::testing {
@@ -40,6 +42,15 @@ std::string gunzip(const std::vector<std::uint8_t>& bytes) {
 
 std::vector<std::uint8_t> serverBody(std::string_view json, const KeyTable& keys) {
     return gzip(scrambleText(platform::base64Encode(json), keys));
+}
+
+SdkFixture::SdkFixture() {
+    std::filesystem::create_directories(folder.file("bundle"));
+    std::ofstream(folder.file("bundle/HV.plist"))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>HOLVET_APPID</key><string>app-7</string><key>HOLVET_GAMEID</key><string>g-42</string>"
+           "<key>HOLVET_AGENT</key><string>agent-1</string><key>HOLVET_APPKEY</key><string>unused</string>"
+           "</dict></plist>\n";
 }
 
 }  // namespace hv::testing

@@ -57,3 +57,36 @@ struct ServerFixture {
 };
 
 }  // namespace hv::testing
+
+#include "sdk/hv/core/request_support.h"
+#include "tests/support/temp_folder.h"
+
+#include "platform/foundation/device_identifier.h"
+
+namespace hv::testing {
+
+// The server fixture with the shared state of a configured game: "HV.plist" names app "app-7",
+// game "g-42" and agent "agent-1"; the system version is "13.0".
+struct SdkFixture : ServerFixture {
+    larch::testing::TempFolder folder{"hv-sdk"};
+    platform::UserDefaults defaults{folder.file("Library/Preferences"), "standard"};
+    platform::SecretStore secrets{folder.file("Library/Secrets")};
+    platform::DeviceIdentifier device{folder.file("Library")};
+    ShareVale vale{{folder.file("bundle"), &defaults, &secrets, "13.0"}};
+
+    SdkFixture();
+    RequestContext context() { return RequestContext{vale, *transport, device, [this](std::string_view line) {
+                                                         logLines.emplace_back(line);
+                                                     }}; }
+};
+
+// What a request's blocks received.
+struct Outcome {
+    int successes = 0;
+    int failures = 0;
+    Field message;
+    Field code;
+    int calls() const { return successes + failures; }
+};
+
+}  // namespace hv::testing
