@@ -297,5 +297,26 @@ TEST_F(PayRequestsTest, PayWaysGiveTheFirstEntryWhoseZIs2) {
     EXPECT_EQ(ask().message, json("关闭"));
 }
 
+TEST_F(PayRequestsTest, WebOrdersSettleAfterTheServersPolls) {
+    f.fake.setPollsUntilPaid(2);
+    const PayOutcome ordered = send([](PayRequests& p, PayOutcome& o) {
+        p.doH5Pay(sampleOrder(), [&o](const NotifyServer& n) { ++o.successes, o.url = n.url; }, noPayment(o),
+                  messageFailure(o));
+    });
+    ASSERT_EQ(ordered.successes, 1);
+    EXPECT_TRUE(ordered.url && ordered.url->get<std::string>().starts_with("http://pay.invalid/h5/"));
+    std::vector<Field> answers;
+    for (int poll = 0; poll < 3; ++poll) {
+        Params params;
+        params.setOPField("z", f.vale.userName());
+        bool done = false;
+        f.transport->postScrambled(f.transport->addressFor(path::kOrderStatus), params,
+                                   [&](std::optional<json> reply) { answers.push_back(replyMember(reply, "z")), done = true; },
+                                   [&](auto) { done = true; });
+        ASSERT_TRUE(f.pumpUntil([&] { return done; }));
+    }
+    EXPECT_EQ(answers, (std::vector<Field>{json("0"), json("0"), json("1")}));
+}
+
 }  // namespace
 }  // namespace hv

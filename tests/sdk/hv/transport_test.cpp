@@ -73,8 +73,10 @@ TEST(TransportTest, ScrambledRepliesReachTheirBlockWhateverTheStatus) {
         {"plain JSON", Fault::PlainJson, true, false, false},
         {"empty body", Fault::EmptyBody, false, false, false},
         {"dropped connection", Fault::DropConnection, false, false, true},
+        {"slow reply", Fault::SlowReply, true, true, false},
     };
     ServerFixture f;
+    f.fake.setSlowReplyMillis(300);
     const std::string path(path::kPlayTime);
     f.fake.setReply(path, {{"z", -2}, {"b", "时间到"}});
     for (const Case& c : cases) {
