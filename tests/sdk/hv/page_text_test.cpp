@@ -1,5 +1,5 @@
-// Text heights for the SDK's rows, measured with the real font library.
-#include "sdk/hv/core/text_height.h"
+// Text helpers of the SDK's pages, measured with the real font library.
+#include "sdk/hv/core/page_text.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,23 @@ TEST(TextHeightTest, DefaultsAndWrapping) {
     EXPECT_EQ(getHeightWithText(*fonts, std::nullopt, 120, 13), none);
     EXPECT_EQ(getHeightWithText(*fonts, std::string(), 120, 13), none);
     EXPECT_GT(none, 0);
+}
+
+TEST(PriceTextTest, OnlyTheFirstCharacterTakesTheFont) {
+    platform::ui::TextAttributes font;
+    font.fontSize = 12;
+    font.bold = true;
+    const platform::ui::AttributedString price = getPriceAttribute("¥6.00", font);
+    EXPECT_EQ(price.utf8(), "¥6.00");
+    const auto first = price.attributesAt(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->first.fontSize, 12);
+    EXPECT_EQ(first->second, (platform::ui::TextRange{0, 1}));
+    const auto rest = price.attributesAt(1);
+    ASSERT_TRUE(rest);
+    EXPECT_FALSE(rest->first.fontSize);
+    EXPECT_EQ(rest->second, (platform::ui::TextRange{1, 4}));
+    EXPECT_TRUE(getPriceAttribute("", font).empty());
 }
 
 }  // namespace

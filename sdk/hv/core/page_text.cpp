@@ -1,5 +1,5 @@
-// Measuring text for the SDK's pages with the toolkit's layout.
-#include "sdk/hv/core/text_height.h"
+// Measured and attributed text for the SDK's pages, on the toolkit's layout.
+#include "sdk/hv/core/page_text.h"
 
 #include "platform/ui/text_layout.h"
 
@@ -16,6 +16,12 @@ double getHeightWithText(platform::FontLibrary& fonts, const std::optional<std::
     const platform::ui::Rect rect = platform::ui::boundingRect(
         fonts, shown, style, platform::ui::Size{width > 0 ? width : 0, FLT_MAX}, platform::ui::kUsesLineFragmentOrigin);
     return std::ceil(rect.size.height);
+}
+
+platform::ui::AttributedString getPriceAttribute(std::string_view text, const platform::ui::TextAttributes& firstFont) {
+    platform::ui::AttributedString price(text);
+    price.addAttributes(firstFont, platform::ui::TextRange{0, 1});
+    return price;
 }
 
 }  // namespace hv
