@@ -33,6 +33,8 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"scene_render", fuzzSceneRender, true},
     {"web_page_text", fuzzWebPageText},
     {"remote_image", fuzzRemoteImage},
+    {"account_reply", fuzzAccountReply},
+    {"account_form_reply", fuzzAccountFormReply},
 };
 
 #ifdef LARCH_FUZZ_REPLAY_GL_ROWS

@@ -9,6 +9,9 @@
 #include "engine/core/base64.h"
 #include "engine/render2d/displaylist/render_command_buffer.h"
 #include "engine/services/fs/rc4.h"
+#include "platform/foundation/base64.h"
+#include "platform/foundation/gzip.h"
+#include "sdk/hv/core/scrambler.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
@@ -620,6 +623,51 @@ std::vector<FuzzSeed> seedsRemoteImage() {
     };
 }
 
+// A reply as the account server writes it: the JSON's Base64 scrambled with the fuzz keys; with
+// `inner`, the text before gzip behind an odd first byte.
+FuzzSeed seedAccountReply(std::string name, const std::string& json, bool inner, bool accepted) {
+    const hv::KeyTable keys = *hv::keyTableFrom(kFuzzAccountKeys);
+    const std::string text = hv::scrambleText(platform::base64Encode(json), keys);
+    SeedBytes bytes{static_cast<uint8_t>(inner ? 1 : 0)};
+    if (inner) {
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    } else {
+        const platform::GzipResult zipped =
+            platform::gzipCompress(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        bytes.insert(bytes.end(), zipped.bytes.begin(), zipped.bytes.end());
+    }
+    return {std::move(name), std::move(bytes), accepted};
+}
+
+std::vector<FuzzSeed> seedsAccountReply() {
+    const std::string login = R"({"z":1,"x":"登录成功","b":"player","c":"pw","d":"sign","e":"1600000000","frz":"1"})";
+    std::vector<FuzzSeed> seeds = {
+        seedAccountReply("login", login, false, true),
+        seedAccountReply("login-text", login, true, true),
+        seedAccountReply("notice", R"({"code":1,"msg":"ok","data":{"content":"c","status":1,"id":"7"}})", false, true),
+        seedAccountReply("records", R"({"code":"1","data":[{"z":"A1","b":6},{"z":2}]})", true, true),
+        seedAccountReply("pay-ways", R"({"code":"1","data":[{"z":1,"d":"a"},{"z":"2","d":"b"}]})", true, true),
+        seedAccountReply("bare-array", R"([1,"two",null])", true, true),
+        seedAccountReply("not-json", "not json", true, false),
+    };
+    const std::string plain = R"({"z":1})";
+    seeds.push_back({"plain-json", SeedBytes(plain.begin(), plain.end()), false});
+    seeds.push_back({"one-character", SeedBytes{1, 'x'}, false});
+    seeds.push_back({"empty", SeedBytes{}, false});
+    return seeds;
+}
+
+std::vector<FuzzSeed> seedsAccountFormReply() {
+    return {
+        seedOfText("list", R"({"a":1,"b":"ok","c":{"lists":[{"id":1}],"now_page":1,"total_page":3}})"),
+        seedOfText("bare-array", R"([{"code":"c1"}])"),
+        seedOfText("wx-order", R"({"code":11,"msg":"无需支付","data":"http://pay.invalid/x"})"),
+        seedOfText("html", "<html><body>busy</body></html>", false),
+        seedOfText("deep", std::string(300, '[') + std::string(300, ']'), false),
+        seedOfText("empty", "", false),
+    };
+}
+
 }  // namespace
 
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
@@ -640,6 +688,8 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "scene_render") return seedsSceneRender();
     if (target == "web_page_text") return seedsWebPageText();
     if (target == "remote_image") return seedsRemoteImage();
+    if (target == "account_reply") return seedsAccountReply();
+    if (target == "account_form_reply") return seedsAccountFormReply();
     return {};
 }
 

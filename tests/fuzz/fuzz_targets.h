@@ -46,9 +46,17 @@ bool fuzzHtmlPage(const uint8_t* data, size_t size);
 bool fuzzWebPageText(const uint8_t* data, size_t size);
 // A picture from a server: header, size caps, decoding.
 bool fuzzRemoteImage(const uint8_t* data, size_t size);
+// An account-server reply body. First byte even: the rest is the gzip body; odd: the rest is the
+// text inside it, gzipped first. Decoded with kFuzzAccountKeys, then read by every reply model.
+bool fuzzAccountReply(const uint8_t* data, size_t size);
+// An account-server form reply's text, parsed and read by every reply model.
+bool fuzzAccountFormReply(const uint8_t* data, size_t size);
 
 // The key the ZIP target deciphers with; its seeds are enciphered with it.
 inline constexpr std::string_view kFuzzArchiveKey = "larch-fuzz-key";
+
+// The key table the account reply target decodes with; its seeds are scrambled with it.
+inline constexpr std::string_view kFuzzAccountKeys = "mi46uXhlrEpIsxzZkKaDb1TOtWdcCGyN3QF5#VwYv7LfBRA%qo2J8njeSH09PMUg";
 
 }  // namespace larch::fuzz
 

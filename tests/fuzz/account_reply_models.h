@@ -1,0 +1,38 @@
+// Reads a reply through every account reply model and the value readers, as the requests and
+// pages do; shared by the account reply fuzz targets.
+#pragma once
+
+#include "tests/fuzz/fuzz_support.h"
+
+#include "sdk/hv/core/reply_models.h"
+
+namespace larch::fuzz {
+
+inline void readEveryAccountModel(const nlohmann::json& reply) {
+    using namespace hv;
+    const LoginResult login = LoginResult::responseWithDic(reply);
+    require(login.code == member(reply, "z"), "a model keeps the raw value of its key");
+    integerOf(login.code);
+    textOf(login.userName);
+    RegisterResult::responseWithDic(reply);
+    RzResult::responseWithDic(reply);
+    GetNotice::responseWithDic(reply);
+    GetMyPtbResult::responseWithDic(reply);
+    GetMyDiscountResult::responseWithDic(reply);
+    BalancePayResult::responseWithDic(reply);
+    NotifyServer::responseWithDic(reply);
+    AlipayInfo::responseWithDic(reply);
+    HelpQQAndTel::responseWithDic(reply);
+    const OrderRecords records = OrderRecords::responseWithDic(reply);
+    const Field data = member(reply, "data");
+    require(records.dataArray.has_value() == (data && data->is_array()), "records are listed only from an array");
+    LoginOutReply::responseWithDic(reply);
+    const PayWay ways = PayWay::responseWithDic(reply);
+    if (ways.data)
+        for (const BaseResponse& way : *ways.data) integerOf(way.code), flagOf(way.mesage);
+    QuickPay::responseWithDic(reply);
+    GameDetail::responseWithDic(reply);
+    WeiXinInfo::responseWithDic(reply);
+}
+
+}  // namespace larch::fuzz

@@ -1,0 +1,113 @@
+// A loopback stand-in for the account server: scrambled bodies both ways with the key table it is
+// given, form posts, routes by exact-case path, programmable state (accounts, codes, sub-accounts,
+// notice, pay ways, balances, orders that settle after some polls), replies and faults set per
+// path, and a transcript of every decoded request. Installs into any cpp-httplib server (plain
+// or TLS); thread-safe.
+#pragma once
+
+#include "sdk/hv/core/settings.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hv::fake {
+
+struct RecordedRequest {
+    std::string path;       // without the leading "/"
+    bool scrambled = false;  // a scrambled post; else a form post or a GET
+    std::string method;
+    std::string contentType;
+    // The decoded parameters (an object of texts); null when a scrambled body did not decode.
+    nlohmann::json params;
+};
+
+enum class Fault {
+    ServerErrorWithBody,  // status 500 whose body is the reply as usual
+    PlainJson,            // the reply as plain JSON text, not scrambled
+    EmptyBody,            // status 200 with nothing in it
+    DropConnection,       // headers promise a body, then the connection closes
+    SlowReply,            // the reply after `slowReplyMillis`
+};
+
+struct FakeAccount {
+    std::string password;
+    std::string token;
+    std::vector<std::string> subAccounts;
+    std::string ptb = "0", vouchers = "0", starCoins = "0";
+};
+
+class FakeAccountServer {
+public:
+    explicit FakeAccountServer(KeyTable keys);
+
+    // Routes every path of the server on `server`, below `prefix` ("/" or "/api/").
+    void install(httplib::Server& server, const std::string& prefix = "/");
+
+    // State.
+    void addAccount(const std::string& userName, const std::string& password);
+    std::optional<FakeAccount> account(const std::string& userName) const;
+    void setBalances(const std::string& userName, const std::string& ptb, const std::string& vouchers,
+                     const std::string& starCoins);
+    // The code that a verification-code request for the phone issues.
+    void setIssuedCode(const std::string& phone, const std::string& code);
+    std::optional<std::string> issuedCode(const std::string& phone) const;
+    void setNotice(nlohmann::json data);
+    void setPayWays(nlohmann::json data);
+    // The play-time reply's "z" and "b".
+    void setPlayTimeReply(nlohmann::json code, std::string message);
+    // Orders made from now on settle at the poll after this many unconfirmed ones.
+    void setPollsUntilPaid(int polls);
+
+    // A reply set for the path replaces the state-driven one (scrambled or plain as the path is).
+    void setReply(const std::string& path, nlohmann::json reply);
+    // A form path's reply as raw bytes with a content type.
+    void setRawFormReply(const std::string& path, std::string body, std::string contentType, int status = 200);
+    void setFault(const std::string& path, Fault fault);
+    void clearFault(const std::string& path);
+    void setSlowReplyMillis(int millis);
+
+    std::vector<RecordedRequest> transcript() const;
+    // The last request to the path; none when there was none.
+    std::optional<RecordedRequest> lastRequest(const std::string& path) const;
+    void clearTranscript();
+
+    // A reply body as the real server writes it.
+    std::string encodeReply(const nlohmann::json& reply) const;
+    // A request body's parameters, also when its Base64 is in lines; none when it does not decode.
+    std::optional<nlohmann::json> decodeRequest(const std::string& body) const;
+
+private:
+    void handle(const httplib::Request& request, httplib::Response& response, const std::string& path);
+    nlohmann::json answer(const std::string& path, const nlohmann::json& params);
+    nlohmann::json makeOrder(const std::string& userName, const std::string& prefix);
+
+    KeyTable keys_;
+    mutable std::mutex mutex_;
+    std::map<std::string, FakeAccount> accounts_;
+    std::map<std::string, std::string> codes_;
+    nlohmann::json notice_;
+    nlohmann::json payWays_ = nlohmann::json::array();
+    nlohmann::json playTimeCode_ = 1;
+    std::string playTimeMessage_;
+    int pollsUntilPaid_ = 0;
+    // Orders waiting for the poll, by user: polls still unconfirmed.
+    std::map<std::string, int> pendingOrders_;
+    int nextOrder_ = 1;
+    std::map<std::string, nlohmann::json> replies_;
+    struct RawReply {
+        std::string body, contentType;
+        int status;
+    };
+    std::map<std::string, RawReply> rawReplies_;
+    std::map<std::string, Fault> faults_;
+    int slowReplyMillis_ = 2000;
+    std::vector<RecordedRequest> transcript_;
+};
+
+}  // namespace hv::fake
