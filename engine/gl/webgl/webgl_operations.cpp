@@ -23,7 +23,7 @@ WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
     const float sx = StageMetrics::getScaleX();
     const float sy = StageMetrics::getScaleY();
     return {webglTruncSaturated(static_cast<float>(x) * sx + StageMetrics::getOffsetX()),
-            webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getOffsetY()),
+            webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getGLOffsetY()),
             webglTruncSaturated(static_cast<float>(width) * sx), webglTruncSaturated(static_cast<float>(height) * sy)};
 }
 

@@ -167,7 +167,7 @@ std::string WebGLRenderingContextBase::toDataURL() {
     GLsizei height = canvasHeight;
     if (glContext->isPrimary) {
         x = webglTruncSaturated(StageMetrics::getOffsetX());
-        y = webglTruncSaturated(StageMetrics::getOffsetY());
+        y = webglTruncSaturated(StageMetrics::getGLOffsetY());
         width = webglTruncSaturated(static_cast<float>(canvasWidth) * StageMetrics::getScaleX());
         height = webglTruncSaturated(static_cast<float>(canvasHeight) * StageMetrics::getScaleY());
     }
@@ -206,7 +206,7 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
         const float sx = StageMetrics::getScaleX();
         const float sy = StageMetrics::getScaleY();
         x = webglTruncSaturated(static_cast<float>(x) * sx + StageMetrics::getOffsetX());
-        y = webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getOffsetY());
+        y = webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getGLOffsetY());
         width = webglTruncSaturated(static_cast<float>(width) * sx);
         height = webglTruncSaturated(static_cast<float>(height) * sy);
     }

@@ -1,6 +1,7 @@
-// The screen canvas as pages size it: before or after it is put into the document, with WebGL and
-// canvas 2D, batching on and off, all drawing the same pixels; the attributes a WebGL context is
-// made with; toDataURL; a canvas drawn into a 2D canvas as an image.
+// The screen canvas as pages size it: before or after it is put into the document, by its markup
+// attributes or never (a browser's 300 x 150), with WebGL and canvas 2D, batching on and off, all
+// drawing the same pixels; the last picture kept while a game draws nothing; the attributes a
+// WebGL context is made with; toDataURL; a canvas drawn into a 2D canvas as an image.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
 #include "engine/core/base64.h"
@@ -28,6 +29,11 @@ constexpr SizingOrder kSizingOrders[] = {
     {"sized before appendChild", "",
      "var canvas = document.createElement('canvas'); canvas.width = 300; canvas.height = 150;"
      " document.body.appendChild(canvas);",
+     "300x150"},
+    {"sized by its attributes", "<canvas id='c' width='300' height='150'></canvas>",
+     "var canvas = document.getElementById('c'); if (!canvas.parentNode) document.body.appendChild(canvas);",
+     "300x150"},
+    {"never sized", "", "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);",
      "300x150"},
 };
 
@@ -96,12 +102,14 @@ std::string sizingPage(const SizingOrder& order, const char* drawing, int stopAt
            "requestAnimationFrame(frame);\n});\n</script></body></html>";
 }
 
-// The sizing table's screen is a browser canvas's size, so every order shows the whole canvas.
+// The sizing table's screen is larger than a browser canvas's 300 x 150, so every order shows the
+// whole canvas at the screen's top left, as a page shows it, and a canvas placed anywhere else
+// misses the pixels looked at.
 class WebScreenCanvasTest : public WebCanvasPageTest {
 protected:
-    void useCanvasSizedScreen() {
-        environment.screen = {300, 150, 1};
-        width = 300;
+    void useScreenAroundTheCanvas() {
+        environment.screen = {320, 200, 1};
+        width = 320;
     }
     std::vector<uint8_t> shownPixels() { return view->layer().sink().lastFrame().rgba; }
 
@@ -129,7 +137,7 @@ protected:
 };
 
 TEST_F(WebScreenCanvasTest, EverySizingOrderDrawsTheSamePixelsWithBatchingOnAndOff) {
-    useCanvasSizedScreen();
+    useScreenAroundTheCanvas();
     for (const char* drawing : {kWebGLDrawing, k2DDrawing}) {
         const std::string kind = drawing == kWebGLDrawing ? "webgl" : "2d";
         std::vector<uint8_t> first;
@@ -145,6 +153,22 @@ TEST_F(WebScreenCanvasTest, EverySizingOrderDrawsTheSamePixelsWithBatchingOnAndO
                 EXPECT_TRUE(pixels == first) << what;
                 closePage();
             }
+        }
+    }
+}
+
+// A paused game asks for frames and draws nothing: the screen keeps its last picture.
+TEST_F(WebScreenCanvasTest, TheLastPictureStaysWhileTheGameDrawsNothing) {
+    useScreenAroundTheCanvas();
+    for (const char* drawing : {kWebGLDrawing, k2DDrawing}) {
+        for (int batching = 0; batching < 2; ++batching) {
+            const std::string what =
+                std::string(drawing == kWebGLDrawing ? "webgl" : "2d") + ", batching " + std::to_string(batching);
+            startPage(batching == 1, sizingPage(kSizingOrders[0], drawing, 2));
+            ASSERT_TRUE(framesUntil("frames >= 6")) << what;
+            runFrames(3);
+            expectDrawing(shownPixels(), what);
+            closePage();
         }
     }
 }
