@@ -9,14 +9,6 @@
 #include <string>
 
 namespace larch {
-namespace {
-
-struct WebGLScreenRect {
-    GLint x;
-    GLint y;
-    GLsizei width;
-    GLsizei height;
-};
 
 // x' = trunc(x × scaleX + offsetX) and so on, in single precision (saturated, not overflowed).
 WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
@@ -26,8 +18,6 @@ WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
             webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getGLOffsetY()),
             webglTruncSaturated(static_cast<float>(width) * sx), webglTruncSaturated(static_cast<float>(height) * sy)};
 }
-
-}  // namespace
 
 bool WebGLRenderingContextBase::mapsToScreen() const {
     return glContext->isPrimary && shadow().framebuffer == defaultFramebuffer;

@@ -173,6 +173,49 @@ TEST_F(WebScreenCanvasTest, TheLastPictureStaysWhileTheGameDrawsNothing) {
     }
 }
 
+// What a page reads back from its screen canvas: rows from the top, at the canvas's place on a
+// screen larger than it, for 2D (getImageData) and WebGL (readPixels, rows from the bottom).
+constexpr const char* kReadBackPage = R"HTML(<html><body><script>
+var read = '';
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  canvas.width = 300; canvas.height = 150;
+  var ctx = canvas.getContext(KIND);
+  function pixel(x, y) {
+    if (KIND === '2d') return Array.prototype.join.call(ctx.getImageData(x, y, 1, 1).data);
+    var out = new Uint8Array(4);
+    ctx.readPixels(x, 149 - y, 1, 1, ctx.RGBA, ctx.UNSIGNED_BYTE, out);
+    return Array.prototype.join.call(out);
+  }
+  requestAnimationFrame(function () {
+    if (KIND === '2d') {
+      ctx.fillStyle = '#ff0000'; ctx.fillRect(0, 0, 300, 10);
+      ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 10, 300, 140);
+    } else {
+      ctx.clearColor(0, 0, 1, 1); ctx.clear(ctx.COLOR_BUFFER_BIT);
+      ctx.enable(ctx.SCISSOR_TEST); ctx.scissor(0, 140, 300, 10);
+      ctx.clearColor(1, 0, 0, 1); ctx.clear(ctx.COLOR_BUFFER_BIT);
+    }
+    read = pixel(5, 5) + ' ' + pixel(5, 100) + ' ' + pixel(295, 145);
+  });
+});
+</script></body></html>)HTML";
+
+TEST_F(WebScreenCanvasTest, ReadsOfTheScreenCanvasComeFromItsPlace) {
+    useScreenAroundTheCanvas();
+    for (const char* kind : {"2d", "webgl"})
+        for (int batching = 0; batching < 2; ++batching) {
+            const std::string what = std::string(kind) + ", batching " + std::to_string(batching);
+            std::string page = kReadBackPage;
+            page.replace(page.find("<script>") + 8, 0, std::string("\nvar KIND = '") + kind + "';");
+            startPage(batching == 1, page);
+            ASSERT_TRUE(framesUntil("read !== ''")) << what;
+            EXPECT_EQ(js("read"), "255,0,0,255 0,0,255,255 0,0,255,255") << what;
+            closePage();
+        }
+}
+
 // A second WebGL context (a canvas never put into the document) beside the screen's: GL's default
 // state, the attributes it asked for and a depth buffer that works.
 constexpr const char* kSecondContextPage = R"HTML(<html><body><script>
