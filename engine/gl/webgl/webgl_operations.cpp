@@ -4,6 +4,7 @@
 #include "engine/core/logger.h"
 #include "engine/core/stage_metrics.h"
 #include "engine/gl/gl_state.h"
+#include "engine/gl/gl_state_scope.h"
 #include "engine/gl/webgl/webgl_context.h"
 
 #include <string>
@@ -198,6 +199,16 @@ GLenum WebGLRenderingContextBase::checkFramebufferStatus(GLenum target) {
 void WebGLRenderingContextBase::clear(GLbitfield mask) {
     if (!makeContextCurrent()) return;
     markDrawn();
+    GLState& state = shadow();
+    if (!mapsToScreen() || state.capabilities[GLState::capabilityIndex(GL_SCISSOR_TEST)]) {
+        GLState::clear(mask);
+        return;
+    }
+    // On the screen a clear covers the canvas, not the rest of the screen, as a page's does.
+    GLStateScope scope(state, {GLStateScope::ScissorTest});
+    const WebGLScreenRect canvas = webglToScreen(0, 0, canvasWidth, canvasHeight);
+    GLState::enable(GL_SCISSOR_TEST);
+    GLState::scissor(canvas.x, canvas.y, canvas.width, canvas.height);
     GLState::clear(mask);
 }
 

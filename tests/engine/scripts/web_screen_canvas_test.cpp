@@ -131,6 +131,9 @@ protected:
         // Outside the boxes: the blue.
         EXPECT_EQ(pixelAt(pixels, 26, 14), (P{0, 0, 255, 255})) << what;
         EXPECT_EQ(pixelAt(pixels, 48, 32), (P{0, 0, 255, 255})) << what;
+        // Beside and below the canvas the screen is not the page's drawing.
+        EXPECT_EQ(pixelAt(pixels, 310, 20), (P{0, 0, 0, 0})) << what;
+        EXPECT_EQ(pixelAt(pixels, 20, 180), (P{0, 0, 0, 0})) << what;
     }
 
     int width = kWidth;
