@@ -98,12 +98,16 @@ exports.addToDocument = function (window, canvas) {
     }
 };
 
-// canvas.getBoundingClientRect(): the stage's canvas box, whichever canvas asks.
+// canvas.getBoundingClientRect(): the stage's canvas box, whichever canvas asks. A style left
+// free shows the screen canvas at its own size.
 exports.boundingClientRect = function (window) {
-    var native = window.larch_native;
+    var native = window.larch_native, screen = contexts.screenCanvas();
+    var width = native.getCanvasStyleWidth(), height = native.getCanvasStyleHeight();
+    if (!width && screen) width = size(screen, 'width');
+    if (!height && screen) height = size(screen, 'height');
     return {
-        top: native.getCanvasStyleTop(), left: native.getCanvasStyleLeft(),
-        width: native.getCanvasStyleWidth(), height: native.getCanvasStyleHeight(), bottom: 0, right: 0
+        top: native.getCanvasStyleTop(), left: native.getCanvasStyleLeft(), width: width, height: height,
+        bottom: 0, right: 0
     };
 };
 

@@ -18,23 +18,23 @@ struct SizingOrder {
     const char* name;
     const char* markup;  // inside <body>
     const char* script;  // leaves `canvas` appended
-    const char* size;    // what the canvas reports
+    const char* size;    // what the canvas reports: its size, then its box
 };
 
 constexpr SizingOrder kSizingOrders[] = {
     {"sized after appendChild", "",
      "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
      " canvas.width = 300; canvas.height = 150;",
-     "300x150"},
+     "300x150 300x150"},
     {"sized before appendChild", "",
      "var canvas = document.createElement('canvas'); canvas.width = 300; canvas.height = 150;"
      " document.body.appendChild(canvas);",
-     "300x150"},
+     "300x150 300x150"},
     {"sized by its attributes", "<canvas id='c' width='300' height='150'></canvas>",
      "var canvas = document.getElementById('c'); if (!canvas.parentNode) document.body.appendChild(canvas);",
-     "300x150"},
+     "300x150 300x150"},
     {"never sized", "", "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);",
-     "300x150"},
+     "300x150 300x150"},
 };
 
 // Every frame: blue over the whole canvas, a red quad at canvas pixels (8, 8) to (24, 20) through
@@ -96,7 +96,8 @@ function draw() {
 std::string sizingPage(const SizingOrder& order, const char* drawing, int stopAt = 0) {
     return std::string("<html><body>") + order.markup + "<script>\nvar frames = 0, stopAt = " +
            std::to_string(stopAt) + ";\nwindow.addEventListener('load', function () {\n" + order.script + drawing +
-           "\nwindow.size = canvas.width + 'x' + canvas.height;\n"
+           "\nvar box = canvas.getBoundingClientRect();\n"
+           "window.size = canvas.width + 'x' + canvas.height + ' ' + box.width + 'x' + box.height;\n"
            "function frame() { if (!stopAt || frames < stopAt) { draw(); frames++; } else { frames++; }"
            " requestAnimationFrame(frame); }\n"
            "requestAnimationFrame(frame);\n});\n</script></body></html>";
