@@ -33,6 +33,7 @@ struct StageValues {
     float scaleY = 1;
     float offsetX = 0;
     float offsetY = 0;
+    float glOffsetY = 0;
     NativeContext* context = nullptr;
 };
 
@@ -69,6 +70,9 @@ void stageRecompute() {
                                                static_cast<float>(s.windowInnerHeight) *
                                                static_cast<float>(s.backingHeight)
                                          : 0;
+    s.glOffsetY = s.windowInnerHeight != 0 ? static_cast<float>(s.backingHeight) - s.offsetY -
+                                                 static_cast<float>(s.canvasHeight) * s.scaleY
+                                           : 0;
 }
 
 // Truncation toward zero that saturates at the int range (NaN gives 0): scripts choose the
@@ -192,5 +196,6 @@ float StageMetrics::getScaleX() { return gStage.scaleX; }
 float StageMetrics::getScaleY() { return gStage.scaleY; }
 float StageMetrics::getOffsetX() { return gStage.offsetX; }
 float StageMetrics::getOffsetY() { return gStage.offsetY; }
+float StageMetrics::getGLOffsetY() { return gStage.glOffsetY; }
 
 }  // namespace larch

@@ -52,6 +52,10 @@ public:
     static float getScaleY();
     static float getOffsetX();
     static float getOffsetY();
+    // The canvas's lowest row in GL's rows, which count up from the bottom of the backing: where
+    // canvas row 0 of a viewport, scissor or read on the screen lands. The offset above counts
+    // down from the top, as the style does.
+    static float getGLOffsetY();
 };
 
 }  // namespace larch

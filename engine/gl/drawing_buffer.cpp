@@ -164,7 +164,7 @@ void DrawingBuffer::draw() {
     const float width = static_cast<float>(StageMetrics::getCanvasWidth()) * StageMetrics::getScaleX();
     const float height = static_cast<float>(StageMetrics::getCanvasHeight()) * StageMetrics::getScaleY();
     GLState::viewport(drawingBufferOrigin(StageMetrics::getOffsetX(), limits.maxViewportWidth),
-                      drawingBufferOrigin(StageMetrics::getOffsetY(), limits.maxViewportHeight),
+                      drawingBufferOrigin(StageMetrics::getGLOffsetY(), limits.maxViewportHeight),
                       drawingBufferSpan(width, limits.maxViewportWidth),
                       drawingBufferSpan(height, limits.maxViewportHeight));
     // The sampler reads unit 0, whichever unit was left active.

@@ -178,7 +178,7 @@ void GLContext::applyViewport(bool force) {
         const float sx = StageMetrics::getScaleX();
         const float sy = StageMetrics::getScaleY();
         const float ox = StageMetrics::getOffsetX();
-        const float oy = StageMetrics::getOffsetY();
+        const float oy = StageMetrics::getGLOffsetY();
         if (!viewportScaled || force) {
             GLState::viewport(glContextMap(sx, view[0], ox), glContextMap(sy, view[1], oy), glContextMap(sx, view[2], 0),
                               glContextMap(sy, view[3], 0));

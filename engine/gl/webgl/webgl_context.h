@@ -37,6 +37,16 @@ inline int webglTruncSaturated(float value) {
     return static_cast<int>(value);
 }
 
+// A rectangle of the screen canvas in the screen's GL pixels: its canvas pixels through the stage's
+// scale and offsets (each value truncated and saturated).
+struct WebGLScreenRect {
+    GLint x;
+    GLint y;
+    GLsizei width;
+    GLsizei height;
+};
+WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height);
+
 // A uniform's value as getUniform read it: its type (0: nothing read, null to scripts) and its
 // `count` values, in `floats` for float types, else in `ints` (booleans as 0 or 1).
 struct WebGLUniformValue {
@@ -406,6 +416,9 @@ private:
     GLState& shadow() const { return *glContext->state(); }
     // Screen mapping applies: the primary GL context with its default framebuffer bound.
     bool mapsToScreen() const;
+    // readPixels of the screen canvas, from where the stage shows it; `pixels` holds the read.
+    bool readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                          std::span<uint8_t> pixels);
     // The screen-drawn mark of clear and the draws.
     void markDrawn();
 

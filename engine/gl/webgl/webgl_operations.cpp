@@ -4,30 +4,21 @@
 #include "engine/core/logger.h"
 #include "engine/core/stage_metrics.h"
 #include "engine/gl/gl_state.h"
+#include "engine/gl/gl_state_scope.h"
 #include "engine/gl/webgl/webgl_context.h"
 
 #include <string>
 
 namespace larch {
-namespace {
-
-struct WebGLScreenRect {
-    GLint x;
-    GLint y;
-    GLsizei width;
-    GLsizei height;
-};
 
 // x' = trunc(x × scaleX + offsetX) and so on, in single precision (saturated, not overflowed).
 WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
     const float sx = StageMetrics::getScaleX();
     const float sy = StageMetrics::getScaleY();
     return {webglTruncSaturated(static_cast<float>(x) * sx + StageMetrics::getOffsetX()),
-            webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getOffsetY()),
+            webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getGLOffsetY()),
             webglTruncSaturated(static_cast<float>(width) * sx), webglTruncSaturated(static_cast<float>(height) * sy)};
 }
-
-}  // namespace
 
 bool WebGLRenderingContextBase::mapsToScreen() const {
     return glContext->isPrimary && shadow().framebuffer == defaultFramebuffer;
@@ -208,6 +199,16 @@ GLenum WebGLRenderingContextBase::checkFramebufferStatus(GLenum target) {
 void WebGLRenderingContextBase::clear(GLbitfield mask) {
     if (!makeContextCurrent()) return;
     markDrawn();
+    GLState& state = shadow();
+    if (!mapsToScreen() || state.capabilities[GLState::capabilityIndex(GL_SCISSOR_TEST)]) {
+        GLState::clear(mask);
+        return;
+    }
+    // On the screen a clear covers the canvas, not the rest of the screen, as a page's does.
+    GLStateScope scope(state, {GLStateScope::ScissorTest});
+    const WebGLScreenRect canvas = webglToScreen(0, 0, canvasWidth, canvasHeight);
+    GLState::enable(GL_SCISSOR_TEST);
+    GLState::scissor(canvas.x, canvas.y, canvas.width, canvas.height);
     GLState::clear(mask);
 }
 

@@ -3,7 +3,6 @@
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
 #include "engine/core/script/typed_array_args.h"
-#include "engine/core/stage_metrics.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image_codec.h"
 #include "engine/gl/webgl/webgl_context.h"
@@ -107,7 +106,36 @@ bool WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
     if (!layout || pixels.size() != layout->total) return false;
     glFlush();
     if (!pixels.data()) return false;
+    if (mapsToScreen()) return readScreenPixels(x, y, width, height, format, type, pixels);
     glReadPixels(x, y, width, height, format, type, pixels.data());
+    return true;
+}
+
+// The screen canvas is drawn on the screen at the stage's place and scale: a read takes its pixels
+// from there, scaled back to canvas pixels. Only RGBA bytes are scaled; another format, which a
+// browser's screen does not offer anyway, is read at the mapped origin.
+bool WebGLRenderingContextBase::readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                                                 GLenum type, std::span<uint8_t> pixels) {
+    const WebGLScreenRect rect = webglToScreen(x, y, width, height);
+    const bool scaled = rect.width != width || rect.height != height;
+    const GLint alignment = webglPackAlignmentInGL();
+    const std::optional<WebGLReadLayout> layout =
+        webglReadLayout(width, height, webglReadPixelBytes(format, type), alignment, maxViewportDims);
+    if (!scaled || format != GL_RGBA || type != GL_UNSIGNED_BYTE || !layout) {
+        glReadPixels(rect.x, rect.y, width, height, format, type, pixels.data());
+        return true;
+    }
+    const std::optional<WebGLReadLayout> screenLayout =
+        webglReadLayout(rect.width, rect.height, 4, alignment, maxViewportDims);
+    if (!screenLayout) return false;
+    std::vector<uint8_t> screen(static_cast<size_t>(screenLayout->total));
+    glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
+    webglCompactRows(screen, *screenLayout, rect.height);
+    std::vector<uint8_t> canvas(static_cast<size_t>(layout->rowBytes) * static_cast<size_t>(height));
+    if (!ImageCodec::resizePixels(screen, rect.width, rect.height, canvas, width, height, 4)) return false;
+    for (GLsizei row = 0; row < height; ++row)
+        std::memcpy(pixels.data() + static_cast<size_t>(row) * layout->stride,
+                    canvas.data() + static_cast<size_t>(row) * layout->rowBytes, layout->rowBytes);
     return true;
 }
 
@@ -166,10 +194,11 @@ std::string WebGLRenderingContextBase::toDataURL() {
     GLsizei width = canvasWidth;
     GLsizei height = canvasHeight;
     if (glContext->isPrimary) {
-        x = webglTruncSaturated(StageMetrics::getOffsetX());
-        y = webglTruncSaturated(StageMetrics::getOffsetY());
-        width = webglTruncSaturated(static_cast<float>(canvasWidth) * StageMetrics::getScaleX());
-        height = webglTruncSaturated(static_cast<float>(canvasHeight) * StageMetrics::getScaleY());
+        const WebGLScreenRect rect = webglToScreen(0, 0, canvasWidth, canvasHeight);
+        x = rect.x;
+        y = rect.y;
+        width = rect.width;
+        height = rect.height;
     }
     // The picture is scaled to the canvas size, so that size is bounded as the read is.
     if (!webglReadLayout(canvasWidth, canvasHeight, 4, 1, maxViewportDims)) {
@@ -203,12 +232,11 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
         return {};
     }
     if (glContext->isPrimary) {
-        const float sx = StageMetrics::getScaleX();
-        const float sy = StageMetrics::getScaleY();
-        x = webglTruncSaturated(static_cast<float>(x) * sx + StageMetrics::getOffsetX());
-        y = webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getOffsetY());
-        width = webglTruncSaturated(static_cast<float>(width) * sx);
-        height = webglTruncSaturated(static_cast<float>(height) * sy);
+        const WebGLScreenRect rect = webglToScreen(x, y, width, height);
+        x = rect.x;
+        y = rect.y;
+        width = rect.width;
+        height = rect.height;
     }
     if (!webglReadLayout(destWidth, destHeight, 4, 1, maxViewportDims)) {
         LARCH_LOGE("toTempFilePathSync: an image of %dx%d cannot be written", destWidth, destHeight);

@@ -32,7 +32,7 @@ GLint truncated(float value) {
 CanvasPicture screenPicture(int width, int height) {
     const float sx = StageMetrics::getScaleX();
     const float sy = StageMetrics::getScaleY();
-    return {truncated(StageMetrics::getOffsetX()), truncated(StageMetrics::getOffsetY()),
+    return {truncated(StageMetrics::getOffsetX()), truncated(StageMetrics::getGLOffsetY()),
             truncated(sx * static_cast<float>(width)), truncated(sy * static_cast<float>(height)), width, height};
 }
 

@@ -9,6 +9,7 @@
 #include "engine/services/fs/file_system.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace larch {
@@ -191,11 +192,12 @@ std::array<int64_t, 4> CanvasRenderingContext2D::screenRect(int64_t x, int64_t y
     const double sx = StageMetrics::getScaleX();
     const double sy = StageMetrics::getScaleY();
     const double ox = StageMetrics::getOffsetX();
-    const double oy = StageMetrics::getOffsetY();
+    const double oy = StageMetrics::getGLOffsetY();
     const auto truncated = [](double v) {
         return static_cast<int64_t>(std::clamp(v, -2147483648.0, 2147483647.0));
     };
-    return {truncated(sx * static_cast<double>(x) + ox), truncated(sy * static_cast<double>(y) + oy),
+    const double bottom = static_cast<double>(height_) - static_cast<double>(y) - static_cast<double>(h);
+    return {truncated(sx * static_cast<double>(x) + ox), truncated(sy * bottom + oy),
             truncated(sx * static_cast<double>(w)), truncated(sy * static_cast<double>(h))};
 }
 
@@ -213,21 +215,24 @@ void CanvasRenderingContext2D::nativeGetImageData(int32_t x, int32_t y, int32_t 
     if (screenBytes == 0 || r[2] > getMaxTextureSize() || r[3] > getMaxTextureSize()) return;
     std::vector<uint8_t> screen(screenBytes);
     readPixels(static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2]), static_cast<int>(r[3]), screen);
+    // GL's first row is the lowest; the picture's is the top one.
+    const size_t rowBytes = static_cast<size_t>(r[2]) * 4;
+    for (size_t top = 0, bottom = static_cast<size_t>(r[3]) - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(screen.begin() + static_cast<std::ptrdiff_t>(top * rowBytes),
+                         screen.begin() + static_cast<std::ptrdiff_t>((top + 1) * rowBytes),
+                         screen.begin() + static_cast<std::ptrdiff_t>(bottom * rowBytes));
     ImageCodec::resizePixels(screen, static_cast<int>(r[2]), static_cast<int>(r[3]), buffer.first(needed), w, h, 4);
 }
 
 std::string CanvasRenderingContext2D::toDataURL() {
     if (!makeCurrent()) return {};
-    int64_t w = width_;
-    int64_t h = height_;
-    if (attached_) {
-        const std::array<int64_t, 4> r = screenRect(0, 0, width_, height_);
-        w = r[2];
-        h = r[3];
-    }
+    std::array<int64_t, 4> r{0, 0, width_, height_};
+    if (attached_) r = screenRect(0, 0, width_, height_);
+    const int64_t w = r[2];
+    const int64_t h = r[3];
     if (rgbaBytes(w, h) == 0 || w > getMaxTextureSize() || h > getMaxTextureSize()) return {};
     std::vector<uint8_t> pixels(rgbaBytes(w, h));
-    readPixels(0, 0, static_cast<int>(w), static_cast<int>(h), pixels);
+    readPixels(static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(w), static_cast<int>(h), pixels);
     // Resizing to the same size is skipped: the resampler would alter pixels it has no reason to.
     const bool sameSize = w == width_ && h == height_;
     return ImageCodec::encodePngDataUrl(pixels, static_cast<int>(w), static_cast<int>(h), attached_,

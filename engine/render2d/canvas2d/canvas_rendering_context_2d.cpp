@@ -64,9 +64,8 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
     context->owner = this;
     context->makeCurrent();
     GLState::bindFramebuffer(GL_FRAMEBUFFER, context->getDefaultFramebuffer());
-    context->applyViewport(false);
-    GLState::viewport(0, 0, width_, height_);
     viewportRect = {0, 0, width_, height_};
+    context->applyViewport(true);
     useCanvasBlending();
     texture_ = GLState::genTexture();
     fontSelection_ = std::make_unique<FontSelection>();
@@ -99,8 +98,9 @@ void CanvasRenderingContext2D::applySize() {
     glContext_->setSize(width_, height_);
     if (attached_) {
         glContext_->makeCurrent();
-        GLState::viewport(0, 0, width_, height_);
+        // On the screen through the stage, as every later frame is drawn.
         viewportRect = {0, 0, width_, height_};
+        glContext_->applyViewport(true);
     }
     frameBegun_ = false;
 }

@@ -156,7 +156,8 @@ private:
     // A new texture holding the source's picture, its canvas size and whether its rows run bottom
     // up; 0 for none.
     GLuint copyPicture(ScriptObject* source, int& canvasWidth, int& canvasHeight, bool& bottomUp);
-    // The rectangle of an attached canvas in screen pixels.
+    // A rectangle of an attached canvas (rows from the top) in the screen's GL pixels (rows from
+    // the bottom).
     std::array<int64_t, 4> screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const;
 
     VGTransform matrix_ = kVGIdentity;

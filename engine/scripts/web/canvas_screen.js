@@ -70,16 +70,24 @@ function tieStyle(window, canvas) {
     };
 }
 
+// Hands the screen canvas's size to the stage. A size never given is a browser's default; it
+// leaves a free style free, so that a size given later shows at its own size.
+function tellStage(native, canvas, which) {
+    var given = givenSize(canvas, which);
+    var style = which === 'width' ? 'CanvasStyleWidth' : 'CanvasStyleHeight';
+    var styleFree = native['get' + style]() === 0;
+    native[which === 'width' ? 'setCanvasWidth' : 'setCanvasHeight'](given === undefined ? DEFAULT_SIZE[which] : given);
+    if (given === undefined && styleFree) native['set' + style](0);
+}
+
 // canvas.onAddToDocument(): the first canvas put into the document becomes the screen canvas.
 exports.addToDocument = function (window, canvas) {
     if (contexts.screenCanvas()) return;
     contexts.setScreenCanvas(canvas);
     tieStyle(window, canvas);
-    // Sized before it was put in: the stage learns the size now, before a context maps its
-    // viewport through it. A canvas never sized leaves the style free for a later size.
-    var width = givenSize(canvas, 'width'), height = givenSize(canvas, 'height');
-    if (width !== undefined) window.larch_native.setCanvasWidth(width);
-    if (height !== undefined) window.larch_native.setCanvasHeight(height);
+    // The stage learns the size now, before a context maps its viewport through it.
+    tellStage(window.larch_native, canvas, 'width');
+    tellStage(window.larch_native, canvas, 'height');
     if (canvas.$context) canvas.$context.drawToDrawingBuffer();
     var parent = canvas.parentNode;
     canvas.parentElement = parent;
@@ -90,12 +98,16 @@ exports.addToDocument = function (window, canvas) {
     }
 };
 
-// canvas.getBoundingClientRect(): the stage's canvas box, whichever canvas asks.
+// canvas.getBoundingClientRect(): the stage's canvas box, whichever canvas asks. A style left
+// free shows the screen canvas at its own size.
 exports.boundingClientRect = function (window) {
-    var native = window.larch_native;
+    var native = window.larch_native, screen = contexts.screenCanvas();
+    var width = native.getCanvasStyleWidth(), height = native.getCanvasStyleHeight();
+    if (!width && screen) width = size(screen, 'width');
+    if (!height && screen) height = size(screen, 'height');
     return {
-        top: native.getCanvasStyleTop(), left: native.getCanvasStyleLeft(),
-        width: native.getCanvasStyleWidth(), height: native.getCanvasStyleHeight(), bottom: 0, right: 0
+        top: native.getCanvasStyleTop(), left: native.getCanvasStyleLeft(), width: width, height: height,
+        bottom: 0, right: 0
     };
 };
 

@@ -315,6 +315,9 @@ function extendCanvas(proto) {
         if (typeof setAttribute === 'function') return setAttribute.call(this, name, value);
     };
     proto.getContext = function (type, attrs) {
+        // A canvas of the page's markup is in the document without having been put there: the
+        // first one drawn on is the screen canvas, as the first one put there would be.
+        if (!canvasContexts.screenCanvas() && this.parentNode) this.onAddToDocument();
         return canvasContexts.getContext(this, type, attrs);
     };
     proto.getBoundingClientRect = function () { return canvasScreen.boundingClientRect(window); };

@@ -110,9 +110,12 @@ void ResourceLocator::locate(ResourceLocation& out, std::string* redirectTarget)
 
 void ResourceLocator::markCached(std::string_view url) {
     const auto hit = memo_.find(std::string(url));
-    if (hit != memo_.end() && hit->second.status == ResourceLocation::kDownload) {
-        hit->second.status = ResourceLocation::kCached;
-    }
+    if (hit == memo_.end() || hit->second.status != ResourceLocation::kDownload) return;
+    // A copy the server asked to be checked before every use is not taken as it is again, as a
+    // browser asks again for it: the next request reaches the server (which may answer 304).
+    const CacheControl control = readStoredHeaders(hit->second.path).getCacheControl();
+    if (control.flags & (CacheControl::kNoCache | CacheControl::kNoStore | CacheControl::kPragmaNoCache)) return;
+    hit->second.status = ResourceLocation::kCached;
 }
 
 std::string ResourceLocator::cachedFileOf(std::string_view url) {

@@ -49,7 +49,8 @@ public:
     void resolve(std::string_view url, ResourceLocation& out);
     // False, and nothing filled, for an empty URL. The first answer for a URL is remembered.
     bool lookup(std::string_view url, ResourceLocation& out, std::string* redirectTarget = nullptr);
-    // A remembered "download" answer becomes "cached" after a successful download.
+    // A remembered "download" answer becomes "cached" after a successful download, unless the
+    // stored copy must be checked with the server before each use (no-cache, no-store).
     void markCached(std::string_view url);
     // The charset stored with the cached copy of the URL, or "".
     std::string getCachedCharset(std::string_view url);

@@ -27,17 +27,18 @@ struct StageCase {
     int canvasWidth, canvasHeight;
     int styleLeft, styleTop, styleWidth, styleHeight;
     float scaleX, scaleY, offsetX, offsetY;
+    float glOffsetY;  // the canvas's lowest row, counted up from the backing's bottom as GL does
 };
 
 TEST_F(StageMetricsTest, ScaleAndOffsetTable) {
     const StageCase cases[] = {
-        {"one to one on a 2x screen", 375, 667, 2, 750, 1334, 0, 0, 375, 667, 1, 1, 0, 0},
-        {"style placed at (10, 20)", 375, 667, 2, 750, 1334, 10, 20, 375, 667, 1, 1, 20, 40},
-        {"canvas half the backing", 375, 667, 2, 375, 667, 0, 0, 375, 667, 2, 2, 0, 0},
-        {"style half the window", 400, 300, 1, 400, 300, 0, 0, 200, 150, 0.5f, 0.5f, 0, 0},
-        {"zero canvas", 375, 667, 2, 0, 0, 5, 5, 300, 300, 1, 1, 10, 10},
-        {"zero window", 0, 0, 2, 750, 1334, 10, 20, 375, 667, 1, 1, 0, 0},
-        {"zero window width only", 0, 100, 1, 100, 100, 10, 20, 100, 100, 1, 1, 0, 20},
+        {"one to one on a 2x screen", 375, 667, 2, 750, 1334, 0, 0, 375, 667, 1, 1, 0, 0, 0},
+        {"style placed at (10, 20)", 375, 667, 2, 750, 1334, 10, 20, 375, 667, 1, 1, 20, 40, -40},
+        {"canvas half the backing", 375, 667, 2, 375, 667, 0, 0, 375, 667, 2, 2, 0, 0, 0},
+        {"style half the window", 400, 300, 1, 400, 300, 0, 0, 200, 150, 0.5f, 0.5f, 0, 0, 150},
+        {"zero canvas", 375, 667, 2, 0, 0, 5, 5, 300, 300, 1, 1, 10, 10, 1324},
+        {"zero window", 0, 0, 2, 750, 1334, 10, 20, 375, 667, 1, 1, 0, 0, 0},
+        {"zero window width only", 0, 100, 1, 100, 100, 10, 20, 100, 100, 1, 1, 0, 20, -20},
     };
     for (const StageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,8 +56,9 @@ TEST_F(StageMetricsTest, ScaleAndOffsetTable) {
         EXPECT_FLOAT_EQ(StageMetrics::getScaleY(), c.scaleY);
         EXPECT_FLOAT_EQ(StageMetrics::getOffsetX(), c.offsetX);
         EXPECT_FLOAT_EQ(StageMetrics::getOffsetY(), c.offsetY);
+        EXPECT_FLOAT_EQ(StageMetrics::getGLOffsetY(), c.glOffsetY);
         for (float value : {StageMetrics::getScaleX(), StageMetrics::getScaleY(), StageMetrics::getOffsetX(),
-                            StageMetrics::getOffsetY()})
+                            StageMetrics::getOffsetY(), StageMetrics::getGLOffsetY()})
             EXPECT_TRUE(std::isfinite(value));
     }
 }

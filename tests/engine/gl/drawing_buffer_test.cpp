@@ -152,8 +152,10 @@ struct BlitPlacement {
 TEST_F(DrawingBufferTest, BlitPlacesTheCanvasAtItsOriginAndScale) {
     const BlitPlacement cases[] = {
         {"one to one", 32, 16, 1.0f, 32, 16, 0, 32, 16, 0.0f, {0, 0, 32, 16}},
-        {"origin 12.7 truncated", 32, 16, 1.0f, 8, 8, 0, 8, 8, 12.7f, {12, 0, 8, 8}},
-        {"retina, styled half size", 16, 8, 2.0f, 8, 4, 4, 8, 4, 0.0f, {8, 0, 16, 8}},
+        // A canvas shorter than the screen sits at its top, as a page shows it; GL counts rows
+        // from the bottom.
+        {"origin 12.7 truncated", 32, 16, 1.0f, 8, 8, 0, 8, 8, 12.7f, {12, 8, 8, 8}},
+        {"retina, styled half size", 16, 8, 2.0f, 8, 4, 4, 8, 4, 0.0f, {8, 8, 16, 8}},
     };
     for (const BlitPlacement& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,7 +349,7 @@ TEST_F(DrawingBufferTest, BlitViewportOfAHugeCanvasStyleIsWhatGLHolds) {
     setCanvas(8, 8);
     const GLuint canvas = makeCanvasTexture();
     gl->createDrawingBuffer(canvas);
-    // Scaled 2^27 times and moved 10^12 pixels right and down.
+    // Scaled 2^27 times and moved 10^12 pixels right and up.
     const auto scale = static_cast<float>(1 << 27);
     StageMetrics::setCanvasStyleTransform(scale, 0, 0, scale, 1e12f, -1e12f);
     drawnFrame();
@@ -355,7 +357,7 @@ TEST_F(DrawingBufferTest, BlitViewportOfAHugeCanvasStyleIsWhatGLHolds) {
     EXPECT_EQ(gl->state()->viewportBox, box);
     const auto maxWidth = static_cast<GLint>(gl->drawingBufferLimits.maxViewportWidth);
     const auto maxHeight = static_cast<GLint>(gl->drawingBufferLimits.maxViewportHeight);
-    EXPECT_EQ(box, (std::array<GLint, 4>{2 * maxWidth, -2 * maxHeight, maxWidth, maxHeight}));
+    EXPECT_EQ(box, (std::array<GLint, 4>{2 * maxWidth, 2 * maxHeight, maxWidth, maxHeight}));
     std::vector<std::string> differences = syncDifferences(*gl->state(), {0, false});
     // The drawing buffer sets the unpack alignment without recording it, by design.
     std::erase_if(differences, [](const std::string& line) { return line.rfind("unpack alignment", 0) == 0; });

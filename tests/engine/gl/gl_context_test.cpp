@@ -130,7 +130,8 @@ TEST_F(GLContextTest, DestroyingTheCurrentContextLeavesNoneCurrent) {
 }
 
 TEST_F(GLContextTest, ViewportIsMappedOnTheScreenAndLeftAsItIsOffscreen) {
-    // Window 100 x 100 at ratio 2 with the canvas at (5, 10): scale 2, offset (10, 20).
+    // Window 100 x 100 at ratio 2 with the canvas at (5, 10): scale 2, offset (10, 20) from the
+    // top, so the canvas's lowest row lies 20 backing rows below the screen's in GL's rows.
     StageMetrics::setScreen(100, 100, 2);
     StageMetrics::setCanvasWidth(100);
     StageMetrics::setCanvasHeight(100);
@@ -138,6 +139,7 @@ TEST_F(GLContextTest, ViewportIsMappedOnTheScreenAndLeftAsItIsOffscreen) {
     StageMetrics::setCanvasStyleTop(10);
     ASSERT_FLOAT_EQ(StageMetrics::getScaleX(), 2);
     ASSERT_FLOAT_EQ(StageMetrics::getOffsetY(), 20);
+    ASSERT_FLOAT_EQ(StageMetrics::getGLOffsetY(), -20);
 
     GLContext primary;
     RecordingOwner owner(true);
@@ -148,10 +150,10 @@ TEST_F(GLContextTest, ViewportIsMappedOnTheScreenAndLeftAsItIsOffscreen) {
     primary.owner = &owner;
 
     primary.applyViewport(false);
-    EXPECT_EQ(viewport(), (std::array<GLint, 4>{10, 20, 200, 100}));
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{10, -20, 200, 100}));
     std::array<GLint, 4> scissor{};
     glGetIntegerv(GL_SCISSOR_BOX, scissor.data());
-    EXPECT_EQ(scissor, (std::array<GLint, 4>{12, 24, 6, 8}));
+    EXPECT_EQ(scissor, (std::array<GLint, 4>{12, -16, 6, 8}));
     EXPECT_TRUE(primary.viewportScaled);
 
     // Already in screen space: only a forced apply sends it again.
@@ -159,7 +161,7 @@ TEST_F(GLContextTest, ViewportIsMappedOnTheScreenAndLeftAsItIsOffscreen) {
     primary.applyViewport(false);
     EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 1, 1}));
     primary.applyViewport(true);
-    EXPECT_EQ(viewport(), (std::array<GLint, 4>{10, 20, 200, 100}));
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{10, -20, 200, 100}));
 
     const GLuint offscreen = GLState::genFramebuffer();
     GLState::bindFramebuffer(GL_FRAMEBUFFER, offscreen);

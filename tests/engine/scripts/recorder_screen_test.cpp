@@ -70,8 +70,10 @@ TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
     EXPECT_EQ(evalString("(contexts.screenCanvas() === first) + ' ' + first.style.width + 'x' + first.style.height + ' ' +"
                          " first.parentElement.clientWidth + 'x' + first.parentElement.clientHeight"),
               "true 375x667 375x667");
+    // The first, never sized, hands a browser's 300 x 150 to the stage when it is put in.
     EXPECT_EQ(evalString("stage.join(' ')"),
-              "setCanvasStyleTop(12) setCanvasStyleLeft(3) setCanvasStyleTransform(0,1,-1,0,0,0) setCanvasWidth(320)");
+              "setCanvasWidth(300) setCanvasHeight(150) setCanvasStyleTop(12) setCanvasStyleLeft(3)"
+              " setCanvasStyleTransform(0,1,-1,0,0,0) setCanvasWidth(320)");
     // A canvas sized before it is put in hands that size to the stage then.
     eval("stage = []; contexts.setScreenCanvas(null);"
          "var sized = fakeCanvas([]); sized.$width = 200; sized.$height = 100; screen.addToDocument(fakeWindow, sized);");
@@ -83,6 +85,11 @@ TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
                          " screen.toDataURL({ $context: { toDataURL: function () { return 'data:x'; } } }) + '|' +"
                          " screen.toDataURL({})"),
               "{\"top\":4,\"left\":2,\"width\":375,\"height\":667,\"bottom\":0,\"right\":0} data:x|");
+    // A style the stage holds free stays free after the default size, so a later size shows at
+    // its own size; a style already set is kept.
+    eval("stage = []; contexts.setScreenCanvas(null); fakeNative.getCanvasStyleWidth = function () { return 0; };"
+         "screen.addToDocument(fakeWindow, fakeCanvas([]));");
+    EXPECT_EQ(evalString("stage.join(' ')"), "setCanvasWidth(300) setCanvasStyleWidth(0) setCanvasHeight(150)");
 }
 
 TEST_F(RecorderScreenTest, TheFpsPanelSendsItsLinesToTheBoard) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/dom/dom_bindings.h"
 #include "engine/core/dom/dom_parser.h"
+#include "engine/core/dom/dom_parser_delegate.h"
 #include "engine/core/ios/builtin_scripts.h"
 #include "engine/core/ios/larch_native_binding.h"
 #include "engine/core/stage_metrics.h"
@@ -18,13 +19,14 @@
 
 namespace larch::testing {
 
-// Inline scripts run in the engine; external ones wait until the test answers them, then run the
-// source the test gave for their URL. The page's end calls the adapter's onHtmlLoaded.
-class PageOwner : public DomParserOwner {
+// The engine's document owner, except that external scripts wait until the test answers them,
+// then run the source the test gave for their URL. Inline scripts run in the engine; the page's
+// end calls the adapter's onHtmlLoaded and starts the game, as in the player.
+class PageOwner : public DomParserDelegate {
 public:
     PageOwner(NativeContext& context, std::map<std::string, std::string>& sources,
               std::vector<std::unique_ptr<ScriptLoadContinuation>>& waiting)
-        : context_(context), sources_(sources), waiting_(waiting) {}
+        : DomParserDelegate(context, nullptr), context_(context), sources_(sources), waiting_(waiting) {}
     void loadScript(const std::string& url, std::unique_ptr<ScriptLoadContinuation> continuation) override {
         urls_.push_back(url);
         waiting_.push_back(std::move(continuation));
@@ -32,12 +34,6 @@ public:
     void runScriptFile(const std::string& url) override {
         auto found = sources_.find(url);
         if (found != sources_.end()) context_.scriptEngine->execute(found->second, url, 1);
-    }
-    void evaluateInline(std::string_view text, std::string_view url, int line) override {
-        context_.scriptEngine->execute(text, url, line);
-    }
-    void documentComplete() override {
-        if (context_.hostObject) ScriptObject::invoke(context_.hostObject.get(), kValueUndefined, "onHtmlLoaded");
     }
     // The external scripts asked for, in order.
     const std::vector<std::string>& urls() const { return urls_; }

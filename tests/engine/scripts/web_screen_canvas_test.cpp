@@ -1,6 +1,7 @@
-// The screen canvas as pages size it: before or after it is put into the document, with WebGL and
-// canvas 2D, batching on and off, all drawing the same pixels; the attributes a WebGL context is
-// made with; toDataURL; a canvas drawn into a 2D canvas as an image.
+// The screen canvas as pages size it: before or after it is put into the document, by its markup
+// attributes or never (a browser's 300 x 150), with WebGL and canvas 2D, batching on and off, all
+// drawing the same pixels; the last picture kept while a game draws nothing; the attributes a
+// WebGL context is made with; toDataURL; a canvas drawn into a 2D canvas as an image.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
 #include "engine/core/base64.h"
@@ -17,18 +18,23 @@ struct SizingOrder {
     const char* name;
     const char* markup;  // inside <body>
     const char* script;  // leaves `canvas` appended
-    const char* size;    // what the canvas reports
+    const char* size;    // what the canvas reports: its size, then its box
 };
 
 constexpr SizingOrder kSizingOrders[] = {
     {"sized after appendChild", "",
      "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
      " canvas.width = 300; canvas.height = 150;",
-     "300x150"},
+     "300x150 300x150"},
     {"sized before appendChild", "",
      "var canvas = document.createElement('canvas'); canvas.width = 300; canvas.height = 150;"
      " document.body.appendChild(canvas);",
-     "300x150"},
+     "300x150 300x150"},
+    {"sized by its attributes", "<canvas id='c' width='300' height='150'></canvas>",
+     "var canvas = document.getElementById('c'); if (!canvas.parentNode) document.body.appendChild(canvas);",
+     "300x150 300x150"},
+    {"never sized", "", "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);",
+     "300x150 300x150"},
 };
 
 // Every frame: blue over the whole canvas, a red quad at canvas pixels (8, 8) to (24, 20) through
@@ -90,18 +96,21 @@ function draw() {
 std::string sizingPage(const SizingOrder& order, const char* drawing, int stopAt = 0) {
     return std::string("<html><body>") + order.markup + "<script>\nvar frames = 0, stopAt = " +
            std::to_string(stopAt) + ";\nwindow.addEventListener('load', function () {\n" + order.script + drawing +
-           "\nwindow.size = canvas.width + 'x' + canvas.height;\n"
+           "\nvar box = canvas.getBoundingClientRect();\n"
+           "window.size = canvas.width + 'x' + canvas.height + ' ' + box.width + 'x' + box.height;\n"
            "function frame() { if (!stopAt || frames < stopAt) { draw(); frames++; } else { frames++; }"
            " requestAnimationFrame(frame); }\n"
            "requestAnimationFrame(frame);\n});\n</script></body></html>";
 }
 
-// The sizing table's screen is a browser canvas's size, so every order shows the whole canvas.
+// The sizing table's screen is larger than a browser canvas's 300 x 150, so every order shows the
+// whole canvas at the screen's top left, as a page shows it, and a canvas placed anywhere else
+// misses the pixels looked at.
 class WebScreenCanvasTest : public WebCanvasPageTest {
 protected:
-    void useCanvasSizedScreen() {
-        environment.screen = {300, 150, 1};
-        width = 300;
+    void useScreenAroundTheCanvas() {
+        environment.screen = {320, 200, 1};
+        width = 320;
     }
     std::vector<uint8_t> shownPixels() { return view->layer().sink().lastFrame().rgba; }
 
@@ -123,13 +132,16 @@ protected:
         // Outside the boxes: the blue.
         EXPECT_EQ(pixelAt(pixels, 26, 14), (P{0, 0, 255, 255})) << what;
         EXPECT_EQ(pixelAt(pixels, 48, 32), (P{0, 0, 255, 255})) << what;
+        // Beside and below the canvas the screen is not the page's drawing.
+        EXPECT_EQ(pixelAt(pixels, 310, 20), (P{0, 0, 0, 0})) << what;
+        EXPECT_EQ(pixelAt(pixels, 20, 180), (P{0, 0, 0, 0})) << what;
     }
 
     int width = kWidth;
 };
 
 TEST_F(WebScreenCanvasTest, EverySizingOrderDrawsTheSamePixelsWithBatchingOnAndOff) {
-    useCanvasSizedScreen();
+    useScreenAroundTheCanvas();
     for (const char* drawing : {kWebGLDrawing, k2DDrawing}) {
         const std::string kind = drawing == kWebGLDrawing ? "webgl" : "2d";
         std::vector<uint8_t> first;
@@ -147,6 +159,65 @@ TEST_F(WebScreenCanvasTest, EverySizingOrderDrawsTheSamePixelsWithBatchingOnAndO
             }
         }
     }
+}
+
+// A paused game asks for frames and draws nothing: the screen keeps its last picture.
+TEST_F(WebScreenCanvasTest, TheLastPictureStaysWhileTheGameDrawsNothing) {
+    useScreenAroundTheCanvas();
+    for (const char* drawing : {kWebGLDrawing, k2DDrawing}) {
+        for (int batching = 0; batching < 2; ++batching) {
+            const std::string what =
+                std::string(drawing == kWebGLDrawing ? "webgl" : "2d") + ", batching " + std::to_string(batching);
+            startPage(batching == 1, sizingPage(kSizingOrders[0], drawing, 2));
+            ASSERT_TRUE(framesUntil("frames >= 6")) << what;
+            runFrames(3);
+            expectDrawing(shownPixels(), what);
+            closePage();
+        }
+    }
+}
+
+// What a page reads back from its screen canvas: rows from the top, at the canvas's place on a
+// screen larger than it, for 2D (getImageData) and WebGL (readPixels, rows from the bottom).
+constexpr const char* kReadBackPage = R"HTML(<html><body><script>
+var read = '';
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  canvas.width = 300; canvas.height = 150;
+  var ctx = canvas.getContext(KIND);
+  function pixel(x, y) {
+    if (KIND === '2d') return Array.prototype.join.call(ctx.getImageData(x, y, 1, 1).data);
+    var out = new Uint8Array(4);
+    ctx.readPixels(x, 149 - y, 1, 1, ctx.RGBA, ctx.UNSIGNED_BYTE, out);
+    return Array.prototype.join.call(out);
+  }
+  requestAnimationFrame(function () {
+    if (KIND === '2d') {
+      ctx.fillStyle = '#ff0000'; ctx.fillRect(0, 0, 300, 10);
+      ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 10, 300, 140);
+    } else {
+      ctx.clearColor(0, 0, 1, 1); ctx.clear(ctx.COLOR_BUFFER_BIT);
+      ctx.enable(ctx.SCISSOR_TEST); ctx.scissor(0, 140, 300, 10);
+      ctx.clearColor(1, 0, 0, 1); ctx.clear(ctx.COLOR_BUFFER_BIT);
+    }
+    read = pixel(5, 5) + ' ' + pixel(5, 100) + ' ' + pixel(295, 145);
+  });
+});
+</script></body></html>)HTML";
+
+TEST_F(WebScreenCanvasTest, ReadsOfTheScreenCanvasComeFromItsPlace) {
+    useScreenAroundTheCanvas();
+    for (const char* kind : {"2d", "webgl"})
+        for (int batching = 0; batching < 2; ++batching) {
+            const std::string what = std::string(kind) + ", batching " + std::to_string(batching);
+            std::string page = kReadBackPage;
+            page.replace(page.find("<script>") + 8, 0, std::string("\nvar KIND = '") + kind + "';");
+            startPage(batching == 1, page);
+            ASSERT_TRUE(framesUntil("read !== ''")) << what;
+            EXPECT_EQ(js("read"), "255,0,0,255 0,0,255,255 0,0,255,255") << what;
+            closePage();
+        }
 }
 
 // A second WebGL context (a canvas never put into the document) beside the screen's: GL's default

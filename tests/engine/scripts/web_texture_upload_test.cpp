@@ -2,7 +2,7 @@
 // an ImageData) with and without the unpack flags, and the packed types, each texture read back
 // through a framebuffer.
 #include "tests/engine/gl/image_test_fixtures.h"
-#include "tests/engine/scripts/web_page_fixture.h"
+#include "tests/engine/scripts/web_canvas_page_fixture.h"
 
 #include "engine/core/base64.h"
 
@@ -119,36 +119,17 @@ std::vector<int> expectedPixels(bool flip, bool premultiply) {
     return pixels;
 }
 
-class WebTextureUploadTest : public WebPageFixture, public ::testing::WithParamInterface<bool> {
+class WebTextureUploadTest : public WebCanvasPageTest, public ::testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override {
-        WebPageFixture::SetUp();
-        environment.screen = {64, 48, 1};
-    }
-    void TearDown() override {
-        dropPage();
-        if (facade) facade->destroy();
-        facade.reset();
-        loop.runUntilIdle();
-        WebPageFixture::TearDown();
-    }
-
     // The page started with the batch recorder as the parameter says, its sources ready.
     void startPage() {
-        http.start();
-        makeFacade();
-        facade->config().enableGLBatch = GetParam();
-        facade->config().disableNativeRender = true;
-        startGame(0, http.url("/game/index.html"));
-        context().network->resourceLocator()->setGameUrl(http.url("/game/index.html").c_str());
-        ASSERT_EQ(installPageDocument("larch_native.nativeGLBatch"), GetParam() ? "true" : "false");
         const std::vector<uint8_t> picture(std::begin(kPicture), std::end(kPicture));
         const std::string png = "data:image/png;base64," + Base64::encode(imagetest::writePng(picture, 2, 2, 4));
         std::string page = kPage;
         page.replace(page.find("<script>") + 8, 0,
                      "\nvar PICTURE = [" + shown({std::begin(kPicture), std::end(kPicture)}) + "], PNG = '" + png +
                          "';\n");
-        parsePage(page);
+        WebCanvasPageTest::startPage(GetParam(), page);
         ASSERT_TRUE(framesUntil("sources.image !== undefined"));
     }
 

@@ -2,7 +2,7 @@
 // and shapes, the constants on the interface, refused queries and objects of another context; and
 // uniform locations as objects checked against the program in use, with the batch recorder on and
 // off.
-#include "tests/engine/scripts/web_page_fixture.h"
+#include "tests/engine/scripts/web_canvas_page_fixture.h"
 
 #include <string>
 
@@ -176,26 +176,11 @@ window.addEventListener('load', function () {
 });
 )JS";
 
-class WebGLAnswersTest : public WebPageFixture {
+class WebGLAnswersTest : public WebCanvasPageTest {
 protected:
-    void TearDown() override {
-        dropPage();
-        if (facade) facade->destroy();
-        facade.reset();
-        loop.runUntilIdle();
-        WebPageFixture::TearDown();
-    }
-
     // The page's script run in a game in mode 0 until it is done.
     void runPage(bool batching, const std::string& script) {
-        http.start();
-        makeFacade();
-        facade->config().enableGLBatch = batching;
-        facade->config().disableNativeRender = true;
-        startGame(0, http.url("/game/index.html"));
-        context().network->resourceLocator()->setGameUrl(http.url("/game/index.html").c_str());
-        ASSERT_EQ(installPageDocument("larch_native.nativeGLBatch"), batching ? "true" : "false");
-        parsePage(std::string("<html><body><script>") + kPageHelpers + script + "</script></body></html>");
+        startPage(batching, std::string("<html><body><script>") + kPageHelpers + script + "</script></body></html>");
         ASSERT_TRUE(framesUntil("done"));
     }
 

@@ -191,8 +191,9 @@ TEST_F(XhrTest, FailuresAndTimeoutsReachEveryWaitingRequest) {
     EXPECT_EQ(js("take()"), "t1 rs1 0;t2 rs1 0;t1 rs4 0;t1 timeout 4;t2 timeout 1");
 }
 
-// Off until a cached URL is asked for again: the second request is still served from the cache.
-TEST_F(XhrTest, DISABLED_AnErrorAnswerForACachedUrlGivesTheErrorNotTheCachedBody) {
+// A URL whose copy must be checked with the server each time, later answered 404: the error
+// answer with its status and body, while the good copy stays in the cache.
+TEST_F(XhrTest, AnErrorAnswerForACachedUrlGivesTheErrorNotTheCachedBody) {
     struct Case {
         const char* name;
         const char* open;

@@ -118,6 +118,27 @@ TEST_F(ResourceLocatorTest, AnswersAreRememberedAndDownloadsMarkedCached) {
     EXPECT_FALSE(locator.lookup("", none));
 }
 
+// A download whose stored answer asks to be checked before each use stays "download", so that
+// the next request asks the server again; other answers are taken as cached.
+TEST_F(ResourceLocatorTest, ADownloadThatMustBeCheckedAgainIsNotMarkedCached) {
+    struct Case {
+        const char* name;
+        const char* headers;
+        int status;
+    };
+    for (const Case& c : {Case{"a.png", "Cache-Control: no-cache\r\n", ResourceLocation::kDownload},
+                          Case{"b.png", "Cache-Control: public, no-store\r\n", ResourceLocation::kDownload},
+                          Case{"c.png", "Pragma: no-cache\r\n", ResourceLocation::kDownload},
+                          Case{"d.png", "Cache-Control: max-age=0\r\n", ResourceLocation::kCached},
+                          Case{"e.png", "Content-Type: image/png\r\n", ResourceLocation::kCached}}) {
+        EXPECT_EQ(find(c.name).status, ResourceLocation::kDownload) << c.name;
+        put(std::string("root/http/cdn/game/") + c.name, "body");
+        put(std::string("root/http/cdn/game/") + c.name + "#header", c.headers);
+        locator.markCached(std::string("http://cdn/game/") + c.name);
+        EXPECT_EQ(find(c.name).status, c.status) << c.name;
+    }
+}
+
 TEST_F(ResourceLocatorTest, ModeOneUsesNeitherPreloadNorBundleNorCache) {
     ResourceLocator modeOne(1);
     modeOne.setPreloadPath((folder.file("preload")).c_str());
