@@ -98,6 +98,9 @@ public:
     void setCanvasHeight(int32_t h) override;
     void drawToDrawingBuffer() override;
     void endFrame() override;
+    // Draws what is pending into the texture `name` and leaves it attached to the framebuffer.
+    // The canvas's own texture is always attached, holding its whole picture (transparent when
+    // never drawn); another texture only when something is pending.
     void renderToTexture(GLuint name);
     void copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) override;
     void copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset, int32_t yoffset) override;

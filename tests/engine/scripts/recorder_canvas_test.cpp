@@ -118,6 +118,30 @@ TEST_F(RecorderCanvasTest, BatchedContextsGetTheirBatchIds) {
     EXPECT_EQ(evalString("var thrown = 'none'; try { two.putImageData(two.createImageData(2, 2), 0, 0); }"
                          " catch (e) { thrown = e.message; } thrown + ' ' + logs.join()"),
               "none ");
+    // No GL call of either context failed on the way.
+    for (const std::string& line : log) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+}
+
+// A canvas read before anything was drawn on it is transparent, and the read leaves no GL error
+// behind for the canvas's later drawing to report; drawing and reading again then works.
+TEST_F(RecorderCanvasTest, ACanvasReadBeforeItsFirstDrawingIsTransparent) {
+    for (const bool batching : {false, true}) {
+        SCOPED_TRACE(batching ? "batching" : "direct");
+        log.clear();
+        startAdapter(batching);
+        eval("var fresh = contexts.getContext({ width: 4, height: 4 }, '2d');"
+             "var other = contexts.getContext({ width: 4, height: 4 }, '2d');");
+        EXPECT_EQ(evalString("Array.prototype.every.call(fresh.getImageData(0, 0, 4, 4).data,"
+                             " function (v) { return v === 0; })"),
+                  "true");
+        eval("other.fillStyle = '#00f'; other.fillRect(0, 0, 4, 4); fresh.fillStyle = 'red'; fresh.fillRect(0, 0, 2, 4);");
+        EXPECT_EQ(evalString("[fresh.getImageData(0, 0, 1, 1).data, fresh.getImageData(3, 0, 1, 1).data,"
+                             " other.getImageData(3, 3, 1, 1).data].map(function (d) {"
+                             "  return Array.prototype.join.call(d); }).join(' ')"),
+                  "255,0,0,255 0,0,0,0 0,0,255,255");
+        for (const std::string& line : log) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+        stopAdapter();
+    }
 }
 
 // What every scene starts from: a 48 x 32 WebGL canvas, program and quad helpers, and the read-back
