@@ -63,6 +63,9 @@ function Recorder(options) {
     // native context object on every call costs more than the call's stores.
     this.current = null;
     this.pool = [];
+    // The game's handle of each slot, by the slot: answers naming an engine object become the
+    // handle the game made it through.
+    this.handles = new WeakMap();
     this.boundBuffers = {};
     this.drawSinceBufferFlush = false;
 }
@@ -108,7 +111,16 @@ Recorder.prototype.newSlot = function () {
     if (this.pool.length === 0) this.pool = this.batch.nativeCreateBatchObj(POOL_REFILL);
     var id = this.pool.pop();
     var object = this.pool.pop();
-    return { batchId: id, batchObject: object };
+    var handle = { batchId: id, batchObject: object };
+    this.handles.set(object, handle);
+    return handle;
+};
+
+// The game's handle for an engine object an answer names; any other answer as it is.
+Recorder.prototype.handleOf = function (answer) {
+    if (!answer || typeof answer !== 'object') return answer;
+    var slot = this.batch.slotOf(answer);
+    return slot ? this.handles.get(slot) || null : answer;
 };
 
 // What getContext gives the game with batching: a plain script object over the engine's context
@@ -224,6 +236,9 @@ var WEBGL_DIRECT = ['checkFramebufferStatus', 'compressedTexImage2D', 'compresse
     'getTexParameter', 'getVertexAttrib', 'getVertexAttribOffset', 'isContextLost', 'isEnabled', 'readPixels',
     'toDataURL', 'toTempFilePathSync'];
 
+// The direct calls whose answer may name a buffer, texture, program, framebuffer or renderbuffer.
+var WEBGL_OBJECT_ANSWERS = ['getParameter', 'getFramebufferAttachmentParameter', 'getVertexAttrib'];
+
 // Synchronous batch questions about a handle, and their answer without one.
 var WEBGL_ASK = {
     getActiveAttrib: null, getActiveUniform: null, getAttachedShaders: null, getAttribLocation: null,
@@ -331,9 +346,11 @@ Recorder.prototype.installWebGL = function (proto) {
     WEBGL_DIRECT.forEach(function (method) {
         var direct = original[method];
         if (typeof direct !== 'function') return;
+        var namesObjects = WEBGL_OBJECT_ANSWERS.indexOf(method) >= 0;
         proto[method] = function () {
             r.settle(this);
-            return direct.apply(nativeOf(this), arguments);
+            var answer = direct.apply(nativeOf(this), arguments);
+            return namesObjects ? r.handleOf(answer) : answer;
         };
     });
 
@@ -345,6 +362,12 @@ Recorder.prototype.installWebGL = function (proto) {
             return r.batch[method](handle.batchObject, second);
         };
     });
+    proto.getAttachedShaders = function (program) {
+        r.settle(this);
+        if (!program) return null;
+        var shaders = r.batch.getAttachedShaders(program.batchObject);
+        return shaders ? Array.prototype.map.call(shaders, function (shader) { return r.handleOf(shader); }) : shaders;
+    };
 
     function upload(direct) {
         return function (target) {
@@ -455,7 +478,9 @@ Recorder.prototype.installCanvas2D = function (proto) {
         // Another canvas's context has no image id: drawn by the engine once the stream has run.
         if (image && image.nativeId === undefined) {
             r.settle(this);
-            return original.nativeDrawImage.apply(nativeOf(this), arguments);
+            var args = Array.prototype.slice.call(arguments);
+            args[0] = nativeOf(image);
+            return original.nativeDrawImage.apply(nativeOf(this), args);
         }
         if (count !== 3 && count !== 5 && count !== 9) {
             r.select(this);

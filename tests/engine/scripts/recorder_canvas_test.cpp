@@ -301,6 +301,49 @@ gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
 readBack();
 )JS", "[pixelAt(4, 16), pixelAt(44, 16)].join(' ')", "255,0,0,255 0,255,0,255"},
 
+    // Questions whose answers are the page's own objects: the bound ones, a framebuffer's
+    // attachments, an attribute's buffer and a program's shaders, asked while drawing through a
+    // framebuffer and again after it is unbound.
+    {"object answers", R"JS(
+var program = makeProgram(BOX_VERTEX, TINT_FRAGMENT);
+var box = gl.getUniformLocation(program, 'box'), tint = gl.getUniformLocation(program, 'tint');
+var buffer = quad();
+var target = nearestTexture();
+gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 16, 16, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+var framebuffer = gl.createFramebuffer();
+gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, target, 0);
+var depth = gl.createRenderbuffer();
+gl.bindRenderbuffer(gl.RENDERBUFFER, depth);
+gl.renderbufferStorage(gl.RENDERBUFFER, gl.DEPTH_COMPONENT16, 16, 16);
+gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.DEPTH_ATTACHMENT, gl.RENDERBUFFER, depth);
+function attached(point) {
+  return gl.getFramebufferAttachmentParameter(gl.FRAMEBUFFER, point, gl.FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
+}
+var answers = [gl.getParameter(gl.CURRENT_PROGRAM) === program, gl.getParameter(gl.ARRAY_BUFFER_BINDING) === buffer,
+  gl.getParameter(gl.TEXTURE_BINDING_2D) === target, gl.getParameter(gl.FRAMEBUFFER_BINDING) === framebuffer,
+  gl.getParameter(gl.RENDERBUFFER_BINDING) === depth, gl.getParameter(gl.ELEMENT_ARRAY_BUFFER_BINDING),
+  attached(gl.COLOR_ATTACHMENT0) === target, attached(gl.DEPTH_ATTACHMENT) === depth,
+  gl.getVertexAttrib(0, gl.VERTEX_ATTRIB_ARRAY_BUFFER_BINDING) === buffer,
+  gl.getAttachedShaders(program).map(function (s) { return gl.getShaderParameter(s, gl.SHADER_TYPE); }).sort().join('+')];
+gl.viewport(0, 0, 16, 16);
+gl.clearColor(0, 1, 0, 1);
+gl.clear(gl.COLOR_BUFFER_BIT);
+gl.uniform4f(box, -1, -1, 1, 2);
+gl.uniform4f(tint, 1, 0, 1, 1);
+gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+gl.viewport(0, 0, 48, 32);
+var shown = makeProgram(BOX_VERTEX, TEXTURE_FRAGMENT);
+gl.uniform1i(gl.getUniformLocation(shown, 't'), 0);
+gl.uniform4f(gl.getUniformLocation(shown, 'box'), -1, -1, 2, 2);
+gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+answers.push(gl.getParameter(gl.FRAMEBUFFER_BINDING), gl.getParameter(gl.CURRENT_PROGRAM) === shown,
+             gl.isProgram(gl.getParameter(gl.CURRENT_PROGRAM)));
+readBack();
+)JS", "answers.join() + ' ' + pixelAt(4, 16) + ' ' + pixelAt(44, 16)",
+     "true,true,true,true,true,,true,true,true,35632+35633,,true,true 255,0,255,255 0,255,0,255"},
+
     // Clears and draws inside several scissor boxes, then one draw without the test.
     {"scissor", R"JS(
 var program = makeProgram(BOX_VERTEX, TINT_FRAGMENT);
