@@ -192,6 +192,18 @@ void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::span<
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
 }
 
+bool CanvasRenderingContext2D::readPicture(std::vector<uint8_t>& rgba, int& width, int& height) {
+    const uint64_t bytes = rgbaBytes(width_, height_);
+    if (bytes == 0 || !makeCurrent()) return false;
+    width = width_;
+    height = height_;
+    rgba.assign(bytes, 0);
+    nativeGetImageData(0, 0, width_, height_, rgba);
+    // The canvas draws premultiplied; a page's upload gets the colours it drew.
+    ImageCodec::unpremultiplyAlpha(rgba);
+    return true;
+}
+
 std::array<int64_t, 4> CanvasRenderingContext2D::screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const {
     const double sx = StageMetrics::getScaleX();
     const double sy = StageMetrics::getScaleY();

@@ -103,6 +103,7 @@ public:
     // never drawn); another texture only when something is pending.
     void renderToTexture(GLuint name);
     void copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) override;
+    bool readPicture(std::vector<uint8_t>& rgba, int& width, int& height) override;
     void copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset, int32_t yoffset) override;
     // Nothing unless `buffer` holds w × h × 4 bytes and both sides are positive.
     void nativeGetImageData(int32_t x, int32_t y, int32_t w, int32_t h, std::span<uint8_t> buffer);

@@ -385,8 +385,8 @@ Recorder.prototype.installWebGL = function (proto) {
     proto.bufferData = upload(original.bufferData);
     proto.bufferSubData = upload(original.bufferSubData);
 
-    // The image forms: a canvas copies itself, an image element is recorded by its image id,
-    // pixel arrays go native.
+    // The image forms: a 2D canvas is read by the engine once its drawing has run, another canvas
+    // copies itself, an image element is recorded by its image id, pixel arrays go native.
     function imageCall(method, imageArgs, command, canvasCopy) {
         var direct = original[method];
         return function () {
@@ -402,6 +402,11 @@ Recorder.prototype.installWebGL = function (proto) {
             }
             var args = Array.prototype.slice.call(arguments);
             var source = args[imageArgs - 1];
+            if (source && r.canvasProto && r.canvasProto.isPrototypeOf(source.$context)) {
+                r.flush();
+                args[imageArgs - 1] = nativeOf(source.$context);
+                return direct.apply(nativeOf(this), args);
+            }
             if (source && typeof source[canvasCopy] === 'function') {
                 var copyArgs = imageArgs === 6 ? [args[0], args[1], args[3]] : args.slice(0, 4);
                 if (source[canvasCopy].apply(source, copyArgs)) return;
@@ -442,6 +447,7 @@ var CANVAS_DIRECT = ['nativeGetTextWidth', 'nativeGetImageData', 'toDataURL', 't
 
 Recorder.prototype.installCanvas2D = function (proto) {
     var r = this, flavour = this.flavour, commands = this.commands.canvas, name;
+    this.canvasProto = proto;
     var original = originalsOf(proto, ['nativeSetFillStyle', 'nativeDrawImage', 'putImageData'].concat(CANVAS_DIRECT));
     function isText(method) { return /s$/.test(commands[method].operands); }
 
