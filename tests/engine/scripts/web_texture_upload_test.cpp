@@ -89,6 +89,34 @@ function texels(texture) {
   gl.deleteTexture(texture);
   return Array.prototype.join.call(out) + ',' + gl.getError();
 }
+// A 2x2 texture of white texels, then a copy of the 2x2 rectangle at (x, y) of a second
+// context's 2x2 drawing buffer (cleared green) into it, whole (copyTexImage2D) or over it
+// (copyTexSubImage2D); its texels as `texels` gives them.
+var copyGL = null;
+function copied(x, y, sub) {
+  if (!copyGL) {
+    var canvas = document.createElement('canvas');
+    canvas.width = 2; canvas.height = 2;
+    copyGL = canvas.getContext('webgl');
+  }
+  var c = copyGL;
+  c.clearColor(0, 1, 0, 1);
+  c.clear(c.COLOR_BUFFER_BIT);
+  var texture = c.createTexture();
+  c.bindTexture(c.TEXTURE_2D, texture);
+  c.texImage2D(c.TEXTURE_2D, 0, c.RGBA, 2, 2, 0, c.RGBA, c.UNSIGNED_BYTE, new Uint8Array(16).fill(255));
+  if (sub) c.copyTexSubImage2D(c.TEXTURE_2D, 0, 0, 0, x, y, 2, 2);
+  else c.copyTexImage2D(c.TEXTURE_2D, 0, c.RGBA, x, y, 2, 2, 0);
+  var framebuffer = c.createFramebuffer();
+  c.bindFramebuffer(c.FRAMEBUFFER, framebuffer);
+  c.framebufferTexture2D(c.FRAMEBUFFER, c.COLOR_ATTACHMENT0, c.TEXTURE_2D, texture, 0);
+  var out = new Uint8Array(16);
+  c.readPixels(0, 0, 2, 2, c.RGBA, c.UNSIGNED_BYTE, out);
+  c.bindFramebuffer(c.FRAMEBUFFER, null);
+  c.deleteFramebuffer(framebuffer);
+  c.deleteTexture(texture);
+  return Array.prototype.join.call(out) + ',' + c.getError();
+}
 // The texels of a texture drawn over the whole drawing buffer and read from there, first row
 // first; then the error. For textures no framebuffer can hold (FLOAT).
 var DRAW_VERTEX = 'attribute vec2 p; varying vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }';
@@ -293,6 +321,27 @@ TEST_P(WebTextureUploadTest, FloatTexturesHoldThePictureOfEverySource) {
                 << source << (sub ? " texSubImage2D" : " texImage2D") << ": " << shown(seen) << " expected "
                 << shown(expected);
         }
+}
+
+// Copies of rectangles reaching outside the drawing buffer: copyTexImage2D gives transparent
+// black there, copyTexSubImage2D leaves the texels it had.
+TEST_P(WebTextureUploadTest, CopiesFromOutsideTheDrawingBufferAsABrowserDoes) {
+    startPage();
+    const std::string green = "0,255,0,255", white = "255,255,255,255", none = "0,0,0,0";
+    struct Copy {
+        const char* call;
+        std::string texels;  // first row first, then the error
+    };
+    const Copy copies[] = {
+        {"copied(0, 0, false)", green + "," + green + "," + green + "," + green + ",0"},
+        {"copied(1, 1, false)", green + "," + none + "," + none + "," + none + ",0"},
+        {"copied(-1, 0, false)", none + "," + green + "," + none + "," + green + ",0"},
+        {"copied(5, 5, false)", none + "," + none + "," + none + "," + none + ",0"},
+        {"copied(1, 1, true)", green + "," + white + "," + white + "," + white + ",0"},
+        {"copied(-1, 0, true)", white + "," + green + "," + white + "," + green + ",0"},
+        {"copied(5, 5, true)", white + "," + white + "," + white + "," + white + ",0"},
+    };
+    for (const Copy& copy : copies) EXPECT_EQ(inFrame(copy.call), copy.texels) << copy.call;
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebTextureUploadTest, ::testing::Values(false, true),
