@@ -344,6 +344,30 @@ readBack();
 )JS", "answers.join() + ' ' + pixelAt(4, 16) + ' ' + pixelAt(44, 16)",
      "true,true,true,true,true,,true,true,true,35632+35633,,true,true 255,0,255,255 0,255,0,255"},
 
+    // A canvas uploaded into a FLOAT texture turned over by the unpack flag: blue over a partly
+    // transparent red, which comes back as the colour drawn, not premultiplied.
+    {"canvas float texture", R"JS(
+var floats = gl.getExtension('OES_texture_float');
+var picture = { width: 8, height: 8 };
+var two = contexts.getContext(picture, '2d');
+two.fillStyle = 'rgba(255, 0, 0, 0.6)';
+two.fillRect(-1, -1, 10, 10);
+two.fillStyle = '#0000ff';
+two.fillRect(0, 0, 8, 4);
+var program = makeProgram(BOX_VERTEX, TEXTURE_FRAGMENT);
+quad();
+nearestTexture();
+gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, true);
+gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.FLOAT, picture);
+gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
+gl.uniform1i(gl.getUniformLocation(program, 't'), 0);
+gl.uniform4f(gl.getUniformLocation(program, 'box'), -1, -1, 2, 2);
+gl.clearColor(0, 0, 0, 1);
+gl.clear(gl.COLOR_BUFFER_BIT);
+gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+readBack();
+)JS", "[floats !== null, pixelAt(4, 4), pixelAt(4, 28)].join(' ')", "true 255,0,0,153 0,0,255,255"},
+
     // Clears and draws inside several scissor boxes, then one draw without the test.
     {"scissor", R"JS(
 var program = makeProgram(BOX_VERTEX, TINT_FRAGMENT);
