@@ -19,10 +19,10 @@ function copyInto(target, table) {
     for (var name in table) target[name] = table[name];
 }
 
-// texImage2D and texSubImage2D over the native forms (pixels or a native image): a 2D canvas
-// passes its context, which the engine reads as pixels of the format and type asked for; another
-// canvas copies itself into the bound texture, an image element passes its native image, an
-// ImageData goes as it is.
+// texImage2D and texSubImage2D over the native forms (pixels or a native image): a canvas passes
+// its context, whose picture the engine reads and converts to the format and type asked for;
+// another object with a copy of its own copies itself into the bound texture, an image element
+// passes its native image, an ImageData goes as it is.
 function imageForms(proto, context2dProto) {
     function form(method, imageArgs, canvasCopy) {
         var direct = proto[method];
@@ -35,7 +35,7 @@ function imageForms(proto, context2dProto) {
             }
             var args = Array.prototype.slice.call(arguments);
             var source = args[imageArgs - 1];
-            if (source && context2dProto.isPrototypeOf(source.$context)) {
+            if (source && (context2dProto.isPrototypeOf(source.$context) || proto.isPrototypeOf(source.$context))) {
                 args[imageArgs - 1] = source.$context;
                 return direct.apply(this, args);
             }

@@ -138,6 +138,12 @@ Recorder.prototype.batchIdOf = function (context) {
     return context ? context[BATCH_ID] : undefined;
 };
 
+// True for a WebGL or canvas 2D context (recorded or not) of the classes installed.
+Recorder.prototype.isContext = function (value) {
+    return !!value && ((this.webglProto && this.webglProto.isPrototypeOf(value)) ||
+                       (this.canvasProto && this.canvasProto.isPrototypeOf(value)));
+};
+
 // The engine's own object behind a context (see recordedContext).
 function nativeOf(context) {
     return context[NATIVE] || context;
@@ -257,6 +263,7 @@ function originalsOf(proto, names) {
 
 Recorder.prototype.installWebGL = function (proto) {
     var r = this, flavour = this.flavour, commands = this.commands.webgl, name;
+    this.webglProto = proto;
     var original = originalsOf(proto, ['bufferData', 'bufferSubData', 'texImage2D', 'texSubImage2D',
         'uniform1fv', 'uniform2fv', 'uniform3fv', 'uniform4fv', 'uniform1iv', 'uniform2iv', 'uniform3iv', 'uniform4iv',
         'uniformMatrix2fv', 'uniformMatrix3fv', 'uniformMatrix4fv',
@@ -385,8 +392,9 @@ Recorder.prototype.installWebGL = function (proto) {
     proto.bufferData = upload(original.bufferData);
     proto.bufferSubData = upload(original.bufferSubData);
 
-    // The image forms: a 2D canvas is read by the engine once its drawing has run, another canvas
-    // copies itself, an image element is recorded by its image id, pixel arrays go native.
+    // The image forms: a canvas is read by the engine once its drawing has run, another object
+    // with a copy of its own copies itself, an image element is recorded by its image id, pixel
+    // arrays go native.
     function imageCall(method, imageArgs, command, canvasCopy) {
         var direct = original[method];
         return function () {
@@ -402,7 +410,7 @@ Recorder.prototype.installWebGL = function (proto) {
             }
             var args = Array.prototype.slice.call(arguments);
             var source = args[imageArgs - 1];
-            if (source && r.canvasProto && r.canvasProto.isPrototypeOf(source.$context)) {
+            if (source && r.isContext(source.$context)) {
                 r.flush();
                 args[imageArgs - 1] = nativeOf(source.$context);
                 return direct.apply(nativeOf(this), args);

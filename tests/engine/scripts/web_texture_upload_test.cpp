@@ -1,7 +1,7 @@
 // Texture uploads of a parsed page in the player (runtime mode 0): image-form sources (an image
-// from a data URL and one downloaded, an ImageData, 2D canvases of the markup and of script) with
-// and without the unpack flags, the packed types and FLOAT, each texture read back, with batching
-// on and off.
+// from a data URL and one downloaded, an ImageData, 2D canvases of the markup and of script, a
+// WebGL canvas) with and without the unpack flags, the packed types and FLOAT, each texture read
+// back, with batching on and off.
 #include "tests/engine/gl/image_test_fixtures.h"
 #include "tests/engine/scripts/web_page_fixture.h"
 
@@ -50,6 +50,10 @@ window.addEventListener('load', function () {
   var made = document.createElement('canvas');
   made.width = 2; made.height = 2;
   sources.canvas = paint(made);
+  var drawn = document.createElement('canvas');
+  drawn.width = 2; drawn.height = 2;
+  drawn.getContext('webgl');
+  sources.webgl = drawn;
   var element = new Image();
   element.onload = function () { sources.image = element; };
   element.src = PNG;
@@ -146,8 +150,21 @@ function drawnTexels(texture) {
   gl.deleteTexture(texture);
   return Array.prototype.join.call(out) + ',' + gl.getError();
 }
+// The WebGL canvas given the picture, premultiplied as its drawing buffer keeps colour; in the
+// frame that uploads it.
+function paintWebGL() {
+  var other = sources.webgl.getContext('webgl');
+  other.enable(other.SCISSOR_TEST);
+  for (var i = 0; i < 4; i++) {
+    var p = PICTURE.slice(i * 4, i * 4 + 4), a = p[3] / 255;
+    other.scissor(i % 2, 1 - (i >> 1), 1, 1);
+    other.clearColor(p[0] / 255 * a, p[1] / 255 * a, p[2] / 255 * a, a);
+    other.clear(other.COLOR_BUFFER_BIT);
+  }
+}
 // The source uploaded whole (texImage2D) or into a texture made first (texSubImage2D).
 function sample(name, flip, premultiply, format, type, sub) {
+  if (name === 'webgl') paintWebGL();
   return (type === gl.FLOAT ? drawnTexels : texels)(textureOf(function () {
     gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, flip);
     gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, premultiply);
@@ -253,7 +270,7 @@ TEST_P(WebTextureUploadTest, ImagesAndImageDataUploadThePictureWithTheUnpackFlag
     // A canvas keeps its picture premultiplied, as a browser's does: the half-opaque texel's
     // colour comes back within a step or two.
     for (const Source source : {Source{"image", 0}, Source{"downloaded", 0}, Source{"imagedata", 0}, Source{"canvas", 2},
-                                Source{"parsed", 2}})
+                                Source{"parsed", 2}, Source{"webgl", 2}})
         for (const bool sub : {false, true})
             for (const auto& [flip, premultiply] : {std::pair{false, false}, std::pair{true, false},
                                                     std::pair{false, true}, std::pair{true, true}}) {
@@ -289,7 +306,7 @@ TEST_P(WebTextureUploadTest, PackedTypesQuantiseThePictureAsABrowserDoes) {
                           {"gl.RGBA", "gl.UNSIGNED_SHORT_5_5_5_1", {5, 5, 5, 1}},
                           {"gl.RGB", "gl.UNSIGNED_SHORT_5_6_5", {5, 6, 5, 0}}};
     const std::pair<const char*, int> sources[] = {{"image", 1}, {"downloaded", 1}, {"imagedata", 1},
-                                                   {"canvas", 2}, {"parsed", 2}};
+                                                   {"canvas", 2}, {"parsed", 2}, {"webgl", 2}};
     for (const auto& [source, tolerance] : sources)
         for (const Type& type : types) {
             std::vector<int> expected;
@@ -313,7 +330,7 @@ TEST_P(WebTextureUploadTest, FloatTexturesHoldThePictureOfEverySource) {
     expected.push_back(0);
     for (const auto& [source, tolerance] :
          {std::pair{"image", 1}, std::pair{"downloaded", 1}, std::pair{"imagedata", 1}, std::pair{"canvas", 2},
-          std::pair{"parsed", 2}})
+          std::pair{"parsed", 2}, std::pair{"webgl", 2}})
         for (const bool sub : {false, true}) {
             const std::vector<int> seen = sampled(std::string("sample('") + source +
                                                   "', false, false, gl.RGBA, gl.FLOAT, " + (sub ? "true" : "false") + ")");

@@ -39,12 +39,13 @@ JSValueRef webglGetContextAttributes(JSContextRef ctx, WebGLBase& gl, size_t, co
 }
 
 // The source of an image form that is not an image: an ImageData (or an object like it) with a
-// width, a height and RGBA bytes in `data`, or a canvas 2D context, read as straight RGBA.
+// width, a height and RGBA bytes in `data`, or a canvas's context, whose picture is read.
 struct WebGLRGBASource {
     WebGLRGBASource(JSContextRef ctx, JSValueRef value) {
         if (!value || !JSValueIsObject(ctx, value) || jsc::nativeObjectOf<Image>(ctx, value)) return;
         if (ScriptObject* native = jsc::wrappedObject(ctx, value)) {
             if (auto* canvas = native->as<Canvas2DBatchTarget>()) read = canvas->readPicture(picture, width, height);
+            if (auto* webgl = native->as<WebGLBase>()) read = webgl->readPicture(picture, width, height);
             return;
         }
         JSObjectRef object = JSValueToObject(ctx, value, nullptr);
