@@ -66,6 +66,9 @@ function Recorder(options) {
     // The game's handle of each slot, by the slot: answers naming an engine object become the
     // handle the game made it through.
     this.handles = new WeakMap();
+    // The context classes' prototypes, once installed.
+    this.webglProto = null;
+    this.canvasProto = null;
     this.boundBuffers = {};
     this.drawSinceBufferFlush = false;
 }
@@ -247,7 +250,7 @@ var WEBGL_OBJECT_ANSWERS = ['getParameter', 'getFramebufferAttachmentParameter',
 
 // Synchronous batch questions about a handle, and their answer without one.
 var WEBGL_ASK = {
-    getActiveAttrib: null, getActiveUniform: null, getAttachedShaders: null, getAttribLocation: null,
+    getActiveAttrib: null, getActiveUniform: null, getAttribLocation: null,
     getProgramInfoLog: null, getProgramParameter: null, getShaderInfoLog: null, getShaderParameter: null,
     getShaderSource: null, getUniform: null, getUniformLocation: null,
     isBuffer: false, isFramebuffer: false, isProgram: false, isRenderbuffer: false, isShader: false, isTexture: false,
@@ -369,6 +372,7 @@ Recorder.prototype.installWebGL = function (proto) {
             return r.batch[method](handle.batchObject, second);
         };
     });
+    // The shaders as the page's handles.
     proto.getAttachedShaders = function (program) {
         r.settle(this);
         if (!program) return null;
