@@ -198,6 +198,15 @@ bool premultiplyAlpha(int components, std::span<uint8_t> pixels, int width, int 
     return true;
 }
 
+void unpremultiplyAlpha(std::span<uint8_t> rgba) {
+    for (size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+        const unsigned alpha = rgba[i + 3];
+        if (alpha == 255) continue;
+        for (size_t c = i; c < i + 3; ++c)
+            rgba[c] = alpha == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (rgba[c] * 255u + alpha / 2) / alpha));
+    }
+}
+
 bool flipVertical(std::span<uint8_t> pixels, int width, int height, int components) {
     const size_t bytes = pixelBytes(width, height, components);
     if (bytes == 0 || pixels.size() < bytes) return false;

@@ -75,6 +75,8 @@ PixelBuffer convertComponents(const uint8_t* pixels, int width, int height, int 
 // In place on 4-component data only: c = (c × (alpha + 1)) >> 8. False (nothing changed) when
 // the span is shorter than width × height × components.
 bool premultiplyAlpha(int components, std::span<uint8_t> pixels, int width, int height);
+// In place on RGBA data, the reverse: c = c × 255 / alpha rounded (0 where alpha is 0).
+void unpremultiplyAlpha(std::span<uint8_t> rgba);
 // Reverses the row order in place (rows of width × components bytes); false as above.
 bool flipVertical(std::span<uint8_t> pixels, int width, int height, int components);
 

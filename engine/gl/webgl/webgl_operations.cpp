@@ -7,7 +7,10 @@
 #include "engine/gl/gl_state_scope.h"
 #include "engine/gl/webgl/webgl_context.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace larch {
 
@@ -20,6 +23,34 @@ WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
             webglTruncSaturated(static_cast<float>(width) * sx), webglTruncSaturated(static_cast<float>(height) * sy)};
 }
 
+<<<<<<< HEAD
+=======
+// The part of the rectangle inside the buffer's; none when nothing is.
+std::optional<WebGLScreenRect> webglClipToBuffer(const WebGLScreenRect& rect, const WebGLScreenRect& buffer) {
+    const int64_t x0 = std::max<int64_t>(rect.x, buffer.x);
+    const int64_t y0 = std::max<int64_t>(rect.y, buffer.y);
+    const int64_t x1 = std::min<int64_t>(int64_t{rect.x} + rect.width, int64_t{buffer.x} + buffer.width);
+    const int64_t y1 = std::min<int64_t>(int64_t{rect.y} + rect.height, int64_t{buffer.y} + buffer.height);
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return WebGLScreenRect{static_cast<GLint>(x0), static_cast<GLint>(y0), static_cast<GLsizei>(x1 - x0),
+                           static_cast<GLsizei>(y1 - y0)};
+}
+
+// Where a drawing buffer of width × height lies in the framebuffer copies read: on the screen
+// when mapped there.
+WebGLScreenRect webglDrawingBufferRect(bool mapped, GLsizei width, GLsizei height) {
+    return mapped ? webglToScreen(0, 0, width, height) : WebGLScreenRect{0, 0, width, height};
+}
+
+GLint webglUnpackAlignment() {
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    return alignment;
+}
+
+}  // namespace
+
+>>>>>>> wt-batch
 bool WebGLRenderingContextBase::mapsToScreen() const {
     return glContext->isPrimary && shadow().framebuffer == defaultFramebuffer;
 }
@@ -248,6 +279,33 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
         return;
     }
     glCopyTexImage2D(target, level, internalformat, rect.x, rect.y, rect.width, rect.height, border);
+    // Texels whose pixels lie outside the drawing buffer are transparent black, as a browser gives
+    // them; GL leaves them undefined (old texels, often). A framebuffer of the game's is left to GL.
+    if (shadow().framebuffer != defaultFramebuffer) return;
+    const std::optional<WebGLScreenRect> inside = webglClipToBuffer(rect, webglDrawingBufferRect(mapsToScreen(), canvasWidth, canvasHeight));
+    if (inside && inside->width == rect.width && inside->height == rect.height) return;
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
+    const std::vector<uint8_t> zeros(static_cast<size_t>(rect.width) * 4);
+    const GLint alignment = webglUnpackAlignment();
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const auto zero = [&](GLint column, GLint row, GLsizei count) {
+        if (count > 0)
+            glTexSubImage2D(target, level, column, row, count, 1, internalformat, GL_UNSIGNED_BYTE, zeros.data());
+    };
+    for (GLint row = 0; row < rect.height; ++row) {
+        if (!inside || row < inside->y - rect.y || row >= inside->y - rect.y + inside->height) {
+            zero(0, row, rect.width);
+            continue;
+        }
+        const GLint left = inside->x - rect.x;
+        const GLint right = left + inside->width;
+        zero(0, row, left);
+        zero(right, row, rect.width - right);
+    }
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
@@ -259,6 +317,14 @@ void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GL
         checkTexSubImageRect(target, level, xoffset, yoffset, rect.width, rect.height) != GL_NO_ERROR) {
         recordError(GL_INVALID_VALUE);
         return;
+    }
+    // Only the part inside the drawing buffer is copied; the other texels stay as they were.
+    if (shadow().framebuffer == defaultFramebuffer) {
+        const std::optional<WebGLScreenRect> inside = webglClipToBuffer(rect, webglDrawingBufferRect(mapsToScreen(), canvasWidth, canvasHeight));
+        if (!inside) return;
+        xoffset += inside->x - rect.x;
+        yoffset += inside->y - rect.y;
+        rect = *inside;
     }
     GLState::copyTexSubImage2D(target, level, xoffset, yoffset, rect.x, rect.y, rect.width, rect.height);
 }

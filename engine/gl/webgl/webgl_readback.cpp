@@ -186,13 +186,12 @@ void webglExportColours(std::vector<uint8_t>& rgba, const WebGLContextAttributes
 
 }  // namespace
 
-// Exports always reverse the rows: GL's first row is the bottom of the picture, a PNG's the top.
-std::string WebGLRenderingContextBase::toDataURL() {
+std::vector<uint8_t> WebGLRenderingContextBase::exportedPixels(const char* why, GLsizei& width, GLsizei& height) {
     if (!makeContextCurrent()) return {};
     GLint x = 0;
     GLint y = 0;
-    GLsizei width = canvasWidth;
-    GLsizei height = canvasHeight;
+    width = canvasWidth;
+    height = canvasHeight;
     if (glContext->isPrimary) {
         const WebGLScreenRect rect = webglToScreen(0, 0, canvasWidth, canvasHeight);
         x = rect.x;
@@ -202,7 +201,7 @@ std::string WebGLRenderingContextBase::toDataURL() {
     }
     // The picture is scaled to the canvas size, so that size is bounded as the read is.
     if (!webglReadLayout(canvasWidth, canvasHeight, 4, 1, maxViewportDims)) {
-        LARCH_LOGW("toDataURL: a canvas of %dx%d cannot be exported", canvasWidth, canvasHeight);
+        LARCH_LOGW("%s: a canvas of %dx%d cannot be exported", why, canvasWidth, canvasHeight);
         return {};
     }
     // The picture is the drawing buffer's, whatever framebuffer the game has bound.
@@ -211,14 +210,40 @@ std::string WebGLRenderingContextBase::toDataURL() {
     std::vector<uint8_t> pixels = webglReadRGBA(*this, x, y, width, height, true);
     if (gameFramebuffer != defaultFramebuffer) GLState::bindFramebuffer(GL_FRAMEBUFFER, gameFramebuffer);
     if (pixels.empty()) {
-        LARCH_LOGW("toDataURL: the %dx%d rectangle cannot be read", width, height);
+        LARCH_LOGW("%s: the %dx%d rectangle cannot be read", why, width, height);
         return {};
     }
     webglExportColours(pixels, attributes);
+    return pixels;
+}
+
+// Exports always reverse the rows: GL's first row is the bottom of the picture, a PNG's the top.
+std::string WebGLRenderingContextBase::toDataURL() {
+    GLsizei width = 0;
+    GLsizei height = 0;
+    const std::vector<uint8_t> pixels = exportedPixels("toDataURL", width, height);
+    if (pixels.empty()) return {};
     // Scaled only when the read size differs: resampling at the same size would blur the picture.
     const bool scaled = width != canvasWidth || height != canvasHeight;
     return ImageCodec::encodePngDataUrl(pixels, width, height, true, scaled ? canvasWidth : 0,
                                         scaled ? canvasHeight : 0);
+}
+
+bool WebGLRenderingContextBase::readPicture(std::vector<uint8_t>& rgba, int& width, int& height) {
+    GLsizei readWidth = 0;
+    GLsizei readHeight = 0;
+    std::vector<uint8_t> pixels = exportedPixels("texImage2D", readWidth, readHeight);
+    if (pixels.empty()) return false;
+    if (readWidth == canvasWidth && readHeight == canvasHeight) {
+        rgba = std::move(pixels);
+    } else {
+        rgba.assign(ImageCodec::pixelBytes(canvasWidth, canvasHeight, 4), 0);
+        if (!ImageCodec::resizePixels(pixels, readWidth, readHeight, rgba, canvasWidth, canvasHeight, 4)) return false;
+    }
+    width = canvasWidth;
+    height = canvasHeight;
+    ImageCodec::flipVertical(rgba, width, height, 4);
+    return true;
 }
 
 std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsizei width, GLsizei height,

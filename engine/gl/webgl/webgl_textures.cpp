@@ -140,6 +140,17 @@ std::vector<uint8_t> webglPixelsFromRGBA(std::span<const uint8_t> rgba, GLsizei 
     }
 }
 
+// An image's pixels as straight RGBA, top row first; empty when they cannot be decoded.
+std::vector<uint8_t> webglImageRGBA(const Image& image, int& width, int& height) {
+    PixelBuffer pixels;
+    if (image.getSourceKind() == Image::kSourceFile)
+        pixels = ImageCodec::decodeFromFile(image.getSourcePath(), &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
+    else if (!image.sourceBytes().empty())
+        pixels = ImageCodec::decodeFromMemory(image.sourceBytes(), &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
+    if (!pixels) return {};
+    return std::vector<uint8_t>(pixels.get(), pixels.get() + ImageCodec::pixelBytes(width, height, 4));
+}
+
 // Runs an upload of tightly packed rows with GL_UNPACK_ALIGNMENT 1, then puts GL's value back.
 template <class Upload>
 void webglWithTightRows(Upload&& upload) {
@@ -222,6 +233,15 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
         LARCH_LOGE("texImage2D: format must be the same as internalformat");
         return;
     }
+    if (type == kWebGLFloatType) {
+        // The texture registry keeps byte pictures; a float texture takes the converted pixels.
+        int width = 0;
+        int height = 0;
+        const std::vector<uint8_t> rgba = webglImageRGBA(*image, width, height);
+        if (!rgba.empty()) texImage2DWithRGBA(target, level, static_cast<GLint>(internalformat), format, type, width,
+                                              height, rgba);
+        return;
+    }
     if (!webglImageTypeMatchesFormat(format, type)) {
         LARCH_LOGE("texImage2D: type must be matched with format");
         return;
@@ -271,6 +291,13 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint int
 void WebGLRenderingContextBase::texSubImage2DWithImage(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                                        GLenum format, GLenum type, const Image* image) {
     if (!makeContextCurrent() || !image) return;
+    if (type == kWebGLFloatType) {
+        int width = 0;
+        int height = 0;
+        const std::vector<uint8_t> rgba = webglImageRGBA(*image, width, height);
+        if (!rgba.empty()) texSubImage2DWithRGBA(target, level, xoffset, yoffset, format, type, width, height, rgba);
+        return;
+    }
     const int components = ImageCodec::componentsOfFormat(format);
     const bool premultiply = unpackPremultiplyAlpha;
     const bool flipY = shadow().unpackFlipY != 0;

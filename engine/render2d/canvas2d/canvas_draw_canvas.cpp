@@ -58,12 +58,7 @@ GLuint CanvasRenderingContext2D::copyPicture(ScriptObject* source, int& canvasWi
     if (auto* canvas = source->as<CanvasRenderingContext2D>()) {
         // A screen canvas's frame reaches the screen only at the frame's end: no picture to take yet.
         if (canvas->attached_ || !canvas->makeCurrent()) return 0;
-        if (canvas->frameDirty_) {
-            canvas->renderToTexture(canvas->texture_);
-        } else {
-            GLState::bindFramebuffer(GL_FRAMEBUFFER, canvas->glContext_->getDefaultFramebuffer());
-            GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, canvas->texture_, 0);
-        }
+        canvas->renderToTexture(canvas->texture_);
         picture = {0, 0, canvas->width_, canvas->height_, canvas->width_, canvas->height_};
         canvasWidth = picture.canvasWidth;
         canvasHeight = picture.canvasHeight;

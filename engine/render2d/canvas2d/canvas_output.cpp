@@ -100,14 +100,23 @@ void CanvasRenderingContext2D::endFrame() {
 }
 
 void CanvasRenderingContext2D::renderToTexture(GLuint name) {
-    if (!frameDirty_ || !glContext_) return;
-    glContext_->makeCurrent();
-    GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
-    applySize();
-    GLState::bindTexture(GL_TEXTURE_2D, name);
+    if (!glContext_) return;
     // The canvas's own texture holds what was drawn before the last read: the new commands are
     // drawn over it. It starts again empty only when first made or when the size changed.
     const bool keepDrawing = name == texture_ && textureWidth_ == width_ && textureHeight_ == height_;
+    if (!frameDirty_ && name != texture_) return;
+    glContext_->makeCurrent();
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
+    if (!frameDirty_ && keepDrawing) {
+        // Nothing new: the picture is there. Off-screen canvases share one framebuffer, so
+        // another may have put its texture there since.
+        GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        return;
+    }
+    // A canvas never drawn at its size still gets its texture's storage, cleared: GL refuses to
+    // attach a texture that has none, and the picture of such a canvas is transparent.
+    applySize();
+    GLState::bindTexture(GL_TEXTURE_2D, name);
     if (!keepDrawing) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         if (name == texture_) {
@@ -154,10 +163,13 @@ GLuint currentBoundTexture() {
 
 }  // namespace
 
-void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int32_t, int32_t, int32_t) {
-    const GLuint target = currentBoundTexture();
-    if (target == 0 || !makeCurrent()) return;
-    renderToTexture(target);
+void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) {
+    const GLuint bound = currentBoundTexture();
+    if (bound == 0 || !makeCurrent()) return;
+    // The whole picture, earlier drawing included, copied from the canvas's own texture.
+    renderToTexture(texture_);
+    GLState::bindTexture(static_cast<GLenum>(target), bound);
+    glCopyTexImage2D(static_cast<GLenum>(target), level, static_cast<GLenum>(format), 0, 0, width_, height_, 0);
 }
 
 void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset,
@@ -172,20 +184,25 @@ void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int32_t target,
 void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::span<uint8_t> out) {
     if (out.size() < rgbaBytes(w, h) || rgbaBytes(w, h) == 0) return;
     if (!makeCurrent()) return;
-    if (attached_) {
+    if (attached_)
         drawPendingToScreen();
-    } else {
-        if (frameDirty_) {
-            renderToTexture(texture_);
-        } else {
-            // Off-screen canvases share one framebuffer: another may have put its texture there since.
-            GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
-            GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-        }
-    }
+    else
+        renderToTexture(texture_);
     glFlush();
     GLState::pixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+}
+
+bool CanvasRenderingContext2D::readPicture(std::vector<uint8_t>& rgba, int& width, int& height) {
+    const uint64_t bytes = rgbaBytes(width_, height_);
+    if (bytes == 0 || !makeCurrent()) return false;
+    width = width_;
+    height = height_;
+    rgba.assign(bytes, 0);
+    nativeGetImageData(0, 0, width_, height_, rgba);
+    // The canvas draws premultiplied; a page's upload gets the colours it drew.
+    ImageCodec::unpremultiplyAlpha(rgba);
+    return true;
 }
 
 std::array<int64_t, 4> CanvasRenderingContext2D::screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const {

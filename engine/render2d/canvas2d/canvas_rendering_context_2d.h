@@ -98,8 +98,12 @@ public:
     void setCanvasHeight(int32_t h) override;
     void drawToDrawingBuffer() override;
     void endFrame() override;
+    // Draws what is pending into the texture `name` and leaves it attached to the framebuffer.
+    // The canvas's own texture is always attached, holding its whole picture (transparent when
+    // never drawn); another texture only when something is pending.
     void renderToTexture(GLuint name);
     void copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) override;
+    bool readPicture(std::vector<uint8_t>& rgba, int& width, int& height) override;
     void copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset, int32_t yoffset) override;
     // Nothing unless `buffer` holds w × h × 4 bytes and both sides are positive.
     void nativeGetImageData(int32_t x, int32_t y, int32_t w, int32_t h, std::span<uint8_t> buffer);

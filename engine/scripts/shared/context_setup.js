@@ -19,10 +19,11 @@ function copyInto(target, table) {
     for (var name in table) target[name] = table[name];
 }
 
-// texImage2D and texSubImage2D over the native forms (pixels or a native image): a canvas
-// copies itself into the bound texture, an image element passes its native image, an ImageData
-// goes as it is.
-function imageForms(proto) {
+// texImage2D and texSubImage2D over the native forms (pixels or a native image): a canvas passes
+// its context, whose picture the engine reads and converts to the format and type asked for;
+// another object with a copy of its own copies itself into the bound texture, an image element
+// passes its native image, an ImageData goes as it is.
+function imageForms(proto, context2dProto) {
     function form(method, imageArgs, canvasCopy) {
         var direct = proto[method];
         return function () {
@@ -34,6 +35,10 @@ function imageForms(proto) {
             }
             var args = Array.prototype.slice.call(arguments);
             var source = args[imageArgs - 1];
+            if (source && (context2dProto.isPrototypeOf(source.$context) || proto.isPrototypeOf(source.$context))) {
+                args[imageArgs - 1] = source.$context;
+                return direct.apply(this, args);
+            }
             if (source && typeof source[canvasCopy] === 'function') {
                 var copyArgs = imageArgs === 6 ? [args[0], args[1], args[3]] : args.slice(0, 4);
                 if (source[canvasCopy].apply(source, copyArgs)) return;
@@ -93,7 +98,7 @@ exports.install = function (window, native, flavour) {
         recorder.forwardOthers(webgl.prototype, webglBefore);
         recorder.forwardOthers(context2d.prototype, context2dBefore);
     } else {
-        imageForms(webgl.prototype);
+        imageForms(webgl.prototype, context2d.prototype);
     }
     window.WebGLRenderingContext = webgl;
     window.CanvasRenderingContext2D = context2d;

@@ -63,6 +63,12 @@ function Recorder(options) {
     // native context object on every call costs more than the call's stores.
     this.current = null;
     this.pool = [];
+    // The game's handle of each slot, by the slot: answers naming an engine object become the
+    // handle the game made it through.
+    this.handles = new WeakMap();
+    // The context classes' prototypes, once installed.
+    this.webglProto = null;
+    this.canvasProto = null;
     this.boundBuffers = {};
     this.drawSinceBufferFlush = false;
 }
@@ -108,7 +114,16 @@ Recorder.prototype.newSlot = function () {
     if (this.pool.length === 0) this.pool = this.batch.nativeCreateBatchObj(POOL_REFILL);
     var id = this.pool.pop();
     var object = this.pool.pop();
-    return { batchId: id, batchObject: object };
+    var handle = { batchId: id, batchObject: object };
+    this.handles.set(object, handle);
+    return handle;
+};
+
+// The game's handle for an engine object an answer names; any other answer as it is.
+Recorder.prototype.handleOf = function (answer) {
+    if (!answer || typeof answer !== 'object') return answer;
+    var slot = this.batch.slotOf(answer);
+    return slot ? this.handles.get(slot) || null : answer;
 };
 
 // What getContext gives the game with batching: a plain script object over the engine's context
@@ -124,6 +139,12 @@ Recorder.prototype.recordedContext = function (context, prototype, isWebGL) {
 // The batch context id of a recorded context (undefined for any other object).
 Recorder.prototype.batchIdOf = function (context) {
     return context ? context[BATCH_ID] : undefined;
+};
+
+// True for a WebGL or canvas 2D context (recorded or not) of the classes installed.
+Recorder.prototype.isContext = function (value) {
+    return !!value && ((this.webglProto && this.webglProto.isPrototypeOf(value)) ||
+                       (this.canvasProto && this.canvasProto.isPrototypeOf(value)));
 };
 
 // The engine's own object behind a context (see recordedContext).
@@ -224,9 +245,12 @@ var WEBGL_DIRECT = ['checkFramebufferStatus', 'compressedTexImage2D', 'compresse
     'getTexParameter', 'getVertexAttrib', 'getVertexAttribOffset', 'isContextLost', 'isEnabled', 'readPixels',
     'toDataURL', 'toTempFilePathSync'];
 
+// The direct calls whose answer may name a buffer, texture, program, framebuffer or renderbuffer.
+var WEBGL_OBJECT_ANSWERS = ['getParameter', 'getFramebufferAttachmentParameter', 'getVertexAttrib'];
+
 // Synchronous batch questions about a handle, and their answer without one.
 var WEBGL_ASK = {
-    getActiveAttrib: null, getActiveUniform: null, getAttachedShaders: null, getAttribLocation: null,
+    getActiveAttrib: null, getActiveUniform: null, getAttribLocation: null,
     getProgramInfoLog: null, getProgramParameter: null, getShaderInfoLog: null, getShaderParameter: null,
     getShaderSource: null, getUniform: null, getUniformLocation: null,
     isBuffer: false, isFramebuffer: false, isProgram: false, isRenderbuffer: false, isShader: false, isTexture: false,
@@ -242,6 +266,7 @@ function originalsOf(proto, names) {
 
 Recorder.prototype.installWebGL = function (proto) {
     var r = this, flavour = this.flavour, commands = this.commands.webgl, name;
+    this.webglProto = proto;
     var original = originalsOf(proto, ['bufferData', 'bufferSubData', 'texImage2D', 'texSubImage2D',
         'uniform1fv', 'uniform2fv', 'uniform3fv', 'uniform4fv', 'uniform1iv', 'uniform2iv', 'uniform3iv', 'uniform4iv',
         'uniformMatrix2fv', 'uniformMatrix3fv', 'uniformMatrix4fv',
@@ -331,9 +356,11 @@ Recorder.prototype.installWebGL = function (proto) {
     WEBGL_DIRECT.forEach(function (method) {
         var direct = original[method];
         if (typeof direct !== 'function') return;
+        var namesObjects = WEBGL_OBJECT_ANSWERS.indexOf(method) >= 0;
         proto[method] = function () {
             r.settle(this);
-            return direct.apply(nativeOf(this), arguments);
+            var answer = direct.apply(nativeOf(this), arguments);
+            return namesObjects ? r.handleOf(answer) : answer;
         };
     });
 
@@ -345,6 +372,13 @@ Recorder.prototype.installWebGL = function (proto) {
             return r.batch[method](handle.batchObject, second);
         };
     });
+    // The shaders as the page's handles.
+    proto.getAttachedShaders = function (program) {
+        r.settle(this);
+        if (!program) return null;
+        var shaders = r.batch.getAttachedShaders(program.batchObject);
+        return shaders ? Array.prototype.map.call(shaders, function (shader) { return r.handleOf(shader); }) : shaders;
+    };
 
     function upload(direct) {
         return function (target) {
@@ -362,8 +396,9 @@ Recorder.prototype.installWebGL = function (proto) {
     proto.bufferData = upload(original.bufferData);
     proto.bufferSubData = upload(original.bufferSubData);
 
-    // The image forms: a canvas copies itself, an image element is recorded by its image id,
-    // pixel arrays go native.
+    // The image forms: a canvas is read by the engine once its drawing has run, another object
+    // with a copy of its own copies itself, an image element is recorded by its image id, pixel
+    // arrays go native.
     function imageCall(method, imageArgs, command, canvasCopy) {
         var direct = original[method];
         return function () {
@@ -379,6 +414,11 @@ Recorder.prototype.installWebGL = function (proto) {
             }
             var args = Array.prototype.slice.call(arguments);
             var source = args[imageArgs - 1];
+            if (source && r.isContext(source.$context)) {
+                r.flush();
+                args[imageArgs - 1] = nativeOf(source.$context);
+                return direct.apply(nativeOf(this), args);
+            }
             if (source && typeof source[canvasCopy] === 'function') {
                 var copyArgs = imageArgs === 6 ? [args[0], args[1], args[3]] : args.slice(0, 4);
                 if (source[canvasCopy].apply(source, copyArgs)) return;
@@ -419,6 +459,7 @@ var CANVAS_DIRECT = ['nativeGetTextWidth', 'nativeGetImageData', 'toDataURL', 't
 
 Recorder.prototype.installCanvas2D = function (proto) {
     var r = this, flavour = this.flavour, commands = this.commands.canvas, name;
+    this.canvasProto = proto;
     var original = originalsOf(proto, ['nativeSetFillStyle', 'nativeDrawImage', 'putImageData'].concat(CANVAS_DIRECT));
     function isText(method) { return /s$/.test(commands[method].operands); }
 
@@ -455,7 +496,9 @@ Recorder.prototype.installCanvas2D = function (proto) {
         // Another canvas's context has no image id: drawn by the engine once the stream has run.
         if (image && image.nativeId === undefined) {
             r.settle(this);
-            return original.nativeDrawImage.apply(nativeOf(this), arguments);
+            var args = Array.prototype.slice.call(arguments);
+            args[0] = nativeOf(image);
+            return original.nativeDrawImage.apply(nativeOf(this), args);
         }
         if (count !== 3 && count !== 5 && count !== 9) {
             r.select(this);

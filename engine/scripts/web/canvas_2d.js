@@ -55,8 +55,8 @@ function drawCanvas(context, canvas, count, a) {
     if (count !== 3 && count !== 5 && count !== 9) throw new Error('ARGUMENTS_NUMBER_ERR');
     var width = canvas.width, height = canvas.height;
     if (!(width > 0) || !(height > 0)) return;
-    // The engine's own context object: the recorder's stands in front of it when batching.
-    var source = canvas.$context.$native || canvas.$context;
+    // With batching this is the recorder's context: the recorder hands the engine's object on.
+    var source = canvas.$context;
     if (count === 3) context.nativeDrawImage(source, 0, 0, width, height, a[1], a[2], width, height);
     else if (count === 5) context.nativeDrawImage(source, 0, 0, width, height, a[1], a[2], a[3], a[4]);
     else context.nativeDrawImage(source, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);

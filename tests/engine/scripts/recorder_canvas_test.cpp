@@ -118,6 +118,30 @@ TEST_F(RecorderCanvasTest, BatchedContextsGetTheirBatchIds) {
     EXPECT_EQ(evalString("var thrown = 'none'; try { two.putImageData(two.createImageData(2, 2), 0, 0); }"
                          " catch (e) { thrown = e.message; } thrown + ' ' + logs.join()"),
               "none ");
+    // No GL call of either context failed on the way.
+    for (const std::string& line : log) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+}
+
+// A canvas read before anything was drawn on it is transparent, and the read leaves no GL error
+// behind for the canvas's later drawing to report; drawing and reading again then works.
+TEST_F(RecorderCanvasTest, ACanvasReadBeforeItsFirstDrawingIsTransparent) {
+    for (const bool batching : {false, true}) {
+        SCOPED_TRACE(batching ? "batching" : "direct");
+        log.clear();
+        startAdapter(batching);
+        eval("var fresh = contexts.getContext({ width: 4, height: 4 }, '2d');"
+             "var other = contexts.getContext({ width: 4, height: 4 }, '2d');");
+        EXPECT_EQ(evalString("Array.prototype.every.call(fresh.getImageData(0, 0, 4, 4).data,"
+                             " function (v) { return v === 0; })"),
+                  "true");
+        eval("other.fillStyle = '#00f'; other.fillRect(0, 0, 4, 4); fresh.fillStyle = 'red'; fresh.fillRect(0, 0, 2, 4);");
+        EXPECT_EQ(evalString("[fresh.getImageData(0, 0, 1, 1).data, fresh.getImageData(3, 0, 1, 1).data,"
+                             " other.getImageData(3, 3, 1, 1).data].map(function (d) {"
+                             "  return Array.prototype.join.call(d); }).join(' ')"),
+                  "255,0,0,255 0,0,0,0 0,0,255,255");
+        for (const std::string& line : log) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+        stopAdapter();
+    }
 }
 
 // What every scene starts from: a 48 x 32 WebGL canvas, program and quad helpers, and the read-back
@@ -276,6 +300,73 @@ gl.clear(gl.COLOR_BUFFER_BIT);
 gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
 readBack();
 )JS", "[pixelAt(4, 16), pixelAt(44, 16)].join(' ')", "255,0,0,255 0,255,0,255"},
+
+    // Questions whose answers are the page's own objects: the bound ones, a framebuffer's
+    // attachments, an attribute's buffer and a program's shaders, asked while drawing through a
+    // framebuffer and again after it is unbound.
+    {"object answers", R"JS(
+var program = makeProgram(BOX_VERTEX, TINT_FRAGMENT);
+var box = gl.getUniformLocation(program, 'box'), tint = gl.getUniformLocation(program, 'tint');
+var buffer = quad();
+var target = nearestTexture();
+gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 16, 16, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+var framebuffer = gl.createFramebuffer();
+gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, target, 0);
+var depth = gl.createRenderbuffer();
+gl.bindRenderbuffer(gl.RENDERBUFFER, depth);
+gl.renderbufferStorage(gl.RENDERBUFFER, gl.DEPTH_COMPONENT16, 16, 16);
+gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.DEPTH_ATTACHMENT, gl.RENDERBUFFER, depth);
+function attached(point) {
+  return gl.getFramebufferAttachmentParameter(gl.FRAMEBUFFER, point, gl.FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
+}
+var answers = [gl.getParameter(gl.CURRENT_PROGRAM) === program, gl.getParameter(gl.ARRAY_BUFFER_BINDING) === buffer,
+  gl.getParameter(gl.TEXTURE_BINDING_2D) === target, gl.getParameter(gl.FRAMEBUFFER_BINDING) === framebuffer,
+  gl.getParameter(gl.RENDERBUFFER_BINDING) === depth, gl.getParameter(gl.ELEMENT_ARRAY_BUFFER_BINDING),
+  attached(gl.COLOR_ATTACHMENT0) === target, attached(gl.DEPTH_ATTACHMENT) === depth,
+  gl.getVertexAttrib(0, gl.VERTEX_ATTRIB_ARRAY_BUFFER_BINDING) === buffer,
+  gl.getAttachedShaders(program).map(function (s) { return gl.getShaderParameter(s, gl.SHADER_TYPE); }).sort().join('+')];
+gl.viewport(0, 0, 16, 16);
+gl.clearColor(0, 1, 0, 1);
+gl.clear(gl.COLOR_BUFFER_BIT);
+gl.uniform4f(box, -1, -1, 1, 2);
+gl.uniform4f(tint, 1, 0, 1, 1);
+gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+gl.viewport(0, 0, 48, 32);
+var shown = makeProgram(BOX_VERTEX, TEXTURE_FRAGMENT);
+gl.uniform1i(gl.getUniformLocation(shown, 't'), 0);
+gl.uniform4f(gl.getUniformLocation(shown, 'box'), -1, -1, 2, 2);
+gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+answers.push(gl.getParameter(gl.FRAMEBUFFER_BINDING), gl.getParameter(gl.CURRENT_PROGRAM) === shown,
+             gl.isProgram(gl.getParameter(gl.CURRENT_PROGRAM)));
+readBack();
+)JS", "answers.join() + ' ' + pixelAt(4, 16) + ' ' + pixelAt(44, 16)",
+     "true,true,true,true,true,,true,true,true,35632+35633,,true,true 255,0,255,255 0,255,0,255"},
+
+    // A canvas uploaded into a FLOAT texture turned over by the unpack flag: blue over a partly
+    // transparent red, which comes back as the colour drawn, not premultiplied.
+    {"canvas float texture", R"JS(
+var floats = gl.getExtension('OES_texture_float');
+var picture = { width: 8, height: 8 };
+var two = contexts.getContext(picture, '2d');
+two.fillStyle = 'rgba(255, 0, 0, 0.6)';
+two.fillRect(-1, -1, 10, 10);
+two.fillStyle = '#0000ff';
+two.fillRect(0, 0, 8, 4);
+var program = makeProgram(BOX_VERTEX, TEXTURE_FRAGMENT);
+quad();
+nearestTexture();
+gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, true);
+gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.FLOAT, picture);
+gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
+gl.uniform1i(gl.getUniformLocation(program, 't'), 0);
+gl.uniform4f(gl.getUniformLocation(program, 'box'), -1, -1, 2, 2);
+gl.clearColor(0, 0, 0, 1);
+gl.clear(gl.COLOR_BUFFER_BIT);
+gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+readBack();
+)JS", "[floats !== null, pixelAt(4, 4), pixelAt(4, 28)].join(' ')", "true 255,0,0,153 0,0,255,255"},
 
     // Clears and draws inside several scissor boxes, then one draw without the test.
     {"scissor", R"JS(

@@ -368,10 +368,9 @@ window.addEventListener('load', function () {
 });
 </script></body></html>)HTML";
 
-// Drawn with batching off only: with the recorder on, a canvas source still draws nothing.
 TEST_F(WebScreenCanvasTest, ACanvasIsDrawnAsAnImage) {
     using P = std::array<uint8_t, 4>;
-    for (int batching = 0; batching < 1; ++batching) {
+    for (int batching = 0; batching < 2; ++batching) {
         const std::string what = "batching " + std::to_string(batching);
         startPage(batching == 1, kCanvasSourcePage);
         ASSERT_TRUE(framesUntil("frames >= 2")) << what;

@@ -1,6 +1,7 @@
-// Texture uploads of a parsed page in the player (runtime mode 0): image-form sources (an image,
-// an ImageData) with and without the unpack flags, and the packed types, each texture read back
-// through a framebuffer.
+// Texture uploads of a parsed page in the player (runtime mode 0): image-form sources (an image
+// from a data URL and one downloaded, an ImageData, 2D canvases of the markup and of script, a
+// WebGL canvas) with and without the unpack flags, the packed types and FLOAT, each texture read
+// back, with batching on and off.
 #include "tests/engine/gl/image_test_fixtures.h"
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
@@ -21,7 +22,7 @@ constexpr uint8_t kPicture[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255
 
 // A WebGL canvas made by script (2×2, off the screen); `sample` answers the four texels of the
 // texture a source was uploaded into, first row first, and the GL error.
-constexpr const char* kPage = R"HTML(<html><body>
+constexpr const char* kPage = R"HTML(<html><body><canvas id="parsed" width="2" height="2"></canvas>
 <script>
 var gl, job = null, result;
 var sources = {};
@@ -32,9 +33,34 @@ window.addEventListener('load', function () {
   var image = new ImageData(2, 2);
   PICTURE.forEach(function (value, i) { image.data[i] = value; });
   sources.imagedata = image;
+  // Canvas sources: one of the page's markup and one made by script, the picture drawn on each.
+  // The half-opaque colour covers the canvas from beyond its edges (no edge of it lies inside),
+  // then the opaque texels go over it.
+  function paint(canvas) {
+    var context = canvas.getContext('2d');
+    for (var i = 3; i >= 0; i--) {
+      var p = PICTURE.slice(i * 4, i * 4 + 4);
+      context.fillStyle = 'rgba(' + p[0] + ',' + p[1] + ',' + p[2] + ',' + p[3] / 255 + ')';
+      if (i === 3) context.fillRect(-1, -1, 4, 4);
+      else context.fillRect(i % 2, i >> 1, 1, 1);
+    }
+    return canvas;
+  }
+  sources.parsed = paint(document.getElementById('parsed'));
+  var made = document.createElement('canvas');
+  made.width = 2; made.height = 2;
+  sources.canvas = paint(made);
+  var drawn = document.createElement('canvas');
+  drawn.width = 2; drawn.height = 2;
+  drawn.getContext('webgl');
+  sources.webgl = drawn;
   var element = new Image();
   element.onload = function () { sources.image = element; };
   element.src = PNG;
+  // The same picture downloaded from the game's server (decoded from the file it is kept in).
+  var downloaded = new Image();
+  downloaded.onload = function () { sources.downloaded = downloaded; };
+  downloaded.src = 'picture.png';
   // The test's calls run inside frames, where a game's drawing runs.
   function frame() {
     if (job) {
@@ -67,9 +93,79 @@ function texels(texture) {
   gl.deleteTexture(texture);
   return Array.prototype.join.call(out) + ',' + gl.getError();
 }
+// A 2x2 texture of white texels, then a copy of the 2x2 rectangle at (x, y) of a second
+// context's 2x2 drawing buffer (cleared green) into it, whole (copyTexImage2D) or over it
+// (copyTexSubImage2D); its texels as `texels` gives them.
+var copyGL = null;
+function copied(x, y, sub) {
+  if (!copyGL) {
+    var canvas = document.createElement('canvas');
+    canvas.width = 2; canvas.height = 2;
+    copyGL = canvas.getContext('webgl');
+  }
+  var c = copyGL;
+  c.clearColor(0, 1, 0, 1);
+  c.clear(c.COLOR_BUFFER_BIT);
+  var texture = c.createTexture();
+  c.bindTexture(c.TEXTURE_2D, texture);
+  c.texImage2D(c.TEXTURE_2D, 0, c.RGBA, 2, 2, 0, c.RGBA, c.UNSIGNED_BYTE, new Uint8Array(16).fill(255));
+  if (sub) c.copyTexSubImage2D(c.TEXTURE_2D, 0, 0, 0, x, y, 2, 2);
+  else c.copyTexImage2D(c.TEXTURE_2D, 0, c.RGBA, x, y, 2, 2, 0);
+  var framebuffer = c.createFramebuffer();
+  c.bindFramebuffer(c.FRAMEBUFFER, framebuffer);
+  c.framebufferTexture2D(c.FRAMEBUFFER, c.COLOR_ATTACHMENT0, c.TEXTURE_2D, texture, 0);
+  var out = new Uint8Array(16);
+  c.readPixels(0, 0, 2, 2, c.RGBA, c.UNSIGNED_BYTE, out);
+  c.bindFramebuffer(c.FRAMEBUFFER, null);
+  c.deleteFramebuffer(framebuffer);
+  c.deleteTexture(texture);
+  return Array.prototype.join.call(out) + ',' + c.getError();
+}
+// The texels of a texture drawn over the whole drawing buffer and read from there, first row
+// first; then the error. For textures no framebuffer can hold (FLOAT).
+var DRAW_VERTEX = 'attribute vec2 p; varying vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }';
+var DRAW_FRAGMENT = 'precision mediump float; varying vec2 uv; uniform sampler2D t;' +
+                    'void main() { gl_FragColor = texture2D(t, uv); }';
+function drawnTexels(texture) {
+  function shader(type, text) { var s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s; }
+  var program = gl.createProgram();
+  gl.attachShader(program, shader(gl.VERTEX_SHADER, DRAW_VERTEX));
+  gl.attachShader(program, shader(gl.FRAGMENT_SHADER, DRAW_FRAGMENT));
+  gl.bindAttribLocation(program, 0, 'p');
+  gl.linkProgram(program);
+  gl.useProgram(program);
+  gl.uniform1i(gl.getUniformLocation(program, 't'), 0);
+  var buffer = gl.createBuffer();
+  gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
+  gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+  gl.enableVertexAttribArray(0);
+  gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 8, 0);
+  gl.viewport(0, 0, 2, 2);
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  var out = new Uint8Array(16);
+  gl.readPixels(0, 0, 2, 2, gl.RGBA, gl.UNSIGNED_BYTE, out);
+  gl.deleteBuffer(buffer);
+  gl.deleteProgram(program);
+  gl.deleteTexture(texture);
+  return Array.prototype.join.call(out) + ',' + gl.getError();
+}
+// The WebGL canvas given the picture, premultiplied as its drawing buffer keeps colour; in the
+// frame that uploads it.
+function paintWebGL() {
+  var other = sources.webgl.getContext('webgl');
+  other.enable(other.SCISSOR_TEST);
+  for (var i = 0; i < 4; i++) {
+    var p = PICTURE.slice(i * 4, i * 4 + 4), a = p[3] / 255;
+    other.scissor(i % 2, 1 - (i >> 1), 1, 1);
+    other.clearColor(p[0] / 255 * a, p[1] / 255 * a, p[2] / 255 * a, a);
+    other.clear(other.COLOR_BUFFER_BIT);
+  }
+}
 // The source uploaded whole (texImage2D) or into a texture made first (texSubImage2D).
 function sample(name, flip, premultiply, format, type, sub) {
-  return texels(textureOf(function () {
+  if (name === 'webgl') paintWebGL();
+  return (type === gl.FLOAT ? drawnTexels : texels)(textureOf(function () {
     gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, flip);
     gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, premultiply);
     if (sub) {
@@ -124,13 +220,17 @@ protected:
     // The page started with the batch recorder as the parameter says, its sources ready.
     void startPage() {
         const std::vector<uint8_t> picture(std::begin(kPicture), std::end(kPicture));
-        const std::string png = "data:image/png;base64," + Base64::encode(imagetest::writePng(picture, 2, 2, 4));
+        const std::vector<uint8_t> pngBytes = imagetest::writePng(picture, 2, 2, 4);
+        const std::string png = "data:image/png;base64," + Base64::encode(pngBytes);
+        http.server().Get("/game/picture.png", [pngBytes](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::string(pngBytes.begin(), pngBytes.end()), "image/png");
+        });
         std::string page = kPage;
         page.replace(page.find("<script>") + 8, 0,
                      "\nvar PICTURE = [" + shown({std::begin(kPicture), std::end(kPicture)}) + "], PNG = '" + png +
                          "';\n");
         WebCanvasPageTest::startPage(GetParam(), page);
-        ASSERT_TRUE(framesUntil("sources.image !== undefined"));
+        ASSERT_TRUE(framesUntil("sources.image !== undefined && sources.downloaded !== undefined"));
     }
 
     // The call's answer, made in a frame.
@@ -148,7 +248,10 @@ TEST_P(WebTextureUploadTest, ImagesAndImageDataUploadThePictureWithTheUnpackFlag
         const char* name;
         int tolerance;
     };
-    for (const Source source : {Source{"image", 0}, Source{"imagedata", 0}})
+    // A canvas keeps its picture premultiplied, as a browser's does: the half-opaque texel's
+    // colour comes back within a step or two.
+    for (const Source source : {Source{"image", 0}, Source{"downloaded", 0}, Source{"imagedata", 0}, Source{"canvas", 2},
+                                Source{"parsed", 2}, Source{"webgl", 2}})
         for (const bool sub : {false, true})
             for (const auto& [flip, premultiply] : {std::pair{false, false}, std::pair{true, false},
                                                     std::pair{false, true}, std::pair{true, true}}) {
@@ -183,7 +286,8 @@ TEST_P(WebTextureUploadTest, PackedTypesQuantiseThePictureAsABrowserDoes) {
     const Type types[] = {{"gl.RGBA", "gl.UNSIGNED_SHORT_4_4_4_4", {4, 4, 4, 4}},
                           {"gl.RGBA", "gl.UNSIGNED_SHORT_5_5_5_1", {5, 5, 5, 1}},
                           {"gl.RGB", "gl.UNSIGNED_SHORT_5_6_5", {5, 6, 5, 0}}};
-    const std::pair<const char*, int> sources[] = {{"image", 1}, {"imagedata", 1}};
+    const std::pair<const char*, int> sources[] = {{"image", 1}, {"downloaded", 1}, {"imagedata", 1},
+                                                   {"canvas", 2}, {"parsed", 2}, {"webgl", 2}};
     for (const auto& [source, tolerance] : sources)
         for (const Type& type : types) {
             std::vector<int> expected;
@@ -199,9 +303,46 @@ TEST_P(WebTextureUploadTest, PackedTypesQuantiseThePictureAsABrowserDoes) {
         }
 }
 
-// With the batch recorder on, reading a texture back through a framebuffer of the game's does not
-// work yet (INVALID_FRAMEBUFFER_OPERATION), so only the direct path is read back here.
-INSTANTIATE_TEST_SUITE_P(Batching, WebTextureUploadTest, ::testing::Values(false),
+// FLOAT textures (OES_texture_float) take each channel as c / 255, from every kind of source.
+TEST_P(WebTextureUploadTest, FloatTexturesHoldThePictureOfEverySource) {
+    startPage();
+    ASSERT_EQ(inFrame("gl.getExtension('OES_texture_float') !== null"), "true");
+    std::vector<int> expected = expectedPixels(false, false);
+    expected.push_back(0);
+    for (const auto& [source, tolerance] :
+         {std::pair{"image", 1}, std::pair{"downloaded", 1}, std::pair{"imagedata", 1}, std::pair{"canvas", 2},
+          std::pair{"parsed", 2}, std::pair{"webgl", 2}})
+        for (const bool sub : {false, true}) {
+            const std::vector<int> seen = sampled(std::string("sample('") + source +
+                                                  "', false, false, gl.RGBA, gl.FLOAT, " + (sub ? "true" : "false") + ")");
+            EXPECT_TRUE(near(seen, expected, tolerance))
+                << source << (sub ? " texSubImage2D" : " texImage2D") << ": " << shown(seen) << " expected "
+                << shown(expected);
+        }
+}
+
+// Copies of rectangles reaching outside the drawing buffer: copyTexImage2D gives transparent
+// black there, copyTexSubImage2D leaves the texels it had.
+TEST_P(WebTextureUploadTest, CopiesFromOutsideTheDrawingBufferAsABrowserDoes) {
+    startPage();
+    const std::string green = "0,255,0,255", white = "255,255,255,255", none = "0,0,0,0";
+    struct Copy {
+        const char* call;
+        std::string texels;  // first row first, then the error
+    };
+    const Copy copies[] = {
+        {"copied(0, 0, false)", green + "," + green + "," + green + "," + green + ",0"},
+        {"copied(1, 1, false)", green + "," + none + "," + none + "," + none + ",0"},
+        {"copied(-1, 0, false)", none + "," + green + "," + none + "," + green + ",0"},
+        {"copied(5, 5, false)", none + "," + none + "," + none + "," + none + ",0"},
+        {"copied(1, 1, true)", green + "," + white + "," + white + "," + white + ",0"},
+        {"copied(-1, 0, true)", white + "," + green + "," + white + "," + green + ",0"},
+        {"copied(5, 5, true)", white + "," + white + "," + white + "," + white + ",0"},
+    };
+    for (const Copy& copy : copies) EXPECT_EQ(inFrame(copy.call), copy.texels) << copy.call;
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebTextureUploadTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 }  // namespace

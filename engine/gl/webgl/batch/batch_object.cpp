@@ -10,9 +10,16 @@ const ScriptTypeTag BatchObject::kTypeTag{"BatchObject", &ScriptObject::kTypeTag
 BatchObject::BatchObject(GLBatch& owner) : ScriptObject(kTypeTag) { owner_.reset(&owner); }
 
 BatchObject::~BatchObject() {
-    object_.reset();
+    holdRecord(nullptr, kEmpty);
     if (id_ != -1) owner_->objectTable_.remove(id_);
     owner_.reset();
+}
+
+void BatchObject::holdRecord(ScriptObject* record, Kind kind) {
+    if (object_) owner_->slotsByRecord_.erase(object_.get());
+    object_.reset(record);
+    kind_ = kind;
+    if (record) owner_->slotsByRecord_[record] = this;
 }
 
 void BatchObject::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }

@@ -50,8 +50,7 @@ public:
     // The slot takes the record (the old one is let go of).
     template <class T>
     void hold(T* record) {
-        object_.reset(record);
-        kind_ = record ? kindOf<T>() : kEmpty;
+        holdRecord(record, record ? kindOf<T>() : kEmpty);
     }
 
     template <class T>
@@ -59,6 +58,9 @@ public:
 
 private:
     friend class GLBatch;
+
+    // Keeps the batch's record-to-slot table in step.
+    void holdRecord(ScriptObject* record, Kind kind);
 
     Kind kind_ = kEmpty;
     WebGLRef<ScriptObject> object_;

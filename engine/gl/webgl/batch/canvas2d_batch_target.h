@@ -1,5 +1,6 @@
-// What the GL batch runs canvas 2D commands on: the canvas 2D context's operations, declared here
-// below the 2D layer and implemented by the canvas 2D context, which is found by its type tag.
+// What the GL batch runs canvas 2D commands on, and what WebGL uploads read a canvas through: the
+// canvas 2D context's operations, declared here below the 2D layer and implemented by the canvas
+// 2D context, which is found by its type tag.
 #pragma once
 
 #include "engine/core/script/script_object.h"
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace larch {
 
@@ -30,6 +32,9 @@ public:
     virtual void save() = 0;
     virtual void restore() = 0;
     virtual void copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) = 0;
+    // The whole picture as texture uploads take a canvas: straight RGBA, top row first, with its
+    // size. False (nothing read) when the canvas cannot be drawn.
+    virtual bool readPicture(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
     virtual void copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset,
                                                    int32_t yoffset) = 0;
     virtual void beginPath() = 0;

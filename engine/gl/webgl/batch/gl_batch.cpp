@@ -61,6 +61,11 @@ int GLBatch::getContextBatchId(ScriptObject* context, bool isWebGL) {
     return id;
 }
 
+BatchObject* GLBatch::slotOf(ScriptObject* record) const {
+    const auto found = record ? slotsByRecord_.find(record) : slotsByRecord_.end();
+    return found == slotsByRecord_.end() ? nullptr : found->second;
+}
+
 WebGLRenderingContextBase* GLBatch::currentWebGL() const {
     return currentContext_ ? currentContext_->webglContext() : nullptr;
 }

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace larch {
@@ -71,6 +72,10 @@ public:
     bool isShader(BatchObject* object);
     bool isTexture(BatchObject* object);
 
+    // The slot holding a record, so that an answer naming an engine object can be given as the
+    // game's own handle; null for an object no slot holds.
+    BatchObject* slotOf(ScriptObject* record) const;
+
     GLBatchContext* currentContext() const { return currentContext_; }
     // The live slot or entry of an id; null for 0, an id past the table or a freed one.
     BatchObject* batchObject(int32_t id) const { return objectTable_.get<BatchObject>(id); }
@@ -91,6 +96,7 @@ private:
     GLBatchContext* currentContext_ = nullptr;
     ObjectIdTable objectTable_;
     ObjectIdTable contextTable_;
+    std::unordered_map<const ScriptObject*, BatchObject*> slotsByRecord_;
     std::bitset<43> reported2D_;
 };
 

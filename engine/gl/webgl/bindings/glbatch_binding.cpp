@@ -95,6 +95,11 @@ JSValueRef glbatchUniformLocation(JSContextRef ctx, GLBatch& batch, size_t argc,
     return wrapper;
 }
 
+// slotOf(record): the slot object holding an engine object, or null.
+JSValueRef glbatchSlotOf(JSContextRef ctx, GLBatch& batch, size_t argc, const JSValueRef argv[]) {
+    return jsc::wrapNativeObject(ctx, batch.slotOf(jsc::wrappedObject(ctx, ScriptNumbers::argAt(ctx, argc, argv, 0))));
+}
+
 template <auto Operation>
 using BatchForward = jsc::Forward<Operation, GLBatch>;
 
@@ -121,6 +126,7 @@ constexpr JSStaticFunction kGLBatchFunctions[] = {
     {"isShader", BatchForward<&GLBatch::isShader>::call, 0},
     {"isTexture", BatchForward<&GLBatch::isTexture>::call, 0},
     {"shaderSource", BatchForward<&GLBatch::shaderSource>::call, 0},
+    {"slotOf", batchCustom<glbatchSlotOf>, 0},
     {nullptr, nullptr, 0},
 };
 

@@ -13,7 +13,7 @@ namespace webglbinding {
 // Functions of the WebGLRenderingContext class table.
 inline constexpr size_t kWebGLContextFunctionCount = 142;
 // Functions of the GLBatch class table.
-inline constexpr size_t kGLBatchFunctionCount = 22;
+inline constexpr size_t kGLBatchFunctionCount = 23;
 
 // Each makes its class definitions once per process (and gives the native types their script
 // class), then stores the constructors on target.

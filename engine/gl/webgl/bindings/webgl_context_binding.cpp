@@ -5,10 +5,12 @@
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/predefined_names.h"
 #include "engine/gl/image.h"
+#include "engine/gl/webgl/batch/canvas2d_batch_target.h"
 #include "engine/gl/webgl/bindings/webgl_binding_args.h"
 #include "engine/gl/webgl/bindings/webgl_bindings.h"
 
 #include <optional>
+#include <vector>
 
 namespace larch::webglbinding {
 namespace {
@@ -37,19 +39,27 @@ JSValueRef webglGetContextAttributes(JSContextRef ctx, WebGLBase& gl, size_t, co
 }
 
 // The source of an image form that is not an image: an ImageData (or an object like it) with a
-// width, a height and RGBA bytes in `data`.
+// width, a height and RGBA bytes in `data`, or a canvas's context, whose picture is read.
 struct WebGLRGBASource {
     WebGLRGBASource(JSContextRef ctx, JSValueRef value) {
         if (!value || !JSValueIsObject(ctx, value) || jsc::nativeObjectOf<Image>(ctx, value)) return;
+        if (ScriptObject* native = jsc::wrappedObject(ctx, value)) {
+            if (auto* canvas = native->as<Canvas2DBatchTarget>()) read = canvas->readPicture(picture, width, height);
+            if (auto* webgl = native->as<WebGLBase>()) read = webgl->readPicture(picture, width, height);
+            return;
+        }
         JSObjectRef object = JSValueToObject(ctx, value, nullptr);
         JSValueRef data = jsc::getScriptPropertyByName(ctx, object, "data");
         if (!data || JSValueIsUndefined(ctx, data)) return;
         bytes.emplace(ctx, data);
         width = Arg<int>(ctx, jsc::getScriptPropertyByName(ctx, object, "width")).get();
         height = Arg<int>(ctx, jsc::getScriptPropertyByName(ctx, object, "height")).get();
+        read = true;
     }
-    std::span<const uint8_t> rgba() const { return bytes ? bytes->get() : std::span<const uint8_t>{}; }
+    std::span<const uint8_t> rgba() const { return bytes ? bytes->get() : std::span<const uint8_t>(picture); }
     std::optional<Arg<std::span<const uint8_t>>> bytes;
+    std::vector<uint8_t> picture;
+    bool read = false;
     int width = 0;
     int height = 0;
 };
@@ -60,7 +70,7 @@ JSValueRef webglTexImage2D(JSContextRef ctx, WebGLBase& gl, size_t argc, const J
     if (argc == 9) {
         ArgList<unsigned, int, int, int, int, int, unsigned, unsigned, std::span<uint8_t>> args(ctx, argc, argv);
         args.apply(gl, &WebGLBase::texImage2D);
-    } else if (const WebGLRGBASource source(ctx, argc == 6 ? argv[5] : nullptr); source.bytes) {
+    } else if (const WebGLRGBASource source(ctx, argc == 6 ? argv[5] : nullptr); source.read) {
         ArgList<unsigned, int, int, unsigned, unsigned> args(ctx, argc, argv);
         gl.texImage2DWithRGBA(args.get<0>(), args.get<1>(), args.get<2>(), args.get<3>(), args.get<4>(),
                               source.width, source.height, source.rgba());
@@ -77,7 +87,7 @@ JSValueRef webglTexSubImage2D(JSContextRef ctx, WebGLBase& gl, size_t argc, cons
         ArgList<unsigned, int, int, int, int, int, unsigned, unsigned, std::span<const uint8_t>> args(ctx, argc,
                                                                                                      argv);
         args.apply(gl, &WebGLBase::texSubImage2D);
-    } else if (const WebGLRGBASource source(ctx, argc == 7 ? argv[6] : nullptr); source.bytes) {
+    } else if (const WebGLRGBASource source(ctx, argc == 7 ? argv[6] : nullptr); source.read) {
         ArgList<unsigned, int, int, int, unsigned, unsigned> args(ctx, argc, argv);
         gl.texSubImage2DWithRGBA(args.get<0>(), args.get<1>(), args.get<2>(), args.get<3>(), args.get<4>(),
                                  args.get<5>(), source.width, source.height, source.rgba());

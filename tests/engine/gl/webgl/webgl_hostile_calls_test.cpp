@@ -507,8 +507,9 @@ TEST_F(WebGLHostileCallsTest, ScreenMappingSaturatesInsteadOfOverflowing) {
     NativeRef<WebGLTexture> texture = screen->createTexture();
     screen->bindTexture(GL_TEXTURE_2D, texture.get());
     screen->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
-    EXPECT_EQ(callsOf([&] { screen->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, INT_MAX, 0, 1, 1); }),
-              Calls{glCall("glCopyTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, INT_MAX, 0, 2, 2})});
+    // Saturated, the rectangle lies past the drawing buffer: nothing is copied.
+    EXPECT_TRUE(callsOf([&] { screen->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, INT_MAX, 0, 1, 1); }).empty());
+    EXPECT_EQ(screen->getError(), static_cast<GLenum>(GL_NO_ERROR));
     // Given sizes within the limit that the mapping doubles past it are refused as well.
     const GLsizei half = screen->maxTextureSize / 2 + 1;
     EXPECT_TRUE(callsOf([&] { screen->copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, half, 1, 0); }).empty());

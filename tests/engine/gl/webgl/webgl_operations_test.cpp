@@ -142,6 +142,9 @@ TEST_F(WebGLOperationsTest, RectanglesAreMappedOnlyWhenDrawingToTheScreen) {
 
     NativeRef<WebGLTexture> texture = screen->createTexture();
     screen->bindTexture(GL_TEXTURE_2D, texture.get());
+    // Within the canvas, whose drawing buffer is the copy's bounds.
+    screen->setCanvasWidth(320);
+    screen->setCanvasHeight(480);
     EXPECT_EQ(callsOf([&] { screen->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, 2, 2); }),
               Calls{glCall("glCopyTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 12, 2, 4, 4})});
 
