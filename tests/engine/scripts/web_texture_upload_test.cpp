@@ -137,8 +137,8 @@ protected:
     void startPage() {
         http.start();
         makeFacade();
-        facade->config().enableGLBatch = GetParam();
-        facade->config().disableNativeRender = true;
+        facade->config().setEnableGLBatch(GetParam());
+        facade->config().setDisableNativeRender(true);
         startGame(0, http.url("/game/index.html"));
         context().network->resourceLocator()->setGameUrl(http.url("/game/index.html").c_str());
         ASSERT_EQ(installPageDocument("larch_native.nativeGLBatch"), GetParam() ? "true" : "false");

@@ -190,8 +190,8 @@ protected:
     void runPage(bool batching, const std::string& script) {
         http.start();
         makeFacade();
-        facade->config().enableGLBatch = batching;
-        facade->config().disableNativeRender = true;
+        facade->config().setEnableGLBatch(batching);
+        facade->config().setDisableNativeRender(true);
         startGame(0, http.url("/game/index.html"));
         context().network->resourceLocator()->setGameUrl(http.url("/game/index.html").c_str());
         ASSERT_EQ(installPageDocument("larch_native.nativeGLBatch"), batching ? "true" : "false");
