@@ -42,7 +42,9 @@ void LarchNativeConfig::write(std::string_view key, std::string value) {
     (*table_)[std::string(key)] = std::move(value);
 }
 
-int LarchNativeConfig::fpsLogTime() const { return static_cast<int>(std::strtol(text("fps.logTime").c_str(), nullptr, 10)); }
+int LarchNativeConfig::fpsLogTime() const {
+    return static_cast<int>(std::strtol(text("fps.logTime").c_str(), nullptr, 10));
+}
 void LarchNativeConfig::setFpsLogTime(int seconds) { write("fps.logTime", std::to_string(seconds)); }
 
 bool LarchNativeConfig::disableNativeRender() const { return !Options::isTrue(text("nativeRender")); }
@@ -52,7 +54,7 @@ bool LarchNativeConfig::enableGLBatch() const { return Options::isTrue(text("nat
 void LarchNativeConfig::setEnableGLBatch(bool on) { write("nativeGLBatch", yesNo(on)); }
 
 uint64_t LarchNativeConfig::loadingTimeout() const {
-    const long long milliseconds = std::atoi(text("loadingTimeout").c_str());
+    const long long milliseconds = std::strtoll(text("loadingTimeout").c_str(), nullptr, 10);
     return static_cast<uint64_t>(std::max(0LL, milliseconds)) / 1000;
 }
 void LarchNativeConfig::setLoadingTimeout(uint64_t seconds) { write("loadingTimeout", std::to_string(seconds * 1000)); }
