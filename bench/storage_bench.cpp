@@ -13,7 +13,6 @@
 #include "engine/core/script/script_engine.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/storage/bindings/indexed_db_binding.h"
-#include "engine/services/storage/indexed_db.h"
 #include "engine/services/storage/web_storage.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -213,7 +212,6 @@ struct BenchWorld {
         larch::closeWebStorage();
         engine.reset();
         larch::releaseDeferredScriptCallbacks();
-        larch::IndexedDB::closeAll();
         larch::FileSystem::reset();
         larch::Options::clear();
     }

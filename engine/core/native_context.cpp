@@ -30,6 +30,7 @@ NativeContext::~NativeContext() {
     hostObject.reset();
     frameCallback.reset();
     webSocketSystem.reset();
+    indexedDB.reset();
     network.reset();
     domParser.reset();
     textInput.reset();

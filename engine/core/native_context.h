@@ -24,6 +24,7 @@ class FontCache;
 class GLContext;
 class ImageCache;
 class ImageSystem;
+class IndexedDB;
 class LarchSplash;
 class MediaSystem;
 class Network;
@@ -68,8 +69,8 @@ public:
     // becomes the current context.
     NativeContext();
     // Deletes, in order, the primary GL context, then (clearing the current context) the host
-    // object and frame callback, then whatever stop left: web sockets, network, parser, text input,
-    // touches, media, images, tasks. The script engine goes first when stop has not run.
+    // object and frame callback, then whatever stop left: web sockets, IndexedDB, network, parser,
+    // text input, touches, media, images, tasks. The script engine goes first when stop has not run.
     virtual ~NativeContext();
     NativeContext(const NativeContext&) = delete;
     NativeContext& operator=(const NativeContext&) = delete;
@@ -110,6 +111,8 @@ public:
     // The same network as the layers below it reach it; set and cleared by the network itself.
     UrlRequester* urlRequester = nullptr;
     SystemPtr<WebSocketSystem> webSocketSystem;
+    // The IndexedDB connections: made at their first use, closed and deleted by stop.
+    SystemPtr<IndexedDB> indexedDB;
     ScriptRef<CoreFunction> frameCallback;  // empty when no frame is asked for
     // The larch_native object, which receives the engine's calls into script.
     ScriptRef<CoreObject> hostObject;

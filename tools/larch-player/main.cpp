@@ -20,7 +20,6 @@
 #include "engine/core/ios/window_presenter.h"
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
-#include "engine/core/options.h"
 #include "engine/core/platform_files.h"
 #include "engine/core/url.h"
 #include "engine/services/fs/file_system.h"
@@ -408,12 +407,9 @@ int main(int argc, char** argv) {
         if (!webGameFolder.empty()) {
             larch.setOption("localStorageDb", environment.folders.library() + "/LocalStorage/" + gameId + ".db");
         }
-        for (const auto& [key, value] : args.options) {
-            larch.setOption(key, value);
-            // The facade writes this option from its config at the start, as an app host sets it.
-            if (key == "nativeGLBatch") larch.config().enableGLBatch = larch::Options::isTrue(value);
-        }
-        larch.config().showFPS = false;
+        // Every option, those the facade's config stands for too, as the command line gives it.
+        for (const auto& [key, value] : args.options) larch.setOption(key, value);
+        larch.config().setShowFPS(false);
         view->layer().sink().setKeepFrames(!args.screenshotPath.empty());
 
         larch.startGame(entryUrl);

@@ -58,7 +58,7 @@ void LarchNativeIOS::attachWindow(const std::shared_ptr<platform::ui::ViewContro
     app->setStatusBarHidden(true);
 }
 
-LarchEAGLView* LarchNativeIOS::createEAGLView() { return player_ ? player_->createNativeView(config_.useCutout) : nullptr; }
+LarchEAGLView* LarchNativeIOS::createEAGLView() { return player_ ? player_->createNativeView(config_.useCutout()) : nullptr; }
 
 std::string LarchNativeIOS::getRuntimeVersion() const { return LarchNativePlayer_ios::getRuntimeVersion(0); }
 
@@ -84,18 +84,13 @@ void LarchNativeIOS::setOption(std::string_view key, const HostView& view) {
 
 void LarchNativeIOS::startGame(std::string_view url) {
     if (gameStarted_ || !player_) return;
-    std::map<std::string, std::string> options = options_ ? *options_ : std::map<std::string, std::string>{};
+    std::map<std::string, std::string> options = options_.value_or(std::map<std::string, std::string>{});
     options["Entry"] = std::string(url);
-    options["fps.logTime"] = std::to_string(config_.fpsLogTime);
-    options["nativeRender"] = config_.disableNativeRender ? "NO" : "YES";
-    options["nativeGLBatch"] = config_.enableGLBatch ? "YES" : "NO";
-    options["loadingTimeout"] = std::to_string(config_.loadingTimeout * 1000);
-    options["preloadPath"] = config_.preloadPath;
-    options["transparent"] = config_.transparentGameView ? "1" : "0";
+    LarchNativeConfig::addDefaults(options);
     player_->addOptions(options);
-    if (config_.clearCache) LarchNativePlayer_ios::cleanGameCache(player_->environment().folders);
+    if (config_.clearCache()) LarchNativePlayer_ios::cleanGameCache(player_->environment().folders);
     player_->start();
-    player_->setFPSBoardEnable(config_.showFPS);
+    player_->setFPSBoardEnable(config_.showFPS());
     player_->startMainLoop();
     gameStarted_ = true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/external_interface.h"
+#include "engine/core/ios/larch_native_config.h"
 #include "engine/core/ios/player_environment.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -19,19 +20,6 @@ namespace larch {
 
 class LarchEAGLView;
 class LarchNativePlayer_ios;
-
-// Launch settings; each default is set here explicitly.
-struct LarchNativeConfig {
-    bool showFPS = true;
-    int fpsLogTime = 30;  // seconds
-    bool disableNativeRender = false;
-    bool enableGLBatch = false;
-    bool clearCache = false;
-    uint64_t loadingTimeout = 0;  // seconds
-    bool transparentGameView = false;
-    std::string preloadPath;
-    bool useCutout = false;
-};
 
 class LarchNativeIOS {
 public:
@@ -58,10 +46,11 @@ public:
 
     // Extra options for the start. Options are texts; the keys "jsConsole.view" and
     // "view.childView" take views (a text under them is ignored, as is a view under another key).
+    // An option that a config setting stands for is that setting: the later of the two wins.
     void setOption(std::string_view key, std::string_view value);
     void setOption(std::string_view key, const HostView& view);
-    // Once: the options, the cache clean when asked, the player's start, the FPS board and the
-    // main loop. Later calls do nothing.
+    // Once: the options (the config's defaults for those not set), the cache clean when asked, the
+    // player's start, the FPS board and the main loop. Later calls do nothing.
     void startGame(std::string_view url);
     // Only once the game has started.
     void pause();
@@ -79,7 +68,7 @@ public:
     const LarchNativeConfig& config() const { return config_; }
     bool gameStarted() const { return gameStarted_; }
     // The extra options stored so far (none before the first).
-    const std::optional<std::map<std::string, std::string>>& options() const { return options_; }
+    const LarchOptionTable& options() const { return options_; }
     LarchNativePlayer_ios* player() const { return player_.get(); }
 
 private:
@@ -88,9 +77,9 @@ private:
     std::shared_ptr<platform::ui::ViewController> viewController_;
     std::shared_ptr<platform::ui::Window> window_;
     bool gameStarted_ = false;
-    std::optional<std::map<std::string, std::string>> options_;
+    LarchOptionTable options_;
     std::shared_ptr<LarchNativePlayer_ios> player_;
-    LarchNativeConfig config_;
+    LarchNativeConfig config_{options_};
 };
 
 }  // namespace larch

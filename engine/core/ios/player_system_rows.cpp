@@ -25,7 +25,6 @@
 #include "engine/render2d/nr/native_render.h"
 #include "engine/services/media/openal_audio_engine.h"
 #include "engine/services/network/network.h"
-#include "engine/services/storage/indexed_db.h"
 #include "engine/services/storage/web_storage.h"
 #include "engine/services/textinput/text_input.h"
 #include "engine/services/textinput/text_input_binding.h"
@@ -276,8 +275,8 @@ private:
 // The databases and the web storage, closed when the game stops.
 class StorageRow final : public PlayerSystem {
 public:
-    void stop(iOSNativeContext&) override {
-        IndexedDB::closeAll();
+    void stop(iOSNativeContext& context) override {
+        context.indexedDB.reset();
         closeWebStorage();
     }
 };

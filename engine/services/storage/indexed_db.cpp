@@ -1,21 +1,15 @@
-// Opening, deleting and closing IndexedDB databases, and the process-wide connection set.
+// Opening, deleting and closing IndexedDB databases, and a context's connection set.
 #include "engine/services/storage/indexed_db.h"
 
-#include "engine/services/storage/indexed_db_answers.h"
-#include "engine/services/storage/indexed_db_reads.h"
+#include "engine/core/native_context.h"
 #include "engine/core/platform_files.h"
+#include "engine/services/storage/indexed_db_turn.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace larch {
 namespace {
-
-// Every connection opened and not yet closed; main thread only.
-std::vector<std::shared_ptr<SqliteConnection>>& openConnections() {
-    static std::vector<std::shared_ptr<SqliteConnection>> connections;
-    return connections;
-}
 
 // '%' counts too, so that an escaped name can never equal an ordinary one.
 bool nameNeedsEscaping(std::string_view name) {
@@ -32,6 +26,16 @@ uint32_t readUserVersion(SqliteConnection& connection) {
 }
 
 }  // namespace
+
+IndexedDB::IndexedDB() : turn_(std::make_shared<IndexedDBTurn>()) {}
+
+IndexedDB::~IndexedDB() { closeAll(); }
+
+IndexedDB* IndexedDB::of(NativeContext* context) {
+    if (!context) return nullptr;
+    if (!context->indexedDB) context->indexedDB = makeSystem<IndexedDB>();
+    return context->indexedDB.get();
+}
 
 std::string IndexedDB::fileNameForDatabase(std::string_view name) {
     if (!nameNeedsEscaping(name)) return std::string(name);
@@ -54,15 +58,17 @@ std::string IndexedDB::fileNameForDatabase(std::string_view name) {
 void IndexedDB::open(const std::string& root, std::string_view name, uint32_t version,
                      IndexedDBListenerPtr listener) {
     if (!listener) return;
-    endIndexedDBReads();
+    turn_->endReads();
     const std::string folder = databasesFolder(root);
     if (!IOSPlatform::isDirectory(folder)) IOSPlatform::makeDirectories(folder);
     auto connection = std::make_shared<SqliteConnection>(folder + fileNameForDatabase(name));
     if (!connection->valid()) {
-        postIndexedDBAnswer({IndexedDBAnswer::Kind::error, std::move(listener)});
+        turn_->post({IndexedDBAnswer::Kind::error, std::move(listener)});
         return;
     }
-    openConnections().push_back(connection);
+    // A database's close leaves its connection here, closed, until the next open.
+    std::erase_if(connections_, [](const std::shared_ptr<SqliteConnection>& open) { return !open->valid(); });
+    connections_.push_back(connection);
 
     bool raised = false;
     if (readUserVersion(*connection) < version && version > 0) {
@@ -71,16 +77,14 @@ void IndexedDB::open(const std::string& root, std::string_view name, uint32_t ve
         connection->execute("PRAGMA user_version = " + std::to_string(static_cast<int32_t>(version)));
         raised = true;
     }
-    auto database = std::make_shared<IndexedDBDatabase>(std::move(connection));
+    auto database = std::make_shared<IndexedDBDatabase>(std::move(connection), turn_);
     // Both answers join the same delivery, so the upgrade comes first in the same pump.
-    if (raised) {
-        postIndexedDBAnswer({IndexedDBAnswer::Kind::upgradeNeeded, listener, database});
-    }
-    postIndexedDBAnswer({IndexedDBAnswer::Kind::opened, std::move(listener), std::move(database)});
+    if (raised) turn_->post({IndexedDBAnswer::Kind::upgradeNeeded, listener, database});
+    turn_->post({IndexedDBAnswer::Kind::opened, std::move(listener), std::move(database)});
 }
 
 void IndexedDB::deleteDatabase(const std::string& root, std::string_view name) {
-    endIndexedDBReads();
+    turn_->endReads();
     const std::string path = databasesFolder(root) + fileNameForDatabase(name);
     if (IOSPlatform::isRegularFile(path)) IOSPlatform::removeFile(path);
 }
@@ -91,24 +95,24 @@ int IndexedDB::cmp(std::string_view a, std::string_view b) {
 }
 
 void IndexedDB::closeAll() {
-    endIndexedDBReads();
+    turn_->endReads();
     std::vector<std::shared_ptr<SqliteConnection>> connections;
-    connections.swap(openConnections());
+    connections.swap(connections_);
     for (const auto& connection : connections) connection->close();
 }
 
-size_t IndexedDB::openConnectionCount() { return openConnections().size(); }
+size_t IndexedDB::openConnectionCount() const {
+    return static_cast<size_t>(std::count_if(connections_.begin(), connections_.end(),
+                                             [](const std::shared_ptr<SqliteConnection>& open) { return open->valid(); }));
+}
 
-IndexedDBDatabase::IndexedDBDatabase(std::shared_ptr<SqliteConnection> connection)
-    : connection_(std::move(connection)) {}
+IndexedDBDatabase::IndexedDBDatabase(std::shared_ptr<SqliteConnection> connection, std::weak_ptr<IndexedDBTurn> turn)
+    : connection_(std::move(connection)), turn_(std::move(turn)) {}
 
 bool IndexedDBDatabase::isOpen() const { return connection_->valid(); }
 
 void IndexedDBDatabase::close() {
-    endIndexedDBReads();
-    auto& connections = openConnections();
-    connections.erase(std::remove(connections.begin(), connections.end(), connection_),
-                      connections.end());
+    if (std::shared_ptr<IndexedDBTurn> turn = turn_.lock()) turn->endReads();
     connection_->close();
 }
 

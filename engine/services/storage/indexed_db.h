@@ -1,6 +1,6 @@
 // The IndexedDB emulation: one SQLite file per database below the engine root's "databases/", one
 // table per object store. Main thread only; results reach the listener through the main-thread
-// completion queue, in call order, at the next pump.
+// completion queue, in call order, at the next pump. Each engine context has its own connection set.
 #pragma once
 
 #include "engine/services/storage/sqlite_connection.h"
@@ -11,10 +11,13 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace larch {
 
 class IndexedDBDatabase;
+class IndexedDBTurn;
+class NativeContext;
 
 // A script value as a store sees it: a string, a number or a boolean; anything else (object,
 // array, null, undefined) is `std::monostate` and is left out of rows.
@@ -43,32 +46,48 @@ public:
 
 using IndexedDBListenerPtr = std::shared_ptr<IndexedDBListener>;
 
+// The connections a context opened, and the state of their current script turn (indexed_db_turn.h).
 class IndexedDB {
 public:
+    IndexedDB();
+    // Closes every connection it opened; answers still queued are dropped unrun.
+    ~IndexedDB();
+    IndexedDB(const IndexedDB&) = delete;
+    IndexedDB& operator=(const IndexedDB&) = delete;
+
+    // The context's set, made at its first use; null without a context.
+    static IndexedDB* of(NativeContext* context);
+
     // Opens or creates root + "databases/" + the name's file. Without a listener nothing happens.
     // When the stored version is below `version`, it is raised at once and onUpgradeNeeded comes
     // before onOpened, in the same pump; a failed open gives onError.
-    static void open(const std::string& root, std::string_view name, uint32_t version,
-                     IndexedDBListenerPtr listener);
+    void open(const std::string& root, std::string_view name, uint32_t version, IndexedDBListenerPtr listener);
     // Removes the database's file when it is a regular file; open connections stay open.
-    static void deleteDatabase(const std::string& root, std::string_view name);
+    void deleteDatabase(const std::string& root, std::string_view name);
     // Byte order: -1, 0 or 1, a proper prefix first.
     static int cmp(std::string_view a, std::string_view b);
-    // Closes every open database connection and forgets them. Called by the context's stop.
-    static void closeAll();
+    // Closes every open database connection of the set and forgets them. Called by the context's stop.
+    void closeAll();
 
     // The file for a name: the name itself, unless it could name something outside the folder
     // ("", ".", "..", or holding '/', '\', NUL or '%'); such names are percent-escaped.
     static std::string fileNameForDatabase(std::string_view name);
     // Connections opened and not yet closed (tests).
-    static size_t openConnectionCount();
+    size_t openConnectionCount() const;
+    // The current turn's answers and reads (tests).
+    const IndexedDBTurn& turn() const { return *turn_; }
+
+private:
+    std::vector<std::shared_ptr<SqliteConnection>> connections_;
+    std::shared_ptr<IndexedDBTurn> turn_;
 };
 
 // The native object behind a database handle given to script. Destroying it does not close its
-// connection; closeAll or close does.
+// connection; closeAll or close does. Its answers join its set's turn; once the set is gone it
+// answers nothing.
 class IndexedDBDatabase : public std::enable_shared_from_this<IndexedDBDatabase> {
 public:
-    explicit IndexedDBDatabase(std::shared_ptr<SqliteConnection> connection);
+    IndexedDBDatabase(std::shared_ptr<SqliteConnection> connection, std::weak_ptr<IndexedDBTurn> turn);
     IndexedDBDatabase(const IndexedDBDatabase&) = delete;
     IndexedDBDatabase& operator=(const IndexedDBDatabase&) = delete;
 
@@ -103,8 +122,7 @@ public:
     void storeDeleteIndex(std::string_view store, std::string_view indexName);
 
 private:
-    // Reads join the turn's shared read transaction (indexed_db_reads.h); every other statement
-    // runs once it has ended.
+    // Reads join the turn's shared read transaction; every other statement runs once it has ended.
     SqliteConnection& reader();
     SqliteConnection& writer();
     bool insertRow(std::string_view store, std::span<const DbProperty> value);
@@ -112,8 +130,10 @@ private:
     bool selectRows(SqliteStatement statement, const DbValue* key, std::string_view separator,
                     std::string& out);
     void postText(IndexedDBListenerPtr listener, bool ok, std::string text);
+    void postCount(IndexedDBListenerPtr listener, bool ok, double count);
 
     std::shared_ptr<SqliteConnection> connection_;
+    std::weak_ptr<IndexedDBTurn> turn_;
 };
 
 }  // namespace larch

@@ -2,8 +2,7 @@
 // are quoted identifiers; values and keys are bound parameters (numbers REAL, booleans 1 and 0).
 #include "engine/services/storage/indexed_db.h"
 
-#include "engine/services/storage/indexed_db_answers.h"
-#include "engine/services/storage/indexed_db_reads.h"
+#include "engine/services/storage/indexed_db_turn.h"
 
 #include <rapidjson/writer.h>
 
@@ -96,19 +95,27 @@ DbValue countKey(std::string_view key) {
 }  // namespace
 
 SqliteConnection& IndexedDBDatabase::reader() {
-    joinIndexedDBReads(connection_);
+    if (std::shared_ptr<IndexedDBTurn> turn = turn_.lock()) turn->joinReads(connection_);
     return *connection_;
 }
 
 SqliteConnection& IndexedDBDatabase::writer() {
-    endIndexedDBReads();
+    if (std::shared_ptr<IndexedDBTurn> turn = turn_.lock()) turn->endReads();
     return *connection_;
 }
 
 void IndexedDBDatabase::postText(IndexedDBListenerPtr listener, bool ok, std::string text) {
-    if (!listener) return;
-    postIndexedDBAnswer({ok ? IndexedDBAnswer::Kind::text : IndexedDBAnswer::Kind::error, std::move(listener),
-                         shared_from_this(), std::move(text)});
+    std::shared_ptr<IndexedDBTurn> turn = turn_.lock();
+    if (!listener || !turn) return;
+    turn->post({ok ? IndexedDBAnswer::Kind::text : IndexedDBAnswer::Kind::error, std::move(listener), shared_from_this(),
+                std::move(text)});
+}
+
+void IndexedDBDatabase::postCount(IndexedDBListenerPtr listener, bool ok, double count) {
+    std::shared_ptr<IndexedDBTurn> turn = turn_.lock();
+    if (!listener || !turn) return;
+    turn->post({ok ? IndexedDBAnswer::Kind::count : IndexedDBAnswer::Kind::error, std::move(listener),
+                shared_from_this(), std::string(), count});
 }
 
 void IndexedDBDatabase::createObjectStore(std::string_view name, std::string_view keyPath) {
@@ -257,8 +264,7 @@ void IndexedDBDatabase::storeCount(std::string_view store, IndexedDBListenerPtr 
             }
         }
     }
-    postIndexedDBAnswer({ok ? IndexedDBAnswer::Kind::count : IndexedDBAnswer::Kind::error, std::move(listener),
-                         shared_from_this(), std::string(), count});
+    postCount(std::move(listener), ok, count);
 }
 
 bool IndexedDBDatabase::selectRows(SqliteStatement statement, const DbValue* key,

@@ -27,7 +27,7 @@ protected:
         const std::string game = root + "/game.zip";
         writeTestZip(game, files);
         makeFacade();
-        facade->config().enableGLBatch = batching;
+        facade->config().setEnableGLBatch(batching);
         if (!plugin.empty()) {
             const std::string path = root + "/plugin.zip";
             writeTestZip(path, {{"plugin.js", plugin}});

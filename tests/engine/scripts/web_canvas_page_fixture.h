@@ -32,8 +32,8 @@ protected:
         if (!serving) http.start();
         serving = true;
         makeFacade();
-        facade->config().enableGLBatch = batching;
-        facade->config().disableNativeRender = true;
+        facade->config().setEnableGLBatch(batching);
+        facade->config().setDisableNativeRender(true);
         startGame(0, http.url("/game/index.html"));
         view->layer().sink().setKeepFrames(true);
         context().network->resourceLocator()->setGameUrl(http.url("/game/index.html").c_str());

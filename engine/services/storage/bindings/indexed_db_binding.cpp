@@ -2,6 +2,7 @@
 // arguments in script order and forwards to the IndexedDB model.
 #include "engine/services/storage/bindings/indexed_db_binding.h"
 
+#include "engine/core/native_context.h"
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/script_args.h"
 #include "engine/core/script/script_registrations.h"
@@ -165,11 +166,16 @@ void databaseCreateObjectStore(IndexedDBDatabase& database, std::string_view nam
     database.createObjectStore(name, options.keyPath);
 }
 
+// open and deleteDatabase work on the current context's connections; without a context nothing happens.
 void indexedDBOpen(std::string_view name, uint32_t version, IndexedDBListenerPtr listener) {
-    IndexedDB::open(FileSystem::getRoot(), name, version, std::move(listener));
+    if (IndexedDB* databases = IndexedDB::of(NativeContext::current()))
+        databases->open(FileSystem::getRoot(), name, version, std::move(listener));
 }
 
-void indexedDBDeleteDatabase(std::string_view name) { IndexedDB::deleteDatabase(FileSystem::getRoot(), name); }
+void indexedDBDeleteDatabase(std::string_view name) {
+    if (IndexedDB* databases = IndexedDB::of(NativeContext::current()))
+        databases->deleteDatabase(FileSystem::getRoot(), name);
+}
 
 int32_t indexedDBCmp(std::string_view a, std::string_view b) { return IndexedDB::cmp(a, b); }
 

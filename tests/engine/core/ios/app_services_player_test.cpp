@@ -48,7 +48,7 @@ protected:
     // A game clearing its screen canvas to blue every frame.
     void startBlueGame() {
         makeFacade();
-        facade->config().showFPS = false;
+        facade->config().setShowFPS(false);
         startGame(1);
         view->layer().sink().setKeepFrames(true);
         js("larch_native.setCanvasWidth(400); larch_native.setCanvasHeight(300);"

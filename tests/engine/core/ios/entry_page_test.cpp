@@ -189,7 +189,7 @@ TEST_F(EntryPageTest, PageThatDoesNotAnswerInTimeIsATimeout) {
         RawLoopbackServer::waitForClose(fd);
     });
     makeFacade();
-    facade->config().loadingTimeout = 1;  // seconds
+    facade->config().setLoadingTimeout(1);  // seconds
     const std::string entry = stalled.url("/index.html");
     startWebGame(entry);
     EXPECT_TRUE(hostCallUntil("@onError").starts_with("@onError {\"error\":\"load\",\"url\":\"" + entry));

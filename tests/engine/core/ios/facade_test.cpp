@@ -20,26 +20,26 @@ class FacadeTest : public PlayerFixture {};
 TEST_F(FacadeTest, NewConfigHoldsTheDefaults) {
     LarchNativeIOS& larch = makeFacade();
     const LarchNativeConfig& config = larch.config();
-    EXPECT_TRUE(config.showFPS);
-    EXPECT_EQ(config.fpsLogTime, 30);
-    EXPECT_EQ(config.preloadPath, "");
-    EXPECT_FALSE(config.disableNativeRender);
-    EXPECT_FALSE(config.enableGLBatch);
-    EXPECT_FALSE(config.clearCache);
-    EXPECT_EQ(config.loadingTimeout, 0u);
-    EXPECT_FALSE(config.transparentGameView);
-    EXPECT_FALSE(config.useCutout);
+    EXPECT_TRUE(config.showFPS());
+    EXPECT_EQ(config.fpsLogTime(), 30);
+    EXPECT_EQ(config.preloadPath(), "");
+    EXPECT_FALSE(config.disableNativeRender());
+    EXPECT_FALSE(config.enableGLBatch());
+    EXPECT_FALSE(config.clearCache());
+    EXPECT_EQ(config.loadingTimeout(), 0u);
+    EXPECT_FALSE(config.transparentGameView());
+    EXPECT_FALSE(config.useCutout());
     EXPECT_FALSE(larch.gameStarted());
     EXPECT_FALSE(larch.options());
 }
 
 TEST_F(FacadeTest, StartGameHandsTheConfigAsOptions) {
     LarchNativeIOS& larch = makeFacade();
-    larch.config().disableNativeRender = true;
-    larch.config().enableGLBatch = false;
-    larch.config().loadingTimeout = 5;
-    larch.config().transparentGameView = true;
-    larch.config().preloadPath = "/preload";
+    larch.config().setDisableNativeRender(true);
+    larch.config().setEnableGLBatch(false);
+    larch.config().setLoadingTimeout(5);
+    larch.config().setTransparentGameView(true);
+    larch.config().setPreloadPath("/preload");
     larch.setOption("Entry", "http://overwritten.test/");
     larch.setOption("custom.key", "custom value");
     larch.startGame("http://game.test/index.html");
@@ -65,6 +65,40 @@ TEST_F(FacadeTest, StartGameHandsTheConfigAsOptions) {
     EXPECT_TRUE(take().empty());
     EXPECT_EQ(&context(), first);
     EXPECT_EQ(std::string(Options::getString("Entry")), "http://game.test/index.html");
+}
+
+// A setting and its option are one value: whichever the host wrote last is what the config reads
+// and what the engine runs with.
+TEST_F(FacadeTest, ConfigSettingsAndTheirOptionsAreOneValue) {
+    LarchNativeIOS& larch = makeFacade();
+    const LarchNativeConfig& config = larch.config();
+    larch.setOption("nativeGLBatch", "yes");
+    EXPECT_TRUE(config.enableGLBatch());
+    larch.config().setDisableNativeRender(true);
+    larch.setOption("nativeRender", "YES");
+    EXPECT_FALSE(config.disableNativeRender());
+    larch.setOption("transparent", "1");
+    larch.config().setTransparentGameView(false);
+    EXPECT_FALSE(config.transparentGameView());
+    larch.setOption("loadingTimeout", "2500");
+    EXPECT_EQ(config.loadingTimeout(), 2u);
+    larch.setOption("fps.logTime", "12");
+    EXPECT_EQ(config.fpsLogTime(), 12);
+    larch.config().setPreloadPath("/preload");
+    EXPECT_EQ(larch.options()->at("preloadPath"), "/preload");
+    startGame(1, "http://game.test/");
+
+    const std::pair<const char*, const char*> expected[] = {
+        {"nativeGLBatch", "yes"}, {"nativeRender", "YES"}, {"transparent", "0"},
+        {"loadingTimeout", "2500"}, {"fps.logTime", "12"}, {"preloadPath", "/preload"}};
+    for (const auto& [key, value] : expected) {
+        ASSERT_NE(Options::getString(key), nullptr) << key;
+        EXPECT_EQ(std::string(Options::getString(key)), value) << key;
+    }
+    EXPECT_TRUE(context().nativeRender);
+    EXPECT_EQ(view->backgroundColor()[3], 1.0f) << "the game view stays opaque";
+    const ScriptValue batching = engine().evaluate("larch_native.nativeGLBatch === true", "check.js");
+    EXPECT_TRUE(jsc::toBoolean(engine().context(), batching.raw()));
 }
 
 TEST_F(FacadeTest, ViewOptionsGoToThePlayerAndAreNotStored) {
@@ -130,7 +164,7 @@ TEST_F(FacadeTest, ClearCacheRemovesTheGamesFolderBeforeStart) {
     std::filesystem::create_directories(std::filesystem::path(stale).parent_path());
     { std::ofstream(stale) << "x"; }
     LarchNativeIOS& larch = makeFacade();
-    larch.config().clearCache = true;
+    larch.config().setClearCache(true);
     larch.setOption("runtime.mode", "0");
     larch.startGame("http://game.test/");
     EXPECT_FALSE(std::filesystem::exists(stale));

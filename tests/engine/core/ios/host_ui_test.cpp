@@ -178,7 +178,7 @@ TEST_F(HostUiTest, TheHostsCallsReachTheRootView) {
     LarchRTRootView* root = player().rootView();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->containerView().frame, (ViewRect{0, 44, 375, 768}));
-    larch.config().useCutout = true;
+    larch.config().setUseCutout(true);
     player().createNativeView(true);
     EXPECT_EQ(root->containerView().frame, (ViewRect{0, 0, 375, 812}));
     EXPECT_TRUE(player().screenRecord().hasCutout());

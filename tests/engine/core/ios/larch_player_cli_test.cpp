@@ -1,6 +1,7 @@
 // The headless host program: a few frames of the sample game, its printed callbacks and console
 // lines, its timers over the frames, the PNG of the chosen frame, a game given as a package, and a
-// page with a mini-game's canvas in runtime mode 2 with the GL batch option on and off.
+// page with a mini-game's canvas in runtime mode 2 with the GL batch option on and off, and the
+// display-list sample with the native renderer option on and off.
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/loopback_http_server.h"
@@ -142,7 +143,7 @@ TEST_F(CliTest, ModeTwoPageDrawsTheMiniGameScreenCanvasWithAndWithoutBatching) {
     for (int batching = 0; batching < 2; ++batching) {
         SCOPED_TRACE(batching ? "batching" : "not batching");
         const std::string png = root + "/page" + std::to_string(batching) + ".png";
-        // The option from the command line reaches the engine, though the facade writes it from its config.
+        // The option from the command line reaches the engine: the facade's config reads it, not over it.
         const CliRun run = cliRun("--mode 2 --frames 6 --size 16x12 --scale 2 --screenshot 5:'" + png +
                                       "' --option nativeGLBatch=" + (batching ? "yes" : "NO") + " '" + package + "'",
                                   root + "/home" + std::to_string(batching));
@@ -164,6 +165,32 @@ TEST_F(CliTest, ModeTwoPageDrawsTheMiniGameScreenCanvasWithAndWithoutBatching) {
         pixels[batching] = image.pixels;
     }
     EXPECT_TRUE(pixels[0] == pixels[1]);
+}
+
+// The display-list sample draws its scene only through the native renderer; without it the frame
+// stays the player's cleared screen.
+TEST_F(CliTest, NativeRenderOptionFromTheCommandLineChoosesTheDisplayListRenderer) {
+    const struct {
+        const char* value;
+        std::vector<uint8_t> corner;
+    } cases[] = {
+        {"YES", {0x20, 0x30, 0x40, 255}},
+        {"NO", {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string png = root + "/nr-" + c.value + ".png";
+        const CliRun run = cliRun("--frames 6 --size 128x96 --scale 1 --screenshot 5:'" + png + "' --option nativeRender=" +
+                                      c.value + " '" + std::string(LARCH_SAMPLES_DIR) + "/nr-page'",
+                                  root + "/home-" + c.value);
+        ASSERT_EQ(run.status, 0) << run.output;
+        larch::testing::RgbaImage image;
+        std::string error;
+        ASSERT_TRUE(larch::testing::readPngFile(png, image, &error)) << error;
+        ASSERT_EQ(image.width, 128u);
+        ASSERT_EQ(image.height, 96u);
+        EXPECT_EQ(std::vector<uint8_t>(image.at(2, 2), image.at(2, 2) + 4), c.corner);
+    }
 }
 
 // Writes the files of a game folder.

@@ -109,7 +109,7 @@ TEST_F(LifecycleTest, StartInitialisesAndLaunchesEachRuntimeMode) {
     for (const ModeCase& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         makeFacade();
-        facade->config().loadingTimeout = 5;
+        facade->config().setLoadingTimeout(5);
         EXPECT_EQ(take(), (Entries{"gl.make", "rootView.notch:0"}));
         startGame(c.mode, url);
         EXPECT_EQ(take(), joined({c.beforeInit, kInitOrder, c.launch, {"fpsBoard.enable:1"}}));
@@ -209,7 +209,7 @@ TEST_F(LifecycleTest, StopDeletesTheSystemsInOrderAndKeepsOrClearsTheOptions) {
 
 TEST_F(LifecycleTest, StopWithoutNativeRenderSkipsItsShutdown) {
     makeFacade();
-    facade->config().disableNativeRender = true;
+    facade->config().setDisableNativeRender(true);
     startGame(1);
     take();
     player().stop(false);

@@ -100,7 +100,7 @@ protected:
     void startBlueGame() {
         // The board would change the overlay every frame; the test that wants it turns it on.
         if (!facade) makeFacade();
-        facade->config().showFPS = false;
+        facade->config().setShowFPS(false);
         startGame(1);
         view->layer().sink().setKeepFrames(true);
         js("larch_native.setCanvasWidth(200); larch_native.setCanvasHeight(150);"
@@ -371,7 +371,7 @@ TEST_F(OverlayPlayerTest, TheRootViewsBoardAndConsoleButtonAreToolkitViews) {
 
 TEST_F(OverlayPlayerTest, TheTextInputsBoxIsAToolkitViewThatKeepsItsTouches) {
     environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
-    makeFacade().config().showFPS = false;
+    makeFacade().config().setShowFPS(false);
     startGame(1);
     TextInput* input = context().textInputSystem.get();
     ASSERT_NE(input, nullptr);
@@ -450,7 +450,7 @@ TEST_F(FacadeWindowOverGameTest, EmptySpaceReachesTheGameAndAButtonTheButton) {
 }
 
 TEST_F(OverlayPlayerTest, WithoutAGameFrameTheWindowsArePresentedAlone) {
-    makeFacade().config().showFPS = false;
+    makeFacade().config().setShowFPS(false);
     std::string error;
     const std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create(&error);
     ASSERT_TRUE(fonts) << error;

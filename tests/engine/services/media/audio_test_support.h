@@ -21,8 +21,8 @@ namespace larch::testing {
 inline constexpr int kOutputRate = 44100;
 
 // The wave backend's output file (and the wave backend chosen, whatever the caller's environment
-// says). The configuration is read when OpenAL starts in the process,
-// so it is written before the first engine; every device opened later rewrites the same file.
+// says). The configuration is read when OpenAL starts in the process, so wave_output_setup.cpp
+// writes it before any test runs; every device opened later rewrites the same file.
 inline const std::string& waveOutputPath() {
     static TempFolder folder("audio-out");
     static const std::string path = [] {

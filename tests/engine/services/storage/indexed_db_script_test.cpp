@@ -51,7 +51,6 @@ protected:
     void TearDown() override {
         ScriptFixture::TearDown();
         releaseDeferredScriptCallbacks();
-        IndexedDB::closeAll();
         FileSystem::reset();
     }
 
@@ -223,13 +222,14 @@ TEST_F(IndexedDBScriptTest, AStoppedContextDropsQueuedAnswers) {
     defineGlobalFunction("answered", countAnswer);
     eval("function c() { return {onSuccess: answered, onError: answered, onUpgradeNeeded: answered}; }"
          "idb.open('late', 2, c()); DB.store_add('s', c(), {id: 1}); DB.store_openCursor('s', c()); DB = null;");
-    // The engine and its queue go with the context; the queued answers are dropped unrun, and what
-    // they held is let go (the sanitizer build checks that nothing leaks or is used after free).
+    ASSERT_TRUE(context->indexedDB);
+    EXPECT_EQ(context->indexedDB->openConnectionCount(), 2u) << "the context's own connections";
+    // The engine, its connections and their queue go with the context; the queued answers are
+    // dropped unrun, and what they held is let go (the sanitizer build checks that nothing leaks or
+    // is used after free).
     context.reset();
     releaseDeferredScriptCallbacks();
     EXPECT_EQ(answersAfterStop, 0);
-    IndexedDB::closeAll();
-    EXPECT_EQ(IndexedDB::openConnectionCount(), 0u);
 }
 
 }  // namespace

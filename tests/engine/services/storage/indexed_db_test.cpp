@@ -2,8 +2,7 @@
 // SQLite files; answers are recorded as the completion queue delivers them.
 #include "engine/core/async_task_system.h"
 #include "engine/services/storage/indexed_db.h"
-#include "engine/services/storage/indexed_db_answers.h"
-#include "engine/services/storage/indexed_db_reads.h"
+#include "engine/services/storage/indexed_db_turn.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +43,6 @@ public:
 class IndexedDBTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(tasks_.start()); }
-    void TearDown() override { IndexedDB::closeAll(); }
 
     std::string root() const { return folder_.file("root/"); }
     // One completion pump; everything posted so far runs in it.
@@ -52,8 +50,12 @@ protected:
 
     std::shared_ptr<IndexedDBDatabase> open(std::string_view name, uint32_t version,
                                             std::vector<std::string>* lines = nullptr) {
+        return openIn(databases_, name, version, lines);
+    }
+    std::shared_ptr<IndexedDBDatabase> openIn(IndexedDB& databases, std::string_view name, uint32_t version,
+                                              std::vector<std::string>* lines = nullptr) {
         auto listener = std::make_shared<RecordingListener>();
-        IndexedDB::open(root(), name, version, listener);
+        databases.open(root(), name, version, listener);
         pump();
         if (lines) *lines = listener->lines;
         return listener->database;
@@ -71,8 +73,11 @@ protected:
         return lines.empty() ? "none" : lines.front();
     }
 
+    size_t heldReads() const { return databases_.turn().heldReadCount(); }
+
     testing::TempFolder folder_{"storage"};
     AsyncTaskSystem tasks_;
+    IndexedDB databases_;
 };
 
 using Lines = std::vector<std::string>;
@@ -93,9 +98,9 @@ TEST_F(IndexedDBTest, UpgradeComesBeforeSuccessInOnePumpOnlyWhenTheVersionRises)
     EXPECT_EQ(lines, (Lines{"upgrade", "opened"}));
     open("fresh", 0, &lines);
     EXPECT_EQ(lines, (Lines{"opened"})) << "version 0 is never raised";
-    EXPECT_EQ(IndexedDB::openConnectionCount(), 4u);
-    IndexedDB::closeAll();
-    EXPECT_EQ(IndexedDB::openConnectionCount(), 0u);
+    EXPECT_EQ(databases_.openConnectionCount(), 4u);
+    databases_.closeAll();
+    EXPECT_EQ(databases_.openConnectionCount(), 0u);
 }
 
 TEST_F(IndexedDBTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
@@ -278,11 +283,11 @@ TEST_F(IndexedDBTest, HostileNamesStayInsideDatabases) {
     EXPECT_EQ(files, names.size()) << "one file per name";
     EXPECT_TRUE(fs::is_regular_file(root() + "databases/my game db")) << "ordinary names unchanged";
 
-    for (const char* name : {"../../victim", "../victim", "..", "."}) IndexedDB::deleteDatabase(root(), name);
+    for (const char* name : {"../../victim", "../victim", "..", "."}) databases_.deleteDatabase(root(), name);
     EXPECT_TRUE(fs::is_regular_file(victim));
     EXPECT_TRUE(fs::is_directory(root() + "databases"));
     EXPECT_FALSE(fs::exists(root() + "databases/" + IndexedDB::fileNameForDatabase("../../victim")));
-    IndexedDB::deleteDatabase(root(), "my game db");
+    databases_.deleteDatabase(root(), "my game db");
     EXPECT_FALSE(fs::exists(root() + "databases/my game db"));
 }
 
@@ -290,7 +295,7 @@ TEST_F(IndexedDBTest, ClosedDatabasesFailEveryOperation) {
     auto db = open("game", 1);
     db->createObjectStore("s", "name");
     auto other = open("game", 1);
-    IndexedDB::closeAll();
+    databases_.closeAll();
     EXPECT_FALSE(db->isOpen());
     EXPECT_FALSE(db->transObjectStore("s"));
     EXPECT_EQ(db->storeGetKeyPath("s"), "id");
@@ -305,7 +310,7 @@ TEST_F(IndexedDBTest, ClosedDatabasesFailEveryOperation) {
 TEST_F(IndexedDBTest, AStoppedContextDropsQueuedAnswersAndFreesWhatTheyHeld) {
     auto listener = std::make_shared<RecordingListener>();
     std::weak_ptr<RecordingListener> watched = listener;
-    IndexedDB::open(root(), "game", 1, listener);
+    databases_.open(root(), "game", 1, listener);
     listener.reset();
     {
         AsyncTaskSystem restarted;  // a new pool: the queued answers go with the old one
@@ -423,12 +428,12 @@ TEST_F(IndexedDBTest, ReadsOfOneTurnShareATransactionThatEndsBeforeAnyOtherOpera
         auto first = std::make_shared<RecordingListener>();
         reading->storeGet("s", first, "id", std::string("k"));
         reading->storeGet("s", nullptr, "id", std::string("k"));
-        EXPECT_EQ(heldIndexedDBReadCount(), 1u) << "one transaction per connection";
+        EXPECT_EQ(heldReads(), 1u) << "one transaction per connection";
         auto second = std::make_shared<RecordingListener>();
         c.operation(second);
-        EXPECT_EQ(heldIndexedDBReadCount(), c.heldAfter);
+        EXPECT_EQ(heldReads(), c.heldAfter);
         pump();
-        EXPECT_EQ(heldIndexedDBReadCount(), 0u) << "the delivery ends every read";
+        EXPECT_EQ(heldReads(), 0u) << "the delivery ends every read";
         EXPECT_EQ(first->lines.size(), 1u);
         for (const std::string& line : second->lines) EXPECT_NE(line, "error") << "nothing was busy";
     }
@@ -445,21 +450,64 @@ TEST_F(IndexedDBTest, ReadsEndBeforeTheAnswersRunAndWithoutAnyAnswerToDeliver) {
     Lines log;
     auto listener = std::make_shared<OrderListener>("get", log);
     size_t heldInAnswer = 99;
-    listener->then = [&] { heldInAnswer = heldIndexedDBReadCount(); };
+    listener->then = [&] { heldInAnswer = heldReads(); };
     db->storeGet("s", listener, "id", std::string("k"));
     pump();
     EXPECT_EQ(log, (Lines{"get "}));
     EXPECT_EQ(heldInAnswer, 0u) << "an answer's own operations start afresh";
 
     db->storeGet("s", nullptr, "id", std::string("k"));
-    EXPECT_EQ(heldIndexedDBReadCount(), 1u);
-    EXPECT_EQ(pendingIndexedDBAnswerCount(), 0u);
+    EXPECT_EQ(heldReads(), 1u);
+    EXPECT_EQ(databases_.turn().pendingAnswerCount(), 0u);
     pump();
-    EXPECT_EQ(heldIndexedDBReadCount(), 0u) << "a get without callbacks still ends its read at the pump";
+    EXPECT_EQ(heldReads(), 0u) << "a get without callbacks still ends its read at the pump";
 
     db->storeGet("s", nullptr, "id", std::string("k"));
     db->close();
-    EXPECT_EQ(heldIndexedDBReadCount(), 0u) << "closing ends the read first";
+    EXPECT_EQ(heldReads(), 0u) << "closing ends the read first";
+}
+
+// Two contexts' sets in one process: one set's writes, answers and closing leave the other's turn
+// and connections alone, and each delivery runs its own set's answers.
+TEST_F(IndexedDBTest, TwoConnectionSetsKeepTheirOwnTurnsAndConnections) {
+    IndexedDB others;
+    auto mine = open("mine", 1);
+    auto theirs = openIn(others, "theirs", 1);
+    ASSERT_TRUE(mine && theirs);
+    mine->createObjectStore("s", "id");
+    theirs->createObjectStore("s", "id");
+
+    Lines log;
+    mine->storeGet("s", std::make_shared<OrderListener>("mine", log), "id", std::string("k"));
+    EXPECT_EQ(heldReads(), 1u);
+    const std::vector<DbProperty> row = {{"id", std::string("k")}, {"n", 1.0}};
+    theirs->storePut("s", std::make_shared<OrderListener>("theirs", log), "id", row);
+    EXPECT_EQ(heldReads(), 1u) << "the other set's write leaves this turn's read open";
+    EXPECT_EQ(databases_.turn().pendingAnswerCount(), 1u);
+    EXPECT_EQ(others.turn().pendingAnswerCount(), 1u);
+
+    others.closeAll();
+    EXPECT_EQ(others.openConnectionCount(), 0u);
+    EXPECT_EQ(databases_.openConnectionCount(), 1u);
+    EXPECT_TRUE(mine->isOpen());
+    EXPECT_EQ(heldReads(), 1u) << "closing the other set leaves this turn's read open";
+    pump();
+    EXPECT_EQ(log, (Lines{"mine ", "theirs "}));
+    EXPECT_EQ(heldReads(), 0u);
+
+    // A set that goes closes its connections and drops what it queued.
+    auto listener = std::make_shared<RecordingListener>();
+    std::shared_ptr<IndexedDBDatabase> gone;
+    {
+        IndexedDB leaving;
+        gone = openIn(leaving, "leaving", 1);
+        ASSERT_TRUE(gone);
+        gone->storeCount("s", listener, "");
+    }
+    EXPECT_FALSE(gone->isOpen());
+    pump();
+    EXPECT_TRUE(listener->lines.empty());
+    EXPECT_EQ(databases_.openConnectionCount(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/services/video/native_video_binding.h"
 #include "engine/services/video/video_presentation.h"
 #include "engine/services/video/video_view_holder.h"
+#include "platform/media/video_player.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pump.h"
 #include "tests/support/script_fixture.h"
@@ -30,6 +31,11 @@ protected:
         eval("var ev = []; var v = new larch_native.NativeVideo();"
              "['canplay', 'ended', 'error', 'waiting'].forEach(function (n) {"
              "  v.addEventListener(n, function () { ev.push(n); }); });");
+    }
+    // A video's volume is the process's media volume; later tests hear sound at the full one.
+    void TearDown() override {
+        platform::VideoPlayer::setSystemVolume(1);
+        ScriptFixture::TearDown();
     }
 
     NativeVideo& video() { return *jsc::nativeObjectOf<NativeVideo>(ctx(), eval("v")); }

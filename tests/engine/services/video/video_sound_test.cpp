@@ -29,7 +29,11 @@ std::string fixture(const char* name) { return (std::filesystem::path(__FILE__).
 // output device, which finishes the wave file).
 class VideoSoundTest : public ::testing::Test {
 protected:
-    void SetUp() override { waveOutputPath(); }
+    // The media volume is the process's: each test starts at the full one, whatever ran before.
+    void SetUp() override {
+        waveOutputPath();
+        VideoPlayer::setSystemVolume(1);
+    }
     void TearDown() override { VideoPlayer::setSystemVolume(1); }
 
     std::unique_ptr<VideoPlayer> makePlayer() {
