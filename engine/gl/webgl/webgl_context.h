@@ -419,16 +419,13 @@ private:
     GLState& shadow() const { return *glContext->state(); }
     // Screen mapping applies: the primary GL context with its default framebuffer bound.
     bool mapsToScreen() const;
-<<<<<<< HEAD
     // readPixels of the screen canvas, from where the stage shows it; `pixels` holds the read.
     bool readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                           std::span<uint8_t> pixels);
-=======
     // The drawing buffer as exported (colours as a browser gives them), GL's rows, at the size
     // read: the canvas's, or on the screen the size it covers there. Empty (logged as `why`) when
     // it cannot be read.
     std::vector<uint8_t> exportedPixels(const char* why, GLsizei& width, GLsizei& height);
->>>>>>> wt-batch
     // The screen-drawn mark of clear and the draws.
     void markDrawn();
 

@@ -23,8 +23,8 @@ WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
             webglTruncSaturated(static_cast<float>(width) * sx), webglTruncSaturated(static_cast<float>(height) * sy)};
 }
 
-<<<<<<< HEAD
-=======
+namespace {
+
 // The part of the rectangle inside the buffer's; none when nothing is.
 std::optional<WebGLScreenRect> webglClipToBuffer(const WebGLScreenRect& rect, const WebGLScreenRect& buffer) {
     const int64_t x0 = std::max<int64_t>(rect.x, buffer.x);
@@ -50,7 +50,6 @@ GLint webglUnpackAlignment() {
 
 }  // namespace
 
->>>>>>> wt-batch
 bool WebGLRenderingContextBase::mapsToScreen() const {
     return glContext->isPrimary && shadow().framebuffer == defaultFramebuffer;
 }
