@@ -166,7 +166,7 @@ std::string FakeMallServer::crashSign(const nlohmann::json& form, std::string_vi
 }
 
 void FakeMallServer::State::handle(const httplib::Request& request, httplib::Response& response) {
-    nlohmann::json entry = {{"method", request.method}, {"path", request.path}};
+    nlohmann::json entry = {{"method", request.method}, {"path", request.path}, {"target", request.target}};
     nlohmann::json query = nlohmann::json::object();
     for (const auto& [name, value] : request.params) query[name] = value;
     entry["query"] = query;

@@ -46,7 +46,7 @@ public:
     // Sends the response head and closes the connection without the body.
     void setDrop(std::string path, bool drop = true);
 
-    // Every request so far: {"method", "path", "query", "form", "headers", "headers_ok", "sign_ok"
+    // Every request so far: {"method", "path", "target" (as sent), "query", "form", "headers", "headers_ok", "sign_ok"
     // (true, false, or null when the path is not signed)}; form and query decoded.
     std::vector<nlohmann::json> requests() const;
     // Each request's log line is also written here (the program's standard output).
