@@ -2,6 +2,7 @@
 // and fetcher, the status HUD, and a network manager whose messages are also counted.
 #pragma once
 
+#include "sdk/gx/core/mall_client.h"
 #include "sdk/gx/core/network_manager.h"
 #include "tools/fake-mall-server/fake_mall_server.h"
 
@@ -19,6 +20,26 @@
 #include <vector>
 
 namespace gx::testing {
+
+// A role as the entity completes it, every request field present.
+inline gx::SuperRoleModel sampleRole() {
+    gx::SuperRoleModel role;
+    role.platform_id = "256";
+    role.super_user_id = "u-1";
+    role.superrole_id = "sr-2";
+    role.role_id = "r-3";
+    role.service_id = "s-4";
+    role.role_name = "张三";
+    return role;
+}
+
+// `count` reward items with ids from 500.
+inline nlohmann::json prizes(int count) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < count; ++i)
+        list.push_back({{"mid", 500 + i}, {"name", "奖" + std::to_string(i)}, {"amount", i + 1}});
+    return list;
+}
 
 struct MallFixture {
     platform::RunLoop loop;
@@ -48,6 +69,15 @@ struct MallFixture {
     ~MallFixture() { loop.shutdown(); }
 
     std::string base() const { return http.url(""); }
+    // Settings that point all three servers at the fake, with its keys.
+    gx::MallSettings settings() const {
+        return {base(), base(), base(), aggregationKey, gameKey, "g-100"};
+    }
+    // Every transfer started so far has finished and its completion has run on the loop.
+    void settle() {
+        pumpUntil([&] { return session.activeCount() == 0; });
+        loop.runUntilIdle();
+    }
     bool pumpUntil(const std::function<bool()>& done) { return larch::testing::pumpUntil(loop, done); }
     // Runs the loop until the fake has logged `count` requests and the loop has nothing ready.
     std::vector<nlohmann::json> requestsAfter(std::size_t count) {
