@@ -33,6 +33,7 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"scene_render", fuzzSceneRender, true},
     {"web_page_text", fuzzWebPageText},
     {"remote_image", fuzzRemoteImage},
+    {"mall_replies", fuzzMallReplies},
 };
 
 #ifdef LARCH_FUZZ_REPLAY_GL_ROWS

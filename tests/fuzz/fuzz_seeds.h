@@ -21,7 +21,8 @@ inline constexpr const char* kFuzzTargetNames[] = {"image_decode", "data_url",  
                                                    "text_decoding", "url",       "base64",          "text_utils",
                                                    "request_headers", "game_json",
                                                    "glbatch", "update_stream", "render_commands",
-                                                   "html_page", "scene_render", "web_page_text", "remote_image"};
+                                                   "html_page", "scene_render", "web_page_text", "remote_image",
+                                                   "mall_replies"};
 
 // The seeds of a target by its name; none for an unknown name.
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target);

@@ -46,6 +46,8 @@ bool fuzzHtmlPage(const uint8_t* data, size_t size);
 bool fuzzWebPageText(const uint8_t* data, size_t size);
 // A picture from a server: header, size caps, decoding.
 bool fuzzRemoteImage(const uint8_t* data, size_t size);
+// A props-mall server reply body, mapped into every record the SDK makes of replies.
+bool fuzzMallReplies(const uint8_t* data, size_t size);
 
 // The key the ZIP target deciphers with; its seeds are enciphered with it.
 inline constexpr std::string_view kFuzzArchiveKey = "larch-fuzz-key";
