@@ -61,7 +61,8 @@ public:
     static std::string showErrorInfoWithStatusCode(long code);
     // The URL-loading error code of a failed transfer.
     static long errorCodeFor(platform::UrlTaskError error);
-    // https anywhere; plain http only to a loopback host.
+    // https anywhere; plain http only to a loopback host. Another address fails at once, inside the
+    // call, with the unsupported-address message, and nothing is sent.
     static bool isAllowedAddress(std::string_view url);
 
     const RequestIdentity& identity() const { return identity_; }
