@@ -10,28 +10,33 @@ namespace {
 
 struct Backend {
     std::string_view name;
-    std::unique_ptr<HolvetSDK> (*create)();
+    std::unique_ptr<HolvetSDK> (*create)(std::string_view script);
 };
 
 constexpr std::array<Backend, 1> kBackends{{
-    {"stand-in", [] { return std::unique_ptr<HolvetSDK>(std::make_unique<StandInHolvet>()); }},
+    {"stand-in",
+     [](std::string_view script) {
+         const auto parsed = StandInHolvet::parseScript(script);
+         return parsed ? std::unique_ptr<HolvetSDK>(std::make_unique<StandInHolvet>(*parsed)) : nullptr;
+     }},
 }};
 
 }  // namespace
 
-std::unique_ptr<HolvetSDK> makeHolvetSDK(std::string_view setting, HolvetLog log) {
+std::unique_ptr<HolvetSDK> makeHolvetSDK(std::string_view setting, HolvetLog log, std::string_view script) {
     const auto say = [&](const std::string& line) {
         if (log) log(line);
     };
     for (const Backend& backend : kBackends) {
         if (!setting.empty() && backend.name != setting) continue;
-        if (auto sdk = backend.create()) {
+        if (auto sdk = backend.create(script)) {
             say("HolvetSDK: using the " + std::string(backend.name) + " backend" +
                 (backend.name == "stand-in" ? " (answers as scripted, no account server)" : ""));
             return sdk;
         }
     }
-    say("HolvetSDK: no backend named \"" + std::string(setting) + "\" can run here");
+    say("HolvetSDK: no backend named \"" + std::string(setting) + "\" can run here with the script \"" +
+        std::string(script) + "\"");
     return nullptr;
 }
 

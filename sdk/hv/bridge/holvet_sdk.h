@@ -70,11 +70,13 @@ public:
 using HolvetLog = std::function<void(std::string_view line)>;
 
 // The backend named by `setting` ("stand-in"); the empty setting takes the first that can run here.
-// Null, with a log line, when the name is unknown or nothing can run. The chosen backend says so in
-// the log.
-std::unique_ptr<HolvetSDK> makeHolvetSDK(std::string_view setting, HolvetLog log);
+// `script` gives the stand-in's answers for a demo ("login=ok, pay=fail, role=0"; empty: it waits
+// to be driven). Null, with a log line, when the name is unknown, the script is not understood or
+// nothing can run. The chosen backend says so in the log.
+std::unique_ptr<HolvetSDK> makeHolvetSDK(std::string_view setting, HolvetLog log, std::string_view script = {});
 
-// The setting's environment variable.
+// The settings' environment variables.
 inline constexpr const char* kHolvetBackendVariable = "LARCH_HOLVET_BACKEND";
+inline constexpr const char* kHolvetScriptVariable = "LARCH_HOLVET_SCRIPT";
 
 }  // namespace hv

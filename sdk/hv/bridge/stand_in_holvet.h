@@ -4,12 +4,26 @@
 
 #include "sdk/hv/bridge/holvet_sdk.h"
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace hv {
 
 class StandInHolvet final : public HolvetSDK {
 public:
+    // Answers given at once, for a demo that runs without a test to drive it.
+    struct Script {
+        std::optional<bool> loginSucceeds;  // none: the login window waits for loginSucceeds/loginFails
+        std::optional<bool> paySucceeds;    // none: the cashier waits for payEnds
+        int roleResult = 1;
+    };
+    // "login=ok|fail, pay=ok|fail, role=1|0" in any order, spaces allowed; none for another text.
+    static std::optional<Script> parseScript(std::string_view text);
+
+    StandInHolvet() = default;
+    explicit StandInHolvet(Script script) : script_(script), roleResult_(script.roleResult) {}
+
     void loadLoginView(LoginSuccess success, LoginFailure failure) override;
     void loadToPay(const PayRequest& order, PayResult success, PayResult failure) override;
     // A blank field answers 2 at once; otherwise the scripted result (1 unless set).
@@ -39,6 +53,7 @@ public:
     int launchCount() const { return launchCount_; }
 
 private:
+    Script script_;
     LoginSuccess loginSuccess_;
     LoginFailure loginFailure_;
     PayResult paySuccess_;

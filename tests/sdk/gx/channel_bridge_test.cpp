@@ -199,3 +199,34 @@ TEST(HolvetBackends, TheSettingChoosesTheStandInAndTheLogSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HolvetBackends, AScriptedStandInAnswersTheDemoOnItsOwn) {
+    EXPECT_FALSE(hv::StandInHolvet::parseScript("login=maybe"));
+    EXPECT_FALSE(hv::makeHolvetSDK("stand-in", nullptr, "pay=later"));
+    const auto script = hv::StandInHolvet::parseScript(" login=ok , pay=fail,role=0");
+    ASSERT_TRUE(script);
+    hv::StandInHolvet sdk(*script);
+    platform::RunLoop loop(platform::RunLoop::Clock::Manual);
+    gx::ChannelBridge bridge(sdk, loop, "https://agg.example");
+    std::vector<std::string> heard;
+    auto listener = std::make_shared<gx::ChannelListener>();
+    listener->loginCallBack = [&](const nlohmann::json& login) { heard.push_back("login " + login.value("uid", "")); };
+    listener->payFailCallBack = [&](const nlohmann::json&) { heard.push_back("payFailed"); };
+    listener->updateRoleCallBack = [&](const nlohmann::json&) { heard.push_back("role"); };
+    bridge.setStartLoginListener(listener);
+
+    bridge.lightLoginStart();
+    bridge.superOrder({});
+    gx::ChannelRoleInfo role;
+    role.serviceId = role.serviceName = role.roleId = role.roleName = role.roleLevel = "x";
+    bridge.superRoleUpdate(role);
+    EXPECT_TRUE(heard.empty());
+    loop.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"login stand-in-user", "payFailed", "role"}));
+    EXPECT_EQ(sdk.roleResults(), std::vector<int>{0});
+    loop.shutdown();
+}
+
+}  // namespace
