@@ -35,6 +35,7 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"remote_image", fuzzRemoteImage},
     {"account_reply", fuzzAccountReply},
     {"account_form_reply", fuzzAccountFormReply},
+    {"mall_replies", fuzzMallReplies},
 };
 
 #ifdef LARCH_FUZZ_REPLAY_GL_ROWS

@@ -668,6 +668,24 @@ std::vector<FuzzSeed> seedsAccountFormReply() {
     };
 }
 
+std::vector<FuzzSeed> seedsMallReplies() {
+    return {
+        seedOfText("menu", R"({"code":200,"msg":"ok","data":{"id":3,"day_gift_get":"0","menu_info":{"get_nums":"2",)"
+                           R"("list":[{"id":12,"items":[{"mid":1,"amount":"2","name":"金币"}]}]}}})"),
+        seedOfText("holiday", R"({"code":"200","data":{"menu_info":{"list":{"id":1,"prop_list":[{"id":2,"items":[]}]}}}})"),
+        seedOfText("bug-turntable", R"({"code":"200","data":{"menu_info":{"list":{"rules":[{"id":4,"online_times":30}],)"
+                                    R"("items":[{"mid":"9"}],"rare_items":{"mid":1}}}}})"),
+        seedOfText("draw", R"({"code":"200","msg":"","data":{"list":[{"mid":5,"amount":1},{"mid":6}]}})"),
+        seedOfText("redlist", R"({"code":200,"data":{"list":[{"menu_id":2,"red_status":"1"}]}})"),
+        seedOfText("vouchers", R"({"code":"200","data":[{"id":7,"gameName":"仙侠"}],"records":null})"),
+        seedOfText("role", R"({"role_id":1,"role_name":"张三","role_level":12,"money":null})"),
+        seedOfText("refused", R"({"code":400,"msg":"库存不足"})"),
+        seedOfText("array", "[1,2,3]", false),
+        seedOfText("html", "<html>502</html>", false),
+        seedOfText("empty", "", false),
+    };
+}
+
 }  // namespace
 
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
@@ -690,6 +708,7 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "remote_image") return seedsRemoteImage();
     if (target == "account_reply") return seedsAccountReply();
     if (target == "account_form_reply") return seedsAccountFormReply();
+    if (target == "mall_replies") return seedsMallReplies();
     return {};
 }
 

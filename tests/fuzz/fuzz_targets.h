@@ -51,6 +51,8 @@ bool fuzzRemoteImage(const uint8_t* data, size_t size);
 bool fuzzAccountReply(const uint8_t* data, size_t size);
 // An account-server form reply's text, parsed and read by every reply model.
 bool fuzzAccountFormReply(const uint8_t* data, size_t size);
+// A props-mall server reply body, mapped into every record the SDK makes of replies.
+bool fuzzMallReplies(const uint8_t* data, size_t size);
 
 // The key the ZIP target deciphers with; its seeds are enciphered with it.
 inline constexpr std::string_view kFuzzArchiveKey = "larch-fuzz-key";

@@ -1,0 +1,63 @@
+// Fuzz target: a props-mall server reply body read the way the SDK reads it: the envelope's code and
+// msg, the tolerant getters, every menu model by id, the item, voucher, role and red-list records,
+// and the role and order records.
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_targets.h"
+
+#include "sdk/gx/core/menu_factory.h"
+#include "sdk/gx/core/role_models.h"
+#include "sdk/gx/core/safe_access.h"
+
+#include "platform/foundation/value_text.h"
+
+#include <variant>
+
+namespace larch::fuzz {
+namespace {
+
+template <class Model>
+void requireMenuCaps(const Model& model) {
+    if (!model.menu_info) return;
+    if constexpr (requires { model.menu_info->list.size(); }) {
+        require(model.menu_info->list.size() <= gx::kMaxMenuEntries, "a menu list stops at its cap");
+    }
+}
+
+}  // namespace
+
+bool fuzzMallReplies(const uint8_t* data, size_t size) {
+    const nlohmann::json reply = nlohmann::json::parse(asText(data, size), nullptr, false);
+    if (reply.is_discarded() || !reply.is_object()) return false;
+
+    const std::string code = platform::textOfMember(reply, "code");
+    platform::textOfMember(reply, "msg");
+    require(!code.empty(), "a code always has a text form");
+    for (const char* path : {"code", "data", "data.list", "data.order_id", "data.records", "@code", "data.imgBase64"}) {
+        gx::safeStringForKeyPath(reply, path);
+        gx::safeIntForKeyPath(reply, path);
+        gx::safeBoolForKeyPath(reply, path, true);
+        gx::safeFloatString2DecimalForKeyPath(reply, path);
+        require(gx::safeArrayForKeyPath(reply, path).is_array(), "the array getter answers an array");
+        require(gx::safeDictionaryForKeyPath(reply, path).is_object(), "the dictionary getter answers an object");
+    }
+
+    const nlohmann::json body = gx::safeDictionaryForKeyPath(reply, "data");
+    for (int id = 0; id <= 16; ++id) {
+        const auto model = gx::makeMenuModel(std::to_string(id), body);
+        if (model) std::visit([](const auto& made) { requireMenuCaps(made); }, *model);
+    }
+    const auto items = gx::modelsFrom<gx::Items>(gx::safeArrayForKeyPath(reply, "data.list"), gx::kMaxReplyItems);
+    require(items.size() <= gx::kMaxReplyItems, "an item list stops at its cap");
+    gx::modelsFrom<gx::GXJHVoucherListModel>(gx::safeArrayForKeyPath(reply, "data"), gx::kMaxReplyItems);
+    gx::modelsFrom<gx::GXJHVoucherListModel>(gx::safeArrayForKeyPath(reply, "data.records"), gx::kMaxReplyItems);
+    gx::modelsFrom<gx::GXJHVoucherRoleModel>(gx::safeArrayForKeyPath(reply, "data"), gx::kMaxReplyItems);
+    const auto redlist = gx::modelFrom<gx::GXRedlistData>(reply);
+    if (redlist.data) require(redlist.data->list.size() <= gx::kMaxMenuEntries, "the red list stops at its cap");
+    gx::roleModelFrom(reply);
+    gx::payModelFrom(body);
+    return true;
+}
+
+}  // namespace larch::fuzz
+
+LARCH_FUZZ_ENTRY(fuzzMallReplies)

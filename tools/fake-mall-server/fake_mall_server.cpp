@@ -1,0 +1,217 @@
+// The loopback fake of the props-mall servers.
+#include "tools/fake-mall-server/fake_mall_server.h"
+
+#include "platform/foundation/md5.h"
+#include "platform/foundation/percent_encoding.h"
+#include "platform/foundation/secure_random.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <optional>
+
+namespace fakemall {
+
+std::string makeKey() {
+    std::uint8_t bytes[16] = {};
+    platform::secureRandomBytes(bytes);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string key;
+    for (const std::uint8_t byte : bytes) {
+        key += kHex[byte >> 4];
+        key += kHex[byte & 15];
+    }
+    return key;
+}
+
+struct Fixture {
+    nlohmann::json reply;
+    std::optional<std::string> rawBody;
+    double delaySeconds = 0;
+    bool drop = false;
+};
+
+namespace {
+
+nlohmann::json item(const char* mid, const char* name, int amount) {
+    return {{"amount", amount}, {"desc", std::string(name) + "的说明"}, {"mid", mid}, {"bind", 1}, {"type", 2},
+            {"name", name}, {"icon", "https://127.0.0.1/icons/" + std::string(mid) + ".png"}};
+}
+
+nlohmann::json ok(nlohmann::json data) { return {{"code", "200"}, {"msg", "成功"}, {"data", std::move(data)}}; }
+
+std::map<std::string, Fixture> defaultFixtures() {
+    const nlohmann::json items = nlohmann::json::array({item("101", "金币", 100), item("102", "钻石", 5)});
+    std::map<std::string, Fixture> fixtures;
+    for (const char* path : {"/getprop/welfare", "/getprop/superwelfare", "/getprop/bug", "/getprop/daymenu"})
+        fixtures[path].reply = ok({{"list", items}});
+    for (const char* path : {"/neworder/index"})
+        fixtures[path].reply = ok({{"order_id", "GX20261213001"}, {"remark", "remark-1"}});
+    fixtures["/login/enter"].reply = ok(nlohmann::json::object());
+    fixtures["/crash/index"].reply = ok(nlohmann::json::object());
+    fixtures["/boot/redlist"].reply = ok({{"list", {{{"menu_id", "2"}, {"red_status", 1}}, {{"menu_id", "3"}, {"red_status", 0}}}}});
+    fixtures["/newmenu/index"].reply = ok({{"id", 1}, {"title", "礼包"}, {"menu_info", nlohmann::json::object()}});
+    fixtures["/serv/game/getList"].reply = ok(nlohmann::json::array({{{"id", 7}, {"gameName", "仙侠"}}}));
+    fixtures["/serv/gameShiftVoucher/getListBy"].reply = ok({{"records", nlohmann::json::array()}});
+    fixtures["/serv/imgVerifyCode/getVerifiCodeBase64"].reply =
+        ok({{"imgBase64", "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk"},
+            {"uuid", "uuid-1"}});
+    fixtures["/serv/superRole/getList"].reply = ok(nlohmann::json::array({{{"id", 9}, {"roleName", "张三"}}}));
+    fixtures["/serv/gameShiftVoucher/push"].reply = ok(nlohmann::json::object());
+    return fixtures;
+}
+
+bool isClaimPath(std::string_view path) { return path.starts_with("/getprop/") || path == "/neworder/index"; }
+
+nlohmann::json fieldsObject(const platform::FormFields& fields) {
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& [name, value] : fields) object[name] = value;
+    return object;
+}
+
+}  // namespace
+
+struct FakeMallServer::State {
+    SigningKeys keys;
+    mutable std::mutex mutex;
+    std::condition_variable released;
+    bool stopping = false;
+    std::map<std::string, Fixture> fixtures = defaultFixtures();
+    std::vector<nlohmann::json> log;
+    std::ostream* logStream = nullptr;
+
+    void handle(const httplib::Request& request, httplib::Response& response);
+};
+
+FakeMallServer::FakeMallServer(SigningKeys keys) : state_(std::make_shared<State>()) { state_->keys = std::move(keys); }
+
+FakeMallServer::~FakeMallServer() {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    state_->released.notify_all();
+}
+
+void FakeMallServer::install(httplib::Server& server) {
+    const std::weak_ptr<State> weak = state_;
+    const auto handler = [weak](const httplib::Request& request, httplib::Response& response) {
+        if (const auto state = weak.lock()) state->handle(request, response);
+        else response.status = 503;
+    };
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+}
+
+void FakeMallServer::setReply(std::string path, nlohmann::json reply) {
+    std::lock_guard lock(state_->mutex);
+    Fixture& fixture = state_->fixtures[std::move(path)];
+    fixture.reply = std::move(reply);
+    fixture.rawBody.reset();
+}
+
+void FakeMallServer::setCode(const std::string& path, nlohmann::json code, std::string msg) {
+    std::lock_guard lock(state_->mutex);
+    Fixture& fixture = state_->fixtures[path];
+    if (!fixture.reply.is_object()) fixture.reply = nlohmann::json::object();
+    fixture.reply["code"] = std::move(code);
+    fixture.reply["msg"] = std::move(msg);
+    fixture.rawBody.reset();
+}
+
+void FakeMallServer::setRawBody(std::string path, std::string body) {
+    std::lock_guard lock(state_->mutex);
+    state_->fixtures[std::move(path)].rawBody = std::move(body);
+}
+
+void FakeMallServer::setDelay(std::string path, double seconds) {
+    std::lock_guard lock(state_->mutex);
+    state_->fixtures[std::move(path)].delaySeconds = seconds;
+}
+
+void FakeMallServer::setDrop(std::string path, bool drop) {
+    std::lock_guard lock(state_->mutex);
+    state_->fixtures[std::move(path)].drop = drop;
+}
+
+std::vector<nlohmann::json> FakeMallServer::requests() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->log;
+}
+
+void FakeMallServer::setLogStream(std::ostream* stream) {
+    std::lock_guard lock(state_->mutex);
+    state_->logStream = stream;
+}
+
+namespace {
+
+std::string field(const nlohmann::json& form, const char* name) {
+    const auto found = form.find(name);
+    return found != form.end() && found->is_string() ? found->get<std::string>() : std::string("(null)");
+}
+
+}  // namespace
+
+std::string FakeMallServer::claimSign(const nlohmann::json& form, std::string_view gameKey) {
+    std::string text;
+    // A role value the client did not have is absent from the form and signed as "(null)".
+    for (const char* name : {"menu_id", "good_id", "platform_id", "super_user_id", "role_id", "player_id", "server_id",
+                             "game_id", "remarks", "random"})
+        text += field(form, name);
+    return platform::md5Hex(text + std::string(gameKey));
+}
+
+std::string FakeMallServer::crashSign(const nlohmann::json& form, std::string_view gameKey) {
+    return platform::md5Hex("2" + field(form, "gameId") + field(form, "channelId") + field(form, "time") +
+                            field(form, "osVersion") + std::string(gameKey));
+}
+
+void FakeMallServer::State::handle(const httplib::Request& request, httplib::Response& response) {
+    nlohmann::json entry = {{"method", request.method}, {"path", request.path}, {"target", request.target}};
+    nlohmann::json query = nlohmann::json::object();
+    for (const auto& [name, value] : request.params) query[name] = value;
+    entry["query"] = query;
+    nlohmann::json form = nlohmann::json::object();
+    if (request.method == "POST") {
+        const auto decoded = platform::formDecode(request.body);
+        form = decoded ? fieldsObject(*decoded) : nlohmann::json(nullptr);
+        entry["body"] = request.body;
+        entry["content_length"] = request.get_header_value("Content-Length");
+    }
+    entry["form"] = form;
+    nlohmann::json headers = nlohmann::json::object();
+    for (const char* name : {"gameId", "platformId", "packageName", "osType", "deviceName", "sdkVersion"})
+        if (request.has_header(name)) headers[name] = request.get_header_value(name);
+    entry["headers"] = headers;
+    entry["headers_ok"] = headers.size() == 6 && headers["platformId"] == "256" && headers["osType"] == "2" &&
+                          headers["sdkVersion"] == "1.5.0";
+    // Signs are checked without ever writing a key or a sign input to the log.
+    nlohmann::json signOk = nullptr;
+    if (form.is_object() && isClaimPath(request.path))
+        signOk = form.value("sign", "") == claimSign(form, keys.game);
+    else if (form.is_object() && request.path == "/crash/index")
+        signOk = form.value("sign", "") == crashSign(form, keys.game);
+    entry["sign_ok"] = signOk;
+
+    Fixture fixture;
+    {
+        std::unique_lock lock(mutex);
+        log.push_back(entry);
+        if (logStream) *logStream << entry.dump() << std::endl;
+        const auto found = fixtures.find(request.path);
+        fixture = found != fixtures.end() ? found->second : Fixture{ok(nlohmann::json::object()), {}, 0, false};
+        if (fixture.delaySeconds > 0)
+            released.wait_for(lock, std::chrono::duration<double>(fixture.delaySeconds), [this] { return stopping; });
+    }
+    if (fixture.drop) {
+        // The head promises a body that never comes.
+        response.set_content_provider(64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+        return;
+    }
+    if (fixture.rawBody) {
+        response.set_content(*fixture.rawBody, "text/plain");
+        return;
+    }
+    response.set_content(fixture.reply.dump(), "application/json");
+}
+
+}  // namespace fakemall

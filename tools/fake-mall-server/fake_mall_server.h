@@ -1,0 +1,64 @@
+// A loopback stand-in for the props-mall SDK's aggregation, game and voucher servers: fixture replies
+// per path that a test or the demo overrides (code, msg, delay, a dropped connection, a non-JSON
+// body); it checks the six SDK headers and every sign with the keys it was given, and logs each
+// request as a JSON line with "sign_ok".
+#pragma once
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fakemall {
+
+struct SigningKeys {
+    std::string aggregation;
+    std::string game;
+};
+
+// 32 random lowercase hexadecimal digits, as the servers' keys are.
+std::string makeKey();
+
+class FakeMallServer {
+public:
+    explicit FakeMallServer(SigningKeys keys);
+    // Ends stalled replies at once; the server's handlers stay safe afterwards.
+    ~FakeMallServer();
+    FakeMallServer(const FakeMallServer&) = delete;
+    FakeMallServer& operator=(const FakeMallServer&) = delete;
+
+    // Registers the handlers of every path on the server (before it starts).
+    void install(httplib::Server& server);
+
+    // The whole JSON reply of a path.
+    void setReply(std::string path, nlohmann::json reply);
+    // Only the fixture's code (a number or a text) and msg.
+    void setCode(const std::string& path, nlohmann::json code, std::string msg = "");
+    // A body that is not a JSON object, sent as it is.
+    void setRawBody(std::string path, std::string body);
+    // Waits this long before answering (ended early when the server goes).
+    void setDelay(std::string path, double seconds);
+    // Sends the response head and closes the connection without the body.
+    void setDrop(std::string path, bool drop = true);
+
+    // Every request so far: {"method", "path", "target" (as sent), "query", "form", "headers", "headers_ok", "sign_ok"
+    // (true, false, or null when the path is not signed)}; form and query decoded.
+    std::vector<nlohmann::json> requests() const;
+    // Each request's log line is also written here (the program's standard output).
+    void setLogStream(std::ostream* stream);
+
+    // The sign the server expects of a claim form and of a crash form (empty when a field is missing).
+    static std::string claimSign(const nlohmann::json& form, std::string_view gameKey);
+    static std::string crashSign(const nlohmann::json& form, std::string_view gameKey);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace fakemall
