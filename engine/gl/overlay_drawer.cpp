@@ -143,14 +143,37 @@ void OverlayDrawer::upload(const Picture& picture) {
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     if (alignment != 4) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (picture.width != textureWidth_ || picture.height != textureHeight_) {
+    const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
+    const bool sameSize = picture.width == textureWidth_ && picture.height == textureHeight_;
+    if (!sameSize) {
         GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                             picture.rgba.data());
         textureWidth_ = picture.width;
         textureHeight_ = picture.height;
+        lastUploadTexels_ = static_cast<long>(picture.width) * picture.height;
+    } else if (uploaded_ && picture.changedSince != 0 && picture.changedSince == uploadedVersion_) {
+        // The texture holds the version the boxes are counted from: only they are written.
+        lastUploadTexels_ = 0;
+        const platform::ui::PixelBox whole{0, 0, picture.width, picture.height};
+        for (const platform::ui::PixelBox& changed : picture.changed) {
+            const platform::ui::PixelBox box = changed.intersected(whole);
+            if (box.empty()) continue;
+            const uint8_t* first = picture.rgba.data() + static_cast<size_t>(box.y0) * rowBytes + static_cast<size_t>(box.x0) * 4;
+            // GL ES 2 reads rows as long as the box: a narrower box is copied into rows of its own.
+            const size_t boxBytes = static_cast<size_t>(box.width()) * 4;
+            if (box.width() != picture.width) {
+                boxRows_.resize(boxBytes * static_cast<size_t>(box.height()));
+                for (int y = 0; y < box.height(); y++)
+                    std::copy_n(first + static_cast<size_t>(y) * rowBytes, boxBytes, boxRows_.data() + static_cast<size_t>(y) * boxBytes);
+                first = boxRows_.data();
+            }
+            GLState::texSubImage2D(GL_TEXTURE_2D, 0, box.x0, box.y0, box.width(), box.height(), GL_RGBA, GL_UNSIGNED_BYTE, first);
+            lastUploadTexels_ += box.area();
+        }
     } else {
         GLState::texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE,
                                picture.rgba.data());
+        lastUploadTexels_ = static_cast<long>(picture.width) * picture.height;
     }
     if (alignment != 4) glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     uploadedVersion_ = picture.version;

@@ -32,6 +32,8 @@ public:
     RgbaPixels render(const View& view, double scale) const;
     // The screen's bounds at its scale with every shown window, back to front.
     RgbaPixels renderScreen(const WindowStack& windows) const;
+    // The same into `cr`, whose device pixels are the screen's (a clip set on it limits the work).
+    void drawScreen(cairo_t* cr, const WindowStack& windows) const;
 
     // False when the file cannot be written.
     static bool writePng(const RgbaPixels& image, const std::filesystem::path& file);

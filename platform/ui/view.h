@@ -137,6 +137,10 @@ public:
     // Set by any change that alters the drawing of this tree; the overlay clears it once drawn.
     bool needsDisplay() const;
     void clearNeedsDisplay();
+    // Set by a change of this view's own drawing or placement (a new view starts with it); the
+    // overlay's damage tracking clears it once the view is drawn again.
+    bool drawingChanged() const { return drawingChanged_; }
+    void clearDrawingChanged() { drawingChanged_ = false; }
 
     // Layout, shadow and gesture recognisers.
     // Places the subviews; runs before the tree is drawn, hit-tested or dumped once the view
@@ -169,7 +173,7 @@ public:
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
 
 protected:
-    // Marks the tree (up to its root) as changed.
+    // Marks the view, and the tree up to its root, as changed.
     void changed();
 
 private:
@@ -193,6 +197,7 @@ private:
     bool interaction_ = true;
     bool passThrough_ = false;
     bool dirty_ = true;
+    bool drawingChanged_ = true;
     bool needsLayout_ = true;
     Shadow shadow_;
     std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
