@@ -50,8 +50,12 @@ DamageArea intersectArea(const DamageArea& a, const Rect& clip) {
 
 Rect grownRect(const Rect& r, double by) { return {r.minX() - by, r.minY() - by, r.size.width + 2 * by, r.size.height + 2 * by}; }
 
-// No vector grows longer than this under the transform's linear part.
-double transformStretch(const AffineTransform& t) { return std::sqrt(t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d); }
+// The longest a unit vector gets under the transform's linear part (its largest singular value).
+double transformStretch(const AffineTransform& t) {
+    const double sum = t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d;
+    const double det = t.a * t.d - t.b * t.c;
+    return std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+}
 
 // Whole pixels holding the area and the antialiased pixel around it, within the screen.
 PixelBox damagePixels(const Rect& r, const PixelBox& screen) {
