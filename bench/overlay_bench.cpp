@@ -205,7 +205,8 @@ struct Bench {
         const auto f = [this](double v) { return static_cast<float>(v * scale); };
         drawer.draw(gl,
                     {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor.version(),
-                     picture->opaqueTop, picture->opaqueRows, picture->changed, picture->changedSince},
+                     picture->opaqueTop, picture->opaqueRows, picture->changed, picture->changedSince, picture->opaqueLeft,
+                     picture->opaqueColumns},
                     {f(picture->area.minX()), f(picture->area.minY()), f(picture->area.size.width), f(picture->area.size.height)},
                     width, height);
     }

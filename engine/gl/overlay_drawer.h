@@ -31,6 +31,9 @@ public:
         // with 0, or when the texture holds another version, all of it is uploaded.
         std::span<const platform::ui::PixelBox> changed;
         uint64_t changedSince = 0;
+        // The band of columns in which every pixel is fully opaque (none: 0 columns).
+        int opaqueLeft = 0;
+        int opaqueColumns = 0;
     };
     // Where the picture goes: a rectangle of the framebuffer in pixels (top-left origin) and the
     // part of the picture shown there, in picture units (0 .. 1, top-left origin).

@@ -122,32 +122,32 @@ void OverlayCompositor::updatePicture(const std::vector<PixelBox>& redrawn, bool
     }
 
     const int width = painted.width();
-    // Straight RGBA of the screen's pixels in `box` into the picture, and which rows are opaque.
+    // Straight RGBA of the screen's pixels in `box` into the picture, counting the pixels that
+    // are not fully opaque in and out of their rows and columns.
     const auto copy = [&](const PixelBox& box) {
         for (int y = box.y0; y < box.y1; y++)
             for (int x = box.x0; x < box.x1; x++) {
                 const uint32_t argb = overlayScreenWord(data, stride, x, y);
                 const uint32_t a = argb >> 24;
                 const auto straight = [a](uint32_t c) { return static_cast<uint8_t>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0); };
-                uint8_t* px = &picture_.pixels.pixels[(static_cast<size_t>(y - painted.y0) * static_cast<size_t>(width) +
-                                                       static_cast<size_t>(x - painted.x0)) * 4];
+                const size_t row = static_cast<size_t>(y - painted.y0), column = static_cast<size_t>(x - painted.x0);
+                uint8_t* px = &picture_.pixels.pixels[(row * static_cast<size_t>(width) + column) * 4];
+                const int change = (a != 255) - (px[3] != 255);
+                clearInRow_[row] += change;
+                clearInColumn_[column] += change;
                 px[0] = straight((argb >> 16) & 0xFF);
                 px[1] = straight((argb >> 8) & 0xFF);
                 px[2] = straight(argb & 0xFF);
                 px[3] = static_cast<uint8_t>(a);
             }
-        for (int y = box.y0; y < box.y1; y++) {
-            const uint8_t* row = &picture_.pixels.pixels[static_cast<size_t>(y - painted.y0) * static_cast<size_t>(width) * 4];
-            bool opaque = true;
-            for (int x = 0; x < width && opaque; x++) opaque = row[static_cast<size_t>(x) * 4 + 3] == 255;
-            opaqueRows_[static_cast<size_t>(y - painted.y0)] = opaque;
-        }
     };
     picture_.changed.clear();
     if (whole || painted != painted_) {
         painted_ = painted;
+        // Every pixel starts transparent.
         picture_.pixels = {width, painted.height(), std::vector<uint8_t>(static_cast<size_t>(painted.area()) * 4)};
-        opaqueRows_.assign(static_cast<size_t>(painted.height()), 0);
+        clearInRow_.assign(static_cast<size_t>(painted.height()), width);
+        clearInColumn_.assign(static_cast<size_t>(width), painted.height());
         if (!painted.empty()) copy(painted);
         picture_.changedSince = 0;
         const Screen& screen = windows_.screen();
@@ -162,16 +162,20 @@ void OverlayCompositor::updatePicture(const std::vector<PixelBox>& redrawn, bool
         }
         picture_.changedSince = version_;
     }
-    // The longest run of opaque rows.
-    picture_.opaqueTop = picture_.opaqueRows = 0;
-    int runTop = 0;
-    for (int y = 0; y < static_cast<int>(opaqueRows_.size()); y++) {
-        if (!opaqueRows_[static_cast<size_t>(y)]) {
-            runTop = y + 1;
-            continue;
+    // The longest runs of wholly opaque rows and columns.
+    const auto longestOpaqueRun = [](const std::vector<int>& clear, int& first, int& count) {
+        first = count = 0;
+        int runFirst = 0;
+        for (int i = 0; i < static_cast<int>(clear.size()); i++) {
+            if (clear[static_cast<size_t>(i)] != 0) {
+                runFirst = i + 1;
+                continue;
+            }
+            if (i + 1 - runFirst > count) first = runFirst, count = i + 1 - runFirst;
         }
-        if (y + 1 - runTop > picture_.opaqueRows) picture_.opaqueTop = runTop, picture_.opaqueRows = y + 1 - runTop;
-    }
+    };
+    longestOpaqueRun(clearInRow_, picture_.opaqueTop, picture_.opaqueRows);
+    longestOpaqueRun(clearInColumn_, picture_.opaqueLeft, picture_.opaqueColumns);
 }
 
 bool OverlayTouchRouter::began(uint64_t id, Point screenPoint) {

@@ -23,6 +23,9 @@ struct OverlayPicture {
     // without blending. No rows: none.
     int opaqueTop = 0;
     int opaqueRows = 0;
+    // The same for columns (a panel between translucent margins).
+    int opaqueLeft = 0;
+    int opaqueColumns = 0;
     // The boxes of the picture's pixels that differ from the picture of version `changedSince`;
     // a `changedSince` of 0: all of it is new (its box or size changed).
     std::vector<PixelBox> changed;
@@ -64,9 +67,11 @@ private:
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> screen_;
     Rect screenBounds_;
     double screenScale_ = 0;
-    // The painted box in screen pixels, and which of its rows are wholly opaque.
+    // The painted box in screen pixels, and the count of pixels not fully opaque in each of its
+    // rows and columns.
     PixelBox painted_;
-    std::vector<uint8_t> opaqueRows_;
+    std::vector<int> clearInRow_;
+    std::vector<int> clearInColumn_;
     OverlayPicture picture_;
     std::vector<PixelBox> lastDamage_;
     uint64_t version_ = 0;

@@ -62,7 +62,8 @@ protected:
         const auto f = [](double v) { return static_cast<float>(v * kScale); };
         drawer.draw(gl,
                     {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor.version(),
-                     picture->opaqueTop, picture->opaqueRows, picture->changed, picture->changedSince},
+                     picture->opaqueTop, picture->opaqueRows, picture->changed, picture->changedSince, picture->opaqueLeft,
+                     picture->opaqueColumns},
                     {f(picture->area.minX()), f(picture->area.minY()), f(picture->area.size.width), f(picture->area.size.height)},
                     kWidth, kHeight);
         std::vector<uint8_t> frame(static_cast<size_t>(kWidth) * kHeight * 4);
