@@ -185,19 +185,22 @@ OverlayDamage::Result OverlayDamage::collect(const WindowStack& windows, const P
         int index;
     };
     std::vector<Change> changes;
-    std::unordered_map<const View*, PixelBox> now;
+    std::unordered_map<const View*, Seen> now;
     now.reserve(walker.visits.size());
     for (const DamageVisit& visit : walker.visits) {
-        now[visit.view] = visit.box;
-        const auto old = footprints_.find(visit.view);
-        const bool moved = old == footprints_.end() || old->second != visit.box;
-        if (!visit.view->drawingChanged() && !moved) continue;
-        if (old != footprints_.end()) changes.push_back({old->second, visit.index});
+        const View& view = *visit.view;
+        const Seen& seen = now[&view] = {view.weak_from_this(), view.drawingChanges(), visit.box};
+        const auto old = footprints_.find(&view);
+        const bool known = old != footprints_.end();
+        // A view not held by a shared pointer cannot be told from another at its address: new each time.
+        const bool same = known && !seen.view.expired() && old->second.view.lock() == seen.view.lock() &&
+                          old->second.changes == seen.changes && old->second.box == seen.box;
+        if (same) continue;
+        if (known) changes.push_back({old->second.box, visit.index});
         changes.push_back({visit.box, visit.index});
     }
-    for (const auto& [view, box] : footprints_)
-        if (!now.contains(view)) changes.push_back({box, -1});
-    for (const DamageVisit& visit : walker.visits) visit.view->clearDrawingChanged();
+    for (const auto& [view, seen] : footprints_)
+        if (!now.contains(view)) changes.push_back({seen.box, -1});
     footprints_ = std::move(now);
 
     Result result;

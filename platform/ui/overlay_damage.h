@@ -6,6 +6,7 @@
 #include "platform/ui/presentation.h"
 #include "platform/ui/window.h"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -44,15 +45,21 @@ public:
     };
 
     // For the windows as they are now (layouts run), at `scale` pixels per point on a screen of
-    // `screen` pixels: a view that changed, moved, came or went damages where it was and is; a
-    // damaged shadow repaints its whole view, and a blur over changed pixels its whole box.
-    // The views' changed marks are cleared.
+    // `screen` pixels: a view that changed, moved, came or went since the last walk damages where
+    // it was and is; a damaged shadow repaints its whole view, and a blur over changed pixels its
+    // whole box. Walks of other trackers over the same windows take nothing from this one's.
     Result collect(const WindowStack& windows, const PresentationSource* shown, double scale, const PixelBox& screen);
     // Forgets every footprint: the next walk counts every view as new.
     void forget() { footprints_.clear(); }
 
 private:
-    std::unordered_map<const View*, PixelBox> footprints_;
+    // A view as the last walk saw it; the weak reference tells a new view at an old address.
+    struct Seen {
+        std::weak_ptr<const View> view;
+        uint64_t changes = 0;
+        PixelBox box;
+    };
+    std::unordered_map<const View*, Seen> footprints_;
 };
 
 }  // namespace platform::ui

@@ -227,7 +227,7 @@ void View::removeGestureRecognizer(const GestureRecognizer& recognizer) {
 }
 
 void View::changed() {
-    drawingChanged_ = true;
+    ++drawingChanges_;
     View* root = this;
     while (root->superview_) root = root->superview_;
     root->dirty_ = true;

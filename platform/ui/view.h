@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -137,10 +138,9 @@ public:
     // Set by any change that alters the drawing of this tree; the overlay clears it once drawn.
     bool needsDisplay() const;
     void clearNeedsDisplay();
-    // Set by a change of this view's own drawing or placement (a new view starts with it); the
-    // overlay's damage tracking clears it once the view is drawn again.
-    bool drawingChanged() const { return drawingChanged_; }
-    void clearDrawingChanged() { drawingChanged_ = false; }
+    // Counts the changes of this view's own drawing or placement: a picture that kept the count it
+    // drew the view at sees whether the view changed since.
+    uint64_t drawingChanges() const { return drawingChanges_; }
 
     // Layout, shadow and gesture recognisers.
     // Places the subviews; runs before the tree is drawn, hit-tested or dumped once the view
@@ -197,7 +197,7 @@ private:
     bool interaction_ = true;
     bool passThrough_ = false;
     bool dirty_ = true;
-    bool drawingChanged_ = true;
+    uint64_t drawingChanges_ = 0;
     bool needsLayout_ = true;
     Shadow shadow_;
     std::vector<std::shared_ptr<GestureRecognizer>> gestures_;

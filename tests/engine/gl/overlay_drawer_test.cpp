@@ -130,5 +130,41 @@ TEST_F(OverlayDrawerTest, ASmallChangeUploadsItsBoxAndDrawsAsAWholeUploadWould) 
     whole.releaseGL(&gl);
 }
 
+TEST_F(OverlayDrawerTest, TheOpaqueBandWrittenWithoutBlendingShowsAsBlendingWould) {
+    // Translucent margins beside an opaque panel: its columns go without blending.
+    auto margins = ui::makeView<ui::Window>({0, 0, 120, 80});
+    margins->setBackgroundColor(ui::Color::rgb(0, 0, 0, 0.5));
+    auto panel = ui::makeView<ui::View>({30, 0, 60, 80});
+    panel->setBackgroundColor(ui::Color::hex(0xAA6633));
+    margins->addSubview(panel);
+    windows.add(margins);
+    const ui::OverlayPicture* picture = compositor.picture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->opaqueColumns, 120);
+    ASSERT_EQ(picture->opaqueRows, 0);
+    OverlayDrawer banded;
+    const std::vector<uint8_t> frame = drawWith(banded);
+
+    // The same picture told it has no opaque pixels: all of it blended.
+    OverlayDrawer blended;
+    gl.makeCurrent();
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, gl.getDefaultFramebuffer());
+    GLState::clearColor(0, 0, 0.4f, 1);
+    GLState::clear(GL_COLOR_BUFFER_BIT);
+    const auto f = [](double v) { return static_cast<float>(v * kScale); };
+    blended.draw(gl, {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor.version(), 0, 0, {}, 0, 0, 0},
+                 {f(picture->area.minX()), f(picture->area.minY()), f(picture->area.size.width), f(picture->area.size.height)},
+                 kWidth, kHeight);
+    std::vector<uint8_t> reference(frame.size());
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, reference.data());
+    EXPECT_TRUE(frame == reference);
+    // Margin and panel as they should be: half black over the game's blue, and the panel.
+    const auto at = [&](int x, int y) { return &frame[(static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4]; };
+    EXPECT_NEAR(at(4, 80)[2], 51, 2);
+    EXPECT_EQ(at(120, 80)[0], 0xAA);
+    banded.releaseGL(&gl);
+    blended.releaseGL(&gl);
+}
+
 }  // namespace
 }  // namespace larch

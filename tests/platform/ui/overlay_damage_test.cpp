@@ -229,6 +229,63 @@ TEST_F(OverlayDamageTest, TheChangedBoxesOfThePictureAreCountedFromThePreviousVe
     EXPECT_LT(compositor.picture()->area.maxX(), 190);
 }
 
+TEST_F(OverlayDamageTest, TwoCompositorsOverOneStackEachSeeEveryChange) {
+    Scene scene;
+    OverlayCompositor first(scene.windows, *fonts, images);
+    OverlayCompositor second(scene.windows, *fonts, images);
+    ASSERT_NE(first.picture(), nullptr);
+    ASSERT_NE(second.picture(), nullptr);
+    // The second draws this change; the first draws the next and the one it missed.
+    scene.countdown->setText("00:31");
+    EXPECT_EQ(againstFullRender(second, scene.windows), "");
+    scene.box->setBackgroundColor(Color::hex(0x3333CC));
+    EXPECT_EQ(againstFullRender(first, scene.windows), "");
+    // The windows' changed mark is one for both: a later change wakes the second, which draws
+    // the box the first drew as well.
+    scene.turned->setBackgroundColor(Color::hex(0x118811));
+    EXPECT_EQ(againstFullRender(second, scene.windows), "");
+}
+
+TEST_F(OverlayDamageTest, TheOpaqueBandsFollowTheChanges) {
+    // An opaque panel between two translucent margins, full height: a band of columns, no rows.
+    WindowStack windows{Screen{Rect{0, 0, 100, 50}, kScale, Orientation::LandscapeRight, {}}};
+    auto window = makeView<Window>({0, 0, 100, 50});
+    window->setBackgroundColor(Color::rgb(0, 0, 0, 0.5));
+    auto panel = makeView<View>({20, 0, 60, 50});
+    panel->setBackgroundColor(Color::hex(0x446688));
+    window->addSubview(panel);
+    auto spot = makeView<View>({30, 10, 10, 10});
+    spot->setBackgroundColor(Color::white());
+    panel->addSubview(spot);
+    windows.add(window);
+    OverlayCompositor compositor(windows, *fonts, images);
+    const OverlayPicture* picture = compositor.picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->opaqueRows, 0);
+    EXPECT_EQ(picture->opaqueLeft, 40);
+    EXPECT_EQ(picture->opaqueColumns, 120);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int left, columns;
+    };
+    const Case cases[] = {
+        {"the panel translucent", [&] { panel->setBackgroundColor({0.3, 0.4, 0.5, 0.6}); }, 0, 0},
+        {"opaque again", [&] { panel->setBackgroundColor(Color::hex(0x446688)); }, 40, 120},
+        {"the panel narrower", [&] { panel->setFrame({30, 0, 40, 50}); }, 60, 80},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        picture = compositor.picture();
+        ASSERT_NE(picture, nullptr) << c.what;
+        EXPECT_NE(picture->changedSince, 0u) << c.what << ": a change inside the painted box";
+        EXPECT_EQ(picture->opaqueLeft, c.left) << c.what;
+        EXPECT_EQ(picture->opaqueColumns, c.columns) << c.what;
+        EXPECT_EQ(picture->opaqueRows, 0) << c.what;
+    }
+}
+
 // A cover (dim fill and dark blur) in a window over the game, with a panel and a label above
 // the blur; below the cover, in another window, a white square or nothing.
 struct CoverScene {
