@@ -5,9 +5,9 @@
 // countdown label. Four runs, each with its frames side by side with the game's own at 60 frames
 // a second of a virtual clock: the floor (the game's frame and a clear of the window's painted
 // box), the window unchanged, one countdown changing each second, and a spin lighting the next
-// tile every 0.06 s. Prints each run's time against the game's own, the runs against each other
-// (the targets: unchanged within 1.05 of the floor, countdown within 1.02 and spin within 1.10 of
-// unchanged), and the milliseconds a change adds to its frame.
+// tile every 0.06 s. Prints each run's time against the game's own (the median of three rounds),
+// the runs against each other (the targets: unchanged within 1.05 of the floor, countdown within
+// 1.02 and spin within 1.10 of unchanged), and the milliseconds a change costs the overlay.
 #include "engine/gl/gl_context.h"
 #include "engine/gl/gl_program.h"
 #include "engine/gl/gl_state.h"
@@ -46,6 +46,7 @@ constexpr int kFrames = 360;
 constexpr double kFrameSeconds = 1.0 / 60;
 constexpr double kSpinStepSeconds = 0.06;
 constexpr int kTiles = 12;
+constexpr int kRounds = 3;
 
 struct Game {
     larch::GLProgram program;
@@ -182,11 +183,8 @@ std::string clockText(int seconds) {
 enum class Run { Floor, Unchanged, Countdown, Spin };
 
 struct Timing {
-    double ratio;        // the run's frames against the game's own
-    double changeMs;     // what a frame with a change takes more than one without
-    int changes;
-    double withMs;
-    double withoutMs;
+    double ratio;      // the run's frames against the game's own
+    double withoutMs;  // the game's own frame
 };
 
 struct Bench {
@@ -244,11 +242,10 @@ struct Bench {
     }
 
     Timing time(Run run) {
-        double with = 0, without = 0, changeFrames = 0, otherFrames = 0;
-        int changes = 0, others = 0;
+        double with = 0, without = 0;
         for (int frame = -kWarmUpFrames; frame < kFrames; ++frame) {
             auto start = std::chrono::steady_clock::now();
-            const bool changed = step(run, frame);
+            step(run, frame);
             game.frame(gl, width, height);
             if (run == Run::Floor) clearPaintedBox();
             else drawOverlay();
@@ -261,11 +258,29 @@ struct Bench {
             if (frame < 0) continue;
             with += withTime;
             without += withoutTime;
-            if (changed) changeFrames += withTime - withoutTime, ++changes;
-            else otherFrames += withTime - withoutTime, ++others;
         }
-        const double changeMs = changes > 0 && others > 0 ? changeFrames / changes - otherFrames / others : 0;
-        return {with / without, changeMs, changes, with / kFrames, without / kFrames};
+        return {with / without, without / kFrames};
+    }
+
+    // The overlay alone (render, upload, draw) with a change before each of `count` turns, less
+    // the same turns without one.
+    double msPerChange(Run run, int count) {
+        double changed = 0, unchangedTurns = 0;
+        int frame = 1;
+        for (int turn = 0; turn < count; ++turn) {
+            auto start = std::chrono::steady_clock::now();
+            // On to the frame at which the run's next change falls.
+            while (!step(run, frame)) ++frame;
+            ++frame;
+            drawOverlay();
+            glFinish();
+            changed += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            start = std::chrono::steady_clock::now();
+            drawOverlay();
+            glFinish();
+            unchangedTurns += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+        return (changed - unchangedTurns) / count;
     }
 };
 
@@ -303,18 +318,27 @@ int main() {
         larch::OverlayDrawer drawer;
         Bench bench{gl, game, width, height, scale, compositor, drawer, scene};
         bench.drawOverlay();
-        const Timing floor = bench.time(Run::Floor);
-        const Timing unchanged = bench.time(Run::Unchanged);
-        const Timing countdown = bench.time(Run::Countdown);
-        const Timing spin = bench.time(Run::Spin);
-        std::printf("%dx%d (812x375 pt at %.0fx), %d frames a run against the game's own frame (%.2f ms):\n", width, height,
-                    scale, kFrames, unchanged.withoutMs);
+        // Rounds of the four runs in turn; the median round's ratio stands for each.
+        std::vector<Timing> runs[4];
+        for (int round = 0; round < kRounds; ++round)
+            for (const Run run : {Run::Floor, Run::Unchanged, Run::Countdown, Run::Spin})
+                runs[static_cast<int>(run)].push_back(bench.time(run));
+        const auto median = [&runs](Run run) {
+            std::vector<Timing> all = runs[static_cast<int>(run)];
+            std::sort(all.begin(), all.end(), [](const Timing& a, const Timing& b) { return a.ratio < b.ratio; });
+            return all[all.size() / 2];
+        };
+        const Timing floor = median(Run::Floor), unchanged = median(Run::Unchanged);
+        const Timing countdown = median(Run::Countdown), spin = median(Run::Spin);
+        const double countdownMs = bench.msPerChange(Run::Countdown, 30), spinMs = bench.msPerChange(Run::Spin, 60);
+        std::printf("%dx%d (812x375 pt at %.0fx), median of %d rounds of %d frames against the game's own frame (%.2f ms):\n",
+                    width, height, scale, kRounds, kFrames, unchanged.withoutMs);
         std::printf("  floor (a clear of the painted box) %.3f; unchanged %.3f; countdown each second %.3f; spin every 0.06 s %.3f\n",
                     floor.ratio, unchanged.ratio, countdown.ratio, spin.ratio);
         std::printf("  unchanged / floor = %.3f (target <= 1.05); countdown / unchanged = %.3f (<= 1.02); spin / unchanged = %.3f (<= 1.10)\n",
                     unchanged.ratio / floor.ratio, countdown.ratio / unchanged.ratio, spin.ratio / unchanged.ratio);
-        std::printf("  ms per change: countdown %.2f over %d changes, spin %.2f over %d changes; uploads %d\n", countdown.changeMs,
-                    countdown.changes, spin.changeMs, spin.changes, drawer.uploadCount());
+        std::printf("  ms per change (render, upload, draw, less an unchanged draw): countdown %.2f, spin %.2f; last upload %ld texels of %d\n",
+                    countdownMs, spinMs, drawer.lastUploadTexels(), width * height);
         drawer.releaseGL(&gl);
     }
     std::filesystem::remove_all(art);

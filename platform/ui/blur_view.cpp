@@ -56,7 +56,6 @@ void BlurView::setRadius(double points) {
 void BlurView::drawContent(DrawContext& context) const {
     cairo_t* cr = context.cairo();
     const Rect& b = bounds();
-    blurredPixels_ = 0;
     cairo_surface_t* target = cairo_get_target(cr);
     if (radius_ > 0 && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
         cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32) {
@@ -68,7 +67,15 @@ void BlurView::drawContent(DrawContext& context) const {
         const int y0 = std::clamp(static_cast<int>(std::floor(*std::min_element(ys, ys + 4))), 0, th);
         const int x1 = std::clamp(static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))), 0, tw);
         const int y1 = std::clamp(static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))), 0, th);
-        if (x1 > x0 && y1 > y0) {
+        // Drawn again only in part (a clip) away from the box: nothing of the blur shows, and
+        // what it would read there is not drawn anew.
+        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+        cairo_restore(cr);
+        if (x1 > x0 && y1 > y0 && cx1 > x0 && cx0 < x1 && cy1 > y0 && cy0 < y1) {
+            blurredPixels_ = 0;
             cairo_matrix_t m;
             cairo_get_matrix(cr, &m);
             const double scale = std::hypot(m.xx, m.yx);

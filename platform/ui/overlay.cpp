@@ -79,7 +79,8 @@ const OverlayPicture* OverlayCompositor::picture() {
             kept.push_back(std::move(view));
         }
     if (cairo_surface_status(screen_.get()) == CAIRO_STATUS_SUCCESS) {
-        cairo_t* cr = cairo_create(screen_.get());
+        const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(screen_.get()), &cairo_destroy);
+        cairo_t* cr = context.get();
         for (const PixelBox& box : found.boxes) {
             cairo_save(cr);
             cairo_rectangle(cr, box.x0, box.y0, box.width(), box.height());
@@ -90,7 +91,6 @@ const OverlayPicture* OverlayCompositor::picture() {
             renderer_.drawScreen(cr, windows_);
             cairo_restore(cr);
         }
-        cairo_destroy(cr);
     }
     for (const auto& view : kept) static_cast<BlurView&>(*view).setKeepBlur(false);
     lastDamage_ = std::move(found.boxes);

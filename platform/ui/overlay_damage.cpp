@@ -2,7 +2,10 @@
 #include "platform/ui/overlay_damage.h"
 
 #include "platform/ui/blur_view.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/text_input_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +35,18 @@ constexpr double kDamageEdgePoints = 1;
 constexpr size_t kMaxDamageBoxes = 8;
 // Two boxes whose joint box adds no more than this many pixels are drawn as one.
 constexpr long kDamageJoinSlack = 4096;
+
+// How far a view's text may reach out of its bounds (points, each side): glyphs lean out, and a
+// line taller than its box is drawn centred on it, above and below.
+Size textOverflow(const View& view, const Rect& bounds) {
+    double fontSize = 0;
+    if (const auto* label = dynamic_cast<const Label*>(&view)) fontSize = label->style().fontSize;
+    else if (const auto* button = dynamic_cast<const Button*>(&view)) fontSize = button->titleStyle().fontSize;
+    else if (dynamic_cast<const TextInputView*>(&view)) fontSize = 17;
+    if (!(fontSize > 0) || !std::isfinite(fontSize)) return {};
+    const double lean = 0.25 * fontSize;
+    return {lean, lean + std::max(0.0, (1.5 * fontSize - bounds.size.height) / 2)};
+}
 
 DamageArea uniteAreas(const DamageArea& a, const DamageArea& b) {
     if (!a) return b;
@@ -110,7 +125,10 @@ DamageArea DamageWalker::walk(View& view, const AffineTransform& toScreen) {
     const bool spills = image && image->contentMode() == ContentMode::AspectFill && !view.clipsToBounds() &&
                         !image->imageName().empty();
     const Rect screenArea{double(screen_.x0), double(screen_.y0), double(screen_.width()), double(screen_.height())};
-    DamageArea painted = spills ? screenArea : boundingRect(grownRect(bounds, kDamageEdgePoints), m);
+    const Size text = textOverflow(view, bounds);
+    const Rect drawn{bounds.minX() - kDamageEdgePoints - text.width, bounds.minY() - kDamageEdgePoints - text.height,
+                     bounds.size.width + 2 * (kDamageEdgePoints + text.width), bounds.size.height + 2 * (kDamageEdgePoints + text.height)};
+    DamageArea painted = spills ? screenArea : boundingRect(drawn, m);
     const std::optional<Rect> clip = view.clipsToBounds() ? std::optional<Rect>(boundingRect(bounds, m)) : std::nullopt;
     double shadowGrow = 0;
     const View::Shadow& shadow = view.shadow();

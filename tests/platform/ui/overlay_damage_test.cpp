@@ -121,7 +121,8 @@ TEST_F(OverlayDamageTest, AfterEachChangeThePictureEqualsAFullRenderAndOnlyTheCh
     };
     const Rect panelWithShadow{2, 2, 116, 88};
     const Case cases[] = {
-        {"a countdown's text", [](Scene& s) { s.countdown->setText("00:58"); }, {128, 3, 54, 18}, Rect{130, 5, 50, 14}},
+        // Text may reach out of a short label: a line is centred on it.
+        {"a countdown's text", [](Scene& s) { s.countdown->setText("00:58"); }, {120, 0, 70, 32}, Rect{130, 5, 50, 14}},
         {"a box moved", [](Scene& s) { s.box->setFrame({128, 70, 16, 16}); }, {126, 27, 23, 62}, Rect{128, 70, 16, 16}},
         {"a box hidden", [](Scene& s) { s.box->setHidden(true); }, {128, 28, 20, 20}, Rect{130, 30, 16, 16}},
         {"a box removed", [](Scene& s) { s.box->removeFromSuperview(); }, {128, 28, 20, 20}, Rect{130, 30, 16, 16}},
@@ -212,7 +213,7 @@ TEST_F(OverlayDamageTest, TheChangedBoxesOfThePictureAreCountedFromThePreviousVe
     const int top = static_cast<int>(std::lround(picture->area.minY() * kScale));
     const PixelBox inPicture{label.x0 - left, label.y0 - top, label.x1 - left, label.y1 - top};
     EXPECT_TRUE(picture->changed[0].contains(inPicture)) << text(picture->changed[0]);
-    EXPECT_TRUE(grownBy(inPicture, 6).contains(picture->changed[0])) << text(picture->changed[0]);
+    EXPECT_TRUE(grownBy(inPicture, 24).contains(picture->changed[0])) << text(picture->changed[0]);
 
     // A view beyond the painted box grows it: the picture is new as a whole.
     auto far = makeView<View>({190, 92, 8, 6});
@@ -350,7 +351,7 @@ TEST_F(OverlayDamageTest, ABlurIsMadeOnlyAroundToolkitPixelsAndAgainOnlyWhenThey
     ASSERT_NE(compositor.picture(), nullptr);
     EXPECT_EQ(scene.blur.blurredPixels(), 0);
     EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
-    for (const PixelBox& b : compositor.lastDamage()) EXPECT_TRUE(pixelsOf({120, 20, 60, 50}).contains(b)) << text(b);
+    for (const PixelBox& b : compositor.lastDamage()) EXPECT_TRUE(pixelsOf({108, 8, 84, 74}).contains(b)) << text(b);
 
     // The square below moves: the blur is made again over all of its box.
     scene.square->setFrame({50, 40, 20, 20});
@@ -359,6 +360,36 @@ TEST_F(OverlayDamageTest, ABlurIsMadeOnlyAroundToolkitPixelsAndAgainOnlyWhenThey
     EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
     ASSERT_EQ(compositor.lastDamage().size(), 1u);
     EXPECT_EQ(compositor.lastDamage()[0], (PixelBox{0, 0, 400, 200}));
+}
+
+TEST_F(OverlayDamageTest, ABlurKeptFromARenderInPartsIsTheOneMadeOverItsWholeBox) {
+    // A blurred cover over the left part only; a box far to its right.
+    WindowStack windows{Screen{Rect{0, 0, 200, 100}, kScale, Orientation::LandscapeRight, {}}};
+    auto window = makeView<Window>({0, 0, 200, 100});
+    auto square = makeView<View>({20, 20, 20, 20});
+    square->setBackgroundColor(Color::white());
+    window->addSubview(square);
+    auto cover = makeCover({0, 0, 90, 100}, Color::rgb(0, 0, 0, 0.3), 1);
+    window->addSubview(cover);
+    auto label = makeView<Label>({10, 70, 60, 14});
+    label->setText("ready");
+    label->setTextColor(Color::white());
+    cover->addSubview(label);
+    auto far = makeView<View>({160, 40, 20, 20});
+    far->setBackgroundColor(Color::hex(0x22AA22));
+    window->addSubview(far);
+    windows.add(window);
+    OverlayCompositor compositor(windows, *fonts, images);
+    ASSERT_NE(compositor.picture(), nullptr);
+
+    // Below the blur and far from it at once: two boxes, the far one drawn last.
+    square->setFrame({40, 30, 20, 20});
+    far->setBackgroundColor(Color::hex(0x2222AA));
+    EXPECT_EQ(againstFullRender(compositor, windows), "");
+    ASSERT_EQ(compositor.lastDamage().size(), 2u) << text(compositor.lastDamage());
+    // Above the blur: the kept blur is the one made over its whole box.
+    label->setText("steady");
+    EXPECT_EQ(againstFullRender(compositor, windows), "");
 }
 
 }  // namespace
