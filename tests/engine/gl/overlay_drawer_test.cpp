@@ -93,9 +93,10 @@ TEST_F(OverlayDrawerTest, ASmallChangeUploadsItsBoxAndDrawsAsAWholeUploadWould) 
     labels[4]->setText("99:59");
     const std::vector<uint8_t> partial = drawWith(drawer);
     EXPECT_EQ(drawer.uploadCount(), 2);
-    // The label's 60 x 32 pixels and the edge around them, not the 200 x 120 of the picture.
+    // The label's 60 x 32 pixels and the reach of its text around them (a 17 point line is taller
+    // than the label), not the 200 x 120 of the picture.
     EXPECT_GT(drawer.lastUploadTexels(), 60 * 32);
-    EXPECT_LE(drawer.lastUploadTexels(), (60 + 12) * (32 + 12));
+    EXPECT_LE(drawer.lastUploadTexels(), (60 + 24) * (32 + 48));
     EXPECT_NE(partial, before) << "the new text shows";
 
     OverlayDrawer whole;
