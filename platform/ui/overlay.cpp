@@ -82,6 +82,8 @@ const OverlayPicture* OverlayCompositor::picture() {
         const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(screen_.get()), &cairo_destroy);
         cairo_t* cr = context.get();
         for (const PixelBox& box : found.boxes) {
+            // What shows nowhere in the box is left out, text layout and all.
+            renderer_.setSkip([this, &box](const View& view) { return damage_.misses(view, box); });
             cairo_save(cr);
             cairo_rectangle(cr, box.x0, box.y0, box.width(), box.height());
             cairo_clip(cr);
@@ -91,6 +93,7 @@ const OverlayPicture* OverlayCompositor::picture() {
             renderer_.drawScreen(cr, windows_);
             cairo_restore(cr);
         }
+        renderer_.setSkip({});
     }
     for (const auto& view : kept) static_cast<BlurView&>(*view).setKeepBlur(false);
     lastDamage_ = std::move(found.boxes);

@@ -51,6 +51,12 @@ public:
     Result collect(const WindowStack& windows, const PresentationSource* shown, double scale, const PixelBox& screen);
     // Forgets every footprint: the next walk counts every view as new.
     void forget() { footprints_.clear(); }
+    // Nothing the view's subtree draws shows within the box, as of the last walk (a view it did
+    // not walk: false).
+    bool misses(const View& view, const PixelBox& box) const {
+        const auto seen = footprints_.find(&view);
+        return seen != footprints_.end() && !seen->second.box.intersects(box);
+    }
 
 private:
     // A view as the last walk saw it; the weak reference tells a new view at an old address.

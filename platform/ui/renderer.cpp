@@ -75,6 +75,7 @@ int pixelSide(double points, double scale) {
 }  // namespace
 
 void Renderer::drawTree(cairo_t* cr, const View& view) const {
+    if (skip_ && skip_(view)) return;
     // An animated view draws the values its animations show now.
     const std::optional<LayerValues> shown = presentation_ ? presentation_->presented(view) : std::nullopt;
     const LayerValues look = shown ? *shown : modelValues(view);
