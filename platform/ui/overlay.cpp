@@ -132,7 +132,10 @@ void OverlayCompositor::updatePicture(const std::vector<PixelBox>& redrawn, bool
             for (int x = box.x0; x < box.x1; x++) {
                 const uint32_t argb = overlayScreenWord(data, stride, x, y);
                 const uint32_t a = argb >> 24;
-                const auto straight = [a](uint32_t c) { return static_cast<uint8_t>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0); };
+                // Opaque pixels (most of a panel) are straight already.
+                const auto straight = [a](uint32_t c) {
+                    return static_cast<uint8_t>(a == 255 ? c : a ? std::min(255u, (c * 255 + a / 2) / a) : 0);
+                };
                 const size_t row = static_cast<size_t>(y - painted.y0), column = static_cast<size_t>(x - painted.x0);
                 uint8_t* px = &picture_.pixels.pixels[(row * static_cast<size_t>(width) + column) * 4];
                 const int change = (a != 255) - (px[3] != 255);
