@@ -1,14 +1,21 @@
-// A game's frame with the UI overlay drawn over it, unchanged since its last upload, against the
-// same frame without it: the frame clears a 750 x 1334 screen, draws a textured background over
-// all of it and sprite quads; the overlay is a pop-up with a title and two buttons, or a one-line
-// toast, at two pixels per point, rendered and uploaded once. Turns alternate on one context,
-// each until GL has drawn it; the median of the turns' ratios stands for the run. Prints the ratios.
+// A game's frame with a full-screen toolkit window over it, against the same frame without it:
+// an 812 x 375 point screen at two and three pixels per point; the game clears, draws a textured
+// background over the screen and 200 sprite quads; the window holds a cover (dim fill and dark
+// blur over the game), a 667 x 375 art panel and 12 tiles, each a nine-slice button and a
+// countdown label. Four runs, each with its frames side by side with the game's own at 60 frames
+// a second of a virtual clock: the floor (the game's frame and a clear of the window's painted
+// box), the window unchanged, one countdown changing each second, and a spin lighting the next
+// tile every 0.06 s. Prints each run's time against the game's own (the median of three rounds),
+// the runs against each other (the targets: unchanged within 1.05 of the floor, countdown within
+// 1.02 and spin within 1.10 of unchanged), and the milliseconds a change costs the overlay.
 #include "engine/gl/gl_context.h"
 #include "engine/gl/gl_program.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/overlay_drawer.h"
 #include "platform/text/text.h"
+#include "platform/ui/blur_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/overlay.h"
 
@@ -16,21 +23,30 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 namespace ui = platform::ui;
 
-constexpr int kWidth = 750;
-constexpr int kHeight = 1334;
-constexpr int kSpriteCounts[] = {200, 2000};
+constexpr double kScreenWidth = 812;
+constexpr double kScreenHeight = 375;
+constexpr int kSprites = 200;
 constexpr int kSpriteSize = 32;
-constexpr int kWarmUpRounds = 30;
-constexpr int kRounds = 300;
+constexpr int kWarmUpFrames = 30;
+// Six seconds of frames at 60 a second.
+constexpr int kFrames = 360;
+constexpr double kFrameSeconds = 1.0 / 60;
+constexpr double kSpinStepSeconds = 0.06;
+constexpr int kTiles = 12;
+constexpr int kRounds = 3;
 
 struct Game {
     larch::GLProgram program;
@@ -76,9 +92,9 @@ struct Game {
     }
 
     // The game's own state is set every frame, as a game that owns GL would.
-    void frame(larch::GLContext& gl, int sprites) const {
+    void frame(larch::GLContext& gl, int width, int height) const {
         larch::GLState::bindFramebuffer(GL_FRAMEBUFFER, gl.getDefaultFramebuffer());
-        larch::GLState::viewport(0, 0, kWidth, kHeight);
+        larch::GLState::viewport(0, 0, width, height);
         larch::GLState::clearColor(0.1f, 0.2f, 0.3f, 1);
         larch::GLState::clear(GL_COLOR_BUFFER_BIT);
         larch::GLState::bindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -88,90 +104,185 @@ struct Game {
         larch::GLState::bindTexture(GL_TEXTURE_2D, texture);
         larch::GLState::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
         larch::GLState::useProgram(program.name());
-        const float w = 2.0f * kSpriteSize / kWidth;
-        const float h = 2.0f * kSpriteSize / kHeight;
-        for (int i = 0; i < sprites; ++i) {
+        const float w = 2.0f * kSpriteSize / static_cast<float>(width);
+        const float h = 2.0f * kSpriteSize / static_cast<float>(height);
+        for (int i = 0; i < kSprites; ++i) {
             glUniform4f(sprite, static_cast<float>(i % 50) * 0.04f - 1, static_cast<float>(i / 50 % 40) * 0.05f - 1, w, h);
             larch::GLState::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
     }
 };
 
-// A toast of one line, 160 x 36 points.
-std::shared_ptr<ui::Window> makeToast() {
-    auto toast = ui::makeView<ui::Window>({107, 560, 160, 36});
-    toast->setBackgroundColor({0, 0, 0, 0.7});
-    toast->setCornerRadius(8);
-    auto text = ui::makeView<ui::Label>({10, 0, 140, 36});
-    text->setText("网络连接失败");
-    text->setFont("PingFang SC", 15);
-    text->setTextColor(ui::Color::white());
-    toast->addSubview(text);
-    return toast;
+// Art made for the run: the panel's picture and the tiles' nine-slice button.
+bool writeArt(const std::filesystem::path& folder) {
+    const auto write = [&folder](const char* name, int width, int height, auto colour) {
+        ui::RgbaPixels art{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                uint8_t* px = &art.pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+                colour(x, y, px);
+            }
+        return ui::Renderer::writePng(art, folder / name);
+    };
+    const bool panel = write("panel.png", 667, 375, [](int x, int y, uint8_t* px) {
+        px[0] = static_cast<uint8_t>(60 + x * 120 / 667), px[1] = static_cast<uint8_t>(40 + y * 80 / 375), px[2] = 90, px[3] = 255;
+    });
+    // A rounded 48 x 48 button with a light rim: its corners stay, its middle stretches.
+    const bool button = write("button.png", 48, 48, [](int x, int y, uint8_t* px) {
+        const double dx = std::max({12.0 - x, 0.0, x - 35.0}), dy = std::max({12.0 - y, 0.0, y - 35.0});
+        const double edge = 12 - std::hypot(dx, dy);
+        const bool rim = edge < 3;
+        px[0] = rim ? 250 : 230, px[1] = rim ? 220 : 140, px[2] = rim ? 120 : 40;
+        px[3] = static_cast<uint8_t>(std::clamp(edge, 0.0, 1.0) * 255);
+    });
+    return panel && button;
 }
 
-// A pop-up of 300 x 200 points on a 375 x 667 screen.
-std::shared_ptr<ui::Window> makePopup() {
-    auto popup = ui::makeView<ui::Window>({37, 233, 300, 200});
-    popup->setBackgroundColor({0.95, 0.95, 0.95, 1});
-    popup->setCornerRadius(12);
-    auto title = ui::makeView<ui::Label>({20, 20, 260, 40});
-    title->setText("领取奖励");
-    title->setFont("PingFang SC", 20);
-    popup->addSubview(title);
-    for (int i = 0; i < 2; ++i) {
-        auto button = ui::makeView<ui::Button>({20.0 + i * 140, 130, 120, 44});
-        button->setBackgroundColor({0, 0.42, 0.7, 1});
-        button->setCornerRadius(8);
-        button->setTitle(i == 0 ? "取消" : "确定");
-        popup->addSubview(button);
+// The window: cover, panel and tiles; the tiles' countdowns and the tiles themselves.
+struct Scene {
+    std::shared_ptr<ui::Window> window;
+    std::vector<std::shared_ptr<ui::View>> tiles;
+    std::vector<std::shared_ptr<ui::Label>> countdowns;
+
+    explicit Scene(ui::ImageLibrary& images) {
+        window = ui::makeView<ui::Window>({0, 0, kScreenWidth, kScreenHeight});
+        window->setBackgroundColor(ui::Color::clear());
+        window->addSubview(ui::makeCover({0, 0, kScreenWidth, kScreenHeight}, ui::Color::rgb(0, 0, 0, 0.4), 1));
+        const double panelX = (kScreenWidth - 667) / 2;
+        auto panel = ui::makeView<ui::ImageView>({panelX, 0, 667, 375});
+        panel->setImage(images, "panel");
+        window->addSubview(panel);
+        for (int i = 0; i < kTiles; i++) {
+            auto tile = ui::makeView<ui::View>({panelX + 24 + (i % 4) * 158.0, 30 + (i / 4) * 112.0, 146, 100});
+            tile->setBackgroundColor(ui::Color::rgb(30, 20, 50, 0.85));
+            tile->setCornerRadius(10);
+            auto button = ui::makeView<ui::Button>({13, 50, 120, 40});
+            button->setBackgroundImage(images, "button", ui::kControlNormal, {16, 16, 16, 16});
+            button->setTitle("领取");
+            button->setTitleColor(ui::Color::white());
+            tile->addSubview(button);
+            auto countdown = ui::makeView<ui::Label>({13, 10, 120, 30});
+            countdown->setText("00:59:59");
+            countdown->setFont("PingFang SC", 18);
+            countdown->setTextColor(ui::Color::white());
+            countdown->setAlignment(ui::TextAlignment::Center);
+            tile->addSubview(countdown);
+            window->addSubview(tile);
+            tiles.push_back(tile);
+            countdowns.push_back(countdown);
+        }
     }
-    return popup;
-}
-
-double quantile(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
-}
-
-struct Ratio {
-    double median, low, high, with, without;
 };
 
-Ratio timeTurns(larch::GLContext& gl, const Game& game, int sprites, ui::OverlayCompositor& compositor,
-                larch::OverlayDrawer& drawer) {
-    std::vector<double> ratios, withTimes, withoutTimes;
-    const auto drawOverlay = [&] {
+std::string clockText(int seconds) {
+    char text[16];
+    std::snprintf(text, sizeof text, "00:%02d:%02d", seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+enum class Run { Floor, Unchanged, Countdown, Spin };
+
+struct Timing {
+    double ratio;      // the run's frames against the game's own
+    double withoutMs;  // the game's own frame
+};
+
+struct Bench {
+    larch::GLContext& gl;
+    const Game& game;
+    int width;
+    int height;
+    double scale;
+    ui::OverlayCompositor& compositor;
+    larch::OverlayDrawer& drawer;
+    Scene& scene;
+
+    void drawOverlay() {
         const ui::OverlayPicture* picture = compositor.picture();
         if (!picture) return;
-        const double scale = 2;
-        const larch::OverlayDrawer::Placement placement{static_cast<float>(picture->area.minX() * scale),
-                                                        static_cast<float>(picture->area.minY() * scale),
-                                                        static_cast<float>(picture->area.size.width * scale),
-                                                        static_cast<float>(picture->area.size.height * scale)};
+        const auto f = [this](double v) { return static_cast<float>(v * scale); };
         drawer.draw(gl,
                     {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor.version(),
-                     picture->opaqueTop, picture->opaqueRows},
-                    placement, kWidth, kHeight);
-    };
-    for (int round = 0; round < kWarmUpRounds + kRounds; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        game.frame(gl, sprites);
-        drawOverlay();
-        glFinish();
-        const double with = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        start = std::chrono::steady_clock::now();
-        game.frame(gl, sprites);
-        glFinish();
-        const double without = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        if (round < kWarmUpRounds) continue;
-        ratios.push_back(with / without);
-        withTimes.push_back(with);
-        withoutTimes.push_back(without);
+                     picture->opaqueTop, picture->opaqueRows, picture->changed, picture->changedSince, picture->opaqueLeft,
+                     picture->opaqueColumns},
+                    {f(picture->area.minX()), f(picture->area.minY()), f(picture->area.size.width), f(picture->area.size.height)},
+                    width, height);
     }
-    return {quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75), quantile(withTimes, 0.5),
-            quantile(withoutTimes, 0.5)};
-}
+
+    // The least a window over the frame could cost: one clear of its painted box.
+    void clearPaintedBox() {
+        const ui::OverlayPicture* picture = compositor.picture();
+        if (!picture) return;
+        const auto px = [this](double v) { return static_cast<GLint>(std::lround(v * scale)); };
+        larch::GLState::enable(GL_SCISSOR_TEST);
+        larch::GLState::scissor(px(picture->area.minX()), height - px(picture->area.maxY()), px(picture->area.size.width),
+                                px(picture->area.size.height));
+        larch::GLState::clearColor(0.2f, 0.2f, 0.2f, 1);
+        larch::GLState::clear(GL_COLOR_BUFFER_BIT);
+        larch::GLState::disable(GL_SCISSOR_TEST);
+    }
+
+    // A change due at this frame of the run's virtual clock; true when one was made.
+    bool step(Run run, int frame) {
+        const double now = frame * kFrameSeconds, before = (frame - 1) * kFrameSeconds;
+        if (run == Run::Countdown && frame > 0 && std::floor(now) != std::floor(before)) {
+            scene.countdowns[5]->setText(clockText(3599 - static_cast<int>(now)));
+            return true;
+        }
+        if (run == Run::Spin && frame > 0 && std::floor(now / kSpinStepSeconds) != std::floor(before / kSpinStepSeconds)) {
+            const int lit = static_cast<int>(std::floor(now / kSpinStepSeconds)) % kTiles;
+            ui::View& last = *scene.tiles[static_cast<size_t>((lit + kTiles - 1) % kTiles)];
+            last.setBorderWidth(0);
+            ui::View& next = *scene.tiles[static_cast<size_t>(lit)];
+            next.setBorderColor(ui::Color::rgb(255, 230, 80));
+            next.setBorderWidth(4);
+            return true;
+        }
+        return false;
+    }
+
+    Timing time(Run run) {
+        double with = 0, without = 0;
+        for (int frame = -kWarmUpFrames; frame < kFrames; ++frame) {
+            auto start = std::chrono::steady_clock::now();
+            step(run, frame);
+            game.frame(gl, width, height);
+            if (run == Run::Floor) clearPaintedBox();
+            else drawOverlay();
+            glFinish();
+            const double withTime = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            start = std::chrono::steady_clock::now();
+            game.frame(gl, width, height);
+            glFinish();
+            const double withoutTime = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (frame < 0) continue;
+            with += withTime;
+            without += withoutTime;
+        }
+        return {with / without, without / kFrames};
+    }
+
+    // The overlay alone (render, upload, draw) with a change before each of `count` turns, less
+    // the same turns without one.
+    double msPerChange(Run run, int count) {
+        double changed = 0, unchangedTurns = 0;
+        int frame = 1;
+        for (int turn = 0; turn < count; ++turn) {
+            auto start = std::chrono::steady_clock::now();
+            // On to the frame at which the run's next change falls.
+            while (!step(run, frame)) ++frame;
+            ++frame;
+            drawOverlay();
+            glFinish();
+            changed += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            start = std::chrono::steady_clock::now();
+            drawOverlay();
+            glFinish();
+            unchangedTurns += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+        return (changed - unchangedTurns) / count;
+    }
+};
 
 }  // namespace
 
@@ -182,33 +293,54 @@ int main() {
         return 1;
     }
     gl.makeCurrent();
-    platform::GLDrawable layer;
-    layer.setSize(kWidth, kHeight);
-    gl.attachDrawable(layer);
     Game game;
     std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create();
     if (!game.build() || !fonts) {
         std::fprintf(stderr, "overlay_bench: the game's program or the fonts failed\n");
         return 1;
     }
-    ui::ImageLibrary images(std::filesystem::temp_directory_path());
-    const struct {
-        const char* name;
-        std::shared_ptr<ui::Window> (*make)();
-    } overlays[] = {{"a 300x200 pt pop-up", makePopup}, {"a 160x36 pt toast", makeToast}};
-    for (const auto& overlay : overlays) {
-        ui::WindowStack windows(ui::Screen{ui::Rect{0, 0, 375, 667}, 2, ui::Orientation::Portrait, {}});
-        windows.add(overlay.make());
+    const std::filesystem::path art = std::filesystem::temp_directory_path() / ("overlay_bench_art_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(art);
+    if (!writeArt(art)) {
+        std::fprintf(stderr, "overlay_bench: the art could not be written under %s\n", art.c_str());
+        return 1;
+    }
+    ui::ImageLibrary images(art);
+    for (const double scale : {2.0, 3.0}) {
+        const int width = static_cast<int>(kScreenWidth * scale), height = static_cast<int>(kScreenHeight * scale);
+        platform::GLDrawable layer;
+        layer.setSize(width, height);
+        gl.attachDrawable(layer);
+        ui::WindowStack windows(ui::Screen{ui::Rect{0, 0, kScreenWidth, kScreenHeight}, scale, ui::Orientation::LandscapeRight, {}});
+        Scene scene(images);
+        windows.add(scene.window);
         ui::OverlayCompositor compositor(windows, *fonts, images);
         larch::OverlayDrawer drawer;
-        for (const int sprites : kSpriteCounts) {
-            const Ratio r = timeTurns(gl, game, sprites, compositor, drawer);
-            std::printf("%s over a background and %d sprites of %d px on %dx%d, %d turns: with the unchanged overlay / "
-                        "without = %.3f (quartiles %.3f-%.3f; frames %.0f and %.0f us; %d upload(s))\n",
-                        overlay.name, sprites, kSpriteSize, kWidth, kHeight, kRounds, r.median, r.low, r.high, r.with,
-                        r.without, drawer.uploadCount());
-        }
+        Bench bench{gl, game, width, height, scale, compositor, drawer, scene};
+        bench.drawOverlay();
+        // Rounds of the four runs in turn; the median round's ratio stands for each.
+        std::vector<Timing> runs[4];
+        for (int round = 0; round < kRounds; ++round)
+            for (const Run run : {Run::Floor, Run::Unchanged, Run::Countdown, Run::Spin})
+                runs[static_cast<int>(run)].push_back(bench.time(run));
+        const auto median = [&runs](Run run) {
+            std::vector<Timing> all = runs[static_cast<int>(run)];
+            std::sort(all.begin(), all.end(), [](const Timing& a, const Timing& b) { return a.ratio < b.ratio; });
+            return all[all.size() / 2];
+        };
+        const Timing floor = median(Run::Floor), unchanged = median(Run::Unchanged);
+        const Timing countdown = median(Run::Countdown), spin = median(Run::Spin);
+        const double countdownMs = bench.msPerChange(Run::Countdown, 30), spinMs = bench.msPerChange(Run::Spin, 60);
+        std::printf("%dx%d (812x375 pt at %.0fx), median of %d rounds of %d frames against the game's own frame (%.2f ms):\n",
+                    width, height, scale, kRounds, kFrames, unchanged.withoutMs);
+        std::printf("  floor (a clear of the painted box) %.3f; unchanged %.3f; countdown each second %.3f; spin every 0.06 s %.3f\n",
+                    floor.ratio, unchanged.ratio, countdown.ratio, spin.ratio);
+        std::printf("  unchanged / floor = %.3f (target <= 1.05); countdown / unchanged = %.3f (<= 1.02); spin / unchanged = %.3f (<= 1.10)\n",
+                    unchanged.ratio / floor.ratio, countdown.ratio / unchanged.ratio, spin.ratio / unchanged.ratio);
+        std::printf("  ms per change (render, upload, draw, less an unchanged draw): countdown %.2f, spin %.2f; last upload %ld texels of %d\n",
+                    countdownMs, spinMs, drawer.lastUploadTexels(), width * height);
         drawer.releaseGL(&gl);
     }
+    std::filesystem::remove_all(art);
     return 0;
 }

@@ -32,7 +32,8 @@ constexpr std::array<GLenum, 4> kHidingTests = {GL_CULL_FACE, GL_DEPTH_TEST, GL_
 void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Placement& placement, int framebufferWidth,
                          int framebufferHeight) {
     if (picture.width <= 0 || picture.height <= 0 || framebufferWidth <= 0 || framebufferHeight <= 0) return;
-    if (!(placement.width > 0) || !(placement.height > 0) || !(placement.v1 > placement.v0)) return;
+    if (!(placement.width > 0) || !(placement.height > 0) || !(placement.v1 > placement.v0) || !(placement.u1 > placement.u0))
+        return;
     if (picture.rgba.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4) return;
     context.makeCurrent();
     if (!context.state()) return;
@@ -81,25 +82,37 @@ void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Place
 
     const auto clipX = [framebufferWidth](float x) { return x / static_cast<float>(framebufferWidth) * 2 - 1; };
     const auto clipY = [framebufferHeight](float y) { return 1 - y / static_cast<float>(framebufferHeight) * 2; };
-    const GLfloat left = clipX(placement.x);
-    const GLfloat right = clipX(placement.x + placement.width);
-    const GLfloat u0 = placement.u0, u1 = placement.u1;
-    // Up to three bands of rows (v), top to bottom: blended, the fully opaque rows written without
-    // blending (half the cost on a software rasteriser), blended.
-    const float vSpan = placement.v1 - placement.v0;
-    const auto rowV = [&picture](int row) { return static_cast<float>(row) / static_cast<float>(picture.height); };
-    const float opaque0 = std::clamp(rowV(picture.opaqueTop), placement.v0, placement.v1);
-    const float opaque1 = std::clamp(rowV(picture.opaqueTop + picture.opaqueRows), opaque0, placement.v1);
-    const std::array<float, 4> bands = {placement.v0, opaque0, opaque1, placement.v1};
+    // Three pieces of the placement (in picture units), the middle one the picture's larger
+    // opaque band of rows or columns, written without blending: half the cost on a software
+    // rasteriser, which also drops what the game drew in the tiles it covers whole.
+    struct Piece {
+        float u0, v0, u1, v1;
+    };
+    const float uSpan = placement.u1 - placement.u0, vSpan = placement.v1 - placement.v0;
+    const bool byColumns = static_cast<long>(picture.opaqueColumns) * picture.height >
+                           static_cast<long>(picture.opaqueRows) * picture.width;
+    const auto band = [](int first, int count, int side, float low, float high) {
+        const float from = std::clamp(static_cast<float>(first) / static_cast<float>(side), low, high);
+        return std::array<float, 4>{low, from, std::clamp(static_cast<float>(first + count) / static_cast<float>(side), from, high), high};
+    };
+    std::array<Piece, 3> pieces{};
+    if (byColumns) {
+        const auto u = band(picture.opaqueLeft, picture.opaqueColumns, picture.width, placement.u0, placement.u1);
+        for (size_t i = 0; i < 3; ++i) pieces[i] = {u[i], placement.v0, u[i + 1], placement.v1};
+    } else {
+        const auto v = band(picture.opaqueTop, picture.opaqueRows, picture.height, placement.v0, placement.v1);
+        for (size_t i = 0; i < 3; ++i) pieces[i] = {placement.u0, v[i], placement.u1, v[i + 1]};
+    }
     std::array<GLfloat, 48> vertices{};
-    for (size_t band = 0; band < 3; ++band) {
-        const float v0 = bands[band];
-        const float v1 = bands[band + 1];
-        const GLfloat top = clipY(placement.y + (v0 - placement.v0) / vSpan * placement.height);
-        const GLfloat bottom = clipY(placement.y + (v1 - placement.v0) / vSpan * placement.height);
+    for (size_t i = 0; i < 3; ++i) {
+        const Piece& p = pieces[i];
+        const GLfloat left = clipX(placement.x + (p.u0 - placement.u0) / uSpan * placement.width);
+        const GLfloat right = clipX(placement.x + (p.u1 - placement.u0) / uSpan * placement.width);
+        const GLfloat top = clipY(placement.y + (p.v0 - placement.v0) / vSpan * placement.height);
+        const GLfloat bottom = clipY(placement.y + (p.v1 - placement.v0) / vSpan * placement.height);
         // The picture's top row is at the top of the screen.
-        const GLfloat quad[16] = {left, bottom, u0, v1, left, top, u0, v0, right, bottom, u1, v1, right, top, u1, v0};
-        std::copy(std::begin(quad), std::end(quad), vertices.begin() + static_cast<ptrdiff_t>(band * 16));
+        const GLfloat quad[16] = {left, bottom, p.u0, p.v1, left, top, p.u0, p.v0, right, bottom, p.u1, p.v1, right, top, p.u1, p.v0};
+        std::copy(std::begin(quad), std::end(quad), vertices.begin() + static_cast<ptrdiff_t>(i * 16));
     }
     GLState::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     GLState::bufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices.data(), GL_STREAM_DRAW);
@@ -109,11 +122,11 @@ void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Place
     GLState::vertexAttribPointer(kPositionIndex, 2, GL_FLOAT, GL_FALSE, kStride, nullptr);
     GLState::vertexAttribPointer(kCoordIndex, 2, GL_FLOAT, GL_FALSE, kStride, kCoordOffset);
     // Not the game's draw calls: not counted.
-    for (size_t band = 0; band < 3; ++band) {
-        if (bands[band + 1] <= bands[band]) continue;
-        if (band == 1) GLState::disable(GL_BLEND);
-        if (band == 2) GLState::enable(GL_BLEND);
-        glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(band * 4), 4);
+    for (size_t i = 0; i < 3; ++i) {
+        if (!(pieces[i].u1 > pieces[i].u0) || !(pieces[i].v1 > pieces[i].v0)) continue;
+        if (i == 1) GLState::disable(GL_BLEND);
+        if (i == 2) GLState::enable(GL_BLEND);
+        glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(i * 4), 4);
     }
     if (!addingEquation)
         glBlendEquationSeparate(static_cast<GLenum>(equationRGB), static_cast<GLenum>(equationAlpha));
@@ -143,14 +156,37 @@ void OverlayDrawer::upload(const Picture& picture) {
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     if (alignment != 4) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (picture.width != textureWidth_ || picture.height != textureHeight_) {
+    const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
+    const bool sameSize = picture.width == textureWidth_ && picture.height == textureHeight_;
+    if (!sameSize) {
         GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                             picture.rgba.data());
         textureWidth_ = picture.width;
         textureHeight_ = picture.height;
+        lastUploadTexels_ = static_cast<long>(picture.width) * picture.height;
+    } else if (uploaded_ && picture.changedSince != 0 && picture.changedSince == uploadedVersion_) {
+        // The texture holds the version the boxes are counted from: only they are written.
+        lastUploadTexels_ = 0;
+        const platform::ui::PixelBox whole{0, 0, picture.width, picture.height};
+        for (const platform::ui::PixelBox& changed : picture.changed) {
+            const platform::ui::PixelBox box = changed.intersected(whole);
+            if (box.empty()) continue;
+            const uint8_t* first = picture.rgba.data() + static_cast<size_t>(box.y0) * rowBytes + static_cast<size_t>(box.x0) * 4;
+            // GL ES 2 reads rows as long as the box: a narrower box is copied into rows of its own.
+            const size_t boxBytes = static_cast<size_t>(box.width()) * 4;
+            if (box.width() != picture.width) {
+                boxRows_.resize(boxBytes * static_cast<size_t>(box.height()));
+                for (int y = 0; y < box.height(); y++)
+                    std::copy_n(first + static_cast<size_t>(y) * rowBytes, boxBytes, boxRows_.data() + static_cast<size_t>(y) * boxBytes);
+                first = boxRows_.data();
+            }
+            GLState::texSubImage2D(GL_TEXTURE_2D, 0, box.x0, box.y0, box.width(), box.height(), GL_RGBA, GL_UNSIGNED_BYTE, first);
+            lastUploadTexels_ += box.area();
+        }
     } else {
         GLState::texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE,
                                picture.rgba.data());
+        lastUploadTexels_ = static_cast<long>(picture.width) * picture.height;
     }
     if (alignment != 4) glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     uploadedVersion_ = picture.version;

@@ -1,14 +1,16 @@
-// The UI overlay on the screen: its RGBA picture in one texture, uploaded only when the picture
-// changed, drawn as one blended quad over the default framebuffer with every piece of GL state
+// The UI overlay on the screen: its RGBA picture in one texture, of which only the changed boxes
+// are uploaded when the picture changed, drawn as one blended quad over the default framebuffer with every piece of GL state
 // it touches put back, in GL and in the state record alike. Main thread only.
 #pragma once
 
 #include "engine/gl/gl_program.h"
+#include "platform/ui/overlay_damage.h"
 
 #include <GLES2/gl2.h>
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace larch {
 
@@ -25,6 +27,13 @@ public:
         // The band of rows in which every pixel is fully opaque (none: 0 rows).
         int opaqueTop = 0;
         int opaqueRows = 0;
+        // The boxes (in picture pixels) that differ from the picture of version `changedSince`;
+        // with 0, or when the texture holds another version, all of it is uploaded.
+        std::span<const platform::ui::PixelBox> changed;
+        uint64_t changedSince = 0;
+        // The band of columns in which every pixel is fully opaque (none: 0 columns).
+        int opaqueLeft = 0;
+        int opaqueColumns = 0;
     };
     // Where the picture goes: a rectangle of the framebuffer in pixels (top-left origin) and the
     // part of the picture shown there, in picture units (0 .. 1, top-left origin).
@@ -56,6 +65,8 @@ public:
     // Texture uploads and quads drawn so far.
     int uploadCount() const { return uploads_; }
     int drawCount() const { return draws_; }
+    // Texels written by the last upload.
+    long lastUploadTexels() const { return lastUploadTexels_; }
     GLuint texture() const { return texture_; }
 
 private:
@@ -76,6 +87,9 @@ private:
     bool uploaded_ = false;
     int uploads_ = 0;
     int draws_ = 0;
+    long lastUploadTexels_ = 0;
+    // A changed box narrower than the picture, copied into whole rows of its own.
+    std::vector<uint8_t> boxRows_;
 };
 
 }  // namespace larch

@@ -67,45 +67,105 @@ void BlurView::drawContent(DrawContext& context) const {
         const int y0 = std::clamp(static_cast<int>(std::floor(*std::min_element(ys, ys + 4))), 0, th);
         const int x1 = std::clamp(static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))), 0, tw);
         const int y1 = std::clamp(static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))), 0, th);
-        const int w = x1 - x0, h = y1 - y0;
-        if (w > 0 && h > 0) {
+        // Drawn again only in part (a clip) away from the box: nothing of the blur shows, and
+        // what it would read there is not drawn anew.
+        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+        cairo_restore(cr);
+        if (x1 > x0 && y1 > y0 && cx1 > x0 && cx0 < x1 && cy1 > y0 && cy0 < y1) {
+            blurredPixels_ = 0;
             cairo_matrix_t m;
             cairo_get_matrix(cr, &m);
             const double scale = std::hypot(m.xx, m.yx);
             const int radius = static_cast<int>(std::clamp(std::round(radius_ * scale / 3), 1.0, kMaxRadiusPixels));
-            cairo_surface_flush(target);
-            const unsigned char* data = cairo_image_surface_get_data(target);
-            const int stride = cairo_image_surface_get_stride(target);
-            std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
-            for (int y = 0; y < h; y++)
-                std::memcpy(&px[static_cast<size_t>(y) * static_cast<size_t>(w)],
-                            data + static_cast<ptrdiff_t>(y0 + y) * stride + static_cast<ptrdiff_t>(x0) * 4,
-                            static_cast<size_t>(w) * 4);
-            for (int pass = 0; pass < 3; pass++) {
-                blurBoxPass(px, w, h, radius, true);
-                blurBoxPass(px, w, h, radius, false);
-            }
-            std::unique_ptr<cairo_surface_t, BlurSurfaceDeleter> copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-            cairo_surface_flush(copy.get());
-            unsigned char* out = cairo_image_surface_get_data(copy.get());
-            const int outStride = cairo_image_surface_get_stride(copy.get());
-            for (int y = 0; y < h; y++)
-                std::memcpy(out + static_cast<ptrdiff_t>(y) * outStride, &px[static_cast<size_t>(y) * static_cast<size_t>(w)],
-                            static_cast<size_t>(w) * 4);
-            cairo_surface_mark_dirty(copy.get());
-            cairo_save(cr);
-            cairo_rectangle(cr, b.minX(), b.minY(), b.size.width, b.size.height);
-            cairo_clip(cr);
-            cairo_identity_matrix(cr);
-            cairo_set_source_surface(cr, copy.get(), x0, y0);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_paint(cr);
-            cairo_restore(cr);
+            const Blurred& last = blurred_;
+            const bool same = last.valid && last.x0 == x0 && last.y0 == y0 && last.x1 == x1 && last.y1 == y1 && last.radius == radius;
+            if (!keepBlur_ || !same) blurBelow(target, x0, y0, x1, y1, radius);
+            paintBlurred(cr);
         }
     }
     cairo_set_source_rgba(cr, tint_.r, tint_.g, tint_.b, tint_.a);
     cairo_rectangle(cr, b.minX(), b.minY(), b.size.width, b.size.height);
     cairo_fill(cr);
+}
+
+void BlurView::blurBelow(cairo_surface_t* target, int x0, int y0, int x1, int y1, int radius) const {
+    cairo_surface_flush(target);
+    const unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    const auto word = [&](int x, int y) {
+        uint32_t w;
+        std::memcpy(&w, data + static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * 4, 4);
+        return w;
+    };
+    // The flat colour: the one most corners share.
+    const uint32_t corners[4] = {word(x0, y0), word(x1 - 1, y0), word(x0, y1 - 1), word(x1 - 1, y1 - 1)};
+    uint32_t flat = corners[0];
+    long best = 0;
+    for (const uint32_t c : corners)
+        if (const long n = std::count(std::begin(corners), std::end(corners), c); n > best) best = n, flat = c;
+    int dx0 = x1, dy0 = y1, dx1 = x0, dy1 = y0;
+    for (int y = y0; y < y1; y++) {
+        const auto* row = data + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = x0; x < x1; x++) {
+            if (std::memcmp(row + static_cast<ptrdiff_t>(x) * 4, &flat, 4) == 0) continue;
+            dx0 = std::min(dx0, x), dx1 = std::max(dx1, x + 1);
+            dy0 = std::min(dy0, y), dy1 = std::max(dy1, y + 1);
+        }
+    }
+    Blurred& out = blurred_;
+    out = Blurred{x0, y0, x1, y1, radius, flat, 0, 0, 0, 0, {}, true};
+    if (dx0 >= dx1) return;
+    // Three box passes spread what differs by 3 radii: beyond that all stays the flat colour, and
+    // a part edge there clamps to flat pixels as the box edge would.
+    const int reach = 3 * radius + 2;
+    out.partX = std::max(x0, dx0 - reach);
+    out.partY = std::max(y0, dy0 - reach);
+    out.partWidth = std::min(x1, dx1 + reach) - out.partX;
+    out.partHeight = std::min(y1, dy1 + reach) - out.partY;
+    const int w = out.partWidth, h = out.partHeight;
+    out.part.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; y++)
+        std::memcpy(&out.part[static_cast<size_t>(y) * static_cast<size_t>(w)],
+                    data + static_cast<ptrdiff_t>(out.partY + y) * stride + static_cast<ptrdiff_t>(out.partX) * 4,
+                    static_cast<size_t>(w) * 4);
+    for (int pass = 0; pass < 3; pass++) {
+        blurBoxPass(out.part, w, h, radius, true);
+        blurBoxPass(out.part, w, h, radius, false);
+    }
+    blurredPixels_ = static_cast<long>(w) * h;
+}
+
+void BlurView::paintBlurred(cairo_t* cr) const {
+    const Blurred& last = blurred_;
+    // Nothing but a flat colour below: its blur is itself, and the tint shows alone over it.
+    if (last.part.empty()) return;
+    const Rect& b = bounds();
+    cairo_save(cr);
+    cairo_rectangle(cr, b.minX(), b.minY(), b.size.width, b.size.height);
+    cairo_clip(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    uint32_t flat = last.flat;
+    std::unique_ptr<cairo_surface_t, BlurSurfaceDeleter> flatSurface(
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&flat), CAIRO_FORMAT_ARGB32, 1, 1, 4));
+    cairo_set_source_surface(cr, flatSurface.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+    cairo_paint(cr);
+    // The words are rows of whole ARGB32 pixels, the stride cairo asks for.
+    std::unique_ptr<cairo_surface_t, BlurSurfaceDeleter> part(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(last.part.data())), CAIRO_FORMAT_ARGB32, last.partWidth,
+        last.partHeight, last.partWidth * 4));
+    cairo_rectangle(cr, last.partX, last.partY, last.partWidth, last.partHeight);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, part.get(), last.partX, last.partY);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    // Done with the borrowed words before they go.
+    cairo_surface_finish(part.get());
+    cairo_surface_finish(flatSurface.get());
 }
 
 void BlurView::describe(nlohmann::json& out) const {

@@ -1,9 +1,15 @@
 // The dark blur of covers: a box-blurred copy of what was drawn below the view in the same
-// picture, darkened by a tint. Main thread only.
+// picture, darkened by a tint. Where one flat colour lies below (the game seen through a cover's
+// own fill) there is nothing to blur and the tint shows alone. Main thread only.
 #pragma once
 
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"
+
+#include <cstdint>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform::ui {
 
@@ -27,9 +33,34 @@ public:
     void drawContent(DrawContext& context) const override;
     void describe(nlohmann::json& out) const override;
 
+    // Set by a compositor that draws parts of the picture again while nothing below this view
+    // changed: its last blur serves, as long as the view's box in the picture is the same.
+    void setKeepBlur(bool keep) { keepBlur_ = keep; }
+    // Pixels box-blurred by the last draw: 0 when a flat colour lay below or the last blur served.
+    long blurredPixels() const { return blurredPixels_; }
+
 private:
+    // The last blur: the view's box in device pixels, the flat colour around what was blurred,
+    // and the blurred part (premultiplied ARGB words).
+    struct Blurred {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        int radius = 0;
+        uint32_t flat = 0;
+        int partX = 0, partY = 0, partWidth = 0, partHeight = 0;
+        std::vector<uint32_t> part;
+        bool valid = false;
+    };
+
+    // Blurs the target's pixels in the box into `blurred_`.
+    void blurBelow(cairo_surface_t* target, int x0, int y0, int x1, int y1, int radius) const;
+    // Paints `blurred_` within the bounds.
+    void paintBlurred(cairo_t* cr) const;
+
     double radius_ = kDefaultRadius;
     Color tint_ = Color::rgb(16, 16, 16, 0.7);
+    bool keepBlur_ = false;
+    mutable Blurred blurred_;
+    mutable long blurredPixels_ = 0;
 };
 
 // A full-window cover: a button without action that swallows taps, in `background` (clear or a

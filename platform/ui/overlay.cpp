@@ -1,8 +1,13 @@
-// The overlay's picture, kept until the windows change, and the touch routing above the game.
+// The overlay's picture, drawn again where the windows change, and the touch routing above the game.
 #include "platform/ui/overlay.h"
+
+#include "platform/ui/blur_view.h"
+
+#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform::ui {
 
@@ -18,50 +23,27 @@ bool OverlayCompositor::visible() const {
 
 namespace {
 
-// The box of the pixels that are not fully transparent, copied out; empty when there are none.
-RgbaPixels cropToPainted(const RgbaPixels& screen, int& left, int& top) {
-    int x0 = screen.width, y0 = screen.height, x1 = -1, y1 = -1;
-    for (int y = 0; y < screen.height; y++) {
-        const uint8_t* row = &screen.pixels[static_cast<size_t>(y) * static_cast<size_t>(screen.width) * 4];
-        for (int x = 0; x < screen.width; x++) {
-            if (row[static_cast<size_t>(x) * 4 + 3] == 0) continue;
-            x0 = std::min(x0, x), x1 = std::max(x1, x);
-            y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-    }
-    RgbaPixels out;
-    left = top = 0;
-    if (x1 < 0) return out;
-    left = x0, top = y0;
-    out.width = x1 - x0 + 1;
-    out.height = y1 - y0 + 1;
-    out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
-    const size_t rowBytes = static_cast<size_t>(out.width) * 4;
-    for (int y = 0; y < out.height; y++) {
-        const size_t from = (static_cast<size_t>(y0 + y) * static_cast<size_t>(screen.width) + static_cast<size_t>(x0)) * 4;
-        std::copy_n(screen.pixels.begin() + static_cast<ptrdiff_t>(from), rowBytes,
-                    out.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * rowBytes));
-    }
-    return out;
+uint32_t overlayScreenWord(const unsigned char* data, int stride, int x, int y) {
+    uint32_t word;
+    std::memcpy(&word, data + static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * 4, 4);
+    return word;
 }
 
-// The longest run of rows whose pixels are all fully opaque.
-void findOpaqueBand(const RgbaPixels& image, int& top, int& rows) {
-    top = rows = 0;
-    int runTop = 0;
-    for (int y = 0; y < image.height; y++) {
-        const uint8_t* row = &image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) * 4];
-        bool opaque = true;
-        for (int x = 0; x < image.width && opaque; x++) opaque = row[static_cast<size_t>(x) * 4 + 3] == 255;
-        if (!opaque) {
-            runTop = y + 1;
-            continue;
+// The box of the pixels within `box` that are not fully transparent.
+PixelBox overlayPaintedWithin(const unsigned char* data, int stride, const PixelBox& box) {
+    PixelBox out{box.x1, box.y1, box.x0, box.y0};
+    for (int y = box.y0; y < box.y1; y++)
+        for (int x = box.x0; x < box.x1; x++) {
+            if ((overlayScreenWord(data, stride, x, y) >> 24) == 0) continue;
+            out.x0 = std::min(out.x0, x), out.x1 = std::max(out.x1, x + 1);
+            out.y0 = std::min(out.y0, y), out.y1 = std::max(out.y1, y + 1);
         }
-        if (y + 1 - runTop > rows) top = runTop, rows = y + 1 - runTop;
-    }
+    return out.empty() ? PixelBox{} : out;
 }
 
 }  // namespace
+
+void OverlayCompositor::SurfaceDeleter::operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 
 const OverlayPicture* OverlayCompositor::picture() {
     if (!visible()) return nullptr;
@@ -71,22 +53,135 @@ const OverlayPicture* OverlayCompositor::picture() {
         const double pixels = std::ceil(points * scale);
         return std::isfinite(pixels) ? static_cast<int>(std::clamp(pixels, 0.0, double{kMaxRenderSide})) : 0;
     };
-    const int width = side(screen.bounds.size.width);
-    const int height = side(screen.bounds.size.height);
-    if (width != screenWidth_ || height != screenHeight_ || windows_.needsDisplay() || version_ == 0) {
-        const RgbaPixels whole = renderer_.renderScreen(windows_);
-        windows_.clearNeedsDisplay();
-        screenWidth_ = width;
-        screenHeight_ = height;
-        int left = 0, top = 0;
-        picture_.pixels = cropToPainted(whole, left, top);
-        picture_.area = {screen.bounds.minX() + left / scale, screen.bounds.minY() + top / scale,
-                         picture_.pixels.width / scale, picture_.pixels.height / scale};
-        findOpaqueBand(picture_.pixels, picture_.opaqueTop, picture_.opaqueRows);
-        painted_ = picture_.pixels.width > 0;
-        ++version_;
+    const PixelBox whole{0, 0, side(screen.bounds.size.width), side(screen.bounds.size.height)};
+    const bool resized = !screen_ || cairo_image_surface_get_width(screen_.get()) != whole.x1 ||
+                         cairo_image_surface_get_height(screen_.get()) != whole.y1 || screenBounds_ != screen.bounds ||
+                         screenScale_ != scale;
+    if (!resized && !windows_.needsDisplay()) return painted_.empty() ? nullptr : &picture_;
+
+    for (const auto& window : windows_.frontToBack()) window->layoutIfNeeded();
+    if (resized) {
+        screen_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, whole.x1, whole.y1));
+        screenBounds_ = screen.bounds;
+        screenScale_ = scale;
+        damage_.forget();
     }
-    return painted_ ? &picture_ : nullptr;
+    OverlayDamage::Result found = damage_.collect(windows_, renderer_.presentation(), scale, whole);
+    windows_.clearNeedsDisplay();
+    if (resized) found = {{whole}, {}};
+    if (found.boxes.empty()) return painted_.empty() ? nullptr : &picture_;
+
+    // Blurs with nothing changed below them keep their last blur while parts are drawn again.
+    std::vector<std::shared_ptr<View>> kept;
+    for (BlurView* blur : found.keptBlurs)
+        if (auto view = blur->weak_from_this().lock()) {
+            blur->setKeepBlur(true);
+            kept.push_back(std::move(view));
+        }
+    if (cairo_surface_status(screen_.get()) == CAIRO_STATUS_SUCCESS) {
+        const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(screen_.get()), &cairo_destroy);
+        cairo_t* cr = context.get();
+        for (const PixelBox& box : found.boxes) {
+            // What shows nowhere in the box is left out, text layout and all.
+            renderer_.setSkip([this, &box](const View& view) { return damage_.misses(view, box); });
+            cairo_save(cr);
+            cairo_rectangle(cr, box.x0, box.y0, box.width(), box.height());
+            cairo_clip(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            renderer_.drawScreen(cr, windows_);
+            cairo_restore(cr);
+        }
+        renderer_.setSkip({});
+    }
+    for (const auto& view : kept) static_cast<BlurView&>(*view).setKeepBlur(false);
+    lastDamage_ = std::move(found.boxes);
+    updatePicture(lastDamage_, resized);
+    ++version_;
+    return painted_.empty() ? nullptr : &picture_;
+}
+
+void OverlayCompositor::updatePicture(const std::vector<PixelBox>& redrawn, bool whole) {
+    cairo_surface_t* surface = screen_.get();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const PixelBox screenBox{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+    if (!data) whole = true;
+    PixelBox painted;
+    if (data && whole) {
+        painted = overlayPaintedWithin(data, stride, screenBox);
+    } else if (data) {
+        PixelBox inRedrawn;
+        for (const PixelBox& box : redrawn) inRedrawn = inRedrawn.united(overlayPaintedWithin(data, stride, box));
+        // Each edge of a tight box holds a painted pixel, still there unless drawn again.
+        const PixelBox& old = painted_;
+        const bool edgesKept = std::all_of(redrawn.begin(), redrawn.end(), [&old](const PixelBox& box) {
+            const PixelBox in = box.intersected(old);
+            return in.empty() || (in.x0 > old.x0 && in.y0 > old.y0 && in.x1 < old.x1 && in.y1 < old.y1);
+        });
+        painted = old.empty() ? inRedrawn : edgesKept ? old.united(inRedrawn) : overlayPaintedWithin(data, stride, screenBox);
+    }
+
+    const int width = painted.width();
+    // Straight RGBA of the screen's pixels in `box` into the picture, counting the pixels that
+    // are not fully opaque in and out of their rows and columns.
+    const auto copy = [&](const PixelBox& box) {
+        for (int y = box.y0; y < box.y1; y++)
+            for (int x = box.x0; x < box.x1; x++) {
+                const uint32_t argb = overlayScreenWord(data, stride, x, y);
+                const uint32_t a = argb >> 24;
+                // Opaque pixels (most of a panel) are straight already.
+                const auto straight = [a](uint32_t c) {
+                    return static_cast<uint8_t>(a == 255 ? c : a ? std::min(255u, (c * 255 + a / 2) / a) : 0);
+                };
+                const size_t row = static_cast<size_t>(y - painted.y0), column = static_cast<size_t>(x - painted.x0);
+                uint8_t* px = &picture_.pixels.pixels[(row * static_cast<size_t>(width) + column) * 4];
+                const int change = (a != 255) - (px[3] != 255);
+                clearInRow_[row] += change;
+                clearInColumn_[column] += change;
+                px[0] = straight((argb >> 16) & 0xFF);
+                px[1] = straight((argb >> 8) & 0xFF);
+                px[2] = straight(argb & 0xFF);
+                px[3] = static_cast<uint8_t>(a);
+            }
+    };
+    picture_.changed.clear();
+    if (whole || painted != painted_) {
+        painted_ = painted;
+        // Every pixel starts transparent.
+        picture_.pixels = {width, painted.height(), std::vector<uint8_t>(static_cast<size_t>(painted.area()) * 4)};
+        clearInRow_.assign(static_cast<size_t>(painted.height()), width);
+        clearInColumn_.assign(static_cast<size_t>(width), painted.height());
+        if (!painted.empty()) copy(painted);
+        picture_.changedSince = 0;
+        const Screen& screen = windows_.screen();
+        picture_.area = {screen.bounds.minX() + painted.x0 / screenScale_, screen.bounds.minY() + painted.y0 / screenScale_,
+                         width / screenScale_, painted.height() / screenScale_};
+    } else {
+        for (const PixelBox& box : redrawn) {
+            const PixelBox in = box.intersected(painted);
+            if (in.empty()) continue;
+            copy(in);
+            picture_.changed.push_back({in.x0 - painted.x0, in.y0 - painted.y0, in.x1 - painted.x0, in.y1 - painted.y0});
+        }
+        picture_.changedSince = version_;
+    }
+    // The longest runs of wholly opaque rows and columns.
+    const auto longestOpaqueRun = [](const std::vector<int>& clear, int& first, int& count) {
+        first = count = 0;
+        int runFirst = 0;
+        for (int i = 0; i < static_cast<int>(clear.size()); i++) {
+            if (clear[static_cast<size_t>(i)] != 0) {
+                runFirst = i + 1;
+                continue;
+            }
+            if (i + 1 - runFirst > count) first = runFirst, count = i + 1 - runFirst;
+        }
+    };
+    longestOpaqueRun(clearInRow_, picture_.opaqueTop, picture_.opaqueRows);
+    longestOpaqueRun(clearInColumn_, picture_.opaqueLeft, picture_.opaqueColumns);
 }
 
 bool OverlayTouchRouter::began(uint64_t id, Point screenPoint) {

@@ -75,6 +75,7 @@ int pixelSide(double points, double scale) {
 }  // namespace
 
 void Renderer::drawTree(cairo_t* cr, const View& view) const {
+    if (skip_ && skip_(view)) return;
     // An animated view draws the values its animations show now.
     const std::optional<LayerValues> shown = presentation_ ? presentation_->presented(view) : std::nullopt;
     const LayerValues look = shown ? *shown : modelValues(view);
@@ -147,14 +148,22 @@ RgbaPixels Renderer::renderScreen(const WindowStack& windows) const {
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create(
         CAIRO_FORMAT_ARGB32, pixelSide(screen.bounds.size.width, scale), pixelSide(screen.bounds.size.height, scale)));
     std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
-    cairo_scale(cr.get(), scale, scale);
-    cairo_translate(cr.get(), -screen.bounds.minX(), -screen.bounds.minY());
+    drawScreen(cr.get(), windows);
+    return toRgba(surface.get());
+}
+
+void Renderer::drawScreen(cairo_t* cr, const WindowStack& windows) const {
+    const Screen& screen = windows.screen();
+    const double scale = std::isfinite(screen.scale) && screen.scale > 0 ? screen.scale : 1;
+    cairo_save(cr);
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -screen.bounds.minX(), -screen.bounds.minY());
     auto order = windows.frontToBack();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         (*it)->layoutIfNeeded();
-        drawTree(cr.get(), **it);
+        drawTree(cr, **it);
     }
-    return toRgba(surface.get());
+    cairo_restore(cr);
 }
 
 bool Renderer::writePng(const RgbaPixels& image, const std::filesystem::path& file) {

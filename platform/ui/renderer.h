@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace platform::ui {
@@ -32,12 +33,18 @@ public:
     RgbaPixels render(const View& view, double scale) const;
     // The screen's bounds at its scale with every shown window, back to front.
     RgbaPixels renderScreen(const WindowStack& windows) const;
+    // The same into `cr`, whose device pixels are the screen's (a clip set on it limits the work).
+    void drawScreen(cairo_t* cr, const WindowStack& windows) const;
 
     // False when the file cannot be written.
     static bool writePng(const RgbaPixels& image, const std::filesystem::path& file);
 
     // One view and its subviews, drawn into `cr` set to the view's superview coordinates.
     void drawTree(cairo_t* cr, const View& view) const;
+
+    // Views for which this answers true are left out with their subviews (a compositor drawing a
+    // part of the screen leaves out what lies away from it); none: every view is drawn.
+    void setSkip(std::function<bool(const View&)> skip) { skip_ = std::move(skip); }
 
     // Where running animations' shown values come from; none: views draw their model values.
     void setPresentation(const PresentationSource* source) { presentation_ = source; }
@@ -47,6 +54,7 @@ private:
     FontLibrary& fonts_;
     ImageLibrary& images_;
     const PresentationSource* presentation_ = nullptr;
+    std::function<bool(const View&)> skip_;
 };
 
 }  // namespace platform::ui

@@ -179,7 +179,10 @@ void View::clearNeedsDisplay() {
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
-    changed();
+    // What the layout moves marks itself; the tree only has to be drawn (and so laid out) again.
+    View* root = this;
+    while (root->superview_) root = root->superview_;
+    root->dirty_ = true;
 }
 
 void View::layoutIfNeeded() const {
@@ -224,6 +227,7 @@ void View::removeGestureRecognizer(const GestureRecognizer& recognizer) {
 }
 
 void View::changed() {
+    ++drawingChanges_;
     View* root = this;
     while (root->superview_) root = root->superview_;
     root->dirty_ = true;

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -137,6 +138,9 @@ public:
     // Set by any change that alters the drawing of this tree; the overlay clears it once drawn.
     bool needsDisplay() const;
     void clearNeedsDisplay();
+    // Counts the changes of this view's own drawing or placement: a picture that kept the count it
+    // drew the view at sees whether the view changed since.
+    uint64_t drawingChanges() const { return drawingChanges_; }
 
     // Layout, shadow and gesture recognisers.
     // Places the subviews; runs before the tree is drawn, hit-tested or dumped once the view
@@ -169,7 +173,7 @@ public:
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
 
 protected:
-    // Marks the tree (up to its root) as changed.
+    // Marks the view, and the tree up to its root, as changed.
     void changed();
 
 private:
@@ -193,6 +197,7 @@ private:
     bool interaction_ = true;
     bool passThrough_ = false;
     bool dirty_ = true;
+    uint64_t drawingChanges_ = 0;
     bool needsLayout_ = true;
     Shadow shadow_;
     std::vector<std::shared_ptr<GestureRecognizer>> gestures_;

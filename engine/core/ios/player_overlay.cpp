@@ -90,7 +90,8 @@ void PlayerOverlay::drawOver(GLContext& gl) {
                                              f((y1 - area.minY()) / area.size.height)};
     drawer_.draw(gl,
                  {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor_.version(),
-                  picture->opaqueTop, picture->opaqueRows},
+                  picture->opaqueTop, picture->opaqueRows, picture->changed, picture->changedSince, picture->opaqueLeft,
+                  picture->opaqueColumns},
                  placement, glView_.getWidth(), glView_.getHeight());
 }
 

@@ -1,0 +1,395 @@
+// The overlay drawn again only where it changed: after each kind of change the picture equals a
+// render from scratch, the boxes drawn again hold the change and stay near it, shadows and turned
+// views are drawn whole, and a blur is made again only when what lies below it changed.
+#include "platform/ui/blur_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/overlay.h"
+
+#include "tests/support/ui_test_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr double kScale = 2;
+
+// The picture laid on a transparent screen differs from a render of the whole screen at these
+// pixels: their count and the first one, or "" when none.
+std::string differences(const OverlayPicture* picture, const RgbaPixels& reference, double scale) {
+    long count = 0;
+    std::ostringstream first;
+    const int left = picture ? static_cast<int>(std::lround(picture->area.minX() * scale)) : 0;
+    const int top = picture ? static_cast<int>(std::lround(picture->area.minY() * scale)) : 0;
+    for (int y = 0; y < reference.height; y++)
+        for (int x = 0; x < reference.width; x++) {
+            const uint8_t* want = &reference.pixels[(static_cast<size_t>(y) * static_cast<size_t>(reference.width) + static_cast<size_t>(x)) * 4];
+            uint8_t got[4] = {0, 0, 0, 0};
+            const int px = x - left, py = y - top;
+            if (picture && px >= 0 && py >= 0 && px < picture->pixels.width && py < picture->pixels.height)
+                std::copy_n(&picture->pixels.pixels[(static_cast<size_t>(py) * static_cast<size_t>(picture->pixels.width) + static_cast<size_t>(px)) * 4], 4, got);
+            // Fully transparent pixels have no colour.
+            const bool same = want[3] == 0 ? got[3] == 0 : std::equal(got, got + 4, want);
+            if (same) continue;
+            if (count++ == 0)
+                first << " first at " << x << "," << y << ": " << int{got[0]} << " " << int{got[1]} << " " << int{got[2]} << " "
+                      << int{got[3]} << " for " << int{want[0]} << " " << int{want[1]} << " " << int{want[2]} << " " << int{want[3]};
+        }
+    return count == 0 ? "" : std::to_string(count) + " pixels differ" + first.str();
+}
+
+// Points to pixels, the way the overlay's screen lies (no margin).
+PixelBox pixelsOf(const Rect& r) {
+    return {static_cast<int>(std::floor(r.minX() * kScale)), static_cast<int>(std::floor(r.minY() * kScale)),
+            static_cast<int>(std::ceil(r.maxX() * kScale)), static_cast<int>(std::ceil(r.maxY() * kScale))};
+}
+
+PixelBox grownBy(const PixelBox& b, int by) { return {b.x0 - by, b.y0 - by, b.x1 + by, b.y1 + by}; }
+
+std::string text(const PixelBox& b) {
+    return std::to_string(b.x0) + "," + std::to_string(b.y0) + "-" + std::to_string(b.x1) + "," + std::to_string(b.y1);
+}
+
+std::string text(const std::vector<PixelBox>& boxes) {
+    std::string out;
+    for (const PixelBox& b : boxes) out += "[" + text(b) + "]";
+    return out;
+}
+
+// A 200 x 100 point screen: a panel with a drop shadow holding a label and a button, a label, a
+// plain box and a turned box beside it, all in a clear window that fills the screen.
+struct Scene {
+    WindowStack windows{Screen{Rect{0, 0, 200, 100}, kScale, Orientation::LandscapeRight, {}}};
+    std::shared_ptr<Window> window = makeView<Window>({0, 0, 200, 100});
+    std::shared_ptr<View> panel = makeView<View>({10, 10, 100, 70});
+    std::shared_ptr<Label> inner = makeView<Label>({10, 10, 60, 20});
+    std::shared_ptr<Button> button = makeView<Button>({10, 40, 50, 20});
+    std::shared_ptr<Label> countdown = makeView<Label>({130, 5, 50, 14});
+    std::shared_ptr<View> box = makeView<View>({130, 30, 16, 16});
+    std::shared_ptr<View> turned = makeView<View>({160, 55, 24, 24});
+
+    Scene() {
+        window->setBackgroundColor(Color::clear());
+        panel->setBackgroundColor(Color::white());
+        panel->setCornerRadius(6);
+        panel->setShadowOpacity(0.6);
+        panel->setShadowRadius(4);
+        panel->setShadowOffset({0, 3});
+        inner->setText("12:00:00");
+        inner->setTextColor(Color::black());
+        button->setBackgroundColor(Color::hex(0x3366CC));
+        button->setTitle("OK");
+        countdown->setText("00:59");
+        countdown->setTextColor(Color::white());
+        countdown->setBackgroundColor(Color::rgb(40, 40, 40, 0.8));
+        box->setBackgroundColor(Color::hex(0xCC3333));
+        turned->setBackgroundColor(Color::hex(0x33AA33));
+        turned->setTransform(AffineTransform::rotation(0.4));
+        panel->addSubview(inner);
+        panel->addSubview(button);
+        for (const auto& view : {panel, std::static_pointer_cast<View>(countdown), box, turned}) window->addSubview(view);
+        windows.add(window);
+    }
+};
+
+class OverlayDamageTest : public ::testing::Test, public platform::ui::testing::UiKit {
+protected:
+    OverlayDamageTest() : UiKit("ui-overlay-damage") {}
+    void SetUp() override { ASSERT_TRUE(fonts); }
+
+    // The compositor's picture against a render of the whole screen.
+    std::string againstFullRender(OverlayCompositor& compositor, const WindowStack& windows) {
+        const OverlayPicture* picture = compositor.picture();
+        return differences(picture, renderer.renderScreen(windows), windows.screen().scale);
+    }
+};
+
+TEST_F(OverlayDamageTest, AfterEachChangeThePictureEqualsAFullRenderAndOnlyTheChangeIsDrawnAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> change;
+        // Every box drawn again lies within this (points), and one of them holds `whole` (points).
+        Rect within;
+        std::optional<Rect> whole;
+    };
+    const Rect panelWithShadow{2, 2, 116, 88};
+    const Case cases[] = {
+        // Text may reach out of a short label: a line is centred on it.
+        {"a countdown's text", [](Scene& s) { s.countdown->setText("00:58"); }, {120, 0, 70, 32}, Rect{130, 5, 50, 14}},
+        {"a box moved", [](Scene& s) { s.box->setFrame({128, 70, 16, 16}); }, {126, 27, 23, 62}, Rect{128, 70, 16, 16}},
+        {"a box hidden", [](Scene& s) { s.box->setHidden(true); }, {128, 28, 20, 20}, Rect{130, 30, 16, 16}},
+        {"a box removed", [](Scene& s) { s.box->removeFromSuperview(); }, {128, 28, 20, 20}, Rect{130, 30, 16, 16}},
+        {"a box added",
+         [](Scene& s) {
+             auto added = makeView<View>({150, 85, 10, 10});
+             added->setBackgroundColor(Color::hex(0x2222EE));
+             s.window->addSubview(added);
+         },
+         {148, 83, 14, 14}, Rect{150, 85, 10, 10}},
+        {"a turned box turned further", [](Scene& s) { s.turned->setTransform(AffineTransform::rotation(0.9)); },
+         {152, 47, 40, 40}, Rect{155.5, 50.5, 33, 33}},
+        {"a turned box's colour", [](Scene& s) { s.turned->setBackgroundColor(Color::hex(0x118811)); }, {152, 47, 40, 40},
+         Rect{155.5, 50.5, 33, 33}},
+        {"a label in the shadowed panel", [](Scene& s) { s.inner->setText("11:59:59"); }, {0, 0, 125, 105}, panelWithShadow},
+        {"a button's look in the shadowed panel", [](Scene& s) { s.button->setBackgroundColor(Color::hex(0xCC9900)); },
+         {0, 0, 125, 105}, panelWithShadow},
+        {"the shadow's offset", [](Scene& s) { s.panel->setShadowOffset({4, 6}); }, {0, 0, 130, 110}, panelWithShadow},
+        {"a box moved under the panel's shadow", [](Scene& s) { s.box->setFrame({104, 60, 16, 16}); }, {0, 0, 150, 105},
+         panelWithShadow},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        OverlayCompositor compositor(scene.windows, *fonts, images);
+        ASSERT_NE(compositor.picture(), nullptr) << c.what;
+        ASSERT_EQ(compositor.lastDamage().size(), 1u) << c.what << ": the first render draws the whole screen";
+        EXPECT_EQ(compositor.lastDamage()[0], (PixelBox{0, 0, 400, 200})) << c.what;
+
+        c.change(scene);
+        EXPECT_EQ(againstFullRender(compositor, scene.windows), "") << c.what;
+        const std::vector<PixelBox>& drawn = compositor.lastDamage();
+        ASSERT_FALSE(drawn.empty()) << c.what;
+        const PixelBox limit = pixelsOf(c.within);
+        for (const PixelBox& b : drawn) EXPECT_TRUE(limit.contains(b)) << c.what << ": " << text(drawn) << " beyond " << text(limit);
+        if (c.whole) {
+            const PixelBox must = pixelsOf(*c.whole);
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const PixelBox& b) { return b.contains(must); }))
+                << c.what << ": " << text(drawn) << " leaves out part of " << text(must);
+        }
+        // Nothing changed since: nothing is drawn, and the picture stays.
+        const uint64_t version = compositor.version();
+        compositor.picture();
+        EXPECT_EQ(compositor.version(), version) << c.what;
+    }
+}
+
+TEST_F(OverlayDamageTest, ALayoutThatMovesNothingDrawsNothingAndAnAnimationDrawsWhereItShows) {
+    Scene scene;
+    OverlayCompositor compositor(scene.windows, *fonts, images);
+    ASSERT_NE(compositor.picture(), nullptr);
+    const uint64_t version = compositor.version();
+    scene.panel->setNeedsLayout();
+    EXPECT_NE(compositor.picture(), nullptr);
+    EXPECT_EQ(compositor.version(), version);
+
+    // A window of a higher level over the rest, then moved: its old and new places.
+    auto toast = makeView<Window>({40, 40, 60, 20});
+    toast->setBackgroundColor(Color::rgb(0, 0, 0, 0.7));
+    toast->setLevel(kWindowLevelAlert);
+    scene.windows.add(toast);
+    EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
+    toast->setFrame({60, 70, 60, 20});
+    EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
+    scene.windows.remove(*toast);
+    EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
+    // The screen's scale changes everything.
+    scene.windows.setScreen(Screen{Rect{0, 0, 200, 100}, 3, Orientation::LandscapeRight, {}});
+    EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
+    ASSERT_EQ(compositor.lastDamage().size(), 1u);
+    EXPECT_EQ(compositor.lastDamage()[0], (PixelBox{0, 0, 600, 300}));
+}
+
+TEST_F(OverlayDamageTest, TheChangedBoxesOfThePictureAreCountedFromThePreviousVersion) {
+    Scene scene;
+    OverlayCompositor compositor(scene.windows, *fonts, images);
+    const OverlayPicture* picture = compositor.picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->changedSince, 0u) << "the first picture is new as a whole";
+    const uint64_t first = compositor.version();
+    scene.countdown->setText("00:42");
+    picture = compositor.picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->changedSince, first);
+    ASSERT_EQ(picture->changed.size(), 1u);
+    // In the picture's pixels, which start where its painted box does.
+    const PixelBox label = pixelsOf({130, 5, 50, 14});
+    const int left = static_cast<int>(std::lround(picture->area.minX() * kScale));
+    const int top = static_cast<int>(std::lround(picture->area.minY() * kScale));
+    const PixelBox inPicture{label.x0 - left, label.y0 - top, label.x1 - left, label.y1 - top};
+    EXPECT_TRUE(picture->changed[0].contains(inPicture)) << text(picture->changed[0]);
+    EXPECT_TRUE(grownBy(inPicture, 24).contains(picture->changed[0])) << text(picture->changed[0]);
+
+    // A view beyond the painted box grows it: the picture is new as a whole.
+    auto far = makeView<View>({190, 92, 8, 6});
+    far->setBackgroundColor(Color::white());
+    scene.window->addSubview(far);
+    picture = compositor.picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->changedSince, 0u);
+    EXPECT_TRUE(picture->changed.empty());
+    EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
+    // And gone again, the box shrinks back.
+    far->removeFromSuperview();
+    EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
+    EXPECT_LT(compositor.picture()->area.maxX(), 190);
+}
+
+TEST_F(OverlayDamageTest, TwoCompositorsOverOneStackEachSeeEveryChange) {
+    Scene scene;
+    OverlayCompositor first(scene.windows, *fonts, images);
+    OverlayCompositor second(scene.windows, *fonts, images);
+    ASSERT_NE(first.picture(), nullptr);
+    ASSERT_NE(second.picture(), nullptr);
+    // The second draws this change; the first draws the next and the one it missed.
+    scene.countdown->setText("00:31");
+    EXPECT_EQ(againstFullRender(second, scene.windows), "");
+    scene.box->setBackgroundColor(Color::hex(0x3333CC));
+    EXPECT_EQ(againstFullRender(first, scene.windows), "");
+    // The windows' changed mark is one for both: a later change wakes the second, which draws
+    // the box the first drew as well.
+    scene.turned->setBackgroundColor(Color::hex(0x118811));
+    EXPECT_EQ(againstFullRender(second, scene.windows), "");
+}
+
+TEST_F(OverlayDamageTest, TheOpaqueBandsFollowTheChanges) {
+    // An opaque panel between two translucent margins, full height: a band of columns, no rows.
+    WindowStack windows{Screen{Rect{0, 0, 100, 50}, kScale, Orientation::LandscapeRight, {}}};
+    auto window = makeView<Window>({0, 0, 100, 50});
+    window->setBackgroundColor(Color::rgb(0, 0, 0, 0.5));
+    auto panel = makeView<View>({20, 0, 60, 50});
+    panel->setBackgroundColor(Color::hex(0x446688));
+    window->addSubview(panel);
+    auto spot = makeView<View>({30, 10, 10, 10});
+    spot->setBackgroundColor(Color::white());
+    panel->addSubview(spot);
+    windows.add(window);
+    OverlayCompositor compositor(windows, *fonts, images);
+    const OverlayPicture* picture = compositor.picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->opaqueRows, 0);
+    EXPECT_EQ(picture->opaqueLeft, 40);
+    EXPECT_EQ(picture->opaqueColumns, 120);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int left, columns;
+    };
+    const Case cases[] = {
+        {"the panel translucent", [&] { panel->setBackgroundColor({0.3, 0.4, 0.5, 0.6}); }, 0, 0},
+        {"opaque again", [&] { panel->setBackgroundColor(Color::hex(0x446688)); }, 40, 120},
+        {"the panel narrower", [&] { panel->setFrame({30, 0, 40, 50}); }, 60, 80},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        picture = compositor.picture();
+        ASSERT_NE(picture, nullptr) << c.what;
+        EXPECT_NE(picture->changedSince, 0u) << c.what << ": a change inside the painted box";
+        EXPECT_EQ(picture->opaqueLeft, c.left) << c.what;
+        EXPECT_EQ(picture->opaqueColumns, c.columns) << c.what;
+        EXPECT_EQ(picture->opaqueRows, 0) << c.what;
+    }
+}
+
+// A cover (dim fill and dark blur) in a window over the game, with a panel and a label above
+// the blur; below the cover, in another window, a white square or nothing.
+struct CoverScene {
+    WindowStack windows{Screen{Rect{0, 0, 200, 100}, kScale, Orientation::LandscapeRight, {}}};
+    std::shared_ptr<Window> below = makeView<Window>({0, 0, 200, 100});
+    std::shared_ptr<View> square = makeView<View>({20, 20, 20, 20});
+    std::shared_ptr<Window> window = makeView<Window>({0, 0, 200, 100});
+    std::shared_ptr<Button> cover = makeCover({0, 0, 200, 100}, Color::rgb(0, 0, 0, 0.4), 0.9);
+    BlurView& blur = static_cast<BlurView&>(*cover->subviews()[0]);
+    std::shared_ptr<View> panel = makeView<View>({120, 20, 60, 50});
+    std::shared_ptr<Label> label = makeView<Label>({5, 5, 50, 14});
+
+    explicit CoverScene(bool toolkitBelow) {
+        below->setBackgroundColor(Color::clear());
+        square->setBackgroundColor(Color::white());
+        below->addSubview(square);
+        if (toolkitBelow) windows.add(below);
+        window->setBackgroundColor(Color::clear());
+        window->addSubview(cover);
+        panel->setBackgroundColor(Color::hex(0x886644));
+        label->setText("01:00");
+        panel->addSubview(label);
+        window->addSubview(panel);
+        windows.add(window);
+    }
+};
+
+TEST_F(OverlayDamageTest, ACoverOverTheGameIsItsTintAlone) {
+    CoverScene scene(false);
+    OverlayCompositor compositor(scene.windows, *fonts, images);
+    const OverlayPicture* picture = compositor.picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(scene.blur.blurredPixels(), 0) << "nothing but the cover's own fill lies below the blur";
+    // The same cover with no blur at all: its fill and its tint.
+    scene.blur.setRadius(0);
+    const RgbaPixels tintAlone = renderer.renderScreen(scene.windows);
+    EXPECT_EQ(differences(picture, tintAlone, kScale), "");
+    // Darker than the fill alone, and see-through: the game shows through the cover.
+    const uint8_t* corner = &picture->pixels.pixels[0];
+    EXPECT_GT(corner[3], 0.4 * 255 + 20);
+    EXPECT_LT(corner[3], 255);
+}
+
+TEST_F(OverlayDamageTest, ABlurIsMadeOnlyAroundToolkitPixelsAndAgainOnlyWhenTheyChange) {
+    CoverScene scene(true);
+    OverlayCompositor compositor(scene.windows, *fonts, images);
+    ASSERT_NE(compositor.picture(), nullptr);
+    // The square and the blur's reach around it, not the whole screen.
+    const long blurred = scene.blur.blurredPixels();
+    EXPECT_GT(blurred, 40 * 40);
+    EXPECT_LT(blurred, 400 * 200 / 4);
+    EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
+    // The blur softens the square's edge.
+    const RgbaPixels screen = renderer.renderScreen(scene.windows);
+    const auto red = [&](int x, int y) { return screen.pixels[(static_cast<size_t>(y) * 400 + static_cast<size_t>(x)) * 4]; };
+    EXPECT_GT(red(60, 60), red(38, 60) + 10) << "inside the square against just outside it";
+    EXPECT_GT(red(38, 60), red(10, 60)) << "just outside against far from it";
+
+    // A label above the blur: drawn again near it, and the last blur serves.
+    compositor.picture();
+    scene.label->setText("00:59");
+    ASSERT_NE(compositor.picture(), nullptr);
+    EXPECT_EQ(scene.blur.blurredPixels(), 0);
+    EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
+    for (const PixelBox& b : compositor.lastDamage()) EXPECT_TRUE(pixelsOf({108, 8, 84, 74}).contains(b)) << text(b);
+
+    // The square below moves: the blur is made again over all of its box.
+    scene.square->setFrame({50, 40, 20, 20});
+    ASSERT_NE(compositor.picture(), nullptr);
+    EXPECT_GT(scene.blur.blurredPixels(), 40 * 40);
+    EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
+    ASSERT_EQ(compositor.lastDamage().size(), 1u);
+    EXPECT_EQ(compositor.lastDamage()[0], (PixelBox{0, 0, 400, 200}));
+}
+
+TEST_F(OverlayDamageTest, ABlurKeptFromARenderInPartsIsTheOneMadeOverItsWholeBox) {
+    // A blurred cover over the left part only; a box far to its right.
+    WindowStack windows{Screen{Rect{0, 0, 200, 100}, kScale, Orientation::LandscapeRight, {}}};
+    auto window = makeView<Window>({0, 0, 200, 100});
+    auto square = makeView<View>({20, 20, 20, 20});
+    square->setBackgroundColor(Color::white());
+    window->addSubview(square);
+    auto cover = makeCover({0, 0, 90, 100}, Color::rgb(0, 0, 0, 0.3), 1);
+    window->addSubview(cover);
+    auto label = makeView<Label>({10, 70, 60, 14});
+    label->setText("ready");
+    label->setTextColor(Color::white());
+    cover->addSubview(label);
+    auto far = makeView<View>({160, 40, 20, 20});
+    far->setBackgroundColor(Color::hex(0x22AA22));
+    window->addSubview(far);
+    windows.add(window);
+    OverlayCompositor compositor(windows, *fonts, images);
+    ASSERT_NE(compositor.picture(), nullptr);
+
+    // Below the blur and far from it at once: two boxes, the far one drawn last.
+    square->setFrame({40, 30, 20, 20});
+    far->setBackgroundColor(Color::hex(0x2222AA));
+    EXPECT_EQ(againstFullRender(compositor, windows), "");
+    ASSERT_EQ(compositor.lastDamage().size(), 2u) << text(compositor.lastDamage());
+    // Above the blur: the kept blur is the one made over its whole box.
+    label->setText("steady");
+    EXPECT_EQ(againstFullRender(compositor, windows), "");
+}
+
+}  // namespace
