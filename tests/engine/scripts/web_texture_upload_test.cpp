@@ -27,8 +27,10 @@ constexpr const char* kPage = R"HTML(<html><body><canvas id="parsed" width="2" h
 var gl, job = null, result;
 var sources = {};
 window.addEventListener('load', function () {
+  // The page's own WebGL canvas is put on the screen; the markup canvas is a source only.
   var canvas = document.createElement('canvas');
   canvas.width = 2; canvas.height = 2;
+  document.body.appendChild(canvas);
   gl = canvas.getContext('webgl');
   var image = new ImageData(2, 2);
   PICTURE.forEach(function (value, i) { image.data[i] = value; });
