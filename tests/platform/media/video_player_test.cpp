@@ -1,6 +1,7 @@
 // The video player against real FFmpeg: a 1 s clip of the test source opens, seeks, plays to its
 // end; junk, a clip broken in the middle and one too wide end in Failed; a player destroyed while
 // it plays joins its thread.
+#include "tests/support/source_root.h"
 #include "platform/media/video_player.h"
 
 #include "tests/support/file_bytes.h"
@@ -22,7 +23,7 @@ namespace {
 using platform::VideoPlayer;
 
 std::filesystem::path videoFixture(const char* name) {
-    return std::filesystem::path(__FILE__).parent_path() / "../../engine/services/video" / name;
+    return larch::testing::sourceRoot() / "tests/engine/services/video" / name;
 }
 
 // The main thread's queue as the test pumps it.

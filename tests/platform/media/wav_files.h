@@ -2,6 +2,8 @@
 // of OpenAL's wave backend, and measuring tones (Goertzel) and sounding spans.
 #pragma once
 
+#include "tests/support/source_root.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -151,11 +153,9 @@ inline std::pair<size_t, size_t> soundingSpan(const WavData& wav, double thresho
     return first == SIZE_MAX ? std::pair<size_t, size_t>{0, 0} : std::pair<size_t, size_t>{first, last};
 }
 
-// The folder of this header (the build reaches it through a link): committed fixtures live below it.
+// Committed fixtures of the media tests.
 inline std::filesystem::path mediaFixture(const std::string& name) {
-    std::error_code error;
-    const std::filesystem::path header = std::filesystem::canonical(__FILE__, error);
-    return header.parent_path() / "fixtures" / name;
+    return sourceRoot() / "tests/platform/media/fixtures" / name;
 }
 
 }  // namespace larch::testing

@@ -1,5 +1,6 @@
 // Drawing: views and screens to pixels and PNG, image art and placeholders, the tree dump, and
 // one reference picture compared with a tolerance.
+#include "tests/support/source_root.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -274,7 +275,7 @@ TEST(UiRender, RotatedMaskedButtonMatchesTheReferencePicture) {
     Toolkit kit;
     ASSERT_TRUE(kit.fonts);
     const RgbaPixels image = kit.renderer.render(*referenceScene(kit.images), 2);
-    const auto reference = std::filesystem::path(__FILE__).parent_path() / "reference/rotated_button.png";
+    const auto reference = larch::testing::sourceRoot() / "tests/platform/ui/reference/rotated_button.png";
     if (std::getenv("LARCH_WRITE_UI_REFERENCE")) {
         ASSERT_TRUE(Renderer::writePng(image, reference));
     }

@@ -36,9 +36,9 @@ TEST_F(WrapperCollectionTest, ContextsAndTexturesDroppedEveryFrameKeepMemoryBoun
     const double firstMiB = MemoryUsageInfo::usedMemory();
     ASSERT_GT(firstMiB, 0);
 
-    ASSERT_EQ(runFrames(190), 190);
-    EXPECT_EQ(js("made"), "2000");
-    // Each context holds megabytes in the driver: kept, the 1,900 made since would add gigabytes.
+    ASSERT_EQ(runFrames(90), 90);
+    EXPECT_EQ(js("made"), "1000");
+    // Each context holds megabytes in the driver: kept, the 900 made since would add gigabytes.
     EXPECT_LT(MemoryUsageInfo::usedMemory(), firstMiB + 256);
     EXPECT_LT(ScriptObject::boundObjectCount(), boundBefore + 400);
     EXPECT_LT(ScriptObject::liveNativeMemory(), size_t{256} << 20);

@@ -1,6 +1,7 @@
 // NativeVideo through script with real FFmpeg decoding: play before "canplay" is ignored, "ended"
 // fires once whether the clip ran out or the player was dismissed, the next play starts at 0, junk
 // gives "error", seeking, the properties, and a video let go while it plays.
+#include "tests/support/source_root.h"
 #include "engine/services/video/native_video.h"
 #include "engine/services/video/native_video_binding.h"
 #include "engine/services/video/video_presentation.h"
@@ -18,7 +19,7 @@
 namespace larch::testing {
 namespace {
 
-std::string clipPath() { return (std::filesystem::path(__FILE__).parent_path() / "testsrc_1s.mp4").string(); }
+std::string clipPath() { return (larch::testing::sourceRoot() / "tests/engine/services/video/testsrc_1s.mp4").string(); }
 
 class NativeVideoTest : public ScriptFixture {
 protected:

@@ -1,5 +1,6 @@
 // A headless read-back while a video plays: its current frame covers the game aspect-fit, the
 // game shows beside it, and the GL state the drawing touched is back as it was.
+#include "tests/support/source_root.h"
 #include "engine/core/async_task_system.h"
 #include "engine/services/video/native_video.h"
 #include "engine/services/video/video_presentation.h"
@@ -16,7 +17,7 @@
 namespace larch::gltest {
 namespace {
 
-std::string clipPath() { return (std::filesystem::path(__FILE__).parent_path() / "testsrc_1s.mp4").string(); }
+std::string clipPath() { return (larch::testing::sourceRoot() / "tests/engine/services/video/testsrc_1s.mp4").string(); }
 
 class VideoPresenterTest : public GLScreenTest {
 protected:

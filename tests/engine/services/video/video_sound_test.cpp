@@ -1,6 +1,7 @@
 // A video's sound through OpenAL's wave backend: a clip with a 1 kHz tone is heard at that tone,
 // the media volume at 0 silences it, two videos share that volume, and a clip without sound
 // still plays to its end.
+#include "tests/support/source_root.h"
 #include "platform/media/video_player.h"
 
 #include "engine/services/video/native_video.h"
@@ -23,7 +24,7 @@ namespace {
 
 using platform::VideoPlayer;
 
-std::string fixture(const char* name) { return (std::filesystem::path(__FILE__).parent_path() / name).string(); }
+std::string fixture(const char* name) { return (larch::testing::sourceRoot() / "tests/engine/services/video" / name).string(); }
 
 // Plays the clip to its end with the media volume given, and closes the player (and with it the
 // output device, which finishes the wave file).
