@@ -48,6 +48,12 @@ std::map<std::string, Fixture> defaultFixtures() {
     for (const char* path : {"/neworder/index"})
         fixtures[path].reply = ok({{"order_id", "GX20261213001"}, {"remark", "remark-1"}});
     fixtures["/login/enter"].reply = ok(nlohmann::json::object());
+    fixtures["/boot/index"].reply =
+        ok({{"menu_list", {"1", "3", "11", "12", "15"}},
+            {"luck_get", 0},
+            {"time", {{"luck_time", 30}, {"shop_time", "60"}, {"online_time_report", 120}, {"bug_time", 90},
+                      {"luck_win_status", 1}, {"timeshop_win_status", 1}, {"bug_win_status", 1},
+                      {"level_win_status", 1}, {"level_list", {"1,10", "20,30"}}}}});
     fixtures["/crash/index"].reply = ok(nlohmann::json::object());
     fixtures["/boot/redlist"].reply = ok({{"list", {{{"menu_id", "2"}, {"red_status", 1}}, {{"menu_id", "3"}, {"red_status", 0}}}}});
     fixtures["/newmenu/index"].reply = ok({{"id", 1}, {"title", "礼包"}, {"menu_info", nlohmann::json::object()}});
