@@ -1,0 +1,307 @@
+#include "sdk/gx/entry/core_entity.h"
+#include "sdk/hv/bridge/stand_in_holvet.h"
+#include "tests/sdk/gx/mall_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using nlohmann::json;
+
+struct EntityTest : ::testing::Test, gx::testing::MallFixture {
+    hv::StandInHolvet sdk;
+    std::unique_ptr<gx::VOVCoreEntity> entity = std::make_unique<gx::VOVCoreEntity>(gx::VOVCoreEntity::Services{
+        loop, net, sdk, settings(),
+        [this](std::string message) {
+            shown.push_back(message);
+            hud.showError(std::move(message));
+        },
+        platform::WallClock::real(), LARCH_GX_BUNDLE_DIR});
+    // What the listener heard, in order.
+    std::vector<std::string> heard;
+    json login;
+    std::shared_ptr<gx::VOVCoreEntityDelegate> listener = std::make_shared<gx::VOVCoreEntityDelegate>();
+
+    EntityTest() {
+        listener->loginCallBack = [this](const json& answer) {
+            login = answer;
+            heard.push_back("login");
+        };
+        listener->canEnterListenCallBack = [this](const std::string& status) { heard.push_back("enter " + status); };
+        listener->getUpdateRoleCallBack = [this](const json& reply) { heard.push_back("role " + reply["code"].dump()); };
+        entity->gxjh_setStartLoginListener(listener);
+    }
+    ~EntityTest() override { entity.reset(); }
+
+    std::size_t count(const std::string& path) {
+        std::size_t n = 0;
+        for (const json& request : fake.requests()) n += request["path"] == path;
+        return n;
+    }
+    json last(const std::string& path) {
+        const auto requests = fake.requests();
+        for (auto it = requests.rbegin(); it != requests.rend(); ++it)
+            if ((*it)["path"] == path) return *it;
+        return nullptr;
+    }
+    // Waits on the loop until the entity's one-second guards have run out.
+    void passGuardWindow() {
+        bool passed = false;
+        loop.addTimer(std::chrono::milliseconds(1100), [&] { passed = true; });
+        pumpUntil([&] { return passed; });
+    }
+    void logIn() {
+        const std::size_t before = count("/login/index");
+        entity->gxjh_lightLoginStart();
+        ASSERT_TRUE(sdk.loginSucceeds(std::string("1700000000"), std::string("alice"), std::string("sig-1")));
+        ASSERT_TRUE(pumpUntil([&] { return count("/login/index") > before; }));
+        settle();
+        loop.runUntilIdle();
+    }
+    json roleJson(const char* level = "12") {
+        return {{"role_id", "r-3"}, {"role_name", "张三"}, {"role_level", level}, {"service_id", "s-4"}, {"service_name", "一区"}};
+    }
+    void report(const json& role) {
+        const std::size_t before = fake.requests().size();
+        entity->gxjh_superRoleUpdate(role);
+        settle();
+        if (fake.requests().size() > before) settle();
+        loop.runUntilIdle();
+    }
+};
+
+TEST_F(EntityTest, LoginSendsTheUnsignedFormAndAnswersTheTokensWithABirthday) {
+    logIn();
+    const json request = last("/login/index");
+    EXPECT_EQ(request["form"], (json{{"game_id", "g-100"}, {"token", "sig-1"}, {"platform_id", "256"}, {"uid", "alice"},
+                                     {"channel_code", "1700000000"}, {"os_type", "2"}}));
+    EXPECT_EQ(request["headers_ok"], true);
+    ASSERT_EQ(heard, std::vector<std::string>{"login"});
+    EXPECT_EQ(login["super_user_id"], "su-77");
+    EXPECT_EQ(login["token"], "tok-123456");
+    EXPECT_EQ(login["auth"], "1");
+    EXPECT_EQ(login["birthday"], gx::birthdayFor(platform::WallClock::real()));
+    EXPECT_EQ(entity->super_user_id(), "su-77");
+    EXPECT_EQ(entity->loginResponse()["data"]["token"], "tok-123456");
+}
+
+TEST_F(EntityTest, ALoginWithoutAUsableTokenOrUserEndsSilently) {
+    struct Case {
+        json data;
+        bool answered;
+    };
+    const Case cases[] = {
+        {{{"super_user_id", "u"}, {"token", "12345"}}, false},
+        {{{"super_user_id", "u"}, {"token", "123456"}}, true},
+        {{{"super_user_id", 42}, {"token", 1234567}}, true},
+        {{{"super_user_id", "u"}}, false},
+        {{{"token", "123456789"}}, false},
+        {{{"super_user_id", nullptr}, {"token", "123456789"}}, false},
+        {{{"super_user_id", "u"}, {"token", "(null)"}}, false},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        entity = std::make_unique<gx::VOVCoreEntity>(gx::VOVCoreEntity::Services{
+            loop, net, sdk, settings(), [this](std::string m) { shown.push_back(m); }, platform::WallClock::real(),
+            LARCH_GX_BUNDLE_DIR});
+        entity->gxjh_setStartLoginListener(listener);
+        fake.setReply("/login/index", {{"code", 200}, {"data", c.data}});
+        logIn();
+        settle();
+        loop.runUntilIdle();
+        EXPECT_EQ(heard.size(), c.answered ? 1u : 0u) << c.data.dump();
+        EXPECT_EQ(entity->super_user_id().empty(), !c.answered) << c.data.dump();
+        EXPECT_EQ(entity->loginResponse()["data"], c.data);
+    }
+}
+
+TEST_F(EntityTest, TheServerCheckNeedsItsValuesAndAnswersTheServersVerdict) {
+    entity->gxjh_canEnterGame("", "一区");
+    entity->gxjh_canEnterGame("s-4", " ");
+    entity->gxjh_canEnterGame("s-4", "一区");
+    EXPECT_EQ(shown, (std::vector<std::string>{"区服ID为空", "区服名为空", "未检测到您的登录信息"}));
+    loop.runUntilIdle();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(count("/login/enter"), 0u);
+
+    logIn();
+    heard.clear();
+    entity->gxjh_canEnterGame("s-4", "一区");
+    settle();
+    loop.runUntilIdle();
+    fake.setCode("/login/enter", "201");
+    entity->gxjh_canEnterGame("s-4", "一区");
+    settle();
+    loop.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter 1", "enter 0"}));
+    EXPECT_EQ(last("/login/enter")["form"]["super_user_id"], "su-77");
+}
+
+TEST_F(EntityTest, ARoleReportIsSignedReachesTheAccountSdkAndIsNotResentAtTheSameLevel) {
+    logIn();
+    heard.clear();
+    report(roleJson("12"));
+    pumpUntil([&] { return !heard.empty(); });
+    const json request = last("/role/index");
+    EXPECT_EQ(request["sign_ok"], true);
+    const json form = request["form"];
+    EXPECT_EQ(form["super_user_id"], "su-77");
+    EXPECT_EQ(form["game_id"], "g-100");
+    EXPECT_EQ(form["power_value"], "1");
+    EXPECT_EQ(form["money"], "金币");
+    EXPECT_EQ(form["describe"], "");
+    EXPECT_EQ(form["os_type"], "2");
+    EXPECT_EQ(form["random"].get<std::string>().size(), 5u);
+    ASSERT_TRUE(entity->roleModel());
+    EXPECT_EQ(entity->roleModel()->superrole_id, "sr-88");
+    EXPECT_EQ(entity->roleLevel(), "12");
+    EXPECT_TRUE(entity->isStartTimer());
+    ASSERT_EQ(sdk.roleReports().size(), 1u);
+    EXPECT_EQ(sdk.roleReports()[0].roleId, "sr-88");
+    EXPECT_EQ(heard, std::vector<std::string>{"role \"200\""});
+    // The boot index was asked for the accepted role.
+    pumpUntil([&] { return count("/boot/index") == 1; });
+    EXPECT_EQ(last("/boot/index")["query"]["role_id"], "sr-88");
+
+    passGuardWindow();
+    report(roleJson("12"));
+    EXPECT_EQ(count("/role/index"), 1u);
+    passGuardWindow();
+    report(roleJson("13"));
+    EXPECT_EQ(count("/role/index"), 2u);
+}
+
+TEST_F(EntityTest, ARefusedReportKeepsTheLevelAndTheGuardDropsCallsInsideASecond) {
+    logIn();
+    fake.setCode("/role/index", "500", "维护");
+    report(roleJson("12"));
+    EXPECT_FALSE(entity->roleLevel());
+    EXPECT_FALSE(entity->roleModel());
+    EXPECT_EQ(entity->rolesurperdic()["code"], "500");
+    report(roleJson("13"));
+    EXPECT_EQ(count("/role/index"), 1u) << "inside the guard window";
+    passGuardWindow();
+    fake.setReply("/role/index", {{"code", "200"}, {"data", {{"role_id", "sr-88"}}}});
+    report(roleJson("12"));
+    EXPECT_EQ(count("/role/index"), 2u);
+    EXPECT_EQ(entity->roleLevel(), "12");
+}
+
+TEST_F(EntityTest, ReportAndOrderArgumentsThatAreNoObjectOrLackAFieldShowTheirMessage) {
+    struct Case {
+        bool order;
+        json argument;
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, "[1,2]", "未检测到您的登录信息"},
+        {false, "not json", "未检测到您的登录信息"},
+        {false, 7, "未检测到您的登录信息"},
+        {true, "\"text\"", "role_id为空"},
+        {true, json::array(), "role_id为空"},
+        // Before any accepted report an order has no role.
+        {true, {{"good_id", "g1"}, {"good_name", "金币"}, {"money", "6"}, {"game_order_sn", "sn-1"}}, "role_id为空"},
+    };
+    logIn();
+    for (const Case& c : cases) {
+        shown.clear();
+        passGuardWindow();
+        if (c.order) entity->gxjh_superOrder(c.argument);
+        else entity->gxjh_superRoleUpdate(c.argument);
+        EXPECT_EQ(shown, std::vector<std::string>{c.message}) << c.argument.dump();
+    }
+    shown.clear();
+    passGuardWindow();
+    json noLevel = roleJson();
+    noLevel.erase("role_level");
+    entity->gxjh_superRoleUpdate(noLevel.dump());
+    EXPECT_EQ(shown, std::vector<std::string>{"角色等级为空"});
+    EXPECT_EQ(count("/role/index") + count("/order/index"), 0u);
+}
+
+struct OrderTest : EntityTest {
+    OrderTest() {
+        logIn();
+        report(roleJson("12"));
+        pumpUntil([&] { return sdk.roleReports().size() == 1; });
+        passGuardWindow();
+    }
+    json orderJson() {
+        // The window's own role values are overwritten by the entity's.
+        return {{"good_id", "g1"}, {"good_name", "金币"}, {"money", "6"}, {"game_order_sn", "sn-1"},
+                {"role_id", "other"}, {"service_id", "other"}, {"super_user_id", "other"}};
+    }
+    void order() {
+        entity->gxjh_superOrder(orderJson());
+        settle();
+        loop.runUntilIdle();
+    }
+};
+
+TEST_F(OrderTest, ASignedOrderOpensTheCashier) {
+    order();
+    const json request = last("/order/index");
+    EXPECT_EQ(request["sign_ok"], true);
+    const json form = request["form"];
+    EXPECT_EQ(form["super_user_id"], "su-77");
+    EXPECT_EQ(form["role_id"], "r-3");
+    EXPECT_EQ(form["service_id"], "s-4");
+    EXPECT_EQ(form["platform_id"], "256");
+    EXPECT_EQ(form["game_id"], "g-100");
+    EXPECT_EQ(form["package"], "com.example.larch");
+    EXPECT_EQ(form["remark"], "");
+    EXPECT_EQ(form.size(), 17u);
+    ASSERT_TRUE(pumpUntil([&] { return sdk.payRequests().size() == 1; }));
+    ASSERT_TRUE(entity->payModel());
+    EXPECT_EQ(entity->payModel()->superOrderID, "AGG-20261213-1");
+    EXPECT_TRUE(shown.empty());
+
+    order();
+    EXPECT_EQ(count("/order/index"), 1u) << "inside the guard window";
+}
+
+TEST_F(OrderTest, ARefusedOrderShowsItsMessageAndOpensNoCashier) {
+    struct Case {
+        json code;
+        std::size_t shownCount;
+    };
+    for (const Case& c : {Case{"201", 1}, Case{400, 2}}) {
+        shown.clear();
+        fake.setReply("/order/index", {{"code", c.code}, {"msg", "库存不足"}, {"data", {{"order_id", "AGG-2"}}}});
+        order();
+        pumpUntil([&] { return shown.size() >= c.shownCount; });
+        loop.runUntilIdle();
+        EXPECT_EQ(shown, std::vector<std::string>(c.shownCount, "库存不足")) << c.code.dump();
+        ASSERT_TRUE(entity->payModel());
+        EXPECT_EQ(entity->payModel()->superOrderID, "AGG-2");
+        passGuardWindow();
+    }
+    EXPECT_TRUE(sdk.payRequests().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EntityGuards, LoginStartsAreDroppedForOneSecond) {
+    platform::RunLoop loop(platform::RunLoop::Clock::Manual);
+    platform::UrlSession session;
+    platform::UrlFetcher fetcher{session, loop};
+    gx::NetworkManager net{fetcher, nullptr, {"g-100", "com.example.larch", "Simulator"}};
+    hv::StandInHolvet sdk;
+    {
+        gx::VOVCoreEntity entity({loop, net, sdk, {}, nullptr, platform::WallClock::following(loop, 1.7e9), LARCH_GX_BUNDLE_DIR});
+        struct Case {
+            double at;
+            int starts;
+        };
+        for (const Case c : {Case{0, 1}, Case{0.5, 1}, Case{1.2, 2}, Case{1.5, 2}, Case{2.2, 3}}) {
+            loop.advanceTo(std::chrono::duration_cast<platform::RunLoop::Duration>(std::chrono::duration<double>(c.at)));
+            entity.gxjh_lightLoginStart();
+            EXPECT_EQ(sdk.loginViewCount(), c.starts) << c.at;
+        }
+    }
+    loop.shutdown();
+}
+
+}  // namespace
