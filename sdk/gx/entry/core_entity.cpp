@@ -7,6 +7,8 @@
 #include "sdk/gx/entry/detect_param.h"
 
 #include "platform/foundation/gregorian_calendar.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/secret_masking.h"
 #include "platform/foundation/value_text.h"
 #include "platform/runloop/run_loop.h"
 
@@ -57,7 +59,6 @@ VOVCoreEntity::VOVCoreEntity(Services services)
       client_(services_.net, services_.settings, services_.showError),
       bridge_(services_.sdk, services_.loop, services_.settings.aggregationBase),
       tool_(client_, services_.bundleFolder) {
-    state_->platformId = bridge_.platformId();
     std::weak_ptr<State> weak = state_;
     channelListener_ = std::make_shared<ChannelListener>();
     channelListener_->loginCallBack = [this, weak](const nlohmann::json& login) {
@@ -70,9 +71,75 @@ VOVCoreEntity::VOVCoreEntity(Services services)
             if (listener.getUpdateRoleCallBack) listener.getUpdateRoleCallBack(reply);
         });
     };
+    channelListener_->paySuccessCallBack = [this, weak](const nlohmann::json&) {
+        if (!weak.expired()) onPayResult(true);
+    };
+    channelListener_->payFailCallBack = [this, weak](const nlohmann::json&) {
+        if (!weak.expired()) onPayResult(false);
+    };
+    channelListener_->logOutCallBack = [this, weak](std::string_view) {
+        if (!weak.expired()) onChannelLogout();
+    };
 }
 
 VOVCoreEntity::~VOVCoreEntity() = default;
+
+void VOVCoreEntity::clearSession() {
+    State& state = *state_;
+    state.isStartTimer = false;
+    state.superUserId.clear();
+    state.roleModel.reset();
+    state.payModel.reset();
+    state.roleLevel.reset();
+}
+
+void VOVCoreEntity::gxjh_logout() {
+    clearSession();
+    // The bridge answers inside this call, so the channel logout below has run when it returns.
+    bridge_.logout();
+}
+
+void VOVCoreEntity::onChannelLogout() {
+    clearSession();
+    if (const auto listener = state_->delegate.lock(); listener && listener->logOutCallBack)
+        listener->logOutCallBack("success");
+    services_.countdown.cancelAll();
+}
+
+void VOVCoreEntity::onPayResult(bool paid) {
+    nlohmann::json order = nlohmann::json::object();
+    if (const auto& pay = state_->payModel) {
+        if (pay->superOrderID) order["order_id"] = *pay->superOrderID;
+        if (pay->game_order_sn) order["cpOrder"] = *pay->game_order_sn;
+    }
+    platform::NotificationCenter& notifications = services_.notifications;
+    std::weak_ptr<State> weak = state_;
+    services_.loop.post([weak, paid, order, &notifications] {
+        const auto state = weak.lock();
+        if (!state) return;
+        if (const auto listener = state->delegate.lock()) {
+            const auto& callback = paid ? listener->getPaySuccessCallBack : listener->getPayFailCallBack;
+            if (callback) callback(order);
+        }
+        if (paid) notifications.post(kPaySuccessNotification);
+    });
+}
+
+bool VOVCoreEntity::didFinishLaunching() {
+    State& state = *state_;
+    state.platformId = bridge_.platformId();
+    state.isStartTimer = state.isOpenGiftProps = state.isOpenHallProps = state.isOpenDiscountProps = false;
+    state.isRoleReport = state.isPayData = state.isLogin = false;
+    bridge_.didFinishLaunching();
+    return true;
+}
+
+void VOVCoreEntity::handleCrashException(const std::string& text, long kind, const std::string& site) {
+    if (!state_->reportedFaults.emplace(kind, site).second) return;
+    const auto fields = crashReportFields(services_.settings, state_->platformId, platform::maskSecrets(text), kind,
+                                          services_.clock);
+    if (fields) crashIndex(client_, *fields);
+}
 
 void VOVCoreEntity::show(const std::string& message) const {
     if (services_.showError) services_.showError(message);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sdk/gx/core/channel_bridge.h"
+#include "sdk/gx/core/countdown.h"
 #include "sdk/gx/core/mall_client.h"
 #include "sdk/gx/core/role_models.h"
 #include "sdk/gx/core/tool.h"
@@ -16,9 +17,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace platform {
+class NotificationCenter;
 class RunLoop;
 }
 
@@ -35,6 +40,11 @@ struct VOVCoreEntityDelegate {
     std::function<void(const std::string& what)> rechargeCallBack;
 };
 
+// Posted after each paid order; open props-mall windows reload their page on it.
+inline constexpr const char* kPaySuccessNotification = "GXPROPSPAYSUCCESSNotification";
+// The guarded fault kinds: all eight (2 unrecognised calls ... 256 texts).
+inline constexpr long kGuardedFaultKinds = 510;
+
 // The birthday the login answer carries: 19 years, 2 months and 1 day before the clock's date, in
 // the process's time zone, as "yyyy-MM-dd".
 std::string birthdayFor(const platform::WallClock& clock);
@@ -49,6 +59,8 @@ public:
         ShowError showError;
         platform::WallClock clock;
         std::filesystem::path bundleFolder;  // GXFUNSDK.bundle
+        Countdown& countdown;
+        platform::NotificationCenter& notifications;
     };
 
     explicit VOVCoreEntity(Services services);
@@ -64,6 +76,25 @@ public:
     void gxjh_superRoleUpdate(const nlohmann::json& role);
     // A JSON text or object with the order's keys.
     void gxjh_superOrder(const nlohmann::json& order);
+
+    // Logs out; the listener hears "success" before this returns, and no countdown is left.
+    void gxjh_logout();
+
+    // Application hand-overs: start-up answers YES, the URL forms the bridge's YES.
+    bool didFinishLaunching();
+    void applicationWillResignActive() {}
+    void applicationDidEnterBackground() {}
+    void applicationWillEnterForeground() {}
+    void applicationDidBecomeActive() {}
+    void applicationWillTerminate() {}
+    unsigned supportedInterfaceOrientations() const { return bridge_.supportedInterfaceOrientations(); }
+    bool handleOpenURL(std::string_view url) { return bridge_.handleOpenUrl(url); }
+    bool openURLFromSource(std::string_view url, std::string_view /*sourceApplication*/) { return bridge_.handleOpenUrl(url); }
+    bool openURLWithOptions(std::string_view url, const nlohmann::json& /*options*/) { return bridge_.handleOpenUrl(url); }
+
+    // A fault the SDK's tolerant readers met: its kind (a guarded bit value) and text. Each kind and
+    // call site is reported once per run, with secrets masked; none before start-up.
+    void handleCrashException(const std::string& text, long kind, const std::string& site);
 
     const std::string& super_user_id() const { return state_->superUserId; }
     const std::optional<std::string>& roleLevel() const { return state_->roleLevel; }
@@ -89,6 +120,10 @@ private:
         bool isLogin = false;
         bool isRoleReport = false;
         bool isPayData = false;
+        bool isOpenGiftProps = false;
+        bool isOpenHallProps = false;
+        bool isOpenDiscountProps = false;
+        std::set<std::pair<long, std::string>> reportedFaults;
         std::weak_ptr<VOVCoreEntityDelegate> delegate;
     };
 
@@ -96,6 +131,9 @@ private:
     bool openWindow(bool State::*guard);
     // Runs the step with the listener on the next main-loop turn, if the listener is still there.
     void answer(std::function<void(VOVCoreEntityDelegate&)> step);
+    void clearSession();
+    void onChannelLogout();
+    void onPayResult(bool paid);
     void onChannelLogin(const nlohmann::json& login);
     void onLoginReply(const nlohmann::json& reply);
     void onRoleReply(const nlohmann::json& reply, SuperRoleModel role, const NetworkManager::Params& fields);

@@ -2,7 +2,12 @@
 #include "sdk/hv/bridge/stand_in_holvet.h"
 #include "tests/sdk/gx/mall_fixture.h"
 
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/secret_masking.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -10,13 +15,15 @@ using nlohmann::json;
 
 struct EntityTest : ::testing::Test, gx::testing::MallFixture {
     hv::StandInHolvet sdk;
+    gx::Countdown countdown{loop};
+    platform::NotificationCenter notifications{loop};
     std::unique_ptr<gx::VOVCoreEntity> entity = std::make_unique<gx::VOVCoreEntity>(gx::VOVCoreEntity::Services{
         loop, net, sdk, settings(),
         [this](std::string message) {
             shown.push_back(message);
             hud.showError(std::move(message));
         },
-        platform::WallClock::real(), LARCH_GX_BUNDLE_DIR});
+        platform::WallClock::real(), LARCH_GX_BUNDLE_DIR, countdown, notifications});
     // What the listener heard, in order.
     std::vector<std::string> heard;
     json login;
@@ -30,6 +37,7 @@ struct EntityTest : ::testing::Test, gx::testing::MallFixture {
         listener->canEnterListenCallBack = [this](const std::string& status) { heard.push_back("enter " + status); };
         listener->getUpdateRoleCallBack = [this](const json& reply) { heard.push_back("role " + reply["code"].dump()); };
         entity->gxjh_setStartLoginListener(listener);
+        EXPECT_TRUE(entity->didFinishLaunching());
     }
     ~EntityTest() override { entity.reset(); }
 
@@ -103,8 +111,9 @@ TEST_F(EntityTest, ALoginWithoutAUsableTokenOrUserEndsSilently) {
         heard.clear();
         entity = std::make_unique<gx::VOVCoreEntity>(gx::VOVCoreEntity::Services{
             loop, net, sdk, settings(), [this](std::string m) { shown.push_back(m); }, platform::WallClock::real(),
-            LARCH_GX_BUNDLE_DIR});
+            LARCH_GX_BUNDLE_DIR, countdown, notifications});
         entity->gxjh_setStartLoginListener(listener);
+        entity->didFinishLaunching();
         fake.setReply("/login/index", {{"code", 200}, {"data", c.data}});
         logIn();
         settle();
@@ -279,6 +288,113 @@ TEST_F(OrderTest, ARefusedOrderShowsItsMessageAndOpensNoCashier) {
     EXPECT_TRUE(sdk.payRequests().empty());
 }
 
+TEST_F(OrderTest, PaymentResultsAnswerTheCurrentOrderAndOnlySuccessPostsTheNotification) {
+    order();
+    ASSERT_TRUE(pumpUntil([&] { return sdk.payRequests().size() == 1; }));
+    std::vector<std::string> notified;
+    const auto token = notifications.addObserver(gx::kPaySuccessNotification,
+                                                 [&](const platform::Notification& n) { notified.push_back(n.name); });
+    std::vector<json> paid, failed;
+    listener->getPayFailCallBack = [&](const json& o) { failed.push_back(o); };
+    // No success callback: the notification still goes out.
+    ASSERT_TRUE(sdk.payEnds(true));
+    loop.runUntilIdle();
+    EXPECT_EQ(notified.size(), 1u);
+    listener->getPaySuccessCallBack = [&](const json& o) { paid.push_back(o); };
+
+    passGuardWindow();
+    order();
+    ASSERT_TRUE(pumpUntil([&] { return sdk.payRequests().size() == 2; }));
+    ASSERT_TRUE(sdk.payEnds(true));
+    loop.runUntilIdle();
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(paid[0], (json{{"order_id", "AGG-20261213-1"}, {"cpOrder", "sn-1"}}));
+    EXPECT_EQ(notified.size(), 2u);
+
+    passGuardWindow();
+    order();
+    ASSERT_TRUE(pumpUntil([&] { return sdk.payRequests().size() == 3; }));
+    ASSERT_TRUE(sdk.payEnds(false));
+    loop.runUntilIdle();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0]["cpOrder"], "sn-1");
+    EXPECT_EQ(notified.size(), 2u) << "a failure posts none";
+
+    // After logout there is no current order: an empty dictionary.
+    passGuardWindow();
+    order();
+    ASSERT_TRUE(pumpUntil([&] { return sdk.payRequests().size() == 4; }));
+    entity->gxjh_logout();
+    ASSERT_TRUE(sdk.payEnds(true));
+    loop.runUntilIdle();
+    ASSERT_EQ(paid.size(), 2u);
+    EXPECT_EQ(paid[1], json::object());
+    notifications.removeObserver(token);
+}
+
+TEST_F(OrderTest, LogoutAnswersBeforeReturningAndLeavesNoSessionOrCountdown) {
+    std::vector<std::string> said;
+    listener->logOutCallBack = [&](const std::string& status) { said.push_back(status); };
+    countdown.time(30, [](double) {}, [](const std::string&) {}, "luck_time");
+    countdown.time(30, [](double) {}, [](const std::string&) {}, "3-offer");
+    entity->gxjh_logout();
+    EXPECT_EQ(said, std::vector<std::string>{"success"});
+    EXPECT_TRUE(countdown.keys().empty());
+    EXPECT_TRUE(entity->super_user_id().empty());
+    EXPECT_FALSE(entity->roleModel());
+    EXPECT_FALSE(entity->roleLevel());
+    EXPECT_FALSE(entity->isStartTimer());
+    EXPECT_EQ(sdk.logoutCount(), 1);
+    // The last replies stay.
+    EXPECT_EQ(entity->rolesurperdic()["code"], "200");
+    // The account SDK's own logout ends the session the same way.
+    said.clear();
+    ASSERT_TRUE(sdk.logoutFromUserCentre());
+    loop.runUntilIdle();
+    EXPECT_EQ(said, std::vector<std::string>{"success"});
+}
+
+TEST_F(EntityTest, ApplicationHandOversReachTheAccountSdk) {
+    EXPECT_EQ(sdk.launchCount(), 1);
+    EXPECT_EQ(entity->platform_id(), "256");
+    EXPECT_TRUE(entity->handleOpenURL("gxapp://back?a=1"));
+    EXPECT_TRUE(entity->openURLFromSource("gxapp://back?a=2", "com.example.pay"));
+    EXPECT_TRUE(entity->openURLWithOptions("gxapp://back?a=3", json::object()));
+    EXPECT_EQ(sdk.openedUrls(), (std::vector<std::string>{"gxapp://back?a=1", "gxapp://back?a=2", "gxapp://back?a=3"}));
+    EXPECT_EQ(entity->supportedInterfaceOrientations(), sdk.supportedInterfaceOrientations());
+    entity->applicationWillResignActive();
+    entity->applicationDidEnterBackground();
+    entity->applicationWillEnterForeground();
+    entity->applicationDidBecomeActive();
+    entity->applicationWillTerminate();
+    EXPECT_EQ(sdk.launchCount(), 1);
+}
+
+TEST_F(EntityTest, AFaultIsReportedOncePerKindAndSiteWithItsTypeAndMaskedText) {
+    entity->handleCrashException("bad dictionary value token=abcdef0123456789", 4, "safeString");
+    entity->handleCrashException("bad dictionary value again", 4, "safeString");
+    entity->handleCrashException("bad array", 8, "safeArray");
+    entity->handleCrashException("bad dictionary value", 4, "safeInt");
+    settle();
+    std::vector<json> reports;
+    for (const json& request : fake.requests())
+        if (request["path"] == "/crash/index") reports.push_back(request);
+    ASSERT_EQ(reports.size(), 3u);
+    // The three reports travel side by side; their order on the server is not theirs.
+    std::multiset<std::string> types;
+    std::set<std::string> logs;
+    for (const json& report : reports) {
+        EXPECT_EQ(report["sign_ok"], true);
+        EXPECT_EQ(report["form"]["channelId"], "256");
+        types.insert(report["form"]["crashType"].get<std::string>());
+        logs.insert(report["form"]["crashLog"].get<std::string>());
+    }
+    EXPECT_EQ(types, (std::multiset<std::string>{"204", "204", "208"}));
+    const std::string masked = platform::maskSecrets("bad dictionary value token=abcdef0123456789");
+    EXPECT_NE(masked.find("***"), std::string::npos);
+    EXPECT_EQ(logs, (std::set<std::string>{masked, "bad array", "bad dictionary value"}));
+}
+
 }  // namespace
 
 namespace {
@@ -289,8 +405,11 @@ TEST(EntityGuards, LoginStartsAreDroppedForOneSecond) {
     platform::UrlFetcher fetcher{session, loop};
     gx::NetworkManager net{fetcher, nullptr, {"g-100", "com.example.larch", "Simulator"}};
     hv::StandInHolvet sdk;
+    gx::Countdown countdown{loop};
+    platform::NotificationCenter notifications{loop};
     {
-        gx::VOVCoreEntity entity({loop, net, sdk, {}, nullptr, platform::WallClock::following(loop, 1.7e9), LARCH_GX_BUNDLE_DIR});
+        gx::VOVCoreEntity entity({loop, net, sdk, {}, nullptr, platform::WallClock::following(loop, 1.7e9), LARCH_GX_BUNDLE_DIR,
+                                  countdown, notifications});
         struct Case {
             double at;
             int starts;
