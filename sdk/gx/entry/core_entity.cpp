@@ -13,6 +13,7 @@
 #include "platform/runloop/run_loop.h"
 
 #include <chrono>
+#include <mutex>
 #include <cmath>
 #include <utility>
 
@@ -84,6 +85,49 @@ VOVCoreEntity::VOVCoreEntity(Services services)
 
 VOVCoreEntity::~VOVCoreEntity() = default;
 
+namespace {
+
+std::mutex& sharedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unique_ptr<VOVCoreEntity>& sharedSlot() {
+    static std::unique_ptr<VOVCoreEntity> entity;
+    return entity;
+}
+
+}  // namespace
+
+VOVCoreEntity& VOVCoreEntity::install(Services services) {
+    std::lock_guard lock(sharedMutex());
+    auto& slot = sharedSlot();
+    if (!slot) slot = std::make_unique<VOVCoreEntity>(std::move(services));
+    return *slot;
+}
+
+VOVCoreEntity* VOVCoreEntity::sharedInstance() {
+    std::lock_guard lock(sharedMutex());
+    return sharedSlot().get();
+}
+
+void VOVCoreEntity::resetForTests() {
+    std::unique_ptr<VOVCoreEntity> gone;
+    {
+        std::lock_guard lock(sharedMutex());
+        gone = std::move(sharedSlot());
+    }
+}
+
+bool VOVCoreEntity::repostedToMain(std::function<void(VOVCoreEntity&)> call) {
+    if (std::this_thread::get_id() == mainThread_) return false;
+    std::weak_ptr<State> weak = state_;
+    services_.loop.post([this, weak, call = std::move(call)] {
+        if (!weak.expired()) call(*this);
+    });
+    return true;
+}
+
 void VOVCoreEntity::clearSession() {
     State& state = *state_;
     state.isStartTimer = false;
@@ -94,6 +138,7 @@ void VOVCoreEntity::clearSession() {
 }
 
 void VOVCoreEntity::gxjh_logout() {
+    if (repostedToMain([](VOVCoreEntity& self) { self.gxjh_logout(); })) return;
     clearSession();
     // The bridge answers inside this call, so the channel logout below has run when it returns.
     bridge_.logout();
@@ -135,6 +180,7 @@ bool VOVCoreEntity::didFinishLaunching() {
 }
 
 void VOVCoreEntity::handleCrashException(const std::string& text, long kind, const std::string& site) {
+    if (repostedToMain([text, kind, site](VOVCoreEntity& self) { self.handleCrashException(text, kind, site); })) return;
     if (!state_->reportedFaults.emplace(kind, site).second) return;
     const auto fields = crashReportFields(services_.settings, state_->platformId, platform::maskSecrets(text), kind,
                                           services_.clock);
@@ -170,6 +216,7 @@ void VOVCoreEntity::gxjh_setStartLoginListener(std::weak_ptr<VOVCoreEntityDelega
 }
 
 void VOVCoreEntity::gxjh_lightLoginStart() {
+    if (repostedToMain([](VOVCoreEntity& self) { self.gxjh_lightLoginStart(); })) return;
     if (!openWindow(&State::isLogin)) return;
     bridge_.lightLoginStart();
 }
@@ -206,6 +253,8 @@ void VOVCoreEntity::onLoginReply(const nlohmann::json& reply) {
 }
 
 void VOVCoreEntity::gxjh_canEnterGame(const std::string& serviceId, const std::string& serviceName) {
+    if (repostedToMain([serviceId, serviceName](VOVCoreEntity& self) { self.gxjh_canEnterGame(serviceId, serviceName); }))
+        return;
     if (isBlankString(serviceId)) return show("区服ID为空");
     if (isBlankString(serviceName)) return show("区服名为空");
     if (isBlankString(state_->superUserId)) return show("未检测到您的登录信息");
@@ -226,6 +275,7 @@ void VOVCoreEntity::gxjh_canEnterGame(const std::string& serviceId, const std::s
 }
 
 void VOVCoreEntity::gxjh_superRoleUpdate(const nlohmann::json& argument) {
+    if (repostedToMain([argument](VOVCoreEntity& self) { self.gxjh_superRoleUpdate(argument); })) return;
     if (!openWindow(&State::isRoleReport)) return;
     const auto object = objectArgument(argument);
     if (!object) return show("未检测到您的登录信息");
@@ -282,6 +332,7 @@ void VOVCoreEntity::onRoleReply(const nlohmann::json& reply, SuperRoleModel role
 }
 
 void VOVCoreEntity::gxjh_superOrder(const nlohmann::json& argument) {
+    if (repostedToMain([argument](VOVCoreEntity& self) { self.gxjh_superOrder(argument); })) return;
     if (!openWindow(&State::isPayData)) return;
     const auto object = objectArgument(argument);
     if (!object) return show("role_id为空");

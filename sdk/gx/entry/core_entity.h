@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace platform {
@@ -63,6 +64,13 @@ public:
         platform::NotificationCenter& notifications;
     };
 
+    // The process's one entity: made by the first install (later installs answer it unchanged);
+    // null before. resetForTests drops it; main thread.
+    static VOVCoreEntity& install(Services services);
+    static VOVCoreEntity* sharedInstance();
+    static void resetForTests();
+
+    // Main thread: the thread that makes the entity is the one its calls run on.
     explicit VOVCoreEntity(Services services);
     ~VOVCoreEntity();
     VOVCoreEntity(const VOVCoreEntity&) = delete;
@@ -127,6 +135,8 @@ private:
         std::weak_ptr<VOVCoreEntityDelegate> delegate;
     };
 
+    // Off the main thread, re-posts the call to the main loop and answers true.
+    bool repostedToMain(std::function<void(VOVCoreEntity&)> call);
     // Sets the guard and clears it a second later; false when it was already set.
     bool openWindow(bool State::*guard);
     // Runs the step with the listener on the next main-loop turn, if the listener is still there.
@@ -141,6 +151,7 @@ private:
     void show(const std::string& message) const;
 
     Services services_;
+    std::thread::id mainThread_ = std::this_thread::get_id();
     MallClient client_;
     ChannelBridge bridge_;
     GXJHTool tool_;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -352,6 +353,42 @@ TEST_F(OrderTest, LogoutAnswersBeforeReturningAndLeavesNoSessionOrCountdown) {
     ASSERT_TRUE(sdk.logoutFromUserCentre());
     loop.runUntilIdle();
     EXPECT_EQ(said, std::vector<std::string>{"success"});
+}
+
+TEST_F(EntityTest, CallsFromAnotherThreadRunOnTheMainLoop) {
+    logIn();
+    std::thread other([this] {
+        entity->gxjh_superRoleUpdate(roleJson("12").dump());
+        entity->handleCrashException("bad string", 256, "other-thread");
+    });
+    other.join();
+    EXPECT_EQ(count("/role/index"), 0u) << "nothing ran off the main loop";
+    ASSERT_TRUE(pumpUntil([&] { return count("/role/index") == 1 && count("/crash/index") == 1; }));
+    EXPECT_EQ(last("/crash/index")["form"]["crashType"], "456");
+}
+
+TEST(EntitySingleton, TheFirstInstallMakesTheOneEntityAndResetDropsIt) {
+    platform::RunLoop loop(platform::RunLoop::Clock::Manual);
+    platform::UrlSession session;
+    platform::UrlFetcher fetcher{session, loop};
+    gx::NetworkManager net{fetcher, nullptr, {"g-100", "com.example.larch", "Simulator"}};
+    hv::StandInHolvet sdk;
+    gx::Countdown countdown{loop};
+    platform::NotificationCenter notifications{loop};
+    const auto services = [&](std::string gameId) {
+        gx::MallSettings settings;
+        settings.gameId = std::move(gameId);
+        return gx::VOVCoreEntity::Services{loop, net, sdk, settings, nullptr, platform::WallClock::real(),
+                                           LARCH_GX_BUNDLE_DIR, countdown, notifications};
+    };
+    EXPECT_EQ(gx::VOVCoreEntity::sharedInstance(), nullptr);
+    gx::VOVCoreEntity& first = gx::VOVCoreEntity::install(services("a"));
+    EXPECT_EQ(&gx::VOVCoreEntity::install(services("b")), &first);
+    EXPECT_EQ(gx::VOVCoreEntity::sharedInstance(), &first);
+    EXPECT_EQ(first.tool().client().settings().gameId, "a");
+    gx::VOVCoreEntity::resetForTests();
+    EXPECT_EQ(gx::VOVCoreEntity::sharedInstance(), nullptr);
+    loop.shutdown();
 }
 
 TEST_F(EntityTest, ApplicationHandOversReachTheAccountSdk) {
