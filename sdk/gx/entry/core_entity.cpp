@@ -5,12 +5,16 @@
 #include "sdk/gx/core/safe_access.h"
 #include "sdk/gx/core/server_check.h"
 #include "sdk/gx/entry/detect_param.h"
+#include "sdk/gx/views/design_scale.h"
+#include "sdk/gx/views/no_set_pop_view.h"
 
 #include "platform/foundation/gregorian_calendar.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/secret_masking.h"
 #include "platform/foundation/value_text.h"
 #include "platform/runloop/run_loop.h"
+#include "platform/ui/application.h"
+#include "platform/ui/view_controller.h"
 
 #include <chrono>
 #include <mutex>
@@ -21,6 +25,7 @@ namespace gx {
 namespace {
 
 constexpr std::chrono::seconds kGuardWindow{1};
+constexpr std::chrono::seconds kOpenerWindow{2};
 
 // A reply value as a format prints an object: text as it is, digits, "(null)" when missing.
 std::string replyText(const nlohmann::json& reply, std::string_view path) {
@@ -149,6 +154,86 @@ void VOVCoreEntity::onChannelLogout() {
     if (const auto listener = state_->delegate.lock(); listener && listener->logOutCallBack)
         listener->logOutCallBack("success");
     services_.countdown.cancelAll();
+    dismissMallWindows();
+}
+
+platform::ui::View* VOVCoreEntity::hostView() const {
+    if (!services_.app) return nullptr;
+    platform::ui::Window* window = services_.app->keyWindow();
+    if (!window) return nullptr;
+    if (const auto root = services_.app->rootViewController(*window)) return root->view().get();
+    return window;
+}
+
+void VOVCoreEntity::dismissMallWindows() {
+    if (!services_.app) return;
+    platform::ui::Window* window = services_.app->keyWindow();
+    if (!window) return;
+    std::vector<std::shared_ptr<MallWindow>> open;
+    const auto collect = [&open](const platform::ui::View& parent) {
+        for (const auto& view : parent.subviews())
+            if (isMallWindowKind(view->kind())) open.push_back(std::static_pointer_cast<MallWindow>(view));
+    };
+    collect(*window);
+    if (const auto root = services_.app->rootViewController(*window)) collect(*root->view());
+    for (const auto& mall : open) mall->dissmiss();
+}
+
+void VOVCoreEntity::gxjh_openGmShop() { openMall(MallMenuType::Gifts, &State::isOpenGiftProps); }
+void VOVCoreEntity::gxjh_openResourceStore() { openMall(MallMenuType::Store, &State::isOpenHallProps); }
+void VOVCoreEntity::gxjh_openSuperDiscount() { openMall(MallMenuType::Discount, &State::isOpenDiscountProps); }
+
+void VOVCoreEntity::openMall(MallMenuType type, bool State::*flag) {
+    if (repostedToMain([type, flag](VOVCoreEntity& self) { self.openMall(type, flag); })) return;
+    if ((*state_).*flag) return;
+    const SuperRoleModel role = state_->roleModel.value_or(SuperRoleModel{});
+    if (const auto message = firstBlankRoleField(role)) {
+        show(*message);
+    } else {
+        std::weak_ptr<State> weak = state_;
+        tool_.bootIndex(
+            role, false, false,
+            [this, weak, type, flag](const MenuLists& table) {
+                if (!weak.expired()) onMenus(type, flag, table);
+            },
+            [](const std::string&) {});
+    }
+    std::weak_ptr<State> weak = state_;
+    services_.loop.addTimer(kOpenerWindow, [weak, flag] {
+        if (const auto state = weak.lock()) (*state).*flag = false;
+    });
+}
+
+void VOVCoreEntity::onMenus(MallMenuType type, bool State::*flag, const MenuLists& table) {
+    platform::ui::View* host = hostView();
+    if (!host) return;
+    const auto found = table.find(std::to_string(static_cast<int>(type)));
+    if (found == table.end() || found->second.empty()) {
+        if (!services_.images) return;
+        platform::ui::Window* window = services_.app->keyWindow();
+        std::vector<std::shared_ptr<GXJHNoSetPopView>> old;
+        for (const auto& view : window->subviews())
+            if (view->kind() == GXJHNoSetPopView::kKind) old.push_back(std::static_pointer_cast<GXJHNoSetPopView>(view));
+        for (const auto& pop : old) pop->dissmiss();
+        auto pop = std::make_shared<GXJHNoSetPopView>(services_.loop, *services_.images, services_.app->windows().screen());
+        pop->show(*window);
+        return;
+    }
+    const bool landscape = isLandscape(services_.app->statusBarOrientation());
+    auto window = std::make_shared<MallWindow>(type, landscape, services_.loop, services_.countdown);
+    window->setUserInfo(state_->roleModel.value_or(SuperRoleModel{}));
+    window->setMenuList(found->second);
+    std::weak_ptr<State> weak = state_;
+    window->setCloseHandler([this, weak, type, flag](int reason) {
+        if (weak.expired()) return;
+        if (type == MallMenuType::Gifts && reason == 1)
+            answer([](VOVCoreEntityDelegate& listener) {
+                if (listener.rechargeCallBack) listener.rechargeCallBack("openChargeView");
+            });
+        (*state_).*flag = false;
+    });
+    window->showIn(*host, 0);
+    (*state_).*flag = true;
 }
 
 void VOVCoreEntity::onPayResult(bool paid) {

@@ -8,6 +8,7 @@
 #include "sdk/gx/core/mall_client.h"
 #include "sdk/gx/core/role_models.h"
 #include "sdk/gx/core/tool.h"
+#include "sdk/gx/entry/mall_windows.h"
 
 #include "platform/foundation/clock.h"
 
@@ -26,7 +27,11 @@
 namespace platform {
 class NotificationCenter;
 class RunLoop;
-}
+namespace ui {
+class Application;
+class ImageLibrary;
+}  // namespace ui
+}  // namespace platform
 
 namespace gx {
 
@@ -62,6 +67,9 @@ public:
         std::filesystem::path bundleFolder;  // GXFUNSDK.bundle
         Countdown& countdown;
         platform::NotificationCenter& notifications;
+        // Where the mall windows and pop-ups go; without them the openers show nothing.
+        platform::ui::Application* app = nullptr;
+        platform::ui::ImageLibrary* images = nullptr;
     };
 
     // The process's one entity: made by the first install (later installs answer it unchanged);
@@ -87,6 +95,12 @@ public:
 
     // Logs out; the listener hears "success" before this returns, and no countdown is left.
     void gxjh_logout();
+
+    // The gifts, store and super-discount windows, from the boot index's lists; an empty list shows
+    // the not-configured pop-up. A call is dropped while the opener's window is up or for 2 s.
+    void gxjh_openGmShop();
+    void gxjh_openResourceStore();
+    void gxjh_openSuperDiscount();
 
     // Application hand-overs: start-up answers YES, the URL forms the bridge's YES.
     bool didFinishLaunching();
@@ -142,6 +156,10 @@ private:
     // Runs the step with the listener on the next main-loop turn, if the listener is still there.
     void answer(std::function<void(VOVCoreEntityDelegate&)> step);
     void clearSession();
+    void openMall(MallMenuType type, bool State::*flag);
+    void onMenus(MallMenuType type, bool State::*flag, const MenuLists& table);
+    platform::ui::View* hostView() const;
+    void dismissMallWindows();
     void onChannelLogout();
     void onPayResult(bool paid);
     void onChannelLogin(const nlohmann::json& login);

@@ -1,8 +1,11 @@
 #include "sdk/gx/entry/core_entity.h"
 #include "sdk/hv/bridge/stand_in_holvet.h"
 #include "tests/sdk/gx/mall_fixture.h"
+#include "tests/support/ui_hooks.h"
 
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/url_opener.h"
+#include "platform/ui/application.h"
 #include "platform/foundation/secret_masking.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +21,16 @@ struct EntityTest : ::testing::Test, gx::testing::MallFixture {
     hv::StandInHolvet sdk;
     gx::Countdown countdown{loop};
     platform::NotificationCenter notifications{loop};
+    platform::UrlOpener opener{[](std::string_view) { return true; }};
+    platform::ui::Application app{loop, notifications, opener};
+    std::shared_ptr<platform::ui::Window> window = platform::ui::makeView<platform::ui::Window>(app.windows().screen().bounds);
     std::unique_ptr<gx::VOVCoreEntity> entity = std::make_unique<gx::VOVCoreEntity>(gx::VOVCoreEntity::Services{
         loop, net, sdk, settings(),
         [this](std::string message) {
             shown.push_back(message);
             hud.showError(std::move(message));
         },
-        platform::WallClock::real(), LARCH_GX_BUNDLE_DIR, countdown, notifications});
+        platform::WallClock::real(), LARCH_GX_BUNDLE_DIR, countdown, notifications, &app, &kit.images});
     // What the listener heard, in order.
     std::vector<std::string> heard;
     json login;
@@ -37,6 +43,7 @@ struct EntityTest : ::testing::Test, gx::testing::MallFixture {
         };
         listener->canEnterListenCallBack = [this](const std::string& status) { heard.push_back("enter " + status); };
         listener->getUpdateRoleCallBack = [this](const json& reply) { heard.push_back("role " + reply["code"].dump()); };
+        app.makeKeyAndVisible(window);
         entity->gxjh_setStartLoginListener(listener);
         EXPECT_TRUE(entity->didFinishLaunching());
     }
@@ -389,6 +396,149 @@ TEST(EntitySingleton, TheFirstInstallMakesTheOneEntityAndResetDropsIt) {
     gx::VOVCoreEntity::resetForTests();
     EXPECT_EQ(gx::VOVCoreEntity::sharedInstance(), nullptr);
     loop.shutdown();
+}
+
+// The kinds of the window's subviews, in order.
+std::vector<std::string> kindsOn(const platform::ui::View& host) {
+    std::vector<std::string> kinds;
+    for (const auto& view : host.subviews()) kinds.emplace_back(view->kind());
+    return kinds;
+}
+
+std::size_t countKind(const platform::ui::View& host, std::string_view kind) {
+    std::size_t n = 0;
+    for (const auto& view : host.subviews()) n += view->kind() == kind;
+    return n;
+}
+
+TEST_F(EntityTest, AnOpenerWithoutAnAcceptedRoleShowsTheRoleMessageAndOpensNothing) {
+    entity->gxjh_openGmShop();
+    settle();
+    EXPECT_EQ(shown, std::vector<std::string>{"未检测到您的登录信息"});
+    EXPECT_TRUE(window->subviews().empty());
+    EXPECT_EQ(count("/boot/index"), 0u);
+}
+
+struct OpenerTest : EntityTest {
+    std::vector<std::string> recharges;
+    OpenerTest() {
+        listener->rechargeCallBack = [this](const std::string& what) { recharges.push_back(what); };
+    }
+    void reportWith(json menus) {
+        fake.setReply("/boot/index", {{"code", 200}, {"data", {{"menu_list", std::move(menus)}}}});
+        logIn();
+        report(roleJson("12"));
+        pumpUntil([&] { return count("/boot/index") == 1; });
+        settle();
+    }
+    void open(void (gx::VOVCoreEntity::*opener)()) {
+        const std::size_t before = count("/boot/index");
+        (entity.get()->*opener)();
+        pumpUntil([&] { return count("/boot/index") > before; });
+        settle();
+        loop.runUntilIdle();
+    }
+};
+
+TEST_F(OpenerTest, EachOpenerShowsItsWindowWithItsListForTheOrientation) {
+    reportWith({"1", "3", "11", "12", "15"});
+    struct Case {
+        void (gx::VOVCoreEntity::*opener)();
+        platform::ui::Orientation orientation;
+        const char* kind;
+        std::vector<std::string> menus;
+    };
+    const Case cases[] = {
+        {&gx::VOVCoreEntity::gxjh_openGmShop, platform::ui::Orientation::LandscapeRight, "GXJHPropsGiftsView", {"1"}},
+        {&gx::VOVCoreEntity::gxjh_openResourceStore, platform::ui::Orientation::LandscapeLeft, "GXJHPropsMallView", {"11", "15", "12"}},
+        {&gx::VOVCoreEntity::gxjh_openSuperDiscount, platform::ui::Orientation::LandscapeRight, "GXJHPropsDiscountView", {"3"}},
+        {&gx::VOVCoreEntity::gxjh_openGmShop, platform::ui::Orientation::Portrait, "GXJHPorPropsGiftsView", {"1"}},
+        {&gx::VOVCoreEntity::gxjh_openResourceStore, platform::ui::Orientation::PortraitUpsideDown, "GXPorPropsMallView", {"11", "15", "12"}},
+        {&gx::VOVCoreEntity::gxjh_openSuperDiscount, platform::ui::Orientation::Portrait, "GXPorPropsDiscountView", {"3"}},
+    };
+    for (const Case& c : cases) {
+        platform::ui::Screen screen = app.windows().screen();
+        screen.orientation = c.orientation;
+        app.setScreen(screen);
+        open(c.opener);
+        ASSERT_FALSE(window->subviews().empty());
+        const auto mall = std::dynamic_pointer_cast<gx::MallWindow>(window->subviews().back());
+        ASSERT_TRUE(mall) << ::testing::PrintToString(kindsOn(*window));
+        EXPECT_EQ(mall->kind(), c.kind);
+        std::vector<std::string> ids;
+        for (const auto& item : mall->menus()) ids.push_back(item.menu_id);
+        EXPECT_EQ(ids, c.menus) << c.kind;
+        EXPECT_EQ(window->subviews()[window->subviews().size() - 2]->accessibilityId().ends_with(".cover"), true);
+        mall->dissmiss();
+        loop.runUntilIdle();
+        EXPECT_TRUE(window->subviews().empty()) << c.kind;
+    }
+    EXPECT_TRUE(recharges.empty());
+}
+
+TEST_F(OpenerTest, TwoCallsInOneTurnOpenTwoWindowsAndAnOpenWindowBlocksTheOpener) {
+    reportWith({"1", "3", "11"});
+    entity->gxjh_openGmShop();
+    entity->gxjh_openGmShop();
+    pumpUntil([&] { return count("/boot/index") == 3; });
+    settle();
+    loop.runUntilIdle();
+    EXPECT_EQ(countKind(*window, "GXJHPropsGiftsView"), 2u);
+    // While a window is up (and past the two seconds) the opener is blocked.
+    passGuardWindow();
+    entity->gxjh_openGmShop();
+    settle();
+    EXPECT_EQ(count("/boot/index"), 3u);
+}
+
+TEST_F(OpenerTest, TheRechargeRequestIsAnsweredOnceAndClosingFreesTheOpener) {
+    reportWith({"1", "3", "11"});
+    open(&gx::VOVCoreEntity::gxjh_openGmShop);
+    // The cover swallows taps beside the window.
+    EXPECT_TRUE(app.windows().tap({2, 2}));
+    loop.runUntilIdle();
+    EXPECT_EQ(countKind(*window, "GXJHPropsGiftsView"), 1u);
+    const auto tapped = platform::ui::testing::tapView(app.windows(), "gx.gifts.recharge");
+    ASSERT_TRUE(tapped) << tapped.failure;
+    // A second tap before the removal turn closes nothing twice.
+    EXPECT_TRUE(platform::ui::testing::tapView(app.windows(), "gx.gifts.recharge"));
+    loop.runUntilIdle();
+    EXPECT_EQ(recharges, std::vector<std::string>{"openChargeView"});
+    EXPECT_TRUE(window->subviews().empty());
+    // Closed: the opener works again at once.
+    open(&gx::VOVCoreEntity::gxjh_openGmShop);
+    EXPECT_EQ(countKind(*window, "GXJHPropsGiftsView"), 1u);
+    ASSERT_TRUE(platform::ui::testing::tapView(app.windows(), "gx.gifts.close"));
+    loop.runUntilIdle();
+    EXPECT_EQ(recharges.size(), 1u);
+}
+
+TEST_F(OpenerTest, AnEmptyListShowsOneNotConfiguredPopUp) {
+    reportWith({"1", "3"});
+    open(&gx::VOVCoreEntity::gxjh_openResourceStore);
+    open(&gx::VOVCoreEntity::gxjh_openResourceStore);
+    loop.runUntilIdle();
+    EXPECT_EQ(countKind(*window, "GXJHNoSetPopView"), 1u) << ::testing::PrintToString(kindsOn(*window));
+    EXPECT_EQ(countKind(*window, "GXJHPropsMallView"), 0u);
+    // 667x375 in landscape: one design unit is one point.
+    const platform::ui::View* pop = window->viewWithAccessibilityId("gx.noset");
+    ASSERT_TRUE(pop);
+    EXPECT_EQ(pop->frame().origin.x, 156);
+    EXPECT_EQ(pop->frame().origin.y, 90);
+    EXPECT_EQ(pop->frame().size.width, 355);
+    ASSERT_TRUE(platform::ui::testing::tapView(app.windows(), "gx.noset.close"));
+    loop.runUntilIdle();
+    EXPECT_TRUE(window->subviews().empty()) << ::testing::PrintToString(kindsOn(*window));
+}
+
+TEST_F(OpenerTest, LogoutLeavesNoMallWindow) {
+    reportWith({"1", "3", "11"});
+    open(&gx::VOVCoreEntity::gxjh_openGmShop);
+    open(&gx::VOVCoreEntity::gxjh_openResourceStore);
+    EXPECT_EQ(countKind(*window, "GXJHPropsGiftsView") + countKind(*window, "GXJHPropsMallView"), 2u);
+    entity->gxjh_logout();
+    loop.runUntilIdle();
+    EXPECT_TRUE(window->subviews().empty()) << ::testing::PrintToString(kindsOn(*window));
 }
 
 TEST_F(EntityTest, ApplicationHandOversReachTheAccountSdk) {
