@@ -678,6 +678,9 @@ std::vector<FuzzSeed> seedsMallReplies() {
         seedOfText("draw", R"({"code":"200","msg":"","data":{"list":[{"mid":5,"amount":1},{"mid":6}]}})"),
         seedOfText("redlist", R"({"code":200,"data":{"list":[{"menu_id":2,"red_status":"1"}]}})"),
         seedOfText("vouchers", R"({"code":"200","data":[{"id":7,"gameName":"仙侠"}],"records":null})"),
+        seedOfText("boot-index", R"({"code":"200","data":{"menu_list":["15","11",12,null],"luck_get":"0",)"
+                                 R"("menuHallInfo":[{"menu_id":"15"},{"menu_id":11},{"menu_id":"12"}],"role_level":"9",)"
+                                 R"("time":{"shop_time":"60","level_win_status":1,"level_list":["1,10","5",[2]]}}})"),
         seedOfText("role", R"({"role_id":1,"role_name":"张三","role_level":12,"money":null})"),
         seedOfText("refused", R"({"code":400,"msg":"库存不足"})"),
         seedOfText("array", "[1,2,3]", false),

@@ -1,9 +1,10 @@
 // Fuzz target: a props-mall server reply body read the way the SDK reads it: the envelope's code and
 // msg, the tolerant getters, every menu model by id, the item, voucher, role and red-list records,
-// and the role and order records.
+// the role and order records, and the boot index grouped against a configuration from the same body.
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_targets.h"
 
+#include "sdk/gx/core/boot_models.h"
 #include "sdk/gx/core/menu_factory.h"
 #include "sdk/gx/core/role_models.h"
 #include "sdk/gx/core/safe_access.h"
@@ -55,6 +56,16 @@ bool fuzzMallReplies(const uint8_t* data, size_t size) {
     if (redlist.data) require(redlist.data->list.size() <= gx::kMaxMenuEntries, "the red list stops at its cap");
     gx::roleModelFrom(reply);
     gx::payModelFrom(body);
+
+    const auto boot = gx::modelFrom<gx::GXJHBootIndex>(body);
+    require(boot.menu_list.size() <= gx::kMaxBootTexts, "a menu list of the boot index stops at its cap");
+    const auto info = gx::modelFrom<gx::GXJHMenuInfo>(body);
+    const gx::GroupedMenus grouped = gx::groupMenus(boot.menu_list, info);
+    require(grouped.hall.size() <= boot.menu_list.size() * info.menuHallInfo.size(), "grouping only picks configured entries");
+    if (boot.time) {
+        require(boot.time->level_list.size() <= gx::kMaxBootTexts, "the level ranges stop at their cap");
+        gx::levelInRanges(boot.time->level_list, gx::safeStringForKeyPath(reply, "data.role_level"));
+    }
     return true;
 }
 

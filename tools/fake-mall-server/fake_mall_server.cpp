@@ -48,6 +48,15 @@ std::map<std::string, Fixture> defaultFixtures() {
     for (const char* path : {"/neworder/index"})
         fixtures[path].reply = ok({{"order_id", "GX20261213001"}, {"remark", "remark-1"}});
     fixtures["/login/enter"].reply = ok(nlohmann::json::object());
+    fixtures["/login/index"].reply = ok({{"super_user_id", "su-77"}, {"token", "tok-123456"}});
+    fixtures["/role/index"].reply = ok({{"role_id", "sr-88"}});
+    fixtures["/order/index"].reply = ok({{"order_id", "AGG-20261213-1"}});
+    fixtures["/boot/index"].reply =
+        ok({{"menu_list", {"1", "3", "11", "12", "15"}},
+            {"luck_get", 0},
+            {"time", {{"luck_time", 30}, {"shop_time", "60"}, {"online_time_report", 120}, {"bug_time", 90},
+                      {"luck_win_status", 1}, {"timeshop_win_status", 1}, {"bug_win_status", 1},
+                      {"level_win_status", 1}, {"level_list", {"1,10", "20,30"}}}}});
     fixtures["/crash/index"].reply = ok(nlohmann::json::object());
     fixtures["/boot/redlist"].reply = ok({{"list", {{{"menu_id", "2"}, {"red_status", 1}}, {{"menu_id", "3"}, {"red_status", 0}}}}});
     fixtures["/newmenu/index"].reply = ok({{"id", 1}, {"title", "礼包"}, {"menu_info", nlohmann::json::object()}});
@@ -160,6 +169,16 @@ std::string FakeMallServer::claimSign(const nlohmann::json& form, std::string_vi
     return platform::md5Hex(text + std::string(gameKey));
 }
 
+std::string FakeMallServer::roleSign(const nlohmann::json& form, std::string_view aggregationKey) {
+    return platform::md5Hex(field(form, "super_user_id") + field(form, "game_id") + field(form, "service_id") +
+                            field(form, "random") + std::string(aggregationKey));
+}
+
+std::string FakeMallServer::orderSign(const nlohmann::json& form, std::string_view aggregationKey) {
+    return platform::md5Hex(field(form, "super_user_id") + field(form, "platform_id") + field(form, "game_order_sn") +
+                            field(form, "game_id") + field(form, "random") + std::string(aggregationKey));
+}
+
 std::string FakeMallServer::crashSign(const nlohmann::json& form, std::string_view gameKey) {
     return platform::md5Hex("2" + field(form, "gameId") + field(form, "channelId") + field(form, "time") +
                             field(form, "osVersion") + std::string(gameKey));
@@ -190,6 +209,10 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
         signOk = form.value("sign", "") == claimSign(form, keys.game);
     else if (form.is_object() && request.path == "/crash/index")
         signOk = form.value("sign", "") == crashSign(form, keys.game);
+    else if (form.is_object() && request.path == "/role/index")
+        signOk = form.value("sign", "") == roleSign(form, keys.aggregation);
+    else if (form.is_object() && request.path == "/order/index")
+        signOk = form.value("sign", "") == orderSign(form, keys.aggregation);
     entry["sign_ok"] = signOk;
 
     Fixture fixture;
