@@ -3,6 +3,7 @@
 
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/core/reply_values.h"
+#include "sdk/hv/ui/text_length.h"
 #include "sdk/hv/ui/toast.h"
 
 #include "platform/ui/application.h"
@@ -29,8 +30,6 @@ std::shared_ptr<ui::Button> button(const char* id, const char* title, const ui::
     b->setTitle(title);
     return b;
 }
-
-size_t utf16Length(const std::string& text) { return ui::toUtf16(text).size(); }
 
 }  // namespace
 
