@@ -173,6 +173,12 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
         codes_.try_emplace(p("sj"), "1234");
         return {{"a", 1}, {"b", "ok"}};
     }
+    if (path == path::kForgetPassword) {
+        const auto code = codes_.find(p("phone"));
+        if (code == codes_.end() || code->second != p("yzm")) return {{"a", 0}, {"b", "验证码错误"}};
+        if (const auto found = accounts_.find(p("phone")); found != accounts_.end()) found->second.password = p("password");
+        return {{"a", 1}, {"b", "修改成功"}};
+    }
     if (path == path::kRegister) {
         if (p("z").empty() || accounts_.contains(p("z"))) return {{"z", 0}, {"d", "用户名已存在"}};
         accounts_[p("z")].password = p("b");

@@ -1,0 +1,138 @@
+// The real-name form and the login notice.
+#include "sdk/hv/login/real_name_view.h"
+
+#include "sdk/hv/core/reply_values.h"
+#include "sdk/hv/core/request_support.h"
+#include "sdk/hv/ui/hex_color.h"
+#include "sdk/hv/ui/toast.h"
+
+#include "platform/ui/application.h"
+
+#include <array>
+
+namespace hv {
+
+namespace ui = platform::ui;
+
+HVLoginRzView::HVLoginRzView(ui::AppServices& services, ShareVale& vale, AccountRequests& requests)
+    : View(ui::Rect{{0, 0}, {330, 260}}), services_(services), vale_(vale), requests_(requests) {
+    setAccessibilityId(std::string(kId));
+    setBackgroundColor(ui::Color::white());
+    setCornerRadius(8);
+    auto makeField = [&](const char* id, const char* placeholder, double y) {
+        auto f = std::make_shared<ui::TextField>(services.keyboard());
+        f->setFrame({{15, y}, {300, 40}});
+        f->setAccessibilityId(id);
+        f->setPlaceholder(placeholder);
+        addSubview(f);
+        return f;
+    };
+    nameF_ = makeField("hv.realName.name", "请输入真实姓名", 60);
+    codeF_ = makeField("hv.realName.idNumber", "请输入身份证号", 110);
+    nameF_->shouldReturn = [this](ui::TextField&) { return codeF_->becomeFirstResponder(), true; };
+    codeF_->shouldReturn = [](ui::TextField& f) { return f.resignFirstResponder(), true; };
+    auto makeButton = [&](const char* id, const char* title, const ui::Rect& frame, std::function<void()> action) {
+        auto b = ui::makeView<ui::Button>(frame);
+        b->setAccessibilityId(id);
+        b->setTitle(title);
+        b->addTarget(ui::ControlEvent::TouchUpInside, [action = std::move(action)](ui::Control&) { action(); });
+        addSubview(b);
+        return b;
+    };
+    closeBtn_ = makeButton("hv.realName.close", "关闭", {{15, 200}, {142.5, 40}}, [this] { doClose(); });
+    closeBtn_->setBorderWidth(1);
+    closeBtn_->setBorderColor(colorWithHexString("#999999"));
+    rzBtn_ = makeButton("hv.realName.verify", "立即认证", {{157.5, 200}, {157.5, 40}}, [this] { doCommit(); });
+    makeButton("hv.realName.detail", "防沉迷系统详情", {{15, 160}, {150, 30}}, [this] { showDetail(); });
+    touchHandler = [&services](ui::View&, ui::TouchPhase phase, ui::Point) {
+        if (phase == ui::TouchPhase::Began) services.keyboard().endEditing();
+    };
+}
+
+void HVLoginRzView::setLoginData(LoginResult data) {
+    loginData_ = std::move(data);
+    closeBtn_->setHidden(loginData_->isMustRZ);
+    rzBtnLeft_ = loginData_->isMustRZ ? 15 : 157.5;
+    rzBtn_->setFrame({{rzBtnLeft_, 200}, {330 - 15 - rzBtnLeft_, 40}});
+}
+
+std::optional<std::string> HVLoginRzView::isOK() {
+    if (nameF_->text().empty()) return "请输入姓名";
+    if (codeF_->text().empty()) return "请输入身份证号";
+    return std::nullopt;
+}
+
+void HVLoginRzView::doCommit() {
+    if (auto failure = isOK()) {
+        CXRMessage::showMessage(services_, failure, *this);
+        return;
+    }
+    std::weak_ptr<ui::View> weak = weak_from_this();
+    requests_.postRealName(
+        nameF_->text(), codeF_->text(),
+        [weak](const RzResult& reply) {
+            auto self = std::static_pointer_cast<HVLoginRzView>(weak.lock());
+            if (!self) return;
+            self->vale_.setIsRz(textForState(reply.rzStatus));
+            if (self->loginData_) {
+                self->loginData_->isMustRZ = reply.isMustRZ;
+                self->loginData_->lmitTime = reply.lmitTime;
+                self->loginData_->rzStatus = reply.rzStatus;
+            }
+            if (self->rzBlock) self->rzBlock();
+            self->leave();
+        },
+        [weak](const Field& message) {
+            if (auto self = std::static_pointer_cast<HVLoginRzView>(weak.lock()))
+                CXRMessage::showMessage(self->services_, textForState(message), *self);
+        });
+}
+
+void HVLoginRzView::leave() {
+    auto self = shared_from_this();
+    nameF_->setText("");
+    codeF_->setText("");
+    if (isShowCover && superview()) superview()->removeFromSuperview();
+    removeFromSuperview();
+}
+
+void HVLoginRzView::doClose() {
+    auto self = shared_from_this();
+    if (!isShowCover && rzBlock) rzBlock();
+    leave();
+}
+
+void HVLoginRzView::showDetail() {
+    if (goToDetail) goToDetail();
+}
+
+void HVLoginRzView::doReceive() {
+    if (vale_.iosWapBoxUrl) services_.application().openURL(*vale_.iosWapBoxUrl);
+}
+
+bool shouldShowNotice(const GetNotice& notice, const OptionalText& storedId) {
+    if (!notice.content || notice.content->is_null()) return false;
+    return leadingInteger(notice.status) == 1 || storedId != textForState(notice.noticeId);
+}
+
+void HVNoticeVC::viewDidLoad() {
+    ViewController::viewDidLoad();
+    view()->setAccessibilityId("hv.notice");
+    view()->setBackgroundColor({0, 0, 0, 0.3});
+    textView_ = std::make_shared<ui::TextView>(services_.keyboard());
+    textView_->setAccessibilityId("hv.notice.text");
+    textView_->setEditable(false);
+    textView_->setFrame({{40, 40}, {300, 220}});
+    view()->addSubview(textView_);
+    auto close = ui::makeView<ui::Button>(ui::Rect{{40, 270}, {300, 40}});
+    close->setAccessibilityId("hv.notice.close");
+    close->setTitle("我知道了");
+    close->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doCloseBtnClick(); });
+    view()->addSubview(close);
+}
+
+void HVNoticeVC::doCloseBtnClick() {
+    if (noticeHiddenBlock) noticeHiddenBlock(*this);
+}
+
+}  // namespace hv

@@ -1,0 +1,149 @@
+// The sub-account chooser: the list, adding, entering, refusals that leave.
+#include "sdk/hv/login/sub_account_chooser.h"
+
+#include "../hv_test_kit.h"
+#include "../ui/hv_ui_kit.h"
+
+#include "platform/ui/label.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace ui = platform::ui;
+using nlohmann::json;
+
+struct ChooserKit : hv::testing::UiServices {
+    hv::testing::SdkFixture sdk;
+    std::shared_ptr<ui::View> card = ui::makeView<ui::View>(ui::Rect{{100, 40}, {400, 300}});
+    std::shared_ptr<hv::HVSubView> chooser =
+        std::make_shared<hv::HVSubView>(*services, sdk.vale, *sdk.transport, sdk.device);
+    std::vector<std::string> chosen;
+
+    ChooserKit() {
+        sdk.vale.setUserName(std::string("player01"));
+        window().addSubview(card);
+        card->addSubview(chooser);
+        chooser->loginBlock = [this](const hv::HVSubViewModel& m) { chosen.push_back(m.username + "|" + m.sign); };
+    }
+    std::optional<std::string> lastToast(ui::View& on) const {
+        std::optional<std::string> text;
+        for (const auto& v : on.subviews())
+            if (v->kind() == "CXRMessage") text = static_cast<ui::Label*>(v->viewWithAccessibilityId("hv.toast.text"))->text();
+        return text;
+    }
+    size_t sent(const std::string& path) const {
+        size_t n = 0;
+        for (const auto& r : sdk.fake.transcript()) n += r.path == path;
+        return n;
+    }
+    // Answers the newest alert with the button, the field holding `text`.
+    void answerAlert(size_t button, const std::string& text = {}) {
+        auto& alerts = services->alerts();
+        ASSERT_FALSE(alerts.shown().empty());
+        const auto id = alerts.shown().back().id;
+        if (!alerts.shown().back().textFields.empty()) alerts.setFieldText(id, 0, text);
+        ASSERT_TRUE(alerts.dismiss(id, button));
+        loop().runUntilIdle();
+    }
+};
+
+json entry(const char* name, const char* last) {
+    return {{"nickname", std::string("小号") + name}, {"username", name}, {"sign", std::string("s-") + name},
+            {"login_time", "1700000000"}, {"lasttime", last}};
+}
+
+TEST(SubAccountChooser, ListsTheSubAccountsWithTheLastUsedMarked) {
+    ChooserKit kit;
+    kit.sdk.fake.setReply("login/xiaohao", {{"code", 1}, {"msg", "ok"},
+                                             {"data", json::array({entry("a1", "1"), entry("a2", "0"), entry("a3", "")})}});
+    kit.chooser->loadData();
+    ASSERT_TRUE(kit.sdk.pumpUntil([&] { return kit.chooser->dataSource().size() == 3; }));
+    EXPECT_EQ(kit.chooser->nameL().text(), "player01");
+    const auto sent = kit.sdk.fake.lastRequest("login/xiaohao");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->params.value("z", ""), "player01");
+    EXPECT_EQ(sent->params.value("c", ""), "g-42");
+    EXPECT_EQ(sent->params.value("t", ""), "ios");
+    auto& table = kit.chooser->tableView();
+    table.layoutIfNeeded();
+    const bool lastShown[] = {true, false, false};
+    for (int row = 0; row < 3; ++row) {
+        auto* cell = table.cellForRow({0, row});
+        ASSERT_NE(cell, nullptr) << row;
+        EXPECT_EQ(static_cast<ui::Label*>(cell->viewWithAccessibilityId("hv.subAccounts.nickname"))->text(),
+                  kit.chooser->dataSource()[static_cast<size_t>(row)].nickname);
+        EXPECT_EQ(!cell->viewWithAccessibilityId("hv.subAccounts.last")->hidden(), lastShown[row]) << row;
+    }
+}
+
+TEST(SubAccountChooser, AnEmptyListToastsTheServersMessage) {
+    ChooserKit kit;
+    kit.sdk.fake.setReply("login/xiaohao", {{"code", 1}, {"msg", "暂无小号"}, {"data", json::array()}});
+    kit.chooser->loadData();
+    ASSERT_TRUE(kit.sdk.pumpUntil([&] { return kit.lastToast(*kit.chooser) == "暂无小号"; }));
+    EXPECT_TRUE(kit.chooser->dataSource().empty());
+}
+
+TEST(SubAccountChooser, NewNamesOfOneToEightCharactersAreSentAndReplaceTheList) {
+    struct Case {
+        std::string name;
+        bool sent;
+    } cases[] = {{"八个字符的名字呀", true}, {"abcdefgh", true}, {"abcdefghi", false}, {"", false}};
+    for (const auto& c : cases) {
+        ChooserKit kit;
+        kit.sdk.fake.setReply("login/addxiaohao", {{"code", 1}, {"msg", "ok"}, {"data", json::array({entry("n1", "0")})}});
+        kit.chooser->addSub();
+        kit.loop().runUntilIdle();
+        ASSERT_EQ(kit.services->alerts().shown().back().title, "添加新小号");
+        kit.answerAlert(1, c.name);
+        if (!c.sent) {
+            EXPECT_EQ(kit.lastToast(*kit.chooser), "请输入有效字符") << c.name;
+            EXPECT_EQ(kit.sent("login/addxiaohao"), 0u) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(kit.sdk.pumpUntil([&] { return kit.chooser->dataSource().size() == 1; })) << c.name;
+        EXPECT_EQ(kit.sdk.fake.lastRequest("login/addxiaohao")->params.value("x", ""), c.name);
+        EXPECT_EQ(kit.chooser->dataSource()[0].username, "n1");
+    }
+}
+
+TEST(SubAccountChooser, EntryAcceptedFromOneUpElseTheAlertLeaves) {
+    struct Case {
+        json a;
+        bool accepted;
+    } cases[] = {{1, true}, {2, true}, {"1", true}, {0, false}, {-1, false}};
+    for (const auto& c : cases) {
+        ChooserKit kit;
+        kit.sdk.fake.setReply("Index/adddllog", {{"a", c.a}, {"b", "该小号已被封禁"}});
+        kit.chooser->checkLoginDataWithModel(hv::HVSubViewModel::fromJson(entry("a1", "1")));
+        if (c.accepted) {
+            ASSERT_TRUE(kit.sdk.pumpUntil([&] { return !kit.chosen.empty(); })) << c.a.dump();
+            EXPECT_EQ(kit.chosen, std::vector<std::string>{"a1|s-a1"});
+            EXPECT_EQ(kit.chooser->superview(), kit.card.get());
+            const auto sent = kit.sdk.fake.lastRequest("Index/adddllog");
+            EXPECT_EQ(sent->params.value("xh", ""), "a1");
+            EXPECT_EQ(sent->params.value("username", ""), "player01");
+            EXPECT_EQ(sent->params.value("imeil", ""), kit.sdk.device.value());
+            continue;
+        }
+        ASSERT_TRUE(kit.sdk.pumpUntil([&] { kit.loop().runUntilIdle(); return kit.services->alerts().count() == 1; }));
+        EXPECT_EQ(kit.services->alerts().shown()[0].title, "提示");
+        EXPECT_EQ(kit.services->alerts().shown()[0].message, "该小号已被封禁");
+        kit.answerAlert(0);
+        EXPECT_EQ(kit.chooser->superview(), nullptr) << c.a.dump();
+        EXPECT_TRUE(kit.chooser->dataSource().empty());
+        EXPECT_TRUE(kit.chosen.empty());
+    }
+}
+
+TEST(SubAccountChooser, AFailedEntryToastsServerError) {
+    ChooserKit kit;
+    kit.sdk.fake.setFault("Index/adddllog", hv::fake::Fault::DropConnection);
+    kit.chooser->checkLoginDataWithModel(hv::HVSubViewModel::fromJson(entry("a1", "1")));
+    ASSERT_TRUE(kit.sdk.pumpUntil([&] { return kit.lastToast(*kit.chooser) == "服务器错误"; }));
+    EXPECT_TRUE(kit.chosen.empty());
+    EXPECT_EQ(kit.chooser->superview(), kit.card.get());
+}
+
+}  // namespace

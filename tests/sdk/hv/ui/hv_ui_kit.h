@@ -1,0 +1,35 @@
+// An application with its services on a manual clock, for the account SDK's page tests.
+#pragma once
+
+#include "platform/ui/app_services.h"
+
+#include "tests/support/app_fixture.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace hv::testing {
+
+struct UiServices {
+    UiServices() {
+        platform::ui::AppServicesSettings settings;
+        settings.folders = platform::AppFolders((folder.path() / "home").string(), (folder.path() / "bundle").string());
+        settings.wallClockEpoch = 1'800'000'000.0;
+        std::string error;
+        services = platform::ui::AppServices::create(f.app, std::move(settings), &error);
+        EXPECT_TRUE(services) << error;
+    }
+    ~UiServices() { services.reset(); }
+
+    platform::ui::Window& window() { return *f.window; }
+    platform::RunLoop& loop() { return f.loop; }
+
+    larch::testing::TempFolder folder{"hv-ui"};
+    platform::ui::testing::AppFixture f;
+    std::unique_ptr<platform::ui::AppServices> services;
+};
+
+}  // namespace hv::testing

@@ -1,0 +1,202 @@
+// The paged-list base: the finish step, the controls and the one paging step.
+#include "sdk/hv/ui/refresh_view_controller.h"
+
+#include "platform/runloop/run_loop.h"
+#include "platform/ui/application.h"
+
+#include "tests/support/app_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace ui = platform::ui;
+using hv::HVRefreshViewController;
+using hv::RefreshFooter;
+using nlohmann::json;
+
+// A list that counts its hooks and shows a row per model.
+class CountingList : public HVRefreshViewController {
+public:
+    using HVRefreshViewController::HVRefreshViewController;
+    void tableViewDidTriggerHeaderRefresh() override { ++headerLoads; }
+    void tableViewDidTriggerFooterRefresh() override { ++footerLoads; }
+    int headerLoads = 0;
+    int footerLoads = 0;
+
+protected:
+    int numberOfRows(int) override { return static_cast<int>(dataSource.size()); }
+};
+
+struct ListKit {
+    ui::testing::AppFixture f;
+    std::shared_ptr<CountingList> list = std::make_shared<CountingList>(f.loop);
+    ListKit() {
+        list->view()->setFrame(f.window->bounds());
+        list->tableView().setFrame({{0, 64}, {f.window->bounds().size.width, 300}});
+        f.app.setRootViewController(*f.window, list);
+    }
+    void settle() { f.loop.runUntilIdle(); }
+};
+
+TEST(PagedList, StartsWithNoControlsAndPageZero) {
+    ListKit kit;
+    EXPECT_EQ(kit.list->page, 0);
+    EXPECT_FALSE(kit.list->showRefreshHeader());
+    EXPECT_FALSE(kit.list->showRefreshFooter());
+    EXPECT_FALSE(kit.list->isHeaderRefreshing());
+    EXPECT_FALSE(kit.list->isFooterRefreshing());
+    EXPECT_EQ(kit.list->view()->backgroundColor(), ui::Color::white());
+    EXPECT_EQ(kit.list->tableView().separatorStyle(), ui::SeparatorStyle::None);
+    EXPECT_EQ(kit.list->tableView().tableFooterView(), &kit.list->defaultFooterView());
+    EXPECT_EQ(kit.list->navigationItem().titleView.get(), &kit.list->navTitleL());
+    // No header: the automatic first load does nothing.
+    kit.list->autoTriggerHeaderRefresh();
+    EXPECT_EQ(kit.list->headerLoads, 0);
+    kit.list->setShowRefreshHeader(true);
+    kit.list->autoTriggerHeaderRefresh();
+    EXPECT_EQ(kit.list->headerLoads, 1);
+    EXPECT_TRUE(kit.list->refreshHeader()->stateTextHidden());
+    EXPECT_EQ(kit.list->refreshHeader()->accessibilityId(), "refresh_header");
+}
+
+TEST(PagedList, SettingAControlToItsValueKeepsIt) {
+    ListKit kit;
+    kit.list->setShowRefreshFooter(true);
+    RefreshFooter* footer = kit.list->refreshFooter();
+    footer->endRefreshingWithNoMoreData();
+    kit.list->setShowRefreshFooter(true);
+    EXPECT_EQ(kit.list->refreshFooter(), footer);
+    EXPECT_EQ(footer->state(), RefreshFooter::State::NoMoreData);
+    EXPECT_EQ(footer->accessibilityId(), "refresh_footer");
+    kit.list->setShowRefreshFooter(false);
+    EXPECT_EQ(kit.list->refreshFooter(), nullptr);
+    EXPECT_EQ(kit.list->tableView().viewWithAccessibilityId("refresh_footer"), nullptr);
+}
+
+TEST(PagedList, FinishStepSettlesTheFooterByTheCounters) {
+    using S = RefreshFooter::State;
+    struct Case {
+        bool isHeader;
+        int page, totalPage;
+        S before, after;
+    } cases[] = {
+        {true, 1, 1, S::Idle, S::NoMoreData},   {true, 1, 3, S::NoMoreData, S::Idle},
+        {true, 0, 0, S::Idle, S::NoMoreData},   {false, 3, 3, S::Refreshing, S::NoMoreData},
+        {false, 2, 3, S::Refreshing, S::Idle},  {false, 5, 3, S::Refreshing, S::NoMoreData},
+        {false, 0, 0, S::Refreshing, S::NoMoreData},
+    };
+    for (const auto& c : cases) {
+        ListKit kit;
+        kit.list->setShowRefreshFooter(true);
+        RefreshFooter& footer = *kit.list->refreshFooter();
+        if (c.before == S::Refreshing) footer.beginRefreshing();
+        if (c.before == S::NoMoreData) footer.endRefreshingWithNoMoreData();
+        kit.list->page = c.page;
+        kit.list->totalPage = c.totalPage;
+        kit.list->tableViewDidFinishTriggerHeader(c.isHeader, true);
+        EXPECT_EQ(footer.state(), c.before) << "deferred to the loop";
+        kit.settle();
+        EXPECT_EQ(footer.state(), c.after) << c.isHeader << " " << c.page << "/" << c.totalPage;
+        if (c.after == S::NoMoreData) {
+            EXPECT_EQ(footer.shownText(), "已全部加载完毕");
+        }
+    }
+}
+
+TEST(PagedList, HeaderFinishWithoutAFooterTouchesOnlyTheHeader) {
+    ListKit kit;
+    kit.list->tableViewDidFinishTriggerHeader(true, false);
+    kit.settle();
+    EXPECT_FALSE(kit.list->showRefreshFooter());
+    kit.list->setShowRefreshHeader(true);
+    kit.list->refreshHeader()->beginRefreshing();
+    EXPECT_TRUE(kit.list->isHeaderRefreshing());
+    kit.list->tableViewDidFinishTriggerHeader(true, false);
+    kit.settle();
+    EXPECT_FALSE(kit.list->isHeaderRefreshing());
+    EXPECT_FALSE(kit.list->showRefreshFooter());
+}
+
+json pageReply(std::initializer_list<const char*> rows, json now, std::optional<json> total) {
+    json data = {{"lists", json::array()}, {"now_page", now}};
+    for (const char* r : rows) data["lists"].push_back({{"id", r}});
+    if (total) data["total_page"] = *total;
+    return data;
+}
+
+TEST(PagedList, FailedOrIncompleteNextPagesAskForTheSamePageAgain) {
+    ListKit kit;
+    auto& list = *kit.list;
+    EXPECT_EQ(list.pageCodeForLoad(true), 1);
+    ASSERT_TRUE(list.finishPageLoad(true, pageReply({"a", "b"}, "1", json("3"))));
+    kit.settle();
+    EXPECT_EQ(list.dataSource.size(), 2u);
+    EXPECT_EQ(list.page, 1);
+    EXPECT_EQ(list.totalPage, 3);
+    ASSERT_TRUE(list.showRefreshFooter());
+    EXPECT_EQ(list.refreshFooter()->state(), RefreshFooter::State::Idle);
+    EXPECT_EQ(list.tableView().numberOfRows(0), 2);
+
+    // A failed next page: the page goes back, the footer stays usable.
+    EXPECT_EQ(list.pageCodeForLoad(false), 2);
+    EXPECT_FALSE(list.finishPageLoad(false, std::nullopt));
+    kit.settle();
+    EXPECT_EQ(list.page, 1);
+    EXPECT_EQ(list.refreshFooter()->state(), RefreshFooter::State::Idle);
+
+    // Replies without their rows or page number are refused the same way: no rows twice.
+    const json incomplete[] = {json::object(), json{{"lists", json::array({{{"id", "c"}}})}},
+                               json{{"now_page", 2}}, json{{"lists", "x"}, {"now_page", 2}}};
+    for (const auto& reply : incomplete) {
+        EXPECT_EQ(list.pageCodeForLoad(false), 2);
+        EXPECT_FALSE(list.finishPageLoad(false, reply)) << reply.dump();
+        kit.settle();
+        EXPECT_EQ(list.page, 1);
+        EXPECT_EQ(list.dataSource.size(), 2u);
+    }
+
+    EXPECT_EQ(list.pageCodeForLoad(false), 2);
+    ASSERT_TRUE(list.finishPageLoad(false, pageReply({"c"}, 2, std::nullopt)));
+    EXPECT_EQ(list.pageCodeForLoad(false), 3);
+    ASSERT_TRUE(list.finishPageLoad(false, pageReply({"d"}, "3", std::nullopt)));
+    kit.settle();
+    ASSERT_EQ(list.dataSource.size(), 4u);
+    EXPECT_EQ(list.dataSource[3]["id"], "d");
+    EXPECT_EQ(list.refreshFooter()->state(), RefreshFooter::State::NoMoreData);
+
+    // A new first page replaces the rows and wakes the footer.
+    ASSERT_TRUE(list.finishPageLoad(true, pageReply({"z"}, 1, json(2))));
+    kit.settle();
+    EXPECT_EQ(list.dataSource.size(), 1u);
+    EXPECT_EQ(list.refreshFooter()->state(), RefreshFooter::State::Idle);
+}
+
+TEST(PagedList, AFirstPageWithoutItsTotalIsRefused) {
+    ListKit kit;
+    EXPECT_FALSE(kit.list->finishPageLoad(true, pageReply({"a"}, 1, std::nullopt)));
+    kit.settle();
+    EXPECT_TRUE(kit.list->dataSource.empty());
+    EXPECT_FALSE(kit.list->showRefreshFooter());
+}
+
+TEST(PagedList, ScrollingToTheEndLoadsTheNextPageOnce) {
+    ListKit kit;
+    auto& list = *kit.list;
+    std::initializer_list<const char*> rows = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    ASSERT_TRUE(list.finishPageLoad(true, pageReply(rows, 1, json(2))));
+    kit.settle();
+    auto& table = list.tableView();
+    table.layoutIfNeeded();
+    ASSERT_GT(table.contentSize().height, table.bounds().size.height);
+    table.setContentOffset({0, 10});
+    EXPECT_EQ(list.footerLoads, 0);
+    table.setContentOffset(table.maxOffset());
+    EXPECT_EQ(list.footerLoads, 1);
+    EXPECT_TRUE(list.isFooterRefreshing());
+    table.setContentOffset({0, 0});
+    table.setContentOffset(table.maxOffset());
+    EXPECT_EQ(list.footerLoads, 1);
+}
+
+}  // namespace
