@@ -69,11 +69,24 @@ struct ViewsFixture {
     }
     GXViewKit kit() { return {images, *fonts, app.windows(), loop, remoteImages}; }
 
+    // A tap at the middle of the view, on the screen; true when some view took it.
+    bool tapOn(const platform::ui::View& view) {
+        const Rect r = view.convertRect(view.bounds(), nullptr);
+        return app.windows().tap({r.minX() + r.size.width / 2, r.minY() + r.size.height / 2});
+    }
+
     // The size of `text` in a label's style as the toolkit lays it out in a box `width` wide.
     platform::ui::Size textSize(const platform::ui::Label& label, const std::string& text, double width) {
         return platform::ui::measureText(*fonts, text, label.style(), platform::ui::TextBox{.width = width});
     }
 };
+
+// The kinds of a view's subviews, in order.
+inline std::vector<std::string> kindsIn(const platform::ui::View& view) {
+    std::vector<std::string> kinds;
+    for (const auto& child : view.subviews()) kinds.emplace_back(child->kind());
+    return kinds;
+}
 
 // The frame a tree dump gives a view.
 inline Rect frameOf(const nlohmann::json& node) {
