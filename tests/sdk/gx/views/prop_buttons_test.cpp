@@ -7,6 +7,7 @@
 
 #include "platform/foundation/url_fetcher.h"
 #include "platform/foundation/url_session.h"
+#include "platform/ui/renderer.h"
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/loopback_http_server.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
 #include <mutex>
 
@@ -201,6 +203,30 @@ TEST_F(PropButtonsTest, TheSlotsStateSetsItsLookOnEveryBinding) {
             EXPECT_EQ(platform::ui::dumpTree(*tile)["state"], c.state);
         }
     }
+}
+
+TEST_F(PropButtonsTest, TheSlotsLooksAreDrawnFromTheBundleArt) {
+    use(screenCases()[0].screen);
+    const platform::ui::Renderer renderer(*fonts, images);
+    // Straight RGBA at a point of the tile drawn at 2 pixels a point.
+    const auto pixel = [&](const platform::ui::View& view, double x, double y) {
+        const platform::ui::RgbaPixels shot = renderer.render(view, 2);
+        const size_t at = (static_cast<size_t>(y * 2) * shot.width + static_cast<size_t>(x * 2)) * 4;
+        return std::array<int, 4>{shot.pixels[at], shot.pixels[at + 1], shot.pixels[at + 2], shot.pixels[at + 3]};
+    };
+    auto tile = makeView<GXJHFixButton>({0, 0, 50, 65}, kit());
+    tile->setModel(gift(3, 1));
+    const auto framed = pixel(*tile, 24, 24);
+    tile->setModel(gift(3, 4));
+    const auto masked = pixel(*tile, 24, 4);
+    tile->setModel(gift(3, 3));
+    const auto added = pixel(*tile, 24, 24);
+    // The frame art is a light cream inside; the mask darkens it; the add sign is drawn in brown
+    // at the centre.
+    EXPECT_GT(framed[0], 200);
+    EXPECT_EQ(framed[3], 255);
+    EXPECT_LT(masked[0], framed[0] - 60);
+    EXPECT_LT(added[0], framed[0] - 40);
 }
 
 TEST_F(PropButtonsTest, TheChoosersPortraitBindingRelaysTheSlotLarger) {
