@@ -6,6 +6,10 @@ namespace gallery {
 std::vector<GalleryPage> sdkGalleryPages() {
     return {
         benchPage(),
+        gxPropTilesPage(),
+        gxRewardPage(),
+        gxChooserPage(),
+        gxTipPage(),
     };
 }
 

@@ -12,5 +12,9 @@ std::vector<GalleryPage> sdkGalleryPages();
 
 // One function per page file under pages/.
 GalleryPage benchPage();
+GalleryPage gxPropTilesPage();
+GalleryPage gxRewardPage();
+GalleryPage gxChooserPage();
+GalleryPage gxTipPage();
 
 }  // namespace gallery
