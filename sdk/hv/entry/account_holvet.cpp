@@ -25,9 +25,15 @@ AccountHolvet::AccountHolvet(HolvetHost host)
       router_(
           vale_, [this] { return host_.services.application().loop().nowSeconds(); },
           [this] { host_.services.application().notifications().post(HVLoginVC::kQuickLoginNotification); },
-          host_.log) {}
+          host_.log) {
+    quickObserver_ = host_.services.application().notifications().addObserver(
+        HVLoginVC::kQuickLoginNotification, [this](const platform::Notification&) {
+            if (auto window = login_.lock()) window->quickLogin();
+        });
+}
 
 AccountHolvet::~AccountHolvet() {
+    host_.services.application().notifications().removeObserver(quickObserver_);
     if (button_) {
         button_->stopTimer();
         button_->removeFromSuperview();

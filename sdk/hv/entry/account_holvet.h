@@ -51,6 +51,8 @@ private:
     UrlReturnRouter router_;
     std::shared_ptr<CXRHelperBtn> button_;
     std::weak_ptr<HVLoginVC> login_;
+    // The open login window answers a quick-login return by logging in with it.
+    platform::NotificationCenter::Token quickObserver_ = 0;
 };
 
 }  // namespace hv

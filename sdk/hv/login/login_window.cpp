@@ -58,15 +58,11 @@ std::shared_ptr<HVLoginVC> HVLoginVC::loadAlterLoginVC(LoginWindowContext contex
 
 HVLoginVC::HVLoginVC(LoginWindowContext context) : HVBaseVC(context.services), context_(std::move(context)) {}
 
-HVLoginVC::~HVLoginVC() {
-    if (quickObserver_) context_.services.application().notifications().removeObserver(quickObserver_);
-}
+HVLoginVC::~HVLoginVC() = default;
 
 void HVLoginVC::viewDidLoad() {
     HVBaseVC::viewDidLoad();
     initUI();
-    quickObserver_ = context_.services.application().notifications().addObserver(
-        kQuickLoginNotification, weakly([](HVLoginVC& self, const platform::Notification&) { self.quickLogin(); }));
     // A stored login logs in at once, unless the player switched it off or logged out; with
     // nothing stored (the secrets were cleared) the window waits for the player.
     const ShareVale& vale = context_.vale;

@@ -84,6 +84,7 @@ public:
     void pwdLogin(const std::string& name, const std::string& pwd);
     void phoneLogin(const std::string& number, const std::string& code);
     void doRegister(const std::string& name, const std::string& pwd);
+    // A password login with the stored name and password (the box app's quick-login return).
     void quickLogin();
 
     void doTypeBtnClick(platform::ui::Button& button);
@@ -129,7 +130,6 @@ private:
     std::optional<LoginResult> loginData_;
     std::string name_, pwd_;
     platform::DelayedCall step_;
-    platform::NotificationCenter::Token quickObserver_ = 0;
 };
 
 }  // namespace hv

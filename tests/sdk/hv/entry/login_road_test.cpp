@@ -3,6 +3,7 @@
 #include "entry_kit.h"
 
 #include "sdk/hv/login/owner_only_picture.h"
+#include "sdk/hv/web/sdk_web_page.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,64 @@ TEST(LoginRoad, TypeButtonsAndSwipesSelectThePages) {
     login.scrollViewDidEndDecelerating();
     EXPECT_EQ(login.nowBtn()->tag(), 12);
     EXPECT_EQ(pages.contentOffset().x, 600);
+}
+
+}  // namespace
+
+namespace {
+
+// Logs in by password and waits for the chooser's list.
+hv::HVSubView& reachTheChooser(EntryKit& kit) {
+    kit.fake.addAccount("player01", "secret1");
+    kit.fake.addSubAccount("player01", "大号");
+    kit.open();
+    hv::HVLoginVC& login = kit.login();
+    login.pwdLogin("player01", "secret1");
+    EXPECT_TRUE(kit.pump([&] { return login.loginData().has_value(); }));
+    kit.loop().advance(1);
+    hv::HVSubView& chooser = login.subNameView();
+    EXPECT_TRUE(kit.pump([&] { return chooser.dataSource().size() == 1; }));
+    return chooser;
+}
+
+TEST(LoginRoad, ARefusedEntryLeavesTheChooserForTheLoginPagesAndReportsNothing) {
+    EntryKit kit;
+    hv::HVSubView& chooser = reachTheChooser(kit);
+    hv::HVLoginVC& login = kit.login();
+    kit.fake.setReply("Index/adddllog", {{"a", 0}, {"b", "该小号已被封禁"}});
+    chooser.tableView().delegate.didSelectRow(chooser.tableView(), {0, 0});
+    auto& alerts = kit.services->alerts();
+    ASSERT_TRUE(kit.pump([&] { return !alerts.shown().empty(); }));
+    EXPECT_EQ(alerts.shown().back().message, "该小号已被封禁");
+    ASSERT_TRUE(alerts.dismiss(alerts.shown().back().id, 0));
+    kit.loop().runUntilIdle();
+    EXPECT_EQ(chooser.superview(), nullptr);
+    EXPECT_TRUE(chooser.dataSource().empty());
+    EXPECT_FALSE(login.loginView().hidden());
+    EXPECT_EQ(login.scrollView().superview(), &login.loginView());
+    EXPECT_TRUE(kit.successes.empty());
+    EXPECT_TRUE(kit.failures.empty());
+    ASSERT_TRUE(login.keyWindow());
+    EXPECT_FALSE(kit.sdk->helperButton() && !kit.sdk->helperButton()->hidden());
+}
+
+TEST(LoginRoad, TheAgreementLinksPushTheAgreementPageOverTheWindow) {
+    EntryKit kit;
+    kit.open();
+    hv::HVLoginVC& login = kit.login();
+    ASSERT_TRUE(kit.playUntil([&] { return ui::testing::findShownView(kit.f.app.windows(), "hv.login.phoneProtocol"); }));
+    ASSERT_TRUE(kit.tap("hv.login.phoneProtocol"));
+    ASSERT_TRUE(login.navigationController());
+    auto* page = dynamic_cast<hv::HVSuWebVC*>(login.navigationController()->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->name, "用户协议");
+    EXPECT_EQ(page->url, kit.http.url("/") + "Agreement/xieyi");
+    EXPECT_TRUE(page->isShowSuperVc);
+    // The anti-addiction details go over the real-name form.
+    login.goToDetailWebVc();
+    EXPECT_EQ(login.webView().superview(), &login.rzView());
+    EXPECT_EQ(login.webView().url(), kit.http.url("/") + "Agreement/Information2");
+    EXPECT_FALSE(login.webView().isShowMore());
 }
 
 }  // namespace
