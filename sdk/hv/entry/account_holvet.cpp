@@ -22,6 +22,7 @@ AccountHolvet::AccountHolvet(HolvetHost host)
       vale_({host_.bundleFolder, &host_.services.defaults(), &host_.services.secrets(), host_.systemVersion}),
       transport_(session_, host_.services.application().loop(), host_.settings, host_.log),
       requests_(RequestContext{vale_, transport_, host_.services.deviceIdentifier(), host_.log}),
+      payPlug_(host_.paymentApp ? std::make_unique<HVPayPlug>(*host_.paymentApp, vale_, host_.log) : nullptr),
       router_(
           vale_, [this] { return host_.services.application().loop().nowSeconds(); },
           [this] { host_.services.application().notifications().post(HVLoginVC::kQuickLoginNotification); },
@@ -30,6 +31,7 @@ AccountHolvet::AccountHolvet(HolvetHost host)
         HVLoginVC::kQuickLoginNotification, [this](const platform::Notification&) {
             if (auto window = login_.lock()) window->quickLogin();
         });
+    if (payPlug_) router_.setPaymentReturn([this](std::string_view url) { return payPlug_->handlePaymentReturn(url); });
 }
 
 AccountHolvet::~AccountHolvet() {

@@ -11,6 +11,7 @@
 #include "sdk/hv/entry/url_return_router.h"
 #include "sdk/hv/float/helper_button.h"
 #include "sdk/hv/login/login_window.h"
+#include "sdk/hv/pay/pay_plug.h"
 
 #include <memory>
 
@@ -33,6 +34,8 @@ public:
 
     ShareVale& vale() { return vale_; }
     UrlReturnRouter& router() { return router_; }
+    // The one payment bridge; null without the payment service's app.
+    HVPayPlug* payPlug() { return payPlug_.get(); }
     // The floating button, made on the top window at first need; null without a window.
     std::shared_ptr<CXRHelperBtn> helperButton();
     // The open login window, or null.
@@ -48,6 +51,7 @@ private:
     ShareVale vale_;
     Transport transport_;
     AccountRequests requests_;
+    std::unique_ptr<HVPayPlug> payPlug_;
     UrlReturnRouter router_;
     std::shared_ptr<CXRHelperBtn> button_;
     std::weak_ptr<HVLoginVC> login_;

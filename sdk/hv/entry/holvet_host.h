@@ -6,6 +6,7 @@
 #include "sdk/hv/core/log_hook.h"
 #include "sdk/hv/core/settings.h"
 
+#include "platform/pay/payment_app.h"
 #include "platform/ui/app_services.h"
 
 #include <functional>
@@ -23,6 +24,8 @@ struct HolvetHost {
     LogHook log;
     // Opens the cashier for an order; none: this build has no cashier and pay requests fail.
     std::function<void(const PayRequest&, HolvetSDK::PayResult success, HolvetSDK::PayResult failure)> openCashier;
+    // The payment service's app; none: app payments cannot start and their returns are ignored.
+    platform::pay::PaymentApp* paymentApp = nullptr;
 };
 
 }  // namespace hv

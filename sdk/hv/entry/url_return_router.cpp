@@ -10,7 +10,7 @@ namespace hv {
 namespace {
 
 struct UrlParts {
-    std::string_view scheme, host, query;
+    std::string_view scheme, host;
 };
 
 std::optional<UrlParts> splitUrl(std::string_view url) {
@@ -23,10 +23,6 @@ std::optional<UrlParts> splitUrl(std::string_view url) {
     rest.remove_prefix(2);
     const size_t hostEnd = rest.find_first_of("/?#");
     parts.host = rest.substr(0, hostEnd);
-    if (const size_t question = rest.find('?'); question != std::string_view::npos) {
-        parts.query = rest.substr(question + 1);
-        parts.query = parts.query.substr(0, parts.query.find('#'));
-    }
     return parts;
 }
 
@@ -52,15 +48,17 @@ bool UrlReturnRouter::quickLoginPending() const {
     return quickSince_ && now_() - *quickSince_ <= kQuickLoginSeconds;
 }
 
-void UrlReturnRouter::paymentStarted(std::optional<std::string> order) { payment_ = PendingPayment{std::move(order)}; }
-
 UrlReturnRouter::Route UrlReturnRouter::route(std::string_view url) {
     if (url.size() > kMaxUrlLength) return Route::Ignored;
     const auto parts = splitUrl(url);
     if (!parts) return Route::Ignored;
     const auto game = vale_.gameID();
     if (!game || parts->scheme != std::string(kSchemePrefix) + *game) return Route::Ignored;
-    if (parts->host == kPayHost) return payment(parts->query);
+    if (parts->host == kPayHost) {
+        if (paymentReturn_ && paymentReturn_(url)) return Route::Payment;
+        log("payment return ignored: no payment of this process is waiting for it");
+        return Route::Ignored;
+    }
     if (parts->host.find(kQuickMark) != std::string_view::npos) return quickLogin(parts->host);
     return Route::Ignored;
 }
@@ -80,30 +78,6 @@ UrlReturnRouter::Route UrlReturnRouter::quickLogin(std::string_view host) {
     vale_.setPassWord(*password);
     if (quickLoginArrived_) quickLoginArrived_();
     return Route::QuickLogin;
-}
-
-UrlReturnRouter::Route UrlReturnRouter::payment(std::string_view query) {
-    if (!payment_) {
-        log("payment return ignored: no payment is waiting");
-        return Route::Ignored;
-    }
-    nlohmann::json result = nlohmann::json::object();
-    for (const std::string_view item : splitAt(query, '&')) {
-        if (item.empty()) continue;
-        const size_t equals = item.find('=');
-        const auto key = platform::percentDecode(item.substr(0, equals));
-        const auto value = platform::percentDecode(equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1));
-        if (!key || !value || key->empty()) continue;
-        result[*key] = *value;
-    }
-    if (!result.contains("resultStatus")) return Route::Ignored;
-    if (payment_->order && result.contains(kOrderKey) && result[kOrderKey] != *payment_->order) {
-        log("payment return ignored: it names another order");
-        return Route::Ignored;
-    }
-    payment_.reset();
-    if (paymentHandler_) paymentHandler_(result);
-    return Route::Payment;
 }
 
 }  // namespace hv

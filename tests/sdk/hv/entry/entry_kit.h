@@ -7,6 +7,7 @@
 #include "../hv_test_kit.h"
 #include "../ui/hv_ui_kit.h"
 
+#include "platform/pay/payment_app.h"
 #include "platform/ui/application.h"
 #include "platform/ui/label.h"
 #include "tests/support/ui_hooks.h"
@@ -21,6 +22,7 @@ struct EntryKit : UiServices {
     LoopbackHttpServer http;
     std::vector<std::string> logLines;
     std::shared_ptr<platform::ui::ViewController> root = std::make_shared<platform::ui::ViewController>();
+    platform::pay::PaymentApp payApp{f.app};
     std::unique_ptr<AccountHolvet> sdk;
     std::vector<std::string> successes;
     std::vector<std::pair<int, std::string>> failures;
@@ -43,7 +45,7 @@ struct EntryKit : UiServices {
         fake.install(http.server());
         http.start();
         sdk = AccountHolvet::create(HolvetHost{*services, testSettings(http.url("/")), bundle.string(), "13.0", {},
-                                               [this](std::string_view line) { logLines.emplace_back(line); }, {}});
+                                               [this](std::string_view line) { logLines.emplace_back(line); }, {}, &payApp});
         EXPECT_TRUE(sdk);
     }
     ~EntryKit() { sdk.reset(); }
@@ -84,6 +86,17 @@ struct EntryKit : UiServices {
             if (v->kind() == "CXRMessage")
                 text = static_cast<platform::ui::Label*>(v->viewWithAccessibilityId("hv.toast.text"))->text();
         return text;
+    }
+    // Hands a signed order naming `order` to the payment app through the session's bridge; the
+    // bridge's status texts go to `statuses`.
+    void startPayment(const std::string& order, std::vector<std::string>& statuses) {
+        HVPayPlug* plug = sdk->payPlug();
+        ASSERT_TRUE(plug);
+        plug->alipayInfo.signStr = nlohmann::json("out_trade_no=\"" + order + "\"&total_amount=\"6.00\"");
+        plug->doPay([&statuses](unsigned, const std::string& status, const std::optional<PayError>&) {
+            statuses.push_back(status);
+        });
+        ASSERT_TRUE(plug->paymentPending());
     }
     platform::ui::testing::HookResult tap(std::string_view id) {
         auto result = platform::ui::testing::tapView(f.app.windows(), id);

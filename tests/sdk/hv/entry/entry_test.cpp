@@ -49,8 +49,8 @@ TEST(UrlReturns, OnlyAnAwaitedReturnOfThisGameIsTaken) {
          nullptr, nullptr},
         {"payment nobody started", "HolvetAliPaySchemeg-42://safepay/?resultStatus=9000&memo=", false, false,
          Route::Ignored, nullptr, nullptr},
-        {"payment without a status", "HolvetAliPaySchemeg-42://safepay/?memo=x", false, true, Route::Ignored, nullptr,
-         nullptr},
+        {"payment for another game", "HolvetAliPaySchemeg-43://safepay/?resultStatus=9000&memo=", false, true,
+         Route::Ignored, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,22 +59,18 @@ TEST(UrlReturns, OnlyAnAwaitedReturnOfThisGameIsTaken) {
         vale.setUserName(std::string("before"));
         vale.setPassWord(std::string("before-pw"));
         UrlReturnRouter& router = kit.sdk->router();
-        std::vector<nlohmann::json> results;
-        router.setPaymentHandler([&](const nlohmann::json& r) { results.push_back(r); });
+        std::vector<std::string> statuses;
         int quickNotices = 0;
         const auto token = kit.f.center.addObserver("SendQuickLogin", [&](const platform::Notification&) { ++quickNotices; });
         if (c.quickOpened) router.quickLoginOpened();
-        if (c.payStarted) router.paymentStarted(std::nullopt);
+        if (c.payStarted) kit.startPayment("H7", statuses);
         EXPECT_EQ(router.route(c.url), c.route);
         kit.sdk->handleOpenUrl(c.url);  // the same address again is never taken twice
         kit.loop().runUntilIdle();
         EXPECT_EQ(vale.userName(), c.storedName ? c.storedName : "before");
         EXPECT_EQ(vale.passWord(), c.storedPassword ? c.storedPassword : "before-pw");
         EXPECT_EQ(quickNotices, c.route == Route::QuickLogin ? 1 : 0);
-        EXPECT_EQ(results.size(), c.route == Route::Payment ? 1u : 0u);
-        if (c.route == Route::Payment) {
-            EXPECT_EQ(results[0].value("resultStatus", ""), "9000");
-        }
+        EXPECT_EQ(statuses, c.route == Route::Payment ? std::vector<std::string>{"充值成功"} : std::vector<std::string>{});
         kit.f.center.removeObserver(token);
     }
 }
@@ -99,16 +95,18 @@ TEST(UrlReturns, AQuickLoginReturnIsTakenOnlyWithinItsWindowAfterTheBoxAppOpened
 
 TEST(UrlReturns, APaymentResultIsTakenOnceAndOnlyForItsOrder) {
     EntryKit kit;
+    std::vector<std::string> statuses;
+    kit.startPayment("H7", statuses);
+    ASSERT_EQ(kit.payApp.orders().size(), 1u);
+    EXPECT_EQ(kit.payApp.orders().back().scheme, "HolvetAliPaySchemeg-42");
     UrlReturnRouter& router = kit.sdk->router();
-    std::vector<std::string> memos;
-    router.setPaymentHandler([&](const nlohmann::json& r) { memos.push_back(r.value("memo", "")); });
-    router.paymentStarted(std::string("H7"));
     const std::string base = "HolvetAliPaySchemeg-42://safepay/?resultStatus=6001&memo=";
-    EXPECT_EQ(router.route(base + "other&order=H8"), Route::Ignored);
-    EXPECT_TRUE(router.paymentPending());
-    EXPECT_EQ(router.route(base + "%E5%8F%96%E6%B6%88&order=H7"), Route::Payment);
-    EXPECT_EQ(router.route(base + "again&order=H7"), Route::Ignored);
-    EXPECT_EQ(memos, std::vector<std::string>{"取消"});
+    EXPECT_EQ(router.route(base + "other&out_trade_no=H8"), Route::Ignored);
+    EXPECT_TRUE(kit.sdk->payPlug()->paymentPending());
+    EXPECT_EQ(router.route(base + "%E5%8F%96%E6%B6%88&out_trade_no=H7"), Route::Payment);
+    EXPECT_EQ(router.route(base + "again&out_trade_no=H7"), Route::Ignored);
+    EXPECT_EQ(statuses, std::vector<std::string>{"取消充值"});
+    EXPECT_EQ(kit.sdk->payPlug()->alipayResultDic.value("memo", ""), "取消");
 }
 
 TEST(Orientation, TheDeclaredListGivesTheMask) {
@@ -228,7 +226,7 @@ TEST(LoginFailures, TheCodeTextReachesTheCallerAsAnInteger) {
 TEST(HolvetBackends, TheRealBackendRunsWhenTheHostGivesWhatItNeeds) {
     EntryKit kit;
     std::vector<std::string> lines;
-    hv::HolvetHost host{*kit.services, hv::testing::testSettings(kit.http.url("/")), (kit.folder.path() / "bundle").string(), "13.0", {}, {}, {}};
+    hv::HolvetHost host{*kit.services, hv::testing::testSettings(kit.http.url("/")), (kit.folder.path() / "bundle").string(), "13.0", {}, {}, {}, nullptr};
     auto sdk = hv::makeHolvetSDK("", [&](std::string_view line) { lines.emplace_back(line); }, "", &host);
     ASSERT_TRUE(sdk);
     EXPECT_NE(dynamic_cast<hv::AccountHolvet*>(sdk.get()), nullptr);
