@@ -4,9 +4,11 @@
 namespace gallery {
 
 std::vector<GalleryPage> sdkGalleryPages() {
-    return {
+    std::vector<GalleryPage> pages = {
         benchPage(),
     };
+    for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
+    return pages;
 }
 
 }  // namespace gallery

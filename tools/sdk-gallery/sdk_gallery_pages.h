@@ -12,5 +12,7 @@ std::vector<GalleryPage> sdkGalleryPages();
 
 // One function per page file under pages/.
 GalleryPage benchPage();
+// The account SDK's login window, real-name form, notice, floating button and minors' cover.
+std::vector<GalleryPage> accountLoginPages();
 
 }  // namespace gallery

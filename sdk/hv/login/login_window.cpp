@@ -23,6 +23,7 @@ constexpr double kCardHeight = 370;
 constexpr double kBarHeight = 50;
 constexpr double kPageHeight = 270;
 constexpr double kCardOffscreen = 600;
+constexpr const char* kAccent = "#6137E7";
 
 std::string text(const Field& field) { return textForState(field).value_or(""); }
 
@@ -76,6 +77,8 @@ void HVLoginVC::addTypeButton(int tag, const char* title, double x) {
     auto button = ui::makeView<ui::Button>(ui::Rect{{x, 0}, {100, kBarHeight - 4}});
     button->setTag(tag);
     button->setTitle(title);
+    button->setTitleColor(colorWithHexString("#333333"));
+    button->setTitleColor(colorWithHexString(kAccent), ui::kControlSelected);
     button->setAccessibilityId("hv.login.type" + std::to_string(tag - 10));
     button->addTarget(ui::ControlEvent::TouchUpInside,
                       weakly([](HVLoginVC& self, ui::Control& c) { self.doTypeBtnClick(static_cast<ui::Button&>(c)); }));
@@ -104,7 +107,7 @@ void HVLoginVC::initUI() {
     addTypeButton(12, "一键注册", 200);
     indicator_ = ui::makeView<ui::View>(ui::Rect{{0, kBarHeight - 4}, {40, 3}});
     indicator_->setAccessibilityId("hv.login.indicator");
-    indicator_->setBackgroundColor(colorWithHexString("#6137E7"));
+    indicator_->setBackgroundColor(colorWithHexString(kAccent));
     btnsView_->addSubview(indicator_);
     nowBtn_ = oneBtn_;
     nowBtn_->setSelected(true);
