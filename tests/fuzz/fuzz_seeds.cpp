@@ -689,6 +689,17 @@ std::vector<FuzzSeed> seedsMallReplies() {
     };
 }
 
+std::vector<FuzzSeed> seedsUrlReturn() {
+    return {
+        seedOfText("quick", "HolvetAliPaySchemeg-42://HOL_QUICK&boxer&pw123"),
+        seedOfText("quick-encoded", "HolvetAliPaySchemeg-42://HOL_QUICK&%E7%8E%A9%E5%AE%B6&pw/path?x=1"),
+        seedOfText("pay", "HolvetAliPaySchemeg-42://safepay/?resultStatus=9000&memo=&out_trade_no=H7"),
+        seedOfText("quick-bare", "HolvetAliPaySchemeg-42://HOL_QUICK", false),
+        seedOfText("other-game", "HolvetAliPaySchemeg-43://HOL_QUICK&boxer&pw123", false),
+        seedOfText("web", "https://example.invalid/?a=b", false),
+    };
+}
+
 }  // namespace
 
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
@@ -712,6 +723,7 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "account_reply") return seedsAccountReply();
     if (target == "account_form_reply") return seedsAccountFormReply();
     if (target == "mall_replies") return seedsMallReplies();
+    if (target == "url_return") return seedsUrlReturn();
     return {};
 }
 

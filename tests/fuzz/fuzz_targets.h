@@ -53,6 +53,8 @@ bool fuzzAccountReply(const uint8_t* data, size_t size);
 bool fuzzAccountFormReply(const uint8_t* data, size_t size);
 // A props-mall server reply body, mapped into every record the SDK makes of replies.
 bool fuzzMallReplies(const uint8_t* data, size_t size);
+// An address handed back to the app, through the account SDK's URL-return router.
+bool fuzzUrlReturn(const uint8_t* data, size_t size);
 
 // The key the ZIP target deciphers with; its seeds are enciphered with it.
 inline constexpr std::string_view kFuzzArchiveKey = "larch-fuzz-key";

@@ -140,6 +140,29 @@ nlohmann::json FakeAccountServer::makeOrder(const std::string& userName, const s
     return prefix + std::to_string(nextOrder_++);
 }
 
+nlohmann::json FakeAccountServer::subAccountEntries(const std::string& userName, const FakeAccount& account) {
+    // The fields the login chooser and the user centre's list read; the last one added was used last.
+    nlohmann::json data = nlohmann::json::array();
+    for (size_t i = 0; i < account.subAccounts.size(); ++i) {
+        const std::string sub = userName + "_" + std::to_string(i + 1);
+        data.push_back({{"nickname", account.subAccounts[i]}, {"username", sub}, {"sign", "sign-" + sub},
+                        {"login_time", std::to_string(1700000000 + i)},
+                        {"lasttime", i + 1 == account.subAccounts.size() ? "1" : "0"},
+                        {"rolename", ""}, {"zonename", ""}, {"rolelevel", ""}});
+    }
+    return data;
+}
+
+void FakeAccountServer::addSubAccount(const std::string& userName, const std::string& nickname) {
+    std::lock_guard lock(mutex_);
+    accounts_[userName].subAccounts.push_back(nickname);
+}
+
+void FakeAccountServer::setRealNameAsked(bool asked) {
+    std::lock_guard lock(mutex_);
+    realNameAsked_ = asked;
+}
+
 nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann::json& params) {
     std::lock_guard lock(mutex_);
     if (const auto found = replies_.find(path); found != replies_.end()) return found->second;
@@ -147,8 +170,8 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
     const auto loginReply = [&](const std::string& user, const FakeAccount& account) {
         return nlohmann::json{{"z", 1},        {"x", "登录成功"}, {"b", user},          {"c", account.password},
                               {"d", "sign-" + user}, {"e", "1600000000"}, {"sid", "sid-" + user},
-                              {"url", "http://box.invalid/" + user}, {"rz", 0}, {"nrz", "1"}, {"isck", "1"},
-                              {"tk", account.token}};
+                              {"url", "http://box.invalid/" + user}, {"rz", realNameAsked_ ? 1 : 0},
+                              {"nrz", realNameAsked_ ? "0" : "1"}, {"isck", "1"}, {"tk", account.token}};
     };
     if (path == path::kPasswordLogin) {
         const auto found = accounts_.find(p("z"));
@@ -195,16 +218,19 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
     if (path == path::kSubAccountsAtLogin || path == path::kMySubAccounts) {
         nlohmann::json data = nlohmann::json::array();
         if (const auto found = accounts_.find(p("z")); found != accounts_.end())
-            for (const std::string& name : found->second.subAccounts) data.push_back({{"xh", name}});
+            data = subAccountEntries(found->first, found->second);
         return {{"code", 1}, {"msg", data.empty() ? "暂无小号" : "ok"}, {"data", data}};
     }
     if (path == path::kAddSubAccount) {
         const auto found = accounts_.find(p("z"));
         if (found == accounts_.end()) return {{"code", 0}, {"msg", "用户不存在"}};
         found->second.subAccounts.push_back(p("x"));
-        nlohmann::json data = nlohmann::json::array();
-        for (const std::string& name : found->second.subAccounts) data.push_back({{"xh", name}});
-        return {{"code", 1}, {"msg", "ok"}, {"data", data}};
+        return {{"code", 1}, {"msg", "ok"}, {"data", subAccountEntries(found->first, found->second)}};
+    }
+    if (path == path::kLoginRecord) {
+        const auto found = accounts_.find(p("username"));
+        if (found == accounts_.end()) return {{"a", 0}, {"b", "用户不存在"}};
+        return {{"a", 1}, {"b", "ok"}};
     }
     if (path == path::kPayWays) return {{"code", "1"}, {"msg", "ok"}, {"data", payWays_}};
     if (path == path::kPtbBalance || path == path::kVoucherBalance) {

@@ -58,6 +58,10 @@ public:
     void setIssuedCode(const std::string& phone, const std::string& code);
     std::optional<std::string> issuedCode(const std::string& phone) const;
     void setNotice(nlohmann::json data);
+    // A sub-account of the user, named "<user>_<n>" in the order added.
+    void addSubAccount(const std::string& userName, const std::string& nickname);
+    // Logins from now on ask for the real-name form ("rz" 1, status "0").
+    void setRealNameAsked(bool asked);
     void setPayWays(nlohmann::json data);
     // The play-time reply's "z" and "b".
     void setPlayTimeReply(nlohmann::json code, std::string message);
@@ -86,6 +90,7 @@ private:
     void handle(const httplib::Request& request, httplib::Response& response, const std::string& path);
     nlohmann::json answer(const std::string& path, const nlohmann::json& params);
     nlohmann::json makeOrder(const std::string& userName, const std::string& prefix);
+    static nlohmann::json subAccountEntries(const std::string& userName, const FakeAccount& account);
 
     KeyTable keys_;
     mutable std::mutex mutex_;
@@ -96,6 +101,7 @@ private:
     nlohmann::json playTimeCode_ = 1;
     std::string playTimeMessage_;
     int pollsUntilPaid_ = 0;
+    bool realNameAsked_ = false;
     // Orders waiting for the poll, by user: polls still unconfirmed.
     std::map<std::string, int> pendingOrders_;
     int nextOrder_ = 1;

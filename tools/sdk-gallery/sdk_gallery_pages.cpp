@@ -4,13 +4,15 @@
 namespace gallery {
 
 std::vector<GalleryPage> sdkGalleryPages() {
-    return {
+    std::vector<GalleryPage> pages = {
         benchPage(),
         gxPropTilesPage(),
         gxRewardPage(),
         gxChooserPage(),
         gxTipPage(),
     };
+    for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
+    return pages;
 }
 
 }  // namespace gallery

@@ -16,5 +16,7 @@ GalleryPage gxPropTilesPage();
 GalleryPage gxRewardPage();
 GalleryPage gxChooserPage();
 GalleryPage gxTipPage();
+// The account SDK's login window, real-name form, notice, floating button and minors' cover.
+std::vector<GalleryPage> accountLoginPages();
 
 }  // namespace gallery

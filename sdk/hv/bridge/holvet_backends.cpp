@@ -1,6 +1,8 @@
-// The table of account-SDK backends; only the stand-in runs here until the real SDK is linked.
+// The table of account-SDK backends: the real one when the host gives what it needs, else the
+// scripted stand-in.
 #include "sdk/hv/bridge/holvet_sdk.h"
 #include "sdk/hv/bridge/stand_in_holvet.h"
+#include "sdk/hv/entry/account_holvet.h"
 
 #include <array>
 #include <string>
@@ -10,12 +12,17 @@ namespace {
 
 struct Backend {
     std::string_view name;
-    std::unique_ptr<HolvetSDK> (*create)(std::string_view script);
+    std::unique_ptr<HolvetSDK> (*create)(std::string_view script, const HolvetHost* host);
 };
 
-constexpr std::array<Backend, 1> kBackends{{
+constexpr std::array<Backend, 2> kBackends{{
+    {"account-server",
+     [](std::string_view, const HolvetHost* host) -> std::unique_ptr<HolvetSDK> {
+         if (!host) return nullptr;
+         return AccountHolvet::create(*host);
+     }},
     {"stand-in",
-     [](std::string_view script) {
+     [](std::string_view script, const HolvetHost*) {
          const auto parsed = StandInHolvet::parseScript(script);
          return parsed ? std::unique_ptr<HolvetSDK>(std::make_unique<StandInHolvet>(*parsed)) : nullptr;
      }},
@@ -23,13 +30,14 @@ constexpr std::array<Backend, 1> kBackends{{
 
 }  // namespace
 
-std::unique_ptr<HolvetSDK> makeHolvetSDK(std::string_view setting, HolvetLog log, std::string_view script) {
+std::unique_ptr<HolvetSDK> makeHolvetSDK(std::string_view setting, HolvetLog log, std::string_view script,
+                                         const HolvetHost* host) {
     const auto say = [&](const std::string& line) {
         if (log) log(line);
     };
     for (const Backend& backend : kBackends) {
         if (!setting.empty() && backend.name != setting) continue;
-        if (auto sdk = backend.create(script)) {
+        if (auto sdk = backend.create(script, host)) {
             say("HolvetSDK: using the " + std::string(backend.name) + " backend" +
                 (backend.name == "stand-in" ? " (answers as scripted, no account server)" : ""));
             return sdk;

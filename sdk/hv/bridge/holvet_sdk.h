@@ -69,11 +69,16 @@ public:
 
 using HolvetLog = std::function<void(std::string_view line)>;
 
-// The backend named by `setting` ("stand-in"); the empty setting takes the first that can run here.
+// What the real backend needs of its host (sdk/hv/entry/holvet_host.h).
+struct HolvetHost;
+
+// The backend named by `setting` ("account-server" or "stand-in"); the empty setting takes the
+// first that can run here. "account-server" runs only with a `host` whose settings can serve.
 // `script` gives the stand-in's answers for a demo ("login=ok, pay=fail, role=0"; empty: it waits
 // to be driven). Null, with a log line, when the name is unknown, the script is not understood or
 // nothing can run. The chosen backend says so in the log.
-std::unique_ptr<HolvetSDK> makeHolvetSDK(std::string_view setting, HolvetLog log, std::string_view script = {});
+std::unique_ptr<HolvetSDK> makeHolvetSDK(std::string_view setting, HolvetLog log, std::string_view script = {},
+                                         const HolvetHost* host = nullptr);
 
 // The settings' environment variables.
 inline constexpr const char* kHolvetBackendVariable = "LARCH_HOLVET_BACKEND";

@@ -5,6 +5,7 @@
 #include "sdk/hv/core/reply_values.h"
 #include "sdk/hv/core/request_support.h"
 #include "sdk/hv/core/string_helpers.h"
+#include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/text_length.h"
 #include "sdk/hv/ui/toast.h"
 
@@ -18,6 +19,8 @@ namespace hv {
 namespace ui = platform::ui;
 
 namespace {
+
+constexpr const char* kPageAccent = "#6137E7";
 
 std::shared_ptr<ui::TextField> makeField(ui::AppServices& services, const char* id, double y) {
     auto f = std::make_shared<ui::TextField>(services.keyboard());
@@ -63,6 +66,14 @@ std::shared_ptr<ui::Button> LoginFormPage::addButton(const char* id, const char*
     auto b = ui::makeView<ui::Button>(frame);
     b->setAccessibilityId(id);
     b->setTitle(title);
+    // Wide buttons are the page's action; the rest read as links.
+    if (frame.size.width >= 200) {
+        b->setBackgroundColor(colorWithHexString(kPageAccent));
+        b->setTitleColor(ui::Color::white());
+        b->setCornerRadius(4);
+    } else {
+        b->setTitleColor(colorWithHexString(kPageAccent));
+    }
     b->addTarget(ui::ControlEvent::TouchUpInside, [action = std::move(action)](ui::Control&) { action(); });
     addSubview(b);
     return b;
@@ -202,6 +213,7 @@ HVQuickLoginView::HVQuickLoginView(LoginPageContext context) : View(ui::Rect{{0,
     auto b = ui::makeView<ui::Button>(bounds());
     b->setAccessibilityId("hv.login.quick");
     b->setTitle("盒子一键登录");
+    b->setTitleColor(colorWithHexString(kPageAccent));
     b->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doBtnClick(); });
     addSubview(b);
 }

@@ -42,8 +42,12 @@ HVLoginRzView::HVLoginRzView(ui::AppServices& services, ShareVale& vale, Account
     closeBtn_ = makeButton("hv.realName.close", "关闭", {{15, 200}, {142.5, 40}}, [this] { doClose(); });
     closeBtn_->setBorderWidth(1);
     closeBtn_->setBorderColor(colorWithHexString("#999999"));
+    closeBtn_->setTitleColor(colorWithHexString("#999999"));
     rzBtn_ = makeButton("hv.realName.verify", "立即认证", {{157.5, 200}, {157.5, 40}}, [this] { doCommit(); });
-    makeButton("hv.realName.detail", "防沉迷系统详情", {{15, 160}, {150, 30}}, [this] { showDetail(); });
+    rzBtn_->setBackgroundColor(colorWithHexString("#6137E7"));
+    rzBtn_->setTitleColor(ui::Color::white());
+    makeButton("hv.realName.detail", "防沉迷系统详情", {{15, 160}, {150, 30}}, [this] { showDetail(); })
+        ->setTitleColor(colorWithHexString("#6137E7"));
     touchHandler = [&services](ui::View&, ui::TouchPhase phase, ui::Point) {
         if (phase == ui::TouchPhase::Began) services.keyboard().endEditing();
     };

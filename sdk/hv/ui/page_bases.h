@@ -35,7 +35,7 @@ public:
     void createLeftItem();
     void hiddenLeftBtn();
     // Leaves the page: the root page of a stack dismisses the whole stack, others pop.
-    void popAction();
+    virtual void popAction();
     // Wires a field of the page: the return key closes the keyboard and inserts nothing.
     void adoptTextField(platform::ui::TextInputView& field);
     // A touch on the page's background ends editing.
