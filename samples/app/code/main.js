@@ -47,6 +47,15 @@
   answered('__pay');
   answered('__doLogout');
 
+  // The engine's game library namespace is always present, so the host's answers go to its
+  // receiver; this game has no library and receives them itself.
+  if (typeof larch_native !== 'undefined') {
+    larch_native.receivedPluginInfo = function (json) {
+      var message = parse(json);
+      if (message && typeof window[message.functionName] === 'function') window[message.functionName](message.value);
+    };
+  }
+
   var buttons = [
     { label: 'Pay', action: function () { send('__pay', JSON.stringify(order)); } },
     { label: 'Logout', action: function () { send('__doLogout', ''); } }
