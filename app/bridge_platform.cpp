@@ -87,12 +87,12 @@ void ZEDazuzuzeZuziriro::bindGameEvents(std::function<void()> initInst) {
     const auto weak = weakSelf();
     for (const std::string_view event : kGameEvents) {
         addLarchEvent(event, [weak, event](int, const std::string& message) {
-            if (auto self = weak.lock()) self->handle(event, message);
+            if (auto self = weak.lock()) self->handleGameEvent(event, message);
         });
     }
 }
 
-void ZEDazuzuzeZuziriro::handle(std::string_view event, const std::string& message) {
+void ZEDazuzuzeZuziriro::handleGameEvent(std::string_view event, const std::string& message) {
     if (event == "__bind_phone") return bindPhone(message, {});
     if (event == "__getAuthInfo") return getAuthInfo(message, {});
     if (event == "__openAuth") return openAuth(message, {});

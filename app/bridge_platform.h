@@ -49,6 +49,8 @@ public:
     // Binds the 31 events on the current facade, each reaching this bridge weakly; "__initInst"
     // also runs `initInst` (the host's splash fade).
     void bindGameEvents(std::function<void()> initInst);
+    // What a bound event does with the game's message (an unknown name: nothing).
+    void handleGameEvent(std::string_view event, const std::string& message);
 
     std::string GetGameId() const override { return kGameId; }
 
@@ -108,7 +110,6 @@ public:
 private:
     gx::VOVCoreEntity* core() const;
     void gameBeforeLogin();
-    void handle(std::string_view event, const std::string& message);
     void selectServer(const std::string& message);
     void answerLogin(int code, const std::string& text);
     void onEvent(const std::string& message);

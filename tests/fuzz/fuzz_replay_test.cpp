@@ -36,6 +36,7 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"account_reply", fuzzAccountReply},
     {"account_form_reply", fuzzAccountFormReply},
     {"mall_replies", fuzzMallReplies},
+    {"app_messages", fuzzAppMessages},
 };
 
 #ifdef LARCH_FUZZ_REPLAY_GL_ROWS

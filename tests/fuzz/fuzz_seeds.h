@@ -22,7 +22,8 @@ inline constexpr const char* kFuzzTargetNames[] = {"image_decode", "data_url",  
                                                    "request_headers", "game_json",
                                                    "glbatch", "update_stream", "render_commands",
                                                    "html_page", "scene_render", "web_page_text", "remote_image",
-                                                   "account_reply", "account_form_reply", "mall_replies"};
+                                                   "account_reply", "account_form_reply", "mall_replies",
+                                                   "app_messages"};
 
 // The seeds of a target by its name; none for an unknown name.
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target);

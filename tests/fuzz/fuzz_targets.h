@@ -53,6 +53,9 @@ bool fuzzAccountReply(const uint8_t* data, size_t size);
 bool fuzzAccountFormReply(const uint8_t* data, size_t size);
 // A props-mall server reply body, mapped into every record the SDK makes of replies.
 bool fuzzMallReplies(const uint8_t* data, size_t size);
+// The app shell's outside input. First byte even: a configuration reply body; odd: the second
+// byte picks a game event and the rest is its message.
+bool fuzzAppMessages(const uint8_t* data, size_t size);
 
 // The key the ZIP target deciphers with; its seeds are enciphered with it.
 inline constexpr std::string_view kFuzzArchiveKey = "larch-fuzz-key";
