@@ -6,6 +6,8 @@
 
 #include "app/json.h"
 #include "engine/core/external_interface.h"
+#include "engine/core/logger.h"
+#include "tests/support/log_capture.h"
 
 #include <set>
 
@@ -261,6 +263,26 @@ TEST_F(GameEventsTest, RechargeFromTheGiftsWindowIsAnsweredWithOrWithoutAnEarlie
     settle();
     EXPECT_EQ(toGame, (std::vector<std::string>{"", ""}));
     larch::ExternalInterface::setNotificationObserver({});
+}
+
+TEST_F(GameEventsTest, TokensNeverReachTheLog) {
+    startGame();
+    larch::testing::LogCapture log(larch::LOG_INFO);
+    logIn();
+    send("__login", "");
+    ASSERT_TRUE(answer("__login"));
+    // A game that puts a token into its pay message and its share text.
+    send("__pay", R"({"id":"b9","itemId":"gem","itemName":"Gems","cost":1,"token":"game-secret-token"})");
+    send("__login_success", R"({"access_token":"game-secret-token"})");
+    bool sawLogin = false;
+    for (const auto& line : log.all()) {
+        if (line.text.find("__test_send") != std::string::npos) continue;  // the test's own channel
+        EXPECT_EQ(line.text.find("tok-123456"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("game-secret-token"), std::string::npos) << line.text;
+        sawLogin = sawLogin || line.text.find("登录结果回调") != std::string::npos;
+    }
+    EXPECT_TRUE(sawLogin) << "the login record's line was written, masked";
+    EXPECT_TRUE(log.has("", "payInfoString:"));
 }
 
 }  // namespace
