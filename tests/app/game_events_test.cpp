@@ -9,6 +9,7 @@
 #include "engine/core/logger.h"
 #include "tests/support/log_capture.h"
 
+#include <algorithm>
 #include <set>
 
 namespace app::testing {
@@ -283,6 +284,36 @@ TEST_F(GameEventsTest, TokensNeverReachTheLog) {
     }
     EXPECT_TRUE(sawLogin) << "the login record's line was written, masked";
     EXPECT_TRUE(log.has("", "payInfoString:"));
+}
+
+// The app bundle's sample game, served by the mall fake as the demo serves it, against the
+// platform: each answer makes it send the next step, and it ends having paid.
+TEST_F(GameEventsTest, TheSampleGamePlaysItsStepsOnTheAnswers) {
+    fake.serveFolder("/game/", larch::testing::sourceRoot() / "samples/app/code");
+    std::vector<std::string> fromGame, toGame;
+    makeFacade();
+    platformBridge->connectLarch({});
+    platformBridge->bindGameEvents([this] { ++initInst; });
+    facade->startGame(mallServer.url("/game/index.html"));
+    // After the start, which installs the player's own observer.
+    larch::ExternalInterface::setNotificationObserver([&](std::string_view op, std::string_view name, std::string_view) {
+        if (name.starts_with("@")) return;
+        if (op == "callnative") fromGame.emplace_back(name);
+        if (op == "calljs") toGame.emplace_back(name);
+    });
+    ASSERT_TRUE(until([&] { return sdk.loginViewCount() == 1; })) << ::testing::PrintToString(fromGame);
+    EXPECT_FALSE(platformBridge->watchdogArmed()) << "the handshake was answered";
+    ASSERT_TRUE(sdk.loginSucceeds(std::string("1700000000"), std::string("alice"), std::string("sig-1")));
+    // Login answered, server checked, role reported, then the order reaches the cashier.
+    ASSERT_TRUE(until([&] { return sdk.payRequests().size() == 1; })) << ::testing::PrintToString(fromGame);
+    ASSERT_TRUE(sdk.payEnds(true));
+    ASSERT_TRUE(until([&] { return std::count(toGame.begin(), toGame.end(), "__pay") == 1; }));
+    settle();
+    larch::ExternalInterface::setNotificationObserver({});
+    EXPECT_EQ(fromGame, (std::vector<std::string>{"__hs", "__login", "__selectServer", "__onLogin", "__pay"}));
+    EXPECT_EQ(toGame, (std::vector<std::string>{"__hs", "__login", "__selectServer", "__pay"}));
+    EXPECT_EQ(count("/role/index"), 1u);
+    EXPECT_EQ(count("/order/index"), 1u);
 }
 
 }  // namespace

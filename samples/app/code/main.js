@@ -1,6 +1,6 @@
 // The app's sample game: a canvas-2D page that talks to the shell through ExternalInterface. It sends
 // "__hs" and "__login" when loaded, then each next step when the answer before it arrives: a server
-// check ("__selectServer"), the role's login report ("__onLogin") and a purchase ("__pay"). The
+// check ("__selectServer"), the role's login report ("__onLogin") and, 3 s later, a purchase ("__pay"). The
 // "Pay" and "Logout" buttons send "__pay" and "__doLogout" again on a tap. Every message sent and
 // every answer is drawn as text. Its state is on window.appGame.
 (function () {
@@ -42,7 +42,8 @@
     var answer = parse(value);
     if (!answer || answer.code !== 1) return;
     send('__onLogin', JSON.stringify(role));
-    send('__pay', JSON.stringify(order));
+    // The shop knows the role once its report is through: the purchase comes a moment later.
+    setTimeout(function () { send('__pay', JSON.stringify(order)); }, 3000);
   });
   answered('__pay');
   answered('__doLogout');
