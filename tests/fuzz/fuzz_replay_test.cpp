@@ -37,6 +37,7 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"account_form_reply", fuzzAccountFormReply},
     {"mall_replies", fuzzMallReplies},
     {"url_return", fuzzUrlReturn},
+    {"app_messages", fuzzAppMessages},
 };
 
 #ifdef LARCH_FUZZ_REPLAY_GL_ROWS

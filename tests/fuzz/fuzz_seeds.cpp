@@ -700,6 +700,34 @@ std::vector<FuzzSeed> seedsUrlReturn() {
     };
 }
 
+// First byte even: a configuration reply; odd: an event index byte and the game's message.
+FuzzSeed configSeed(const char* name, const std::string& body, bool accepted = true) {
+    return seedOfText(name, std::string(1, '\0') + body, accepted);
+}
+FuzzSeed eventSeed(const char* name, uint8_t event, const std::string& message, bool accepted = true) {
+    return seedOfText(name, std::string(1, '\1') + std::string(1, static_cast<char>(event)) + message, accepted);
+}
+
+std::vector<FuzzSeed> seedsAppMessages() {
+    return {
+        configSeed("config-code-0", R"({"code":0,"data":{"game_url":"http://127.0.0.1:1/game/index.html"}})"),
+        configSeed("config-code-1-file", R"({"code":1,"data":{"game_url":"file:///game/index.html"}})"),
+        configSeed("config-no-game-url", R"({"code":0,"data":{}})", false),
+        configSeed("config-data-array", R"({"code":0,"data":["game_url"]})", false),
+        configSeed("config-url-number", R"({"code":0,"data":{"game_url":42}})", false),
+        configSeed("config-url-scheme", R"({"code":0,"data":{"game_url":"javascript:void 0"}})", false),
+        configSeed("config-garbage", "<html>502</html>", false),
+        eventSeed("pay", 4, R"({"id":"b1","itemId":"gem","itemName":"Gems","cost":"600","ext":null})"),
+        eventSeed("init", 5, R"({"appId":"1e30","sdk":7})"),
+        eventSeed("select-server", 6, R"({"serverId":1,"serverName":null})"),
+        eventSeed("register", 8, R"({"userId":9,"level":"99999999999999999999","friendParams":[1]})"),
+        eventSeed("update", 10, R"({"level":-3,"balance":1.5e300})"),
+        eventSeed("open-url", 24, "file:///etc/passwd", false),
+        eventSeed("event", 30, R"({"eventName":"customEvent","eventValue":{"token":"t"}})"),
+        eventSeed("event-broken", 30, "{\"eventName\":", false),
+    };
+}
+
 }  // namespace
 
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
@@ -724,6 +752,7 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "account_form_reply") return seedsAccountFormReply();
     if (target == "mall_replies") return seedsMallReplies();
     if (target == "url_return") return seedsUrlReturn();
+    if (target == "app_messages") return seedsAppMessages();
     return {};
 }
 

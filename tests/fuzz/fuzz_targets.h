@@ -55,6 +55,9 @@ bool fuzzAccountFormReply(const uint8_t* data, size_t size);
 bool fuzzMallReplies(const uint8_t* data, size_t size);
 // An address handed back to the app, through the account SDK's URL-return router.
 bool fuzzUrlReturn(const uint8_t* data, size_t size);
+// The app shell's outside input. First byte even: a configuration reply body; odd: the second
+// byte picks a game event and the rest is its message.
+bool fuzzAppMessages(const uint8_t* data, size_t size);
 
 // The key the ZIP target deciphers with; its seeds are enciphered with it.
 inline constexpr std::string_view kFuzzArchiveKey = "larch-fuzz-key";

@@ -5,8 +5,11 @@
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/secure_random.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -67,6 +70,9 @@ std::map<std::string, Fixture> defaultFixtures() {
             {"uuid", "uuid-1"}});
     fixtures["/serv/superRole/getList"].reply = ok(nlohmann::json::array({{{"id", 9}, {"roleName", "张三"}}}));
     fixtures["/serv/gameShiftVoucher/push"].reply = ok(nlohmann::json::object());
+    fixtures[FakeMallServer::kAppConfigPath].reply = {
+        {"code", 0}, {"msg", "ok"},
+        {"data", {{"game_url", std::string(FakeMallServer::kSelf) + "/game/index.html"}, {"version", "1.0.0"}}}};
     return fixtures;
 }
 
@@ -88,6 +94,7 @@ struct FakeMallServer::State {
     std::map<std::string, Fixture> fixtures = defaultFixtures();
     std::vector<nlohmann::json> log;
     std::ostream* logStream = nullptr;
+    std::vector<std::pair<std::string, std::filesystem::path>> folders;
 
     void handle(const httplib::Request& request, httplib::Response& response);
 };
@@ -146,6 +153,13 @@ std::vector<nlohmann::json> FakeMallServer::requests() const {
     return state_->log;
 }
 
+void FakeMallServer::serveFolder(std::string prefix, std::filesystem::path folder) {
+    std::error_code error;
+    auto canonical = std::filesystem::weakly_canonical(folder, error);
+    std::lock_guard lock(state_->mutex);
+    state_->folders.emplace_back(std::move(prefix), error ? folder : canonical);
+}
+
 void FakeMallServer::setLogStream(std::ostream* stream) {
     std::lock_guard lock(state_->mutex);
     state_->logStream = stream;
@@ -156,6 +170,50 @@ namespace {
 std::string field(const nlohmann::json& form, const char* name) {
     const auto found = form.find(name);
     return found != form.end() && found->is_string() ? found->get<std::string>() : std::string("(null)");
+}
+
+const char* contentType(const std::filesystem::path& file) {
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {".html", "text/html; charset=utf-8"}, {".js", "application/javascript"}, {".json", "application/json"},
+        {".png", "image/png"}, {".jpg", "image/jpeg"}, {".txt", "text/plain; charset=utf-8"}};
+    const std::string extension = file.extension().string();
+    for (const auto& [ext, type] : kTypes)
+        if (extension == ext) return type;
+    return "application/octet-stream";
+}
+
+// A served file's answer: the path below the prefix must stay inside the folder, as a regular file.
+void serveFile(const std::filesystem::path& folder, std::string_view relative, httplib::Response& response) {
+    namespace fs = std::filesystem;
+    const fs::path asked(relative);
+    for (const auto& part : asked)
+        if (part == ".." || part == ".") {
+            response.status = 404;
+            return;
+        }
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(folder / asked, error);
+    const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    if (error || end != folder.end() || !fs::is_regular_file(file, error)) {
+        response.status = 404;
+        return;
+    }
+    if (fs::file_size(file, error) > FakeMallServer::kMaxServedBytes || error) {
+        response.status = 413;
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    response.set_content(std::string(std::istreambuf_iterator<char>(in), {}), contentType(file));
+}
+
+void replaceSelf(nlohmann::json& reply, const std::string& host) {
+    if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object()) return;
+    auto& data = reply["data"];
+    auto url = data.find("game_url");
+    if (url == data.end() || !url->is_string()) return;
+    std::string text = url->get<std::string>();
+    const std::string self = FakeMallServer::kSelf;
+    if (auto at = text.find(self); at != std::string::npos) *url = text.replace(at, self.size(), "http://" + host);
 }
 
 }  // namespace
@@ -220,6 +278,13 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
         std::unique_lock lock(mutex);
         log.push_back(entry);
         if (logStream) *logStream << entry.dump() << std::endl;
+        for (const auto& [prefix, folder] : folders) {
+            if (request.method == "GET" && request.path.starts_with(prefix)) {
+                lock.unlock();
+                serveFile(folder, std::string_view(request.path).substr(prefix.size()), response);
+                return;
+            }
+        }
         const auto found = fixtures.find(request.path);
         fixture = found != fixtures.end() ? found->second : Fixture{ok(nlohmann::json::object()), {}, 0, false};
         if (fixture.delaySeconds > 0)
@@ -234,6 +299,7 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
         response.set_content(*fixture.rawBody, "text/plain");
         return;
     }
+    if (request.path == kAppConfigPath) replaceSelf(fixture.reply, request.get_header_value("Host"));
     response.set_content(fixture.reply.dump(), "application/json");
 }
 

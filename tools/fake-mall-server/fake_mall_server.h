@@ -1,12 +1,14 @@
 // A loopback stand-in for the props-mall SDK's aggregation, game and voucher servers: fixture replies
 // per path that a test or the demo overrides (code, msg, delay, a dropped connection, a non-JSON
 // body); it checks the six SDK headers and every sign with the keys it was given, and logs each
-// request as a JSON line with "sign_ok".
+// request as a JSON line with "sign_ok". It also answers the app's configuration request and serves
+// a game's files, so the app can run against it alone.
 #pragma once
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -45,6 +47,16 @@ public:
     void setDelay(std::string path, double seconds);
     // Sends the response head and closes the connection without the body.
     void setDrop(std::string path, bool drop = true);
+
+    // The app configuration's path. Its default reply is code 0 with "data.game_url" pointing at the
+    // served game's "index.html" on this server; a game_url holding kSelf has it replaced by
+    // "http://" and the request's Host.
+    static constexpr const char* kAppConfigPath = "/v1/orchidway/appConfig";
+    static constexpr const char* kSelf = "$SELF";
+    // Serves the files below `folder` for GET paths starting with `prefix` ("/game/"). A path that
+    // leaves the folder, names a folder or is missing answers 404; files over kMaxServedBytes 413.
+    static constexpr std::uintmax_t kMaxServedBytes = 64u << 20;
+    void serveFolder(std::string prefix, std::filesystem::path folder);
 
     // Every request so far: {"method", "path", "target" (as sent), "query", "form", "headers", "headers_ok", "sign_ok"
     // (true, false, or null when the path is not signed)}; form and query decoded.

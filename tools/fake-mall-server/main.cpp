@@ -1,5 +1,7 @@
 // fake-mall-server: the props-mall servers on 127.0.0.1 for the demo. Prints its address, then one
 // JSON line per request. Keys from LARCH_GX_AGGREGATION_KEY and LARCH_GX_GAME_KEY (made up when unset).
+// With a folder argument (the app's game, samples/app/code) its files are served under "/game/", the
+// address the app configuration's default reply names.
 #include "tools/fake-mall-server/fake_mall_server.h"
 
 #include <csignal>
@@ -21,10 +23,11 @@ std::string keyFrom(const char* variable) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     fakemall::FakeMallServer fake({keyFrom("LARCH_GX_AGGREGATION_KEY"), keyFrom("LARCH_GX_GAME_KEY")});
     fake.setLogStream(&std::cout);
     httplib::Server server;
+    if (argc > 1) fake.serveFolder("/game/", argv[1]);
     fake.install(server);
     const int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
@@ -32,6 +35,7 @@ int main() {
         return 1;
     }
     std::cout << "fake-mall-server listening on http://127.0.0.1:" << port << std::endl;
+    if (argc > 1) std::cout << "game: http://127.0.0.1:" << port << "/game/index.html" << std::endl;
     runningServer = &server;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

@@ -1,0 +1,60 @@
+// Reading the shell's settings.
+#include "app/app_settings.h"
+
+#include "app/json.h"
+#include "platform/foundation/base64.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace app {
+
+namespace {
+
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+
+void override(std::string& field, const char* variable) {
+    if (const char* value = std::getenv(variable); value && *value) field = value;
+}
+
+}  // namespace
+
+std::string AppSettings::encodeAddress(const std::string& address) {
+    return std::string("LarchGame:") + platform::base64Encode(address);
+}
+
+AppSettings AppSettings::load(const std::string& bundleFolder, std::string* error) {
+    AppSettings settings;
+    const std::string path = bundleFolder + "/AppSettings.json";
+    if (std::ifstream in{path, std::ios::binary}) {
+        std::string bytes;
+        bytes.resize(kMaxSettingsBytes + 1);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        std::string parseError;
+        const auto parsed = bytes.size() > kMaxSettingsBytes ? std::nullopt : JSON::parse(bytes, &parseError);
+        if (parsed && parsed->is_object()) {
+            const auto take = [&](const char* member, std::string& field) {
+                const auto found = parsed->find(member);
+                if (found != parsed->end() && found->is_string()) field = found->get<std::string>();
+            };
+            take("configServer", settings.configServer);
+            take("encodedGameAddress", settings.encodedGameAddress);
+            take("appId", settings.appId);
+            take("deviceName", settings.deviceName);
+            take("model", settings.model);
+        } else if (error) {
+            *error = path + " is not a JSON object of settings";
+        }
+    }
+    override(settings.configServer, "LARCH_APP_CONFIG_SERVER");
+    if (const char* address = std::getenv("LARCH_APP_GAME_ADDRESS"); address && *address)
+        settings.encodedGameAddress = encodeAddress(address);
+    override(settings.appId, "LARCH_APP_ID");
+    override(settings.deviceName, "LARCH_DEVICE_NAME");
+    override(settings.model, "LARCH_DEVICE_MODEL");
+    return settings;
+}
+
+}  // namespace app

@@ -1,0 +1,154 @@
+// The app shell's test fixture: an application with its services on a virtual-clock loop, the
+// application folders in a temporary root, the tests' bundle of strings, a loopback server with
+// the tests' game and configuration replies, and the platform bridge over the real facade.
+#pragma once
+
+#include "app/platform_bridge.h"
+#include "engine/core/ios/larch_native_ios.h"
+#include "engine/core/ios/larch_native_player.h"
+#include "engine/core/ios/larch_render_ticker.h"
+#include "platform/foundation/localized_strings.h"
+#include "platform/ui/app_services.h"
+#include "platform/ui/application.h"
+#include "tests/support/env_scope.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/source_root.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace app::testing {
+
+class ShellFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.valid());
+        platform::ui::AppServicesSettings settings;
+        settings.folders = folders;
+        settings.exit = [this](int status) { exits.push_back(status); };
+        std::string error;
+        services = platform::ui::AppServices::create(app, std::move(settings), &error);
+        ASSERT_TRUE(services) << error;
+        ASSERT_TRUE(folders.createFolders());
+        server.server().set_mount_point("/", (larch::testing::sourceRoot() / "tests/app/fixtures/game").string());
+        server.server().Get("/v1/orchidway/appConfig", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard guard(lock);
+                configQueries.push_back(request.get_param_value("appid") + "," + request.get_param_value("zt"));
+            }
+            response.set_content(configReply(), "application/json");
+        });
+        server.start();
+    }
+
+    void TearDown() override {
+        if (facade) facade->destroy();
+        facade.reset();
+        bridge.reset();
+        DIVarazaro::resetForTests();
+        loop.runUntilIdle();
+        server.stop();
+        services.reset();
+    }
+
+    // What the configuration server answers (any thread).
+    std::string configReply() {
+        std::lock_guard guard(lock);
+        return reply;
+    }
+    void setConfigReply(std::string text) {
+        std::lock_guard guard(lock);
+        reply = std::move(text);
+    }
+    std::vector<std::string> configRequests() {
+        std::lock_guard guard(lock);
+        return configQueries;
+    }
+
+    BridgeServices bridgeServices() {
+        AppSettings settings;
+        settings.configServer = "http://127.0.0.1:" + std::to_string(server.port());
+        return BridgeServices{loop, services->alerts(), services->fetcher(), &strings, &app, services->processExit(),
+                              settings, DeviceInfoSource{"Test phone", "iPhone", "Linux", "x86_64", {}},
+                              folders.documents()};
+    }
+
+    template <class Bridge = DIVarazaro>
+    std::shared_ptr<Bridge> makeBridge() {
+        auto made = std::make_shared<Bridge>(bridgeServices());
+        bridge = made;
+        return made;
+    }
+
+    // A facade whose "__test_seen" reports land in `seen`, handed to the bridge.
+    larch::LarchNativeIOS& makeFacade() {
+        larch::PlayerEnvironment environment = larch::playerEnvironmentFrom(*services);
+        environment.frameWaitForDownloads = std::chrono::seconds(5);
+        facade = std::make_shared<larch::LarchNativeIOS>(environment);
+        facade->config().setShowFPS(false);
+        facade->setExternalInterface("__test_seen", [this](const std::string& value) { seen.push_back(value); });
+        if (bridge) bridge->setLarchNative(facade);
+        return *facade;
+    }
+
+    int runFrames(int count) { return facade->player()->getDirectorCaller().runFrames(count); }
+
+    // Runs frames until a report starting with `prefix` came (at most `limit` frames).
+    bool framesUntilSeen(const std::string& prefix, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            for (const std::string& line : seen)
+                if (line.rfind(prefix, 0) == 0) return true;
+            if (runFrames(1) != 1) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    // Turns the loop until the condition holds (10 s of real time at most), for replies that come
+    // from the server's thread.
+    bool pumpUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            loop.runUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    // The alerts on screen.
+    std::vector<platform::AlertPresenter::Shown> alerts() const { return services->alerts().shown(); }
+
+    larch::testing::TempFolder root{"app"};
+    platform::AppFolders folders{root.file("home"), (larch::testing::sourceRoot() / "tests/app/fixtures/bundle").string()};
+    larch::testing::EnvScope home{"LARCH_HOME", root.file("home").c_str()};
+    platform::RunLoop loop{platform::RunLoop::Clock::Manual};
+    platform::NotificationCenter notifications{loop};
+    std::vector<std::string> opened;
+    platform::UrlOpener opener{[this](std::string_view address) {
+        opened.emplace_back(address);
+        return true;
+    }};
+    platform::ui::Application app{loop, notifications, opener,
+                                  platform::ui::Screen{{0, 0, 375, 667}, 2, platform::ui::Orientation::Portrait, {}}};
+    std::unique_ptr<platform::ui::AppServices> services;
+    platform::LocalizedStrings strings{(larch::testing::sourceRoot() / "tests/app/fixtures/bundle").string(), {"en"}};
+    std::vector<int> exits;
+    LoopbackHttpServer server;
+    std::mutex lock;
+    std::string reply = R"({"code":0,"data":{"game_url":"http://127.0.0.1/index.html"}})";
+    std::vector<std::string> configQueries;
+    std::shared_ptr<DIVarazaro> bridge;
+    std::shared_ptr<larch::LarchNativeIOS> facade;
+    std::vector<std::string> seen;
+};
+
+}  // namespace app::testing
