@@ -106,6 +106,11 @@ HVSuBangView::HVSuBangView(PhoneFormContext context)
     };
 }
 
+void HVSuBangView::describe(nlohmann::json& out) const {
+    View::describe(out);
+    out["counting"] = codeBtn_->counting();
+}
+
 void HVSuBangView::toast(const std::optional<std::string>& message) {
     CXRMessage::showMessage(context_.services, message, *this);
 }
@@ -179,6 +184,11 @@ HVSuJieView::HVSuJieView(PhoneFormContext context)
     };
 }
 
+void HVSuJieView::describe(nlohmann::json& out) const {
+    View::describe(out);
+    out["counting"] = codeBtn_->counting();
+}
+
 void HVSuJieView::toast(const std::optional<std::string>& message) {
     CXRMessage::showMessage(context_.services, message, *this);
 }
@@ -243,6 +253,12 @@ HVSuRzView::HVSuRzView(PhoneFormContext context)
     touchHandler = [&services](ui::View&, ui::TouchPhase phase, ui::Point) {
         if (phase == ui::TouchPhase::Began) services.keyboard().endEditing();
     };
+}
+
+void HVSuRzView::describe(nlohmann::json& out) const {
+    View::describe(out);
+    out["isShowCover"] = isShowCover;
+    out["forLogin"] = loginData_.has_value();
 }
 
 void HVSuRzView::setLoginData(LoginResult data) {

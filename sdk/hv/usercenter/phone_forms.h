@@ -39,6 +39,7 @@ public:
     static constexpr std::string_view kId = "hv.bindPhone";
     explicit HVSuBangView(PhoneFormContext context);
     std::string_view kind() const override { return "HVSuBangView"; }
+    void describe(nlohmann::json& out) const override;
 
     platform::ui::TextField& numF() { return *numF_; }
     platform::ui::TextField& codeF() { return *codeF_; }
@@ -65,6 +66,7 @@ public:
     static constexpr std::string_view kId = "hv.unbindPhone";
     explicit HVSuJieView(PhoneFormContext context);
     std::string_view kind() const override { return "HVSuJieView"; }
+    void describe(nlohmann::json& out) const override;
 
     platform::ui::TextField& codeF() { return *codeF_; }
     CountdownButton& codeBtn() { return *codeBtn_; }
@@ -88,6 +90,7 @@ public:
     static constexpr std::string_view kId = "hv.suRealName";
     explicit HVSuRzView(PhoneFormContext context);
     std::string_view kind() const override { return "HVSuRzView"; }
+    void describe(nlohmann::json& out) const override;
 
     platform::ui::TextField& nameF() { return *nameF_; }
     platform::ui::TextField& codeF() { return *codeF_; }
