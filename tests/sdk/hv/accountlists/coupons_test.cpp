@@ -202,7 +202,8 @@ TEST(MyCoupons, TabsSendTheirStatusAndRedrawEveryRowWhenTheReplyArrives) {
     EXPECT_EQ(page.nowBtn(), unusable);
     EXPECT_FALSE(unusable->enabled());
     EXPECT_TRUE(usable->enabled());
-    // Until the reply comes the old rows keep their tab's look.
+    // Until the reply comes the old rows keep their tab's look, also when they are drawn afresh.
+    page.tableView().reloadData();
     EXPECT_NE(kit.background(0).find("hv_tab_myCouponBg1.png"), std::string::npos);
     ASSERT_TRUE(kit.waitSent(kMine, 2));
     EXPECT_EQ(kit.lastParams(kMine)["status"], "0");
