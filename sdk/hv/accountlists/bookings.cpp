@@ -78,6 +78,9 @@ void BookingListPage::viewDidLoad() {
     navTitleL().setText(title_);
     navTitleL().sizeToFit(context().services.fonts());
     tableView().setRowHeight(kRowHeight);
+    ui::AppServices& services = context().services;
+    tableView().registerCell(HVSuOrderCell::kReuseId,
+                             [&services](const std::string&) { return std::make_shared<HVSuOrderCell>(services); });
     // Every row leads to the same page of the box app.
     tableView().delegate.didSelectRow = [this](ui::TableView&, ui::IndexPath) { openBoxPage(); };
     tableViewDidTriggerHeaderRefresh();
@@ -91,8 +94,7 @@ void BookingListPage::viewWillLayoutSubviews() {
 }
 
 std::shared_ptr<ui::TableViewCell> BookingListPage::cellForRow(ui::IndexPath path) {
-    auto cell = std::dynamic_pointer_cast<HVSuOrderCell>(tableView().dequeueReusableCell(HVSuOrderCell::kReuseId));
-    if (!cell) cell = std::make_shared<HVSuOrderCell>(context().services);
+    auto cell = std::static_pointer_cast<HVSuOrderCell>(tableView().dequeueReusableCell(HVSuOrderCell::kReuseId));
     const auto row = static_cast<size_t>(path.row);
     if (row < dataSource.size()) cell->setModel(HVSuOrderModel::fromJson(dataSource[row]));
     return cell;

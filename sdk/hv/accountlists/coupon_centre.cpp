@@ -41,6 +41,9 @@ void HVSuCouponVC::viewDidLoad() {
     holder->addSubview(std::static_pointer_cast<ui::View>(navBtn_));
     updateNavigationItem([&](ui::NavigationItem& item) { item.rightView = holder; });
     tableView().setBackgroundColor(ui::Color::rgb(245, 245, 245));
+    ui::AppServices& services = context().services;
+    tableView().registerCell(HVSuCouponCell::kReuseId,
+                             [&services](const std::string&) { return std::make_shared<HVSuCouponCell>(services); });
     tableView().delegate.heightForRow = [this](ui::TableView&, ui::IndexPath path) {
         return isTaken(static_cast<size_t>(path.row)) ? 0.0 : kRowHeight;
     };
@@ -108,8 +111,7 @@ bool HVSuCouponVC::isTaken(size_t row) const {
 }
 
 std::shared_ptr<ui::TableViewCell> HVSuCouponVC::cellForRow(ui::IndexPath path) {
-    auto cell = std::dynamic_pointer_cast<HVSuCouponCell>(tableView().dequeueReusableCell(HVSuCouponCell::kReuseId));
-    if (!cell) cell = std::make_shared<HVSuCouponCell>(context().services);
+    auto cell = std::static_pointer_cast<HVSuCouponCell>(tableView().dequeueReusableCell(HVSuCouponCell::kReuseId));
     const auto row = static_cast<size_t>(path.row);
     if (row >= dataSource.size()) return cell;
     if (isTaken(row)) {

@@ -58,6 +58,9 @@ void HVSuMyCouponVC::viewDidLoad() {
     view()->addSubview(std::static_pointer_cast<ui::View>(topView().shared_from_this()));
     tableView().setBackgroundColor(ui::Color::rgb(245, 245, 245));
     tableView().setRowHeight(kRowHeight);
+    ui::AppServices& services = context().services;
+    tableView().registerCell(HVSuMyCouponCell::kReuseId,
+                             [&services](const std::string&) { return std::make_shared<HVSuMyCouponCell>(services); });
     tableViewDidTriggerHeaderRefresh();
 }
 
@@ -124,8 +127,8 @@ void HVSuMyCouponVC::btnClick(ui::Button& sender) {
 }
 
 std::shared_ptr<ui::TableViewCell> HVSuMyCouponVC::cellForRow(ui::IndexPath path) {
-    auto cell = std::dynamic_pointer_cast<HVSuMyCouponCell>(tableView().dequeueReusableCell(HVSuMyCouponCell::kReuseId));
-    if (!cell) cell = std::make_shared<HVSuMyCouponCell>(context().services);
+    auto cell =
+        std::static_pointer_cast<HVSuMyCouponCell>(tableView().dequeueReusableCell(HVSuMyCouponCell::kReuseId));
     const auto row = static_cast<size_t>(path.row);
     if (row < dataSource.size()) cell->setModel(HVSuCouponModel::fromJson(dataSource[row]));
     cell->setStatus(rowsStatus_);
