@@ -1,8 +1,8 @@
 // What the user centre's pages need of the SDK: the services and shared state, the request
-// tools, the floating button that shows again when the centre closes, the logout steps and the
-// pages other parts of the SDK build. Every member outlives the pages made with it; main thread.
+// tools, the floating button that shows again when the centre closes and the logout steps. Every member outlives the pages made with it; main thread.
 #pragma once
 
+#include "sdk/hv/accountlists/account_list_page.h"
 #include "sdk/hv/core/account_requests.h"
 #include "sdk/hv/core/share_vale.h"
 #include "sdk/hv/core/transport.h"
@@ -19,16 +19,6 @@
 
 namespace hv {
 
-// Pages of the user centre built elsewhere in the SDK, by name ("HVSuCouponVC", "HVSuBillVC",
-// "HVUserMsgVC", "HVSuOrderVC"). Flags a page takes ("isPtb", "isStars") arrive in `flag`;
-// `refresh` is the messages page's read callback. Null when the page is not in this build.
-struct PageRequest {
-    std::string_view name;
-    std::string_view flag;
-    std::function<void()> refresh;
-};
-using PageFactory = std::function<std::shared_ptr<platform::ui::ViewController>(const PageRequest&)>;
-
 struct UserCentreContext {
     platform::ui::AppServices& services;
     ShareVale& vale;
@@ -44,10 +34,10 @@ struct UserCentreContext {
     // The SDK's logout (the button hidden, heartbeat stopped, the logout request, login style 2,
     // secrets cleared); the centre runs it before it reports the logout to its presenter.
     std::function<void()> loginOut;
-    PageFactory pages;
     LogHook log;
 
     WebPageContext webContext() const { return {services, vale, boxAppScheme, button, log}; }
+    AccountListContext listContext() const { return {services, vale, transport, log, boxAppScheme, button}; }
     void logLine(const std::string& line) const {
         if (log) log(line);
     }

@@ -5,6 +5,10 @@
 #include "sdk/hv/usercenter/sub_accounts.h"
 #include "sdk/hv/usercenter/user_centre_tab_bar.h"
 
+#include "sdk/hv/accountlists/bills.h"
+#include "sdk/hv/accountlists/bookings.h"
+#include "sdk/hv/accountlists/coupon_centre.h"
+#include "sdk/hv/accountlists/messages.h"
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/core/page_text.h"
 #include "sdk/hv/core/request_support.h"
@@ -391,16 +395,6 @@ void HVSuUserVC::push(std::shared_ptr<ui::ViewController> page) {
     if (auto* nav = navigationController()) nav->pushViewController(std::move(page), true);
 }
 
-void HVSuUserVC::pushNamed(std::string_view name, std::string_view flag, std::function<void()> refresh) {
-    std::shared_ptr<ui::ViewController> page;
-    if (context_.pages) page = context_.pages(PageRequest{name, flag, std::move(refresh)});
-    if (!page) {
-        context_.logLine("user centre: the page " + std::string(name) + " is not in this build");
-        return;
-    }
-    push(std::move(page));
-}
-
 void HVSuUserVC::goToWebVc() {
     auto page = std::make_shared<HVSuWebVC>(context_.webContext());
     page->name = "用户头衔等级说明";
@@ -418,9 +412,12 @@ void HVSuUserVC::goToOtherVC(int tag) {
             context_.services.application().openURL(*context_.vale.iosWapBoxUrl, std::span(allowed.data(), schemes));
         }
         return;
-    case kMessagesTag:
-        pushNamed("HVUserMsgVC", {}, whileAlive(&HVSuUserVC::lowerUnreadBadge));
+    case kMessagesTag: {
+        auto page = std::make_shared<HVUserMsgVC>(context_.listContext());
+        page->refreshBlock = whileAlive(&HVSuUserVC::lowerUnreadBadge);
+        push(std::move(page));
         return;
+    }
     case kChatTag: {
         auto page = std::make_shared<HVSuWebVC>(context_.webContext());
         page->name = "智能客服";
@@ -430,14 +427,20 @@ void HVSuUserVC::goToOtherVC(int tag) {
         return;
     }
     default:
-        pushNamed("HVSuOrderVC");
+        push(std::make_shared<HVSuOrderVC>(context_.listContext()));
     }
 }
 
-void HVSuUserVC::goToCouponVc() { pushNamed("HVSuCouponVC"); }
-void HVSuUserVC::goToPtbVc() { pushNamed("HVSuBillVC", "isPtb"); }
-void HVSuUserVC::goToBillVc() { pushNamed("HVSuBillVC"); }
-void HVSuUserVC::goToStarsVc() { pushNamed("HVSuBillVC", "isStars"); }
+void HVSuUserVC::goToCouponVc() { push(std::make_shared<HVSuCouponVC>(context_.listContext())); }
+void HVSuUserVC::goToPtbVc() {
+    push(std::make_shared<HVSuBillVC>(context_.listContext(), HVSuBillVC::Ledger::PlatformCoins));
+}
+void HVSuUserVC::goToBillVc() {
+    push(std::make_shared<HVSuBillVC>(context_.listContext(), HVSuBillVC::Ledger::Vouchers));
+}
+void HVSuUserVC::goToStarsVc() {
+    push(std::make_shared<HVSuBillVC>(context_.listContext(), HVSuBillVC::Ledger::StarCoins));
+}
 
 void HVSuUserVC::goToSubNameVC() {
     auto page = std::make_shared<HVSuSubNameVC>(context_);

@@ -108,7 +108,6 @@ public:
 private:
     void buildCards();
     void push(std::shared_ptr<platform::ui::ViewController> page);
-    void pushNamed(std::string_view name, std::string_view flag = {}, std::function<void()> refresh = {});
     void showOnCover(platform::ui::View& form);
     void toast(const std::string& message);
     void setPayPicLeft(double left);

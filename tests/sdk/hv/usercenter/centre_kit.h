@@ -27,9 +27,6 @@ struct CentreKit : UiServices {
     AccountRequests requests{sdk.context()};
     std::shared_ptr<platform::ui::ViewController> root = std::make_shared<platform::ui::ViewController>();
     std::shared_ptr<CXRHelperBtn> button;
-    // Pages asked of the rest of the SDK, and what they were given.
-    std::vector<PageRequest> pagesAsked;
-    std::vector<std::function<void()>> refreshBlocks;
     std::vector<std::string> steps;
     std::vector<std::string> logLines;
 
@@ -47,11 +44,6 @@ struct CentreKit : UiServices {
             [this] {
                 steps.push_back("loginOut");
                 logOutAccount(sdk.vale, requests, button);
-            },
-            [this](const PageRequest& request) -> std::shared_ptr<platform::ui::ViewController> {
-                pagesAsked.push_back({request.name, request.flag, {}});
-                if (request.refresh) refreshBlocks.push_back(request.refresh);
-                return nullptr;
             },
             [this](std::string_view line) { logLines.emplace_back(line); }};
     }

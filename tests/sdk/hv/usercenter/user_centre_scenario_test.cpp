@@ -86,6 +86,23 @@ TEST(UserCentreVisit, FromLoginThroughThePagesToLogout) {
     nav.popViewController(false);
     kit.loop().runUntilIdle();
     ASSERT_TRUE(kit.waitForReplies("sdkhome/index", 2));
+    // The list pages ask for their first page as they load.
+    const std::pair<std::function<void()>, std::string> lists[] = {
+        {[&] { home.goToCouponVc(); }, "Sdkdetail/couponlists"},
+        {[&] { home.goToPtbVc(); }, "Userexpand/getptblog"},
+        {[&] { home.goToBillVc(); }, "Sdkhome/getdjqlog"},
+        {[&] { home.goToStarsVc(); }, "Sdkhome/getstarcoinlog"},
+        {[&] { home.goToOtherVC(hv::HVSuUserVC::kMessagesTag); }, "Mynews/listnews"},
+        {[&] { home.goToOtherVC(hv::HVSuUserVC::kBookingsTag); }, "Sdkhome/bookinglist"},
+    };
+    for (const auto& [open, path] : lists) {
+        open();
+        kit.loop().advance(1);
+        ASSERT_EQ(nav.viewControllers().size(), 2u) << path;
+        EXPECT_TRUE(kit.waitForReplies(path, 1)) << path;
+        nav.popViewController(false);
+        kit.loop().runUntilIdle();
+    }
     home.goToOtherVC(hv::HVSuUserVC::kChatTag);
     kit.loop().advance(1);
     auto& chat = static_cast<hv::HVSuWebVC&>(*nav.viewControllers().back());

@@ -3,6 +3,9 @@
 #include "centre_kit.h"
 
 #include "sdk/hv/usercenter/sub_accounts.h"
+
+#include "sdk/hv/accountlists/bills.h"
+#include "sdk/hv/accountlists/messages.h"
 #include "sdk/hv/web/sdk_web_page.h"
 
 #include "platform/ui/application.h"
@@ -98,13 +101,16 @@ TEST(UserCentreHome, ReadingMessagesLowersTheBadgeAndTheLastHidesIt) {
     auto centre = kit.open();
     auto& home = CentreKit::home(*centre);
     home.goToOtherVC(hv::HVSuUserVC::kMessagesTag);
-    ASSERT_EQ(kit.pagesAsked.size(), 1u);
-    EXPECT_EQ(kit.pagesAsked[0].name, "HVUserMsgVC");
-    ASSERT_EQ(kit.refreshBlocks.size(), 1u);
-    kit.refreshBlocks[0]();
+    kit.loop().advance(1);
+    auto& nav = CentreKit::tab(*centre, 0);
+    ASSERT_EQ(nav.viewControllers().size(), 2u);
+    auto* messages = dynamic_cast<hv::HVUserMsgVC*>(nav.viewControllers().back().get());
+    ASSERT_NE(messages, nullptr);
+    ASSERT_TRUE(messages->refreshBlock);
+    messages->refreshBlock();
     EXPECT_EQ(home.msgNumL().text(), "1");
     EXPECT_FALSE(home.msgNumL().hidden());
-    kit.refreshBlocks[0]();
+    messages->refreshBlock();
     EXPECT_TRUE(home.msgNumL().hidden());
 }
 
@@ -292,22 +298,30 @@ TEST(UserCentreHome, ShortcutsAndCardsPushTheirPages) {
     nav.popViewController(false);
     kit.loop().runUntilIdle();
 
-    home.goToOtherVC(hv::HVSuUserVC::kBookingsTag);
-    home.goToCouponVc();
-    home.goToPtbVc();
-    home.goToBillVc();
-    home.goToStarsVc();
-    std::vector<std::pair<std::string, std::string>> asked;
-    for (const auto& request : kit.pagesAsked) asked.emplace_back(request.name, request.flag);
-    EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{{"HVSuOrderVC", ""},
-                                                                       {"HVSuCouponVC", ""},
-                                                                       {"HVSuBillVC", "isPtb"},
-                                                                       {"HVSuBillVC", ""},
-                                                                       {"HVSuBillVC", "isStars"}}));
-    // Pages not in the build push nothing and say so.
-    EXPECT_EQ(nav.viewControllers().size(), 1u);
-    EXPECT_NE(std::find(kit.logLines.begin(), kit.logLines.end(), "user centre: the page HVSuCouponVC is not in this build"),
-              kit.logLines.end());
+    // The list pages, each with what it lists.
+    struct Push {
+        std::function<void()> open;
+        std::string kind;
+        std::optional<hv::HVSuBillVC::Ledger> ledger;
+    } pushes[] = {
+        {[&] { home.goToOtherVC(hv::HVSuUserVC::kBookingsTag); }, "HVSuOrderVC", std::nullopt},
+        {[&] { home.goToCouponVc(); }, "HVSuCouponVC", std::nullopt},
+        {[&] { home.goToPtbVc(); }, "HVSuBillVC", hv::HVSuBillVC::Ledger::PlatformCoins},
+        {[&] { home.goToBillVc(); }, "HVSuBillVC", hv::HVSuBillVC::Ledger::Vouchers},
+        {[&] { home.goToStarsVc(); }, "HVSuBillVC", hv::HVSuBillVC::Ledger::StarCoins},
+        {[&] { home.goToOtherVC(hv::HVSuUserVC::kMessagesTag); }, "HVUserMsgVC", std::nullopt},
+    };
+    for (const auto& push : pushes) {
+        push.open();
+        kit.loop().advance(1);
+        ASSERT_EQ(nav.viewControllers().size(), 2u) << push.kind;
+        EXPECT_EQ(nav.viewControllers().back()->kind(), push.kind);
+        if (push.ledger) {
+            EXPECT_EQ(static_cast<hv::HVSuBillVC&>(*nav.viewControllers().back()).ledger(), *push.ledger);
+        }
+        nav.popViewController(false);
+        kit.loop().runUntilIdle();
+    }
 
     home.goToSubNameVC();
     kit.loop().advance(1);
