@@ -12,5 +12,7 @@ std::vector<GalleryPage> sdkGalleryPages();
 
 // One function per page file under pages/.
 GalleryPage benchPage();
+GalleryPage userCentreHomePage();
+GalleryPage userCentreSubAccountsPage();
 
 }  // namespace gallery

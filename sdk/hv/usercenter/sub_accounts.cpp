@@ -121,6 +121,7 @@ void HVSuSubNameVC::loadView() {
     auto add = ui::makeView<ui::Button>(ui::Rect{{275, 90}, {85, 30}});
     add->setAccessibilityId("hv.subNames.add");
     add->setTitle("添加小号");
+    add->setTitleColor(colorWithHexString("#6137E7"));
     add->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { addSubName(); });
     view()->addSubview(add);
     tableView_ = ui::makeView<ui::TableView>(ui::Rect{{0, 140}, {375, 420}});
@@ -129,6 +130,9 @@ void HVSuSubNameVC::loadView() {
     auto logout = ui::makeView<ui::Button>(ui::Rect{{15, 580}, {345, 44}});
     logout->setAccessibilityId("hv.subNames.logout");
     logout->setTitle("退出登录");
+    logout->setTitleColor(ui::Color::white());
+    logout->setBackgroundColor(colorWithHexString("#6137E7"));
+    logout->setCornerRadius(22);
     logout->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doLogout(); });
     view()->addSubview(logout);
 }
@@ -179,21 +183,25 @@ void HVSuSubNameVC::loadData() {
         [weak](std::optional<nlohmann::json> reply) {
             auto page = std::static_pointer_cast<HVSuSubNameVC>(weak.lock());
             if (!page || integerOf(replyMember(reply, "a")) != 1) return;
-            std::vector<HVSuSubNameModel> rows;
-            if (const Field list = replyMember(reply, "c"); list && list->is_array())
-                for (const auto& entry : *list) {
-                    if (rows.size() >= kMaxRows) {
-                        page->context_.logLine("sub-accounts: rows past " + std::to_string(kMaxRows) + " dropped");
-                        break;
-                    }
-                    rows.push_back(HVSuSubNameModel::fromJson(entry));
-                }
-            page->dataSource_ = std::move(rows);
-            page->tableView_->reloadData();
+            page->setRows(replyMember(reply, "c").value_or(nlohmann::json()));
         },
         [weak](std::optional<TransportError>) {
             if (auto page = std::static_pointer_cast<HVSuSubNameVC>(weak.lock())) page->toast(std::string(kServerErrorText));
         });
+}
+
+void HVSuSubNameVC::setRows(const nlohmann::json& list) {
+    std::vector<HVSuSubNameModel> rows;
+    if (list.is_array())
+        for (const auto& entry : list) {
+            if (rows.size() >= kMaxRows) {
+                context_.logLine("sub-accounts: rows past " + std::to_string(kMaxRows) + " dropped");
+                break;
+            }
+            rows.push_back(HVSuSubNameModel::fromJson(entry));
+        }
+    dataSource_ = std::move(rows);
+    tableView_->reloadData();
 }
 
 void HVSuSubNameVC::askName(std::string title, std::function<void(HVSuSubNameVC&, const std::string&)> use) {

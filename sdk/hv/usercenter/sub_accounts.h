@@ -80,6 +80,8 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void loadData();
+    // Replaces the rows with the models of the list (every row collapsed) and redraws the table.
+    void setRows(const nlohmann::json& list);
     void addSubName();
     void showEditSubnameAlterWithModel(const HVSuSubNameModel& model);
     void addSubNameWithName(const std::string& name);

@@ -119,8 +119,13 @@ void HVSuUserVC::buildCards() {
     payPic_->setUserInteractionEnabled(true);
     user.addSubview(payPic_);
     nameL_ = homeLabel(user, "hv.home.account", {{85, 64}, {180, 18}}, 12, kLightGrey);
-    tapArea(user, "hv.home.copy", {{275, 60}, {55, 24}}, whileAlive(&HVSuUserVC::doCopy))->setTitle("复制");
-    tapArea(user, "hv.home.subAccounts", {{275, 15}, {60, 24}}, whileAlive(&HVSuUserVC::goToSubNameVC))->setTitle("小号");
+    for (auto [id, title, y, action] : {std::tuple{"hv.home.copy", "复制", 60.0, &HVSuUserVC::doCopy},
+                                        std::tuple{"hv.home.subAccounts", "小号管理", 15.0, &HVSuUserVC::goToSubNameVC}}) {
+        auto button = tapArea(user, id, {{255, y}, {75, 24}}, whileAlive(action));
+        button->setTitle(title);
+        button->setTitleColor(colorWithHexString("#6137E7"));
+        button->setFont({}, 13);
+    }
     const std::array<const char*, 3> balanceTitles = {"平台币", "代金券", "星币"};
     const std::array<const char*, 3> balanceIds = {"ptb", "djq", "stars"};
     for (size_t i = 0; i < 3; ++i) {
@@ -273,12 +278,16 @@ void HVSuUserVC::loadData() {
                 return;
             }
             const Field data = replyMember(reply, "c");
-            page->dic_ = data && data->is_object() ? *data : nlohmann::json::object();
-            page->setUpUI();
+            page->setDic(data && data->is_object() ? *data : nlohmann::json::object());
         },
         [weak](std::optional<TransportError>) {
             if (auto page = std::static_pointer_cast<HVSuUserVC>(weak.lock())) page->toast(kServerErrorText);
         });
+}
+
+void HVSuUserVC::setDic(nlohmann::json data) {
+    dic_ = std::move(data);
+    setUpUI();
 }
 
 void HVSuUserVC::setPayPicLeft(double left) {

@@ -53,6 +53,8 @@ public:
     void viewDidLayoutSubviews() override;
 
     void loadData();
+    // Keeps the home reply's data and fills the page from it.
+    void setDic(nlohmann::json data);
     void setUpUI();
 
     // Actions.
