@@ -21,6 +21,7 @@
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -32,6 +33,7 @@ namespace {
 
 constexpr double kWidth = 375;
 constexpr double kCardWidth = 345;
+constexpr double kContentHeight = 750;
 const ui::Color kDarkGrey = ui::Color::hex(0x555555);
 const ui::Color kLightGrey = ui::Color::hex(0x999999);
 
@@ -93,10 +95,14 @@ void HVSuUserVC::buildCards() {
     scrollView_->setAccessibilityId("hv.home.scroll");
     scrollView_->setFrame(view()->bounds());
     view()->addSubview(scrollView_);
-    ui::View& content = *scrollView_;
     onePic_ = ui::makeView<ui::ImageView>(ui::Rect{{0, 0}, {kWidth, 160}});
     onePic_->setAccessibilityId("hv.home.onePic");
-    content.addSubview(onePic_);
+    scrollView_->addSubview(onePic_);
+    // The cards keep a phone's width, centred on wider screens.
+    contentView_ = ui::makeView<ui::View>(ui::Rect{{0, 0}, {kWidth, kContentHeight}});
+    contentView_->setAccessibilityId("hv.home.content");
+    scrollView_->addSubview(contentView_);
+    ui::View& content = *contentView_;
     tapArea(content, "hv.home.back", {{10, 28}, {30, 30}}, whileAlive(&HVSuUserVC::goBack))
         ->setImage(context_.services.images(), sdkImageName(context_.services, "HV_nav_back.png"));
     auto title = homeLabel(content, "hv.home.title", {{0, 28}, {kWidth, 30}}, 17, ui::Color::white());
@@ -201,7 +207,6 @@ void HVSuUserVC::buildCards() {
     auto logout = tapArea(*setView_, "hv.home.logout", {{230, 108}, {100, 34}}, whileAlive(&HVSuUserVC::doLogout));
     logout->setTitle("退出登录");
     logout->setTitleColor(ui::Color::hex(0xFF3B30));
-    scrollView_->setContentSize({kWidth, 750});
 
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     autoLoginBtn_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
@@ -243,7 +248,12 @@ void HVSuUserVC::viewWillDisappear(bool animated) {
 
 void HVSuUserVC::viewDidLayoutSubviews() {
     ViewController::viewDidLayoutSubviews();
-    scrollView_->setFrame(view()->bounds());
+    const ui::Rect bounds = view()->bounds();
+    scrollView_->setFrame(bounds);
+    const double width = std::max(bounds.size.width, kWidth);
+    onePic_->setFrame({{0, 0}, {width, 160}});
+    contentView_->setFrame({{(width - kWidth) / 2, 0}, {kWidth, kContentHeight}});
+    scrollView_->setContentSize({width, kContentHeight});
     if (isLayout_) return;
     isLayout_ = true;
     setShadowWithCornerRadius(*userView_, 10, 3, {0, 2});

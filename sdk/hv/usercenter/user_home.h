@@ -128,6 +128,7 @@ private:
     platform::DelayedCall copyToast_;
 
     std::shared_ptr<platform::ui::ScrollView> scrollView_;
+    std::shared_ptr<platform::ui::View> contentView_;
     std::shared_ptr<platform::ui::ImageView> onePic_, iconView_, vipPic_, payPic_;
     std::shared_ptr<platform::ui::View> userView_, couponView_, btnsView_, infoView_, setView_;
     std::shared_ptr<platform::ui::Label> nickL_, nameL_, ptbL_, djqL_, xinL_, couponMoneyL_, couponNumL_, msgNumL_,
