@@ -215,6 +215,52 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
     if (path == path::kLogout) return {{"z", 1}, {"b", "ok"}};
     if (path == path::kSetRole) return {{"code", 1}, {"msg", "ok"}};
     if (path == path::kPlayTime) return {{"z", playTimeCode_}, {"b", playTimeMessage_}};
+    if (path == path::kUserCentreHome) {
+        const auto found = accounts_.find(p("username"));
+        if (found == accounts_.end()) return {{"a", 0}, {"b", "用户不存在"}};
+        const FakeAccount& a = found->second;
+        const nlohmann::json uinfo = {{"avatar", ""}, {"vippic", ""}, {"paypic", ""}, {"nicename", ""},
+                                      {"user_login", found->first}, {"money", a.ptb}, {"djq", a.vouchers},
+                                      {"starcoin", a.starCoins}, {"ismobile", a.mobile.empty() ? "0" : "1"},
+                                      {"mobile", a.mobile}, {"id_card", a.idCard}, {"weidu", a.unread}};
+        return {{"a", 1}, {"b", "ok"}, {"c", {{"uinfo", uinfo}, {"coupon", {{"money", "0"}, {"count", "0"}}}}}};
+    }
+    if (path == path::kMySubAccounts) {
+        const auto found = accounts_.find(p("username"));
+        if (found == accounts_.end()) return {{"a", 0}, {"b", "用户不存在"}};
+        nlohmann::json list = nlohmann::json::array();
+        for (const std::string& name : found->second.subAccounts) {
+            const auto nick = found->second.subNicknames.find(name);
+            list.push_back({{"username", name}, {"nickname", nick == found->second.subNicknames.end() ? name : nick->second},
+                            {"rolename", ""}, {"zonename", ""}, {"rolelevel", ""}, {"lasttime", "0"}});
+        }
+        return {{"a", 1}, {"b", "ok"}, {"c", list}};
+    }
+    if (path == path::kRenameSubAccount) {
+        const auto found = accounts_.find(p("username"));
+        if (found == accounts_.end()) return {{"a", 0}, {"b", "用户不存在"}};
+        auto& subs = found->second.subAccounts;
+        if (std::find(subs.begin(), subs.end(), p("xiaohao")) == subs.end()) return {{"a", 0}, {"b", "小号不存在"}};
+        found->second.subNicknames[p("xiaohao")] = p("nickname");
+        return {{"a", 1}, {"b", "修改成功"}};
+    }
+    if (path == path::kBindPhone) {
+        const auto found = accounts_.find(p("username"));
+        const auto code = codes_.find(p("tel"));
+        if (found == accounts_.end() || code == codes_.end() || code->second != p("newcode"))
+            return {{"a", 0}, {"b", "验证码错误"}};
+        found->second.mobile = p("tel");
+        return {{"a", 1}, {"b", "绑定成功"}};
+    }
+    if (path == path::kUnbindPhone) {
+        // The unbind code goes to the bound phone, asked for without a number.
+        const auto found = accounts_.find(p("username"));
+        const auto code = codes_.find("");
+        if (found == accounts_.end() || code == codes_.end() || code->second != p("code"))
+            return {{"a", 0}, {"b", "验证码错误"}};
+        found->second.mobile.clear();
+        return {{"a", 1}, {"b", "解绑成功"}};
+    }
     if (path == path::kSubAccountsAtLogin || path == path::kMySubAccounts) {
         nlohmann::json data = nlohmann::json::array();
         if (const auto found = accounts_.find(p("z")); found != accounts_.end())
@@ -327,6 +373,14 @@ void FakeAccountServer::setPlayTimeReply(nlohmann::json code, std::string messag
 void FakeAccountServer::setPollsUntilPaid(int polls) {
     std::lock_guard lock(mutex_);
     pollsUntilPaid_ = polls;
+}
+
+bool FakeAccountServer::updateAccount(const std::string& userName, const std::function<void(FakeAccount&)>& change) {
+    std::lock_guard lock(mutex_);
+    const auto found = accounts_.find(userName);
+    if (found == accounts_.end()) return false;
+    change(found->second);
+    return true;
 }
 
 void FakeAccountServer::setReply(const std::string& path, nlohmann::json reply) {

@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,12 @@ struct FakeAccount {
     std::string token;
     std::vector<std::string> subAccounts;
     std::string ptb = "0", vouchers = "0", starCoins = "0";
+    // The user centre's profile: the bound phone ("" for none), the real-name flag, unread
+    // messages, and the display names given to sub-accounts.
+    std::string mobile;
+    std::string idCard = "0";
+    std::string unread = "0";
+    std::map<std::string, std::string> subNicknames;
 };
 
 class FakeAccountServer {
@@ -52,6 +59,8 @@ public:
     // State.
     void addAccount(const std::string& userName, const std::string& password);
     std::optional<FakeAccount> account(const std::string& userName) const;
+    // Changes a known account; false when there is none of that name.
+    bool updateAccount(const std::string& userName, const std::function<void(FakeAccount&)>& change);
     void setBalances(const std::string& userName, const std::string& ptb, const std::string& vouchers,
                      const std::string& starCoins);
     // The code that a verification-code request for the phone issues.

@@ -10,6 +10,8 @@ std::vector<GalleryPage> sdkGalleryPages() {
         gxRewardPage(),
         gxChooserPage(),
         gxTipPage(),
+        userCentreHomePage(),
+        userCentreSubAccountsPage(),
     };
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
     return pages;

@@ -18,5 +18,7 @@ GalleryPage gxChooserPage();
 GalleryPage gxTipPage();
 // The account SDK's login window, real-name form, notice, floating button and minors' cover.
 std::vector<GalleryPage> accountLoginPages();
+GalleryPage userCentreHomePage();
+GalleryPage userCentreSubAccountsPage();
 
 }  // namespace gallery

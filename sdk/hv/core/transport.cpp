@@ -67,6 +67,11 @@ Params& Params::setOPField(std::string_view key, const OptionalText& value) {
     return *this;
 }
 
+Params& Params::setValue(std::string_view key, nlohmann::json value) {
+    values_[std::string(key)] = std::move(value);
+    return *this;
+}
+
 std::string addressForLog(std::string_view address) { return std::string(address.substr(0, address.find('?'))); }
 
 Transport::Transport(platform::UrlSession& session, platform::RunLoop& mainLoop, Settings settings, LogHook log)

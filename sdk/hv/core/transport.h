@@ -36,6 +36,8 @@ public:
     Params& setTMField(std::string_view key, const OptionalText& value);
     // Nil leaves the key out (and removes one set before).
     Params& setOPField(std::string_view key, const OptionalText& value);
+    // Any JSON value as it is (a number stays a number in a scrambled body).
+    Params& setValue(std::string_view key, nlohmann::json value);
 
     const nlohmann::json& json() const { return values_; }
     bool contains(std::string_view key) const { return values_.contains(key); }

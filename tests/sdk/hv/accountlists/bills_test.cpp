@@ -1,0 +1,219 @@
+// The bills page: ledger, side and filter to path, "screen" and dropdown; the sign of a row kept
+// with its side; the indicator across layouts; the dropdown through taps; paging.
+#include "sdk/hv/accountlists/bills.h"
+
+#include "list_kit.h"
+
+#include "tests/support/ui_hooks.h"
+
+namespace {
+
+namespace ui = platform::ui;
+using hv::HVSuBillVC;
+using hv::testing::ListKit;
+using Ledger = HVSuBillVC::Ledger;
+using nlohmann::json;
+
+json billPage(json rows, int now, int total) {
+    return {{"a", 1}, {"b", "ok"}, {"c", {{"lists", rows}, {"now_page", now}, {"total_page", total}}}};
+}
+
+json billRow(json money) { return {{"time", "2026-12-01 10:00"}, {"money", money}, {"remark", "充值"}}; }
+
+const char* const kBillPaths[] = {"Userexpand/getptblog",   "Userexpand/payptblog",   "Sdkhome/getdjqlog",
+                                  "Sdkhome/paydjqlog",      "Sdkhome/getstarcoinlog", "Sdkhome/paystarcoinlog"};
+
+struct BillKit : ListKit {
+    std::shared_ptr<HVSuBillVC> page;
+    explicit BillKit(Ledger ledger, const json& reply = billPage(json::array({billRow("10")}), 1, 1)) {
+        sdk.vale.setAppID(std::string("app-7"));
+        for (const char* path : kBillPaths) sdk.fake.setReply(path, reply);
+        page = std::make_shared<HVSuBillVC>(context(), ledger);
+        nav = std::make_shared<ui::NavigationController>(page);
+        f.app.setRootViewController(window(), nav);
+        EXPECT_TRUE(waitFor([&] { return total() == 1; }));
+        settle();
+    }
+    size_t total() const { return sdk.fake.transcript().size(); }
+    // The path and "screen" of the newest request after waiting for the n-th.
+    std::pair<std::string, std::string> nth(size_t n) {
+        EXPECT_TRUE(waitFor([&] { return total() >= n; })) << n;
+        settle();
+        const auto all = sdk.fake.transcript();
+        if (all.size() < n) return {};
+        return {all[n - 1].path, all[n - 1].params.value("screen", "")};
+    }
+    bool menuShown() {
+        ui::View* menu = page->bgView().viewWithAccessibilityId("hv.dropdown");
+        return menu && !menu->hidden();
+    }
+    std::vector<std::string> options() {
+        if (!menuShown()) return {};
+        return page->menuArr();
+    }
+    std::string money(int row) {
+        page->tableView().layoutIfNeeded();
+        auto* cell = dynamic_cast<hv::HVSuBillCell*>(page->tableView().cellForRow({0, row}));
+        return cell ? cell->numL().text() : "<no cell>";
+    }
+};
+
+TEST(Bills, LedgerSideAndFilterChooseThePathScreenAndDropdown) {
+    const std::vector<std::string> voucherIn = {"后台代充", "金币兑换", "渠道代充"};
+    const std::vector<std::string> voucherOut = {"游戏充值", "代理撤回"};
+    const std::vector<std::string> starIn = {"后台发放", "金币兑换"};
+    enum class Do { Open, Income, Spending, Option2 };
+    struct Step {
+        Do action;
+        const char* path;  // null: nothing is sent
+        const char* screen;
+        std::vector<std::string> options;  // empty: no dropdown shown
+        const char* title;
+    };
+    struct Case {
+        Ledger ledger;
+        const char* showL;
+        const char* navTitle;
+        std::vector<Step> steps;
+    } cases[] = {
+        {Ledger::Vouchers, "代金券", "代金券明细",
+         {{Do::Open, "Sdkhome/getdjqlog", "0", voucherIn, "后台代充"},
+          {Do::Option2, "Sdkhome/getdjqlog", "3", voucherIn, "渠道代充"},
+          {Do::Spending, "Sdkhome/paydjqlog", "1", voucherOut, "游戏充值"},
+          {Do::Spending, nullptr, "", voucherOut, "游戏充值"},
+          {Do::Income, "Sdkhome/getdjqlog", "1", voucherIn, "后台代充"}}},
+        {Ledger::PlatformCoins, "平台币", "平台币明细",
+         {{Do::Open, "Userexpand/getptblog", "0", {}, ""},
+          {Do::Spending, "Userexpand/payptblog", "1", {}, ""},
+          {Do::Income, "Userexpand/getptblog", "1", {}, ""}}},
+        {Ledger::StarCoins, "星币", "星币明细",
+         {{Do::Open, "Sdkhome/getstarcoinlog", "0", starIn, "后台发放"},
+          {Do::Spending, "Sdkhome/paystarcoinlog", "1", {}, ""},
+          {Do::Income, "Sdkhome/getstarcoinlog", "1", starIn, "后台发放"},
+          {Do::Income, nullptr, "", starIn, "后台发放"}}},
+    };
+    for (const auto& c : cases) {
+        BillKit kit(c.ledger);
+        auto& page = *kit.page;
+        EXPECT_EQ(page.showL().text(), c.showL);
+        EXPECT_EQ(page.navTitleL().text(), c.navTitle);
+        size_t requests = 0;
+        for (const auto& s : c.steps) {
+            switch (s.action) {
+            case Do::Open: break;
+            case Do::Income: page.oneBtn().sendActions(ui::ControlEvent::TouchUpInside); break;
+            case Do::Spending: page.twoBtn().sendActions(ui::ControlEvent::TouchUpInside); break;
+            case Do::Option2: page.menu().chooseOption(2); break;
+            }
+            const std::string where = std::string(c.navTitle) + " step " + std::to_string(&s - c.steps.data());
+            if (s.path) {
+                const auto [path, screen] = kit.nth(++requests);
+                EXPECT_EQ(path, s.path) << where;
+                EXPECT_EQ(screen, s.screen) << where;
+                const json params = kit.lastParams(s.path);
+                EXPECT_EQ(params["username"], "player01") << where;
+                EXPECT_EQ(params["appid"], "app-7") << where;
+                EXPECT_EQ(params["type"], "ios") << where;
+                EXPECT_EQ(params["pagecode"], "1") << where;
+            } else {
+                kit.settle();
+                EXPECT_EQ(kit.total(), requests) << where << ": the selected side sends nothing";
+            }
+            EXPECT_EQ(kit.options(), s.options) << where;
+            if (!s.options.empty()) {
+                EXPECT_EQ(page.menu().title(), s.title) << where;
+            }
+        }
+    }
+}
+
+TEST(Bills, ARowKeepsTheSignOfTheSideItWasAskedFor) {
+    BillKit kit(Ledger::Vouchers, billPage(json::array({billRow("10"), billRow(10)}), 1, 1));
+    EXPECT_EQ(kit.money(0), "+10");
+    EXPECT_EQ(kit.money(1), "+10");
+    kit.page->twoBtn().sendActions(ui::ControlEvent::TouchUpInside);
+    // Drawn afresh before the spending side's rows arrive, the income rows keep "+".
+    kit.page->tableView().reloadData();
+    EXPECT_EQ(kit.money(0), "+10");
+    ASSERT_EQ(kit.nth(2).first, "Sdkhome/paydjqlog");
+    ASSERT_TRUE(kit.waitFor([&] { return kit.money(0) == "-10"; }));
+    EXPECT_EQ(kit.money(1), "-10");
+    auto* cell = dynamic_cast<hv::HVSuBillCell*>(kit.page->tableView().cellForRow({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->timeL().text(), "2026-12-01 10:00");
+    EXPECT_EQ(cell->extL().text(), "充值");
+}
+
+TEST(Bills, TheIndicatorStaysUnderTheSelectedSideAcrossLayouts) {
+    BillKit kit(Ledger::PlatformCoins);
+    auto& page = *kit.page;
+    EXPECT_EQ(page.indicator().center().x, page.oneBtn().center().x);
+    page.twoBtn().sendActions(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(page.indicator().center().x, page.twoBtn().center().x);
+    kit.sdk.fake.setReply("Userexpand/payptblog", {{"a", 0}, {"b", "暂无记录"}});
+    kit.nth(2);
+    // The refusal's toast lands on the view and a layout pass follows.
+    EXPECT_EQ(ListKit::lastToast(*page.view()), "暂无记录");
+    page.view()->setNeedsLayout();
+    page.view()->layoutIfNeeded();
+    EXPECT_EQ(page.indicator().center().x, page.twoBtn().center().x);
+    EXPECT_EQ(page.dataSource.size(), 1u) << "a refused first page leaves the rows";
+}
+
+TEST(Bills, TheDropdownOpensOnATapAndAChosenOptionReloads) {
+    BillKit kit(Ledger::Vouchers);
+    auto& windows = kit.f.app.windows();
+    ASSERT_TRUE(static_cast<bool>(ui::testing::tapView(windows, "hv.dropdown.title")));
+    ASSERT_TRUE(kit.page->menu().isOpen());
+    kit.settle();
+    ASSERT_NE(ui::testing::findShownView(windows, "hv.dropdown.option1"), nullptr);
+    EXPECT_NE(kit.page->menu().arrow().transform().a, 1.0) << "the arrow turns";
+    ASSERT_TRUE(static_cast<bool>(ui::testing::tapView(windows, "hv.dropdown.option1")));
+    EXPECT_FALSE(kit.page->menu().isOpen());
+    EXPECT_EQ(ui::testing::findShownView(windows, "hv.dropdown.option1"), nullptr);
+    EXPECT_EQ(kit.page->menu().title(), "金币兑换");
+    EXPECT_EQ(kit.nth(2).second, "2");
+    // A tap beside an open list closes it and sends nothing.
+    ASSERT_TRUE(static_cast<bool>(ui::testing::tapView(windows, "hv.dropdown.title")));
+    kit.settle();
+    ASSERT_TRUE(kit.page->menu().isOpen());
+    ASSERT_TRUE(kit.f.app.windows().tap({5, kit.window().bounds().size.height - 5}));
+    EXPECT_FALSE(kit.page->menu().isOpen());
+    kit.settle();
+    EXPECT_EQ(kit.total(), 2u);
+}
+
+TEST(Bills, PagingTakesRowsFromTheLedgerAndRetriesAFailedNextPage) {
+    BillKit kit(Ledger::StarCoins, billPage(json::array({billRow("1"), billRow("2")}), 1, 2));
+    auto& page = *kit.page;
+    ASSERT_EQ(page.totalPage, 2);
+    const char* path = "Sdkhome/getstarcoinlog";
+    struct Step {
+        const char* name;
+        std::optional<json> reply;
+        int pageAfter;
+        size_t rows;
+    } steps[] = {
+        {"dropped", std::nullopt, 1, 2},
+        {"no data", json{{"a", 1}}, 1, 2},
+        {"refused next page without rows", json{{"a", 0}, {"b", "x"}}, 1, 2},
+        {"taken", billPage(json::array({billRow("3")}), 2, 2), 2, 3},
+    };
+    size_t requests = 1;
+    for (const auto& s : steps) {
+        if (s.reply) {
+            kit.sdk.fake.clearFault(path);
+            kit.sdk.fake.setReply(path, *s.reply);
+        } else {
+            kit.sdk.fake.setFault(path, hv::fake::Fault::DropConnection);
+        }
+        page.tableViewDidTriggerFooterRefresh();
+        ASSERT_EQ(kit.nth(++requests).first, path) << s.name;
+        EXPECT_EQ(kit.lastParams(path)["pagecode"], "2") << s.name;
+        EXPECT_EQ(page.page, s.pageAfter) << s.name;
+        EXPECT_EQ(page.dataSource.size(), s.rows) << s.name;
+    }
+    EXPECT_EQ(page.refreshFooter()->shownText(), "已全部加载完毕");
+}
+
+}  // namespace
