@@ -28,10 +28,6 @@ std::shared_ptr<LarchController>& installed() {
     return host;
 }
 
-platform::RunLoop::Duration seconds(double value) {
-    return std::chrono::duration_cast<platform::RunLoop::Duration>(std::chrono::duration<double>(value));
-}
-
 // A full-size child of the view, as pinned to its four edges.
 template <class T>
 std::shared_ptr<T> pinnedChild(ui::View& parent) {
@@ -218,7 +214,7 @@ void LarchController::hideViewAnimation(std::shared_ptr<ui::View> view, double d
     ui::Application& app = services_.services.application();
     platform::RunLoop& loop = app.loop();
     // The host lives for the process; the view is held until its fade has ended.
-    loop.addTimer(seconds(delay), [&app, &loop, view, aniTime, completion = std::move(completion)] {
+    loop.addTimer(loopSeconds(delay), [&app, &loop, view, aniTime, completion = std::move(completion)] {
         loop.post([&app, view, aniTime, completion] {
             app.animator().animate(
                 aniTime, [view] { if (view) view->setAlpha(0); },
@@ -243,7 +239,7 @@ void LarchController::startGameLoadingView(Completion completion) {
     std::weak_ptr<ui::Label> label = loadingLabel_;
     loadingProgress_->setProgress(1.0f, duration, [&app, bar, label, duration, completion = std::move(completion)](bool finished) {
         if (!finished) return;
-        app.loop().addTimer(seconds(duration), [bar, label, completion] {
+        app.loop().addTimer(loopSeconds(duration), [bar, label, completion] {
             if (auto view = label.lock()) view->removeFromSuperview();
             if (auto view = bar.lock()) view->removeFromSuperview();
             if (completion) completion();
@@ -258,7 +254,7 @@ void LarchController::fadeGameLoadingView() {
         loadingProgress_->setProgress(1.0f, true);
     }
     std::weak_ptr<ui::View> splash = splashView_;
-    app.loop().addTimer(seconds(0.25), [&app, splash] {
+    app.loop().addTimer(loopSeconds(0.25), [&app, splash] {
         auto view = splash.lock();
         if (!view || !view->superview()) return;
         app.animator().animate(1.2, [view] { view->setAlpha(0); }, [splash](bool finished) {
