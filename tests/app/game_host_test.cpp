@@ -4,10 +4,14 @@
 #include "tests/app/shell_fixture.h"
 
 #include "engine/services/network/network_state_listener.h"
+#include "engine/services/network/resource_locator.h"
+#include "engine/core/ios/player_overlay.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/progress_view.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/ui_hooks.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +82,24 @@ TEST_F(GameHostTest, TheShippedGameIsCopiedOnlyForAFileAddressIntoAFreshPreloadF
         EXPECT_FALSE(fs::exists(folders.documents() + "/etc"));
         host.reset();
     }
+}
+
+TEST_F(GameHostTest, TheEngineFindsTheCopiedFilesAsPreloadedOnes) {
+    const std::string address = "file://a:8/g/index.html";
+    useAddress(address);
+    makeHost();
+    host->setupAssets();
+    larch::ResourceLocator locator(0);
+    locator.setPreloadPath(host->preloadPath().c_str());
+    locator.setGameUrl(address.c_str());
+    for (const char* url : {"file://a:8/g/index.html", "js/game.js"}) {
+        larch::ResourceLocation found;
+        locator.resolve(url, found);
+        EXPECT_EQ(found.status, larch::ResourceLocation::kPreload) << url << " -> " << found.url;
+    }
+    larch::ResourceLocation missing;
+    locator.resolve("js/none.js", missing);
+    EXPECT_NE(missing.status, larch::ResourceLocation::kPreload);
 }
 
 TEST_F(GameHostTest, ACopyThatFailsLeavesNoPreloadFolderSoTheNextLaunchCopiesAgain) {
@@ -255,6 +277,43 @@ TEST_F(GameHostTest, TheHandshakeFadesTheSplashAndARebuiltEngineShowsOnlyTheCove
     loop.advance(1.5);
     loop.runUntilIdle();
     EXPECT_FALSE(host->splashView()->superview());
+}
+
+TEST_F(GameHostTest, ATapOnEmptyGameSpaceReachesTheGameAndOneOnAnSdkWindowTheWindow) {
+    useAddress(server.url("/index.html"));
+    makeHost();
+    host->setupLarch();
+    watchHostFacade();
+    forceNetwork(true);
+    host->runGame();
+    ASSERT_TRUE(framesUntilSeen("__hs|"));
+    loop.advance(1.5);  // the splash fades away
+    loop.runUntilIdle();
+    ASSERT_FALSE(host->splashView()->superview());
+
+    // A window of an SDK over the game, with one button.
+    auto sdkWindow = platform::ui::makeView<platform::ui::Window>(platform::ui::Rect{50, 50, 200, 100});
+    auto button = platform::ui::makeView<platform::ui::Button>(platform::ui::Rect{0, 0, 200, 100});
+    button->setAccessibilityId("sdk.button");
+    int pressed = 0;
+    button->addTarget(platform::ui::ControlEvent::TouchUpInside, [&](platform::ui::Control&) { ++pressed; });
+    sdkWindow->addSubview(button);
+    app.show(sdkWindow);
+    loop.runUntilIdle();
+
+    larch::PlayerOverlay* overlay = facade->player()->overlay();
+    ASSERT_TRUE(overlay);
+    const auto tapper = [overlay](platform::ui::Point p) { return overlay->tap(p); };
+    const platform::ui::testing::HookResult tapped = platform::ui::testing::tapView(app.windows(), "sdk.button", tapper);
+    EXPECT_TRUE(tapped) << tapped.failure;
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(overlay->tap({300, 500}));  // the game's
+    ASSERT_TRUE(framesUntilSeen("touch|"));
+    std::vector<std::string> touches;
+    for (const std::string& line : seen)
+        if (line.rfind("touch|", 0) == 0) touches.push_back(line);
+    EXPECT_EQ(touches, std::vector<std::string>{"touch|300,500"});
+    EXPECT_EQ(pressed, 1);
 }
 
 TEST_F(GameHostTest, TheGamesInitInstFadesTheSplashAndTheTableEventsReachTheBridge) {
