@@ -52,9 +52,7 @@ LarchController::LarchController(HostServices services, std::shared_ptr<DIVaraza
       bridge_(std::move(bridge)),
       preloadPath_(services_.services.folders().documents() + "/game/") {}
 
-LarchController::~LarchController() {
-    if (loadingTimer_) services_.services.application().loop().cancelTimer(loadingTimer_);
-}
+LarchController::~LarchController() = default;
 
 std::string LarchController::documentRoot() const { return services_.services.folders().documents(); }
 

@@ -129,7 +129,6 @@ private:
     std::shared_ptr<platform::ui::Label> loadingLabel_;
     std::shared_ptr<platform::ui::ProgressView> loadingProgress_;
     std::shared_ptr<platform::ui::View> ageView_;
-    platform::RunLoop::TimerId loadingTimer_ = 0;
 };
 
 }  // namespace app
