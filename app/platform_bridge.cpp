@@ -21,10 +21,6 @@ std::shared_ptr<DIVarazaro>& installed() {
     return bridge;
 }
 
-platform::RunLoop::Duration seconds(double value) {
-    return std::chrono::duration_cast<platform::RunLoop::Duration>(std::chrono::duration<double>(value));
-}
-
 }  // namespace
 
 std::shared_ptr<DIVarazaro> DIVarazaro::install(std::shared_ptr<DIVarazaro> bridge) {
@@ -67,7 +63,7 @@ void DIVarazaro::callBeSwitchUser() { runLarchEvent("__switch_user", ""); }
 void DIVarazaro::connectLarch(EventCallback completion) {
     if (connectTimer_) services_.loop.cancelTimer(connectTimer_);
     std::weak_ptr<DIVarazaro> weak = weak_from_this();
-    const platform::RunLoop::TimerId timer = services_.loop.addTimer(seconds(kHandshakeSeconds), [weak] {
+    const platform::RunLoop::TimerId timer = services_.loop.addTimer(loopSeconds(kHandshakeSeconds), [weak] {
         if (auto self = weak.lock()) self->connectTimerFinished();
     });
     connectTimer_ = timer;
@@ -105,7 +101,7 @@ void DIVarazaro::connectTimerFinished() {
     showAlert(localized("FailInit"), localized("pleaseLaunch"), [weak](std::size_t) {
         auto self = weak.lock();
         if (!self) return;
-        self->exitTimer_ = self->services_.loop.addTimer(seconds(kExitDelaySeconds), [weak] {
+        self->exitTimer_ = self->services_.loop.addTimer(loopSeconds(kExitDelaySeconds), [weak] {
             if (auto bridge = weak.lock()) bridge->quickTimer();
         });
     });

@@ -189,6 +189,15 @@ public:
     virtual bool applicationOpenURLFromSource(std::string_view /*url*/, std::string_view /*source*/) { return false; }
     virtual bool applicationHandleOpenURL(std::string_view /*url*/) { return false; }
 
+    // The game events the platform answers, in binding order: each name with what the bridge does
+    // with the game's message. The game host binds them on every new engine, reaching the bridge
+    // weakly; "__initInst" also fades the host's splash. None here.
+    struct GameEvent {
+        std::string name;
+        std::function<void(DIVarazaro& bridge, const std::string& message)> handler;
+    };
+    virtual std::vector<GameEvent> gameEvents() { return {}; }
+
     // What the game host asks of the platform.
     virtual bool hasAgeView() const { return false; }
     virtual bool hasLaunchScreenView() const { return true; }

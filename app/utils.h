@@ -2,7 +2,11 @@
 // address joining and MD5 signs.
 #pragma once
 
+#include "platform/runloop/run_loop.h"
+
 #include <nlohmann/json.hpp>
+
+#include <chrono>
 
 #include <cstdint>
 #include <map>
@@ -47,6 +51,11 @@ public:
     // escaped down to the unreserved characters, MD5.
     static std::string MD5FromDict(const nlohmann::json& dict, std::string_view key);
 };
+
+// Seconds as the run loop's duration, for its timers.
+inline platform::RunLoop::Duration loopSeconds(double seconds) {
+    return std::chrono::duration_cast<platform::RunLoop::Duration>(std::chrono::duration<double>(seconds));
+}
 
 // True when the bytes are well-formed UTF-8.
 bool isUtf8(std::string_view bytes);

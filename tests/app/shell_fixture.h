@@ -3,6 +3,7 @@
 // the tests' game and configuration replies, and the platform bridge over the real facade.
 #pragma once
 
+#include "app/game_host.h"
 #include "app/platform_bridge.h"
 #include "engine/core/ios/larch_native_ios.h"
 #include "engine/core/ios/larch_native_player.h"
@@ -38,7 +39,7 @@ protected:
         services = platform::ui::AppServices::create(app, std::move(settings), &error);
         ASSERT_TRUE(services) << error;
         ASSERT_TRUE(folders.createFolders());
-        server.server().set_mount_point("/", (larch::testing::sourceRoot() / "tests/app/fixtures/game").string());
+        server.server().set_mount_point("/", (larch::testing::sourceRoot() / "tests/app/fixtures/bundle/code").string());
         server.server().Get("/v1/orchidway/appConfig", [this](const httplib::Request& request, httplib::Response& response) {
             {
                 std::lock_guard guard(lock);
@@ -50,6 +51,8 @@ protected:
     }
 
     void TearDown() override {
+        if (host) host->destroyLarch();
+        host.reset();
         if (facade) facade->destroy();
         facade.reset();
         bridge.reset();
@@ -90,13 +93,31 @@ protected:
 
     // A facade whose "__test_seen" reports land in `seen`, handed to the bridge.
     larch::LarchNativeIOS& makeFacade() {
-        larch::PlayerEnvironment environment = larch::playerEnvironmentFrom(*services);
-        environment.frameWaitForDownloads = std::chrono::seconds(5);
-        facade = std::make_shared<larch::LarchNativeIOS>(environment);
+        facade = std::make_shared<larch::LarchNativeIOS>(playerEnvironment());
         facade->config().setShowFPS(false);
         facade->setExternalInterface("__test_seen", [this](const std::string& value) { seen.push_back(value); });
         if (bridge) bridge->setLarchNative(facade);
         return *facade;
+    }
+
+    larch::PlayerEnvironment playerEnvironment() {
+        larch::PlayerEnvironment environment = larch::playerEnvironmentFrom(*services);
+        // On the virtual clock a frame waits for the page's downloads from the loopback server.
+        environment.frameWaitForDownloads = std::chrono::seconds(5);
+        return environment;
+    }
+
+    // The game host over the bridge (made first when there is none), whose facades report "__test_seen".
+    std::shared_ptr<LarchController> makeHost() {
+        if (!bridge) makeBridge();
+        host = std::make_shared<LarchController>(
+            HostServices{*services, playerEnvironment(), folders.bundle(), &strings}, bridge);
+        return host;
+    }
+    // After the host's setupLarch: the test's report channel on its facade.
+    void watchHostFacade() {
+        facade = host->larchNative();
+        facade->setExternalInterface("__test_seen", [this](const std::string& value) { seen.push_back(value); });
     }
 
     int runFrames(int count) { return facade->player()->getDirectorCaller().runFrames(count); }
@@ -148,6 +169,7 @@ protected:
     std::vector<std::string> configQueries;
     std::shared_ptr<DIVarazaro> bridge;
     std::shared_ptr<larch::LarchNativeIOS> facade;
+    std::shared_ptr<LarchController> host;
     std::vector<std::string> seen;
 };
 

@@ -86,7 +86,11 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     const ScreenInfo& screen = environment_.screen;
     eaglView_ = std::make_unique<LarchEAGLView>(ViewRect{0, 0, screen.width, screen.height}, screen.scale, loop);
     eaglView_->setContextScope(&eaglContextScope_);
-    networkStateListener_ = std::make_shared<NetworkStateListener>();
+    // On the main run loop, so that a host waiting for the network before its game starts (no
+    // frames yet) hears the change.
+    platform::ReachabilityMonitor::Post post;
+    if (loop) post = [loop](std::function<void()> job) { loop->post(std::move(job)); };
+    networkStateListener_ = std::make_shared<NetworkStateListener>(std::move(post));
     networkStateListener_->init();
     // What the root view records at its first layout; the status bar starts upright unless the
     // screen is wider than tall.

@@ -100,6 +100,8 @@ public:
     // "" without a listener; "NotReachable", "ReachableViaWWAN", "ReachableViaWiFi" or "Error".
     std::string getNetworkStatus() const;
     void setNetworkStatusChangeCallback(std::function<void(long status)> callback);
+    // The reachability watch (its monitor's test switch forces a reading); null without one.
+    NetworkStateListener* networkStateListener() const { return networkStateListener_.get(); }
     void enterEAGLContext() { eaglContextScope_.enterNativeContext(); }
     void exitEAGLContext() { eaglContextScope_.exitNativeContext(); }
     // The view fit of the context: the GL view takes the screen's aspect turned on its side.

@@ -31,9 +31,9 @@ uint32_t reachabilityFlagsOf(const platform::Reachability& reading) {
     return flags;
 }
 
-NetworkStateListener::NetworkStateListener()
+NetworkStateListener::NetworkStateListener(platform::ReachabilityMonitor::Post post)
     : monitor_(std::make_unique<platform::ReachabilityMonitor>(
-          [](std::function<void()> job) { AsyncTaskSystem::postToMainThread(std::move(job)); })) {
+          post ? std::move(post) : [](std::function<void()> job) { AsyncTaskSystem::postToMainThread(std::move(job)); })) {
     status_ = statusFromReachabilityFlags(reachabilityFlagsOf(monitor_->current()));
     monitor_->setCallback([this](const platform::Reachability& reading) {
         const long status = statusFromReachabilityFlags(reachabilityFlagsOf(reading));

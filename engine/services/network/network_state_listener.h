@@ -32,8 +32,9 @@ public:
     // 0 not reachable, 1 cellular, 2 Wi-Fi or another local link; any other value is an error.
     using StatusCallback = std::function<void(long status)>;
 
-    // Reads the interfaces at once and watches them; changes arrive at the main-thread pump.
-    NetworkStateListener();
+    // Reads the interfaces at once and watches them; changes arrive through `post` (none: the
+    // engine's main-thread pump, which runs only with frames).
+    explicit NetworkStateListener(platform::ReachabilityMonitor::Post post = {});
     ~NetworkStateListener();
     NetworkStateListener(const NetworkStateListener&) = delete;
     NetworkStateListener& operator=(const NetworkStateListener&) = delete;

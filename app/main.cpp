@@ -1,0 +1,256 @@
+// larch-app: the process entry of the app shell. It makes the application with its services, the
+// platform bridge, the game host and the delegate, launches, and runs the application's loop. With
+// no display it runs headless on a virtual clock for --seconds of loop time; where a window can
+// open (a display, or LARCH_WINDOW=sdl) it shows the screen in it on the real clock until it is
+// closed (or --seconds passed, when given): the mouse touches through the player's overlay, keys go
+// to the focused toolkit field, and the window's focus sends the application to the background and
+// back. Either way the screen is written at each --shot time as PNG (the game's frame with the
+// toolkit's windows over it, or the windows alone while no game frame is drawn). Settings come from
+// the bundle (LARCH_BUNDLE_DIR) and the environment (app_settings.h).
+#include "app/app_delegate.h"
+#include "app/app_settings.h"
+#include "app/game_host.h"
+#include "app/network_watch.h"
+#include "app/platform_bridge.h"
+#include "engine/core/ios/larch_eagl_view.h"
+#include "engine/core/ios/larch_native_ios.h"
+#include "engine/core/ios/larch_native_player.h"
+#include "engine/core/ios/player_overlay.h"
+#include "engine/core/ios/window_presenter.h"
+#include "engine/core/logger.h"
+#include "platform/foundation/localized_strings.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/preferred_languages.h"
+#include "platform/runloop/run_loop.h"
+#include "platform/ui/app_services.h"
+#include "platform/ui/application.h"
+#include "platform/ui/key_router.h"
+#include "platform/window/frame_window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Shot {
+    double seconds = 0;
+    std::string path;
+};
+
+struct AppArgs {
+    double seconds = 30;
+    bool secondsGiven = false;
+    std::vector<Shot> shots;
+};
+
+int appUsage() {
+    std::fprintf(stderr,
+                 "usage: larch-app [--seconds S] [--shot T:out.png]...\n"
+                 "Runs the app headless for S seconds of virtual time (default 30), or in a window where a\n"
+                 "display is present (until it closes, or S seconds when given), and writes the screen at\n"
+                 "each time T (seconds) as PNG. The bundle is LARCH_BUNDLE_DIR, the folders LARCH_HOME; the\n"
+                 "configuration server LARCH_APP_CONFIG_SERVER; LARCH_WINDOW=none|sdl chooses.\n");
+    return 2;
+}
+
+bool appParse(int argc, char** argv, AppArgs& args) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--seconds" && i + 1 < argc) {
+            args.seconds = std::atof(argv[++i]);
+            args.secondsGiven = true;
+        } else if (arg == "--shot" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            const size_t colon = value.find(':');
+            if (colon == std::string::npos || colon + 1 == value.size()) return false;
+            args.shots.push_back({std::atof(value.substr(0, colon).c_str()), value.substr(colon + 1)});
+        } else {
+            return false;
+        }
+    }
+    return args.seconds > 0 && args.seconds < 3600;
+}
+
+// The window's touches go to the player's overlay, which passes those no toolkit view takes to the
+// game; keys to the focused toolkit field; focus to the application's lifecycle.
+void appDeliver(const platform::WindowEvent& event, larch::PlayerOverlay* overlay, platform::ui::KeyRouter& keys,
+                platform::ui::Application& application) {
+    const larch::TouchPoint point{event.touch, event.x, event.y, event.timestamp};
+    const std::span<const larch::TouchPoint> touches(&point, 1);
+    switch (event.type) {
+    case platform::WindowEvent::Type::TouchBegan:
+        if (overlay) overlay->touchesBegan(touches);
+        break;
+    case platform::WindowEvent::Type::TouchMoved:
+        if (overlay) overlay->touchesMoved(touches);
+        break;
+    case platform::WindowEvent::Type::TouchEnded:
+        if (overlay) overlay->touchesEnded(touches);
+        break;
+    case platform::WindowEvent::Type::TouchCancelled:
+        if (overlay) overlay->touchesCancelled(touches);
+        break;
+    case platform::WindowEvent::Type::FocusLost:
+        application.enterBackground();
+        break;
+    case platform::WindowEvent::Type::FocusGained:
+        application.enterForeground();
+        break;
+    default:
+        keys.route(event);
+        break;
+    }
+}
+
+void appPrint(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    AppArgs args;
+    if (!appParse(argc, argv, args)) return appUsage();
+
+    const platform::AppFolders folders = platform::AppFolders::fromEnvironment();
+    if (!folders.createFolders()) {
+        std::fprintf(stderr, "larch-app: cannot create the folders below %s\n", folders.root().c_str());
+        return 1;
+    }
+    platform::FrameWindowConfig windowConfig;
+    windowConfig.title = "larch-app";
+    windowConfig.viewWidth = 375;
+    windowConfig.viewHeight = 667;
+    std::string windowError;
+    std::unique_ptr<platform::FrameWindow> window = platform::createFrameWindow(windowConfig, &windowError);
+    if (!window) {
+        std::fprintf(stderr, "larch-app: %s\n", windowError.c_str());
+        return 2;
+    }
+    if (window->backend() == "none") window.reset();
+
+    std::optional<int> exitStatus;
+    platform::RunLoop loop(window ? platform::RunLoop::Clock::RealTime : platform::RunLoop::Clock::Manual);
+    platform::NotificationCenter notifications(loop);
+    platform::UrlOpener opener([](std::string_view address) {
+        appPrint("open: " + std::string(address));
+        return true;
+    });
+    platform::ui::Application application(loop, notifications, opener,
+                                          platform::ui::Screen{{0, 0, 375, 667}, 2, platform::ui::Orientation::Portrait, {}});
+    platform::ui::AppServicesSettings serviceSettings;
+    serviceSettings.folders = folders;
+    serviceSettings.exit = [&exitStatus, &loop](int status) {
+        exitStatus = status;
+        loop.stop();
+    };
+    std::string error;
+    std::unique_ptr<platform::ui::AppServices> services =
+        platform::ui::AppServices::create(application, std::move(serviceSettings), &error);
+    if (!services) {
+        std::fprintf(stderr, "larch-app: %s\n", error.c_str());
+        return 1;
+    }
+    const platform::LocalizedStrings strings(folders.bundle(), platform::preferredLanguages());
+    std::string settingsError;
+    app::AppSettings settings = app::AppSettings::load(folders.bundle(), &settingsError);
+    if (!settingsError.empty()) std::fprintf(stderr, "larch-app: %s\n", settingsError.c_str());
+
+    larch::PlayerEnvironment environment = larch::playerEnvironmentFrom(*services);
+    environment.bundleInfo = {{"CFBundleName", "Larch"},
+                              {"CFBundleIdentifier", "org.larch.app"},
+                              {"CFBundleShortVersionString", "1.0.0"},
+                              {"CFBundleVersion", "1"}};
+    // On the virtual clock a frame waits for the page's downloads, so every run shows the same frames.
+    if (!window) environment.frameWaitForDownloads = std::chrono::seconds(5);
+
+    app::DeviceInfoSource device = app::deviceInfoSourceFor(settings.deviceName, settings.model, environment.bundleInfo);
+    const std::string documents = folders.documents();
+    auto bridge = app::DIVarazaro::install(std::make_shared<app::DIVarazaro>(
+        app::BridgeServices{loop, services->alerts(), services->fetcher(), &strings, &application,
+                            services->processExit(), settings, std::move(device), documents}));
+    auto host = app::LarchController::install(std::make_shared<app::LarchController>(
+        app::HostServices{*services, environment, folders.bundle(), &strings}, bridge));
+    app::NetworkPermissionWatcher permission(services->alerts(), &application);
+    auto delegate = std::make_shared<app::AppDelegate>(host, bridge, permission, services->reachability());
+    application.setDelegate(delegate);
+
+    int status = 0;
+    {
+        // Shot times count from the launch's start, the 2-second launch block included.
+        const double origin = loop.nowSeconds();
+        const auto elapsed = [&] { return loop.nowSeconds() - origin; };
+        application.launch();
+        std::unique_ptr<larch::WindowPresenter> presenter;
+        const larch::LarchNativeIOS* presented = nullptr;
+        int shownPresents = -1;
+        platform::ui::KeyRouter keys(&services->keyboard(), {});
+        size_t nextShot = 0;
+        std::sort(args.shots.begin(), args.shots.end(), [](const Shot& a, const Shot& b) { return a.seconds < b.seconds; });
+        constexpr double kStep = 1.0 / 60;
+        const bool bounded = !window || args.secondsGiven;
+        while (!exitStatus && (!bounded || elapsed() < args.seconds) && (!window || window->isOpen())) {
+            if (window) {
+                loop.runUntilIdle();
+                std::this_thread::sleep_for(std::chrono::milliseconds(8));
+            } else {
+                loop.advance(kStep);
+                loop.runUntilIdle();
+                // Replies from the network thread land between steps.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            const std::shared_ptr<larch::LarchNativeIOS>& facade = host->larchNative();
+            larch::LarchNativePlayer_ios* player = facade ? facade->player() : nullptr;
+            if (!player) continue;
+            larch::LarchEAGLView* view = facade->createEAGLView();
+            platform::FrameSink& sink = view->layer().sink();
+            if (facade.get() != presented) {
+                presented = facade.get();
+                sink.setKeepFrames(true);
+                shownPresents = -1;
+                presenter = std::make_unique<larch::WindowPresenter>(application.windows(), view->layer().sharedSink(),
+                                                                     services->fonts(), services->images());
+            }
+            presenter->afterStep(player->overlay());
+            if (window) {
+                if (sink.presentCount() != shownPresents && sink.presentCount() > 0) {
+                    shownPresents = sink.presentCount();
+                    window->show(sink.lastFrame());
+                }
+                for (const platform::WindowEvent& event : window->pollEvents())
+                    appDeliver(event, player->overlay(), keys, application);
+            }
+            while (nextShot < args.shots.size() && elapsed() >= args.shots[nextShot].seconds) {
+                const Shot& shot = args.shots[nextShot++];
+                std::string writeError;
+                if (sink.writeLastFrame(shot.path, &writeError)) {
+                    appPrint("screenshot: " + std::to_string(shot.seconds) + " s -> " + shot.path);
+                } else {
+                    std::fprintf(stderr, "larch-app: no frame at %.2f s for %s: %s\n", shot.seconds, shot.path.c_str(),
+                                 writeError.c_str());
+                    status = 1;
+                }
+            }
+        }
+        application.setDelegate(nullptr);
+        delegate.reset();
+        host->destroyLarch();
+    }
+    app::LarchController::resetForTests();
+    app::DIVarazaro::resetForTests();
+    loop.runUntilIdle();
+    services.reset();
+    loop.shutdown();
+    return exitStatus.value_or(status);
+}

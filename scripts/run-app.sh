@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds, starts the props-mall fake servers on loopback and runs the app (larch-app) headless on a
+# virtual clock against them, with the bundle samples/app. Screenshots go to out/app/: the launch
+# screen, the loading bar and later moments of the game; the server's request log to
+# out/app/server.log. The application folders live in out/app/home (delete it for a fresh install).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/build.sh default
+out=out/app
+mkdir -p "$out"
+./build/default/tools/fake-mall-server/fake-mall-server > "$out/server.log" &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  grep -q "listening on" "$out/server.log" && break
+  sleep 0.1
+done
+address=$(sed -n 's/.*listening on //p' "$out/server.log" | head -n 1)
+if [ -z "$address" ]; then
+  echo "run-app: the fake server did not start" >&2
+  exit 1
+fi
+LARCH_HOME="$PWD/$out/home" LARCH_BUNDLE_DIR="$PWD/samples/app" LARCH_APP_CONFIG_SERVER="$address" \
+  ./build/default/app/larch-app --seconds 40 \
+  --shot 2.5:"$out/launch.png" --shot 6:"$out/loading.png" --shot 20:"$out/game.png" \
+  --shot 30:"$out/after-pay.png" --shot 40:"$out/after-logout.png"
+echo "server log: $out/server.log"
