@@ -144,6 +144,7 @@ void HVCouponsVC::loadData() {
             if (!data || !data->is_array()) return;
             for (const auto& entry : *data) {
                 if (self->dataSource_.size() >= kMaxCoupons) break;
+                if (!entry.is_object()) continue;
                 self->dataSource_.push_back(HVCouponsModel::initWithDictionary(entry));
             }
             if (self->tableView_) self->tableView_->reloadData();
