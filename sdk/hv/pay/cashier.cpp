@@ -5,6 +5,7 @@
 #include "sdk/hv/pay/pay_label.h"
 #include "sdk/hv/core/string_helpers.h"
 #include "sdk/hv/pay/money.h"
+#include "sdk/hv/pay/pay_ways.h"
 #include "sdk/hv/ui/sdk_image.h"
 #include "sdk/hv/ui/toast.h"
 
@@ -25,15 +26,6 @@ std::string format(const char* pattern, double value) {
     char text[64];
     std::snprintf(text, sizeof text, pattern, value);
     return text;
-}
-
-// The float value of a reply value: numbers as they are, texts by their leading number.
-float floatValueOf(const Field& field) {
-    if (!field) return 0;
-    if (field->is_number()) return field->get<float>();
-    if (field->is_boolean()) return field->get<bool>() ? 1.0f : 0.0f;
-    if (field->is_string()) return std::strtof(field->get_ref<const std::string&>().c_str(), nullptr);
-    return 0;
 }
 
 std::string yuanText(const OptionalText& amount) { return amount.value_or("(null)") + "元"; }
@@ -246,42 +238,16 @@ void HVNewPayVC::loadNewData() {
 }
 
 void HVNewPayVC::payWayReply(const nlohmann::json& reply) {
-    const Field data = member(reply, "data");
-    const bool listed = data && data->is_array();
-    firstSelected_ = 0;
-    if (listed && !data->empty()) {
-        const auto first = data->front().is_object() ? member(data->front(), "z") : std::nullopt;
-        const std::int64_t code = integerOf(first);
-        firstSelected_ = code == 31 ? kGFAlipay : code == 32 ? kGFWx : static_cast<unsigned>(std::max<std::int64_t>(code, 0));
-    }
-    remainPtbL_->setText(format("（余额:%.f平台币）", floatValueOf(member(reply, "ttb"))));
-    remainDjqL_->setText(format("（余额:%.2f元）", floatValueOf(member(reply, "djq"))));
-    remainXinL_->setText(format("（余额:%.2f元）", floatValueOf(member(reply, "xingbi"))));
-    const float discount = floatValueOf(member(reply, "discount"));
-    // A missing or unusable discount is no discount.
-    discount_ = discount == 0 || !std::isfinite(discount) ? 1.0f : discount;
-
-    std::array<bool, 11> present{};
-    if (listed) {
-        size_t seen = 0;
-        for (const auto& entry : *data) {
-            if (++seen > kMaxPayWays) break;
-            if (!entry.is_object()) continue;
-            const std::int64_t code = integerOf(member(entry, "z"));
-            switch (code) {
-                case 1: present[kWx] = true; break;
-                case 2: present[kAlipay] = true; break;
-                case 3: present[kPtb] = true; break;
-                case 4: present[kDjq] = true; break;
-                case 5: case 31: present[kGFAlipay] = true, isAlipayTwo_ = code == 31; break;
-                case 6: case 32: present[kGFWx] = true, isWxpayTwo_ = code == 32; break;
-                case 10: present[kXin] = true; break;
-                default: break;
-            }
-        }
-    }
+    const PayWayOffer offer = readPayWays(reply);
+    firstSelected_ = offer.firstSelected;
+    remainPtbL_->setText(format("（余额:%.f平台币）", offer.ptb));
+    remainDjqL_->setText(format("（余额:%.2f元）", offer.djq));
+    remainXinL_->setText(format("（余额:%.2f元）", offer.xingbi));
+    discount_ = offer.discount;
+    if (offer.offered[kGFAlipay]) isAlipayTwo_ = offer.isAlipayTwo;
+    if (offer.offered[kGFWx]) isWxpayTwo_ = offer.isWxpayTwo;
     for (Row& r : rows_)
-        if (!present[r.style]) r.height = 0;
+        if (!offer.offered[r.style]) r.height = 0;
     layoutRows();
     initUI();
     setPayStyle(firstSelected_);

@@ -33,8 +33,6 @@ public:
     static constexpr double kRowHeight = 50;
     static constexpr double kPollSeconds = 2;
     static constexpr int kPollCount = 30;
-    // Entries of the pay-way list looked at.
-    static constexpr size_t kMaxPayWays = 64;
 
     struct Order {
         OptionalText roleId, serverId, money, cpExtend, productName, productDesc;
@@ -49,7 +47,6 @@ public:
     explicit HVNewPayVC(PayContext context);
     ~HVNewPayVC() override;
     std::string_view kind() const override { return "HVNewPayVC"; }
-    void describe(nlohmann::json& out) const;
 
     void viewDidLoad() override;
     bool shouldAutorotate() const override { return false; }
