@@ -59,9 +59,11 @@ struct PayKit : UiServices {
         button->show();
     }
     ~PayKit() {
+        // Pages still moving hold their controllers (and this kit's log) until the move ends.
+        settle();
         f.app.setRootViewController(window(), nullptr);
         root.reset();
-        loop().runUntilIdle();
+        settle();
     }
 
     PayContext context() { return PayContext{*services, requestContext, plug, pending, button, "holvetbox", "payapp"}; }

@@ -205,3 +205,37 @@ TEST(PayNotice, AnOrderNeedingNoPaymentIsPaidFree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PayNotice, TheServersPaymentPageHandsOverToThePaymentAppByLinkOrRedirect) {
+    for (const bool redirect : {false, true}) {
+        PayKit kit;
+        kit.sdk.fake.setPaymentPages(kit.sdk.http.url("/"), "payapp", redirect);
+        kit.setPayWays(nlohmann::json::array({{{"z", 2}}}));
+        auto cashier = kit.openLoaded();
+        ASSERT_TRUE(cashier);
+        cashier->doPay();
+        ASSERT_TRUE(kit.waitFor([&] { return cashier->navigationController()->viewControllers().size() == 2; }));
+        auto* page = dynamic_cast<hv::HVWebPayVC*>(cashier->navigationController()->topViewController());
+        ASSERT_TRUE(page);
+        if (!redirect) {
+            ASSERT_TRUE(kit.waitFor([&] { return page->webView().title() == "收银台"; }));
+            std::string link;
+            for (const auto& block : page->webView().page().blocks)
+                for (const auto& run : block.runs)
+                    if (link.empty()) link = run.link;
+            EXPECT_EQ(link.rfind("payapp://pay?order=", 0), 0u) << link;
+            page->webView().followLink(link);
+        }
+        ASSERT_TRUE(kit.waitFor([&] { return kit.f.launched.size() == 1; })) << redirect;
+        EXPECT_EQ(kit.f.launched[0].rfind("payapp://pay?order=H", 0), 0u) << kit.f.launched[0];
+        // The player comes back from the payment app.
+        kit.f.app.resignActive();
+        kit.f.app.activate();
+        ASSERT_TRUE(kit.waitFor([&] { return kit.shown(hv::HVPayNoticeView::kId); }));
+        EXPECT_EQ(cashier->noticeView().statusL().text(), "支付中...");
+    }
+}
+
+}  // namespace
