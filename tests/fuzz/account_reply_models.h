@@ -5,6 +5,9 @@
 #include "tests/fuzz/fuzz_support.h"
 
 #include "sdk/hv/core/reply_models.h"
+#include "sdk/hv/pay/coupons.h"
+#include "sdk/hv/pay/money.h"
+#include "sdk/hv/pay/pay_ways.h"
 
 namespace larch::fuzz {
 
@@ -33,6 +36,15 @@ inline void readEveryAccountModel(const nlohmann::json& reply) {
     QuickPay::responseWithDic(reply);
     GameDetail::responseWithDic(reply);
     WeiXinInfo::responseWithDic(reply);
+    // The cashier's pay-way list, the coupon chooser's rows and their amounts.
+    const PayWayOffer offer = readPayWays(reply);
+    require(offer.firstSelected <= 1000 && offer.discount != 0, "a pay-way offer stays in range");
+    if (data && data->is_array())
+        for (const auto& entry : *data) {
+            const HVCouponsModel coupon = HVCouponsModel::initWithDictionary(entry);
+            calculateMoney("6", coupon.coupon_money, "-");
+            calculateMoney(coupon.pay_money, "0.900000", "*");
+        }
 }
 
 }  // namespace larch::fuzz

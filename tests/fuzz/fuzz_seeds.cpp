@@ -647,6 +647,12 @@ std::vector<FuzzSeed> seedsAccountReply() {
         seedAccountReply("notice", R"({"code":1,"msg":"ok","data":{"content":"c","status":1,"id":"7"}})", false, true),
         seedAccountReply("records", R"({"code":"1","data":[{"z":"A1","b":6},{"z":2}]})", true, true),
         seedAccountReply("pay-ways", R"({"code":"1","data":[{"z":1,"d":"a"},{"z":"2","d":"b"}]})", true, true),
+        seedAccountReply("pay-way-offer",
+                         R"({"code":1,"data":[{"z":31},{"z":"3"},{"z":32}],"ttb":"1e40","djq":2.5,"xingbi":"x","discount":"nan"})",
+                         false, true),
+        seedAccountReply("coupons",
+                         R"({"code":1,"data":[{"cid":7,"pay_money":"99999999999999999","coupon_money":-3.5,"av":"1","gid":0},"x"]})",
+                         false, true),
         seedAccountReply("bare-array", R"([1,"two",null])", true, true),
         seedAccountReply("not-json", "not json", true, false),
     };

@@ -47,8 +47,41 @@ void FakeAccountServer::install(httplib::Server& server, const std::string& pref
     const auto route = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response, request.matches[1]);
     };
+    // Before the catch-all: the stand-in payment pages.
+    server.Get(prefix + "paypage/([A-Za-z0-9]+)", [this](const httplib::Request& request, httplib::Response& response) {
+        servePaymentPage(request.matches[1], response);
+    });
     server.Post(pattern, route);
     server.Get(pattern, route);
+}
+
+void FakeAccountServer::setPaymentPages(std::string baseAddress, std::string paymentScheme, bool redirect) {
+    std::lock_guard lock(mutex_);
+    paymentPages_ = PaymentPages{std::move(baseAddress), std::move(paymentScheme), redirect};
+}
+
+std::string FakeAccountServer::webPayAddress(const std::string& fallback, const std::string& order) const {
+    return paymentPages_ ? paymentPages_->baseAddress + "paypage/" + order : fallback + order;
+}
+
+void FakeAccountServer::servePaymentPage(const std::string& order, httplib::Response& response) const {
+    std::optional<PaymentPages> pages;
+    {
+        std::lock_guard lock(mutex_);
+        pages = paymentPages_;
+    }
+    if (!pages) {
+        response.status = 404;
+        return;
+    }
+    const std::string handOver = pages->scheme + "://pay?order=" + order;
+    if (pages->redirect) {
+        response.set_redirect(handOver);
+        return;
+    }
+    response.set_content("<html><head><title>收银台</title></head><body><p>订单 " + order + "</p><a href=\"" + handOver +
+                             "\">打开支付应用</a></body></html>",
+                         "text/html; charset=utf-8");
 }
 
 std::string FakeAccountServer::encodeReply(const nlohmann::json& reply) const {
@@ -301,15 +334,16 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
         const bool free = std::strtod(p("b").c_str(), nullptr) <= 0;
         if (wx) {
             if (free) return {{"code", 11}, {"msg", "无需支付"}};
-            return {{"code", 1}, {"msg", "ok"}, {"data", "http://pay.invalid/wx/" + makeOrder(p("c"), "W").get<std::string>()}};
+            return {{"code", 1}, {"msg", "ok"}, {"data", webPayAddress("http://pay.invalid/wx/", makeOrder(p("c"), "W").get<std::string>())}};
         }
         if (free) return {{"z", 11}, {"b", "无需支付"}};
         const std::string order = makeOrder(p("c"), "H").get<std::string>();
-        if (path == path::kWebPayOrder) return {{"z", 1}, {"b", "ok"}, {"c", "http://pay.invalid/h5/" + order}};
+        if (path == path::kWebPayOrder) return {{"z", 1}, {"b", "ok"}, {"c", webPayAddress("http://pay.invalid/h5/", order)}};
         return {{"z", 1}, {"b", "ok"}, {"c", "signed-order-" + order}};
     }
     if (path == path::kTopUpAlipay) return {{"z", 1}, {"b", "ok"}, {"c", "signed-topup-" + std::to_string(nextOrder_++)}};
-    if (path == path::kTopUpWx) return {{"z", 1}, {"b", "ok"}, {"c", "http://pay.invalid/topup/" + std::to_string(nextOrder_++)}};
+    if (path == path::kTopUpWx)
+        return {{"z", 1}, {"b", "ok"}, {"c", webPayAddress("http://pay.invalid/topup/", "T" + std::to_string(nextOrder_++))}};
     if (path == path::kOrderStatus) {
         const auto found = pendingOrders_.find(p("z"));
         if (found == pendingOrders_.end()) return {{"z", "0"}, {"b", "无订单"}};

@@ -77,6 +77,12 @@ public:
     // Orders made from now on settle at the poll after this many unconfirmed ones.
     void setPollsUntilPaid(int polls);
 
+    // Web payment orders from now on get a stand-in payment page of this server (at `baseAddress`,
+    // the address the server is installed under) instead of an address that loads nothing. The
+    // page hands over to "<paymentScheme>://pay?order=…" by a link, or by an HTTP redirect when
+    // `redirect` is set; pages run no script.
+    void setPaymentPages(std::string baseAddress, std::string paymentScheme, bool redirect);
+
     // A reply set for the path replaces the state-driven one (scrambled or plain as the path is).
     void setReply(const std::string& path, nlohmann::json reply);
     // A form path's reply as raw bytes with a content type.
@@ -122,6 +128,13 @@ private:
     std::map<std::string, RawReply> rawReplies_;
     std::map<std::string, Fault> faults_;
     int slowReplyMillis_ = 2000;
+    struct PaymentPages {
+        std::string baseAddress, scheme;
+        bool redirect = false;
+    };
+    std::optional<PaymentPages> paymentPages_;
+    void servePaymentPage(const std::string& order, httplib::Response& response) const;
+    std::string webPayAddress(const std::string& fallback, const std::string& order) const;
     std::vector<RecordedRequest> transcript_;
 };
 

@@ -1,0 +1,506 @@
+// The cashier: opening, pay ways, amounts, coupons and the pay actions.
+#include "sdk/hv/pay/cashier.h"
+
+#include "sdk/hv/core/endpoints.h"
+#include "sdk/hv/pay/pay_label.h"
+#include "sdk/hv/core/string_helpers.h"
+#include "sdk/hv/pay/money.h"
+#include "sdk/hv/pay/pay_ways.h"
+#include "sdk/hv/ui/sdk_image.h"
+#include "sdk/hv/ui/toast.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/hud.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace hv {
+
+namespace ui = platform::ui;
+
+namespace {
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string yuanText(const OptionalText& amount) { return amount.value_or("(null)") + "元"; }
+
+std::string coinsText(const OptionalText& amount) { return platformCoinsText(amount.value_or("")) + "平台币"; }
+
+bool negativeValue(const std::string& amount) { return std::strtod(amount.c_str(), nullptr) < 0; }
+
+
+}  // namespace
+
+std::shared_ptr<HVNewPayVC> HVNewPayVC::loadToPayVC(PayContext context, const Order& order, PendingOrder::Success success,
+                                                    PendingOrder::Failed failed) {
+    PendingOrder& pending = context.pending;
+    pending.roleId = order.roleId;
+    pending.serverId = order.serverId;
+    pending.money = order.money;
+    pending.realMoney = order.money;
+    pending.couponMoney = order.money;
+    pending.cpExtend = order.cpExtend;
+    pending.productName = order.productName;
+    pending.productDesc = order.productDesc;
+    pending.success = std::move(success);
+    pending.failed = std::move(failed);
+    if (!isWellFormedAmount(order.money)) {
+        CXRMessage::showMessage(context.services, std::string("金额格式异常"));
+        return nullptr;
+    }
+    if (auto button = context.button.lock()) button->hide();
+    ui::Application& app = context.services.application();
+    ui::Window* key = app.keyWindow();
+    auto root = key ? app.rootViewController(*key) : nullptr;
+    if (!root) return nullptr;
+    auto cashier = std::make_shared<HVNewPayVC>(std::move(context));
+    auto nav = std::make_shared<HVBaseNav>(cashier);
+    nav->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    root->present(nav, true);
+    return cashier;
+}
+
+HVNewPayVC::HVNewPayVC(PayContext context)
+    : HVBaseVC(context.services), context_(std::move(context)), requests_(context_.requests),
+      rows_{{{kWx, "微信支付", "微信H5", {}, {}},
+             {kAlipay, "支付宝支付", "支付宝H5", {}, {}},
+             {kPtb, "平台币支付", "平台币", {}, {}},
+             {kDjq, "代金券支付", "代金券支付", {}, {}},
+             {kGFAlipay, "支付宝", "支付宝APP", {}, {}},
+             {kGFWx, "微信支付", "官方微信H5", {}, {}},
+             {kXin, "星币支付", "星币支付", {}, {}}}} {}
+
+HVNewPayVC::~HVNewPayVC() {
+    if (coverView_) coverView_->removeFromSuperview();
+}
+
+std::weak_ptr<HVNewPayVC> HVNewPayVC::weakSelf() {
+    return std::static_pointer_cast<HVNewPayVC>(shared_from_this());
+}
+
+HVNewPayVC::Row* HVNewPayVC::row(unsigned style) {
+    for (Row& r : rows_)
+        if (r.style == style) return &r;
+    return nullptr;
+}
+
+const HVNewPayVC::Row* HVNewPayVC::row(unsigned style) const {
+    for (const Row& r : rows_)
+        if (r.style == style) return &r;
+    return nullptr;
+}
+
+std::optional<double> HVNewPayVC::rowHeight(unsigned style) const {
+    const Row* r = row(style);
+    return r ? std::optional<double>(r->height) : std::nullopt;
+}
+
+ui::Button* HVNewPayVC::mark(unsigned style) const {
+    const Row* r = row(style);
+    return r ? r->mark.get() : nullptr;
+}
+
+void HVNewPayVC::viewDidLoad() {
+    HVBaseVC::viewDidLoad();
+    // The toolkit's windows have no safe-area insets: the narrow margin always.
+    infoLeft_ = 15;
+    SetBarTitleViewWithTitle("充值中心", sdkImageNamed(services_, "hol_pay_titleIcon"));
+    view()->setBackgroundColor(ui::Color::rgb(245, 245, 245));
+    const ui::Size size = view()->bounds().size;
+    scrollView_ = ui::makeView<ui::ScrollView>(ui::Rect{{0, 0}, {size.width, size.height - 60}});
+    scrollView_->setAccessibilityId("hv.cashier.scroll");
+    view()->addSubview(scrollView_);
+
+    auto info = ui::makeView<ui::View>(ui::Rect{{0, 0}, {size.width, 150}});
+    info->setBackgroundColor(ui::Color::white());
+    scrollView_->addSubview(info);
+    const double left = infoLeft_;
+    productNameL_ = payLabel(services_, {{left, 10}, {size.width - 2 * left, 24}}, "hv.cashier.product", 16, ui::Color::black());
+    realMoneyL_ = payLabel(services_, {{left, 40}, {160, 34}}, "hv.cashier.realMoney", 26, ui::Color::hex(0xFF5A3C));
+    discountL_ = payLabel(services_, {{left + 160, 46}, {110, 24}}, "hv.cashier.discount", 14, ui::Color::hex(0xFF5A3C));
+    moneyL_ = payLabel(services_, {{left, 78}, {160, 20}}, "hv.cashier.money", 13, ui::Color::rgb(150, 150, 150));
+    for (const auto& part : {productNameL_, realMoneyL_, discountL_, moneyL_}) info->addSubview(part);
+    couponsBtn_ = ui::makeView<ui::Button>(ui::Rect{{left, 106}, {size.width - 2 * left, 34}});
+    couponsBtn_->setAccessibilityId("hv.cashier.coupons");
+    couponsBtn_->setTitle("选择优惠券");
+    couponsBtn_->setTitleColor(ui::Color::hex(0x6137E7));
+    couponsBtn_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+    couponsBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { goToCoupons(); });
+    info->addSubview(couponsBtn_);
+
+    buildRows();
+    payBtn_ = ui::makeView<ui::Button>(ui::Rect{{infoLeft_, size.height - 55}, {size.width - 2 * infoLeft_, 45}});
+    payBtn_->setAccessibilityId("hv.cashier.pay");
+    payBtn_->setTitle("立即支付");
+    payBtn_->setTitleColor(ui::Color::white());
+    payBtn_->setBackgroundColor(ui::Color::hex(0x6137E7), ui::kControlNormal);
+    payBtn_->setBackgroundColor(ui::Color::rgb(170, 170, 170), ui::kControlDisabled);
+    payBtn_->setCornerRadius(5);
+    payBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doPay(); });
+    view()->addSubview(payBtn_);
+
+    discount_ = 1.0f;
+    initUI();
+    loadNewData();
+}
+
+void HVNewPayVC::buildRows() {
+    const double width = view()->bounds().size.width;
+    for (Row& r : rows_) {
+        r.view = ui::makeView<ui::Button>(ui::Rect{{0, 0}, {width, kRowHeight}});
+        r.view->setAccessibilityId("hv.cashier.row." + std::to_string(r.style));
+        r.view->setBackgroundColor(ui::Color::white(), ui::kControlNormal);
+        const unsigned style = r.style;
+        r.view->addTarget(ui::ControlEvent::TouchUpInside, [this, style](ui::Control&) { rowAction(style); });
+        auto title = payLabel(services_, {{infoLeft_ + 40, 13}, {110, 24}}, "hv.cashier.rowTitle", 15, ui::Color::black());
+        title->setText(r.title);
+        title->setUserInteractionEnabled(false);
+        r.view->addSubview(title);
+        r.mark = ui::makeView<ui::Button>(ui::Rect{{width - infoLeft_ - 22, 14}, {22, 22}});
+        r.mark->setAccessibilityId("hv.cashier.mark." + std::to_string(r.style));
+        r.mark->setImage(services_.images(), sdkImageName(services_, "hol_pay_btnNormalBg.png"), ui::kControlNormal);
+        r.mark->setImage(services_.images(), sdkImageName(services_, "hol_pay_btnSelectedBg.png"), ui::kControlSelected);
+        r.mark->setUserInteractionEnabled(false);
+        r.view->addSubview(r.mark);
+        scrollView_->addSubview(r.view);
+    }
+    const double balanceX = infoLeft_ + 150;
+    remainPtbL_ = payLabel(services_, {{balanceX, 15}, {width - balanceX - 50, 20}}, "hv.cashier.remainPtb", 12, ui::Color::rgb(150, 150, 150));
+    remainDjqL_ = payLabel(services_, {{balanceX, 15}, {width - balanceX - 50, 20}}, "hv.cashier.remainDjq", 12, ui::Color::rgb(150, 150, 150));
+    remainXinL_ = payLabel(services_, {{balanceX, 15}, {width - balanceX - 50, 20}}, "hv.cashier.remainXin", 12, ui::Color::rgb(150, 150, 150));
+    row(kPtb)->view->addSubview(remainPtbL_);
+    row(kDjq)->view->addSubview(remainDjqL_);
+    row(kXin)->view->addSubview(remainXinL_);
+    for (auto* balance : {remainPtbL_.get(), remainDjqL_.get(), remainXinL_.get()}) balance->setUserInteractionEnabled(false);
+    layoutRows();
+}
+
+void HVNewPayVC::layoutRows() {
+    double y = 160;
+    for (Row& r : rows_) {
+        ui::Rect frame = r.view->frame();
+        frame.origin.y = y;
+        frame.size.height = r.height;
+        r.view->setFrame(frame);
+        r.view->setHidden(r.height <= 0);
+        y += r.height > 0 ? r.height + 1 : 0;
+    }
+    scrollView_->setContentSize({scrollView_->bounds().size.width, y});
+}
+
+std::string HVNewPayVC::discountText() const { return format("%f", discount_); }
+
+void HVNewPayVC::initUI() {
+    PendingOrder& pending = context_.pending;
+    productNameL_->setText(pending.productName.value_or(""));
+    pending.realMoney = calculateMoney(pending.money.value_or(""), discountText(), "*");
+    realMoneyL_->setText(yuanText(pending.realMoney));
+    discountL_->setText(format("（%.1f折）", discount_ * 10.0));
+    ui::TextAttributes struck;
+    struck.strikethrough = true;
+    moneyL_->setAttributedText(ui::AttributedString(yuanText(pending.money), struck));
+}
+
+void HVNewPayVC::loadNewData() {
+    ui::LoadingHud::show(*view(), &services_.application().loop());
+    ShareVale& vale = context_.vale();
+    Params params;
+    params.setField("zz", vale.userName())
+        .setField("z", vale.appID())
+        .setField("b", vale.gameID())
+        .setField("bb", vale.chanelid())
+        .setField("os", std::string("ios"));
+    std::weak_ptr<HVNewPayVC> weak = weakSelf();
+    context_.requests.transport.postScrambledPath(
+        path::kPayWays, params,
+        [weak](std::optional<nlohmann::json> reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            ui::LoadingHud::hide(*self->view());
+            if (integerOf(replyMember(reply, "code")) != 1) {
+                CXRMessage::showMessage(self->services_, textForState(replyMember(reply, "msg")), *self->view());
+                return;
+            }
+            self->payWayReply(*reply);
+        },
+        [weak](std::optional<TransportError>) {
+            auto self = weak.lock();
+            if (!self) return;
+            ui::LoadingHud::hide(*self->view());
+            self->setPayStyle(kAlipay);
+        });
+}
+
+void HVNewPayVC::payWayReply(const nlohmann::json& reply) {
+    const PayWayOffer offer = readPayWays(reply);
+    firstSelected_ = offer.firstSelected;
+    remainPtbL_->setText(format("（余额:%.f平台币）", offer.ptb));
+    remainDjqL_->setText(format("（余额:%.2f元）", offer.djq));
+    remainXinL_->setText(format("（余额:%.2f元）", offer.xingbi));
+    discount_ = offer.discount;
+    if (offer.offered[kGFAlipay]) isAlipayTwo_ = offer.isAlipayTwo;
+    if (offer.offered[kGFWx]) isWxpayTwo_ = offer.isWxpayTwo;
+    for (Row& r : rows_)
+        if (!offer.offered[r.style]) r.height = 0;
+    layoutRows();
+    initUI();
+    setPayStyle(firstSelected_);
+}
+
+void HVNewPayVC::setPayStyle(unsigned style) {
+    payStyle_ = style;
+    if (Row* r = row(style)) setPayViewWithPayStyle(style, *r->mark);
+}
+
+void HVNewPayVC::showRealMoney() {
+    const PendingOrder& pending = context_.pending;
+    if (payStyle_ == kPtb)
+        realMoneyL_->setText(coinsText(pending.realMoney));
+    else if (payStyle_ == kDjq || payStyle_ == kXin)
+        realMoneyL_->setText(yuanText(pending.couponMoney));
+    else
+        realMoneyL_->setText(yuanText(pending.realMoney));
+}
+
+void HVNewPayVC::setPayViewWithPayStyle(unsigned style, ui::Button& mark) {
+    if (mark.selected()) return;
+    const std::string discountShown = format("（%.1f折）", discount_ * 10.0);
+    const PendingOrder& pending = context_.pending;
+    if (style == kPtb) {
+        realMoneyL_->setText(coinsText(pending.realMoney));
+        discountL_->setText(discountShown);
+    } else if (style == kDjq || style == kXin) {
+        realMoneyL_->setText(yuanText(pending.couponMoney));
+        discountL_->setText("");
+    } else {
+        realMoneyL_->setText(yuanText(pending.realMoney));
+        discountL_->setText(discountShown);
+    }
+    mark.setSelected(true);
+    if (selectedIconBtn_ && selectedIconBtn_ != &mark) selectedIconBtn_->setSelected(false);
+    selectedIconBtn_ = &mark;
+}
+
+void HVNewPayVC::goToCoupons() {
+    auto coupons = std::make_shared<HVCouponsVC>(context_);
+    coupons->money = context_.pending.money.value_or("");
+    std::weak_ptr<HVNewPayVC> weak = weakSelf();
+    coupons->couponsBlock = [weak](const HVCouponsModel& coupon) {
+        if (auto self = weak.lock()) self->applyCoupon(coupon);
+    };
+    coupons->setModalPresentationStyle(ui::ModalPresentationStyle::Custom);
+    coupons->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    present(coupons, true);
+}
+
+void HVNewPayVC::applyCoupon(const HVCouponsModel& coupon) {
+    PendingOrder& pending = context_.pending;
+    const auto remaining = calculateMoney(pending.money.value_or(""), coupon.coupon_money, "-");
+    if (!remaining) {
+        context_.log("coupon amount not a decimal: " + coupon.coupon_money);
+        return;
+    }
+    pending.couponId = coupon.cid;
+    couponsBtn_->setTitle("满" + coupon.pay_money + "减" + coupon.coupon_money);
+    pending.couponMoney = negativeValue(*remaining) ? std::string("0") : *remaining;
+    const auto real = calculateMoney(*remaining, discountText(), "*");
+    pending.realMoney = !real || negativeValue(*real) ? std::string("0") : *real;
+    showRealMoney();
+}
+
+void HVNewPayVC::rowAction(unsigned style) {
+    switch (style) {
+        case kWx: doWXPay(); break;
+        case kAlipay: doAlipay(); break;
+        case kPtb: doPtbPay(); break;
+        case kDjq: doDjqPay(); break;
+        case kGFAlipay: doGFAlipay(); break;
+        case kGFWx: doGFWxPay(); break;
+        case kXin: doStarsPay(); break;
+        default: break;
+    }
+}
+
+void HVNewPayVC::doWXPay() { context_.log(row(kWx)->logLine), setPayStyle(kWx); }
+void HVNewPayVC::doAlipay() { context_.log(row(kAlipay)->logLine), setPayStyle(kAlipay); }
+void HVNewPayVC::doPtbPay() { context_.log(row(kPtb)->logLine), setPayStyle(kPtb); }
+void HVNewPayVC::doDjqPay() { context_.log(row(kDjq)->logLine), setPayStyle(kDjq); }
+void HVNewPayVC::doGFAlipay() { context_.log(row(kGFAlipay)->logLine), setPayStyle(kGFAlipay); }
+void HVNewPayVC::doGFWxPay() { context_.log(row(kGFWx)->logLine), setPayStyle(kGFWx); }
+void HVNewPayVC::doStarsPay() { context_.log(row(kXin)->logLine), setPayStyle(kXin); }
+
+void HVNewPayVC::doPay() {
+    switch (payStyle_) {
+        case kWx: goToPayWithType("wx", "微信支付"); break;
+        case kAlipay: goToPayWithType("zfb", "支付宝支付"); break;
+        case kPtb: goToPtbPay(); break;
+        case kDjq: goToDjqPay(); break;
+        case kGFAlipay: goToAlipayAppPay(); break;
+        case kGFWx: goToGFWxPay(); break;
+        case kXin: goToXinPay(); break;
+        default: break;
+    }
+}
+
+PayOrder HVNewPayVC::baseOrder() const {
+    const PendingOrder& pending = context_.pending;
+    PayOrder order;
+    order.roleId = pending.roleId;
+    order.serverId = pending.serverId;
+    order.productName = pending.productName;
+    order.productDesc = pending.productDesc;
+    order.cpExtend = pending.cpExtend;
+    order.cid = pending.couponId;
+    order.discount = format("%.2f", discount_);
+    order.orderNumber = getOrderNumber(services_.wallClock());
+    return order;
+}
+
+void HVNewPayVC::orderFailed(const Field& message) {
+    payBtn_->setEnabled(true);
+    CXRMessage::showMessage(services_, textForState(message), *view());
+    const PendingOrder& pending = context_.pending;
+    if (auto failed = pending.failed) failed("无法通知服务器", "3", pending.money.value_or(""));
+}
+
+void HVNewPayVC::balanceFailed(const Field& message, const Field& code) {
+    CXRMessage::showMessage(services_, textForState(message), *view());
+    payBtn_->setEnabled(true);
+    const PendingOrder& pending = context_.pending;
+    if (auto failed = pending.failed)
+        failed(textForState(message).value_or(""), textForState(code).value_or(""), pending.money.value_or(""));
+}
+
+void HVNewPayVC::pushWebPay(const Field& url, bool official, const std::string& title) {
+    if (!navigationController()) return;
+    auto page = std::make_shared<HVWebPayVC>(WebPayContext{services_, context_.requests.transport.settings().refererOrigin,
+                                                           context_.paymentAppScheme, context_.requests.log});
+    page->url = textForState(url).value_or("");
+    page->isGFWXH5 = official;
+    page->setTitle(title);
+    std::weak_ptr<HVNewPayVC> weak = weakSelf();
+    page->webViewCallBack = [weak](HVWebPayVC& shown) {
+        if (auto self = weak.lock()) self->webReturn(shown);
+    };
+    navigationController()->pushViewController(page, true);
+}
+
+PayRequests::NoPaymentNeeded HVNewPayVC::noPaymentBlock() {
+    return [weak = weakSelf()] {
+        if (auto self = weak.lock()) self->payBtn_->setEnabled(true), self->payWithFree();
+    };
+}
+
+PayRequests::MessageFailure HVNewPayVC::orderFailedBlock() {
+    return [weak = weakSelf()](const Field& message) {
+        if (auto self = weak.lock()) self->orderFailed(message);
+    };
+}
+
+void HVNewPayVC::goToPayWithType(const std::string& type, const std::string& title) {
+    payBtn_->setEnabled(false);
+    PayOrder order = baseOrder();
+    order.money = context_.pending.money;
+    order.realMoney = context_.pending.realMoney;
+    order.payType = type;
+    requests_.doH5Pay(
+        order,
+        [weak = weakSelf(), title](const NotifyServer& reply) {
+            if (auto self = weak.lock()) self->pushWebPay(reply.url, false, title);
+        },
+        noPaymentBlock(), orderFailedBlock());
+}
+
+void HVNewPayVC::goToGFWxPay() {
+    payBtn_->setEnabled(false);
+    PayOrder order = baseOrder();
+    order.money = context_.pending.money;
+    order.realMoney = context_.pending.realMoney;
+    requests_.doWxPay(
+        order, isWxpayTwo_ ? path::kWxOrderOther : path::kWxOrder,
+        [weak = weakSelf()](const NotifyServer& reply) {
+            if (auto self = weak.lock()) self->pushWebPay(reply.url, true, "微信支付");
+        },
+        noPaymentBlock(), orderFailedBlock());
+}
+
+void HVNewPayVC::goToAlipayAppPay() {
+    payBtn_->setEnabled(false);
+    PayOrder order = baseOrder();
+    order.money = context_.pending.money;
+    order.realMoney = context_.pending.realMoney;
+    std::weak_ptr<HVNewPayVC> weak = weakSelf();
+    requests_.doAlipayAppPay(
+        order, isAlipayTwo_ ? path::kAlipayAppOrderOther : path::kAlipayAppOrder,
+        [weak](const AlipayInfo& info) {
+            auto self = weak.lock();
+            if (!self) return;
+            HVPayPlug& plug = self->context_.plug;
+            plug.alipayInfo = info;
+            plug.payWay = 0;
+            std::weak_ptr<HVNewPayVC> back = self;
+            plug.doPay([back](unsigned way, const std::string& status, const std::optional<PayError>& error) {
+                if (auto cashier = back.lock()) cashier->appPaymentResult(way, status, error);
+            });
+        },
+        noPaymentBlock(), orderFailedBlock());
+}
+
+void HVNewPayVC::balancePay(
+    void (PayRequests::*pay)(const PayOrder&, std::function<void(const BalancePayResult&)>, PayRequests::CodeFailure),
+    PayOrder order) {
+    payBtn_->setEnabled(false);
+    (requests_.*pay)(
+        order,
+        [weak = weakSelf()](const BalancePayResult& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            const PendingOrder& pending = self->context_.pending;
+            if (auto success = pending.success) success(textForState(reply.mesage).value_or(""), pending.money.value_or(""));
+            self->popAction();
+        },
+        [weak = weakSelf()](const Field& message, const Field& code) {
+            if (auto self = weak.lock()) self->balanceFailed(message, code);
+        });
+}
+
+void HVNewPayVC::goToPtbPay() {
+    PayOrder order = baseOrder();
+    order.money = platformCoinsText(context_.pending.money.value_or(""));
+    order.realMoney = platformCoinsText(context_.pending.realMoney.value_or(""));
+    balancePay(&PayRequests::doPtbPay, std::move(order));
+}
+
+void HVNewPayVC::goToDjqPay() {
+    PayOrder order = baseOrder();
+    order.money = context_.pending.money;
+    order.realMoney = context_.pending.couponMoney;
+    balancePay(&PayRequests::doDjqPay, std::move(order));
+}
+
+void HVNewPayVC::goToXinPay() {
+    PayOrder order = baseOrder();
+    order.money = context_.pending.money;
+    order.realMoney = context_.pending.couponMoney;
+    balancePay(&PayRequests::doStarsPay, std::move(order));
+}
+
+void HVNewPayVC::popAction() {
+    auto self = shared_from_this();
+    hiddenLeftBtn();
+    ui::LoadingHud::hide(*view());
+    if (auto button = context_.button.lock(); button && !context_.vale().isHideSuspend) button->show();
+    PendingOrder& pending = context_.pending;
+    pending.realMoney.reset();
+    pending.couponMoney.reset();
+    pending.couponId.reset();
+    HVBaseVC::popAction();
+}
+
+}  // namespace hv

@@ -1,0 +1,270 @@
+// The cashier: amounts and discount, pay-way lists, coupons, balance payments, order failures,
+// closing and reopening.
+#include "pay_kit.h"
+
+namespace {
+
+namespace ui = platform::ui;
+using hv::HVNewPayVC;
+using hv::testing::PayKit;
+
+std::string struckText(ui::Label& label) {
+    const auto& text = label.attributedText();
+    if (!text) return "<plain>";
+    const auto at = text->attributesAt(0);
+    return (at && at->first.strikethrough.value_or(false) ? "struck " : "") + text->utf8();
+}
+
+const nlohmann::json kAllWays = nlohmann::json::array({{{"z", 2}}, {{"z", 1}}, {{"z", 3}}, {{"z", 4}}, {{"z", 5}}, {{"z", 6}}, {{"z", 10}}});
+
+TEST(Cashier, ShowsTheDiscountedAmountAndAppliesACoupon) {
+    PayKit kit;
+    kit.setPayWays(kAllWays, {{"discount", "0.9"}, {"ttb", "100"}, {"djq", "20.5"}, {"xingbi", 3}});
+    kit.sdk.fake.setReply("pay/getcoupons",
+                          {{"code", 1}, {"data", {{{"cid", 77}, {"coupon_name", "新人券"}, {"pay_money", 5}, {"coupon_money", "1"},
+                                                   {"av_time", "2027-01-01"}, {"av", "1"}, {"gid", 0}}}}});
+    auto cashier = kit.openLoaded("6");
+    ASSERT_TRUE(cashier);
+    EXPECT_TRUE(kit.button->hidden());
+    EXPECT_EQ(cashier->productNameL().text(), "钻石");
+    EXPECT_EQ(cashier->realMoneyL().text(), "5.4元");
+    EXPECT_EQ(cashier->discountL().text(), "（9.0折）");
+    EXPECT_EQ(struckText(cashier->moneyL()), "struck 6元");
+    EXPECT_EQ(cashier->remainPtbL().text(), "（余额:100平台币）");
+    EXPECT_EQ(cashier->remainDjqL().text(), "（余额:20.50元）");
+    EXPECT_EQ(cashier->remainXinL().text(), "（余额:3.00元）");
+    EXPECT_EQ(cashier->payStyle(), HVNewPayVC::kAlipay);
+    EXPECT_EQ(cashier->selectedIconBtn(), cashier->mark(HVNewPayVC::kAlipay));
+
+    ASSERT_TRUE(kit.tap("hv.cashier.coupons"));
+    ASSERT_TRUE(kit.waitFor([&] { return kit.shown("hv.coupons.choose"); }));
+    ASSERT_TRUE(kit.tap("hv.coupons.choose"));
+    kit.settle();
+    EXPECT_FALSE(kit.shown("hv.coupons.card"));
+    EXPECT_EQ(cashier->couponsBtn().currentTitle(), "满5减1");
+    EXPECT_EQ(kit.pending.couponId, "77");
+    EXPECT_EQ(cashier->realMoneyL().text(), "4.5元");
+    // Vouchers and star coins pay the amount after the coupon without the discount.
+    cashier->doDjqPay();
+    EXPECT_EQ(cashier->realMoneyL().text(), "5元");
+    EXPECT_EQ(cashier->discountL().text(), "");
+    cashier->doPtbPay();
+    EXPECT_EQ(cashier->realMoneyL().text(), "45平台币");
+    EXPECT_EQ(cashier->discountL().text(), "（9.0折）");
+
+    cashier->doAlipay();
+    cashier->doPay();
+    EXPECT_FALSE(cashier->payBtn().enabled());
+    ASSERT_TRUE(kit.waitFor([&] { return kit.requestsTo("H5pay/pay") == 1; }));
+    const auto sent = kit.lastParams("H5pay/pay");
+    EXPECT_EQ(sent.value("cid", ""), "77");
+    EXPECT_EQ(sent.value("p", ""), "6");
+    EXPECT_EQ(sent.value("b", ""), "4.5");
+    EXPECT_EQ(sent.value("xx", ""), "0.90");
+    EXPECT_EQ(sent.value("z", ""), "zfb");
+    EXPECT_EQ(sent.value("n", ""), "cp-data");
+    const auto asked = kit.lastParams("pay/getcoupons");
+    EXPECT_EQ(asked.value("mm", ""), "6");
+    EXPECT_EQ(asked.value("z", ""), "player");
+}
+
+TEST(Cashier, AmountsTable) {
+    struct Case {
+        const char* money;
+        nlohmann::json discount;
+        std::optional<std::string> couponMoney;
+        const char* shown;        // the Alipay web row
+        const char* coins;        // the platform-coin row
+        const char* discountText;
+    } cases[] = {
+        {"6", "0.9", std::nullopt, "5.4元", "54平台币", "（9.0折）"},
+        {"0.99", 0.85, std::nullopt, "0.84元", "9平台币", "（8.5折）"},
+        {"6.05", 0, std::nullopt, "6.05元", "61平台币", "（10.0折）"},
+        {"6", nlohmann::json(), "10", "0元", "0平台币", "（10.0折）"},
+    };
+    for (const auto& c : cases) {
+        PayKit kit;
+        nlohmann::json extra = nlohmann::json::object();
+        if (!c.discount.is_null()) extra["discount"] = c.discount;
+        kit.setPayWays(kAllWays, extra);
+        auto cashier = kit.openLoaded(c.money);
+        ASSERT_TRUE(cashier) << c.money;
+        if (c.couponMoney) {
+            hv::HVCouponsModel coupon;
+            coupon.cid = "1", coupon.pay_money = "0", coupon.coupon_money = *c.couponMoney;
+            cashier->applyCoupon(coupon);
+        }
+        EXPECT_EQ(cashier->realMoneyL().text(), c.shown) << c.money;
+        EXPECT_EQ(cashier->discountL().text(), c.discountText) << c.money;
+        cashier->doPtbPay();
+        EXPECT_EQ(cashier->realMoneyL().text(), c.coins) << c.money;
+    }
+}
+
+TEST(Cashier, PayWayListsChooseRowsAndOrderPaths) {
+    struct Case {
+        nlohmann::json data;
+        unsigned selected;
+        std::vector<unsigned> shown;
+        std::string orderPath;  // where the pay button sends the preselected way's order
+    } cases[] = {
+        {nlohmann::json::array({{{"z", 31}}, {{"z", 2}}}), HVNewPayVC::kGFAlipay, {2, 5}, "Alipayappother/apppayios"},
+        {nlohmann::json::array({{{"z", 32}}}), HVNewPayVC::kGFWx, {6}, "Wxh5other/h5pay"},
+        {nlohmann::json::array({{{"z", 5}}, {{"z", 31}}, {{"z", 5}}}), HVNewPayVC::kGFAlipay, {5}, "Alipayapp/apppayios"},
+        {nlohmann::json::array({{{"z", "1"}}, {{"z", 3}}, {{"z", 99}}}), HVNewPayVC::kWx, {1, 3}, "H5pay/pay"},
+        {nlohmann::json::array({{{"z", 3}}, {{"z", 10}}}), HVNewPayVC::kPtb, {3, 10}, "Ttbpaynew/ttbnew"},
+    };
+    for (const auto& c : cases) {
+        PayKit kit;
+        kit.sdk.fake.setBalances("player", "1000", "0", "0");
+        kit.setPayWays(c.data, {{"djq", "8"}});
+        auto cashier = kit.openLoaded();
+        ASSERT_TRUE(cashier) << c.data.dump();
+        EXPECT_EQ(cashier->firstSelected(), c.selected) << c.data.dump();
+        EXPECT_EQ(cashier->payStyle(), c.selected) << c.data.dump();
+        for (unsigned style : {1u, 2u, 3u, 4u, 5u, 6u, 10u}) {
+            const bool listed = std::find(c.shown.begin(), c.shown.end(), style) != c.shown.end();
+            EXPECT_EQ(*cashier->rowHeight(style) > 0, listed) << c.data.dump() << " row " << style;
+            EXPECT_EQ(kit.shown("hv.cashier.row." + std::to_string(style)), listed) << c.data.dump() << " row " << style;
+        }
+        // The voucher balance is filled even when its row is hidden.
+        EXPECT_EQ(cashier->remainDjqL().text(), "（余额:8.00元）");
+        ASSERT_TRUE(kit.tap("hv.cashier.pay"));
+        ASSERT_TRUE(kit.waitFor([&] { return kit.requestsTo(c.orderPath) == 1; })) << c.orderPath;
+    }
+}
+
+TEST(Cashier, PlatformCoinsPayFromTheBalanceAndClose) {
+    PayKit kit;
+    kit.sdk.fake.setBalances("player", "100", "0", "0");
+    kit.setPayWays(nlohmann::json::array({{{"z", 3}}}), {{"discount", "0.9"}});
+    auto cashier = kit.openLoaded("6.05");
+    ASSERT_TRUE(cashier);
+    ASSERT_TRUE(kit.tap("hv.cashier.pay"));
+    ASSERT_TRUE(kit.waitFor([&] { return !kit.answers.empty(); }));
+    const auto sent = kit.lastParams("Ttbpaynew/ttbnew");
+    EXPECT_EQ(sent.value("p", ""), "61");
+    EXPECT_EQ(sent.value("b", ""), "55");  // 6.05 × 0.9 = 5.44 → 54.4 → 55
+    EXPECT_EQ(sent.value("x", ""), "role-1");
+    ASSERT_EQ(kit.answers.size(), 1u);
+    EXPECT_TRUE(kit.answers[0].success);
+    EXPECT_EQ(kit.answers[0].message, "支付成功");
+    EXPECT_EQ(kit.answers[0].amount, "6.05");
+    kit.settle();
+    EXPECT_FALSE(kit.shown("hv.cashier.pay"));
+    EXPECT_FALSE(kit.button->hidden());
+    EXPECT_EQ(kit.sdk.fake.account("player")->ptb, "45");
+}
+
+TEST(Cashier, BalanceFailuresToastAndReportTheServersCode) {
+    struct Case {
+        unsigned style;
+        const char* path;
+        bool dropped;
+        std::string message, code;
+    } cases[] = {
+        {HVNewPayVC::kDjq, "Ttbpaynew/djqpay", false, "余额不足", "0"},
+        {HVNewPayVC::kXin, "Ttbpaynew/starcoinpay", true, "服务器错误", "501"},
+    };
+    for (const auto& c : cases) {
+        PayKit kit;
+        kit.setPayWays(kAllWays);
+        if (c.dropped) kit.sdk.fake.setFault(c.path, hv::fake::Fault::DropConnection);
+        auto cashier = kit.openLoaded();
+        ASSERT_TRUE(cashier);
+        cashier->setPayStyle(c.style);
+        cashier->doPay();
+        ASSERT_TRUE(kit.waitFor([&] { return !kit.answers.empty(); })) << c.path;
+        EXPECT_FALSE(kit.answers[0].success);
+        EXPECT_EQ(kit.answers[0].message, c.message);
+        EXPECT_EQ(kit.answers[0].code, c.code);
+        EXPECT_EQ(kit.answers[0].amount, "6");
+        EXPECT_EQ(PayKit::lastToast(*cashier->view()), c.message);
+        EXPECT_TRUE(cashier->payBtn().enabled());
+        EXPECT_TRUE(kit.shown("hv.cashier.pay"));
+    }
+}
+
+TEST(Cashier, AFailedOrderToastsReportsCodeThreeAndStaysOpen) {
+    PayKit kit;
+    kit.setPayWays(kAllWays);
+    kit.sdk.fake.setReply("H5pay/pay", {{"z", 0}, {"b", "11"}});
+    auto cashier = kit.openLoaded();
+    ASSERT_TRUE(cashier);
+    cashier->doPay();
+    ASSERT_TRUE(kit.waitFor([&] { return !kit.answers.empty(); }));
+    // A refusal whose message happens to read "11" is still a refusal.
+    EXPECT_FALSE(kit.answers[0].success);
+    EXPECT_EQ(kit.answers[0].message, "无法通知服务器");
+    EXPECT_EQ(kit.answers[0].code, "3");
+    EXPECT_EQ(PayKit::lastToast(*cashier->view()), "11");
+    EXPECT_TRUE(cashier->payBtn().enabled());
+    EXPECT_FALSE(kit.shown(hv::HVPayNoticeView::kId));
+    EXPECT_TRUE(kit.shown("hv.cashier.pay"));
+}
+
+TEST(Cashier, PayWayListFailures) {
+    {
+        PayKit kit;
+        kit.sdk.fake.setFault("pay/getPayWayios", hv::fake::Fault::DropConnection);
+        auto cashier = kit.openLoaded();
+        ASSERT_TRUE(cashier);
+        EXPECT_EQ(cashier->payStyle(), HVNewPayVC::kAlipay);
+        for (unsigned style : {1u, 2u, 3u, 4u, 5u, 6u, 10u}) EXPECT_GT(*cashier->rowHeight(style), 0) << style;
+        EXPECT_EQ(cashier->remainPtbL().text(), "");
+    }
+    {
+        PayKit kit;
+        kit.sdk.fake.setReply("pay/getPayWayios", {{"code", 0}, {"msg", "游戏未开通支付"}});
+        auto cashier = kit.openLoaded();
+        ASSERT_TRUE(cashier);
+        EXPECT_EQ(PayKit::lastToast(*cashier->view()), "游戏未开通支付");
+        EXPECT_EQ(cashier->payStyle(), 0u);
+        cashier->doPay();
+        kit.loop().runUntilIdle();
+        EXPECT_TRUE(cashier->payBtn().enabled()) << "no pay style, nothing to do";
+    }
+}
+
+TEST(Cashier, AMalformedAmountOpensNothing) {
+    for (const char* money : {"1.2.3", ".", "", "abc", "-1"}) {
+        PayKit kit;
+        auto cashier = kit.open(money);
+        EXPECT_FALSE(cashier) << money;
+        EXPECT_FALSE(kit.root->presentedViewController()) << money;
+        EXPECT_FALSE(kit.button->hidden()) << money;
+        EXPECT_EQ(kit.requestsTo("pay/getPayWayios"), 0u) << money;
+        EXPECT_TRUE(kit.answers.empty());
+        EXPECT_EQ(PayKit::lastToast(kit.window()), "金额格式异常") << money;
+    }
+}
+
+TEST(Cashier, TheBackItemCallsNeitherBlockAndAReopenedCashierHasNoCoupon) {
+    PayKit kit;
+    kit.setPayWays(kAllWays);
+    auto cashier = kit.openLoaded();
+    ASSERT_TRUE(cashier);
+    hv::HVCouponsModel coupon;
+    coupon.cid = "9", coupon.pay_money = "5", coupon.coupon_money = "2";
+    cashier->applyCoupon(coupon);
+    EXPECT_EQ(kit.pending.couponId, "9");
+    ASSERT_TRUE(kit.tap("hv.page.back"));
+    kit.settle();
+    EXPECT_TRUE(kit.answers.empty());
+    EXPECT_FALSE(kit.root->presentedViewController());
+    EXPECT_FALSE(kit.button->hidden());
+    EXPECT_FALSE(kit.pending.couponId);
+
+    kit.sdk.vale.isHideSuspend = true;
+    auto again = kit.openLoaded();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->couponsBtn().currentTitle(), "选择优惠券");
+    again->doPay();
+    ASSERT_TRUE(kit.waitFor([&] { return kit.requestsTo("H5pay/pay") == 1; }));
+    EXPECT_FALSE(kit.lastParams("H5pay/pay").contains("cid"));
+    again->popAction();
+    kit.settle();
+    EXPECT_TRUE(kit.button->hidden()) << "the player hid it";
+}
+
+}  // namespace
