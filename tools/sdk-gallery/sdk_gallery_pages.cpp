@@ -6,6 +6,8 @@ namespace gallery {
 std::vector<GalleryPage> sdkGalleryPages() {
     return {
         benchPage(),
+        couponCentrePage(),
+        billsPage(),
     };
 }
 

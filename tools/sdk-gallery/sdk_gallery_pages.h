@@ -12,5 +12,7 @@ std::vector<GalleryPage> sdkGalleryPages();
 
 // One function per page file under pages/.
 GalleryPage benchPage();
+GalleryPage couponCentrePage();
+GalleryPage billsPage();
 
 }  // namespace gallery

@@ -83,6 +83,21 @@ std::shared_ptr<ui::Label> addLabel(ui::View& parent, const ui::Rect& frame, dou
     return label;
 }
 
+std::shared_ptr<ui::View> addArtCard(ui::View& parent, const ui::Rect& frame) {
+    auto card = ui::makeView<ui::View>(frame);
+    card->setBackgroundColor(ui::Color::white());
+    card->setCornerRadius(8);
+    card->setUserInteractionEnabled(false);
+    parent.addSubview(card);
+    return card;
+}
+
+void showArtOrCard(ui::ImageView& art, ui::View& card) {
+    const bool missing = art.imageMissing();
+    art.setHidden(missing);
+    card.setHidden(!missing);
+}
+
 Field memberIn(const nlohmann::json& reply, std::string_view outer, std::string_view inner) {
     return member(member(reply, outer), inner);
 }

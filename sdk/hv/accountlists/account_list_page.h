@@ -12,6 +12,7 @@
 
 #include "platform/ui/app_services.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 
 #include <functional>
@@ -95,6 +96,9 @@ private:
 // A label added to the parent: the system font of the size, the colour, an accessibility id.
 std::shared_ptr<platform::ui::Label> addLabel(platform::ui::View& parent, const platform::ui::Rect& frame,
                                               double fontSize, const platform::ui::Color& color, std::string id);
+// A card under a picture view, shown in its place while its art is missing from the SDK bundle.
+std::shared_ptr<platform::ui::View> addArtCard(platform::ui::View& parent, const platform::ui::Rect& frame);
+void showArtOrCard(platform::ui::ImageView& art, platform::ui::View& card);
 // The dark-grey system colour.
 inline platform::ui::Color darkGray() { return {1.0 / 3, 1.0 / 3, 1.0 / 3, 1}; }
 

@@ -15,14 +15,23 @@ namespace ui = platform::ui;
 HVSuCouponCell::HVSuCouponCell(ui::AppServices& services) : TableViewCell(kReuseId) {
     setAccessibilityId("hv.coupons.row");
     setSelectionStyle(ui::CellSelectionStyle::None);
+    card_ = addArtCard(*this, {{12, 5}, {351, 100}});
     bgPic_ = ui::makeView<ui::ImageView>(ui::Rect{{12, 5}, {351, 100}});
     bgPic_->setAccessibilityId("hv.coupons.row.bg");
     bgPic_->setImage(services.images(), sdkImageName(services, "hv_su_couponCellBg.png"), ui::Insets{0, 36, 0, 179});
     addSubview(bgPic_);
+    showArtOrCard(*bgPic_, *card_);
     moneyL_ = addLabel(*this, {{24, 20}, {90, 36}}, 26, ui::Color::hex(0xFF5A3C), "hv.coupons.row.money");
     manL_ = addLabel(*this, {{24, 62}, {90, 20}}, 11, ui::Color::hex(0xFF5A3C), "hv.coupons.row.threshold");
     showL_ = addLabel(*this, {{130, 22}, {220, 22}}, 14, ui::Color::hex(0x333333), "hv.coupons.row.game");
     timeL_ = addLabel(*this, {{130, 62}, {220, 20}}, 11, ui::Color::hex(0x999999), "hv.coupons.row.time");
+}
+
+void HVSuCouponCell::layoutSubviews() {
+    const ui::Rect band{{12, 5}, {std::max(0.0, bounds().size.width - 24), 100}};
+    card_->setFrame(band);
+    bgPic_->setFrame(band);
+    showL_->setFrame({{130, 22}, {std::max(0.0, band.size.width - 130), 22}});
 }
 
 void HVSuCouponCell::setModel(const HVSuCouponModel& model) {

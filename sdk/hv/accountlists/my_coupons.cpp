@@ -22,6 +22,7 @@ const ui::Insets kCouponArtCaps{0, 226, 0, 18};
 HVSuMyCouponCell::HVSuMyCouponCell(ui::AppServices& services) : TableViewCell(kReuseId), services_(services) {
     setAccessibilityId("hv.myCoupons.row");
     setSelectionStyle(ui::CellSelectionStyle::None);
+    card_ = addArtCard(*this, {{12, 5}, {351, 90}});
     bgPic_ = ui::makeView<ui::ImageView>(ui::Rect{{12, 5}, {351, 90}});
     bgPic_->setAccessibilityId("hv.myCoupons.row.bg");
     addSubview(bgPic_);
@@ -30,6 +31,12 @@ HVSuMyCouponCell::HVSuMyCouponCell(ui::AppServices& services) : TableViewCell(kR
     showL_ = addLabel(*this, {{135, 14}, {200, 22}}, 15, ui::Color::hex(0x333333), "hv.myCoupons.row.rule");
     nameL_ = addLabel(*this, {{135, 40}, {200, 18}}, 12, ui::Color::hex(0x959697), "hv.myCoupons.row.game");
     timeL_ = addLabel(*this, {{135, 62}, {200, 18}}, 11, ui::Color::hex(0x959697), "hv.myCoupons.row.time");
+}
+
+void HVSuMyCouponCell::layoutSubviews() {
+    const ui::Rect band{{12, 5}, {std::max(0.0, bounds().size.width - 24), 90}};
+    card_->setFrame(band);
+    bgPic_->setFrame(band);
 }
 
 void HVSuMyCouponCell::setModel(const HVSuCouponModel& model) {
@@ -48,6 +55,7 @@ void HVSuMyCouponCell::setStatus(const std::string& status) {
     const nlohmann::json flag = status;
     const char* art = boolOfValue(&flag) ? kUsableArt : kUnusableArt;
     bgPic_->setImage(services_.images(), sdkImageName(services_, art), kCouponArtCaps);
+    showArtOrCard(*bgPic_, *card_);
 }
 
 void HVSuMyCouponVC::viewDidLoad() {
