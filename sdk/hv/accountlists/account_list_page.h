@@ -64,7 +64,9 @@ public:
     using ReadReply = std::function<std::optional<ListReply>(const nlohmann::json& reply, bool isHeader)>;
     // Form-posts `params` with "pagecode" (raised first for a next page) to the path and hands the
     // reply to the paging step; a transport failure ends the loading state and, for a next page,
-    // puts the page back. `taken` runs once the paging step has taken the reply's rows.
+    // puts the page back. `taken` runs once the paging step has taken the reply's rows. A reply to
+    // a load that a newer first-page load overtook (another side, tab or filter) is dropped with a
+    // log line and only ends the loading state.
     void loadListPage(std::string_view path, Params params, bool isHeader, ReadReply read,
                       std::function<void()> taken = {});
     // The page as the paging step takes it: rows capped, counters carried over when present.
@@ -91,6 +93,8 @@ protected:
 
 private:
     AccountListContext context_;
+    // Raised by each first-page load; replies of older loads are stale.
+    std::uint64_t generation_ = 0;
 };
 
 // A label added to the parent: the system font of the size, the colour, an accessibility id.

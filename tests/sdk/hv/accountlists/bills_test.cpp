@@ -217,3 +217,27 @@ TEST(Bills, PagingTakesRowsFromTheLedgerAndRetriesAFailedNextPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bills, AReplyOfAnOvertakenSideIsDropped) {
+    BillKit kit(Ledger::Vouchers, billPage(json::array({billRow("1")}), 1, 1));
+    kit.sdk.fake.setReply("Sdkhome/paydjqlog", billPage(json::array({billRow("99"), billRow("98")}), 1, 1));
+    kit.sdk.fake.setSlowReplyMillis(300);
+    kit.sdk.fake.setFault("Sdkhome/paydjqlog", hv::fake::Fault::SlowReply);
+    kit.sdk.fake.setReply("Sdkhome/getdjqlog", billPage(json::array({billRow("7")}), 1, 1));
+    // The spending side's reply is on its way when the player goes back to the income side.
+    kit.page->twoBtn().sendActions(ui::ControlEvent::TouchUpInside);
+    kit.page->oneBtn().sendActions(ui::ControlEvent::TouchUpInside);
+    const auto dropped = [&] {
+        return std::any_of(kit.logs.begin(), kit.logs.end(),
+                           [](const std::string& l) { return l.find("overtaken load dropped") != std::string::npos; });
+    };
+    ASSERT_TRUE(kit.waitFor(dropped));
+    kit.settle();
+    ASSERT_EQ(kit.page->dataSource.size(), 1u);
+    EXPECT_EQ(kit.page->dataSource[0]["money"], "7");
+    EXPECT_EQ(kit.money(0), "+7");
+}
+
+}  // namespace
