@@ -70,13 +70,16 @@ void AccountListPage::loadListPage(std::string_view path, Params params, bool is
     auto weak = weak_from_this();
     context_.transport.postForm(
         path, params,
-        guarded<AccountListPage>(weak, [isHeader, read, taken, current](AccountListPage& self, const nlohmann::json& reply) {
-            if (!current(self)) return;
-            const std::optional<ListReply> rows = read(reply, isHeader);
-            if (!rows || !self.finishPageLoad(isHeader, self.cappedPage(*rows, isHeader))) return;
-            if (self.dataSource.size() >= kMaxRows) self.totalPage = self.page;  // full: no further page is asked for
-            if (taken) taken();
-        }),
+        guarded<AccountListPage>(weak,
+                                 [isHeader, read, taken, current](AccountListPage& self, const nlohmann::json& reply) {
+                                     if (!current(self)) return;
+                                     const std::optional<ListReply> rows = read(reply, isHeader);
+                                     if (!rows || !self.finishPageLoad(isHeader, self.cappedPage(*rows, isHeader)))
+                                         return;
+                                     if (self.dataSource.size() >= kMaxRows)
+                                         self.totalPage = self.page;  // full: no further page is asked for
+                                     if (taken) taken();
+                                 }),
         guarded<AccountListPage>(weak, [isHeader, current](AccountListPage& self, const TransportError&) {
             if (current(self)) self.finishPageLoad(isHeader, std::nullopt);
         }));

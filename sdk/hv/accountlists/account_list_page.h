@@ -104,7 +104,9 @@ std::shared_ptr<platform::ui::Label> addLabel(platform::ui::View& parent, const 
 std::shared_ptr<platform::ui::View> addArtCard(platform::ui::View& parent, const platform::ui::Rect& frame);
 void showArtOrCard(platform::ui::ImageView& art, platform::ui::View& card);
 // The dark-grey system colour.
-inline platform::ui::Color darkGray() { return {1.0 / 3, 1.0 / 3, 1.0 / 3, 1}; }
+inline platform::ui::Color darkGray() {
+    return {1.0 / 3, 1.0 / 3, 1.0 / 3, 1};
+}
 
 // The reply's value at a key inside a key ("c" then "lists"); none when either is missing.
 Field memberIn(const nlohmann::json& reply, std::string_view outer, std::string_view inner);

@@ -68,7 +68,8 @@ void HVSuCouponVC::viewDidLoad() {
     all->setTitleColor(ui::Color::white());
     all->setBackgroundColor(ui::Color::hex(0x6137E7));
     all->setFont("PingFang SC", 14);
-    all->addTarget(ui::ControlEvent::TouchUpInside, guardedAction<HVSuCouponVC>([](HVSuCouponVC& self) { self.getAllCoupons(); }));
+    all->addTarget(ui::ControlEvent::TouchUpInside,
+                   guardedAction<HVSuCouponVC>([](HVSuCouponVC& self) { self.getAllCoupons(); }));
     topBand_->addSubview(all);
     addLabel(*topBand_, {{16, 0}, {200, 32}}, 14, ui::Color::hex(0x333333), "hv.coupons.top.title")
         ->setText("可领取的抵扣券");
@@ -80,7 +81,8 @@ void HVSuCouponVC::viewDidLoad() {
     box->setTitle("前往盒子领取更多福利");
     box->setTitleColor(ui::Color::hex(0x6137E7));
     box->setFont("PingFang SC", 15);
-    box->addTarget(ui::ControlEvent::TouchUpInside, guardedAction<HVSuCouponVC>([](HVSuCouponVC& self) { self.goToBox(); }));
+    box->addTarget(ui::ControlEvent::TouchUpInside,
+                   guardedAction<HVSuCouponVC>([](HVSuCouponVC& self) { self.goToBox(); }));
     bottomBand_->addSubview(box);
     view()->addSubview(topBand_);
     view()->addSubview(bottomBand_);
@@ -107,7 +109,8 @@ ui::Button& HVSuCouponVC::navBtn() {
     navBtn_->setTitle("我的抵扣券");
     navBtn_->setTitleColor(darkGray());
     navBtn_->setFont("PingFang SC", 14);
-    navBtn_->addTarget(ui::ControlEvent::TouchUpInside, guardedAction<HVSuCouponVC>([](HVSuCouponVC& self) { self.goToMyCouponVC(); }));
+    navBtn_->addTarget(ui::ControlEvent::TouchUpInside,
+                       guardedAction<HVSuCouponVC>([](HVSuCouponVC& self) { self.goToMyCouponVC(); }));
     return *navBtn_;
 }
 
@@ -140,14 +143,16 @@ void HVSuCouponVC::tableViewDidTriggerHeaderRefresh() {
     auto weak = weak_from_this();
     context().transport.postForm(
         path::kCouponsOnOffer, params,
-        guarded<HVSuCouponVC>(weak, [](HVSuCouponVC& self, const nlohmann::json& reply) {
-            if (integerOf(member(reply, "a")) != 1) {
-                self.toast(textForState(member(reply, "b")));
-                return;
-            }
-            // The whole list is one page.
-            self.finishPageLoad(true, self.cappedPage({memberIn(reply, "c", "data"), 1, 1}, true));
-        }),
+        guarded<HVSuCouponVC>(
+            weak,
+            [](HVSuCouponVC& self, const nlohmann::json& reply) {
+                if (integerOf(member(reply, "a")) != 1) {
+                    self.toast(textForState(member(reply, "b")));
+                    return;
+                }
+                // The whole list is one page.
+                self.finishPageLoad(true, self.cappedPage({memberIn(reply, "c", "data"), 1, 1}, true));
+            }),
         guarded<HVSuCouponVC>(weak, [](HVSuCouponVC& self, const TransportError&) {
             self.tableViewDidFinishTriggerHeader(true, false);
         }));
@@ -162,23 +167,26 @@ void HVSuCouponVC::takeCouponAt(int row) {
     auto weak = weak_from_this();
     context().transport.postScrambledPath(
         path::kTakeCoupon, params,
-        guarded<HVSuCouponVC>(weak, [row, cid](HVSuCouponVC& self, const std::optional<nlohmann::json>& reply) {
-            if (integerOf(replyMember(reply, "a")) != 1) {
-                self.toast(textForState(replyMember(reply, "b")));
-                return;
-            }
-            self.toast(std::string("领取成功"));
-            // The list may have been reloaded meanwhile: the row is the one with the same coupon.
-            auto index = static_cast<size_t>(row);
-            if (index >= self.dataSource.size() || member(self.dataSource[index], "cid") != cid) {
-                index = 0;
-                while (index < self.dataSource.size() && member(self.dataSource[index], "cid") != cid) ++index;
-                if (index == self.dataSource.size()) return;
-            }
-            self.dataSource[index]["is_get"] = "1";
-            const ui::IndexPath paths[] = {{0, static_cast<int>(index)}};
-            self.tableView().reloadRows(paths);
-        }),
+        guarded<HVSuCouponVC>(weak,
+                              [row, cid](HVSuCouponVC& self, const std::optional<nlohmann::json>& reply) {
+                                  if (integerOf(replyMember(reply, "a")) != 1) {
+                                      self.toast(textForState(replyMember(reply, "b")));
+                                      return;
+                                  }
+                                  self.toast(std::string("领取成功"));
+                                  // The list may have been reloaded meanwhile: the row is the one with the same coupon.
+                                  auto index = static_cast<size_t>(row);
+                                  if (index >= self.dataSource.size() || member(self.dataSource[index], "cid") != cid) {
+                                      index = 0;
+                                      while (index < self.dataSource.size() &&
+                                             member(self.dataSource[index], "cid") != cid)
+                                          ++index;
+                                      if (index == self.dataSource.size()) return;
+                                  }
+                                  self.dataSource[index]["is_get"] = "1";
+                                  const ui::IndexPath paths[] = {{0, static_cast<int>(index)}};
+                                  self.tableView().reloadRows(paths);
+                              }),
         guarded<HVSuCouponVC>(weak, [](HVSuCouponVC& self, const std::optional<TransportError>&) {
             self.toast(std::string("服务器错误"));
         }));
@@ -190,15 +198,16 @@ void HVSuCouponVC::getAllCoupons() {
     auto weak = weak_from_this();
     context().transport.postScrambledPath(
         path::kTakeAllCoupons, params,
-        guarded<HVSuCouponVC>(weak, [](HVSuCouponVC& self, const std::optional<nlohmann::json>& reply) {
-            if (integerOf(replyMember(reply, "a")) != 1) {
-                self.toast(textForState(replyMember(reply, "b")));
-                return;
-            }
-            self.toast(std::string("领取成功"));
-            self.dataSource.clear();
-            self.tableView().reloadData();
-        }),
+        guarded<HVSuCouponVC>(weak,
+                              [](HVSuCouponVC& self, const std::optional<nlohmann::json>& reply) {
+                                  if (integerOf(replyMember(reply, "a")) != 1) {
+                                      self.toast(textForState(replyMember(reply, "b")));
+                                      return;
+                                  }
+                                  self.toast(std::string("领取成功"));
+                                  self.dataSource.clear();
+                                  self.tableView().reloadData();
+                              }),
         guarded<HVSuCouponVC>(weak, [](HVSuCouponVC& self, const std::optional<TransportError>&) {
             self.toast(std::string("服务器错误"));
         }));

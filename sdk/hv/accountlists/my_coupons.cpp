@@ -79,7 +79,8 @@ void HVSuMyCouponVC::viewWillLayoutSubviews() {
     strip.setFrame({{0, barHeight()}, {size.width, 45}});
     const double half = size.width / 2;
     for (int tag : {kUsableTag, kUnusableTag})
-        if (ui::View* button = strip.viewWithTag(tag)) button->setFrame({{tag == kUsableTag ? 0 : half, 0}, {half, 45}});
+        if (ui::View* button = strip.viewWithTag(tag))
+            button->setFrame({{tag == kUsableTag ? 0 : half, 0}, {half, 45}});
     if (nowBtn_) indicator_->setCenter({nowBtn_->center().x, indicator_->center().y});
     const double top = strip.frame().origin.y + strip.frame().size.height;
     tableView().setFrame({{0, top}, {size.width, std::max(0.0, size.height - top)}});
@@ -135,8 +136,7 @@ void HVSuMyCouponVC::btnClick(ui::Button& sender) {
 }
 
 std::shared_ptr<ui::TableViewCell> HVSuMyCouponVC::cellForRow(ui::IndexPath path) {
-    auto cell =
-        std::static_pointer_cast<HVSuMyCouponCell>(tableView().dequeueReusableCell(HVSuMyCouponCell::kReuseId));
+    auto cell = std::static_pointer_cast<HVSuMyCouponCell>(tableView().dequeueReusableCell(HVSuMyCouponCell::kReuseId));
     const auto row = static_cast<size_t>(path.row);
     if (row < dataSource.size()) cell->setModel(HVSuCouponModel::fromJson(dataSource[row]));
     cell->setStatus(rowsStatus_);
@@ -148,13 +148,16 @@ void HVSuMyCouponVC::load(bool isHeader) {
     Params params;
     params.setField("username", vale.userName()).setField("gid", vale.gameID()).setField("cpsId", vale.chanelid());
     params.setField("appid", vale.appID()).setField("status", status_);
-    loadListPage(path::kMyCoupons, std::move(params), isHeader, [](const nlohmann::json& reply, bool) {
-        return std::optional<ListReply>(
-            ListReply{member(reply, "lists"), member(reply, "now_page"), member(reply, "total_page")});
-    }, [this, sent = status_, isHeader] {
-        // The rows keep the tab they were asked for until the next tab's rows arrive.
-        if (isHeader) rowsStatus_ = sent;
-    });
+    loadListPage(
+        path::kMyCoupons, std::move(params), isHeader,
+        [](const nlohmann::json& reply, bool) {
+            return std::optional<ListReply>(
+                ListReply{member(reply, "lists"), member(reply, "now_page"), member(reply, "total_page")});
+        },
+        [this, sent = status_, isHeader] {
+            // The rows keep the tab they were asked for until the next tab's rows arrive.
+            if (isHeader) rowsStatus_ = sent;
+        });
 }
 
 }  // namespace hv

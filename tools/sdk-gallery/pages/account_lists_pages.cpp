@@ -91,7 +91,7 @@ struct ListHost {
 
 json coupon(int cid, const char* money, const char* threshold, const char* taken) {
     return {{"gamename", "星海传说"}, {"time", "2026.12.01-2026.12.31"}, {"cid", cid},
-            {"coupon_money", money},   {"pay_money", threshold},         {"is_get", taken}};
+            {"coupon_money", money},  {"pay_money", threshold},          {"is_get", taken}};
 }
 
 }  // namespace
@@ -99,11 +99,12 @@ json coupon(int cid, const char* money, const char* threshold, const char* taken
 GalleryPage couponCentrePage() {
     return {"coupon-centre", [](Window& window, GalleryContext& context) {
                 auto host = std::make_shared<ListHost>(context);
-                host->fake.setReply("Sdkdetail/couponlists",
-                                    {{"a", 1},
-                                     {"c", {{"data", json::array({coupon(1, "5", "30", "0"), coupon(2, "10", "98", "0"),
-                                                                  coupon(3, "30", "328", "1"),
-                                                                  coupon(4, "50", "648", "0")})}}}});
+                host->fake.setReply(
+                    "Sdkdetail/couponlists",
+                    {{"a", 1},
+                     {"c",
+                      {{"data", json::array({coupon(1, "5", "30", "0"), coupon(2, "10", "98", "0"),
+                                             coupon(3, "30", "328", "1"), coupon(4, "50", "648", "0")})}}}});
                 auto page = std::make_shared<hv::HVSuCouponVC>(host->context());
                 host->show(window, context, page);
                 context.keep.push_back(host);

@@ -16,11 +16,13 @@ struct MenuKit : hv::testing::UiServices {
     std::vector<std::string> titles;
     std::vector<double> heights;
     std::vector<std::pair<int, std::string>> chosen;
-    std::shared_ptr<DropdownMenu> menu = std::make_shared<DropdownMenu>(*services, ui::Rect{{20, 100}, {100, 30}},
-                                                                        DropdownMenu::Style{});
+    std::shared_ptr<DropdownMenu> menu =
+        std::make_shared<DropdownMenu>(*services, ui::Rect{{20, 100}, {100, 30}}, DropdownMenu::Style{});
     MenuKit() {
         menu->dataSource.numberOfOptions = [this] { return static_cast<int>(titles.size()); };
-        menu->dataSource.heightOfOption = [this](int i) { return heights.empty() ? 30 : heights[static_cast<size_t>(i)]; };
+        menu->dataSource.heightOfOption = [this](int i) {
+            return heights.empty() ? 30 : heights[static_cast<size_t>(i)];
+        };
         menu->dataSource.titleOfOption = [this](int i) { return titles[static_cast<size_t>(i)]; };
         menu->didSelectOption = [this](int i, const std::string& t) { chosen.emplace_back(i, t); };
     }

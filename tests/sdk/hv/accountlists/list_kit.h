@@ -28,7 +28,7 @@ struct ListKit : UiServices {
         sdk.vale.setChanelid(std::string("cps-9"));
     }
     AccountListContext context() {
-        return {*services, sdk.vale, transport, [this](std::string_view line) { logs.emplace_back(line); },
+        return {*services,   sdk.vale, transport, [this](std::string_view line) { logs.emplace_back(line); },
                 "holvetbox", {}};
     }
     // Shows the page as the root of a stack and waits for its first list request to be answered.
@@ -40,9 +40,7 @@ struct ListKit : UiServices {
         settle();
         return page;
     }
-    bool waitFor(const std::function<bool()>& done) {
-        return larch::testing::pumpUntil(loop(), done);
-    }
+    bool waitFor(const std::function<bool()>& done) { return larch::testing::pumpUntil(loop(), done); }
     // Waits until `count` requests to the path have been answered and handled.
     bool waitSent(const std::string& path, size_t count) {
         const bool ok = waitFor([&] { return sent(path) >= count; });
@@ -52,7 +50,8 @@ struct ListKit : UiServices {
     // Lets replies in flight arrive and the loop's deferred work and animations run.
     void settle() {
         for (int i = 0; i < 4; ++i) {
-            larch::testing::pumpUntil(loop(), [] { return false; }, std::chrono::milliseconds(30));
+            larch::testing::pumpUntil(
+                loop(), [] { return false; }, std::chrono::milliseconds(30));
             for (int frame = 0; frame < 8; ++frame) loop().advance(1.0 / 60);
         }
     }
@@ -78,8 +77,8 @@ struct ListKit : UiServices {
         table.layoutIfNeeded();
         auto* cell = table.cellForRow({0, row});
         if (!cell || cell->bounds().size.height <= 0) return false;
-        const platform::ui::Point centre = cell->convertPoint(
-            {cell->bounds().size.width / 2, cell->bounds().size.height / 2}, nullptr);
+        const platform::ui::Point centre =
+            cell->convertPoint({cell->bounds().size.width / 2, cell->bounds().size.height / 2}, nullptr);
         return f.app.windows().tap(centre);
     }
     static std::string labelText(platform::ui::View& in, std::string_view id) {
