@@ -34,16 +34,18 @@ struct ListKit : UiServices {
     // Shows the page as the root of a stack and waits for its first list request to be answered.
     template <typename Page>
     std::shared_ptr<Page> open(std::shared_ptr<Page> page, const std::string& listPath) {
+        const size_t before = sent(listPath);
         nav = std::make_shared<platform::ui::NavigationController>(page);
         f.app.setRootViewController(window(), nav);
-        EXPECT_TRUE(waitSent(listPath, 1));
+        EXPECT_TRUE(waitSent(listPath, before + 1));
         settle();
         return page;
     }
     bool waitFor(const std::function<bool()>& done) { return larch::testing::pumpUntil(loop(), done); }
-    // Waits until `count` requests to the path have been answered and handled.
+    // Waits until `count` requests to the path have been sent, every transfer has ended and the
+    // loop has handled what they posted.
     bool waitSent(const std::string& path, size_t count) {
-        const bool ok = waitFor([&] { return sent(path) >= count; });
+        const bool ok = waitFor([&] { return sent(path) >= count && sdk.session.activeCount() == 0; });
         settle();
         return ok;
     }
