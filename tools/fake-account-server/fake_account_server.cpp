@@ -199,6 +199,7 @@ void FakeAccountServer::setRealNameAsked(bool asked) {
 nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann::json& params) {
     std::lock_guard lock(mutex_);
     if (const auto found = replies_.find(path); found != replies_.end()) return found->second;
+    if (auto list = answerList(path, params)) return *list;
     const auto p = [&](const char* key) { return param(params, key); };
     const auto loginReply = [&](const std::string& user, const FakeAccount& account) {
         return nlohmann::json{{"z", 1},        {"x", "登录成功"}, {"b", user},          {"c", account.password},

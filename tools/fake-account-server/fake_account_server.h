@@ -82,6 +82,11 @@ public:
     // page hands over to "<paymentScheme>://pay?order=…" by a link, or by an HTTP redirect when
     // `redirect` is set; pages run no script.
     void setPaymentPages(std::string baseAddress, std::string paymentScheme, bool redirect);
+    // The rows of a user-centre list path, served `perPage` at a time by "pagecode" in the shape
+    // the path replies in (the coupon centre's all at once). Taking a coupon marks its row taken
+    // ("is_get" "1") and a read mark marks a message read ("status" "1").
+    void setListRows(const std::string& path, nlohmann::json rows, int perPage = 10);
+    nlohmann::json listRows(const std::string& path) const;
 
     // A reply set for the path replaces the state-driven one (scrambled or plain as the path is).
     void setReply(const std::string& path, nlohmann::json reply);
@@ -106,6 +111,13 @@ private:
     nlohmann::json answer(const std::string& path, const nlohmann::json& params);
     nlohmann::json makeOrder(const std::string& userName, const std::string& prefix);
     static nlohmann::json subAccountEntries(const std::string& userName, const FakeAccount& account);
+    // The state-driven lists and the requests that change them; none for other paths.
+    std::optional<nlohmann::json> answerList(const std::string& path, const nlohmann::json& params);
+    struct ListState {
+        nlohmann::json rows;
+        int perPage;
+    };
+    std::map<std::string, ListState> lists_;
 
     KeyTable keys_;
     mutable std::mutex mutex_;

@@ -12,6 +12,8 @@ std::vector<GalleryPage> sdkGalleryPages() {
         gxTipPage(),
         userCentreHomePage(),
         userCentreSubAccountsPage(),
+        couponCentrePage(),
+        billsPage(),
     };
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
     return pages;

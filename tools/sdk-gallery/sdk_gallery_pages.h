@@ -20,5 +20,7 @@ GalleryPage gxTipPage();
 std::vector<GalleryPage> accountLoginPages();
 GalleryPage userCentreHomePage();
 GalleryPage userCentreSubAccountsPage();
+GalleryPage couponCentrePage();
+GalleryPage billsPage();
 
 }  // namespace gallery

@@ -59,17 +59,29 @@ nlohmann::json AccountListPage::cappedPage(const ListReply& reply, bool isHeader
 void AccountListPage::loadListPage(std::string_view path, Params params, bool isHeader, ReadReply read,
                                    std::function<void()> taken) {
     params.setValue("pagecode", pageCodeForLoad(isHeader));
+    const std::uint64_t generation = isHeader ? ++generation_ : generation_;
+    // True when the reply still belongs to the list the page shows.
+    const auto current = [generation, isHeader](AccountListPage& self) {
+        if (generation == self.generation_) return true;
+        self.log("list reply of an overtaken load dropped");
+        self.tableViewDidFinishTriggerHeader(isHeader, false);
+        return false;
+    };
     auto weak = weak_from_this();
     context_.transport.postForm(
         path, params,
-        guarded<AccountListPage>(weak, [isHeader, read, taken](AccountListPage& self, const nlohmann::json& reply) {
-            const std::optional<ListReply> rows = read(reply, isHeader);
-            if (!rows || !self.finishPageLoad(isHeader, self.cappedPage(*rows, isHeader))) return;
-            if (self.dataSource.size() >= kMaxRows) self.totalPage = self.page;  // full: no further page is asked for
-            if (taken) taken();
-        }),
-        guarded<AccountListPage>(weak, [isHeader](AccountListPage& self, const TransportError&) {
-            self.finishPageLoad(isHeader, std::nullopt);
+        guarded<AccountListPage>(weak,
+                                 [isHeader, read, taken, current](AccountListPage& self, const nlohmann::json& reply) {
+                                     if (!current(self)) return;
+                                     const std::optional<ListReply> rows = read(reply, isHeader);
+                                     if (!rows || !self.finishPageLoad(isHeader, self.cappedPage(*rows, isHeader)))
+                                         return;
+                                     if (self.dataSource.size() >= kMaxRows)
+                                         self.totalPage = self.page;  // full: no further page is asked for
+                                     if (taken) taken();
+                                 }),
+        guarded<AccountListPage>(weak, [isHeader, current](AccountListPage& self, const TransportError&) {
+            if (current(self)) self.finishPageLoad(isHeader, std::nullopt);
         }));
 }
 
@@ -81,6 +93,21 @@ std::shared_ptr<ui::Label> addLabel(ui::View& parent, const ui::Rect& frame, dou
     label->setAccessibilityId(std::move(id));
     parent.addSubview(label);
     return label;
+}
+
+std::shared_ptr<ui::View> addArtCard(ui::View& parent, const ui::Rect& frame) {
+    auto card = ui::makeView<ui::View>(frame);
+    card->setBackgroundColor(ui::Color::white());
+    card->setCornerRadius(8);
+    card->setUserInteractionEnabled(false);
+    parent.addSubview(card);
+    return card;
+}
+
+void showArtOrCard(ui::ImageView& art, ui::View& card) {
+    const bool missing = art.imageMissing();
+    art.setHidden(missing);
+    card.setHidden(!missing);
 }
 
 Field memberIn(const nlohmann::json& reply, std::string_view outer, std::string_view inner) {

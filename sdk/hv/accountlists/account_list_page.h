@@ -12,6 +12,7 @@
 
 #include "platform/ui/app_services.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 
 #include <functional>
@@ -63,7 +64,9 @@ public:
     using ReadReply = std::function<std::optional<ListReply>(const nlohmann::json& reply, bool isHeader)>;
     // Form-posts `params` with "pagecode" (raised first for a next page) to the path and hands the
     // reply to the paging step; a transport failure ends the loading state and, for a next page,
-    // puts the page back. `taken` runs once the paging step has taken the reply's rows.
+    // puts the page back. `taken` runs once the paging step has taken the reply's rows. A reply to
+    // a load that a newer first-page load overtook (another side, tab or filter) is dropped with a
+    // log line and only ends the loading state.
     void loadListPage(std::string_view path, Params params, bool isHeader, ReadReply read,
                       std::function<void()> taken = {});
     // The page as the paging step takes it: rows capped, counters carried over when present.
@@ -90,13 +93,20 @@ protected:
 
 private:
     AccountListContext context_;
+    // Raised by each first-page load; replies of older loads are stale.
+    std::uint64_t generation_ = 0;
 };
 
 // A label added to the parent: the system font of the size, the colour, an accessibility id.
 std::shared_ptr<platform::ui::Label> addLabel(platform::ui::View& parent, const platform::ui::Rect& frame,
                                               double fontSize, const platform::ui::Color& color, std::string id);
+// A card under a picture view, shown in its place while its art is missing from the SDK bundle.
+std::shared_ptr<platform::ui::View> addArtCard(platform::ui::View& parent, const platform::ui::Rect& frame);
+void showArtOrCard(platform::ui::ImageView& art, platform::ui::View& card);
 // The dark-grey system colour.
-inline platform::ui::Color darkGray() { return {1.0 / 3, 1.0 / 3, 1.0 / 3, 1}; }
+inline platform::ui::Color darkGray() {
+    return {1.0 / 3, 1.0 / 3, 1.0 / 3, 1};
+}
 
 // The reply's value at a key inside a key ("c" then "lists"); none when either is missing.
 Field memberIn(const nlohmann::json& reply, std::string_view outer, std::string_view inner);

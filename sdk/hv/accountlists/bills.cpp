@@ -33,18 +33,18 @@ void HVSuBillCell::setIsGet(bool isGet) {
 HVSuBillVC::HVSuBillVC(AccountListContext context, Ledger ledger)
     : AccountListPage(std::move(context)), ledger_(ledger) {
     switch (ledger_) {
-    case Ledger::PlatformCoins:
-        income_ = {path::kPtbReceived, {}};
-        spending_ = {path::kPtbSpent, {}};
-        break;
-    case Ledger::Vouchers:
-        income_ = {path::kVouchersReceived, {"后台代充", "金币兑换", "渠道代充"}};
-        spending_ = {path::kVouchersSpent, {"游戏充值", "代理撤回"}};
-        break;
-    case Ledger::StarCoins:
-        income_ = {path::kStarCoinsReceived, {"后台发放", "金币兑换"}};
-        spending_ = {path::kStarCoinsSpent, {}};
-        break;
+        case Ledger::PlatformCoins:
+            income_ = {path::kPtbReceived, {}};
+            spending_ = {path::kPtbSpent, {}};
+            break;
+        case Ledger::Vouchers:
+            income_ = {path::kVouchersReceived, {"后台代充", "金币兑换", "渠道代充"}};
+            spending_ = {path::kVouchersSpent, {"游戏充值", "代理撤回"}};
+            break;
+        case Ledger::StarCoins:
+            income_ = {path::kStarCoinsReceived, {"后台发放", "金币兑换"}};
+            spending_ = {path::kStarCoinsSpent, {}};
+            break;
     }
 }
 
@@ -107,18 +107,18 @@ void HVSuBillVC::viewDidLoad() {
     view()->addSubview(bgView_);
 
     switch (ledger_) {
-    case Ledger::PlatformCoins:
-        showL_->setText("平台币");
-        navTitleL().setText("平台币明细");
-        break;
-    case Ledger::Vouchers:
-        showL_->setText("代金券");
-        navTitleL().setText("代金券明细");
-        break;
-    case Ledger::StarCoins:
-        showL_->setText("星币");
-        navTitleL().setText("星币明细");
-        break;
+        case Ledger::PlatformCoins:
+            showL_->setText("平台币");
+            navTitleL().setText("平台币明细");
+            break;
+        case Ledger::Vouchers:
+            showL_->setText("代金券");
+            navTitleL().setText("代金券明细");
+            break;
+        case Ledger::StarCoins:
+            showL_->setText("星币");
+            navTitleL().setText("星币明细");
+            break;
     }
     menuArr_ = income_.filters;
     url_ = std::string(income_.path);
@@ -129,7 +129,8 @@ void HVSuBillVC::viewDidLoad() {
         bgView_->addSubview(menu_);
     }
     tableView().setBackgroundColor(ui::Color::clear());
-    tableView().registerCell(HVSuBillCell::kReuseId, [](const std::string&) { return std::make_shared<HVSuBillCell>(); });
+    tableView().registerCell(HVSuBillCell::kReuseId,
+                             [](const std::string&) { return std::make_shared<HVSuBillCell>(); });
     tableView().setRowHeight(kRowHeight);
     tableViewDidTriggerHeaderRefresh();
 }
@@ -162,16 +163,17 @@ void HVSuBillVC::doTypeBtnClick(ui::Button& button) {
     const Side& chosen = side(income);
     bool showMenu = false;
     switch (ledger_) {
-    case Ledger::PlatformCoins: break;
-    case Ledger::Vouchers:
-        showMenu = true;
-        menuArr_ = chosen.filters;
-        break;
-    case Ledger::StarCoins:
-        // The spending side has no filter; the list keeps the income filters for when it comes back.
-        showMenu = income;
-        menuArr_ = income_.filters;
-        break;
+        case Ledger::PlatformCoins:
+            break;
+        case Ledger::Vouchers:
+            showMenu = true;
+            menuArr_ = chosen.filters;
+            break;
+        case Ledger::StarCoins:
+            // The spending side has no filter; the list keeps the income filters for when it comes back.
+            showMenu = income;
+            menuArr_ = income_.filters;
+            break;
     }
     if (menu_) {
         menu_->close();

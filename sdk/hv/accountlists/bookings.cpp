@@ -12,9 +12,9 @@ namespace hv {
 namespace ui = platform::ui;
 
 HVSuOrderModel HVSuOrderModel::fromJson(const nlohmann::json& entry) {
-    return {member(entry, "id"),        member(entry, "pic1"),        member(entry, "welfare"),
-            member(entry, "booking"),   member(entry, "box_discount"), member(entry, "downloadnum"),
-            member(entry, "gamesize"),  member(entry, "gamename"),    member(entry, "fuli")};
+    return {member(entry, "id"),       member(entry, "pic1"),         member(entry, "welfare"),
+            member(entry, "booking"),  member(entry, "box_discount"), member(entry, "downloadnum"),
+            member(entry, "gamesize"), member(entry, "gamename"),     member(entry, "fuli")};
 }
 
 HVSuOrderCell::HVSuOrderCell(ui::AppServices& services) : TableViewCell(kReuseId), services_(services) {
@@ -39,8 +39,9 @@ HVSuOrderCell::HVSuOrderCell(ui::AppServices& services) : TableViewCell(kReuseId
 
 void HVSuOrderCell::setModel(const HVSuOrderModel& model) {
     model_ = model;
-    services_.remoteImages().setImageWithURL(*iconView_, model.pic1 && model.pic1->is_string() ? model.pic1->get<std::string>() : "",
-                                             sdkImageName(services_, kPlaceholderArt));
+    services_.remoteImages().setImageWithURL(
+        *iconView_, model.pic1 && model.pic1->is_string() ? model.pic1->get<std::string>() : "",
+        sdkImageName(services_, kPlaceholderArt));
     nameL_->setText(shownText(model.gamename));
     showL_->setText(textOf(model.welfare) + " " + textOf(model.gamesize) + " " + textOf(model.downloadnum) + "人在玩");
     const bool hasTags = model.fuli && model.fuli->is_array();
@@ -127,9 +128,8 @@ ui::Button& HVSuOrderVC::navBtn() {
     navBtn_->setTitle("我的预约");
     navBtn_->setFont(context().services.systemFontName(), 14);
     navBtn_->setTitleColor(colorWithHexString("#333333"));
-    navBtn_->addTarget(ui::ControlEvent::TouchUpInside, guardedAction<HVSuOrderVC>([](HVSuOrderVC& self) {
-                           self.goToMyOrderVc();
-                       }));
+    navBtn_->addTarget(ui::ControlEvent::TouchUpInside,
+                       guardedAction<HVSuOrderVC>([](HVSuOrderVC& self) { self.goToMyOrderVc(); }));
     return *navBtn_;
 }
 

@@ -15,14 +15,23 @@ namespace ui = platform::ui;
 HVSuCouponCell::HVSuCouponCell(ui::AppServices& services) : TableViewCell(kReuseId) {
     setAccessibilityId("hv.coupons.row");
     setSelectionStyle(ui::CellSelectionStyle::None);
+    card_ = addArtCard(*this, {{12, 5}, {351, 100}});
     bgPic_ = ui::makeView<ui::ImageView>(ui::Rect{{12, 5}, {351, 100}});
     bgPic_->setAccessibilityId("hv.coupons.row.bg");
     bgPic_->setImage(services.images(), sdkImageName(services, "hv_su_couponCellBg.png"), ui::Insets{0, 36, 0, 179});
     addSubview(bgPic_);
+    showArtOrCard(*bgPic_, *card_);
     moneyL_ = addLabel(*this, {{24, 20}, {90, 36}}, 26, ui::Color::hex(0xFF5A3C), "hv.coupons.row.money");
     manL_ = addLabel(*this, {{24, 62}, {90, 20}}, 11, ui::Color::hex(0xFF5A3C), "hv.coupons.row.threshold");
     showL_ = addLabel(*this, {{130, 22}, {220, 22}}, 14, ui::Color::hex(0x333333), "hv.coupons.row.game");
     timeL_ = addLabel(*this, {{130, 62}, {220, 20}}, 11, ui::Color::hex(0x999999), "hv.coupons.row.time");
+}
+
+void HVSuCouponCell::layoutSubviews() {
+    const ui::Rect band{{12, 5}, {std::max(0.0, bounds().size.width - 24), 100}};
+    card_->setFrame(band);
+    bgPic_->setFrame(band);
+    showL_->setFrame({{130, 22}, {std::max(0.0, band.size.width - 130), 22}});
 }
 
 void HVSuCouponCell::setModel(const HVSuCouponModel& model) {
@@ -59,7 +68,8 @@ void HVSuCouponVC::viewDidLoad() {
     all->setTitleColor(ui::Color::white());
     all->setBackgroundColor(ui::Color::hex(0x6137E7));
     all->setFont("PingFang SC", 14);
-    all->addTarget(ui::ControlEvent::TouchUpInside, guardedAction<HVSuCouponVC>([](HVSuCouponVC& self) { self.getAllCoupons(); }));
+    all->addTarget(ui::ControlEvent::TouchUpInside,
+                   guardedAction<HVSuCouponVC>([](HVSuCouponVC& self) { self.getAllCoupons(); }));
     topBand_->addSubview(all);
     addLabel(*topBand_, {{16, 0}, {200, 32}}, 14, ui::Color::hex(0x333333), "hv.coupons.top.title")
         ->setText("可领取的抵扣券");
@@ -71,7 +81,8 @@ void HVSuCouponVC::viewDidLoad() {
     box->setTitle("前往盒子领取更多福利");
     box->setTitleColor(ui::Color::hex(0x6137E7));
     box->setFont("PingFang SC", 15);
-    box->addTarget(ui::ControlEvent::TouchUpInside, guardedAction<HVSuCouponVC>([](HVSuCouponVC& self) { self.goToBox(); }));
+    box->addTarget(ui::ControlEvent::TouchUpInside,
+                   guardedAction<HVSuCouponVC>([](HVSuCouponVC& self) { self.goToBox(); }));
     bottomBand_->addSubview(box);
     view()->addSubview(topBand_);
     view()->addSubview(bottomBand_);
@@ -98,7 +109,8 @@ ui::Button& HVSuCouponVC::navBtn() {
     navBtn_->setTitle("我的抵扣券");
     navBtn_->setTitleColor(darkGray());
     navBtn_->setFont("PingFang SC", 14);
-    navBtn_->addTarget(ui::ControlEvent::TouchUpInside, guardedAction<HVSuCouponVC>([](HVSuCouponVC& self) { self.goToMyCouponVC(); }));
+    navBtn_->addTarget(ui::ControlEvent::TouchUpInside,
+                       guardedAction<HVSuCouponVC>([](HVSuCouponVC& self) { self.goToMyCouponVC(); }));
     return *navBtn_;
 }
 
@@ -131,14 +143,16 @@ void HVSuCouponVC::tableViewDidTriggerHeaderRefresh() {
     auto weak = weak_from_this();
     context().transport.postForm(
         path::kCouponsOnOffer, params,
-        guarded<HVSuCouponVC>(weak, [](HVSuCouponVC& self, const nlohmann::json& reply) {
-            if (integerOf(member(reply, "a")) != 1) {
-                self.toast(textForState(member(reply, "b")));
-                return;
-            }
-            // The whole list is one page.
-            self.finishPageLoad(true, self.cappedPage({memberIn(reply, "c", "data"), 1, 1}, true));
-        }),
+        guarded<HVSuCouponVC>(
+            weak,
+            [](HVSuCouponVC& self, const nlohmann::json& reply) {
+                if (integerOf(member(reply, "a")) != 1) {
+                    self.toast(textForState(member(reply, "b")));
+                    return;
+                }
+                // The whole list is one page.
+                self.finishPageLoad(true, self.cappedPage({memberIn(reply, "c", "data"), 1, 1}, true));
+            }),
         guarded<HVSuCouponVC>(weak, [](HVSuCouponVC& self, const TransportError&) {
             self.tableViewDidFinishTriggerHeader(true, false);
         }));
@@ -153,23 +167,26 @@ void HVSuCouponVC::takeCouponAt(int row) {
     auto weak = weak_from_this();
     context().transport.postScrambledPath(
         path::kTakeCoupon, params,
-        guarded<HVSuCouponVC>(weak, [row, cid](HVSuCouponVC& self, const std::optional<nlohmann::json>& reply) {
-            if (integerOf(replyMember(reply, "a")) != 1) {
-                self.toast(textForState(replyMember(reply, "b")));
-                return;
-            }
-            self.toast(std::string("领取成功"));
-            // The list may have been reloaded meanwhile: the row is the one with the same coupon.
-            auto index = static_cast<size_t>(row);
-            if (index >= self.dataSource.size() || member(self.dataSource[index], "cid") != cid) {
-                index = 0;
-                while (index < self.dataSource.size() && member(self.dataSource[index], "cid") != cid) ++index;
-                if (index == self.dataSource.size()) return;
-            }
-            self.dataSource[index]["is_get"] = "1";
-            const ui::IndexPath paths[] = {{0, static_cast<int>(index)}};
-            self.tableView().reloadRows(paths);
-        }),
+        guarded<HVSuCouponVC>(weak,
+                              [row, cid](HVSuCouponVC& self, const std::optional<nlohmann::json>& reply) {
+                                  if (integerOf(replyMember(reply, "a")) != 1) {
+                                      self.toast(textForState(replyMember(reply, "b")));
+                                      return;
+                                  }
+                                  self.toast(std::string("领取成功"));
+                                  // The list may have been reloaded meanwhile: the row is the one with the same coupon.
+                                  auto index = static_cast<size_t>(row);
+                                  if (index >= self.dataSource.size() || member(self.dataSource[index], "cid") != cid) {
+                                      index = 0;
+                                      while (index < self.dataSource.size() &&
+                                             member(self.dataSource[index], "cid") != cid)
+                                          ++index;
+                                      if (index == self.dataSource.size()) return;
+                                  }
+                                  self.dataSource[index]["is_get"] = "1";
+                                  const ui::IndexPath paths[] = {{0, static_cast<int>(index)}};
+                                  self.tableView().reloadRows(paths);
+                              }),
         guarded<HVSuCouponVC>(weak, [](HVSuCouponVC& self, const std::optional<TransportError>&) {
             self.toast(std::string("服务器错误"));
         }));
@@ -181,15 +198,16 @@ void HVSuCouponVC::getAllCoupons() {
     auto weak = weak_from_this();
     context().transport.postScrambledPath(
         path::kTakeAllCoupons, params,
-        guarded<HVSuCouponVC>(weak, [](HVSuCouponVC& self, const std::optional<nlohmann::json>& reply) {
-            if (integerOf(replyMember(reply, "a")) != 1) {
-                self.toast(textForState(replyMember(reply, "b")));
-                return;
-            }
-            self.toast(std::string("领取成功"));
-            self.dataSource.clear();
-            self.tableView().reloadData();
-        }),
+        guarded<HVSuCouponVC>(weak,
+                              [](HVSuCouponVC& self, const std::optional<nlohmann::json>& reply) {
+                                  if (integerOf(replyMember(reply, "a")) != 1) {
+                                      self.toast(textForState(replyMember(reply, "b")));
+                                      return;
+                                  }
+                                  self.toast(std::string("领取成功"));
+                                  self.dataSource.clear();
+                                  self.tableView().reloadData();
+                              }),
         guarded<HVSuCouponVC>(weak, [](HVSuCouponVC& self, const std::optional<TransportError>&) {
             self.toast(std::string("服务器错误"));
         }));

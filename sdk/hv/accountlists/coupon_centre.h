@@ -21,6 +21,7 @@ public:
 
     void setModel(const HVSuCouponModel& model);
     const HVSuCouponModel& model() const { return model_; }
+    void layoutSubviews() override;
     platform::ui::Label& moneyL() { return *moneyL_; }
     platform::ui::Label& manL() { return *manL_; }
     platform::ui::Label& showL() { return *showL_; }
@@ -31,6 +32,7 @@ private:
     HVSuCouponModel model_;
     std::shared_ptr<platform::ui::Label> moneyL_, manL_, showL_, timeL_;
     std::shared_ptr<platform::ui::ImageView> bgPic_;
+    std::shared_ptr<platform::ui::View> card_;
 };
 
 class HVSuCouponVC : public AccountListPage {

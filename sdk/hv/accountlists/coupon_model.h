@@ -12,7 +12,7 @@ struct HVSuCouponModel {
     Field gamename, time, cid, coupon_money, pay_money, is_get, end_time;
 
     static HVSuCouponModel fromJson(const nlohmann::json& entry) {
-        return {member(entry, "gamename"),  member(entry, "time"),      member(entry, "cid"),
+        return {member(entry, "gamename"),     member(entry, "time"),      member(entry, "cid"),
                 member(entry, "coupon_money"), member(entry, "pay_money"), member(entry, "is_get"),
                 member(entry, "end_time")};
     }

@@ -105,23 +105,26 @@ void HVUserMsgVC::readNewsWithModel(const HVUserMsgModel& model, int row) {
     const auto done = [id](HVUserMsgVC& self) { self.marking_.erase(id); };
     context().transport.postForm(
         path::kMessageRead, params,
-        guarded<HVUserMsgVC>(weak, [row, id, done](HVUserMsgVC& self, const nlohmann::json& reply) {
-            done(self);
-            if (integerOf(member(reply, "a")) != 1) return;
-            // The list may have been reloaded meanwhile: the row is the one with the same id.
-            auto index = static_cast<size_t>(row);
-            const auto sameId = [&](size_t i) { return textOf(member(self.dataSource[i], "id")) == id; };
-            if (index >= self.dataSource.size() || !sameId(index)) {
-                index = 0;
-                while (index < self.dataSource.size() && !sameId(index)) ++index;
-            }
-            if (index < self.dataSource.size()) {
-                self.dataSource[index]["status"] = "1";
-                const ui::IndexPath paths[] = {{0, static_cast<int>(index)}};
-                self.tableView().reloadRows(paths);
-            }
-            if (self.refreshBlock) self.refreshBlock();
-        }),
+        guarded<HVUserMsgVC>(weak,
+                             [row, id, done](HVUserMsgVC& self, const nlohmann::json& reply) {
+                                 done(self);
+                                 if (integerOf(member(reply, "a")) != 1) return;
+                                 // The list may have been reloaded meanwhile: the row is the one with the same id.
+                                 auto index = static_cast<size_t>(row);
+                                 const auto sameId = [&](size_t i) {
+                                     return textOf(member(self.dataSource[i], "id")) == id;
+                                 };
+                                 if (index >= self.dataSource.size() || !sameId(index)) {
+                                     index = 0;
+                                     while (index < self.dataSource.size() && !sameId(index)) ++index;
+                                 }
+                                 if (index < self.dataSource.size()) {
+                                     self.dataSource[index]["status"] = "1";
+                                     const ui::IndexPath paths[] = {{0, static_cast<int>(index)}};
+                                     self.tableView().reloadRows(paths);
+                                 }
+                                 if (self.refreshBlock) self.refreshBlock();
+                             }),
         guarded<HVUserMsgVC>(weak, [done](HVUserMsgVC& self, const TransportError&) { done(self); }));
 }
 

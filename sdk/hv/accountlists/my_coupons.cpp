@@ -22,6 +22,7 @@ const ui::Insets kCouponArtCaps{0, 226, 0, 18};
 HVSuMyCouponCell::HVSuMyCouponCell(ui::AppServices& services) : TableViewCell(kReuseId), services_(services) {
     setAccessibilityId("hv.myCoupons.row");
     setSelectionStyle(ui::CellSelectionStyle::None);
+    card_ = addArtCard(*this, {{12, 5}, {351, 90}});
     bgPic_ = ui::makeView<ui::ImageView>(ui::Rect{{12, 5}, {351, 90}});
     bgPic_->setAccessibilityId("hv.myCoupons.row.bg");
     addSubview(bgPic_);
@@ -30,6 +31,12 @@ HVSuMyCouponCell::HVSuMyCouponCell(ui::AppServices& services) : TableViewCell(kR
     showL_ = addLabel(*this, {{135, 14}, {200, 22}}, 15, ui::Color::hex(0x333333), "hv.myCoupons.row.rule");
     nameL_ = addLabel(*this, {{135, 40}, {200, 18}}, 12, ui::Color::hex(0x959697), "hv.myCoupons.row.game");
     timeL_ = addLabel(*this, {{135, 62}, {200, 18}}, 11, ui::Color::hex(0x959697), "hv.myCoupons.row.time");
+}
+
+void HVSuMyCouponCell::layoutSubviews() {
+    const ui::Rect band{{12, 5}, {std::max(0.0, bounds().size.width - 24), 90}};
+    card_->setFrame(band);
+    bgPic_->setFrame(band);
 }
 
 void HVSuMyCouponCell::setModel(const HVSuCouponModel& model) {
@@ -48,6 +55,7 @@ void HVSuMyCouponCell::setStatus(const std::string& status) {
     const nlohmann::json flag = status;
     const char* art = boolOfValue(&flag) ? kUsableArt : kUnusableArt;
     bgPic_->setImage(services_.images(), sdkImageName(services_, art), kCouponArtCaps);
+    showArtOrCard(*bgPic_, *card_);
 }
 
 void HVSuMyCouponVC::viewDidLoad() {
@@ -71,7 +79,8 @@ void HVSuMyCouponVC::viewWillLayoutSubviews() {
     strip.setFrame({{0, barHeight()}, {size.width, 45}});
     const double half = size.width / 2;
     for (int tag : {kUsableTag, kUnusableTag})
-        if (ui::View* button = strip.viewWithTag(tag)) button->setFrame({{tag == kUsableTag ? 0 : half, 0}, {half, 45}});
+        if (ui::View* button = strip.viewWithTag(tag))
+            button->setFrame({{tag == kUsableTag ? 0 : half, 0}, {half, 45}});
     if (nowBtn_) indicator_->setCenter({nowBtn_->center().x, indicator_->center().y});
     const double top = strip.frame().origin.y + strip.frame().size.height;
     tableView().setFrame({{0, top}, {size.width, std::max(0.0, size.height - top)}});
@@ -127,8 +136,7 @@ void HVSuMyCouponVC::btnClick(ui::Button& sender) {
 }
 
 std::shared_ptr<ui::TableViewCell> HVSuMyCouponVC::cellForRow(ui::IndexPath path) {
-    auto cell =
-        std::static_pointer_cast<HVSuMyCouponCell>(tableView().dequeueReusableCell(HVSuMyCouponCell::kReuseId));
+    auto cell = std::static_pointer_cast<HVSuMyCouponCell>(tableView().dequeueReusableCell(HVSuMyCouponCell::kReuseId));
     const auto row = static_cast<size_t>(path.row);
     if (row < dataSource.size()) cell->setModel(HVSuCouponModel::fromJson(dataSource[row]));
     cell->setStatus(rowsStatus_);
@@ -140,13 +148,16 @@ void HVSuMyCouponVC::load(bool isHeader) {
     Params params;
     params.setField("username", vale.userName()).setField("gid", vale.gameID()).setField("cpsId", vale.chanelid());
     params.setField("appid", vale.appID()).setField("status", status_);
-    loadListPage(path::kMyCoupons, std::move(params), isHeader, [](const nlohmann::json& reply, bool) {
-        return std::optional<ListReply>(
-            ListReply{member(reply, "lists"), member(reply, "now_page"), member(reply, "total_page")});
-    }, [this, sent = status_, isHeader] {
-        // The rows keep the tab they were asked for until the next tab's rows arrive.
-        if (isHeader) rowsStatus_ = sent;
-    });
+    loadListPage(
+        path::kMyCoupons, std::move(params), isHeader,
+        [](const nlohmann::json& reply, bool) {
+            return std::optional<ListReply>(
+                ListReply{member(reply, "lists"), member(reply, "now_page"), member(reply, "total_page")});
+        },
+        [this, sent = status_, isHeader] {
+            // The rows keep the tab they were asked for until the next tab's rows arrive.
+            if (isHeader) rowsStatus_ = sent;
+        });
 }
 
 }  // namespace hv

@@ -23,6 +23,7 @@ public:
     void setModel(const HVSuCouponModel& model);
     // A flag text: true shows the usable background.
     void setStatus(const std::string& status);
+    void layoutSubviews() override;
     const std::string& status() const { return status_; }
     platform::ui::ImageView& bgPic() { return *bgPic_; }
     platform::ui::Label& moneyL() { return *moneyL_; }
@@ -36,6 +37,7 @@ private:
     HVSuCouponModel model_;
     std::string status_;
     std::shared_ptr<platform::ui::ImageView> bgPic_;
+    std::shared_ptr<platform::ui::View> card_;
     std::shared_ptr<platform::ui::Label> moneyL_, manL_, showL_, nameL_, timeL_;
 };
 

@@ -27,11 +27,17 @@ DropdownMenu::DropdownMenu(ui::AppServices& services, const ui::Rect& frame, Sty
     arrow_ = ui::makeView<ui::ImageView>(ui::Rect{{0, 0}, style_.arrowSize});
     arrow_->setAccessibilityId("hv.dropdown.arrow");
     if (!style_.arrowImageName.empty()) arrow_->setImage(services_.images(), style_.arrowImageName);
+    // Without its art the arrow is left out rather than drawn as a missing picture.
+    arrow_->setHidden(arrow_->imageMissing());
     addSubview(arrow_);
     layoutSubviews();
 }
 
-DropdownMenu::~DropdownMenu() { close(); }
+DropdownMenu::~DropdownMenu() {
+    // Only what lies on the window goes; nothing is animated from a destructor.
+    if (list_) list_->removeFromSuperview();
+    if (backdrop_) backdrop_->removeFromSuperview();
+}
 
 void DropdownMenu::setTitle(std::string title) {
     title_ = std::move(title);

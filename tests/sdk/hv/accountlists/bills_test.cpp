@@ -18,10 +18,12 @@ json billPage(json rows, int now, int total) {
     return {{"a", 1}, {"b", "ok"}, {"c", {{"lists", rows}, {"now_page", now}, {"total_page", total}}}};
 }
 
-json billRow(json money) { return {{"time", "2026-12-01 10:00"}, {"money", money}, {"remark", "充值"}}; }
+json billRow(json money) {
+    return {{"time", "2026-12-01 10:00"}, {"money", money}, {"remark", "充值"}};
+}
 
-const char* const kBillPaths[] = {"Userexpand/getptblog",   "Userexpand/payptblog",   "Sdkhome/getdjqlog",
-                                  "Sdkhome/paydjqlog",      "Sdkhome/getstarcoinlog", "Sdkhome/paystarcoinlog"};
+const char* const kBillPaths[] = {"Userexpand/getptblog", "Userexpand/payptblog",   "Sdkhome/getdjqlog",
+                                  "Sdkhome/paydjqlog",    "Sdkhome/getstarcoinlog", "Sdkhome/paystarcoinlog"};
 
 struct BillKit : ListKit {
     std::shared_ptr<HVSuBillVC> page;
@@ -76,17 +78,23 @@ TEST(Bills, LedgerSideAndFilterChooseThePathScreenAndDropdown) {
         const char* navTitle;
         std::vector<Step> steps;
     } cases[] = {
-        {Ledger::Vouchers, "代金券", "代金券明细",
+        {Ledger::Vouchers,
+         "代金券",
+         "代金券明细",
          {{Do::Open, "Sdkhome/getdjqlog", "0", voucherIn, "后台代充"},
           {Do::Option2, "Sdkhome/getdjqlog", "3", voucherIn, "渠道代充"},
           {Do::Spending, "Sdkhome/paydjqlog", "1", voucherOut, "游戏充值"},
           {Do::Spending, nullptr, "", voucherOut, "游戏充值"},
           {Do::Income, "Sdkhome/getdjqlog", "1", voucherIn, "后台代充"}}},
-        {Ledger::PlatformCoins, "平台币", "平台币明细",
+        {Ledger::PlatformCoins,
+         "平台币",
+         "平台币明细",
          {{Do::Open, "Userexpand/getptblog", "0", {}, ""},
           {Do::Spending, "Userexpand/payptblog", "1", {}, ""},
           {Do::Income, "Userexpand/getptblog", "1", {}, ""}}},
-        {Ledger::StarCoins, "星币", "星币明细",
+        {Ledger::StarCoins,
+         "星币",
+         "星币明细",
          {{Do::Open, "Sdkhome/getstarcoinlog", "0", starIn, "后台发放"},
           {Do::Spending, "Sdkhome/paystarcoinlog", "1", {}, ""},
           {Do::Income, "Sdkhome/getstarcoinlog", "1", starIn, "后台发放"},
@@ -100,10 +108,17 @@ TEST(Bills, LedgerSideAndFilterChooseThePathScreenAndDropdown) {
         size_t requests = 0;
         for (const auto& s : c.steps) {
             switch (s.action) {
-            case Do::Open: break;
-            case Do::Income: page.oneBtn().sendActions(ui::ControlEvent::TouchUpInside); break;
-            case Do::Spending: page.twoBtn().sendActions(ui::ControlEvent::TouchUpInside); break;
-            case Do::Option2: page.menu().chooseOption(2); break;
+                case Do::Open:
+                    break;
+                case Do::Income:
+                    page.oneBtn().sendActions(ui::ControlEvent::TouchUpInside);
+                    break;
+                case Do::Spending:
+                    page.twoBtn().sendActions(ui::ControlEvent::TouchUpInside);
+                    break;
+                case Do::Option2:
+                    page.menu().chooseOption(2);
+                    break;
             }
             const std::string where = std::string(c.navTitle) + " step " + std::to_string(&s - c.steps.data());
             if (s.path) {
@@ -214,6 +229,30 @@ TEST(Bills, PagingTakesRowsFromTheLedgerAndRetriesAFailedNextPage) {
         EXPECT_EQ(page.dataSource.size(), s.rows) << s.name;
     }
     EXPECT_EQ(page.refreshFooter()->shownText(), "已全部加载完毕");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Bills, AReplyOfAnOvertakenSideIsDropped) {
+    BillKit kit(Ledger::Vouchers, billPage(json::array({billRow("1")}), 1, 1));
+    kit.sdk.fake.setReply("Sdkhome/paydjqlog", billPage(json::array({billRow("99"), billRow("98")}), 1, 1));
+    kit.sdk.fake.setSlowReplyMillis(300);
+    kit.sdk.fake.setFault("Sdkhome/paydjqlog", hv::fake::Fault::SlowReply);
+    kit.sdk.fake.setReply("Sdkhome/getdjqlog", billPage(json::array({billRow("7")}), 1, 1));
+    // The spending side's reply is on its way when the player goes back to the income side.
+    kit.page->twoBtn().sendActions(ui::ControlEvent::TouchUpInside);
+    kit.page->oneBtn().sendActions(ui::ControlEvent::TouchUpInside);
+    const auto dropped = [&] {
+        return std::any_of(kit.logs.begin(), kit.logs.end(),
+                           [](const std::string& l) { return l.find("overtaken load dropped") != std::string::npos; });
+    };
+    ASSERT_TRUE(kit.waitFor(dropped));
+    kit.settle();
+    ASSERT_EQ(kit.page->dataSource.size(), 1u);
+    EXPECT_EQ(kit.page->dataSource[0]["money"], "7");
+    EXPECT_EQ(kit.money(0), "+7");
 }
 
 }  // namespace

@@ -16,14 +16,20 @@ constexpr const char* kBookings = "Sdkhome/bookinglist";
 constexpr const char* kMyBookings = "Sdkhome/mybookinglist";
 
 json game(const char* name, json fuli, json discount, json downloads = 12000) {
-    json row = {{"id", 3}, {"pic1", "not a url"}, {"welfare", "送648"}, {"gamesize", "1.2G"},
-                {"downloadnum", downloads}, {"gamename", name}};
+    json row = {{"id", 3},
+                {"pic1", "not a url"},
+                {"welfare", "送648"},
+                {"gamesize", "1.2G"},
+                {"downloadnum", downloads},
+                {"gamename", name}};
     if (!fuli.is_null()) row["fuli"] = std::move(fuli);
     if (!discount.is_null()) row["box_discount"] = std::move(discount);
     return row;
 }
 
-json list(json rows, json now, json total) { return {{"lists", rows}, {"now_page", now}, {"total_page", total}}; }
+json list(json rows, json now, json total) {
+    return {{"lists", rows}, {"now_page", now}, {"total_page", total}};
+}
 
 struct BookingKit : ListKit {
     std::shared_ptr<HVSuOrderVC> page;

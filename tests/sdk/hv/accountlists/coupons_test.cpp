@@ -19,13 +19,18 @@ constexpr const char* kTakeAll = "Sdkdetail/getcouponall";
 constexpr const char* kMine = "Sdkhome/mycoupon";
 
 json coupon(int cid, const char* isGet) {
-    json row = {{"gamename", "星海"}, {"time", "2026-12-31前有效"}, {"cid", cid},
-                {"coupon_money", std::to_string(cid)}, {"pay_money", "50"}};
+    json row = {{"gamename", "星海"},
+                {"time", "2026-12-31前有效"},
+                {"cid", cid},
+                {"coupon_money", std::to_string(cid)},
+                {"pay_money", "50"}};
     if (isGet) row["is_get"] = isGet;
     return row;
 }
 
-json centreReply(json rows) { return {{"a", 1}, {"b", "ok"}, {"c", {{"data", std::move(rows)}}}}; }
+json centreReply(json rows) {
+    return {{"a", 1}, {"b", "ok"}, {"c", {{"data", std::move(rows)}}}};
+}
 
 struct CentreKit : ListKit {
     std::shared_ptr<HVSuCouponVC> page;
@@ -154,7 +159,9 @@ TEST(CouponCentre, TheBoxControlOpensTheBoxPageAndTheBarButtonPushesMyCoupons) {
 json mine(std::initializer_list<int> cids, int now, int total) {
     json rows = json::array();
     for (int cid : cids)
-        rows.push_back({{"gamename", "星海"}, {"coupon_money", std::to_string(cid)}, {"pay_money", "100"},
+        rows.push_back({{"gamename", "星海"},
+                        {"coupon_money", std::to_string(cid)},
+                        {"pay_money", "100"},
                         {"end_time", "2026-12-31"}});
     return {{"lists", rows}, {"now_page", now}, {"total_page", total}};
 }
@@ -178,8 +185,12 @@ TEST(MyCoupons, TabsSendTheirStatusAndRedrawEveryRowWhenTheReplyArrives) {
     MineKit kit(mine({10, 20}, 1, 1));
     auto& page = *kit.page;
     EXPECT_EQ(page.navTitleL().text(), "我的抵扣券");
-    EXPECT_EQ(kit.lastParams(kMine), json({{"username", "player01"}, {"gid", "g-42"}, {"cpsId", "cps-9"},
-                                           {"appid", "app-7"}, {"status", "1"}, {"pagecode", "1"}}));
+    EXPECT_EQ(kit.lastParams(kMine), json({{"username", "player01"},
+                                           {"gid", "g-42"},
+                                           {"cpsId", "cps-9"},
+                                           {"appid", "app-7"},
+                                           {"status", "1"},
+                                           {"pagecode", "1"}}));
     auto* cell = dynamic_cast<hv::HVSuMyCouponCell*>(page.tableView().cellForRow({0, 1}));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->moneyL().text(), "¥20");

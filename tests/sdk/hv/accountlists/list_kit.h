@@ -28,31 +28,32 @@ struct ListKit : UiServices {
         sdk.vale.setChanelid(std::string("cps-9"));
     }
     AccountListContext context() {
-        return {*services, sdk.vale, transport, [this](std::string_view line) { logs.emplace_back(line); },
+        return {*services,   sdk.vale, transport, [this](std::string_view line) { logs.emplace_back(line); },
                 "holvetbox", {}};
     }
     // Shows the page as the root of a stack and waits for its first list request to be answered.
     template <typename Page>
     std::shared_ptr<Page> open(std::shared_ptr<Page> page, const std::string& listPath) {
+        const size_t before = sent(listPath);
         nav = std::make_shared<platform::ui::NavigationController>(page);
         f.app.setRootViewController(window(), nav);
-        EXPECT_TRUE(waitSent(listPath, 1));
+        EXPECT_TRUE(waitSent(listPath, before + 1));
         settle();
         return page;
     }
-    bool waitFor(const std::function<bool()>& done) {
-        return larch::testing::pumpUntil(loop(), done);
-    }
-    // Waits until `count` requests to the path have been answered and handled.
+    bool waitFor(const std::function<bool()>& done) { return larch::testing::pumpUntil(loop(), done); }
+    // Waits until `count` requests to the path have been sent, every transfer has ended and the
+    // loop has handled what they posted.
     bool waitSent(const std::string& path, size_t count) {
-        const bool ok = waitFor([&] { return sent(path) >= count; });
+        const bool ok = waitFor([&] { return sent(path) >= count && sdk.session.activeCount() == 0; });
         settle();
         return ok;
     }
     // Lets replies in flight arrive and the loop's deferred work and animations run.
     void settle() {
         for (int i = 0; i < 4; ++i) {
-            larch::testing::pumpUntil(loop(), [] { return false; }, std::chrono::milliseconds(30));
+            larch::testing::pumpUntil(
+                loop(), [] { return false; }, std::chrono::milliseconds(30));
             for (int frame = 0; frame < 8; ++frame) loop().advance(1.0 / 60);
         }
     }
@@ -78,8 +79,8 @@ struct ListKit : UiServices {
         table.layoutIfNeeded();
         auto* cell = table.cellForRow({0, row});
         if (!cell || cell->bounds().size.height <= 0) return false;
-        const platform::ui::Point centre = cell->convertPoint(
-            {cell->bounds().size.width / 2, cell->bounds().size.height / 2}, nullptr);
+        const platform::ui::Point centre =
+            cell->convertPoint({cell->bounds().size.width / 2, cell->bounds().size.height / 2}, nullptr);
         return f.app.windows().tap(centre);
     }
     static std::string labelText(platform::ui::View& in, std::string_view id) {

@@ -16,8 +16,8 @@ constexpr const char* kList = "Mynews/listnews";
 constexpr const char* kRead = "Mynews/news";
 
 json message(int id, const char* status) {
-    return {{"id", id}, {"status", status}, {"title", "公告" + std::to_string(id)}, {"content", "内容"},
-            {"addtime", "12-01"}, {"url", "http://127.0.0.1:9/news/" + std::to_string(id)}};
+    return {{"id", id},          {"status", status},   {"title", "公告" + std::to_string(id)},
+            {"content", "内容"}, {"addtime", "12-01"}, {"url", "http://127.0.0.1:9/news/" + std::to_string(id)}};
 }
 
 json messages(json rows, json now, json all) {

@@ -1,0 +1,82 @@
+// The fake account server's user-centre lists: pages cut by "pagecode" in each path's reply
+// shape, and the coupon takes and read marks that change their rows.
+#include "fake-account-server/fake_account_server.h"
+
+#include "sdk/hv/core/endpoints.h"
+#include "sdk/hv/core/reply_values.h"
+
+#include <algorithm>
+
+namespace hv::fake {
+namespace {
+
+using nlohmann::json;
+
+// A parameter as text, numbers in their digits.
+std::string textParam(const json& params, const char* key) {
+    const auto found = params.find(key);
+    if (found == params.end()) return {};
+    return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
+std::string textOfRow(const json& row, const char* key) {
+    const auto found = row.find(key);
+    if (found == row.end()) return {};
+    return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
+}  // namespace
+
+void FakeAccountServer::setListRows(const std::string& path, json rows, int perPage) {
+    std::lock_guard lock(mutex_);
+    lists_[path] = {rows.is_array() ? std::move(rows) : json::array(), std::max(1, perPage)};
+}
+
+json FakeAccountServer::listRows(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto found = lists_.find(path);
+    return found == lists_.end() ? json::array() : found->second.rows;
+}
+
+std::optional<json> FakeAccountServer::answerList(const std::string& path, const json& params) {
+    const auto markRow = [&](std::string_view listPath, const char* idKey, const std::string& id, const char* flag) {
+        const auto found = lists_.find(std::string(listPath));
+        if (found == lists_.end()) return false;
+        for (auto& row : found->second.rows)
+            if (textOfRow(row, idKey) == id) {
+                row[flag] = "1";
+                return true;
+            }
+        return false;
+    };
+    if (path == path::kTakeCoupon && lists_.contains(std::string(path::kCouponsOnOffer))) {
+        if (markRow(path::kCouponsOnOffer, "cid", textParam(params, "cid"), "is_get")) return json{{"a", 1}, {"b", "领取成功"}};
+        return json{{"a", 0}, {"b", "抵扣券不存在"}};
+    }
+    if (path == path::kTakeAllCoupons && lists_.contains(std::string(path::kCouponsOnOffer))) {
+        for (auto& row : lists_[std::string(path::kCouponsOnOffer)].rows) row["is_get"] = "1";
+        return json{{"a", 1}, {"b", "领取成功"}};
+    }
+    if (path == path::kMessageRead && lists_.contains(std::string(path::kMessages))) {
+        if (markRow(path::kMessages, "id", textParam(params, "id"), "status")) return json{{"a", 1}, {"b", "ok"}};
+        return json{{"a", 0}, {"b", "消息不存在"}};
+    }
+
+    const auto found = lists_.find(path);
+    if (found == lists_.end()) return std::nullopt;
+    const ListState& list = found->second;
+    if (path == path::kCouponsOnOffer) return json{{"a", 1}, {"b", "ok"}, {"c", {{"data", list.rows}}}};
+    const auto count = static_cast<std::int64_t>(list.rows.size());
+    const std::int64_t total = std::max<std::int64_t>(1, (count + list.perPage - 1) / list.perPage);
+    const std::int64_t page = std::max<std::int64_t>(1, leadingInteger(textParam(params, "pagecode")));
+    json rows = json::array();
+    for (std::int64_t i = (page - 1) * list.perPage; i < std::min(count, page * list.perPage); ++i)
+        rows.push_back(list.rows[static_cast<size_t>(i)]);
+    if (path == path::kMessages)
+        return json{{"a", 1}, {"b", "ok"}, {"c", rows}, {"nowpage", page}, {"allnum", total}};
+    const json paged = {{"lists", rows}, {"now_page", page}, {"total_page", total}};
+    if (path == path::kMyCoupons || path == path::kBookings || path == path::kMyBookings) return paged;
+    return json{{"a", 1}, {"b", "ok"}, {"c", paged}};
+}
+
+}  // namespace hv::fake
