@@ -59,11 +59,11 @@ PlayerOverlay::PlayerOverlay(ui::WindowStack& windows, LarchRTRootView& rootView
 PlayerOverlay::~PlayerOverlay() { windows_.remove(*rootOverlay_.window()); }
 
 ui::Rect PlayerOverlay::glViewRect() const {
-    const ViewRect& root = rootView_.frame();
-    const ViewRect& container = rootView_.containerView().frame;
-    const ViewRect& view = glView_.frame();
-    return {static_cast<double>(root.x) + container.x + view.x, static_cast<double>(root.y) + container.y + view.y,
-            view.width, view.height};
+    const ui::Rect& root = rootView_.frame();
+    const ui::Rect& container = rootView_.containerView().frame;
+    const ui::Rect& view = glView_.frame();
+    return {root.origin.x + container.origin.x + view.origin.x, root.origin.y + container.origin.y + view.origin.y,
+            view.size.width, view.size.height};
 }
 
 void PlayerOverlay::drawOver(GLContext& gl) {
