@@ -80,10 +80,8 @@ void PlayerOverlay::drawOver(GLContext& gl) {
     if (x1 <= x0 || y1 <= y0 || area.size.width <= 0 || area.size.height <= 0) return;
     const double scale = glView_.contentScaleFactor();
     const auto f = [](double v) { return static_cast<float>(v); };
-    const OverlayDrawer::Placement placement{f((x0 - view.minX()) * scale),
-                                             f((y0 - view.minY()) * scale),
-                                             f((x1 - x0) * scale),
-                                             f((y1 - y0) * scale),
+    const OverlayDrawer::Placement placement{{f((x0 - view.minX()) * scale), f((y0 - view.minY()) * scale),
+                                              f((x1 - x0) * scale), f((y1 - y0) * scale)},
                                              f((x0 - area.minX()) / area.size.width),
                                              f((y0 - area.minY()) / area.size.height),
                                              f((x1 - area.minX()) / area.size.width),
