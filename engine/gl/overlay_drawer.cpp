@@ -32,7 +32,7 @@ constexpr std::array<GLenum, 4> kHidingTests = {GL_CULL_FACE, GL_DEPTH_TEST, GL_
 void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Placement& placement, int framebufferWidth,
                          int framebufferHeight) {
     if (picture.width <= 0 || picture.height <= 0 || framebufferWidth <= 0 || framebufferHeight <= 0) return;
-    if (!(placement.width > 0) || !(placement.height > 0) || !(placement.v1 > placement.v0) || !(placement.u1 > placement.u0))
+    if (!(placement.frame.size.width > 0) || !(placement.frame.size.height > 0) || !(placement.v1 > placement.v0) || !(placement.u1 > placement.u0))
         return;
     if (picture.rgba.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4) return;
     context.makeCurrent();
@@ -56,8 +56,8 @@ void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Place
     // Texels that land one on one on pixels are read as they are: far cheaper than filtering
     // them on a software rasteriser, and exact.
     const auto oneToOne = [](float pixels, float texels) { return std::abs(pixels - texels) < 0.01f; };
-    const bool exact = oneToOne(placement.width, (placement.u1 - placement.u0) * static_cast<float>(picture.width)) &&
-                       oneToOne(placement.height, (placement.v1 - placement.v0) * static_cast<float>(picture.height));
+    const bool exact = oneToOne(placement.frame.size.width, (placement.u1 - placement.u0) * static_cast<float>(picture.width)) &&
+                       oneToOne(placement.frame.size.height, (placement.v1 - placement.v0) * static_cast<float>(picture.height));
     const GLint filter = exact ? GL_NEAREST : GL_LINEAR;
     if (filter != filter_) {
         GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -106,10 +106,10 @@ void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Place
     std::array<GLfloat, 48> vertices{};
     for (size_t i = 0; i < 3; ++i) {
         const Piece& p = pieces[i];
-        const GLfloat left = clipX(placement.x + (p.u0 - placement.u0) / uSpan * placement.width);
-        const GLfloat right = clipX(placement.x + (p.u1 - placement.u0) / uSpan * placement.width);
-        const GLfloat top = clipY(placement.y + (p.v0 - placement.v0) / vSpan * placement.height);
-        const GLfloat bottom = clipY(placement.y + (p.v1 - placement.v0) / vSpan * placement.height);
+        const GLfloat left = clipX(placement.frame.origin.x + (p.u0 - placement.u0) / uSpan * placement.frame.size.width);
+        const GLfloat right = clipX(placement.frame.origin.x + (p.u1 - placement.u0) / uSpan * placement.frame.size.width);
+        const GLfloat top = clipY(placement.frame.origin.y + (p.v0 - placement.v0) / vSpan * placement.frame.size.height);
+        const GLfloat bottom = clipY(placement.frame.origin.y + (p.v1 - placement.v0) / vSpan * placement.frame.size.height);
         // The picture's top row is at the top of the screen.
         const GLfloat quad[16] = {left, bottom, p.u0, p.v1, left, top, p.u0, p.v0, right, bottom, p.u1, p.v1, right, top, p.u1, p.v0};
         std::copy(std::begin(quad), std::end(quad), vertices.begin() + static_cast<ptrdiff_t>(i * 16));

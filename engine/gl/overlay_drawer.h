@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/ui/geometry.h"
+
 namespace larch {
 
 class GLContext;
@@ -38,10 +40,7 @@ public:
     // Where the picture goes: a rectangle of the framebuffer in pixels (top-left origin) and the
     // part of the picture shown there, in picture units (0 .. 1, top-left origin).
     struct Placement {
-        float x = 0;
-        float y = 0;
-        float width = 0;
-        float height = 0;
+        platform::ui::RectF frame;
         float u0 = 0;
         float v0 = 0;
         float u1 = 1;

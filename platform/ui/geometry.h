@@ -9,31 +9,41 @@
 
 namespace platform::ui {
 
-struct Point {
-    double x = 0;
-    double y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
+// Double in the view tree; the display list keeps its float values (RectF) so that its rounding stays
+// that of the stream it reads.
+template <class T>
+struct BasicPoint {
+    T x = 0;
+    T y = 0;
+    friend bool operator==(const BasicPoint&, const BasicPoint&) = default;
 };
 
-struct Size {
-    double width = 0;
-    double height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
+template <class T>
+struct BasicSize {
+    T width = 0;
+    T height = 0;
+    friend bool operator==(const BasicSize&, const BasicSize&) = default;
 };
 
-struct Rect {
-    Point origin;
-    Size size;
-    Rect() = default;
-    Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
-    Rect(Point o, Size s) : origin(o), size(s) {}
-    double minX() const { return origin.x; }
-    double minY() const { return origin.y; }
-    double maxX() const { return origin.x + size.width; }
-    double maxY() const { return origin.y + size.height; }
-    bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
-    friend bool operator==(const Rect&, const Rect&) = default;
+template <class T>
+struct BasicRect {
+    BasicPoint<T> origin;
+    BasicSize<T> size;
+    BasicRect() = default;
+    BasicRect(T x, T y, T w, T h) : origin{x, y}, size{w, h} {}
+    BasicRect(BasicPoint<T> o, BasicSize<T> s) : origin(o), size(s) {}
+    T minX() const { return origin.x; }
+    T minY() const { return origin.y; }
+    T maxX() const { return origin.x + size.width; }
+    T maxY() const { return origin.y + size.height; }
+    bool contains(BasicPoint<T> p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+    friend bool operator==(const BasicRect&, const BasicRect&) = default;
 };
+
+using Point = BasicPoint<double>;
+using Size = BasicSize<double>;
+using Rect = BasicRect<double>;
+using RectF = BasicRect<float>;
 
 struct Insets {
     double top = 0;

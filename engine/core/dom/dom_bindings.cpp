@@ -46,19 +46,19 @@ JSValueRef toResult(JSContextRef ctx, const std::optional<std::vector<DomAttribu
     return array;
 }
 
-JSValueRef toResult(JSContextRef ctx, const DomRect& rect) {
+JSValueRef jsc::toResult(JSContextRef ctx, const platform::ui::Rect& rect) {
     JSObjectRef object = jsc::makeObject(ctx);
-    const auto set = [&](int name, int value) {
+    const auto set = [&](int name, double value) {
         jsc::setProperty(ctx, object, jsc::predefinedName(name), jsc::ScriptNumbers::number(ctx, value));
     };
-    set(jsc::kNameX, rect.left);
-    set(jsc::kNameY, rect.top);
-    set(jsc::kNameWidth, rect.right - rect.left);
-    set(jsc::kNameHeight, rect.bottom - rect.top);
-    set(jsc::kNameLeft, rect.left);
-    set(jsc::kNameTop, rect.top);
-    set(jsc::kNameRight, rect.right);
-    set(jsc::kNameBottom, rect.bottom);
+    set(jsc::kNameX, rect.minX());
+    set(jsc::kNameY, rect.minY());
+    set(jsc::kNameWidth, rect.size.width);
+    set(jsc::kNameHeight, rect.size.height);
+    set(jsc::kNameLeft, rect.minX());
+    set(jsc::kNameTop, rect.minY());
+    set(jsc::kNameRight, rect.maxX());
+    set(jsc::kNameBottom, rect.maxY());
     return object;
 }
 

@@ -133,9 +133,9 @@ void DomNode::removeAttribute(std::string_view name) {
     std::erase_if(node->attributes, [&](const DomAttribute& attribute) { return attribute.name == lower; });
 }
 
-DomRect DomNode::getBoundingClientRect() {
+platform::ui::Rect DomNode::getBoundingClientRect() {
     if (!node_ || !document_) return {};
-    return {0, 0, StageMetrics::getWindowInnerWidth(), StageMetrics::getWindowInnerHeight()};
+    return {0.0, 0.0, static_cast<double>(StageMetrics::getWindowInnerWidth()), static_cast<double>(StageMetrics::getWindowInnerHeight())};
 }
 
 }  // namespace larch

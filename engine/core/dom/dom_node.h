@@ -4,6 +4,7 @@
 
 #include "engine/core/dom/dom_tree.h"
 #include "engine/core/script/script_object.h"
+#include "platform/ui/geometry.h"
 
 #include <optional>
 #include <string>
@@ -13,13 +14,6 @@
 namespace larch {
 
 class DomParser;
-
-struct DomRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
 
 class DomNode : public ScriptObject {
 public:
@@ -47,7 +41,7 @@ public:
     std::optional<std::string> getAttribute(std::string_view name);
     void setAttribute(std::string_view name, std::string_view value);
     void removeAttribute(std::string_view name);
-    DomRect getBoundingClientRect();
+    platform::ui::Rect getBoundingClientRect();
 
     // The document closes: both links go.
     void forget();

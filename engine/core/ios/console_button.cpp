@@ -8,19 +8,19 @@ namespace larch {
 ConsoleButton::ConsoleButton() : frame{0, 0, 100, 100} {}
 
 void ConsoleButton::sizeToTitle(const ViewTextMeasurer& measurer, float maxWidth) {
-    const ViewSize text = measurer.measure(title, fontSize, maxWidth);
-    frame.width = text.width + 60;
-    frame.height = text.height + 15;
+    const ui::Size text = measurer.measure(title, fontSize, maxWidth);
+    frame.size.width = text.width + 60;
+    frame.size.height = text.height + 15;
 }
 
-void ConsoleButton::moveToCorner(const ViewSize& superview) {
-    frame.x = superview.width - frame.width - 25;
-    frame.y = superview.height - frame.height - 15;
+void ConsoleButton::moveToCorner(const ui::Size& superview) {
+    frame.origin.x = superview.width - frame.size.width - 25;
+    frame.origin.y = superview.height - frame.size.height - 15;
 }
 
 void ConsoleButton::pan(float dx, float dy) {
-    frame.x += dx;
-    frame.y += dy;
+    frame.origin.x += dx;
+    frame.origin.y += dy;
 }
 
 }  // namespace larch

@@ -21,13 +21,13 @@ public:
     // The size the title needs: its width + 60 by its height + 15.
     void sizeToTitle(const ViewTextMeasurer& measurer, float maxWidth);
     // 25 points from the right and 15 from the bottom of a superview of that size.
-    void moveToCorner(const ViewSize& superview);
+    void moveToCorner(const ui::Size& superview);
     // The centre follows the pan gesture's translation (which the caller then resets).
     void pan(float dx, float dy);
 
-    ViewRect frame;
-    ViewColor backgroundColor{0, 106.0f / 255.0f, 178.0f / 255.0f, 1};
-    ViewColor borderColor = kBlackColor;
+    ui::Rect frame;
+    ui::Color backgroundColor{0, 106.0f / 255.0f, 178.0f / 255.0f, 1};
+    ui::Color borderColor = kBlackColor;
     float borderWidth = 1;
     float cornerRadius = 15;
     std::string title = kTitle;

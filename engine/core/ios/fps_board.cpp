@@ -14,8 +14,8 @@ namespace larch {
 namespace {
 
 constexpr int64_t kDefaultLogDuration = 30;
-constexpr ViewColor kLabelBackground{1, 0, 0, 0.25f};
-constexpr ViewColor kNativeRenderBackground{0, 1, 0, 0.25f};
+constexpr ui::Color kLabelBackground{1, 0, 0, 0.25f};
+constexpr ui::Color kNativeRenderBackground{0, 1, 0, 0.25f};
 
 std::unique_ptr<FPSBoardIos>& fpsProcessBoard() {
     static std::unique_ptr<FPSBoardIos> board;
@@ -34,7 +34,7 @@ int64_t fpsBoardLogDuration() {
     return text ? std::strtoll(text, nullptr, 10) : kDefaultLogDuration;
 }
 
-std::shared_ptr<LabelModel> fpsBoardRateLabel(const ViewRect& frame, float textSize, int lines) {
+std::shared_ptr<LabelModel> fpsBoardRateLabel(const ui::Rect& frame, float textSize, int lines) {
     auto label = std::make_shared<LabelModel>();
     label->frame = frame;
     label->textColor = kWhiteColor;
@@ -49,7 +49,7 @@ std::shared_ptr<LabelModel> fpsBoardRateLabel(const ViewRect& frame, float textS
 FPSBoardIos::FPSBoardIos(std::shared_ptr<ContainerView> view, std::shared_ptr<const ViewTextMeasurer> measurer,
                          float screenWidth)
     : view_(std::move(view)) {
-    const int height = view_ ? static_cast<int>(view_->frame.height) : 0;
+    const int height = view_ ? static_cast<int>(view_->frame.size.height) : 0;
     int unit = 15;
     float panelWidth = 150;
     textSize_ = 12;
@@ -121,7 +121,7 @@ void FPSBoardIos::updateFPS(int nativeFps, int jsFps, int drawCalls) {
     drawCalls_ = drawCalls;
 }
 
-void FPSBoardIos::setBackgroundColor(const ViewColor& color) {
+void FPSBoardIos::setBackgroundColor(const ui::Color& color) {
     fpsLabel_->backgroundColor = color;
     versionLabel_->backgroundColor = color;
 }

@@ -40,7 +40,7 @@ public:
 
     // Nothing when all three equal the ones shown.
     void updateFPS(int nativeFps, int jsFps, int drawCalls);
-    void setBackgroundColor(const ViewColor& color);
+    void setBackgroundColor(const ui::Color& color);
     void removeAllViews();
 
     const LabelModel& fpsLabel() const { return *fpsLabel_; }

@@ -8,7 +8,7 @@
 
 namespace larch {
 
-ViewColor fpsLogColor(int type) {
+ui::Color fpsLogColor(int type) {
     switch (type) {
         case 1: return kYellowColor;
         case 2: return kRedColor;
@@ -19,7 +19,7 @@ ViewColor fpsLogColor(int type) {
 FPSLogItem::FPSLogItem(std::string_view text, int type, int64_t stamp, float textSize, const ViewTextMeasurer& measurer,
                        float screenWidth)
     : logText{std::string(text), fpsLogColor(type)}, timeStamp(stamp) {
-    const ViewSize size = measurer.measure(text, textSize, screenWidth);
+    const ui::Size size = measurer.measure(text, textSize, screenWidth);
     width = size.width;
     height = size.height;
 }
@@ -31,7 +31,7 @@ FPSLog::FPSLog(std::shared_ptr<ContainerView> view, float textSize, int offset, 
       label_(std::make_shared<LabelModel>()),
       duration_(duration),
       y_(offset),
-      maxHeight_((view_ ? view_->frame.height : 0) - static_cast<float>(offset)),
+      maxHeight_((view_ ? view_->frame.size.height : 0) - static_cast<float>(offset)),
       textSize_(textSize),
       screenWidth_(screenWidth) {
     label_->frame = {static_cast<float>(x_), static_cast<float>(y_), 0, 0};

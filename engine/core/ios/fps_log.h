@@ -15,7 +15,7 @@ namespace larch {
 class ViewTextMeasurer;
 
 // Type 1 yellow, 2 red, anything else white.
-ViewColor fpsLogColor(int type);
+ui::Color fpsLogColor(int type);
 
 // One line: its text and colour, the log clock when it came and its size in the log font.
 struct FPSLogItem {

@@ -9,7 +9,7 @@
 
 namespace larch {
 
-LarchEAGLView::LarchEAGLView(const ViewRect& frame, float nativeScale, platform::RunLoop* loop)
+LarchEAGLView::LarchEAGLView(const ui::Rect& frame, float nativeScale, platform::RunLoop* loop)
     : frame_(frame), contentScaleFactor_(nativeScale), loop_(loop), self_(std::make_shared<LarchEAGLView*>(this)) {
     setupSurface();
     available_ = true;
@@ -25,28 +25,28 @@ bool LarchEAGLView::setupSurface() {
 }
 
 int LarchEAGLView::getWidth() const {
-    return static_cast<int>(static_cast<float>(static_cast<int>(frame_.width)) * contentScaleFactor_);
+    return static_cast<int>(static_cast<float>(static_cast<int>(frame_.size.width)) * contentScaleFactor_);
 }
 
 int LarchEAGLView::getHeight() const {
-    return static_cast<int>(static_cast<float>(static_cast<int>(frame_.height)) * contentScaleFactor_);
+    return static_cast<int>(static_cast<float>(static_cast<int>(frame_.size.height)) * contentScaleFactor_);
 }
 
-void LarchEAGLView::setFrame(const ViewRect& frame) {
+void LarchEAGLView::setFrame(const ui::Rect& frame) {
     if (frame == frame_) return;
-    const ViewRect old = frame_;
+    const ui::Rect old = frame_;
     frame_ = frame;
     // Only a change of both dimensions is passed on; games rely on a width-only change being quiet.
-    if (nctx_ && static_cast<int>(frame.width) != static_cast<int>(old.width) &&
-        static_cast<int>(frame.height) != static_cast<int>(old.height)) {
-        StageMetrics::resize(static_cast<int>(frame.width), static_cast<int>(frame.height));
+    if (nctx_ && static_cast<int>(frame.size.width) != static_cast<int>(old.size.width) &&
+        static_cast<int>(frame.size.height) != static_cast<int>(old.size.height)) {
+        StageMetrics::resize(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
     }
     setNeedsLayout();
 }
 
 void LarchEAGLView::layoutSubviews() {
     needsLayout_ = false;
-    if (!available_ || !nctx_ || frame_.width == 0 || frame_.height == 0) return;
+    if (!available_ || !nctx_ || frame_.size.width == 0 || frame_.size.height == 0) return;
     GLContext* gl = nctx_->glContext.get();
     if (!gl) return;
     if (scope_) scope_->enterNativeContext();

@@ -5,6 +5,7 @@
 #include "engine/core/touch_system.h"
 #include "platform/gles/gles.h"
 #include "platform/runloop/run_loop.h"
+#include "platform/ui/geometry.h"
 
 #include <array>
 #include <memory>
@@ -15,19 +16,13 @@ namespace larch {
 class EAGLContextScope;
 class NativeContext;
 
-struct ViewRect {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-    bool operator==(const ViewRect&) const = default;
-};
+namespace ui = platform::ui;
 
 class LarchEAGLView {
 public:
     // The content scale becomes the screen's native scale; layout passes are posted to the loop
     // (none: only explicit layoutSubviews calls lay out).
-    LarchEAGLView(const ViewRect& frame, float nativeScale, platform::RunLoop* loop);
+    LarchEAGLView(const ui::Rect& frame, float nativeScale, platform::RunLoop* loop);
     ~LarchEAGLView();
     LarchEAGLView(const LarchEAGLView&) = delete;
     LarchEAGLView& operator=(const LarchEAGLView&) = delete;
@@ -44,10 +39,10 @@ public:
     int getWidth() const;
     int getHeight() const;
 
-    const ViewRect& frame() const { return frame_; }
+    const ui::Rect& frame() const { return frame_; }
     // A new frame; when both whole dimensions change, the stage metrics and the game are resized.
     // A layout pass follows.
-    void setFrame(const ViewRect& frame);
+    void setFrame(const ui::Rect& frame);
     // Gives the layer's drawable (the frame's size in pixels) to the primary GL context.
     void layoutSubviews();
     // Asks for a layout pass on the next turn of the run loop.
@@ -77,7 +72,7 @@ private:
     void deliverTouches(std::span<const TouchPoint> touches, void (TouchSystem::*entry)(const TouchBatch&),
                         bool beginning);
 
-    ViewRect frame_;
+    ui::Rect frame_;
     float contentScaleFactor_ = 1;
     platform::RunLoop* loop_;
     platform::GLDrawable layer_;

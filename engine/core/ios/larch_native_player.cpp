@@ -84,7 +84,7 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     eaglContextScope_.exitNativeContext();
 
     const ScreenInfo& screen = environment_.screen;
-    eaglView_ = std::make_unique<LarchEAGLView>(ViewRect{0, 0, screen.width, screen.height}, screen.scale, loop);
+    eaglView_ = std::make_unique<LarchEAGLView>(ui::Rect{0, 0, screen.width, screen.height}, screen.scale, loop);
     eaglView_->setContextScope(&eaglContextScope_);
     // On the main run loop, so that a host waiting for the network before its game starts (no
     // frames yet) hears the change.

@@ -68,8 +68,8 @@ void LarchNativePlayer_ios::start() {
     eaglView_->setCtx(context_.get());
     context_->init();
     if (context_->scriptEngine) setScriptContextInspectable(context_->scriptEngine->context(), debuggable_);
-    const ViewRect& frame = eaglView_->frame();
-    StageMetrics::setScreen(static_cast<int>(frame.width), static_cast<int>(frame.height), getContentScaleFactor());
+    const ui::Rect& frame = eaglView_->frame();
+    StageMetrics::setScreen(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height), getContentScaleFactor());
     launch();
     if (Options::getBool("jsConsole", false) && jsConsoleView_) systems_->createConsoleButton(jsConsoleView_);
     if (Options::getInt("transparent", 0) == 1) eaglView_->setBackgroundColor({0, 0, 0, 0});

@@ -59,11 +59,11 @@ PlayerOverlay::PlayerOverlay(ui::WindowStack& windows, LarchRTRootView& rootView
 PlayerOverlay::~PlayerOverlay() { windows_.remove(*rootOverlay_.window()); }
 
 ui::Rect PlayerOverlay::glViewRect() const {
-    const ViewRect& root = rootView_.frame();
-    const ViewRect& container = rootView_.containerView().frame;
-    const ViewRect& view = glView_.frame();
-    return {static_cast<double>(root.x) + container.x + view.x, static_cast<double>(root.y) + container.y + view.y,
-            view.width, view.height};
+    const ui::Rect& root = rootView_.frame();
+    const ui::Rect& container = rootView_.containerView().frame;
+    const ui::Rect& view = glView_.frame();
+    return {root.origin.x + container.origin.x + view.origin.x, root.origin.y + container.origin.y + view.origin.y,
+            view.size.width, view.size.height};
 }
 
 void PlayerOverlay::drawOver(GLContext& gl) {
@@ -80,10 +80,8 @@ void PlayerOverlay::drawOver(GLContext& gl) {
     if (x1 <= x0 || y1 <= y0 || area.size.width <= 0 || area.size.height <= 0) return;
     const double scale = glView_.contentScaleFactor();
     const auto f = [](double v) { return static_cast<float>(v); };
-    const OverlayDrawer::Placement placement{f((x0 - view.minX()) * scale),
-                                             f((y0 - view.minY()) * scale),
-                                             f((x1 - x0) * scale),
-                                             f((y1 - y0) * scale),
+    const OverlayDrawer::Placement placement{{f((x0 - view.minX()) * scale), f((y0 - view.minY()) * scale),
+                                              f((x1 - x0) * scale), f((y1 - y0) * scale)},
                                              f((x0 - area.minX()) / area.size.width),
                                              f((y0 - area.minY()) / area.size.height),
                                              f((x1 - area.minX()) / area.size.width),

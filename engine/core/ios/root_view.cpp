@@ -32,21 +32,21 @@ LarchRTRootView::LarchRTRootView(ScreenRecord& screen, LarchEAGLView* glView,
       measurer_(std::move(measurer)),
       frame_(screenBounds()) {
     adapter_.update(useNotch_);
-    ViewRect area = frame_;
+    ui::Rect area = frame_;
     if (!intersectRects(adapter_.safeRect(), frame_, area)) area = frame_;
     containerViewFrame_ = area;
     container_->frame = area;
-    if (glView_) glView_->setFrame({0, 0, area.width, area.height});
+    if (glView_) glView_->setFrame({0, 0, area.size.width, area.size.height});
 }
 
-ViewRect LarchRTRootView::screenBounds() const { return {0, 0, screen_.boundsWidth(), screen_.boundsHeight()}; }
+ui::Rect LarchRTRootView::screenBounds() const { return {0, 0, screen_.boundsWidth(), screen_.boundsHeight()}; }
 
 void LarchRTRootView::destroy() {
     if (glView_) glView_->destroy();
     glView_ = nullptr;
 }
 
-void LarchRTRootView::setFrame(const ViewRect& frame) {
+void LarchRTRootView::setFrame(const ui::Rect& frame) {
     if (frame == frame_) return;
     frameChanged_ = true;
     frame_ = frame;
@@ -77,26 +77,26 @@ void LarchRTRootView::runLayoutSubViews(bool force) {
     const bool changed = adapter_.update(keepCutout);
     if (!changed && !frameChanged_ && !force) return;
     frameChanged_ = false;
-    ViewRect area = frame_;
+    ui::Rect area = frame_;
     if (!intersectRects(adapter_.safeRect(), frame_, area)) area = frame_;
-    area = offsetRect(area, -frame_.x, -frame_.y);
+    area = offsetRect(area, -frame_.origin.x, -frame_.origin.y);
     if (!(area == containerViewFrame_)) {
         containerViewFrame_ = area;
         endTextInputEditing(glView_);
         setContainerFrame(area);
     }
-    if (jsConsoleView_) jsConsoleViewFrame_ = {0, 0, frame_.width, frame_.height};
+    if (jsConsoleView_) jsConsoleViewFrame_ = {0, 0, frame_.size.width, frame_.size.height};
 }
 
-void LarchRTRootView::setContainerFrame(const ViewRect& frame) {
+void LarchRTRootView::setContainerFrame(const ui::Rect& frame) {
     container_->frame = frame;
-    const ViewRect inside{0, 0, frame.width, frame.height};
+    const ui::Rect inside{0, 0, frame.size.width, frame.size.height};
     if (glView_) glView_->setFrame(inside);
     for (ChildView& child : container_->childViews) child.frame = inside;
 }
 
 void LarchRTRootView::addChildView(const HostView& view) {
-    container_->childViews.push_back({view, {0, 0, container_->frame.width, container_->frame.height}});
+    container_->childViews.push_back({view, {0, 0, container_->frame.size.width, container_->frame.size.height}});
 }
 
 void LarchRTRootView::setFPSBoardEnable(bool enabled) {
@@ -108,13 +108,13 @@ void LarchRTRootView::jsConsoleCreateButton(const HostView& consoleView) {
     ConsoleButton& button = jsConsoleButton_.emplace();
     if (measurer_) button.sizeToTitle(*measurer_, screen_.boundsWidth());
     jsConsoleView_ = consoleView;
-    jsConsoleViewFrame_ = {0, 0, frame_.width, frame_.height};
+    jsConsoleViewFrame_ = {0, 0, frame_.size.width, frame_.size.height};
     jsConsoleViewHidden_ = true;
     jsConsoleMoveButtonToCorner();
 }
 
 void LarchRTRootView::jsConsoleMoveButtonToCorner() {
-    if (jsConsoleButton_) jsConsoleButton_->moveToCorner({frame_.width, frame_.height});
+    if (jsConsoleButton_) jsConsoleButton_->moveToCorner({frame_.size.width, frame_.size.height});
 }
 
 void LarchRTRootView::jsConsoleAction(float dx, float dy) {

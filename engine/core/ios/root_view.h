@@ -32,8 +32,8 @@ public:
     void destroy();
 
     // Frames are in window coordinates (the root view's superview is the window).
-    void setFrame(const ViewRect& frame);
-    const ViewRect& frame() const { return frame_; }
+    void setFrame(const ui::Rect& frame);
+    const ui::Rect& frame() const { return frame_; }
     void layoutSubviews();
     void safeAreaInsetsDidChange();
     // The status bar's frame changed (the screen turned): a full-screen view takes the screen's
@@ -57,7 +57,7 @@ public:
     // InputRootView.
     void insertSubview(const std::shared_ptr<InputView>& view, int index) override;
     void removeSubview(InputView& view) override;
-    InputSize bounds() const override { return {frame_.width, frame_.height}; }
+    ui::Size bounds() const override { return {frame_.size.width, frame_.size.height}; }
     float contentScaleFactor() const override;
     // delta: the keyboard's top minus the focused box's bottom (0 when the keyboard hides). A
     // negative delta moves the game area up by that much; any other puts it back.
@@ -65,7 +65,7 @@ public:
 
     const ContainerView& containerView() const { return *container_; }
     const std::shared_ptr<ContainerView>& sharedContainer() const { return container_; }
-    const ViewRect& containerViewFrame() const { return containerViewFrame_; }
+    const ui::Rect& containerViewFrame() const { return containerViewFrame_; }
     const ScreenAdapter& adapter() const { return adapter_; }
     LarchEAGLView* getGLView() const { return glView_; }
     bool useNotch() const { return useNotch_; }
@@ -73,14 +73,14 @@ public:
     bool layoutSubviewsCalled() const { return layoutSubviewsCalled_; }
     const std::optional<ConsoleButton>& jsConsoleButton() const { return jsConsoleButton_; }
     const HostView& jsConsoleView() const { return jsConsoleView_; }
-    const ViewRect& jsConsoleViewFrame() const { return jsConsoleViewFrame_; }
+    const ui::Rect& jsConsoleViewFrame() const { return jsConsoleViewFrame_; }
     bool jsConsoleViewHidden() const { return jsConsoleViewHidden_; }
     // The text input's views, bottom to top, above the container.
     const std::vector<std::shared_ptr<InputView>>& inputViews() const { return inputViews_; }
 
 private:
-    ViewRect screenBounds() const;
-    void setContainerFrame(const ViewRect& frame);
+    ui::Rect screenBounds() const;
+    void setContainerFrame(const ui::Rect& frame);
 
     ScreenRecord& screen_;
     ScreenAdapter adapter_;
@@ -88,12 +88,12 @@ private:
     LarchEAGLView* glView_;
     std::shared_ptr<const ViewTextMeasurer> measurer_;
     HostView jsConsoleView_;
-    ViewRect jsConsoleViewFrame_;
+    ui::Rect jsConsoleViewFrame_;
     bool jsConsoleViewHidden_ = true;
     std::optional<ConsoleButton> jsConsoleButton_;
-    ViewRect containerViewFrame_;
+    ui::Rect containerViewFrame_;
     std::vector<std::shared_ptr<InputView>> inputViews_;
-    ViewRect frame_;
+    ui::Rect frame_;
     bool useNotch_ = false;
     bool layoutSubviewsCalled_ = false;
     bool frameChanged_ = true;

@@ -16,10 +16,6 @@ namespace ui = platform::ui;
 // The system font's family, as the models are measured in.
 constexpr const char* kSystemFont = "PingFang SC";
 
-ui::Color toColor(const ViewColor& c) { return {c.r, c.g, c.b, c.a}; }
-ui::Color toColor(const InputColor& c) { return {c.r, c.g, c.b, c.a}; }
-ui::Rect toRect(const ViewRect& r) { return {r.x, r.y, r.width, r.height}; }
-ui::Rect toRect(const InputRect& r) { return {r.x, r.y, r.width, r.height}; }
 
 void setFrame(ui::View& view, const ui::Rect& frame) {
     if (!(view.frame() == frame)) view.setFrame(frame);
@@ -33,11 +29,11 @@ void setHidden(ui::View& view, bool hidden) {
     if (view.hidden() != hidden) view.setHidden(hidden);
 }
 
-ui::TextStyle labelStyle(float fontSize, const ViewColor& color) {
+ui::TextStyle labelStyle(float fontSize, const ui::Color& color) {
     ui::TextStyle style;
     style.fontName = kSystemFont;
     style.fontSize = fontSize;
-    style.color = toColor(color);
+    style.color = color;
     return style;
 }
 
@@ -59,7 +55,7 @@ ui::TextStyle editStyle(const EditableView& edit) {
     ui::TextStyle style;
     style.fontName = kSystemFont;
     style.fontSize = edit.fontSize;
-    style.color = toColor(edit.textColor);
+    style.color = edit.textColor;
     style.alignment = edit.alignment == TextAlignment::Center  ? ui::TextAlignment::Center
                       : edit.alignment == TextAlignment::Right ? ui::TextAlignment::Right
                                                                : ui::TextAlignment::Left;
@@ -94,8 +90,8 @@ RootViewOverlay::RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrar
 }
 
 void RootViewOverlay::sync() {
-    setFrame(*window_, toRect(root_.frame()));
-    setFrame(*container_, toRect(root_.containerView().frame));
+    setFrame(*window_, root_.frame());
+    setFrame(*container_, root_.containerView().frame);
     syncLabels();
     syncInputViews();
     syncConsoleButton();
@@ -137,8 +133,8 @@ void RootViewOverlay::syncLabel(const LabelModel& model, LabelViews& views) {
         views.multicolored = multicolored;
         views.runs.clear();
     }
-    setFrame(*views.view, toRect(model.frame));
-    setBackground(*views.view, toColor(model.backgroundColor));
+    setFrame(*views.view, model.frame);
+    setBackground(*views.view, model.backgroundColor);
     if (multicolored) {
         syncRuns(model, views);
         return;
@@ -160,8 +156,8 @@ void RootViewOverlay::syncRuns(const LabelModel& model, LabelViews& views) {
         std::string_view text = run.text;
         if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
         setLabel(*label, text, labelStyle(model.fontSize, run.color), model.numberOfLines);
-        const ui::Size size = fonts_ ? label->sizeThatFits(*fonts_, model.frame.width) : ui::Size{};
-        label->setFrame({0, y, model.frame.width, size.height});
+        const ui::Size size = fonts_ ? label->sizeThatFits(*fonts_, model.frame.size.width) : ui::Size{};
+        label->setFrame({0, y, model.frame.size.width, size.height});
         y += size.height;
         views.view->addSubview(std::move(label));
     }
@@ -207,17 +203,17 @@ void RootViewOverlay::syncInputView(const std::shared_ptr<InputView>& shared, In
         }
     }
     ui::View& view = *views.view;
-    setFrame(view, toRect(model.frame));
-    setBackground(view, toColor(model.backgroundColor));
+    setFrame(view, model.frame);
+    setBackground(view, model.backgroundColor);
     if (edit) {
-        syncEditLabel(view, views.text, *edit, {0, 0, model.frame.width, model.frame.height}, true);
+        syncEditLabel(view, views.text, *edit, {0, 0, model.frame.size.width, model.frame.size.height}, true);
         return;
     }
     if (!bar) return;
-    if (!(view.borderColor() == toColor(bar->borderColor()))) view.setBorderColor(toColor(bar->borderColor()));
+    if (!(view.borderColor() == bar->borderColor())) view.setBorderColor(bar->borderColor());
     if (view.borderWidth() != bar->borderWidth()) view.setBorderWidth(bar->borderWidth());
-    syncEditLabel(view, views.text, bar->textField(), toRect(bar->textField().frame), bar->fieldShown());
-    syncEditLabel(view, views.viewText, bar->textView(), toRect(bar->textView().frame), bar->textViewShown());
+    syncEditLabel(view, views.text, bar->textField(), bar->textField().frame, bar->fieldShown());
+    syncEditLabel(view, views.viewText, bar->textView(), bar->textView().frame, bar->textViewShown());
     if (!views.send) {
         views.send = std::make_shared<ui::Button>();
         views.send->setAccessibilityId("larch.keyboardBar.sendButton");
@@ -229,10 +225,10 @@ void RootViewOverlay::syncInputView(const std::shared_ptr<InputView>& shared, In
     const BarButton& button = bar->sendButton();
     ui::Button& send = *views.send;
     setHidden(send, !bar->buttonShown());
-    setFrame(send, toRect(button.frame));
-    setBackground(send, toColor(button.backgroundColor));
+    setFrame(send, button.frame);
+    setBackground(send, button.backgroundColor);
     if (send.currentTitle() != button.title) send.setTitle(button.title);
-    if (!(send.currentTitleColor() == toColor(button.titleColor))) send.setTitleColor(toColor(button.titleColor));
+    if (!(send.currentTitleColor() == button.titleColor)) send.setTitleColor(button.titleColor);
     if (send.titleStyle().fontName != kSystemFont || send.titleStyle().fontSize != button.titleFontSize)
         send.setFont(kSystemFont, button.titleFontSize);
 }
@@ -267,9 +263,9 @@ void RootViewOverlay::syncConsoleButton() {
         window_->addSubview(consoleButton_);
     }
     ui::Button& button = *consoleButton_;
-    setFrame(button, toRect(model->frame));
-    setBackground(button, toColor(model->backgroundColor));
-    if (!(button.borderColor() == toColor(model->borderColor))) button.setBorderColor(toColor(model->borderColor));
+    setFrame(button, model->frame);
+    setBackground(button, model->backgroundColor);
+    if (!(button.borderColor() == model->borderColor)) button.setBorderColor(model->borderColor);
     if (button.borderWidth() != model->borderWidth) button.setBorderWidth(model->borderWidth);
     if (button.cornerRadius() != model->cornerRadius) button.setCornerRadius(model->cornerRadius);
     if (button.currentTitle() != model->title) button.setTitle(model->title);

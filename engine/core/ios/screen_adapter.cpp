@@ -8,29 +8,29 @@ namespace larch {
 
 ScreenAdapter::ScreenAdapter(ScreenRecord& screen) : screen_(screen), safeRect_(screenBounds()) {}
 
-ViewRect ScreenAdapter::screenBounds() const { return {0, 0, screen_.boundsWidth(), screen_.boundsHeight()}; }
+ui::Rect ScreenAdapter::screenBounds() const { return {0, 0, screen_.boundsWidth(), screen_.boundsHeight()}; }
 
 bool ScreenAdapter::update(bool keepCutout) {
-    const ViewRect bounds = screenBounds();
+    const ui::Rect bounds = screenBounds();
     const int orientation = screen_.statusBarOrientation();
     const bool portrait = orientation == kOrientationPortrait || orientation == kOrientationPortraitUpsideDown;
     if (screen_.physicalScreenWidth() == 0) {
-        if (portrait) screen_.recordPhysicalScreen(bounds.width, bounds.height);
-        else screen_.recordPhysicalScreen(bounds.height, bounds.width);
+        if (portrait) screen_.recordPhysicalScreen(bounds.size.width, bounds.size.height);
+        else screen_.recordPhysicalScreen(bounds.size.height, bounds.size.width);
     }
-    ViewRect area = bounds;
+    ui::Rect area = bounds;
     if (screen_.safeBottom() > 0) {
         float cut = 0;
-        ViewRect cutArea = bounds;
+        ui::Rect cutArea = bounds;
         if (portrait) {
             cut = screen_.safeTop();
-            cutArea = {bounds.x, bounds.y + cut, bounds.width, bounds.height - cut};
+            cutArea = {bounds.origin.x, bounds.origin.y + cut, bounds.size.width, bounds.size.height - cut};
         } else if (orientation == kOrientationLandscapeRight) {
             cut = screen_.safeLeft();
-            cutArea = {bounds.x + cut, bounds.y, bounds.width - cut, bounds.height};
+            cutArea = {bounds.origin.x + cut, bounds.origin.y, bounds.size.width - cut, bounds.size.height};
         } else if (orientation == kOrientationLandscapeLeft) {
             cut = screen_.safeRight();
-            cutArea = {bounds.x, bounds.y, bounds.width - cut, bounds.height};
+            cutArea = {bounds.origin.x, bounds.origin.y, bounds.size.width - cut, bounds.size.height};
         }
         if (keepCutout) screen_.recordCutout(cut);
         else area = cutArea;

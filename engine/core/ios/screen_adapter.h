@@ -16,12 +16,12 @@ public:
     // Reads the screen record again; answers whether safeRect changed. With keepCutout the area is
     // the whole screen and the cutout is recorded as the game's to draw under.
     bool update(bool keepCutout);
-    const ViewRect& safeRect() const { return safeRect_; }
-    ViewRect screenBounds() const;
+    const ui::Rect& safeRect() const { return safeRect_; }
+    ui::Rect screenBounds() const;
 
 private:
     ScreenRecord& screen_;
-    ViewRect safeRect_;
+    ui::Rect safeRect_;
 };
 
 }  // namespace larch

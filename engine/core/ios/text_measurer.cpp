@@ -14,11 +14,11 @@ namespace {
 
 class SystemFontMeasurer final : public ViewTextMeasurer {
 public:
-    ViewSize measure(std::string_view text, float fontSize, float maxWidth) const override {
+    ui::Size measure(std::string_view text, float fontSize, float maxWidth) const override {
         const platform::TextFont* font = fontOfSize(fontSize);
         if (!font) return {};
         const float lineHeight = font->ascent() + font->descent();
-        ViewSize size;
+        ui::Size size;
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
@@ -26,7 +26,7 @@ public:
             const float width = font->measure(text.substr(start, end - start));
             float lines = 1;
             if (maxWidth > 0 && width > maxWidth) lines = std::ceil(width / maxWidth);
-            size.width = std::max(size.width, maxWidth > 0 ? std::min(width, maxWidth) : width);
+            size.width = std::max<double>(size.width, maxWidth > 0 ? std::min(width, maxWidth) : width);
             size.height += lines * lineHeight;
             start = end + 1;
         }

@@ -13,7 +13,7 @@ class ViewTextMeasurer {
 public:
     virtual ~ViewTextMeasurer() = default;
     // Sizes in points; a line wider than maxWidth wraps.
-    virtual ViewSize measure(std::string_view text, float fontSize, float maxWidth) const = 0;
+    virtual ui::Size measure(std::string_view text, float fontSize, float maxWidth) const = 0;
 };
 
 // The system font of platform/text; every size is 0 × 0 when no font can be set up here.

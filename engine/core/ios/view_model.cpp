@@ -6,17 +6,17 @@
 
 namespace larch {
 
-bool intersectRects(const ViewRect& a, const ViewRect& b, ViewRect& overlap) {
-    const float left = std::max(a.x, b.x);
-    const float top = std::max(a.y, b.y);
-    const float right = std::min(a.x + a.width, b.x + b.width);
-    const float bottom = std::min(a.y + a.height, b.y + b.height);
+bool intersectRects(const ui::Rect& a, const ui::Rect& b, ui::Rect& overlap) {
+    const float left = std::max(a.origin.x, b.origin.x);
+    const float top = std::max(a.origin.y, b.origin.y);
+    const float right = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
+    const float bottom = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height);
     if (right <= left || bottom <= top) return false;
     overlap = {left, top, right - left, bottom - top};
     return true;
 }
 
-ViewRect offsetRect(const ViewRect& rect, float dx, float dy) { return {rect.x + dx, rect.y + dy, rect.width, rect.height}; }
+ui::Rect offsetRect(const ui::Rect& rect, float dx, float dy) { return {rect.origin.x + dx, rect.origin.y + dy, rect.size.width, rect.size.height}; }
 
 void ContainerView::addLabel(std::shared_ptr<LabelModel> label) {
     if (label && !contains(label.get())) labels_.push_back(std::move(label));

@@ -7,6 +7,7 @@
 #include "engine/core/script/script_convert.h"
 #include "engine/core/script/script_object.h"
 #include "engine/core/script/typed_array_args.h"
+#include "platform/ui/geometry.h"
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -277,6 +278,8 @@ inline JSValueRef toResult(JSContextRef ctx, std::string_view value) { return js
 inline JSValueRef toResult(JSContextRef ctx, const std::string& value) { return jsc::makeScriptString(ctx, value); }
 // A C string would otherwise become a boolean.
 JSValueRef toResult(JSContextRef ctx, const char* value) = delete;
+// A rectangle as pages read one: x, y, width, height, left, top, right, bottom.
+JSValueRef toResult(JSContextRef ctx, const platform::ui::Rect& rect);
 // No text is null.
 inline JSValueRef toResult(JSContextRef ctx, const std::optional<std::string>& value) {
     return value ? jsc::makeScriptString(ctx, *value) : JSValueMakeNull(ctx);

@@ -8,6 +8,7 @@
 #include "engine/gl/gl_context.h"
 #include "engine/gl/webgl/webgl_extensions.h"
 #include "engine/gl/webgl/webgl_objects.h"
+#include "platform/ui/geometry.h"
 
 #include <GLES2/gl2.h>
 
@@ -39,12 +40,8 @@ inline int webglTruncSaturated(float value) {
 
 // A rectangle of the screen canvas in the screen's GL pixels: its canvas pixels through the stage's
 // scale and offsets (each value truncated and saturated).
-struct WebGLScreenRect {
-    GLint x;
-    GLint y;
-    GLsizei width;
-    GLsizei height;
-};
+// Pixels of the GL view, integers as GL takes them.
+using WebGLScreenRect = platform::ui::BasicRect<GLint>;
 WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height);
 
 // A uniform's value as getUniform read it: its type (0: nothing read, null to scripts) and its

@@ -27,10 +27,10 @@ namespace {
 
 // The part of the rectangle inside the buffer's; none when nothing is.
 std::optional<WebGLScreenRect> webglClipToBuffer(const WebGLScreenRect& rect, const WebGLScreenRect& buffer) {
-    const int64_t x0 = std::max<int64_t>(rect.x, buffer.x);
-    const int64_t y0 = std::max<int64_t>(rect.y, buffer.y);
-    const int64_t x1 = std::min<int64_t>(int64_t{rect.x} + rect.width, int64_t{buffer.x} + buffer.width);
-    const int64_t y1 = std::min<int64_t>(int64_t{rect.y} + rect.height, int64_t{buffer.y} + buffer.height);
+    const int64_t x0 = std::max<int64_t>(rect.origin.x, buffer.origin.x);
+    const int64_t y0 = std::max<int64_t>(rect.origin.y, buffer.origin.y);
+    const int64_t x1 = std::min<int64_t>(int64_t{rect.origin.x} + rect.size.width, int64_t{buffer.origin.x} + buffer.size.width);
+    const int64_t y1 = std::min<int64_t>(int64_t{rect.origin.y} + rect.size.height, int64_t{buffer.origin.y} + buffer.size.height);
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
     return WebGLScreenRect{static_cast<GLint>(x0), static_cast<GLint>(y0), static_cast<GLsizei>(x1 - x0),
                            static_cast<GLsizei>(y1 - y0)};
@@ -238,7 +238,7 @@ void WebGLRenderingContextBase::clear(GLbitfield mask) {
     GLStateScope scope(state, {GLStateScope::ScissorTest});
     const WebGLScreenRect canvas = webglToScreen(0, 0, canvasWidth, canvasHeight);
     GLState::enable(GL_SCISSOR_TEST);
-    GLState::scissor(canvas.x, canvas.y, canvas.width, canvas.height);
+    GLState::scissor(canvas.origin.x, canvas.origin.y, canvas.size.width, canvas.size.height);
     GLState::clear(mask);
 }
 
@@ -273,36 +273,36 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
     if (mapsToScreen()) rect = webglToScreen(x, y, width, height);
     // The texture takes the size GL is given, so the mapped size must fit as well.
     if (checkTexImageSize(target, level, width, height) != GL_NO_ERROR ||
-        checkTexImageSize(target, level, rect.width, rect.height) != GL_NO_ERROR) {
+        checkTexImageSize(target, level, rect.size.width, rect.size.height) != GL_NO_ERROR) {
         recordError(GL_INVALID_VALUE);
         return;
     }
-    glCopyTexImage2D(target, level, internalformat, rect.x, rect.y, rect.width, rect.height, border);
+    glCopyTexImage2D(target, level, internalformat, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, border);
     // Texels whose pixels lie outside the drawing buffer are transparent black, as a browser gives
     // them; GL leaves them undefined (old texels, often). A framebuffer of the game's is left to GL.
     if (shadow().framebuffer != defaultFramebuffer) return;
     const std::optional<WebGLScreenRect> inside = webglClipToBuffer(rect, webglDrawingBufferRect(mapsToScreen(), canvasWidth, canvasHeight));
-    if (inside && inside->width == rect.width && inside->height == rect.height) return;
+    if (inside && inside->size.width == rect.size.width && inside->size.height == rect.size.height) return;
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
         recordError(error);
         return;
     }
-    const std::vector<uint8_t> zeros(static_cast<size_t>(rect.width) * 4);
+    const std::vector<uint8_t> zeros(static_cast<size_t>(rect.size.width) * 4);
     const GLint alignment = webglUnpackAlignment();
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const auto zero = [&](GLint column, GLint row, GLsizei count) {
         if (count > 0)
             glTexSubImage2D(target, level, column, row, count, 1, internalformat, GL_UNSIGNED_BYTE, zeros.data());
     };
-    for (GLint row = 0; row < rect.height; ++row) {
-        if (!inside || row < inside->y - rect.y || row >= inside->y - rect.y + inside->height) {
-            zero(0, row, rect.width);
+    for (GLint row = 0; row < rect.size.height; ++row) {
+        if (!inside || row < inside->origin.y - rect.origin.y || row >= inside->origin.y - rect.origin.y + inside->size.height) {
+            zero(0, row, rect.size.width);
             continue;
         }
-        const GLint left = inside->x - rect.x;
-        const GLint right = left + inside->width;
+        const GLint left = inside->origin.x - rect.origin.x;
+        const GLint right = left + inside->size.width;
         zero(0, row, left);
-        zero(right, row, rect.width - right);
+        zero(right, row, rect.size.width - right);
     }
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
@@ -313,7 +313,7 @@ void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GL
     WebGLScreenRect rect{x, y, width, height};
     if (mapsToScreen()) rect = webglToScreen(x, y, width, height);
     if (checkTexSubImageRect(target, level, xoffset, yoffset, width, height) != GL_NO_ERROR ||
-        checkTexSubImageRect(target, level, xoffset, yoffset, rect.width, rect.height) != GL_NO_ERROR) {
+        checkTexSubImageRect(target, level, xoffset, yoffset, rect.size.width, rect.size.height) != GL_NO_ERROR) {
         recordError(GL_INVALID_VALUE);
         return;
     }
@@ -321,11 +321,11 @@ void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GL
     if (shadow().framebuffer == defaultFramebuffer) {
         const std::optional<WebGLScreenRect> inside = webglClipToBuffer(rect, webglDrawingBufferRect(mapsToScreen(), canvasWidth, canvasHeight));
         if (!inside) return;
-        xoffset += inside->x - rect.x;
-        yoffset += inside->y - rect.y;
+        xoffset += inside->origin.x - rect.origin.x;
+        yoffset += inside->origin.y - rect.origin.y;
         rect = *inside;
     }
-    GLState::copyTexSubImage2D(target, level, xoffset, yoffset, rect.x, rect.y, rect.width, rect.height);
+    GLState::copyTexSubImage2D(target, level, xoffset, yoffset, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
 }
 
 void WebGLRenderingContextBase::cullFace(GLenum mode) {
@@ -609,7 +609,7 @@ void WebGLRenderingContextBase::scissor(GLint x, GLint y, GLsizei width, GLsizei
     glContext->scissorScaled = mapsToScreen();
     const WebGLScreenRect rect =
         glContext->scissorScaled ? webglToScreen(x, y, width, height) : WebGLScreenRect{x, y, width, height};
-    GLState::scissor(rect.x, rect.y, rect.width, rect.height);
+    GLState::scissor(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
 }
 
 void WebGLRenderingContextBase::shaderSource(WebGLShader* shader, std::string_view source) {
@@ -699,7 +699,7 @@ void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsize
     glContext->viewportScaled = mapsToScreen();
     const WebGLScreenRect rect =
         glContext->viewportScaled ? webglToScreen(x, y, width, height) : WebGLScreenRect{x, y, width, height};
-    GLState::viewport(rect.x, rect.y, rect.width, rect.height);
+    GLState::viewport(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
 }
 
 }  // namespace larch

@@ -117,22 +117,22 @@ bool WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
 bool WebGLRenderingContextBase::readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                                                  GLenum type, std::span<uint8_t> pixels) {
     const WebGLScreenRect rect = webglToScreen(x, y, width, height);
-    const bool scaled = rect.width != width || rect.height != height;
+    const bool scaled = rect.size.width != width || rect.size.height != height;
     const GLint alignment = webglPackAlignmentInGL();
     const std::optional<WebGLReadLayout> layout =
         webglReadLayout(width, height, webglReadPixelBytes(format, type), alignment, maxViewportDims);
     if (!scaled || format != GL_RGBA || type != GL_UNSIGNED_BYTE || !layout) {
-        glReadPixels(rect.x, rect.y, width, height, format, type, pixels.data());
+        glReadPixels(rect.origin.x, rect.origin.y, width, height, format, type, pixels.data());
         return true;
     }
     const std::optional<WebGLReadLayout> screenLayout =
-        webglReadLayout(rect.width, rect.height, 4, alignment, maxViewportDims);
+        webglReadLayout(rect.size.width, rect.size.height, 4, alignment, maxViewportDims);
     if (!screenLayout) return false;
     std::vector<uint8_t> screen(static_cast<size_t>(screenLayout->total));
-    glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
-    webglCompactRows(screen, *screenLayout, rect.height);
+    glReadPixels(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
+    webglCompactRows(screen, *screenLayout, rect.size.height);
     std::vector<uint8_t> canvas(static_cast<size_t>(layout->rowBytes) * static_cast<size_t>(height));
-    if (!ImageCodec::resizePixels(screen, rect.width, rect.height, canvas, width, height, 4)) return false;
+    if (!ImageCodec::resizePixels(screen, rect.size.width, rect.size.height, canvas, width, height, 4)) return false;
     for (GLsizei row = 0; row < height; ++row)
         std::memcpy(pixels.data() + static_cast<size_t>(row) * layout->stride,
                     canvas.data() + static_cast<size_t>(row) * layout->rowBytes, layout->rowBytes);
@@ -194,10 +194,10 @@ std::vector<uint8_t> WebGLRenderingContextBase::exportedPixels(const char* why, 
     height = canvasHeight;
     if (glContext->isPrimary) {
         const WebGLScreenRect rect = webglToScreen(0, 0, canvasWidth, canvasHeight);
-        x = rect.x;
-        y = rect.y;
-        width = rect.width;
-        height = rect.height;
+        x = rect.origin.x;
+        y = rect.origin.y;
+        width = rect.size.width;
+        height = rect.size.height;
     }
     // The picture is scaled to the canvas size, so that size is bounded as the read is.
     if (!webglReadLayout(canvasWidth, canvasHeight, 4, 1, maxViewportDims)) {
@@ -258,10 +258,10 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
     }
     if (glContext->isPrimary) {
         const WebGLScreenRect rect = webglToScreen(x, y, width, height);
-        x = rect.x;
-        y = rect.y;
-        width = rect.width;
-        height = rect.height;
+        x = rect.origin.x;
+        y = rect.origin.y;
+        width = rect.size.width;
+        height = rect.size.height;
     }
     if (!webglReadLayout(destWidth, destHeight, 4, 1, maxViewportDims)) {
         LARCH_LOGE("toTempFilePathSync: an image of %dx%d cannot be written", destWidth, destHeight);

@@ -36,13 +36,13 @@ void BitmapNode::buildNineSlice() {
     const float height = getHeight();
     const float innerWidth = width - (r.width - r.sourceWidth);
     const float innerHeight = height - (r.height - r.sourceHeight);
-    const float left = scale9Grid.x - r.offsetX;
-    const float top = scale9Grid.y - r.offsetY;
-    const float topRow = scale9Grid.height == 0 && top >= r.sourceHeight ? top - 1 : top;
-    const float middleRow = scale9Grid.height == 0 ? 1 : scale9Grid.height;
+    const float left = scale9Grid.origin.x - r.offsetX;
+    const float top = scale9Grid.origin.y - r.offsetY;
+    const float topRow = scale9Grid.size.height == 0 && top >= r.sourceHeight ? top - 1 : top;
+    const float middleRow = scale9Grid.size.height == 0 ? 1 : scale9Grid.size.height;
     const float bottomRow = r.sourceHeight - topRow - middleRow;
-    const float leftColumn = scale9Grid.width == 0 && left >= r.sourceWidth ? left - 1 : left;
-    const float middleColumn = scale9Grid.width == 0 ? 1 : scale9Grid.width;
+    const float leftColumn = scale9Grid.size.width == 0 && left >= r.sourceWidth ? left - 1 : left;
+    const float middleColumn = scale9Grid.size.width == 0 ? 1 : scale9Grid.size.width;
     const float rightColumn = r.sourceWidth - leftColumn - middleColumn;
     nineSliceQuads.clear();
     auto add = [&](float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh) {

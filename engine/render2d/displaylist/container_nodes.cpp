@@ -16,19 +16,19 @@ struct BoundsUnion {
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
 
     void add(const Rect& box) {
-        if (box.width <= 0 || box.height <= 0) return;
+        if (box.size.width <= 0 || box.size.height <= 0) return;
         if (!any) {
-            minX = box.x;
-            minY = box.y;
-            maxX = box.x + box.width;
-            maxY = box.y + box.height;
+            minX = box.origin.x;
+            minY = box.origin.y;
+            maxX = box.origin.x + box.size.width;
+            maxY = box.origin.y + box.size.height;
             any = true;
             return;
         }
-        minX = std::min(minX, box.x);
-        minY = std::min(minY, box.y);
-        maxX = std::max(maxX, box.x + box.width);
-        maxY = std::max(maxY, box.y + box.height);
+        minX = std::min(minX, box.origin.x);
+        minY = std::min(minY, box.origin.y);
+        maxX = std::max(maxX, box.origin.x + box.size.width);
+        maxY = std::max(maxY, box.origin.y + box.size.height);
     }
     Rect rect() const { return Rect{minX, minY, maxX - minX, maxY - minY}; }
 };
@@ -147,8 +147,8 @@ void ContainerNode::measureChildBounds(Rect& rect) {
     for (DisplayNode* child : children_) {
         Rect bounds;
         child->measureBounds(bounds);
-        bounds.x -= child->anchorOffsetX;
-        bounds.y -= child->anchorOffsetY;
+        bounds.origin.x -= child->anchorOffsetX;
+        bounds.origin.y -= child->anchorOffsetY;
         all.add(transformBounds(bounds, child->getLocalMatrix()));
     }
     if (all.any) rect = all.rect();

@@ -152,9 +152,9 @@ const Matrix2D& DisplayNode::getWorldMatrix() {
     if (parent) world = concatMatrix(world, parent->getWorldMatrix());
     float shiftX = 0;
     float shiftY = 0;
-    if (scrollRect.width > 0 || scrollRect.height > 0) {
-        shiftX = -scrollRect.x - anchorOffsetX;
-        shiftY = -scrollRect.y - anchorOffsetY;
+    if (scrollRect.size.width > 0 || scrollRect.size.height > 0) {
+        shiftX = -scrollRect.origin.x - anchorOffsetX;
+        shiftY = -scrollRect.origin.y - anchorOffsetY;
     } else {
         shiftX = -anchorOffsetX;
         shiftY = -anchorOffsetY;
@@ -193,10 +193,10 @@ void DisplayNode::addFilterPadding(Rect& rect) const {
     right = std::max(right, 0.0f);
     top = std::max(top, 0.0f);
     bottom = std::max(bottom, 0.0f);
-    rect.x -= left;
-    rect.y -= top;
-    rect.width += left + right;
-    rect.height += top + bottom;
+    rect.origin.x -= left;
+    rect.origin.y -= top;
+    rect.size.width += left + right;
+    rect.size.height += top + bottom;
 }
 
 }  // namespace larch

@@ -48,8 +48,8 @@ Matrix2D invertMatrix(const Matrix2D& m) {
 }
 
 Rect transformBounds(const Rect& rect, const Matrix2D& m) {
-    const float xs[4] = {rect.x, rect.x + rect.width, rect.x, rect.x + rect.width};
-    const float ys[4] = {rect.y, rect.y, rect.y + rect.height, rect.y + rect.height};
+    const float xs[4] = {rect.origin.x, rect.origin.x + rect.size.width, rect.origin.x, rect.origin.x + rect.size.width};
+    const float ys[4] = {rect.origin.y, rect.origin.y, rect.origin.y + rect.size.height, rect.origin.y + rect.size.height};
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (int i = 0; i < 4; ++i) {
         const float px = m.a * xs[i] + m.c * ys[i] + m.tx;

@@ -3,14 +3,11 @@
 
 #include <cstdint>
 
+#include "platform/ui/geometry.h"
+
 namespace larch {
 
-struct Rect {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-};
+using Rect = platform::ui::RectF;
 
 // Maps (x, y) to (a·x + c·y + tx, b·x + d·y + ty).
 struct Matrix2D {

@@ -115,15 +115,15 @@ void GraphicsNode::lineStyle(int32_t thickness, int32_t color, float alpha) {
 void GraphicsNode::extendBoundsX(float v) {
     minX = std::min(minX, v - static_cast<float>(padLow));
     maxX = std::max(maxX, v + static_cast<float>(padHigh));
-    bounds.x = minX;
-    bounds.width = std::ceil(maxX - minX);
+    bounds.origin.x = minX;
+    bounds.size.width = std::ceil(maxX - minX);
 }
 
 void GraphicsNode::extendBoundsY(float v) {
     minY = std::min(minY, v - static_cast<float>(padLow));
     maxY = std::max(maxY, v + static_cast<float>(padHigh));
-    bounds.y = minY;
-    bounds.height = std::ceil(maxY - minY);
+    bounds.origin.y = minY;
+    bounds.size.height = std::ceil(maxY - minY);
 }
 
 void GraphicsNode::extend(float x, float y) {

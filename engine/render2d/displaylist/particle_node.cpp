@@ -59,7 +59,7 @@ Matrix2D ParticleSystemNode::particleMatrix(const Particle& particle) const {
 }
 
 void ParticleSystemNode::measureContentBounds(Rect& rect) {
-    if (fixedBounds.width > 0 && fixedBounds.height > 0) {
+    if (fixedBounds.size.width > 0 && fixedBounds.size.height > 0) {
         rect = fixedBounds;
         return;
     }
@@ -68,8 +68,8 @@ void ParticleSystemNode::measureContentBounds(Rect& rect) {
         float left = 0, top = 0, right = 0, bottom = 0;
         for (size_t i = 0; i < live_.size(); ++i) {
             const Rect box = transformBounds(quad, particleMatrix(*live_[i]));
-            const float x0 = std::floor(box.x - 1), y0 = std::floor(box.y - 1);
-            const float x1 = std::ceil(box.x + box.width + 1), y1 = std::ceil(box.y + box.height + 1);
+            const float x0 = std::floor(box.origin.x - 1), y0 = std::floor(box.origin.y - 1);
+            const float x1 = std::ceil(box.origin.x + box.size.width + 1), y1 = std::ceil(box.origin.y + box.size.height + 1);
             left = i == 0 ? x0 : std::min(left, x0);
             top = i == 0 ? y0 : std::min(top, y0);
             right = i == 0 ? x1 : std::max(right, x1);
@@ -79,7 +79,7 @@ void ParticleSystemNode::measureContentBounds(Rect& rect) {
         rect = measuredBounds;
         return;
     }
-    if (measuredBounds.width > 0 && measuredBounds.height > 0) {
+    if (measuredBounds.size.width > 0 && measuredBounds.size.height > 0) {
         rect = measuredBounds;
         measuredBounds = Rect{};
         return;

@@ -236,8 +236,8 @@ Rect textFieldBounds(TextFieldNode& field, TextMeasurer& measurer) {
     const float explicitWidth = field.propFloat(kTextExplicitWidth);
     const float explicitHeight = field.propFloat(kTextExplicitHeight);
     Rect bounds;
-    bounds.width = explicitWidth != -1 ? explicitWidth : field.propFloat(kTextWidth);
-    bounds.height = explicitHeight != -1 ? explicitHeight : textFieldTextHeight(field, measurer);
+    bounds.size.width = explicitWidth != -1 ? explicitWidth : field.propFloat(kTextWidth);
+    bounds.size.height = explicitHeight != -1 ? explicitHeight : textFieldTextHeight(field, measurer);
     return bounds;
 }
 
@@ -323,8 +323,8 @@ void updateTextDecorations(TextFieldNode& field) {
 
 Rect computeTextBox(TextFieldNode& field, TextMeasurer& measurer) {
     Rect box = textFieldBounds(field, measurer);
-    float w = box.width;
-    float h = box.height;
+    float w = box.size.width;
+    float h = box.size.height;
     if (field.propInt(kTextBorder) == 1) {
         w += 2;
         h += 2;
@@ -333,11 +333,11 @@ Rect computeTextBox(TextFieldNode& field, TextMeasurer& measurer) {
     if (stroke > 0) {
         w += 4 * stroke;
         h += 4 * stroke;
-        box.x -= 2 * stroke + 2;
-        box.y -= 2 * stroke + 2;
+        box.origin.x -= 2 * stroke + 2;
+        box.origin.y -= 2 * stroke + 2;
     }
-    box.width = std::ceil(w) + 4;
-    box.height = std::ceil(h) + 4;
+    box.size.width = std::ceil(w) + 4;
+    box.size.height = std::ceil(h) + 4;
     return box;
 }
 
@@ -354,7 +354,7 @@ void prepareTextField(TextFieldNode& field, TextMeasurer& measurer) {
     }
     placeTextRuns(field, measurer);
     const Rect box = computeTextBox(field, measurer);
-    field.textBox = Rect{std::ceil(box.x), std::ceil(box.y), std::ceil(box.width), std::ceil(box.height)};
+    field.textBox = Rect{std::ceil(box.origin.x), std::ceil(box.origin.y), std::ceil(box.size.width), std::ceil(box.size.height)};
     updateTextDecorations(field);
 }
 

@@ -219,12 +219,12 @@ TextFieldNode* NativeRender::laidOutTextField(const char* function, int32_t id) 
 
 float NativeRender::getTextWidth(int32_t id) {
     TextFieldNode* field = laidOutTextField("getTextWidth", id);
-    return field ? field->textBox.width : -1;
+    return field ? field->textBox.size.width : -1;
 }
 
 float NativeRender::getTextHeight(int32_t id) {
     TextFieldNode* field = laidOutTextField("getTextHeight", id);
-    return field ? field->textBox.height : -1;
+    return field ? field->textBox.size.height : -1;
 }
 
 }  // namespace larch

@@ -81,19 +81,19 @@ void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
         return;
     }
     const Rect box = field->textBox;
-    if (!(box.width > 0) || !(box.height > 0) || !std::isfinite(box.width) || !std::isfinite(box.height) ||
-        !std::isfinite(box.x) || !std::isfinite(box.y) || (field->lines.empty() && !field->decorations)) {
+    if (!(box.size.width > 0) || !(box.size.height > 0) || !std::isfinite(box.size.width) || !std::isfinite(box.size.height) ||
+        !std::isfinite(box.origin.x) || !std::isfinite(box.origin.y) || (field->lines.empty() && !field->decorations)) {
         return;
     }
     const RendererContextKeeper keeper;
     CanvasRenderingContext2D& context = *canvas();
     const auto limit = static_cast<float>(std::max(context.getMaxTextureSize(), 1));
-    const float scaleX = fittingScale(box.width, StageMetrics::getCanvasScaleFactorX(), limit);
-    const float scaleY = fittingScale(box.height, StageMetrics::getCanvasScaleFactorY(), limit);
-    context.setTransform(scaleX, 0, 0, scaleY, -scaleX * box.x, -scaleY * box.y);
+    const float scaleX = fittingScale(box.size.width, StageMetrics::getCanvasScaleFactorX(), limit);
+    const float scaleY = fittingScale(box.size.height, StageMetrics::getCanvasScaleFactorY(), limit);
+    context.setTransform(scaleX, 0, 0, scaleY, -scaleX * box.origin.x, -scaleY * box.origin.y);
     ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(
-        canvasTextureOf(field->textTexture), static_cast<int32_t>(std::min(std::ceil(box.width * scaleX), limit)),
-        static_cast<int32_t>(std::min(std::ceil(box.height * scaleY), limit)));
+        canvasTextureOf(field->textTexture), static_cast<int32_t>(std::min(std::ceil(box.size.width * scaleX), limit)),
+        static_cast<int32_t>(std::min(std::ceil(box.size.height * scaleY), limit)));
     if (field->decorations) drawGraphicsPaths(field->decorations->paths(), context);
     const TextFormat& base = field->defaultFormat;
     // The layout places each run by the middle of its line.
@@ -125,26 +125,26 @@ void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
 
 void OpenGLRenderer::renderGraphicsTexture(GraphicsNode& graphics) {
     const Rect b = graphics.bounds;
-    if (!(b.width > 0) || !(b.height > 0) || !std::isfinite(b.width) || !std::isfinite(b.height) || !std::isfinite(b.x) ||
-        !std::isfinite(b.y)) {
+    if (!(b.size.width > 0) || !(b.size.height > 0) || !std::isfinite(b.size.width) || !std::isfinite(b.size.height) || !std::isfinite(b.origin.x) ||
+        !std::isfinite(b.origin.y)) {
         return;
     }
     const RendererContextKeeper keeper;
     CanvasRenderingContext2D& context = *canvas();
     float scaleX = StageMetrics::getCanvasScaleFactorX();
     float scaleY = StageMetrics::getCanvasScaleFactorY();
-    if (b.width * scaleX < 1 || b.height * scaleY < 1) scaleX = scaleY = 1;
+    if (b.size.width * scaleX < 1 || b.size.height * scaleY < 1) scaleX = scaleY = 1;
     // Bounds past the texture limit are drawn scaled down to it.
     const auto limit = static_cast<float>(std::max(context.getMaxTextureSize(), 1));
-    scaleX = fittingScale(b.width, scaleX, limit);
-    scaleY = fittingScale(b.height, scaleY, limit);
-    const auto width = static_cast<int32_t>(std::clamp(std::ceil(b.width * scaleX), 1.0f, limit));
-    const auto height = static_cast<int32_t>(std::clamp(std::ceil(b.height * scaleY), 1.0f, limit));
+    scaleX = fittingScale(b.size.width, scaleX, limit);
+    scaleY = fittingScale(b.size.height, scaleY, limit);
+    const auto width = static_cast<int32_t>(std::clamp(std::ceil(b.size.width * scaleX), 1.0f, limit));
+    const auto height = static_cast<int32_t>(std::clamp(std::ceil(b.size.height * scaleY), 1.0f, limit));
     ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(canvasTextureOf(graphics.texture), width, height);
-    context.setTransform(static_cast<float>(width) / b.width, 0, 0, static_cast<float>(height) / b.height, 0, 0);
-    context.translate(-b.x, -b.y);
+    context.setTransform(static_cast<float>(width) / b.size.width, 0, 0, static_cast<float>(height) / b.size.height, 0, 0);
+    context.translate(-b.origin.x, -b.origin.y);
     drawGraphicsPaths(graphics.paths(), context);
-    context.translate(b.x, b.y);
+    context.translate(b.origin.x, b.origin.y);
     context.renderToImageTexture(texture.get());
     if (texture.get()) graphics.texture = std::make_shared<CanvasTexture>(std::move(texture));
     graphics.redraw = 0;

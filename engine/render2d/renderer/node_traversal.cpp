@@ -94,8 +94,8 @@ int OpenGLRenderer::renderChild(DisplayNode& child, float offsetX, float offsetY
             if (const FilterRecord* filter = displayList_ ? displayList_->findFilter(id) : nullptr) filters.push_back(filter);
         }
         const bool hasMask = child.maskId != 0 && displayList_ && displayList_->findNode(child.maskId);
-        const bool hasClip = child.maskRect.width > 0 || child.maskRect.height > 0 || child.scrollRect.width > 0 ||
-                             child.scrollRect.height > 0;
+        const bool hasClip = child.maskRect.size.width > 0 || child.maskRect.size.height > 0 || child.scrollRect.size.width > 0 ||
+                             child.scrollRect.size.height > 0;
         if (!filters.empty()) {
             count = renderFilteredNode(child, filters, childX, childY);
         } else if (child.blendMode != 0 || hasMask) {
@@ -206,8 +206,8 @@ int OpenGLRenderer::renderMesh(MeshNode& mesh) {
 int OpenGLRenderer::renderTextField(TextFieldNode& field) {
     if (field.needsLayout != 0 || field.textDirty != 0) prepareTextField(field, textMeasurer());
     const Rect& box = field.textBox;
-    if (!(box.width > 0) || !(box.height > 0) || field.lines.empty()) return 0;
-    pushQuad(false, 0, 0, box.width, box.height, box.x, box.y, box.width, box.height, box.width, box.height);
+    if (!(box.size.width > 0) || !(box.size.height > 0) || field.lines.empty()) return 0;
+    pushQuad(false, 0, 0, box.size.width, box.size.height, box.origin.x, box.origin.y, box.size.width, box.size.height, box.size.width, box.size.height);
     if (state->filter) {
         commands.writeDrawTextFiltered(field.id, state->filter->id);
     } else {
@@ -219,8 +219,8 @@ int OpenGLRenderer::renderTextField(TextFieldNode& field) {
 
 int OpenGLRenderer::renderGraphics(GraphicsNode& graphics, int32_t ownerId) {
     const Rect& b = graphics.bounds;
-    if (!(b.width > 0) || !(b.height > 0)) return 0;
-    pushQuad(false, 0, 0, b.width, b.height, b.x, b.y, b.width, b.height, b.width, b.height);
+    if (!(b.size.width > 0) || !(b.size.height > 0)) return 0;
+    pushQuad(false, 0, 0, b.size.width, b.size.height, b.origin.x, b.origin.y, b.size.width, b.size.height, b.size.width, b.size.height);
     if (state->filter) {
         commands.writeDrawGraphicsFiltered(ownerId, state->filter->id);
     } else {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kFarScissor = 1 << 22;
 
-bool positive(const Rect& r) { return r.width > 0 && r.height > 0; }
+bool positive(const Rect& r) { return r.size.width > 0 && r.size.height > 0; }
 
 // The scroll rect when it has a size, else the mask rect.
 Rect clipRectOf(const DisplayNode& node, bool& isScroll) {
@@ -72,7 +72,7 @@ void OpenGLRenderer::endOffscreen(DrawState* previous) {
     if (previous->stencilDepth > 0) commands.writeStencilOn();
     if (previous->clipping && previous->hasScissor) {
         const Rect& s = previous->scissor;
-        commands.writeScissor(s.x, s.y, s.width, s.height);
+        commands.writeScissor(s.origin.x, s.origin.y, s.size.width, s.size.height);
     }
 }
 
@@ -89,8 +89,8 @@ void OpenGLRenderer::drawTargetQuad(int32_t targetId, float x, float y, float wi
 int OpenGLRenderer::renderCachedNode(DisplayNode& node, float offsetX, float offsetY) {
     Rect bounds;
     node.measureBounds(bounds);
-    const float width = targetSide(bounds.width);
-    const float height = targetSide(bounds.height);
+    const float width = targetSide(bounds.size.width);
+    const float height = targetSide(bounds.size.height);
     if (!fitsTexture(width, height, maxTextureSize_)) {
         // Too big for a texture: drawn as if not cached.
         return renderNodeContent(node, offsetX, offsetY);
@@ -108,13 +108,13 @@ int OpenGLRenderer::renderCachedNode(DisplayNode& node, float offsetX, float off
         DrawState* previous = beginOffscreen(target->id, fresh, width, height);
         const int32_t blend = lastBlendMode;
         setBlendMode(0);
-        count += renderNodeContent(node, -bounds.x, -bounds.y);
+        count += renderNodeContent(node, -bounds.origin.x, -bounds.origin.y);
         setBlendMode(blend);
         endOffscreen(previous);
     }
     pendingOffsetX = offsetX;
     pendingOffsetY = offsetY;
-    drawTargetQuad(node.cacheTargetId, bounds.x, bounds.y, width, height, state->filter);
+    drawTargetQuad(node.cacheTargetId, bounds.origin.x, bounds.origin.y, width, height, state->filter);
     node.cacheDirty = false;
     return count;
 }
@@ -123,8 +123,8 @@ int OpenGLRenderer::renderWithClip(DisplayNode& node, float offsetX, float offse
     if (node.maskId != 0 && displayList_ && displayList_->findNode(node.maskId)) {
         return renderMaskedNode(node, offsetX, offsetY);
     }
-    const bool clipped = node.maskRect.width > 0 || node.maskRect.height > 0 || node.scrollRect.width > 0 ||
-                         node.scrollRect.height > 0;
+    const bool clipped = node.maskRect.size.width > 0 || node.maskRect.size.height > 0 || node.scrollRect.size.width > 0 ||
+                         node.scrollRect.size.height > 0;
     return clipped ? renderClippedNode(node, offsetX, offsetY) : renderDisplayNode(node, offsetX, offsetY);
 }
 
@@ -145,9 +145,9 @@ int OpenGLRenderer::renderFilteredNode(DisplayNode& node, std::span<const Filter
     }
     Rect bounds;
     node.measureBounds(bounds);
-    if (!(bounds.width > 0) || !(bounds.height > 0)) return 0;
-    const float width = targetSide(bounds.width);
-    const float height = targetSide(bounds.height);
+    if (!(bounds.size.width > 0) || !(bounds.size.height > 0)) return 0;
+    const float width = targetSide(bounds.size.width);
+    const float height = targetSide(bounds.size.height);
     if (!fitsTexture(width, height, maxTextureSize_)) return 0;
     int32_t source = acquireTarget(width, height);
     if (source == 0) return 0;
@@ -155,7 +155,7 @@ int OpenGLRenderer::renderFilteredNode(DisplayNode& node, std::span<const Filter
     DrawState fresh;
     DrawState* previous = beginOffscreen(source, fresh, width, height);
     setBlendMode(0);
-    int count = renderWithClip(node, -bounds.x, -bounds.y);
+    int count = renderWithClip(node, -bounds.origin.x, -bounds.origin.y);
     if (count > 0) {
         for (size_t i = 0; i + 1 < filters.size(); ++i) {
             const int32_t next = acquireTarget(width, height);
@@ -176,7 +176,7 @@ int OpenGLRenderer::renderFilteredNode(DisplayNode& node, std::span<const Filter
         setBlendMode(node.blendMode);
         pendingOffsetX = offsetX;
         pendingOffsetY = offsetY;
-        drawTargetQuad(source, bounds.x, bounds.y, width, height, filters.back());
+        drawTargetQuad(source, bounds.origin.x, bounds.origin.y, width, height, filters.back());
     } else {
         setBlendMode(blend);
     }
@@ -208,9 +208,9 @@ int OpenGLRenderer::renderMaskedNode(DisplayNode& node, float offsetX, float off
     }
     Rect bounds;
     node.measureBounds(bounds);
-    if (!(bounds.width > 0) || !(bounds.height > 0)) return 0;
-    const float width = targetSide(bounds.width);
-    const float height = targetSide(bounds.height);
+    if (!(bounds.size.width > 0) || !(bounds.size.height > 0)) return 0;
+    const float width = targetSide(bounds.size.width);
+    const float height = targetSide(bounds.size.height);
     if (!fitsTexture(width, height, maxTextureSize_)) return 0;
     const int32_t target = acquireTarget(width, height);
     if (target == 0) return 0;
@@ -218,7 +218,7 @@ int OpenGLRenderer::renderMaskedNode(DisplayNode& node, float offsetX, float off
     DrawState fresh;
     DrawState* previous = beginOffscreen(target, fresh, width, height);
     setBlendMode(0);
-    const int count = renderDisplayNode(node, -bounds.x, -bounds.y);
+    const int count = renderDisplayNode(node, -bounds.origin.x, -bounds.origin.y);
     if (mask && count > 0) {
         const int32_t maskTarget = acquireTarget(width, height);
         if (maskTarget != 0) {
@@ -226,7 +226,7 @@ int OpenGLRenderer::renderMaskedNode(DisplayNode& node, float offsetX, float off
             DrawState* nodeState = beginOffscreen(maskTarget, maskState, width, height);
             // The mask in the node's own frame, shifted to the target's origin.
             Matrix2D relative = concatMatrix(maskWorld, invertMatrix(node.getWorldMatrix()));
-            relative = concatMatrix(relative, Matrix2D{1, 0, 0, 1, -bounds.x, -bounds.y});
+            relative = concatMatrix(relative, Matrix2D{1, 0, 0, 1, -bounds.origin.x, -bounds.origin.y});
             maskState.matrix = concatMatrix(relative, maskState.matrix);
             maskState.alpha = mask->alpha;
             renderDisplayNode(*mask, 0, 0);
@@ -247,7 +247,7 @@ int OpenGLRenderer::renderMaskedNode(DisplayNode& node, float offsetX, float off
         if (positive(clip)) pushStencilRect(clip);
         pendingOffsetX = offsetX;
         pendingOffsetY = offsetY;
-        drawTargetQuad(target, bounds.x, bounds.y, width, height, state->filter);
+        drawTargetQuad(target, bounds.origin.x, bounds.origin.y, width, height, state->filter);
         if (positive(clip)) popStencilRect(clip);
     } else {
         setBlendMode(blend);
@@ -259,10 +259,10 @@ int OpenGLRenderer::renderMaskedNode(DisplayNode& node, float offsetX, float off
 int OpenGLRenderer::renderClippedNode(DisplayNode& node, float offsetX, float offsetY) {
     bool isScroll = false;
     const Rect clip = clipRectOf(node, isScroll);
-    if (!(clip.width > 0) || !(clip.height > 0)) return 0;
+    if (!(clip.size.width > 0) || !(clip.size.height > 0)) return 0;
     if (isScroll) {
-        offsetX -= clip.x;
-        offsetY -= clip.y;
+        offsetX -= clip.origin.x;
+        offsetY -= clip.origin.y;
     }
     const Matrix2D& m = state->matrix;
     if (state->clipping || m.b != 0 || m.c != 0) {
@@ -276,10 +276,10 @@ int OpenGLRenderer::renderClippedNode(DisplayNode& node, float offsetX, float of
         return count;
     }
     // Into target pixels, y downwards; the executor counts the box from the bottom.
-    const float x0 = m.tx + m.a * (clip.x + offsetX);
-    const float x1 = x0 + m.a * clip.width;
-    const float y0 = m.ty + m.d * (clip.y + offsetY);
-    const float y1 = y0 + m.d * clip.height;
+    const float x0 = m.tx + m.a * (clip.origin.x + offsetX);
+    const float x1 = x0 + m.a * clip.size.width;
+    const float y0 = m.ty + m.d * (clip.origin.y + offsetY);
+    const float y1 = y0 + m.d * clip.size.height;
     // Far beyond any target the box is cut to a range the executor takes; NaN is an empty box.
     const auto near = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -kFarScissor, kFarScissor); };
     const float left = std::floor(near(std::min(x0, x1)));
@@ -292,7 +292,7 @@ int OpenGLRenderer::renderClippedNode(DisplayNode& node, float offsetX, float of
         state->hasScissor = true;
     }
     state->clipping = true;
-    commands.writeScissor(box.x, box.y, box.width, box.height);
+    commands.writeScissor(box.origin.x, box.origin.y, box.size.width, box.size.height);
     const int count = renderDisplayNode(node, offsetX, offsetY);
     state->clipping = false;
     state->hasScissor = false;
@@ -305,14 +305,14 @@ void OpenGLRenderer::pushStencilRect(const Rect& rect) {
         commands.writeStencilOn();
         commands.writeClearBuffers(0, 0, 1);
     }
-    pushQuad(false, 0, 0, 1, 1, rect.x, rect.y, rect.width, rect.height, 1, 1);
+    pushQuad(false, 0, 0, 1, 1, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, 1, 1);
     commands.writePushStencil(state->stencilDepth);
     ++state->stencilDepth;
 }
 
 void OpenGLRenderer::popStencilRect(const Rect& rect) {
     if (state->stencilDepth <= 0) return;
-    pushQuad(false, 0, 0, 1, 1, rect.x, rect.y, rect.width, rect.height, 1, 1);
+    pushQuad(false, 0, 0, 1, 1, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, 1, 1);
     --state->stencilDepth;
     commands.writePopStencil(state->stencilDepth);
     if (state->stencilDepth == 0) commands.writeStencilOff();

@@ -60,7 +60,7 @@ public:
     bool autocorrection = true;
     TextAlignment alignment = TextAlignment::Left;
     float fontSize = 17;
-    InputColor textColor{0, 0, 0, 1};
+    ui::Color textColor{0, 0, 0, 1};
 
 protected:
     virtual bool insertsLineBreaks() const = 0;

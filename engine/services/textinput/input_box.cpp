@@ -76,7 +76,7 @@ void InputBox::enterEditing(std::string_view json, int inputId, bool multiLine) 
     edit.setTextAlignment(textAlignFromString(textAlign));
     edit.setEditText(utf8ToUtf16(text));
     edit.startEdit(scales.x * x, scales.y * y, scales.x * w, scales.y * h, static_cast<float>(scales.x * fontSize),
-                   colorFromRgb(fontColor), maxLength, returnType);
+                   ui::Color::hex(fontColor), maxLength, returnType);
 
     const std::shared_ptr<InputView> view = multiLine ? std::shared_ptr<InputView>(multiLineEdit_)
                                                       : std::shared_ptr<InputView>(singleLineEdit_);
@@ -102,19 +102,19 @@ void InputBox::setBound(std::string_view json) {
 
 void InputBox::setText(std::u16string text, uint32_t rgb) {
     if (!editing_) return;
-    editing_->updateTextColor(colorFromRgb(rgb));
+    editing_->updateTextColor(ui::Color::hex(rgb));
     editing_->setEditText(std::move(text));
     editing_->updateConfig();
 }
 
 float InputBox::getInputBoxBottomY() const {
     if (!editing_) return 0;
-    return editing_->frame.y + editing_->frame.height + 5;
+    return editing_->frame.origin.y + editing_->frame.size.height + 5;
 }
 
 void InputBox::keyboardHandleNotify(const KeyboardFrameChange& change) {
-    const InputSize screen = rootView_.bounds();
-    float top = change.endFrame.y;
+    const ui::Size screen = rootView_.bounds();
+    float top = change.endFrame.origin.y;
     if (!keyboardDocked(change.endFrame, screen)) top = screen.height;
     const float bottom = getInputBoxBottomY();
     float offset = 0;

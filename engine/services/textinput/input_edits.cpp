@@ -17,7 +17,7 @@ SingleLineEdit::SingleLineEdit(TextInput& textInput, VirtualKeyboard& keyboard)
     backgroundColor = {1, 1, 1, 1};
 }
 
-void SingleLineEdit::startEdit(double x, double y, double width, double height, float textSize, InputColor color,
+void SingleLineEdit::startEdit(double x, double y, double width, double height, float textSize, ui::Color color,
                                int maxLength, int) {
     backgroundColor = {0, 0, 0, 0};
     fontSize = textSize;
@@ -27,7 +27,7 @@ void SingleLineEdit::startEdit(double x, double y, double width, double height, 
     const float fitting = fontLineHeight(textSize);
     frame = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
              std::max(static_cast<float>(height), fitting)};
-    viewWidth_ = frame.width;
+    viewWidth_ = frame.size.width;
     maxLength_ = maxLength;
     observing_ = true;
 }
@@ -57,7 +57,7 @@ MultiLineEdit::MultiLineEdit(float width, TextInput& textInput, VirtualKeyboard&
     alignment = TextAlignment::Left;
 }
 
-void MultiLineEdit::startEdit(double x, double y, double width, double height, float textSize, InputColor color, int,
+void MultiLineEdit::startEdit(double x, double y, double width, double height, float textSize, ui::Color color, int,
                               int) {
     frame = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
     backgroundColor = {0, 0, 0, 0};
@@ -80,11 +80,11 @@ void MultiLineEdit::setInputType(std::string_view type) {
 }
 
 void MultiLineEdit::updateBound(float y, float height) {
-    frame.y = y;
-    frame.height = height;
+    frame.origin.y = y;
+    frame.size.height = height;
 }
 
-void MultiLineEdit::updateTextColor(InputColor color) {
+void MultiLineEdit::updateTextColor(ui::Color color) {
     textColor1_ = color;
     textColor = color;
 }
@@ -107,7 +107,7 @@ void MultiLineEdit::textDidChange() {
 
 void MultiLineEdit::scrollToBottom() {
     const float content = contentHeight();
-    if (content > frame.height) layout_.contentOffsetY = content - frame.height;
+    if (content > frame.size.height) layout_.contentOffsetY = content - frame.size.height;
 }
 
 }  // namespace larch

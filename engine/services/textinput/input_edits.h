@@ -15,13 +15,13 @@ class TextInput;
 class InputEdit : public EditableView {
 public:
     using EditableView::EditableView;
-    virtual void startEdit(double x, double y, double width, double height, float textSize, InputColor textColor,
+    virtual void startEdit(double x, double y, double width, double height, float textSize, ui::Color textColor,
                            int maxLength, int returnType) = 0;
     void setTextAlignment(TextAlignment value) { alignment = value; }
     void setEditText(std::u16string value) { setText(std::move(value)); }
     virtual void setInputType(std::string_view type) = 0;
     virtual void updateBound(float y, float height) = 0;
-    virtual void updateTextColor(InputColor color) = 0;
+    virtual void updateTextColor(ui::Color color) = 0;
     virtual void updateConfig() = 0;
 };
 
@@ -29,11 +29,11 @@ class SingleLineEdit final : public InputEdit {
 public:
     SingleLineEdit(TextInput& textInput, VirtualKeyboard& keyboard);
 
-    void startEdit(double x, double y, double width, double height, float textSize, InputColor textColor, int maxLength,
+    void startEdit(double x, double y, double width, double height, float textSize, ui::Color textColor, int maxLength,
                    int returnType) override;
     void setInputType(std::string_view type) override;
     void updateBound(float, float) override {}
-    void updateTextColor(InputColor color) override { textColor = color; }
+    void updateTextColor(ui::Color color) override { textColor = color; }
     void updateConfig() override {}
     // Stops observing its text changes first.
     void removeFromSuperview() override;
@@ -68,11 +68,11 @@ class MultiLineEdit final : public InputEdit {
 public:
     MultiLineEdit(float width, TextInput& textInput, VirtualKeyboard& keyboard);
 
-    void startEdit(double x, double y, double width, double height, float textSize, InputColor textColor, int maxLength,
+    void startEdit(double x, double y, double width, double height, float textSize, ui::Color textColor, int maxLength,
                    int returnType) override;
     void setInputType(std::string_view type) override;
     void updateBound(float y, float height) override;
-    void updateTextColor(InputColor color) override;
+    void updateTextColor(ui::Color color) override;
     void updateConfig() override;
 
     const TextViewLayout& layout() const { return layout_; }
@@ -93,7 +93,7 @@ private:
     TextViewLayout layout_;
     float textSize_ = 0;
     float viewWidth_ = 0;
-    InputColor textColor1_;
+    ui::Color textColor1_;
     bool attributesApplied_ = false;
 };
 

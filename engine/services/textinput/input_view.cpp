@@ -5,15 +5,6 @@
 
 namespace larch {
 
-InputColor colorFromRgb(uint32_t rgb) {
-    return colorFromBytes(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                          static_cast<int>(rgb & 0xFF));
-}
-
-InputColor colorFromBytes(int r, int g, int b) {
-    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f, 1.0f};
-}
-
 void InputView::removeFromSuperview() {
     if (InputRootView* root = std::exchange(superview_, nullptr)) root->removeSubview(*this);
 }

@@ -77,7 +77,7 @@ void BarTextView::textDidChange() { bar_.viewChanged(); }
 
 // The bar
 
-KeyboardBar::KeyboardBar(VirtualKeyboard& keyboard, InputSize screen, TextLocalizer localize)
+KeyboardBar::KeyboardBar(VirtualKeyboard& keyboard, ui::Size screen, TextLocalizer localize)
     : screen_(screen),
       localize_(std::move(localize)),
       textField_(std::make_unique<BarTextField>(*this, keyboard)),
@@ -108,12 +108,12 @@ void KeyboardBar::beginUpdateUI(TextInput& textInput) {
     const double h = std::ceil(lineHeight()) + 2 * topOrBottomEdge_;
     frame = {0, static_cast<float>(screen_.height - h), screen_.width, static_cast<float>(h)};
     btnH_ = h;
-    const InputRect partFrame{0, static_cast<float>(topOrBottomEdge_), frame.width - kButtonWidth, std::ceil(lineHeight())};
+    const ui::Rect partFrame{0, static_cast<float>(topOrBottomEdge_), frame.size.width - kButtonWidth, std::ceil(lineHeight())};
     // setup: the text view, the button with its line, the text field.
     textView_->frame = partFrame;
     textView_->enablesReturnKeyAutomatically = true;
     textViewShown_ = true;
-    sendBtn_.frame = {frame.width - kButtonWidth, 0, kButtonWidth, static_cast<float>(btnH_)};
+    sendBtn_.frame = {frame.size.width - kButtonWidth, 0, kButtonWidth, static_cast<float>(btnH_)};
     buttonShown_ = true;
     line_ = {0, 5, 1, static_cast<float>(btnH_ - 10)};
     textField_->frame = partFrame;
@@ -122,7 +122,7 @@ void KeyboardBar::beginUpdateUI(TextInput& textInput) {
 }
 
 void KeyboardBar::show(const TextInputConfig& config) {
-    frame.y = screen_.height - frame.height;
+    frame.origin.y = screen_.height - frame.size.height;
     keyboardY_ = screen_.height;
     showEventSend_ = false;
 
@@ -176,22 +176,22 @@ void KeyboardBar::removeFromSuperview() {
 
 void KeyboardBar::resizeTextField() {
     const float line = lineHeight();
-    textField_->frame.height = line;
+    textField_->frame.size.height = line;
     const double h = line + 2 * topOrBottomEdge_;
-    frame = {0, static_cast<float>(keyboardY_ - h), frame.width, static_cast<float>(h)};
+    frame = {0, static_cast<float>(keyboardY_ - h), frame.size.width, static_cast<float>(h)};
 }
 
 void KeyboardBar::resizeTextView() {
     const float content = textView_->contentHeight();
     const float limit = std::ceil(lineHeight() * static_cast<float>(maxLine_));
     const float height = std::min(content, limit);
-    textView_->frame.height = height;
+    textView_->frame.size.height = height;
     // The selection (at the end) scrolls into view.
     textView_->contentOffsetY = std::max(0.0f, content - height);
     const double h = std::ceil(height) + 2 * topOrBottomEdge_;
-    frame = {0, static_cast<float>(keyboardY_ - h), frame.width, static_cast<float>(h)};
-    sendBtn_.frame.height = static_cast<float>(h);
-    line_.height = static_cast<float>(h - 10);
+    frame = {0, static_cast<float>(keyboardY_ - h), frame.size.width, static_cast<float>(h)};
+    sendBtn_.frame.size.height = static_cast<float>(h);
+    line_.size.height = static_cast<float>(h - 10);
 }
 
 void KeyboardBar::fieldChanged() {
@@ -228,9 +228,9 @@ void KeyboardBar::pressSendButton() {
 }
 
 void KeyboardBar::keyboardHandleNotify(const KeyboardFrameChange& change) {
-    keyboardY_ = change.endFrame.y;
+    keyboardY_ = change.endFrame.origin.y;
     if (!showEventSend_) {
-        if (textInput_) textInput_->wxnotify(1, static_cast<int>(change.endFrame.y));
+        if (textInput_) textInput_->wxnotify(1, static_cast<int>(change.endFrame.origin.y));
         showEventSend_ = true;
     }
     const bool visible = keyboardVisible(change.endFrame, screen_);
@@ -239,7 +239,7 @@ void KeyboardBar::keyboardHandleNotify(const KeyboardFrameChange& change) {
 }
 
 void KeyboardBar::updateViewPos(double keyboardY, double duration, bool keyboardVisible) {
-    frame.y = static_cast<float>(std::min(keyboardY, static_cast<double>(screen_.height)) - frame.height);
+    frame.origin.y = static_cast<float>(std::min(keyboardY, static_cast<double>(screen_.height)) - frame.size.height);
     lastMoveDuration_ = keyboardVisible ? duration : 0;
 }
 

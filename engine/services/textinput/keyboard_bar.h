@@ -68,18 +68,18 @@ private:
 };
 
 struct BarButton {
-    InputRect frame;
+    ui::Rect frame;
     std::string title;
-    InputColor titleColor = colorFromBytes(60, 60, 60);
+    ui::Color titleColor = ui::Color::rgb(60, 60, 60);
     float titleFontSize = 14;
-    InputColor backgroundColor{1, 1, 1, 1};
+    ui::Color backgroundColor{1, 1, 1, 1};
 };
 
 class KeyboardBar final : public InputView {
 public:
     // The bar as made at context start: border, keyboard observation, edge 8, font 18, maxLine 3.
     // The localiser titles the confirm button.
-    KeyboardBar(VirtualKeyboard& keyboard, InputSize screen, TextLocalizer localize = {});
+    KeyboardBar(VirtualKeyboard& keyboard, ui::Size screen, TextLocalizer localize = {});
     ~KeyboardBar() override;
 
     void beginUpdateUI(TextInput& textInput);
@@ -100,8 +100,8 @@ public:
     BarTextField& textField() const { return *textField_; }
     BarTextView& textView() const { return *textView_; }
     const BarButton& sendButton() const { return sendBtn_; }
-    const InputRect& lineFrame() const { return line_; }
-    InputColor borderColor() const { return borderColor_; }
+    const ui::Rect& lineFrame() const { return line_; }
+    ui::Color borderColor() const { return borderColor_; }
     float borderWidth() const { return borderWidth_; }
     bool multiline() const { return multiline_; }
     bool fieldShown() const { return fieldShown_; }
@@ -131,7 +131,7 @@ private:
     float lineHeight() const;
 
     TextInput* textInput_ = nullptr;
-    InputSize screen_;
+    ui::Size screen_;
     TextLocalizer localize_;
     double keyboardY_ = 0;
     // Set until the first show: the keyboard that a text box brings up is no show of the bar.
@@ -145,14 +145,14 @@ private:
     float fontSize_ = 18;
     double btnH_ = 0;
     double lastMoveDuration_ = 0;
-    InputColor borderColor_ = colorFromBytes(165, 165, 165);
+    ui::Color borderColor_ = ui::Color::rgb(165, 165, 165);
     float borderWidth_ = 1;
 
     std::unique_ptr<BarTextField> textField_;
     std::unique_ptr<BarTextView> textView_;
     BarButton sendBtn_;
-    InputRect line_;
-    InputColor lineColor_ = colorFromBytes(194, 194, 194);
+    ui::Rect line_;
+    ui::Color lineColor_ = ui::Color::rgb(194, 194, 194);
     bool fieldShown_ = false;
     bool textViewShown_ = false;
     bool buttonShown_ = false;

@@ -9,12 +9,12 @@
 
 namespace larch {
 
-bool keyboardDocked(const InputRect& frame, InputSize screen) {
-    return static_cast<int>(frame.x) == 0 && frame.right() == screen.width && frame.bottom() >= screen.height;
+bool keyboardDocked(const ui::Rect& frame, ui::Size screen) {
+    return static_cast<int>(frame.origin.x) == 0 && frame.maxX() == screen.width && frame.maxY() >= screen.height;
 }
 
-bool keyboardVisible(const InputRect& frame, InputSize screen) {
-    return static_cast<int>(frame.width) >= 1 && static_cast<int>(frame.height) >= 1 && frame.y < screen.height;
+bool keyboardVisible(const ui::Rect& frame, ui::Size screen) {
+    return static_cast<int>(frame.size.width) >= 1 && static_cast<int>(frame.size.height) >= 1 && frame.origin.y < screen.height;
 }
 
 VirtualKeyboard::Observation::Observation(Observation&& other) noexcept
@@ -43,7 +43,7 @@ VirtualKeyboard::Observation VirtualKeyboard::observe(Observer observer) {
     return Observation(this, token);
 }
 
-void VirtualKeyboard::setScreen(InputSize screen) {
+void VirtualKeyboard::setScreen(ui::Size screen) {
     const bool wasDocked = visible() && keyboardDocked(frame_, screen_);
     screen_ = screen;
     moveTo(wasDocked ? dockedFrame() : (responder_ ? frame_ : hiddenFrame()));
@@ -71,28 +71,28 @@ void VirtualKeyboard::detach(EditableView& view) {
 void VirtualKeyboard::dock() { moveTo(dockedFrame()); }
 
 void VirtualKeyboard::undock() {
-    const InputRect docked = dockedFrame();
-    moveTo({0, docked.y - screen_.height * 0.2f, screen_.width, docked.height});
+    const ui::Rect docked = dockedFrame();
+    moveTo({0, docked.origin.y - screen_.height * 0.2f, screen_.width, docked.size.height});
 }
 
 void VirtualKeyboard::split() {
-    const InputRect docked = dockedFrame();
-    moveTo({0, (screen_.height - docked.height) / 2, screen_.width, docked.height});
+    const ui::Rect docked = dockedFrame();
+    moveTo({0, (screen_.height - docked.size.height) / 2, screen_.width, docked.size.height});
 }
 
-void VirtualKeyboard::floatAt(const InputRect& frame) { moveTo(frame); }
+void VirtualKeyboard::floatAt(const ui::Rect& frame) { moveTo(frame); }
 
-InputRect VirtualKeyboard::dockedFrame() const {
+ui::Rect VirtualKeyboard::dockedFrame() const {
     const float height = std::floor(screen_.height * share_);
     return {0, screen_.height - height, screen_.width, height};
 }
 
-InputRect VirtualKeyboard::hiddenFrame() const {
+ui::Rect VirtualKeyboard::hiddenFrame() const {
     const float height = std::floor(screen_.height * share_);
     return {0, screen_.height, screen_.width, height};
 }
 
-void VirtualKeyboard::moveTo(const InputRect& frame) {
+void VirtualKeyboard::moveTo(const ui::Rect& frame) {
     if (frame == frame_) return;
     KeyboardFrameChange change{false, frame, 0.25};
     post(change);

@@ -15,14 +15,14 @@ class EditableView;
 
 struct KeyboardFrameChange {
     bool did = false;          // false: will-change-frame; true: did-change-frame
-    InputRect endFrame;        // screen coordinates, points
+    ui::Rect endFrame;        // screen coordinates, points
     double duration = 0.25;    // of the animation, seconds
 };
 
 // Docked: x truncated is 0, the right edge is the screen's, the bottom not above the screen's.
-bool keyboardDocked(const InputRect& frame, InputSize screen);
+bool keyboardDocked(const ui::Rect& frame, ui::Size screen);
 // Visible: width and height truncated at least 1, y above the screen's bottom.
-bool keyboardVisible(const InputRect& frame, InputSize screen);
+bool keyboardVisible(const ui::Rect& frame, ui::Size screen);
 
 class VirtualKeyboard {
 public:
@@ -45,15 +45,15 @@ public:
         uint64_t token_ = 0;
     };
 
-    explicit VirtualKeyboard(InputSize screen) : screen_(screen) { frame_ = hiddenFrame(); }
+    explicit VirtualKeyboard(ui::Size screen) : screen_(screen) { frame_ = hiddenFrame(); }
     VirtualKeyboard(const VirtualKeyboard&) = delete;
     VirtualKeyboard& operator=(const VirtualKeyboard&) = delete;
 
     [[nodiscard]] Observation observe(Observer observer);
 
     // The screen changed size; a docked keyboard follows it.
-    void setScreen(InputSize screen);
-    InputSize screen() const { return screen_; }
+    void setScreen(ui::Size screen);
+    ui::Size screen() const { return screen_; }
     // The docked keyboard's share of the screen height, clamped to [0, 1]; 0.4 by default.
     void setShare(float share);
 
@@ -67,20 +67,20 @@ public:
     void dock();
     void undock();  // lifted off the bottom, full width
     void split();   // two halves in the middle of the screen
-    void floatAt(const InputRect& frame);
+    void floatAt(const ui::Rect& frame);
 
-    const InputRect& frame() const { return frame_; }
+    const ui::Rect& frame() const { return frame_; }
     bool visible() const { return keyboardVisible(frame_, screen_); }
 
 private:
-    InputRect dockedFrame() const;
-    InputRect hiddenFrame() const;
-    void moveTo(const InputRect& frame);
+    ui::Rect dockedFrame() const;
+    ui::Rect hiddenFrame() const;
+    void moveTo(const ui::Rect& frame);
     void post(const KeyboardFrameChange& change);
 
-    InputSize screen_;
+    ui::Size screen_;
     float share_ = 0.4f;
-    InputRect frame_;
+    ui::Rect frame_;
     EditableView* responder_ = nullptr;
     struct Entry {
         uint64_t token;

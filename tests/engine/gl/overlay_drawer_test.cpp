@@ -64,7 +64,7 @@ protected:
                     {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor.version(),
                      picture->opaqueTop, picture->opaqueRows, picture->changed, picture->changedSince, picture->opaqueLeft,
                      picture->opaqueColumns},
-                    {f(picture->area.minX()), f(picture->area.minY()), f(picture->area.size.width), f(picture->area.size.height)},
+                    {{f(picture->area.minX()), f(picture->area.minY()), f(picture->area.size.width), f(picture->area.size.height)}},
                     kWidth, kHeight);
         std::vector<uint8_t> frame(static_cast<size_t>(kWidth) * kHeight * 4);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
@@ -122,7 +122,7 @@ TEST_F(OverlayDrawerTest, ASmallChangeUploadsItsBoxAndDrawsAsAWholeUploadWould) 
     drawer.draw(gl,
                 {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor.version(),
                  picture->opaqueTop, picture->opaqueRows, wild, before43},
-                {20, 20, static_cast<float>(picture->pixels.width), static_cast<float>(picture->pixels.height)}, kWidth,
+                {{20, 20, static_cast<float>(picture->pixels.width), static_cast<float>(picture->pixels.height)}}, kWidth,
                 kHeight);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(drawer.lastUploadTexels(), 10 * 10 + 10 * 10);
@@ -154,7 +154,7 @@ TEST_F(OverlayDrawerTest, TheOpaqueBandWrittenWithoutBlendingShowsAsBlendingWoul
     GLState::clear(GL_COLOR_BUFFER_BIT);
     const auto f = [](double v) { return static_cast<float>(v * kScale); };
     blended.draw(gl, {picture->pixels.pixels, picture->pixels.width, picture->pixels.height, compositor.version(), 0, 0, {}, 0, 0, 0},
-                 {f(picture->area.minX()), f(picture->area.minY()), f(picture->area.size.width), f(picture->area.size.height)},
+                 {{f(picture->area.minX()), f(picture->area.minY()), f(picture->area.size.width), f(picture->area.size.height)}},
                  kWidth, kHeight);
     std::vector<uint8_t> reference(frame.size());
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, reference.data());

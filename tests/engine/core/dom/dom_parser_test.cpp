@@ -277,7 +277,7 @@ TEST_F(DomParserTest, ClosedDocumentLeavesWrappersAnsweringAsMissingNodes) {
     EXPECT_EQ(kept->node(), nullptr);
     EXPECT_EQ(kept->getAttribute("class"), std::nullopt);
     EXPECT_TRUE(kept->childNodes().empty());
-    EXPECT_EQ(kept->getBoundingClientRect().right, 0);
+    EXPECT_EQ(kept->getBoundingClientRect().maxX(), 0);
     kept->setAttribute("id", "x");
     EXPECT_TRUE(document->getElementsByTagName("p").empty());
     EXPECT_EQ(document->createElement("p"), nullptr);

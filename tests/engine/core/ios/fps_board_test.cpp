@@ -54,14 +54,14 @@ TEST_F(FpsBoardTest, GeometryFollowsTheViewHeight) {
         auto view = container(c.height);
         FPSBoardIos& board = enable(view);
         EXPECT_EQ(board.textSize(), c.textSize);
-        EXPECT_EQ(board.fpsLabel().frame, (ViewRect{0, 0, c.panelWidth, 2 * c.unit}));
+        EXPECT_EQ(board.fpsLabel().frame, (ui::Rect{0, 0, c.panelWidth, 2 * c.unit}));
         EXPECT_EQ(board.fpsLabel().text, "FPS: 0\nDraw: 0");
         EXPECT_EQ(board.fpsLabel().numberOfLines, 2);
-        EXPECT_EQ(board.fpsLabel().backgroundColor, (ViewColor{1, 0, 0, 0.25f}));
-        EXPECT_EQ(board.versionLabel().frame, (ViewRect{0, 2 * c.unit, c.panelWidth, c.unit}));
-        EXPECT_EQ(board.log().label().frame, (ViewRect{0, 3 * c.unit, 0, 0}));
+        EXPECT_EQ(board.fpsLabel().backgroundColor, (ui::Color{1, 0, 0, 0.25f}));
+        EXPECT_EQ(board.versionLabel().frame, (ui::Rect{0, 2 * c.unit, c.panelWidth, c.unit}));
+        EXPECT_EQ(board.log().label().frame, (ui::Rect{0, 3 * c.unit, 0, 0}));
         EXPECT_EQ(board.log().maxHeight(), c.height - 3 * c.unit);
-        EXPECT_EQ(board.log().label().backgroundColor, (ViewColor{0, 0, 0, 0.5f}));
+        EXPECT_EQ(board.log().label().backgroundColor, (ui::Color{0, 0, 0, 0.5f}));
         EXPECT_EQ(view->labels().size(), 3u);
         FPSBoardIos::destroy();
         EXPECT_TRUE(view->labels().empty());
@@ -74,7 +74,7 @@ TEST_F(FpsBoardTest, RateTextAndColour) {
         int jsFps;
         int draws;
         const char* text;
-        ViewColor color;
+        ui::Color color;
     };
     const Case cases[] = {
         {-1, 30, 5, "FPS: 30\nDraw: 5", kOrangeColor},   // outside debug mode
@@ -121,8 +121,8 @@ TEST_F(FpsBoardTest, EnablingAgainReplacesTheLabelsOnScreen) {
 TEST_F(FpsBoardTest, NativeRenderTurnsTheRateLabelsGreen) {
     FPSBoardIos& board = enable(container(320));
     notifyNativeRenderInitialized();
-    EXPECT_EQ(board.fpsLabel().backgroundColor, (ViewColor{0, 1, 0, 0.25f}));
-    EXPECT_EQ(board.versionLabel().backgroundColor, (ViewColor{0, 1, 0, 0.25f}));
+    EXPECT_EQ(board.fpsLabel().backgroundColor, (ui::Color{0, 1, 0, 0.25f}));
+    EXPECT_EQ(board.versionLabel().backgroundColor, (ui::Color{0, 1, 0, 0.25f}));
 }
 
 TEST_F(FpsBoardTest, LinesAreColouredByTypeAndDroppedWithoutABoard) {
@@ -136,7 +136,7 @@ TEST_F(FpsBoardTest, LinesAreColouredByTypeAndDroppedWithoutABoard) {
     EXPECT_EQ(label.runs, (std::vector<ColoredTextRun>{{"warn\n", kYellowColor}, {"error\n", kRedColor}, {"info\n", kWhiteColor}}));
     EXPECT_EQ(label.text, "warn\nerror\ninfo\n");
     // Text size 7.5: "error\n" is 5 × 3.75 wide; three lines of 7.5.
-    EXPECT_EQ(label.frame, (ViewRect{0, 30, 18.75f, 22.5f}));
+    EXPECT_EQ(label.frame, (ui::Rect{0, 30, 18.75f, 22.5f}));
 }
 
 TEST_F(FpsBoardTest, LogTimeTenExpiresALineAfterTenTicks) {
@@ -151,7 +151,7 @@ TEST_F(FpsBoardTest, LogTimeTenExpiresALineAfterTenTicks) {
     EXPECT_EQ(log.timeStamp(), 10);
     EXPECT_EQ(log.count(), 0u);
     EXPECT_EQ(log.label().text, "");
-    EXPECT_EQ(log.label().frame, (ViewRect{0, 30, 0, 0}));
+    EXPECT_EQ(log.label().frame, (ui::Rect{0, 30, 0, 0}));
 }
 
 TEST_F(FpsBoardTest, TheLogClockCountsAtMostOneTickPerFrame) {
@@ -184,13 +184,13 @@ TEST_F(FpsBoardTest, AWaitingLineIsShownWhenOlderOnesExpire) {
     log.update(1.0);  // "a" has stayed two ticks
     EXPECT_EQ(log.displayCount(), 3);
     EXPECT_EQ(log.label().text, "b\nc\ndd\n");
-    EXPECT_EQ(log.label().frame, (ViewRect{0, 10, 10, 30}));
+    EXPECT_EQ(log.label().frame, (ui::Rect{0, 10, 10, 30}));
 
     // A line that comes while another waits does not overtake it.
     log.sendLog("e\n", 0);
     log.update(1.0);  // b, c and dd expire; e is shown
     EXPECT_EQ(log.label().text, "e\n");
-    EXPECT_EQ(log.label().frame, (ViewRect{0, 10, 5, 10}));
+    EXPECT_EQ(log.label().frame, (ui::Rect{0, 10, 5, 10}));
 }
 
 TEST_F(FpsBoardTest, WaitingLinesAreCapped) {

@@ -160,9 +160,9 @@ TEST_F(FrameLoopTest, RotatedCanvasFitsTheViewToTheScreenTurnedOnItsSide) {
     StageMetrics::setCanvasStyleTransform(0, 1, -1, 0, 0, 0);
     ASSERT_EQ(runFrames(1), 1);  // the fit runs from the main queue, in the frame's pump
     // Screen 32 x 24 points, wider than high: the view becomes h * h / w = 18 wide, centred.
-    EXPECT_FLOAT_EQ(view->frame().width, 18);
-    EXPECT_FLOAT_EQ(view->frame().height, 24);
-    EXPECT_FLOAT_EQ(view->frame().x, 7);
+    EXPECT_FLOAT_EQ(view->frame().size.width, 18);
+    EXPECT_FLOAT_EQ(view->frame().size.height, 24);
+    EXPECT_FLOAT_EQ(view->frame().origin.x, 7);
 }
 
 }  // namespace

@@ -177,17 +177,17 @@ TEST_F(HostUiTest, TheHostsCallsReachTheRootView) {
     LarchNativeIOS& larch = makeFacade();
     LarchRTRootView* root = player().rootView();
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->containerView().frame, (ViewRect{0, 44, 375, 768}));
+    EXPECT_EQ(root->containerView().frame, (ui::Rect{0, 44, 375, 768}));
     larch.config().setUseCutout(true);
     player().createNativeView(true);
-    EXPECT_EQ(root->containerView().frame, (ViewRect{0, 0, 375, 812}));
+    EXPECT_EQ(root->containerView().frame, (ui::Rect{0, 0, 375, 812}));
     EXPECT_TRUE(player().screenRecord().hasCutout());
     EXPECT_EQ(player().screenRecord().cutoutHeight(), 44);
 
     auto child = std::make_shared<int>(1);
     player().addChildView(child);
     ASSERT_EQ(root->containerView().childViews.size(), 1u);
-    EXPECT_EQ(root->containerView().childViews[0].frame, (ViewRect{0, 0, 375, 812}));
+    EXPECT_EQ(root->containerView().childViews[0].frame, (ui::Rect{0, 0, 375, 812}));
 
     // The screen turns: the host updates the screen facts and posts the status-bar change.
     player().screenRecord().setBounds(812, 375);
@@ -195,9 +195,9 @@ TEST_F(HostUiTest, TheHostsCallsReachTheRootView) {
     player().screenRecord().setSafeAreaInsets(0, 44, 21, 44);
     notifications.post(platform::kDidChangeStatusBarFrameNotification);
     loop.runUntilIdle();
-    EXPECT_EQ(root->frame(), (ViewRect{0, 0, 812, 375}));
-    EXPECT_EQ(root->containerView().frame, (ViewRect{0, 0, 812, 375}));  // the cutout is kept
-    EXPECT_EQ(player().eaglView()->frame(), (ViewRect{0, 0, 812, 375}));
+    EXPECT_EQ(root->frame(), (ui::Rect{0, 0, 812, 375}));
+    EXPECT_EQ(root->containerView().frame, (ui::Rect{0, 0, 812, 375}));  // the cutout is kept
+    EXPECT_EQ(player().eaglView()->frame(), (ui::Rect{0, 0, 812, 375}));
 }
 
 TEST_F(HostUiTest, TheTextInputsBoxGoesIntoTheRootViewAndLeavesWhenTheAreaChanges) {
@@ -213,14 +213,14 @@ TEST_F(HostUiTest, TheTextInputsBoxGoesIntoTheRootViewAndLeavesWhenTheAreaChange
     ASSERT_NE(input->box()->editing(), nullptr);
     EXPECT_EQ(root.inputViews()[0].get(), static_cast<InputView*>(input->box()->editing()));
     // The keyboard came up over the box: the game area moved up by the overlap.
-    const float moved = root.containerView().frame.y - root.containerViewFrame().y;
+    const float moved = root.containerView().frame.origin.y - root.containerViewFrame().origin.y;
     EXPECT_LT(moved, 0) << "keyboard covers the box bottom";
 
     player().createNativeView(true);  // the game area changes: editing ends
     loop.runUntilIdle();
     EXPECT_TRUE(root.inputViews().empty());
     EXPECT_EQ(input->box()->editing(), nullptr);
-    EXPECT_EQ(root.containerView().frame, (ViewRect{0, 0, 375, 812}));
+    EXPECT_EQ(root.containerView().frame, (ui::Rect{0, 0, 375, 812}));
 }
 
 // The keyboard bar's keys through the shipped tables, in the order confirm types 1-4 then Done.
@@ -276,7 +276,7 @@ TEST_F(HostUiTest, TheBoardShowsTheEnginesRatesAndLines) {
     ASSERT_NE(board, nullptr);
     js("larch_native.sendFpsLog('from script', 1)");
     EXPECT_EQ(board->log().label().runs, (std::vector<ColoredTextRun>{{"from script\n", kYellowColor}}));
-    EXPECT_GT(board->log().label().frame.width, 0);  // measured in the system font
+    EXPECT_GT(board->log().label().frame.size.width, 0);  // measured in the system font
     context().sendFpsLog("Network Error: x", 2);
     EXPECT_EQ(board->log().label().text, "from script\nNetwork Error: x\n");
 }

@@ -374,10 +374,10 @@ TEST_F(LarchNativeTest, NrInitShowsNativeRenderingOnTheFpsBoard) {
     player().setFPSBoardEnable(true);
     FPSBoardIos* board = FPSBoardIos::current();
     ASSERT_NE(board, nullptr);
-    EXPECT_EQ(board->fpsLabel().backgroundColor, (ViewColor{1, 0, 0, 0.25f}));
+    EXPECT_EQ(board->fpsLabel().backgroundColor, (ui::Color{1, 0, 0, 0.25f}));
     js("larch_native.nrInit()");
-    EXPECT_EQ(board->fpsLabel().backgroundColor, (ViewColor{0, 1, 0, 0.25f}));
-    EXPECT_EQ(board->versionLabel().backgroundColor, (ViewColor{0, 1, 0, 0.25f}));
+    EXPECT_EQ(board->fpsLabel().backgroundColor, (ui::Color{0, 1, 0, 0.25f}));
+    EXPECT_EQ(board->versionLabel().backgroundColor, (ui::Color{0, 1, 0, 0.25f}));
 }
 
 // A game's display list lives until the game stops: its nodes survive a second nrInit, and the

@@ -347,16 +347,16 @@ TEST_F(OverlayPlayerTest, TheRootViewsBoardAndConsoleButtonAreToolkitViews) {
     ASSERT_NE(consoleButton, nullptr) << tree.dump(1);
 
     // The button shows the console; dragging it moves it and shows or hides nothing.
-    const ViewRect frame = root.jsConsoleButton()->frame;
-    const ui::Point centre{frame.x + frame.width / 2, frame.y + frame.height / 2};
-    EXPECT_TRUE(near(pixel(static_cast<int>(centre.x), static_cast<int>(frame.y + 3)), (Pixel{0, 106, 178, 255})))
-        << text(pixel(static_cast<int>(centre.x), static_cast<int>(frame.y + 3)));
+    const ui::Rect frame = root.jsConsoleButton()->frame;
+    const ui::Point centre{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
+    EXPECT_TRUE(near(pixel(static_cast<int>(centre.x), static_cast<int>(frame.origin.y + 3)), (Pixel{0, 106, 178, 255})))
+        << text(pixel(static_cast<int>(centre.x), static_cast<int>(frame.origin.y + 3)));
     EXPECT_TRUE(overlay().tap(centre));
     EXPECT_FALSE(root.jsConsoleViewHidden());
     EXPECT_TRUE(overlay().drag(centre, {centre.x - 30, centre.y - 20}));
     EXPECT_FALSE(root.jsConsoleViewHidden());
-    EXPECT_FLOAT_EQ(root.jsConsoleButton()->frame.x, frame.x - 30);
-    EXPECT_FLOAT_EQ(root.jsConsoleButton()->frame.y, frame.y - 20);
+    EXPECT_FLOAT_EQ(root.jsConsoleButton()->frame.origin.x, frame.origin.x - 30);
+    EXPECT_FLOAT_EQ(root.jsConsoleButton()->frame.origin.y, frame.origin.y - 20);
     EXPECT_TRUE(touches().empty());
 
     // The board's labels take no touches: the game has them.
@@ -391,8 +391,8 @@ TEST_F(OverlayPlayerTest, TheTextInputsBoxIsAToolkitViewThatKeepsItsTouches) {
     EXPECT_EQ(text->value("fontSize", 0.0), 16.0);
 
     // The box keeps a tap on it from the game.
-    const InputRect frame = root.inputViews()[0]->frame;
-    EXPECT_TRUE(overlay().tap({frame.x + frame.width / 2, frame.y + frame.height / 2}));
+    const ui::Rect frame = root.inputViews()[0]->frame;
+    EXPECT_TRUE(overlay().tap({frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2}));
     input->hide();
     loop.runUntilIdle();
     overlay().rootViewOverlay().sync();

@@ -20,7 +20,7 @@ struct Device {
     float width;
     float height;
     int orientation;
-    ViewInsets insets;
+    ui::Insets insets;
 };
 
 constexpr Device kNotchPortrait{375, 812, kOrientationPortrait, {44, 0, 34, 0}};
@@ -35,7 +35,7 @@ protected:
 
     LarchRTRootView& makeRoot(const Device& device) {
         setDevice(device);
-        glView = std::make_unique<LarchEAGLView>(ViewRect{0, 0, device.width, device.height}, 3, nullptr);
+        glView = std::make_unique<LarchEAGLView>(ui::Rect{0, 0, device.width, device.height}, 3, nullptr);
         root = std::make_shared<LarchRTRootView>(screen, glView.get(), std::make_shared<FakeMeasurer>());
         return *root;
     }
@@ -50,7 +50,7 @@ TEST_F(RootViewTest, ContainerLeavesOutTheCutoutSideUnlessTheGameKeepsIt) {
         const char* name;
         Device device;
         bool notch;
-        ViewRect container;
+        ui::Rect container;
         bool hasCutout;
         float cutout;
     };
@@ -70,7 +70,7 @@ TEST_F(RootViewTest, ContainerLeavesOutTheCutoutSideUnlessTheGameKeepsIt) {
         view.layoutSubviews();
         EXPECT_EQ(view.containerView().frame, c.container);
         EXPECT_EQ(view.containerViewFrame(), c.container);
-        EXPECT_EQ(glView->frame(), (ViewRect{0, 0, c.container.width, c.container.height}));
+        EXPECT_EQ(glView->frame(), (ui::Rect{0, 0, c.container.size.width, c.container.size.height}));
         EXPECT_EQ(screen.hasCutout(), c.hasCutout);
         EXPECT_EQ(screen.cutoutHeight(), c.cutout);
         // The portrait size is recorded at the first update, short side first.
@@ -81,14 +81,14 @@ TEST_F(RootViewTest, ContainerLeavesOutTheCutoutSideUnlessTheGameKeepsIt) {
 TEST_F(RootViewTest, TurningTheScreenRefitsTheFullScreenView) {
     LarchRTRootView& view = makeRoot(kNotchPortrait);
     view.layoutSubviews();
-    ASSERT_EQ(view.containerView().frame, (ViewRect{0, 44, 375, 768}));
+    ASSERT_EQ(view.containerView().frame, (ui::Rect{0, 44, 375, 768}));
 
     setDevice({812, 375, kOrientationLandscapeRight, {0, 44, 21, 44}});
     view.onOrientationChanged();
-    EXPECT_EQ(view.frame(), (ViewRect{0, 0, 812, 375}));
+    EXPECT_EQ(view.frame(), (ui::Rect{0, 0, 812, 375}));
     EXPECT_TRUE(view.fullScreen());
-    EXPECT_EQ(view.containerView().frame, (ViewRect{44, 0, 768, 375}));
-    EXPECT_EQ(glView->frame(), (ViewRect{0, 0, 768, 375}));
+    EXPECT_EQ(view.containerView().frame, (ui::Rect{44, 0, 768, 375}));
+    EXPECT_EQ(glView->frame(), (ui::Rect{0, 0, 768, 375}));
 }
 
 TEST_F(RootViewTest, AViewThatDoesNotCoverTheScreenIsNotCut) {
@@ -97,7 +97,7 @@ TEST_F(RootViewTest, AViewThatDoesNotCoverTheScreenIsNotCut) {
     EXPECT_FALSE(view.fullScreen());
     view.layoutSubviews();
     // The whole screen is usable, so the container is the view's own bounds.
-    EXPECT_EQ(view.containerView().frame, (ViewRect{0, 0, 375, 500}));
+    EXPECT_EQ(view.containerView().frame, (ui::Rect{0, 0, 375, 500}));
 }
 
 TEST_F(RootViewTest, KeyboardOverTheBoxMovesTheContainerUpAndBack) {
@@ -118,9 +118,9 @@ TEST_F(RootViewTest, KeyboardOverTheBoxMovesTheContainerUpAndBack) {
         SCOPED_TRACE(c.name);
         screen = ScreenRecord();
         LarchRTRootView& view = makeRoot(c.device);
-        const ViewRect stored = view.containerViewFrame();
+        const ui::Rect stored = view.containerViewFrame();
         view.offsetForKeyBoard(c.delta);
-        EXPECT_EQ(view.containerView().frame, (ViewRect{stored.x, c.y, stored.width, stored.height}));
+        EXPECT_EQ(view.containerView().frame, (ui::Rect{stored.origin.x, c.y, stored.size.width, stored.size.height}));
         EXPECT_EQ(view.containerViewFrame(), stored);
         view.offsetForKeyBoard(0);
         EXPECT_EQ(view.containerView().frame, stored);
@@ -132,9 +132,9 @@ TEST_F(RootViewTest, ChildViewsFillTheContainerAndFollowIt) {
     auto host = std::make_shared<int>(7);
     view.addChildView(host);
     ASSERT_EQ(view.containerView().childViews.size(), 1u);
-    EXPECT_EQ(view.containerView().childViews[0].frame, (ViewRect{0, 0, 375, 768}));
+    EXPECT_EQ(view.containerView().childViews[0].frame, (ui::Rect{0, 0, 375, 768}));
     view.setNotch(true);
-    EXPECT_EQ(view.containerView().childViews[0].frame, (ViewRect{0, 0, 375, 812}));
+    EXPECT_EQ(view.containerView().childViews[0].frame, (ui::Rect{0, 0, 375, 812}));
     EXPECT_EQ(view.containerView().childViews[0].view, host);
 }
 
@@ -190,14 +190,14 @@ TEST_F(RootViewTest, ConsoleButtonSitsInTheCornerFollowsTheFingerAndToggles) {
     ASSERT_TRUE(view.jsConsoleButton());
     const ConsoleButton& button = *view.jsConsoleButton();
     // "JSConsole" at 15 points: 9 × 7.5 + 60 wide, 15 + 15 high.
-    EXPECT_EQ(button.frame, (ViewRect{375 - 127.5f - 25, 812 - 30 - 15, 127.5f, 30}));
+    EXPECT_EQ(button.frame, (ui::Rect{375 - 127.5f - 25, 812 - 30 - 15, 127.5f, 30}));
     EXPECT_EQ(button.title, "JSConsole");
-    EXPECT_EQ(button.backgroundColor, (ViewColor{0, 106.0f / 255, 178.0f / 255, 1}));
+    EXPECT_EQ(button.backgroundColor, (ui::Color{0, 106.0f / 255, 178.0f / 255, 1}));
     EXPECT_EQ(button.borderColor, kBlackColor);
     EXPECT_EQ(button.borderWidth, 1);
     EXPECT_EQ(button.cornerRadius, 15);
     EXPECT_EQ(view.jsConsoleView(), console);
-    EXPECT_EQ(view.jsConsoleViewFrame(), (ViewRect{0, 0, 375, 812}));
+    EXPECT_EQ(view.jsConsoleViewFrame(), (ui::Rect{0, 0, 375, 812}));
     EXPECT_TRUE(view.jsConsoleViewHidden());
 
     view.onJsConsoleButton();
@@ -206,8 +206,8 @@ TEST_F(RootViewTest, ConsoleButtonSitsInTheCornerFollowsTheFingerAndToggles) {
     EXPECT_TRUE(view.jsConsoleViewHidden());
 
     view.jsConsoleAction(-100, -200);
-    const ViewRect dropped = view.jsConsoleButton()->frame;
-    EXPECT_EQ(dropped, (ViewRect{222.5f - 100, 767 - 200, 127.5f, 30}));
+    const ui::Rect dropped = view.jsConsoleButton()->frame;
+    EXPECT_EQ(dropped, (ui::Rect{222.5f - 100, 767 - 200, 127.5f, 30}));
 
     // A second button is not made: the first stays where it was dropped, with its console view.
     view.jsConsoleCreateButton(std::make_shared<std::string>("other"));

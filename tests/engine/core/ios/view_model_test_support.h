@@ -11,13 +11,13 @@ namespace larch::playertest {
 
 class FakeMeasurer final : public ViewTextMeasurer {
 public:
-    ViewSize measure(std::string_view text, float fontSize, float) const override {
-        ViewSize size;
+    ui::Size measure(std::string_view text, float fontSize, float) const override {
+        ui::Size size;
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
             if (end == std::string_view::npos) end = text.size();
-            size.width = std::max(size.width, static_cast<float>(end - start) * fontSize / 2);
+            size.width = std::max<double>(size.width, static_cast<float>(end - start) * fontSize / 2);
             size.height += fontSize;
             start = end + 1;
         }

@@ -36,7 +36,7 @@ void intField(std::string& out, const char* name, int64_t value, int64_t fresh) 
 }
 
 std::string rectText(const Rect& r) {
-    return "(" + number(r.x) + "," + number(r.y) + "," + number(r.width) + "," + number(r.height) + ")";
+    return "(" + number(r.origin.x) + "," + number(r.origin.y) + "," + number(r.size.width) + "," + number(r.size.height) + ")";
 }
 
 const char* kindName(int32_t type) {
@@ -55,7 +55,7 @@ const char* kindName(int32_t type) {
 }
 
 void dumpGraphics(std::string& out, const GraphicsNode& graphics) {
-    if (graphics.paths().empty() && graphics.bounds.width == 0 && graphics.bounds.height == 0) return;
+    if (graphics.paths().empty() && graphics.bounds.size.width == 0 && graphics.bounds.size.height == 0) return;
     std::string kinds;
     for (const auto& path : graphics.paths()) kinds += path->kind == kPathStroke ? 's' : path->kind == kPathSolidFill ? 'f' : 'g';
     field(out, "paths", kinds.empty() ? "-" : kinds);
@@ -88,8 +88,8 @@ void dumpLine(std::string& out, DisplayNode& node, int indent) {
         std::snprintf(tint, sizeof tint, "%06x", node.tint);
         field(out, "tint", tint);
     }
-    if (node.maskRect.width != 0 || node.maskRect.height != 0) field(out, "maskRect", rectText(node.maskRect));
-    if (node.scrollRect.width != 0 || node.scrollRect.height != 0) field(out, "scrollRect", rectText(node.scrollRect));
+    if (node.maskRect.size.width != 0 || node.maskRect.size.height != 0) field(out, "maskRect", rectText(node.maskRect));
+    if (node.scrollRect.size.width != 0 || node.scrollRect.size.height != 0) field(out, "scrollRect", rectText(node.scrollRect));
     if (!node.filterIds.empty()) {
         std::string ids;
         for (int32_t id : node.filterIds) ids += (ids.empty() ? "" : ",") + std::to_string(id);

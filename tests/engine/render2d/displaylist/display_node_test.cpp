@@ -316,21 +316,21 @@ TEST(DisplayNodeTest, BoundsUnionChildrenAndFilterPadding) {
     parent->addChildAt(b, 1);
     Rect bounds;
     parent->measureBounds(bounds);
-    EXPECT_EQ(bounds.x, 0);
-    EXPECT_EQ(bounds.y, -3);
-    EXPECT_EQ(bounds.width, 25);  // 20 floored, ceil(24.5 - 20) = 5
-    EXPECT_EQ(bounds.height, 13);
+    EXPECT_EQ(bounds.origin.x, 0);
+    EXPECT_EQ(bounds.origin.y, -3);
+    EXPECT_EQ(bounds.size.width, 25);  // 20 floored, ceil(24.5 - 20) = 5
+    EXPECT_EQ(bounds.size.height, 13);
     FilterRecord* filter = list.createFilter();
     filter->setPadding(1, 2, 3, 4);
     parent->filterIds = {filter->id, 999};
     parent->measureBounds(bounds);
-    EXPECT_EQ(bounds.x, -3);
-    EXPECT_EQ(bounds.y, -4);
-    EXPECT_EQ(bounds.width, 32);
-    EXPECT_EQ(bounds.height, 16);
+    EXPECT_EQ(bounds.origin.x, -3);
+    EXPECT_EQ(bounds.origin.y, -4);
+    EXPECT_EQ(bounds.size.width, 32);
+    EXPECT_EQ(bounds.size.height, 16);
     list.releaseFilterById(filter->id);
     parent->measureBounds(bounds);
-    EXPECT_EQ(bounds.width, 25);
+    EXPECT_EQ(bounds.size.width, 25);
 }
 
 TEST(DisplayNodeTest, WorldMatrixAndItsInverse) {

@@ -44,8 +44,8 @@ TEST_P(StrokePaddingTest, PadsBeforeAndAfter) {
     EXPECT_EQ(graphics.padHigh, GetParam().high);
     graphics.moveTo(10, 10);
     graphics.lineTo(20, 10);
-    EXPECT_EQ(graphics.bounds.x, 10 - GetParam().low);
-    EXPECT_EQ(graphics.bounds.width, 10 + GetParam().low + GetParam().high);
+    EXPECT_EQ(graphics.bounds.origin.x, 10 - GetParam().low);
+    EXPECT_EQ(graphics.bounds.size.width, 10 + GetParam().low + GetParam().high);
 }
 
 INSTANTIATE_TEST_SUITE_P(Thickness, StrokePaddingTest,
@@ -67,10 +67,10 @@ TEST(GraphicsNodeTest, CircleBounds) {
     DisplayList list;
     GraphicsNode& graphics = freshGraphics(list);
     graphics.drawCircle(0, 0, 10);
-    EXPECT_EQ(graphics.bounds.x, -11);
-    EXPECT_EQ(graphics.bounds.y, -11);
-    EXPECT_EQ(graphics.bounds.width, 23);
-    EXPECT_EQ(graphics.bounds.height, 23);
+    EXPECT_EQ(graphics.bounds.origin.x, -11);
+    EXPECT_EQ(graphics.bounds.origin.y, -11);
+    EXPECT_EQ(graphics.bounds.size.width, 23);
+    EXPECT_EQ(graphics.bounds.size.height, 23);
     EXPECT_EQ(graphics.redraw, 1);
 }
 
@@ -78,13 +78,13 @@ TEST(GraphicsNodeTest, MoveAloneLeavesBoundsALineSetsThem) {
     DisplayList list;
     GraphicsNode& graphics = freshGraphics(list);
     graphics.moveTo(10, 10);
-    EXPECT_EQ(graphics.bounds.width, 0);
-    EXPECT_EQ(graphics.bounds.x, 0);
+    EXPECT_EQ(graphics.bounds.size.width, 0);
+    EXPECT_EQ(graphics.bounds.origin.x, 0);
     graphics.lineTo(20, 30);
-    EXPECT_EQ(graphics.bounds.x, 10);
-    EXPECT_EQ(graphics.bounds.y, 10);
-    EXPECT_EQ(graphics.bounds.width, 10);
-    EXPECT_EQ(graphics.bounds.height, 20);
+    EXPECT_EQ(graphics.bounds.origin.x, 10);
+    EXPECT_EQ(graphics.bounds.origin.y, 10);
+    EXPECT_EQ(graphics.bounds.size.width, 10);
+    EXPECT_EQ(graphics.bounds.size.height, 20);
 }
 
 struct ArcCase {
@@ -134,18 +134,18 @@ TEST(GraphicsNodeTest, ArcQuarterCurveEndsOnTheCircle) {
     EXPECT_NEAR(commands[9], 15, 1e-4);
     // The box of the quarter: its ends and the axis point at π/2, the minimum floored (cos π/2 is
     // a hair below 0 in floats, so x starts one pixel left of the centre).
-    EXPECT_EQ(graphics.bounds.x, 4);
-    EXPECT_EQ(graphics.bounds.y, 5);
-    EXPECT_EQ(graphics.bounds.width, 11);
-    EXPECT_EQ(graphics.bounds.height, 10);
+    EXPECT_EQ(graphics.bounds.origin.x, 4);
+    EXPECT_EQ(graphics.bounds.origin.y, 5);
+    EXPECT_EQ(graphics.bounds.size.width, 11);
+    EXPECT_EQ(graphics.bounds.size.height, 10);
 }
 
 TEST(GraphicsNodeTest, FarAnglesKeepArcBoundsOnTheCircle) {
     DisplayList list;
     GraphicsNode& graphics = freshGraphics(list);
     graphics.drawArc(0, 0, 10, 0, 1e30f, false);
-    EXPECT_GE(graphics.bounds.x, -11);
-    EXPECT_LE(graphics.bounds.width, 22);
+    EXPECT_GE(graphics.bounds.origin.x, -11);
+    EXPECT_LE(graphics.bounds.size.width, 22);
 }
 
 TEST(GraphicsNodeTest, FillBegunWhileStrokingGoesBeforeTheStroke) {
@@ -202,8 +202,8 @@ TEST(GraphicsNodeTest, ClearEndsFillAndStrokeAndKeepsBounds) {
     graphics.drawRect(1, 1, 5, 5);
     graphics.drawCircle(2, 2, 1);
     EXPECT_TRUE(graphics.paths().empty());
-    EXPECT_EQ(graphics.bounds.width, before.width);
-    EXPECT_EQ(graphics.bounds.height, before.height);
+    EXPECT_EQ(graphics.bounds.size.width, before.size.width);
+    EXPECT_EQ(graphics.bounds.size.height, before.size.height);
 }
 
 TEST(GraphicsNodeTest, RoundRectShapes) {
@@ -254,7 +254,7 @@ TEST(GraphicsNodeTest, StreamReachesASpritesGraphicsAndRedraws) {
     EXPECT_EQ(graphics->paths().size(), 1u);
     Rect bounds;
     sprite->measureBounds(bounds);
-    EXPECT_EQ(bounds.width, 6);
+    EXPECT_EQ(bounds.size.width, 6);
     graphics->redraw = 0;
     graphics->texture = std::make_shared<RendererResource>();
     testing::StreamWriter redraw;

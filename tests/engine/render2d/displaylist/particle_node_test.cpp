@@ -65,11 +65,11 @@ TEST(ParticleNodeTest, BoundsNeedAWidthAndAHeight) {
     DisplayList list;
     ParticleEmitterNode& emitter = freshEmitter(list);
     emitter.setParameters(std::vector<float>{31, 1, 32, 2, 33, 0, 34, 40});
-    EXPECT_EQ(emitter.maskRect.width, 0);
+    EXPECT_EQ(emitter.maskRect.size.width, 0);
     emitter.setParameters(std::vector<float>{33, 30});
-    EXPECT_EQ(emitter.maskRect.x, 1);
-    EXPECT_EQ(emitter.maskRect.width, 30);
-    EXPECT_EQ(emitter.fixedBounds.height, 40);
+    EXPECT_EQ(emitter.maskRect.origin.x, 1);
+    EXPECT_EQ(emitter.maskRect.size.width, 30);
+    EXPECT_EQ(emitter.fixedBounds.size.height, 40);
 }
 
 TEST(ParticleNodeTest, InitialisationDrawsFromTheInjectedSource) {
@@ -131,7 +131,7 @@ TEST(ParticleNodeTest, StartStopAndTheUpdateList) {
     testing::runStream(list, clear);
     EXPECT_EQ(emitter.particleCount, 0);
     EXPECT_TRUE(emitter.liveParticles().empty());
-    EXPECT_EQ(emitter.maskRect.width, 0);
+    EXPECT_EQ(emitter.maskRect.size.width, 0);
 }
 
 TEST(ParticleNodeTest, RemovedParticlesAreReused) {
@@ -290,25 +290,25 @@ TEST(ParticleNodeTest, BoundsUnionTheParticleQuads) {
     emitter.region.sourceHeight = 10;
     Rect rect{1, 1, 1, 1};
     emitter.measureContentBounds(rect);
-    EXPECT_EQ(rect.width, 0);  // nothing alive
+    EXPECT_EQ(rect.size.width, 0);  // nothing alive
     emitter.bitmapData = list.createBitmapData();
     emitter.setParameters(std::vector<float>{0, 100, 1, 50, 10, 1000, 3, 5, 14, 10, 16, 10, 35, 1});
     emitter.measureContentBounds(rect);
     // A 10 × 10 quad around (100, 50), one pixel more on every side.
-    EXPECT_EQ(rect.x, 94);
-    EXPECT_EQ(rect.y, 44);
-    EXPECT_EQ(rect.width, 12);
-    EXPECT_EQ(rect.height, 12);
+    EXPECT_EQ(rect.origin.x, 94);
+    EXPECT_EQ(rect.origin.y, 44);
+    EXPECT_EQ(rect.size.width, 12);
+    EXPECT_EQ(rect.size.height, 12);
     // Once the particles are gone the last measure is handed out once.
     emitter.clearParticles();
     emitter.measureContentBounds(rect);
-    EXPECT_EQ(rect.width, 12);
+    EXPECT_EQ(rect.size.width, 12);
     emitter.measureContentBounds(rect);
-    EXPECT_EQ(rect.width, 0);
+    EXPECT_EQ(rect.size.width, 0);
     emitter.setParameters(std::vector<float>{31, 1, 32, 2, 33, 3, 34, 4});
     emitter.measureContentBounds(rect);
-    EXPECT_EQ(rect.x, 1);
-    EXPECT_EQ(rect.height, 4);
+    EXPECT_EQ(rect.origin.x, 1);
+    EXPECT_EQ(rect.size.height, 4);
 }
 
 TEST(ParticleNodeTest, APassAdvancesEveryRunningSystemInOrder) {

@@ -220,7 +220,7 @@ TEST(TextLayoutTest, BackgroundBorderAndUnderlineBecomeDecorations) {
     EXPECT_EQ(field.node.underlines[0].width, 20);
     // Fill, border stroke, underline stroke.
     EXPECT_EQ(field.node.decorations->paths().size(), 3u);
-    EXPECT_EQ(field.node.textBox.width, 106);
+    EXPECT_EQ(field.node.textBox.size.width, 106);
 }
 
 // The expression the scanner replaces, searched the same way.

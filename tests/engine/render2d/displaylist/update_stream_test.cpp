@@ -276,7 +276,7 @@ TEST(UpdateStreamTest, FilterListKeepsEmptyEntries) {
     EXPECT_EQ(list.findFilter(node->filterIds[0]), nullptr);
     Rect bounds;
     node->measureBounds(bounds);
-    EXPECT_EQ(bounds.width, 0);
+    EXPECT_EQ(bounds.size.width, 0);
 }
 
 TEST(UpdateStreamTest, ReassigningAMaskFreesTheOldOne) {
@@ -380,7 +380,7 @@ TEST(UpdateStreamTest, NodeKindSpecificCommandsSkipOtherKinds) {
     w.cmd(UpdateCmd::kSetTextureRegion).i(container->id).floats({1, 2, 30, 40, 0, 0, 32, 48, 256, 256, 0});
     runStream(list, w);
     EXPECT_TRUE(bitmap->scale9Enabled);
-    EXPECT_EQ(bitmap->scale9Grid.width, 3);
+    EXPECT_EQ(bitmap->scale9Grid.size.width, 3);
     EXPECT_EQ(bitmap->fillMode, 2);
     EXPECT_EQ(mesh->vertices.size(), 4u);
     EXPECT_TRUE(cached->boundsDirty);

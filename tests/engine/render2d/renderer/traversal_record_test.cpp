@@ -222,9 +222,9 @@ TEST_F(TraversalTest, TextFieldIsLaidOutWhenTraversedAndDrawnAsItsBox) {
     ASSERT_EQ(text.lines.size(), 2u);
     EXPECT_EQ(text.propInt(kTextLineCount), 2);
     ASSERT_EQ(quadCount(), 1);
-    EXPECT_EQ(vertex(0, 0, 0), 5 + text.textBox.x);
-    EXPECT_EQ(vertex(0, 1, 0) - vertex(0, 0, 0), text.textBox.width);
-    EXPECT_EQ(text.textBox.height, 64);  // two lines of 30, and 4
+    EXPECT_EQ(vertex(0, 0, 0), 5 + text.textBox.origin.x);
+    EXPECT_EQ(vertex(0, 1, 0) - vertex(0, 0, 0), text.textBox.size.width);
+    EXPECT_EQ(text.textBox.size.height, 64);  // two lines of 30, and 4
     const auto commands = commandList();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0], (std::vector<int32_t>{static_cast<int32_t>(RenderCmd::kDrawText), text.id, 2}));

@@ -86,8 +86,8 @@ TEST_F(KeyboardBarTest, OneLineBarReportsShowChangeConfirmAndEnd) {
     EXPECT_EQ(bar().textField().returnKeyType, ReturnKeyType::Go);
     EXPECT_EQ(bar().textField().text(), u"hi");
     // The bar sits on the keyboard, whose top is at 480.
-    EXPECT_FLOAT_EQ(bar().frame.bottom(), 480);
-    EXPECT_EQ(bar().frame.width, 400);
+    EXPECT_FLOAT_EQ(bar().frame.maxY(), 480);
+    EXPECT_EQ(bar().frame.size.width, 400);
 
     driver->type("!");
     driver->pressReturn();
@@ -165,14 +165,14 @@ TEST_F(KeyboardBarTest, TextViewGrowsUpToMaxLineThenScrolls) {
     input().show(3, -1, R"({"multiple":true})");
     const float line = fontLineHeight(18);
     const double edges = 2 * 10;
-    EXPECT_FLOAT_EQ(bar().frame.height, static_cast<float>(line + edges));
+    EXPECT_FLOAT_EQ(bar().frame.size.height, static_cast<float>(line + edges));
     for (int lines = 2; lines <= 7; ++lines) {
         driver->pressReturn();
         const float shown = std::min(lines, 5) * line;
-        EXPECT_FLOAT_EQ(bar().frame.height, static_cast<float>(std::ceil(shown) + edges)) << lines;
-        EXPECT_FLOAT_EQ(bar().frame.bottom(), 480) << lines;
-        EXPECT_FLOAT_EQ(bar().sendButton().frame.height, bar().frame.height);
-        EXPECT_FLOAT_EQ(bar().lineFrame().height, bar().frame.height - 10);
+        EXPECT_FLOAT_EQ(bar().frame.size.height, static_cast<float>(std::ceil(shown) + edges)) << lines;
+        EXPECT_FLOAT_EQ(bar().frame.maxY(), 480) << lines;
+        EXPECT_FLOAT_EQ(bar().sendButton().frame.size.height, bar().frame.size.height);
+        EXPECT_FLOAT_EQ(bar().lineFrame().size.height, bar().frame.size.height - 10);
     }
     EXPECT_FLOAT_EQ(bar().textView().contentOffsetY, 2 * line);
 }
@@ -180,16 +180,16 @@ TEST_F(KeyboardBarTest, TextViewGrowsUpToMaxLineThenScrolls) {
 TEST_F(KeyboardBarTest, OtherKeyboardsLeaveTheBarAtTheBottom) {
     startInput();
     input().show(3, -1, "{}");
-    EXPECT_FLOAT_EQ(bar().frame.bottom(), 480);
+    EXPECT_FLOAT_EQ(bar().frame.maxY(), 480);
     keyboard().floatAt({50, 300, 200, 150});
-    EXPECT_FLOAT_EQ(bar().frame.bottom(), 800);
+    EXPECT_FLOAT_EQ(bar().frame.maxY(), 800);
     keyboard().dock();
-    EXPECT_FLOAT_EQ(bar().frame.bottom(), 480);
+    EXPECT_FLOAT_EQ(bar().frame.maxY(), 480);
     EXPECT_GT(bar().lastMoveDuration(), 0);
     keyboard().split();
-    EXPECT_FLOAT_EQ(bar().frame.bottom(), 800);
+    EXPECT_FLOAT_EQ(bar().frame.maxY(), 800);
     keyboard().undock();
-    EXPECT_FLOAT_EQ(bar().frame.bottom(), 800);
+    EXPECT_FLOAT_EQ(bar().frame.maxY(), 800);
 }
 
 TEST_F(KeyboardBarTest, EmptyDataRemovesTheBarAndHideEndsIt) {
@@ -222,14 +222,14 @@ TEST_F(KeyboardBarTest, SettersGuardTheirValues) {
     EXPECT_EQ(bar().maxLine(), 3);
     bar().setFont(std::nullopt);
     EXPECT_EQ(bar().fontSize(), 18);
-    EXPECT_EQ(bar().borderColor(), colorFromBytes(165, 165, 165));
+    EXPECT_EQ(bar().borderColor(), ui::Color::rgb(165, 165, 165));
 }
 
 TEST(VirtualKeyboardTest, PostsWillThenDidOnlyWhenTheFrameChanges) {
     VirtualKeyboard keyboard({300, 600});
     std::vector<std::string> seen;
     VirtualKeyboard::Observation observation = keyboard.observe([&](const KeyboardFrameChange& change) {
-        seen.push_back((change.did ? "did " : "will ") + std::to_string(static_cast<int>(change.endFrame.y)));
+        seen.push_back((change.did ? "did " : "will ") + std::to_string(static_cast<int>(change.endFrame.origin.y)));
     });
     keyboard.dock();
     keyboard.dock();

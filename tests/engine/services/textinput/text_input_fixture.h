@@ -20,7 +20,7 @@ namespace larch::testing {
 
 class RecordingRootView final : public InputRootView {
 public:
-    RecordingRootView(InputSize size, float scale) : size_(size), scale_(scale) {}
+    RecordingRootView(ui::Size size, float scale) : size_(size), scale_(scale) {}
     void insertSubview(const std::shared_ptr<InputView>& view, int index) override {
         inserts.push_back(index);
         const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), subviews.size());
@@ -29,7 +29,7 @@ public:
     void removeSubview(InputView& view) override {
         std::erase_if(subviews, [&view](const std::shared_ptr<InputView>& v) { return v.get() == &view; });
     }
-    InputSize bounds() const override { return size_; }
+    ui::Size bounds() const override { return size_; }
     float contentScaleFactor() const override { return scale_; }
     void offsetForKeyBoard(float delta) override { offsets.push_back(delta); }
 
@@ -42,7 +42,7 @@ public:
     std::vector<float> offsets;
 
 private:
-    InputSize size_;
+    ui::Size size_;
     float scale_;
 };
 
@@ -61,7 +61,7 @@ protected:
     void startInput(float ratio = 2, float contentScale = 2, bool withRoot = true) {
         if (ratio > 0) StageMetrics::setScreen(400, 800, ratio);
         prepare();
-        if (withRoot) root = std::make_shared<RecordingRootView>(InputSize{400, 800}, contentScale);
+        if (withRoot) root = std::make_shared<RecordingRootView>(ui::Size{400, 800}, contentScale);
         context->textInputSystem = adoptSystem<TextInput>(std::make_unique<TextInput>(context.get(), root, localize));
         input().create();
         installTextInputBindings();

@@ -25,7 +25,7 @@ TEST_F(TextInputTest, PasswordBoxKeepsFiveCharactersAndReturnEndsEditing) {
     EXPECT_TRUE(keyboard().visible());
     EXPECT_TRUE(root->contains(&field));
     EXPECT_EQ(root->inserts.back(), 5);
-    EXPECT_EQ(field.textColor, colorFromRgb(0xFF0000));
+    EXPECT_EQ(field.textColor, ui::Color::hex(0xFF0000));
 
     ASSERT_TRUE(driver->type("defg"));
     EXPECT_EQ(field.text(), u"abcde");
@@ -90,17 +90,17 @@ TEST_F(TextInputTest, SetBoundScalesByTheShowsVerticalScale) {
     startInput(3, 2);
     input().show(2, 1, boxJson(""));
     MultiLineEdit& view = box().multiLineEdit();
-    EXPECT_FLOAT_EQ(view.frame.x, 15);
-    EXPECT_FLOAT_EQ(view.frame.y, 900);
+    EXPECT_FLOAT_EQ(view.frame.origin.x, 15);
+    EXPECT_FLOAT_EQ(view.frame.origin.y, 900);
     EXPECT_FLOAT_EQ(view.fontSize, 30);
     input().setBound("{\"y\":100,\"height\":50}");
-    EXPECT_FLOAT_EQ(view.frame.y, 150);
-    EXPECT_FLOAT_EQ(view.frame.height, 75);
-    EXPECT_FLOAT_EQ(view.frame.x, 15);
-    EXPECT_FLOAT_EQ(view.frame.width, 300);
+    EXPECT_FLOAT_EQ(view.frame.origin.y, 150);
+    EXPECT_FLOAT_EQ(view.frame.size.height, 75);
+    EXPECT_FLOAT_EQ(view.frame.origin.x, 15);
+    EXPECT_FLOAT_EQ(view.frame.size.width, 300);
 
     input().show(1, 2, boxJson(""));
-    const InputRect before = box().singleLineEdit().frame;
+    const ui::Rect before = box().singleLineEdit().frame;
     input().setBound("{\"y\":100,\"height\":50}");
     EXPECT_EQ(box().singleLineEdit().frame, before);
 }
@@ -128,7 +128,7 @@ TEST_F(TextInputTest, KeyboardOffsetReachesTheRootView) {
     startInput();
     input().show(1, 1, boxJson(""));
     // The keyboard takes 40% of 800 points: its top is 480; the box's bottom is 600 + 40 + 5.
-    EXPECT_EQ(keyboard().frame(), (InputRect{0, 480, 400, 320}));
+    EXPECT_EQ(keyboard().frame(), (ui::Rect{0, 480, 400, 320}));
     EXPECT_EQ(root->offsets.back(), 480 - 645);
 
     // Undocked, split or floating, the keyboard counts as if its top were the screen's bottom.
@@ -189,25 +189,25 @@ TEST_F(TextInputTest, MalformedJsonGivesAZeroSizedBoxWithDefaults) {
     startInput();
     input().show(1, 4, "{\"x\":10,");
     SingleLineEdit& field = box().singleLineEdit();
-    EXPECT_EQ(field.frame, (InputRect{0, 0, 0, 0}));
+    EXPECT_EQ(field.frame, (ui::Rect{0, 0, 0, 0}));
     EXPECT_FALSE(field.secureTextEntry);
     EXPECT_EQ(field.alignment, TextAlignment::Left);
     EXPECT_EQ(field.maxLength(), 0);
     EXPECT_EQ(field.text(), u"");
-    EXPECT_EQ(field.textColor, colorFromRgb(0));
+    EXPECT_EQ(field.textColor, ui::Color::hex(0));
 }
 
 TEST_F(TextInputTest, ScalesBeforeLayoutAreOne) {
     // No window size yet and no content scale: the script units are taken as they are.
     startInput(0, 0);
     input().show(2, 1, boxJson(""));
-    const InputRect frame = box().multiLineEdit().frame;
-    EXPECT_TRUE(std::isfinite(frame.x) && std::isfinite(frame.y) && std::isfinite(frame.width) &&
-                std::isfinite(frame.height));
-    EXPECT_EQ(frame, (InputRect{10, 600, 200, 40}));
+    const ui::Rect frame = box().multiLineEdit().frame;
+    EXPECT_TRUE(std::isfinite(frame.origin.x) && std::isfinite(frame.origin.y) && std::isfinite(frame.size.width) &&
+                std::isfinite(frame.size.height));
+    EXPECT_EQ(frame, (ui::Rect{10, 600, 200, 40}));
     EXPECT_FLOAT_EQ(box().scaleY(), 1);
     input().setBound("{\"y\":1,\"height\":2}");
-    EXPECT_EQ(box().multiLineEdit().frame, (InputRect{10, 1, 200, 2}));
+    EXPECT_EQ(box().multiLineEdit().frame, (ui::Rect{10, 1, 200, 2}));
 }
 
 TEST_F(TextInputTest, SetTextReplacesTextAndColour) {
@@ -216,7 +216,7 @@ TEST_F(TextInputTest, SetTextReplacesTextAndColour) {
     input().setText("one\ntwo\nthree", 0x00FF00);
     MultiLineEdit& view = box().multiLineEdit();
     EXPECT_EQ(view.text(), u"one\ntwo\nthree");
-    EXPECT_EQ(view.textColor, colorFromRgb(0x00FF00));
+    EXPECT_EQ(view.textColor, ui::Color::hex(0x00FF00));
     EXPECT_TRUE(view.attributesApplied());
     // Set by code: no report.
     EXPECT_TRUE(calls('n').empty());
