@@ -20,8 +20,7 @@ unsigned ViewController::supportedOrientations() const { return platform::ui::kO
 void ViewController::loadView() {
     platform::ui::Rect frame;
     if (eaglView_) {
-        const larch::ViewRect& rect = eaglView_->frame();
-        frame = {rect.x, rect.y, rect.width, rect.height};
+        frame = eaglView_->frame();
     } else if (platform::ui::Application* app = platform::ui::Application::shared()) {
         frame = app->windows().screen().bounds;
     }
