@@ -8,6 +8,7 @@
 #include "sdk/gx/core/mall_client.h"
 #include "sdk/gx/core/role_models.h"
 #include "sdk/gx/core/tool.h"
+#include "sdk/gx/entry/boot_timers.h"
 #include "sdk/gx/entry/mall_windows.h"
 
 #include "platform/foundation/clock.h"
@@ -70,6 +71,10 @@ public:
         // Where the mall windows and pop-ups go; without them the openers show nothing.
         platform::ui::Application* app = nullptr;
         platform::ui::ImageLibrary* images = nullptr;
+        // Where the shop and bug prompts keep their stamps; without it those two are not armed.
+        platform::UserDefaults* defaults = nullptr;
+        // The level pop-up's item tiles; none: a stand-in tile.
+        PropTileMaker makeTile = {};
     };
 
     // The process's one entity: made by the first install (later installs answer it unchanged);
@@ -127,6 +132,7 @@ public:
     bool isStartTimer() const { return state_->isStartTimer; }
     const std::string& platform_id() const { return state_->platformId; }
     GXJHTool& tool() { return tool_; }
+    BootTimers& bootTimers() { return bootTimers_; }
     ChannelBridge& bridge() { return bridge_; }
 
 private:
@@ -158,7 +164,6 @@ private:
     void clearSession();
     void openMall(MallMenuType type, bool State::*flag);
     void onMenus(MallMenuType type, bool State::*flag, const MenuLists& table);
-    platform::ui::View* hostView() const;
     void dismissMallWindows();
     void onChannelLogout();
     void onPayResult(bool paid);
@@ -173,6 +178,7 @@ private:
     MallClient client_;
     ChannelBridge bridge_;
     GXJHTool tool_;
+    BootTimers bootTimers_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
     std::shared_ptr<ChannelListener> channelListener_;
 };
