@@ -8,6 +8,7 @@
 #include "sdk/gx/entry/stand_in_prop_tile.h"
 #include "sdk/gx/views/design_scale.h"
 #include "sdk/gx/views/no_set_pop_view.h"
+#include "sdk/gx/views/notice_view.h"
 
 #include "platform/foundation/gregorian_calendar.h"
 #include "platform/foundation/notification_center.h"
@@ -252,6 +253,10 @@ void VOVCoreEntity::onPayResult(bool paid) {
 bool VOVCoreEntity::didFinishLaunching() {
     State& state = *state_;
     state.platformId = bridge_.platformId();
+    std::weak_ptr<State> weak = state_;
+    gxSetNoticeView(client_, state.platformId, [this, weak](NoticeData notice) {
+        if (!weak.expired()) showNotice(std::move(notice));
+    });
     state.isStartTimer = state.isOpenGiftProps = state.isOpenHallProps = state.isOpenDiscountProps = false;
     state.isRoleReport = state.isPayData = state.isLogin = false;
     bridge_.didFinishLaunching();
@@ -264,6 +269,21 @@ void VOVCoreEntity::handleCrashException(const std::string& text, long kind, con
     const auto fields = crashReportFields(services_.settings, state_->platformId, platform::maskSecrets(text), kind,
                                           services_.clock);
     if (fields) crashIndex(client_, *fields);
+}
+
+void VOVCoreEntity::showNotice(NoticeData notice) {
+    if (!services_.app || !services_.fonts) return;
+    platform::ui::Window* window = services_.app->keyWindow();
+    if (!window) return;
+    platform::ui::Application* app = services_.app;
+    auto panel = std::make_shared<JHGXNoticeView>(
+        *services_.fonts, services_.webFetcher, app->windows().screen(),
+        [app](const std::string& url) { app->openURL(url); }, client_.logger());
+    panel->notice_url = std::move(notice.notice_url);
+    panel->notice_type = std::move(notice.notice_type);
+    panel->notice_content = std::move(notice.notice_content);
+    panel->notice_title = std::move(notice.notice_title);
+    panel->show(*window);
 }
 
 void VOVCoreEntity::show(const std::string& message) const {

@@ -6,6 +6,7 @@
 #include "sdk/gx/core/channel_bridge.h"
 #include "sdk/gx/core/countdown.h"
 #include "sdk/gx/core/mall_client.h"
+#include "sdk/gx/core/notice_request.h"
 #include "sdk/gx/core/role_models.h"
 #include "sdk/gx/core/tool.h"
 #include "sdk/gx/entry/boot_timers.h"
@@ -26,7 +27,9 @@
 #include <utility>
 
 namespace platform {
+class FontLibrary;
 class NotificationCenter;
+class UrlFetcher;
 class RunLoop;
 namespace ui {
 class Application;
@@ -73,6 +76,9 @@ public:
         platform::ui::ImageLibrary* images = nullptr;
         // Where the shop and bug prompts keep their stamps; without it those two are not armed.
         platform::UserDefaults* defaults = nullptr;
+        // The notice panel's text and its web page's loads; without fonts no notice shows.
+        platform::FontLibrary* fonts = nullptr;
+        platform::UrlFetcher* webFetcher = nullptr;
         // The level pop-up's item tiles; none: a stand-in tile.
         PropTileMaker makeTile = {};
     };
@@ -172,6 +178,7 @@ private:
     void onRoleReply(const nlohmann::json& reply, SuperRoleModel role, const NetworkManager::Params& fields);
     void onOrderReply(const nlohmann::json& reply, SuperPayModel order, const NetworkManager::Params& fields);
     void show(const std::string& message) const;
+    void showNotice(NoticeData notice);
 
     Services services_;
     std::thread::id mainThread_ = std::this_thread::get_id();

@@ -34,7 +34,12 @@ struct BootFixture : MallFixture {
     hv::StandInHolvet sdk;
     gx::Countdown countdown{loop};
     platform::NotificationCenter notifications{loop};
-    platform::UrlOpener opener{[](std::string_view) { return true; }};
+    // What the app was asked to open, in order.
+    std::vector<std::string> opened;
+    platform::UrlOpener opener{[this](std::string_view address) {
+        opened.emplace_back(address);
+        return true;
+    }};
     platform::ui::Application app{loop, notifications, opener};
     std::shared_ptr<platform::ui::Window> window =
         platform::ui::makeView<platform::ui::Window>(app.windows().screen().bounds);
@@ -55,13 +60,17 @@ struct BootFixture : MallFixture {
                 shown.push_back(message);
                 hud.showError(std::move(message));
             },
-            clock, LARCH_GX_BUNDLE_DIR, countdown, notifications, &app, &images, &defaults});
+            clock, LARCH_GX_BUNDLE_DIR, countdown, notifications, &app, &images, &defaults, kit.fonts.get(), &fetcher});
         entity->gxjh_setStartLoginListener(listener);
         entity->didFinishLaunching();
         settle();
     }
     ~BootFixture() { entity.reset(); }
 
+    // Takes the launch notice (and anything else) off the window.
+    void clearWindow() {
+        while (!window->subviews().empty()) window->subviews().back()->removeFromSuperview();
+    }
     // Transfers started by replies are waited for too.
     void settleAll() {
         do settle();

@@ -26,7 +26,9 @@ std::set<std::string> keySet(const gx::Countdown& countdown) {
     return {keys.begin(), keys.end()};
 }
 
-struct BootTimersTest : ::testing::Test, gx::testing::BootFixture {};
+struct BootTimersTest : ::testing::Test, gx::testing::BootFixture {
+    BootTimersTest() { clearWindow(); }
+};
 
 TEST_F(BootTimersTest, TheFourTimersFireAtTheirSecondsWithTheirPromptsAndStamps) {
     setBoot({"1", "2", "3", "11", "12", "15"}, allTimers());
