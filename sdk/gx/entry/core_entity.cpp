@@ -254,6 +254,10 @@ bool VOVCoreEntity::didFinishLaunching() {
     State& state = *state_;
     state.platformId = bridge_.platformId();
     std::weak_ptr<State> weak = state_;
+    if (!faultReporter_)
+        faultReporter_.emplace([this, weak](const std::string& text, long kind, const std::string& site) {
+            if (!weak.expired()) handleCrashException(text, kind, site);
+        });
     gxSetNoticeView(client_, state.platformId, [this, weak](NoticeData notice) {
         if (!weak.expired()) showNotice(std::move(notice));
     });

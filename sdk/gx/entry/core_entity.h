@@ -5,6 +5,7 @@
 
 #include "sdk/gx/core/channel_bridge.h"
 #include "sdk/gx/core/countdown.h"
+#include "sdk/gx/core/fault_reporter.h"
 #include "sdk/gx/core/mall_client.h"
 #include "sdk/gx/core/notice_request.h"
 #include "sdk/gx/core/role_models.h"
@@ -113,7 +114,8 @@ public:
     void gxjh_openResourceStore();
     void gxjh_openSuperDiscount();
 
-    // Application hand-overs: start-up answers YES, the URL forms the bridge's YES.
+    // Application hand-overs: start-up (which starts the fault reports and asks for the notice)
+    // answers YES, the URL forms the bridge's YES.
     bool didFinishLaunching();
     void applicationWillResignActive() {}
     void applicationDidEnterBackground() {}
@@ -188,6 +190,8 @@ private:
     BootTimers bootTimers_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
     std::shared_ptr<ChannelListener> channelListener_;
+    // The readers' faults reach handleCrashException from start-up on.
+    std::optional<FaultReporterScope> faultReporter_;
 };
 
 }  // namespace gx
