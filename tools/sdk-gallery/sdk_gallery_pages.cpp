@@ -4,9 +4,11 @@
 namespace gallery {
 
 std::vector<GalleryPage> sdkGalleryPages() {
-    return {
+    std::vector<GalleryPage> pages{
         benchPage(),
     };
+    for (auto& page : gxBootPages()) pages.push_back(std::move(page));
+    return pages;
 }
 
 }  // namespace gallery

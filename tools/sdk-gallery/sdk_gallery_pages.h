@@ -12,5 +12,7 @@ std::vector<GalleryPage> sdkGalleryPages();
 
 // One function per page file under pages/.
 GalleryPage benchPage();
+// The props-mall boot pop-ups and notice.
+std::vector<GalleryPage> gxBootPages();
 
 }  // namespace gallery

@@ -46,13 +46,14 @@ struct BootFixture : MallFixture {
     larch::testing::TempFolder prefs{"gx-boot"};
     platform::UserDefaults defaults{prefs.path().string(), "larch.app"};
     platform::ui::ImageLibrary images{artRoot(), 2};
-    platform::WallClock clock = platform::WallClock::following(loop, kNovemberFifth);
+    platform::WallClock clock;
     std::unique_ptr<gx::VOVCoreEntity> entity;
     std::shared_ptr<gx::VOVCoreEntityDelegate> listener = std::make_shared<gx::VOVCoreEntityDelegate>();
     // Loop time when the last report's boot index armed the timers.
     platform::RunLoop::Duration armedAt{};
 
-    BootFixture() : MallFixture(platform::RunLoop::Clock::Manual) {
+    explicit BootFixture(double epoch = kNovemberFifth)
+        : MallFixture(platform::RunLoop::Clock::Manual), clock(platform::WallClock::following(loop, epoch)) {
         app.makeKeyAndVisible(window);
         entity = std::make_unique<gx::VOVCoreEntity>(gx::VOVCoreEntity::Services{
             loop, net, sdk, settings(),
