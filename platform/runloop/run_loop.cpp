@@ -75,6 +75,9 @@ struct RunLoop::Impl {
             // The limit is taken once, so a timer slower than its period cannot hold the loop here.
             while (fireNext(limit)) {
             }
+            // A timer that fell due during runUntilIdle waits for the run to end (which re-arms);
+            // re-arming for it now would wake at once, fire nothing, and spin.
+            if (fireLimit && !timers.empty() && timers.begin()->first.first > *fireLimit) return;
             armWake();
         });
     }
@@ -209,6 +212,7 @@ std::size_t RunLoop::runUntilIdle() {
         if (impl.ranCount == round) break;
     }
     impl.fireLimit = outerLimit;
+    impl.armWake();
     return static_cast<std::size_t>(impl.ranCount - before);
 }
 

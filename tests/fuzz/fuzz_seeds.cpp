@@ -688,6 +688,11 @@ std::vector<FuzzSeed> seedsMallReplies() {
                                  R"("menuHallInfo":[{"menu_id":"15"},{"menu_id":11},{"menu_id":"12"}],"role_level":"9",)"
                                  R"("time":{"shop_time":"60","level_win_status":1,"level_list":["1,10","5",[2]]}}})"),
         seedOfText("role", R"({"role_id":1,"role_name":"张三","role_level":12,"money":null})"),
+        seedOfText("level", R"({"code":"200","data":{"money":"6","title":"等级礼包","items":[{"mid":"101","amount":"3",)"
+                            R"("name":"金币","icon":"https://127.0.0.1/i.png"},7,null]}})"),
+        seedOfText("online", R"({"code":200,"data":{"bug_time":1}})"),
+        seedOfText("notice", R"({"code":"200","data":{"notice_data":{"notice_title":"公告","notice_type":3,)"
+                             R"("notice_content":"{\"content\":\"点这里\",\"url_content\":\"这里\",\"url\":[1]}"}}})"),
         seedOfText("refused", R"({"code":400,"msg":"库存不足"})"),
         seedOfText("array", "[1,2,3]", false),
         seedOfText("html", "<html>502</html>", false),

@@ -1,10 +1,13 @@
 // Fuzz target: a props-mall server reply body read the way the SDK reads it: the envelope's code and
 // msg, the tolerant getters, every menu model by id, the item, voucher, role and red-list records,
-// the role and order records, and the boot index grouped against a configuration from the same body.
+// the role and order records, the boot index grouped against a configuration from the same body, the
+// level gift, the online reply's bug flag and the notice with its body.
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "sdk/gx/core/boot_models.h"
+#include "sdk/gx/core/level_models.h"
+#include "sdk/gx/core/notice_request.h"
 #include "sdk/gx/core/menu_factory.h"
 #include "sdk/gx/core/role_models.h"
 #include "sdk/gx/core/safe_access.h"
@@ -65,6 +68,15 @@ bool fuzzMallReplies(const uint8_t* data, size_t size) {
     if (boot.time) {
         require(boot.time->level_list.size() <= gx::kMaxBootTexts, "the level ranges stop at their cap");
         gx::levelInRanges(boot.time->level_list, gx::safeStringForKeyPath(reply, "data.role_level"));
+    }
+
+    const auto level = gx::modelFrom<gx::GXJHTimeLevelModel>(body);
+    require(level.items.size() <= gx::kMaxReplyItems, "the level gift's items stop at their cap");
+    platform::textOfValue(gx::valueForKeyPath(reply, "data.bug_time"));
+    if (const auto notice = gx::noticeFromReply(reply)) {
+        require(!notice->notice_title.empty() && notice->notice_title != "(null)", "a notice shown has a title");
+        const auto content = gx::dictionaryWithJsonString(notice->notice_content);
+        if (content) require(content->is_object(), "a notice body is read only as an object");
     }
     return true;
 }

@@ -61,6 +61,12 @@ std::map<std::string, Fixture> defaultFixtures() {
                       {"luck_win_status", 1}, {"timeshop_win_status", 1}, {"bug_win_status", 1},
                       {"level_win_status", 1}, {"level_list", {"1,10", "20,30"}}}}});
     fixtures["/crash/index"].reply = ok(nlohmann::json::object());
+    fixtures["/boot/online"].reply = ok({{"bug_time", "0"}});
+    fixtures["/boot/level"].reply = ok({{"money", "6"}, {"title", "等级礼包"}, {"items", items}});
+    fixtures["/boot/luck"].reply = ok(nlohmann::json::object());
+    fixtures["/init"].reply = ok({{"notice_data",
+                                   {{"notice_title", "公告"}, {"notice_type", "1"}, {"notice_content", "欢迎来到游戏。"},
+                                    {"notice_url", ""}}}});
     fixtures["/boot/redlist"].reply = ok({{"list", {{{"menu_id", "2"}, {"red_status", 1}}, {{"menu_id", "3"}, {"red_status", 0}}}}});
     fixtures["/newmenu/index"].reply = ok({{"id", 1}, {"title", "礼包"}, {"menu_info", nlohmann::json::object()}});
     fixtures["/serv/game/getList"].reply = ok(nlohmann::json::array({{{"id", 7}, {"gameName", "仙侠"}}}));
@@ -76,7 +82,9 @@ std::map<std::string, Fixture> defaultFixtures() {
     return fixtures;
 }
 
-bool isClaimPath(std::string_view path) { return path.starts_with("/getprop/") || path == "/neworder/index"; }
+bool isClaimPath(std::string_view path) {
+    return path.starts_with("/getprop/") || path == "/neworder/index" || path == "/boot/luck";
+}
 
 nlohmann::json fieldsObject(const platform::FormFields& fields) {
     nlohmann::json object = nlohmann::json::object();
@@ -237,6 +245,12 @@ std::string FakeMallServer::orderSign(const nlohmann::json& form, std::string_vi
                             field(form, "game_id") + field(form, "random") + std::string(aggregationKey));
 }
 
+std::string FakeMallServer::bootSign(const nlohmann::json& query, bool level, std::string_view gameKey) {
+    std::string text = field(query, "game_id") + field(query, "role_id") + field(query, "server_id");
+    if (level) text += field(query, "platform_id") + field(query, "level");
+    return platform::md5Hex(text + field(query, "random") + std::string(gameKey));
+}
+
 std::string FakeMallServer::crashSign(const nlohmann::json& form, std::string_view gameKey) {
     return platform::md5Hex("2" + field(form, "gameId") + field(form, "channelId") + field(form, "time") +
                             field(form, "osVersion") + std::string(gameKey));
@@ -271,6 +285,8 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
         signOk = form.value("sign", "") == roleSign(form, keys.aggregation);
     else if (form.is_object() && request.path == "/order/index")
         signOk = form.value("sign", "") == orderSign(form, keys.aggregation);
+    else if (request.path == "/boot/online" || request.path == "/boot/level")
+        signOk = query.value("sign", "") == bootSign(query, request.path == "/boot/level", keys.game);
     entry["sign_ok"] = signOk;
 
     Fixture fixture;

@@ -67,6 +67,8 @@ public:
     // The sign the server expects of a claim form and of a crash form (empty when a field is missing).
     static std::string claimSign(const nlohmann::json& form, std::string_view gameKey);
     static std::string crashSign(const nlohmann::json& form, std::string_view gameKey);
+    // The online report's and (with `level`) the level gift's query signs.
+    static std::string bootSign(const nlohmann::json& query, bool level, std::string_view gameKey);
     // The role report's and the order's signs, with the aggregation server's key.
     static std::string roleSign(const nlohmann::json& form, std::string_view aggregationKey);
     static std::string orderSign(const nlohmann::json& form, std::string_view aggregationKey);

@@ -5,6 +5,7 @@ namespace gallery {
 
 std::vector<GalleryPage> sdkGalleryPages() {
     std::vector<GalleryPage> pages = {
+    std::vector<GalleryPage> pages{
         benchPage(),
         gxPropTilesPage(),
         gxRewardPage(),
@@ -16,6 +17,7 @@ std::vector<GalleryPage> sdkGalleryPages() {
         billsPage(),
     };
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
+    for (auto& page : gxBootPages()) pages.push_back(std::move(page));
     return pages;
 }
 

@@ -22,5 +22,7 @@ GalleryPage userCentreHomePage();
 GalleryPage userCentreSubAccountsPage();
 GalleryPage couponCentrePage();
 GalleryPage billsPage();
+// The props-mall boot pop-ups and notice.
+std::vector<GalleryPage> gxBootPages();
 
 }  // namespace gallery

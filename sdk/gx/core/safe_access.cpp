@@ -1,6 +1,8 @@
 // Tolerant getters over reply objects.
 #include "sdk/gx/core/safe_access.h"
 
+#include "sdk/gx/core/fault_reporter.h"
+
 #include "sdk/gx/core/data_format.h"
 
 #include "platform/foundation/value_text.h"
@@ -30,9 +32,12 @@ const nlohmann::json* valueForKeyPath(const nlohmann::json& dictionary, std::str
     }
 }
 
-std::string safeStringForKeyPath(const nlohmann::json& dictionary, std::string_view key) {
+std::string safeStringForKeyPath(const nlohmann::json& dictionary, std::string_view key,
+                                 const std::source_location& site) {
     if (!dictionary.is_object() || dictionary.empty()) return {};
-    return safeString(valueForKeyPath(dictionary, key));
+    const nlohmann::json* value = valueForKeyPath(dictionary, key);
+    if (value && value->is_structured()) reportMistypedValue(kFaultString, "safeStringForKeyPath", key, *value, site);
+    return safeString(value);
 }
 
 std::string safeOriginStringForKeyPath(const nlohmann::json& dictionary, std::string_view key) {
@@ -77,19 +82,28 @@ std::string safeFloatString2DecimalForKeyPath(const nlohmann::json& dictionary, 
     return text;
 }
 
-nlohmann::json safeDictionaryForKeyPath(const nlohmann::json& dictionary, std::string_view key) {
+nlohmann::json safeDictionaryForKeyPath(const nlohmann::json& dictionary, std::string_view key,
+                                        const std::source_location& site) {
     const nlohmann::json* value = valueForKeyPath(dictionary, key);
-    return value && value->is_object() ? *value : nlohmann::json::object();
+    if (value && value->is_object()) return *value;
+    if (value && !value->is_null()) reportMistypedValue(kFaultDictionary, "safeDictionaryForKeyPath", key, *value, site);
+    return nlohmann::json::object();
 }
 
-nlohmann::json safeArrayForKeyPath(const nlohmann::json& dictionary, std::string_view key) {
+nlohmann::json safeArrayForKeyPath(const nlohmann::json& dictionary, std::string_view key,
+                                   const std::source_location& site) {
     const nlohmann::json* value = valueForKeyPath(dictionary, key);
-    return value && value->is_array() ? *value : nlohmann::json::array();
+    if (value && value->is_array()) return *value;
+    if (value && !value->is_null()) reportMistypedValue(kFaultArray, "safeArrayForKeyPath", key, *value, site);
+    return nlohmann::json::array();
 }
 
-nlohmann::json safeArrayAllKey(const nlohmann::json& dictionary, std::string_view key) {
+nlohmann::json safeArrayAllKey(const nlohmann::json& dictionary, std::string_view key,
+                               const std::source_location& site) {
     nlohmann::json out = nlohmann::json::array();
     const nlohmann::json* value = valueForKeyPath(dictionary, key);
+    if (value && !value->is_null() && !value->is_array())
+        reportMistypedValue(kFaultArray, "safeArrayAllKey", key, *value, site);
     if (!value || !value->is_array()) return out;
     for (const nlohmann::json& element : *value)
         if (element.is_object()) out.push_back(element);

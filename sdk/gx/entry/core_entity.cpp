@@ -5,8 +5,10 @@
 #include "sdk/gx/core/safe_access.h"
 #include "sdk/gx/core/server_check.h"
 #include "sdk/gx/entry/detect_param.h"
+#include "sdk/gx/entry/stand_in_prop_tile.h"
 #include "sdk/gx/views/design_scale.h"
 #include "sdk/gx/views/no_set_pop_view.h"
+#include "sdk/gx/views/notice_view.h"
 
 #include "platform/foundation/gregorian_calendar.h"
 #include "platform/foundation/notification_center.h"
@@ -64,7 +66,14 @@ VOVCoreEntity::VOVCoreEntity(Services services)
     : services_(std::move(services)),
       client_(services_.net, services_.settings, services_.showError),
       bridge_(services_.sdk, services_.loop, services_.settings.aggregationBase),
-      tool_(client_, services_.bundleFolder) {
+      tool_(client_, services_.bundleFolder),
+      bootTimers_({services_.loop, services_.countdown, client_, services_.clock, services_.app, services_.images,
+                   services_.defaults, services_.makeTile ? services_.makeTile : PropTileMaker(standInPropTile)},
+                  tool_) {
+    tool_.setBootHooks({[this](const GXJHBootIndex& boot, const SuperRoleModel& role, MenuLists&) {
+                            bootTimers_.startAllTimer(boot, role);
+                        },
+                        [this](const SuperRoleModel& role, MenuLists&) { bootTimers_.bootLevel(role); }});
     std::weak_ptr<State> weak = state_;
     channelListener_ = std::make_shared<ChannelListener>();
     channelListener_->loginCallBack = [this, weak](const nlohmann::json& login) {
@@ -157,26 +166,11 @@ void VOVCoreEntity::onChannelLogout() {
     dismissMallWindows();
 }
 
-platform::ui::View* VOVCoreEntity::hostView() const {
-    if (!services_.app) return nullptr;
-    platform::ui::Window* window = services_.app->keyWindow();
-    if (!window) return nullptr;
-    if (const auto root = services_.app->rootViewController(*window)) return root->view().get();
-    return window;
-}
-
 void VOVCoreEntity::dismissMallWindows() {
     if (!services_.app) return;
     platform::ui::Window* window = services_.app->keyWindow();
     if (!window) return;
-    std::vector<std::shared_ptr<MallWindow>> open;
-    const auto collect = [&open](const platform::ui::View& parent) {
-        for (const auto& view : parent.subviews())
-            if (isMallWindowKind(view->kind())) open.push_back(std::static_pointer_cast<MallWindow>(view));
-    };
-    collect(*window);
-    if (const auto root = services_.app->rootViewController(*window)) collect(*root->view());
-    for (const auto& mall : open) mall->dissmiss();
+    for (const auto& mall : openMallWindows(*services_.app, *window)) mall->dissmiss();
 }
 
 void VOVCoreEntity::gxjh_openGmShop() { openMall(MallMenuType::Gifts, &State::isOpenGiftProps); }
@@ -205,7 +199,8 @@ void VOVCoreEntity::openMall(MallMenuType type, bool State::*flag) {
 }
 
 void VOVCoreEntity::onMenus(MallMenuType type, bool State::*flag, const MenuLists& table) {
-    platform::ui::View* host = hostView();
+    if (!services_.app) return;
+    platform::ui::View* host = mallHost(*services_.app);
     if (!host) return;
     const auto found = table.find(std::to_string(static_cast<int>(type)));
     if (found == table.end() || found->second.empty()) {
@@ -258,6 +253,14 @@ void VOVCoreEntity::onPayResult(bool paid) {
 bool VOVCoreEntity::didFinishLaunching() {
     State& state = *state_;
     state.platformId = bridge_.platformId();
+    std::weak_ptr<State> weak = state_;
+    if (!faultReporter_)
+        faultReporter_.emplace([this, weak](const std::string& text, long kind, const std::string& site) {
+            if (!weak.expired()) handleCrashException(text, kind, site);
+        });
+    gxSetNoticeView(client_, state.platformId, [this, weak](NoticeData notice) {
+        if (!weak.expired()) showNotice(std::move(notice));
+    });
     state.isStartTimer = state.isOpenGiftProps = state.isOpenHallProps = state.isOpenDiscountProps = false;
     state.isRoleReport = state.isPayData = state.isLogin = false;
     bridge_.didFinishLaunching();
@@ -270,6 +273,21 @@ void VOVCoreEntity::handleCrashException(const std::string& text, long kind, con
     const auto fields = crashReportFields(services_.settings, state_->platformId, platform::maskSecrets(text), kind,
                                           services_.clock);
     if (fields) crashIndex(client_, *fields);
+}
+
+void VOVCoreEntity::showNotice(NoticeData notice) {
+    if (!services_.app || !services_.fonts) return;
+    platform::ui::Window* window = services_.app->keyWindow();
+    if (!window) return;
+    platform::ui::Application* app = services_.app;
+    auto panel = std::make_shared<JHGXNoticeView>(
+        *services_.fonts, services_.webFetcher, app->windows().screen(),
+        [app](const std::string& url) { app->openURL(url); }, client_.logger());
+    panel->notice_url = std::move(notice.notice_url);
+    panel->notice_type = std::move(notice.notice_type);
+    panel->notice_content = std::move(notice.notice_content);
+    panel->notice_title = std::move(notice.notice_title);
+    panel->show(*window);
 }
 
 void VOVCoreEntity::show(const std::string& message) const {

@@ -5,9 +5,12 @@
 
 #include "sdk/gx/core/channel_bridge.h"
 #include "sdk/gx/core/countdown.h"
+#include "sdk/gx/core/fault_reporter.h"
 #include "sdk/gx/core/mall_client.h"
+#include "sdk/gx/core/notice_request.h"
 #include "sdk/gx/core/role_models.h"
 #include "sdk/gx/core/tool.h"
+#include "sdk/gx/entry/boot_timers.h"
 #include "sdk/gx/entry/mall_windows.h"
 
 #include "platform/foundation/clock.h"
@@ -25,7 +28,9 @@
 #include <utility>
 
 namespace platform {
+class FontLibrary;
 class NotificationCenter;
+class UrlFetcher;
 class RunLoop;
 namespace ui {
 class Application;
@@ -70,6 +75,13 @@ public:
         // Where the mall windows and pop-ups go; without them the openers show nothing.
         platform::ui::Application* app = nullptr;
         platform::ui::ImageLibrary* images = nullptr;
+        // Where the shop and bug prompts keep their stamps; without it those two are not armed.
+        platform::UserDefaults* defaults = nullptr;
+        // The notice panel's text and its web page's loads; without fonts no notice shows.
+        platform::FontLibrary* fonts = nullptr;
+        platform::UrlFetcher* webFetcher = nullptr;
+        // The level pop-up's item tiles; none: a stand-in tile.
+        PropTileMaker makeTile = {};
     };
 
     // The process's one entity: made by the first install (later installs answer it unchanged);
@@ -102,7 +114,8 @@ public:
     void gxjh_openResourceStore();
     void gxjh_openSuperDiscount();
 
-    // Application hand-overs: start-up answers YES, the URL forms the bridge's YES.
+    // Application hand-overs: start-up (which starts the fault reports and asks for the notice)
+    // answers YES, the URL forms the bridge's YES.
     bool didFinishLaunching();
     void applicationWillResignActive() {}
     void applicationDidEnterBackground() {}
@@ -127,6 +140,7 @@ public:
     bool isStartTimer() const { return state_->isStartTimer; }
     const std::string& platform_id() const { return state_->platformId; }
     GXJHTool& tool() { return tool_; }
+    BootTimers& bootTimers() { return bootTimers_; }
     ChannelBridge& bridge() { return bridge_; }
 
 private:
@@ -158,7 +172,6 @@ private:
     void clearSession();
     void openMall(MallMenuType type, bool State::*flag);
     void onMenus(MallMenuType type, bool State::*flag, const MenuLists& table);
-    platform::ui::View* hostView() const;
     void dismissMallWindows();
     void onChannelLogout();
     void onPayResult(bool paid);
@@ -167,14 +180,18 @@ private:
     void onRoleReply(const nlohmann::json& reply, SuperRoleModel role, const NetworkManager::Params& fields);
     void onOrderReply(const nlohmann::json& reply, SuperPayModel order, const NetworkManager::Params& fields);
     void show(const std::string& message) const;
+    void showNotice(NoticeData notice);
 
     Services services_;
     std::thread::id mainThread_ = std::this_thread::get_id();
     MallClient client_;
     ChannelBridge bridge_;
     GXJHTool tool_;
+    BootTimers bootTimers_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
     std::shared_ptr<ChannelListener> channelListener_;
+    // The readers' faults reach handleCrashException from start-up on.
+    std::optional<FaultReporterScope> faultReporter_;
 };
 
 }  // namespace gx

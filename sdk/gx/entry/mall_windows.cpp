@@ -3,6 +3,7 @@
 
 #include "platform/ui/blur_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/view_controller.h"
 
 #include <algorithm>
 #include <string>
@@ -18,10 +19,6 @@ constexpr std::string_view kKinds[3][2] = {
     {"GXPorPropsDiscountView", "GXJHPropsDiscountView"},
 };
 
-std::string_view kindOf(MallMenuType type, bool landscape) {
-    return kKinds[static_cast<int>(type) - 1][landscape ? 1 : 0];
-}
-
 std::string idPrefix(MallMenuType type) {
     switch (type) {
     case MallMenuType::Gifts: return "gx.gifts";
@@ -32,6 +29,29 @@ std::string idPrefix(MallMenuType type) {
 }
 
 }  // namespace
+
+std::string_view mallWindowKind(MallMenuType type, bool landscape) {
+    return kKinds[static_cast<int>(type) - 1][landscape ? 1 : 0];
+}
+
+platform::ui::View* mallHost(const platform::ui::Application& app) {
+    platform::ui::Window* window = app.keyWindow();
+    if (!window) return nullptr;
+    if (const auto root = app.rootViewController(*window)) return root->view().get();
+    return window;
+}
+
+std::vector<std::shared_ptr<MallWindow>> openMallWindows(const platform::ui::Application& app,
+                                                         const platform::ui::Window& reference) {
+    std::vector<std::shared_ptr<MallWindow>> open;
+    const auto collect = [&open](const platform::ui::View& parent) {
+        for (const auto& view : parent.subviews())
+            if (isMallWindowKind(view->kind())) open.push_back(std::static_pointer_cast<MallWindow>(view));
+    };
+    collect(reference);
+    if (const auto root = app.rootViewController(reference)) collect(*root->view());
+    return open;
+}
 
 bool isMallWindowKind(std::string_view kind) {
     for (const auto& pair : kKinds)
@@ -47,7 +67,7 @@ MallWindow::MallWindow(MallMenuType type, bool landscape, platform::RunLoop& loo
     setCornerRadius(8);
 }
 
-std::string_view MallWindow::kind() const { return kindOf(type_, landscape_); }
+std::string_view MallWindow::kind() const { return mallWindowKind(type_, landscape_); }
 
 void MallWindow::describe(nlohmann::json& out) const {
     View::describe(out);

@@ -8,6 +8,7 @@
 #include "sdk/gx/core/role_models.h"
 
 #include "platform/runloop/run_loop.h"
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"
 
@@ -22,6 +23,7 @@ enum class MallMenuType { Gifts = 1, Store = 2, Discount = 3 };
 
 // The class names, landscape first: the gifts, store and discount windows of both orientations.
 bool isMallWindowKind(std::string_view kind);
+std::string_view mallWindowKind(MallMenuType type, bool landscape);
 
 class MallWindow : public platform::ui::View {
 public:
@@ -61,5 +63,13 @@ private:
     bool closing_ = false;
     std::shared_ptr<platform::ui::View> cover_;
 };
+
+// Where a mall window goes: the view of the key window's root view controller, else that window;
+// null without a key window.
+platform::ui::View* mallHost(const platform::ui::Application& app);
+// The mall windows among the subviews of the reference window and of its root view controller's
+// view, in that order.
+std::vector<std::shared_ptr<MallWindow>> openMallWindows(const platform::ui::Application& app,
+                                                         const platform::ui::Window& reference);
 
 }  // namespace gx

@@ -2,17 +2,13 @@
 // picture saying nothing is set up and a close button, over a cover.
 #pragma once
 
-#include "platform/runloop/run_loop.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_library.h"
-#include "platform/ui/view.h"
-#include "platform/ui/window.h"
+#include "sdk/gx/views/boot_pop_view.h"
 
-#include <memory>
+#include "platform/ui/image_library.h"
 
 namespace gx {
 
-class GXJHNoSetPopView : public platform::ui::View {
+class GXJHNoSetPopView : public BootPopView {
 public:
     static constexpr std::string_view kKind = "GXJHNoSetPopView";
 
@@ -22,14 +18,6 @@ public:
 
     // Adds the cover and the view to the host window.
     void show(platform::ui::View& host);
-    // Removes the cover, the close button and the view on the main loop.
-    void dissmiss();
-
-private:
-    platform::RunLoop& loop_;
-    platform::ui::Screen screen_;
-    std::shared_ptr<platform::ui::View> coverView_;
-    std::shared_ptr<platform::ui::Button> closeBtn_;
 };
 
 }  // namespace gx

@@ -250,6 +250,17 @@ TEST(RunLoopTimers, RunUntilIdleDoesNotWaitForFutureTimers) {
     EXPECT_EQ(loop.pendingTimerCount(), 1u);
 }
 
+TEST(RunLoopTimers, AZeroDelayTimerAddedInsideRunUntilIdleReturnsAndFiresOnALaterRun) {
+    platform::RunLoop loop;
+    int fired = 0;
+    loop.post([&] { loop.addTimer(std::chrono::milliseconds(0), [&] { ++fired; }); });
+    // The timer falls due after the run's limit: the run ends (with or without it), not spin on it.
+    loop.runUntilIdle();
+    loop.runWhile([&] { return fired == 0; });
+    EXPECT_EQ(fired, 1);
+    loop.shutdown();
+}
+
 TEST(RunLoopBlockFor, ManualClockMovesTimeAndRunsNothingUntilTheNextTurn) {
     RunLoop loop(RunLoop::Clock::Manual);
     std::vector<std::string> ran;

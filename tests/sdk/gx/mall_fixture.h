@@ -62,7 +62,9 @@ struct MallFixture {
                            },
                            {"g-100", "com.example.larch", "Simulator"}};
 
-    MallFixture() {
+    MallFixture() : MallFixture(platform::RunLoop::Clock::RealTime) {}
+    // The manual clock moves only when a test advances it; transfers still run in real time.
+    explicit MallFixture(platform::RunLoop::Clock clock) : loop(clock) {
         fake.install(http.server());
         http.start();
     }

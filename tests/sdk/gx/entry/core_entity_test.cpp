@@ -582,6 +582,23 @@ TEST_F(EntityTest, AFaultIsReportedOncePerKindAndSiteWithItsTypeAndMaskedText) {
     EXPECT_EQ(logs, (std::set<std::string>{masked, "bad array", "bad dictionary value"}));
 }
 
+TEST_F(EntityTest, AMistypedReplyValueMetByAReaderIsReportedAsItsFaultKindOnce) {
+    fake.setReply("/boot/index", {{"code", "200"}, {"data", "not an object"}});
+    logIn();
+    report(roleJson("12"));
+    ASSERT_TRUE(pumpUntil([&] { return count("/crash/index") == 1; }));
+    const json crash = last("/crash/index");
+    EXPECT_EQ(crash["form"]["crashType"], "204");
+    EXPECT_EQ(crash["form"]["crashLog"], "safeDictionaryForKeyPath: data is string");
+    EXPECT_EQ(crash["sign_ok"], true);
+    // The same reader at the same site reports once per run.
+    passGuardWindow();
+    report(roleJson("13"));
+    pumpUntil([&] { return count("/boot/index") == 2; });
+    settle();
+    EXPECT_EQ(count("/crash/index"), 1u);
+}
+
 }  // namespace
 
 namespace {

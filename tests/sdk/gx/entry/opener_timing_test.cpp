@@ -1,0 +1,60 @@
+#include "tests/sdk/gx/entry/boot_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using nlohmann::json;
+
+// The openers on the manual clock: their two-second window is counted from the call.
+struct OpenerTimingTest : ::testing::Test, gx::testing::BootFixture {
+    OpenerTimingTest() {
+        setBoot({"1", "3", "11"}, {{"online_time_report", 0}});
+        logIn();
+        report("12");
+        clearWindow();
+        passGuards();
+        start = loop.now();
+    }
+    // Moves the clock to `seconds` after `start` and calls the gifts opener there.
+    void openAt(double seconds) {
+        loop.advanceTo(start + std::chrono::duration_cast<platform::RunLoop::Duration>(std::chrono::duration<double>(seconds)));
+        entity->gxjh_openGmShop();
+        settleAll();
+    }
+    platform::RunLoop::Duration start{};
+};
+
+TEST_F(OpenerTimingTest, TwoCallsInOneTurnOpenTwoWindows) {
+    const std::size_t before = requestsTo("/boot/index").size();
+    entity->gxjh_openGmShop();
+    entity->gxjh_openGmShop();
+    settleAll();
+    EXPECT_EQ(requestsTo("/boot/index").size(), before + 2);
+    EXPECT_EQ(countKind("GXJHPropsGiftsView"), 2u);
+}
+
+TEST_F(OpenerTimingTest, ACallInsideTheWindowIsIgnoredAndOneAfterItOpensASecondWindow) {
+    struct Step {
+        double at;
+        std::size_t windows;
+    };
+    const std::size_t before = requestsTo("/boot/index").size();
+    for (const Step step : {Step{0, 1}, Step{1.0, 1}, Step{1.5, 1}, Step{2.5, 2}}) {
+        openAt(step.at);
+        EXPECT_EQ(countKind("GXJHPropsGiftsView"), step.windows) << step.at;
+    }
+    EXPECT_EQ(requestsTo("/boot/index").size(), before + 2) << "the ignored calls asked nothing";
+    // The second window went on top of the first.
+    EXPECT_EQ(window->subviews().back()->kind(), "GXJHPropsGiftsView");
+}
+
+TEST_F(OpenerTimingTest, ClosingTheWindowFreesTheOpenerAtOnce) {
+    openAt(0);
+    ASSERT_EQ(countKind("GXJHPropsGiftsView"), 1u);
+    ASSERT_TRUE(tap("gx.gifts.close"));
+    openAt(0.5);
+    EXPECT_EQ(countKind("GXJHPropsGiftsView"), 1u);
+}
+
+}  // namespace
