@@ -4,7 +4,6 @@
 namespace gallery {
 
 std::vector<GalleryPage> sdkGalleryPages() {
-    std::vector<GalleryPage> pages = {
     std::vector<GalleryPage> pages{
         benchPage(),
         gxPropTilesPage(),
@@ -17,7 +16,7 @@ std::vector<GalleryPage> sdkGalleryPages() {
         billsPage(),
     };
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
-    for (auto& page : gxBootPages()) pages.push_back(std::move(page));
+    for (GalleryPage& page : gxBootPages()) pages.push_back(std::move(page));
     return pages;
 }
 

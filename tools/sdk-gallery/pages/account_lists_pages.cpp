@@ -21,7 +21,7 @@ using nlohmann::json;
 namespace gallery {
 namespace {
 
-constexpr std::string_view kGalleryKeys = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+/";
+constexpr std::string_view kListsGalleryKeys = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+/";
 
 // An application with its services, the fake server and the SDK state a list page needs; kept
 // until the page is drawn.
@@ -33,7 +33,7 @@ struct ListHost {
           defaults((folder / "Library/Preferences").string(), "standard"),
           secrets((folder / "Library/Secrets").string()),
           vale({(folder / "bundle").string(), &defaults, &secrets, "13.0"}),
-          fake(*hv::keyTableFrom(kGalleryKeys)) {
+          fake(*hv::keyTableFrom(kListsGalleryKeys)) {
         AppServicesSettings settings;
         settings.folders = platform::AppFolders((folder / "home").string(), (folder / "bundle").string());
         settings.wallClockEpoch = 1'800'000'000.0;
@@ -43,7 +43,7 @@ struct ListHost {
         serving = std::thread([this] { server.listen_after_bind(); });
         hv::Settings hvSettings;
         hvSettings.baseAddress = "http://127.0.0.1:" + std::to_string(port) + "/";
-        hvSettings.keyTable = *hv::keyTableFrom(kGalleryKeys);
+        hvSettings.keyTable = *hv::keyTableFrom(kListsGalleryKeys);
         transport = std::make_unique<hv::Transport>(session, context.loop, hvSettings);
         vale.setUserName(std::string("player01"));
         vale.setAppID(std::string("app-7"));
