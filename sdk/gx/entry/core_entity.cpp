@@ -5,7 +5,7 @@
 #include "sdk/gx/core/safe_access.h"
 #include "sdk/gx/core/server_check.h"
 #include "sdk/gx/entry/detect_param.h"
-#include "sdk/gx/entry/stand_in_prop_tile.h"
+#include "sdk/gx/views/prop_buttons.h"
 #include "sdk/gx/views/design_scale.h"
 #include "sdk/gx/views/no_set_pop_view.h"
 #include "sdk/gx/views/notice_view.h"
@@ -62,13 +62,25 @@ std::string birthdayFor(const platform::WallClock& clock) {
     return platform::formatDate(back.value_or(today));
 }
 
+namespace {
+
+// The level pop-up's tiles: the caller's, else the general prop tile when there is a screen to
+// measure for; without one the pop-up shows no tiles.
+PropTileMaker tileMaker(const VOVCoreEntity::Services& services) {
+    if (services.makeTile) return services.makeTile;
+    if (!services.app || !services.images || !services.fonts) return {};
+    return propsButtonMaker(GXViewKit{*services.images, *services.fonts, services.app->windows(), services.loop, nullptr});
+}
+
+}  // namespace
+
 VOVCoreEntity::VOVCoreEntity(Services services)
     : services_(std::move(services)),
       client_(services_.net, services_.settings, services_.showError),
       bridge_(services_.sdk, services_.loop, services_.settings.aggregationBase),
       tool_(client_, services_.bundleFolder),
       bootTimers_({services_.loop, services_.countdown, client_, services_.clock, services_.app, services_.images,
-                   services_.defaults, services_.makeTile ? services_.makeTile : PropTileMaker(standInPropTile)},
+                   services_.defaults, tileMaker(services_)},
                   tool_) {
     tool_.setBootHooks({[this](const GXJHBootIndex& boot, const SuperRoleModel& role, MenuLists&) {
                             bootTimers_.startAllTimer(boot, role);

@@ -80,7 +80,7 @@ public:
         // The notice panel's text and its web page's loads; without fonts no notice shows.
         platform::FontLibrary* fonts = nullptr;
         platform::UrlFetcher* webFetcher = nullptr;
-        // The level pop-up's item tiles; none: a stand-in tile.
+        // The level pop-up's item tiles; none: the general prop tile.
         PropTileMaker makeTile = {};
     };
 

@@ -188,4 +188,12 @@ void GXJHFixButton::describe(nlohmann::json& out) const {
     if (model_) out["state"] = model_->state;
 }
 
+std::function<std::shared_ptr<platform::ui::View>(const Items& item)> propsButtonMaker(const GXViewKit& kit) {
+    return [kit](const Items& item) -> std::shared_ptr<platform::ui::View> {
+        auto tile = std::make_shared<GXJHPropsButton>(kit);
+        tile->setModel(std::make_shared<const Items>(item));
+        return tile;
+    };
+}
+
 }  // namespace gx

@@ -11,6 +11,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 
+#include <functional>
 #include <memory>
 
 namespace gx {
@@ -85,5 +86,8 @@ public:
 private:
     std::shared_ptr<Fixed_Gift> model_;
 };
+
+// Tiles for the pop-ups that take a maker: a general tile bound to a copy of the item.
+std::function<std::shared_ptr<platform::ui::View>(const Items& item)> propsButtonMaker(const GXViewKit& kit);
 
 }  // namespace gx

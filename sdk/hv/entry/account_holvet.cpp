@@ -3,6 +3,8 @@
 
 #include "sdk/hv/core/reply_values.h"
 #include "sdk/hv/entry/orientation_mask.h"
+#include "sdk/hv/pay/cashier.h"
+#include "sdk/hv/usercenter/user_centre_tab_bar.h"
 
 #include "platform/ui/application.h"
 
@@ -53,6 +55,9 @@ std::shared_ptr<CXRHelperBtn> AccountHolvet::helperButton() {
         button_ = CXRHelperBtn::create(host_.services, requests_);
         if (button_) {
             button_->log = host_.log;
+            button_->userCentreFactory =
+                userCentreFactory({host_.services, vale_, transport_, requests_, host_.settings.boxAppScheme, button_,
+                                   host_.tasksAppKey, host_.serviceChatAddress, [this] { loginOut(); }, host_.log});
             button_->hide();
         }
     }
@@ -83,8 +88,24 @@ void AccountHolvet::loadToPay(const PayRequest& order, PayResult success, PayRes
         host_.openCashier(order, std::move(success), std::move(failure));
         return;
     }
-    log("HolvetSDK: no cashier in this build; the order fails");
-    if (failure) failure();
+    if (!payPlug_) {
+        log("HolvetSDK: no payment service's app; the order fails");
+        if (failure) failure();
+        return;
+    }
+    PayContext context{host_.services, RequestContext{vale_, transport_, host_.services.deviceIdentifier(), host_.log},
+                       *payPlug_, pending_, helperButton(), host_.settings.boxAppScheme, host_.paymentAppScheme};
+    const HVNewPayVC::Order cashierOrder{order.roleId, order.serverId, order.money, order.attach, order.productName,
+                                         order.productDesc};
+    const auto opened = HVNewPayVC::loadToPayVC(
+        std::move(context), cashierOrder,
+        [success](const std::string&, const std::string&) {
+            if (success) success();
+        },
+        [failure](const std::string&, const std::string&, const std::string&) {
+            if (failure) failure();
+        });
+    if (!opened && failure) failure();
 }
 
 void AccountHolvet::setUserInfo(const RoleReport& role, RoleResult result) {
@@ -99,18 +120,7 @@ void AccountHolvet::setUserInfo(const RoleReport& role, RoleResult result) {
         info, [result] { if (result) result(1); }, [result](const Field&) { if (result) result(0); });
 }
 
-void AccountHolvet::loginOut() {
-    if (button_) {
-        button_->hide();
-        if (button_->hasTimer()) button_->stopTimer();
-    }
-    requests_.logout();
-    vale_.setLoginStyle(2);
-    // Nothing of the account stays usable once the player logged out.
-    vale_.setPassWord(std::nullopt);
-    vale_.setLoginToken(std::nullopt);
-    vale_.setSid(std::nullopt);
-}
+void AccountHolvet::loginOut() { logOutAccount(vale_, requests_, button_); }
 
 void AccountHolvet::didFinishLaunching() { log("HolvetSDK: launched"); }
 

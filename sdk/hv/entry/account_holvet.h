@@ -11,6 +11,7 @@
 #include "sdk/hv/entry/url_return_router.h"
 #include "sdk/hv/float/helper_button.h"
 #include "sdk/hv/login/login_window.h"
+#include "sdk/hv/pay/pay_context.h"
 #include "sdk/hv/pay/pay_plug.h"
 
 #include <memory>
@@ -52,6 +53,7 @@ private:
     Transport transport_;
     AccountRequests requests_;
     std::unique_ptr<HVPayPlug> payPlug_;
+    PendingOrder pending_;
     UrlReturnRouter router_;
     std::shared_ptr<CXRHelperBtn> button_;
     std::weak_ptr<HVLoginVC> login_;

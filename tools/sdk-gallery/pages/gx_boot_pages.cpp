@@ -3,12 +3,12 @@
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/gx/core/countdown.h"
-#include "sdk/gx/entry/stand_in_prop_tile.h"
 #include "sdk/gx/views/limit_buy_pop_view.h"
 #include "sdk/gx/views/limit_time_pop_view.h"
 #include "sdk/gx/views/lucky_gift_view.h"
 #include "sdk/gx/views/no_set_pop_view.h"
 #include "sdk/gx/views/notice_view.h"
+#include "sdk/gx/views/prop_buttons.h"
 
 using namespace platform::ui;
 
@@ -45,7 +45,7 @@ std::vector<GalleryPage> gxBootPages() {
         mallPage("gx-limit-buy",
                  [](Window& window, GalleryContext& context, ImageLibrary& art) {
                      auto pop = std::make_shared<gx::GXJHLimitBuyPopView>(context.loop, art, context.windows.screen(),
-                                                                          gx::standInPropTile);
+                                                                          gx::propsButtonMaker({art, context.fonts, context.windows, context.loop, nullptr}));
                      std::vector<gx::GXJHTLFitems> items(3);
                      const char* names[] = {"金币", "钻石", "体力"};
                      for (std::size_t i = 0; i < items.size(); ++i) items[i].name = names[i], items[i].amount = 10 * (i + 1);

@@ -1,4 +1,4 @@
-#include "sdk/gx/entry/stand_in_prop_tile.h"
+#include "tests/sdk/gx/entry/stand_in_prop_tile.h"
 #include "sdk/gx/views/design_scale.h"
 #include "sdk/gx/views/limit_buy_pop_view.h"
 #include "sdk/gx/views/limit_time_pop_view.h"

@@ -45,7 +45,7 @@ struct EntryKit : UiServices {
         fake.install(http.server());
         http.start();
         sdk = AccountHolvet::create(HolvetHost{*services, testSettings(http.url("/")), bundle.string(), "13.0", {},
-                                               [this](std::string_view line) { logLines.emplace_back(line); }, {}, &payApp});
+                                               [this](std::string_view line) { logLines.emplace_back(line); }, {}, &payApp, "", "", ""});
         EXPECT_TRUE(sdk);
     }
     ~EntryKit() { sdk.reset(); }

@@ -187,6 +187,8 @@ TEST(Logout, ClearsTheSecretsStopsTheHeartbeatAndEndsAutoLogin) {
         vale.setLoginToken(std::string("tk-1"));
         auto button = kit.sdk->helperButton();
         ASSERT_TRUE(button);
+        // A tap on the button opens the user centre, whose logout is this one.
+        EXPECT_TRUE(button->userCentreFactory);
         button->show();
         if (heartbeat) button->startTimer();
         kit.sdk->loginOut();
@@ -226,7 +228,7 @@ TEST(LoginFailures, TheCodeTextReachesTheCallerAsAnInteger) {
 TEST(HolvetBackends, TheRealBackendRunsWhenTheHostGivesWhatItNeeds) {
     EntryKit kit;
     std::vector<std::string> lines;
-    hv::HolvetHost host{*kit.services, hv::testing::testSettings(kit.http.url("/")), (kit.folder.path() / "bundle").string(), "13.0", {}, {}, {}, nullptr};
+    hv::HolvetHost host{*kit.services, hv::testing::testSettings(kit.http.url("/")), (kit.folder.path() / "bundle").string(), "13.0", {}, {}, {}, nullptr, "", "", ""};
     auto sdk = hv::makeHolvetSDK("", [&](std::string_view line) { lines.emplace_back(line); }, "", &host);
     ASSERT_TRUE(sdk);
     EXPECT_NE(dynamic_cast<hv::AccountHolvet*>(sdk.get()), nullptr);
@@ -240,3 +242,21 @@ TEST(HolvetBackends, TheRealBackendRunsWhenTheHostGivesWhatItNeeds) {
 }
 
 }  // namespace
+
+TEST(Orders, AnOrderOpensTheSdksOwnCashierAndABadAmountFailsAtOnce) {
+    EntryKit kit;
+    int successes = 0, failures = 0;
+    const auto pay = [&](std::string money) {
+        kit.sdk->loadToPay({"role-1", std::move(money), "s1", "Gems", "60 gems", "ext-1"}, [&] { ++successes; },
+                           [&] { ++failures; });
+        kit.loop().runUntilIdle();
+    };
+    pay("1.2.3");
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(platform::ui::testing::findShownView(kit.f.app.windows(), "hv.cashier.pay"), nullptr);
+
+    pay("6");
+    EXPECT_NE(platform::ui::testing::waitForView(kit.loop(), kit.f.app.windows(), "hv.cashier.pay", 5), nullptr);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(successes, 0);
+}

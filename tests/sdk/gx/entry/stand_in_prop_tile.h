@@ -1,5 +1,5 @@
-// A stand-in for the prop button in the level pop-up until the prop buttons replace it: the item's
-// name and count on a dark tile, and a tree dump that says it is a stand-in.
+// A plain tile for the pop-up tests that look at the pop-up alone: the item's name and count on a
+// dark tile, and a tree dump that says it is a stand-in.
 #pragma once
 
 #include "sdk/gx/core/menu_models.h"

@@ -1,5 +1,5 @@
 // The stand-in prop tile.
-#include "sdk/gx/entry/stand_in_prop_tile.h"
+#include "tests/sdk/gx/entry/stand_in_prop_tile.h"
 
 #include "platform/ui/label.h"
 
