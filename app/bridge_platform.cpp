@@ -82,12 +82,23 @@ std::shared_ptr<gx::VOVCoreEntityDelegate> ZEDazuzuzeZuziriro::delegate() {
 
 // ---- Binding ----
 
+std::vector<DIVarazaro::GameEvent> ZEDazuzuzeZuziriro::gameEvents() {
+    std::vector<GameEvent> events;
+    events.reserve(kGameEvents.size());
+    for (const std::string_view event : kGameEvents) {
+        events.push_back({std::string(event), [event](DIVarazaro& bridge, const std::string& message) {
+                              static_cast<ZEDazuzuzeZuziriro&>(bridge).handleGameEvent(event, message);
+                          }});
+    }
+    return events;
+}
+
 void ZEDazuzuzeZuziriro::bindGameEvents(std::function<void()> initInst) {
     initInst_ = std::move(initInst);
     const auto weak = weakSelf();
-    for (const std::string_view event : kGameEvents) {
-        addLarchEvent(event, [weak, event](int, const std::string& message) {
-            if (auto self = weak.lock()) self->handleGameEvent(event, message);
+    for (GameEvent& event : gameEvents()) {
+        addLarchEvent(event.name, [weak, handler = std::move(event.handler)](int, const std::string& message) {
+            if (auto self = weak.lock()) handler(*self, message);
         });
     }
 }

@@ -46,8 +46,10 @@ public:
     ZEDazuzuzeZuziriro(BridgeServices services, PlatformServices platform = {});
     ~ZEDazuzuzeZuziriro() override;
 
-    // Binds the 31 events on the current facade, each reaching this bridge weakly; "__initInst"
-    // also runs `initInst` (the host's splash fade).
+    // The 31 events, which the game host binds on every new engine.
+    std::vector<GameEvent> gameEvents() override;
+    // Binds them without a game host (tests), each reaching this bridge weakly; "__initInst" also
+    // runs `initInst`.
     void bindGameEvents(std::function<void()> initInst);
     // What a bound event does with the game's message (an unknown name: nothing).
     void handleGameEvent(std::string_view event, const std::string& message);
