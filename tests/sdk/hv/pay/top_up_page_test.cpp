@@ -29,6 +29,9 @@ struct TopUpKit : PayKit {
         root->present(nav, false);
         settle();
     }
+    // The page can outlive the kit's own members (the presenter holds it) and a late balance reply
+    // must not reach them.
+    ~TopUpKit() { page->doRefreshBlock = nullptr; }
     std::string toast() { return PayKit::lastToast(*page->view()).value_or("<none>"); }
 };
 
