@@ -9,6 +9,7 @@
 // the bundle (LARCH_BUNDLE_DIR) and the environment (app_settings.h).
 #include "app/app_delegate.h"
 #include "app/app_settings.h"
+#include "app/bridge_platform.h"
 #include "app/game_host.h"
 #include "app/network_watch.h"
 #include "app/platform_bridge.h"
@@ -22,6 +23,13 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/preferred_languages.h"
 #include "platform/runloop/run_loop.h"
+#include "platform/foundation/url_fetcher.h"
+#include "platform/foundation/url_session.h"
+#include "sdk/gx/core/countdown.h"
+#include "sdk/gx/core/mall_client.h"
+#include "sdk/gx/core/network_manager.h"
+#include "sdk/gx/entry/core_entity.h"
+#include "sdk/hv/bridge/holvet_sdk.h"
 #include "platform/ui/app_services.h"
 #include "platform/ui/application.h"
 #include "platform/ui/key_router.h"
@@ -31,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -177,9 +186,35 @@ int main(int argc, char** argv) {
 
     app::DeviceInfoSource device = app::deviceInfoSourceFor(settings.deviceName, settings.model, environment.bundleInfo);
     const std::string documents = folders.documents();
-    auto bridge = app::DIVarazaro::install(std::make_shared<app::DIVarazaro>(
+    // The props-mall core over its servers (LARCH_GX_* settings) and the account SDK chosen by
+    // LARCH_HOLVET_BACKEND, with LARCH_HOLVET_SCRIPT's answers for a demo.
+    const char* mallArt = std::getenv("LARCH_GX_BUNDLE_DIR");
+    const std::filesystem::path mallBundle = mallArt && *mallArt ? mallArt : LARCH_GX_DEFAULT_BUNDLE;
+    gx::MallSettings mallSettings =
+        gx::mallSettingsFromEnvironment((std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist").string());
+    if (mallSettings.gameId.empty()) mallSettings.gameId = app::ZEDazuzuzeZuziriro::kGameId;
+    platform::UrlSession mallSession;
+    platform::UrlFetcher mallFetcher(mallSession, loop);
+    const gx::ShowError showError = gx::hudErrors(services->hud());
+    gx::NetworkManager mallNet(mallFetcher, showError, gx::RequestIdentity{mallSettings.gameId, "org.larch.app", settings.deviceName});
+    gx::Countdown countdown(loop);
+    const char* backend = std::getenv(hv::kHolvetBackendVariable);
+    const char* script = std::getenv(hv::kHolvetScriptVariable);
+    std::unique_ptr<hv::HolvetSDK> holvet = hv::makeHolvetSDK(
+        backend ? backend : "stand-in", [](std::string_view line) { LARCH_LOGI("%.*s", static_cast<int>(line.size()), line.data()); },
+        script ? script : "");
+    if (!holvet) {
+        std::fprintf(stderr, "larch-app: no account SDK backend can run\n");
+        return 1;
+    }
+    gx::VOVCoreEntity& core = gx::VOVCoreEntity::install(gx::VOVCoreEntity::Services{
+        loop, mallNet, *holvet, mallSettings, showError, platform::WallClock::real(), mallBundle,
+        countdown, notifications, &application, &services->images(), &services->defaults(), &services->fonts(),
+        &services->fetcher(), {}});
+    auto bridge = app::DIVarazaro::install(std::make_shared<app::ZEDazuzuzeZuziriro>(
         app::BridgeServices{loop, services->alerts(), services->fetcher(), &strings, &application,
-                            services->processExit(), settings, std::move(device), documents}));
+                            services->processExit(), settings, std::move(device), documents},
+        app::PlatformServices{&core, &services->pasteboard()}));
     auto host = app::LarchController::install(std::make_shared<app::LarchController>(
         app::HostServices{*services, environment, folders.bundle(), &strings}, bridge));
     app::NetworkPermissionWatcher permission(services->alerts(), &application);
@@ -249,6 +284,7 @@ int main(int argc, char** argv) {
     }
     app::LarchController::resetForTests();
     app::DIVarazaro::resetForTests();
+    gx::VOVCoreEntity::resetForTests();
     loop.runUntilIdle();
     services.reset();
     loop.shutdown();

@@ -8,7 +8,10 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh default
 out=out/app
 mkdir -p "$out"
-./build/default/tools/fake-mall-server/fake-mall-server > "$out/server.log" &
+# One pair of signing keys for the server and the app, made up for this run.
+export LARCH_GX_AGGREGATION_KEY=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
+export LARCH_GX_GAME_KEY=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
+./build/default/tools/fake-mall-server/fake-mall-server "$PWD/samples/app/code" > "$out/server.log" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
@@ -20,6 +23,8 @@ if [ -z "$address" ]; then
   echo "run-app: the fake server did not start" >&2
   exit 1
 fi
+LARCH_GX_AGGREGATION_URL="$address" LARCH_GX_GAME_URL="$address" LARCH_GX_VOUCHER_URL="$address" \
+LARCH_HOLVET_SCRIPT="${LARCH_HOLVET_SCRIPT:-login=ok, pay=ok, role=1}" \
 LARCH_HOME="$PWD/$out/home" LARCH_BUNDLE_DIR="$PWD/samples/app" LARCH_APP_CONFIG_SERVER="$address" \
   ./build/default/app/larch-app --seconds 40 \
   --shot 2.5:"$out/launch.png" --shot 6:"$out/loading.png" --shot 20:"$out/game.png" \
