@@ -58,12 +58,16 @@ public:
     UrlSession::TaskId fetch(UrlRequest request, Options options, Completion completion);
     // Any thread. The completion of the task will not run.
     void cancel(UrlSession::TaskId id);
+    // Expires when the fetcher goes, for holders (views) that may outlive it: a fetcher that went
+    // has cancelled their tasks already.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
 
 private:
     struct Shared;
     class Delegate;
     UrlSession& session_;
     std::shared_ptr<Shared> shared_;
+    std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };
 
 }  // namespace platform

@@ -26,7 +26,8 @@ bool webIsRedirect(long status) {
 
 }  // namespace
 
-WebView::WebView(FontLibrary& fonts, UrlFetcher* fetcher) : fonts_(fonts), fetcher_(fetcher) {
+WebView::WebView(FontLibrary& fonts, UrlFetcher* fetcher)
+    : fonts_(fonts), fetcher_(fetcher), fetcherLifetime_(fetcher ? fetcher->lifetime() : std::weak_ptr<const void>()) {
     setClipsToBounds(true);
     setBackgroundColor(Color::white());
     content_ = std::make_shared<View>();
@@ -35,7 +36,7 @@ WebView::WebView(FontLibrary& fonts, UrlFetcher* fetcher) : fonts_(fonts), fetch
 }
 
 WebView::~WebView() {
-    if (task_ && fetcher_) fetcher_->cancel(task_);
+    if (task_ && fetcherAlive()) fetcher_->cancel(task_);
 }
 
 bool WebView::askShouldStart(const UrlRequest& request, WebNavigationType type) {
@@ -68,7 +69,7 @@ void WebView::loadHTMLString(std::string html, std::string baseUrl) {
 
 void WebView::stopLoading() {
     ++generation_;
-    if (task_ && fetcher_) fetcher_->cancel(task_);
+    if (task_ && fetcherAlive()) fetcher_->cancel(task_);
     task_ = 0;
 }
 
@@ -113,7 +114,7 @@ void WebView::navigate(UrlRequest request, WebNavigationType type, Landing landi
         fail(WebErrorCode::UnsupportedUrl, "unsupported URL");
         return;
     }
-    if (!fetcher_) {
+    if (!fetcherAlive()) {
         fail(WebErrorCode::NoLoader, "no loader");
         return;
     }

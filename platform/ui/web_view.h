@@ -126,6 +126,8 @@ public:
     void describe(nlohmann::json& out) const override;
 
 private:
+    // The fetcher can go before the view (a host tears its services down first).
+    bool fetcherAlive() const { return fetcher_ && !fetcherLifetime_.expired(); }
     struct HistoryEntry {
         std::string url;
         // Pages given as markup come back from here.
@@ -147,6 +149,7 @@ private:
 
     FontLibrary& fonts_;
     UrlFetcher* fetcher_;
+    std::weak_ptr<const void> fetcherLifetime_;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<View> content_;
     std::shared_ptr<Label> titleLabel_;

@@ -385,3 +385,29 @@ TEST_F(WebViewTlsTest, AnUntrustedCertificateFails) {
 }
 
 }  // namespace
+
+TEST(WebViewLifetime, AViewThatOutlivesItsFetcherNeitherCancelsNorLoadsThroughIt) {
+    RunLoop loop;
+    UrlSession session;
+    auto fonts = FontLibrary::create();
+    std::shared_ptr<WebView> view;
+    {
+        UrlFetcher fetcher(session, loop);
+        view = makeView<WebView>({0, 0, 320, 480}, *fonts, &fetcher);
+        UrlRequest request;
+        request.url = "http://127.0.0.1:9/never";
+        view->loadRequest(request);
+        EXPECT_TRUE(view->isLoading());
+    }
+    // The gone fetcher dropped the task; a new load fails instead of reaching it.
+    auto delegate = std::make_shared<RecordingDelegate>();
+    view->setDelegate(delegate);
+    UrlRequest again;
+    again.url = "http://127.0.0.1:9/again";
+    view->loadRequest(again);
+    loop.runUntilIdle();
+    ASSERT_TRUE(delegate->settled());
+    EXPECT_EQ(delegate->lastError.code, WebErrorCode::NoLoader);
+    EXPECT_EQ(std::count(delegate->events.begin(), delegate->events.end(), "start"), 0);
+    view.reset();
+}
