@@ -52,6 +52,8 @@ struct WebPayKit : hv::testing::UiServices {
         loop().runUntilIdle();
     }
     ~WebPayKit() {
+        // A late request must not write into `seen` once it is gone.
+        pages.stop();
         f.app.setRootViewController(window(), nullptr);
         root.reset();
         nav.reset();
