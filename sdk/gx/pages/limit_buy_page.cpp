@@ -212,6 +212,11 @@ void GXJHLimitBuyCell::binDataWithEvent(const std::string& menuId, const MenuTab
     tableView_->reloadData();
 }
 
+void GXJHLimitBuyCell::describe(nlohmann::json& out) const {
+    GXRightViewCell::describe(out);
+    out["packs"] = listArray_.size();
+}
+
 void GXJHLimitBuyCell::dayGiftImageClick() { claimDayGift(boundMenu()); }
 
 void addLimitBuyPages(GiftPageTable& pages) {

@@ -74,6 +74,8 @@ public:
     platform::ui::Label& nolistLabel() const { return *nolistLabel_; }
     const std::vector<List>& listArray() const { return listArray_; }
 
+    void describe(nlohmann::json& out) const override;
+
 private:
     void drawIt();
 

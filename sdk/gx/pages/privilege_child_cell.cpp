@@ -67,6 +67,11 @@ void GXPrivilegeChildCell::binData(const Items& item) {
     giftContent_->setText(item.desc);
 }
 
+void GXPrivilegeChildCell::describe(nlohmann::json& out) const {
+    CollectionViewCell::describe(out);
+    out["item"] = name_->text();
+}
+
 void GXPrivilegeChildCell::binType(int type) {
     if (type != 1) return;
     const auto P = [this](double x) { return kit_.P(x); };

@@ -34,6 +34,8 @@ public:
     platform::ui::Label& num() const { return *num_; }
     platform::ui::TextView& giftContent() const { return *giftContent_; }
 
+    void describe(nlohmann::json& out) const override;
+
 private:
     void setupChilds();
 
