@@ -85,6 +85,8 @@ public:
     // The rows of a user-centre list path, served `perPage` at a time by "pagecode" in the shape
     // the path replies in (the coupon centre's all at once). Taking a coupon marks its row taken
     // ("is_get" "1") and a read mark marks a message read ("status" "1").
+    // A like marks a comment of the comments list liked ("isgood" 1, "good" raised, once); a
+    // posted comment or reply is answered "a" 1, or "a" 0 when its "content" is empty.
     void setListRows(const std::string& path, nlohmann::json rows, int perPage = 10);
     nlohmann::json listRows(const std::string& path) const;
 
