@@ -92,6 +92,8 @@ public:
 
     // A reply set for the path replaces the state-driven one (scrambled or plain as the path is).
     void setReply(const std::string& path, nlohmann::json reply);
+    // The state-driven reply again.
+    void clearReply(const std::string& path);
     // A form path's reply as raw bytes with a content type.
     void setRawFormReply(const std::string& path, std::string body, std::string contentType, int status = 200);
     void setFault(const std::string& path, Fault fault);

@@ -201,6 +201,8 @@ HVPingCell::HVPingCell(AccountListContext context) : TableViewCell(kReuseId), co
     bgView_ = std::make_shared<ui::View>();
     bgView_->setAccessibilityId("hv.comments.row.card");
     bgView_->setBackgroundColor(ui::Color::white());
+    // A tap on the card away from its controls is the row's.
+    bgView_->setTouchesPassThrough(true);
     contentView().addSubview(bgView_);
     face_ = std::make_unique<CommentFace>(context_, *bgView_, true, "hv.comments.row");
     face_->goodBtn->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doGoodBtnClick(); });

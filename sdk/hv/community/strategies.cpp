@@ -31,6 +31,8 @@ HVStrategyCell::HVStrategyCell(ui::AppServices& services) : TableViewCell(kReuse
     bgView_ = ui::makeView<ui::View>(ui::Rect{{16, 8}, {343, 227}});
     bgView_->setAccessibilityId("hv.strategies.row.card");
     bgView_->setBackgroundColor(ui::Color::white());
+    // A tap on the card is the row's.
+    bgView_->setTouchesPassThrough(true);
     addSubview(bgView_);
     picView_ = ui::makeView<ui::ImageView>(ui::Rect{{10, 10}, {323, 160}});
     picView_->setAccessibilityId("hv.strategies.row.picture");
@@ -115,7 +117,7 @@ void HVStrategyVC::load(bool isHeader) {
             if (!self || !isHeader) return;
             if (self->dataSource.empty()) {
                 self->view()->addSubview(std::static_pointer_cast<ui::View>(self->tempView().shared_from_this()));
-                self->view()->setNeedsLayout();
+                self->tempView_->setCenter(self->tableView().center());
             } else if (self->tempView_) {
                 self->tempView_->removeFromSuperview();
             }
