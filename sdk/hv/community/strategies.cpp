@@ -251,6 +251,8 @@ void HVSuStrategyVC::loadPage(size_t index) {
     const ui::Size size = scrollView_->bounds().size;
     page->setFrame({{static_cast<double>(index) * size.width, 0}, size});
     scrollView_->addSubview(page);
+    // A page reached later misses the container's layout pass.
+    children()[index]->layoutView();
 }
 
 void HVSuStrategyVC::doBtnClick(int index) {
