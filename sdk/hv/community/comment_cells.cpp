@@ -151,6 +151,13 @@ void likeComment(AccountListContext& context, const std::shared_ptr<HVPingModel>
         });
 }
 
+void describeComment(const HVPingModel* model, nlohmann::json& out) {
+    if (!model) return;
+    out["commentId"] = model->Id;
+    out["good"] = model->good;
+    out["isgood"] = model->isgood;
+}
+
 ui::NavigationController* stackOf(ui::ViewController* page) {
     for (ui::ViewController* at = page; at; at = at->parent())
         if (auto* nav = at->navigationController()) return nav;
@@ -232,6 +239,11 @@ void HVPingCell::layoutSubviews() {
     setCardShadow(*bgView_, 10);
 }
 
+void HVPingCell::describe(nlohmann::json& out) const {
+    TableViewCell::describe(out);
+    describeComment(model_.get(), out);
+}
+
 double HVPingCell::fittingHeight(double width) const { return face_->fittingHeight(width - 20) + 10; }
 
 HVPingTwoHead::HVPingTwoHead(AccountListContext context) : context_(std::move(context)) {
@@ -258,6 +270,8 @@ void HVPingTwoHead::likeEnded(bool taken) {
 void HVPingTwoHead::goToWebVc() { openTitleLevelPage(context_, myVC_.lock().get()); }
 
 void HVPingTwoHead::layoutSubviews() { face_->layout(bounds().size.width); }
+
+void HVPingTwoHead::describe(nlohmann::json& out) const { describeComment(model_.get(), out); }
 
 HVPingTwoCell::HVPingTwoCell(AccountListContext context) : TableViewCell(kReuseId), context_(std::move(context)) {
     setAccessibilityId("hv.replies.row");

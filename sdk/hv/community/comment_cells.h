@@ -51,6 +51,9 @@ private:
     platform::ui::View& parent_;
 };
 
+// A record's id and like state for tree dumps.
+void describeComment(const HVPingModel* model, nlohmann::json& out);
+
 // The like request for the record; `liked` runs when the server took it. Nothing happens and
 // nothing shows on a refusal or a failure.
 void likeComment(AccountListContext& context, const std::shared_ptr<HVPingModel>& model,
@@ -78,6 +81,7 @@ public:
 
     void layoutSubviews() override;
     double fittingHeight(double width) const override;
+    void describe(nlohmann::json& out) const override;
 
 private:
     AccountListContext context_;
@@ -102,6 +106,7 @@ public:
     void likeEnded(bool taken);
     void goToWebVc();
     void layoutSubviews() override;
+    void describe(nlohmann::json& out) const override;
 
 private:
     AccountListContext context_;

@@ -23,7 +23,7 @@ bool EnlargedButton::pointInside(ui::Point p) const {
 }
 
 HVInputView::HVInputView(ui::AppServices& services, ShareVale& vale)
-    : services_(services), vale_(vale) {
+    : services_(services), vale_(vale), notes_(services.keyboard().notifications()) {
     setAccessibilityId("hv.input");
     setBackgroundColor(ui::Color::white());
 
@@ -78,17 +78,15 @@ HVInputView::HVInputView(ui::AppServices& services, ShareVale& vale)
     addSubview(sendBtn_);
     addSubview(lineView_);
 
-    platform::NotificationCenter& notes = services.keyboard().notifications();
-    showToken_ = notes.addObserver(ui::kKeyboardWillShowNotification,
+    showToken_ = notes_.addObserver(ui::kKeyboardWillShowNotification,
                                    [this](const platform::Notification& note) { keyboardWillShow(note); });
-    hideToken_ = notes.addObserver(ui::kKeyboardWillHideNotification,
+    hideToken_ = notes_.addObserver(ui::kKeyboardWillHideNotification,
                                    [this](const platform::Notification& note) { keyboardWillHide(note); });
 }
 
 HVInputView::~HVInputView() {
-    platform::NotificationCenter& notes = services_.keyboard().notifications();
-    notes.removeObserver(showToken_);
-    notes.removeObserver(hideToken_);
+    notes_.removeObserver(showToken_);
+    notes_.removeObserver(hideToken_);
     if (stickerKeyboard_) stickerKeyboard_->removeFromSuperview();
     bottomBGView_->removeFromSuperview();
 }

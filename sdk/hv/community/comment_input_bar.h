@@ -105,6 +105,8 @@ private:
 
     platform::ui::AppServices& services_;
     ShareVale& vale_;
+    // The application's centre, which outlives the services.
+    platform::NotificationCenter& notes_;
     std::shared_ptr<platform::ui::TextView> textView_;
     std::shared_ptr<EnlargedButton> emojiBtn_;
     std::shared_ptr<platform::ui::Button> sendBtn_;

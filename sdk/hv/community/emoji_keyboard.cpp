@@ -103,4 +103,10 @@ void HVStickerKeyboard::layoutSubviews() {
     sendKey_->setFrame({{size.width - kSendWidth - 10, size.height - kSendHeight - 4}, {kSendWidth, kSendHeight}});
 }
 
+void HVStickerKeyboard::describe(nlohmann::json& out) const {
+    out["emoji"] = emojis_.size();
+    out["page"] = currentPage();
+    out["pages"] = pageCount();
+}
+
 }  // namespace hv

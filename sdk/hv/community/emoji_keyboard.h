@@ -44,6 +44,7 @@ public:
     platform::ui::ScrollView& pages() { return *pages_; }
 
     void layoutSubviews() override;
+    void describe(nlohmann::json& out) const override;
 
 private:
     platform::ui::AppServices& services_;
