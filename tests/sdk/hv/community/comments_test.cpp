@@ -338,6 +338,22 @@ TEST(CommentDetail, AReplyCarriesPidAndIsNotShownUntilReloaded) {
     EXPECT_EQ(kit.sent(kReplies), 1u);
 }
 
+TEST(CommentDetail, RepliesComePageByPageForTheirComment) {
+    CommentsKit kit(comments(2));
+    kit.sdk.fake.setListRows(kReplies, comments(15, 200), 10);
+    auto& detail = kit.openDetail(1);
+    EXPECT_EQ(detail.models().size(), 10u);
+    EXPECT_EQ(detail.totalPage, 2);
+    detail.tableViewDidTriggerFooterRefresh();
+    kit.waitFor(kReplies, 2);
+    EXPECT_EQ(kit.lastParams(kReplies)["pagecode"], "2");
+    EXPECT_EQ(kit.lastParams(kReplies)["comments_id"], "2");
+    EXPECT_FALSE(kit.lastParams(kReplies).contains("px"));
+    EXPECT_EQ(detail.models().size(), 15u);
+    EXPECT_EQ(detail.models()[10]->Id, 210);
+    EXPECT_EQ(detail.refreshFooter()->shownText(), "已全部加载完毕");
+}
+
 TEST(CommentDetail, AHomeIndicatorMovesTheTableAndTheBar) {
     struct Case {
         ui::Insets safe;

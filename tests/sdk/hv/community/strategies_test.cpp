@@ -140,6 +140,18 @@ TEST(Strategies, AFailedNextPageIsAskedForAgain) {
     EXPECT_EQ(list.page, 2);
 }
 
+TEST(Strategies, AFailedFirstPageLeavesAnEmptyListWithoutFooterOrNote) {
+    CommunityKit kit;
+    kit.sdk.fake.setFault(kStrategiesPath, hv::fake::Fault::DropConnection);
+    auto container = std::make_shared<HVSuStrategyVC>(kit.context(), [] {});
+    kit.open(container, kStrategiesPath);
+    kit.flush();
+    auto& list = static_cast<HVStrategyVC&>(*container->children().at(0));
+    EXPECT_TRUE(list.dataSource.empty());
+    EXPECT_FALSE(list.showRefreshFooter());
+    EXPECT_EQ(list.view()->viewWithAccessibilityId("hv.strategies.empty"), nullptr);
+}
+
 TEST(Strategies, AnEmptyListShowsItsNoteCentredOnTheTable) {
     StrategyKit kit(json::array());
     auto& list = kit.list();
