@@ -62,6 +62,21 @@ std::optional<json> FakeAccountServer::answerList(const std::string& path, const
         return json{{"a", 0}, {"b", "消息不存在"}};
     }
 
+    if (path == path::kLikeComment && lists_.contains(std::string(path::kComments))) {
+        for (auto& row : lists_[std::string(path::kComments)].rows)
+            if (textOfRow(row, "id") == textParam(params, "comments_id")) {
+                if (leadingInteger(textOfRow(row, "isgood")) != 0) return json{{"a", 0}, {"b", "已经点过赞了"}};
+                row["isgood"] = 1;
+                row["good"] = leadingInteger(textOfRow(row, "good")) + 1;
+                return json{{"a", 1}, {"b", "点赞成功"}};
+            }
+        return json{{"a", 0}, {"b", "评论不存在"}};
+    }
+    if (path == path::kPostComment) {
+        if (textParam(params, "content").empty()) return json{{"a", 0}, {"b", "评论内容不能为空"}};
+        return json{{"a", 1}, {"b", "评论成功，审核后显示"}};
+    }
+
     const auto found = lists_.find(path);
     if (found == lists_.end()) return std::nullopt;
     const ListState& list = found->second;
@@ -76,6 +91,7 @@ std::optional<json> FakeAccountServer::answerList(const std::string& path, const
         return json{{"a", 1}, {"b", "ok"}, {"c", rows}, {"nowpage", page}, {"allnum", total}};
     const json paged = {{"lists", rows}, {"now_page", page}, {"total_page", total}};
     if (path == path::kMyCoupons || path == path::kBookings || path == path::kMyBookings) return paged;
+    if (path == path::kStrategies) return paged;
     return json{{"a", 1}, {"b", "ok"}, {"c", paged}};
 }
 

@@ -423,6 +423,11 @@ void FakeAccountServer::setReply(const std::string& path, nlohmann::json reply) 
     replies_[path] = std::move(reply);
 }
 
+void FakeAccountServer::clearReply(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    replies_.erase(path);
+}
+
 void FakeAccountServer::setRawFormReply(const std::string& path, std::string body, std::string contentType, int status) {
     std::lock_guard lock(mutex_);
     rawReplies_[path] = RawReply{std::move(body), std::move(contentType), status};

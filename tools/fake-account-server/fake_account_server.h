@@ -85,11 +85,15 @@ public:
     // The rows of a user-centre list path, served `perPage` at a time by "pagecode" in the shape
     // the path replies in (the coupon centre's all at once). Taking a coupon marks its row taken
     // ("is_get" "1") and a read mark marks a message read ("status" "1").
+    // A like marks a comment of the comments list liked ("isgood" 1, "good" raised, once); a
+    // posted comment or reply is answered "a" 1, or "a" 0 when its "content" is empty.
     void setListRows(const std::string& path, nlohmann::json rows, int perPage = 10);
     nlohmann::json listRows(const std::string& path) const;
 
     // A reply set for the path replaces the state-driven one (scrambled or plain as the path is).
     void setReply(const std::string& path, nlohmann::json reply);
+    // The state-driven reply again.
+    void clearReply(const std::string& path);
     // A form path's reply as raw bytes with a content type.
     void setRawFormReply(const std::string& path, std::string body, std::string contentType, int status = 200);
     void setFault(const std::string& path, Fault fault);

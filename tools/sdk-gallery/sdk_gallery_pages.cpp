@@ -14,6 +14,7 @@ std::vector<GalleryPage> sdkGalleryPages() {
         userCentreSubAccountsPage(),
         couponCentrePage(),
         billsPage(),
+        communityCommentsPage(),
     };
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxBootPages()) pages.push_back(std::move(page));

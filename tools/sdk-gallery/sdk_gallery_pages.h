@@ -22,6 +22,8 @@ GalleryPage userCentreHomePage();
 GalleryPage userCentreSubAccountsPage();
 GalleryPage couponCentrePage();
 GalleryPage billsPage();
+// The comments page with an emoji comment and the emoji keyboard open.
+GalleryPage communityCommentsPage();
 // The props-mall boot pop-ups and notice.
 std::vector<GalleryPage> gxBootPages();
 // The landscape gift pages in their content table: the sponsor privilege page and the limited-buy page.

@@ -3,6 +3,8 @@
 
 #include "sdk/hv/usercenter/user_home.h"
 
+#include "sdk/hv/community/strategies.h"
+
 #include "sdk/hv/core/string_helpers.h"
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/page_bases.h"
@@ -103,8 +105,12 @@ void HVSuTabBarVC::addChildVcs() {
     tasks->url = tasksUrl_;
     addChildViewController(tasks, "任务", "hv_tabbar_three0", "hv_tabbar_three1");
 
-    addChildViewController(std::make_shared<HVSuPlaceholderVC>(context_, "攻略"), "攻略", "hv_tabbar_four0",
-                           "hv_tabbar_four1");
+    auto strategies = std::make_shared<HVSuStrategyVC>(context_.listContext(), std::function<void()>());
+    std::weak_ptr<ui::ViewController> weakStrategies = strategies;
+    strategies->setGoBack([weakStrategies, context = context_] {
+        if (auto page = weakStrategies.lock()) closeUserCentre(*page, context);
+    });
+    addChildViewController(strategies, "攻略", "hv_tabbar_four0", "hv_tabbar_four1");
 
     auto service = std::make_shared<HVSuWebVC>(context_.webContext());
     service->name = "客服";

@@ -3,6 +3,7 @@
 #include "centre_kit.h"
 
 #include "sdk/hv/core/string_helpers.h"
+#include "sdk/hv/community/strategies.h"
 #include "sdk/hv/web/sdk_web_page.h"
 
 #include "platform/foundation/percent_encoding.h"
@@ -38,7 +39,7 @@ TEST(UserCentreTabBar, OpensOnMineWithTheFiveTabsInOrder) {
     const std::vector<std::pair<std::string, std::string>> expected = {{"我的", "HVSuUserVC"},
                                                                        {"福利", "HVSuPlaceholderVC"},
                                                                        {"任务", "HVSuWebVC"},
-                                                                       {"攻略", "HVSuPlaceholderVC"},
+                                                                       {"攻略", "HVSuStrategyVC"},
                                                                        {"客服", "HVSuWebVC"}};
     ASSERT_EQ(centre->viewControllers().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -151,6 +152,7 @@ TEST(UserCentreTabBar, EachTabRootClosesTheCentreAndTheButtonShowsUnlessHidden) 
             ui::ViewController& page = *CentreKit::tab(*centre, index).viewControllers().front();
             if (auto* home = dynamic_cast<hv::HVSuUserVC*>(&page)) home->goBack();
             else if (auto* web = dynamic_cast<hv::HVSuWebVC*>(&page)) web->goBack();
+            else if (auto* strategies = dynamic_cast<hv::HVSuStrategyVC*>(&page)) strategies->goBack();
             else static_cast<hv::HVSuPlaceholderVC&>(page).goBack();
             kit.loop().advance(1);
             EXPECT_EQ(kit.root->presentedViewController(), nullptr) << index;
