@@ -3,6 +3,8 @@
 
 #include "sdk/hv/usercenter/user_home.h"
 
+#include "sdk/hv/community/welfare_tab.h"
+
 #include "sdk/hv/core/string_helpers.h"
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/page_bases.h"
@@ -91,7 +93,7 @@ void HVSuTabBarVC::addChildVcs() {
         if (auto self = weak.lock()) static_cast<HVSuTabBarVC&>(*self).logoutStep();
     };
     addChildViewController(home, "我的", "hv_tabbar_one0", "hv_tabbar_one1");
-    addChildViewController(std::make_shared<HVSuPlaceholderVC>(context_, "福利"), "福利", "hv_tabbar_two0",
+    addChildViewController(std::make_shared<HVSuWelfareVC>(context_.listContext()), "福利", "hv_tabbar_two0",
                            "hv_tabbar_two1");
 
     const std::string timestamp = getNowTimeTimestamp(context_.services.wallClock());

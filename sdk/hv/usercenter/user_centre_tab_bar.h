@@ -59,7 +59,7 @@ private:
     std::string tasksUrl_;
 };
 
-// The welfare and strategies tabs until their pages exist: a page that says it stands in for
+// The strategies tab until its pages exist: a page that says it stands in for
 // one, with the back control every tab root has.
 class HVSuPlaceholderVC : public platform::ui::ViewController {
 public:

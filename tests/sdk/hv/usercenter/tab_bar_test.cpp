@@ -2,6 +2,7 @@
 // the logout step.
 #include "centre_kit.h"
 
+#include "sdk/hv/community/welfare_tab.h"
 #include "sdk/hv/core/string_helpers.h"
 #include "sdk/hv/web/sdk_web_page.h"
 
@@ -36,7 +37,7 @@ TEST(UserCentreTabBar, OpensOnMineWithTheFiveTabsInOrder) {
     auto centre = kit.open();
     EXPECT_EQ(centre->selectedIndex(), 0u);
     const std::vector<std::pair<std::string, std::string>> expected = {{"我的", "HVSuUserVC"},
-                                                                       {"福利", "HVSuPlaceholderVC"},
+                                                                       {"福利", "HVSuWelfareVC"},
                                                                        {"任务", "HVSuWebVC"},
                                                                        {"攻略", "HVSuPlaceholderVC"},
                                                                        {"客服", "HVSuWebVC"}};
@@ -49,12 +50,12 @@ TEST(UserCentreTabBar, OpensOnMineWithTheFiveTabsInOrder) {
         EXPECT_EQ(nav.viewControllers().front()->kind(), expected[i].second) << i;
     }
     EXPECT_EQ(centre->tabBar().titles, (std::vector<std::string>{"我的", "福利", "任务", "攻略", "客服"}));
-    // The placeholder tabs say what they are.
-    centre->setSelectedIndex(1);
+    // The placeholder tab says what it is.
+    centre->setSelectedIndex(3);
     kit.loop().runUntilIdle();
-    auto& welfare = static_cast<hv::HVSuPlaceholderVC&>(*CentreKit::tab(*centre, 1).viewControllers().front());
-    EXPECT_NE(welfare.textL().text().find("占位"), std::string::npos);
-    EXPECT_NE(welfare.textL().text().find("福利"), std::string::npos);
+    auto& strategies = static_cast<hv::HVSuPlaceholderVC&>(*CentreKit::tab(*centre, 3).viewControllers().front());
+    EXPECT_NE(strategies.textL().text().find("占位"), std::string::npos);
+    EXPECT_NE(strategies.textL().text().find("攻略"), std::string::npos);
     // The customer-service tab carries the account, channel and app.
     auto& service = static_cast<hv::HVSuWebVC&>(*CentreKit::tab(*centre, 4).viewControllers().front());
     EXPECT_EQ(service.name, "客服");
@@ -151,6 +152,7 @@ TEST(UserCentreTabBar, EachTabRootClosesTheCentreAndTheButtonShowsUnlessHidden) 
             ui::ViewController& page = *CentreKit::tab(*centre, index).viewControllers().front();
             if (auto* home = dynamic_cast<hv::HVSuUserVC*>(&page)) home->goBack();
             else if (auto* web = dynamic_cast<hv::HVSuWebVC*>(&page)) web->goBack();
+            else if (auto* welfare = dynamic_cast<hv::HVSuWelfareVC*>(&page)) welfare->goBack();
             else static_cast<hv::HVSuPlaceholderVC&>(page).goBack();
             kit.loop().advance(1);
             EXPECT_EQ(kit.root->presentedViewController(), nullptr) << index;
