@@ -9,6 +9,7 @@
 #include "sdk/hv/web/sdk_web_page.h"
 
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/scroll_view.h"
 
 namespace hv {
 
@@ -18,7 +19,8 @@ HVActivityCell::HVActivityCell(ui::AppServices& services) : TableViewCell(kReuse
     setAccessibilityId("hv.activity.row");
     setBackgroundColor(ui::Color::clear());
     ui::View& content = contentView();
-    bgView_ = ui::makeView<ui::View>(ui::Rect{{15, 8}, {345, 232}});
+    // A tap on the card selects the row.
+    bgView_ = ui::makeView<ui::PassThroughView>(ui::Rect{{15, 8}, {345, 232}});
     bgView_->setAccessibilityId("hv.activity.row.card");
     bgView_->setBackgroundColor(ui::Color::white());
     content.addSubview(bgView_);
