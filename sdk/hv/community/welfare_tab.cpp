@@ -187,6 +187,8 @@ void HVSuWelfareVC::scrollViewDidEndScrollingAnimation(ui::ScrollView& scroll) {
     const ui::Rect frame{{scroll.contentOffset().x, 0}, scroll.bounds().size};
     page->view()->setFrame(frame);
     scroll.addSubview(page->view());
+    // No container pass lays out a view that arrives later: the page sizes its views now.
+    page->layoutView();
 }
 
 void HVSuWelfareVC::scrollViewDidEndDecelerating(ui::ScrollView& scroll) {
