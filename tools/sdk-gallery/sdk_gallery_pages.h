@@ -3,6 +3,7 @@
 
 #include "tools/gallery-runner/gallery_runner.h"
 
+#include <string>
 #include <vector>
 
 namespace gallery {
@@ -22,6 +23,8 @@ GalleryPage userCentreHomePage();
 GalleryPage userCentreSubAccountsPage();
 GalleryPage couponCentrePage();
 GalleryPage billsPage();
+// The welfare tab showing the page of that index.
+GalleryPage welfareTabPage(std::string name, size_t index);
 // The props-mall boot pop-ups and notice.
 std::vector<GalleryPage> gxBootPages();
 
