@@ -48,6 +48,11 @@ void HVActivityCell::layoutSubviews() {
 
 double HVActivityCell::fittingHeight(double) const { return 8 + 232 + 8; }
 
+void HVActivityCell::describe(nlohmann::json& out) const {
+    TableViewCell::describe(out);
+    out["openurl"] = shownText(member(dic_, "openurl"));
+}
+
 void HVActivityCell::setDic(nlohmann::json dic) {
     dic_ = std::move(dic);
     tagL_->setText(shownText(member(dic_, "flag")));

@@ -17,6 +17,7 @@ public:
     static constexpr const char* kReuseId = "HVActivityCell";
     explicit HVActivityCell(platform::ui::AppServices& services);
     std::string_view kind() const override { return "HVActivityCell"; }
+    void describe(nlohmann::json& out) const override;
     void layoutSubviews() override;
     double fittingHeight(double width) const override;
 

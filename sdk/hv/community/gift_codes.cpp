@@ -62,6 +62,11 @@ void HVGiftCell::setDic(nlohmann::json dic) {
     }
 }
 
+void HVGiftCell::describe(nlohmann::json& out) const {
+    TableViewCell::describe(out);
+    out["claimed"] = claimed();
+}
+
 void HVGiftCell::doBtnClick() {
     ui::AppServices& services = context_.services;
     if (claimed()) {

@@ -24,6 +24,7 @@ public:
 
     explicit HVGiftCell(AccountListContext context);
     std::string_view kind() const override { return "HVGiftCell"; }
+    void describe(nlohmann::json& out) const override;
     void layoutSubviews() override;
 
     const nlohmann::json& dic() const { return dic_; }

@@ -49,6 +49,11 @@ void HVServerCell::setDic(nlohmann::json dic) {
     statusL_->setBackgroundColor(open ? ui::Color::rgb(211, 211, 211, 1) : colorWithHexString(HVSuWelfareVC::kAccent));
 }
 
+void HVServerCell::describe(nlohmann::json& out) const {
+    TableViewCell::describe(out);
+    out["open"] = flagOf(member(dic_, "status"));
+}
+
 void HVServerVC::viewDidLoad() {
     AccountListPage::viewDidLoad();
     view()->setBackgroundColor(ui::Color::clear());

@@ -20,6 +20,7 @@ public:
     static constexpr const char* kNotOpenText = "未开服";
     HVServerCell();
     std::string_view kind() const override { return "HVServerCell"; }
+    void describe(nlohmann::json& out) const override;
     void layoutSubviews() override;
 
     const nlohmann::json& dic() const { return dic_; }

@@ -42,6 +42,11 @@ void HVWelfareVipCell::setIsFirst(bool first) {
     }
 }
 
+void HVWelfareVipCell::describe(nlohmann::json& out) const {
+    TableViewCell::describe(out);
+    out["isFirst"] = isFirst_;
+}
+
 void HVWelfareVipCell::setDic(nlohmann::json dic) {
     dic_ = std::move(dic);
     for (int i = 1; i <= 2; ++i)

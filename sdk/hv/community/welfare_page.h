@@ -23,6 +23,7 @@ public:
     static constexpr int kRechargeTag = 11;
     HVWelfareVipCell();
     std::string_view kind() const override { return "HVWelfareVipCell"; }
+    void describe(nlohmann::json& out) const override;
 
     bool isFirst() const { return isFirst_; }
     // The header style for the first row, the plain one for the others.
