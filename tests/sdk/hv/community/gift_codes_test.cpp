@@ -135,6 +135,14 @@ TEST(GiftCodes, OnlyABareArrayListsPacks) {
     }
 }
 
+TEST(GiftCodes, ALongListStopsAtTheCap) {
+    json packs = json::array();
+    for (int i = 1; i <= 150; ++i) packs.push_back(pack(i, false));
+    GiftKit kit(packs);
+    EXPECT_EQ(kit.page->dataSource.size(), hv::AccountListPage::kMaxRowsPerReply);
+    EXPECT_EQ(kit.page->tableViewH, 120.0 * static_cast<double>(hv::AccountListPage::kMaxRowsPerReply));
+}
+
 TEST(GiftCodes, AFailedListShowsTheServerErrorAndKeepsTheRows) {
     GiftKit kit(json::array({pack(1, false)}));
     kit.sdk.fake.setRawFormReply(kGiftList, "oops", "text/plain", 500);
