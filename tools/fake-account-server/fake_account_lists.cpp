@@ -61,6 +61,25 @@ std::optional<json> FakeAccountServer::answerList(const std::string& path, const
         if (markRow(path::kMessages, "id", textParam(params, "id"), "status")) return json{{"a", 1}, {"b", "ok"}};
         return json{{"a", 0}, {"b", "消息不存在"}};
     }
+    if (path == path::kClaimGiftCode && lists_.contains(std::string(path::kGiftCodes))) {
+        // A claim fills in the pack's code and marks it claimed, as the next list shows it.
+        const std::string id = textParam(params, "cardid");
+        for (auto& row : lists_[std::string(path::kGiftCodes)].rows) {
+            if (textOfRow(row, "id") != id) continue;
+            if (boolOfValue(row.contains("status") ? &row["status"] : nullptr)) return json{{"a", 0}, {"b", "已领取过该礼包"}};
+            row["status"] = true;
+            if (!row.contains("code")) row["code"] = "GIFT-" + id;
+            return json{{"a", 1}, {"b", "领取成功"}};
+        }
+        return json{{"a", 0}, {"b", "礼包不存在"}};
+    }
+    if (path == path::kGiftCodes && lists_.contains(std::string(path::kGiftCodes))) {
+        // The bare array of the category's packs; a pack without "lx" is in every category.
+        json packs = json::array();
+        for (const auto& row : lists_[std::string(path::kGiftCodes)].rows)
+            if (!row.contains("lx") || textOfRow(row, "lx") == textParam(params, "lx")) packs.push_back(row);
+        return packs;
+    }
 
     if (path == path::kLikeComment && lists_.contains(std::string(path::kComments))) {
         for (auto& row : lists_[std::string(path::kComments)].rows)
@@ -92,6 +111,7 @@ std::optional<json> FakeAccountServer::answerList(const std::string& path, const
     const json paged = {{"lists", rows}, {"now_page", page}, {"total_page", total}};
     if (path == path::kMyCoupons || path == path::kBookings || path == path::kMyBookings) return paged;
     if (path == path::kStrategies) return paged;
+    if (path == path::kActivities || path == path::kServerList) return paged;
     return json{{"a", 1}, {"b", "ok"}, {"c", paged}};
 }
 

@@ -15,6 +15,9 @@ std::vector<GalleryPage> sdkGalleryPages() {
         couponCentrePage(),
         billsPage(),
         communityCommentsPage(),
+        welfareTabPage("welfare", 0),
+        welfareTabPage("welfare-gift-codes", 2),
+        welfareTabPage("welfare-activities", 1),
     };
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxBootPages()) pages.push_back(std::move(page));

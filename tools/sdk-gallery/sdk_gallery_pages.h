@@ -3,6 +3,7 @@
 
 #include "tools/gallery-runner/gallery_runner.h"
 
+#include <string>
 #include <vector>
 
 namespace gallery {
@@ -24,6 +25,8 @@ GalleryPage couponCentrePage();
 GalleryPage billsPage();
 // The comments page with an emoji comment and the emoji keyboard open.
 GalleryPage communityCommentsPage();
+// The welfare tab showing the page of that index.
+GalleryPage welfareTabPage(std::string name, size_t index);
 // The props-mall boot pop-ups and notice.
 std::vector<GalleryPage> gxBootPages();
 // The landscape gift pages in their content table: the sponsor privilege page and the limited-buy page.

@@ -4,6 +4,7 @@
 #include "sdk/hv/usercenter/user_home.h"
 
 #include "sdk/hv/community/strategies.h"
+#include "sdk/hv/community/welfare_tab.h"
 
 #include "sdk/hv/core/string_helpers.h"
 #include "sdk/hv/ui/hex_color.h"
@@ -93,7 +94,7 @@ void HVSuTabBarVC::addChildVcs() {
         if (auto self = weak.lock()) static_cast<HVSuTabBarVC&>(*self).logoutStep();
     };
     addChildViewController(home, "我的", "hv_tabbar_one0", "hv_tabbar_one1");
-    addChildViewController(std::make_shared<HVSuPlaceholderVC>(context_, "福利"), "福利", "hv_tabbar_two0",
+    addChildViewController(std::make_shared<HVSuWelfareVC>(context_.listContext()), "福利", "hv_tabbar_two0",
                            "hv_tabbar_two1");
 
     const std::string timestamp = getNowTimeTimestamp(context_.services.wallClock());
@@ -143,32 +144,6 @@ void HVSuTabBarVC::dismiss(bool animated, std::function<void()> completion) {
         return;
     }
     TabBarController::dismiss(animated, std::move(completion));
-}
-
-HVSuPlaceholderVC::HVSuPlaceholderVC(UserCentreContext context, std::string name)
-    : context_(std::move(context)), name_(std::move(name)) {}
-
-void HVSuPlaceholderVC::viewDidLoad() {
-    ViewController::viewDidLoad();
-    view()->setBackgroundColor(ui::Color::white());
-    setTitle(name_);
-    textL_ = ui::makeView<ui::Label>(ui::Rect{{20, 120}, {335, 60}});
-    textL_->setAccessibilityId("hv.placeholder.text");
-    textL_->setNumberOfLines(0);
-    textL_->setStyle({.fontSize = 15, .color = colorWithHexString("#999999"), .alignment = ui::TextAlignment::Center});
-    textL_->setText("占位页面：“" + name_ + "”尚未开放，这里暂时只是一个占位页。");
-    view()->addSubview(textL_);
-    auto back = ui::makeView<ui::Button>(ui::Rect{{0, 0}, {25, 25}});
-    back->setAccessibilityId("hv.placeholder.back");
-    back->setImage(context_.services.images(), sdkImageName(context_.services, "HV_nav_back.png"));
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    back->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto self = weak.lock()) static_cast<HVSuPlaceholderVC&>(*self).goBack();
-    });
-    updateNavigationItem([&](ui::NavigationItem& item) {
-        item.leftView = back;
-        item.title = name_;
-    });
 }
 
 }  // namespace hv

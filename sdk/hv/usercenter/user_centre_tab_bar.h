@@ -59,20 +59,4 @@ private:
     std::string tasksUrl_;
 };
 
-// The welfare and strategies tabs until their pages exist: a page that says it stands in for
-// one, with the back control every tab root has.
-class HVSuPlaceholderVC : public platform::ui::ViewController {
-public:
-    HVSuPlaceholderVC(UserCentreContext context, std::string name);
-    std::string_view kind() const override { return "HVSuPlaceholderVC"; }
-    void viewDidLoad() override;
-    platform::ui::Label& textL() { return *textL_; }
-    void goBack() { closeUserCentre(*this, context_); }
-
-private:
-    UserCentreContext context_;
-    std::string name_;
-    std::shared_ptr<platform::ui::Label> textL_;
-};
-
 }  // namespace hv

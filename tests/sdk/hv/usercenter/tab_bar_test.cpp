@@ -2,6 +2,7 @@
 // the logout step.
 #include "centre_kit.h"
 
+#include "sdk/hv/community/welfare_tab.h"
 #include "sdk/hv/core/string_helpers.h"
 #include "sdk/hv/community/strategies.h"
 #include "sdk/hv/web/sdk_web_page.h"
@@ -37,7 +38,7 @@ TEST(UserCentreTabBar, OpensOnMineWithTheFiveTabsInOrder) {
     auto centre = kit.open();
     EXPECT_EQ(centre->selectedIndex(), 0u);
     const std::vector<std::pair<std::string, std::string>> expected = {{"我的", "HVSuUserVC"},
-                                                                       {"福利", "HVSuPlaceholderVC"},
+                                                                       {"福利", "HVSuWelfareVC"},
                                                                        {"任务", "HVSuWebVC"},
                                                                        {"攻略", "HVSuStrategyVC"},
                                                                        {"客服", "HVSuWebVC"}};
@@ -50,12 +51,6 @@ TEST(UserCentreTabBar, OpensOnMineWithTheFiveTabsInOrder) {
         EXPECT_EQ(nav.viewControllers().front()->kind(), expected[i].second) << i;
     }
     EXPECT_EQ(centre->tabBar().titles, (std::vector<std::string>{"我的", "福利", "任务", "攻略", "客服"}));
-    // The placeholder tabs say what they are.
-    centre->setSelectedIndex(1);
-    kit.loop().runUntilIdle();
-    auto& welfare = static_cast<hv::HVSuPlaceholderVC&>(*CentreKit::tab(*centre, 1).viewControllers().front());
-    EXPECT_NE(welfare.textL().text().find("占位"), std::string::npos);
-    EXPECT_NE(welfare.textL().text().find("福利"), std::string::npos);
     // The customer-service tab carries the account, channel and app.
     auto& service = static_cast<hv::HVSuWebVC&>(*CentreKit::tab(*centre, 4).viewControllers().front());
     EXPECT_EQ(service.name, "客服");
@@ -153,7 +148,8 @@ TEST(UserCentreTabBar, EachTabRootClosesTheCentreAndTheButtonShowsUnlessHidden) 
             if (auto* home = dynamic_cast<hv::HVSuUserVC*>(&page)) home->goBack();
             else if (auto* web = dynamic_cast<hv::HVSuWebVC*>(&page)) web->goBack();
             else if (auto* strategies = dynamic_cast<hv::HVSuStrategyVC*>(&page)) strategies->goBack();
-            else static_cast<hv::HVSuPlaceholderVC&>(page).goBack();
+            else if (auto* welfare = dynamic_cast<hv::HVSuWelfareVC*>(&page)) welfare->goBack();
+            else ADD_FAILURE() << "no back action for tab " << index;
             kit.loop().advance(1);
             EXPECT_EQ(kit.root->presentedViewController(), nullptr) << index;
             EXPECT_EQ(kit.button->hidden(), hidden) << index;
