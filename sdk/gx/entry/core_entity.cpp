@@ -9,7 +9,7 @@
 #include "sdk/gx/views/design_scale.h"
 #include "sdk/gx/views/no_set_pop_view.h"
 #include "sdk/gx/views/notice_view.h"
-#include "sdk/gx/windows/stand_in_window.h"
+#include "sdk/gx/windows/window_maker.h"
 
 #include "platform/foundation/gregorian_calendar.h"
 #include "platform/foundation/notification_center.h"
@@ -78,10 +78,11 @@ PropTileMaker tileMaker(const VOVCoreEntity::Services& services) {
 VOVCoreEntity::VOVCoreEntity(Services services)
     : services_(std::move(services)),
       client_(services_.net, services_.settings, services_.showError),
+      windowMaker_(windowMaker()),
       bridge_(services_.sdk, services_.loop, services_.settings.aggregationBase),
       tool_(client_, services_.bundleFolder),
       bootTimers_({services_.loop, services_.countdown, client_, services_.clock, services_.app, services_.images,
-                   services_.defaults, tileMaker(services_), windowMaker()},
+                   services_.defaults, tileMaker(services_), windowMaker_},
                   tool_) {
     tool_.setBootHooks({[this](const GXJHBootIndex& boot, const SuperRoleModel& role, MenuLists&) {
                             bootTimers_.startAllTimer(boot, role);
@@ -228,7 +229,7 @@ void VOVCoreEntity::onMenus(MallMenuType type, bool State::*flag, const MenuList
         return;
     }
     const bool landscape = isLandscape(services_.app->statusBarOrientation());
-    const auto window = windowMaker()(type, landscape);
+    const auto window = windowMaker_ ? windowMaker_(type, landscape) : nullptr;
     if (!window) return;
     window->setUserInfo(state_->roleModel.value_or(SuperRoleModel{}));
     window->setMenuList(found->second);
@@ -252,12 +253,16 @@ void VOVCoreEntity::onMenus(MallMenuType type, bool State::*flag, const MenuList
     (*state_).*flag = true;
 }
 
-MallWindowMaker VOVCoreEntity::windowMaker() const {
-    platform::RunLoop& loop = services_.loop;
-    Countdown& countdown = services_.countdown;
-    return [&loop, &countdown](MallMenuType type, bool landscape) -> std::shared_ptr<MallWindow> {
-        return std::make_shared<StandInMallWindow>(type, landscape, loop, countdown);
-    };
+MallWindowMaker VOVCoreEntity::windowMaker() {
+    if (!services_.app || !services_.images || !services_.fonts) return {};
+    std::weak_ptr<bool> weak = alive_;
+    GXViewKit kit{*services_.images, *services_.fonts, services_.app->windows(), services_.loop, services_.remoteImages};
+    return mallWindowMaker({{kit, client_, services_.countdown},
+                            services_.notifications,
+                            [this, weak](const std::string& order) {
+                                if (!weak.expired()) gxjh_superOrder(order);
+                            },
+                            landscapeGiftPages()});
 }
 
 void VOVCoreEntity::onPayResult(bool paid) {

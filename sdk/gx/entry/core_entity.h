@@ -35,6 +35,7 @@ class RunLoop;
 namespace ui {
 class Application;
 class ImageLibrary;
+class RemoteImageLoader;
 }  // namespace ui
 }  // namespace platform
 
@@ -80,6 +81,8 @@ public:
         platform::UrlFetcher* webFetcher = nullptr;
         // The level pop-up's item tiles; none: the general prop tile.
         PropTileMaker makeTile = {};
+        // The item pictures of the mall windows' pages; none: they stay empty.
+        platform::ui::RemoteImageLoader* remoteImages = nullptr;
     };
 
     // The process's one entity: made by the first install (later installs answer it unchanged);
@@ -171,8 +174,8 @@ private:
     void openMall(MallMenuType type, bool State::*flag);
     void onMenus(MallMenuType type, bool State::*flag, const MenuLists& table);
     void dismissMallWindows();
-    // The windows the openers and the boot prompts show.
-    MallWindowMaker windowMaker() const;
+    // The windows the openers and the boot prompts show: none without an application, art and fonts.
+    MallWindowMaker windowMaker();
     void onChannelLogout();
     void onPayResult(bool paid);
     void onChannelLogin(const nlohmann::json& login);
@@ -185,6 +188,9 @@ private:
     Services services_;
     std::thread::id mainThread_ = std::this_thread::get_id();
     MallClient client_;
+    // Lets the windows' orders see whether the entity is still there (made before the windows' maker).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    MallWindowMaker windowMaker_;
     ChannelBridge bridge_;
     GXJHTool tool_;
     BootTimers bootTimers_;

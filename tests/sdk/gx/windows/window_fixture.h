@@ -23,6 +23,14 @@
 
 namespace gx::testing {
 
+// Frames compared to 1/1000 point.
+inline void expectNearFrame(const platform::ui::Rect& actual, const platform::ui::Rect& expected, const std::string& what) {
+    EXPECT_NEAR(actual.minX(), expected.minX(), 1e-3) << what << " x";
+    EXPECT_NEAR(actual.minY(), expected.minY(), 1e-3) << what << " y";
+    EXPECT_NEAR(actual.size.width, expected.size.width, 1e-3) << what << " width";
+    EXPECT_NEAR(actual.size.height, expected.size.height, 1e-3) << what << " height";
+}
+
 struct WindowFixture : ::testing::Test, MallFixture {
     platform::NotificationCenter notifications{loop};
     platform::UrlOpener opener{[](std::string_view) { return true; }};
@@ -43,6 +51,11 @@ struct WindowFixture : ::testing::Test, MallFixture {
         app.setScreen(screen);
         window->setFrame(screen.bounds);
         images.setScale(screen.scale);
+    }
+    // Also the transfers that queued work (a notification, a timer) started.
+    void settleAll() {
+        do settle();
+        while (session.activeCount() > 0);
     }
     std::vector<nlohmann::json> requestsTo(const std::string& path) {
         std::vector<nlohmann::json> found;
