@@ -262,7 +262,7 @@ MallWindowMaker VOVCoreEntity::windowMaker() {
                             [this, weak](const std::string& order) {
                                 if (!weak.expired()) gxjh_superOrder(order);
                             },
-                            landscapeGiftPages()});
+                            landscapeGiftPages(services_.propertyList)});
 }
 
 void VOVCoreEntity::onPayResult(bool paid) {

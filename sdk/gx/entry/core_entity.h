@@ -83,6 +83,8 @@ public:
         PropTileMaker makeTile = {};
         // The item pictures of the mall windows' pages; none: they stay empty.
         platform::ui::RemoteImageLoader* remoteImages = nullptr;
+        // The application's GXJHPLIST file, whose "openRecharge" the privilege pages read.
+        std::filesystem::path propertyList = {};
     };
 
     // The process's one entity: made by the first install (later installs answer it unchanged);

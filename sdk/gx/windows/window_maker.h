@@ -4,10 +4,13 @@
 
 #include "sdk/gx/windows/gifts_window.h"
 
+#include <filesystem>
+
 namespace gx {
 
-// The page classes of the landscape gift pages, by menu class.
-GiftPageTable landscapeGiftPages();
+// The page classes of the landscape gift pages, by menu class. `propertyList` is the application's
+// GXJHPLIST file (its "openRecharge"); an empty path reads as no such key.
+GiftPageTable landscapeGiftPages(const std::filesystem::path& propertyList);
 // Makes the window of a type and orientation with the services; they outlive the windows.
 MallWindowMaker mallWindowMaker(GiftWindowServices services);
 
