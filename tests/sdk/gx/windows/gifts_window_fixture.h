@@ -4,9 +4,12 @@
 #pragma once
 
 #include "sdk/gx/windows/gifts_window.h"
+#include "sdk/gx/windows/window_maker.h"
 #include "tests/sdk/gx/windows/window_fixture.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -72,9 +75,13 @@ struct GiftsWindowFixture : WindowFixture {
         role.service_name = "一区";
         return role;
     }
+    // The real page classes instead of the probe pages, with this property list.
+    std::optional<std::filesystem::path> realPages;
+
     GiftWindowServices services() {
-        GiftPageTable pages;
-        for (int menu : {2, 3, 4, 5, 6, 7})
+        GiftPageTable pages = realPages ? landscapeGiftPages(*realPages) : GiftPageTable();
+        if (!realPages)
+            for (int menu : {2, 3, 4, 5, 6, 7})
             pages.add(menu, "ProbePage", [log = bindings](const GXPageServices& services) {
                 return std::make_shared<ProbePage>(services, log);
             });
