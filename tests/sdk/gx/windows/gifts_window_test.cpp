@@ -317,6 +317,12 @@ TEST_F(GiftsWindowTest, ThePrivilegeTierListOpensUnderTheTappedRowAndRebindsTheP
     EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"3", 2}));
     EXPECT_EQ(shown->lastindex(), 2);
     EXPECT_EQ(menuLoads().size(), loads) << "a tier re-binds from the loaded data";
+    // A payment reloads the menu and binds its page with the chosen tier.
+    notifications.post(gx::kPaySuccessNotification);
+    settleAll();
+    EXPECT_EQ(menuLoads().size(), loads + 1);
+    EXPECT_EQ(menuLoads().back(), "3");
+    EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"3", 2}));
 
     // The same row again collapses the list and keeps the tier.
     ASSERT_TRUE(tap("gx.gifts.menu.3"));
