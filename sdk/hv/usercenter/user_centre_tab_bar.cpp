@@ -1,4 +1,4 @@
-// The user centre's tab bar, its signed addresses, the placeholder tabs and the SDK's logout.
+// The user centre's tab bar, its signed addresses and the SDK's logout.
 #include "sdk/hv/usercenter/user_centre_tab_bar.h"
 
 #include "sdk/hv/usercenter/user_home.h"
