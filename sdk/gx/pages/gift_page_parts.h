@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sdk/gx/core/menu_models.h"
+#include "sdk/gx/pages/page_events.h"
 #include "sdk/gx/views/view_kit.h"
 
 #include "platform/ui/attributed_text.h"
@@ -24,13 +25,6 @@ std::int64_t clampServerSeconds(std::int64_t seconds);
 // The leading decimal integer of a text as a number reads it: optional spaces and sign, then
 // digits; 0 when there are none. Saturates instead of overflowing.
 std::int64_t leadingInteger(std::string_view text);
-
-// The event codes pages and child cells send (buy, refresh, tier, online and holiday claims).
-inline constexpr int kEventBuy = 0;
-inline constexpr int kEventRefresh = 1;
-inline constexpr int kEventTierClaim = 2;
-inline constexpr int kEventOnlineClaim = 3;
-inline constexpr int kEventHolidayClaim = 4;
 
 // Where status texts go (the HUD's error style).
 using ShowMessage = std::function<void(std::string message)>;

@@ -125,7 +125,7 @@ void GXHolidayChildCell::binData(std::shared_ptr<const HGProp_List> tier) {
 void GXHolidayChildCell::getBtnClick() {
     if (!eventHandler_) return;
     const auto handler = eventHandler_;
-    handler(kEventHolidayClaim, "1");
+    handler(GXSubviewEventHolidayClaim, "1");
 }
 
 void GXHolidayChildCell::clickFixedBtn(const GXJHPropsButton& tile) {

@@ -252,7 +252,7 @@ void GXTimeLimitChildCell::buyBtnClick() {
     pack_->resetChoices();
     binData(pack_);
     const auto handler = eventHandler_;
-    handler(kEventBuy, data);
+    handler(GXSubviewEventBuy, data);
 }
 
 void GXTimeLimitChildCell::describe(nlohmann::json& out) const {

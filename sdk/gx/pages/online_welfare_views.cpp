@@ -127,7 +127,7 @@ void GXOWChildCell::binData(std::shared_ptr<const OTMenu_InfoList> row) {
 void GXOWChildCell::getBtnClick() {
     if (!eventHandler_ || !row_) return;
     const auto handler = eventHandler_;
-    handler(kEventOnlineClaim, {{"good_id", row_->tid}});
+    handler(GXSubviewEventOnlineClaim, {{"good_id", row_->tid}});
 }
 
 void GXOWChildCell::clickFixedBtn(const GXJHPropsButton& slot) {

@@ -114,7 +114,7 @@ void GXTCChildCell::binData(std::shared_ptr<const TCSBList> tier) {
 void GXTCChildCell::getBtnClick() {
     if (!eventHandler_ || !tier_) return;
     const auto handler = eventHandler_;
-    handler(kEventTierClaim, {{"good_id", tier_->full_id}});
+    handler(GXSubviewEventTierClaim, {{"good_id", tier_->full_id}});
 }
 
 void GXTCChildCell::clickFixedBtn(const GXJHPropsButton& tile) {

@@ -28,7 +28,7 @@ struct LimitTimeChildCellTest : ::testing::Test, ChildCellsFixture {
     std::shared_ptr<GXTimeLimitChildCell> cell;
     std::vector<std::pair<int, nlohmann::json>> events;
 
-    void make(const ScreenCase& c) {
+    void make(const CellCase& c) {
         use(c.screen);
         cell = std::make_shared<GXTimeLimitChildCell>(kit(), showMessage(), "GXTimeLimitChildCell");
         cell->setFrame({0, 0, 460, 100});
@@ -71,7 +71,7 @@ TEST_F(LimitTimeChildCellTest, TilesFollowTheFixedCountTheChoiceAndTheLayout) {
         std::int64_t choices;
         int tiles;
     };
-    for (const ScreenCase& c : {screenCases()[0], screenCases()[1], screenCases()[3]}) {
+    for (const CellCase& c : {cellCases()[0], cellCases()[1], cellCases()[3]}) {
         for (const Case& k : {Case{0, 3, 0, 0, 3}, Case{0, 3, 1, 2, 2}, Case{2, 3, 0, 0, 5}, Case{2, 3, 1, 2, 4}}) {
             SCOPED_TRACE(c.name + " fixed " + std::to_string(k.fixed) + " choice " + std::to_string(k.allFixed));
             make(c);
@@ -118,7 +118,7 @@ TEST_F(LimitTimeChildCellTest, TilesFollowTheFixedCountTheChoiceAndTheLayout) {
 }
 
 TEST_F(LimitTimeChildCellTest, TheBuyButtonShowsWhetherThePackWasBought) {
-    make(screenCases()[0]);
+    make(cellCases()[0]);
     TLList bought = pack("1", 1, 0, 0, 0);
     bought.is_buy = 1;
     cell->binData(std::make_shared<TimeLimitPack>(bought));
@@ -153,7 +153,7 @@ TEST_F(LimitTimeChildCellTest, TheRefreshCountdownStartsAboveOneAndDropsHours) {
 }
 
 TEST_F(LimitTimeChildCellTest, AReplacedChoiceGoesBackToThePoolAndLeavesTheRemarks) {
-    make(screenCases()[0]);
+    make(cellCases()[0]);
     auto packA = std::make_shared<TimeLimitPack>(pack("88", 1, 3, 1, 1));
     cell->binData(packA);
     chooseFor(100, "o0");
@@ -166,20 +166,20 @@ TEST_F(LimitTimeChildCellTest, AReplacedChoiceGoesBackToThePoolAndLeavesTheRemar
 
     ASSERT_TRUE(tapOn(cell->buyBtn()));
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].first, kEventBuy);
+    EXPECT_EQ(events[0].first, GXSubviewEventBuy);
     EXPECT_EQ(events[0].second,
               (nlohmann::json{{"good_id", "88"}, {"remarks", "88|o2"}, {"money", "30"}, {"title", "礼包88"}}));
 }
 
 TEST_F(LimitTimeChildCellTest, SlotsGoOutInTagOrderAndASecondBuyAsksAgain) {
-    make(screenCases()[0]);
+    make(cellCases()[0]);
     auto packA = std::make_shared<TimeLimitPack>(pack("7", 2, 4, 1, 2));
     cell->binData(packA);
     // Nothing chosen, then only one of two.
     ASSERT_TRUE(tapOn(cell->buyBtn()));
     chooseFor(101, "o3");
     ASSERT_TRUE(tapOn(cell->buyBtn()));
-    EXPECT_EQ(messages, (std::vector<std::string>{"请先选择自选道具", "请先选择自选道具"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"请先选择自选道具", "请先选择自选道具"}));
     EXPECT_TRUE(events.empty());
 
     chooseFor(100, "o1");
@@ -191,12 +191,12 @@ TEST_F(LimitTimeChildCellTest, SlotsGoOutInTagOrderAndASecondBuyAsksAgain) {
     EXPECT_EQ(slot(101).model()->state, 3);
     EXPECT_EQ(poolMids(), (std::vector<std::string>{"o0", "o1", "o2", "o3"}));
     ASSERT_TRUE(tapOn(cell->buyBtn()));
-    EXPECT_EQ(messages.back(), "请先选择自选道具");
+    EXPECT_EQ(shown.back(), "请先选择自选道具");
     EXPECT_EQ(events.size(), 1u);
 }
 
 TEST_F(LimitTimeChildCellTest, AnotherPackInTheSameCellStartsWithoutTheFirstPacksChoices) {
-    make(screenCases()[0]);
+    make(cellCases()[0]);
     auto first = std::make_shared<TimeLimitPack>(pack("1", 0, 3, 1, 1));
     auto second = std::make_shared<TimeLimitPack>(pack("2", 0, 3, 1, 1));
     cell->binData(first);
@@ -205,7 +205,7 @@ TEST_F(LimitTimeChildCellTest, AnotherPackInTheSameCellStartsWithoutTheFirstPack
     EXPECT_EQ(slot(100).model()->state, 3);
     EXPECT_EQ(poolMids(), (std::vector<std::string>{"o0", "o1", "o2"}));
     ASSERT_TRUE(tapOn(cell->buyBtn()));
-    EXPECT_EQ(messages, std::vector<std::string>{"请先选择自选道具"});
+    EXPECT_EQ(shown, std::vector<std::string>{"请先选择自选道具"});
     // Back to the first pack: its choice is still there.
     cell->binData(first);
     EXPECT_EQ(slot(100).model()->mid, "o1");
@@ -215,7 +215,7 @@ TEST_F(LimitTimeChildCellTest, AnotherPackInTheSameCellStartsWithoutTheFirstPack
 }
 
 TEST_F(LimitTimeChildCellTest, APackThatIsNotAChoiceSendsItsGoodIdAloneAndShowsTips) {
-    make(screenCases()[0]);
+    make(cellCases()[0]);
     cell->binData(std::make_shared<TimeLimitPack>(pack("55", 1, 2, 0, 2)));
     ASSERT_TRUE(tapOn(tileAt(2)));
     EXPECT_EQ(cell->propsView(), nullptr);
@@ -226,20 +226,20 @@ TEST_F(LimitTimeChildCellTest, APackThatIsNotAChoiceSendsItsGoodIdAloneAndShowsT
 }
 
 TEST_F(LimitTimeChildCellTest, AnEmptyPoolStopsEveryTileOfAChoicePack) {
-    make(screenCases()[0]);
+    make(cellCases()[0]);
     auto packA = std::make_shared<TimeLimitPack>(pack("3", 1, 1, 1, 1));
     cell->binData(packA);
     chooseFor(100, "o0");
     EXPECT_TRUE(packA->pool.empty());
     ASSERT_TRUE(tapOn(tileAt(0)));
     ASSERT_TRUE(tapOn(slot(100)));
-    EXPECT_EQ(messages, (std::vector<std::string>{"暂无多余的自选道具可选", "暂无多余的自选道具可选"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"暂无多余的自选道具可选", "暂无多余的自选道具可选"}));
     EXPECT_TRUE(tipsIn(*host).empty());
     EXPECT_EQ(cell->propsView()->superview(), nullptr);
 }
 
 TEST_F(LimitTimeChildCellTest, ALandscapeTipSitsRightOfItsTileAndNeverBelow367) {
-    const ScreenCase c = screenCases()[3];
+    const CellCase c = cellCases()[3];
     make(c);
     host->setFrame({0, 0, c.L(545), c.L(367)});
     cell->binData(std::make_shared<TimeLimitPack>(pack("9", 2, 0, 0, 0)));

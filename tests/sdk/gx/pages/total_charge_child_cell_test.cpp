@@ -27,7 +27,7 @@ struct TotalChargeChildCellTest : ::testing::Test, ChildCellsFixture {
     std::shared_ptr<GXTCChildCell> cell;
     std::vector<std::pair<int, nlohmann::json>> events;
 
-    void make(const ScreenCase& c) {
+    void make(const CellCase& c) {
         use(c.screen);
         host->setFrame({0, 0, c.L(545), c.L(367)});
         cell = std::make_shared<GXTCChildCell>(kit(), "GXTCChildCell");
@@ -51,7 +51,7 @@ TEST(TotalChargeCountdown, DaysHoursAndMinutesHideTheSeconds) {
 }
 
 TEST_F(TotalChargeChildCellTest, TheClaimButtonHasThreeLooks) {
-    make(screenCases()[0]);
+    make(cellCases()[0]);
     struct Case {
         std::int64_t open;
         std::int64_t got;
@@ -82,7 +82,7 @@ TEST_F(TotalChargeChildCellTest, TheClaimButtonHasThreeLooks) {
 }
 
 TEST_F(TotalChargeChildCellTest, TheTierShowsItsTilesInEitherLayout) {
-    for (const ScreenCase& c : {screenCases()[0], screenCases()[1], screenCases()[3]}) {
+    for (const CellCase& c : {cellCases()[0], cellCases()[1], cellCases()[3]}) {
         for (int items : {0, 1, 8}) {
             SCOPED_TRACE(c.name + " items " + std::to_string(items));
             make(c);
@@ -107,20 +107,20 @@ TEST_F(TotalChargeChildCellTest, TheTierShowsItsTilesInEitherLayout) {
 }
 
 TEST_F(TotalChargeChildCellTest, AClaimSendsTheTiersFullId) {
-    make(screenCases()[0]);
+    make(cellCases()[0]);
     cell->binData(tier(2, 1, 0));
     ASSERT_TRUE(tapOn(cell->getBtn()));
     ASSERT_TRUE(tapOn(cell->getBtn()));
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].first, kEventTierClaim);
+    EXPECT_EQ(events[0].first, GXSubviewEventTierClaim);
     EXPECT_EQ(events[0].second, (nlohmann::json{{"good_id", "full-2"}}));
 }
 
 TEST_F(TotalChargeChildCellTest, ATipSitsBesideItsTileInTheHostAndAnotherReplacesIt) {
-    const ScreenCase c = screenCases()[0];
+    const CellCase c = cellCases()[0];
     make(c);
     cell->binData(tier(3, 1, 0));
-    for (double top : {10.0, 260.0}) {
+    for (double top : {10.0, 295.0}) {
         SCOPED_TRACE(top);
         cell->setFrame({c.L(20), top, c.L(458), c.L(94)});
         cell->fitContent();
@@ -133,12 +133,14 @@ TEST_F(TotalChargeChildCellTest, ATipSitsBesideItsTileInTheHostAndAnotherReplace
         EXPECT_NEAR(tips[0]->frame().minY(), std::min(at.minY(), c.L(367) - tips[0]->frame().size.height), 1e-9);
         EXPECT_LE(tips[0]->frame().maxY(), c.L(367) + 1e-9);
         // Near the bottom the tip is lifted above its tile's top.
-        if (top > 100) EXPECT_LT(tips[0]->frame().minY(), at.minY());
+        if (top > 100) {
+            EXPECT_LT(tips[0]->frame().minY(), at.minY());
+        }
     }
 }
 
 TEST_F(TotalChargeChildCellTest, TheTabShowsItsActivitysTitleAndItsSelection) {
-    make(screenCases()[0]);
+    make(cellCases()[0]);
     GXTCMenuBtn tab(kit());
     auto activity = std::make_shared<TCList>();
     activity->title = "首充";
