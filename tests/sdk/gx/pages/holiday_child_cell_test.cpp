@@ -11,7 +11,7 @@ using namespace gx::testing;
 
 namespace {
 
-std::shared_ptr<HGProp_List> tier(size_t items, std::int64_t open = 1, std::int64_t got = 0) {
+std::shared_ptr<HGProp_List> hgTier(size_t items, std::int64_t open = 1, std::int64_t got = 0) {
     auto t = std::make_shared<HGProp_List>();
     t->ID = "tier-" + std::to_string(items);
     t->title = "一档";
@@ -59,7 +59,7 @@ TEST_F(HolidayChildCellTest, TilesStandTwoToARowAndTheStripHasOneRowMore) {
                               Case{5, 5, 210}, Case{60, 50, 1820}}) {
             SCOPED_TRACE(c.name + " items " + std::to_string(k.items));
             make(c);
-            cell->binData(tier(k.items));
+            cell->binData(hgTier(k.items));
             const auto& tiles = cell->scrollView().subviews();
             ASSERT_EQ(tiles.size(), k.shown);
             for (size_t i = 0; i < k.shown; ++i) {
@@ -94,7 +94,7 @@ TEST_F(HolidayChildCellTest, OnlyAReachedUnclaimedTierClaimsAndItSendsOne) {
                           Case{0, 1, false, "领 取"}}) {
         SCOPED_TRACE(std::to_string(k.open) + "/" + std::to_string(k.got));
         events.clear();
-        cell->binData(tier(2, k.open, k.got));
+        cell->binData(hgTier(2, k.open, k.got));
         EXPECT_EQ(cell->getBtn().userInteractionEnabled(), k.tappable);
         EXPECT_EQ(cell->getBtn().currentAttributedTitle()->utf8(), k.title);
         tapOn(cell->getBtn());
@@ -109,7 +109,7 @@ TEST_F(HolidayChildCellTest, OnlyAReachedUnclaimedTierClaimsAndItSendsOne) {
 TEST_F(HolidayChildCellTest, ATileTipGoesIntoTheHostBesideTheTile) {
     const CellCase c = cellCases()[0];
     make(c);
-    cell->binData(tier(3));
+    cell->binData(hgTier(3));
     const auto& tileView = *cell->scrollView().subviews()[1];
     ASSERT_TRUE(tapOn(tileView));
     const auto tips = tipsIn(*host);

@@ -11,7 +11,7 @@ using namespace gx::testing;
 
 namespace {
 
-TLList pack(std::string goodId, int fixedCount, int optionalCount, std::int64_t allFixed, std::int64_t choices) {
+TLList ltList(std::string goodId, int fixedCount, int optionalCount, std::int64_t allFixed, std::int64_t choices) {
     TLList list;
     list.good_id = std::move(goodId);
     list.gift_name = "礼包" + list.good_id;
@@ -75,7 +75,7 @@ TEST_F(LimitTimeChildCellTest, TilesFollowTheFixedCountTheChoiceAndTheLayout) {
         for (const Case& k : {Case{0, 3, 0, 0, 3}, Case{0, 3, 1, 2, 2}, Case{2, 3, 0, 0, 5}, Case{2, 3, 1, 2, 4}}) {
             SCOPED_TRACE(c.name + " fixed " + std::to_string(k.fixed) + " choice " + std::to_string(k.allFixed));
             make(c);
-            cell->binData(std::make_shared<TimeLimitPack>(pack("88", k.fixed, k.optional, k.allFixed, k.choices)));
+            cell->binData(std::make_shared<TimeLimitPack>(ltList("88", k.fixed, k.optional, k.allFixed, k.choices)));
             const bool land = c.landscape();
             std::vector<GXJHFixButton*> tiles;
             platform::ui::View* plus = nullptr;
@@ -119,7 +119,7 @@ TEST_F(LimitTimeChildCellTest, TilesFollowTheFixedCountTheChoiceAndTheLayout) {
 
 TEST_F(LimitTimeChildCellTest, TheBuyButtonShowsWhetherThePackWasBought) {
     make(cellCases()[0]);
-    TLList bought = pack("1", 1, 0, 0, 0);
+    TLList bought = ltList("1", 1, 0, 0, 0);
     bought.is_buy = 1;
     cell->binData(std::make_shared<TimeLimitPack>(bought));
     EXPECT_FALSE(cell->buyBtn().userInteractionEnabled());
@@ -127,7 +127,7 @@ TEST_F(LimitTimeChildCellTest, TheBuyButtonShowsWhetherThePackWasBought) {
     EXPECT_EQ(cell->buyBtn().currentAttributedTitle()->utf8(), "已购买");
     EXPECT_EQ(cell->giftNameLabel().text(), "礼包1");
 
-    cell->binData(std::make_shared<TimeLimitPack>(pack("2", 1, 0, 0, 0)));
+    cell->binData(std::make_shared<TimeLimitPack>(ltList("2", 1, 0, 0, 0)));
     EXPECT_TRUE(cell->buyBtn().userInteractionEnabled());
     EXPECT_EQ(cell->buyBtn().currentBackgroundImageName(), "GXFUNSDK.bundle/gifts/time_btn_normal");
     const auto* title = cell->buyBtn().currentAttributedTitle();
@@ -154,7 +154,7 @@ TEST_F(LimitTimeChildCellTest, TheRefreshCountdownStartsAboveOneAndDropsHours) {
 
 TEST_F(LimitTimeChildCellTest, AReplacedChoiceGoesBackToThePoolAndLeavesTheRemarks) {
     make(cellCases()[0]);
-    auto packA = std::make_shared<TimeLimitPack>(pack("88", 1, 3, 1, 1));
+    auto packA = std::make_shared<TimeLimitPack>(ltList("88", 1, 3, 1, 1));
     cell->binData(packA);
     chooseFor(100, "o0");
     EXPECT_EQ(slot(100).model()->mid, "o0");
@@ -173,7 +173,7 @@ TEST_F(LimitTimeChildCellTest, AReplacedChoiceGoesBackToThePoolAndLeavesTheRemar
 
 TEST_F(LimitTimeChildCellTest, SlotsGoOutInTagOrderAndASecondBuyAsksAgain) {
     make(cellCases()[0]);
-    auto packA = std::make_shared<TimeLimitPack>(pack("7", 2, 4, 1, 2));
+    auto packA = std::make_shared<TimeLimitPack>(ltList("7", 2, 4, 1, 2));
     cell->binData(packA);
     // Nothing chosen, then only one of two.
     ASSERT_TRUE(tapOn(cell->buyBtn()));
@@ -197,8 +197,8 @@ TEST_F(LimitTimeChildCellTest, SlotsGoOutInTagOrderAndASecondBuyAsksAgain) {
 
 TEST_F(LimitTimeChildCellTest, AnotherPackInTheSameCellStartsWithoutTheFirstPacksChoices) {
     make(cellCases()[0]);
-    auto first = std::make_shared<TimeLimitPack>(pack("1", 0, 3, 1, 1));
-    auto second = std::make_shared<TimeLimitPack>(pack("2", 0, 3, 1, 1));
+    auto first = std::make_shared<TimeLimitPack>(ltList("1", 0, 3, 1, 1));
+    auto second = std::make_shared<TimeLimitPack>(ltList("2", 0, 3, 1, 1));
     cell->binData(first);
     chooseFor(100, "o1");
     cell->binData(second);
@@ -216,7 +216,7 @@ TEST_F(LimitTimeChildCellTest, AnotherPackInTheSameCellStartsWithoutTheFirstPack
 
 TEST_F(LimitTimeChildCellTest, APackThatIsNotAChoiceSendsItsGoodIdAloneAndShowsTips) {
     make(cellCases()[0]);
-    cell->binData(std::make_shared<TimeLimitPack>(pack("55", 1, 2, 0, 2)));
+    cell->binData(std::make_shared<TimeLimitPack>(ltList("55", 1, 2, 0, 2)));
     ASSERT_TRUE(tapOn(tileAt(2)));
     EXPECT_EQ(cell->propsView(), nullptr);
     ASSERT_EQ(tipsIn(*host).size(), 1u);
@@ -227,7 +227,7 @@ TEST_F(LimitTimeChildCellTest, APackThatIsNotAChoiceSendsItsGoodIdAloneAndShowsT
 
 TEST_F(LimitTimeChildCellTest, AnEmptyPoolStopsEveryTileOfAChoicePack) {
     make(cellCases()[0]);
-    auto packA = std::make_shared<TimeLimitPack>(pack("3", 1, 1, 1, 1));
+    auto packA = std::make_shared<TimeLimitPack>(ltList("3", 1, 1, 1, 1));
     cell->binData(packA);
     chooseFor(100, "o0");
     EXPECT_TRUE(packA->pool.empty());
@@ -242,7 +242,7 @@ TEST_F(LimitTimeChildCellTest, ALandscapeTipSitsRightOfItsTileAndNeverBelow367) 
     const CellCase c = cellCases()[3];
     make(c);
     host->setFrame({0, 0, c.L(545), c.L(367)});
-    cell->binData(std::make_shared<TimeLimitPack>(pack("9", 2, 0, 0, 0)));
+    cell->binData(std::make_shared<TimeLimitPack>(ltList("9", 2, 0, 0, 0)));
     for (double top : {0.0, 300.0}) {
         SCOPED_TRACE(top);
         cell->setFrame({c.L(20), top, c.L(460), c.L(100)});

@@ -13,7 +13,7 @@ using namespace gx::testing;
 
 namespace {
 
-nlohmann::json packJson(const std::string& goodId, int fixed, int optional, int allFixed, int choices) {
+nlohmann::json ltPack(const std::string& goodId, int fixed, int optional, int allFixed, int choices) {
     nlohmann::json pack = {{"good_id", goodId}, {"gift_name", "礼包" + goodId}, {"gift_money", "6"},
                            {"is_buy", 0},       {"is_all_fixed", allFixed},     {"optional_num", choices},
                            {"fixed_gift", nlohmann::json::array()}, {"optional_gift", nlohmann::json::array()}};
@@ -23,7 +23,7 @@ nlohmann::json packJson(const std::string& goodId, int fixed, int optional, int 
     return pack;
 }
 
-nlohmann::json menu(nlohmann::json packs, const std::string& refresh, int dayGift = 0) {
+nlohmann::json ltMenu(nlohmann::json packs, const std::string& refresh, int dayGift = 0) {
     return {{"menu_id", "2"}, {"title", "限时礼包"}, {"rule_1", "每日刷新"}, {"rule_2", "规则"}, {"day_gift_get", dayGift},
             {"menu_info", {{"refresh_time", refresh}, {"list", std::move(packs)}}}};
 }
@@ -35,7 +35,7 @@ TEST_F(LimitTimePageTest, PacksOrTheEndedNoticeAndTheTexts) {
         SCOPED_TRACE(c.name);
         use(c.screen);
         makeTable();
-        auto& page = bind<GXLimiltTimeGiftCell>("2", menu({packJson("1", 1, 0, 0, 0), packJson("2", 0, 3, 1, 2)}, "0"));
+        auto& page = bind<GXLimiltTimeGiftCell>("2", ltMenu({ltPack("1", 1, 0, 0, 0), ltPack("2", 0, 3, 1, 2)}, "0"));
         EXPECT_EQ(page.topTipLabel().text(), "每日刷新");
         EXPECT_EQ(page.titleLabel().text(), "限时礼包");
         EXPECT_EQ(page.ruleLabel().text(), "规则");
@@ -47,7 +47,7 @@ TEST_F(LimitTimePageTest, PacksOrTheEndedNoticeAndTheTexts) {
         EXPECT_EQ(page.tableView().numberOfRows(0), 2);
         EXPECT_EQ(page.tableView().rowHeight(), c.L(100));
 
-        bind<GXLimiltTimeGiftCell>("2", menu(nlohmann::json::array(), "600"));
+        bind<GXLimiltTimeGiftCell>("2", ltMenu(nlohmann::json::array(), "600"));
         EXPECT_TRUE(page.tableView().hidden());
         EXPECT_FALSE(page.nosetLabel().hidden());
         EXPECT_FALSE(countdown.checkExistTimer("2-timeLimit")) << "no packs, no countdown";
@@ -58,11 +58,11 @@ TEST_F(LimitTimePageTest, PacksOrTheEndedNoticeAndTheTexts) {
 TEST_F(LimitTimePageTest, OnlyARefreshAboveOneStartsTheCountdown) {
     for (const char* refresh : {"1", "0", "", "abc"}) {
         SCOPED_TRACE(refresh);
-        auto& page = bind<GXLimiltTimeGiftCell>("2", menu({packJson("1", 1, 0, 0, 0)}, refresh));
+        auto& page = bind<GXLimiltTimeGiftCell>("2", ltMenu({ltPack("1", 1, 0, 0, 0)}, refresh));
         EXPECT_FALSE(countdown.checkExistTimer("2-timeLimit"));
         EXPECT_EQ(page.countLabel().text(), "");
     }
-    auto& page = bind<GXLimiltTimeGiftCell>("2", menu({packJson("1", 1, 0, 0, 0)}, "3700"));
+    auto& page = bind<GXLimiltTimeGiftCell>("2", ltMenu({ltPack("1", 1, 0, 0, 0)}, "3700"));
     EXPECT_TRUE(countdown.checkExistTimer("2-timeLimit"));
     loop.runUntilIdle();
     EXPECT_EQ(page.countLabel().text(), "倒计时：1分钟40秒");
@@ -72,7 +72,7 @@ TEST_F(LimitTimePageTest, OnlyARefreshAboveOneStartsTheCountdown) {
 }
 
 TEST_F(LimitTimePageTest, TheCountdownsEndAsksForAReloadOfItsMenu) {
-    bind<GXLimiltTimeGiftCell>("2", menu({packJson("1", 1, 0, 0, 0)}, "2"));
+    bind<GXLimiltTimeGiftCell>("2", ltMenu({ltPack("1", 1, 0, 0, 0)}, "2"));
     loop.advance(3);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].type, GXSubviewEventRefresh);
@@ -81,7 +81,7 @@ TEST_F(LimitTimePageTest, TheCountdownsEndAsksForAReloadOfItsMenu) {
 }
 
 TEST_F(LimitTimePageTest, ABuyGoesUpWithTheChosenItemsAndATipLandsInThePagesContent) {
-    auto& page = bind<GXLimiltTimeGiftCell>("2", menu({packJson("88", 1, 2, 1, 1)}, "0"));
+    auto& page = bind<GXLimiltTimeGiftCell>("2", ltMenu({ltPack("88", 1, 2, 1, 1)}, "0"));
     auto* row = dynamic_cast<GXTimeLimitChildCell*>(page.tableView().cellForRow({0, 0}));
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(tapOn(*row->fixView().viewWithTag(100)));
@@ -103,7 +103,7 @@ TEST_F(LimitTimePageTest, ABuyGoesUpWithTheChosenItemsAndATipLandsInThePagesCont
 }
 
 TEST_F(LimitTimePageTest, TheDailyGiftShowsTheRewardsThenAsksForAReload) {
-    auto& page = bind<GXLimiltTimeGiftCell>("2", menu({packJson("1", 1, 0, 0, 0)}, "0"));
+    auto& page = bind<GXLimiltTimeGiftCell>("2", ltMenu({ltPack("1", 1, 0, 0, 0)}, "0"));
     EXPECT_EQ(page.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/gifts/img_float_gift");
     ASSERT_TRUE(tap("gx.page.dayGift"));
     settleAll();
@@ -116,7 +116,7 @@ TEST_F(LimitTimePageTest, TheDailyGiftShowsTheRewardsThenAsksForAReload) {
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].type, GXSubviewEventRefresh);
     EXPECT_EQ(heard[0].data, "2");
-    bind<GXLimiltTimeGiftCell>("2", menu({packJson("1", 1, 0, 0, 0)}, "0", 1));
+    bind<GXLimiltTimeGiftCell>("2", ltMenu({ltPack("1", 1, 0, 0, 0)}, "0", 1));
     EXPECT_EQ(page.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/mall/img_float_giftgeted");
     EXPECT_FALSE(page.dayGiftImage().userInteractionEnabled());
 }

@@ -13,7 +13,7 @@ namespace {
 
 // Rules written as "o" open, "g" open and claimed, "c" claimed but not open, "-" not reached,
 // "x" a rule without an item.
-std::shared_ptr<OTMenu_InfoList> row(const std::string& rules) {
+std::shared_ptr<OTMenu_InfoList> owRow(const std::string& rules) {
     auto r = std::make_shared<OTMenu_InfoList>();
     r->tid = "t" + std::to_string(rules.size());
     r->online_times = "120";
@@ -73,7 +73,7 @@ TEST_F(OnlineWelfareViewsTest, SlotsButtonAndMarksFollowTheirOwnRules) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.rules);
-        cell->binData(row(k.rules));
+        cell->binData(owRow(k.rules));
         EXPECT_EQ(slots(), k.slots);
         EXPECT_EQ(cell->getBtn().userInteractionEnabled(), k.claimable);
         EXPECT_EQ(cell->getBtn().currentBackgroundImageName(),
@@ -85,8 +85,8 @@ TEST_F(OnlineWelfareViewsTest, SlotsButtonAndMarksFollowTheirOwnRules) {
 }
 
 TEST_F(OnlineWelfareViewsTest, ARowWithoutRulesKeepsWhatTheCellShowed) {
-    cell->binData(row("ooooo"));
-    auto empty = row("");
+    cell->binData(owRow("ooooo"));
+    auto empty = owRow("");
     empty->online_times = "30";
     cell->binData(empty);
     EXPECT_EQ(cell->titleLabel().text(), "累计在线\n30分钟");
@@ -95,7 +95,7 @@ TEST_F(OnlineWelfareViewsTest, ARowWithoutRulesKeepsWhatTheCellShowed) {
 }
 
 TEST_F(OnlineWelfareViewsTest, TheRowTitleColoursItsMinutes) {
-    cell->binData(row("o"));
+    cell->binData(owRow("o"));
     const auto& title = cell->titleLabel().attributedText();
     ASSERT_TRUE(title.has_value());
     EXPECT_EQ(title->utf8(), "累计在线\n120分钟");
@@ -107,7 +107,7 @@ TEST_F(OnlineWelfareViewsTest, TheRowTitleColoursItsMinutes) {
 }
 
 TEST_F(OnlineWelfareViewsTest, EveryTapOnOneKeySendsTheRowsTid) {
-    cell->binData(row("o"));
+    cell->binData(owRow("o"));
     ASSERT_TRUE(tapOn(cell->getBtn()));
     ASSERT_TRUE(tapOn(cell->getBtn()));
     ASSERT_EQ(events.size(), 2u);
@@ -116,7 +116,7 @@ TEST_F(OnlineWelfareViewsTest, EveryTapOnOneKeySendsTheRowsTid) {
 }
 
 TEST_F(OnlineWelfareViewsTest, ASlotTapShowsItsItemInTheHost) {
-    cell->binData(row("oo"));
+    cell->binData(owRow("oo"));
     ASSERT_TRUE(tapOn(cell->slot(1)));
     const auto tips = tipsIn(*host);
     ASSERT_EQ(tips.size(), 1u);

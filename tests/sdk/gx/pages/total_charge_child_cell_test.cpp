@@ -11,7 +11,7 @@ using namespace gx::testing;
 
 namespace {
 
-std::shared_ptr<TCSBList> tier(int items, std::int64_t open, std::int64_t got) {
+std::shared_ptr<TCSBList> tcTier(int items, std::int64_t open, std::int64_t got) {
     auto t = std::make_shared<TCSBList>();
     t->full_id = "full-" + std::to_string(items);
     t->title = "充值100元";
@@ -65,7 +65,7 @@ TEST_F(TotalChargeChildCellTest, TheClaimButtonHasThreeLooks) {
                           Case{0, 0, false, "time_btn_disabled", "领 取", false},
                           Case{2, 1, false, "time_btn_disabled", "领 取", false}}) {
         SCOPED_TRACE(std::to_string(k.open) + "/" + std::to_string(k.got));
-        cell->binData(tier(1, k.open, k.got));
+        cell->binData(tcTier(1, k.open, k.got));
         EXPECT_EQ(cell->getBtn().userInteractionEnabled(), k.tappable);
         EXPECT_TRUE(cell->getBtn().enabled());
         EXPECT_EQ(cell->getBtn().currentBackgroundImageName(), std::string("GXFUNSDK.bundle/gifts/") + k.art);
@@ -86,7 +86,7 @@ TEST_F(TotalChargeChildCellTest, TheTierShowsItsTilesInEitherLayout) {
         for (int items : {0, 1, 8}) {
             SCOPED_TRACE(c.name + " items " + std::to_string(items));
             make(c);
-            cell->binData(tier(items, 1, 0));
+            cell->binData(tcTier(items, 1, 0));
             EXPECT_EQ(cell->titleLabel().text(), c.landscape() ? "国庆活动 充值100元" : "国庆活动 100元");
             expectFrame(cell->contentBg().frame(), {0, 0, c.S(c.landscape() ? 458 : 275), c.S(94)}, "background");
             expectFrame(cell->getBtn().frame(),
@@ -108,7 +108,7 @@ TEST_F(TotalChargeChildCellTest, TheTierShowsItsTilesInEitherLayout) {
 
 TEST_F(TotalChargeChildCellTest, AClaimSendsTheTiersFullId) {
     make(cellCases()[0]);
-    cell->binData(tier(2, 1, 0));
+    cell->binData(tcTier(2, 1, 0));
     ASSERT_TRUE(tapOn(cell->getBtn()));
     ASSERT_TRUE(tapOn(cell->getBtn()));
     ASSERT_EQ(events.size(), 2u);
@@ -119,7 +119,7 @@ TEST_F(TotalChargeChildCellTest, AClaimSendsTheTiersFullId) {
 TEST_F(TotalChargeChildCellTest, ATipSitsBesideItsTileInTheHostAndAnotherReplacesIt) {
     const CellCase c = cellCases()[0];
     make(c);
-    cell->binData(tier(3, 1, 0));
+    cell->binData(tcTier(3, 1, 0));
     for (double top : {10.0, 295.0}) {
         SCOPED_TRACE(top);
         cell->setFrame({c.L(20), top, c.L(458), c.L(94)});
