@@ -24,5 +24,7 @@ GalleryPage couponCentrePage();
 GalleryPage billsPage();
 // The props-mall boot pop-ups and notice.
 std::vector<GalleryPage> gxBootPages();
+// The landscape gift pages in their content table: the sponsor privilege page and the limited-buy page.
+std::vector<GalleryPage> gxGiftPages();
 
 }  // namespace gallery

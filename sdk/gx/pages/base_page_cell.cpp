@@ -3,11 +3,42 @@
 
 #include "sdk/gx/views/common_gift_view.h"
 
+#include <algorithm>
+
 namespace gx {
 
 using platform::ui::Color;
 using platform::ui::makeView;
 using platform::ui::Rect;
+
+platform::ui::AttributedString outlinedTitle(std::string_view text, double fontSize) {
+    platform::ui::TextAttributes title;
+    title.fontName = "YouSheBiaoTiHei";
+    title.fontSize = fontSize;
+    title.color = Color::white();
+    title.strokeWidth = -2;
+    title.strokeColor = Color::rgb(0x79, 0x5E, 0x18);
+    return platform::ui::AttributedString(text, title);
+}
+
+platform::ui::AttributedString plainTitle(std::string_view text, double fontSize, const Color& color) {
+    platform::ui::TextAttributes title;
+    title.fontName = "YouSheBiaoTiHei";
+    title.fontSize = fontSize;
+    title.color = color;
+    return platform::ui::AttributedString(text, title);
+}
+
+platform::ui::AttributedString iconNotice(const GXViewKit& kit, std::string_view text) {
+    static constexpr const char* kIcon = "GXFUNSDK.bundle/gifts/voucher_reco_icon";
+    platform::ui::AttributedString notice;
+    notice.append(platform::ui::AttributedString::attachment(
+        {kIcon, kit.images.image(kIcon), Rect{0, kit.L(-20), kit.L(46), kit.L(46)}}));
+    notice.append(text);
+    return notice;
+}
+
+std::int64_t clampServerSeconds(std::int64_t seconds) { return std::clamp<std::int64_t>(seconds, 0, 31'536'000); }
 
 GXRightViewCell::GXRightViewCell(const GXPageServices& services, std::string reuseIdentifier)
     : TableViewCell(std::move(reuseIdentifier)), services_(services) {
@@ -67,12 +98,7 @@ void GXRightViewCell::drawIt() {
     nosetLabel_->setFont("FZLanTingKanHei-R-GBK", L(12));
     nosetLabel_->setTextColor(Color::rgb(136, 98, 69));
     nosetLabel_->setAlignment(platform::ui::TextAlignment::Left);
-    platform::ui::AttributedString notice;
-    notice.append(platform::ui::AttributedString::attachment(
-        {"GXFUNSDK.bundle/gifts/voucher_reco_icon", kit.images.image("GXFUNSDK.bundle/gifts/voucher_reco_icon"),
-         Rect{0, L(-20), L(46), L(46)}}));
-    notice.append(kEndedNotice);
-    nosetLabel_->setAttributedText(std::move(notice));
+    nosetLabel_->setAttributedText(iconNotice(kit, kEndedNotice));
     nosetLabel_->setHidden(true);
     nosetLabel_->setAccessibilityId("gx.page.ended");
     content.addSubview(nosetLabel_);
@@ -88,6 +114,18 @@ void GXRightViewCell::bindPage(const std::string& menuId, const MenuTable& data,
 GXJHPropsGiftsViewModel& GXRightViewCell::viewModel() {
     if (!viewModel_) viewModel_ = std::make_unique<GXJHPropsGiftsViewModel>(services_.client);
     return *viewModel_;
+}
+
+platform::ui::Size GXRightViewCell::measureLine(const platform::ui::Label& label, std::string_view text) const {
+    constexpr double kUnboundedWidth = 100000;
+    return services_.kit.measure(label, text, kUnboundedWidth);
+}
+
+platform::ui::Size GXRightViewCell::placeTitle(const std::string& text) {
+    const auto size = measureLine(*titleLabel_, text);
+    titleLabel_->setFrame({L(30), L(62), size.width, size.height});
+    titleLabel_->setText(text);
+    return size;
 }
 
 void GXRightViewCell::sendEvent(int type, const nlohmann::json& data) const {

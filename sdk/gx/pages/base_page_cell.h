@@ -17,6 +17,15 @@
 
 namespace gx {
 
+// The text of a standard small button: "YouSheBiaoTiHei" in white with a stroke of -2 in #795E18.
+platform::ui::AttributedString outlinedTitle(std::string_view text, double fontSize);
+// The same font in one colour, no stroke.
+platform::ui::AttributedString plainTitle(std::string_view text, double fontSize, const platform::ui::Color& color);
+// A notice line: the round icon lowered against the baseline by 20 design units, then the text.
+platform::ui::AttributedString iconNotice(const GXViewKit& kit, std::string_view text);
+// A server's count of seconds within 0 ... one year; a negative count is finished.
+std::int64_t clampServerSeconds(std::int64_t seconds);
+
 class GXRightViewCell : public platform::ui::TableViewCell {
 public:
     static constexpr std::string_view kKind = "GXRightViewCell";
@@ -62,6 +71,11 @@ protected:
     // The daily free gift of the menu: on success the taken look (in front), the reward pop-up with
     // the won items, then a refresh with the menu id. Failures show nothing more.
     void claimDayGift(const std::string& menuId);
+
+    // The title text on one line at design (30, 62), sized to the text; its size.
+    platform::ui::Size placeTitle(const std::string& text);
+    // The text's one-line size in the label's style.
+    platform::ui::Size measureLine(const platform::ui::Label& label, std::string_view text) const;
 
     double L(double x) const { return services_.kit.L(x); }
     const GXPageServices& services() const { return services_; }

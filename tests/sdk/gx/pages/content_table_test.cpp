@@ -42,12 +42,6 @@ public:
     bool sendWhileBinding = false;
 };
 
-struct Heard {
-    int type;
-    nlohmann::json data;
-    std::string menu;
-};
-
 GiftPageTable probeTable(bool sendWhileBinding = false) {
     GiftPageTable pages;
     for (int menu : {3, 4, 5})
@@ -59,14 +53,7 @@ GiftPageTable probeTable(bool sendWhileBinding = false) {
     return pages;
 }
 
-struct ContentTableTest : ::testing::Test, PagesFixture {
-    std::vector<Heard> heard;
-    void listen(GXJHRightBaseController& table) {
-        table.setEventHandlerBlock([this](int type, const nlohmann::json& data, const std::string& menu) {
-            heard.push_back({type, data, menu});
-        });
-    }
-};
+struct ContentTableTest : ::testing::Test, PagesFixture {};
 
 TEST(GiftPageTableTest, MenuClassesPickTheirPageAndEveryOtherIdTheBase) {
     GiftPageTable pages;

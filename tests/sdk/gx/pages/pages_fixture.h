@@ -44,6 +44,13 @@ inline std::vector<LandCase> landCases() {
     };
 }
 
+// An event as the content table passed it up.
+struct HeardEvent {
+    int type;
+    nlohmann::json data;
+    std::string menu;
+};
+
 struct PagesFixture : MallFixture {
     gx::Countdown countdown{loop};
     platform::NotificationCenter notifications{loop};
@@ -84,6 +91,13 @@ struct PagesFixture : MallFixture {
         EXPECT_TRUE(result) << id << ": " << result.failure;
         loop.runUntilIdle();
         return static_cast<bool>(result);
+    }
+    std::vector<HeardEvent> heard;
+    // The table's events go to `heard`.
+    void listen(GXJHRightBaseController& table) {
+        table.setEventHandlerBlock([this](int type, const nlohmann::json& data, const std::string& menu) {
+            heard.push_back({type, data, menu});
+        });
     }
     // A content table on the key window at the window's content frame.
     std::unique_ptr<GXJHRightBaseController> contentTable(GiftPageTable pages) {
