@@ -14,8 +14,6 @@ using platform::ui::AttributedString;
 using platform::ui::Color;
 using platform::ui::TextAttributes;
 
-std::int64_t clampServerSeconds(std::int64_t seconds) { return std::clamp<std::int64_t>(seconds, 0, kMaxServerSeconds); }
-
 std::int64_t leadingInteger(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
@@ -31,20 +29,6 @@ std::int64_t leadingInteger(std::string_view text) {
     return negative ? -value : value;
 }
 
-AttributedString buttonTitle(std::string_view text, double fontSize, bool outlined) {
-    TextAttributes attributes;
-    attributes.fontName = "YouSheBiaoTiHei";
-    attributes.fontSize = fontSize;
-    if (outlined) {
-        attributes.color = Color::white();
-        attributes.strokeWidth = -2;
-        attributes.strokeColor = Color::hex(0x795E18);
-    } else {
-        attributes.color = Color::hex(0x795E18);
-    }
-    return AttributedString(text, attributes);
-}
-
 void applyClaimState(platform::ui::Button& button, platform::ui::ImageLibrary& images, std::int64_t isOpen,
                      std::int64_t isGet, double fontSize) {
     const bool claimable = isOpen == 1 && isGet != 1;
@@ -52,7 +36,8 @@ void applyClaimState(platform::ui::Button& button, platform::ui::ImageLibrary& i
     button.setBackgroundImage(images, claimable ? "GXFUNSDK.bundle/gifts/time_btn_normal"
                                                 : "GXFUNSDK.bundle/gifts/time_btn_disabled");
     const bool claimed = isOpen == 1 && isGet == 1;
-    button.setAttributedTitle(buttonTitle(claimed ? "已领取" : "领 取", fontSize, claimable));
+    const char* title = claimed ? "已领取" : "领 取";
+    button.setAttributedTitle(claimable ? outlinedTitle(title, fontSize) : plainTitle(title, fontSize, Color::hex(0x795E18)));
 }
 
 AttributedString amountText(std::string_view prefix, std::string_view value, std::string_view tail, double fontSize) {

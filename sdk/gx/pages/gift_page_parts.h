@@ -4,7 +4,7 @@
 #pragma once
 
 #include "sdk/gx/core/menu_models.h"
-#include "sdk/gx/pages/page_events.h"
+#include "sdk/gx/pages/base_page_cell.h"
 #include "sdk/gx/views/view_kit.h"
 
 #include "platform/ui/attributed_text.h"
@@ -19,9 +19,6 @@
 
 namespace gx {
 
-// Seconds from a server (refresh and end times, online time) are kept within a year.
-inline constexpr std::int64_t kMaxServerSeconds = 31'536'000;
-std::int64_t clampServerSeconds(std::int64_t seconds);
 // The leading decimal integer of a text as a number reads it: optional spaces and sign, then
 // digits; 0 when there are none. Saturates instead of overflowing.
 std::int64_t leadingInteger(std::string_view text);
@@ -29,8 +26,6 @@ std::int64_t leadingInteger(std::string_view text);
 // Where status texts go (the HUD's error style).
 using ShowMessage = std::function<void(std::string message)>;
 
-// A "YouSheBiaoTiHei" title: white with a #795E18 outline of width -2 (`outlined`), or plain #795E18.
-platform::ui::AttributedString buttonTitle(std::string_view text, double fontSize, bool outlined);
 // A claim button of the total-charge and holiday cards: tappable with "领 取" when open and not
 // claimed, else untappable with "已领取" (claimed) or "领 取" (not reached).
 void applyClaimState(platform::ui::Button& button, platform::ui::ImageLibrary& images, std::int64_t isOpen,

@@ -136,18 +136,7 @@ void GXTimeLimitChildCell::binData(std::shared_ptr<TimeLimitPack> pack) {
     buyBtn_->setBackgroundImage(kit_.images, bought ? "GXFUNSDK.bundle/gifts/time_btn_disabled"
                                                     : "GXFUNSDK.bundle/gifts/time_btn_normal");
     buyBtn_->setUserInteractionEnabled(!bought);
-    platform::ui::TextAttributes title;
-    title.fontName = "YouSheBiaoTiHei";
-    title.fontSize = S(14);
-    if (bought) {
-        title.color = Color::rgb(101, 80, 46);
-        buyBtn_->setAttributedTitle(platform::ui::AttributedString("已购买", title));
-    } else {
-        title.color = Color::white();
-        title.strokeWidth = -2;
-        title.strokeColor = Color::rgb(121, 94, 24);
-        buyBtn_->setAttributedTitle(platform::ui::AttributedString("购 买", title));
-    }
+    buyBtn_->setAttributedTitle(bought ? plainTitle("已购买", S(14), Color::rgb(101, 80, 46)) : outlinedTitle("购 买", S(14)));
 
     const int fixedCount = static_cast<int>(pack_->fixed.size());
     const int count = pack_->tileCount();
