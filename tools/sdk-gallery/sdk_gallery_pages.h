@@ -26,5 +26,8 @@ GalleryPage billsPage();
 std::vector<GalleryPage> gxBootPages();
 // The landscape gift pages in their content table: the sponsor privilege page and the limited-buy page.
 std::vector<GalleryPage> gxGiftPages();
+// The limited-time page with its chooser, the cumulative-charge, online and holiday pages, and the
+// daily gift's reward pop-up.
+std::vector<GalleryPage> gxWelfarePages();
 
 }  // namespace gallery
