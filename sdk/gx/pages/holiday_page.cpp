@@ -128,4 +128,10 @@ void GXHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const Men
     collectionView_->reloadData();
 }
 
+void GXHolidayWelfareCell::describe(nlohmann::json& out) const {
+    GiftPageBase::describe(out);
+    out["activity"] = activityId_;
+    out["tiers"] = dataArrM_.size();
+}
+
 }  // namespace gx

@@ -19,6 +19,7 @@ public:
     static constexpr std::string_view kKind = "GXHolidayWelfareCell";
     explicit GXHolidayWelfareCell(const GXPageServices& services);
     std::string_view kind() const override { return kKind; }
+    void describe(nlohmann::json& out) const override;
 
     // Acts for menu "10" only.
     void binDataWithEvent(const std::string& menuId, const MenuTable& data, int subViewIndex) override;

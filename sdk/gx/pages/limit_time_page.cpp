@@ -92,4 +92,9 @@ void GXLimiltTimeGiftCell::binDataWithEvent(const std::string& menuId, const Men
         model->menu_id + "-timeLimit");
 }
 
+void GXLimiltTimeGiftCell::describe(nlohmann::json& out) const {
+    GiftPageBase::describe(out);
+    out["packs"] = packs_.size();
+}
+
 }  // namespace gx

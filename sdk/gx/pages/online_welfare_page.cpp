@@ -105,4 +105,9 @@ void GXOnlineWelfareCell::binDataWithEvent(const std::string& menuId, const Menu
     tableView_->reloadData();
 }
 
+void GXOnlineWelfareCell::describe(nlohmann::json& out) const {
+    GiftPageBase::describe(out);
+    out["rows"] = listArray_.size();
+}
+
 }  // namespace gx

@@ -19,6 +19,7 @@ public:
     static constexpr std::string_view kKind = "GXOnlineWelfareCell";
     explicit GXOnlineWelfareCell(const GXPageServices& services);
     std::string_view kind() const override { return kKind; }
+    void describe(nlohmann::json& out) const override;
 
     // Acts for menu "8" only. An empty column list keeps the columns and rows of the last binding.
     void binDataWithEvent(const std::string& menuId, const MenuTable& data, int subViewIndex) override;

@@ -46,6 +46,11 @@ void GXOWMenuView::layoutSubviews() {
     menuLabel_->setFrame({2, 0, b.size.width - 2, b.size.height - 2});
 }
 
+void GXOWMenuView::describe(nlohmann::json& out) const {
+    View::describe(out);
+    out["title"] = menuLabel_->text();
+}
+
 GXOWChildCell::GXOWChildCell(const GXViewKit& kit, std::string reuseIdentifier)
     : TableViewCell(std::move(reuseIdentifier)), kit_(kit) {
     const auto L = [&](double x) { return kit_.L(x); };

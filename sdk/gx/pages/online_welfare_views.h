@@ -43,6 +43,7 @@ public:
 
     // Font by the orientation now; divider and label placed in the bounds.
     void layoutSubviews() override;
+    void describe(nlohmann::json& out) const override;
 
     platform::ui::Label& menuLabel() const { return *menuLabel_; }
     platform::ui::View& marginBg() const { return *marginBg_; }

@@ -36,6 +36,11 @@ void GXTCMenuBtn::setModel(std::shared_ptr<const TCList> model) {
     setTitle(model_ ? model_->title : std::string());
 }
 
+void GXTCMenuBtn::describe(nlohmann::json& out) const {
+    Button::describe(out);
+    if (model_) out["activity"] = model_->ID;
+}
+
 GXTCChildCell::GXTCChildCell(const GXViewKit& kit, std::string reuseIdentifier)
     : TableViewCell(std::move(reuseIdentifier)), kit_(kit) {
     setSelectionStyle(platform::ui::CellSelectionStyle::None);

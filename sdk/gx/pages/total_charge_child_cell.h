@@ -32,6 +32,7 @@ public:
     const TCList* model() const { return model_.get(); }
     // Keeps the activity and shows its title.
     void setModel(std::shared_ptr<const TCList> model);
+    void describe(nlohmann::json& out) const override;
 
 private:
     std::shared_ptr<const TCList> model_;

@@ -162,4 +162,9 @@ void GXTotalChargeCell::startCountdown(const std::shared_ptr<const TCList>& acti
         pageMenuId() + "-" + activity->ID + activity->title);
 }
 
+void GXTotalChargeCell::describe(nlohmann::json& out) const {
+    GiftPageBase::describe(out);
+    out["activity"] = selectList_ ? selectList_->ID : std::string();
+}
+
 }  // namespace gx
