@@ -30,4 +30,7 @@ std::vector<GalleryPage> gxGiftPages();
 // daily gift's reward pop-up.
 std::vector<GalleryPage> gxWelfarePages();
 
+// The props-mall landscape gifts window with a tier list open, and the super-discount window.
+std::vector<GalleryPage> gxWindowPages();
+
 }  // namespace gallery
