@@ -48,6 +48,8 @@ std::map<std::string, Fixture> defaultFixtures() {
     std::map<std::string, Fixture> fixtures;
     for (const char* path : {"/getprop/welfare", "/getprop/superwelfare", "/getprop/bug", "/getprop/daymenu"})
         fixtures[path].reply = ok({{"list", items}});
+    for (const char* path : {"/getprop/cumulative", "/getprop/online", "/getprop/holiday"})
+        fixtures[path].reply = ok({{"list", items}});
     for (const char* path : {"/neworder/index"})
         fixtures[path].reply = ok({{"order_id", "GX20261213001"}, {"remark", "remark-1"}});
     fixtures["/login/enter"].reply = ok(nlohmann::json::object());

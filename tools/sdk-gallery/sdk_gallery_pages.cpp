@@ -22,6 +22,7 @@ std::vector<GalleryPage> sdkGalleryPages() {
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxBootPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxGiftPages()) pages.push_back(std::move(page));
+    for (GalleryPage& page : gxWelfarePages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxWindowPages()) pages.push_back(std::move(page));
     return pages;
 }

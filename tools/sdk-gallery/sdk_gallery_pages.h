@@ -31,6 +31,9 @@ GalleryPage welfareTabPage(std::string name, size_t index);
 std::vector<GalleryPage> gxBootPages();
 // The landscape gift pages in their content table: the sponsor privilege page and the limited-buy page.
 std::vector<GalleryPage> gxGiftPages();
+// The limited-time page with its chooser, the cumulative-charge, online and holiday pages, and the
+// daily gift's reward pop-up.
+std::vector<GalleryPage> gxWelfarePages();
 
 // The props-mall landscape gifts window with a tier list open, and the super-discount window.
 std::vector<GalleryPage> gxWindowPages();

@@ -1,6 +1,7 @@
 // The props-mall window maker.
 #include "sdk/gx/windows/window_maker.h"
 
+#include "sdk/gx/pages/gift_pages_ii.h"
 #include "sdk/gx/pages/limit_buy_page.h"
 #include "sdk/gx/pages/privilege_page.h"
 #include "sdk/gx/windows/stand_in_window.h"
@@ -11,6 +12,7 @@ GiftPageTable landscapeGiftPages(const std::filesystem::path& propertyList) {
     GiftPageTable pages;
     addPrivilegePages(pages, propertyList);
     addLimitBuyPages(pages);
+    addTimedAndWelfarePages(pages);
     return pages;
 }
 

@@ -1,0 +1,137 @@
+// The holiday-welfare page.
+#include "sdk/gx/pages/holiday_page.h"
+
+namespace gx {
+
+using platform::ui::Color;
+using platform::ui::makeView;
+
+platform::ui::AttributedString holidayBannerText(platform::ui::ImageLibrary& images, std::string_view title) {
+    platform::ui::TextAttributes a;
+    a.fontName = "YouSheBiaoTiHei";
+    a.fontSize = 20;
+    a.patternImageName = "GXFUNSDK.bundle/gifts/fontchange";
+    a.patternImage = images.image(*a.patternImageName);
+    a.shadow = platform::ui::TextShadow{{0, 2}, 2, Color::hex(0x936833)};
+    a.strokeWidth = -2;
+    a.strokeColor = Color::hex(0xBF5E1D);
+    return platform::ui::AttributedString(title, a);
+}
+
+GXHolidayWelfareCell::GXHolidayWelfareCell(const GXPageServices& services) : GiftPageBase(services, kKind) {
+    const GXViewKit& kit = services.kit;
+    titleLeftLine().setHidden(true);
+    titleBottomLine().setHidden(true);
+    const auto art = [&](double x, double y, double w, double h, const char* name, std::string id) {
+        auto view = makeView<platform::ui::ImageView>({L(x), L(y), L(w), L(h)});
+        view->setImage(kit.images, std::string("GXFUNSDK.bundle/gifts/") + name);
+        view->setUserInteractionEnabled(true);
+        view->setAccessibilityId(std::move(id));
+        contentView().addSubview(view);
+        return view;
+    };
+    topBg_ = art(10, 32, 479, 35, "holiday_topbg", "gx.holiday.top");
+    leftBg_ = art(12, 70, 102, 88, "holiday_leftbg", "gx.holiday.left");
+    rightBg_ = art(346, 70, 128, 80, "holiday_rightbg", "gx.holiday.right");
+    holidayLabel_ = makeView<platform::ui::Label>({0, 0, topBg_->frame().size.width, L(30)});
+    holidayLabel_->setAlignment(platform::ui::TextAlignment::Center);
+    holidayLabel_->setAccessibilityId("gx.holiday.banner");
+    topBg_->addSubview(holidayLabel_);
+    const auto label = [&](const platform::ui::Rect& frame, std::string id) {
+        auto view = makeView<platform::ui::Label>(frame);
+        view->setAlignment(platform::ui::TextAlignment::Left);
+        view->setTextColor(Color::hex(0xBF5E1D));
+        view->setFont("YouSheBiaoTiHei", L(20));
+        view->setAccessibilityId(std::move(id));
+        contentView().addSubview(view);
+        return view;
+    };
+    const double topBottom = topBg_->frame().maxY();
+    themeLabel_ = label({leftBg_->frame().maxX() - L(20), topBottom, L(474) - topBottom, L(20)}, "gx.holiday.theme");
+    subtitleLabel_ = label({themeLabel_->frame().minX() + L(30), themeLabel_->frame().maxY() + L(5), L(444), L(20)},
+                           "gx.holiday.subtitle");
+    timeLabel_ = makeView<platform::ui::Label>(
+        {0, subtitleLabel_->frame().maxY() + L(8), topBg_->frame().size.width, L(20)});
+    timeLabel_->setAlignment(platform::ui::TextAlignment::Center);
+    timeLabel_->setTextColor(Color::hex(0x7A5B40));
+    timeLabel_->setFont("FZLanTingKanHei-R-GBK", L(12));
+    timeLabel_->setAccessibilityId("gx.holiday.time");
+    contentView().addSubview(timeLabel_);
+    contentBg_ = art(15, 140, 474, 227, "holiday_bg", "gx.holiday.cards");
+
+    collectionView_ = makeView<platform::ui::CollectionView>({0, 0, contentBg_->frame().size.width, contentBg_->frame().size.height});
+    platform::ui::FlowLayout layout;
+    layout.itemSize = {L(155), L(230)};
+    layout.minimumLineSpacing = 0;
+    layout.minimumInteritemSpacing = 0;
+    collectionView_->setLayout(layout);
+    collectionView_->setBackgroundColor(Color::clear());
+    collectionView_->setShowsVerticalScrollIndicator(false);
+    collectionView_->setShowsHorizontalScrollIndicator(false);
+    collectionView_->setRunLoop(&kit.loop);
+    collectionView_->setAccessibilityId("gx.holiday.grid");
+    collectionView_->registerCell(std::string(GXHolidayChildCell::kKind),
+                                  [kit](const std::string& id) { return std::make_shared<GXHolidayChildCell>(kit, id); });
+    collectionView_->dataSource.numberOfItems = [this](platform::ui::CollectionView&, int) {
+        return static_cast<int>(dataArrM_.size());
+    };
+    collectionView_->dataSource.cellForItem = [this](platform::ui::CollectionView&, platform::ui::IndexPath path) {
+        return cardAt(path.row);
+    };
+    contentBg_->addSubview(collectionView_);
+}
+
+std::shared_ptr<platform::ui::CollectionViewCell> GXHolidayWelfareCell::cardAt(int item) {
+    auto card = std::dynamic_pointer_cast<GXHolidayChildCell>(
+        collectionView_->dequeueReusableCell(std::string(GXHolidayChildCell::kKind)));
+    if (!card || item < 0 || static_cast<size_t>(item) >= dataArrM_.size()) return card;
+    const std::shared_ptr<const HGProp_List> tier = dataArrM_[static_cast<size_t>(item)];
+    card->binData(tier);
+    std::weak_ptr<View> weak = weak_from_this();
+    // Whatever the card passes up, the claim is the activity's with this tier as remark.
+    card->setEventHandlerBlock([weak, tier](int, const nlohmann::json&) {
+        if (const auto self = weak.lock()) {
+            auto& page = static_cast<GXHolidayWelfareCell&>(*self);
+            page.claim(page.activityId_, tier->ID, "/getprop/holiday");
+        }
+    });
+    card->setTipHost([weak]() -> platform::ui::View* { return weak.lock().get(); });
+    return card;
+}
+
+void GXHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
+    if (menuId != "10") return;
+    const auto* model = menuModel<GXHolidayGiftModel>(data, menuId);
+    if (!model) return;
+    bindCommon(model->menu_id, model->day_gift_get, model->rule_1, std::string());
+    titleLabel().setText("");
+    holidayLabel_->setAttributedText(holidayBannerText(services().kit.images, model->title));
+    const HGList activity = model->menu_info && model->menu_info->list ? *model->menu_info->list : HGList{};
+    activityId_ = activity.ID;
+    themeLabel_->setText(activity.title);
+    subtitleLabel_->setText(activity.contents);
+    timeLabel_->setText("活动时间 " + activity.start_time + "-" + activity.end_time);
+    dataArrM_.clear();
+    for (const HGProp_List& tier : activity.prop_list) dataArrM_.push_back(std::make_shared<HGProp_List>(tier));
+    const bool empty = dataArrM_.empty();
+    for (platform::ui::View* view : {static_cast<platform::ui::View*>(themeLabel_.get()),
+                                     static_cast<platform::ui::View*>(subtitleLabel_.get()),
+                                     static_cast<platform::ui::View*>(timeLabel_.get()),
+                                     static_cast<platform::ui::View*>(contentBg_.get()),
+                                     static_cast<platform::ui::View*>(leftBg_.get()),
+                                     static_cast<platform::ui::View*>(topBg_.get())})
+        view->setHidden(empty);
+    if (empty) {
+        nosetLabel().setHidden(false);
+        return;
+    }
+    collectionView_->reloadData();
+}
+
+void GXHolidayWelfareCell::describe(nlohmann::json& out) const {
+    GiftPageBase::describe(out);
+    out["activity"] = activityId_;
+    out["tiers"] = dataArrM_.size();
+}
+
+}  // namespace gx

@@ -1,0 +1,148 @@
+// The online-welfare header column, grid row and slot table.
+#include "sdk/gx/pages/online_welfare_views.h"
+
+#include <nlohmann/json.hpp>
+
+namespace gx {
+
+using platform::ui::Color;
+using platform::ui::ControlEvent;
+
+OnlineRowSlots onlineRowSlots(const OTMenu_InfoList& row) {
+    OnlineRowSlots out;
+    size_t open = 0, claimed = 0;
+    for (const OTPay_Rules& rule : row.pay_rules) {
+        if (!rule.items) continue;
+        // The mark belongs to the rule whose item the slot shows.
+        if (out.slots.size() < static_cast<size_t>(kOnlineSlots)) out.slots.push_back({&*rule.items, rule.is_get != 0});
+        if (rule.is_open == 1) {
+            ++open;
+            if (rule.is_get == 1) ++claimed;
+        }
+    }
+    out.claimable = open > claimed;
+    return out;
+}
+
+std::string onlineMinutesText(std::string_view seconds) {
+    return std::to_string(clampServerSeconds(leadingInteger(seconds)) / 60);
+}
+
+GXOWMenuView::GXOWMenuView(const GXViewKit& kit) : kit_(kit) {
+    marginBg_ = std::make_shared<platform::ui::View>();
+    marginBg_->setBackgroundColor(Color::white());
+    menuLabel_ = std::make_shared<platform::ui::Label>();
+    menuLabel_->setNumberOfLines(0);
+    menuLabel_->setAlignment(platform::ui::TextAlignment::Center);
+    menuLabel_->setTextColor(Color::hex(0x7A5B40));
+    addSubview(marginBg_);
+    addSubview(menuLabel_);
+}
+
+void GXOWMenuView::layoutSubviews() {
+    menuLabel_->setFont("YouSheBiaoTiHei", kit_.landscape() ? kit_.L(11) : kit_.P(10));
+    const platform::ui::Rect b = bounds();
+    marginBg_->setFrame({0, 0, 2, b.size.height});
+    menuLabel_->setFrame({2, 0, b.size.width - 2, b.size.height - 2});
+}
+
+void GXOWMenuView::describe(nlohmann::json& out) const {
+    View::describe(out);
+    out["title"] = menuLabel_->text();
+}
+
+GXOWChildCell::GXOWChildCell(const GXViewKit& kit, std::string reuseIdentifier)
+    : TableViewCell(std::move(reuseIdentifier)), kit_(kit) {
+    const auto L = [&](double x) { return kit_.L(x); };
+    setSelectionStyle(platform::ui::CellSelectionStyle::None);
+    setBackgroundColor(Color::clear());
+    contentView().setBackgroundColor(Color::hex(0xF6DE9D));
+    contentBg_ = platform::ui::makeView<platform::ui::View>({L(0), L(0), L(458), L(78)});
+    titleBg_ = platform::ui::makeView<platform::ui::View>({L(0), L(0), L(48), L(78)});
+    titleBg_->setBackgroundColor(Color::hex(0xFBCD55));
+    titleLabel_ = platform::ui::makeView<platform::ui::Label>({L(0), L(0), L(48), L(78)});
+    titleLabel_->setNumberOfLines(0);
+    titleLabel_->setAlignment(platform::ui::TextAlignment::Center);
+    titleLabel_->setFont("YouSheBiaoTiHei", L(10));
+    titleLabel_->setTextColor(Color::hex(0x675130));
+    titleLabel_->setAccessibilityId("gx.online.row.title");
+    contentView().addSubview(contentBg_);
+    contentView().addSubview(titleBg_);
+    titleBg_->addSubview(titleLabel_);
+    for (int i = 0; i < kOnlineSlots; ++i) {
+        auto divider = platform::ui::makeView<platform::ui::View>({L(48 + 64 * i), L(0), L(2), L(76)});
+        divider->setBackgroundColor(Color::white());
+        divider->setHidden(true);
+        dividers_.push_back(divider);
+        contentBg_->addSubview(divider);
+    }
+    for (int i = 0; i < kOnlineSlots; ++i) {
+        auto slot = std::make_shared<GXJHPropsButton>(kit_);
+        slot->setFrame({L(54 + 64 * i), L(12), L(62), L(66)});
+        slot->setUserInteractionEnabled(true);
+        slot->setHidden(true);
+        slot->setAccessibilityId("gx.online.row.slot." + std::to_string(i));
+        // The slot lives and dies with this cell.
+        slot->addTarget(ControlEvent::TouchUpInside, [this](platform::ui::Control& control) {
+            clickFixedBtn(static_cast<const GXJHPropsButton&>(control));
+        });
+        slots_.push_back(slot);
+        contentBg_->addSubview(slot);
+    }
+    getBtn_ = platform::ui::makeView<platform::ui::Button>({L(373), L(25), L(75), L(26)});
+    getBtn_->setTitle("一键领取");
+    getBtn_->setFont("YouSheBiaoTiHei", L(12));
+    getBtn_->setAccessibilityId("gx.online.row.claim");
+    getBtn_->addTarget(ControlEvent::TouchUpInside, [this](platform::ui::Control&) { getBtnClick(); });
+    contentView().addSubview(getBtn_);
+    auto underline = platform::ui::makeView<platform::ui::View>({L(0), L(76), L(458), L(2)});
+    underline->setBackgroundColor(Color::white());
+    contentView().addSubview(underline);
+}
+
+void GXOWChildCell::binData(std::shared_ptr<const OTMenu_InfoList> row) {
+    row_ = std::move(row);
+    if (!row_) return;
+    platform::ui::TextAttributes whole;
+    whole.fontName = "YouSheBiaoTiHei";
+    whole.fontSize = kit_.L(10);
+    whole.color = Color::hex(0x72440B);
+    platform::ui::AttributedString title("累计在线\n" + row_->online_times + "分钟", whole);
+    platform::ui::TextAttributes number;
+    number.color = Color::hex(0xFB3535);
+    title.addAttributes(number, {5, platform::ui::AttributedString(row_->online_times).length()});
+    titleLabel_->setAttributedText(std::move(title));
+    if (row_->pay_rules.empty()) return;
+
+    const OnlineRowSlots shown = onlineRowSlots(*row_);
+    getBtn_->setUserInteractionEnabled(shown.claimable);
+    getBtn_->setBackgroundImage(kit_.images, shown.claimable ? "GXFUNSDK.bundle/gifts/time_btn_normal"
+                                                             : "GXFUNSDK.bundle/gifts/time_btn_disabled");
+    getBtn_->setTitleColor(shown.claimable ? Color::white() : Color::hex(0x795E18));
+    for (size_t i = 0; i < static_cast<size_t>(kOnlineSlots); ++i) {
+        const bool used = i < shown.slots.size();
+        slots_[i]->setHidden(!used);
+        dividers_[i]->setHidden(!used);
+        if (!used) continue;
+        slots_[i]->setModel(std::make_shared<const Items>(*shown.slots[i].item));
+        slots_[i]->maskingIcon().setHidden(!shown.slots[i].claimed);
+    }
+}
+
+void GXOWChildCell::getBtnClick() {
+    if (!eventHandler_ || !row_) return;
+    const auto handler = eventHandler_;
+    handler(GXSubviewEventOnlineClaim, {{"good_id", row_->tid}});
+}
+
+void GXOWChildCell::clickFixedBtn(const GXJHPropsButton& slot) {
+    platform::ui::View* host = tipHost_ ? tipHost_() : nullptr;
+    if (host && slot.model()) showLandscapeTip(kit_, *host, slot, slot.model());
+}
+
+void GXOWChildCell::describe(nlohmann::json& out) const {
+    TableViewCell::describe(out);
+    if (row_) out["tid"] = row_->tid;
+}
+
+}  // namespace gx
