@@ -3,10 +3,11 @@
 // no display it runs headless on a virtual clock for --seconds of loop time; where a window can
 // open (a display, or LARCH_WINDOW=sdl) it shows the screen in it on the real clock until it is
 // closed (or --seconds passed, when given): the mouse touches through the player's overlay, keys go
-// to the focused toolkit field, and the window's focus sends the application to the background and
-// back. Either way the screen is written at each --shot time as PNG (the game's frame with the
-// toolkit's windows over it, or the windows alone while no game frame is drawn). Settings come from
-// the bundle (LARCH_BUNDLE_DIR) and the environment (app_settings.h).
+// to the focused toolkit field, else to the game's text input, and the window's focus sends the
+// application to the background and back. Either way the screen is written at each --shot time as
+// PNG (the game's frame with the toolkit's windows over it, or the windows alone while no game
+// frame is drawn). Settings come from the bundle (LARCH_BUNDLE_DIR) and the environment
+// (app_settings.h).
 #include "app/app_delegate.h"
 #include "app/app_settings.h"
 #include "app/bridge_platform.h"
@@ -19,6 +20,10 @@
 #include "engine/core/ios/player_overlay.h"
 #include "engine/core/ios/window_presenter.h"
 #include "engine/core/logger.h"
+#include "engine/core/native_context.h"
+#include "engine/services/textinput/keyboard_driver.h"
+#include "engine/services/textinput/text_input.h"
+#include "engine/services/textinput/virtual_keyboard.h"
 #include "platform/foundation/localized_strings.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/preferred_languages.h"
@@ -58,16 +63,18 @@ struct Shot {
 struct AppArgs {
     double seconds = 30;
     bool secondsGiven = false;
+    bool verbose = false;
     std::vector<Shot> shots;
 };
 
 int appUsage() {
     std::fprintf(stderr,
-                 "usage: larch-app [--seconds S] [--shot T:out.png]...\n"
+                 "usage: larch-app [--seconds S] [--shot T:out.png]... [--verbose]\n"
                  "Runs the app headless for S seconds of virtual time (default 30), or in a window where a\n"
                  "display is present (until it closes, or S seconds when given), and writes the screen at\n"
                  "each time T (seconds) as PNG. The bundle is LARCH_BUNDLE_DIR, the folders LARCH_HOME; the\n"
-                 "configuration server LARCH_APP_CONFIG_SERVER; LARCH_WINDOW=none|sdl chooses.\n");
+                 "configuration server LARCH_APP_CONFIG_SERVER; LARCH_WINDOW=none|sdl chooses. --verbose logs\n"
+                 "the shell's information lines too (standard error).\n");
     return 2;
 }
 
@@ -77,6 +84,8 @@ bool appParse(int argc, char** argv, AppArgs& args) {
         if (arg == "--seconds" && i + 1 < argc) {
             args.seconds = std::atof(argv[++i]);
             args.secondsGiven = true;
+        } else if (arg == "--verbose") {
+            args.verbose = true;
         } else if (arg == "--shot" && i + 1 < argc) {
             const std::string value = argv[++i];
             const size_t colon = value.find(':');
@@ -120,6 +129,24 @@ void appDeliver(const platform::WindowEvent& event, larch::PlayerOverlay* overla
     }
 }
 
+// Keys no toolkit field takes go to the game's own text input, when it has one open.
+void appType(larch::LarchEAGLView& view, const platform::WindowEvent& event) {
+    larch::NativeContext* context = view.getCtx();
+    larch::TextInput* input = context ? context->textInputSystem.get() : nullptr;
+    larch::VirtualKeyboard* keyboard = input ? input->keyboard() : nullptr;
+    if (!keyboard || !keyboard->firstResponder()) return;
+    larch::KeyboardDriver driver(*keyboard);
+    if (event.type == platform::WindowEvent::Type::TextInput) {
+        driver.type(event.text);
+    } else if (event.text == "Return") {
+        driver.pressReturn();
+    } else if (event.text == "Backspace") {
+        driver.deleteBackward();
+    } else if (event.text == "Escape") {
+        driver.dismiss();
+    }
+}
+
 void appPrint(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -131,6 +158,7 @@ void appPrint(const std::string& line) {
 int main(int argc, char** argv) {
     AppArgs args;
     if (!appParse(argc, argv, args)) return appUsage();
+    if (args.verbose) larch::Logger::setLevel(larch::LOG_INFO);
 
     const platform::AppFolders folders = platform::AppFolders::fromEnvironment();
     if (!folders.createFolders()) {
@@ -230,7 +258,10 @@ int main(int argc, char** argv) {
         std::unique_ptr<larch::WindowPresenter> presenter;
         const larch::LarchNativeIOS* presented = nullptr;
         int shownPresents = -1;
-        platform::ui::KeyRouter keys(&services->keyboard(), {});
+        larch::LarchEAGLView* gameView = nullptr;
+        platform::ui::KeyRouter keys(&services->keyboard(), [&gameView](const platform::WindowEvent& event) {
+            if (gameView) appType(*gameView, event);
+        });
         size_t nextShot = 0;
         std::sort(args.shots.begin(), args.shots.end(), [](const Shot& a, const Shot& b) { return a.seconds < b.seconds; });
         constexpr double kStep = 1.0 / 60;
@@ -249,6 +280,7 @@ int main(int argc, char** argv) {
             larch::LarchNativePlayer_ios* player = facade ? facade->player() : nullptr;
             if (!player) continue;
             larch::LarchEAGLView* view = facade->createEAGLView();
+            gameView = view;
             platform::FrameSink& sink = view->layer().sink();
             if (facade.get() != presented) {
                 presented = facade.get();
