@@ -35,9 +35,12 @@
 #include "sdk/gx/core/network_manager.h"
 #include "sdk/gx/entry/core_entity.h"
 #include "sdk/hv/bridge/holvet_sdk.h"
+#include "sdk/hv/entry/holvet_host.h"
 #include "platform/ui/app_services.h"
 #include "platform/ui/application.h"
 #include "platform/ui/key_router.h"
+#include "platform/ui/text_input_view.h"
+#include "platform/ui/tree_dump.h"
 #include "platform/window/frame_window.h"
 
 #include <algorithm>
@@ -45,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -55,9 +59,18 @@
 
 namespace {
 
+constexpr const char* kHolvetSettingsVariable = "LARCH_HOLVET_SETTINGS";
+
 struct Shot {
     double seconds = 0;
     std::string path;
+};
+
+struct ScriptStep {
+    double seconds = 0;
+    std::string id;
+    // Typed text; none for a tap.
+    std::optional<std::string> text;
 };
 
 struct AppArgs {
@@ -65,14 +78,30 @@ struct AppArgs {
     bool secondsGiven = false;
     bool verbose = false;
     std::vector<Shot> shots;
+    // View-tree dumps of the toolkit's windows, as JSON.
+    std::vector<Shot> dumps;
+    // Scripted input for a headless run: taps on and typing into toolkit views by accessibility id.
+    std::vector<ScriptStep> steps;
 };
+
+// "T:path" into a shot; false when the text is not of that form.
+bool timedPath(const std::string& value, std::vector<Shot>& into) {
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos || colon + 1 == value.size()) return false;
+    into.push_back({std::atof(value.substr(0, colon).c_str()), value.substr(colon + 1)});
+    return true;
+}
 
 int appUsage() {
     std::fprintf(stderr,
-                 "usage: larch-app [--seconds S] [--shot T:out.png]... [--verbose]\n"
+                 "usage: larch-app [--seconds S] [--shot T:out.png]... [--dump T:out.json]...\n"
+                 "                 [--tap T:id]... [--type T:id=text]... [--verbose]\n"
                  "Runs the app headless for S seconds of virtual time (default 30), or in a window where a\n"
                  "display is present (until it closes, or S seconds when given), and writes the screen at\n"
-                 "each time T (seconds) as PNG. The bundle is LARCH_BUNDLE_DIR, the folders LARCH_HOME; the\n"
+                 "each time T (seconds) as PNG (--dump: the toolkit's view tree as JSON; --tap and --type act\n"
+                 "on the front-most shown toolkit view with that accessibility id). The bundle is\n"
+                 "LARCH_BUNDLE_DIR, the folders LARCH_HOME; the account SDK LARCH_HOLVET_BACKEND (stand-in, or\n"
+                 "account-server with LARCH_HOLVET_SETTINGS, a JSON object of the account server's settings); the\n"
                  "configuration server LARCH_APP_CONFIG_SERVER; LARCH_WINDOW=none|sdl chooses. --verbose logs\n"
                  "the shell's information lines too (standard error).\n");
     return 2;
@@ -87,10 +116,21 @@ bool appParse(int argc, char** argv, AppArgs& args) {
         } else if (arg == "--verbose") {
             args.verbose = true;
         } else if (arg == "--shot" && i + 1 < argc) {
-            const std::string value = argv[++i];
-            const size_t colon = value.find(':');
-            if (colon == std::string::npos || colon + 1 == value.size()) return false;
-            args.shots.push_back({std::atof(value.substr(0, colon).c_str()), value.substr(colon + 1)});
+            if (!timedPath(argv[++i], args.shots)) return false;
+        } else if (arg == "--dump" && i + 1 < argc) {
+            if (!timedPath(argv[++i], args.dumps)) return false;
+        } else if ((arg == "--tap" || arg == "--type") && i + 1 < argc) {
+            // "T:id" taps, "T:id=text" types.
+            std::vector<Shot> timed;
+            if (!timedPath(argv[++i], timed)) return false;
+            ScriptStep step{timed[0].seconds, timed[0].path, std::nullopt};
+            if (arg == "--type") {
+                const size_t equals = step.id.find('=');
+                if (equals == std::string::npos || equals == 0) return false;
+                step.text = step.id.substr(equals + 1);
+                step.id.resize(equals);
+            }
+            args.steps.push_back(std::move(step));
         } else {
             return false;
         }
@@ -127,6 +167,70 @@ void appDeliver(const platform::WindowEvent& event, larch::PlayerOverlay* overla
         keys.route(event);
         break;
     }
+}
+
+// What the account SDK's real backend needs: the account server's settings from
+// LARCH_HOLVET_SETTINGS (a JSON object); none without them or when they cannot serve (logged).
+std::optional<hv::HolvetHost> appHolvetHost(platform::ui::AppServices& services, const std::string& bundle,
+                                            const hv::HolvetLog& log) {
+    const char* text = std::getenv(kHolvetSettingsVariable);
+    if (!text || !*text) return std::nullopt;
+    const nlohmann::json object = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    std::string problem = "not a JSON object";
+    std::optional<hv::Settings> settings =
+        object.is_object() ? hv::settingsFromJson(object, &problem) : std::nullopt;
+    if (!settings) {
+        std::fprintf(stderr, "larch-app: %s: %s\n", kHolvetSettingsVariable, problem.c_str());
+        return std::nullopt;
+    }
+    return hv::HolvetHost{services, std::move(*settings), bundle, "13.0", {}, log, {}, nullptr, "", "", ""};
+}
+
+// Writes the toolkit's windows as a view tree (JSON).
+bool appDump(const platform::ui::WindowStack& windows, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << platform::ui::dumpScreen(windows).dump(1) << '\n';
+    return static_cast<bool>(out);
+}
+
+// The front-most view with the id in a shown window, not hidden itself nor inside a hidden view.
+platform::ui::View* appFindView(const platform::ui::WindowStack& windows, std::string_view id) {
+    for (const std::shared_ptr<platform::ui::Window>& window : windows.frontToBack()) {
+        if (window->hidden()) continue;
+        platform::ui::View* view = window->viewWithAccessibilityId(id);
+        bool shown = view != nullptr;
+        for (const platform::ui::View* up = view; up && shown; up = up->superview()) shown = !up->hidden();
+        if (shown) return view;
+    }
+    return nullptr;
+}
+
+// A scripted step: a tap at the view's centre through the windows, or typing into a text view
+// as the keyboard would. False, with the reason printed, when the view is not there.
+bool appAct(platform::ui::WindowStack& windows, const ScriptStep& step) {
+    platform::ui::View* view = appFindView(windows, step.id);
+    if (!view) {
+        std::fprintf(stderr, "larch-app: no shown view \"%s\" at %.2f s\n", step.id.c_str(), step.seconds);
+        return false;
+    }
+    if (step.text) {
+        auto* field = dynamic_cast<platform::ui::TextInputView*>(view);
+        if (!field || !field->becomeFirstResponder()) {
+            std::fprintf(stderr, "larch-app: \"%s\" takes no typing\n", step.id.c_str());
+            return false;
+        }
+        field->setText("");
+        field->insertText(*step.text);
+        return true;
+    }
+    const platform::ui::Rect& bounds = view->bounds();
+    const platform::ui::Point point =
+        view->convertPoint({bounds.minX() + bounds.size.width / 2, bounds.minY() + bounds.size.height / 2}, nullptr);
+    if (!windows.tap(point)) {
+        std::fprintf(stderr, "larch-app: the tap on \"%s\" reached no view\n", step.id.c_str());
+        return false;
+    }
+    return true;
 }
 
 // Keys no toolkit field takes go to the game's own text input, when it has one open.
@@ -228,9 +332,12 @@ int main(int argc, char** argv) {
     gx::Countdown countdown(loop);
     const char* backend = std::getenv(hv::kHolvetBackendVariable);
     const char* script = std::getenv(hv::kHolvetScriptVariable);
-    std::unique_ptr<hv::HolvetSDK> holvet = hv::makeHolvetSDK(
-        backend ? backend : "stand-in", [](std::string_view line) { LARCH_LOGI("%.*s", static_cast<int>(line.size()), line.data()); },
-        script ? script : "");
+    const hv::HolvetLog holvetLog = [](std::string_view line) {
+        LARCH_LOGI("%.*s", static_cast<int>(line.size()), line.data());
+    };
+    const std::optional<hv::HolvetHost> holvetHost = appHolvetHost(*services, folders.bundle(), holvetLog);
+    std::unique_ptr<hv::HolvetSDK> holvet = hv::makeHolvetSDK(backend ? backend : "stand-in", holvetLog,
+                                                              script ? script : "", holvetHost ? &*holvetHost : nullptr);
     if (!holvet) {
         std::fprintf(stderr, "larch-app: no account SDK backend can run\n");
         return 1;
@@ -263,7 +370,13 @@ int main(int argc, char** argv) {
             if (gameView) appType(*gameView, event);
         });
         size_t nextShot = 0;
-        std::sort(args.shots.begin(), args.shots.end(), [](const Shot& a, const Shot& b) { return a.seconds < b.seconds; });
+        size_t nextDump = 0;
+        size_t nextStep = 0;
+        std::stable_sort(args.steps.begin(), args.steps.end(),
+                         [](const ScriptStep& a, const ScriptStep& b) { return a.seconds < b.seconds; });
+        const auto earlier = [](const Shot& a, const Shot& b) { return a.seconds < b.seconds; };
+        std::sort(args.shots.begin(), args.shots.end(), earlier);
+        std::sort(args.dumps.begin(), args.dumps.end(), earlier);
         constexpr double kStep = 1.0 / 60;
         const bool bounded = !window || args.secondsGiven;
         while (!exitStatus && (!bounded || elapsed() < args.seconds) && (!window || window->isOpen())) {
@@ -275,6 +388,19 @@ int main(int argc, char** argv) {
                 loop.runUntilIdle();
                 // Replies from the network thread land between steps.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            while (nextStep < args.steps.size() && elapsed() >= args.steps[nextStep].seconds) {
+                if (!appAct(application.windows(), args.steps[nextStep++])) status = 1;
+                loop.runUntilIdle();
+            }
+            while (nextDump < args.dumps.size() && elapsed() >= args.dumps[nextDump].seconds) {
+                const Shot& dump = args.dumps[nextDump++];
+                if (appDump(application.windows(), dump.path)) {
+                    appPrint("view tree: " + std::to_string(dump.seconds) + " s -> " + dump.path);
+                } else {
+                    std::fprintf(stderr, "larch-app: cannot write %s\n", dump.path.c_str());
+                    status = 1;
+                }
             }
             const std::shared_ptr<larch::LarchNativeIOS>& facade = host->larchNative();
             larch::LarchNativePlayer_ios* player = facade ? facade->player() : nullptr;
@@ -317,6 +443,8 @@ int main(int argc, char** argv) {
     app::LarchController::resetForTests();
     app::DIVarazaro::resetForTests();
     gx::VOVCoreEntity::resetForTests();
+    // The account SDK's windows and observers live on the services.
+    holvet.reset();
     loop.runUntilIdle();
     services.reset();
     loop.shutdown();
