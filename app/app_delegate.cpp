@@ -145,11 +145,13 @@ void AppDelegate::networkChanged() {
 }
 
 void AppDelegate::didEnterBackground(platform::ui::Application&) {
+    LARCH_LOGI("applicationDidEnterBackground");
     bridge_->applicationDidEnterBackground();
     if (host_->larchNative()) host_->larchNative()->pause();
 }
 
 void AppDelegate::willEnterForeground(platform::ui::Application&) {
+    LARCH_LOGI("applicationWillEnterForeground");
     bridge_->applicationWillEnterForeground();
     if (host_->larchNative()) host_->larchNative()->resume();
 }

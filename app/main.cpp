@@ -3,10 +3,11 @@
 // no display it runs headless on a virtual clock for --seconds of loop time; where a window can
 // open (a display, or LARCH_WINDOW=sdl) it shows the screen in it on the real clock until it is
 // closed (or --seconds passed, when given): the mouse touches through the player's overlay, keys go
-// to the focused toolkit field, and the window's focus sends the application to the background and
-// back. Either way the screen is written at each --shot time as PNG (the game's frame with the
-// toolkit's windows over it, or the windows alone while no game frame is drawn). Settings come from
-// the bundle (LARCH_BUNDLE_DIR) and the environment (app_settings.h).
+// to the focused toolkit field, else to the game's text input, and the window's focus sends the
+// application to the background and back. Either way the screen is written at each --shot time as
+// PNG (the game's frame with the toolkit's windows over it, or the windows alone while no game
+// frame is drawn). Settings come from the bundle (LARCH_BUNDLE_DIR) and the environment
+// (app_settings.h).
 #include "app/app_delegate.h"
 #include "app/app_settings.h"
 #include "app/bridge_platform.h"
@@ -19,6 +20,10 @@
 #include "engine/core/ios/player_overlay.h"
 #include "engine/core/ios/window_presenter.h"
 #include "engine/core/logger.h"
+#include "engine/core/native_context.h"
+#include "engine/services/textinput/keyboard_driver.h"
+#include "engine/services/textinput/text_input.h"
+#include "engine/services/textinput/virtual_keyboard.h"
 #include "platform/foundation/localized_strings.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/preferred_languages.h"
@@ -30,9 +35,12 @@
 #include "sdk/gx/core/network_manager.h"
 #include "sdk/gx/entry/core_entity.h"
 #include "sdk/hv/bridge/holvet_sdk.h"
+#include "sdk/hv/entry/holvet_host.h"
 #include "platform/ui/app_services.h"
 #include "platform/ui/application.h"
 #include "platform/ui/key_router.h"
+#include "platform/ui/text_input_view.h"
+#include "platform/ui/tree_dump.h"
 #include "platform/window/frame_window.h"
 
 #include <algorithm>
@@ -40,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,24 +59,51 @@
 
 namespace {
 
+constexpr const char* kHolvetSettingsVariable = "LARCH_HOLVET_SETTINGS";
+
 struct Shot {
     double seconds = 0;
     std::string path;
 };
 
+struct ScriptStep {
+    double seconds = 0;
+    std::string id;
+    // Typed text; none for a tap.
+    std::optional<std::string> text;
+};
+
 struct AppArgs {
     double seconds = 30;
     bool secondsGiven = false;
+    bool verbose = false;
     std::vector<Shot> shots;
+    // View-tree dumps of the toolkit's windows, as JSON.
+    std::vector<Shot> dumps;
+    // Scripted input for a headless run: taps on and typing into toolkit views by accessibility id.
+    std::vector<ScriptStep> steps;
 };
+
+// "T:path" into a shot; false when the text is not of that form.
+bool timedPath(const std::string& value, std::vector<Shot>& into) {
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos || colon + 1 == value.size()) return false;
+    into.push_back({std::atof(value.substr(0, colon).c_str()), value.substr(colon + 1)});
+    return true;
+}
 
 int appUsage() {
     std::fprintf(stderr,
-                 "usage: larch-app [--seconds S] [--shot T:out.png]...\n"
+                 "usage: larch-app [--seconds S] [--shot T:out.png]... [--dump T:out.json]...\n"
+                 "                 [--tap T:id]... [--type T:id=text]... [--verbose]\n"
                  "Runs the app headless for S seconds of virtual time (default 30), or in a window where a\n"
                  "display is present (until it closes, or S seconds when given), and writes the screen at\n"
-                 "each time T (seconds) as PNG. The bundle is LARCH_BUNDLE_DIR, the folders LARCH_HOME; the\n"
-                 "configuration server LARCH_APP_CONFIG_SERVER; LARCH_WINDOW=none|sdl chooses.\n");
+                 "each time T (seconds) as PNG (--dump: the toolkit's view tree as JSON; --tap and --type act\n"
+                 "on the front-most shown toolkit view with that accessibility id). The bundle is\n"
+                 "LARCH_BUNDLE_DIR, the folders LARCH_HOME; the account SDK LARCH_HOLVET_BACKEND (stand-in, or\n"
+                 "account-server with LARCH_HOLVET_SETTINGS, a JSON object of the account server's settings); the\n"
+                 "configuration server LARCH_APP_CONFIG_SERVER; LARCH_WINDOW=none|sdl chooses. --verbose logs\n"
+                 "the shell's information lines too (standard error).\n");
     return 2;
 }
 
@@ -77,11 +113,24 @@ bool appParse(int argc, char** argv, AppArgs& args) {
         if (arg == "--seconds" && i + 1 < argc) {
             args.seconds = std::atof(argv[++i]);
             args.secondsGiven = true;
+        } else if (arg == "--verbose") {
+            args.verbose = true;
         } else if (arg == "--shot" && i + 1 < argc) {
-            const std::string value = argv[++i];
-            const size_t colon = value.find(':');
-            if (colon == std::string::npos || colon + 1 == value.size()) return false;
-            args.shots.push_back({std::atof(value.substr(0, colon).c_str()), value.substr(colon + 1)});
+            if (!timedPath(argv[++i], args.shots)) return false;
+        } else if (arg == "--dump" && i + 1 < argc) {
+            if (!timedPath(argv[++i], args.dumps)) return false;
+        } else if ((arg == "--tap" || arg == "--type") && i + 1 < argc) {
+            // "T:id" taps, "T:id=text" types.
+            std::vector<Shot> timed;
+            if (!timedPath(argv[++i], timed)) return false;
+            ScriptStep step{timed[0].seconds, timed[0].path, std::nullopt};
+            if (arg == "--type") {
+                const size_t equals = step.id.find('=');
+                if (equals == std::string::npos || equals == 0) return false;
+                step.text = step.id.substr(equals + 1);
+                step.id.resize(equals);
+            }
+            args.steps.push_back(std::move(step));
         } else {
             return false;
         }
@@ -120,6 +169,88 @@ void appDeliver(const platform::WindowEvent& event, larch::PlayerOverlay* overla
     }
 }
 
+// What the account SDK's real backend needs: the account server's settings from
+// LARCH_HOLVET_SETTINGS (a JSON object); none without them or when they cannot serve (logged).
+std::optional<hv::HolvetHost> appHolvetHost(platform::ui::AppServices& services, const std::string& bundle,
+                                            const hv::HolvetLog& log) {
+    const char* text = std::getenv(kHolvetSettingsVariable);
+    if (!text || !*text) return std::nullopt;
+    const nlohmann::json object = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    std::string problem = "not a JSON object";
+    std::optional<hv::Settings> settings =
+        object.is_object() ? hv::settingsFromJson(object, &problem) : std::nullopt;
+    if (!settings) {
+        std::fprintf(stderr, "larch-app: %s: %s\n", kHolvetSettingsVariable, problem.c_str());
+        return std::nullopt;
+    }
+    return hv::HolvetHost{services, std::move(*settings), bundle, "13.0", {}, log, {}, nullptr, "", "", ""};
+}
+
+// Writes the toolkit's windows as a view tree (JSON).
+bool appDump(const platform::ui::WindowStack& windows, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << platform::ui::dumpScreen(windows).dump(1) << '\n';
+    return static_cast<bool>(out);
+}
+
+// The front-most view with the id in a shown window, not hidden itself nor inside a hidden view.
+platform::ui::View* appFindView(const platform::ui::WindowStack& windows, std::string_view id) {
+    for (const std::shared_ptr<platform::ui::Window>& window : windows.frontToBack()) {
+        if (window->hidden()) continue;
+        platform::ui::View* view = window->viewWithAccessibilityId(id);
+        bool shown = view != nullptr;
+        for (const platform::ui::View* up = view; up && shown; up = up->superview()) shown = !up->hidden();
+        if (shown) return view;
+    }
+    return nullptr;
+}
+
+// A scripted step: a tap at the view's centre through the windows, or typing into a text view
+// as the keyboard would. False, with the reason printed, when the view is not there.
+bool appAct(platform::ui::WindowStack& windows, const ScriptStep& step) {
+    platform::ui::View* view = appFindView(windows, step.id);
+    if (!view) {
+        std::fprintf(stderr, "larch-app: no shown view \"%s\" at %.2f s\n", step.id.c_str(), step.seconds);
+        return false;
+    }
+    if (step.text) {
+        auto* field = dynamic_cast<platform::ui::TextInputView*>(view);
+        if (!field || !field->becomeFirstResponder()) {
+            std::fprintf(stderr, "larch-app: \"%s\" takes no typing\n", step.id.c_str());
+            return false;
+        }
+        field->setText("");
+        field->insertText(*step.text);
+        return true;
+    }
+    const platform::ui::Rect& bounds = view->bounds();
+    const platform::ui::Point point =
+        view->convertPoint({bounds.minX() + bounds.size.width / 2, bounds.minY() + bounds.size.height / 2}, nullptr);
+    if (!windows.tap(point)) {
+        std::fprintf(stderr, "larch-app: the tap on \"%s\" reached no view\n", step.id.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Keys no toolkit field takes go to the game's own text input, when it has one open.
+void appType(larch::LarchEAGLView& view, const platform::WindowEvent& event) {
+    larch::NativeContext* context = view.getCtx();
+    larch::TextInput* input = context ? context->textInputSystem.get() : nullptr;
+    larch::VirtualKeyboard* keyboard = input ? input->keyboard() : nullptr;
+    if (!keyboard || !keyboard->firstResponder()) return;
+    larch::KeyboardDriver driver(*keyboard);
+    if (event.type == platform::WindowEvent::Type::TextInput) {
+        driver.type(event.text);
+    } else if (event.text == "Return") {
+        driver.pressReturn();
+    } else if (event.text == "Backspace") {
+        driver.deleteBackward();
+    } else if (event.text == "Escape") {
+        driver.dismiss();
+    }
+}
+
 void appPrint(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -131,6 +262,7 @@ void appPrint(const std::string& line) {
 int main(int argc, char** argv) {
     AppArgs args;
     if (!appParse(argc, argv, args)) return appUsage();
+    if (args.verbose) larch::Logger::setLevel(larch::LOG_INFO);
 
     const platform::AppFolders folders = platform::AppFolders::fromEnvironment();
     if (!folders.createFolders()) {
@@ -200,9 +332,12 @@ int main(int argc, char** argv) {
     gx::Countdown countdown(loop);
     const char* backend = std::getenv(hv::kHolvetBackendVariable);
     const char* script = std::getenv(hv::kHolvetScriptVariable);
-    std::unique_ptr<hv::HolvetSDK> holvet = hv::makeHolvetSDK(
-        backend ? backend : "stand-in", [](std::string_view line) { LARCH_LOGI("%.*s", static_cast<int>(line.size()), line.data()); },
-        script ? script : "");
+    const hv::HolvetLog holvetLog = [](std::string_view line) {
+        LARCH_LOGI("%.*s", static_cast<int>(line.size()), line.data());
+    };
+    const std::optional<hv::HolvetHost> holvetHost = appHolvetHost(*services, folders.bundle(), holvetLog);
+    std::unique_ptr<hv::HolvetSDK> holvet = hv::makeHolvetSDK(backend ? backend : "stand-in", holvetLog,
+                                                              script ? script : "", holvetHost ? &*holvetHost : nullptr);
     if (!holvet) {
         std::fprintf(stderr, "larch-app: no account SDK backend can run\n");
         return 1;
@@ -230,9 +365,18 @@ int main(int argc, char** argv) {
         std::unique_ptr<larch::WindowPresenter> presenter;
         const larch::LarchNativeIOS* presented = nullptr;
         int shownPresents = -1;
-        platform::ui::KeyRouter keys(&services->keyboard(), {});
+        larch::LarchEAGLView* gameView = nullptr;
+        platform::ui::KeyRouter keys(&services->keyboard(), [&gameView](const platform::WindowEvent& event) {
+            if (gameView) appType(*gameView, event);
+        });
         size_t nextShot = 0;
-        std::sort(args.shots.begin(), args.shots.end(), [](const Shot& a, const Shot& b) { return a.seconds < b.seconds; });
+        size_t nextDump = 0;
+        size_t nextStep = 0;
+        std::stable_sort(args.steps.begin(), args.steps.end(),
+                         [](const ScriptStep& a, const ScriptStep& b) { return a.seconds < b.seconds; });
+        const auto earlier = [](const Shot& a, const Shot& b) { return a.seconds < b.seconds; };
+        std::sort(args.shots.begin(), args.shots.end(), earlier);
+        std::sort(args.dumps.begin(), args.dumps.end(), earlier);
         constexpr double kStep = 1.0 / 60;
         const bool bounded = !window || args.secondsGiven;
         while (!exitStatus && (!bounded || elapsed() < args.seconds) && (!window || window->isOpen())) {
@@ -245,10 +389,24 @@ int main(int argc, char** argv) {
                 // Replies from the network thread land between steps.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
+            while (nextStep < args.steps.size() && elapsed() >= args.steps[nextStep].seconds) {
+                if (!appAct(application.windows(), args.steps[nextStep++])) status = 1;
+                loop.runUntilIdle();
+            }
+            while (nextDump < args.dumps.size() && elapsed() >= args.dumps[nextDump].seconds) {
+                const Shot& dump = args.dumps[nextDump++];
+                if (appDump(application.windows(), dump.path)) {
+                    appPrint("view tree: " + std::to_string(dump.seconds) + " s -> " + dump.path);
+                } else {
+                    std::fprintf(stderr, "larch-app: cannot write %s\n", dump.path.c_str());
+                    status = 1;
+                }
+            }
             const std::shared_ptr<larch::LarchNativeIOS>& facade = host->larchNative();
             larch::LarchNativePlayer_ios* player = facade ? facade->player() : nullptr;
             if (!player) continue;
             larch::LarchEAGLView* view = facade->createEAGLView();
+            gameView = view;
             platform::FrameSink& sink = view->layer().sink();
             if (facade.get() != presented) {
                 presented = facade.get();
@@ -285,6 +443,8 @@ int main(int argc, char** argv) {
     app::LarchController::resetForTests();
     app::DIVarazaro::resetForTests();
     gx::VOVCoreEntity::resetForTests();
+    // The account SDK's windows and observers live on the services.
+    holvet.reset();
     loop.runUntilIdle();
     services.reset();
     loop.shutdown();

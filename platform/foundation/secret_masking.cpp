@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace platform {
 
@@ -20,6 +21,19 @@ std::string lowerAscii(std::string_view text) {
 
 // Deep documents are logged unmasked nowhere: past this depth the whole value is masked.
 constexpr int kMaskMaxDepth = 64;
+
+// A JSON object or array, or none for other text.
+std::optional<nlohmann::json> documentIn(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || (text[first] != '{' && text[first] != '[')) return std::nullopt;
+    nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (document.is_discarded()) return std::nullopt;
+    return document;
+}
+
+std::string compact(const nlohmann::json& document) {
+    return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 void maskJson(nlohmann::json& value, int depth) {
     if (depth > kMaskMaxDepth) {
@@ -36,6 +50,12 @@ void maskJson(nlohmann::json& value, int depth) {
         }
     } else if (value.is_array()) {
         for (auto& item : value) maskJson(item, depth + 1);
+    } else if (value.is_string()) {
+        // A message that carries another message as JSON text.
+        if (auto inner = documentIn(value.get_ref<const std::string&>())) {
+            maskJson(*inner, depth + 1);
+            value = compact(*inner);
+        }
     }
 }
 
@@ -79,13 +99,9 @@ bool isSecretFieldName(std::string_view name) {
 }
 
 std::string maskSecrets(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string_view::npos && (text[first] == '{' || text[first] == '[')) {
-        nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-        if (!document.is_discarded()) {
-            maskJson(document, 0);
-            return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        }
+    if (auto document = documentIn(text)) {
+        maskJson(*document, 0);
+        return compact(*document);
     }
     return maskQuery(text);
 }

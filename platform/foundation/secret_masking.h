@@ -12,8 +12,8 @@ inline constexpr std::string_view kMaskedValue = "***";
 // in "sign" or "key" ("appKey", "app_key"), letters compared without case.
 bool isSecretFieldName(std::string_view name);
 
-// A JSON object or array has the values of secret members replaced by "***" at any depth and is
-// written back compactly. Anything else is read as a URL or query: the values of secret
+// A JSON object or array has the values of secret members replaced by "***" at any depth, also
+// inside string values that hold a JSON object or array, and is written back compactly. Anything else is read as a URL or query: the values of secret
 // "name=value" fields are replaced, the rest is kept byte for byte.
 std::string maskSecrets(std::string_view text);
 

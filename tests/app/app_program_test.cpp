@@ -1,20 +1,48 @@
-// The larch-app program run headless against a loopback configuration server: it asks for the
-// configuration once and writes the launch screen and the loading bar as PNG.
+// The larch-app program run headless: against a loopback configuration server it asks for the
+// configuration once and writes the launch screen and the loading bar as PNG; against the mall's
+// fake, which serves the sample game, the game plays, pays, logs out and logs in again on the
+// rebuilt engine; with the account SDK's real backend its login window opens and a scripted
+// password login goes through it.
+#include "tests/support/file_bytes.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/source_root.h"
 #include "tests/support/temp_folder.h"
+#include "tools/fake-mall-server/fake_mall_server.h"
+#include "fake-account-server/fake_account_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs larch-app with the environment entries ("NAME=value") and arguments, headless.
+ProgramRun runApp(const std::vector<std::string>& environment, const std::vector<std::string>& arguments) {
+    std::string command = "env LARCH_WINDOW=none";
+    for (const std::string& entry : environment) command += " '" + entry + "'";
+    command += std::string(" '") + LARCH_APP_PROGRAM + "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " 2>&1";
+    ProgramRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, got);
+    run.status = ::pclose(pipe);
+    return run;
+}
 
 TEST(AppProgram, RunsHeadlessAndWritesTheLaunchScreenAndTheLoadingBar) {
     larch::testing::TempFolder root("app-program");
@@ -34,18 +62,11 @@ TEST(AppProgram, RunsHeadlessAndWritesTheLaunchScreenAndTheLoadingBar) {
 
     const std::string launch = root.file("launch.png");
     const std::string loading = root.file("loading.png");
-    const std::string command = "env LARCH_HOME='" + root.file("home") + "' LARCH_BUNDLE_DIR='" +
-                                (larch::testing::sourceRoot() / "tests/app/fixtures/bundle").string() +
-                                "' LARCH_APP_CONFIG_SERVER=" + server.url("") + " LARCH_WINDOW=none '" +
-                                LARCH_APP_PROGRAM + "' --seconds 7 --shot 2.5:'" + launch + "' --shot 6.5:'" + loading +
-                                "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[4096];
-    while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    ASSERT_EQ(status, 0) << output;
+    const ProgramRun run = runApp({"LARCH_HOME=" + root.file("home"),
+                            "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "tests/app/fixtures/bundle").string(),
+                            "LARCH_APP_CONFIG_SERVER=" + server.url("")},
+                           {"--seconds", "7", "--shot", "2.5:" + launch, "--shot", "6.5:" + loading});
+    ASSERT_EQ(run.status, 0) << run.output;
     {
         std::lock_guard guard(lock);
         EXPECT_EQ(queries, std::vector<std::string>{"100"});
@@ -67,6 +88,116 @@ TEST(AppProgram, RunsHeadlessAndWritesTheLaunchScreenAndTheLoadingBar) {
     EXPECT_NEAR(second.at(375, 10)[2], 70, 8);
     EXPECT_LT(first.at(375, 10)[2], 60);
     EXPECT_GT(first.at(375, 10)[2], 10);
+}
+
+// The demo's road: configuration, login, server entry, role report, order, then the game's logout
+// rebuilds the engine and the new game logs in again, without asking for the configuration again.
+TEST(AppProgram, TheSampleGamePaysLogsOutAndLogsInAgainOnTheRebuiltEngine) {
+    larch::testing::TempFolder root("app-program");
+    ASSERT_TRUE(root.valid());
+    const std::string aggregationKey = fakemall::makeKey();
+    const std::string gameKey = fakemall::makeKey();
+    fakemall::FakeMallServer fake({aggregationKey, gameKey});
+    LoopbackHttpServer server;
+    fake.serveFolder("/game/", larch::testing::sourceRoot() / "samples/app/code");
+    fake.install(server.server());
+    server.start();
+    const std::string address = server.url("");
+
+    const std::string afterLogout = root.file("after-logout.png");
+    const ProgramRun run = runApp({"LARCH_HOME=" + root.file("home"),
+                            "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "samples/app").string(),
+                            "LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + address,
+                            "LARCH_GX_GAME_URL=" + address, "LARCH_GX_VOUCHER_URL=" + address,
+                            "LARCH_GX_AGGREGATION_KEY=" + aggregationKey, "LARCH_GX_GAME_KEY=" + gameKey,
+                            "LARCH_HOLVET_SCRIPT=login=ok, pay=ok, role=1"},
+                           {"--seconds", "26", "--shot", "26:" + afterLogout, "--verbose"});
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const std::vector<std::string> road{fakemall::FakeMallServer::kAppConfigPath, "/login/index", "/login/enter",
+                                        "/role/index", "/order/index"};
+    std::vector<std::string> seen;
+    for (const nlohmann::json& request : fake.requests()) {
+        const std::string path = request["path"];
+        if (std::find(road.begin(), road.end(), path) == road.end()) continue;
+        seen.push_back(path);
+        EXPECT_NE(request["sign_ok"], false) << request.dump();
+    }
+    std::vector<std::string> expected = road;
+    expected.push_back("/login/index");
+    EXPECT_EQ(seen, expected) << run.output;
+
+    // The game asked to log out once; the new engine's game was answered its own "__login" (the shot
+    // at the end found that engine's frame, or the status would say so).
+    const auto occurrences = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = run.output.find(text); at != std::string::npos; at = run.output.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(occurrences("__doLogout event from game"), 1) << run.output;
+    EXPECT_EQ(occurrences("callLarchEvent event:__login,"), 2) << run.output;
+}
+
+TEST(AppProgram, TheRealAccountBackendShowsItsLoginWindowAndAScriptedLoginGoesThrough) {
+    larch::testing::TempFolder root("app-program");
+    ASSERT_TRUE(root.valid());
+    const std::string keyText = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
+    const std::optional<hv::KeyTable> keyTable = hv::keyTableFrom(keyText);
+    ASSERT_TRUE(keyTable);
+    hv::fake::FakeAccountServer accounts(*keyTable);
+    accounts.addAccount("player01", "secret1");
+    accounts.addSubAccount("player01", "Ranger");
+    LoopbackHttpServer accountServer;
+    accounts.install(accountServer.server());
+    accountServer.start();
+    const nlohmann::json settings{{"baseAddress", accountServer.url("/")},
+                                  {"boxAppScheme", "boxapp"},
+                                  {"refererOrigin", "http://pay.example.invalid"},
+                                  {"boxWelcomePage", "http://box.example.invalid/welcome"},
+                                  {"keyTable", keyText},
+                                  {"appKey", "t3st#Key%"}};
+
+    const std::string aggregationKey = fakemall::makeKey();
+    const std::string gameKey = fakemall::makeKey();
+    fakemall::FakeMallServer mall({aggregationKey, gameKey});
+    LoopbackHttpServer mallServer;
+    mall.serveFolder("/game/", larch::testing::sourceRoot() / "samples/app/code");
+    mall.install(mallServer.server());
+    mallServer.start();
+    const std::string address = mallServer.url("");
+
+    const std::string shown = root.file("login-window.json");
+    const ProgramRun run = runApp(
+        {"LARCH_HOME=" + root.file("home"), "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "samples/app").string(),
+         "LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + address, "LARCH_GX_GAME_URL=" + address,
+         "LARCH_GX_VOUCHER_URL=" + address, "LARCH_GX_AGGREGATION_KEY=" + aggregationKey, "LARCH_GX_GAME_KEY=" + gameKey,
+         "LARCH_HOLVET_BACKEND=account-server", "LARCH_HOLVET_SETTINGS=" + settings.dump()},
+        {"--seconds", "20", "--dump", "12:" + shown, "--tap", "12:hv.login.type1", "--type",
+         "12.5:hv.login.name=player01", "--type", "12.5:hv.login.password=secret1", "--tap", "13:hv.login.passwordLogin",
+         "--tap", "15.5:hv.subAccounts.row", "--verbose"});
+    // Every scripted step found its view, and the program ended cleanly.
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("HolvetSDK: using the account-server backend"), std::string::npos) << run.output;
+
+    // Before the login the account SDK's window is on screen with its login pages.
+    const nlohmann::json tree = nlohmann::json::parse(larch::testing::readFileBytes(shown), nullptr, false);
+    ASSERT_TRUE(tree.is_object()) << larch::testing::readFileBytes(shown);
+    const std::string text = tree.dump();
+    EXPECT_NE(text.find("\"id\":\"hv.loginWindow\""), std::string::npos);
+    EXPECT_NE(text.find("\"id\":\"hv.login.passwordPage\""), std::string::npos);
+
+    // The password login reached the account server, the entry report followed the chooser, and
+    // the mall core logged in with the result: the game started and entered its server.
+    const auto sent = [&](std::string_view path) {
+        size_t n = 0;
+        for (const auto& request : accounts.transcript()) n += request.path == path;
+        return n;
+    };
+    EXPECT_EQ(sent("Index/adddllog"), 1u);
+    std::vector<std::string> paths;
+    for (const nlohmann::json& request : mall.requests()) paths.push_back(request["path"]);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/login/index"), 1) << ::testing::PrintToString(paths);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/login/enter"), 1) << ::testing::PrintToString(paths);
 }
 
 }  // namespace

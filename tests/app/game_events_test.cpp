@@ -197,6 +197,41 @@ TEST_F(GameEventsTest, ALoginThatEndsWithoutTokensShowsLoginFail) {
     EXPECT_EQ(alerts().back().title, "Login failed");
 }
 
+// A platform whose login ends with a chosen code, so that the "__login" answer handler sees it.
+class LoginCodeBridge : public ZEDazuzuzeZuziriro {
+public:
+    using ZEDazuzuzeZuziriro::ZEDazuzuzeZuziriro;
+    void login(EventCallback callback) override { callback(code, ""); }
+    int code = 0;
+};
+
+TEST_F(GameEventsTest, ALoginEndingWithAFailureCodeShowsItsMessageAndAnswersNothing) {
+    auto refusing = std::make_shared<LoginCodeBridge>(bridgeServices(), PlatformServices{entity.get(), &services->pasteboard()});
+    platformBridge = refusing;
+    bridge = refusing;
+    startGame();
+    const struct {
+        int code;
+        const char* shown;
+    } rows[] = {{-5, "Please log in"}, {-1, "Login failed"}, {-4, "Login failed"}, {-6, "Login failed"}, {1, "Login failed"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        refusing->code = row.code;
+        send("__login", "");
+        settle(5);
+        EXPECT_TRUE(answers().empty()) << ::testing::PrintToString(answers());
+        ASSERT_TRUE(pumpUntil([&] { return alerts().size() == 1; }));
+        EXPECT_EQ(alerts().front().title, row.shown);
+        ASSERT_TRUE(services->alerts().dismiss(alerts().front().id, 0));
+        loop.runUntilIdle();
+    }
+    // Code 0 from the same path is answered, with no alert.
+    refusing->code = 0;
+    send("__login", "");
+    EXPECT_TRUE(answer("__login"));
+    EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(GameEventsTest, PurchasesAnswerTheLastPayMessageAndNothingBeforeTheFirst) {
     startGame();
     logIn();
@@ -284,6 +319,35 @@ TEST_F(GameEventsTest, TokensNeverReachTheLog) {
     }
     EXPECT_TRUE(sawLogin) << "the login record's line was written, masked";
     EXPECT_TRUE(log.has("", "payInfoString:"));
+}
+
+// Tokens a level down: a "data" object holding one, and a message that carries another message as
+// JSON text (the "__pay" answer's "data", the "__hs" answer's "msg").
+TEST_F(GameEventsTest, TokensInsideNestedMessagesNeverReachTheLog) {
+    startGame();
+    logIn();
+    send("__onLogin", kRole);
+    ASSERT_TRUE(until([&] { return count("/role/index") == 1; }));
+    passGuards();
+    larch::testing::LogCapture log(larch::LOG_INFO);
+    send("__hs", R"({"data":{"token":"nested-secret-1"}})");
+    ASSERT_TRUE(answer("__hs"));
+    const std::string order =
+        R"({"id":"b9","itemId":"gem","itemName":"Gems","cost":1,"ext":"{\"session\":{\"access_token\":\"nested-secret-2\"}}"})";
+    send("__pay", order);
+    ASSERT_TRUE(until([&] { return sdk.payRequests().size() == 1; }));
+    ASSERT_TRUE(sdk.payEnds(true));
+    ASSERT_TRUE(answer("__pay"));
+    EXPECT_NE(parsed(answer("__pay"))["data"].get<std::string>().find("nested-secret-2"), std::string::npos)
+        << "the game gets its own message back unmasked";
+    int answersLogged = 0;
+    for (const auto& line : log.all()) {
+        if (line.text.find("__test_send") != std::string::npos) continue;  // the test's own channel
+        EXPECT_EQ(line.text.find("nested-secret"), std::string::npos) << line.text;
+        answersLogged += line.text.find("callLarchEvent event:__hs") != std::string::npos ||
+                         line.text.find("callLarchEvent event:__pay") != std::string::npos;
+    }
+    EXPECT_EQ(answersLogged, 2) << "both answers were logged, masked";
 }
 
 // The app bundle's sample game, served by the mall fake as the demo serves it, against the

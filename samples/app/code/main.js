@@ -1,12 +1,20 @@
 // The app's sample game: a canvas-2D page that talks to the shell through ExternalInterface. It sends
 // "__hs" and "__login" when loaded, then each next step when the answer before it arrives: a server
-// check ("__selectServer"), the role's login report ("__onLogin") and, 3 s later, a purchase ("__pay"). The
-// "Pay" and "Logout" buttons send "__pay" and "__doLogout" again on a tap. Every message sent and
-// every answer is drawn as text. Its state is on window.appGame.
+// check ("__selectServer"), the role's login report ("__onLogin"), 3 s later a purchase ("__pay") and,
+// 3 s after its answer, a logout ("__doLogout"), after which the shell starts the game again on a new
+// engine. The game that comes back after its own logout (a mark in localStorage tells it) logs in and
+// waits for the player: its "Enter" button sends the server check. The buttons send "__pay" and
+// "__doLogout" on a tap. Every message sent and every answer is drawn as text. Its state is on
+// window.appGame.
 (function () {
   var role = { userId: '10001', name: 'Ranger', level: 3, serverId: '1', serverName: 'Pine Valley', balance: 0 };
   var order = { id: 'bill-0001', itemId: 'gem.60', itemName: '60 gems', itemDesc: 'A pouch of gems', cost: 6, ext: 'demo' };
-  var game = window.appGame = { sent: [], answers: {}, lines: [], buttons: [] };
+  var LOGGED_OUT = 'appSample.loggedOut';
+  var game = window.appGame = { sent: [], answers: {}, lines: [], buttons: [], entered: false, relogin: false };
+  try {
+    game.relogin = localStorage.getItem(LOGGED_OUT) === '1';
+    localStorage.removeItem(LOGGED_OUT);
+  } catch (e) {}
   var canvas, ctx, ratio = window.devicePixelRatio || 1;
 
   function short(text) {
@@ -33,19 +41,39 @@
   }
 
   answered('__hs');
+  function selectServer() {
+    send('__selectServer', JSON.stringify({ serverId: role.serverId, serverName: role.serverName }));
+  }
+
+  function logout() {
+    try { localStorage.setItem(LOGGED_OUT, '1'); } catch (e) {}
+    send('__doLogout', '');
+  }
+
   answered('__login', function (value) {
     var tokens = parse(value);
     if (tokens && tokens.loginArgs) role.uid = String(tokens.loginArgs.super_user_id || '');
-    send('__selectServer', JSON.stringify({ serverId: role.serverId, serverName: role.serverName }));
+    if (game.relogin) {
+      game.lines.push('logged in again: tap Enter to play');
+      return;
+    }
+    selectServer();
   });
   answered('__selectServer', function (value) {
     var answer = parse(value);
     if (!answer || answer.code !== 1) return;
+    game.entered = true;
     send('__onLogin', JSON.stringify(role));
+    if (game.relogin) return;
     // The shop knows the role once its report is through: the purchase comes a moment later.
     setTimeout(function () { send('__pay', JSON.stringify(order)); }, 3000);
   });
-  answered('__pay');
+  var paidOnce = false;
+  answered('__pay', function () {
+    if (game.relogin || paidOnce) return;
+    paidOnce = true;
+    setTimeout(logout, 3000);
+  });
   answered('__doLogout');
 
   // The engine's game library namespace is always present, so the host's answers go to its
@@ -58,8 +86,8 @@
   }
 
   var buttons = [
-    { label: 'Pay', action: function () { send('__pay', JSON.stringify(order)); } },
-    { label: 'Logout', action: function () { send('__doLogout', ''); } }
+    { label: 'Pay', action: function () { if (game.entered) send('__pay', JSON.stringify(order)); else selectServer(); } },
+    { label: 'Logout', action: logout }
   ];
 
   function layoutButtons(width, height) {
@@ -79,7 +107,8 @@
     ctx.textBaseline = 'top';
     ctx.fillText('Larch app sample', 20, 20);
     ctx.font = '13px sans-serif';
-    var lines = game.lines.slice(-Math.floor((height - 140) / 20));
+    // The latest lines only, above where the SDK's windows open.
+    var lines = game.lines.slice(-6);
     for (var i = 0; i < lines.length; i++) {
       ctx.fillStyle = lines[i].charAt(0) === '<' ? '#9be29b' : '#ffffff';
       ctx.fillText(lines[i], 20, 56 + i * 20);
@@ -90,7 +119,7 @@
       ctx.fillRect(r[0], r[1], r[2], r[3]);
       ctx.fillStyle = '#16324f';
       ctx.font = 'bold 16px sans-serif';
-      ctx.fillText(b.label, r[0] + 16, r[1] + 13);
+      ctx.fillText(b.label === 'Pay' && !game.entered ? 'Enter' : b.label, r[0] + 16, r[1] + 13);
     });
     requestAnimationFrame(draw);
   }
