@@ -345,7 +345,8 @@ int main(int argc, char** argv) {
     gx::VOVCoreEntity& core = gx::VOVCoreEntity::install(gx::VOVCoreEntity::Services{
         loop, mallNet, *holvet, mallSettings, showError, platform::WallClock::real(), mallBundle,
         countdown, notifications, &application, &services->images(), &services->defaults(), &services->fonts(),
-        &services->fetcher(), {}});
+        &services->fetcher(), {}, &services->remoteImages(),
+        std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist"});
     auto bridge = app::DIVarazaro::install(std::make_shared<app::ZEDazuzuzeZuziriro>(
         app::BridgeServices{loop, services->alerts(), services->fetcher(), &strings, &application,
                             services->processExit(), settings, std::move(device), documents},

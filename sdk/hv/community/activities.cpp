@@ -7,6 +7,7 @@
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/sdk_image.h"
 #include "sdk/hv/web/sdk_web_page.h"
+#include "sdk/hv/ui/card_shadow.h"
 
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/scroll_view.h"
@@ -43,7 +44,7 @@ void HVActivityCell::layoutSubviews() {
     picView_->setFrame({{0, 0}, {width, 160}});
     nameL_->setFrame({{64, 172}, {std::max(0.0, width - 76), 20}});
     timeL_->setFrame({{12, 202}, {std::max(0.0, width - 24), 18}});
-    setCardShadow(*bgView_, 10);
+    setShadowWithRadius(*bgView_, 10);
 }
 
 double HVActivityCell::fittingHeight(double) const { return 8 + 232 + 8; }

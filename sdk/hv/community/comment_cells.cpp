@@ -8,6 +8,7 @@
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/sdk_image.h"
 #include "sdk/hv/web/sdk_web_page.h"
+#include "sdk/hv/ui/card_shadow.h"
 
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
@@ -236,7 +237,7 @@ void HVPingCell::layoutSubviews() {
     const double width = bounds().size.width;
     bgView_->setFrame({{10, 5}, {std::max(0.0, width - 20), std::max(0.0, bounds().size.height - 10)}});
     face_->layout(bgView_->bounds().size.width);
-    setCardShadow(*bgView_, 10);
+    setShadowWithRadius(*bgView_, 10);
 }
 
 void HVPingCell::describe(nlohmann::json& out) const {

@@ -7,6 +7,7 @@
 #include "sdk/hv/core/request_support.h"
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/toast.h"
+#include "sdk/hv/ui/card_shadow.h"
 
 #include "platform/ui/application.h"
 
@@ -143,7 +144,7 @@ void HVGiftVC::layoutBox() {
     const ui::Size size = view()->bounds().size;
     const double boxWidth = std::max(0.0, size.width - 32);
     giftView_->setFrame({{16, 12}, {boxWidth, std::max(0.0, size.height - 24)}});
-    setCardShadow(*giftView_, 10);
+    setShadowWithRadius(*giftView_, 10);
     btnsView_->setFrame({{0, 10}, {boxWidth, 28}});
     const double w = (boxWidth - 20) / static_cast<double>(categories_.size());
     for (size_t i = 0; i < categories_.size(); ++i)

@@ -7,6 +7,7 @@
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/sdk_image.h"
 #include "sdk/hv/web/sdk_web_page.h"
+#include "sdk/hv/ui/card_shadow.h"
 
 #include "platform/ui/navigation_controller.h"
 
@@ -16,14 +17,6 @@
 namespace hv {
 
 namespace ui = platform::ui;
-
-void setCardShadow(ui::View& view, double cornerRadius) {
-    view.setCornerRadius(cornerRadius);
-    view.setShadowColor(ui::Color::black());
-    view.setShadowOpacity(0.12);
-    view.setShadowRadius(3);
-    view.setShadowOffset({0, 1});
-}
 
 HVStrategyCell::HVStrategyCell(ui::AppServices& services) : TableViewCell(kReuseId), services_(services) {
     setAccessibilityId("hv.strategies.row");
@@ -54,7 +47,7 @@ void HVStrategyCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     bgView_->setFrame({{16, 8}, {std::max(0.0, bounds().size.width - 32), kRowHeight - 16}});
     picView_->setFrame({{10, 10}, {std::max(0.0, bgView_->bounds().size.width - 20), 160}});
-    setCardShadow(*bgView_, 10);
+    setShadowWithRadius(*bgView_, 10);
 }
 
 void HVStrategyVC::viewDidLoad() {

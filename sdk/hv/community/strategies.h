@@ -16,9 +16,6 @@
 
 namespace hv {
 
-// The shadow under the community's cards, with their corner radius.
-void setCardShadow(platform::ui::View& view, double cornerRadius);
-
 class HVStrategyCell : public platform::ui::TableViewCell {
 public:
     static constexpr const char* kReuseId = "HVStrategyCell";

@@ -7,6 +7,7 @@
 #include "sdk/hv/core/request_support.h"
 #include "sdk/hv/core/string_helpers.h"
 #include "sdk/hv/ui/hex_color.h"
+#include "sdk/hv/ui/card_shadow.h"
 
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_layout.h"
@@ -135,8 +136,8 @@ void HVWelfareVC::viewDidLoad() {
 
 void HVWelfareVC::viewWillLayoutSubviews() {
     AccountListPage::viewWillLayoutSubviews();
-    setCardShadow(*fanliView_, 10);
-    setCardShadow(*fuliView_, 10);
+    setShadowWithRadius(*fanliView_, 10);
+    setShadowWithRadius(*fuliView_, 10);
     layoutBoxes();
 }
 

@@ -26,14 +26,6 @@ bool hasHomeIndicator(const AccountListContext& context) {
     return major >= 11 && key && app.windows().safeInsets(*key).bottom > 0;
 }
 
-void setCardShadow(ui::View& view, double cornerRadius) {
-    view.setCornerRadius(cornerRadius);
-    view.setShadowColor(ui::Color::black());
-    view.setShadowOpacity(0.12);
-    view.setShadowRadius(3);
-    view.setShadowOffset({0, 1});
-}
-
 void closeUserCentreFrom(ui::ViewController& page, const AccountListContext& context) {
     ui::ViewController* nav = page.navigationController();
     ui::ViewController& asker = nav ? *nav : page;

@@ -19,9 +19,6 @@ namespace hv {
 // True on a system of version 11 or later whose key window has a bottom safe-area inset.
 bool hasHomeIndicator(const AccountListContext& context);
 
-// The shadow under a card of the community pages, with rounded corners of the radius.
-void setCardShadow(platform::ui::View& view, double cornerRadius);
-
 // Closes the user centre that holds the page; the floating button shows again once it has closed
 // unless the player hid it.
 void closeUserCentreFrom(platform::ui::ViewController& page, const AccountListContext& context);

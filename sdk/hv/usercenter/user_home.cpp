@@ -1,7 +1,7 @@
 // The user centre's home page.
 #include "sdk/hv/usercenter/user_home.h"
 
-#include "sdk/hv/usercenter/card_shadow.h"
+#include "sdk/hv/ui/card_shadow.h"
 #include "sdk/hv/usercenter/sub_accounts.h"
 #include "sdk/hv/usercenter/user_centre_tab_bar.h"
 

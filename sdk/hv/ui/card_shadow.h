@@ -1,4 +1,4 @@
-// The shadows under the user centre's cards.
+// The soft shadows under the SDK's rounded cards.
 #pragma once
 
 #include "platform/ui/view.h"
