@@ -140,7 +140,8 @@ void GXJHExchangeView::setVerifiCode() {
             if (!self) return;
             auto& dialog = static_cast<GXJHExchangeView&>(*self);
             dialog.uuid_ = data.value("uuid", "");
-            dialog.codeBtn_->setBackgroundImage(captchaImage(data.value("imgBase64", "")));
+            dialog.captcha_ = captchaImage(data.value("imgBase64", ""));
+            dialog.codeBtn_->setBackgroundImage(dialog.captcha_);
         },
         {});
 }

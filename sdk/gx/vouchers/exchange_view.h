@@ -46,6 +46,8 @@ public:
     void touch(platform::ui::TouchPhase phase, platform::ui::Point p) override;
 
     const std::string& uuid() const { return uuid_; }
+    // The captcha picture on the captcha button; null for none.
+    const std::shared_ptr<const platform::ui::Image>& captcha() const { return captcha_; }
     const std::optional<GXJHVoucherRoleModel>& rolemodel() const { return rolemodel_; }
     const std::vector<GXJHVoucherRoleModel>& listArray() const { return listArray_; }
     platform::ui::Button& closeBtn() const { return *closeBtn_; }
@@ -72,6 +74,7 @@ private:
     GXPageKit page_;
     std::unique_ptr<GXJHPropsGiftsViewModel> viewModel_;
     std::string uuid_;
+    std::shared_ptr<const platform::ui::Image> captcha_;
     GXJHVoucherListModel model_;
     SuperRoleModel userInfo_;
     std::optional<GXJHVoucherRoleModel> rolemodel_;

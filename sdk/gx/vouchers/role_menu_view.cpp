@@ -60,6 +60,7 @@ GXRoleMenuView::GXRoleMenuView(const GXViewKit& kit) : kit_(kit) {
 
 void GXRoleMenuView::setRoleInfoList(std::vector<GXJHVoucherRoleModel> roles) {
     roles_ = std::move(roles);
+    table_->setFrame(bounds());
     table_->reloadData();
 }
 
