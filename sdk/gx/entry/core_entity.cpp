@@ -9,6 +9,7 @@
 #include "sdk/gx/views/design_scale.h"
 #include "sdk/gx/views/no_set_pop_view.h"
 #include "sdk/gx/views/notice_view.h"
+#include "sdk/gx/windows/stand_in_window.h"
 
 #include "platform/foundation/gregorian_calendar.h"
 #include "platform/foundation/notification_center.h"
@@ -80,7 +81,7 @@ VOVCoreEntity::VOVCoreEntity(Services services)
       bridge_(services_.sdk, services_.loop, services_.settings.aggregationBase),
       tool_(client_, services_.bundleFolder),
       bootTimers_({services_.loop, services_.countdown, client_, services_.clock, services_.app, services_.images,
-                   services_.defaults, tileMaker(services_)},
+                   services_.defaults, tileMaker(services_), windowMaker()},
                   tool_) {
     tool_.setBootHooks({[this](const GXJHBootIndex& boot, const SuperRoleModel& role, MenuLists&) {
                             bootTimers_.startAllTimer(boot, role);
@@ -227,20 +228,36 @@ void VOVCoreEntity::onMenus(MallMenuType type, bool State::*flag, const MenuList
         return;
     }
     const bool landscape = isLandscape(services_.app->statusBarOrientation());
-    auto window = std::make_shared<MallWindow>(type, landscape, services_.loop, services_.countdown);
+    const auto window = windowMaker()(type, landscape);
+    if (!window) return;
     window->setUserInfo(state_->roleModel.value_or(SuperRoleModel{}));
     window->setMenuList(found->second);
     std::weak_ptr<State> weak = state_;
-    window->setCloseHandler([this, weak, type, flag](int reason) {
-        if (weak.expired()) return;
-        if (type == MallMenuType::Gifts && reason == 1)
-            answer([](VOVCoreEntityDelegate& listener) {
-                if (listener.rechargeCallBack) listener.rechargeCallBack("openChargeView");
-            });
-        (*state_).*flag = false;
-    });
-    window->showIn(*host, 0);
+    if (type == MallMenuType::Gifts) {
+        window->setPropsCloseBlock([this, weak, flag](int value) {
+            if (weak.expired()) return;
+            if (value == 1)
+                answer([](VOVCoreEntityDelegate& listener) {
+                    if (listener.rechargeCallBack) listener.rechargeCallBack("openChargeView");
+                });
+            (*state_).*flag = false;
+        });
+    } else {
+        // The store's and the discount window's handler takes no value: no recharge follows them.
+        window->setCloseBlock([this, weak, flag] {
+            if (!weak.expired()) (*state_).*flag = false;
+        });
+    }
+    window->showWithIndex(*host, 0);
     (*state_).*flag = true;
+}
+
+MallWindowMaker VOVCoreEntity::windowMaker() const {
+    platform::RunLoop& loop = services_.loop;
+    Countdown& countdown = services_.countdown;
+    return [&loop, &countdown](MallMenuType type, bool landscape) -> std::shared_ptr<MallWindow> {
+        return std::make_shared<StandInMallWindow>(type, landscape, loop, countdown);
+    };
 }
 
 void VOVCoreEntity::onPayResult(bool paid) {

@@ -11,7 +11,7 @@
 #include "sdk/gx/core/role_models.h"
 #include "sdk/gx/core/tool.h"
 #include "sdk/gx/entry/boot_timers.h"
-#include "sdk/gx/entry/mall_windows.h"
+#include "sdk/gx/windows/mall_window.h"
 
 #include "platform/foundation/clock.h"
 
@@ -51,8 +51,6 @@ struct VOVCoreEntityDelegate {
     std::function<void(const std::string& what)> rechargeCallBack;
 };
 
-// Posted after each paid order; open props-mall windows reload their page on it.
-inline constexpr const char* kPaySuccessNotification = "GXPROPSPAYSUCCESSNotification";
 // The guarded fault kinds: all eight (2 unrecognised calls ... 256 texts).
 inline constexpr long kGuardedFaultKinds = 510;
 
@@ -173,6 +171,8 @@ private:
     void openMall(MallMenuType type, bool State::*flag);
     void onMenus(MallMenuType type, bool State::*flag, const MenuLists& table);
     void dismissMallWindows();
+    // The windows the openers and the boot prompts show.
+    MallWindowMaker windowMaker() const;
     void onChannelLogout();
     void onPayResult(bool paid);
     void onChannelLogin(const nlohmann::json& login);

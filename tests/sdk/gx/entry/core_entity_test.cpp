@@ -466,7 +466,7 @@ TEST_F(OpenerTest, EachOpenerShowsItsWindowWithItsListForTheOrientation) {
         ASSERT_TRUE(mall) << ::testing::PrintToString(kindsOn(*window));
         EXPECT_EQ(mall->kind(), c.kind);
         std::vector<std::string> ids;
-        for (const auto& item : mall->menus()) ids.push_back(item.menu_id);
+        for (const auto& item : mall->menuList()) ids.push_back(item->menu_id);
         EXPECT_EQ(ids, c.menus) << c.kind;
         EXPECT_EQ(window->subviews()[window->subviews().size() - 2]->accessibilityId().ends_with(".cover"), true);
         mall->dissmiss();
