@@ -221,11 +221,11 @@ void DayWelfareCorner::subBtnClick(const GXDayChildBtn& button) {
         [page = owner_.lock(), loop, this](const std::vector<Items>& items) {
             loop->post([page, items, this] {
                 if (!page) return;
-                host_.sendEvent(kGXSubviewEventRefresh, "9");
+                host_.sendEvent(GXSubviewEventRefresh, "9");
                 auto reward = std::make_shared<GXCommonGiftView>(kit_.view);
                 reward->binData(items);
                 reward->show();
-                host_.sendEvent(kGXSubviewEventRefresh, "9");
+                host_.sendEvent(GXSubviewEventRefresh, "9");
             });
         },
         {});
@@ -272,7 +272,7 @@ void DayWelfareCorner::toExchangeWithModel(const GXJHVoucherListModel& game) {
     auto dialog = std::make_shared<GXJHExchangeView>(kit_);
     dialog->postData(game, host_.userInfo());
     dialog->closeBlock = [owner = owner_, this] {
-        if (owner.lock()) host_.sendEvent(kGXSubviewEventRefresh, "10");
+        if (owner.lock()) host_.sendEvent(GXSubviewEventRefresh, "10");
     };
     dialog->show();
 }

@@ -86,10 +86,14 @@ GXJHExchangeView::GXJHExchangeView(const GXPageKit& kit) : GXVoucherPopup(kit.vi
     bgImage_->setUserInteractionEnabled(true);
     bgImage_->setHidden(true);
     bgImage_->setAccessibilityId("gx.exchange.dropdown");
-    subMenuView_ = makeView<GXRoleMenuView>({}, kit_);
+    subMenuView_ = makeView<GXJHMenuSubView>({}, kit_);
     subMenuView_->setUserInteractionEnabled(true);
+    // Rows of 30 units in the dialog's own scale.
+    subMenuView_->setRowHeight(S(30));
+    subMenuView_->setEstimatedRowHeight(S(30));
+    subMenuView_->setAccessibilityId("gx.exchange.roles");
     // The dialog owns the drop-down.
-    subMenuView_->selectBlock = [this](std::size_t row) { pickRole(row); };
+    subMenuView_->setSelectBlock([this](int row) { pickRole(row); });
 }
 
 GXJHExchangeView::~GXJHExchangeView() {
@@ -156,7 +160,7 @@ void GXJHExchangeView::chooseRoleBtnClick() {
     // The list under an open drop-down is about to go: the drop-down goes first.
     hideSubMenu();
     listArray_.clear();
-    subMenuView_->setRoleInfoList({});
+    subMenuView_->setRoleInfoList({}, 1);
     std::weak_ptr<View> weak = weak_from_this();
     platform::RunLoop* loop = &kit_.loop;
     viewModel().getsuperRoleList(
@@ -179,7 +183,7 @@ void GXJHExchangeView::setSubMenuView() {
     if (!window) return;
     bgImage_->setHidden(false);
     const platform::ui::Rect button = chooseRoleBtn_->convertRect(chooseRoleBtn_->bounds(), window);
-    const double r = subMenuView_->rowHeight();
+    const double r = S(30);
     const double top = button.minY() + chooseRoleBtn_->bounds().size.height;
     const double wanted = r * static_cast<double>(listArray_.size());
     const double room = window->bounds().size.height - top;
@@ -189,13 +193,14 @@ void GXJHExchangeView::setSubMenuView() {
     window->addSubview(bgImage_);
     bgImage_->addSubview(subMenuView_);
     bgImage_->setImage(kit_.images, "GXFUNSDK.bundle/gifts/bg_expand");
-    subMenuView_->setRoleInfoList(listArray_);
+    subMenuView_->setRoleInfoList(listArray_, 1);
 }
 
-void GXJHExchangeView::pickRole(std::size_t row) {
+void GXJHExchangeView::pickRole(int row) {
     hideSubMenu();
-    if (row >= listArray_.size()) return;
-    rolemodel_ = listArray_[row];
+    // A row of a list that has gone since picks nothing.
+    if (row < 0 || static_cast<std::size_t>(row) >= listArray_.size()) return;
+    rolemodel_ = listArray_[static_cast<std::size_t>(row)];
     chooseRoleBtn_->setAttributedTitle(roleTitle(rolemodel_->roleName));
     chooseRoleBtn_->setContentHorizontalAlignment(platform::ui::ContentHorizontalAlignment::Left);
     chooseRoleBtn_->setTitleEdgeInsets({0, S(10), 0, 0});

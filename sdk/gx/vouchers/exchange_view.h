@@ -4,9 +4,9 @@
 
 #include "sdk/gx/core/props_gifts_view_model.h"
 #include "sdk/gx/core/role_models.h"
-#include "sdk/gx/vouchers/role_menu_view.h"
 #include "sdk/gx/vouchers/voucher_kit.h"
 #include "sdk/gx/vouchers/voucher_pop_view.h"
+#include "sdk/gx/windows/menu_sub_view.h"
 
 #include "platform/ui/label.h"
 #include "platform/ui/text_field.h"
@@ -60,13 +60,13 @@ public:
     platform::ui::Button& chooseRoleBtn() const { return *chooseRoleBtn_; }
     platform::ui::Button& sureBtn() const { return *sureBtn_; }
     platform::ui::ImageView& bgImage() const { return *bgImage_; }
-    GXRoleMenuView& subMenuView() const { return *subMenuView_; }
+    GXJHMenuSubView& subMenuView() const { return *subMenuView_; }
     void describe(nlohmann::json& out) const override;
 
 private:
     void setVerifiCode();
     void setSubMenuView();
-    void pickRole(std::size_t row);
+    void pickRole(int row);
     void hideSubMenu() { bgImage_->setHidden(true); }
     GXJHPropsGiftsViewModel& viewModel();
     platform::ui::AttributedString roleTitle(std::string_view text) const;
@@ -89,7 +89,7 @@ private:
     std::shared_ptr<platform::ui::Button> chooseRoleBtn_;
     std::shared_ptr<platform::ui::Button> sureBtn_;
     std::shared_ptr<platform::ui::ImageView> bgImage_;
-    std::shared_ptr<GXRoleMenuView> subMenuView_;
+    std::shared_ptr<GXJHMenuSubView> subMenuView_;
 };
 
 }  // namespace gx

@@ -28,9 +28,9 @@ DayWelfareLayout GXPorDayWelfareCell::layout() {
     return l;
 }
 
-GXPorDayWelfareCell::GXPorDayWelfareCell(const GXPageKit& kit)
-    : GXPorContentGiftCell(kit, kReuseIdentifier),
-      corner_(kit, layout(),
+GXPorDayWelfareCell::GXPorDayWelfareCell(const GXPageServices& services, platform::ui::Keyboard* keyboard)
+    : GXPorContentGiftCell(services, kReuseIdentifier),
+      corner_(pageKit(services, keyboard), layout(),
               {[this]() -> const SuperRoleModel& { return userInfo; },
                [this]() -> GXJHPropsGiftsViewModel& { return viewModel(); },
                [this](int type, const nlohmann::json& data) { sendEvent(type, data); },
@@ -38,8 +38,9 @@ GXPorDayWelfareCell::GXPorDayWelfareCell(const GXPageKit& kit)
     setAccessibilityId("gx.porpage.daywelfare");
 }
 
-std::shared_ptr<GXPorDayWelfareCell> GXPorDayWelfareCell::make(const GXPageKit& kit) {
-    auto cell = std::make_shared<GXPorDayWelfareCell>(kit);
+std::shared_ptr<GXPorDayWelfareCell> GXPorDayWelfareCell::make(const GXPageServices& services,
+                                                               platform::ui::Keyboard* keyboard) {
+    auto cell = std::make_shared<GXPorDayWelfareCell>(services, keyboard);
     cell->drawIt();
     return cell;
 }
@@ -52,7 +53,7 @@ void GXPorDayWelfareCell::drawIt() {
 void GXPorDayWelfareCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
     auto& gift = dayGiftImage();
     gift.setUserInteractionEnabled(false);
-    gift.setBackgroundImage(kit().view.images, "GXFUNSDK.bundle/mall/img_float_giftgeted");
+    gift.setBackgroundImage(services().kit.images, "GXFUNSDK.bundle/mall/img_float_giftgeted");
     gift.setFrame({P(305), P(470), P(68), P(55)});
     if (gift.superview()) gift.superview()->bringSubviewToFront(gift);
     if (menuId != "9") return;

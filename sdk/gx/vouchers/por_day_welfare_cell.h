@@ -3,7 +3,7 @@
 #pragma once
 
 #include "sdk/gx/vouchers/day_welfare_corner.h"
-#include "sdk/gx/vouchers/portrait_base_page_cell.h"
+#include "sdk/gx/pages/portrait_base_page_cell.h"
 
 namespace gx {
 
@@ -13,9 +13,10 @@ public:
     static constexpr const char* kReuseIdentifier = "GXPorDayWelfareCell";
     static DayWelfareLayout layout();
 
-    // Build with `make`, which lays out the views once the page is shared.
-    static std::shared_ptr<GXPorDayWelfareCell> make(const GXPageKit& kit);
-    explicit GXPorDayWelfareCell(const GXPageKit& kit);
+    // Build with `make`, which lays out the views once the page is shared; the keyboard (or
+    // null) is the search field's.
+    static std::shared_ptr<GXPorDayWelfareCell> make(const GXPageServices& services, platform::ui::Keyboard* keyboard);
+    GXPorDayWelfareCell(const GXPageServices& services, platform::ui::Keyboard* keyboard);
     std::string_view kind() const override { return kKind; }
 
     void binDataWithEvent(const std::string& menuId, const MenuTable& data, int subViewIndex) override;

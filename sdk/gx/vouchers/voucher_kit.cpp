@@ -1,25 +1,17 @@
 // The voucher views' shared pieces.
 #include "sdk/gx/vouchers/voucher_kit.h"
 
+#include "sdk/gx/pages/base_page_cell.h"
+
 namespace gx {
 
 using platform::ui::AttributedString;
-
-AttributedString strokeTitle(std::string_view text, double fontSize) {
-    platform::ui::TextAttributes title;
-    title.fontName = "YouSheBiaoTiHei";
-    title.fontSize = fontSize;
-    title.color = platform::ui::Color::white();
-    title.strokeWidth = -2;
-    title.strokeColor = platform::ui::Color::rgb(121, 94, 24);
-    return AttributedString(text, title);
-}
 
 std::shared_ptr<platform::ui::Button> smallButton(const GXViewKit& kit, const platform::ui::Rect& frame,
                                                   std::string_view title, double fontSize) {
     auto button = platform::ui::makeView<platform::ui::Button>(frame);
     button->setBackgroundImage(kit.images, "GXFUNSDK.bundle/gifts/time_btn_normal");
-    button->setAttributedTitle(strokeTitle(title, fontSize));
+    button->setAttributedTitle(outlinedTitle(title, fontSize));
     return button;
 }
 

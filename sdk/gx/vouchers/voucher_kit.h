@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sdk/gx/core/mall_client.h"
+#include "sdk/gx/pages/page_events.h"
 #include "sdk/gx/views/view_kit.h"
 
 #include "platform/ui/attributed_text.h"
@@ -25,16 +26,14 @@ struct GXPageKit {
     // Null: the fields show and take typed input but never the focus.
     platform::ui::Keyboard* keyboard = nullptr;
 };
+inline GXPageKit pageKit(const GXPageServices& services, platform::ui::Keyboard* keyboard) {
+    return {services.kit, services.client, keyboard};
+}
 
-// Page to window: the event code and its data.
-using GXSubviewEventHandler = std::function<void(int type, const nlohmann::json& data)>;
-inline constexpr int kGXSubviewEventRefresh = 1;
 
 inline constexpr const char* kVoucherIconPlaceholder = "GXFUNSDK.bundle/gifts/voucher_reco_icon.png";
 
-// The small buttons' title: "YouSheBiaoTiHei" in white with a stroke of -2 in #795E18.
-platform::ui::AttributedString strokeTitle(std::string_view text, double fontSize);
-// A custom button on "time_btn_normal" with that title.
+// A custom button on "time_btn_normal" with the outlined small-button title.
 std::shared_ptr<platform::ui::Button> smallButton(const GXViewKit& kit, const platform::ui::Rect& frame,
                                                   std::string_view title, double fontSize);
 // An empty text, then the picture inline with the bounds, then the text (no attributes of its own).

@@ -125,7 +125,8 @@ TEST_F(ExchangeTest, TheDropDownHangsUnderTheRoleButtonAndEndsAtTheWindowBottom)
         const double height = std::min(30.0 * count, window->bounds().size.height - top);
         expectFrame(drop.frame(), {button.minX(), top, button.size.width, height}, "drop-down");
         EXPECT_EQ(drop.imageName(), "GXFUNSDK.bundle/gifts/bg_expand");
-        EXPECT_EQ(dialog->subMenuView().roles().size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(dialog->subMenuView().listArray().size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(dialog->subMenuView().type(), 1);
         dialog->dissmissDialog();
         loop.runUntilIdle();
         EXPECT_EQ(drop.superview(), nullptr) << "the drop-down goes with the dialog";
@@ -138,8 +139,7 @@ TEST_F(ExchangeTest, APickStaysUntilAnotherAndANewLookupHidesTheDropDown) {
     lookUp(*dialog, "AB12", "张三");
     // A tap on the second row picks it.
     dialog->subMenuView().layoutIfNeeded();
-    dialog->subMenuView().tableView().layoutIfNeeded();
-    auto* row = dialog->subMenuView().tableView().cellForRow({0, 1});
+    auto* row = dialog->subMenuView().cellForRow({0, 1});
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(tapOn(*row));
     ASSERT_TRUE(dialog->rolemodel().has_value());
@@ -157,7 +157,7 @@ TEST_F(ExchangeTest, APickStaysUntilAnotherAndANewLookupHidesTheDropDown) {
     dialog->chooseRoleBtnClick();
     EXPECT_TRUE(dialog->bgImage().hidden()) << "hidden before the reply";
     EXPECT_TRUE(dialog->listArray().empty());
-    EXPECT_TRUE(dialog->subMenuView().roles().empty()) << "no row of the old list can be picked";
+    EXPECT_TRUE(dialog->subMenuView().listArray().empty()) << "no row of the old list can be picked";
     settle();
     EXPECT_EQ(dialog->rolemodel()->ID, "102");
 
@@ -187,7 +187,9 @@ TEST_F(ExchangeTest, ThePushNamesBothGamesAndRolesAndOnlySuccessCloses) {
 
     fake.setReply(kRoles, okReply(roles(2)));
     lookUp(*dialog, "AB12", "张三");
-    dialog->subMenuView().selectBlock(0);
+    dialog->subMenuView().layoutIfNeeded();
+    ASSERT_NE(dialog->subMenuView().cellForRow({0, 0}), nullptr);
+    ASSERT_TRUE(tapOn(*dialog->subMenuView().cellForRow({0, 0})));
     fake.setReply(kPush, okReply(json::object()));
     dialog->sureBtnClick();
     settle();

@@ -1,5 +1,5 @@
 // The portrait base page cell.
-#include "sdk/gx/vouchers/portrait_base_page_cell.h"
+#include "sdk/gx/pages/portrait_base_page_cell.h"
 
 namespace gx {
 
@@ -8,8 +8,8 @@ using platform::ui::Label;
 using platform::ui::makeView;
 using platform::ui::TextAlignment;
 
-GXPorContentGiftCell::GXPorContentGiftCell(const GXPageKit& kit, std::string reuseIdentifier)
-    : TableViewCell(std::move(reuseIdentifier)), kit_(kit) {
+GXPorContentGiftCell::GXPorContentGiftCell(const GXPageServices& services, std::string reuseIdentifier)
+    : TableViewCell(std::move(reuseIdentifier)), services_(services) {
     setSelectionStyle(platform::ui::CellSelectionStyle::None);
     setBackgroundColor(Color::clear());
     contentView().setBackgroundColor(Color::clear());
@@ -18,8 +18,8 @@ GXPorContentGiftCell::GXPorContentGiftCell(const GXPageKit& kit, std::string reu
     setAccessibilityId("gx.porpage");
 }
 
-std::shared_ptr<GXPorContentGiftCell> GXPorContentGiftCell::make(const GXPageKit& kit) {
-    auto cell = std::make_shared<GXPorContentGiftCell>(kit, std::string(kKind));
+std::shared_ptr<GXPorContentGiftCell> GXPorContentGiftCell::make(const GXPageServices& services) {
+    auto cell = std::make_shared<GXPorContentGiftCell>(services, std::string(kKind));
     cell->drawIt();
     return cell;
 }
@@ -57,8 +57,12 @@ void GXPorContentGiftCell::drawIt() {
     nosetLabel_->setTextColor(Color::rgb(136, 98, 69));
     nosetLabel_->setAlignment(TextAlignment::Left);
     nosetLabel_->setFont("FZLanTingKanHei-R-GBK", P(12));
-    nosetLabel_->setAttributedText(iconText(kit_.view, "GXFUNSDK.bundle/gifts/voucher_reco_icon",
-                                            {P(0), P(-20), P(46), P(46)}, "此活动为限时活动，活动时间已结束。"));
+    platform::ui::AttributedString noset;
+    constexpr const char* kIcon = "GXFUNSDK.bundle/gifts/voucher_reco_icon";
+    noset.append(platform::ui::AttributedString::attachment(
+        {kIcon, services_.kit.images.image(kIcon), {P(0), P(-20), P(46), P(46)}}));
+    noset.append("此活动为限时活动，活动时间已结束。");
+    nosetLabel_->setAttributedText(noset);
     nosetLabel_->setHidden(true);
     nosetLabel_->setAccessibilityId("gx.porpage.noset");
 
@@ -72,7 +76,7 @@ void GXPorContentGiftCell::drawIt() {
 void GXPorContentGiftCell::binDataWithEvent(const std::string&, const MenuTable&, int) {}
 
 GXJHPropsGiftsViewModel& GXPorContentGiftCell::viewModel() {
-    if (!viewModel_) viewModel_ = std::make_unique<GXJHPropsGiftsViewModel>(kit_.client);
+    if (!viewModel_) viewModel_ = std::make_unique<GXJHPropsGiftsViewModel>(services_.client);
     return *viewModel_;
 }
 

@@ -5,7 +5,7 @@
 
 #include "sdk/gx/core/props_gifts_view_model.h"
 #include "sdk/gx/core/role_models.h"
-#include "sdk/gx/vouchers/voucher_kit.h"
+#include "sdk/gx/pages/page_events.h"
 
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -25,9 +25,9 @@ public:
     static constexpr double kDefaultHeight = 44;
 
     // The cell with its views, for a menu id without a page of its own.
-    static std::shared_ptr<GXPorContentGiftCell> make(const GXPageKit& kit);
+    static std::shared_ptr<GXPorContentGiftCell> make(const GXPageServices& services);
     // Views come from `drawIt`, which the pages' factories call once the cell is shared.
-    GXPorContentGiftCell(const GXPageKit& kit, std::string reuseIdentifier);
+    GXPorContentGiftCell(const GXPageServices& services, std::string reuseIdentifier);
     std::string_view kind() const override { return kKind; }
 
     // Empty here; each page acts only for its own menu ids.
@@ -36,7 +36,7 @@ public:
     virtual void dayGiftImageClick() {}
 
     // Read when they fire: the content table sets both after the first binding.
-    GXSubviewEventHandler eventHandlerBlock;
+    GXEventHandler eventHandlerBlock;
     std::function<void(int index)> selectBlock;
     SuperRoleModel userInfo;
     GXJHPropsGiftsViewModel& viewModel();
@@ -52,11 +52,11 @@ protected:
     virtual void drawIt();
     // Sends the event when the window's block is set.
     void sendEvent(int type, const nlohmann::json& data) const;
-    const GXPageKit& kit() const { return kit_; }
-    double P(double x) const { return kit_.view.P(x); }
+    const GXPageServices& services() const { return services_; }
+    double P(double x) const { return services_.kit.P(x); }
 
 private:
-    GXPageKit kit_;
+    GXPageServices services_;
     std::unique_ptr<GXJHPropsGiftsViewModel> viewModel_;
     std::shared_ptr<platform::ui::Label> nosetLabel_;
     std::shared_ptr<platform::ui::Label> bottomTipLabel_;
