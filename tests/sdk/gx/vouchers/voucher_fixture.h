@@ -3,6 +3,7 @@
 // the page kit made of them.
 #pragma once
 
+#include "sdk/gx/core/countdown.h"
 #include "sdk/gx/vouchers/voucher_kit.h"
 
 #include "tests/sdk/gx/mall_fixture.h"
@@ -55,6 +56,8 @@ struct VoucherFixture : MallFixture {
                               hud.showError(std::move(message));
                           }};
     GXPageKit page{{images, *kit.fonts, windows, loop, nullptr}, client, nullptr};
+    gx::Countdown countdown{loop};
+    GXPageServices services{page.view, client, countdown};
 
     explicit VoucherFixture(const platform::ui::Screen& screen = portraitScreen()) { use(screen); }
     void use(const platform::ui::Screen& screen) {
