@@ -17,6 +17,7 @@ std::vector<GalleryPage> sdkGalleryPages() {
     };
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxBootPages()) pages.push_back(std::move(page));
+    for (GalleryPage& page : gxVoucherPages()) pages.push_back(std::move(page));
     return pages;
 }
 

@@ -24,5 +24,7 @@ GalleryPage couponCentrePage();
 GalleryPage billsPage();
 // The props-mall boot pop-ups and notice.
 std::vector<GalleryPage> gxBootPages();
+// The voucher page of menu 9 and its pop-ups.
+std::vector<GalleryPage> gxVoucherPages();
 
 }  // namespace gallery
