@@ -312,3 +312,59 @@ INSTANTIATE_TEST_SUITE_P(Orientations, DayWelfarePageTest, ::testing::Values(tru
                          [](const auto& info) { return info.param ? "Landscape" : "Portrait"; });
 
 }  // namespace
+
+namespace {
+
+TEST_P(DayWelfarePageTest, TheViewsFollowTheLayoutOfTheOrientation) {
+    fake.setReply(kRecords, okReply({{"records", json::array({game(1)})}}));
+    bind(2, 0);
+    auto& c = corner();
+    const bool land = GetParam();
+    const auto D = [&](double x) { return land ? page.view.L(x) : page.view.P(x); };
+    const auto R = [&](double x, double y, double w, double h) { return platform::ui::Rect{D(x), D(y), D(w), D(h)}; };
+    if (land) {
+        auto& cell = static_cast<GXDayWelfareCell&>(*page9.cell);
+        expectFrame(c.searchField().frame(), R(28, 95, 130, 18), "searchField");
+        expectFrame(c.searchBtn().frame(), R(168, 93, 45, 20), "searchBtn");
+        expectFrame(c.recordBtn().frame(), R(405, 91, 75, 26), "recordBtn");
+        expectFrame(c.voucherRuleBtn().frame(), R(320, 91, 75, 26), "voucherRuleBtn");
+        expectFrame(c.progressBg().frame(), R(113, 145, 265, 12), "progressBg");
+        for (int i = 0; i < 4; ++i)
+            expectFrame(c.numsArray()[static_cast<std::size_t>(i)]->frame(), R(85 + 82 * i, 125, 58, 50), "day");
+        expectFrame(c.voucherBg().frame(), R(15, 180, 465, 187), "voucherBg");
+        expectFrame(c.tableView().frame(), {0, D(30), D(445), D(187) - D(34)}, "table");
+        const double title = cell.titleLabel().frame().size.width;
+        EXPECT_EQ(cell.titleLabel().text(), "128礼包");
+        expectFrame(cell.titleLabel().frame(), {D(30), D(62), title, cell.titleLabel().frame().size.height}, "title");
+        expectFrame(c.subLabel().frame(), {title + D(35), D(75), D(35), D(10)}, "subLabel after the title");
+        expectFrame(c.exchangeCountLabel().frame(), {title + D(75), D(70), D(100), D(20)}, "count after the title");
+        EXPECT_EQ(cell.topTipLabel().text(), "每日登录领取礼包");
+        EXPECT_TRUE(cell.ruleLabel().hidden());
+    } else {
+        auto& cell = static_cast<GXPorDayWelfareCell&>(*page9.cell);
+        expectFrame(c.searchField().frame(), R(30, 65, 130, 18), "searchField");
+        expectFrame(c.searchBtn().frame(), R(165, 64, 45, 20), "searchBtn");
+        expectFrame(c.recordBtn().frame(), R(265, 60, 75, 26), "recordBtn");
+        expectFrame(c.voucherRuleBtn().frame(), R(265, 30, 75, 26), "voucherRuleBtn");
+        expectFrame(c.progressBg().frame(), R(60, 430, 265, 12), "progressBg");
+        for (int i = 0; i < 4; ++i)
+            expectFrame(c.numsArray()[static_cast<std::size_t>(i)]->frame(), R(35 + 82 * i, 410, 58, 50), "day");
+        expectFrame(c.voucherBg().frame(), R(28, 99, 315, 300), "voucherBg");
+        EXPECT_EQ(c.voucherBg().imageName(), "GXFUNSDK.bundle/portrait/bg_voucher.png");
+        expectFrame(c.tableView().frame(), {0, D(32), D(315), D(300) - D(34)}, "table");
+        expectFrame(c.subLabel().frame(), R(195, 25, 35, 20), "subLabel never moved");
+        EXPECT_EQ(cell.titleLabel().text(), "128礼包");
+        EXPECT_TRUE(cell.ruleLabel().hidden());
+        ASSERT_TRUE(cell.bottomTipLabel().attributedText().has_value());
+        const auto& tip = *cell.bottomTipLabel().attributedText();
+        EXPECT_EQ(tip.utf8(), "每日登录领取礼包");
+        ASSERT_FALSE(tip.runs().empty());
+        ASSERT_TRUE(tip.runs()[0].attributes.shadow.has_value());
+        EXPECT_EQ(tip.runs()[0].attributes.shadow->offset, (platform::ui::Size{0, 1}));
+        EXPECT_EQ(tip.runs()[0].attributes.color->text(), platform::ui::Color::rgb(114, 68, 11).text());
+    }
+    // The bar of g = 2: 176 of 265.
+    expectFrame(c.progressImg().frame(), {0, 0, D(176), D(12)}, "bar");
+}
+
+}  // namespace
