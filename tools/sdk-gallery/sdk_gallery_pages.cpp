@@ -16,6 +16,7 @@ std::vector<GalleryPage> sdkGalleryPages() {
         billsPage(),
     };
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
+    for (GalleryPage& page : accountPayPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxBootPages()) pages.push_back(std::move(page));
     return pages;
 }

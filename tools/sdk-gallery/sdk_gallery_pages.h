@@ -22,6 +22,8 @@ GalleryPage userCentreHomePage();
 GalleryPage userCentreSubAccountsPage();
 GalleryPage couponCentrePage();
 GalleryPage billsPage();
+// The account SDK's cashier with a coupon, coupon chooser, pay result notice and top-up page.
+std::vector<GalleryPage> accountPayPages();
 // The props-mall boot pop-ups and notice.
 std::vector<GalleryPage> gxBootPages();
 
