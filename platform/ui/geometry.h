@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace platform::ui {
@@ -37,6 +38,21 @@ struct BasicRect {
     T maxX() const { return origin.x + size.width; }
     T maxY() const { return origin.y + size.height; }
     bool contains(BasicPoint<T> p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+    // The overlap; none when the rectangles do not overlap (touching edges do not count).
+    std::optional<BasicRect> intersection(const BasicRect& other) const {
+        const T x0 = std::max(minX(), other.minX()), y0 = std::max(minY(), other.minY());
+        const T x1 = std::min(maxX(), other.maxX()), y1 = std::min(maxY(), other.maxY());
+        if (!(x1 > x0) || !(y1 > y0)) return std::nullopt;
+        return BasicRect{x0, y0, x1 - x0, y1 - y0};
+    }
+    // The smallest rectangle holding both.
+    BasicRect united(const BasicRect& other) const {
+        const T x0 = std::min(minX(), other.minX()), y0 = std::min(minY(), other.minY());
+        return {x0, y0, std::max(maxX(), other.maxX()) - x0, std::max(maxY(), other.maxY()) - y0};
+    }
+    BasicRect offsetBy(T dx, T dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+    // Grown by `dx` and `dy` on every side (shrunk for negative ones).
+    BasicRect outsetBy(T dx, T dy) const { return {origin.x - dx, origin.y - dy, size.width + 2 * dx, size.height + 2 * dy}; }
     friend bool operator==(const BasicRect&, const BasicRect&) = default;
 };
 
@@ -44,6 +60,34 @@ using Point = BasicPoint<double>;
 using Size = BasicSize<double>;
 using Rect = BasicRect<double>;
 using RectF = BasicRect<float>;
+
+// A half-open box of whole pixels, by its edges.
+struct PixelBox {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    int width() const { return empty() ? 0 : x1 - x0; }
+    int height() const { return empty() ? 0 : y1 - y0; }
+    long area() const { return static_cast<long>(width()) * height(); }
+    // Empty boxes take no part.
+    PixelBox united(const PixelBox& other) const {
+        if (other.empty()) return *this;
+        if (empty()) return other;
+        return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1), std::max(y1, other.y1)};
+    }
+    PixelBox intersected(const PixelBox& other) const {
+        const PixelBox out{std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1), std::min(y1, other.y1)};
+        return out.empty() ? PixelBox{} : out;
+    }
+    bool intersects(const PixelBox& other) const { return !intersected(other).empty(); }
+    bool contains(const PixelBox& other) const {
+        return other.empty() || (!empty() && x0 <= other.x0 && y0 <= other.y0 && x1 >= other.x1 && y1 >= other.y1);
+    }
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
 
 struct Insets {
     double top = 0;

@@ -13,17 +13,6 @@
 
 namespace platform::ui {
 
-PixelBox PixelBox::united(const PixelBox& other) const {
-    if (other.empty()) return *this;
-    if (empty()) return other;
-    return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1), std::max(y1, other.y1)};
-}
-
-PixelBox PixelBox::intersected(const PixelBox& other) const {
-    const PixelBox out{std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1), std::min(y1, other.y1)};
-    return out.empty() ? PixelBox{} : out;
-}
-
 namespace {
 
 // A rectangle in screen pixels, or nothing painted.
@@ -51,19 +40,10 @@ Size textOverflow(const View& view, const Rect& bounds) {
 DamageArea uniteAreas(const DamageArea& a, const DamageArea& b) {
     if (!a) return b;
     if (!b) return a;
-    const double x0 = std::min(a->minX(), b->minX()), y0 = std::min(a->minY(), b->minY());
-    return Rect{x0, y0, std::max(a->maxX(), b->maxX()) - x0, std::max(a->maxY(), b->maxY()) - y0};
+    return a->united(*b);
 }
 
-DamageArea intersectArea(const DamageArea& a, const Rect& clip) {
-    if (!a) return a;
-    const double x0 = std::max(a->minX(), clip.minX()), y0 = std::max(a->minY(), clip.minY());
-    const double x1 = std::min(a->maxX(), clip.maxX()), y1 = std::min(a->maxY(), clip.maxY());
-    if (!(x1 > x0) || !(y1 > y0)) return std::nullopt;
-    return Rect{x0, y0, x1 - x0, y1 - y0};
-}
-
-Rect grownRect(const Rect& r, double by) { return {r.minX() - by, r.minY() - by, r.size.width + 2 * by, r.size.height + 2 * by}; }
+DamageArea intersectArea(const DamageArea& a, const Rect& clip) { return a ? a->intersection(clip) : a; }
 
 // The longest a unit vector gets under the transform's linear part (its largest singular value).
 double transformStretch(const AffineTransform& t) {
@@ -144,13 +124,13 @@ DamageArea DamageWalker::walk(View& view, const AffineTransform& toScreen) {
     for (const auto& child : view.subviews()) painted = uniteAreas(painted, walk(*child, m));
     ancestors_.pop_back();
     if (clip) painted = intersectArea(painted, *clip);
-    if (painted && shadowGrow > 0) painted = grownRect(*painted, shadowGrow);
+    if (painted && shadowGrow > 0) painted = painted->outsetBy(shadowGrow, shadowGrow);
 
     // What shows of it: cut by the clips above, spread by the shadows above.
     DamageArea shows = painted;
     for (auto it = ancestors_.rbegin(); it != ancestors_.rend() && shows; ++it) {
         if (it->clip) shows = intersectArea(shows, *it->clip);
-        if (shows && it->shadowGrow > 0) shows = grownRect(*shows, it->shadowGrow);
+        if (shows && it->shadowGrow > 0) shows = shows->outsetBy(it->shadowGrow, it->shadowGrow);
     }
     DamageVisit& visit = visits[static_cast<size_t>(index)];
     visit.end = static_cast<int>(visits.size()) - 1;

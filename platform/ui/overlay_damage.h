@@ -3,6 +3,7 @@
 // its footprint now. Main thread only.
 #pragma once
 
+#include "platform/ui/geometry.h"
 #include "platform/ui/presentation.h"
 #include "platform/ui/window.h"
 
@@ -14,26 +15,6 @@ namespace platform::ui {
 
 class BlurView;
 
-// A half-open box of screen pixels.
-struct PixelBox {
-    int x0 = 0;
-    int y0 = 0;
-    int x1 = 0;
-    int y1 = 0;
-
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    int width() const { return empty() ? 0 : x1 - x0; }
-    int height() const { return empty() ? 0 : y1 - y0; }
-    long area() const { return static_cast<long>(width()) * height(); }
-    // Empty boxes take no part.
-    PixelBox united(const PixelBox& other) const;
-    PixelBox intersected(const PixelBox& other) const;
-    bool intersects(const PixelBox& other) const { return !intersected(other).empty(); }
-    bool contains(const PixelBox& other) const {
-        return other.empty() || (!empty() && x0 <= other.x0 && y0 <= other.y0 && x1 >= other.x1 && y1 >= other.y1);
-    }
-    friend bool operator==(const PixelBox&, const PixelBox&) = default;
-};
 
 class OverlayDamage {
 public:

@@ -2,6 +2,8 @@
 // the box of the group's painted pixels and the blur's reach around it.
 #include "platform/ui/shadow.h"
 
+#include "platform/ui/geometry.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -19,10 +21,6 @@ struct ShadowPatternDeleter {
 };
 struct ShadowSurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-
-struct ShadowBox {
-    int x0, y0, x1, y1;  // half open
 };
 
 // Widths of three boxes whose repeated blur matches a Gaussian of this sigma.
@@ -51,7 +49,7 @@ void shadowBlurLine(uint8_t* first, int count, ptrdiff_t step, int radius, std::
     }
 }
 
-void blurShadowAlpha(uint8_t* data, int stride, const ShadowBox& box, double sigma) {
+void blurShadowAlpha(uint8_t* data, int stride, const PixelBox& box, double sigma) {
     std::vector<uint8_t> scratch;
     for (const int width : shadowBoxWidths(sigma)) {
         const int radius = (width - 1) / 2;
@@ -87,7 +85,7 @@ void popGroupWithShadow(cairo_t* cr, const View::Shadow& shadow) {
     const int fromStride = cairo_image_surface_get_stride(group);
     uint8_t* alpha = cairo_image_surface_get_data(mask.get());
     const int stride = cairo_image_surface_get_stride(mask.get());
-    ShadowBox painted{width, height, 0, 0};
+    PixelBox painted{width, height, 0, 0};
     for (int y = 0; y < height; y++) {
         const auto* row = reinterpret_cast<const uint32_t*>(from + static_cast<ptrdiff_t>(y) * fromStride);
         uint8_t* out = alpha + static_cast<ptrdiff_t>(y) * stride;
@@ -107,7 +105,7 @@ void popGroupWithShadow(cairo_t* cr, const View::Shadow& shadow) {
     const double sigma = shadow.radius * scale / 2;
     if (sigma >= 0.5) {
         const int reach = static_cast<int>(std::ceil(3 * sigma)) + 1;
-        const ShadowBox box{std::max(0, painted.x0 - reach), std::max(0, painted.y0 - reach), std::min(width, painted.x1 + reach),
+        const PixelBox box{std::max(0, painted.x0 - reach), std::max(0, painted.y0 - reach), std::min(width, painted.x1 + reach),
                       std::min(height, painted.y1 + reach)};
         blurShadowAlpha(alpha, stride, box, sigma);
     }

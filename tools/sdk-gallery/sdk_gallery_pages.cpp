@@ -20,6 +20,7 @@ std::vector<GalleryPage> sdkGalleryPages() {
         welfareTabPage("welfare-activities", 1),
     };
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
+    for (GalleryPage& page : accountPayPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxBootPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxGiftPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxWelfarePages()) pages.push_back(std::move(page));

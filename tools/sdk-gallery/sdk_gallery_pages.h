@@ -27,6 +27,8 @@ GalleryPage billsPage();
 GalleryPage communityCommentsPage();
 // The welfare tab showing the page of that index.
 GalleryPage welfareTabPage(std::string name, size_t index);
+// The account SDK's cashier with a coupon, coupon chooser, pay result notice and top-up page.
+std::vector<GalleryPage> accountPayPages();
 // The props-mall boot pop-ups and notice.
 std::vector<GalleryPage> gxBootPages();
 // The landscape gift pages in their content table: the sponsor privilege page and the limited-buy page.

@@ -73,11 +73,9 @@ void PlayerOverlay::drawOver(GLContext& gl) {
     // The part of the painted area over the GL view, placed in the view's pixels.
     const ui::Rect view = glViewRect();
     const ui::Rect& area = picture->area;
-    const double x0 = std::max(area.minX(), view.minX());
-    const double y0 = std::max(area.minY(), view.minY());
-    const double x1 = std::min(area.maxX(), view.maxX());
-    const double y1 = std::min(area.maxY(), view.maxY());
-    if (x1 <= x0 || y1 <= y0 || area.size.width <= 0 || area.size.height <= 0) return;
+    const std::optional<ui::Rect> over = area.intersection(view);
+    if (!over || area.size.width <= 0 || area.size.height <= 0) return;
+    const double x0 = over->minX(), y0 = over->minY(), x1 = over->maxX(), y1 = over->maxY();
     const double scale = glView_.contentScaleFactor();
     const auto f = [](double v) { return static_cast<float>(v); };
     const OverlayDrawer::Placement placement{{f((x0 - view.minX()) * scale), f((y0 - view.minY()) * scale),

@@ -32,8 +32,7 @@ LarchRTRootView::LarchRTRootView(ScreenRecord& screen, LarchEAGLView* glView,
       measurer_(std::move(measurer)),
       frame_(screenBounds()) {
     adapter_.update(useNotch_);
-    ui::Rect area = frame_;
-    if (!intersectRects(adapter_.safeRect(), frame_, area)) area = frame_;
+    const ui::Rect area = adapter_.safeRect().intersection(frame_).value_or(frame_);
     containerViewFrame_ = area;
     container_->frame = area;
     if (glView_) glView_->setFrame({0, 0, area.size.width, area.size.height});
@@ -77,9 +76,8 @@ void LarchRTRootView::runLayoutSubViews(bool force) {
     const bool changed = adapter_.update(keepCutout);
     if (!changed && !frameChanged_ && !force) return;
     frameChanged_ = false;
-    ui::Rect area = frame_;
-    if (!intersectRects(adapter_.safeRect(), frame_, area)) area = frame_;
-    area = offsetRect(area, -frame_.origin.x, -frame_.origin.y);
+    const ui::Rect area =
+        adapter_.safeRect().intersection(frame_).value_or(frame_).offsetBy(-frame_.origin.x, -frame_.origin.y);
     if (!(area == containerViewFrame_)) {
         containerViewFrame_ = area;
         endTextInputEditing(glView_);
@@ -140,7 +138,7 @@ float LarchRTRootView::contentScaleFactor() const { return glView_ ? glView_->co
 void LarchRTRootView::offsetForKeyBoard(float delta) {
     // Moved by the overlap alone: counting the container's own top edge against it as well would
     // pull a container below a cutout up under it, even with the keyboard hidden.
-    if (delta < 0) container_->frame = offsetRect(containerViewFrame_, 0, delta);
+    if (delta < 0) container_->frame = containerViewFrame_.offsetBy(0, delta);
     else container_->frame = containerViewFrame_;
 }
 

@@ -1,5 +1,5 @@
-// The small value types of the player's view models (root view, console button, FPS board): colours,
-// rectangle arithmetic and a label as the overlay draws it with the toolkit. Main thread only.
+// The small value types of the player's view models (root view, console button, FPS board): colours
+// and a label as the overlay draws it with the toolkit. Main thread only.
 #pragma once
 
 #include "engine/core/ios/larch_eagl_view.h"
@@ -16,10 +16,6 @@ inline constexpr ui::Color kBlackColor{0, 0, 0, 1};
 inline constexpr ui::Color kYellowColor{1, 1, 0, 1};
 inline constexpr ui::Color kRedColor{1, 0, 0, 1};
 inline constexpr ui::Color kOrangeColor{1, 0.5f, 0, 1};
-
-// The overlap of two rectangles; false when they do not overlap (touching edges do not count).
-bool intersectRects(const ui::Rect& a, const ui::Rect& b, ui::Rect& overlap);
-ui::Rect offsetRect(const ui::Rect& rect, float dx, float dy);
 
 // A piece of a label's text in one colour.
 struct ColoredTextRun {

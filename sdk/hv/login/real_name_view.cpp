@@ -10,6 +10,8 @@
 
 #include <array>
 
+#include <algorithm>
+
 namespace hv {
 
 namespace ui = platform::ui;
@@ -57,7 +59,16 @@ void HVLoginRzView::setLoginData(LoginResult data) {
     loginData_ = std::move(data);
     closeBtn_->setHidden(loginData_->isMustRZ);
     rzBtnLeft_ = loginData_->isMustRZ ? 15 : 157.5;
-    rzBtn_->setFrame({{rzBtnLeft_, 200}, {330 - 15 - rzBtnLeft_, 40}});
+    layoutSubviews();
+}
+
+void HVLoginRzView::layoutSubviews() {
+    // The card may be narrower than the form was drawn for: the fields and the verify button end
+    // 15 points inside whatever width it has.
+    const double width = bounds().size.width;
+    for (const auto& field : {nameF_, codeF_})
+        field->setFrame({field->frame().origin, {std::max(0.0, width - 30), field->frame().size.height}});
+    rzBtn_->setFrame({{rzBtnLeft_, 200}, {std::max(0.0, width - 15 - rzBtnLeft_), 40}});
 }
 
 std::optional<std::string> HVLoginRzView::isOK() {

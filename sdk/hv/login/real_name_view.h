@@ -34,6 +34,7 @@ public:
 
     const std::optional<LoginResult>& loginData() const { return loginData_; }
     void setLoginData(LoginResult data);
+    void layoutSubviews() override;
     std::function<void()> rzBlock;
     std::function<void()> goToDetail;
     bool isShowCover = false;

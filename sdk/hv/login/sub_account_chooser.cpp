@@ -4,10 +4,12 @@
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/core/reply_values.h"
 #include "sdk/hv/core/request_support.h"
+#include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/text_length.h"
 #include "sdk/hv/ui/toast.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
 #include "platform/ui/hud.h"
 
 namespace hv {
@@ -35,13 +37,14 @@ HVSubViewModel HVSubViewModel::fromJson(const nlohmann::json& entry) {
 }
 
 HVSubView::HVSubView(ui::AppServices& services, ShareVale& vale, Transport& transport, platform::DeviceIdentifier& device)
-    : View(ui::Rect{{0, 0}, {330, 300}}), services_(services), vale_(vale), transport_(transport), device_(device) {
+    : View(ui::Rect{{0, 0}, {kWidth, kHeight}}), services_(services), vale_(vale), transport_(transport), device_(device) {
     setAccessibilityId(std::string(kId));
     setBackgroundColor(ui::Color::white());
-    nameL_ = ui::makeView<ui::Label>(ui::Rect{{60, 10}, {250, 30}});
+    nameL_ = ui::makeView<ui::Label>(ui::Rect{{15, 10}, {kWidth - 30, 30}});
     nameL_->setAccessibilityId("hv.subAccounts.name");
+    nameL_->setAlignment(ui::TextAlignment::Center);
     addSubview(nameL_);
-    table_ = ui::makeView<ui::TableView>(ui::Rect{{0, 50}, {330, 200}});
+    table_ = ui::makeView<ui::TableView>(ui::Rect{{0, 50}, {kWidth, kHeight - 50 - 60}});
     table_->setAccessibilityId("hv.subAccounts.list");
     table_->setBackgroundColor(ui::Color::clear());
     table_->setRowHeight(kRowHeight);
@@ -53,11 +56,12 @@ HVSubView::HVSubView(ui::AppServices& services, ShareVale& vale, Transport& tran
         const HVSubViewModel& model = rows_.at(static_cast<size_t>(path.row));
         auto* name = dynamic_cast<ui::Label*>(cell->viewWithAccessibilityId("hv.subAccounts.nickname"));
         if (!name) {
-            auto made = ui::makeView<ui::Label>(ui::Rect{{15, 0}, {200, kRowHeight}});
+            auto made = ui::makeView<ui::Label>(ui::Rect{{15, 0}, {kWidth - 115, kRowHeight}});
             made->setAccessibilityId("hv.subAccounts.nickname");
             name = made.get();
             cell->addSubview(made);
-            auto last = ui::makeView<ui::Label>(ui::Rect{{230, 0}, {90, kRowHeight}});
+            auto last = ui::makeView<ui::Label>(ui::Rect{{kWidth - 95, 0}, {80, kRowHeight}});
+            last->setAlignment(ui::TextAlignment::Right);
             last->setAccessibilityId("hv.subAccounts.last");
             last->setText("上次登录");
             cell->addSubview(last);
@@ -71,6 +75,26 @@ HVSubView::HVSubView(ui::AppServices& services, ShareVale& vale, Transport& tran
         if (static_cast<size_t>(path.row) < rows_.size()) checkLoginDataWithModel(rows_[static_cast<size_t>(path.row)]);
     };
     addSubview(table_);
+
+    // Adding a sub-account and leaving for another account, side by side under the list.
+    const double half = (kWidth - 45) / 2;
+    auto add = ui::makeView<ui::Button>(ui::Rect{{15, kHeight - 50}, {half, 40}});
+    add->setAccessibilityId("hv.subAccounts.add");
+    add->setTitle("添加小号");
+    add->setTitleColor(ui::Color::white());
+    add->setBackgroundColor(colorWithHexString("#6137E7"));
+    add->setCornerRadius(5);
+    add->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { addSub(); });
+    addSubview(add);
+    auto leave = ui::makeView<ui::Button>(ui::Rect{{30 + half, kHeight - 50}, {half, 40}});
+    leave->setAccessibilityId("hv.subAccounts.leave");
+    leave->setTitle("切换账号");
+    leave->setTitleColor(colorWithHexString("#999999"));
+    leave->setBorderWidth(1);
+    leave->setBorderColor(colorWithHexString("#999999"));
+    leave->setCornerRadius(5);
+    leave->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doLogout(); });
+    addSubview(leave);
 }
 
 Params HVSubView::accountParams() const {

@@ -27,6 +27,8 @@ class HVSubView : public platform::ui::View {
 public:
     static constexpr std::string_view kId = "hv.subAccounts";
     static constexpr double kRowHeight = 55;
+    // The login card's page.
+    static constexpr double kWidth = 300, kHeight = 310;
     // The most rows a list reply may bring.
     static constexpr size_t kMaxRows = 500;
 

@@ -11,6 +11,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/hud.h"
+#include "platform/ui/navigation_controller.h"
 
 #include <cmath>
 #include <cstdio>
@@ -113,7 +114,9 @@ void HVNewPayVC::viewDidLoad() {
     SetBarTitleViewWithTitle("充值中心", sdkImageNamed(services_, "hol_pay_titleIcon"));
     view()->setBackgroundColor(ui::Color::rgb(245, 245, 245));
     const ui::Size size = view()->bounds().size;
-    scrollView_ = ui::makeView<ui::ScrollView>(ui::Rect{{0, 0}, {size.width, size.height - 60}});
+    // The navigation bar lies over the page and insets no scroll view: the list starts below it.
+    const double top = ui::NavigationController::kBarHeight;
+    scrollView_ = ui::makeView<ui::ScrollView>(ui::Rect{{0, top}, {size.width, size.height - 60 - top}});
     scrollView_->setAccessibilityId("hv.cashier.scroll");
     view()->addSubview(scrollView_);
 

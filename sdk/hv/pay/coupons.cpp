@@ -85,7 +85,10 @@ void HVCouponsVC::viewDidLoad() {
     couponsView_->setClipsToBounds(true);
     view()->addSubview(couponsView_);
 
-    auto title = payLabel(context_.services, {{0, 0}, {width, 44}}, "hv.coupons.title", 17, ui::Color::black());
+    // Centred on the card, the cancel button's width kept clear on both sides.
+    auto title = payLabel(context_.services, {{54, 0}, {std::max(0.0, width - 108), 44}}, "hv.coupons.title", 17,
+                          ui::Color::black());
+    title->setAlignment(ui::TextAlignment::Center);
     title->setText("选择优惠券");
     couponsView_->addSubview(title);
     auto cancel = ui::makeView<ui::Button>(ui::Rect{{width - 54, 5}, {50, 34}});

@@ -1,8 +1,8 @@
 // The user centre's coupon centre and the voucher bills with the filter open, filled from the
 // fake account server on loopback through the real transport.
+#include "tools/sdk-gallery/pages/account_host.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
-#include "fake-account-server/fake_account_server.h"
 #include "sdk/hv/accountlists/bills.h"
 #include "sdk/hv/accountlists/coupon_centre.h"
 #include "sdk/hv/community/activities.h"
@@ -10,14 +10,7 @@
 #include "sdk/hv/community/welfare_page.h"
 #include "sdk/hv/community/welfare_tab.h"
 
-#include "platform/foundation/notification_center.h"
-#include "platform/foundation/secret_store.h"
-#include "platform/foundation/url_opener.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
-
-#include <thread>
 
 using namespace platform::ui;
 using nlohmann::json;
@@ -25,73 +18,9 @@ using nlohmann::json;
 namespace gallery {
 namespace {
 
-constexpr std::string_view kListsGalleryKeys = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+/";
-
-// An application with its services, the fake server and the SDK state a list page needs; kept
-// until the page is drawn.
-struct ListHost {
-    explicit ListHost(GalleryContext& context)
-        : folder(context.outFolder / "account-lists"),
-          center(context.loop),
-          app(context.loop, center, opener),
-          defaults((folder / "Library/Preferences").string(), "standard"),
-          secrets((folder / "Library/Secrets").string()),
-          vale({(folder / "bundle").string(), &defaults, &secrets, "13.0"}),
-          fake(*hv::keyTableFrom(kListsGalleryKeys)) {
-        AppServicesSettings settings;
-        settings.folders = platform::AppFolders((folder / "home").string(), (folder / "bundle").string());
-        settings.wallClockEpoch = 1'800'000'000.0;
-        services = AppServices::create(app, std::move(settings));
-        fake.install(server);
-        port = server.bind_to_any_port("127.0.0.1");
-        serving = std::thread([this] { server.listen_after_bind(); });
-        hv::Settings hvSettings;
-        hvSettings.baseAddress = "http://127.0.0.1:" + std::to_string(port) + "/";
-        hvSettings.keyTable = *hv::keyTableFrom(kListsGalleryKeys);
-        transport = std::make_unique<hv::Transport>(session, context.loop, hvSettings);
-        vale.setUserName(std::string("player01"));
-        vale.setAppID(std::string("app-7"));
-        vale.setGameID(std::string("g-42"));
-    }
-    ~ListHost() {
-        // The page's views leave the gallery's window before the services they draw with go.
-        if (auto shown = window.lock()) {
-            app.setRootViewController(*shown, nullptr);
-            app.windows().remove(*shown);
-        }
-        nav.reset();
-        transport.reset();
-        server.stop();
-        if (serving.joinable()) serving.join();
-    }
-    hv::AccountListContext context() { return {*services, vale, *transport, {}, "holvetbox", {}}; }
-    // The gallery's window joins the application's windows for the page's appearance and layout.
-    void show(Window& shown, GalleryContext& context, std::shared_ptr<ViewController> page) {
-        nav = std::make_shared<NavigationController>(std::move(page));
-        app.windows().setScreen(context.windows.screen());
-        auto held = std::static_pointer_cast<Window>(shown.shared_from_this());
-        app.windows().add(held);
-        window = held;
-        app.setRootViewController(shown, nav);
-    }
-
-    std::filesystem::path folder;
-    platform::NotificationCenter center;
-    platform::UrlOpener opener{[](std::string_view) { return true; }};
-    Application app;
-    std::unique_ptr<AppServices> services;
-    platform::UserDefaults defaults;
-    platform::SecretStore secrets;
-    hv::ShareVale vale;
-    hv::fake::FakeAccountServer fake;
-    httplib::Server server;
-    int port = 0;
-    std::thread serving;
-    platform::UrlSession session;
-    std::unique_ptr<hv::Transport> transport;
-    std::shared_ptr<NavigationController> nav;
-    std::weak_ptr<Window> window;
-};
+hv::AccountListContext listContext(AccountHost& host) {
+    return {*host.services, *host.vale, *host.transport, {}, "holvetbox", {}};
+}
 
 json coupon(int cid, const char* money, const char* threshold, const char* taken) {
     return {{"gamename", "星海传说"}, {"time", "2026.12.01-2026.12.31"}, {"cid", cid},
@@ -102,16 +31,16 @@ json coupon(int cid, const char* money, const char* threshold, const char* taken
 
 GalleryPage couponCentrePage() {
     return {"coupon-centre", [](Window& window, GalleryContext& context) {
-                auto host = std::make_shared<ListHost>(context);
+                auto host = AccountHost::create(context, "account-lists");
+                if (!host->ready()) return;
                 host->fake.setReply(
                     "Sdkdetail/couponlists",
                     {{"a", 1},
                      {"c",
                       {{"data", json::array({coupon(1, "5", "30", "0"), coupon(2, "10", "98", "0"),
                                              coupon(3, "30", "328", "1"), coupon(4, "50", "648", "0")})}}}});
-                auto page = std::make_shared<hv::HVSuCouponVC>(host->context());
-                host->show(window, context, page);
-                context.keep.push_back(host);
+                auto page = std::make_shared<hv::HVSuCouponVC>(listContext(*host));
+                host->show(window, std::make_shared<NavigationController>(page));
                 context.ready = [page, &window] {
                     if (page->dataSource.empty()) return false;
                     window.layoutIfNeeded();
@@ -122,7 +51,8 @@ GalleryPage couponCentrePage() {
 
 GalleryPage billsPage() {
     return {"bills-dropdown", [](Window& window, GalleryContext& context) {
-                auto host = std::make_shared<ListHost>(context);
+                auto host = AccountHost::create(context, "account-lists");
+                if (!host->ready()) return;
                 json rows = json::array();
                 const char* remarks[] = {"后台代充", "金币兑换", "渠道代充", "后台代充", "金币兑换"};
                 for (int i = 0; i < 5; ++i)
@@ -131,9 +61,8 @@ GalleryPage billsPage() {
                                     {"remark", remarks[i]}});
                 host->fake.setReply("Sdkhome/getdjqlog",
                                     {{"a", 1}, {"c", {{"lists", rows}, {"now_page", 1}, {"total_page", 1}}}});
-                auto page = std::make_shared<hv::HVSuBillVC>(host->context(), hv::HVSuBillVC::Ledger::Vouchers);
-                host->show(window, context, page);
-                context.keep.push_back(host);
+                auto page = std::make_shared<hv::HVSuBillVC>(listContext(*host), hv::HVSuBillVC::Ledger::Vouchers);
+                host->show(window, std::make_shared<NavigationController>(page));
                 context.ready = [page, &window, opened = false]() mutable {
                     if (page->dataSource.empty()) return false;
                     window.layoutIfNeeded();

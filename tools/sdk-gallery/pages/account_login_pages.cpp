@@ -1,79 +1,19 @@
 // The account SDK's login road as the player sees it: the login window on its three pages, the
-// real-name form, the notice, the docked floating button and the minors' cover. Each page runs on an application of its own whose server is never reached.
+// real-name form, the notice, the sub-account chooser, the docked floating button and the minors'
+// cover. Each page runs on a session of its own over the fake account server on loopback.
+#include "tools/sdk-gallery/pages/account_host.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/hv/float/game_over_view.h"
 #include "sdk/hv/float/helper_button.h"
 #include "sdk/hv/login/login_window.h"
 
-#include "platform/foundation/notification_center.h"
-#include "platform/foundation/url_opener.h"
-#include "platform/ui/application.h"
 
 using namespace platform::ui;
 
 namespace gallery {
 
 namespace {
-
-// 64 distinct characters: a key table the transport accepts; nothing is ever sent.
-constexpr std::string_view kGalleryKeys = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-
-// An application with the SDK's state for one page; the page keeps it until it is drawn.
-struct AccountGallery {
-    explicit AccountGallery(GalleryContext& context)
-        : center(context.loop),
-          opener([](std::string_view) { return false; }),
-          app(context.loop, center, opener, context.windows.screen()) {
-        AppServicesSettings settings;
-        const std::filesystem::path home = context.outFolder / "hv-gallery-home";
-        settings.folders = platform::AppFolders(home.string(), (home / "bundle").string());
-        settings.wallClockEpoch = 1'800'000'000.0;
-        services = AppServices::create(app, std::move(settings));
-        if (!services) return;
-        vale = std::make_unique<hv::ShareVale>(hv::ShareValeEnvironment{
-            (home / "bundle").string(), &services->defaults(), &services->secrets(), "13.0"});
-        vale->setGameID(std::string("gallery"));
-        vale->setUserName(std::string("player01"));
-        hv::Settings server;
-        server.baseAddress = "http://127.0.0.1:9/";
-        server.keyTable = *hv::keyTableFrom(kGalleryKeys);
-        server.appKey = "gallery00";
-        transport = std::make_unique<hv::Transport>(session, context.loop, server);
-        requests = std::make_unique<hv::AccountRequests>(
-            hv::RequestContext{*vale, *transport, services->deviceIdentifier(), {}});
-    }
-    ~AccountGallery() {
-        held.clear();
-        requests.reset();
-        transport.reset();
-        vale.reset();
-        services.reset();
-    }
-
-    hv::LoginWindowContext loginContext() {
-        return {*services, *vale, *transport, *requests, services->deviceIdentifier(), {}, {}, {}};
-    }
-
-    platform::NotificationCenter center;
-    platform::UrlOpener opener;
-    Application app;
-    std::unique_ptr<AppServices> services;
-    platform::UrlSession session;
-    std::unique_ptr<hv::ShareVale> vale;
-    std::unique_ptr<hv::Transport> transport;
-    std::unique_ptr<hv::AccountRequests> requests;
-    // The page's controllers and views, let go before the services they use.
-    std::vector<std::shared_ptr<void>> held;
-};
-
-// The page's application, or null when it cannot run (no fonts).
-AccountGallery* accountGallery(GalleryContext& context) {
-    auto gallery = std::make_shared<AccountGallery>(context);
-    if (!gallery->services) return nullptr;
-    context.keep.push_back(gallery);
-    return gallery.get();
-}
 
 // The game's frame under the SDK's windows.
 void gameBackdrop(Window& window) {
@@ -85,18 +25,19 @@ void gameBackdrop(Window& window) {
 // The login window as it stands after it sprang in, on the page of the type button `tag`,
 // with `overlay` (if any) laid on its card.
 void fillLoginWindow(Window& window, GalleryContext& context, int tag,
-                     const std::function<void(hv::HVLoginVC&)>& overlay = {}) {
+                     const std::function<void(hv::HVLoginVC&, AccountHost&)>& overlay = {}) {
     gameBackdrop(window);
-    AccountGallery* gallery = accountGallery(context);
-    if (!gallery) return;
-    auto login = std::make_shared<hv::HVLoginVC>(gallery->loginContext());
-    gallery->held.push_back(login);
+    auto host = AccountHost::create(context, "hv-login");
+    if (!host->ready()) return;
+    auto login = std::make_shared<hv::HVLoginVC>(hv::LoginWindowContext{
+        *host->services, *host->vale, *host->transport, *host->requests, host->services->deviceIdentifier(), {}, {}, {}});
+    host->hold(login);
     auto view = login->view();
     view->setFrame(window.bounds());
     view->setBackgroundColor({0, 0, 0, 0.5});
     login->loginView().setTransform(AffineTransform{});
     if (auto* button = dynamic_cast<Button*>(login->btnsView().viewWithTag(tag))) login->doTypeBtnClick(*button);
-    if (overlay) overlay(*login);
+    if (overlay) overlay(*login, *host);
     window.addSubview(view);
 }
 
@@ -113,20 +54,37 @@ std::vector<GalleryPage> accountLoginPages() {
         loginPage("hv-login-register", 12),
         {"hv-real-name",
          [](Window& window, GalleryContext& context) {
-             fillLoginWindow(window, context, 10, [](hv::HVLoginVC& login) {
+             fillLoginWindow(window, context, 10, [](hv::HVLoginVC& login, AccountHost&) {
                  hv::LoginResult data;
                  data.isMustRZ = false;
                  login.rzView().setLoginData(data);
                  login.loginView().addSubview(login.rzView().shared_from_this());
              });
          }},
+        {"hv-sub-accounts",
+         [](Window& window, GalleryContext& context) {
+             // The account's sub-accounts come from the server once the card turns to the list.
+             std::function<bool()>& ready = context.ready;
+             fillLoginWindow(window, context, 10, [&ready, &window](hv::HVLoginVC& login, AccountHost& host) {
+                 host.fake.addSubAccount("player01", "主号");
+                 host.fake.addSubAccount("player01", "小号二");
+                 host.fake.addSubAccount("player01", "仓库号");
+                 login.goToSuNameVC();
+                 hv::HVSubView& chooser = login.subNameView();
+                 ready = [&chooser, &window] {
+                     if (chooser.dataSource().size() < 3) return false;
+                     window.layoutIfNeeded();
+                     return true;
+                 };
+             });
+         }},
         {"hv-notice",
          [](Window& window, GalleryContext& context) {
              gameBackdrop(window);
-             AccountGallery* gallery = accountGallery(context);
-             if (!gallery) return;
-             auto notice = std::make_shared<hv::HVNoticeVC>(*gallery->services);
-             gallery->held.push_back(notice);
+             auto host = AccountHost::create(context, "hv-login");
+             if (!host->ready()) return;
+             auto notice = std::make_shared<hv::HVNoticeVC>(*host->services);
+             host->hold(notice);
              notice->view()->setFrame(window.bounds());
              notice->textView().setText("亲爱的玩家：\n服务器将于今晚 2:00 至 4:00 停机维护，请提前下线。");
              window.addSubview(notice->view());
@@ -134,18 +92,18 @@ std::vector<GalleryPage> accountLoginPages() {
         {"hv-float-button",
          [](Window& window, GalleryContext& context) {
              gameBackdrop(window);
-             AccountGallery* gallery = accountGallery(context);
-             if (!gallery) return;
-             auto button = std::make_shared<hv::CXRHelperBtn>(*gallery->services, *gallery->requests,
+             auto host = AccountHost::create(context, "hv-login");
+             if (!host->ready()) return;
+             auto button = std::make_shared<hv::CXRHelperBtn>(*host->services, *host->requests,
                                                                window.bounds().size);
              window.addSubview(button);
          }},
         {"hv-minors-cover",
          [](Window& window, GalleryContext& context) {
              gameBackdrop(window);
-             AccountGallery* gallery = accountGallery(context);
-             if (!gallery) return;
-             window.addSubview(std::make_shared<hv::HVGameOverView>(*gallery->services, window.bounds()));
+             auto host = AccountHost::create(context, "hv-login");
+             if (!host->ready()) return;
+             window.addSubview(std::make_shared<hv::HVGameOverView>(*host->services, window.bounds()));
          }},
     };
 }

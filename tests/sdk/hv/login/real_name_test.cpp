@@ -1,6 +1,8 @@
 // The real-name form and the notice decision.
 #include "sdk/hv/login/real_name_view.h"
 
+#include "sdk/hv/login/login_window.h"
+
 #include "../hv_test_kit.h"
 #include "../ui/hv_ui_kit.h"
 
@@ -48,6 +50,22 @@ TEST(RealNameForm, AMandatoryFormHasNoCloseButton) {
     EXPECT_FALSE(kit.form->closeBtn().hidden());
     EXPECT_EQ(kit.form->rzBtnLeft(), 157.5);
     EXPECT_EQ(kit.form->closeBtn().borderColor(), ui::Color::rgb(0x99, 0x99, 0x99));
+}
+
+// On the login card, narrower than the form was drawn for, the fields and buttons stay inside it.
+TEST(RealNameForm, FitsTheLoginCard) {
+    RzKit kit;
+    kit.form->setFrame({{0, 0}, {hv::HVLoginVC::kPageWidth, 310}});
+    for (const bool mandatory : {true, false}) {
+        kit.form->setLoginData(loginWith(mandatory, "0"));
+        kit.form->layoutIfNeeded();
+        for (const char* id : {"hv.realName.name", "hv.realName.idNumber", "hv.realName.close", "hv.realName.verify"}) {
+            const ui::View* part = kit.form->viewWithAccessibilityId(id);
+            ASSERT_TRUE(part) << id;
+            EXPECT_GE(part->frame().minX(), 0) << id << mandatory;
+            EXPECT_LE(part->frame().maxX(), hv::HVLoginVC::kPageWidth - 15) << id << mandatory;
+        }
+    }
 }
 
 TEST(RealNameForm, EmptyFieldsAreRefusedInOrder) {

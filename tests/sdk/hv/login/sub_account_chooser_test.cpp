@@ -1,10 +1,13 @@
 // The sub-account chooser: the list, adding, entering, refusals that leave.
 #include "sdk/hv/login/sub_account_chooser.h"
 
+#include "sdk/hv/login/login_window.h"
+
 #include "../hv_test_kit.h"
 #include "../ui/hv_ui_kit.h"
 
 #include "platform/ui/label.h"
+#include "tests/support/ui_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,42 @@ TEST(SubAccountChooser, AFailedEntryToastsServerError) {
     ASSERT_TRUE(kit.sdk.pumpUntil([&] { return kit.lastToast(*kit.chooser) == "服务器错误"; }));
     EXPECT_TRUE(kit.chosen.empty());
     EXPECT_EQ(kit.chooser->superview(), kit.card.get());
+}
+
+}  // namespace
+
+namespace {
+
+// The chooser sits on the login card: its rows and both buttons lie within the card's width, the
+// add button opens the naming alert and the leave button takes the chooser off the card.
+TEST(SubAccountChooser, FitsTheCardAndItsButtonsAddAndLeave) {
+    ChooserKit kit;
+    kit.card->setFrame({{100, 40}, {hv::HVLoginVC::kPageWidth, 310}});
+    kit.chooser->setFrame(kit.card->bounds());
+    kit.sdk.fake.setReply("login/xiaohao", {{"code", 1}, {"msg", "ok"}, {"data", json::array({entry("a1", "1")})}});
+    kit.chooser->loadData();
+    ASSERT_TRUE(kit.sdk.pumpUntil([&] { return kit.chooser->dataSource().size() == 1; }));
+    kit.chooser->layoutIfNeeded();
+    kit.chooser->tableView().layoutIfNeeded();
+    const ui::Rect card = kit.card->convertRect(kit.card->bounds(), nullptr);
+    for (const char* id : {"hv.subAccounts.nickname", "hv.subAccounts.last", "hv.subAccounts.add", "hv.subAccounts.leave"}) {
+        ui::View* view = kit.chooser->viewWithAccessibilityId(id);
+        ASSERT_TRUE(view) << id;
+        const ui::Rect shown = view->convertRect(view->bounds(), nullptr);
+        EXPECT_GE(shown.minX(), card.minX()) << id;
+        EXPECT_LE(shown.maxX(), card.maxX()) << id;
+        EXPECT_LE(shown.maxY(), card.maxY()) << id;
+    }
+
+    ASSERT_TRUE(ui::testing::tapView(kit.f.app.windows(), "hv.subAccounts.add"));
+    ASSERT_FALSE(kit.services->alerts().shown().empty());
+    EXPECT_EQ(kit.services->alerts().shown().back().title, "添加新小号");
+    kit.answerAlert(0);
+
+    ASSERT_TRUE(ui::testing::tapView(kit.f.app.windows(), "hv.subAccounts.leave"));
+    EXPECT_FALSE(kit.chooser->superview());
+    EXPECT_TRUE(kit.chooser->dataSource().empty());
+    EXPECT_TRUE(kit.chosen.empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // closing and reopening.
 #include "pay_kit.h"
 
+#include "platform/ui/navigation_controller.h"
+
 namespace {
 
 namespace ui = platform::ui;
@@ -66,6 +68,25 @@ TEST(Cashier, ShowsTheDiscountedAmountAndAppliesACoupon) {
     const auto asked = kit.lastParams("pay/getcoupons");
     EXPECT_EQ(asked.value("mm", ""), "6");
     EXPECT_EQ(asked.value("z", ""), "player");
+}
+
+// The toolkit's navigation bar lies over its pages and insets no scroll view: the order's amount
+// and the pay button stand between the bar and the window's bottom.
+TEST(Cashier, TheOrderStandsBelowTheNavigationBar) {
+    PayKit kit;
+    kit.setPayWays(kAllWays);
+    auto cashier = kit.openLoaded("6");
+    ASSERT_TRUE(cashier);
+    ui::NavigationController* nav = cashier->navigationController();
+    ASSERT_TRUE(nav);
+    const ui::Rect bar = nav->navigationBar().convertRect(nav->navigationBar().bounds(), nullptr);
+    const ui::Rect window = kit.window().bounds();
+    for (ui::View* part : {static_cast<ui::View*>(&cashier->productNameL()), static_cast<ui::View*>(&cashier->realMoneyL()),
+                           static_cast<ui::View*>(&cashier->payBtn())}) {
+        const ui::Rect shown = part->convertRect(part->bounds(), nullptr);
+        EXPECT_GE(shown.minY(), bar.maxY()) << part->accessibilityId();
+        EXPECT_LE(shown.maxY(), window.maxY()) << part->accessibilityId();
+    }
 }
 
 TEST(Cashier, AmountsTable) {

@@ -112,6 +112,20 @@ TEST(CouponChooser, WithoutABlockATapStays) {
     EXPECT_EQ(kit.root->presentedViewController(), page.get());
 }
 
+// The title stands centred on the card, clear of its left edge and of the cancel button.
+TEST(CouponChooser, TheTitleIsCentredClearOfCancel) {
+    ChooserKit kit;
+    auto page = kit.open();
+    auto* title = dynamic_cast<ui::Label*>(page->view()->viewWithAccessibilityId("hv.coupons.title"));
+    ui::View* cancel = page->view()->viewWithAccessibilityId("hv.coupons.cancel");
+    ui::View* card = page->view()->viewWithAccessibilityId("hv.coupons.card");
+    ASSERT_TRUE(title && cancel && card);
+    EXPECT_EQ(title->style().alignment, ui::TextAlignment::Center);
+    EXPECT_GE(title->frame().minX(), page->left());
+    EXPECT_LE(title->frame().maxX(), cancel->frame().minX());
+    EXPECT_DOUBLE_EQ(title->frame().minX() + title->frame().maxX(), card->bounds().size.width);
+}
+
 TEST(CouponChooser, TheBoxAppAndCancelLeave) {
     for (const bool box : {true, false}) {
         ChooserKit kit;
