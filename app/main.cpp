@@ -346,7 +346,7 @@ int main(int argc, char** argv) {
         loop, mallNet, *holvet, mallSettings, showError, platform::WallClock::real(), mallBundle,
         countdown, notifications, &application, &services->images(), &services->defaults(), &services->fonts(),
         &services->fetcher(), {}, &services->remoteImages(),
-        std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist"});
+        std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist", &services->keyboard()});
     auto bridge = app::DIVarazaro::install(std::make_shared<app::ZEDazuzuzeZuziriro>(
         app::BridgeServices{loop, services->alerts(), services->fetcher(), &strings, &application,
                             services->processExit(), settings, std::move(device), documents},

@@ -9,6 +9,7 @@
 #include "sdk/gx/views/design_scale.h"
 #include "sdk/gx/views/no_set_pop_view.h"
 #include "sdk/gx/views/notice_view.h"
+#include "sdk/gx/vouchers/day_welfare_cell.h"
 #include "sdk/gx/windows/window_maker.h"
 
 #include "platform/foundation/gregorian_calendar.h"
@@ -257,12 +258,14 @@ MallWindowMaker VOVCoreEntity::windowMaker() {
     if (!services_.app || !services_.images || !services_.fonts) return {};
     std::weak_ptr<bool> weak = alive_;
     GXViewKit kit{*services_.images, *services_.fonts, services_.app->windows(), services_.loop, services_.remoteImages};
+    GiftPageTable pages = landscapeGiftPages(services_.propertyList);
+    addVoucherPages(pages, services_.keyboard);
     return mallWindowMaker({{kit, client_, services_.countdown},
                             services_.notifications,
                             [this, weak](const std::string& order) {
                                 if (!weak.expired()) gxjh_superOrder(order);
                             },
-                            landscapeGiftPages(services_.propertyList)});
+                            std::move(pages)});
 }
 
 void VOVCoreEntity::onPayResult(bool paid) {

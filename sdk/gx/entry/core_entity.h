@@ -35,6 +35,7 @@ class RunLoop;
 namespace ui {
 class Application;
 class ImageLibrary;
+class Keyboard;
 class RemoteImageLoader;
 }  // namespace ui
 }  // namespace platform
@@ -85,6 +86,8 @@ public:
         platform::ui::RemoteImageLoader* remoteImages = nullptr;
         // The application's GXJHPLIST file, whose "openRecharge" the privilege pages read.
         std::filesystem::path propertyList = {};
+        // The voucher exchange's text fields move above it; none: they stay where they are.
+        platform::ui::Keyboard* keyboard = nullptr;
     };
 
     // The process's one entity: made by the first install (later installs answer it unchanged);

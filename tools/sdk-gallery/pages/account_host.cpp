@@ -48,7 +48,9 @@ AccountHost::AccountHost(GalleryContext& context, const std::string& stateFolder
 }
 
 AccountHost::~AccountHost() {
-    // The page's views leave the gallery's window before the services they draw with go.
+    // The keyboard goes down and the page's views leave the gallery's window before the services
+    // they draw with go.
+    if (services) services->keyboard().endEditing();
     if (auto shown = window_.lock()) {
         app.setRootViewController(*shown, nullptr);
         app.windows().remove(*shown);
@@ -70,6 +72,10 @@ void AccountHost::show(Window& window, std::shared_ptr<ViewController> root) {
     app.windows().makeKey(*shown);
     window_ = shown;
     app.setRootViewController(window, std::move(root));
+}
+
+hv::AccountListContext AccountHost::listContext() {
+    return {*services, *vale, *transport, {}, "holvetbox", {}};
 }
 
 hv::PayContext AccountHost::payContext() {

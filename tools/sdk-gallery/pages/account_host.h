@@ -7,6 +7,7 @@
 #include "tools/gallery-runner/gallery_runner.h"
 
 #include "fake-account-server/fake_account_server.h"
+#include "sdk/hv/accountlists/account_list_page.h"
 #include "sdk/hv/core/account_requests.h"
 #include "sdk/hv/core/share_vale.h"
 #include "sdk/hv/core/transport.h"
@@ -44,6 +45,7 @@ public:
     // The gallery's window joins the application's windows as its key window with `root` over it.
     void show(platform::ui::Window& window, std::shared_ptr<platform::ui::ViewController> root);
     hv::PayContext payContext();
+    hv::AccountListContext listContext();
     // Controllers and views the page made, let go before the session they use.
     void hold(std::shared_ptr<void> thing) { held_.push_back(std::move(thing)); }
 

@@ -1,5 +1,5 @@
-// The user centre's coupon centre and the voucher bills with the filter open, filled from the
-// fake account server on loopback through the real transport.
+// The user centre's coupon centre, the voucher bills with the filter open and the welfare tab,
+// filled from the fake account server on loopback through the real transport.
 #include "tools/sdk-gallery/pages/account_host.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
@@ -18,10 +18,6 @@ using nlohmann::json;
 namespace gallery {
 namespace {
 
-hv::AccountListContext listContext(AccountHost& host) {
-    return {*host.services, *host.vale, *host.transport, {}, "holvetbox", {}};
-}
-
 json coupon(int cid, const char* money, const char* threshold, const char* taken) {
     return {{"gamename", "星海传说"}, {"time", "2026.12.01-2026.12.31"}, {"cid", cid},
             {"coupon_money", money},  {"pay_money", threshold},          {"is_get", taken}};
@@ -39,7 +35,7 @@ GalleryPage couponCentrePage() {
                      {"c",
                       {{"data", json::array({coupon(1, "5", "30", "0"), coupon(2, "10", "98", "0"),
                                              coupon(3, "30", "328", "1"), coupon(4, "50", "648", "0")})}}}});
-                auto page = std::make_shared<hv::HVSuCouponVC>(listContext(*host));
+                auto page = std::make_shared<hv::HVSuCouponVC>(host->listContext());
                 host->show(window, std::make_shared<NavigationController>(page));
                 context.ready = [page, &window] {
                     if (page->dataSource.empty()) return false;
@@ -61,7 +57,7 @@ GalleryPage billsPage() {
                                     {"remark", remarks[i]}});
                 host->fake.setReply("Sdkhome/getdjqlog",
                                     {{"a", 1}, {"c", {{"lists", rows}, {"now_page", 1}, {"total_page", 1}}}});
-                auto page = std::make_shared<hv::HVSuBillVC>(listContext(*host), hv::HVSuBillVC::Ledger::Vouchers);
+                auto page = std::make_shared<hv::HVSuBillVC>(host->listContext(), hv::HVSuBillVC::Ledger::Vouchers);
                 host->show(window, std::make_shared<NavigationController>(page));
                 context.ready = [page, &window, opened = false]() mutable {
                     if (page->dataSource.empty()) return false;
@@ -77,7 +73,8 @@ GalleryPage billsPage() {
 // VIP table unfolded and the benefits text folded, the gift packs, or the activities.
 GalleryPage welfareTabPage(std::string name, size_t index) {
     return {std::move(name), [index](Window& window, GalleryContext& context) {
-                auto host = std::make_shared<ListHost>(context);
+                auto host = AccountHost::create(context, "welfare");
+                if (!host->ready()) return;
                 json vip = json::array();
                 for (int level = 1; level <= 6; ++level)
                     vip.push_back({{"item1", "VIP" + std::to_string(level)}, {"item2", std::to_string(level * 500) + "元"}});
@@ -97,14 +94,13 @@ GalleryPage welfareTabPage(std::string name, size_t index) {
                                                      {"post_date", "2026-12-20"}, {"pic1", ""}, {"openurl", "http://127.0.0.1:9/a"}},
                                                     {{"flag", "新服"}, {"flag_color", "#6137E7"}, {"post_title", "新服开启冲级赛"},
                                                      {"post_date", "2026-12-18"}, {"pic1", ""}, {"openurl", "http://127.0.0.1:9/b"}}}));
-                auto container = std::make_shared<hv::HVSuWelfareVC>(host->context());
-                host->show(window, context, container);
+                auto container = std::make_shared<hv::HVSuWelfareVC>(host->listContext());
+                host->show(window, container);
                 if (index > 0) {
                     ScrollView& pages = container->scrollView();
                     pages.setContentOffset({pages.bounds().size.width * static_cast<double>(index), 0});
                     container->scrollViewDidEndDecelerating(pages);
                 }
-                context.keep.push_back(host);
                 context.ready = [container, index, &window] {
                     auto* page = dynamic_cast<hv::AccountListPage*>(container->children().at(index).get());
                     if (!page || page->dataSource.empty()) return false;

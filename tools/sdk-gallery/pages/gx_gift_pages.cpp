@@ -1,6 +1,7 @@
 // The landscape gift pages in their content table, where the gifts window lays it: the sponsor
 // privilege page (menu 4) with a tier counting down to its refresh, and the limited-buy page
 // (menu 7). No request leaves: the pages are bound with menus made here.
+#include "tools/sdk-gallery/pages/gx_gallery_data.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/gx/core/menu_factory.h"
@@ -35,14 +36,6 @@ struct GiftPageHost {
     std::unique_ptr<gx::GXJHRightBaseController> table;
     gx::MenuTable menus;
 };
-
-nlohmann::json items(int count) {
-    const char* names[] = {"金币", "钻石", "经验药水", "强化石", "神秘宝箱", "体力"};
-    nlohmann::json list = nlohmann::json::array();
-    for (int i = 0; i < count; ++i)
-        list.push_back({{"name", names[i % 6]}, {"amount", (i + 1) * 50}, {"desc", std::string(names[i % 6]) + "，可在背包中使用。"}});
-    return list;
-}
 
 // The game behind, the letterboxed window's panel, and the content table on it; the page bound
 // with the menu.
@@ -86,9 +79,9 @@ GalleryPage sponsorPage() {
                      {{"total_money", "128"},
                       {"list",
                        {{{"id", "41"}, {"title", "白银赞助"}, {"total_money", "30"}, {"is_open", 0}, {"is_buy", 0},
-                         {"is_get", 0}, {"refresh_time", 90061}, {"items", items(6)}},
+                         {"is_get", 0}, {"refresh_time", 90061}, {"items", galleryProps(6)}},
                         {{"id", "42"}, {"title", "黄金赞助"}, {"total_money", "68"}, {"is_open", 1}, {"is_buy", 1},
-                         {"is_get", 0}, {"items", items(3)}}}}}}};
+                         {"is_get", 0}, {"items", galleryProps(3)}}}}}}};
                 auto& host = showPage(window, context, "4", menu, 0);
                 auto* table = host.table.get();
                 // Drawn once the countdown's first tick has written its text.
@@ -110,11 +103,11 @@ GalleryPage limitBuyPage() {
                     {"menu_info",
                      {{"list",
                        {{{"good_id", "701"}, {"good_name", "新手礼包"}, {"money", "6"}, {"lost_time", 3725}, {"is_buy", 0},
-                         {"items", items(4)}},
+                         {"items", galleryProps(4)}},
                         {{"good_id", "702"}, {"good_name", "进阶礼包"}, {"money", "30"}, {"lost_time", 86399}, {"is_buy", 1},
-                         {"items", items(5)}},
+                         {"items", galleryProps(5)}},
                         {{"good_id", "703"}, {"good_name", "豪华礼包"}, {"money", "98"}, {"lost_time", 90061}, {"is_buy", 0},
-                         {"items", items(2)}}}}}}};
+                         {"items", galleryProps(2)}}}}}}};
                 auto& host = showPage(window, context, "7", menu, 0);
                 auto* table = host.table.get();
                 context.ready = [table] {

@@ -1,6 +1,7 @@
 // The props-mall voucher pages of menu 9 (landscape page on landscape screens, portrait page on
 // portrait ones), the search result, the records, the rules and the exchange dialog with its
 // captcha and role drop-down, fed by the fake mall server on loopback through the real transport.
+#include "tools/sdk-gallery/pages/gx_gallery_data.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/gx/core/countdown.h"
@@ -28,8 +29,6 @@ using nlohmann::json;
 namespace gallery {
 namespace {
 
-json ok(json data) { return {{"code", "200"}, {"msg", "成功"}, {"data", std::move(data)}}; }
-
 json voucherGames(int count) {
     const char* names[] = {"星海传说", "仙侠奇缘", "王者征途", "三国群英", "江湖风云", "剑舞九天", "神魔大陆"};
     json list = json::array();
@@ -56,10 +55,10 @@ struct VoucherHost {
         std::ifstream in(std::string(LARCH_GX_SDK_DIR) + "/GXFUNSDK.bundle/gifts/voucher_title@2x.png", std::ios::binary);
         const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         fake.setReply("/serv/imgVerifyCode/getVerifiCodeBase64",
-                      ok({{"imgBase64", "data:image/png;base64," + platform::base64EncodeLines(png)}, {"uuid", "u-1"}}));
-        fake.setReply("/serv/game/getList", ok(voucherGames(6)));
+                      mallOk({{"imgBase64", "data:image/png;base64," + platform::base64EncodeLines(png)}, {"uuid", "u-1"}}));
+        fake.setReply("/serv/game/getList", mallOk(voucherGames(6)));
         fake.setReply("/serv/gameShiftVoucher/getListBy",
-                      ok({{"records", json::array({{{"gameName", "星海传说"}, {"statusStr", "审核中"}}})}}));
+                      mallOk({{"records", json::array({{{"gameName", "星海传说"}, {"statusStr", "审核中"}}})}}));
     }
     ~VoucherHost() {
         server.stop();
@@ -144,7 +143,7 @@ std::vector<GalleryPage> gxVoucherPages() {
              context.keep.push_back(host);
              backdrop(window);
              gx::DayWelfareCorner& corner = showPage(window, context, *host);
-             host->fake.setReply("/serv/game/getList", ok(voucherGames(3)));
+             host->fake.setReply("/serv/game/getList", mallOk(voucherGames(3)));
              corner.searchField().setText("仙侠");
              corner.searchBtnClick();
              context.ready = [&window] {
@@ -178,7 +177,7 @@ std::vector<GalleryPage> gxVoucherPages() {
              context.keep.push_back(host);
              backdrop(window);
              host->fake.setReply("/serv/superRole/getList",
-                                 ok(json::array({{{"id", 1}, {"roleName", "剑圣无双"}}, {{"id", 2}, {"roleName", "仙子"}},
+                                 mallOk(json::array({{{"id", 1}, {"roleName", "剑圣无双"}}, {{"id", 2}, {"roleName", "仙子"}},
                                                  {{"id", 3}, {"roleName", "小兵甲"}}})));
              auto dialog = std::make_shared<gx::GXJHExchangeView>(gx::pageKit(*host->services, nullptr));
              dialog->postData({"原名星海传说", "星海传说", "", "10", ""}, host->role());

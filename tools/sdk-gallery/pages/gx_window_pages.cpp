@@ -1,6 +1,7 @@
 // The landscape gifts window on menu 3 with its tier list open, and the super-discount window on
 // its limited-buy menu: the real windows over the fake game server on loopback, through the real
 // transport, on a stand-in for the game's frame.
+#include "tools/sdk-gallery/pages/gx_gallery_data.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/gx/windows/window_maker.h"
@@ -21,16 +22,6 @@ using nlohmann::json;
 namespace gallery {
 namespace {
 
-json items(int count) {
-    const char* names[] = {"金币", "钻石", "经验药水", "强化石", "神秘宝箱", "体力"};
-    json list = json::array();
-    for (int i = 0; i < count; ++i)
-        list.push_back({{"name", names[i % 6]}, {"amount", (i + 1) * 50}, {"desc", std::string(names[i % 6]) + "，可在背包中使用。"}});
-    return list;
-}
-
-json ok(json data) { return {{"code", "200"}, {"msg", "成功"}, {"data", std::move(data)}}; }
-
 // The fake game server with the gallery's menus, the request stack over it and a window's services;
 // kept until the page is drawn.
 struct MallHost {
@@ -44,24 +35,24 @@ struct MallHost {
         const std::string base = "http://127.0.0.1:" + std::to_string(port);
         client = std::make_unique<gx::MallClient>(net, gx::MallSettings{base, base, base, "", "", "g-100"},
                                                   [](std::string) {});
-        fake.setReply("/boot/redlist", ok({{"list", {{{"menu_id", "2"}, {"red_status", 1}}, {{"menu_id", "7"}, {"red_status", 1}}}}}));
+        fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "2"}, {"red_status", 1}}, {{"menu_id", "7"}, {"red_status", 1}}}}}));
         json tiers = json::array();
         const char* titles[] = {"青铜特权", "白银特权", "黄金特权", "钻石特权"};
         for (int i = 0; i < 4; ++i)
             tiers.push_back({{"id", "3" + std::to_string(i)}, {"title", titles[i]}, {"total_money", std::to_string(30 * (i + 1))},
-                             {"is_open", i < 2 ? 1 : 0}, {"is_get", i == 0 ? 1 : 0}, {"items", items(3 + i)}});
+                             {"is_open", i < 2 ? 1 : 0}, {"is_get", i == 0 ? 1 : 0}, {"items", galleryProps(3 + i)}});
         fake.setReply("/newmenu/index?menu_id=3",
-                      ok({{"menu_id", "3"}, {"title", "特权礼包"}, {"rule_1", "累计充值达到档位即可领取对应特权奖励。"},
+                      mallOk({{"menu_id", "3"}, {"title", "特权礼包"}, {"rule_1", "累计充值达到档位即可领取对应特权奖励。"},
                           {"menu_info", {{"total_money", "68"}, {"list", tiers}}}}));
         fake.setReply("/newmenu/index?menu_id=7",
-                      ok({{"menu_id", "7"}, {"title", "限购礼包"}, {"rule_1", "达到等级即可解锁限购礼包，限时购买。"},
+                      mallOk({{"menu_id", "7"}, {"title", "限购礼包"}, {"rule_1", "达到等级即可解锁限购礼包，限时购买。"},
                           {"day_gift_get", 0},
                           {"menu_info",
                            {{"list",
                              {{{"good_id", "701"}, {"good_name", "新手礼包"}, {"money", "6"}, {"lost_time", 3725}, {"is_buy", 0},
-                               {"items", items(4)}},
+                               {"items", galleryProps(4)}},
                               {{"good_id", "702"}, {"good_name", "进阶礼包"}, {"money", "30"}, {"lost_time", 86399},
-                               {"is_buy", 1}, {"items", items(5)}}}}}}}));
+                               {"is_buy", 1}, {"items", galleryProps(5)}}}}}}}));
     }
     ~MallHost() {
         if (window) window->removeFromSuperview();
