@@ -18,6 +18,7 @@ std::vector<GalleryPage> sdkGalleryPages() {
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxBootPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxGiftPages()) pages.push_back(std::move(page));
+    for (GalleryPage& page : gxWindowPages()) pages.push_back(std::move(page));
     return pages;
 }
 
