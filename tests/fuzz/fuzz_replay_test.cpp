@@ -36,6 +36,7 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"account_reply", fuzzAccountReply},
     {"account_form_reply", fuzzAccountFormReply},
     {"mall_replies", fuzzMallReplies},
+    {"captcha_image", fuzzCaptchaImage},
     {"url_return", fuzzUrlReturn},
     {"app_messages", fuzzAppMessages},
 };

@@ -674,6 +674,28 @@ std::vector<FuzzSeed> seedsAccountFormReply() {
     };
 }
 
+std::vector<FuzzSeed> seedsCaptchaImage() {
+    const auto text = [](const SeedBytes& png, bool lines) {
+        const std::string body = lines ? platform::base64EncodeLines(png) : platform::base64Encode(png);
+        return seedText("data:image/png;base64," + body);
+    };
+    const SeedBytes png = seedEncoded(SeedFormat::kPng, 6, 4, 4);
+    SeedBytes hugePng = seedEncoded(SeedFormat::kPng, 2, 2, 4);
+    hugePng[16] = hugePng[20] = 0x7F;
+    SeedBytes padded = text(png, false);
+    padded.insert(padded.begin(), {' ', '\r', '\n'});
+    return {
+        {"png", text(png, false), true},
+        {"png-lines", text(png, true), true},
+        {"jpeg", text(seedEncoded(SeedFormat::kJpeg, 8, 6, 3), false), true},
+        {"leading-blanks", padded, true},
+        {"huge-header", text(hugePng, false), false},
+        {"not-a-picture", text(seedText("plain words, not a picture"), false), false},
+        {"prefix-only", seedText("data:image/png;base64,"), false},
+        seedOfText("short", "abc", false),
+    };
+}
+
 std::vector<FuzzSeed> seedsMallReplies() {
     return {
         seedOfText("menu", R"({"code":200,"msg":"ok","data":{"id":3,"day_gift_get":"0","menu_info":{"get_nums":"2",)"
@@ -762,6 +784,7 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "account_reply") return seedsAccountReply();
     if (target == "account_form_reply") return seedsAccountFormReply();
     if (target == "mall_replies") return seedsMallReplies();
+    if (target == "captcha_image") return seedsCaptchaImage();
     if (target == "url_return") return seedsUrlReturn();
     if (target == "app_messages") return seedsAppMessages();
     return {};

@@ -23,6 +23,7 @@ inline constexpr const char* kFuzzTargetNames[] = {"image_decode", "data_url",  
                                                    "glbatch", "update_stream", "render_commands",
                                                    "html_page", "scene_render", "web_page_text", "remote_image",
                                                    "account_reply", "account_form_reply", "mall_replies",
+                                                   "captcha_image",
                                                    "url_return", "app_messages"};
 
 // The seeds of a target by its name; none for an unknown name.

@@ -53,6 +53,8 @@ bool fuzzAccountReply(const uint8_t* data, size_t size);
 bool fuzzAccountFormReply(const uint8_t* data, size_t size);
 // A props-mall server reply body, mapped into every record the SDK makes of replies.
 bool fuzzMallReplies(const uint8_t* data, size_t size);
+// The voucher server's captcha text: prefix dropped, Base64 decoded leniently, picture capped.
+bool fuzzCaptchaImage(const uint8_t* data, size_t size);
 // An address handed back to the app, through the account SDK's URL-return router.
 bool fuzzUrlReturn(const uint8_t* data, size_t size);
 // The app shell's outside input. First byte even: a configuration reply body; odd: the second

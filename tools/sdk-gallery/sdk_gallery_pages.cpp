@@ -19,6 +19,7 @@ std::vector<GalleryPage> sdkGalleryPages() {
     for (GalleryPage& page : gxBootPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxGiftPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxWindowPages()) pages.push_back(std::move(page));
+    for (GalleryPage& page : gxVoucherPages()) pages.push_back(std::move(page));
     return pages;
 }
 

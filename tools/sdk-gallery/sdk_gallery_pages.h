@@ -29,5 +29,7 @@ std::vector<GalleryPage> gxGiftPages();
 
 // The props-mall landscape gifts window with a tier list open, and the super-discount window.
 std::vector<GalleryPage> gxWindowPages();
+// The voucher page of menu 9 and its pop-ups.
+std::vector<GalleryPage> gxVoucherPages();
 
 }  // namespace gallery

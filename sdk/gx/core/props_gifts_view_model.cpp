@@ -174,11 +174,13 @@ void GXJHPropsGiftsViewModel::getsuperRoleList(const std::string& code, const st
 }
 
 void GXJHPropsGiftsViewModel::gameShiftVoucherPush(const std::string& targetGameId, const std::string& targetRoleId,
-                                                   const std::string& platformId, const std::string& roleIdPublish,
-                                                   Data success, Failure failure) const {
-    const NetworkManager::Params form{{"gameId", client_.settings().gameId}, {"platformId", platformId},
-                                      {"targetGameId", targetGameId}, {"roleIdPublish", roleIdPublish},
-                                      {"targetRoleIdPublish", targetRoleId}};
+                                                   const std::string& platformId,
+                                                   const std::optional<std::string>& roleIdPublish, Data success,
+                                                   Failure failure) const {
+    NetworkManager::Params form{{"gameId", client_.settings().gameId}, {"platformId", platformId},
+                                {"targetGameId", targetGameId}};
+    if (roleIdPublish) form.emplace_back("roleIdPublish", *roleIdPublish);
+    form.emplace_back("targetRoleIdPublish", targetRoleId);
     client_.post(
         client_.settings().voucherBase + "/serv/gameShiftVoucher/push", form,
         [show = client_.shower(), success = std::move(success)](const nlohmann::json& reply) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,10 @@ public:
     void getsuperRoleList(const std::string& code, const std::string& uuid, const std::string& platformId,
                           const std::string& gameId, const std::string& roleName, Roles success,
                           Failure failure) const;
+    // No picked role (none) leaves "roleIdPublish" out.
     void gameShiftVoucherPush(const std::string& targetGameId, const std::string& targetRoleId,
-                              const std::string& platformId, const std::string& roleIdPublish, Data success,
-                              Failure failure) const;
+                              const std::string& platformId, const std::optional<std::string>& roleIdPublish,
+                              Data success, Failure failure) const;
 
 private:
     // Signed claim whose "200" hands the data dictionary over; `showRefusal` shows another code's msg.

@@ -252,13 +252,20 @@ TEST_F(GiftsViewModelTest, RoleListAndTransferSendTheirFormsAndShowARefusal) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_NE(calls[0].find("\"code\":\"200\""), std::string::npos) << "the whole reply";
 
+    model->gameShiftVoucherPush("7", "sr-2", "256", std::nullopt, onData(), onFail());
+    request = last();
+    EXPECT_EQ(request["form"], (json{{"gameId", "g-100"}, {"platformId", "256"}, {"targetGameId", "7"},
+                                     {"targetRoleIdPublish", "sr-2"}}))
+        << "no picked role, no roleIdPublish";
+    ASSERT_EQ(calls.size(), 2u);
+
     fake.setCode("/serv/superRole/getList", "500", "验证码错误");
     fake.setCode("/serv/gameShiftVoucher/push", "500", "转移失败");
     model->getsuperRoleList("x", "u", "256", "7", "n", [&](const auto&) { roles.push_back("again"); }, onFail());
     model->gameShiftVoucherPush("7", "sr-2", "256", "9", onData(), onFail());
     settle();
     EXPECT_EQ(roles.size(), 1u);
-    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls.size(), 2u);
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<std::string>{"转移失败", "验证码错误"}));
 }

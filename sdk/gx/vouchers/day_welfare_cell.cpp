@@ -1,0 +1,79 @@
+// The landscape daily-welfare voucher page.
+#include "sdk/gx/vouchers/day_welfare_cell.h"
+
+#include <nlohmann/json.hpp>
+
+namespace gx {
+
+DayWelfareLayout GXDayWelfareCell::layout() {
+    // The base cell's title starts at 28, its bottom line ends at 91, its left line starts at 20
+    // and the title label ends at 545; the frames below are placed against those.
+    DayWelfareLayout l;
+    l.landscapeScale = true;
+    l.searchField = {28, 91 + 4, 130, 18};
+    l.searchBtn = {28 + 130 + 10, 91 + 2, 45, 20};
+    l.recordBtn = {405, 91, 75, 26};
+    l.voucherRuleBtn = {320, 91, 75, 26};
+    l.progressBg = {28 + 85, 93 + 20 + 32, 265, 12};
+    l.dayX = 113 - 28;
+    l.dayY = 91 + 34;
+    l.subLabel = {545 + 5, 85, 35, 20};
+    l.exchangeCountLabel = {150, 70, 100, 20};
+    l.voucherBg = {20 - 5, 180, 465, 187};
+    l.voucherBgArt = "GXFUNSDK.bundle/gifts/bg_voucher.png";
+    l.tableTop = 30;
+    l.tableWidth = 445;
+    l.recommended = 4;
+    return l;
+}
+
+GXDayWelfareCell::GXDayWelfareCell(const GXPageServices& services, platform::ui::Keyboard* keyboard)
+    : GXRightViewCell(services, std::string(kKind)),
+      corner_(pageKit(services, keyboard), layout(),
+              {[this]() -> const SuperRoleModel& { return userInfo(); },
+               [this]() -> GXJHPropsGiftsViewModel& { return viewModel(); },
+               [this](int type, const nlohmann::json& data) { sendEvent(type, data); },
+               [this] {
+                   corner_.exchangeCountLabel().setFrame({titleWidth_ + L(75), L(70), L(100), L(20)});
+               }}) {
+    setAccessibilityId("gx.page.daywelfare");
+}
+
+std::shared_ptr<GXDayWelfareCell> GXDayWelfareCell::make(const GXPageServices& services,
+                                                         platform::ui::Keyboard* keyboard) {
+    auto cell = std::make_shared<GXDayWelfareCell>(services, keyboard);
+    cell->corner_.build(cell->contentView(), cell->weak_from_this());
+    return cell;
+}
+
+void GXDayWelfareCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
+    auto& gift = dayGiftImage();
+    gift.setUserInteractionEnabled(false);
+    gift.setBackgroundImage(services().kit.images, "GXFUNSDK.bundle/mall/img_float_giftgeted");
+    gift.setFrame({L(478), L(305), L(68), L(55)});
+    if (gift.superview()) gift.superview()->bringSubviewToFront(gift);
+    if (menuId != "9") return;
+    const auto found = data.find("9");
+    if (found == data.end()) return;
+    const auto* model = std::get_if<GXJHPropsModel>(&found->second);
+    if (!model) return;
+
+    topTipLabel().setText(model->rule_1);
+    ruleLabel().setHidden(true);
+    titleWidth_ = placeTitle("128礼包").width;
+    corner_.subLabel().setFrame({titleWidth_ + L(35), L(75), L(35), L(10)});
+    corner_.bind(*model);
+}
+
+void GXDayWelfareCell::touch(platform::ui::TouchPhase phase, platform::ui::Point p) {
+    GXRightViewCell::touch(phase, p);
+    if (phase == platform::ui::TouchPhase::Began) corner_.endEditing();
+}
+
+void addVoucherPages(GiftPageTable& pages, platform::ui::Keyboard* keyboard) {
+    pages.add(9, GXDayWelfareCell::kKind, [keyboard](const GXPageServices& services) -> std::shared_ptr<GXRightViewCell> {
+        return GXDayWelfareCell::make(services, keyboard);
+    });
+}
+
+}  // namespace gx

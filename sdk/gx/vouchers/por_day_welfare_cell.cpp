@@ -1,0 +1,81 @@
+// The portrait daily-welfare voucher page.
+#include "sdk/gx/vouchers/por_day_welfare_cell.h"
+
+#include <nlohmann/json.hpp>
+
+namespace gx {
+
+using platform::ui::Color;
+
+DayWelfareLayout GXPorDayWelfareCell::layout() {
+    DayWelfareLayout l;
+    l.landscapeScale = false;
+    l.searchField = {30, 65, 130, 18};
+    l.searchBtn = {165, 64, 45, 20};
+    l.recordBtn = {265, 60, 75, 26};
+    l.voucherRuleBtn = {265, 30, 75, 26};
+    l.progressBg = {60, 430, 265, 12};
+    l.dayX = 35;
+    l.dayY = 410;
+    l.subLabel = {195, 25, 35, 20};
+    l.exchangeCountLabel = {228, 25, 50, 20};
+    // Below the search field, 16 units down.
+    l.voucherBg = {28, 65 + 18 + 16, 315, 300};
+    l.voucherBgArt = "GXFUNSDK.bundle/portrait/bg_voucher.png";
+    l.tableTop = 32;
+    l.tableWidth = 315;
+    l.recommended = 3;
+    return l;
+}
+
+GXPorDayWelfareCell::GXPorDayWelfareCell(const GXPageServices& services, platform::ui::Keyboard* keyboard)
+    : GXPorContentGiftCell(services, kReuseIdentifier),
+      corner_(pageKit(services, keyboard), layout(),
+              {[this]() -> const SuperRoleModel& { return userInfo; },
+               [this]() -> GXJHPropsGiftsViewModel& { return viewModel(); },
+               [this](int type, const nlohmann::json& data) { sendEvent(type, data); },
+               {}}) {
+    setAccessibilityId("gx.porpage.daywelfare");
+}
+
+std::shared_ptr<GXPorDayWelfareCell> GXPorDayWelfareCell::make(const GXPageServices& services,
+                                                               platform::ui::Keyboard* keyboard) {
+    auto cell = std::make_shared<GXPorDayWelfareCell>(services, keyboard);
+    cell->drawIt();
+    return cell;
+}
+
+void GXPorDayWelfareCell::drawIt() {
+    GXPorContentGiftCell::drawIt();
+    corner_.build(contentView(), weak_from_this());
+}
+
+void GXPorDayWelfareCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
+    auto& gift = dayGiftImage();
+    gift.setUserInteractionEnabled(false);
+    gift.setBackgroundImage(services().kit.images, "GXFUNSDK.bundle/mall/img_float_giftgeted");
+    gift.setFrame({P(305), P(470), P(68), P(55)});
+    if (gift.superview()) gift.superview()->bringSubviewToFront(gift);
+    if (menuId != "9") return;
+    const auto found = data.find("9");
+    if (found == data.end()) return;
+    const auto* model = std::get_if<GXJHPropsModel>(&found->second);
+    if (!model) return;
+
+    platform::ui::TextAttributes tip;
+    tip.fontName = "FZLanTingKanHei-R-GBK";
+    tip.fontSize = P(10);
+    tip.color = Color::rgb(114, 68, 11);
+    tip.shadow = platform::ui::TextShadow{{0, 1}, 0, Color::rgb(244, 241, 233)};
+    bottomTipLabel().setAttributedText(platform::ui::AttributedString(model->rule_1, tip));
+    titleLabel().setText("128礼包");
+    ruleLabel().setHidden(true);
+    corner_.bind(*model);
+}
+
+void GXPorDayWelfareCell::touch(platform::ui::TouchPhase phase, platform::ui::Point p) {
+    GXPorContentGiftCell::touch(phase, p);
+    if (phase == platform::ui::TouchPhase::Began) corner_.endEditing();
+}
+
+}  // namespace gx

@@ -1,0 +1,35 @@
+// The portrait page of menu 9: the daily-welfare track and the voucher corner on the portrait
+// base page cell, laid out absolutely, with three games in the recommendation row.
+#pragma once
+
+#include "sdk/gx/vouchers/day_welfare_corner.h"
+#include "sdk/gx/pages/portrait_base_page_cell.h"
+
+namespace gx {
+
+class GXPorDayWelfareCell : public GXPorContentGiftCell {
+public:
+    static constexpr std::string_view kKind = "GXPorDayWelfareCell";
+    static constexpr const char* kReuseIdentifier = "GXPorDayWelfareCell";
+    static DayWelfareLayout layout();
+
+    // Build with `make`, which lays out the views once the page is shared; the keyboard (or
+    // null) is the search field's.
+    static std::shared_ptr<GXPorDayWelfareCell> make(const GXPageServices& services, platform::ui::Keyboard* keyboard);
+    GXPorDayWelfareCell(const GXPageServices& services, platform::ui::Keyboard* keyboard);
+    std::string_view kind() const override { return kKind; }
+
+    void binDataWithEvent(const std::string& menuId, const MenuTable& data, int subViewIndex) override;
+    // A touch on the page ends editing.
+    void touch(platform::ui::TouchPhase phase, platform::ui::Point p) override;
+
+    DayWelfareCorner& corner() { return corner_; }
+
+protected:
+    void drawIt() override;
+
+private:
+    DayWelfareCorner corner_;
+};
+
+}  // namespace gx
