@@ -29,7 +29,7 @@ json items(int count) {
     return list;
 }
 
-json ok(json data) { return {{"code", "200"}, {"msg", "成功"}, {"data", std::move(data)}}; }
+json windowOk(json data) { return {{"code", "200"}, {"msg", "成功"}, {"data", std::move(data)}}; }
 
 // The fake game server with the gallery's menus, the request stack over it and a window's services;
 // kept until the page is drawn.
@@ -44,17 +44,17 @@ struct MallHost {
         const std::string base = "http://127.0.0.1:" + std::to_string(port);
         client = std::make_unique<gx::MallClient>(net, gx::MallSettings{base, base, base, "", "", "g-100"},
                                                   [](std::string) {});
-        fake.setReply("/boot/redlist", ok({{"list", {{{"menu_id", "2"}, {"red_status", 1}}, {{"menu_id", "7"}, {"red_status", 1}}}}}));
+        fake.setReply("/boot/redlist", windowOk({{"list", {{{"menu_id", "2"}, {"red_status", 1}}, {{"menu_id", "7"}, {"red_status", 1}}}}}));
         json tiers = json::array();
         const char* titles[] = {"青铜特权", "白银特权", "黄金特权", "钻石特权"};
         for (int i = 0; i < 4; ++i)
             tiers.push_back({{"id", "3" + std::to_string(i)}, {"title", titles[i]}, {"total_money", std::to_string(30 * (i + 1))},
                              {"is_open", i < 2 ? 1 : 0}, {"is_get", i == 0 ? 1 : 0}, {"items", items(3 + i)}});
         fake.setReply("/newmenu/index?menu_id=3",
-                      ok({{"menu_id", "3"}, {"title", "特权礼包"}, {"rule_1", "累计充值达到档位即可领取对应特权奖励。"},
+                      windowOk({{"menu_id", "3"}, {"title", "特权礼包"}, {"rule_1", "累计充值达到档位即可领取对应特权奖励。"},
                           {"menu_info", {{"total_money", "68"}, {"list", tiers}}}}));
         fake.setReply("/newmenu/index?menu_id=7",
-                      ok({{"menu_id", "7"}, {"title", "限购礼包"}, {"rule_1", "达到等级即可解锁限购礼包，限时购买。"},
+                      windowOk({{"menu_id", "7"}, {"title", "限购礼包"}, {"rule_1", "达到等级即可解锁限购礼包，限时购买。"},
                           {"day_gift_get", 0},
                           {"menu_info",
                            {{"list",
