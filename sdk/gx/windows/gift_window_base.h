@@ -7,6 +7,7 @@
 #include "sdk/gx/core/countdown.h"
 #include "sdk/gx/core/props_gifts_view_model.h"
 #include "sdk/gx/pages/gifts_content_table.h"
+#include "sdk/gx/pages/portrait_content_table.h"
 #include "sdk/gx/windows/mall_window.h"
 
 #include "platform/foundation/notification_center.h"
@@ -30,6 +31,8 @@ struct GiftWindowServices {
     std::function<void(const std::string& order)> order;
     // The page classes by menu class.
     GiftPageTable pages;
+    // The portrait page classes by menu class.
+    PortraitPageTable portraitPages{};
 };
 
 // The ten-key order JSON (pretty-printed): the role's fields from `role`, the rest from the
