@@ -3,31 +3,16 @@
 
 #include "platform/foundation/value_text.h"
 
-#include <algorithm>
-
 namespace gx {
 
-GiftPageTable::GiftPageTable() {
-    classes_.push_back({std::string(GXRightViewCell::kKind),
-                        [](const GXPageServices& services) { return std::make_shared<GXRightViewCell>(services); }});
-}
-
-void GiftPageTable::add(int menuClass, std::string_view className, Factory factory) {
-    auto known = std::find_if(classes_.begin(), classes_.end(), [&](const PageClass& c) { return c.name == className; });
-    if (known == classes_.end()) known = classes_.insert(classes_.end(), {std::string(className), std::move(factory)});
-    const std::size_t index = static_cast<std::size_t>(known - classes_.begin());
-    auto row = std::find_if(menus_.begin(), menus_.end(), [&](const auto& r) { return r.first == menuClass; });
-    if (row != menus_.end()) row->second = index;
-    else menus_.emplace_back(menuClass, index);
-}
-
-std::string_view GiftPageTable::cellClassWithEvent(std::string_view menuId) const {
+std::int64_t menuClassOf(std::string_view menuId) {
     const nlohmann::json text = std::string(menuId);
-    const std::int64_t menuClass = platform::integerOfValue(&text);
-    for (const auto& [menu, index] : menus_)
-        if (menu == menuClass) return classes_[index].name;
-    return classes_.front().name;
+    return platform::integerOfValue(&text);
 }
+
+GiftPageTable::GiftPageTable()
+    : PageClassTable(GXRightViewCell::kKind,
+                     [](const GXPageServices& services) { return std::make_shared<GXRightViewCell>(services); }) {}
 
 GXJHRightBaseController::GXJHRightBaseController(const GXPageServices& services, GiftPageTable pages)
     : services_(services), pages_(std::move(pages)), table_(std::make_shared<platform::ui::TableView>()) {

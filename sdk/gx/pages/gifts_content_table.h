@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sdk/gx/pages/base_page_cell.h"
+#include "sdk/gx/pages/page_class_table.h"
 
 #include "platform/ui/table_view.h"
 
@@ -15,31 +16,11 @@
 
 namespace gx {
 
-// Page classes by menu class (the leading integer of a menu id). Every id without a row gets the
-// base page. Filled by the window from each page library's `addXxxPages`.
-class GiftPageTable {
+// The landscape page classes; the base page for every id without a row. Filled by the window from
+// each page library's `addXxxPages`.
+class GiftPageTable : public PageClassTable<GXRightViewCell> {
 public:
-    using Factory = std::function<std::shared_ptr<GXRightViewCell>(const GXPageServices& services)>;
-    struct PageClass {
-        std::string name;  // also the reuse identifier
-        Factory factory;
-    };
-
-    // Starts with the base page class only.
     GiftPageTable();
-    // The class for a menu class; the same class name may serve several menus (its first factory
-    // stays). A later row for the same menu class replaces the earlier.
-    void add(int menuClass, std::string_view className, Factory factory);
-
-    // The class name for the menu id's integer value (as text parses: leading digits, "" and "abc"
-    // are 0); the base class for any menu class without a row.
-    std::string_view cellClassWithEvent(std::string_view menuId) const;
-    // The classes in the order first added, the base first.
-    const std::vector<PageClass>& classes() const { return classes_; }
-
-private:
-    std::vector<PageClass> classes_;
-    std::vector<std::pair<int, std::size_t>> menus_;
 };
 
 class GXJHRightBaseController {

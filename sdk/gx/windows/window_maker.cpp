@@ -4,6 +4,7 @@
 #include "sdk/gx/pages/gift_pages_ii.h"
 #include "sdk/gx/pages/limit_buy_page.h"
 #include "sdk/gx/pages/privilege_page.h"
+#include "sdk/gx/windows/portrait_gifts_window.h"
 #include "sdk/gx/windows/stand_in_window.h"
 
 namespace gx {
@@ -20,6 +21,7 @@ MallWindowMaker mallWindowMaker(GiftWindowServices services) {
     auto shared = std::make_shared<const GiftWindowServices>(std::move(services));
     return [shared](MallMenuType type, bool landscape) -> std::shared_ptr<MallWindow> {
         if (landscape && type != MallMenuType::Store) return std::make_shared<GXJHPropsGiftsView>(type, *shared);
+        if (type == MallMenuType::Gifts) return std::make_shared<GXJHPorPropsGiftsView>(type, *shared);
         return std::make_shared<StandInMallWindow>(type, landscape, shared->page.kit.loop, shared->page.countdown);
     };
 }

@@ -1,0 +1,193 @@
+// The portrait gifts window over the fake game server: letterboxing to 375:667 with its parts in
+// design units, opening, the sub-page index kept for the same menu, orders, refresh, the recharge
+// close and the close, and the window maker's portrait case.
+#include "sdk/gx/windows/portrait_gifts_window.h"
+#include "tests/sdk/gx/windows/gifts_window_fixture.h"
+
+namespace {
+
+using gx::MallMenuType;
+using gx::testing::Bindings;
+using gx::testing::menus;
+using nlohmann::json;
+using platform::ui::Orientation;
+using platform::ui::Rect;
+
+// A portrait page for the menus 2 to 10 that logs its bindings, counts down under its menu's prefix
+// and sends events and sub-page choices as a page does.
+class PorWindowProbe : public gx::GXPorContentGiftCell {
+public:
+    PorWindowProbe(const gx::GXPageServices& services, std::shared_ptr<Bindings> log)
+        : GXPorContentGiftCell(services, "PorWindowProbe"), log_(std::move(log)) {}
+    void binDataWithEvent(const std::string& menuId, const gx::MenuTable&, int subViewIndex) override {
+        log_->emplace_back(menuId, subViewIndex);
+        services().countdown.time(1000, [](double) {}, [](const std::string&) {}, menuId + "-probe");
+    }
+    using GXPorContentGiftCell::sendEvent;
+
+private:
+    std::shared_ptr<Bindings> log_;
+};
+
+struct PorGiftsWindowTest : gx::testing::GiftsWindowFixture {
+    gx::GiftWindowServices porServices() {
+        gx::GiftWindowServices made = services();
+        for (int menu = 2; menu <= 10; ++menu)
+            made.portraitPages.add(menu, "PorWindowProbe", [log = bindings](const gx::GXPageServices& s) {
+                return std::make_shared<PorWindowProbe>(s, log);
+            });
+        return made;
+    }
+    std::shared_ptr<gx::GXJHPorPropsGiftsView> openPor(std::vector<gx::GXJHMenuItem> list) {
+        auto window = std::make_shared<gx::GXJHPorPropsGiftsView>(MallMenuType::Gifts, porServices());
+        window->setUserInfo(role());
+        window->setMenuList(list);
+        window->setPropsCloseBlock([this](int value) { closes.push_back(value); });
+        window->show(*host);
+        return window;
+    }
+    PorWindowProbe* porPage(gx::GXJHPorPropsGiftsView& window) {
+        window.dataVC().tableView()->layoutIfNeeded();
+        return dynamic_cast<PorWindowProbe*>(window.dataVC().currentPage());
+    }
+    void SetUp() override { use({{0, 0, 375, 667}, 2, Orientation::Portrait, {}}); }
+};
+
+TEST_F(PorGiftsWindowTest, TheWindowIsTheLargestCentredPortraitRectangleWithItsPartsInDesignUnits) {
+    struct Case {
+        double width, height;
+        Rect frame;
+        double f;  // GXPorScale(1)
+    };
+    const double ratio = 667.0 / 375.0;
+    const Case cases[] = {
+        {375, 667, {0, 0, 375, 667}, 1},
+        {375, 812, {0, (812 - 375 * ratio) / 2, 375, 375 * ratio}, 1},
+        {768, 1024, {(768 - 1024 / ratio) / 2, 0, 1024 / ratio, 1024}, 1024.0 / 667},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        use({{0, 0, c.width, c.height}, 2, Orientation::Portrait, {}});
+        const auto shown = openPor(menus({"2", "3"}));
+        gx::testing::expectNearFrame(shown->frame(), c.frame, "window");
+        const auto part = [&](const char* id) {
+            const auto* view = shown->viewWithAccessibilityId(id);
+            EXPECT_TRUE(view) << id;
+            return view ? view->frame() : Rect{};
+        };
+        const double f = c.f;
+        gx::testing::expectNearFrame(part("gx.porgifts.menu"), {22 * f, 42 * f, 325 * f, 36 * f}, "strip");
+        gx::testing::expectNearFrame(part("gx.porgifts.background"), {5 * f, 77 * f, 365 * f, 520 * f}, "background");
+        gx::testing::expectNearFrame(part("gx.porgifts.content"), {0, 77 * f, 375 * f, 525 * f}, "content");
+        gx::testing::expectNearFrame(part("gx.porgifts.close"), {-5 * f, (77 + 520 + 14) * f, 55 * f, 42 * f}, "close");
+        gx::testing::expectNearFrame(part("gx.porgifts.version"),
+                                     {c.frame.size.width - 70 * f, c.frame.size.height - 15 * f, 60 * f, 15 * f}, "version");
+        EXPECT_EQ(shown->sdkVersion().text(), "V1.5.0");
+        EXPECT_EQ(shown->backBgView().imageName(), "GXFUNSDK.bundle/portrait/bg_supergifts");
+        // The strip first, the version label last, the close button above the content.
+        const auto& order = shown->subviews();
+        ASSERT_EQ(order.size(), 5u);
+        EXPECT_EQ(order.front().get(), shown->propsMenuView().collectionView().get());
+        EXPECT_EQ(order.back().get(), &shown->sdkVersion());
+        EXPECT_EQ(order[3].get(), &shown->closeButton());
+        const auto* cover = host->viewWithAccessibilityId("gx.porgifts.cover");
+        ASSERT_TRUE(cover);
+        EXPECT_EQ(cover->frame(), host->bounds());
+        EXPECT_EQ(host->subviews().back().get(), shown.get()) << "in front, the cover beneath";
+        shown->dissmiss();
+        settle();
+    }
+}
+
+TEST_F(PorGiftsWindowTest, OpeningLoadsTheFirstMenuTwiceAndTheSameMenuKeepsItsSubPage) {
+    const auto shown = openPor(menus({"3", "6", "7"}));
+    settle();
+    const auto loads = requestsTo("/newmenu/index");
+    ASSERT_EQ(loads.size(), 2u);
+    for (const json& load : loads)
+        EXPECT_EQ(load["query"], (json{{"game_id", "g-100"}, {"server_id", "s-4"}, {"role_id", "sr-2"}, {"menu_id", "3"}}));
+    EXPECT_EQ(requestsTo("/boot/redlist").size(), 1u);
+    EXPECT_EQ(*bindings, (Bindings{{"3", 0}, {"3", 0}}));
+
+    // The page picks its second tier; the same tab again keeps it, another tab starts at 0.
+    ASSERT_TRUE(porPage(*shown));
+    porPage(*shown)->selectBlock(2);
+    EXPECT_EQ(shown->lastindex(), 2);
+    ASSERT_TRUE(tap("gx.porgifts.menu.3"));
+    settle();
+    EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"3", 2}));
+    ASSERT_TRUE(tap("gx.porgifts.menu.6"));
+    settle();
+    EXPECT_EQ(shown->lastindex(), 0);
+    EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"6", 0}));
+    EXPECT_FALSE(countdown.checkExistTimer("3-probe")) << "leaving a menu sweeps its countdowns";
+    EXPECT_TRUE(countdown.checkExistTimer("6-probe"));
+    shown->dissmiss();
+    settle();
+}
+
+TEST_F(PorGiftsWindowTest, ABuyOrdersThePagesMenuAndRefreshReloadsNowAndAfterASecond) {
+    const auto shown = openPor(menus({"7", "6"}));
+    settle();
+    ASSERT_TRUE(porPage(*shown));
+    porPage(*shown)->sendEvent(gx::GXSubviewEventBuy, {{"good_id", "g-9"}, {"remarks", "r-9"}, {"title", "礼包"}, {"money", "6"}});
+    settle();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(json::parse(orders[0]), (json{{"super_user_id", "u-1"}, {"good_id", "g-9"}, {"good_name", "礼包"},
+                                            {"game_order_sn", "GX20261213001"}, {"money", "6"}, {"service_id", "s-4"},
+                                            {"service_name", "一区"}, {"role_id", "r-3"}, {"role_name", "张三"},
+                                            {"remark", "remark-1"}}));
+    const auto posted = requestsTo("/neworder/index");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0]["form"]["menu_id"], "7");
+    porPage(*shown)->sendEvent(gx::GXSubviewEventBuy, {{"good_id", ""}, {"title", "空"}});
+    settle();
+    EXPECT_EQ(requestsTo("/neworder/index").size(), 1u) << "no order without a good id";
+
+    const std::size_t dots = requestsTo("/boot/redlist").size();
+    porPage(*shown)->sendEvent(gx::GXSubviewEventRefresh, "");
+    settle();
+    EXPECT_EQ(menuLoads(), (std::vector<std::string>{"7", "7", "7"}));
+    EXPECT_EQ(requestsTo("/boot/redlist").size(), dots);
+    loop.advance(1.0);
+    settle();
+    EXPECT_EQ(menuLoads(), (std::vector<std::string>{"7", "7", "7", "7"}));
+    EXPECT_EQ(requestsTo("/boot/redlist").size(), dots + 1);
+    notifications.post(gx::kPaySuccessNotification);
+    settleAll();
+    EXPECT_EQ(menuLoads().size(), 5u) << "a payment reloads the page";
+    shown->dissmiss();
+    settle();
+}
+
+TEST_F(PorGiftsWindowTest, RechargeClosesWithOneKeepingCountdownsAndTheCloseButtonSweepsThem) {
+    for (const int value : {1, 0}) {
+        SCOPED_TRACE(value);
+        closes.clear();
+        countdown.time(1000, [](double) {}, [](const std::string&) {}, "luck_time");
+        const auto shown = openPor(menus({"3", "6"}));
+        settle();
+        ASSERT_TRUE(porPage(*shown));
+        if (value == 1) porPage(*shown)->sendEvent(gx::GXSubviewEventRecharge, "charge");
+        else ASSERT_TRUE(tap("gx.porgifts.close"));
+        EXPECT_EQ(closes, std::vector<int>{value});
+        EXPECT_EQ(countdown.checkExistTimer("3-probe"), value == 1);
+        EXPECT_TRUE(countdown.checkExistTimer("luck_time")) << "boot timers always stay";
+        EXPECT_EQ(shown->superview(), host.get()) << "removed on the next turn";
+        settle();
+        EXPECT_EQ(shown->superview(), nullptr);
+        EXPECT_TRUE(host->subviews().empty());
+        countdown.cancelAll();
+    }
+}
+
+TEST_F(PorGiftsWindowTest, TheMakerOpensThePortraitGiftsWindow) {
+    const gx::MallWindowMaker make = gx::mallWindowMaker(porServices());
+    const auto made = make(MallMenuType::Gifts, false);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->kind(), "GXJHPorPropsGiftsView");
+    EXPECT_TRUE(std::dynamic_pointer_cast<gx::GXJHPorPropsGiftsView>(made));
+    EXPECT_EQ(make(MallMenuType::Gifts, true)->kind(), "GXJHPropsGiftsView");
+}
+
+}  // namespace
