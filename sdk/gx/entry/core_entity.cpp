@@ -10,6 +10,7 @@
 #include "sdk/gx/views/no_set_pop_view.h"
 #include "sdk/gx/views/notice_view.h"
 #include "sdk/gx/vouchers/day_welfare_cell.h"
+#include "sdk/gx/vouchers/por_day_welfare_cell.h"
 #include "sdk/gx/windows/window_maker.h"
 
 #include "platform/foundation/gregorian_calendar.h"
@@ -260,12 +261,14 @@ MallWindowMaker VOVCoreEntity::windowMaker() {
     GXViewKit kit{*services_.images, *services_.fonts, services_.app->windows(), services_.loop, services_.remoteImages};
     GiftPageTable pages = landscapeGiftPages(services_.propertyList);
     addVoucherPages(pages, services_.keyboard);
+    PortraitPageTable portraitPages;
+    addPortraitVoucherPages(portraitPages, services_.keyboard);
     return mallWindowMaker({{kit, client_, services_.countdown},
                             services_.notifications,
                             [this, weak](const std::string& order) {
                                 if (!weak.expired()) gxjh_superOrder(order);
                             },
-                            std::move(pages)});
+                            std::move(pages), std::move(portraitPages)});
 }
 
 void VOVCoreEntity::onPayResult(bool paid) {

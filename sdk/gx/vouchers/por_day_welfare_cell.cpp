@@ -78,4 +78,10 @@ void GXPorDayWelfareCell::touch(platform::ui::TouchPhase phase, platform::ui::Po
     if (phase == platform::ui::TouchPhase::Began) corner_.endEditing();
 }
 
+void addPortraitVoucherPages(PortraitPageTable& pages, platform::ui::Keyboard* keyboard) {
+    pages.add(9, GXPorDayWelfareCell::kKind, [keyboard](const GXPageServices& services) -> std::shared_ptr<GXPorContentGiftCell> {
+        return GXPorDayWelfareCell::make(services, keyboard);
+    });
+}
+
 }  // namespace gx

@@ -2,6 +2,8 @@
 // base page cell, laid out absolutely, with three games in the recommendation row.
 #pragma once
 
+#include "sdk/gx/pages/portrait_content_table.h"
+
 #include "sdk/gx/vouchers/day_welfare_corner.h"
 #include "sdk/gx/pages/portrait_base_page_cell.h"
 
@@ -31,5 +33,8 @@ protected:
 private:
     DayWelfareCorner corner_;
 };
+
+// Menu class 9 shows the portrait voucher page in the portrait content table.
+void addPortraitVoucherPages(PortraitPageTable& pages, platform::ui::Keyboard* keyboard);
 
 }  // namespace gx
