@@ -301,7 +301,11 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
                 return;
             }
         }
-        const auto found = fixtures.find(request.path);
+        auto found = fixtures.end();
+        // A menu page may have a fixture of its own under "/newmenu/index?menu_id=ID".
+        if (request.has_param("menu_id"))
+            found = fixtures.find(request.path + "?menu_id=" + request.get_param_value("menu_id"));
+        if (found == fixtures.end()) found = fixtures.find(request.path);
         fixture = found != fixtures.end() ? found->second : Fixture{ok(nlohmann::json::object()), {}, 0, false};
         if (fixture.delaySeconds > 0)
             released.wait_for(lock, std::chrono::duration<double>(fixture.delaySeconds), [this] { return stopping; });

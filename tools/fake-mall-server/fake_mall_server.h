@@ -37,7 +37,8 @@ public:
     // Registers the handlers of every path on the server (before it starts).
     void install(httplib::Server& server);
 
-    // The whole JSON reply of a path.
+    // The whole JSON reply of a path. A GET with a "menu_id" parameter first looks for the fixture of
+    // "PATH?menu_id=ID" (set by any setter below), then for the path's.
     void setReply(std::string path, nlohmann::json reply);
     // Only the fixture's code (a number or a text) and msg.
     void setCode(const std::string& path, nlohmann::json code, std::string msg = "");

@@ -17,6 +17,8 @@ std::vector<GalleryPage> sdkGalleryPages() {
     };
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxBootPages()) pages.push_back(std::move(page));
+    for (GalleryPage& page : gxGiftPages()) pages.push_back(std::move(page));
+    for (GalleryPage& page : gxWindowPages()) pages.push_back(std::move(page));
     return pages;
 }
 

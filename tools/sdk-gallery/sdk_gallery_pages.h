@@ -24,5 +24,10 @@ GalleryPage couponCentrePage();
 GalleryPage billsPage();
 // The props-mall boot pop-ups and notice.
 std::vector<GalleryPage> gxBootPages();
+// The landscape gift pages in their content table: the sponsor privilege page and the limited-buy page.
+std::vector<GalleryPage> gxGiftPages();
+
+// The props-mall landscape gifts window with a tier list open, and the super-discount window.
+std::vector<GalleryPage> gxWindowPages();
 
 }  // namespace gallery

@@ -77,12 +77,12 @@ void BootTimers::dismissOpen(const platform::ui::Window& reference, MallMenuType
 
 void BootTimers::openWindow(MallMenuType type, bool landscape, const SuperRoleModel& role, std::size_t position) const {
     platform::ui::View* host = mallHost(*services_.app);
-    if (!host) return;
-    auto window = std::make_shared<MallWindow>(type, landscape, services_.loop, services_.countdown);
+    if (!host || !services_.makeWindow) return;
+    const auto window = services_.makeWindow(type, landscape);
+    if (!window) return;
     window->setUserInfo(role);
     window->setMenuList(listOf(tool_.mDict(), std::to_string(static_cast<int>(type)).c_str()));
-    // A position the list lacks opens its last menu.
-    window->showIn(*host, position);
+    window->showWithIndex(*host, position);
 }
 
 void BootTimers::startAllTimer(const GXJHBootIndex& boot, const SuperRoleModel& role) {

@@ -8,7 +8,7 @@
 #include "sdk/gx/core/mall_client.h"
 #include "sdk/gx/core/role_models.h"
 #include "sdk/gx/core/tool.h"
-#include "sdk/gx/entry/mall_windows.h"
+#include "sdk/gx/windows/mall_window.h"
 #include "sdk/gx/views/limit_buy_pop_view.h"
 
 #include "platform/foundation/clock.h"
@@ -47,6 +47,8 @@ public:
         platform::ui::ImageLibrary* images = nullptr;
         platform::UserDefaults* defaults = nullptr;
         PropTileMaker makeTile = {};
+        // The mall windows the prompts open; none: they open none.
+        MallWindowMaker makeWindow = {};
     };
 
     // `tool` and everything the services name outlive the timers.

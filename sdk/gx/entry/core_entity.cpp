@@ -9,6 +9,7 @@
 #include "sdk/gx/views/design_scale.h"
 #include "sdk/gx/views/no_set_pop_view.h"
 #include "sdk/gx/views/notice_view.h"
+#include "sdk/gx/windows/window_maker.h"
 
 #include "platform/foundation/gregorian_calendar.h"
 #include "platform/foundation/notification_center.h"
@@ -77,10 +78,11 @@ PropTileMaker tileMaker(const VOVCoreEntity::Services& services) {
 VOVCoreEntity::VOVCoreEntity(Services services)
     : services_(std::move(services)),
       client_(services_.net, services_.settings, services_.showError),
+      windowMaker_(windowMaker()),
       bridge_(services_.sdk, services_.loop, services_.settings.aggregationBase),
       tool_(client_, services_.bundleFolder),
       bootTimers_({services_.loop, services_.countdown, client_, services_.clock, services_.app, services_.images,
-                   services_.defaults, tileMaker(services_)},
+                   services_.defaults, tileMaker(services_), windowMaker_},
                   tool_) {
     tool_.setBootHooks({[this](const GXJHBootIndex& boot, const SuperRoleModel& role, MenuLists&) {
                             bootTimers_.startAllTimer(boot, role);
@@ -227,20 +229,40 @@ void VOVCoreEntity::onMenus(MallMenuType type, bool State::*flag, const MenuList
         return;
     }
     const bool landscape = isLandscape(services_.app->statusBarOrientation());
-    auto window = std::make_shared<MallWindow>(type, landscape, services_.loop, services_.countdown);
+    const auto window = windowMaker_ ? windowMaker_(type, landscape) : nullptr;
+    if (!window) return;
     window->setUserInfo(state_->roleModel.value_or(SuperRoleModel{}));
     window->setMenuList(found->second);
     std::weak_ptr<State> weak = state_;
-    window->setCloseHandler([this, weak, type, flag](int reason) {
-        if (weak.expired()) return;
-        if (type == MallMenuType::Gifts && reason == 1)
-            answer([](VOVCoreEntityDelegate& listener) {
-                if (listener.rechargeCallBack) listener.rechargeCallBack("openChargeView");
-            });
-        (*state_).*flag = false;
-    });
-    window->showIn(*host, 0);
+    if (type == MallMenuType::Gifts) {
+        window->setPropsCloseBlock([this, weak, flag](int value) {
+            if (weak.expired()) return;
+            if (value == 1)
+                answer([](VOVCoreEntityDelegate& listener) {
+                    if (listener.rechargeCallBack) listener.rechargeCallBack("openChargeView");
+                });
+            (*state_).*flag = false;
+        });
+    } else {
+        // The store's and the discount window's handler takes no value: no recharge follows them.
+        window->setCloseBlock([this, weak, flag] {
+            if (!weak.expired()) (*state_).*flag = false;
+        });
+    }
+    window->showWithIndex(*host, 0);
     (*state_).*flag = true;
+}
+
+MallWindowMaker VOVCoreEntity::windowMaker() {
+    if (!services_.app || !services_.images || !services_.fonts) return {};
+    std::weak_ptr<bool> weak = alive_;
+    GXViewKit kit{*services_.images, *services_.fonts, services_.app->windows(), services_.loop, services_.remoteImages};
+    return mallWindowMaker({{kit, client_, services_.countdown},
+                            services_.notifications,
+                            [this, weak](const std::string& order) {
+                                if (!weak.expired()) gxjh_superOrder(order);
+                            },
+                            landscapeGiftPages(services_.propertyList)});
 }
 
 void VOVCoreEntity::onPayResult(bool paid) {

@@ -11,7 +11,7 @@
 #include "sdk/gx/core/role_models.h"
 #include "sdk/gx/core/tool.h"
 #include "sdk/gx/entry/boot_timers.h"
-#include "sdk/gx/entry/mall_windows.h"
+#include "sdk/gx/windows/mall_window.h"
 
 #include "platform/foundation/clock.h"
 
@@ -35,6 +35,7 @@ class RunLoop;
 namespace ui {
 class Application;
 class ImageLibrary;
+class RemoteImageLoader;
 }  // namespace ui
 }  // namespace platform
 
@@ -51,8 +52,6 @@ struct VOVCoreEntityDelegate {
     std::function<void(const std::string& what)> rechargeCallBack;
 };
 
-// Posted after each paid order; open props-mall windows reload their page on it.
-inline constexpr const char* kPaySuccessNotification = "GXPROPSPAYSUCCESSNotification";
 // The guarded fault kinds: all eight (2 unrecognised calls ... 256 texts).
 inline constexpr long kGuardedFaultKinds = 510;
 
@@ -82,6 +81,10 @@ public:
         platform::UrlFetcher* webFetcher = nullptr;
         // The level pop-up's item tiles; none: the general prop tile.
         PropTileMaker makeTile = {};
+        // The item pictures of the mall windows' pages; none: they stay empty.
+        platform::ui::RemoteImageLoader* remoteImages = nullptr;
+        // The application's GXJHPLIST file, whose "openRecharge" the privilege pages read.
+        std::filesystem::path propertyList = {};
     };
 
     // The process's one entity: made by the first install (later installs answer it unchanged);
@@ -173,6 +176,8 @@ private:
     void openMall(MallMenuType type, bool State::*flag);
     void onMenus(MallMenuType type, bool State::*flag, const MenuLists& table);
     void dismissMallWindows();
+    // The windows the openers and the boot prompts show: none without an application, art and fonts.
+    MallWindowMaker windowMaker();
     void onChannelLogout();
     void onPayResult(bool paid);
     void onChannelLogin(const nlohmann::json& login);
@@ -185,6 +190,9 @@ private:
     Services services_;
     std::thread::id mainThread_ = std::this_thread::get_id();
     MallClient client_;
+    // Lets the windows' orders see whether the entity is still there (made before the windows' maker).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    MallWindowMaker windowMaker_;
     ChannelBridge bridge_;
     GXJHTool tool_;
     BootTimers bootTimers_;

@@ -121,7 +121,7 @@ struct BootFixture : MallFixture {
     }
     std::shared_ptr<gx::MallWindow> mall(std::string_view kind) const {
         for (const auto& view : window->subviews())
-            if (view->kind() == kind) return std::static_pointer_cast<gx::MallWindow>(view);
+            if (view->kind() == kind) return std::dynamic_pointer_cast<gx::MallWindow>(view);
         return nullptr;
     }
     std::vector<std::string> kinds() const {

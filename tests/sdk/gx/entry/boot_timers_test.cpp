@@ -63,7 +63,7 @@ TEST_F(BootTimersTest, TheFourTimersFireAtTheirSecondsWithTheirPromptsAndStamps)
     EXPECT_EQ(countKind(gx::GXJHLimitTimePopView::kKind), 0u);
     const auto discount = mall("GXJHPropsDiscountView");
     ASSERT_TRUE(discount) << ::testing::PrintToString(kinds());
-    EXPECT_EQ(discount->selected(), 0u);
+    EXPECT_EQ(discount->index(), 0u);
 
     at(89);
     EXPECT_FALSE(mall("GXJHPropsMallView"));
@@ -71,8 +71,8 @@ TEST_F(BootTimersTest, TheFourTimersFireAtTheirSecondsWithTheirPromptsAndStamps)
     const auto store = mall("GXJHPropsMallView");
     ASSERT_TRUE(store) << ::testing::PrintToString(kinds());
     // Menu "11" is listed: the bug turntable is the hall's second entry.
-    EXPECT_EQ(store->selected(), 1u);
-    EXPECT_EQ(store->menus()[1].menu_id, "15");
+    EXPECT_EQ(store->index(), 1u);
+    EXPECT_EQ(store->menuList()[1]->menu_id, "15");
     EXPECT_FALSE(mall("GXJHPropsDiscountView")) << "the store replaces the discount window";
     EXPECT_EQ(defaults.stringForKey(gx::kShowBugTimeKey), "bug2026115su-77");
 
@@ -199,7 +199,7 @@ TEST_F(BootTimersTest, TheOnlineBugFlagOpensTheStoreOverTheGiftsUnlessAStoreIsOp
     EXPECT_FALSE(mall("GXJHPropsGiftsView"));
     const auto store = mall("GXJHPropsMallView");
     ASSERT_TRUE(store) << ::testing::PrintToString(kinds());
-    EXPECT_EQ(store->selected(), 1u);
+    EXPECT_EQ(store->index(), 1u);
     EXPECT_FALSE(defaults.hasObject(gx::kShowBugTimeKey)) << "the online path keeps no stamp";
     at(240);
     EXPECT_EQ(countKind("GXJHPropsMallView"), 1u);
@@ -222,8 +222,8 @@ TEST_F(BootTimersTest, TheOnlineBugFlagWithOnlyOneHallEntryOpensItsLastMenu) {
     at(120);
     const auto store = mall("GXJHPropsMallView");
     ASSERT_TRUE(store);
-    ASSERT_EQ(store->menus().size(), 1u);
-    EXPECT_EQ(store->selected(), 0u);
+    ASSERT_EQ(store->menuList().size(), 1u);
+    EXPECT_EQ(store->index(), 0u);
 }
 
 struct LevelTest : BootTimersTest {
@@ -258,8 +258,8 @@ TEST_F(LevelTest, ALevelInRangeShowsTheGiftAndGoOpensTheDiscountAtItsLastMenu) {
     EXPECT_EQ(countKind(gx::GXJHLimitBuyPopView::kKind), 0u);
     auto discount = mall("GXJHPropsDiscountView");
     ASSERT_TRUE(discount) << ::testing::PrintToString(kinds());
-    ASSERT_EQ(discount->menus().size(), 2u);
-    EXPECT_EQ(discount->selected(), 1u);
+    ASSERT_EQ(discount->menuList().size(), 2u);
+    EXPECT_EQ(discount->index(), 1u);
 
     // With a discount window open, go opens and closes nothing.
     passGuards();

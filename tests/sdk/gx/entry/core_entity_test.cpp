@@ -1,4 +1,5 @@
 #include "sdk/gx/entry/core_entity.h"
+#include "sdk/gx/windows/gifts_window.h"
 #include "sdk/hv/bridge/stand_in_holvet.h"
 #include "tests/sdk/gx/mall_fixture.h"
 #include "tests/support/ui_hooks.h"
@@ -18,6 +19,8 @@ namespace {
 using nlohmann::json;
 
 struct EntityTest : ::testing::Test, gx::testing::MallFixture {
+    // The bundle's art, for the mall windows.
+    platform::ui::ImageLibrary images{std::filesystem::path(LARCH_GX_BUNDLE_DIR).parent_path(), 2};
     hv::StandInHolvet sdk;
     gx::Countdown countdown{loop};
     platform::NotificationCenter notifications{loop};
@@ -30,7 +33,7 @@ struct EntityTest : ::testing::Test, gx::testing::MallFixture {
             shown.push_back(message);
             hud.showError(std::move(message));
         },
-        platform::WallClock::real(), LARCH_GX_BUNDLE_DIR, countdown, notifications, &app, &kit.images});
+        platform::WallClock::real(), LARCH_GX_BUNDLE_DIR, countdown, notifications, &app, &images, nullptr, kit.fonts.get()});
     // What the listener heard, in order.
     std::vector<std::string> heard;
     json login;
@@ -44,6 +47,8 @@ struct EntityTest : ::testing::Test, gx::testing::MallFixture {
         listener->canEnterListenCallBack = [this](const std::string& status) { heard.push_back("enter " + status); };
         listener->getUpdateRoleCallBack = [this](const json& reply) { heard.push_back("role " + reply["code"].dump()); };
         app.makeKeyAndVisible(window);
+        // No launch notice: the window holds only what the openers show.
+        fake.setReply("/init", {{"code", "200"}, {"msg", "ok"}, {"data", json::object()}});
         entity->gxjh_setStartLoginListener(listener);
         EXPECT_TRUE(entity->didFinishLaunching());
     }
@@ -466,7 +471,7 @@ TEST_F(OpenerTest, EachOpenerShowsItsWindowWithItsListForTheOrientation) {
         ASSERT_TRUE(mall) << ::testing::PrintToString(kindsOn(*window));
         EXPECT_EQ(mall->kind(), c.kind);
         std::vector<std::string> ids;
-        for (const auto& item : mall->menus()) ids.push_back(item.menu_id);
+        for (const auto& item : mall->menuList()) ids.push_back(item->menu_id);
         EXPECT_EQ(ids, c.menus) << c.kind;
         EXPECT_EQ(window->subviews()[window->subviews().size() - 2]->accessibilityId().ends_with(".cover"), true);
         mall->dissmiss();
@@ -498,10 +503,12 @@ TEST_F(OpenerTest, TheRechargeRequestIsAnsweredOnceAndClosingFreesTheOpener) {
     EXPECT_TRUE(app.windows().tap({2, 2}));
     loop.runUntilIdle();
     EXPECT_EQ(countKind(*window, "GXJHPropsGiftsView"), 1u);
-    const auto tapped = platform::ui::testing::tapView(app.windows(), "gx.gifts.recharge");
-    ASSERT_TRUE(tapped) << tapped.failure;
-    // A second tap before the removal turn closes nothing twice.
-    EXPECT_TRUE(platform::ui::testing::tapView(app.windows(), "gx.gifts.recharge"));
+    // The privilege page's recharge button sends event 8 to its window.
+    const auto gifts = std::dynamic_pointer_cast<gx::GXJHPropsGiftsView>(window->subviews().back());
+    ASSERT_TRUE(gifts);
+    gifts->handleSubviewEvenType(gx::GXSubviewEventRecharge, "charge", "3");
+    // A second request before the removal turn closes nothing twice.
+    gifts->handleSubviewEvenType(gx::GXSubviewEventRecharge, "charge", "3");
     loop.runUntilIdle();
     EXPECT_EQ(recharges, std::vector<std::string>{"openChargeView"});
     EXPECT_TRUE(window->subviews().empty());

@@ -1,0 +1,190 @@
+// The landscape gifts menu.
+#include "sdk/gx/windows/gifts_menu.h"
+
+#include <nlohmann/json.hpp>
+
+namespace gx {
+namespace {
+
+using platform::ui::Color;
+using platform::ui::IndexPath;
+
+constexpr const char* kTitleFont = "YouSheBiaoTiHei";
+
+}  // namespace
+
+std::string giftsArt(std::string_view name) { return "GXFUNSDK.bundle/gifts/" + std::string(name); }
+
+bool isDiscountStyleMenu(std::string_view menuId) { return menuId == "2" || menuId == "4" || menuId == "7"; }
+
+bool isPrivilegeMenu(std::string_view menuId) { return menuId == "3" || menuId == "4" || menuId == "5"; }
+
+GXJHGiftMenuCell::GXJHGiftMenuCell(const GXViewKit& kit, std::string reuseIdentifier)
+    : TableViewCell(std::move(reuseIdentifier)), kit_(kit) {
+    setSelectionStyle(platform::ui::CellSelectionStyle::None);
+    setBackgroundColor(Color::clear());
+    bgImage_ = platform::ui::makeView<platform::ui::ImageView>({0, 0, kit_.L(96), kit_.L(38)});
+    contentView().addSubview(bgImage_);
+    menuLabel_ = platform::ui::makeView<platform::ui::Label>({0, 0, kit_.L(80), kit_.L(38)});
+    menuLabel_->setFont(kTitleFont, kit_.L(16));
+    menuLabel_->setAlignment(platform::ui::TextAlignment::Center);
+    contentView().addSubview(menuLabel_);
+    hintImage_ = platform::ui::makeView<platform::ui::ImageView>({0, 0, kit_.L(10), kit_.L(10)});
+    hintImage_->setImage(kit_.images, giftsArt("menu_hint"));
+    hintImage_->setHidden(true);
+    contentView().addSubview(hintImage_);
+    setSelected(false);
+}
+
+void GXJHGiftMenuCell::describe(nlohmann::json& out) const {
+    TableViewCell::describe(out);
+    if (itemCell_) out["menu_id"] = itemCell_->menu_id;
+    out["redDot"] = !hintImage_->hidden();
+}
+
+void GXJHGiftMenuCell::bindDta(const MenuItemRef& item, const std::string& idPrefix) {
+    itemCell_ = item;
+    setAccessibilityId(idPrefix + ".menu." + item->menu_id);
+    for (const GXRedlistItem& dot : listArray)
+        if (dot.menu_id == item->menu_id) hintImage_->setHidden(dot.red_status == 0);
+    showName(isPrivilegeMenu(item->menu_id) ? std::optional<bool>(false) : std::nullopt);
+    // The look follows the selection the table gives the row.
+    setSelected(selected());
+}
+
+void GXJHGiftMenuCell::changeExpandImg(bool expanded) {
+    if (itemCell_ && isPrivilegeMenu(itemCell_->menu_id)) showName(expanded);
+}
+
+void GXJHGiftMenuCell::showName(std::optional<bool> arrowExpanded) {
+    const std::string name = itemCell_ ? itemCell_->menu_name : std::string();
+    if (!arrowExpanded) {
+        menuLabel_->setText(name);
+        return;
+    }
+    const bool blue = itemCell_ && isDiscountStyleMenu(itemCell_->menu_id);
+    const std::string arrow =
+        giftsArt(std::string(blue ? "page_dis_" : "page_menu_") + (*arrowExpanded ? "up" : "down"));
+    platform::ui::AttributedString text(name);
+    text.append(platform::ui::AttributedString::attachment(
+        {arrow, kit_.images.image(arrow), {kit_.L(2), 0, kit_.L(10), kit_.L(6)}}));
+    menuLabel_->setAttributedText(std::move(text));
+}
+
+void GXJHGiftMenuCell::setSelected(bool selected, bool animated) {
+    TableViewCell::setSelected(selected, animated);
+    const bool blue = itemCell_ && isDiscountStyleMenu(itemCell_->menu_id);
+    const std::string look = std::string(blue ? "page_discount_" : "page_menu_") + (selected ? "selected" : "unselected");
+    bgImage_->setImage(kit_.images, giftsArt(look));
+    const Color colour = blue ? (selected ? Color::rgb(6, 60, 118) : Color::rgb(87, 115, 130))
+                              : (selected ? Color::rgb(85, 53, 61) : Color::rgb(103, 81, 48));
+    menuLabel_->setTextColor(colour);
+    menuLabel_->setFrame({0, 0, kit_.L(selected ? 96 : 80), kit_.L(38)});
+    // A reload binds the collapsed arrow; the selected row shows its item's state again, so the
+    // arrow agrees with the open tier list after every red-dot reply.
+    if (itemCell_ && isPrivilegeMenu(itemCell_->menu_id)) showName(selected && itemCell_->isExpand);
+}
+
+GXJHGiftsMenuController::GXJHGiftsMenuController(const GXViewKit& kit, const MallClient& client, std::string idPrefix)
+    : kit_(kit), viewModel_(client), idPrefix_(std::move(idPrefix)),
+      tableView_(std::make_shared<platform::ui::TableView>()) {
+    auto& table = *tableView_;
+    table.setAccessibilityId(idPrefix_ + ".menu");
+    table.setBackgroundColor(Color::clear());
+    table.setSeparatorStyle(platform::ui::SeparatorStyle::None);
+    table.setShowsVerticalScrollIndicator(false);
+    table.setBounces(false);
+    table.setEstimatedRowHeight(kit_.L(40));
+    table.setRowHeight(kit_.L(40));
+    const GXViewKit cellKit = kit_;
+    table.registerCell(GXJHGiftMenuCell::kKind, [cellKit](const std::string& id) {
+        return std::make_shared<GXJHGiftMenuCell>(cellKit, id);
+    });
+    // The table's callbacks see the controller only while it lives.
+    const std::weak_ptr<bool> alive = alive_;
+    table.dataSource.numberOfRows = [this, alive](platform::ui::TableView&, int) {
+        return alive.expired() ? 0 : static_cast<int>(menuArray_.size());
+    };
+    table.dataSource.cellForRow = [this, alive](platform::ui::TableView& view,
+                                                IndexPath path) -> std::shared_ptr<platform::ui::TableViewCell> {
+        auto cell = std::static_pointer_cast<GXJHGiftMenuCell>(view.dequeueReusableCell(GXJHGiftMenuCell::kKind));
+        if (alive.expired() || path.row < 0 || path.row >= static_cast<int>(menuArray_.size())) return cell;
+        cell->listArray = listArray_;
+        cell->bindDta(menuArray_[static_cast<std::size_t>(path.row)], idPrefix_);
+        return cell;
+    };
+    table.delegate.didSelectRow = [this, alive](platform::ui::TableView&, IndexPath path) {
+        if (!alive.expired()) didSelect(path);
+    };
+    table.delegate.didDeselectRow = [this, alive](platform::ui::TableView&, IndexPath path) {
+        if (!alive.expired()) didDeselect(path);
+    };
+}
+
+GXJHGiftsMenuController::~GXJHGiftsMenuController() {
+    alive_.reset();
+    tableView_->dataSource = {};
+    tableView_->delegate = {};
+}
+
+GXJHGiftMenuCell* GXJHGiftsMenuController::cellAt(IndexPath path) const {
+    return static_cast<GXJHGiftMenuCell*>(tableView_->cellForRow(path));
+}
+
+void GXJHGiftsMenuController::bindMeniWithArray(std::vector<MenuItemRef> items, int row) {
+    menuArray_ = std::move(items);
+    if (!menuArray_.empty()) {
+        const std::weak_ptr<bool> alive = alive_;
+        kit_.loop.post([this, alive, row] {
+            if (alive.expired() || menuArray_.empty()) return;
+            const int count = static_cast<int>(menuArray_.size());
+            const int at = row >= 0 && row < count ? row : 0;
+            tableView_->reloadData();
+            tableView_->selectRow({0, at}, false, platform::ui::ScrollPosition::None);
+            const MenuItemRef item = menuArray_[static_cast<std::size_t>(at)];
+            selectedIndexPath_ = IndexPath{0, at};
+            if (selected_) selected_(item, at);
+        });
+    }
+    refreshRedList();
+}
+
+void GXJHGiftsMenuController::refreshRedList() {
+    const std::weak_ptr<bool> alive = alive_;
+    viewModel_.getBootRedlistStatus(
+        userInfo_,
+        [this, alive](const std::vector<GXRedlistItem>& list) {
+            if (alive.expired()) return;
+            listArray_ = list;
+            tableView_->reloadData();
+            if (selectedIndexPath_) tableView_->selectRow(*selectedIndexPath_, false, platform::ui::ScrollPosition::None);
+        },
+        [](const std::string&) {});
+}
+
+void GXJHGiftsMenuController::didSelect(IndexPath path) {
+    refreshRedList();
+    if (path.row < 0 || path.row >= static_cast<int>(menuArray_.size())) return;
+    isExpand_ = selectedIndexPath_ == path ? !isExpand_ : true;
+    GXJHGiftMenuCell* cell = cellAt(path);
+    if (cell) cell->changeExpandImg(isExpand_);
+    const MenuItemRef item = menuArray_[static_cast<std::size_t>(path.row)];
+    if (isExpand_ && cell) {
+        const platform::ui::Rect rect = cell->convertRect(cell->contentView().frame(), tableView_->superview());
+        item->touchRect = {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+    }
+    item->isExpand = isExpand_;
+    // The block may rebuild the menu; the cell is looked up again after it.
+    if (selected_) selected_(item, path.row);
+    selectedIndexPath_ = path;
+    if (GXJHGiftMenuCell* again = cellAt(path)) again->setSelected(true);
+}
+
+void GXJHGiftsMenuController::didDeselect(IndexPath path) {
+    if (GXJHGiftMenuCell* cell = cellAt(path)) {
+        cell->setSelected(false);
+        cell->changeExpandImg(false);
+    }
+}
+
+}  // namespace gx

@@ -1,0 +1,25 @@
+// The props-mall window maker.
+#include "sdk/gx/windows/window_maker.h"
+
+#include "sdk/gx/pages/limit_buy_page.h"
+#include "sdk/gx/pages/privilege_page.h"
+#include "sdk/gx/windows/stand_in_window.h"
+
+namespace gx {
+
+GiftPageTable landscapeGiftPages(const std::filesystem::path& propertyList) {
+    GiftPageTable pages;
+    addPrivilegePages(pages, propertyList);
+    addLimitBuyPages(pages);
+    return pages;
+}
+
+MallWindowMaker mallWindowMaker(GiftWindowServices services) {
+    auto shared = std::make_shared<const GiftWindowServices>(std::move(services));
+    return [shared](MallMenuType type, bool landscape) -> std::shared_ptr<MallWindow> {
+        if (landscape && type != MallMenuType::Store) return std::make_shared<GXJHPropsGiftsView>(type, *shared);
+        return std::make_shared<StandInMallWindow>(type, landscape, shared->page.kit.loop, shared->page.countdown);
+    };
+}
+
+}  // namespace gx

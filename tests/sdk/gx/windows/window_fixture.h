@@ -1,0 +1,76 @@
+// The props-mall windows' parts over the fake game server on the manual clock: an application whose
+// key window is the host, the real fonts, the bundle's art (every test fails on a requested picture
+// the bundle lacks), and a mall client that signs with the fake's keys.
+#pragma once
+
+#include "sdk/gx/core/countdown.h"
+#include "sdk/gx/core/mall_client.h"
+#include "sdk/gx/views/view_kit.h"
+#include "tests/sdk/gx/mall_fixture.h"
+#include "tests/support/ui_hooks.h"
+
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/url_opener.h"
+#include "platform/ui/application.h"
+#include "platform/ui/image_library.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gx::testing {
+
+// Frames compared to 1/1000 point.
+inline void expectNearFrame(const platform::ui::Rect& actual, const platform::ui::Rect& expected, const std::string& what) {
+    EXPECT_NEAR(actual.minX(), expected.minX(), 1e-3) << what << " x";
+    EXPECT_NEAR(actual.minY(), expected.minY(), 1e-3) << what << " y";
+    EXPECT_NEAR(actual.size.width, expected.size.width, 1e-3) << what << " width";
+    EXPECT_NEAR(actual.size.height, expected.size.height, 1e-3) << what << " height";
+}
+
+struct WindowFixture : ::testing::Test, MallFixture {
+    platform::NotificationCenter notifications{loop};
+    platform::UrlOpener opener{[](std::string_view) { return true; }};
+    platform::ui::Application app{loop, notifications, opener};
+    std::shared_ptr<platform::ui::Window> window =
+        platform::ui::makeView<platform::ui::Window>(app.windows().screen().bounds);
+    platform::ui::ImageLibrary images{LARCH_GX_SDK_DIR, 2};
+    MallClient client{net, settings(), [this](std::string message) { shown.push_back(std::move(message)); }};
+    Countdown countdown{loop};
+
+    WindowFixture() : MallFixture(platform::RunLoop::Clock::Manual) { app.makeKeyAndVisible(window); }
+    void TearDown() override {
+        EXPECT_EQ(images.missing(), std::vector<std::string>{}) << "art the bundle lacks";
+    }
+
+    GXViewKit kit() { return {images, *kit_.fonts, app.windows(), loop, nullptr}; }
+    void use(const platform::ui::Screen& screen) {
+        app.setScreen(screen);
+        window->setFrame(screen.bounds);
+        images.setScale(screen.scale);
+    }
+    // Also the transfers that queued work (a notification, a timer) started.
+    void settleAll() {
+        do settle();
+        while (session.activeCount() > 0);
+    }
+    std::vector<nlohmann::json> requestsTo(const std::string& path) {
+        std::vector<nlohmann::json> found;
+        for (const nlohmann::json& request : fake.requests())
+            if (request["path"] == path) found.push_back(request);
+        return found;
+    }
+    bool tap(std::string_view id) {
+        const auto result = platform::ui::testing::tapView(app.windows(), id);
+        EXPECT_TRUE(result) << result.failure;
+        return static_cast<bool>(result);
+    }
+
+private:
+    platform::ui::testing::UiKit& kit_ = MallFixture::kit;
+};
+
+}  // namespace gx::testing

@@ -1,0 +1,160 @@
+// The landscape gifts window on menu 3 with its tier list open, and the super-discount window on
+// its limited-buy menu: the real windows over the fake game server on loopback, through the real
+// transport, on a stand-in for the game's frame.
+#include "tools/sdk-gallery/sdk_gallery_pages.h"
+
+#include "sdk/gx/windows/window_maker.h"
+#include "tools/fake-mall-server/fake_mall_server.h"
+
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/url_fetcher.h"
+#include "platform/foundation/url_session.h"
+
+#include <httplib.h>
+
+#include <memory>
+#include <thread>
+
+using namespace platform::ui;
+using nlohmann::json;
+
+namespace gallery {
+namespace {
+
+json items(int count) {
+    const char* names[] = {"金币", "钻石", "经验药水", "强化石", "神秘宝箱", "体力"};
+    json list = json::array();
+    for (int i = 0; i < count; ++i)
+        list.push_back({{"name", names[i % 6]}, {"amount", (i + 1) * 50}, {"desc", std::string(names[i % 6]) + "，可在背包中使用。"}});
+    return list;
+}
+
+json ok(json data) { return {{"code", "200"}, {"msg", "成功"}, {"data", std::move(data)}}; }
+
+// The fake game server with the gallery's menus, the request stack over it and a window's services;
+// kept until the page is drawn.
+struct MallHost {
+    explicit MallHost(GalleryContext& context)
+        : fake({fakemall::makeKey(), fakemall::makeKey()}), images(LARCH_GX_SDK_DIR, context.windows.screen().scale),
+          fetcher(session, context.loop), net(fetcher, [](std::string) {}, {"g-100", "com.example.larch", "Gallery"}),
+          countdown(context.loop), notifications(context.loop) {
+        fake.install(server);
+        port = server.bind_to_any_port("127.0.0.1");
+        serving = std::thread([this] { server.listen_after_bind(); });
+        const std::string base = "http://127.0.0.1:" + std::to_string(port);
+        client = std::make_unique<gx::MallClient>(net, gx::MallSettings{base, base, base, "", "", "g-100"},
+                                                  [](std::string) {});
+        fake.setReply("/boot/redlist", ok({{"list", {{{"menu_id", "2"}, {"red_status", 1}}, {{"menu_id", "7"}, {"red_status", 1}}}}}));
+        json tiers = json::array();
+        const char* titles[] = {"青铜特权", "白银特权", "黄金特权", "钻石特权"};
+        for (int i = 0; i < 4; ++i)
+            tiers.push_back({{"id", "3" + std::to_string(i)}, {"title", titles[i]}, {"total_money", std::to_string(30 * (i + 1))},
+                             {"is_open", i < 2 ? 1 : 0}, {"is_get", i == 0 ? 1 : 0}, {"items", items(3 + i)}});
+        fake.setReply("/newmenu/index?menu_id=3",
+                      ok({{"menu_id", "3"}, {"title", "特权礼包"}, {"rule_1", "累计充值达到档位即可领取对应特权奖励。"},
+                          {"menu_info", {{"total_money", "68"}, {"list", tiers}}}}));
+        fake.setReply("/newmenu/index?menu_id=7",
+                      ok({{"menu_id", "7"}, {"title", "限购礼包"}, {"rule_1", "达到等级即可解锁限购礼包，限时购买。"},
+                          {"day_gift_get", 0},
+                          {"menu_info",
+                           {{"list",
+                             {{{"good_id", "701"}, {"good_name", "新手礼包"}, {"money", "6"}, {"lost_time", 3725}, {"is_buy", 0},
+                               {"items", items(4)}},
+                              {{"good_id", "702"}, {"good_name", "进阶礼包"}, {"money", "30"}, {"lost_time", 86399},
+                               {"is_buy", 1}, {"items", items(5)}}}}}}}));
+    }
+    ~MallHost() {
+        if (window) window->removeFromSuperview();
+        window.reset();
+        server.stop();
+        if (serving.joinable()) serving.join();
+    }
+    // Opens the window of the type on the page's window over a stand-in for the game.
+    void open(Window& shown, GalleryContext& context, gx::MallMenuType type, std::vector<gx::GXJHMenuItem> menus,
+              std::size_t position) {
+        auto game = makeView<View>(shown.bounds());
+        game->setBackgroundColor(Color::hex(0x3D8BFF));
+        shown.addSubview(game);
+        auto host = makeView<View>(shown.bounds());
+        host->setTouchesPassThrough(true);
+        shown.addSubview(host);
+        const gx::MallWindowMaker make = gx::mallWindowMaker(
+            {{{images, context.fonts, context.windows, context.loop, nullptr}, *client, countdown},
+             notifications,
+             [](const std::string&) {},
+             gx::landscapeGiftPages({})});
+        window = std::static_pointer_cast<gx::GXJHPropsGiftsView>(make(type, true));
+        gx::SuperRoleModel role;
+        role.game_id = "g-100", role.service_id = "s-1", role.superrole_id = "sr-1", role.role_id = "r-1";
+        window->setUserInfo(role);
+        window->setMenuList(menus);
+        window->showWithIndex(*host, position);
+    }
+    bool idle() const { return session.activeCount() == 0; }
+
+    fakemall::FakeMallServer fake;
+    httplib::Server server;
+    int port = 0;
+    std::thread serving;
+    ImageLibrary images;
+    platform::UrlSession session;
+    platform::UrlFetcher fetcher;
+    gx::NetworkManager net;
+    std::unique_ptr<gx::MallClient> client;
+    gx::Countdown countdown;
+    platform::NotificationCenter notifications;
+    std::shared_ptr<gx::GXJHPropsGiftsView> window;
+};
+
+std::vector<gx::GXJHMenuItem> menuList(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    std::vector<gx::GXJHMenuItem> list;
+    for (const auto& [id, name] : entries) list.push_back({id, name, {}, false});
+    return list;
+}
+
+GalleryPage giftsWithTiers() {
+    return {"gx-gifts-menu3-tiers", [](Window& window, GalleryContext& context) {
+                auto host = std::make_shared<MallHost>(context);
+                context.keep.push_back(host);
+                host->open(window, context, gx::MallMenuType::Gifts,
+                           menuList({{"2", "限时礼包"}, {"3", "特权礼包"}, {"6", "累充豪礼"}, {"7", "限购礼包"}}), 0);
+                auto* mall = host.get();
+                auto* windows = &context.windows;
+                // Once the first menu is bound, the player taps the privilege row; drawn with its tiers open.
+                context.ready = [mall, windows, tapped = false]() mutable {
+                    auto& shown = *mall->window;
+                    if (!tapped) {
+                        if (!mall->idle() || !shown.lastMenu() || !shown.currentItem()) return false;
+                        shown.propsMenuVC().tableView()->layoutIfNeeded();
+                        const auto* row = shown.propsMenuVC().tableView()->cellForRow({0, 1});
+                        if (!row) return false;
+                        const Rect r = row->convertRect(row->bounds(), nullptr);
+                        tapped = windows->tap({r.minX() + r.size.width / 2, r.minY() + r.size.height / 2});
+                        return false;
+                    }
+                    return mall->idle() && shown.rightDataVC().eventID() == "3" && shown.bgImage().superview() &&
+                           !shown.bgImage().hidden() && shown.subMenuView().selectedIndexPath().has_value();
+                };
+            }};
+}
+
+GalleryPage discountWindow() {
+    return {"gx-discount-window", [](Window& window, GalleryContext& context) {
+                auto host = std::make_shared<MallHost>(context);
+                context.keep.push_back(host);
+                host->open(window, context, gx::MallMenuType::Discount,
+                           menuList({{"2", "限时礼包"}, {"4", "赞助礼包"}, {"7", "限购礼包"}}), 2);
+                auto* mall = host.get();
+                context.ready = [mall] {
+                    auto& shown = *mall->window;
+                    return mall->idle() && shown.currentItem() && shown.rightDataVC().eventID() == "7" &&
+                           shown.propsMenuVC().selectedIndexPath().has_value();
+                };
+            }};
+}
+
+}  // namespace
+
+std::vector<GalleryPage> gxWindowPages() { return {giftsWithTiers(), discountWindow()}; }
+
+}  // namespace gallery
