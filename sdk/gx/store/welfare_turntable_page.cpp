@@ -1,6 +1,7 @@
 // The landscape welfare turntable page.
 #include "sdk/gx/store/welfare_turntable_page.h"
 
+#include "sdk/gx/store/bug_turntable_page.h"
 #include "sdk/gx/store/super_turntable_page.h"
 
 namespace gx {
@@ -51,6 +52,8 @@ void addStorePages(GiftPageTable& pages) {
               [](const GXPageServices& services) { return std::make_shared<GXWelfareTurnTableCell>(services); });
     pages.add(13, GXSuperTurnTableCell::kKind,
               [](const GXPageServices& services) { return std::make_shared<GXSuperTurnTableCell>(services); });
+    pages.add(15, GXBugTurnTableCell::kKind,
+              [](const GXPageServices& services) { return std::make_shared<GXBugTurnTableCell>(services); });
 }
 
 }  // namespace gx
