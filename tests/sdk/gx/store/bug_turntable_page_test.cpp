@@ -167,6 +167,8 @@ TEST_F(BugPageTest, ADrawListsEachUnitSpinsFastAndClosingThePopUpRunsTheMailBar)
     for (const Items& entry : pop->dataArrM()) EXPECT_EQ(entry.amount, 1);
     EXPECT_FALSE(page.lotteryBtn().userInteractionEnabled()) << "off while the pop-up is up";
 
+    for (const std::string& name : missingArt(images)) EXPECT_EQ(name.find("/mall/"), std::string::npos) << name;
+    for (const std::string& name : missingArt(images)) EXPECT_EQ(name.find("tablebuggift"), std::string::npos) << name;
     ASSERT_TRUE(tap("gx.turnGift.close"));
     EXPECT_TRUE(page.lotteryBtn().userInteractionEnabled());
     EXPECT_FALSE(page.mailBg().hidden());

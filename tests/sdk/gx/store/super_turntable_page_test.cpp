@@ -96,6 +96,7 @@ TEST_F(SuperPageTest, TheBarAndTheSlotsFollowTheModel) {
         EXPECT_NEAR(full.progress().frame().size.width, c.L(146), 1e-6);
         EXPECT_EQ(full.progressLabel().text(), "0/0");
     }
+    for (const std::string& name : missingArt(images)) EXPECT_EQ(name.find("/mall/"), std::string::npos) << name;
 }
 
 TEST_F(SuperPageTest, AnEmptyWheelHidesTheClaimIconWithTheRest) {

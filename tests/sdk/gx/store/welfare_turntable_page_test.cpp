@@ -94,6 +94,7 @@ TEST_F(WelfarePageTest, APageOfEightPrizesFillsTheRingAndTheLayoutTable) {
                       "奖" + std::to_string(i) + " * " + std::to_string(i + 1));
         EXPECT_EQ(page.wheel().litSlots(), std::vector<int>{0});
     }
+    for (const std::string& name : missingArt(images)) EXPECT_EQ(name.find("/mall/"), std::string::npos) << name;
 }
 
 TEST_F(WelfarePageTest, OtherCountsKeepTheSlotsAndAnEmptyListShowsTheNoticeUntilPrizesReturn) {
