@@ -67,7 +67,7 @@ protected:
     void sendEvent(int type, const nlohmann::json& data) const;
     // The daily gift button's look for the model's `day_gift_get`: not taken shows the gift and
     // takes taps; taken shows the taken art and takes none.
-    void setDayGiftTaken(bool taken);
+    virtual void setDayGiftTaken(bool taken);
     // The daily free gift of the menu: on success the taken look (in front), the reward pop-up with
     // the won items, then a refresh with the menu id. Failures show nothing more.
     void claimDayGift(const std::string& menuId);
