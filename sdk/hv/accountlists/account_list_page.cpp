@@ -23,6 +23,16 @@ double AccountListPage::barHeight() const {
     return major >= 11 && bottomInset ? 88 : 64;
 }
 
+Params AccountListPage::accountParams() {
+    ShareVale& vale = context_.vale;
+    Params params;
+    params.setField("username", vale.userName())
+        .setField("gid", vale.gameID())
+        .setField("cpsId", vale.chanelid())
+        .setField("appid", vale.appID());
+    return params;
+}
+
 void AccountListPage::toast(const std::optional<std::string>& message) {
     CXRMessage::showMessage(context_.services, message, *view());
 }

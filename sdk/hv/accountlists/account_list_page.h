@@ -59,6 +59,8 @@ public:
     void toast(const std::optional<std::string>& message);
     // Opens the box app's page from the login reply; nothing without one.
     void openBoxPage();
+    // The account's "username", "gid", "cpsId" and "appid", which most list requests carry.
+    Params accountParams();
 
     // Reads a reply into rows and counters; none when the page refused it (and said so).
     using ReadReply = std::function<std::optional<ListReply>(const nlohmann::json& reply, bool isHeader)>;

@@ -144,10 +144,8 @@ std::shared_ptr<ui::TableViewCell> HVSuMyCouponVC::cellForRow(ui::IndexPath path
 }
 
 void HVSuMyCouponVC::load(bool isHeader) {
-    ShareVale& vale = context().vale;
-    Params params;
-    params.setField("username", vale.userName()).setField("gid", vale.gameID()).setField("cpsId", vale.chanelid());
-    params.setField("appid", vale.appID()).setField("status", status_);
+    Params params = accountParams();
+    params.setField("status", status_);
     loadListPage(
         path::kMyCoupons, std::move(params), isHeader,
         [](const nlohmann::json& reply, bool) {

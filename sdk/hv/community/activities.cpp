@@ -99,13 +99,8 @@ ui::View& HVActivityVC::tempView() {
 }
 
 void HVActivityVC::load(bool isHeader) {
-    ShareVale& vale = context().vale;
-    Params params;
-    params.setField("username", vale.userName())
-        .setField("gid", vale.gameID())
-        .setField("cpsId", vale.chanelid())
-        .setField("appid", vale.appID())
-        .setValue("type", "ios");
+    Params params = accountParams();
+    params.setValue("type", "ios");
     auto weak = weak_from_this();
     loadListPage(
         path::kActivities, std::move(params), isHeader,

@@ -69,13 +69,8 @@ std::shared_ptr<ui::TableViewCell> HVPingTwoVC::cellForRow(ui::IndexPath path) {
 }
 
 void HVPingTwoVC::load(bool isHeader) {
-    Params params;
-    ShareVale& vale = context().vale;
-    params.setField("appid", vale.appID())
-        .setField("gid", vale.gameID())
-        .setField("username", vale.userName())
-        .setField("cpsId", vale.chanelid())
-        .setValue("comments_id", headModel_->Id);
+    Params params = accountParams();
+    params.setValue("comments_id", headModel_->Id);
     auto weak = weak_from_this();
     loadListPage(
         path::kCommentReplies, std::move(params), isHeader,

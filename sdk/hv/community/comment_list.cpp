@@ -20,13 +20,9 @@ namespace ui = platform::ui;
 
 void postComment(AccountListPage& page, const std::string& text, std::optional<std::int64_t> pid) {
     AccountListContext& c = page.context();
-    Params params;
-    params.setField("gid", c.vale.gameID())
-        .setField("username", c.vale.userName())
-        .setField("appid", c.vale.appID())
-        .setValue("content", text);
+    Params params = page.accountParams();
+    params.setValue("content", text);
     if (pid) params.setValue("pid", *pid);
-    params.setField("cpsId", c.vale.chanelid());
     auto self = std::static_pointer_cast<AccountListPage>(page.shared_from_this());
     c.transport.postForm(
         path::kPostComment, params,
@@ -154,13 +150,8 @@ std::shared_ptr<ui::TableViewCell> HVPingVC::cellForRow(ui::IndexPath path) {
 }
 
 void HVPingVC::load(bool isHeader) {
-    Params params;
-    ShareVale& vale = context().vale;
-    params.setField("appid", vale.appID())
-        .setField("gid", vale.gameID())
-        .setField("username", vale.userName())
-        .setField("cpsId", vale.chanelid())
-        .setValue("px", flag);
+    Params params = accountParams();
+    params.setValue("px", flag);
     auto weak = weak_from_this();
     loadListPage(
         path::kComments, std::move(params), isHeader,

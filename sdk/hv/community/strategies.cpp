@@ -92,13 +92,8 @@ std::shared_ptr<ui::TableViewCell> HVStrategyVC::cellForRow(ui::IndexPath path) 
 }
 
 void HVStrategyVC::load(bool isHeader) {
-    Params params;
-    ShareVale& vale = context().vale;
-    params.setField("username", vale.userName())
-        .setField("gid", vale.gameID())
-        .setField("cpsId", vale.chanelid())
-        .setField("appid", vale.appID())
-        .setValue("type", "ios");
+    Params params = accountParams();
+    params.setValue("type", "ios");
     auto weak = weak_from_this();
     loadListPage(
         path::kStrategies, std::move(params), isHeader,

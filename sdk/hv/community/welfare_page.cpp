@@ -165,12 +165,7 @@ void HVWelfareVC::layoutBoxes() {
 }
 
 void HVWelfareVC::loadData() {
-    ShareVale& vale = context().vale;
-    Params params;
-    params.setField("username", vale.userName())
-        .setField("gid", vale.gameID())
-        .setField("cpsId", vale.chanelid())
-        .setField("appid", vale.appID());
+    Params params = accountParams();
     auto weak = weak_from_this();
     context().transport.postForm(
         path::kWelfare, params,
