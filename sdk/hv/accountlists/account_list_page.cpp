@@ -5,6 +5,7 @@
 #include "sdk/hv/ui/toast.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
 
 #include <algorithm>
 
@@ -15,13 +16,21 @@ namespace ui = platform::ui;
 AccountListPage::AccountListPage(AccountListContext context)
     : HVRefreshViewController(context.services.application().loop()), context_(std::move(context)) {}
 
-double AccountListPage::barHeight() const {
-    const std::int64_t major = leadingInteger(context_.vale.version().value_or(""));
-    ui::Application& app = context_.services.application();
+bool hasHomeIndicator(ui::AppServices& services, ShareVale& vale) {
+    ui::Application& app = services.application();
     const ui::Window* key = app.keyWindow();
-    const bool bottomInset = key && app.windows().safeInsets(*key).bottom > 0;
-    return major >= 11 && bottomInset ? 88 : 64;
+    return leadingInteger(vale.version().value_or("")) >= 11 && key && app.windows().safeInsets(*key).bottom > 0;
 }
+
+void closeUserCentre(ui::ViewController& page, std::weak_ptr<CXRHelperBtn> button, ShareVale& vale) {
+    ui::ViewController* nav = page.navigationController();
+    ui::ViewController& asker = nav ? *nav : page;
+    asker.dismiss(true, [button = std::move(button), vale = &vale] {
+        if (auto shown = button.lock(); shown && !vale->isHideSuspend) shown->show();
+    });
+}
+
+double AccountListPage::barHeight() const { return hasHomeIndicator(context_.services, context_.vale) ? 88 : 64; }
 
 Params AccountListPage::accountParams() {
     ShareVale& vale = context_.vale;

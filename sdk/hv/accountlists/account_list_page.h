@@ -35,6 +35,12 @@ struct AccountListContext {
     std::weak_ptr<CXRHelperBtn> button;
 };
 
+// True on a system of version 11 or later whose key window has a bottom safe-area inset.
+bool hasHomeIndicator(platform::ui::AppServices& services, ShareVale& vale);
+// Closes the user centre that holds the page; the floating button shows again once it has closed
+// unless the player hid it.
+void closeUserCentre(platform::ui::ViewController& page, std::weak_ptr<CXRHelperBtn> button, ShareVale& vale);
+
 // What a list reply holds once a page has read it: the rows and the page counters (none when the
 // reply lacks them, which the paging step refuses).
 struct ListReply {

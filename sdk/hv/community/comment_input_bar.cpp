@@ -2,6 +2,7 @@
 // delete keys, sending and the touches that end editing.
 #include "sdk/hv/community/comment_input_bar.h"
 
+#include "sdk/hv/accountlists/account_list_page.h"
 #include "sdk/hv/core/page_text.h"
 #include "sdk/hv/core/reply_values.h"
 #include "sdk/hv/ui/hex_color.h"
@@ -282,9 +283,7 @@ void HVInputView::deleteDidTap() {
 double HVInputView::offsetAboveTabBar() const {
     const ui::Application& app = services_.application();
     if (superview()->bounds().size.height == app.windows().screen().bounds.size.height) return 0;
-    const ui::Window* key = app.keyWindow();
-    const bool bottomInset = key && app.windows().safeInsets(*key).bottom > 0;
-    return leadingInteger(vale_.version().value_or("")) >= 11 && bottomInset ? 83 : 49;
+    return hasHomeIndicator(services_, vale_) ? 83 : 49;
 }
 
 double HVInputView::superviewBottomInset() const {

@@ -19,23 +19,6 @@ namespace hv {
 
 namespace ui = platform::ui;
 
-bool hasHomeIndicator(const AccountListContext& context) {
-    const std::int64_t major = leadingInteger(context.vale.version().value_or(""));
-    ui::Application& app = context.services.application();
-    const ui::Window* key = app.keyWindow();
-    return major >= 11 && key && app.windows().safeInsets(*key).bottom > 0;
-}
-
-void closeUserCentreFrom(ui::ViewController& page, const AccountListContext& context) {
-    ui::ViewController* nav = page.navigationController();
-    ui::ViewController& asker = nav ? *nav : page;
-    std::weak_ptr<CXRHelperBtn> button = context.button;
-    ShareVale* vale = &context.vale;
-    asker.dismiss(true, [button, vale] {
-        if (auto shown = button.lock(); shown && !vale->isHideSuspend) shown->show();
-    });
-}
-
 HVSuWelfareVC::HVSuWelfareVC(AccountListContext context) : context_(std::move(context)) {}
 
 void HVSuWelfareVC::viewDidLoad() {
@@ -63,13 +46,13 @@ ui::Button& HVSuWelfareVC::backBtn() {
     return *backBtn_;
 }
 
-void HVSuWelfareVC::goBack() { closeUserCentreFrom(*this, context_); }
+void HVSuWelfareVC::goBack() { closeUserCentre(*this, context_.button, context_.vale); }
 
 ui::View& HVSuWelfareVC::topView() {
     if (topView_) return *topView_;
     const ui::Size page = view()->bounds().size;
     const double width = std::max(0.0, page.width - 64);
-    topView_ = ui::makeView<ui::View>(ui::Rect{{32, hasHomeIndicator(context_) ? 109.0 : 85.0}, {width, 36}});
+    topView_ = ui::makeView<ui::View>(ui::Rect{{32, hasHomeIndicator(context_.services, context_.vale) ? 109.0 : 85.0}, {width, 36}});
     topView_->setCenter({page.width / 2, topView_->center().y});
     topView_->setAccessibilityId("hv.welfare.strip");
     topView_->setBackgroundColor(ui::Color::white());
@@ -148,7 +131,7 @@ ui::ScrollView& HVSuWelfareVC::scrollView() {
     const ui::Size page = view()->bounds().size;
     const ui::Rect strip = topView().frame();
     const double top = strip.origin.y + strip.size.height + 21;
-    const double bottom = hasHomeIndicator(context_) ? 83 : 49;
+    const double bottom = hasHomeIndicator(context_.services, context_.vale) ? 83 : 49;
     scrollView_ = ui::makeView<ui::ScrollView>(ui::Rect{{0, top}, {page.width, std::max(0.0, page.height - top - bottom)}});
     scrollView_->setAccessibilityId("hv.welfare.pages");
     scrollView_->setRunLoop(&context_.services.application().loop());

@@ -16,13 +16,6 @@
 
 namespace hv {
 
-// True on a system of version 11 or later whose key window has a bottom safe-area inset.
-bool hasHomeIndicator(const AccountListContext& context);
-
-// Closes the user centre that holds the page; the floating button shows again once it has closed
-// unless the player hid it.
-void closeUserCentreFrom(platform::ui::ViewController& page, const AccountListContext& context);
-
 class HVSuWelfareVC : public platform::ui::ViewController {
 public:
     static constexpr int kFirstButtonTag = 10;

@@ -50,13 +50,7 @@ CXRHelperBtn::UserCentreFactory userCentreFactory(UserCentreContext context) {
 }
 
 void closeUserCentre(ui::ViewController& page, const UserCentreContext& context) {
-    ui::ViewController* nav = page.navigationController();
-    ui::ViewController& asker = nav ? *nav : page;
-    std::weak_ptr<CXRHelperBtn> button = context.button;
-    ShareVale* vale = &context.vale;
-    asker.dismiss(true, [button, vale] {
-        if (auto shown = button.lock(); shown && !vale->isHideSuspend) shown->show();
-    });
+    closeUserCentre(page, context.button, context.vale);
 }
 
 void logOutAccount(ShareVale& vale, AccountRequests& requests, const std::weak_ptr<CXRHelperBtn>& button) {
