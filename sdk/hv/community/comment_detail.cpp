@@ -60,28 +60,10 @@ void HVPingTwoVC::viewDidAppear(bool animated) {
     tableView().setTableHeaderView(std::static_pointer_cast<ui::View>(head.shared_from_this()));
 }
 
-std::shared_ptr<ui::TableViewCell> HVPingTwoVC::cellForRow(ui::IndexPath path) {
-    auto cell = std::static_pointer_cast<HVPingTwoCell>(tableView().dequeueReusableCell(HVPingTwoCell::kReuseId));
-    const auto row = static_cast<size_t>(path.row);
-    if (row < models_.size()) cell->setModel(models_[row]);
-    cell->setMyVC(weak_from_this());
-    return cell;
-}
-
 void HVPingTwoVC::load(bool isHeader) {
     Params params = accountParams();
     params.setValue("comments_id", headModel_->Id);
-    auto weak = weak_from_this();
-    loadListPage(
-        path::kCommentReplies, std::move(params), isHeader,
-        [weak](const nlohmann::json& reply, bool header) -> std::optional<ListReply> {
-            auto self = std::static_pointer_cast<HVPingTwoVC>(weak.lock());
-            return self ? readCommentsReply(*self, reply, header) : std::nullopt;
-        },
-        [weak, isHeader] {
-            if (auto self = std::static_pointer_cast<HVPingTwoVC>(weak.lock()))
-                syncModels(self->models_, self->dataSource, isHeader);
-        });
+    loadComments(path::kCommentReplies, std::move(params), isHeader);
 }
 
 void HVPingTwoVC::inputViewDidClickSendButton(HVInputView& bar) {

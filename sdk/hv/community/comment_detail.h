@@ -4,6 +4,7 @@
 
 #include "sdk/hv/community/comment_cells.h"
 #include "sdk/hv/community/comment_input_bar.h"
+#include "sdk/hv/community/comment_list.h"
 
 #include "sdk/hv/accountlists/account_list_page.h"
 
@@ -12,9 +13,9 @@
 
 namespace hv {
 
-class HVPingTwoVC : public AccountListPage {
+class HVPingTwoVC : public CommentPage {
 public:
-    explicit HVPingTwoVC(AccountListContext context) : AccountListPage(std::move(context)) {}
+    explicit HVPingTwoVC(AccountListContext context) : CommentPage(std::move(context)) {}
     std::string_view kind() const override { return "HVPingTwoVC"; }
 
     const std::shared_ptr<HVPingModel>& headModel() const { return headModel_; }
@@ -22,7 +23,6 @@ public:
     // Made on first use.
     HVInputView& inputView();
     HVPingTwoHead& headView();
-    const std::vector<std::shared_ptr<HVPingModel>>& models() const { return models_; }
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -34,8 +34,9 @@ public:
     double bottomInset() const;
 
 protected:
-    int numberOfRows(int) override { return static_cast<int>(models_.size()); }
-    std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::IndexPath path) override;
+    std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::IndexPath path) override {
+        return commentCell<HVPingTwoCell>(path);
+    }
 
 private:
     void load(bool isHeader);
@@ -43,7 +44,6 @@ private:
     std::shared_ptr<HVPingModel> headModel_ = std::make_shared<HVPingModel>();
     std::shared_ptr<HVInputView> inputView_;
     std::shared_ptr<HVPingTwoHead> headView_;
-    std::vector<std::shared_ptr<HVPingModel>> models_;
 };
 
 }  // namespace hv

@@ -141,28 +141,24 @@ void HVPingVC::layoutPage(bool placeBar) {
     tableView().setFrame({{0, top}, {size.width, std::max(0.0, (placeBar ? bar.frame().minY() : barTop) - top)}});
 }
 
-std::shared_ptr<ui::TableViewCell> HVPingVC::cellForRow(ui::IndexPath path) {
-    auto cell = std::static_pointer_cast<HVPingCell>(tableView().dequeueReusableCell(HVPingCell::kReuseId));
-    const auto row = static_cast<size_t>(path.row);
-    if (row < models_.size()) cell->setModel(models_[row]);
-    cell->setMyVC(weak_from_this());
-    return cell;
+void CommentPage::loadComments(std::string_view path, Params params, bool isHeader) {
+    auto weak = weak_from_this();
+    loadListPage(
+        path, std::move(params), isHeader,
+        [weak](const nlohmann::json& reply, bool header) -> std::optional<ListReply> {
+            auto self = std::static_pointer_cast<CommentPage>(weak.lock());
+            return self ? readCommentsReply(*self, reply, header) : std::nullopt;
+        },
+        [weak, isHeader] {
+            if (auto self = std::static_pointer_cast<CommentPage>(weak.lock()))
+                syncModels(self->models_, self->dataSource, isHeader);
+        });
 }
 
 void HVPingVC::load(bool isHeader) {
     Params params = accountParams();
     params.setValue("px", flag);
-    auto weak = weak_from_this();
-    loadListPage(
-        path::kComments, std::move(params), isHeader,
-        [weak](const nlohmann::json& reply, bool header) -> std::optional<ListReply> {
-            auto self = std::static_pointer_cast<HVPingVC>(weak.lock());
-            return self ? readCommentsReply(*self, reply, header) : std::nullopt;
-        },
-        [weak, isHeader] {
-            if (auto self = std::static_pointer_cast<HVPingVC>(weak.lock()))
-                syncModels(self->models_, self->dataSource, isHeader);
-        });
+    loadComments(path::kComments, std::move(params), isHeader);
 }
 
 void HVPingVC::chooseSort(int index) {
@@ -172,9 +168,9 @@ void HVPingVC::chooseSort(int index) {
 }
 
 void HVPingVC::didSelectRow(int row) {
-    if (row < 0 || static_cast<size_t>(row) >= models_.size()) return;
+    if (row < 0 || static_cast<size_t>(row) >= models().size()) return;
     auto detail = std::make_shared<HVPingTwoVC>(context());
-    detail->setHeadModel(models_[static_cast<size_t>(row)]);
+    detail->setHeadModel(models()[static_cast<size_t>(row)]);
     if (ui::NavigationController* nav = stackOf(this)) nav->pushViewController(detail, true);
 }
 

@@ -16,13 +16,38 @@
 
 namespace hv {
 
-class HVPingVC : public AccountListPage {
+// The comments list and a comment's replies: rows of comment records, paged from the server.
+class CommentPage : public AccountListPage {
+public:
+    using AccountListPage::AccountListPage;
+    // The records of the rows, shared with the detail pages opened from them.
+    const std::vector<std::shared_ptr<HVPingModel>>& models() const { return models_; }
+
+protected:
+    int numberOfRows(int) override { return static_cast<int>(models_.size()); }
+    // A reused cell of the class with the row's record and this page.
+    template <class Cell>
+    std::shared_ptr<platform::ui::TableViewCell> commentCell(platform::ui::IndexPath path) {
+        auto cell = std::static_pointer_cast<Cell>(tableView().dequeueReusableCell(Cell::kReuseId));
+        const auto row = static_cast<size_t>(path.row);
+        if (row < models_.size()) cell->setModel(models_[row]);
+        cell->setMyVC(weak_from_this());
+        return cell;
+    }
+    // Loads a page of comments from the path and brings the records in line with its rows.
+    void loadComments(std::string_view path, Params params, bool isHeader);
+
+private:
+    std::vector<std::shared_ptr<HVPingModel>> models_;
+};
+
+class HVPingVC : public CommentPage {
 public:
     static constexpr std::array<const char*, 2> kMenu = {"按时间", "按热度"};
     static constexpr double kBannerHeight = 44;
     static constexpr double kTopHeight = 30;
 
-    explicit HVPingVC(AccountListContext context) : AccountListPage(std::move(context)) {}
+    explicit HVPingVC(AccountListContext context) : CommentPage(std::move(context)) {}
     std::string_view kind() const override { return "HVPingVC"; }
 
     // Made on first use.
@@ -32,9 +57,6 @@ public:
     DropdownMenu& menu() { return *menu_; }
     // The sort option sent as "px": 0 by time, 1 by popularity.
     int flag = 1;
-    // The records of the rows, shared with the detail pages opened from them.
-    const std::vector<std::shared_ptr<HVPingModel>>& models() const { return models_; }
-
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
@@ -47,8 +69,9 @@ public:
     void goToRoleVC();
 
 protected:
-    int numberOfRows(int) override { return static_cast<int>(models_.size()); }
-    std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::IndexPath path) override;
+    std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::IndexPath path) override {
+        return commentCell<HVPingCell>(path);
+    }
 
 private:
     void load(bool isHeader);
@@ -59,7 +82,6 @@ private:
     std::shared_ptr<platform::ui::ImageView> picView_;
     std::shared_ptr<platform::ui::View> topView_;
     std::shared_ptr<DropdownMenu> menu_;
-    std::vector<std::shared_ptr<HVPingModel>> models_;
 };
 
 // Posts a comment ("pid" set: a reply) and shows the server's "b" whatever "a" says, or
