@@ -79,7 +79,7 @@ void GXPorContentMallCell::claimDayGift(const std::string& menuId) {
             const auto self = weak.lock();
             if (!self) return;
             auto& cell = static_cast<GXPorContentMallCell&>(*self);
-            cell.setDayGiftTaken(true);
+            cell.showDayGiftClaimed();
             auto pop = std::make_shared<GXCommonGiftView>(cell.services().kit);
             pop->binData(items);
             pop->show();
