@@ -14,16 +14,18 @@ GiftPageTable::GiftPageTable()
     : PageClassTable(GXRightViewCell::kKind,
                      [](const GXPageServices& services) { return std::make_shared<GXRightViewCell>(services); }) {}
 
-GXJHRightBaseController::GXJHRightBaseController(const GXPageServices& services, GiftPageTable pages)
-    : services_(services), pages_(std::move(pages)), table_(std::make_shared<platform::ui::TableView>()) {
+GXJHRightBaseController::GXJHRightBaseController(const GXPageServices& services, GiftPageTable pages,
+                                                 double rowHeight, std::string accessibilityId)
+    : services_(services), pages_(std::move(pages)), rowHeight_(rowHeight),
+      table_(std::make_shared<platform::ui::TableView>()) {
     auto& table = *table_;
-    table.setAccessibilityId("gx.gifts.content");
+    table.setAccessibilityId(std::move(accessibilityId));
     table.setBackgroundColor(platform::ui::Color::clear());
     table.setSeparatorStyle(platform::ui::SeparatorStyle::None);
     table.setShowsVerticalScrollIndicator(false);
     table.setBounces(false);
     table.setRunLoop(&services_.kit.loop);
-    table.setEstimatedRowHeight(services_.kit.L(367));
+    table.setEstimatedRowHeight(services_.kit.L(rowHeight_));
     for (const auto& pageClass : pages_.classes()) {
         // The controller owns the table, so it outlives the factories' calls.
         table.registerCell(pageClass.name, [this, factory = pageClass.factory](const std::string&) {
@@ -34,7 +36,7 @@ GXJHRightBaseController::GXJHRightBaseController(const GXPageServices& services,
     table.dataSource.numberOfRows = [](platform::ui::TableView&, int) { return 1; };
     table.dataSource.cellForRow = [this](platform::ui::TableView&, platform::ui::IndexPath) { return cellForRow(); };
     table.delegate.heightForRow = [this](platform::ui::TableView&, platform::ui::IndexPath) {
-        return services_.kit.L(367);
+        return services_.kit.L(rowHeight_);
     };
     // The one row is there before the first binding: the base page with empty parts.
     table.reloadData();

@@ -21,6 +21,10 @@ namespace gx {
 class GiftPageTable : public PageClassTable<GXRightViewCell> {
 public:
     GiftPageTable();
+
+protected:
+    // A table whose base page is another class (the store's).
+    GiftPageTable(std::string_view baseName, Factory base) : PageClassTable(baseName, std::move(base)) {}
 };
 
 class GXJHRightBaseController {
@@ -28,8 +32,12 @@ public:
     // A page's event with the menu id of the binding that page had when it sent it.
     using EventHandler = std::function<void(int type, const nlohmann::json& data, const std::string& menuId)>;
 
-    // `services` outlive the controller. Builds the table with every class of `pages` registered.
-    GXJHRightBaseController(const GXPageServices& services, GiftPageTable pages);
+    static constexpr double kRowHeight = 367;
+
+    // `services` outlive the controller. Builds the table with every class of `pages` registered;
+    // its one row is `rowHeight` design units high.
+    GXJHRightBaseController(const GXPageServices& services, GiftPageTable pages, double rowHeight = kRowHeight,
+                            std::string accessibilityId = "gx.gifts.content");
     GXJHRightBaseController(const GXJHRightBaseController&) = delete;
     GXJHRightBaseController& operator=(const GXJHRightBaseController&) = delete;
 
@@ -55,6 +63,7 @@ private:
 
     GXPageServices services_;
     GiftPageTable pages_;
+    double rowHeight_;
     std::shared_ptr<platform::ui::TableView> table_;
     // Shared with the cells' handlers, which must not outlive the controller's wish to hear them.
     std::shared_ptr<EventHandler> eventHandler_ = std::make_shared<EventHandler>();

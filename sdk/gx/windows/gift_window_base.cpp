@@ -6,9 +6,6 @@
 #include <chrono>
 
 namespace gx {
-namespace {
-
-// A data value as order text: texts as they are, numbers in their JSON form; none when missing.
 std::optional<std::string> textOf(const nlohmann::json& data, const std::string& key) {
     if (!data.is_object()) return std::nullopt;
     const auto found = data.find(key);
@@ -17,6 +14,8 @@ std::optional<std::string> textOf(const nlohmann::json& data, const std::string&
     if (found->is_number() || found->is_boolean()) return found->dump();
     return std::nullopt;
 }
+
+namespace {
 
 void putText(nlohmann::json& out, const char* key, const std::optional<std::string>& value) {
     if (value) out[key] = *value;

@@ -35,6 +35,9 @@ struct GiftWindowServices {
     PortraitPageTable portraitPages{};
 };
 
+// A data value as order text: texts as they are, numbers in their JSON form; none when missing.
+std::optional<std::string> textOf(const nlohmann::json& data, const std::string& key);
+
 // The ten-key order JSON (pretty-printed): the role's fields from `role`, the rest from the
 // arguments; a value that is missing is left out.
 std::string orderJson(const SuperRoleModel& role, const std::string& orderId, const std::string& remark,
@@ -51,7 +54,7 @@ public:
     void closeClick();
 
     // The window side of the page events: the code, its data, and the menu of the page that sent it.
-    void handleSubviewEvenType(int type, const nlohmann::json& data, const std::string& pageMenu);
+    virtual void handleSubviewEvenType(int type, const nlohmann::json& data, const std::string& pageMenu);
     // Observer of the payment notification: reloads the current menu, or the opening one.
     void refreshData();
     void loadDataSourcesWithItem(const MenuItemRef& item, int subViewIndex);

@@ -1,7 +1,8 @@
-// The props-mall windows the core opens: the landscape gifts and super-discount windows with every
-// landscape page class known here, and the stand-ins for the windows not built yet.
+// The props-mall windows the core opens: the landscape gifts, super-discount and store windows with
+// every landscape page class known here, and the stand-ins for the windows not built yet.
 #pragma once
 
+#include "sdk/gx/store/store_page_table.h"
 #include "sdk/gx/windows/gifts_window.h"
 
 #include <filesystem>
@@ -11,6 +12,8 @@ namespace gx {
 // The page classes of the landscape gift pages, by menu class. `propertyList` is the application's
 // GXJHPLIST file (its "openRecharge"); an empty path reads as no such key.
 GiftPageTable landscapeGiftPages(const std::filesystem::path& propertyList);
+// The page classes of the landscape store, by menu class.
+StorePageTable landscapeStorePages();
 // Makes the window of a type and orientation with the services; they outlive the windows.
 MallWindowMaker mallWindowMaker(GiftWindowServices services);
 

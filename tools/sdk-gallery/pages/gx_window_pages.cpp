@@ -1,9 +1,10 @@
-// The landscape gifts window on menu 3 with its tier list open, and the super-discount window on
-// its limited-buy menu: the real windows over the fake game server on loopback, through the real
-// transport, on a stand-in for the game's frame.
+// The landscape gifts window on menu 3 with its tier list open, the super-discount window on its
+// limited-buy menu and the landscape store on its welfare turntable: the real windows over the fake
+// game server on loopback, through the real transport, on a stand-in for the game's frame.
 #include "tools/sdk-gallery/pages/gx_gallery_data.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
+#include "sdk/gx/windows/store_window.h"
 #include "sdk/gx/windows/window_maker.h"
 #include "tools/fake-mall-server/fake_mall_server.h"
 
@@ -55,14 +56,19 @@ struct MallHost {
                                {"is_buy", 1}, {"items", galleryProps(5)}}}}}}}));
     }
     ~MallHost() {
-        if (window) window->removeFromSuperview();
+        if (shownWindow) shownWindow->removeFromSuperview();
         window.reset();
+        shownWindow.reset();
         server.stop();
         if (serving.joinable()) serving.join();
     }
     // Opens the window of the type on the page's window over a stand-in for the game.
     void open(Window& shown, GalleryContext& context, gx::MallMenuType type, std::vector<gx::GXJHMenuItem> menus,
               std::size_t position) {
+        window = std::static_pointer_cast<gx::GXJHPropsGiftsView>(show(shown, context, type, true, std::move(menus), position));
+    }
+    std::shared_ptr<gx::MallWindow> show(Window& shown, GalleryContext& context, gx::MallMenuType type, bool landscape,
+                                         std::vector<gx::GXJHMenuItem> menus, std::size_t position) {
         auto game = makeView<View>(shown.bounds());
         game->setBackgroundColor(Color::hex(0x3D8BFF));
         shown.addSubview(game);
@@ -74,12 +80,14 @@ struct MallHost {
              notifications,
              [](const std::string&) {},
              gx::landscapeGiftPages({})});
-        window = std::static_pointer_cast<gx::GXJHPropsGiftsView>(make(type, true));
+        const auto made = make(type, landscape);
         gx::SuperRoleModel role;
         role.game_id = "g-100", role.service_id = "s-1", role.superrole_id = "sr-1", role.role_id = "r-1";
-        window->setUserInfo(role);
-        window->setMenuList(menus);
-        window->showWithIndex(*host, position);
+        made->setUserInfo(role);
+        made->setMenuList(menus);
+        made->showWithIndex(*host, position);
+        shownWindow = made;
+        return made;
     }
     bool idle() const { return session.activeCount() == 0; }
 
@@ -95,6 +103,7 @@ struct MallHost {
     gx::Countdown countdown;
     platform::NotificationCenter notifications;
     std::shared_ptr<gx::GXJHPropsGiftsView> window;
+    std::shared_ptr<gx::MallWindow> shownWindow;
 };
 
 std::vector<gx::GXJHMenuItem> menuList(std::initializer_list<std::pair<const char*, const char*>> entries) {
@@ -144,8 +153,34 @@ GalleryPage discountWindow() {
             }};
 }
 
+// The landscape store on its welfare turntable, with red dots on two menus.
+GalleryPage landscapeStoreWindow() {
+    return {"gx-store-window", [](Window& window, GalleryContext& context) {
+                auto host = std::make_shared<MallHost>(context);
+                context.keep.push_back(host);
+                host->fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "12"}, {"red_status", 1}},
+                                                                       {{"menu_id", "15"}, {"red_status", 1}}}}}));
+                host->fake.setReply("/newmenu/index?menu_id=12",
+                                    mallOk({{"menu_id", "12"}, {"rule_1", "每充值一次可获得一次抽奖机会。"}, {"day_gift_get", 0},
+                                            {"menu_info",
+                                             {{"title", "福利转盘"}, {"rule_content", "单笔充值满6元即可获得一次抽奖次数。"},
+                                              {"welfare_nums", 3}, {"items", galleryProps(8)},
+                                              {"rare_items", galleryProps(1)[0]}}}}));
+                const auto made = host->show(window, context, gx::MallMenuType::Store, true,
+                                             menuList({{"11", "资源柜"}, {"15", "Bug转盘"}, {"12", "福利转盘"},
+                                                       {"13", "超级转盘"}, {"14", "赞助特权"}}),
+                                             2);
+                auto* store = static_cast<gx::GXJHPropsMallView*>(made.get());
+                auto* mall = host.get();
+                context.ready = [mall, store] {
+                    return mall->idle() && store->currentItem() && store->rightDataVC().eventID() == "12" &&
+                           store->propsMenuVC().selectedIndexPath().has_value();
+                };
+            }};
+}
+
 }  // namespace
 
-std::vector<GalleryPage> gxWindowPages() { return {giftsWithTiers(), discountWindow()}; }
+std::vector<GalleryPage> gxWindowPages() { return {giftsWithTiers(), discountWindow(), landscapeStoreWindow()}; }
 
 }  // namespace gallery
