@@ -1,6 +1,7 @@
 // The privilege gift page.
 #include "sdk/gx/pages/privilege_page.h"
 
+#include "sdk/gx/pages/gift_page_parts.h"
 #include "sdk/gx/pages/privilege_child_cell.h"
 
 #include "platform/foundation/property_list.h"
@@ -21,14 +22,87 @@ namespace {
 const Color kPrivilegeBrown = Color::rgb(0x79, 0x5E, 0x18);
 const Color kPrivilegeDark = Color::rgb(0x55, 0x35, 0x3D);
 
+}  // namespace
+
 std::int64_t privilegeMenuClass(const std::string& menuId) {
     const nlohmann::json text = menuId;
     return platform::integerOfValue(&text);
 }
 
-std::size_t utf16Length(std::string_view text) { return platform::ui::toUtf16(text).size(); }
+std::string_view privilegeClaimPath(std::int64_t menuClass) {
+    switch (menuClass) {
+    case 3: return "/getprop/privilege";
+    case 4: return "/getprop/privilege4";
+    case 5: return "/getprop/privilege5";
+    default: return "";
+    }
+}
 
-}  // namespace
+platform::ui::AttributedString privilegeThresholdText(std::string_view amount, double fontSize) {
+    const std::string text = "(累计充值" + std::string(amount) + "元领取)";
+    platform::ui::TextAttributes style;
+    style.fontName = "FZLanTingKanHei-R-GBK";
+    style.fontSize = fontSize;
+    style.color = kPrivilegeDark;
+    platform::ui::AttributedString out(text, style);
+    platform::ui::TextAttributes red;
+    red.color = Color::rgb(0xE1, 0x29, 0x57);
+    out.addAttributes(red, {platform::ui::AttributedString("(累计充值").length(), platform::ui::AttributedString(amount).length()});
+    return out;
+}
+
+void setPrivilegeButton(platform::ui::Button& button, platform::ui::ImageLibrary& images, bool enabled, bool outlined,
+                        std::string_view title, double fontSize) {
+    button.setHidden(false);
+    button.setUserInteractionEnabled(enabled);
+    button.setBackgroundImage(images, enabled ? "GXFUNSDK.bundle/gifts/time_btn_normal"
+                                              : "GXFUNSDK.bundle/gifts/time_btn_disabled");
+    button.setAttributedTitle(outlined ? outlinedTitle(title, fontSize) : plainTitle(title, fontSize, kPrivilegeBrown));
+}
+
+PrivilegeClaim privilegeClaimState(const List& tier) {
+    if (tier.is_open != 0 && tier.is_get != 0) return PrivilegeClaim::Claimed;
+    return tier.is_open != 0 ? PrivilegeClaim::Claimable : PrivilegeClaim::Locked;
+}
+
+SponsorState sponsorState(const List& tier) {
+    const bool open = tier.is_open == 1;
+    const bool bought = tier.is_buy == 1;
+    if (tier.is_get == 1 && (open || bought)) return SponsorState::Claimed;
+    if (open) return SponsorState::FreeClaim;
+    return bought ? SponsorState::BoughtClaim : SponsorState::ForSale;
+}
+
+std::string sponsorCountdownKey(const std::string& menuId, const List& tier) { return menuId + "-" + tier.title + tier.ID; }
+
+std::string startSponsorCountdowns(Countdown& countdown, const std::string& menuId, const std::vector<List>& tiers,
+                                   const std::function<Countdown::Progress(std::size_t)>& tick,
+                                   const Countdown::Finish& finish) {
+    std::string last;
+    for (std::size_t i = 0; i < tiers.size(); ++i) {
+        const List& counting = tiers[i];
+        const std::int64_t refresh = clampServerSeconds(counting.refresh_time);
+        if (counting.is_open != 0 || counting.is_get != 0 || refresh <= 0) continue;
+        last = sponsorCountdownKey(menuId, counting);
+        countdown.time(static_cast<double>(refresh), tick(i), finish, last);
+    }
+    return last;
+}
+
+bool claimPrivilegeTier(const GXPageServices& services, GXJHPropsGiftsViewModel& viewModel, const std::string& menuId,
+                        const List& tier, const SuperRoleModel& role, std::function<void()> claimed) {
+    const std::string_view path = privilegeClaimPath(privilegeMenuClass(menuId));
+    if (path.empty()) return false;
+    const MallClient& client = services.client;
+    viewModel.getprop(
+        menuId, tier.ID, tier.ID, role, std::string(path),
+        [&client, claimed = std::move(claimed)](const nlohmann::json&) {
+            client.show("领取成功");
+            if (claimed) claimed();
+        },
+        [](const std::string&) {});
+    return true;
+}
 
 std::string privilegeCountdownText(double seconds) {
     const double clamped = std::clamp(std::trunc(seconds), -9e15, 9e15);
@@ -217,29 +291,12 @@ void GXJHPrivilegeCell::binDataWithEvent(const std::string& menuId, const MenuTa
     const auto titleSize = placeTitle(menuClass == 4 ? propsmodel_.title : tier.title);
 
     const std::string threshold = "(累计充值" + tier.total_money + "元领取)";
-    platform::ui::TextAttributes thresholdStyle;
-    thresholdStyle.fontName = "FZLanTingKanHei-R-GBK";
-    thresholdStyle.fontSize = L(10);
-    thresholdStyle.color = kPrivilegeDark;
-    platform::ui::AttributedString thresholdText(threshold, thresholdStyle);
-    platform::ui::TextAttributes amount;
-    amount.color = Color::rgb(0xE1, 0x29, 0x57);
-    thresholdText.addAttributes(amount, {5, utf16Length(tier.total_money)});
-    subtitleLabel_->setAttributedText(std::move(thresholdText));
+    subtitleLabel_->setAttributedText(privilegeThresholdText(tier.total_money, L(10)));
     const double thresholdWidth = measureLine(*subtitleLabel_, threshold).width;
     subtitleLabel_->setFrame({titleSize.width + L(35), titleLabel().frame().maxY() - L(18), L(thresholdWidth), L(15)});
 
     const std::string& total = propsmodel_.menu_info->total_money;
-    const std::string money = std::string(menuClass == 3 ? "已经" : "累计") + "充值：" + total + "元";
-    platform::ui::TextAttributes moneyStyle;
-    moneyStyle.fontName = "FZCuYuan-M03S";
-    moneyStyle.fontSize = L(12);
-    moneyStyle.color = kPrivilegeDark;
-    platform::ui::AttributedString moneyText(money, moneyStyle);
-    platform::ui::TextAttributes red;
-    red.color = Color::rgb(0xF2, 0x42, 0x42);
-    moneyText.addAttributes(red, {5, utf16Length(total) + 1});
-    moneyLabel_->setAttributedText(std::move(moneyText));
+    moneyLabel_->setAttributedText(amountText(menuClass == 3 ? "已经充值：" : "累计充值：", total, "元", L(12)));
 
     dataArrM_ = tier.items;
     collectionView_->reloadData();
@@ -249,11 +306,7 @@ void GXJHPrivilegeCell::binDataWithEvent(const std::string& menuId, const MenuTa
 }
 
 void GXJHPrivilegeCell::setButton(platform::ui::Button& button, bool enabled, bool outlined, std::string_view title) {
-    button.setHidden(false);
-    button.setUserInteractionEnabled(enabled);
-    button.setBackgroundImage(services().kit.images, enabled ? "GXFUNSDK.bundle/gifts/time_btn_normal"
-                                                             : "GXFUNSDK.bundle/gifts/time_btn_disabled");
-    button.setAttributedTitle(outlined ? outlinedTitle(title, L(14)) : plainTitle(title, L(14), kPrivilegeBrown));
+    setPrivilegeButton(button, services().kit.images, enabled, outlined, title, L(14));
 }
 
 void GXJHPrivilegeCell::VIPGiftLogic(const List& tier) {
@@ -263,13 +316,13 @@ void GXJHPrivilegeCell::VIPGiftLogic(const List& tier) {
     moneyLabel_->setHidden(false);
     chargeBtn_->setBackgroundImage(services().kit.images, "GXFUNSDK.bundle/gifts/time_btn_normal");
     chargeBtn_->setTitleColor(Color::white());
-    if (tier.is_open != 0 && tier.is_get != 0) {
+    switch (privilegeClaimState(tier)) {
+    case PrivilegeClaim::Claimed:
         setButton(*getBtn_, false, false, "已领取");
         chargeBtn_->setHidden(true);
-    } else if (tier.is_open != 0) {
-        setButton(*getBtn_, true, true, "一键领取");
-    } else {
-        setButton(*getBtn_, false, false, "一键领取");
+        break;
+    case PrivilegeClaim::Claimable: setButton(*getBtn_, true, true, "一键领取"); break;
+    case PrivilegeClaim::Locked: setButton(*getBtn_, false, false, "一键领取"); break;
     }
 }
 
@@ -279,52 +332,47 @@ void GXJHPrivilegeCell::sponsorLogic(const List& tier) {
     const auto& tiers = propsmodel_.menu_info->list;
     std::weak_ptr<View> weak = weak_from_this();
     const std::uint64_t binding = binding_;
-    for (std::size_t i = 0; i < tiers.size(); ++i) {
-        const List& counting = tiers[i];
-        const std::int64_t refresh = clampServerSeconds(counting.refresh_time);
-        if (counting.is_open != 0 || counting.is_get != 0 || refresh <= 0) continue;
-        timeKey_ = menuId + "-" + counting.title + counting.ID;
-        services().countdown.time(
-            static_cast<double>(refresh),
-            [weak, binding, i](double remaining) {
-                const auto self = weak.lock();
-                auto* page = static_cast<GXJHPrivilegeCell*>(self.get());
-                if (!page || page->binding_ != binding) return;
-                const List* selected = page->selectedTier();
-                if (!selected) return;
-                if (selected->is_buy == 1 && selected->is_open == 1) {
-                    page->countLabel_->setHidden(true);
-                    return;
-                }
-                if (remaining > 0 && static_cast<std::size_t>(page->currentindex_) == i) {
-                    page->countLabel_->setHidden(false);
-                    page->countLabel_->setText(privilegeCountdownText(remaining));
-                }
-            },
-            [weak, menuId](const std::string&) {
-                const auto self = weak.lock();
-                if (self) static_cast<GXJHPrivilegeCell&>(*self).sendEvent(GXSubviewEventRefresh, {{"menu_id", menuId}});
-            },
-            timeKey_);
-    }
+    const auto tick = [weak, binding](std::size_t i) -> Countdown::Progress {
+        return [weak, binding, i](double remaining) {
+            const auto self = weak.lock();
+            auto* page = static_cast<GXJHPrivilegeCell*>(self.get());
+            if (!page || page->binding_ != binding) return;
+            const List* selected = page->selectedTier();
+            if (!selected) return;
+            if (selected->is_buy == 1 && selected->is_open == 1) {
+                page->countLabel_->setHidden(true);
+                return;
+            }
+            if (remaining > 0 && static_cast<std::size_t>(page->currentindex_) == i) {
+                page->countLabel_->setHidden(false);
+                page->countLabel_->setText(privilegeCountdownText(remaining));
+            }
+        };
+    };
+    const std::string started = startSponsorCountdowns(
+        services().countdown, menuId, tiers, tick, [weak, menuId](const std::string&) {
+            const auto self = weak.lock();
+            if (self) static_cast<GXJHPrivilegeCell&>(*self).sendEvent(GXSubviewEventRefresh, {{"menu_id", menuId}});
+        });
+    if (!started.empty()) timeKey_ = started;
 
-    const bool open = tier.is_open == 1;
-    const bool bought = tier.is_buy == 1;
-    const bool got = tier.is_get == 1;
-    if (got && (open || bought)) {
+    switch (sponsorState(tier)) {
+    case SponsorState::Claimed:
         setButton(*getBtn_, false, false, "已领取");
         chargeBtn_->setHidden(true);
-    } else if (open) {
+        break;
+    case SponsorState::FreeClaim:
         // Another tier's countdown keeps running: it refreshes the page when it ends.
         setButton(*getBtn_, true, true, "免费领取");
-    } else if (bought) {
-        setButton(*getBtn_, true, true, "立即领取");
-    } else {
+        break;
+    case SponsorState::BoughtClaim: setButton(*getBtn_, true, true, "立即领取"); break;
+    case SponsorState::ForSale:
         setButton(*getBtn_, false, false, "免费领取");
         buyBtn_->setHidden(false);
         buyBtn_->setUserInteractionEnabled(true);
         buyBtn_->setAttributedTitle(outlinedTitle("¥" + tier.total_money + "购买", L(14)));
         countLabel_->setHidden(clampServerSeconds(tier.refresh_time) < 1);
+        break;
     }
 }
 
@@ -339,24 +387,10 @@ void GXJHPrivilegeCell::getBtnClick() {
     const List* tier = selectedTier();
     if (!tier) return;
     const std::string menuId = boundMenu();
-    std::string path;
-    switch (privilegeMenuClass(menuId)) {
-    case 3: path = "/getprop/privilege"; break;
-    case 4: path = "/getprop/privilege4"; break;
-    case 5: path = "/getprop/privilege5"; break;
-    default: return;
-    }
     std::weak_ptr<View> weak = weak_from_this();
-    viewModel().getprop(
-        menuId, tier->ID, tier->ID, userInfo(), path,
-        [weak, menuId](const nlohmann::json&) {
-            const auto self = weak.lock();
-            if (!self) return;
-            auto& page = static_cast<GXJHPrivilegeCell&>(*self);
-            page.services().client.show("领取成功");
-            page.sendEvent(GXSubviewEventRefresh, menuId);
-        },
-        [](const std::string&) {});
+    claimPrivilegeTier(services(), viewModel(), menuId, *tier, userInfo(), [weak, menuId] {
+        if (const auto self = weak.lock()) static_cast<GXJHPrivilegeCell&>(*self).sendEvent(GXSubviewEventRefresh, menuId);
+    });
 }
 
 void GXJHPrivilegeCell::buybtnClick() {

@@ -9,7 +9,9 @@
 
 #include "platform/ui/collection_view.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,34 @@ std::string privilegeCountdownText(double seconds);
 // The text of "openRecharge" in the property list as a format prints it ("1" for 1, true or "1";
 // "(null)" when the file or key is missing).
 std::string openRechargeText(const std::filesystem::path& propertyList);
+
+// What the landscape and portrait privilege pages share.
+// The integer value of a menu id as a number format reads it.
+std::int64_t privilegeMenuClass(const std::string& menuId);
+// "/getprop/privilege", "/getprop/privilege4" or "/getprop/privilege5" for menus 3, 4 and 5; "" else.
+std::string_view privilegeClaimPath(std::int64_t menuClass);
+// "(累计充值%@元领取)" in "FZLanTingKanHei-R-GBK" and #55353D with the amount in #E12957.
+platform::ui::AttributedString privilegeThresholdText(std::string_view amount, double fontSize);
+// A tier button shown with its look: tappable on the normal art with an outlined title, or not.
+void setPrivilegeButton(platform::ui::Button& button, platform::ui::ImageLibrary& images, bool enabled, bool outlined,
+                        std::string_view title, double fontSize);
+// A claim tier of menus 3 and 5: claimed, open to claim, or not reached.
+enum class PrivilegeClaim { Claimed, Claimable, Locked };
+PrivilegeClaim privilegeClaimState(const List& tier);
+// A sponsor tier of menu 4: claimed, free to claim (open), claim after purchase, or for sale.
+enum class SponsorState { Claimed, FreeClaim, BoughtClaim, ForSale };
+SponsorState sponsorState(const List& tier);
+// The countdown key of a sponsor tier: menu id, "-", title and id.
+std::string sponsorCountdownKey(const std::string& menuId, const List& tier);
+// Starts or restarts the countdown of every tier neither open nor claimed whose clamped refresh
+// time is above 0, with `tick(i)` as tier i's progress. Returns the key started last, "" for none.
+std::string startSponsorCountdowns(Countdown& countdown, const std::string& menuId, const std::vector<List>& tiers,
+                                   const std::function<Countdown::Progress(std::size_t)>& tick,
+                                   const Countdown::Finish& finish);
+// Claims the tier on the menu's path through `viewModel`; a success shows "领取成功" and calls
+// `claimed`. False, and no request, for a menu without a claim path.
+bool claimPrivilegeTier(const GXPageServices& services, GXJHPropsGiftsViewModel& viewModel, const std::string& menuId,
+                        const List& tier, const SuperRoleModel& role, std::function<void()> claimed);
 
 class GXJHPrivilegeCell : public GXRightViewCell {
 public:
@@ -60,7 +90,6 @@ private:
     void resetControls();
     void VIPGiftLogic(const List& tier);
     void sponsorLogic(const List& tier);
-    // The button's look: a background for the normal state, its title and whether it takes taps.
     void setButton(platform::ui::Button& button, bool enabled, bool outlined, std::string_view title);
     const List* selectedTier() const;
 
