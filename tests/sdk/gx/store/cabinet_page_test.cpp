@@ -175,9 +175,8 @@ TEST_F(CabinetPageTest, AReusedSlotShowsOnlyTheCountdownOfItsOwnEntry) {
     EXPECT_TRUE(services.countdown.checkExistTimer("11-1资源1"));
     for (int step = 0; step < 8; ++step) {
         seconds(0.5);
-        EXPECT_EQ(page.countLabel().text().rfind("2天", 0), std::string::npos) << page.countLabel().text();
+        EXPECT_EQ(page.countLabel().text().rfind("0天", 0), 0u) << page.countLabel().text();
     }
-    EXPECT_EQ(page.countLabel().text().rfind("0天", 0), 0u);
 }
 
 TEST_F(CabinetPageTest, TheTitleDecidesBetweenClaimAndActivation) {
