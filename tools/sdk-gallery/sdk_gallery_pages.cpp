@@ -26,6 +26,7 @@ std::vector<GalleryPage> sdkGalleryPages() {
     for (GalleryPage& page : gxWelfarePages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxWindowPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxVoucherPages()) pages.push_back(std::move(page));
+    for (GalleryPage& page : gxPortraitStorePages()) pages.push_back(std::move(page));
     return pages;
 }
 

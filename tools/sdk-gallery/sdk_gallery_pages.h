@@ -41,5 +41,7 @@ std::vector<GalleryPage> gxWelfarePages();
 std::vector<GalleryPage> gxWindowPages();
 // The voucher page of menu 9 and its pop-ups.
 std::vector<GalleryPage> gxVoucherPages();
+// The portrait store's welfare turntable at rest and mid-spin, and its super turntable.
+std::vector<GalleryPage> gxPortraitStorePages();
 
 }  // namespace gallery

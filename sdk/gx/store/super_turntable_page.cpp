@@ -1,9 +1,10 @@
-// The landscape super turntable page.
+// The super turntable page in both orientations.
 #include "sdk/gx/store/super_turntable_page.h"
 
 #include "platform/ui/gesture_recognizer.h"
 
 #include <algorithm>
+#include <numbers>
 
 namespace gx {
 
@@ -12,8 +13,6 @@ using platform::ui::makeView;
 using platform::ui::Rect;
 
 namespace {
-
-constexpr double kTrack = 146;
 
 WheelPageLook superLook() {
     return {"gx.super", "GXFUNSDK.bundle/mall/turnable_super", "GXFUNSDK.bundle/mall/bg_superwelfareitem", 17,
@@ -34,66 +33,112 @@ std::string superProgressText(std::int64_t used, std::int64_t extra) {
     return std::to_string(std::min(used, extra)) + "/" + std::to_string(extra);
 }
 
-GXSuperTurnTableCell::GXSuperTurnTableCell(const GXPageServices& services)
-    : GXWheelPageCell(services, std::string(kKind), superLook()) {
+template <class Base>
+GXSuperTurnTable<Base>::GXSuperTurnTable(const GXPageServices& services, std::string kind)
+    : GXWheelPage<Base>(services, std::move(kind), superLook()) {
     const auto& kit = services.kit;
-    const Rect area = cellContentImage().frame();
-    const Rect panel = welfareBg().frame();
-    progressBg_ = makeView<platform::ui::ImageView>({panel.minX() + L(18), area.minY() + L(23), L(kTrack), L(14)});
-    progressBg_->setImage(kit.images, "GXFUNSDK.bundle/mall/progress_super_bg");
+    const auto D = [this](double x) { return this->D(x); };
+    const Rect panel = this->welfareBg().frame();
+    const Rect ring = this->turnableBg().frame();
+    constexpr bool portrait = GXWheelPage<Base>::kPortrait;
+    const std::string art = portrait ? "GXFUNSDK.bundle/portrait/" : "GXFUNSDK.bundle/mall/";
+    Rect track{D(307), D(105), D(14), D(kTrack)};
+    Rect gift{ring.maxX(), D(230), D(38), D(38)};
+    if constexpr (!portrait) {
+        const Rect area = this->cellContentImage().frame();
+        track = {panel.minX() + D(18), area.minY() + D(23), D(kTrack), D(14)};
+        gift = {panel.minX(), area.minY() + D(10), D(38), D(38)};
+    }
+    progressBg_ = makeView<platform::ui::ImageView>(track);
+    progressBg_->setImage(kit.images, art + "progress_super_bg");
     progressBg_->setAccessibilityId("gx.super.track");
-    contentView().addSubview(progressBg_);
-    progress_ = makeView<platform::ui::ImageView>({0, 0, L(kTrack), L(14)});
-    progress_->setImage(kit.images, "GXFUNSDK.bundle/mall/progress_super");
+    this->contentView().addSubview(progressBg_);
+    progress_ = makeView<platform::ui::ImageView>({0, 0, track.size.width, track.size.height});
+    progress_->setImage(kit.images, art + "progress_super");
     progress_->setAccessibilityId("gx.super.fill");
     progressBg_->addSubview(progress_);
-    progressLabel_ = makeView<platform::ui::Label>({0, 0, L(kTrack), L(14)});
-    progressLabel_->setFont("FZZhengHeiS-B-GB", L(10));
+    progressLabel_ = makeView<platform::ui::Label>({0, 0, D(kTrack), D(14)});
+    progressLabel_->setFont("FZZhengHeiS-B-GB", D(10));
     progressLabel_->setTextColor(Color::rgb(255, 253, 251));
     progressLabel_->setAlignment(platform::ui::TextAlignment::Center);
     progressLabel_->setAccessibilityId("gx.super.progress");
+    if constexpr (portrait) {
+        // Turned a quarter clockwise about its bottom right corner, put at the track's bottom left:
+        // it lies along the track and reads top to bottom.
+        progressLabel_->setAnchorPoint({1, 1});
+        progressLabel_->setCenter({0, track.size.height});
+        progressLabel_->setTransform(platform::ui::AffineTransform::rotation(std::numbers::pi / 2));
+    }
     progressBg_->addSubview(progressLabel_);
 
-    centerGift_ = makeView<platform::ui::ImageView>({panel.minX(), area.minY() + L(10), L(38), L(38)});
+    centerGift_ = makeView<platform::ui::ImageView>(gift);
     centerGift_->setUserInteractionEnabled(true);
     centerGift_->setAccessibilityId("gx.super.claim");
     centerGift_->addGestureRecognizer(
         std::make_shared<platform::ui::TapGestureRecognizer>([this](auto&) { tapCenterGift(); }));
-    contentView().addSubview(centerGift_);
+    this->contentView().addSubview(centerGift_);
 }
 
-void GXSuperTurnTableCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
+template <class Base>
+void GXSuperTurnTable<Base>::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
     if (menuId != kMenu) return;
     const auto found = data.find(menuId);
     const auto* model = found == data.end() ? nullptr : std::get_if<GXSuperTurnTableModel>(&found->second);
     model_ = model ? *model : GXSuperTurnTableModel{};
-    menuId_ = model_.menu_id;
-    queueDayGiftLook(model_.day_gift_get != 0);
-    topTipLabel().setText(model_.rule_1);
+    this->menuId_ = model_.menu_id;
+    this->queueDayGiftLook(model_.day_gift_get != 0);
+    this->setRuleLine(model_.rule_1, model_.rule_2);
     const STMenu_Info info = model_.menu_info.value_or(STMenu_Info{});
-    if (!showWheel(!info.items.empty())) return;
-    bindWheel(info.super_welfare_nums, info.items, info.title, info.rule_content, info.select_extra_items);
-    if (info.select_extra_items && services().kit.remoteImages)
-        services().kit.remoteImages->setImageWithURL(*centerGift_, info.select_extra_items->icon, "");
-    const double fill =
-        superProgressLength(info.super_welfare_nums_use, info.extra_items_nums, L(kTrack), /*fullWithoutGoal=*/true);
-    progress_->setFrame({0, 0, fill, L(14)});
-    progressLabel_->setText(superProgressText(info.super_welfare_nums_use, info.extra_items_nums));
+    if (!this->showWheel(!info.items.empty())) return;
+    this->bindWheel(info.super_welfare_nums, info.items, info.title, info.rule_content, info.select_extra_items);
+    const auto& kit = this->services().kit;
+    if (info.select_extra_items && kit.remoteImages)
+        kit.remoteImages->setImageWithURL(*centerGift_, info.select_extra_items->icon, "");
+    setProgress(info.super_welfare_nums_use, info.extra_items_nums);
 }
 
-void GXSuperTurnTableCell::dayGiftImageClick() { claimDayGift(model_.menu_id); }
+template <class Base>
+void GXSuperTurnTable<Base>::setProgress(std::int64_t used, std::int64_t extra) {
+    const double track = this->D(kTrack), thickness = this->D(14);
+    const std::string text = superProgressText(used, extra);
+    if constexpr (GXWheelPage<Base>::kPortrait) {
+        // Without a goal the portrait bar stays empty.
+        const double fill = superProgressLength(used, extra, track, /*fullWithoutGoal=*/false);
+        progress_->setFrame({0, track - fill, thickness, fill});
+        platform::ui::TextAttributes look;
+        look.fontName = "FZZhengHeiS-B-GB";
+        look.fontSize = this->D(12);
+        look.color = Color::rgb(255, 253, 251);
+        look.strokeWidth = -2;
+        look.strokeColor = Color::rgb(178, 110, 70);
+        progressLabel_->setAttributedText(platform::ui::AttributedString(text, look));
+    } else {
+        const double fill = superProgressLength(used, extra, track, /*fullWithoutGoal=*/true);
+        progress_->setFrame({0, 0, fill, thickness});
+        progressLabel_->setText(text);
+    }
+}
 
-void GXSuperTurnTableCell::tapCenterGift() {
+template <class Base>
+void GXSuperTurnTable<Base>::dayGiftImageClick() {
+    this->claimDayGift(model_.menu_id);
+}
+
+template <class Base>
+void GXSuperTurnTable<Base>::tapCenterGift() {
     const auto& extra = model_.menu_info ? model_.menu_info->select_extra_items : std::nullopt;
     if (!extra) return;
-    std::weak_ptr<View> weak = weak_from_this();
-    handleModel().getsuperpropWelfare(
-        extra->mid, userInfo(),
+    std::weak_ptr<platform::ui::View> weak = this->weak_from_this();
+    this->handleModel().getsuperpropWelfare(
+        extra->mid, this->role(),
         [weak](const nlohmann::json&) {
             if (const auto self = weak.lock())
-                static_cast<GXSuperTurnTableCell&>(*self).sendEvent(GXSubviewEventRefresh, kMenu);
+                static_cast<GXSuperTurnTable&>(*self).sendEvent(GXSubviewEventRefresh, kMenu);
         },
         [](const std::string&) {});
 }
+
+template class GXSuperTurnTable<GXPropsRightBaseCell>;
+template class GXSuperTurnTable<GXPorContentMallCell>;
 
 }  // namespace gx

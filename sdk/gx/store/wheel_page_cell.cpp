@@ -1,4 +1,4 @@
-// The shared landscape turntable page.
+// The shared turntable page, in both orientations.
 #include "sdk/gx/store/wheel_page_cell.h"
 
 #include "sdk/gx/store/turntable_gift_view.h"
@@ -28,74 +28,124 @@ std::shared_ptr<platform::ui::Button> drawButton(const GXViewKit& kit, const Rec
     return button;
 }
 
+// The panel's title as laid out before binding and after it (its height then measured).
+struct PanelText {
+    Rect title;                   // height 15 before binding
+    platform::ui::Size rule;
+};
+
 }  // namespace
 
-GXWheelPageCell::GXWheelPageCell(const GXPageServices& services, std::string kind, WheelPageLook look)
-    : GXPropsRightBaseCell(services, std::move(kind)),
+template <class Base>
+GXWheelPage<Base>::GXWheelPage(const GXPageServices& services, std::string kind, WheelPageLook look)
+    : Base(services, std::move(kind)),
       look_(std::move(look)),
       wheel_(std::make_unique<TurntableWheel>(services.kit, look_.wheel)) {
+    // The portrait base builds its views on request; the landscape one already has.
+    if constexpr (kPortrait) Base::drawIt();
     drawIt();
 }
 
-GXWheelPageCell::~GXWheelPageCell() = default;
+template <class Base>
+GXWheelPage<Base>::~GXWheelPage() = default;
 
-void GXWheelPageCell::drawIt() {
-    const auto& kit = services().kit;
-    const auto design = [this](double x, double y, double w, double h) { return Rect{L(x), L(y), L(w), L(h)}; };
+template <class Base>
+double GXWheelPage<Base>::D(double x) const {
+    if constexpr (kPortrait) return this->P(x);
+    else return this->L(x);
+}
+
+template <class Base>
+const SuperRoleModel& GXWheelPage<Base>::role() const {
+    if constexpr (kPortrait) return this->userInfo;
+    else return this->userInfo();
+}
+
+template <class Base>
+void GXWheelPage<Base>::setRuleLine(const std::string& rule1, const std::string& rule2) {
+    if constexpr (kPortrait) this->bottomTips().setText(rule2);
+    else this->topTipLabel().setText(rule1);
+}
+
+template <class Base>
+void GXWheelPage<Base>::drawIt() {
+    const auto& kit = this->services().kit;
+    const auto design = [this](double x, double y, double w, double h) { return Rect{D(x), D(y), D(w), D(h)}; };
     const std::string id = look_.idPrefix;
-    auto& content = contentView();
-    cellContentImage().setImage(kit.images, "GXFUNSDK.bundle/mall/bg_con_turnable");
-    const Rect area = cellContentImage().frame();
+    auto& content = this->contentView();
 
-    turnableBg_ = makeView<platform::ui::ImageView>(design(34, 80, 265, 285));
+    Rect ringFrame = design(30, 5, 265, 285);
+    Rect numsFrame = {D(266), 5, D(70), D(27)};
+    Rect panelFrame = design(40, 268, 208, 115);
+    const char* panelArt = "GXFUNSDK.bundle/portrait/frame_welfaregift";
+    PanelText text{design(12, 8, 190, 15), {190, 100}};
+    if constexpr (!kPortrait) {
+        this->cellContentImage().setImage(kit.images, "GXFUNSDK.bundle/mall/bg_con_turnable");
+        const Rect area = this->cellContentImage().frame();
+        ringFrame = design(34, 80, 265, 285);
+        numsFrame = {area.minX() + 2, area.minY() + 2, D(70), D(27)};
+        panelFrame = {ringFrame.maxX() - D(look_.panelOffset), area.minY() + D(20), D(186), D(198)};
+        panelArt = "GXFUNSDK.bundle/mall/frame_welfaregift";
+        text = {design(24, 34, 135, 15), look_.ruleSize};
+    }
+
+    turnableBg_ = makeView<platform::ui::ImageView>(ringFrame);
     turnableBg_->setImage(kit.images, look_.ringArt);
     turnableBg_->setUserInteractionEnabled(true);
     turnableBg_->setAccessibilityId(id + ".ring");
     content.addSubview(turnableBg_);
     const Rect ring = turnableBg_->frame();
 
-    floatImg_ = makeView<platform::ui::ImageView>({ring.maxX() - L(80), ring.minY() + L(12), L(58), L(52)});
+    floatImg_ = makeView<platform::ui::ImageView>({ring.maxX() - D(80), ring.minY() + D(12), D(58), D(52)});
     floatImg_->setImage(kit.images, "GXFUNSDK.bundle/mall/img_handshank");
     floatImg_->setAccessibilityId(id + ".float");
     content.addSubview(floatImg_);
 
-    welfareNumsBg_ = makeView<platform::ui::ImageView>({area.minX() + 2, area.minY() + 2, L(70), L(27)});
+    welfareNumsBg_ = makeView<platform::ui::ImageView>(numsFrame);
     welfareNumsBg_->setImage(kit.images, "GXFUNSDK.bundle/mall/frame_welfare_key");
     welfareNumsBg_->setAccessibilityId(id + ".numsBg");
     content.addSubview(welfareNumsBg_);
     const Rect plate = welfareNumsBg_->bounds();
-    welfareNums_ = makeView<platform::ui::Label>({L(26), 0, plate.size.width - L(26), plate.size.height});
-    welfareNums_->setFont("FZLanTingKanHei-R-GBK", L(12));
+    welfareNums_ = makeView<platform::ui::Label>({D(26), 0, plate.size.width - D(26), plate.size.height});
+    welfareNums_->setFont("FZLanTingKanHei-R-GBK", D(12));
     welfareNums_->setTextColor(Color::rgb(164, 70, 56));
     welfareNums_->setAlignment(platform::ui::TextAlignment::Center);
     welfareNums_->setAccessibilityId(id + ".nums");
     welfareNumsBg_->addSubview(welfareNums_);
 
-    welfareBg_ = makeView<platform::ui::ImageView>(
-        {ring.maxX() - L(look_.panelOffset), area.minY() + L(20), L(186), L(198)});
-    welfareBg_->setImage(kit.images, "GXFUNSDK.bundle/mall/frame_welfaregift");
+    welfareBg_ = makeView<platform::ui::ImageView>(panelFrame);
+    welfareBg_->setImage(kit.images, panelArt);
     welfareBg_->setUserInteractionEnabled(true);
     welfareBg_->setAccessibilityId(id + ".panel");
     content.addSubview(welfareBg_);
-    giftTitle_ = makeView<platform::ui::Label>(design(24, 34, 135, 15));
-    giftTitle_->setFont("FZLanTingKanHei-R-GBK", L(13));
+    giftTitle_ = makeView<platform::ui::Label>(text.title);
+    giftTitle_->setFont("FZLanTingKanHei-R-GBK", D(13));
     giftTitle_->setTextColor(Color::rgb(236, 107, 68));
     giftTitle_->setAlignment(platform::ui::TextAlignment::Left);
     giftTitle_->setNumberOfLines(1);
     giftTitle_->setAccessibilityId(id + ".title");
     welfareBg_->addSubview(giftTitle_);
-    giftContent_ = makeView<platform::ui::TextView>(design(24, 49, look_.ruleSize.width, look_.ruleSize.height));
+    giftContent_ = makeView<platform::ui::TextView>(
+        {text.title.minX(), text.title.maxY(), D(text.rule.width), D(text.rule.height)});
     giftContent_->setEditable(false);
     giftContent_->setBackgroundColor(Color::clear());
-    giftContent_->setFont("FZLanTingKanHei-R-GBK", L(10));
+    giftContent_->setFont("FZLanTingKanHei-R-GBK", D(10));
     giftContent_->setTextColor(Color::rgb(164, 70, 56));
     giftContent_->setAccessibilityId(id + ".content");
     welfareBg_->addSubview(giftContent_);
 
-    lotteryBtnfive_ =
-        drawButton(kit, {area.maxX() - L(76), area.maxY() - L(30), L(68), L(26)}, "点击五连抽", id + ".drawFive");
-    lotteryBtnOne_ = drawButton(kit, {lotteryBtnfive_->frame().minX() - L(86), area.maxY() - L(30), L(68), L(26)},
-                                "点击单抽", id + ".drawOne");
+    if constexpr (kPortrait) {
+        // Stacked right of the panel below the ring, the five-draw button on top.
+        lotteryBtnfive_ = drawButton(kit, {D(260), ring.maxY() + D(5), D(68), D(26)}, "点击五连抽", id + ".drawFive");
+        const Rect five = lotteryBtnfive_->frame();
+        lotteryBtnOne_ = drawButton(kit, {five.minX(), five.maxY() + D(25), D(68), D(26)}, "点击单抽", id + ".drawOne");
+    } else {
+        const Rect area = this->cellContentImage().frame();
+        lotteryBtnfive_ =
+            drawButton(kit, {area.maxX() - D(76), area.maxY() - D(30), D(68), D(26)}, "点击五连抽", id + ".drawFive");
+        lotteryBtnOne_ = drawButton(kit, {lotteryBtnfive_->frame().minX() - D(86), area.maxY() - D(30), D(68), D(26)},
+                                    "点击单抽", id + ".drawOne");
+    }
     // The cell owns its buttons, so it outlives their actions. The finger may lift outside.
     for (const auto event : {platform::ui::ControlEvent::TouchUpInside, platform::ui::ControlEvent::TouchUpOutside}) {
         lotteryBtnfive_->addTarget(event, [this](auto&) { lotteryFiveBtnClick(); });
@@ -110,7 +160,7 @@ void GXWheelPageCell::drawIt() {
     centerMasking_->setImage(kit.images, "GXFUNSDK.bundle/mall/bg_turmable_cmasking");
     centerMasking_->setUserInteractionEnabled(true);
     turnableBg_->addSubview(centerMasking_);
-    centerPropsBg_ = makeView<platform::ui::ImageView>({0, 0, L(77), L(77)});
+    centerPropsBg_ = makeView<platform::ui::ImageView>({0, 0, D(77), D(77)});
     centerPropsBg_->setImage(kit.images, look_.hubArt);
     centerPropsBg_->setUserInteractionEnabled(true);
     centerMasking_->addSubview(centerPropsBg_);
@@ -122,8 +172,9 @@ void GXWheelPageCell::drawIt() {
     centerMasking_->addSubview(centerImg_);
 }
 
-bool GXWheelPageCell::showWheel(bool any) {
-    nosetLabel().setHidden(any);
+template <class Base>
+bool GXWheelPage<Base>::showWheel(bool any) {
+    this->nosetLabel().setHidden(any);
     std::vector<platform::ui::View*> parts = {turnableBg_.get(),    floatImg_.get(),      welfareBg_.get(),
                                               welfareNumsBg_.get(), lotteryBtnOne_.get(), lotteryBtnfive_.get()};
     for (platform::ui::View* part : pageParts()) parts.push_back(part);
@@ -131,37 +182,43 @@ bool GXWheelPageCell::showWheel(bool any) {
     return any;
 }
 
-void GXWheelPageCell::bindWheel(std::int64_t count, std::span<const Items> items, const std::string& title,
-                                const std::string& rule, const std::optional<Items>& hubItem) {
+template <class Base>
+void GXWheelPage<Base>::bindWheel(std::int64_t count, std::span<const Items> items, const std::string& title,
+                                  const std::string& rule, const std::optional<Items>& hubItem) {
+    const auto& kit = this->services().kit;
     welfareNums_->setText(std::to_string(count));
     wheel_->bindItems(items);
     hubItem_ = hubItem;
-    if (hubItem_ && services().kit.remoteImages)
-        services().kit.remoteImages->setImageWithURL(*centerImg_, hubItem_->icon, "");
+    if (hubItem_ && kit.remoteImages) kit.remoteImages->setImageWithURL(*centerImg_, hubItem_->icon, "");
     giftTitle_->setText(title);
     giftContent_->setText(rule);
-    const double titleHeight = std::ceil(services().kit.measure(*giftTitle_, title, L(135)).height) + 5;
-    giftTitle_->setFrame({L(24), L(34), L(135), titleHeight});
+    const Rect titleAt = kPortrait ? Rect{D(12), D(8), D(190), 0} : Rect{D(24), D(34), D(135), 0};
+    const platform::ui::Size ruleSize = kPortrait ? platform::ui::Size{190, 100} : look_.ruleSize;
+    const double titleHeight = std::ceil(kit.measure(*giftTitle_, title, titleAt.size.width).height) + 5;
+    giftTitle_->setFrame({titleAt.minX(), titleAt.minY(), titleAt.size.width, titleHeight});
     const Rect placed = giftTitle_->frame();
-    giftContent_->setFrame(
-        {placed.minX() - L(4), placed.maxY() - L(4), L(look_.ruleSize.width), L(look_.ruleSize.height)});
+    giftContent_->setFrame({placed.minX() - D(4), placed.maxY() - D(4), D(ruleSize.width), D(ruleSize.height)});
 }
 
-void GXWheelPageCell::setDrawButtonsLive(bool live) {
+template <class Base>
+void GXWheelPage<Base>::setDrawButtonsLive(bool live) {
     lotteryBtnOne_->setUserInteractionEnabled(live);
     lotteryBtnfive_->setUserInteractionEnabled(live);
 }
 
-void GXWheelPageCell::lotteryOneBtnClick() { draw("1", kStopDrawOne); }
-void GXWheelPageCell::lotteryFiveBtnClick() { draw("5", kStopDrawFive); }
+template <class Base>
+void GXWheelPage<Base>::lotteryOneBtnClick() { draw("1", kStopDrawOne); }
+template <class Base>
+void GXWheelPage<Base>::lotteryFiveBtnClick() { draw("5", kStopDrawFive); }
 
-void GXWheelPageCell::draw(const char* turns, int stopTime) {
+template <class Base>
+void GXWheelPage<Base>::draw(const char* turns, int stopTime) {
     setDrawButtonsLive(false);
     tempGiftArray_.clear();
-    std::weak_ptr<View> weak = weak_from_this();
-    const auto page = [weak] { return std::static_pointer_cast<GXWheelPageCell>(weak.lock()); };
-    handleModel().getpropWelfare(
-        menuId_, turns, userInfo(), look_.drawPath,
+    std::weak_ptr<platform::ui::View> weak = this->weak_from_this();
+    const auto page = [weak] { return std::static_pointer_cast<GXWheelPage>(weak.lock()); };
+    this->handleModel().getpropWelfare(
+        menuId_, turns, role(), look_.drawPath,
         [page, stopTime](const std::vector<Items>& items) {
             const auto self = page();
             if (!self) return;
@@ -174,26 +231,32 @@ void GXWheelPageCell::draw(const char* turns, int stopTime) {
             // The spin holds the page, so it ends with its pop-up after the window went.
             self->wheel_->lotteryActionWithStopTime(stopTime, [raw = self.get()] { raw->stopSpin(); }, self);
         },
-        [page, show = services().client.shower()](const std::string& message) {
+        [page, show = this->services().client.shower()](const std::string& message) {
             if (const auto self = page()) self->setDrawButtonsLive(true);
             if (show) show(message);
         });
 }
 
-void GXWheelPageCell::stopSpin() {
+template <class Base>
+void GXWheelPage<Base>::stopSpin() {
     setDrawButtonsLive(true);
-    sendEvent(GXSubviewEventRefresh, menuId_);
-    auto pop = std::make_shared<GXTurnTableGiftView>(services().kit);
+    this->sendEvent(GXSubviewEventRefresh, menuId_);
+    auto pop = std::make_shared<GXTurnTableGiftView>(this->services().kit);
     pop->binData(tempGiftArray_, look_.wheel.popType);
     pop->setMoreBlock([] {});
     pop->show();
 }
 
-void GXWheelPageCell::tapCenterImg() {
+template <class Base>
+void GXWheelPage<Base>::tapCenterImg() {
     platform::ui::View* cell = nthSuperview(*centerImg_, 4);
     if (!hubItem_ || !cell) return;
-    showWheelTip(services().kit, *cell, *centerImg_, std::make_shared<const Items>(*hubItem_), 0,
-                 [this](Rect at, platform::ui::Size tip) { return landscapeTipOrigin(services().kit, at, tip); });
+    // Kept above design y 367 and moved 55 right, in the page's own units.
+    showWheelTip(this->services().kit, *cell, *centerImg_, std::make_shared<const Items>(*hubItem_), 0,
+                 [this](Rect at, platform::ui::Size tip) { return tipOriginAbove(at, tip, D(367), D(55)); });
 }
+
+template class GXWheelPage<GXPropsRightBaseCell>;
+template class GXWheelPage<GXPorContentMallCell>;
 
 }  // namespace gx

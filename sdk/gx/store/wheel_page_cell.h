@@ -1,8 +1,10 @@
-// What the landscape welfare and super turntable pages share: the ring with its hub, the ornament,
-// the key plate with the draw count, the title and rule panel, the two draw buttons, the draws
-// with their spin, refresh and result pop-up, and the hub's tooltip.
+// What the welfare and super turntable pages share in both orientations: the ring with its hub, the
+// ornament, the key plate with the draw count, the title and rule panel, the two draw buttons, the
+// draws with their spin, refresh and result pop-up, and the hub's tooltip. The orientation's base
+// cell gives the scale, the role and the places; the rest is one piece of code.
 #pragma once
 
+#include "sdk/gx/store/portrait_store_base_cell.h"
 #include "sdk/gx/store/store_base_cell.h"
 #include "sdk/gx/store/turntable_wheel.h"
 
@@ -12,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace gx {
@@ -21,17 +24,20 @@ struct WheelPageLook {
     const char* idPrefix;    // "gx.welfare", "gx.super"
     const char* ringArt;
     const char* hubArt;
-    double panelOffset;      // the panel's left edge, left of the ring's right edge
+    double panelOffset;      // landscape: the panel's left edge, left of the ring's right edge
     platform::ui::Point hub; // in the ring
-    platform::ui::Size ruleSize;  // the rule text after binding
+    platform::ui::Size ruleSize;  // landscape: the rule text after binding
     const char* drawPath;
     WheelParams wheel;
 };
 
-class GXWheelPageCell : public GXPropsRightBaseCell {
+template <class Base>
+class GXWheelPage : public Base {
 public:
-    GXWheelPageCell(const GXPageServices& services, std::string kind, WheelPageLook look);
-    ~GXWheelPageCell() override;
+    static constexpr bool kPortrait = std::is_base_of_v<GXPorContentMallCell, Base>;
+
+    GXWheelPage(const GXPageServices& services, std::string kind, WheelPageLook look);
+    ~GXWheelPage() override;
 
     void lotteryOneBtnClick();
     void lotteryFiveBtnClick();
@@ -57,10 +63,16 @@ protected:
     virtual std::vector<platform::ui::View*> pageParts() const { return {}; }
     // Shows the wheel or the ended notice; false when there are no prizes.
     bool showWheel(bool any);
+    // The rule line of the orientation: landscape the top tip with `rule1`, portrait the bottom
+    // tip with `rule2`.
+    void setRuleLine(const std::string& rule1, const std::string& rule2);
     // The count, the slots (only a list of eight), the panel's title and rule below its measured
     // height, and the hub's prize for its tooltip.
     void bindWheel(std::int64_t count, std::span<const Items> items, const std::string& title,
                    const std::string& rule, const std::optional<Items>& hubItem);
+    // A length in the orientation's design units.
+    double D(double x) const;
+    const SuperRoleModel& role() const;
     // The menu id the draws and refreshes carry.
     std::string menuId_;
 
@@ -87,5 +99,10 @@ private:
     std::shared_ptr<platform::ui::ImageView> centerPropsBg_;
     std::shared_ptr<platform::ui::ImageView> centerImg_;
 };
+
+extern template class GXWheelPage<GXPropsRightBaseCell>;
+extern template class GXWheelPage<GXPorContentMallCell>;
+using GXWheelPageCell = GXWheelPage<GXPropsRightBaseCell>;
+using GXPorWheelPageCell = GXWheelPage<GXPorContentMallCell>;
 
 }  // namespace gx

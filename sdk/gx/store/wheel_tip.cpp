@@ -30,11 +30,14 @@ std::shared_ptr<GXFloatTipView> showWheelTip(const GXViewKit& kit, platform::ui:
     return tip;
 }
 
-platform::ui::Point landscapeTipOrigin(const GXViewKit& kit, platform::ui::Rect at, platform::ui::Size tip) {
+platform::ui::Point tipOriginAbove(platform::ui::Rect at, platform::ui::Size tip, double bottom, double shift) {
     double y = at.minY();
-    const double bottom = kit.L(367);
     if (y + tip.height > bottom) y = bottom - tip.height;
-    return {at.minX() + kit.L(55), y};
+    return {at.minX() + shift, y};
+}
+
+platform::ui::Point landscapeTipOrigin(const GXViewKit& kit, platform::ui::Rect at, platform::ui::Size tip) {
+    return tipOriginAbove(at, tip, kit.L(367), kit.L(55));
 }
 
 }  // namespace gx

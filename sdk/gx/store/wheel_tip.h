@@ -16,6 +16,8 @@ std::shared_ptr<GXFloatTipView> showWheelTip(const GXViewKit& kit, platform::ui:
                                              const platform::ui::View& anchor, std::shared_ptr<const Items> model,
                                              std::int64_t type, const TipPlacement& place);
 
+// Moved `shift` right, and up so that its bottom stays at or above `bottom`.
+platform::ui::Point tipOriginAbove(platform::ui::Rect at, platform::ui::Size tip, double bottom, double shift);
 // The landscape rule of the wheel pages: kept above design y 367, moved 55 right.
 platform::ui::Point landscapeTipOrigin(const GXViewKit& kit, platform::ui::Rect at, platform::ui::Size tip);
 

@@ -62,6 +62,10 @@ ART = {
     "mall/img_float_gift": (rounded(52, 55, 10, colour(0xFF6A4D), colour(0xB53A22), 2), 52, 55),
     "portrait/frame_tablegift": (panel(360, 286, 0xFFF8EC, 0xFBE3C0, 0xC8743A), 360, 286),
     "portrait/frame_tablebuggift": (panel(360, 286, 0xF5FFEC, 0xDDF0C8, 0x5E9A3A), 360, 286),
+    "portrait/frame_welfaregift": (panel(208, 115, 0xFFF8EC, 0xFBE3C0, 0xC8743A), 208, 115),
+    "portrait/progress_super_bg": (rounded(14, 146, 7, colour(0x6B3A84, 0.5)), 14, 146),
+    "portrait/progress_super": (rounded(14, 146, 7, colour(0xC66BFF)), 14, 146),
+    "portrait/bg_mallbottom": (panel(365, 84, 0xFFF4E0, 0xF8DDB4, 0xC8743A), 365, 84),
 }
 
 
