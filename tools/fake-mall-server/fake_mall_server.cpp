@@ -50,6 +50,8 @@ std::map<std::string, Fixture> defaultFixtures() {
         fixtures[path].reply = ok({{"list", items}});
     for (const char* path : {"/getprop/cumulative", "/getprop/online", "/getprop/holiday"})
         fixtures[path].reply = ok({{"list", items}});
+    for (const char* path : {"/getprop/infinite", "/getprop/supportpower"})
+        fixtures[path].reply = ok({{"list", items}});
     for (const char* path : {"/neworder/index"})
         fixtures[path].reply = ok({{"order_id", "GX20261213001"}, {"remark", "remark-1"}});
     fixtures["/login/enter"].reply = ok(nlohmann::json::object());

@@ -37,6 +37,10 @@ struct RPMenu_Info {
 };
 using GXResourcesPropsModel = MenuModel<RPMenu_Info>;
 
+// An entry as event data for the window: its fields under their JSON names, so that the record
+// read back with modelFrom<RPList> is the same entry.
+nlohmann::json propsEntryJson(const RPList& entry);
+
 struct WTMenu_Info {
     std::string title;
     std::string rule_content;
