@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  mold  # the sanitizer build links with it (CMakePresets.json): a fraction of the time of ld
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost1.74-dev
   libjavascriptcoregtk-4.1-dev
