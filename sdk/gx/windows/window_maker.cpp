@@ -21,7 +21,7 @@ MallWindowMaker mallWindowMaker(GiftWindowServices services) {
     auto shared = std::make_shared<const GiftWindowServices>(std::move(services));
     return [shared](MallMenuType type, bool landscape) -> std::shared_ptr<MallWindow> {
         if (landscape && type != MallMenuType::Store) return std::make_shared<GXJHPropsGiftsView>(type, *shared);
-        if (type == MallMenuType::Gifts) return std::make_shared<GXJHPorPropsGiftsView>(type, *shared);
+        if (type != MallMenuType::Store) return std::make_shared<GXJHPorPropsGiftsView>(type, *shared);
         return std::make_shared<StandInMallWindow>(type, landscape, shared->page.kit.loop, shared->page.countdown);
     };
 }
