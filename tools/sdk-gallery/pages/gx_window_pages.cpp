@@ -1,9 +1,12 @@
-// The landscape gifts window on menu 3 with its tier list open, and the super-discount window on
-// its limited-buy menu: the real windows over the fake game server on loopback, through the real
-// transport, on a stand-in for the game's frame.
+// The landscape gifts window on menu 3 with its tier list open, the super-discount window on its
+// limited-buy menu, and their portrait twins (the gifts window on menu 7 and on a menu without a
+// page): the real windows over the fake game server on loopback, through the real transport, on a
+// stand-in for the game's frame.
 #include "tools/sdk-gallery/pages/gx_gallery_data.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
+#include "sdk/gx/pages/portrait_limit_buy_page.h"
+#include "sdk/gx/windows/portrait_gifts_window.h"
 #include "sdk/gx/windows/window_maker.h"
 #include "tools/fake-mall-server/fake_mall_server.h"
 
@@ -57,29 +60,44 @@ struct MallHost {
     ~MallHost() {
         if (window) window->removeFromSuperview();
         window.reset();
+        if (porWindow) porWindow->removeFromSuperview();
+        porWindow.reset();
         server.stop();
         if (serving.joinable()) serving.join();
     }
-    // Opens the window of the type on the page's window over a stand-in for the game.
+    // Opens the landscape window of the type on the page's window over a stand-in for the game.
     void open(Window& shown, GalleryContext& context, gx::MallMenuType type, std::vector<gx::GXJHMenuItem> menus,
               std::size_t position) {
+        window = std::static_pointer_cast<gx::GXJHPropsGiftsView>(make(shown, context, type, true, menus, position));
+    }
+    // The portrait window likewise.
+    void openPortrait(Window& shown, GalleryContext& context, gx::MallMenuType type,
+                      std::vector<gx::GXJHMenuItem> menus, std::size_t position) {
+        porWindow = std::static_pointer_cast<gx::GXJHPorPropsGiftsView>(make(shown, context, type, false, menus, position));
+    }
+    std::shared_ptr<gx::MallWindow> make(Window& shown, GalleryContext& context, gx::MallMenuType type, bool landscape,
+                                         const std::vector<gx::GXJHMenuItem>& menus, std::size_t position) {
         auto game = makeView<View>(shown.bounds());
         game->setBackgroundColor(Color::hex(0x3D8BFF));
         shown.addSubview(game);
         auto host = makeView<View>(shown.bounds());
         host->setTouchesPassThrough(true);
         shown.addSubview(host);
-        const gx::MallWindowMaker make = gx::mallWindowMaker(
+        gx::PortraitPageTable portraitPages;
+        gx::addPortraitLimitBuyPages(portraitPages);
+        const gx::MallWindowMaker maker = gx::mallWindowMaker(
             {{{images, context.fonts, context.windows, context.loop, nullptr}, *client, countdown},
              notifications,
              [](const std::string&) {},
-             gx::landscapeGiftPages({})});
-        window = std::static_pointer_cast<gx::GXJHPropsGiftsView>(make(type, true));
+             gx::landscapeGiftPages({}),
+             std::move(portraitPages)});
+        const auto made = maker(type, landscape);
         gx::SuperRoleModel role;
         role.game_id = "g-100", role.service_id = "s-1", role.superrole_id = "sr-1", role.role_id = "r-1";
-        window->setUserInfo(role);
-        window->setMenuList(menus);
-        window->showWithIndex(*host, position);
+        made->setUserInfo(role);
+        made->setMenuList(menus);
+        made->showWithIndex(*host, position);
+        return made;
     }
     bool idle() const { return session.activeCount() == 0; }
 
@@ -95,6 +113,7 @@ struct MallHost {
     gx::Countdown countdown;
     platform::NotificationCenter notifications;
     std::shared_ptr<gx::GXJHPropsGiftsView> window;
+    std::shared_ptr<gx::GXJHPorPropsGiftsView> porWindow;
 };
 
 std::vector<gx::GXJHMenuItem> menuList(std::initializer_list<std::pair<const char*, const char*>> entries) {
@@ -144,8 +163,32 @@ GalleryPage discountWindow() {
             }};
 }
 
+// A portrait window of the type opened at the position, drawn once that menu's page is bound.
+GalleryPage portraitWindow(std::string name, gx::MallMenuType type, std::vector<gx::GXJHMenuItem> menus,
+                           std::size_t position) {
+    return {std::move(name), [type, menus = std::move(menus), position](Window& window, GalleryContext& context) {
+                auto host = std::make_shared<MallHost>(context);
+                context.keep.push_back(host);
+                host->openPortrait(window, context, type, menus, position);
+                auto* mall = host.get();
+                const std::string menu = menus[position].menu_id;
+                context.ready = [mall, menu] {
+                    auto& shown = *mall->porWindow;
+                    return mall->idle() && shown.currentItem() && shown.lastMenu() && shown.dataVC().eventID() == menu &&
+                           shown.propsMenuView().selectedIndexPath().has_value();
+                };
+            }};
+}
+
 }  // namespace
 
-std::vector<GalleryPage> gxWindowPages() { return {giftsWithTiers(), discountWindow()}; }
+std::vector<GalleryPage> gxWindowPages() {
+    const auto gifts = menuList({{"7", "限购礼包"}, {"1", "每日礼包"}, {"2", "限时礼包"}, {"6", "累充豪礼"}});
+    return {giftsWithTiers(), discountWindow(),
+            portraitWindow("gx-porgifts-menu7", gx::MallMenuType::Gifts, gifts, 0),
+            portraitWindow("gx-porgifts-nopage", gx::MallMenuType::Gifts, gifts, 1),
+            portraitWindow("gx-pordiscount-window", gx::MallMenuType::Discount,
+                           menuList({{"2", "限时礼包"}, {"4", "赞助礼包"}, {"7", "限购礼包"}}), 2)};
+}
 
 }  // namespace gallery
