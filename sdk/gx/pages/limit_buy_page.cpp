@@ -28,42 +28,59 @@ std::string limitBuyTimeText(double seconds) {
     return twoDigits((r / 3600) % 24) + ":" + twoDigits((r / 60) % 60) + ":" + twoDigits(r % 60);
 }
 
-GXLimitBuyChildCell::GXLimitBuyChildCell(const GXPageServices& services)
-    : TableViewCell(std::string(kKind)), services_(services) {
+const LimitBuyRowLayout& landscapeLimitBuyRow() {
+    static const LimitBuyRowLayout layout{GXLimitBuyChildCell::kKind, "gx.limitbuy", false,
+                                          "GXFUNSDK.bundle/gifts/limitbuy_cellbg",
+                                          {0, 0, 465, 105}, {10, 20, 80, 40}, {10, 60, 80, 20}, {90, 25, 270, 65},
+                                          {375, 40, 75, 26}, platform::ui::TextAlignment::Center, 60, 56, 0};
+    return layout;
+}
+
+const LimitBuyRowLayout& portraitLimitBuyRow() {
+    static const LimitBuyRowLayout layout{GXPorLimitBuyChildCell::kKind, "gx.porlimitbuy", true,
+                                          "GXFUNSDK.bundle/portrait/bg_timebuy",
+                                          {0, 0, 330, 98}, {0, 6, 305, 20}, {245, 28, 70, 25}, {5, 30, 245, 65},
+                                          {250, 50, 70, 25}, platform::ui::TextAlignment::Right, 48, 45, 5};
+    return layout;
+}
+
+GXLimitBuyChildCell::GXLimitBuyChildCell(const GXPageServices& services, const LimitBuyRowLayout& layout)
+    : TableViewCell(std::string(layout.kind)), services_(services), layout_(layout) {
     setSelectionStyle(platform::ui::CellSelectionStyle::None);
     setBackgroundColor(Color::clear());
     contentView().setBackgroundColor(Color::clear());
-    const auto design = [this](double x, double y, double w, double h) { return Rect{L(x), L(y), L(w), L(h)}; };
+    const std::string& id = layout_.idPrefix;
 
-    contentBg_ = makeView<platform::ui::ImageView>(design(0, 0, 465, 105));
-    contentBg_->setImage(services_.kit.images, "GXFUNSDK.bundle/gifts/limitbuy_cellbg");
+    contentBg_ = makeView<platform::ui::ImageView>(D(layout_.background));
+    contentBg_->setImage(services_.kit.images, layout_.backgroundArt);
     contentBg_->setUserInteractionEnabled(true);
     addSubview(contentBg_);
 
-    titleLabel_ = makeView<platform::ui::Label>(design(10, 20, 80, 40));
+    titleLabel_ = makeView<platform::ui::Label>(D(layout_.title));
     titleLabel_->setAlignment(platform::ui::TextAlignment::Center);
-    titleLabel_->setFont("YouSheBiaoTiHei", L(12));
+    titleLabel_->setFont("YouSheBiaoTiHei", D(12));
     titleLabel_->setTextColor(Color::rgb(0x55, 0x35, 0x3D));
-    titleLabel_->setAccessibilityId("gx.limitbuy.pack.name");
+    titleLabel_->setAccessibilityId(id + ".pack.name");
     contentBg_->addSubview(titleLabel_);
 
-    countLabel_ = makeView<platform::ui::Label>(Rect{L(10), titleLabel_->frame().maxY(), L(80), L(20)});
-    countLabel_->setAlignment(platform::ui::TextAlignment::Center);
-    countLabel_->setFont("FZCuYuan-M03S", L(12));
+    countLabel_ = makeView<platform::ui::Label>(D(layout_.count));
+    countLabel_->setAlignment(layout_.countAlignment);
+    countLabel_->setFont("FZCuYuan-M03S", D(12));
     countLabel_->setTextColor(Color::rgb(0xF2, 0x42, 0x42));
-    countLabel_->setAccessibilityId("gx.limitbuy.pack.countdown");
+    countLabel_->setAccessibilityId(id + ".pack.countdown");
     contentBg_->addSubview(countLabel_);
 
-    scrollView_ = makeView<platform::ui::ScrollView>(design(90, 25, 270, 65));
+    scrollView_ = makeView<platform::ui::ScrollView>(D(layout_.items));
     scrollView_->setRunLoop(&services_.kit.loop);
-    scrollView_->setAccessibilityId("gx.limitbuy.pack.items");
+    scrollView_->setAccessibilityId(id + ".pack.items");
+    if (layout_.portrait) scrollView_->setContentSize({D(252), D(70)});
     addSubview(scrollView_);
 
-    getBtn_ = makeView<platform::ui::Button>(design(375, 40, 75, 26));
-    getBtn_->setFont("YouSheBiaoTiHei", L(12));
+    getBtn_ = makeView<platform::ui::Button>(D(layout_.buy));
+    getBtn_->setFont("YouSheBiaoTiHei", D(12));
     // The row owns the button, so it outlives the action.
     getBtn_->addTarget(platform::ui::ControlEvent::TouchUpInside, [this](auto&) { getBtnClick(); });
-    getBtn_->setAccessibilityId("gx.limitbuy.pack.buy");
+    getBtn_->setAccessibilityId(id + ".pack.buy");
     addSubview(getBtn_);
 }
 
@@ -98,22 +115,27 @@ void GXLimitBuyChildCell::binData(const List& pack) {
     if (pack.is_buy == 1) {
         getBtn_->setUserInteractionEnabled(false);
         getBtn_->setBackgroundImage(images, "GXFUNSDK.bundle/gifts/time_btn_disabled");
-        getBtn_->setAttributedTitle(plainTitle("已购买", L(12), Color::rgb(0x79, 0x5E, 0x18)));
+        getBtn_->setAttributedTitle(plainTitle("已购买", D(12), Color::rgb(0x79, 0x5E, 0x18)));
     } else {
         getBtn_->setUserInteractionEnabled(true);
         getBtn_->setBackgroundImage(images, "GXFUNSDK.bundle/gifts/time_btn_normal");
-        getBtn_->setAttributedTitle(outlinedTitle(pack.money + "元购买", L(12)));
+        getBtn_->setAttributedTitle(outlinedTitle(pack.money + "元购买", D(12)));
     }
 
     while (!scrollView_->subviews().empty()) scrollView_->subviews().back()->removeFromSuperview();
     for (std::size_t i = 0; i < pack.items.size(); ++i) {
-        auto tile = makeView<GXJHPropsButton>(Rect{L(60.0 * static_cast<double>(i)), 0, L(56), L(65)}, services_.kit);
+        auto tile = makeView<GXJHPropsButton>(
+            Rect{D(layout_.tilePitch * static_cast<double>(i)), 0, D(layout_.tileWidth), D(65)}, services_.kit);
         tile->setUserInteractionEnabled(false);
-        tile->setAccessibilityId("gx.limitbuy.pack.item." + std::to_string(i));
-        tile->setModel(std::make_shared<const Items>(pack.items[i]));
+        tile->setAccessibilityId(layout_.idPrefix + ".pack.item." + std::to_string(i));
+        auto item = std::make_shared<const Items>(pack.items[i]);
+        // The portrait row always lays its tiles out in the portrait scale.
+        if (layout_.portrait) tile->bindModel(std::move(item));
+        else tile->setModel(std::move(item));
         scrollView_->addSubview(tile);
     }
-    scrollView_->setContentSize({L(60) * static_cast<double>(pack.items.size()), L(65)});
+    scrollView_->setContentSize(
+        {D(layout_.tilePitch) * static_cast<double>(pack.items.size()) + layout_.trailingPoints, D(65)});
 }
 
 void GXLimitBuyChildCell::getBtnClick() {
@@ -132,6 +154,47 @@ void GXLimitBuyChildCell::describe(nlohmann::json& out) const {
     out["timeKey"] = timeKey_;
 }
 
+LimitBuyPackTable::LimitBuyPackTable(const GXViewKit& kit, std::string rowKind, RowMaker makeRow, double rowHeight,
+                                     const std::string& idPrefix, platform::ui::View& page, GXEventHandler send)
+    : rowKind_(std::move(rowKind)), idPrefix_(idPrefix), page_(page), send_(std::move(send)),
+      table_(std::make_shared<platform::ui::TableView>()) {
+    auto& table = *table_;
+    table.setBackgroundColor(Color::clear());
+    table.setSeparatorStyle(platform::ui::SeparatorStyle::None);
+    table.setShowsVerticalScrollIndicator(false);
+    table.setBounces(false);
+    table.setRunLoop(&kit.loop);
+    table.setEstimatedRowHeight(rowHeight);
+    table.setAccessibilityId(idPrefix_ + ".packs");
+    table.registerCell(rowKind_, [makeRow = std::move(makeRow)](const std::string&) { return makeRow(); });
+    // The page owns this, and this the table: the callbacks go before either.
+    table.dataSource.numberOfRows = [this](platform::ui::TableView&, int) { return static_cast<int>(listArray_.size()); };
+    table.delegate.heightForRow = [rowHeight](platform::ui::TableView&, platform::ui::IndexPath) { return rowHeight; };
+    table.dataSource.cellForRow = [this](platform::ui::TableView& tableView, platform::ui::IndexPath path) {
+        auto row = std::dynamic_pointer_cast<GXLimitBuyChildCell>(tableView.dequeueReusableCell(rowKind_));
+        if (!row || path.row < 0 || static_cast<std::size_t>(path.row) >= listArray_.size())
+            return std::static_pointer_cast<platform::ui::TableViewCell>(row);
+        row->binData(listArray_[static_cast<std::size_t>(path.row)]);
+        row->setAccessibilityId(idPrefix_ + ".pack." + std::to_string(path.row));
+        row->setEventHandlerBlock([weak = page_.weak_from_this(), send = send_](int type, const nlohmann::json& data) {
+            if (const auto page = weak.lock(); page && send) send(type, data);
+        });
+        return std::static_pointer_cast<platform::ui::TableViewCell>(row);
+    };
+}
+
+LimitBuyPackTable::~LimitBuyPackTable() {
+    table_->dataSource = {};
+    table_->delegate = {};
+}
+
+bool LimitBuyPackTable::bind(const GXJHPropsModel& model) {
+    listArray_.clear();
+    if (model.menu_info && !model.menu_info->list.empty()) listArray_ = model.menu_info->list;
+    table_->reloadData();
+    return !listArray_.empty();
+}
+
 GXJHLimitBuyCell::GXJHLimitBuyCell(const GXPageServices& services) : GXRightViewCell(services, std::string(kKind)) {
     drawIt();
 }
@@ -140,35 +203,12 @@ void GXJHLimitBuyCell::drawIt() {
     const auto& kit = services().kit;
     auto& content = contentView();
 
-    tableView_ = makeView<platform::ui::TableView>(Rect{titleLeftLine().frame().minX(), L(130), L(465), L(207)});
-    tableView_->setBackgroundColor(Color::clear());
-    tableView_->setSeparatorStyle(platform::ui::SeparatorStyle::None);
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->setBounces(false);
-    tableView_->setRunLoop(&kit.loop);
-    tableView_->setEstimatedRowHeight(L(105));
-    tableView_->setAccessibilityId("gx.limitbuy.packs");
-    // The page owns the table, so it outlives the table's callbacks.
-    tableView_->registerCell(std::string(GXLimitBuyChildCell::kKind),
-                             [this](const std::string&) { return std::make_shared<GXLimitBuyChildCell>(services()); });
-    tableView_->dataSource.numberOfRows = [this](platform::ui::TableView&, int) {
-        return static_cast<int>(listArray_.size());
-    };
-    tableView_->delegate.heightForRow = [this](platform::ui::TableView&, platform::ui::IndexPath) { return L(105); };
-    tableView_->dataSource.cellForRow = [this](platform::ui::TableView& table, platform::ui::IndexPath path) {
-        auto row = std::dynamic_pointer_cast<GXLimitBuyChildCell>(
-            table.dequeueReusableCell(std::string(GXLimitBuyChildCell::kKind)));
-        if (!row || path.row < 0 || static_cast<std::size_t>(path.row) >= listArray_.size())
-            return std::static_pointer_cast<platform::ui::TableViewCell>(row);
-        row->binData(listArray_[static_cast<std::size_t>(path.row)]);
-        row->setAccessibilityId("gx.limitbuy.pack." + std::to_string(path.row));
-        std::weak_ptr<View> weak = weak_from_this();
-        row->setEventHandlerBlock([weak](int type, const nlohmann::json& data) {
-            if (const auto self = weak.lock()) static_cast<GXJHLimitBuyCell&>(*self).sendEvent(type, data);
-        });
-        return std::static_pointer_cast<platform::ui::TableViewCell>(row);
-    };
-    content.addSubview(tableView_);
+    packs_ = std::make_unique<LimitBuyPackTable>(
+        kit, std::string(GXLimitBuyChildCell::kKind),
+        [this] { return std::make_shared<GXLimitBuyChildCell>(services()); }, L(105), "gx.limitbuy", *this,
+        [this](int type, const nlohmann::json& data) { sendEvent(type, data); });
+    packs_->tableView()->setFrame(Rect{titleLeftLine().frame().minX(), L(130), L(465), L(207)});
+    content.addSubview(packs_->tableView());
 
     bottomTipBg_ = makeView<platform::ui::ImageView>(Rect{L(150), L(341), L(217), L(8)});
     bottomTipBg_->setImage(kit.images, "GXFUNSDK.bundle/gifts/limitbuy_bottombg");
@@ -206,15 +246,12 @@ void GXJHLimitBuyCell::binDataWithEvent(const std::string& menuId, const MenuTab
     ruleLabel().setText(model_.rule_2);
     nosetLabel().setHidden(true);
 
-    listArray_.clear();
-    if (model_.menu_info && !model_.menu_info->list.empty()) listArray_ = model_.menu_info->list;
-    nolistLabel_->setHidden(!listArray_.empty());
-    tableView_->reloadData();
+    nolistLabel_->setHidden(packs_->bind(model_));
 }
 
 void GXJHLimitBuyCell::describe(nlohmann::json& out) const {
     GXRightViewCell::describe(out);
-    out["packs"] = listArray_.size();
+    out["packs"] = packs_->listArray().size();
 }
 
 void GXJHLimitBuyCell::dayGiftImageClick() { claimDayGift(boundMenu()); }

@@ -28,8 +28,9 @@ void GXJHPorPropsGiftsView::drawIt() {
     propsMenuView_->collectionView()->setFrame({P(22), P(42), P(325), P(36)});
     addSubview(propsMenuView_->collectionView());
 
-    backBgView_ = platform::ui::makeView<platform::ui::ImageView>({P(5), P(77), P(365), P(520)});
-    backBgView_->setImage(images, portraitArt("bg_supergifts"));
+    // The discount panel sits two units higher under its own art; the close button follows it.
+    backBgView_ = platform::ui::makeView<platform::ui::ImageView>({P(5), P(discount() ? 75 : 77), P(365), P(520)});
+    backBgView_->setImage(images, portraitArt(discount() ? "bg_supergifts_dis" : "bg_supergifts"));
     backBgView_->setUserInteractionEnabled(true);
     backBgView_->setAccessibilityId(idPrefix() + ".background");
     addSubview(backBgView_);

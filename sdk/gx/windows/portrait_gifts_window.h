@@ -1,6 +1,6 @@
-// The portrait gifts window: a letterboxed 375:667 window over a dark cover with the menu strip at
-// the top and one page of the selected menu below it. Loads, events, orders and the close are the
-// gift windows' shared behaviour. Main thread.
+// The portrait gifts and super-discount windows: a letterboxed 375:667 window over a dark cover
+// with the menu strip at the top and one page of the selected menu below it. Loads, events, orders
+// and the close are the gift windows' shared behaviour. Main thread.
 #pragma once
 
 #include "sdk/gx/pages/portrait_content_table.h"

@@ -30,7 +30,7 @@ MallWindowMaker mallWindowMaker(GiftWindowServices services) {
     return [shared](MallMenuType type, bool landscape) -> std::shared_ptr<MallWindow> {
         if (landscape && type == MallMenuType::Store) return std::make_shared<GXJHPropsMallView>(*shared, landscapeStorePages());
         if (landscape) return std::make_shared<GXJHPropsGiftsView>(type, *shared);
-        if (type == MallMenuType::Gifts) return std::make_shared<GXJHPorPropsGiftsView>(type, *shared);
+        if (type != MallMenuType::Store) return std::make_shared<GXJHPorPropsGiftsView>(type, *shared);
         return std::make_shared<StandInMallWindow>(type, landscape, shared->page.kit.loop, shared->page.countdown);
     };
 }

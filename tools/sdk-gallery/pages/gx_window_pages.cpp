@@ -1,9 +1,12 @@
 // The landscape gifts window on menu 3 with its tier list open, the super-discount window on its
-// limited-buy menu and the landscape store on its welfare turntable: the real windows over the fake
-// game server on loopback, through the real transport, on a stand-in for the game's frame.
+// limited-buy menu, the landscape store on its welfare turntable, and the portrait twins of the
+// first two (the gifts window on menu 7 and on a menu without a page): the real windows over the fake game server on loopback, through the real transport, on a
+// stand-in for the game's frame.
 #include "tools/sdk-gallery/pages/gx_gallery_data.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
+#include "sdk/gx/pages/portrait_limit_buy_page.h"
+#include "sdk/gx/windows/portrait_gifts_window.h"
 #include "sdk/gx/windows/store_window.h"
 #include "sdk/gx/windows/window_maker.h"
 #include "tools/fake-mall-server/fake_mall_server.h"
@@ -56,37 +59,47 @@ struct MallHost {
                                {"is_buy", 1}, {"items", galleryProps(5)}}}}}}}));
     }
     ~MallHost() {
-        if (shownWindow) shownWindow->removeFromSuperview();
+        if (window) window->removeFromSuperview();
         window.reset();
-        shownWindow.reset();
+        if (porWindow) porWindow->removeFromSuperview();
+        porWindow.reset();
+        if (storeWindow) storeWindow->removeFromSuperview();
+        storeWindow.reset();
         server.stop();
         if (serving.joinable()) serving.join();
     }
-    // Opens the window of the type on the page's window over a stand-in for the game.
+    // Opens the landscape window of the type on the page's window over a stand-in for the game.
     void open(Window& shown, GalleryContext& context, gx::MallMenuType type, std::vector<gx::GXJHMenuItem> menus,
               std::size_t position) {
-        window = std::static_pointer_cast<gx::GXJHPropsGiftsView>(show(shown, context, type, true, std::move(menus), position));
+        window = std::static_pointer_cast<gx::GXJHPropsGiftsView>(make(shown, context, type, true, menus, position));
     }
-    std::shared_ptr<gx::MallWindow> show(Window& shown, GalleryContext& context, gx::MallMenuType type, bool landscape,
-                                         std::vector<gx::GXJHMenuItem> menus, std::size_t position) {
+    // The portrait window likewise.
+    void openPortrait(Window& shown, GalleryContext& context, gx::MallMenuType type,
+                      std::vector<gx::GXJHMenuItem> menus, std::size_t position) {
+        porWindow = std::static_pointer_cast<gx::GXJHPorPropsGiftsView>(make(shown, context, type, false, menus, position));
+    }
+    std::shared_ptr<gx::MallWindow> make(Window& shown, GalleryContext& context, gx::MallMenuType type, bool landscape,
+                                         const std::vector<gx::GXJHMenuItem>& menus, std::size_t position) {
         auto game = makeView<View>(shown.bounds());
         game->setBackgroundColor(Color::hex(0x3D8BFF));
         shown.addSubview(game);
         auto host = makeView<View>(shown.bounds());
         host->setTouchesPassThrough(true);
         shown.addSubview(host);
-        const gx::MallWindowMaker make = gx::mallWindowMaker(
+        gx::PortraitPageTable portraitPages;
+        gx::addPortraitLimitBuyPages(portraitPages);
+        const gx::MallWindowMaker maker = gx::mallWindowMaker(
             {{{images, context.fonts, context.windows, context.loop, nullptr}, *client, countdown},
              notifications,
              [](const std::string&) {},
-             gx::landscapeGiftPages({})});
-        const auto made = make(type, landscape);
+             gx::landscapeGiftPages({}),
+             std::move(portraitPages)});
+        const auto made = maker(type, landscape);
         gx::SuperRoleModel role;
         role.game_id = "g-100", role.service_id = "s-1", role.superrole_id = "sr-1", role.role_id = "r-1";
         made->setUserInfo(role);
         made->setMenuList(menus);
         made->showWithIndex(*host, position);
-        shownWindow = made;
         return made;
     }
     bool idle() const { return session.activeCount() == 0; }
@@ -103,7 +116,8 @@ struct MallHost {
     gx::Countdown countdown;
     platform::NotificationCenter notifications;
     std::shared_ptr<gx::GXJHPropsGiftsView> window;
-    std::shared_ptr<gx::MallWindow> shownWindow;
+    std::shared_ptr<gx::GXJHPorPropsGiftsView> porWindow;
+    std::shared_ptr<gx::MallWindow> storeWindow;
 };
 
 std::vector<gx::GXJHMenuItem> menuList(std::initializer_list<std::pair<const char*, const char*>> entries) {
@@ -153,6 +167,23 @@ GalleryPage discountWindow() {
             }};
 }
 
+// A portrait window of the type opened at the position, drawn once that menu's page is bound.
+GalleryPage portraitWindow(std::string name, gx::MallMenuType type, std::vector<gx::GXJHMenuItem> menus,
+                           std::size_t position) {
+    return {std::move(name), [type, menus = std::move(menus), position](Window& window, GalleryContext& context) {
+                auto host = std::make_shared<MallHost>(context);
+                context.keep.push_back(host);
+                host->openPortrait(window, context, type, menus, position);
+                auto* mall = host.get();
+                const std::string menu = menus[position].menu_id;
+                context.ready = [mall, menu] {
+                    auto& shown = *mall->porWindow;
+                    return mall->idle() && shown.currentItem() && shown.lastMenu() && shown.dataVC().eventID() == menu &&
+                           shown.propsMenuView().selectedIndexPath().has_value();
+                };
+            }};
+}
+
 // The landscape store on its welfare turntable, with red dots on two menus.
 GalleryPage landscapeStoreWindow() {
     return {"gx-store-window", [](Window& window, GalleryContext& context) {
@@ -166,11 +197,11 @@ GalleryPage landscapeStoreWindow() {
                                              {{"title", "福利转盘"}, {"rule_content", "单笔充值满6元即可获得一次抽奖次数。"},
                                               {"welfare_nums", 3}, {"items", galleryProps(8)},
                                               {"rare_items", galleryProps(1)[0]}}}}));
-                const auto made = host->show(window, context, gx::MallMenuType::Store, true,
+                host->storeWindow = host->make(window, context, gx::MallMenuType::Store, true,
                                              menuList({{"11", "资源柜"}, {"15", "Bug转盘"}, {"12", "福利转盘"},
                                                        {"13", "超级转盘"}, {"14", "赞助特权"}}),
                                              2);
-                auto* store = static_cast<gx::GXJHPropsMallView*>(made.get());
+                auto* store = static_cast<gx::GXJHPropsMallView*>(host->storeWindow.get());
                 auto* mall = host.get();
                 context.ready = [mall, store] {
                     return mall->idle() && store->currentItem() && store->rightDataVC().eventID() == "12" &&
@@ -181,6 +212,13 @@ GalleryPage landscapeStoreWindow() {
 
 }  // namespace
 
-std::vector<GalleryPage> gxWindowPages() { return {giftsWithTiers(), discountWindow(), landscapeStoreWindow()}; }
+std::vector<GalleryPage> gxWindowPages() {
+    const auto gifts = menuList({{"7", "限购礼包"}, {"1", "每日礼包"}, {"2", "限时礼包"}, {"6", "累充豪礼"}});
+    return {giftsWithTiers(), discountWindow(), landscapeStoreWindow(),
+            portraitWindow("gx-porgifts-menu7", gx::MallMenuType::Gifts, gifts, 0),
+            portraitWindow("gx-porgifts-nopage", gx::MallMenuType::Gifts, gifts, 1),
+            portraitWindow("gx-pordiscount-window", gx::MallMenuType::Discount,
+                           menuList({{"2", "限时礼包"}, {"4", "赞助礼包"}, {"7", "限购礼包"}}), 2)};
+}
 
 }  // namespace gallery

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Draws the portrait gift windows' art into GXFUNSDK.bundle/portrait at 2x and 3x: the menu strip's
-# tabs in both looks, the panel background and the close button.
+# tabs in both looks, the gifts and discount panel backgrounds, the close button and the limited-buy
+# page's row and tip backgrounds.
 import os
 import sys
 
@@ -16,7 +17,10 @@ ART = {
     "pagedis_menu_selected": (55, 36, rounded(55, 36, 6, colour(0xE8F4FF), colour(0x4F86B8), 1.5)),
     "pagedis_menu_unselected": (55, 36, rounded(55, 36, 6, colour(0xA9CBE6), colour(0x6D97BB), 1)),
     "bg_supergifts": (365, 520, gradient_panel(365, 520, colour(0xFFF4DA), colour(0xF2D9A6), colour(0xC99A52))),
+    "bg_supergifts_dis": (365, 520, gradient_panel(365, 520, colour(0xE8F4FF), colour(0xB9DAF5), colour(0x4F86B8))),
     "main_close_gift": (55, 42, close_button(42)),
+    "bg_timebuy": (330, 98, rounded(330, 98, 8, colour(0xFFF8E8), colour(0xD9B06A), 1.5)),
+    "limitbuy_bottombg": (217, 8, rounded(217, 8, 4, colour(0xE8CFA0), colour(0xC99A52), 1)),
 }
 
 

@@ -520,6 +520,27 @@ TEST_F(OpenerTest, TheRechargeRequestIsAnsweredOnceAndClosingFreesTheOpener) {
     EXPECT_EQ(recharges.size(), 1u);
 }
 
+TEST_F(OpenerTest, ThePortraitDiscountWindowClosesForRechargeWithoutAnsweringAndKeepsCountdowns) {
+    reportWith({"1", "3", "11"});
+    platform::ui::Screen screen = app.windows().screen();
+    screen.orientation = platform::ui::Orientation::Portrait;
+    app.setScreen(screen);
+    open(&gx::VOVCoreEntity::gxjh_openSuperDiscount);
+    ASSERT_EQ(countKind(*window, "GXPorPropsDiscountView"), 1u) << ::testing::PrintToString(kindsOn(*window));
+    const auto discount = std::dynamic_pointer_cast<gx::GiftWindowBase>(window->subviews().back());
+    ASSERT_TRUE(discount);
+    countdown.time(1000, [](double) {}, [](const std::string&) {}, "3-page");
+    discount->handleSubviewEvenType(gx::GXSubviewEventRecharge, "charge", "3");
+    loop.runUntilIdle();
+    EXPECT_TRUE(window->subviews().empty());
+    EXPECT_TRUE(recharges.empty()) << "the discount close ignores the value";
+    EXPECT_TRUE(countdown.checkExistTimer("3-page"));
+    // Closed in the core's eyes too: the opener works again.
+    open(&gx::VOVCoreEntity::gxjh_openSuperDiscount);
+    EXPECT_EQ(countKind(*window, "GXPorPropsDiscountView"), 1u);
+    countdown.cancelAll();
+}
+
 TEST_F(OpenerTest, AnEmptyListShowsOneNotConfiguredPopUp) {
     reportWith({"1", "3"});
     open(&gx::VOVCoreEntity::gxjh_openResourceStore);

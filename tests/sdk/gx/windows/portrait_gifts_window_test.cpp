@@ -1,6 +1,6 @@
-// The portrait gifts window over the fake game server: letterboxing to 375:667 with its parts in
-// design units, opening, the sub-page index kept for the same menu, orders, refresh, the recharge
-// close and the close, and the window maker's portrait case.
+// The portrait gifts and super-discount windows over the fake game server: letterboxing to 375:667
+// with their parts in design units, opening, the sub-page index kept for the same menu, orders,
+// refresh, the recharge close and the close, and the window maker's portrait cases.
 #include "sdk/gx/windows/portrait_gifts_window.h"
 #include "tests/sdk/gx/windows/gifts_window_fixture.h"
 
@@ -38,12 +38,13 @@ struct PorGiftsWindowTest : gx::testing::GiftsWindowFixture {
             });
         return made;
     }
-    std::shared_ptr<gx::GXJHPorPropsGiftsView> openPor(std::vector<gx::GXJHMenuItem> list) {
-        auto window = std::make_shared<gx::GXJHPorPropsGiftsView>(MallMenuType::Gifts, porServices());
+    std::shared_ptr<gx::GXJHPorPropsGiftsView> openPor(std::vector<gx::GXJHMenuItem> list,
+                                                       MallMenuType type = MallMenuType::Gifts, std::size_t position = 0) {
+        auto window = std::make_shared<gx::GXJHPorPropsGiftsView>(type, porServices());
         window->setUserInfo(role());
         window->setMenuList(list);
         window->setPropsCloseBlock([this](int value) { closes.push_back(value); });
-        window->show(*host);
+        window->showWithIndex(*host, position);
         return window;
     }
     PorWindowProbe* porPage(gx::GXJHPorPropsGiftsView& window) {
@@ -161,15 +162,26 @@ TEST_F(PorGiftsWindowTest, ABuyOrdersThePagesMenuAndRefreshReloadsNowAndAfterASe
 }
 
 TEST_F(PorGiftsWindowTest, RechargeClosesWithOneKeepingCountdownsAndTheCloseButtonSweepsThem) {
-    for (const int value : {1, 0}) {
-        SCOPED_TRACE(value);
+    struct Case {
+        MallMenuType type;
+        const char* close;
+        int value;
+    };
+    const Case cases[] = {
+        {MallMenuType::Gifts, "gx.porgifts.close", 1},
+        {MallMenuType::Gifts, "gx.porgifts.close", 0},
+        {MallMenuType::Discount, "gx.pordiscount.close", 1},
+        {MallMenuType::Discount, "gx.pordiscount.close", 0},
+    };
+    for (const auto& [type, closeId, value] : cases) {
+        SCOPED_TRACE(std::string(closeId) + " " + std::to_string(value));
         closes.clear();
         countdown.time(1000, [](double) {}, [](const std::string&) {}, "luck_time");
-        const auto shown = openPor(menus({"3", "6"}));
+        const auto shown = openPor(menus({"3", "6"}), type);
         settle();
         ASSERT_TRUE(porPage(*shown));
         if (value == 1) porPage(*shown)->sendEvent(gx::GXSubviewEventRecharge, "charge");
-        else ASSERT_TRUE(tap("gx.porgifts.close"));
+        else ASSERT_TRUE(tap(closeId));
         EXPECT_EQ(closes, std::vector<int>{value});
         EXPECT_EQ(countdown.checkExistTimer("3-probe"), value == 1);
         EXPECT_TRUE(countdown.checkExistTimer("luck_time")) << "boot timers always stay";
@@ -181,13 +193,113 @@ TEST_F(PorGiftsWindowTest, RechargeClosesWithOneKeepingCountdownsAndTheCloseButt
     }
 }
 
-TEST_F(PorGiftsWindowTest, TheMakerOpensThePortraitGiftsWindow) {
+TEST_F(PorGiftsWindowTest, TheMakerOpensThePortraitGiftsAndDiscountWindows) {
     const gx::MallWindowMaker make = gx::mallWindowMaker(porServices());
-    const auto made = make(MallMenuType::Gifts, false);
-    ASSERT_TRUE(made);
-    EXPECT_EQ(made->kind(), "GXJHPorPropsGiftsView");
-    EXPECT_TRUE(std::dynamic_pointer_cast<gx::GXJHPorPropsGiftsView>(made));
+    for (const auto& [type, kind] : {std::pair{MallMenuType::Gifts, "GXJHPorPropsGiftsView"},
+                                     std::pair{MallMenuType::Discount, "GXPorPropsDiscountView"}}) {
+        const auto made = make(type, false);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->kind(), kind);
+        const auto window = std::dynamic_pointer_cast<gx::GXJHPorPropsGiftsView>(made);
+        ASSERT_TRUE(window) << kind;
+        EXPECT_EQ(window->type(), type);
+    }
     EXPECT_EQ(make(MallMenuType::Gifts, true)->kind(), "GXJHPropsGiftsView");
+}
+
+TEST_F(PorGiftsWindowTest, TheDiscountPanelSitsTwoUnitsHigherUnderItsOwnArtWithTheCloseButtonBelowIt) {
+    use({{0, 0, 375, 812}, 3, Orientation::Portrait, {}});
+    const auto shown = openPor(menus({"2", "3"}), MallMenuType::Discount);
+    const double ratio = 667.0 / 375.0;
+    gx::testing::expectNearFrame(shown->frame(), {0, (812 - 375 * ratio) / 2, 375, 375 * ratio}, "window");
+    EXPECT_EQ(shown->accessibilityId(), "gx.pordiscount");
+    EXPECT_EQ(shown->backBgView().imageName(), "GXFUNSDK.bundle/portrait/bg_supergifts_dis");
+    gx::testing::expectNearFrame(shown->backBgView().frame(), {5, 75, 365, 520}, "background");
+    gx::testing::expectNearFrame(shown->closeButton().frame(), {-5, 75 + 520 + 14, 55, 42}, "close");
+    gx::testing::expectNearFrame(shown->dataVC().tableView()->frame(), {0, 77, 375, 525}, "content");
+    EXPECT_EQ(shown->sdkVersion().text(), "V1.5.0");
+    EXPECT_TRUE(host->viewWithAccessibilityId("gx.pordiscount.cover"));
+    shown->dissmiss();
+    settle();
+}
+
+TEST_F(PorGiftsWindowTest, TheDiscountWindowOpensAtItsPositionEvenForAPaymentBeforeTheStripReports) {
+    const auto shown = openPor(menus({"2", "4", "7"}), MallMenuType::Discount, 2);
+    EXPECT_EQ(shown->index(), 2u);
+    // The payment lands before the strip's first report.
+    notifications.post(gx::kPaySuccessNotification);
+    settleAll();
+    EXPECT_EQ(menuLoads(), (std::vector<std::string>{"7", "7", "7"}));
+    EXPECT_EQ(shown->propsMenuView().selectedIndexPath(), (platform::ui::IndexPath{0, 2}));
+    ASSERT_TRUE(shown->currentItem());
+    EXPECT_EQ(shown->currentItem()->menu_id, "7");
+    EXPECT_EQ(requestsTo("/boot/redlist").size(), 1u);
+    shown->dissmiss();
+    settle();
+}
+
+TEST_F(PorGiftsWindowTest, TheDiscountPagesChoiceIsKeptForItsOwnMenuOnly) {
+    const auto shown = openPor(menus({"4", "7"}), MallMenuType::Discount);
+    settle();
+    ASSERT_TRUE(porPage(*shown));
+    porPage(*shown)->selectBlock(3);
+    EXPECT_EQ(shown->lastindex(), 3);
+    porPage(*shown)->sendEvent(gx::GXSubviewEventRefresh, "");
+    settle();
+    EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"4", 3})) << "a refresh reloads at the page's choice";
+    ASSERT_TRUE(tap("gx.pordiscount.menu.4"));
+    settle();
+    EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"4", 3}));
+    ASSERT_TRUE(tap("gx.pordiscount.menu.7"));
+    settle();
+    EXPECT_EQ(shown->lastindex(), 0);
+    EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"7", 0}));
+    EXPECT_FALSE(countdown.checkExistTimer("4-probe"));
+    shown->dissmiss();
+    settle();
+}
+
+TEST_F(PorGiftsWindowTest, DiscountOrdersGoUnderThePagesMenuAndNeverWithoutAGoodId) {
+    fake.setReply("/newmenu/index?menu_id=4", gx::testing::privilegeReply("4", 2));
+    const auto shown = openPor(menus({"4", "7"}), MallMenuType::Discount);
+    settle();
+    ASSERT_TRUE(porPage(*shown));
+    // Menu 7 is selected but its load fails: page 4 stays, and its tier buy orders menu 4.
+    fake.setDrop("/newmenu/index?menu_id=7");
+    ASSERT_TRUE(tap("gx.pordiscount.menu.7"));
+    settle();
+    ASSERT_EQ(shown->currentItem()->menu_id, "7");
+    ASSERT_EQ(shown->dataVC().eventID(), "4");
+    porPage(*shown)->sendEvent(gx::GXSubviewEventPrivilegeBuy, {{"4", {{"id", "t1"}, {"title", "档1"}, {"total_money", "12"}}}});
+    settle();
+    auto posted = requestsTo("/neworder/index");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0]["form"]["menu_id"], "4");
+    EXPECT_EQ(posted[0]["form"]["good_id"], "t1");
+    EXPECT_EQ(posted[0]["form"]["remarks"], "t1");
+    ASSERT_EQ(orders.size(), 1u);
+    const json order = json::parse(orders[0]);
+    EXPECT_EQ(order["good_id"], "t1");
+    EXPECT_EQ(order["good_name"], "档1");
+    EXPECT_EQ(order["money"], "12");
+    EXPECT_EQ(order["remark"], "remark-1");
+
+    // Orders that would go out with an empty good id are not sent at all.
+    const json refused[] = {
+        {{"7", {{"id", "t1"}}}},
+        {{"4", {{"id", ""}, {"title", "档0"}}}},
+        {{"4", {{"title", "档0"}}}},
+    };
+    for (const json& data : refused) {
+        SCOPED_TRACE(data.dump());
+        porPage(*shown)->sendEvent(gx::GXSubviewEventPrivilegeBuy, data);
+        porPage(*shown)->sendEvent(gx::GXSubviewEventBuy, {{"good_id", ""}, {"remarks", "r"}});
+        settle();
+        EXPECT_EQ(requestsTo("/neworder/index").size(), 1u);
+    }
+    EXPECT_EQ(orders.size(), 1u);
+    shown->dissmiss();
+    settle();
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// The portrait limited-buy page.
+#include "sdk/gx/pages/portrait_limit_buy_page.h"
+
+#include "sdk/gx/views/common_gift_view.h"
+
+namespace gx {
+
+using platform::ui::Color;
+using platform::ui::makeView;
+using platform::ui::Rect;
+
+namespace {
+
+constexpr const char* kLimitBuyMenu = "7";
+constexpr double kRowHeight = 96;
+
+}  // namespace
+
+std::shared_ptr<GXPorJHLimitBuyCell> GXPorJHLimitBuyCell::make(const GXPageServices& services) {
+    auto page = std::make_shared<GXPorJHLimitBuyCell>(services);
+    page->drawIt();
+    return page;
+}
+
+GXPorJHLimitBuyCell::GXPorJHLimitBuyCell(const GXPageServices& services)
+    : GXPorContentGiftCell(services, std::string(kKind)) {}
+
+void GXPorJHLimitBuyCell::drawIt() {
+    GXPorContentGiftCell::drawIt();
+    const auto& kit = services().kit;
+    auto& content = contentView();
+    bottomTipLabel().setFrame({P(22), P(482), P(320), P(22)});
+    ruleLabel().setFrame({P(30), P(57), P(320), P(40)});
+
+    packs_ = std::make_unique<LimitBuyPackTable>(
+        kit, std::string(GXPorLimitBuyChildCell::kKind),
+        [this] { return std::make_shared<GXPorLimitBuyChildCell>(services()); }, P(kRowHeight), "gx.porlimitbuy",
+        *this, [this](int type, const nlohmann::json& data) { sendEvent(type, data); });
+    packs_->tableView()->setFrame({P(25), P(95), P(335), P(360)});
+    content.addSubview(packs_->tableView());
+
+    bottomTipBg_ = makeView<platform::ui::ImageView>(Rect{P(75), P(460), P(217), P(8)});
+    bottomTipBg_->setImage(kit.images, "GXFUNSDK.bundle/portrait/limitbuy_bottombg");
+    bottomTipBg_->setUserInteractionEnabled(true);
+    bottomTipBg_->setAccessibilityId("gx.porlimitbuy.bottom");
+    content.addSubview(bottomTipBg_);
+
+    nolistLabel_ = makeView<platform::ui::Label>(Rect{P(80), P(220), P(260), P(46)});
+    nolistLabel_->setAlignment(platform::ui::TextAlignment::Left);
+    nolistLabel_->setFont("FZLanTingKanHei-R-GBK", P(12));
+    nolistLabel_->setTextColor(Color::rgb(0x88, 0x62, 0x45));
+    nolistLabel_->setAttributedText(iconNotice(kit, GXJHLimitBuyCell::kLevelGate));
+    nolistLabel_->setAccessibilityId("gx.porlimitbuy.levelGate");
+    content.addSubview(nolistLabel_);
+}
+
+void GXPorJHLimitBuyCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
+    if (menuId != kLimitBuyMenu) return;
+    ++binding_;
+    const auto found = data.find(menuId);
+    const auto* model = found == data.end() ? nullptr : std::get_if<GXJHPropsModel>(&found->second);
+    model_ = model ? *model : GXJHPropsModel{};
+
+    const bool taken = model_.day_gift_get != 0;
+    std::weak_ptr<View> weak = weak_from_this();
+    const std::uint64_t binding = binding_;
+    services().kit.loop.post([weak, taken, binding] {
+        const auto self = weak.lock();
+        auto* page = static_cast<GXPorJHLimitBuyCell*>(self.get());
+        if (page && page->binding_ == binding) page->setDayGiftTaken(taken);
+    });
+
+    platform::ui::TextAttributes tip;
+    tip.fontName = "FZLanTingKanHei-R-GBK";
+    tip.fontSize = P(10);
+    tip.color = Color::rgb(0x72, 0x44, 0x0B);
+    tip.shadow = platform::ui::TextShadow{{0, 1}, 0, Color::rgb(0xF4, 0xF1, 0xE9)};
+    platform::ui::AttributedString bottom;
+    bottom.append(model_.rule_1, tip);
+    bottomTipLabel().setAttributedText(bottom);
+
+    titleLabel().setText(model_.title);
+
+    platform::ui::TextAttributes rule;
+    rule.paragraph = platform::ui::ParagraphStyle{.alignment = platform::ui::TextAlignment::Left,
+                                                  .lineSpacing = 2,
+                                                  .firstLineHeadIndent = 15};
+    platform::ui::AttributedString rules;
+    rules.append(model_.rule_2, rule);
+    ruleLabel().setAttributedText(rules);
+
+    nolistLabel_->setHidden(packs_->bind(model_));
+}
+
+void GXPorJHLimitBuyCell::setDayGiftTaken(bool taken) {
+    auto& button = dayGiftImage();
+    auto& images = services().kit.images;
+    if (taken) {
+        button.setBackgroundImage(images, "GXFUNSDK.bundle/mall/img_float_giftgeted");
+        button.setUserInteractionEnabled(false);
+        button.setFrame({P(305), P(470), P(68), P(55)});
+    } else {
+        button.setUserInteractionEnabled(true);
+        button.setBackgroundImage(images, "GXFUNSDK.bundle/gifts/img_float_gift");
+        button.setFrame({P(313), P(465), P(62), P(60)});
+    }
+    if (button.superview()) button.superview()->bringSubviewToFront(button);
+}
+
+void GXPorJHLimitBuyCell::dayGiftImageClick() {
+    std::weak_ptr<View> weak = weak_from_this();
+    const std::string menuId = model_.menu_id;
+    viewModel().dayGiftImageGet(
+        menuId, userInfo,
+        [weak, menuId](const std::vector<Items>& items) {
+            const auto self = weak.lock();
+            if (!self) return;
+            auto& page = static_cast<GXPorJHLimitBuyCell&>(*self);
+            page.setDayGiftTaken(true);
+            auto pop = std::make_shared<GXCommonGiftView>(page.services().kit);
+            pop->binData(items);
+            pop->show();
+            page.sendEvent(GXSubviewEventRefresh, menuId);
+        },
+        [](const std::string&) {});
+}
+
+void GXPorJHLimitBuyCell::describe(nlohmann::json& out) const {
+    GXPorContentGiftCell::describe(out);
+    out["packs"] = packs_->listArray().size();
+}
+
+void addPortraitLimitBuyPages(PortraitPageTable& pages) {
+    pages.add(7, GXPorJHLimitBuyCell::kKind,
+              [](const GXPageServices& services) { return GXPorJHLimitBuyCell::make(services); });
+}
+
+}  // namespace gx
