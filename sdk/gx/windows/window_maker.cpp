@@ -4,6 +4,7 @@
 #include "sdk/gx/pages/gift_pages_ii.h"
 #include "sdk/gx/pages/limit_buy_page.h"
 #include "sdk/gx/pages/privilege_page.h"
+#include "sdk/gx/store/props_store_pages.h"
 #include "sdk/gx/store/welfare_turntable_page.h"
 #include "sdk/gx/windows/portrait_gifts_window.h"
 #include "sdk/gx/windows/stand_in_window.h"
@@ -22,6 +23,7 @@ GiftPageTable landscapeGiftPages(const std::filesystem::path& propertyList) {
 StorePageTable landscapeStorePages() {
     StorePageTable pages;
     addStorePages(pages);
+    addPropsStorePages(pages);
     return pages;
 }
 
