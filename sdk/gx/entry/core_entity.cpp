@@ -5,6 +5,7 @@
 #include "sdk/gx/core/safe_access.h"
 #include "sdk/gx/core/server_check.h"
 #include "sdk/gx/entry/detect_param.h"
+#include "sdk/gx/pages/portrait_timed_pages.h"
 #include "sdk/gx/views/prop_buttons.h"
 #include "sdk/gx/views/design_scale.h"
 #include "sdk/gx/views/no_set_pop_view.h"
@@ -263,6 +264,7 @@ MallWindowMaker VOVCoreEntity::windowMaker() {
     addVoucherPages(pages, services_.keyboard);
     PortraitPageTable portraitPages;
     addPortraitVoucherPages(portraitPages, services_.keyboard);
+    addPortraitTimedAndWelfarePages(portraitPages);
     return mallWindowMaker({{kit, client_, services_.countdown},
                             services_.notifications,
                             [this, weak](const std::string& order) {
