@@ -56,8 +56,9 @@ void GXPorHolidayWelfareCell::drawIt() {
     contentView().addSubview(timeLabel_);
     contentBg_ = art(25, 160, 320, 305, "holiday_bg", "gx.porHoliday.cards");
 
-    const platform::ui::Size area = contentBg_->frame().size;
-    collectionView_ = makeView<platform::ui::CollectionView>({P(5), 0, area.width - P(10), area.height});
+    // The card area less 5 on each side, scaled as one number: P(320) - P(10) can fall a hair short
+    // of two P(155) cards and leave one card to a row.
+    collectionView_ = makeView<platform::ui::CollectionView>({P(5), 0, P(320 - 10), P(305)});
     platform::ui::FlowLayout layout;
     layout.itemSize = {P(155), P(230)};
     layout.minimumLineSpacing = 0;

@@ -67,7 +67,8 @@ TEST_F(PorHolidayPageTest, NoTiersHideTheFiveViewsAndKeepTheRightPicture) {
                                         static_cast<platform::ui::View*>(&page.contentBg()),
                                         static_cast<platform::ui::View*>(&page.leftBg())})
         EXPECT_TRUE(v->hidden());
-    bind<GXPorHolidayWelfareCell>("8", hgMenu(2));
+    store(menus, "8", hgMenu(2));
+    page.binDataWithEvent("8", menus, 0);
     EXPECT_TRUE(page.contentBg().hidden()) << "another menu leaves the page as it was";
     bind<GXPorHolidayWelfareCell>("10", hgMenu(2));
     EXPECT_FALSE(page.contentBg().hidden());

@@ -80,7 +80,8 @@ TEST_F(PorLimitTimePageTest, AnEmptyListShowsTheNoticeAndAnEmptyTipStaysEmpty) {
     expectPortraitBottomTip(page.bottomTipLabel(), "", 1);
     EXPECT_EQ(page.tableView().numberOfRows(0), 0);
 
-    bind<GXPorLimiltTimeGiftCell>("3", ltMenu({ltPack("1", 1, 0, 0, 0)}, "0"));
+    store(menus, "3", ltMenu({ltPack("1", 1, 0, 0, 0)}, "0"));
+    page.binDataWithEvent("3", menus, 0);
     EXPECT_TRUE(page.tableView().hidden()) << "another menu leaves the page as it was";
 }
 

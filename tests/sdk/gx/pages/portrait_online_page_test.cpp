@@ -107,7 +107,8 @@ TEST_F(PorOnlinePageTest, AnEmptyListShowsOnlyTheNoticeAndAnotherMenuChangesNoth
                                         static_cast<const platform::ui::View*>(&page.countBg()),
                                         static_cast<const platform::ui::View*>(&page.tableView())})
         EXPECT_TRUE(v->hidden());
-    bind<GXPorOnlineWelfareCell>("9", owMenu(owTitles(5), owRows(2)));
+    store(menus, "9", owMenu(owTitles(5), owRows(2)));
+    page.binDataWithEvent("9", menus, 0);
     EXPECT_TRUE(page.tableView().hidden());
     EXPECT_EQ(page.tableView().numberOfRows(0), 0);
 }
