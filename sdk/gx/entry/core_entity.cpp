@@ -7,6 +7,7 @@
 #include "sdk/gx/entry/detect_param.h"
 #include "sdk/gx/pages/portrait_privilege_page.h"
 #include "sdk/gx/pages/portrait_limit_buy_page.h"
+#include "sdk/gx/pages/portrait_timed_pages.h"
 #include "sdk/gx/views/prop_buttons.h"
 #include "sdk/gx/views/design_scale.h"
 #include "sdk/gx/views/no_set_pop_view.h"
@@ -267,6 +268,7 @@ MallWindowMaker VOVCoreEntity::windowMaker() {
     addPortraitVoucherPages(portraitPages, services_.keyboard);
     addPortraitPrivilegePages(portraitPages, services_.propertyList);
     addPortraitLimitBuyPages(portraitPages);
+    addPortraitTimedAndWelfarePages(portraitPages);
     return mallWindowMaker({{kit, client_, services_.countdown},
                             services_.notifications,
                             [this, weak](const std::string& order) {

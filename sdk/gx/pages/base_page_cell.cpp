@@ -1,7 +1,7 @@
 // The base landscape page cell.
 #include "sdk/gx/pages/base_page_cell.h"
 
-#include "sdk/gx/views/common_gift_view.h"
+#include "sdk/gx/pages/gift_page_parts.h"
 
 #include <algorithm>
 
@@ -147,20 +147,10 @@ void GXRightViewCell::setDayGiftTaken(bool taken) {
 }
 
 void GXRightViewCell::claimDayGift(const std::string& menuId) {
-    std::weak_ptr<View> weak = weak_from_this();
-    viewModel().dayGiftImageGet(
-        menuId, userInfo_,
-        [weak, menuId](const std::vector<Items>& items) {
-            const auto self = weak.lock();
-            if (!self) return;
-            auto& cell = static_cast<GXRightViewCell&>(*self);
-            cell.setDayGiftTaken(true);
-            auto pop = std::make_shared<GXCommonGiftView>(cell.services_.kit);
-            pop->binData(items);
-            pop->show();
-            cell.sendEvent(GXSubviewEventRefresh, menuId);
-        },
-        [](const std::string&) {});
+    claimDailyGift(
+        viewModel(), services_.kit, menuId, userInfo_, weak_from_this(),
+        [](View& page) { static_cast<GXRightViewCell&>(page).setDayGiftTaken(true); },
+        [menuId](View& page) { static_cast<GXRightViewCell&>(page).sendEvent(GXSubviewEventRefresh, menuId); });
 }
 
 void GXRightViewCell::describe(nlohmann::json& out) const {

@@ -25,17 +25,10 @@ void GiftPageBase::bindCommon(const std::string& menuId, std::int64_t dayGiftGet
 }
 
 void GiftPageBase::claim(const std::string& goodId, const std::string& remark, const std::string& path) {
-    std::weak_ptr<View> weak = weak_from_this();
-    viewModel().getprop(
-        pageMenuId_, goodId, remark, userInfo(), path,
-        [weak](const nlohmann::json&) {
-            const auto self = weak.lock();
-            if (!self) return;
-            auto& page = static_cast<GiftPageBase&>(*self);
-            if (const auto show = page.showMessage()) show("领取成功");
-            page.sendEvent(GXSubviewEventRefresh, page.pageMenuId_);
-        },
-        [](const std::string&) {});
+    claimReward(viewModel(), showMessage(), pageMenuId_, goodId, remark, userInfo(), path, weak_from_this(), [](View& self) {
+        auto& page = static_cast<GiftPageBase&>(self);
+        page.sendEvent(GXSubviewEventRefresh, page.pageMenuId_);
+    });
 }
 
 platform::ui::View* GiftPageBase::ancestorOfKind(std::string_view kind) const {

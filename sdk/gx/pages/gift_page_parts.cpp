@@ -1,6 +1,7 @@
 // Shared pieces of the gift pages.
 #include "sdk/gx/pages/gift_page_parts.h"
 
+#include "sdk/gx/views/common_gift_view.h"
 #include "sdk/gx/views/float_tip_view.h"
 
 #include <algorithm>
@@ -101,6 +102,44 @@ void showPortraitTip(const GXViewKit& kit, platform::ui::View& host, const platf
         if (x + size.width > kit.P(375)) x = kit.P(375) - size.width;
         return platform::ui::Point{x - kit.P(shift), y - kit.P(shift)};
     });
+}
+
+platform::ui::View* portraitMallWindowOf(const platform::ui::View& view) {
+    // The portrait gifts window's kinds as a gifts and as a discount window.
+    for (platform::ui::View* up = view.superview(); up; up = up->superview())
+        if (up->kind() == "GXJHPorPropsGiftsView" || up->kind() == "GXPorPropsDiscountView") return up;
+    return nullptr;
+}
+
+void claimDailyGift(GXJHPropsGiftsViewModel& viewModel, const GXViewKit& kit, const std::string& menuId,
+                    const SuperRoleModel& role, std::weak_ptr<platform::ui::View> page, PageStep taken,
+                    PageStep refresh) {
+    viewModel.dayGiftImageGet(
+        menuId, role,
+        [page = std::move(page), kit, taken = std::move(taken), refresh = std::move(refresh)](const std::vector<Items>& items) {
+            const auto self = page.lock();
+            if (!self) return;
+            taken(*self);
+            auto pop = std::make_shared<GXCommonGiftView>(kit);
+            pop->binData(items);
+            pop->show();
+            refresh(*self);
+        },
+        [](const std::string&) {});
+}
+
+void claimReward(GXJHPropsGiftsViewModel& viewModel, const ShowMessage& show, const std::string& menuId,
+                 const std::string& goodId, const std::string& remark, const SuperRoleModel& role,
+                 const std::string& path, std::weak_ptr<platform::ui::View> page, PageStep claimed) {
+    viewModel.getprop(
+        menuId, goodId, remark, role, path,
+        [page = std::move(page), show, claimed = std::move(claimed)](const nlohmann::json&) {
+            const auto self = page.lock();
+            if (!self) return;
+            if (show) show("领取成功");
+            claimed(*self);
+        },
+        [](const std::string&) {});
 }
 
 }  // namespace gx

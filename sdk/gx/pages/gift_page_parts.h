@@ -45,5 +45,20 @@ void showLandscapeTip(const GXViewKit& kit, platform::ui::View& host, const plat
 // and up by P(`shift`).
 void showPortraitTip(const GXViewKit& kit, platform::ui::View& host, const platform::ui::View& tile,
                      std::shared_ptr<const Items> item, double shift);
+// The portrait tooltip's host: the portrait gifts or discount window that holds the view, or null.
+platform::ui::View* portraitMallWindowOf(const platform::ui::View& view);
+
+// What happens on a page after a claim; the page is alive when it runs.
+using PageStep = std::function<void(platform::ui::View& page)>;
+// The daily free gift of the menu: on success `taken`, the reward pop-up with the won items, then
+// `refresh`. Failures show nothing more.
+void claimDailyGift(GXJHPropsGiftsViewModel& viewModel, const GXViewKit& kit, const std::string& menuId,
+                    const SuperRoleModel& role, std::weak_ptr<platform::ui::View> page, PageStep taken,
+                    PageStep refresh);
+// A signed claim to `path`; on "200" the HUD shows "领取成功", then `claimed`. Taps are not locked:
+// every call is a request.
+void claimReward(GXJHPropsGiftsViewModel& viewModel, const ShowMessage& show, const std::string& menuId,
+                 const std::string& goodId, const std::string& remark, const SuperRoleModel& role,
+                 const std::string& path, std::weak_ptr<platform::ui::View> page, PageStep claimed);
 
 }  // namespace gx

@@ -84,25 +84,30 @@ void GXOnlineWelfareCell::binDataWithEvent(const std::string& menuId, const Menu
     bindCommon(model->menu_id, model->day_gift_get, model->rule_1, model->title);
     ruleLabel().setText(model->rule_2);
     ruleLabel().setFrame({L(30), L(92), L(280), L(40)});
-    const OTMenu_Info info = model->menu_info.value_or(OTMenu_Info{});
+    bindOnlineGrid(model->menu_info.value_or(OTMenu_Info{}),
+                   {*menuBgView_, menuArray_, *moneyBg_, *moneyLabel_, *countBg_, *countLabel_, *tableView_, nosetLabel(),
+                    listArray_, L(12), L(12)});
+}
+
+void bindOnlineGrid(const OTMenu_Info& info, const OnlineGridParts& parts) {
     const bool empty = info.list.empty();
-    if (empty) nosetLabel().setHidden(false);
-    for (platform::ui::View* view : {menuBgView_.get(), static_cast<platform::ui::View*>(moneyBg_.get()),
-                                     static_cast<platform::ui::View*>(countBg_.get()),
-                                     static_cast<platform::ui::View*>(tableView_.get())})
+    if (empty) parts.nosetLabel.setHidden(false);
+    for (platform::ui::View* view : {&parts.header, static_cast<platform::ui::View*>(&parts.moneyBg),
+                                     static_cast<platform::ui::View*>(&parts.countBg),
+                                     static_cast<platform::ui::View*>(&parts.table)})
         view->setHidden(empty);
     if (empty) return;
-    moneyLabel_->setAttributedText(amountText("累计充值：", info.total_money, "元", L(12)));
-    countLabel_->setAttributedText(amountText("累计在线：", onlineMinutesText(info.online_times), "分钟", L(12)));
+    parts.moneyLabel.setAttributedText(amountText("累计充值：", info.total_money, "元", parts.moneyFont));
+    parts.countLabel.setAttributedText(amountText("累计在线：", onlineMinutesText(info.online_times), "分钟", parts.countFont));
     if (info.horizontal_title.empty()) return;
-    for (size_t i = 0; i < menuArray_.size(); ++i) {
+    for (size_t i = 0; i < parts.columns.size(); ++i) {
         const bool titled = i < info.horizontal_title.size();
-        menuArray_[i]->setHidden(!titled);
-        if (titled) menuArray_[i]->menuLabel().setText(info.horizontal_title[i].title);
+        parts.columns[i]->setHidden(!titled);
+        if (titled) parts.columns[i]->menuLabel().setText(info.horizontal_title[i].title);
     }
-    listArray_.clear();
-    for (const OTMenu_InfoList& row : info.list) listArray_.push_back(std::make_shared<OTMenu_InfoList>(row));
-    tableView_->reloadData();
+    parts.rows.clear();
+    for (const OTMenu_InfoList& row : info.list) parts.rows.push_back(std::make_shared<OTMenu_InfoList>(row));
+    parts.table.reloadData();
 }
 
 void GXOnlineWelfareCell::describe(nlohmann::json& out) const {

@@ -14,6 +14,25 @@
 
 namespace gx {
 
+// The parts of an online-welfare page that binding fills, in either layout.
+struct OnlineGridParts {
+    platform::ui::View& header;
+    const std::vector<std::shared_ptr<GXOWMenuView>>& columns;
+    platform::ui::ImageView& moneyBg;
+    platform::ui::Label& moneyLabel;
+    platform::ui::ImageView& countBg;
+    platform::ui::Label& countLabel;
+    platform::ui::TableView& table;
+    platform::ui::Label& nosetLabel;
+    std::vector<std::shared_ptr<OTMenu_InfoList>>& rows;
+    // The font sizes of the recharge and the online-minutes texts.
+    double moneyFont;
+    double countFont;
+};
+// An empty list shows the ended notice alone; otherwise the two amounts, and with column titles
+// the columns and rows (an empty title list keeps the columns and rows of the last binding).
+void bindOnlineGrid(const OTMenu_Info& info, const OnlineGridParts& parts);
+
 class GXOnlineWelfareCell : public GiftPageBase {
 public:
     static constexpr std::string_view kKind = "GXOnlineWelfareCell";

@@ -52,25 +52,31 @@ void GXOWMenuView::describe(nlohmann::json& out) const {
 }
 
 GXOWChildCell::GXOWChildCell(const GXViewKit& kit, std::string reuseIdentifier)
-    : TableViewCell(std::move(reuseIdentifier)), kit_(kit) {
-    const auto L = [&](double x) { return kit_.L(x); };
+    : GXOWChildCell(kit, std::move(reuseIdentifier), false) {}
+
+GXOWChildCell::GXOWChildCell(const GXViewKit& kit, std::string reuseIdentifier, bool portrait)
+    : TableViewCell(std::move(reuseIdentifier)), kit_(kit), portrait_(portrait) {
+    const auto S = [&](double x) { return portrait_ ? kit_.P(x) : kit_.L(x); };
+    // Landscape and portrait: row width, title column, slot pitch, first slot x and slot width.
+    const double width = portrait_ ? 325 : 458, column = portrait_ ? 38 : 48, pitch = portrait_ ? 50 : 64;
+    const double slotX = portrait_ ? 36 : 54, slotWidth = portrait_ ? 50 : 62;
     setSelectionStyle(platform::ui::CellSelectionStyle::None);
     setBackgroundColor(Color::clear());
     contentView().setBackgroundColor(Color::hex(0xF6DE9D));
-    contentBg_ = platform::ui::makeView<platform::ui::View>({L(0), L(0), L(458), L(78)});
-    titleBg_ = platform::ui::makeView<platform::ui::View>({L(0), L(0), L(48), L(78)});
+    contentBg_ = platform::ui::makeView<platform::ui::View>({S(0), S(0), S(width), S(78)});
+    titleBg_ = platform::ui::makeView<platform::ui::View>({S(0), S(0), S(column), S(78)});
     titleBg_->setBackgroundColor(Color::hex(0xFBCD55));
-    titleLabel_ = platform::ui::makeView<platform::ui::Label>({L(0), L(0), L(48), L(78)});
+    titleLabel_ = platform::ui::makeView<platform::ui::Label>({S(0), S(0), S(column), S(78)});
     titleLabel_->setNumberOfLines(0);
     titleLabel_->setAlignment(platform::ui::TextAlignment::Center);
-    titleLabel_->setFont("YouSheBiaoTiHei", L(10));
+    titleLabel_->setFont("YouSheBiaoTiHei", S(10));
     titleLabel_->setTextColor(Color::hex(0x675130));
     titleLabel_->setAccessibilityId("gx.online.row.title");
     contentView().addSubview(contentBg_);
     contentView().addSubview(titleBg_);
     titleBg_->addSubview(titleLabel_);
     for (int i = 0; i < kOnlineSlots; ++i) {
-        auto divider = platform::ui::makeView<platform::ui::View>({L(48 + 64 * i), L(0), L(2), L(76)});
+        auto divider = platform::ui::makeView<platform::ui::View>({S(column + pitch * i), S(0), S(2), S(76)});
         divider->setBackgroundColor(Color::white());
         divider->setHidden(true);
         dividers_.push_back(divider);
@@ -78,7 +84,7 @@ GXOWChildCell::GXOWChildCell(const GXViewKit& kit, std::string reuseIdentifier)
     }
     for (int i = 0; i < kOnlineSlots; ++i) {
         auto slot = std::make_shared<GXJHPropsButton>(kit_);
-        slot->setFrame({L(54 + 64 * i), L(12), L(62), L(66)});
+        slot->setFrame({S(slotX + pitch * i), S(12), S(slotWidth), S(66)});
         slot->setUserInteractionEnabled(true);
         slot->setHidden(true);
         slot->setAccessibilityId("gx.online.row.slot." + std::to_string(i));
@@ -89,13 +95,18 @@ GXOWChildCell::GXOWChildCell(const GXViewKit& kit, std::string reuseIdentifier)
         slots_.push_back(slot);
         contentBg_->addSubview(slot);
     }
-    getBtn_ = platform::ui::makeView<platform::ui::Button>({L(373), L(25), L(75), L(26)});
-    getBtn_->setTitle("一键领取");
-    getBtn_->setFont("YouSheBiaoTiHei", L(12));
+    if (portrait_) {
+        getBtn_ = platform::ui::makeView<platform::ui::Button>({S(287), S(14), S(36), S(48)});
+        getBtn_->setTitle("一键\n领取");
+    } else {
+        getBtn_ = platform::ui::makeView<platform::ui::Button>({S(373), S(25), S(75), S(26)});
+        getBtn_->setTitle("一键领取");
+    }
+    getBtn_->setFont("YouSheBiaoTiHei", S(12));
     getBtn_->setAccessibilityId("gx.online.row.claim");
     getBtn_->addTarget(ControlEvent::TouchUpInside, [this](platform::ui::Control&) { getBtnClick(); });
     contentView().addSubview(getBtn_);
-    auto underline = platform::ui::makeView<platform::ui::View>({L(0), L(76), L(458), L(2)});
+    auto underline = platform::ui::makeView<platform::ui::View>({S(0), S(76), S(width), S(2)});
     underline->setBackgroundColor(Color::white());
     contentView().addSubview(underline);
 }
@@ -105,7 +116,7 @@ void GXOWChildCell::binData(std::shared_ptr<const OTMenu_InfoList> row) {
     if (!row_) return;
     platform::ui::TextAttributes whole;
     whole.fontName = "YouSheBiaoTiHei";
-    whole.fontSize = kit_.L(10);
+    whole.fontSize = portrait_ ? kit_.P(10) : kit_.L(10);
     whole.color = Color::hex(0x72440B);
     platform::ui::AttributedString title("累计在线\n" + row_->online_times + "分钟", whole);
     platform::ui::TextAttributes number;
@@ -116,15 +127,23 @@ void GXOWChildCell::binData(std::shared_ptr<const OTMenu_InfoList> row) {
 
     const OnlineRowSlots shown = onlineRowSlots(*row_);
     getBtn_->setUserInteractionEnabled(shown.claimable);
-    getBtn_->setBackgroundImage(kit_.images, shown.claimable ? "GXFUNSDK.bundle/gifts/time_btn_normal"
-                                                             : "GXFUNSDK.bundle/gifts/time_btn_disabled");
-    getBtn_->setTitleColor(shown.claimable ? Color::white() : Color::hex(0x795E18));
+    if (portrait_) {
+        getBtn_->setBackgroundImage(kit_.images, shown.claimable ? "GXFUNSDK.bundle/portrait/online_btn_normal"
+                                                                 : "GXFUNSDK.bundle/portrait/online_btn_disabled");
+        getBtn_->setTitleColor(shown.claimable ? Color::white() : Color::hex(0x555454));
+    } else {
+        getBtn_->setBackgroundImage(kit_.images, shown.claimable ? "GXFUNSDK.bundle/gifts/time_btn_normal"
+                                                                 : "GXFUNSDK.bundle/gifts/time_btn_disabled");
+        getBtn_->setTitleColor(shown.claimable ? Color::white() : Color::hex(0x795E18));
+    }
     for (size_t i = 0; i < static_cast<size_t>(kOnlineSlots); ++i) {
         const bool used = i < shown.slots.size();
         slots_[i]->setHidden(!used);
         dividers_[i]->setHidden(!used);
         if (!used) continue;
-        slots_[i]->setModel(std::make_shared<const Items>(*shown.slots[i].item));
+        auto item = std::make_shared<const Items>(*shown.slots[i].item);
+        if (portrait_) slots_[i]->bindModel(std::move(item));
+        else slots_[i]->setModel(std::move(item));
         slots_[i]->maskingIcon().setHidden(!shown.slots[i].claimed);
     }
 }
@@ -137,7 +156,9 @@ void GXOWChildCell::getBtnClick() {
 
 void GXOWChildCell::clickFixedBtn(const GXJHPropsButton& slot) {
     platform::ui::View* host = tipHost_ ? tipHost_() : nullptr;
-    if (host && slot.model()) showLandscapeTip(kit_, *host, slot, slot.model());
+    if (!host || !slot.model()) return;
+    if (portrait_) showPortraitTip(kit_, *host, slot, slot.model(), 55);
+    else showLandscapeTip(kit_, *host, slot, slot.model());
 }
 
 void GXOWChildCell::describe(nlohmann::json& out) const {

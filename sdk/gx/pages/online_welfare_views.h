@@ -61,6 +61,7 @@ public:
 
     GXOWChildCell(const GXViewKit& kit, std::string reuseIdentifier = {});
     std::string_view kind() const override { return kKind; }
+    bool portrait() const { return portrait_; }
 
     void binData(std::shared_ptr<const OTMenu_InfoList> row);
     // GXSubviewEventOnlineClaim with {"good_id": tid}.
@@ -68,7 +69,7 @@ public:
     void clickFixedBtn(const GXJHPropsButton& slot);
 
     void setEventHandlerBlock(EventHandler handler) { eventHandler_ = std::move(handler); }
-    // The tooltip's host: the view holding the content table.
+    // The tooltip's host: the view holding the content table, or the portrait window.
     void setTipHost(std::function<platform::ui::View*()> host) { tipHost_ = std::move(host); }
 
     const std::shared_ptr<const OTMenu_InfoList>& listmodel() const { return row_; }
@@ -80,8 +81,13 @@ public:
 
     void describe(nlohmann::json& out) const override;
 
+protected:
+    // The portrait row (GXPorOWChildCell): its own geometry, art and tooltip placement.
+    GXOWChildCell(const GXViewKit& kit, std::string reuseIdentifier, bool portrait);
+
 private:
     GXViewKit kit_;
+    bool portrait_;
     std::shared_ptr<const OTMenu_InfoList> row_;
     EventHandler eventHandler_;
     std::function<platform::ui::View*()> tipHost_;
