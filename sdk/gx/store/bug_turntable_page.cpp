@@ -306,6 +306,7 @@ void GXBugTurnTable<Base>::rebuildRules(const std::vector<BTRules>& rules) {
         row->setUserInfo(role());
         row->setRule(rules[k]);
         row->setAccessibilityId("gx.bug.rule." + std::to_string(k));
+        row->getBtn().setAccessibilityId("gx.bug.rule." + std::to_string(k) + ".get");
         std::weak_ptr<platform::ui::View> weak = this->weak_from_this();
         row->setEventHandlerBlock([weak](int type, const nlohmann::json& data) {
             if (const auto self = weak.lock()) static_cast<GXBugTurnTable&>(*self).sendEvent(type, data);
