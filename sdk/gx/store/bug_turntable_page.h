@@ -78,6 +78,7 @@ public:
     const std::vector<Items>& tempGiftArray() const { return tempGiftArray_; }
     const std::shared_ptr<GXTurnTableGiftView>& popView() const { return popView_; }
     platform::ui::ImageView& turnableBg() const { return *turnableBg_; }
+    platform::ui::ImageView& centerImg() const { return *centerImg_; }
     platform::ui::ImageView& welfareNumsBg() const { return *welfareNumsBg_; }
     platform::ui::Label& welfareNums() const { return *welfareNums_; }
     platform::ui::Button& lotteryBtn() const { return *lotteryBtn_; }

@@ -5,6 +5,7 @@
 #include "sdk/gx/store/portrait_turntable_pages.h"
 
 #include "sdk/gx/store/turntable_gift_view.h"
+#include "sdk/gx/views/float_tip_view.h"
 
 #include "tests/sdk/gx/store/portrait_store_fixture.h"
 
@@ -250,6 +251,34 @@ TEST_F(PorBugPageTest, AnotherMenuChangesOnlyTheDailyGiftAndAnEmptyWheelShowsThe
     open(porBugMenu(8, 4));
     EXPECT_TRUE(p.nosetLabel().hidden());
     EXPECT_FALSE(p.buggiftBg().hidden());
+}
+
+TEST_F(PorBugPageTest, TheRarePrizeTipOpensBesideTheCentreOnceAndGoes) {
+    for (const PorCase& s : porCases()) {
+        SCOPED_TRACE(s.name);
+        use(s.screen);
+        page.reset();
+        auto& p = open(porBugMenu(8, 1));
+        const auto tips = [&p] {
+            std::vector<const GXFloatTipView*> found;
+            for (const auto& view : p.subviews())
+                if (const auto* tip = dynamic_cast<const GXFloatTipView*>(view.get())) found.push_back(tip);
+            return found;
+        };
+        ASSERT_TRUE(tap("gx.bug.center"));
+        ASSERT_TRUE(tap("gx.bug.center"));
+        ASSERT_EQ(tips().size(), 1u) << "a second tap replaces the tip";
+        const GXFloatTipView& tip = *tips().front();
+        EXPECT_NE(tip.titleLabel().text().find("虫王"), std::string::npos) << tip.titleLabel().text();
+        const auto centre = p.centerImg().convertRect(p.centerImg().bounds(), &p);
+        EXPECT_NEAR(tip.frame().minX(), centre.minX() + s.P(55), 1e-6);
+        const double top = std::min(centre.minY(), s.P(367) - tip.frame().size.height);
+        EXPECT_NEAR(tip.frame().minY(), top, 1e-6);
+        loop.advance(3.01);
+        loop.runUntilIdle();
+        EXPECT_TRUE(tips().empty());
+        page->removeFromSuperview();
+    }
 }
 
 }  // namespace
