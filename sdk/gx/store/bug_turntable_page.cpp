@@ -1,4 +1,4 @@
-// The landscape bug turntable page.
+// The bug turntable page in both orientations.
 #include "sdk/gx/store/bug_turntable_page.h"
 
 #include "sdk/gx/store/wheel_tip.h"
@@ -81,26 +81,45 @@ void GXBugDescView::getBtnClick() {
             const auto self = weak.lock();
             if (!self) return;
             auto& row = static_cast<GXBugDescView&>(*self);
-            if (row.eventHandler_) row.eventHandler_(GXSubviewEventRefresh, GXBugTurnTableCell::kMenu);
+            if (row.eventHandler_) row.eventHandler_(GXSubviewEventRefresh, kBugMenu);
         },
         [](const std::string&) {});
 }
 
-GXBugTurnTableCell::GXBugTurnTableCell(const GXPageServices& services)
-    : GXPropsRightBaseCell(services, std::string(kKind)),
+template <class Base>
+GXBugTurnTable<Base>::GXBugTurnTable(const GXPageServices& services, std::string kind)
+    : Base(services, std::move(kind)),
       animator_(services.kit.loop, services.kit.windows),
       wheel_(std::make_unique<TurntableWheel>(services.kit, bugWheel())) {
+    // The portrait base builds its views on request; the landscape one already has.
+    if constexpr (kPortrait) Base::drawIt();
     drawIt();
 }
 
-void GXBugTurnTableCell::drawIt() {
-    const auto& kit = services().kit;
-    const auto design = [this](double x, double y, double w, double h) { return Rect{L(x), L(y), L(w), L(h)}; };
-    auto& content = contentView();
-    cellContentImage().setImage(kit.images, "GXFUNSDK.bundle/mall/bg_conbug_turnable");
-    const Rect area = cellContentImage().frame();
+template <class Base>
+double GXBugTurnTable<Base>::D(double x) const {
+    if constexpr (kPortrait) return this->P(x);
+    else return this->L(x);
+}
 
-    turnableBg_ = makeView<platform::ui::ImageView>(design(12, 76, 260, 269));
+template <class Base>
+const SuperRoleModel& GXBugTurnTable<Base>::role() const {
+    if constexpr (kPortrait) return this->userInfo;
+    else return this->userInfo();
+}
+
+template <class Base>
+void GXBugTurnTable<Base>::drawIt() {
+    const auto& kit = this->services().kit;
+    const auto design = [this](double x, double y, double w, double h) { return Rect{D(x), D(y), D(w), D(h)}; };
+    auto& content = this->contentView();
+
+    Rect ringFrame = design(30, 5, 260, 269);
+    if constexpr (!kPortrait) {
+        this->cellContentImage().setImage(kit.images, "GXFUNSDK.bundle/mall/bg_conbug_turnable");
+        ringFrame = design(12, 76, 260, 269);
+    }
+    turnableBg_ = makeView<platform::ui::ImageView>(ringFrame);
     turnableBg_->setImage(kit.images, "GXFUNSDK.bundle/mall/turnable_bug");
     turnableBg_->setUserInteractionEnabled(true);
     turnableBg_->setAccessibilityId("gx.bug.ring");
@@ -112,7 +131,7 @@ void GXBugTurnTableCell::drawIt() {
     centerMasking_->setImage(kit.images, "GXFUNSDK.bundle/mall/bg_turmable_cmasking");
     centerMasking_->setUserInteractionEnabled(true);
     turnableBg_->addSubview(centerMasking_);
-    centerPropsBg_ = makeView<platform::ui::ImageView>({0, 0, L(77), L(77)});
+    centerPropsBg_ = makeView<platform::ui::ImageView>({0, 0, D(77), D(77)});
     centerPropsBg_->setImage(kit.images, "GXFUNSDK.bundle/mall/bg_bugwelfareitem");
     centerPropsBg_->setUserInteractionEnabled(true);
     centerMasking_->addSubview(centerPropsBg_);
@@ -123,142 +142,200 @@ void GXBugTurnTableCell::drawIt() {
         std::make_shared<platform::ui::TapGestureRecognizer>([this](auto&) { tapCenterImg(); }));
     centerMasking_->addSubview(centerImg_);
 
-    welfareNumsBg_ = makeView<platform::ui::ImageView>({ring.maxX(), area.minY() + 10, L(145), L(27)});
-    welfareNumsBg_->setImage(kit.images, "GXFUNSDK.bundle/mall/frame_welfare_nums");
+    // The badge: landscape a wide plate with the count spelled out, portrait the key art with the
+    // bare count beside the key.
+    if constexpr (kPortrait) {
+        welfareNumsBg_ = makeView<platform::ui::ImageView>({D(375) - D(39) - D(80), 5, D(80), D(27)});
+        welfareNumsBg_->setImage(kit.images, "GXFUNSDK.bundle/mall/frame_welfare_key");
+        const Rect plate = welfareNumsBg_->bounds();
+        welfareNums_ = makeView<platform::ui::Label>({D(26), 0, plate.size.width - D(26), plate.size.height});
+    } else {
+        const Rect area = this->cellContentImage().frame();
+        welfareNumsBg_ = makeView<platform::ui::ImageView>({ring.maxX(), area.minY() + 10, D(145), D(27)});
+        welfareNumsBg_->setImage(kit.images, "GXFUNSDK.bundle/mall/frame_welfare_nums");
+        welfareNums_ = makeView<platform::ui::Label>(design(0, 0, 145, 27));
+    }
     welfareNumsBg_->setAccessibilityId("gx.bug.numsBg");
     content.addSubview(welfareNumsBg_);
-    welfareNums_ = makeView<platform::ui::Label>(design(0, 0, 145, 27));
-    welfareNums_->setFont("FZLanTingKanHei-R-GBK", L(12));
+    welfareNums_->setFont("FZLanTingKanHei-R-GBK", D(12));
     welfareNums_->setTextColor(Color::rgb(164, 70, 56));
     welfareNums_->setAlignment(platform::ui::TextAlignment::Center);
     welfareNums_->setAccessibilityId("gx.bug.nums");
     welfareNumsBg_->addSubview(welfareNums_);
 
-    buggiftBg_ = makeView<platform::ui::ImageView>(
-        {ring.maxX(), welfareNumsBg_->frame().maxY() + L(8), L(180), L(152)});
-    buggiftBg_->setImage(kit.images, "GXFUNSDK.bundle/mall/frame_buggift");
+    if constexpr (kPortrait) {
+        buggiftBg_ = makeView<platform::ui::ImageView>(design(40, 268, 208, 115));
+        buggiftBg_->setImage(kit.images, "GXFUNSDK.bundle/portrait/frame_welfaregift");
+    } else {
+        buggiftBg_ = makeView<platform::ui::ImageView>(
+            {ring.maxX(), welfareNumsBg_->frame().maxY() + D(8), D(180), D(152)});
+        buggiftBg_->setImage(kit.images, "GXFUNSDK.bundle/mall/frame_buggift");
+    }
     buggiftBg_->setUserInteractionEnabled(true);
     buggiftBg_->setAccessibilityId("gx.bug.panel");
     content.addSubview(buggiftBg_);
     const Rect panel = buggiftBg_->bounds();
 
-    lotteryBtn_ = makeView<platform::ui::Button>({buggiftBg_->frame().minX() + 52, area.maxY() - L(40), L(74), L(40)});
+    if constexpr (kPortrait) {
+        lotteryBtn_ = makeView<platform::ui::Button>(design(255, 340, 74, 40));
+    } else {
+        const Rect area = this->cellContentImage().frame();
+        lotteryBtn_ =
+            makeView<platform::ui::Button>({buggiftBg_->frame().minX() + 52, area.maxY() - D(40), D(74), D(40)});
+    }
     for (const unsigned state : {platform::ui::kControlNormal, platform::ui::kControlHighlighted})
         lotteryBtn_->setBackgroundImage(kit.images, "GXFUNSDK.bundle/mall/btn_lottery_click", state);
     lotteryBtn_->setAccessibilityId("gx.bug.draw");
+    // The cell owns its button, so it outlives the action. In portrait the finger may lift outside.
     lotteryBtn_->addTarget(platform::ui::ControlEvent::TouchUpInside, [this](auto&) { lotteryBtnClick(); });
+    if constexpr (kPortrait)
+        lotteryBtn_->addTarget(platform::ui::ControlEvent::TouchUpOutside, [this](auto&) { lotteryBtnClick(); });
     content.addSubview(lotteryBtn_);
 
-    bugGiftTitle_ = makeView<platform::ui::Label>({L(6), L(2), panel.size.width - L(8), L(18)});
-    bugGiftTitle_->setFont("FZLanTingKanHei-R-GBK", L(12));
+    bugGiftTitle_ = makeView<platform::ui::Label>({D(6), D(2), panel.size.width - D(8), D(18)});
+    bugGiftTitle_->setFont("FZLanTingKanHei-R-GBK", D(12));
     bugGiftTitle_->setTextColor(Color::rgb(236, 107, 68));
     bugGiftTitle_->setAccessibilityId("gx.bug.title");
     buggiftBg_->addSubview(bugGiftTitle_);
-    scrollView_ = makeView<platform::ui::ScrollView>({0, L(18), panel.size.width, panel.size.height - L(65) - L(18)});
+    const double rulesHeight = kPortrait ? panel.size.height - D(20) : panel.size.height - D(65) - D(18);
+    scrollView_ = makeView<platform::ui::ScrollView>({0, D(18), panel.size.width, rulesHeight});
     scrollView_->setRunLoop(&kit.loop);
     scrollView_->setContentSize(panel.size);
     scrollView_->setAccessibilityId("gx.bug.rules");
     buggiftBg_->addSubview(scrollView_);
 
-    const auto tipLabel = [&](const Rect& frame, const char* text, double size, const char* id) {
+    // The notice and the mail bar: landscape in the panel under the rows, portrait on the bottom panel.
+    platform::ui::View* notes = buggiftBg_.get();
+    Rect tipsFrame{D(8), scrollView_->frame().maxY() + D(10), panel.size.width - D(16), D(22)};
+    Rect mailFrame{D(8), panel.size.height - D(22), panel.size.width - D(23), D(11)};
+    if constexpr (kPortrait) {
+        notes = &this->bottomBg();
+        tipsFrame = design(32, 30, 270, 20);
+        mailFrame = design(60, 58, 155, 12);
+    }
+    const auto tipLabel = [&](const Rect& frame, const char* text, const char* id) {
         auto label = makeView<platform::ui::Label>(frame);
-        label->setFont("FZLanTingKanHei-R-GBK", L(size));
+        label->setFont("FZLanTingKanHei-R-GBK", D(9));
         label->setTextColor(Color::rgb(164, 70, 56));
         label->setText(text);
         label->setAccessibilityId(id);
-        buggiftBg_->addSubview(label);
+        notes->addSubview(label);
         return label;
     };
-    bugGiftTips_ = tipLabel({L(8), scrollView_->frame().maxY() + L(10), panel.size.width - L(16), L(22)},
-                            "每隔15秒系统将为您自动领取一次奖励\n请注意查收邮件", 9, "gx.bug.tips");
+    bugGiftTips_ = tipLabel(tipsFrame,
+                            kPortrait ? "每隔15秒系统将为您自动领取一次奖励 请注意查收邮件"
+                                      : "每隔15秒系统将为您自动领取一次奖励\n请注意查收邮件",
+                            "gx.bug.tips");
     bugGiftTips_->setNumberOfLines(0);
-    mailBg_ = makeView<platform::ui::ImageView>({L(8), panel.size.height - L(22), panel.size.width - L(23), L(11)});
+    bugGiftTips_->setAlignment(platform::ui::TextAlignment::Left);
+    if constexpr (kPortrait) {
+        bugGiftTips_->setFont("FZZhengHeiS-B-GB", D(10));
+        bugGiftTips_->setTextColor(Color::rgb(184, 93, 53));
+    }
+    mailBg_ = makeView<platform::ui::ImageView>(mailFrame);
     mailBg_->setImage(kit.images, "GXFUNSDK.bundle/mall/progress_bug");
     mailBg_->setClipsToBounds(true);
     mailBg_->setHidden(true);
     mailBg_->setAccessibilityId("gx.bug.mail");
-    buggiftBg_->addSubview(mailBg_);
+    notes->addSubview(mailBg_);
     progressBg_ = makeView<platform::ui::ImageView>({0, 0, 0, mailBg_->bounds().size.height});
     progressBg_->setImage(kit.images, "GXFUNSDK.bundle/mall/progress_bug_send");
     progressBg_->setAccessibilityId("gx.bug.mail.fill");
     mailBg_->addSubview(progressBg_);
-    mailTips_ = tipLabel({0, mailBg_->frame().minY() - L(10), panel.size.width, L(10)}, "邮件发送中...", 9,
-                         "gx.bug.mail.tips");
+    const Rect mail = mailBg_->frame();
+    mailTips_ = tipLabel(kPortrait ? Rect{mail.minX(), mail.minY() - D(10), mail.size.width, D(10)}
+                                   : Rect{0, mail.minY() - D(10), panel.size.width, D(10)},
+                         "邮件发送中...", "gx.bug.mail.tips");
     mailTips_->setAlignment(platform::ui::TextAlignment::Center);
     mailTips_->setHidden(true);
 
-    topTipLabel().setFrame(design(15, 50, 150, 10));
     topTipRuleLabel_ = makeView<platform::ui::Label>(design(15, 60, 150, 10));
     topTipRuleLabel_->setNumberOfLines(0);
-    topTipRuleLabel_->setFont("FZLanTingHeiS-H-GB", L(8));
+    topTipRuleLabel_->setFont("FZLanTingHeiS-H-GB", D(8));
     topTipRuleLabel_->setTextColor(Color::rgb(218, 214, 211));
     topTipRuleLabel_->setAccessibilityId("gx.bug.rule2");
-    content.addSubview(topTipRuleLabel_);
+    if constexpr (kPortrait) {
+        // The portrait page shows no rule text: the store window's title area has it.
+        this->bottomTips().setHidden(true);
+    } else {
+        this->topTipLabel().setFrame(design(15, 50, 150, 10));
+        content.addSubview(topTipRuleLabel_);
+    }
 }
 
-void GXBugTurnTableCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
+template <class Base>
+void GXBugTurnTable<Base>::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
     // The bug page never offers the daily gift: always the received look.
-    setDayGiftTaken(true);
+    this->setDayGiftTaken(true);
     if (menuId != kMenu) return;
     const auto found = data.find(menuId);
     const auto* model = found == data.end() ? nullptr : std::get_if<GXBugTurnTableModel>(&found->second);
     model_ = model ? *model : GXBugTurnTableModel{};
-    topTipLabel().setText(model_.rule_1);
-    topTipRuleLabel_->setText(model_.rule_2);
+    if constexpr (!kPortrait) {
+        this->topTipLabel().setText(model_.rule_1);
+        topTipRuleLabel_->setText(model_.rule_2);
+    }
 
     const BTList list = model_.menu_info && model_.menu_info->list ? *model_.menu_info->list : BTList{};
     const bool any = !list.items.empty();
-    nosetLabel().setHidden(any);
+    this->nosetLabel().setHidden(any);
     for (platform::ui::View* part : std::initializer_list<platform::ui::View*>{
              turnableBg_.get(), welfareNumsBg_.get(), lotteryBtn_.get(), buggiftBg_.get()})
         part->setHidden(!any);
     if (!any) return;
-    welfareNums_->setText("剩余抽奖次数: " + std::to_string(list.bugs_nums));
+    const std::string count = std::to_string(list.bugs_nums);
+    welfareNums_->setText(kPortrait ? count : "剩余抽奖次数: " + count);
     bugGiftTitle_->setText(list.title);
     wheel_->bindItems(list.items);
     rare_ = list.rare_items;
-    if (rare_ && services().kit.remoteImages) services().kit.remoteImages->setImageWithURL(*centerImg_, rare_->icon, "");
+    const auto& kit = this->services().kit;
+    if (rare_ && kit.remoteImages) kit.remoteImages->setImageWithURL(*centerImg_, rare_->icon, "");
     rebuildRules(list.rules);
 }
 
-void GXBugTurnTableCell::rebuildRules(const std::vector<BTRules>& rules) {
+template <class Base>
+void GXBugTurnTable<Base>::rebuildRules(const std::vector<BTRules>& rules) {
     const auto old = scrollView_->subviews();
     for (const auto& view : old)
         if (view->kind() == GXBugDescView::kKind) view->removeFromSuperview();
     const double width = buggiftBg_->bounds().size.width;
     // The model layer caps the rule list, so the rows are bounded.
     for (std::size_t k = 0; k < rules.size(); ++k) {
-        auto row = makeView<GXBugDescView>({0, L(25.0 * static_cast<double>(k)), width, L(25)}, services().kit,
-                                           services().client);
-        row->setUserInfo(userInfo());
+        auto row = makeView<GXBugDescView>({0, D(25.0 * static_cast<double>(k)), width, D(25)}, this->services().kit,
+                                           this->services().client);
+        row->setUserInfo(role());
         row->setRule(rules[k]);
         row->setAccessibilityId("gx.bug.rule." + std::to_string(k));
-        std::weak_ptr<View> weak = weak_from_this();
+        row->getBtn().setAccessibilityId("gx.bug.rule." + std::to_string(k) + ".get");
+        std::weak_ptr<platform::ui::View> weak = this->weak_from_this();
         row->setEventHandlerBlock([weak](int type, const nlohmann::json& data) {
-            if (const auto self = weak.lock()) static_cast<GXBugTurnTableCell&>(*self).sendEvent(type, data);
+            if (const auto self = weak.lock()) static_cast<GXBugTurnTable&>(*self).sendEvent(type, data);
         });
         scrollView_->addSubview(row);
     }
-    scrollView_->setContentSize({width, L(10) + L(25) * static_cast<double>(rules.size())});
+    scrollView_->setContentSize({width, D(10) + D(25) * static_cast<double>(rules.size())});
 }
 
-void GXBugTurnTableCell::setDrawLive(bool live) {
+template <class Base>
+void GXBugTurnTable<Base>::setDrawLive(bool live) {
     lotteryBtn_->setUserInteractionEnabled(live);
     if (popView_) popView_->sureBtn().setUserInteractionEnabled(live);
 }
 
-void GXBugTurnTableCell::lotteryBtnClick() {
+template <class Base>
+void GXBugTurnTable<Base>::lotteryBtnClick() {
     tempGiftArray_.clear();
     loadlotteryActionData();
 }
 
-void GXBugTurnTableCell::loadlotteryActionData() {
+template <class Base>
+void GXBugTurnTable<Base>::loadlotteryActionData() {
     setDrawLive(false);
-    std::weak_ptr<View> weak = weak_from_this();
-    const auto page = [weak] { return std::static_pointer_cast<GXBugTurnTableCell>(weak.lock()); };
-    handleModel().getpropBugWelfare(
-        kMenu, userInfo(),
-        [page, client = &services().client](const std::vector<Items>& items) {
+    std::weak_ptr<platform::ui::View> weak = this->weak_from_this();
+    const auto page = [weak] { return std::static_pointer_cast<GXBugTurnTable>(weak.lock()); };
+    this->handleModel().getpropBugWelfare(
+        kMenu, role(),
+        [page, client = &this->services().client](const std::vector<Items>& items) {
             const auto self = page();
             if (!self) return;
             auto entries = expandBugPrizes(items, kMaxBugEntries, [client](std::string_view line) { client->log(line); });
@@ -270,41 +347,43 @@ void GXBugTurnTableCell::loadlotteryActionData() {
             self->tempGiftArray_ = std::move(entries);
             self->wheel_->lotteryActionWithStopTime(kStopBug, [raw = self.get()] { raw->stopSpin(); }, self);
         },
-        [page, show = services().client.shower()](const std::string& message) {
+        [page, show = this->services().client.shower()](const std::string& message) {
             if (const auto self = page()) self->setDrawLive(true);
             if (show) show(message);
         });
 }
 
-void GXBugTurnTableCell::stopSpin() {
+template <class Base>
+void GXBugTurnTable<Base>::stopSpin() {
     if (popView_) popView_->sureBtn().setUserInteractionEnabled(true);
-    sendEvent(GXSubviewEventRefresh, kMenu);
-    popView_ = std::make_shared<GXTurnTableGiftView>(services().kit);
+    this->sendEvent(GXSubviewEventRefresh, kMenu);
+    popView_ = std::make_shared<GXTurnTableGiftView>(this->services().kit);
     popView_->binData(tempGiftArray_, GXTurnTableGiftView::kBugType);
-    std::weak_ptr<View> weak = weak_from_this();
+    std::weak_ptr<platform::ui::View> weak = this->weak_from_this();
     popView_->setCloseBlock([weak] {
         const auto self = weak.lock();
         if (!self) return;
-        auto& page = static_cast<GXBugTurnTableCell&>(*self);
+        auto& page = static_cast<GXBugTurnTable&>(*self);
         page.lotteryBtn_->setUserInteractionEnabled(true);
         page.mailBg_->setHidden(false);
         page.mailTips_->setHidden(false);
         page.animationMail(kMailRuns);
     });
     popView_->setMoreBlock([weak] {
-        if (const auto self = weak.lock()) static_cast<GXBugTurnTableCell&>(*self).loadlotteryActionData();
+        if (const auto self = weak.lock()) static_cast<GXBugTurnTable&>(*self).loadlotteryActionData();
     });
     popView_->show();
 }
 
-void GXBugTurnTableCell::animationMail(int runs) {
-    std::weak_ptr<View> weak = weak_from_this();
+template <class Base>
+void GXBugTurnTable<Base>::animationMail(int runs) {
+    std::weak_ptr<platform::ui::View> weak = this->weak_from_this();
     animator_.animate(
         0.5, [this] { progressBg_->setFrame({0, 0, mailBg_->bounds().size.width, mailBg_->bounds().size.height}); },
         [weak, runs](bool) {
             const auto self = weak.lock();
             if (!self) return;
-            auto& page = static_cast<GXBugTurnTableCell&>(*self);
+            auto& page = static_cast<GXBugTurnTable&>(*self);
             page.progressBg_->setFrame({0, 0, 0, page.mailBg_->bounds().size.height});
             if (runs - 1 >= 1) {
                 page.animationMail(runs - 1);
@@ -315,11 +394,15 @@ void GXBugTurnTableCell::animationMail(int runs) {
         });
 }
 
-void GXBugTurnTableCell::tapCenterImg() {
+template <class Base>
+void GXBugTurnTable<Base>::tapCenterImg() {
     platform::ui::View* cell = nthSuperview(*centerImg_, 4);
     if (!rare_ || !cell) return;
-    showWheelTip(services().kit, *cell, *centerImg_, std::make_shared<const Items>(*rare_), 0,
-                 [this](Rect at, platform::ui::Size tip) { return landscapeTipOrigin(services().kit, at, tip); });
+    showWheelTip(this->services().kit, *cell, *centerImg_, std::make_shared<const Items>(*rare_), 0,
+                 [this](Rect at, platform::ui::Size tip) { return tipOriginAbove(at, tip, D(367), D(55)); });
 }
+
+template class GXBugTurnTable<GXPropsRightBaseCell>;
+template class GXBugTurnTable<GXPorContentMallCell>;
 
 }  // namespace gx

@@ -1,10 +1,12 @@
-// The bug turntable (menu 15), landscape: eight prizes around a rare centre prize, the draws left,
-// a panel of rule rows that claim draws, and one draw button; a draw spins fast, lists each prize
-// once per unit won, and closing its pop-up runs the mail bar.
+// The bug turntable (menu 15) in both orientations: eight prizes around a rare centre prize, the
+// draws left, a panel of rule rows that claim draws, and one draw button; a draw spins fast, lists
+// each prize once per unit won, and closing its pop-up runs the mail bar. The orientation's base
+// cell gives the scale, the role and the places; the rest is one piece of code.
 #pragma once
 
 #include "sdk/gx/core/event_handle_view_model.h"
 #include "sdk/gx/core/store_models.h"
+#include "sdk/gx/store/portrait_store_base_cell.h"
 #include "sdk/gx/store/store_base_cell.h"
 #include "sdk/gx/store/turntable_gift_view.h"
 #include "sdk/gx/store/turntable_wheel.h"
@@ -14,13 +16,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace gx {
 
 inline constexpr std::size_t kMaxBugEntries = 500;
+inline constexpr const char* kBugMenu = "15";
 
 // One entry of amount 1 per unit won, in reply order; records below 1 are dropped. Past `cap`
 // entries the list is cut: the last entry keeps what was left of its record as its amount, and
@@ -54,14 +59,14 @@ private:
     std::shared_ptr<platform::ui::Button> getBtn_;
 };
 
-class GXBugTurnTableCell : public GXPropsRightBaseCell {
+template <class Base>
+class GXBugTurnTable : public Base {
 public:
-    static constexpr std::string_view kKind = "GXBugTurnTableCell";
-    static constexpr const char* kMenu = "15";
+    static constexpr bool kPortrait = std::is_base_of_v<GXPorContentMallCell, Base>;
+    static constexpr const char* kMenu = kBugMenu;
     static constexpr int kMailRuns = 3;
 
-    explicit GXBugTurnTableCell(const GXPageServices& services);
-    std::string_view kind() const override { return kKind; }
+    GXBugTurnTable(const GXPageServices& services, std::string kind);
 
     void binDataWithEvent(const std::string& menuId, const MenuTable& data, int subViewIndex) override;
     void lotteryBtnClick();
@@ -73,14 +78,18 @@ public:
     const std::vector<Items>& tempGiftArray() const { return tempGiftArray_; }
     const std::shared_ptr<GXTurnTableGiftView>& popView() const { return popView_; }
     platform::ui::ImageView& turnableBg() const { return *turnableBg_; }
+    platform::ui::ImageView& centerImg() const { return *centerImg_; }
+    platform::ui::ImageView& welfareNumsBg() const { return *welfareNumsBg_; }
     platform::ui::Label& welfareNums() const { return *welfareNums_; }
     platform::ui::Button& lotteryBtn() const { return *lotteryBtn_; }
     platform::ui::ImageView& buggiftBg() const { return *buggiftBg_; }
+    platform::ui::Label& bugGiftTitle() const { return *bugGiftTitle_; }
     platform::ui::ScrollView& scrollView() const { return *scrollView_; }
     platform::ui::Label& bugGiftTips() const { return *bugGiftTips_; }
     platform::ui::ImageView& mailBg() const { return *mailBg_; }
     platform::ui::ImageView& progressBg() const { return *progressBg_; }
     platform::ui::Label& mailTips() const { return *mailTips_; }
+    // Shown in landscape only; portrait keeps it out of the view tree.
     platform::ui::Label& topTipRuleLabel() const { return *topTipRuleLabel_; }
 
 private:
@@ -88,6 +97,9 @@ private:
     void setDrawLive(bool live);
     void stopSpin();
     void rebuildRules(const std::vector<BTRules>& rules);
+    // A length in the orientation's design units.
+    double D(double x) const;
+    const SuperRoleModel& role() const;
 
     GXBugTurnTableModel model_;
     platform::ui::Animator animator_;
@@ -110,6 +122,17 @@ private:
     std::shared_ptr<platform::ui::ImageView> progressBg_;
     std::shared_ptr<platform::ui::Label> mailTips_;
     std::shared_ptr<platform::ui::Label> topTipRuleLabel_;
+};
+
+extern template class GXBugTurnTable<GXPropsRightBaseCell>;
+extern template class GXBugTurnTable<GXPorContentMallCell>;
+
+class GXBugTurnTableCell : public GXBugTurnTable<GXPropsRightBaseCell> {
+public:
+    static constexpr std::string_view kKind = "GXBugTurnTableCell";
+
+    explicit GXBugTurnTableCell(const GXPageServices& services) : GXBugTurnTable(services, std::string(kKind)) {}
+    std::string_view kind() const override { return kKind; }
 };
 
 }  // namespace gx

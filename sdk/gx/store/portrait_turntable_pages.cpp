@@ -13,6 +13,8 @@ void addPortraitStorePages(PortraitStorePageTable& pages) {
               [](const GXPageServices& services) { return std::make_shared<GXPorWelfareTurnTableCell>(services); });
     pages.add(13, GXPorSuperTurnTableCell::kKind,
               [](const GXPageServices& services) { return std::make_shared<GXPorSuperTurnTableCell>(services); });
+    pages.add(15, GXPorBugTurnTableCell::kKind,
+              [](const GXPageServices& services) { return std::make_shared<GXPorBugTurnTableCell>(services); });
 }
 
 }  // namespace gx
