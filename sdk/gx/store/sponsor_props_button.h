@@ -2,6 +2,7 @@
 // badge at the bottom right and the name below, 52 by 65 portrait design units. It only displays.
 #pragma once
 
+#include "sdk/gx/core/store_models.h"
 #include "sdk/gx/views/prop_buttons.h"
 
 namespace gx {
