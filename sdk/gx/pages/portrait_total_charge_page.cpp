@@ -2,6 +2,7 @@
 #include "sdk/gx/pages/portrait_total_charge_page.h"
 
 #include "sdk/gx/pages/gift_page_parts.h"
+#include "sdk/gx/pages/portrait_privilege_page.h"
 
 namespace gx {
 
@@ -129,34 +130,18 @@ std::shared_ptr<platform::ui::ImageView> GXPorTotalChargeCell::badge(double y, s
 
 void GXPorTotalChargeCell::drawIt() {
     PortraitGiftPage::drawIt();
-    const auto& kit = services().kit;
-    const auto design = [this](double x, double y, double w, double h) { return Rect{P(x), P(y), P(w), P(h)}; };
     auto& content = contentView();
 
-    contentBg_ = makeView<platform::ui::ImageView>(design(25, 95, 320, 378));
-    contentBg_->setImage(kit.images, "GXFUNSDK.bundle/portrait/bg_privilegift");
-    contentBg_->setUserInteractionEnabled(true);
-    contentBg_->setAccessibilityId("gx.porTotalCharge.panelBg");
+    PortraitTierViews tier =
+        makePortraitTierViews(services(), "gx.porTotalCharge", {}, portraitTotalChargeRow(), {45, 0, 275, 378});
+    contentBg_ = std::move(tier.contentBg);
+    menuClip_ = std::move(tier.menuClip);
+    propsMenuVC_ = std::move(tier.menu);
+    rightDataVC_ = std::move(tier.panel);
     content.addSubview(contentBg_);
-
-    // The menu's left edge is rounded; the mask keeps the 372 units it was made for.
-    menuClip_ = makeView<platform::ui::View>(design(3, 3, 43, 372));
-    menuClip_->setCornerMask(platform::ui::kCornerTopLeft | platform::ui::kCornerBottomLeft, P(22));
-    menuClip_->setFrame(design(3, 3, 43, 378));
-    menuClip_->setAccessibilityId("gx.porTotalCharge.menuClip");
-    contentBg_->addSubview(menuClip_);
-
-    propsMenuVC_ = std::make_unique<GXPorPrivilegeMenuController>(kit, "gx.porTotalCharge.menu");
-    // The page owns the menu, so it outlives the menu's block.
+    // The page owns the menu and the panel, so it outlives their blocks.
     propsMenuVC_->selectBlock = [this](int row) { chooseActivity(row); };
-    propsMenuVC_->tableView()->setFrame(design(0, 0, 43, 378));
-    menuClip_->addSubview(propsMenuVC_->tableView());
-
-    rightDataVC_ = std::make_unique<GXPorPrivilegeRightVc>(services(), std::filesystem::path(), "gx.porTotalCharge.panel",
-                                                           portraitTotalChargeRow());
     rightDataVC_->setEventHandlerBlock([this](int type, const nlohmann::json& data) { sendEvent(type, data); });
-    rightDataVC_->tableView()->setFrame(design(45, 0, 275, 378));
-    contentBg_->addSubview(rightDataVC_->tableView());
 
     moneyBg_ = badge(34, moneyLabel_, "gx.porTotalCharge.money");
     content.addSubview(moneyBg_);
