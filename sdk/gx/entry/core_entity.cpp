@@ -8,6 +8,7 @@
 #include "sdk/gx/pages/portrait_limit_buy_page.h"
 #include "sdk/gx/pages/portrait_privilege_page.h"
 #include "sdk/gx/pages/portrait_timed_pages.h"
+#include "sdk/gx/pages/portrait_total_charge_page.h"
 #include "sdk/gx/views/prop_buttons.h"
 #include "sdk/gx/views/design_scale.h"
 #include "sdk/gx/views/no_set_pop_view.h"
@@ -266,9 +267,10 @@ MallWindowMaker VOVCoreEntity::windowMaker() {
     addVoucherPages(pages, services_.keyboard);
     PortraitPageTable portraitPages;
     addPortraitVoucherPages(portraitPages, services_.keyboard);
-    addPortraitPrivilegePages(portraitPages, services_.propertyList);
+    addPortraitPrivilegePages(portraitPages, services_.propertyList, portraitTotalChargeRow());
     addPortraitLimitBuyPages(portraitPages);
     addPortraitTimedAndWelfarePages(portraitPages);
+    addPortraitTotalChargePage(portraitPages);
     return mallWindowMaker({{kit, client_, services_.countdown},
                             services_.notifications,
                             [this, weak](const std::string& order) {

@@ -28,6 +28,38 @@ platform::ui::AttributedString attContentText(std::string_view text) {
 
 }  // namespace
 
+PortraitTierViews makePortraitTierViews(const GXPageServices& services, const std::string& idPrefix,
+                                        std::filesystem::path propertyList,
+                                        GXPorPrivilegeRightVc::TotalChargeRow totalChargeRow,
+                                        const platform::ui::Rect& panelFrame) {
+    const auto& kit = services.kit;
+    const auto design = [&kit](double x, double y, double w, double h) { return Rect{kit.P(x), kit.P(y), kit.P(w), kit.P(h)}; };
+    PortraitTierViews views;
+    views.contentBg = makeView<platform::ui::ImageView>(design(25, 95, 320, 378));
+    views.contentBg->setImage(kit.images, "GXFUNSDK.bundle/portrait/bg_privilegift");
+    views.contentBg->setUserInteractionEnabled(true);
+    views.contentBg->setAccessibilityId(idPrefix + ".panelBg");
+
+    // The menu's left edge is rounded; the mask keeps the 372 units it was made for when the clip
+    // grows to the menu's 378.
+    views.menuClip = makeView<platform::ui::View>(design(3, 3, 43, 372));
+    views.menuClip->setCornerMask(platform::ui::kCornerTopLeft | platform::ui::kCornerBottomLeft, kit.P(22));
+    views.menuClip->setFrame(design(3, 3, 43, 378));
+    views.menuClip->setAccessibilityId(idPrefix + ".menuClip");
+    views.contentBg->addSubview(views.menuClip);
+
+    views.menu = std::make_unique<GXPorPrivilegeMenuController>(kit, idPrefix + ".menu");
+    views.menu->tableView()->setFrame(design(0, 0, 43, 378));
+    views.menuClip->addSubview(views.menu->tableView());
+
+    views.panel = std::make_unique<GXPorPrivilegeRightVc>(services, std::move(propertyList), idPrefix + ".panel",
+                                                          std::move(totalChargeRow));
+    views.panel->tableView()->setFrame(
+        design(panelFrame.minX(), panelFrame.minY(), panelFrame.size.width, panelFrame.size.height));
+    views.contentBg->addSubview(views.panel->tableView());
+    return views;
+}
+
 GXPorPrivilegeCell::GXPorPrivilegeCell(const GXPageServices& services, std::filesystem::path propertyList,
                                        GXPorPrivilegeRightVc::TotalChargeRow totalChargeRow)
     : GXPorContentGiftCell(services, std::string(kKind)), propertyList_(std::move(propertyList)),
@@ -47,31 +79,16 @@ void GXPorPrivilegeCell::drawIt() {
     const auto design = [this](double x, double y, double w, double h) { return Rect{P(x), P(y), P(w), P(h)}; };
     auto& content = contentView();
 
-    contentBg_ = makeView<platform::ui::ImageView>(design(25, 95, 320, 378));
-    contentBg_->setImage(kit.images, "GXFUNSDK.bundle/portrait/bg_privilegift");
-    contentBg_->setUserInteractionEnabled(true);
-    contentBg_->setAccessibilityId("gx.porprivilege.panelBg");
+    PortraitTierViews tier =
+        makePortraitTierViews(services(), "gx.porprivilege", propertyList_, totalChargeRow_, {50, 0, 270, 378});
+    contentBg_ = std::move(tier.contentBg);
+    menuClip_ = std::move(tier.menuClip);
+    propsMenuVC_ = std::move(tier.menu);
+    rightDataVC_ = std::move(tier.panel);
     content.addSubview(contentBg_);
-
-    // The menu's left edge is rounded; the mask keeps the 372 units it was made for when the clip
-    // grows to the menu's 378.
-    menuClip_ = makeView<platform::ui::View>(design(3, 3, 43, 372));
-    menuClip_->setCornerMask(platform::ui::kCornerTopLeft | platform::ui::kCornerBottomLeft, P(22));
-    menuClip_->setFrame(design(3, 3, 43, 378));
-    menuClip_->setAccessibilityId("gx.porprivilege.menuClip");
-    contentBg_->addSubview(menuClip_);
-
-    propsMenuVC_ = std::make_unique<GXPorPrivilegeMenuController>(kit, "gx.porprivilege.menu");
-    // The page owns the menu, so it outlives the menu's block.
+    // The page owns the menu and the panel, so it outlives their blocks.
     propsMenuVC_->selectBlock = [this](int row) { chooseTier(row); };
-    propsMenuVC_->tableView()->setFrame(design(0, 0, 43, 378));
-    menuClip_->addSubview(propsMenuVC_->tableView());
-
-    rightDataVC_ = std::make_unique<GXPorPrivilegeRightVc>(services(), propertyList_, "gx.porprivilege.panel",
-                                                           totalChargeRow_);
     rightDataVC_->setEventHandlerBlock([this](int type, const nlohmann::json& data) { sendEvent(type, data); });
-    rightDataVC_->tableView()->setFrame(design(50, 0, 270, 378));
-    contentBg_->addSubview(rightDataVC_->tableView());
 
     moneyBg_ = makeView<platform::ui::ImageView>(design(180, 36, 159, 16));
     moneyBg_->setImage(kit.images, "GXFUNSDK.bundle/gifts/time_titlebg_right");

@@ -17,6 +17,20 @@
 
 namespace gx {
 
+// The panel background at (25, 95, 320, 378) with the rounded tier menu on its left and the tier
+// panel at `panelFrame` (design units) beside it, as the privilege and cumulative-charge pages
+// place them; accessibility ids begin with `idPrefix`. The page adds the background and sets the blocks.
+struct PortraitTierViews {
+    std::shared_ptr<platform::ui::ImageView> contentBg;
+    std::shared_ptr<platform::ui::View> menuClip;
+    std::unique_ptr<GXPorPrivilegeMenuController> menu;
+    std::unique_ptr<GXPorPrivilegeRightVc> panel;
+};
+PortraitTierViews makePortraitTierViews(const GXPageServices& services, const std::string& idPrefix,
+                                        std::filesystem::path propertyList,
+                                        GXPorPrivilegeRightVc::TotalChargeRow totalChargeRow,
+                                        const platform::ui::Rect& panelFrame);
+
 class GXPorPrivilegeCell : public GXPorContentGiftCell {
 public:
     static constexpr std::string_view kKind = "GXPorPrivilegeCell";
