@@ -156,7 +156,8 @@ TEST_F(PorCabinetPageTest, OnlyTheSelectedSlotWritesTheCountdownAndAReusedSlotKe
     EXPECT_EQ(heard[0].data, "2");
     EXPECT_EQ(p.countLabel().text(), "1天1时0分");
 
-    // Slot 0 given another entry while the first one's countdown runs on.
+    // Slot 0 given another entry half a second between the first one's ticks, which run on.
+    seconds(0.5);
     open(porCabinetMenu({porCabinetEntry(3, 0, 0, 0, 3 * 3600 + 30)}));
     EXPECT_TRUE(services.countdown.checkExistTimer("11-1资源1"));
     EXPECT_EQ(p.welfarecellArray()[0]->timeKey(), "11-3资源3");

@@ -188,7 +188,9 @@ TEST_F(PorSponsorPageTest, ReusedRowsKeepTheirOwnCountdownAndLeavingTheMenuCance
     }
     EXPECT_LT(p.tableView().cellsMade(), 6u);
 
-    // A reload with a shorter wait for entry 6: its row shows that time, not a reused row's earlier one.
+    // Half a second on, a reload with a shorter wait for entry 6: its row, reused from entry 1 or 2,
+    // shows that time only, also right after the earlier entry's ticks.
+    seconds(0.5);
     auto list = porSponsorEntries(6, 2 * 86400);
     list[5]["free_times"] = 3 * 3600 + 30;
     open(porSponsorMenu(list));
