@@ -237,6 +237,13 @@ TEST_F(PorCabinetPageTest, RewardsFillGridsOfThreeAndTheFourthSlotScrollsTheColu
     ASSERT_EQ(frames.size(), 7u);
     expectFrame(frames[2], {kit.P(104), 0, kit.P(52), kit.P(65)}, "third");
     expectFrame(frames[3], {0, kit.P(65), kit.P(52), kit.P(65)}, "fourth");
+
+    // A server list of any length makes at most 99 tiles.
+    auto many = porCabinetEntry(1);
+    many["free_items"] = prizes(150);
+    open(porCabinetMenu({many}));
+    EXPECT_EQ(tilesIn(p.getnowScrollView()), 99u);
+    EXPECT_NEAR(p.getnowScrollView().contentSize().height, kit.P(65) * 34, 1e-6);
 }
 
 TEST_F(PorCabinetPageTest, TheDailyGiftTakesThePortraitFramesAndOtherMenusLeaveThePage) {
