@@ -23,27 +23,42 @@ platform::ui::TextStyle boldSystem(double size, Color color) {
     return style;
 }
 
+// The portrait slot's white texts with a coloured shadow one point down.
+platform::ui::AttributedString slotText(const std::string& text, double size, Color shadow) {
+    platform::ui::TextAttributes style;
+    style.fontName = "FZZhengHeiS-B-GB";
+    style.fontSize = size;
+    style.color = Color::rgb(255, 255, 255);
+    style.shadow = platform::ui::TextShadow{{0, 1}, 0, shadow};
+    return platform::ui::AttributedString(text, style);
+}
+
 }  // namespace
 
-GXResourceBtn::GXResourceBtn(const GXPageServices& services, const std::string& idPrefix) : kit_(services.kit) {
+GXResourceBtn::GXResourceBtn(const GXPageServices& services, const std::string& idPrefix, bool portrait)
+    : kit_(services.kit), portrait_(portrait) {
     const auto design = [this](double x, double y, double w, double h) {
-        return Rect{kit_.L(x), kit_.L(y), kit_.L(w), kit_.L(h)};
+        const auto S = [this](double v) { return portrait_ ? kit_.P(v) : kit_.L(v); };
+        return Rect{S(x), S(y), S(w), S(h)};
     };
-    setBackgroundImage(kit_.images, "GXFUNSDK.bundle/mall/bg_reitem_normal");
-    setBackgroundImage(kit_.images, "GXFUNSDK.bundle/mall/bg_reitem_select", platform::ui::kControlSelected);
-    icon_ = makeView<platform::ui::ImageView>(design(28, 12, 40, 40));
+    const std::string art = portrait_ ? "GXFUNSDK.bundle/portrait/" : "GXFUNSDK.bundle/mall/";
+    setBackgroundImage(kit_.images, art + "bg_reitem_normal");
+    setBackgroundImage(kit_.images, art + "bg_reitem_select", platform::ui::kControlSelected);
+    icon_ = makeView<platform::ui::ImageView>(portrait_ ? design(25, 15, 40, 40) : design(28, 12, 40, 40));
     addSubview(icon_);
-    name_ = makeView<platform::ui::Label>(design(0, 52, 95, 30));
-    name_->setStyle(boldSystem(kit_.L(10), Color::rgb(183, 97, 12)));
+    name_ = makeView<platform::ui::Label>(portrait_ ? design(0, 55, 98, 20) : design(0, 52, 95, 30));
+    if (!portrait_) name_->setStyle(boldSystem(kit_.L(10), Color::rgb(183, 97, 12)));
+    name_->setAlignment(TextAlignment::Center);
     name_->setNumberOfLines(0);
     name_->setAccessibilityId(idPrefix + ".name");
     addSubview(name_);
-    money_ = makeView<platform::ui::Label>(design(0, 80, 95, 20));
-    money_->setStyle(boldSystem(kit_.L(12), Color::rgb(255, 253, 248)));
+    money_ = makeView<platform::ui::Label>(portrait_ ? design(0, 72, 95, 22) : design(0, 80, 95, 20));
+    if (!portrait_) money_->setStyle(boldSystem(kit_.L(12), Color::rgb(255, 253, 248)));
+    money_->setAlignment(TextAlignment::Center);
     money_->setAccessibilityId(idPrefix + ".money");
     addSubview(money_);
-    propGetImg_ = makeView<platform::ui::ImageView>(design(0, 0, 47.5, 47.5));
-    propGetImg_->setImage(kit_.images, "GXFUNSDK.bundle/mall/getforfreetips");
+    propGetImg_ = makeView<platform::ui::ImageView>(portrait_ ? design(48, -2, 45, 12) : design(0, 0, 47.5, 47.5));
+    propGetImg_->setImage(kit_.images, art + "getforfreetips");
     propGetImg_->setAccessibilityId(idPrefix + ".badge");
     propGetImg_->setHidden(true);
     addSubview(propGetImg_);
@@ -54,8 +69,13 @@ void GXResourceBtn::setModel(const RPList& entry) {
     timeKey_ = propsCountdownKey(GXResourceCabinetCell::kMenu, entry);
     if (kit_.remoteImages) kit_.remoteImages->setImageWithURL(*icon_, entry.prop_img, "");
     propGetImg_->setHidden(!(entry.is_open == 1 && entry.prop_get == 0));
-    name_->setText(entry.title);
-    money_->setText(entry.money + "元");
+    if (portrait_) {
+        name_->setAttributedText(slotText(entry.title, kit_.P(11), Color::rgb(183, 97, 12)));
+        money_->setAttributedText(slotText(entry.money + "元", kit_.P(12), Color::rgb(126, 30, 24)));
+    } else {
+        name_->setText(entry.title);
+        money_->setText(entry.money + "元");
+    }
 }
 
 void GXResourceBtn::describe(nlohmann::json& out) const {
@@ -174,52 +194,23 @@ void GXResourceCabinetCell::binDataWithEvent(const std::string& menuId, const Me
         for (const auto& slot : welfarecellArray_) slot->setHidden(true);
         return;
     }
-    // A selection past the new end falls back to the first slot, so that the panel shows an entry.
-    const auto selected = std::find_if(welfarecellArray_.begin(), welfarecellArray_.end(),
-                                       [](const auto& slot) { return slot->selected(); });
-    if (selected == welfarecellArray_.end() || static_cast<std::size_t>(selected - welfarecellArray_.begin()) >= list.size())
-        for (std::size_t i = 0; i < welfarecellArray_.size(); ++i) welfarecellArray_[i]->setSelected(i == 0);
-    for (std::size_t i = 0; i < welfarecellArray_.size(); ++i) {
-        const auto& slot = welfarecellArray_[i];
-        slot->setHidden(i >= list.size());
-        if (i >= list.size()) continue;
-        slot->setModel(list[i]);
-        if (waitsForFreeActivation(list[i])) timecellArray_.push_back(slot);
-        else services().countdown.cancelTimer(slot->timeKey());
-        if (slot->selected()) tapResourcePropsView(*slot);
-    }
-    for (const auto& slot : timecellArray_) startCountdown(slot);
-}
-
-void GXResourceCabinetCell::startCountdown(const std::shared_ptr<GXResourceBtn>& slot) {
+    timecellArray_ = bindCabinetSlots(welfarecellArray_, list, services().countdown,
+                                      [this](GXResourceBtn& slot) { tapResourcePropsView(slot); });
     std::weak_ptr<View> weak = weak_from_this();
-    const std::string key = slot->timeKey();
-    services().countdown.time(
-        static_cast<double>(freeActivationSeconds(slot->model())),
-        [weak, slot, key](double remaining) {
-            const auto self = weak.lock();
-            // Only the selected slot writes, and only for the entry it shows now.
-            if (!self || !slot->selected() || slot->timeKey() != key) return;
-            static_cast<GXResourceCabinetCell&>(*self).countLabel_->setText(freeActivationText(remaining));
-        },
-        [weak, id = slot->model().ID](const std::string&) {
+    for (const auto& slot : timecellArray_)
+        startCabinetCountdown(services().countdown, slot, countLabel_, [weak](const std::string& id) {
             if (const auto self = weak.lock())
                 static_cast<GXResourceCabinetCell&>(*self).sendEvent(GXSubviewEventRefresh, id);
-        },
-        key);
+        });
 }
 
 void GXResourceCabinetCell::tapResourcePropsView(GXResourceBtn& slot) {
-    const bool sameEntry = slot.selected() && slot.timeKey() == propsCountdownKey(kMenu, selectmodel_);
-    for (const auto& each : welfarecellArray_) each->setSelected(each.get() == &slot);
-    const RPList& entry = slot.model();
-    selectmodel_ = entry;
+    selectmodel_ = selectCabinetSlot(welfarecellArray_, slot, selectmodel_, *countLabel_);
+    const RPList& entry = selectmodel_;
     ruleContent_->setText(entry.rule_content);
     if (services().kit.remoteImages) services().kit.remoteImages->setImageWithURL(*propsImg_, entry.prop_img, "");
     propsName_->setText(entry.title);
     showRewards(entry);
-    // Another entry's time must not stand under this one until its own first tick.
-    if (!sameEntry) countLabel_->setText("");
     showButtons(entry);
 }
 
@@ -247,49 +238,105 @@ void GXResourceCabinetCell::showRewards(const RPList& entry) {
 }
 
 void GXResourceCabinetCell::showButtons(const RPList& entry) {
-    countLabel_->setHidden(true);
-    stateBtn_->setHidden(true);
-    disableBtn_->setHidden(true);
     const double w = descBg_->frame().size.width;
     const double h = descBg_->frame().size.height;
-    const Rect single{w / 2 - L(34), h - L(46), L(68), L(26)};
-    switch (propsEntryAction(entry)) {
-    case PropsEntryAction::Claimed:
-        disableBtn_->setHidden(false);
-        disableBtn_->setFrame(single);
-        disableBtn_->setTitle("已领取");
-        break;
-    case PropsEntryAction::Claim:
-        stateBtn_->setHidden(false);
-        stateBtn_->setFrame(single);
-        stateBtn_->setTitle("一键领取");
-        break;
-    case PropsEntryAction::Activate:
-        stateBtn_->setHidden(false);
-        stateBtn_->setFrame({L(27), h - L(46), L(68), L(26)});
-        stateBtn_->setTitle(entry.money + "元激活");
-        disableBtn_->setHidden(false);
-        disableBtn_->setFrame({stateBtn_->frame().maxX() + L(13), h - L(46), L(68), L(26)});
-        disableBtn_->setTitle("免费激活");
-        countLabel_->setFrame({disableBtn_->frame().minX() - L(60), disableBtn_->frame().minY() - L(12), L(128), L(12)});
-        countLabel_->setHidden(!waitsForFreeActivation(entry));
-        break;
-    }
+    const Rect pay{L(27), h - L(46), L(68), L(26)};
+    const Rect passive{pay.maxX() + L(13), h - L(46), L(68), L(26)};
+    showCabinetButtons(entry, {*stateBtn_, *disableBtn_, *countLabel_},
+                       {{w / 2 - L(34), h - L(46), L(68), L(26)}, pay, passive,
+                        {passive.minX() - L(60), passive.minY() - L(12), L(128), L(12)}});
 }
 
 void GXResourceCabinetCell::stateBtnClick() {
-    if (stateBtn_->currentTitle() != "一键领取") {
-        sendEvent(GXSubviewEventActivate, propsEntryJson(selectmodel_));
-        return;
-    }
     std::weak_ptr<View> weak = weak_from_this();
-    claimPropsEntry(viewModel(), services(), userInfo(), model_.menu_id, selectmodel_, "/getprop/infinite",
-                    [weak](const std::string& menuId) {
-                        if (const auto self = weak.lock())
-                            static_cast<GXResourceCabinetCell&>(*self).sendEvent(GXSubviewEventRefresh, menuId);
-                    });
+    cabinetStateClick(*stateBtn_, viewModel(), services(), userInfo(), model_.menu_id, selectmodel_,
+                      [weak](int type, const nlohmann::json& data) {
+                          if (const auto self = weak.lock())
+                              static_cast<GXResourceCabinetCell&>(*self).sendEvent(type, data);
+                      });
 }
 
 void GXResourceCabinetCell::dayGiftImageClick() { claimDayGift(model_.menu_id); }
+
+void showCabinetButtons(const RPList& entry, const CabinetControls& controls, const CabinetButtonPlaces& at) {
+    controls.count.setHidden(true);
+    controls.state.setHidden(true);
+    controls.passive.setHidden(true);
+    switch (propsEntryAction(entry)) {
+    case PropsEntryAction::Claimed:
+        controls.passive.setHidden(false);
+        controls.passive.setFrame(at.single);
+        controls.passive.setTitle("已领取");
+        break;
+    case PropsEntryAction::Claim:
+        controls.state.setHidden(false);
+        controls.state.setFrame(at.single);
+        controls.state.setTitle("一键领取");
+        break;
+    case PropsEntryAction::Activate:
+        controls.state.setHidden(false);
+        controls.state.setFrame(at.pay);
+        controls.state.setTitle(entry.money + "元激活");
+        controls.passive.setHidden(false);
+        controls.passive.setFrame(at.passive);
+        controls.passive.setTitle("免费激活");
+        controls.count.setFrame(at.count);
+        controls.count.setHidden(!waitsForFreeActivation(entry));
+        break;
+    }
+}
+
+std::vector<std::shared_ptr<GXResourceBtn>> bindCabinetSlots(const std::vector<std::shared_ptr<GXResourceBtn>>& slots,
+                                                             const std::vector<RPList>& list, Countdown& countdown,
+                                                             const std::function<void(GXResourceBtn&)>& select) {
+    const auto selected = std::find_if(slots.begin(), slots.end(), [](const auto& slot) { return slot->selected(); });
+    if (selected == slots.end() || static_cast<std::size_t>(selected - slots.begin()) >= list.size())
+        for (std::size_t i = 0; i < slots.size(); ++i) slots[i]->setSelected(i == 0);
+    std::vector<std::shared_ptr<GXResourceBtn>> waiting;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const auto& slot = slots[i];
+        slot->setHidden(i >= list.size());
+        if (i >= list.size()) continue;
+        slot->setModel(list[i]);
+        if (waitsForFreeActivation(list[i])) waiting.push_back(slot);
+        else countdown.cancelTimer(slot->timeKey());
+        if (slot->selected()) select(*slot);
+    }
+    return waiting;
+}
+
+const RPList& selectCabinetSlot(const std::vector<std::shared_ptr<GXResourceBtn>>& slots, GXResourceBtn& slot,
+                                const RPList& selected, platform::ui::Label& countLabel) {
+    const bool sameEntry = slot.selected() && slot.timeKey() == propsCountdownKey(GXResourceCabinetCell::kMenu, selected);
+    for (const auto& each : slots) each->setSelected(each.get() == &slot);
+    // Another entry's time must not stand under this one until its own first tick.
+    if (!sameEntry) countLabel.setText("");
+    return slot.model();
+}
+
+void startCabinetCountdown(Countdown& countdown, const std::shared_ptr<GXResourceBtn>& slot,
+                           std::weak_ptr<platform::ui::Label> countLabel, std::function<void(const std::string& id)> ended) {
+    const std::string key = slot->timeKey();
+    countdown.time(
+        static_cast<double>(freeActivationSeconds(slot->model())),
+        [countLabel, slot, key](double remaining) {
+            const auto label = countLabel.lock();
+            // Only the selected slot writes, and only for the entry it shows now.
+            if (!label || !slot->selected() || slot->timeKey() != key) return;
+            label->setText(freeActivationText(remaining));
+        },
+        [ended = std::move(ended), id = slot->model().ID](const std::string&) { ended(id); }, key);
+}
+
+void cabinetStateClick(const platform::ui::Button& state, GXJHPropsGiftsViewModel& viewModel,
+                       const GXPageServices& services, const SuperRoleModel& role, const std::string& menuId,
+                       const RPList& selected, const GXEventHandler& send) {
+    if (state.currentTitle() != "一键领取") {
+        send(GXSubviewEventActivate, propsEntryJson(selected));
+        return;
+    }
+    claimPropsEntry(viewModel, services, role, menuId, selected, "/getprop/infinite",
+                    [send](const std::string& id) { send(GXSubviewEventRefresh, id); });
+}
 
 }  // namespace gx

@@ -9,6 +9,7 @@
 
 #include "platform/ui/scroll_view.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ class GXResourceBtn : public platform::ui::Button {
 public:
     static constexpr std::string_view kKind = "GXResourceBtn";
 
-    GXResourceBtn(const GXPageServices& services, const std::string& idPrefix);
+    GXResourceBtn(const GXPageServices& services, const std::string& idPrefix)
+        : GXResourceBtn(services, idPrefix, false) {}
     std::string_view kind() const override { return kKind; }
 
     void setModel(const RPList& entry);
@@ -35,8 +37,13 @@ public:
 
     void describe(nlohmann::json& out) const override;
 
+protected:
+    // The portrait slot: its own art, places and attributed texts.
+    GXResourceBtn(const GXPageServices& services, const std::string& idPrefix, bool portrait);
+
 private:
     GXViewKit kit_;
+    bool portrait_;
     RPList model_;
     std::string timeKey_;
     std::shared_ptr<platform::ui::ImageView> icon_;
@@ -44,6 +51,37 @@ private:
     std::shared_ptr<platform::ui::Label> name_;
     std::shared_ptr<platform::ui::Label> money_;
 };
+
+// The steps both cabinet pages share, each page with its own views and places.
+struct CabinetControls {
+    platform::ui::Button& state;
+    platform::ui::Button& passive;
+    platform::ui::Label& count;
+};
+struct CabinetButtonPlaces {
+    platform::ui::Rect single, pay, passive, count;
+};
+// The action area of the entry by its flags.
+void showCabinetButtons(const RPList& entry, const CabinetControls& controls, const CabinetButtonPlaces& at);
+// Gives the slots the list's entries (the list fits them) and hides the rest; a selection past
+// the new end falls back to the first slot; `select` runs for the selected slot. Keys of entries
+// that no longer wait are cancelled; the slots whose entries wait are returned, in order.
+std::vector<std::shared_ptr<GXResourceBtn>> bindCabinetSlots(const std::vector<std::shared_ptr<GXResourceBtn>>& slots,
+                                                             const std::vector<RPList>& list, Countdown& countdown,
+                                                             const std::function<void(GXResourceBtn&)>& select);
+// Selects the slot alone and returns its entry; the countdown text goes unless the slot already
+// showed that entry.
+const RPList& selectCabinetSlot(const std::vector<std::shared_ptr<GXResourceBtn>>& slots, GXResourceBtn& slot,
+                                const RPList& selected, platform::ui::Label& countLabel);
+// The slot's free-activation countdown: ticks write `countLabel` only while the slot is selected
+// and shows that entry; the end calls `ended` with the entry's id.
+void startCabinetCountdown(Countdown& countdown, const std::shared_ptr<GXResourceBtn>& slot,
+                           std::weak_ptr<platform::ui::Label> countLabel, std::function<void(const std::string& id)> ended);
+// By the button's title: "一键领取" claims the selected entry at "/getprop/infinite" (then event 1
+// with the menu id), any other title sends event 6 with the entry. `send` must hold the page weakly.
+void cabinetStateClick(const platform::ui::Button& state, GXJHPropsGiftsViewModel& viewModel,
+                       const GXPageServices& services, const SuperRoleModel& role, const std::string& menuId,
+                       const RPList& selected, const GXEventHandler& send);
 
 class GXResourceCabinetCell : public GXPropsRightBaseCell {
 public:
@@ -80,7 +118,6 @@ public:
 
 private:
     void drawIt();
-    void startCountdown(const std::shared_ptr<GXResourceBtn>& slot);
     void showRewards(const RPList& entry);
     void showButtons(const RPList& entry);
 
