@@ -1,5 +1,5 @@
-// A stand-in for the props-mall windows whose pages are not built yet (the stores, the portrait
-// gifts and discount windows): a cover, the menu names, a close button and, where the window has
+// A stand-in for the props-mall windows whose pages are not built yet (the portrait discount
+// window): a cover, the menu names, a close button and, where the window has
 // one, a recharge button, under the window contract.
 #pragma once
 
