@@ -37,7 +37,8 @@ std::vector<GalleryPage> gxGiftPages();
 // daily gift's reward pop-up.
 std::vector<GalleryPage> gxWelfarePages();
 
-// The props-mall landscape gifts window with a tier list open, the super-discount window and the store.
+// The props-mall landscape gifts window with a tier list open, the super-discount window and the store
+// in both orientations.
 std::vector<GalleryPage> gxWindowPages();
 // The voucher page of menu 9 and its pop-ups.
 std::vector<GalleryPage> gxVoucherPages();
