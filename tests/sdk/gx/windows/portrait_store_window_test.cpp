@@ -281,6 +281,28 @@ TEST_F(PorStoreWindowTest, TabsShowTheirSelectionAndRedDots) {
     EXPECT_EQ(shown->propsMenuVC().selectedIndexPath(), (platform::ui::IndexPath{0, 2}));
 }
 
+TEST_F(PorStoreWindowTest, ATappedTabScrollsToTheStripsCentreAndClosingKeepsOnlyTheBootKeys) {
+    for (const char* key : {"11-a", "13-b", "luck_time", "bug_time", "shop_time", "online_time_report"})
+        countdown.time(1000, [](double) {}, [](const std::string&) {}, key);
+    const auto shown = openStore(menus({"11", "12", "13", "14", "15"}));
+    settle();
+    // The third tab spans 196 to 292 of the strip's content; centred in the 309-wide strip.
+    ASSERT_TRUE(tap("gx.porstore.menu.13"));
+    loop.advance(1.0);
+    settle();
+    EXPECT_NEAR(shown->propsMenuVC().collectionView()->contentOffset().x, 2 * 98 + 48 - 309 / 2.0, 1e-3);
+    EXPECT_EQ(shown->dataVC().eventID(), "13");
+    EXPECT_FALSE(keys().count("11-a")) << "leaving 11 cancels its keys";
+    EXPECT_TRUE(keys().count("13-b"));
+
+    ASSERT_TRUE(tap("gx.porstore.close"));
+    EXPECT_EQ(keys(), (std::set<std::string>{"bug_time", "luck_time", "online_time_report", "shop_time"}));
+    EXPECT_EQ(plainCloses, 1);
+    settle();
+    EXPECT_EQ(shown->superview(), nullptr);
+    EXPECT_TRUE(host->subviews().empty()) << "the cover went too";
+}
+
 TEST_F(PorStoreWindowTest, AMenuOutsideTheStoreGetsTheBasePage) {
     probes = false;
     const auto shown = openStore(menus({"16", "12"}));
