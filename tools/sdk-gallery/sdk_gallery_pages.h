@@ -37,9 +37,8 @@ std::vector<GalleryPage> gxGiftPages();
 // daily gift's reward pop-up.
 std::vector<GalleryPage> gxWelfarePages();
 
-// The props-mall landscape gifts window with a tier list open, the super-discount window, the
-// store, and the portrait gifts window on menu 7 and on a menu without a page and the portrait
-// discount window.
+// The props-mall gifts and super-discount windows and the store in both orientations (landscape
+// gifts with a tier list open; portrait gifts on menu 7 and on a menu without a page).
 std::vector<GalleryPage> gxWindowPages();
 // The voucher page of menu 9 and its pop-ups.
 std::vector<GalleryPage> gxVoucherPages();

@@ -82,6 +82,9 @@ protected:
     void wireClose(platform::ui::Button& button);
     std::weak_ptr<GiftWindowBase> weakSelf() { return std::static_pointer_cast<GiftWindowBase>(shared_from_this()); }
     bool shown() const { return coverView_ != nullptr; }
+    // The store windows' events: 6 orders the entry (its record: "id", "title", "money") under the
+    // menu of the page that sent it; 1 reloads as the gift windows do; every other code is ignored.
+    void storeEvent(int type, const nlohmann::json& data, const std::string& pageMenu);
 
     GiftWindowServices services_;
     GXJHPropsGiftsViewModel viewModel_;
@@ -91,6 +94,8 @@ protected:
     std::size_t opening_ = 0;
 
 private:
+    // The store's activation: the infinite order for the entry, then the order JSON to the core.
+    void activate(const std::string& menuId, const nlohmann::json& entry);
     // Posts the order request and, with its answer, the order step.
     void order(const std::string& menuId, const std::string& goodId, const std::string& remark,
                std::optional<std::string> goodName, std::optional<std::string> money);

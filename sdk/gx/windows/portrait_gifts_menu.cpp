@@ -1,4 +1,4 @@
-// The portrait gifts menu strip.
+// The portrait menu strip and the gifts windows' tabs.
 #include "sdk/gx/windows/portrait_gifts_menu.h"
 
 #include "sdk/gx/windows/gifts_menu.h"
@@ -18,7 +18,7 @@ constexpr const char* kTabFont = "YouSheBiaoTiHei";
 std::string portraitArt(std::string_view name) { return "GXFUNSDK.bundle/portrait/" + std::string(name); }
 
 GXPorGiftMenuCell::GXPorGiftMenuCell(const GXViewKit& kit, std::string reuseIdentifier)
-    : CollectionViewCell(std::move(reuseIdentifier)), kit_(kit) {
+    : PortraitMenuCell(std::move(reuseIdentifier)), kit_(kit) {
     setBackgroundColor(Color::clear());
     contentView().setBackgroundColor(Color::clear());
     bgImage_ = platform::ui::makeView<platform::ui::ImageView>({0, 0, kit_.P(55), kit_.P(36)});
@@ -52,7 +52,7 @@ void GXPorGiftMenuCell::bindDta(const MenuItemRef& item, const std::string& idPr
 }
 
 void GXPorGiftMenuCell::setSelected(bool selected, bool animated) {
-    CollectionViewCell::setSelected(selected, animated);
+    PortraitMenuCell::setSelected(selected, animated);
     const bool blue = itemCell_ && isDiscountStyleMenu(itemCell_->menu_id);
     const std::string look = std::string(blue ? "pagedis_menu_" : "page_menu_") + (selected ? "selected" : "unselected");
     bgImage_->setImage(kit_.images, portraitArt(look));
@@ -61,7 +61,14 @@ void GXPorGiftMenuCell::setSelected(bool selected, bool animated) {
 }
 
 GXPorGiftsMenuView::GXPorGiftsMenuView(const GXViewKit& kit, const MallClient& client, std::string idPrefix)
-    : kit_(kit), viewModel_(client), idPrefix_(std::move(idPrefix)),
+    : PortraitMenuStrip(kit, client, std::move(idPrefix),
+                        {GXPorGiftMenuCell::kKind,
+                         [kit](const std::string& id) { return std::make_shared<GXPorGiftMenuCell>(kit, id); },
+                         {kit.P(55), kit.P(36)}}) {}
+
+PortraitMenuStrip::PortraitMenuStrip(const GXViewKit& kit, const MallClient& client, std::string idPrefix,
+                                     TabClass tabs)
+    : kit_(kit), tabKind_(std::move(tabs.kind)), viewModel_(client), idPrefix_(std::move(idPrefix)),
       collectionView_(platform::ui::makeView<platform::ui::CollectionView>(platform::ui::Rect{})) {
     auto& strip = *collectionView_;
     strip.setAccessibilityId(idPrefix_ + ".menu");
@@ -69,21 +76,20 @@ GXPorGiftsMenuView::GXPorGiftsMenuView(const GXViewKit& kit, const MallClient& c
     strip.setShowsHorizontalScrollIndicator(false);
     strip.setShowsVerticalScrollIndicator(false);
     platform::ui::FlowLayout layout;
-    layout.itemSize = {kit_.P(55), kit_.P(36)};
+    layout.itemSize = tabs.itemSize;
     layout.minimumLineSpacing = 2;
     layout.minimumInteritemSpacing = 0;
     layout.scrollDirection = platform::ui::ScrollDirection::Horizontal;
     strip.setLayout(layout);
-    const GXViewKit cellKit = kit_;
-    strip.registerCell(GXPorGiftMenuCell::kKind, [cellKit](const std::string& id) {
-        return std::make_shared<GXPorGiftMenuCell>(cellKit, id);
+    strip.registerCell(tabKind_, [make = std::move(tabs.make)](const std::string& id) {
+        return std::static_pointer_cast<platform::ui::CollectionViewCell>(make(id));
     });
     strip.dataSource.numberOfItems = [this](platform::ui::CollectionView&, int) {
         return static_cast<int>(menuArray_.size());
     };
     strip.dataSource.cellForItem = [this](platform::ui::CollectionView& view,
                                           IndexPath path) -> std::shared_ptr<platform::ui::CollectionViewCell> {
-        auto cell = std::static_pointer_cast<GXPorGiftMenuCell>(view.dequeueReusableCell(GXPorGiftMenuCell::kKind));
+        auto cell = std::static_pointer_cast<PortraitMenuCell>(view.dequeueReusableCell(tabKind_));
         if (path.row < 0 || path.row >= static_cast<int>(menuArray_.size())) return cell;
         cell->listArray = listArray_;
         cell->bindDta(menuArray_[static_cast<std::size_t>(path.row)], idPrefix_);
@@ -92,17 +98,17 @@ GXPorGiftsMenuView::GXPorGiftsMenuView(const GXViewKit& kit, const MallClient& c
     strip.delegate.didSelectItem = [this](platform::ui::CollectionView&, IndexPath path) { didSelect(path); };
 }
 
-GXPorGiftsMenuView::~GXPorGiftsMenuView() {
+PortraitMenuStrip::~PortraitMenuStrip() {
     alive_.reset();
     collectionView_->dataSource = {};
     collectionView_->delegate = {};
 }
 
-GXPorGiftMenuCell* GXPorGiftsMenuView::cellAt(IndexPath path) const {
-    return static_cast<GXPorGiftMenuCell*>(collectionView_->cellForItem(path));
+PortraitMenuCell* PortraitMenuStrip::cellAt(IndexPath path) const {
+    return static_cast<PortraitMenuCell*>(collectionView_->cellForItem(path));
 }
 
-void GXPorGiftsMenuView::bindMeniWithArray(std::vector<MenuItemRef> items, int row) {
+void PortraitMenuStrip::bindMeniWithArray(std::vector<MenuItemRef> items, int row) {
     menuArray_ = std::move(items);
     if (!menuArray_.empty()) {
         const std::weak_ptr<bool> alive = alive_;
@@ -120,7 +126,7 @@ void GXPorGiftsMenuView::bindMeniWithArray(std::vector<MenuItemRef> items, int r
     refreshRedList();
 }
 
-void GXPorGiftsMenuView::refreshRedList() {
+void PortraitMenuStrip::refreshRedList() {
     const std::weak_ptr<bool> alive = alive_;
     viewModel_.getBootRedlistStatus(
         userInfo_,
@@ -134,12 +140,12 @@ void GXPorGiftsMenuView::refreshRedList() {
         [](const std::string&) {});
 }
 
-void GXPorGiftsMenuView::didSelect(IndexPath path) {
+void PortraitMenuStrip::didSelect(IndexPath path) {
     refreshRedList();
     if (path.row < 0 || path.row >= static_cast<int>(menuArray_.size())) return;
     collectionView_->scrollToItem(path, platform::ui::ScrollPosition::CenteredHorizontally, true);
     selectedIndexPath_ = path;
-    if (GXPorGiftMenuCell* cell = cellAt(path)) cell->setSelected(true);
+    if (PortraitMenuCell* cell = cellAt(path)) cell->setSelected(true);
     if (selected_) selected_(menuArray_[static_cast<std::size_t>(path.row)], path.row);
 }
 

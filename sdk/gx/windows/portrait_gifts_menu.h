@@ -1,6 +1,7 @@
-// The portrait gifts menu: a horizontal strip of tabs over the page, each with its red dot, the
-// blue look for the menus "2", "4" and "7" and a smaller title for menu "9". Every bind and every
-// tap selects a tab, reports it to the window and asks for the red dots anew.
+// The portrait menu strips: a horizontal strip of tabs over the page, each with its red dot. Every
+// bind and every tap selects a tab, reports it to the window and asks for the red dots anew. The
+// gifts strip's tabs have the blue look for the menus "2", "4" and "7" and a smaller title for menu
+// "9"; the store's tabs are their own cell class.
 #pragma once
 
 #include "sdk/gx/core/props_gifts_view_model.h"
@@ -22,7 +23,16 @@ namespace gx {
 // "GXFUNSDK.bundle/portrait/" and the art name.
 std::string portraitArt(std::string_view name);
 
-class GXPorGiftMenuCell : public platform::ui::CollectionViewCell {
+// What a portrait strip's tab is: a cell bound to one menu entry with the strip's red dots.
+class PortraitMenuCell : public platform::ui::CollectionViewCell {
+public:
+    using CollectionViewCell::CollectionViewCell;
+    // The strip's red-dot list, handed over before each binding.
+    std::vector<GXRedlistItem> listArray;
+    virtual void bindDta(const MenuItemRef& item, const std::string& idPrefix) = 0;
+};
+
+class GXPorGiftMenuCell : public PortraitMenuCell {
 public:
     static constexpr const char* kKind = "GXPorGiftMenuCell";
     // What `kit` names outlives the cell.
@@ -30,9 +40,7 @@ public:
     std::string_view kind() const override { return kKind; }
     void describe(nlohmann::json& out) const override;
 
-    // The strip's red-dot list, handed over before each binding.
-    std::vector<GXRedlistItem> listArray;
-    void bindDta(const MenuItemRef& item, const std::string& idPrefix);
+    void bindDta(const MenuItemRef& item, const std::string& idPrefix) override;
     void setSelected(bool selected, bool animated = false) override;
 
     const platform::ui::ImageView& bgImage() const { return *bgImage_; }
@@ -47,15 +55,21 @@ private:
     MenuItemRef itemCell_;
 };
 
-class GXPorGiftsMenuView {
+class PortraitMenuStrip {
 public:
     using Selected = std::function<void(const MenuItemRef& item, int row)>;
+    // The strip's tab class: its name (the reuse identifier), its maker and the tab size in points.
+    struct TabClass {
+        std::string kind;
+        std::function<std::shared_ptr<PortraitMenuCell>(const std::string& reuseIdentifier)> make;
+        platform::ui::Size itemSize;
+    };
 
     // What `kit` names and `client` outlive the strip. `idPrefix` names its tabs ("gx.porgifts").
-    GXPorGiftsMenuView(const GXViewKit& kit, const MallClient& client, std::string idPrefix);
-    ~GXPorGiftsMenuView();
-    GXPorGiftsMenuView(const GXPorGiftsMenuView&) = delete;
-    GXPorGiftsMenuView& operator=(const GXPorGiftsMenuView&) = delete;
+    PortraitMenuStrip(const GXViewKit& kit, const MallClient& client, std::string idPrefix, TabClass tabs);
+    ~PortraitMenuStrip();
+    PortraitMenuStrip(const PortraitMenuStrip&) = delete;
+    PortraitMenuStrip& operator=(const PortraitMenuStrip&) = delete;
 
     // The window sets its frame and adds it.
     const std::shared_ptr<platform::ui::CollectionView>& collectionView() const { return collectionView_; }
@@ -73,9 +87,10 @@ public:
 
 private:
     void didSelect(platform::ui::IndexPath path);
-    GXPorGiftMenuCell* cellAt(platform::ui::IndexPath path) const;
+    PortraitMenuCell* cellAt(platform::ui::IndexPath path) const;
 
     GXViewKit kit_;
+    std::string tabKind_;
     GXJHPropsGiftsViewModel viewModel_;
     std::string idPrefix_;
     std::shared_ptr<platform::ui::CollectionView> collectionView_;
@@ -86,6 +101,12 @@ private:
     std::optional<platform::ui::IndexPath> selectedIndexPath_;
     // Lets queued steps and replies see whether the strip is still there.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The portrait gifts windows' strip: tabs of 55 by 36 design units.
+class GXPorGiftsMenuView : public PortraitMenuStrip {
+public:
+    GXPorGiftsMenuView(const GXViewKit& kit, const MallClient& client, std::string idPrefix);
 };
 
 }  // namespace gx

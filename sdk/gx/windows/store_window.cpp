@@ -96,29 +96,7 @@ void GXJHPropsMallView::bindViewWithItem(const MenuItemRef& item, int) {
 }
 
 void GXJHPropsMallView::handleSubviewEvenType(int type, const nlohmann::json& data, const std::string& pageMenu) {
-    if (type == GXSubviewEventActivate) {
-        const MenuItemRef& chosen = currentItem_ ? currentItem_ : lastMenu_;
-        // The page's own menu: an activation during a load orders what the page shows.
-        const std::string menu = !pageMenu.empty() ? pageMenu : chosen ? chosen->menu_id : std::string();
-        if (!menu.empty()) activate(menu, data);
-    } else if (type == GXSubviewEventRefresh) {
-        GiftWindowBase::handleSubviewEvenType(type, data, pageMenu);
-    }
-}
-
-void GXJHPropsMallView::activate(const std::string& menuId, const nlohmann::json& entry) {
-    const auto id = textOf(entry, "id");
-    if (!id || id->empty()) return;
-    viewModel_.postInfiniteOrder(
-        menuId, *id, userInfo(),
-        // Replies reach the loop's thread; the order touches no view and needs no window.
-        [order = services_.order, role = userInfo(), id, title = textOf(entry, "title"),
-         money = textOf(entry, "money")](const nlohmann::json& reply) {
-            if (order)
-                order(orderJson(role, textOf(reply, "order_id").value_or(""), textOf(reply, "remark").value_or(""), id,
-                                title, money));
-        },
-        [](const std::string&) {});
+    storeEvent(type, data, pageMenu);
 }
 
 }  // namespace gx

@@ -46,7 +46,6 @@ private:
     void drawIt();
     void bindMenu(const std::vector<MenuItemRef>& items, int row) override;
     void bindViewWithItem(const MenuItemRef& item, int subViewIndex) override;
-    void activate(const std::string& menuId, const nlohmann::json& entry);
 
     std::unique_ptr<GXJHPropsMenuController> propsMenuVC_;
     std::unique_ptr<GXPropsMallRightBaseController> rightDataVC_;

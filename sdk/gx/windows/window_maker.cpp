@@ -4,10 +4,12 @@
 #include "sdk/gx/pages/gift_pages_ii.h"
 #include "sdk/gx/pages/limit_buy_page.h"
 #include "sdk/gx/pages/privilege_page.h"
+#include "sdk/gx/store/portrait_props_store_pages.h"
+#include "sdk/gx/store/portrait_turntable_pages.h"
 #include "sdk/gx/store/props_store_pages.h"
 #include "sdk/gx/store/welfare_turntable_page.h"
 #include "sdk/gx/windows/portrait_gifts_window.h"
-#include "sdk/gx/windows/stand_in_window.h"
+#include "sdk/gx/windows/portrait_store_window.h"
 #include "sdk/gx/windows/store_window.h"
 
 namespace gx {
@@ -27,13 +29,20 @@ StorePageTable landscapeStorePages() {
     return pages;
 }
 
+PortraitStorePageTable portraitStorePages() {
+    PortraitStorePageTable pages;
+    addPortraitStorePages(pages);
+    addPortraitPropsStorePages(pages);
+    return pages;
+}
+
 MallWindowMaker mallWindowMaker(GiftWindowServices services) {
     auto shared = std::make_shared<const GiftWindowServices>(std::move(services));
     return [shared](MallMenuType type, bool landscape) -> std::shared_ptr<MallWindow> {
         if (landscape && type == MallMenuType::Store) return std::make_shared<GXJHPropsMallView>(*shared, landscapeStorePages());
         if (landscape) return std::make_shared<GXJHPropsGiftsView>(type, *shared);
-        if (type != MallMenuType::Store) return std::make_shared<GXJHPorPropsGiftsView>(type, *shared);
-        return std::make_shared<StandInMallWindow>(type, landscape, shared->page.kit.loop, shared->page.countdown);
+        if (type == MallMenuType::Store) return std::make_shared<GXPorPropsMallView>(*shared, portraitStorePages());
+        return std::make_shared<GXJHPorPropsGiftsView>(type, *shared);
     };
 }
 

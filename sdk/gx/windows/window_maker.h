@@ -1,7 +1,8 @@
 // The props-mall windows the core opens: the landscape gifts, super-discount and store windows with
-// every landscape page class known here, and the stand-ins for the windows not built yet.
+// every page class known here.
 #pragma once
 
+#include "sdk/gx/store/portrait_store_base_cell.h"
 #include "sdk/gx/store/store_page_table.h"
 #include "sdk/gx/windows/gifts_window.h"
 
@@ -14,6 +15,8 @@ namespace gx {
 GiftPageTable landscapeGiftPages(const std::filesystem::path& propertyList);
 // The page classes of the landscape store, by menu class.
 StorePageTable landscapeStorePages();
+// The page classes of the portrait store, by menu class.
+PortraitStorePageTable portraitStorePages();
 // Makes the window of a type and orientation with the services; they outlive the windows.
 MallWindowMaker mallWindowMaker(GiftWindowServices services);
 

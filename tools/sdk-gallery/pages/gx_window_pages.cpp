@@ -1,12 +1,15 @@
 // The landscape gifts window on menu 3 with its tier list open, the super-discount window on its
-// limited-buy menu, the landscape store on its welfare turntable, and the portrait twins of the
-// first two (the gifts window on menu 7 and on a menu without a page): the real windows over the fake game server on loopback, through the real transport, on a
-// stand-in for the game's frame.
+// The landscape gifts window on menu 3 with its tier list open, the super-discount window on its
+// limited-buy menu, the store of both orientations on its welfare turntable, and the portrait gifts
+// and discount windows (the gifts window on menu 7 and on a menu without a page): the real windows
+// over the fake game server on loopback, through the real transport, on a stand-in for the game's
+// frame.
 #include "tools/sdk-gallery/pages/gx_gallery_data.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/gx/pages/portrait_limit_buy_page.h"
 #include "sdk/gx/windows/portrait_gifts_window.h"
+#include "sdk/gx/windows/portrait_store_window.h"
 #include "sdk/gx/windows/store_window.h"
 #include "sdk/gx/windows/window_maker.h"
 #include "tools/fake-mall-server/fake_mall_server.h"
@@ -210,11 +213,39 @@ GalleryPage landscapeStoreWindow() {
             }};
 }
 
+// The portrait store on its welfare turntable, its rule text in the title area and red dots on two
+// tabs; the fourth and fifth tabs lie past the strip's edge.
+GalleryPage portraitStoreWindow() {
+    return {"gx-por-store-window", [](Window& window, GalleryContext& context) {
+                auto host = std::make_shared<MallHost>(context);
+                context.keep.push_back(host);
+                host->fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "12"}, {"red_status", 1}},
+                                                                       {{"menu_id", "15"}, {"red_status", 1}}}}}));
+                host->fake.setReply("/newmenu/index?menu_id=12",
+                                    mallOk({{"menu_id", "12"}, {"rule_1", "每充值一次可获得一次抽奖机会，奖励直接发放到角色邮箱。"},
+                                            {"rule_2", "单笔充值满6元即可获得一次抽奖次数。"}, {"day_gift_get", 0},
+                                            {"menu_info",
+                                             {{"title", "福利转盘"}, {"rule_content", "单笔充值满6元即可获得一次抽奖次数。"},
+                                              {"welfare_nums", 3}, {"items", galleryProps(8)},
+                                              {"rare_items", galleryProps(1)[0]}}}}));
+                host->storeWindow = host->make(window, context, gx::MallMenuType::Store, false,
+                                               menuList({{"11", "资源柜"}, {"12", "福利转盘"}, {"15", "Bug转盘"},
+                                                         {"13", "超级转盘"}, {"14", "赞助特权"}}),
+                                               1);
+                auto* store = static_cast<gx::GXPorPropsMallView*>(host->storeWindow.get());
+                auto* mall = host.get();
+                context.ready = [mall, store] {
+                    return mall->idle() && store->currentItem() && store->dataVC().eventID() == "12" &&
+                           !store->topTipLabel().text().empty() && store->propsMenuVC().selectedIndexPath().has_value();
+                };
+            }};
+}
+
 }  // namespace
 
 std::vector<GalleryPage> gxWindowPages() {
     const auto gifts = menuList({{"7", "限购礼包"}, {"1", "每日礼包"}, {"2", "限时礼包"}, {"6", "累充豪礼"}});
-    return {giftsWithTiers(), discountWindow(), landscapeStoreWindow(),
+    return {giftsWithTiers(), discountWindow(), landscapeStoreWindow(), portraitStoreWindow(),
             portraitWindow("gx-porgifts-menu7", gx::MallMenuType::Gifts, gifts, 0),
             portraitWindow("gx-porgifts-nopage", gx::MallMenuType::Gifts, gifts, 1),
             portraitWindow("gx-pordiscount-window", gx::MallMenuType::Discount,

@@ -1,0 +1,328 @@
+// The portrait store window over the fake game server on the manual clock: letterboxing to 375:667
+// with its parts in design units, opening at a position, the events it acts on, activation orders,
+// title art and rule text by menu, the tab looks, the base page for unknown menus and the maker.
+#include "sdk/gx/windows/portrait_store_window.h"
+
+#include "sdk/gx/windows/window_maker.h"
+#include "tests/sdk/gx/windows/gifts_window_fixture.h"
+
+namespace {
+
+using gx::testing::Bindings;
+using gx::testing::menus;
+using nlohmann::json;
+using platform::ui::Orientation;
+using platform::ui::Rect;
+
+// A portrait store page for the menus 11 to 15 that logs its bindings, counts down under its menu's
+// prefix and sends events as a page does.
+class PorStoreProbe : public gx::GXPorContentMallCell {
+public:
+    PorStoreProbe(const gx::GXPageServices& services, std::shared_ptr<Bindings> log)
+        : GXPorContentMallCell(services, "PorStoreProbe"), log_(std::move(log)) {}
+    void binDataWithEvent(const std::string& menuId, const gx::MenuTable&, int subViewIndex) override {
+        log_->emplace_back(menuId, subViewIndex);
+        services().countdown.time(1000, [](double) {}, [](const std::string&) {}, menuId + "-probe");
+    }
+    using GXPorContentMallCell::sendEvent;
+
+private:
+    std::shared_ptr<Bindings> log_;
+};
+
+struct PorStoreWindowTest : gx::testing::GiftsWindowFixture {
+    bool probes = true;
+
+    gx::PortraitStorePageTable storePages() {
+        gx::PortraitStorePageTable pages;
+        if (!probes) return pages;
+        for (int menu : {11, 12, 13, 14, 15})
+            pages.add(menu, "PorStoreProbe", [log = bindings](const gx::GXPageServices& services) {
+                return std::make_shared<PorStoreProbe>(services, log);
+            });
+        return pages;
+    }
+    std::shared_ptr<gx::GXPorPropsMallView> openStore(std::vector<gx::GXJHMenuItem> list, std::size_t position = 0) {
+        auto made = std::make_shared<gx::GXPorPropsMallView>(services(), storePages());
+        made->setUserInfo(role());
+        made->setMenuList(list);
+        made->setCloseBlock([this] { ++plainCloses; });
+        made->showWithIndex(*host, position);
+        return made;
+    }
+    gx::GXPorContentMallCell* storePage(gx::GXPorPropsMallView& shown) {
+        shown.dataVC().tableView()->layoutIfNeeded();
+        return shown.dataVC().currentPage();
+    }
+    PorStoreProbe* probe(gx::GXPorPropsMallView& shown) { return dynamic_cast<PorStoreProbe*>(storePage(shown)); }
+    // Taps a tab after scrolling the strip to it, as a player swipes to a tab past the third.
+    bool tapTab(gx::GXPorPropsMallView& shown, const std::string& menuId) {
+        const auto& list = shown.menuList();
+        for (std::size_t row = 0; row < list.size(); ++row)
+            if (list[row]->menu_id == menuId)
+                shown.propsMenuVC().collectionView()->scrollToItem({0, static_cast<int>(row)},
+                                                                   platform::ui::ScrollPosition::CenteredHorizontally, false);
+        window->layoutIfNeeded();
+        return tap("gx.porstore.menu." + menuId);
+    }
+    const gx::GXPorMallMenuCell* tab(const std::string& menuId) {
+        return dynamic_cast<const gx::GXPorMallMenuCell*>(window->viewWithAccessibilityId("gx.porstore.menu." + menuId));
+    }
+    void SetUp() override { use({{0, 0, 375, 667}, 2, Orientation::Portrait, {}}); }
+};
+
+TEST_F(PorStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits) {
+    struct Case {
+        double width, height;
+        Rect frame;
+        double f;  // GXPorScale(1)
+    };
+    const double ratio = 667.0 / 375.0;
+    const Case cases[] = {
+        {375, 667, {0, 0, 375, 667}, 1},
+        {375, 812, {0, (812 - 375 * ratio) / 2, 375, 375 * ratio}, 1},
+        {768, 1024, {(768 - 1024 / ratio) / 2, 0, 1024 / ratio, 1024}, 1024.0 / 667},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        use({{0, 0, c.width, c.height}, 2, Orientation::Portrait, {}});
+        const auto shown = openStore(menus({"11", "12"}));
+        gx::testing::expectNearFrame(shown->frame(), c.frame, "window");
+        const auto part = [&](const char* id) {
+            const auto* view = shown->viewWithAccessibilityId(id);
+            EXPECT_TRUE(view) << id;
+            return view ? view->frame() : Rect{};
+        };
+        const double f = c.f;
+        gx::testing::expectNearFrame(part("gx.porstore.background"), {0, 42 * f, 375 * f, 545 * f}, "panel");
+        gx::testing::expectNearFrame(part("gx.porstore.title"), {0, 12 * f, 215 * f, 86 * f}, "title");
+        gx::testing::expectNearFrame(part("gx.porstore.content"), {0, 118 * f, 375 * f, 445 * f}, "page");
+        gx::testing::expectNearFrame(part("gx.porstore.menu"), {36 * f, 77 * f, 309 * f, 41 * f}, "strip");
+        gx::testing::expectNearFrame(part("gx.porstore.rule"), {210 * f, 42 * f, 140 * f, 45 * f}, "rule");
+        gx::testing::expectNearFrame(part("gx.porstore.close"), {0, 601 * f, 66 * f, 66 * f}, "close");
+        gx::testing::expectNearFrame(part("gx.porstore.version"),
+                                     {c.frame.size.width - 70 * f, c.frame.size.height - 15 * f, 60 * f, 15 * f}, "version");
+        // The panel and its children hang off the panel; the close button and version off the window.
+        EXPECT_EQ(shown->titleBg().superview(), &shown->mainBg());
+        EXPECT_EQ(shown->dataVC().tableView()->superview(), &shown->mainBg());
+        EXPECT_EQ(shown->mainBg().imageName(), "GXFUNSDK.bundle/portrait/bgcon_supermall");
+        settle();
+        EXPECT_NEAR(shown->dataVC().tableView()->frameFor({0, 0}).size.height, 440 * f, 1e-3);
+        const auto* version = static_cast<const platform::ui::Label*>(shown->viewWithAccessibilityId("gx.porstore.version"));
+        ASSERT_TRUE(version);
+        EXPECT_EQ(version->text(), "V1.5.0");
+        EXPECT_EQ(version->style().alignment, platform::ui::TextAlignment::Right);
+        // Three tabs and a gap fill less than the strip; the tab is 96 by 41.
+        ASSERT_TRUE(tab("11"));
+        EXPECT_NEAR(tab("11")->frame().size.width, 96 * f, 1e-3);
+        EXPECT_NEAR(tab("12")->frame().minX(), (96 * f) + 2, 1e-3);
+        const auto* cover = host->viewWithAccessibilityId("gx.porstore.cover");
+        ASSERT_TRUE(cover);
+        EXPECT_EQ(cover->frame(), host->bounds());
+        EXPECT_EQ(host->subviews().back().get(), shown.get()) << "in front, the cover beneath";
+        EXPECT_EQ(shown->kind(), gx::mallWindowKind(gx::MallMenuType::Store, false));
+        shown->dissmiss();
+        settle();
+    }
+}
+
+TEST_F(PorStoreWindowTest, OpeningSelectsItsTabWithTwoLoadsAndOneRedDotRequestAndAMissingTabOpensTheFirst) {
+    struct Case {
+        std::vector<gx::GXJHMenuItem> list;
+        std::size_t position;
+        const char* menu;
+        int row;
+    };
+    const Case cases[] = {
+        {menus({"11", "15", "12"}), 0, "11", 0},
+        {menus({"11", "15", "12"}), 2, "12", 2},
+        // The bug prompt asks for position 1 of a list holding only the cabinet.
+        {menus({"11"}), 1, "11", 0},
+        {menus({"12", "13"}), 9, "12", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " at " + std::to_string(c.position));
+        mark = fake.requests().size();
+        const std::size_t dots = requestsTo("/boot/redlist").size();
+        bindings->clear();
+        const auto shown = openStore(c.list, c.position);
+        settleAll();
+        EXPECT_EQ(menuLoads(), (std::vector<std::string>{c.menu, c.menu}));
+        EXPECT_EQ(requestsTo("/boot/redlist").size(), dots + 1);
+        EXPECT_EQ(shown->propsMenuVC().selectedIndexPath(), (platform::ui::IndexPath{0, c.row}));
+        EXPECT_EQ(static_cast<int>(shown->index()), c.row);
+        ASSERT_TRUE(shown->currentItem());
+        EXPECT_EQ(shown->currentItem()->menu_id, c.menu);
+        EXPECT_EQ(*bindings, (Bindings{{c.menu, 0}, {c.menu, 0}}));
+        EXPECT_EQ(shown->dataVC().eventID(), c.menu);
+        shown->dissmiss();
+        settleAll();
+    }
+}
+
+TEST_F(PorStoreWindowTest, OnlyEventsOneAndSixAreActedOnAndSixOrdersUnderThePagesMenu) {
+    const auto shown = openStore(menus({"11", "14"}));
+    settle();
+    ASSERT_TRUE(probe(*shown));
+    const std::size_t loads = menuLoads().size();
+    for (const int type : {gx::GXSubviewEventBuy, gx::GXSubviewEventTierClaim, gx::GXSubviewEventPrivilegeBuy,
+                           gx::GXSubviewEventRecharge}) {
+        SCOPED_TRACE(type);
+        probe(*shown)->sendEvent(type, {{"id", "p-1"}, {"good_id", "p-1"}, {"remarks", "p-1"}, {"title", "t"}, {"money", "6"}});
+        settleAll();
+        loop.advance(2.0);
+        settleAll();
+        EXPECT_TRUE(requestsTo("/neworder/index").empty());
+        EXPECT_TRUE(orders.empty());
+        EXPECT_EQ(menuLoads().size(), loads);
+        EXPECT_EQ(plainCloses, 0);
+        EXPECT_EQ(shown->superview(), host.get());
+    }
+
+    ASSERT_TRUE(tap("gx.porstore.menu.14"));
+    settle();
+    probe(*shown)->sendEvent(gx::GXSubviewEventActivate, {{"id", "p-7"}, {"title", "赞助"}, {"money", "30"}});
+    settle();
+    const auto posted = requestsTo("/neworder/index");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0]["form"]["menu_id"], "14");
+    EXPECT_EQ(posted[0]["form"]["good_id"], "p-7");
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(json::parse(orders[0]), (json{{"super_user_id", "u-1"}, {"good_id", "p-7"}, {"good_name", "赞助"},
+                                             {"game_order_sn", "GX20261213001"}, {"money", "30"}, {"service_id", "s-4"},
+                                             {"service_name", "一区"}, {"role_id", "r-3"}, {"role_name", "张三"},
+                                             {"remark", "remark-1"}}));
+
+    // 1 reloads the page's menu, at once and again with the menu bound a second later.
+    const std::size_t before = menuLoads().size();
+    probe(*shown)->sendEvent(gx::GXSubviewEventRefresh, {});
+    settle();
+    loop.advance(1.0);
+    settleAll();
+    EXPECT_EQ(menuLoads(), [&] {
+        auto expected = menuLoads();
+        expected.resize(before);
+        expected.insert(expected.end(), {"14", "14"});
+        return expected;
+    }());
+    shown->dissmiss();
+    settle();
+}
+
+TEST_F(PorStoreWindowTest, TheTitleArtAndRuleTextFollowTheMenuAndAMissingRuleShowsNothing) {
+    for (const char* menu : {"11", "12", "13", "14", "15"})
+        fake.setReply(std::string("/newmenu/index?menu_id=") + menu,
+                      {{"code", 200}, {"msg", "ok"},
+                       {"data", {{"id", 1}, {"menu_id", menu}, {"rule_1", std::string("规则") + menu}, {"menu_info", json::object()}}}});
+    // The same menu class without a rule: nothing of the rule before is left.
+    fake.setReply("/newmenu/index?menu_id=13",
+                  {{"code", 200}, {"msg", "ok"}, {"data", {{"id", 1}, {"menu_id", "13"}, {"menu_info", json::object()}}}});
+    const auto shown = openStore(menus({"11", "12", "13", "14", "15", "16"}));
+    settle();
+    EXPECT_EQ(shown->topTipLabel().text(), "规则11");
+    struct Row {
+        const char* menu;
+        const char* art;
+        const char* rule;
+    };
+    const Row rows[] = {
+        {"14", "por_tqtitlebg", "规则14"},  {"15", "por_bugtitlebg", "规则15"}, {"12", "por_shoptitlebg", "规则12"},
+        {"13", "por_shoptitlebg", ""},      {"15", "por_bugtitlebg", "规则15"}, {"11", "por_shoptitlebg", "规则11"},
+        // Outside the store: the shop title, the rule text left as it was.
+        {"16", "por_shoptitlebg", "规则11"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.menu);
+        ASSERT_TRUE(tapTab(*shown, row.menu));
+        settle();
+        EXPECT_EQ(shown->dataVC().eventID(), row.menu);
+        EXPECT_EQ(shown->titleBg().imageName(), std::string("GXFUNSDK.bundle/portrait/") + row.art);
+        EXPECT_EQ(shown->topTipLabel().text(), row.rule);
+        EXPECT_EQ(shown->mainBg().imageName(), "GXFUNSDK.bundle/portrait/bgcon_supermall") << "the panel stays";
+    }
+    // A failed load keeps the title and the rule of the page on screen.
+    fake.setDrop("/newmenu/index?menu_id=14");
+    ASSERT_TRUE(tapTab(*shown, "14"));
+    settle();
+    EXPECT_EQ(shown->titleBg().imageName(), "GXFUNSDK.bundle/portrait/por_shoptitlebg");
+    EXPECT_EQ(shown->topTipLabel().text(), "规则11");
+}
+
+TEST_F(PorStoreWindowTest, TabsShowTheirSelectionAndRedDots) {
+    fake.setReply("/boot/redlist", {{"code", 200}, {"msg", "ok"},
+                                    {"data", {{"list", {{{"menu_id", "11"}, {"red_status", 1}}, {{"menu_id", "12"}, {"red_status", 2}}}}}}});
+    const auto shown = openStore(menus({"11", "12", "13", "14"}));
+    settle();
+    const auto expectLook = [&](const char* menu, bool selected, bool dot) {
+        SCOPED_TRACE(menu);
+        const auto* cell = tab(menu);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->menuLabel().text(), std::string("菜单") + menu);
+        EXPECT_EQ(cell->bgImage().imageName(),
+                  std::string("GXFUNSDK.bundle/portrait/pagemall_menu_") + (selected ? "selected" : "unselected"));
+        EXPECT_EQ(cell->menuLabel().style().color,
+                  selected ? platform::ui::Color::rgb(155, 66, 17) : platform::ui::Color::rgb(113, 51, 39));
+        EXPECT_EQ(cell->menuLabel().style().fontName, "FZLanTingHeiS-H-GB");
+        EXPECT_EQ(cell->menuLabel().style().fontSize, selected ? 19 : 17);
+        EXPECT_EQ(cell->menuLabel().frame(), (Rect{0, selected ? 0.0 : 2.0, 96, 38}));
+        EXPECT_EQ(cell->hintImage().frame(), (Rect{86, 5, 10, 10}));
+        EXPECT_EQ(!cell->hintImage().hidden(), dot);
+    };
+    expectLook("11", true, true);
+    expectLook("12", false, true);
+    expectLook("13", false, false);
+    // A record with 0 hides the dot; a menu without a record keeps it.
+    fake.setReply("/boot/redlist", {{"code", 200}, {"msg", "ok"}, {"data", {{"list", {{{"menu_id", "11"}, {"red_status", 0}}}}}}});
+    ASSERT_TRUE(tap("gx.porstore.menu.13"));
+    settle();
+    expectLook("11", false, false);
+    expectLook("12", false, true);
+    expectLook("13", true, false);
+    EXPECT_EQ(shown->propsMenuVC().selectedIndexPath(), (platform::ui::IndexPath{0, 2}));
+}
+
+TEST_F(PorStoreWindowTest, ATappedTabScrollsToTheStripsCentreAndClosingKeepsOnlyTheBootKeys) {
+    for (const char* key : {"11-a", "13-b", "luck_time", "bug_time", "shop_time", "online_time_report"})
+        countdown.time(1000, [](double) {}, [](const std::string&) {}, key);
+    const auto shown = openStore(menus({"11", "12", "13", "14", "15"}));
+    settle();
+    // The third tab spans 196 to 292 of the strip's content; centred in the 309-wide strip.
+    ASSERT_TRUE(tap("gx.porstore.menu.13"));
+    loop.advance(1.0);
+    settle();
+    EXPECT_NEAR(shown->propsMenuVC().collectionView()->contentOffset().x, 2 * 98 + 48 - 309 / 2.0, 1e-3);
+    EXPECT_EQ(shown->dataVC().eventID(), "13");
+    EXPECT_FALSE(keys().count("11-a")) << "leaving 11 cancels its keys";
+    EXPECT_TRUE(keys().count("13-b"));
+
+    ASSERT_TRUE(tap("gx.porstore.close"));
+    EXPECT_EQ(keys(), (std::set<std::string>{"bug_time", "luck_time", "online_time_report", "shop_time"}));
+    EXPECT_EQ(plainCloses, 1);
+    settle();
+    EXPECT_EQ(shown->superview(), nullptr);
+    EXPECT_TRUE(host->subviews().empty()) << "the cover went too";
+}
+
+TEST_F(PorStoreWindowTest, AMenuOutsideTheStoreGetsTheBasePage) {
+    probes = false;
+    const auto shown = openStore(menus({"16", "12"}));
+    settle();
+    auto* page = storePage(*shown);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->kind(), gx::GXPorContentMallCell::kKind);
+    EXPECT_EQ(shown->dataVC().cellClassWithEvent("abc"), gx::GXPorContentMallCell::kKind);
+    EXPECT_EQ(shown->titleBg().imageName(), "GXFUNSDK.bundle/portrait/por_shoptitlebg");
+    EXPECT_EQ(shown->topTipLabel().text(), "");
+}
+
+TEST_F(PorStoreWindowTest, TheMakerOpensTheStoreInPortraitWithTheTurntablePages) {
+    const gx::MallWindowMaker make = gx::mallWindowMaker(services());
+    const auto made = std::dynamic_pointer_cast<gx::GXPorPropsMallView>(make(gx::MallMenuType::Store, false));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->kind(), "GXPorPropsMallView");
+    EXPECT_EQ(made->dataVC().cellClassWithEvent("12"), "GXPorWelfareTurnTableCell");
+    EXPECT_EQ(made->dataVC().cellClassWithEvent("13"), "GXPorSuperTurnTableCell");
+    EXPECT_EQ(made->dataVC().cellClassWithEvent("16"), gx::GXPorContentMallCell::kKind);
+}
+
+}  // namespace
