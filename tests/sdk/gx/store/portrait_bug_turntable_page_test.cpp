@@ -192,6 +192,8 @@ TEST_F(PorBugPageTest, TheDrawButtonAlsoFiresWhenTheFingerLiftsOutside) {
     settleAll();
     EXPECT_EQ(requestsTo("/getprop/bug").size(), 1u);
     EXPECT_TRUE(p.wheel().spinning());
+    // A spin holds its page to its end.
+    EXPECT_EQ(spin(p), 32);
 }
 
 TEST_F(PorBugPageTest, DrawsWithNothingToShowFreeTheDrawButton) {
