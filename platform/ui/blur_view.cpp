@@ -17,27 +17,36 @@
 namespace platform::ui {
 namespace {
 
-// One box pass along rows (step 1) or columns (step = width) of premultiplied ARGB words.
-void blurBoxPass(std::vector<uint32_t>& px, int width, int height, int radius, bool alongRows) {
-    const int lines = alongRows ? height : width, length = alongRows ? width : height;
-    const size_t stride = alongRows ? 1 : static_cast<size_t>(width);
-    std::vector<uint32_t> line(static_cast<size_t>(length));
-    const int span = 2 * radius + 1;
-    for (int l = 0; l < lines; l++) {
-        const size_t start = alongRows ? static_cast<size_t>(l) * static_cast<size_t>(width) : static_cast<size_t>(l);
-        const auto at = [&](int i) { return px[start + static_cast<size_t>(std::clamp(i, 0, length - 1)) * stride]; };
-        uint32_t sum[4] = {0, 0, 0, 0};
-        for (int i = -radius; i <= radius; i++)
-            for (int c = 0; c < 4; c++) sum[c] += (at(i) >> (8 * c)) & 0xFF;
-        for (int i = 0; i < length; i++) {
-            uint32_t out = 0;
-            for (int c = 0; c < 4; c++) out |= ((sum[c] + static_cast<uint32_t>(span) / 2) / static_cast<uint32_t>(span)) << (8 * c);
-            line[static_cast<size_t>(i)] = out;
-            const uint32_t leaving = at(i - radius), entering = at(i + radius + 1);
-            for (int c = 0; c < 4; c++) sum[c] += ((entering >> (8 * c)) & 0xFF) - ((leaving >> (8 * c)) & 0xFF);
-        }
-        for (int i = 0; i < length; i++) px[start + static_cast<size_t>(i) * stride] = line[static_cast<size_t>(i)];
+// Box-averages one line of premultiplied ARGB words in place, `step` words apart; past its ends
+// the edge word repeats. `average[sum]` is the rounded sum / span of one channel.
+void blurLine(uint32_t* first, int length, size_t step, int radius, const std::vector<uint8_t>& average,
+              std::vector<uint32_t>& padded) {
+    const size_t n = static_cast<size_t>(length), r = static_cast<size_t>(radius);
+    padded.resize(n + 2 * r + 1);
+    std::fill_n(padded.begin(), r, first[0]);
+    for (size_t i = 0; i < n; i++) padded[r + i] = first[i * step];
+    std::fill(padded.begin() + static_cast<ptrdiff_t>(r + n), padded.end(), first[(n - 1) * step]);
+    uint32_t sum[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < 2 * r + 1; i++)
+        for (int c = 0; c < 4; c++) sum[c] += (padded[i] >> (8 * c)) & 0xFF;
+    for (size_t i = 0; i < n; i++) {
+        uint32_t out = 0;
+        for (int c = 0; c < 4; c++) out |= static_cast<uint32_t>(average[sum[c]]) << (8 * c);
+        first[i * step] = out;
+        if (i + 1 == n) break;
+        const uint32_t leaving = padded[i], entering = padded[i + 2 * r + 1];
+        for (int c = 0; c < 4; c++) sum[c] += ((entering >> (8 * c)) & 0xFF) - ((leaving >> (8 * c)) & 0xFF);
     }
+}
+
+// One box pass along rows or columns.
+void blurBoxPass(std::vector<uint32_t>& px, int width, int height, int radius, bool alongRows,
+                 const std::vector<uint8_t>& average, std::vector<uint32_t>& padded) {
+    const size_t w = static_cast<size_t>(width);
+    if (alongRows)
+        for (size_t y = 0; y < static_cast<size_t>(height); y++) blurLine(&px[y * w], width, 1, radius, average, padded);
+    else
+        for (size_t x = 0; x < w; x++) blurLine(&px[x], height, w, radius, average, padded);
 }
 
 struct BlurSurfaceDeleter {
@@ -131,9 +140,13 @@ void BlurView::blurBelow(cairo_surface_t* target, int x0, int y0, int x1, int y1
         std::memcpy(&out.part[static_cast<size_t>(y) * static_cast<size_t>(w)],
                     data + static_cast<ptrdiff_t>(out.partY + y) * stride + static_cast<ptrdiff_t>(out.partX) * 4,
                     static_cast<size_t>(w) * 4);
+    const uint32_t span = 2 * static_cast<uint32_t>(radius) + 1;
+    std::vector<uint8_t> average(255 * span + 1);
+    for (uint32_t sum = 0; sum < average.size(); sum++) average[sum] = static_cast<uint8_t>((sum + span / 2) / span);
+    std::vector<uint32_t> padded;
     for (int pass = 0; pass < 3; pass++) {
-        blurBoxPass(out.part, w, h, radius, true);
-        blurBoxPass(out.part, w, h, radius, false);
+        blurBoxPass(out.part, w, h, radius, true, average, padded);
+        blurBoxPass(out.part, w, h, radius, false, average, padded);
     }
     blurredPixels_ = static_cast<long>(w) * h;
 }

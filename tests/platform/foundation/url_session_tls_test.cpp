@@ -73,6 +73,8 @@ protected:
         server->Get("/secret", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("over tls", "text/plain");
         });
+        // One request per connection: stopping then need not wait out idle keep-alive connections.
+        server->set_keep_alive_max_count(1);
         port = server->bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server->listen_after_bind(); });
         while (!server->is_running()) std::this_thread::yield();

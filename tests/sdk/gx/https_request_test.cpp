@@ -28,6 +28,8 @@ struct TlsMall {
         authority.issueServer("IP:127.0.0.1", folder.file("server.pem"), folder.file("server.key"));
         server = std::make_unique<httplib::SSLServer>(folder.file("server.pem").c_str(), folder.file("server.key").c_str());
         fake.install(*server);
+        // One request per connection: stopping then need not wait out idle keep-alive connections.
+        server->set_keep_alive_max_count(1);
         port = server->bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server->listen_after_bind(); });
         while (port > 0 && !server->is_running()) std::this_thread::yield();

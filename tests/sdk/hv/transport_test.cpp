@@ -223,6 +223,8 @@ TEST(TransportTest, HttpsBaseAddressesAreVerified) {
     fake::FakeAccountServer fake(testing::testKeyTable());
     fake.setReply(std::string(path::kLogout), {{"z", 1}});
     fake.install(server);
+    // One request per connection: stopping then need not wait out idle keep-alive connections.
+    server.set_keep_alive_max_count(1);
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::yield();

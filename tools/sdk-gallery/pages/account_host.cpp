@@ -34,6 +34,8 @@ AccountHost::AccountHost(GalleryContext& context, const std::string& stateFolder
     fake.addAccount("player01", "gallery-pw");
 
     fake.install(server_);
+    // One request per connection: stopping then need not wait out idle keep-alive connections.
+    server_.set_keep_alive_max_count(1);
     const int port = server_.bind_to_any_port("127.0.0.1");
     serving_ = std::thread([this] { server_.listen_after_bind(); });
     hv::Settings hvSettings;

@@ -37,6 +37,8 @@ struct MallHost {
           fetcher(session, context.loop), net(fetcher, [](std::string) {}, {"g-100", "com.example.larch", "Gallery"}),
           countdown(context.loop), notifications(context.loop) {
         fake.install(server);
+        // One request per connection: stopping then need not wait out idle keep-alive connections.
+        server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
         serving = std::thread([this] { server.listen_after_bind(); });
         const std::string base = "http://127.0.0.1:" + std::to_string(port);
