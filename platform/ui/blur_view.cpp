@@ -49,6 +49,18 @@ void blurBoxPass(std::vector<uint32_t>& px, int width, int height, int radius, b
         for (size_t x = 0; x < w; x++) blurLine(&px[x], height, w, radius, average, padded);
 }
 
+// Three box passes each way over premultiplied ARGB words: close to a gaussian.
+void blurPart(std::vector<uint32_t>& px, int width, int height, int radius) {
+    const uint32_t span = 2 * static_cast<uint32_t>(radius) + 1;
+    std::vector<uint8_t> average(255 * span + 1);
+    for (uint32_t sum = 0; sum < average.size(); sum++) average[sum] = static_cast<uint8_t>((sum + span / 2) / span);
+    std::vector<uint32_t> padded;
+    for (int pass = 0; pass < 3; pass++) {
+        blurBoxPass(px, width, height, radius, true, average, padded);
+        blurBoxPass(px, width, height, radius, false, average, padded);
+    }
+}
+
 struct BlurSurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
@@ -124,31 +136,68 @@ void BlurView::blurBelow(cairo_surface_t* target, int x0, int y0, int x1, int y1
             dy0 = std::min(dy0, y), dy1 = std::max(dy1, y + 1);
         }
     }
-    Blurred& out = blurred_;
-    out = Blurred{x0, y0, x1, y1, radius, flat, 0, 0, 0, 0, {}, true};
-    if (dx0 >= dx1) return;
     // Three box passes spread what differs by 3 radii: beyond that all stays the flat colour, and
     // a part edge there clamps to flat pixels as the box edge would.
     const int reach = 3 * radius + 2;
-    out.partX = std::max(x0, dx0 - reach);
-    out.partY = std::max(y0, dy0 - reach);
-    out.partWidth = std::min(x1, dx1 + reach) - out.partX;
-    out.partHeight = std::min(y1, dy1 + reach) - out.partY;
-    const int w = out.partWidth, h = out.partHeight;
-    out.part.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; y++)
-        std::memcpy(&out.part[static_cast<size_t>(y) * static_cast<size_t>(w)],
-                    data + static_cast<ptrdiff_t>(out.partY + y) * stride + static_cast<ptrdiff_t>(out.partX) * 4,
-                    static_cast<size_t>(w) * 4);
-    const uint32_t span = 2 * static_cast<uint32_t>(radius) + 1;
-    std::vector<uint8_t> average(255 * span + 1);
-    for (uint32_t sum = 0; sum < average.size(); sum++) average[sum] = static_cast<uint8_t>((sum + span / 2) / span);
-    std::vector<uint32_t> padded;
-    for (int pass = 0; pass < 3; pass++) {
-        blurBoxPass(out.part, w, h, radius, true, average, padded);
-        blurBoxPass(out.part, w, h, radius, false, average, padded);
+    Blurred next{target, x0, y0, x1, y1, radius, flat, 0, 0, 0, 0, {}, {}, true};
+    if (dx0 < dx1) {
+        next.partX = std::max(x0, dx0 - reach);
+        next.partY = std::max(y0, dy0 - reach);
+        next.partWidth = std::min(x1, dx1 + reach) - next.partX;
+        next.partHeight = std::min(y1, dy1 + reach) - next.partY;
     }
-    blurredPixels_ = static_cast<long>(w) * h;
+    Blurred& out = blurred_;
+    const bool samePart = out.valid && out.target == target && out.x0 == x0 && out.y0 == y0 && out.x1 == x1 && out.y1 == y1 &&
+                          out.radius == radius && out.flat == flat && out.partX == next.partX &&
+                          out.partY == next.partY && out.partWidth == next.partWidth && out.partHeight == next.partHeight;
+    if (samePart) {
+        // A change below (a bar filling, a count going down) moves only the blur around it.
+        reblurChanged(data, stride);
+        return;
+    }
+    const size_t w = static_cast<size_t>(next.partWidth), h = static_cast<size_t>(next.partHeight);
+    next.source.resize(w * h);
+    for (size_t y = 0; y < h; y++)
+        std::memcpy(&next.source[y * w], data + (next.partY + static_cast<ptrdiff_t>(y)) * stride + next.partX * 4, w * 4);
+    out = std::move(next);
+    out.part = out.source;
+    if (!out.part.empty()) blurPart(out.part, static_cast<int>(w), static_cast<int>(h), radius);
+    blurredPixels_ = static_cast<long>(w * h);
+}
+
+void BlurView::reblurChanged(const unsigned char* data, int stride) const {
+    Blurred& out = blurred_;
+    const int w = out.partWidth, h = out.partHeight;
+    const auto at = [w](int x, int y) { return static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x); };
+    const auto below = [&](int x, int y) {
+        uint32_t word;
+        std::memcpy(&word, data + static_cast<ptrdiff_t>(out.partY + y) * stride + static_cast<ptrdiff_t>(out.partX + x) * 4, 4);
+        return word;
+    };
+    int cx0 = w, cy0 = h, cx1 = 0, cy1 = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (below(x, y) != out.source[at(x, y)])
+                cx0 = std::min(cx0, x), cx1 = std::max(cx1, x + 1), cy0 = std::min(cy0, y), cy1 = std::max(cy1, y + 1);
+    if (cx0 >= cx1) return;
+    for (int y = cy0; y < cy1; y++)
+        for (int x = cx0; x < cx1; x++) out.source[at(x, y)] = below(x, y);
+    // What the change moves lies within `reach` of it; that is made exactly from the pixels
+    // within twice `reach`, clamped at the part's own edges alone as the whole blur is.
+    const int reach = 3 * out.radius + 2;
+    const int rx0 = std::max(0, cx0 - 2 * reach), ry0 = std::max(0, cy0 - 2 * reach);
+    const int rx1 = std::min(w, cx1 + 2 * reach), ry1 = std::min(h, cy1 + 2 * reach);
+    const int rw = rx1 - rx0, rh = ry1 - ry0;
+    std::vector<uint32_t> region(static_cast<size_t>(rw) * static_cast<size_t>(rh));
+    for (int y = 0; y < rh; y++)
+        std::copy_n(&out.source[at(rx0, ry0 + y)], rw, &region[static_cast<size_t>(y) * static_cast<size_t>(rw)]);
+    blurPart(region, rw, rh, out.radius);
+    const int kx0 = std::max(0, cx0 - reach), ky0 = std::max(0, cy0 - reach);
+    const int kx1 = std::min(w, cx1 + reach), ky1 = std::min(h, cy1 + reach);
+    for (int y = ky0; y < ky1; y++)
+        std::copy_n(&region[static_cast<size_t>(y - ry0) * static_cast<size_t>(rw) + static_cast<size_t>(kx0 - rx0)],
+                    kx1 - kx0, &out.part[at(kx0, y)]);
+    blurredPixels_ = static_cast<long>(rw) * rh;
 }
 
 void BlurView::paintBlurred(cairo_t* cr) const {

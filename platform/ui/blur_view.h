@@ -43,16 +43,23 @@ private:
     // The last blur: the view's box in device pixels, the flat colour around what was blurred,
     // and the blurred part (premultiplied ARGB words).
     struct Blurred {
+        // The picture it was read from: only its own next frame is blurred again in part.
+        const cairo_surface_t* target = nullptr;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         int radius = 0;
         uint32_t flat = 0;
         int partX = 0, partY = 0, partWidth = 0, partHeight = 0;
         std::vector<uint32_t> part;
+        // The part's pixels as they were below, before the blur.
+        std::vector<uint32_t> source;
         bool valid = false;
     };
 
     // Blurs the target's pixels in the box into `blurred_`.
     void blurBelow(cairo_surface_t* target, int x0, int y0, int x1, int y1, int radius) const;
+    // Blurs again only around what changed below since the last blur of the same part.
+    // `data`, `stride`: the target's pixels, of which the part's are compared with `source`.
+    void reblurChanged(const unsigned char* data, int stride) const;
     // Paints `blurred_` within the bounds.
     void paintBlurred(cairo_t* cr) const;
 

@@ -362,6 +362,40 @@ TEST_F(OverlayDamageTest, ABlurIsMadeOnlyAroundToolkitPixelsAndAgainOnlyWhenThey
     EXPECT_EQ(compositor.lastDamage()[0], (PixelBox{0, 0, 400, 200}));
 }
 
+// The cover scene over a loading bar whose track stays while its fill grows.
+struct BarBelowCoverScene : CoverScene {
+    std::shared_ptr<View> track = makeView<View>({10, 70, 180, 12});
+    std::shared_ptr<View> fill = makeView<View>({0, 0, 0, 12});
+
+    explicit BarBelowCoverScene(double filled) : CoverScene(true) {
+        track->setBackgroundColor(Color::hex(0x333333));
+        fill->setBackgroundColor(Color::hex(0xE0A020));
+        fill->setFrame({0, 0, filled, 12});
+        track->addSubview(fill);
+        below->addSubview(track);
+    }
+};
+
+TEST_F(OverlayDamageTest, ABarFillingBelowABlurIsBlurredAgainOnlyAroundWhatChanged) {
+    BarBelowCoverScene scene(20);
+    OverlayCompositor compositor(scene.windows, *fonts, images);
+    ASSERT_NE(compositor.picture(), nullptr);
+    const long whole = scene.blur.blurredPixels();
+    ASSERT_GT(whole, 0);
+    // Each step against a scene drawn at once with that fill: a blur made over its whole box.
+    // The fill grows by a pixel, by most of the track, to its end against the part's edge, and
+    // empties all at once.
+    for (const double filled : {40.0, 40.5, 150.0, 180.0, 0.0}) {
+        scene.fill->setFrame({0, 0, filled, 12});
+        const OverlayPicture* picture = compositor.picture();
+        ASSERT_NE(picture, nullptr) << filled;
+        EXPECT_GT(scene.blur.blurredPixels(), 0) << filled;
+        EXPECT_LT(scene.blur.blurredPixels(), whole) << filled;
+        BarBelowCoverScene atOnce(filled);
+        EXPECT_EQ(differences(picture, renderer.renderScreen(atOnce.windows), kScale), "") << filled;
+    }
+}
+
 TEST_F(OverlayDamageTest, ABlurKeptFromARenderInPartsIsTheOneMadeOverItsWholeBox) {
     // A blurred cover over the left part only; a box far to its right.
     WindowStack windows{Screen{Rect{0, 0, 200, 100}, kScale, Orientation::LandscapeRight, {}}};
