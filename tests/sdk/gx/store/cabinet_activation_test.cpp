@@ -1,14 +1,18 @@
-// One activation in the resource cabinet as a game reaches it: the entity opens the landscape store
-// on menu 11, the price button's order goes through the window to the entity's signed order and the
-// account SDK's cashier, the paid order's notification reloads the page, and its "一键领取" claims
-// the entry, shows "领取成功" and sends the page's refresh, which reloads it once more.
-#include "sdk/gx/store/cabinet_page.h"
+// One activation in the resource cabinet as a game reaches it, in both orientations: the entity
+// opens the store on menu 11, the price button's order goes through the window to the entity's
+// signed order and the account SDK's cashier, the paid order's notification reloads the page, and
+// its "一键领取" claims the entry, shows "领取成功" and sends the page's refresh, which reloads it
+// at once and, with the red dots, a second later.
+#include "sdk/gx/windows/portrait_store_window.h"
 #include "sdk/gx/windows/store_window.h"
 
 #include "tests/sdk/gx/entry/boot_fixture.h"
 
+#include "platform/ui/button.h"
+
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -39,10 +43,21 @@ json activationMenu(int oreOpen, int oreClaimed) {
             {"data", {{"menu_id", "11"}, {"rule_1", "资源柜规则"}, {"day_gift_get", 1}, {"menu_info", {{"list", list}}}}}};
 }
 
-struct CabinetActivationTest : ::testing::Test, gx::testing::BootFixture {
+struct Side {
+    const char* name;
+    platform::ui::Screen screen;
+    const char* windowKind;
+    const char* page;  // the cabinet page's id prefix
+};
+void PrintTo(const Side& side, std::ostream* out) { *out << side.name; }
+
+struct CabinetActivationTest : ::testing::TestWithParam<Side>, gx::testing::BootFixture {
+    // The page's events on their way to the window, from the claim on.
+    std::vector<std::pair<int, json>> events;
+
     CabinetActivationTest() {
         clearWindow();
-        app.setScreen({{0, 0, 667, 375}, 2, platform::ui::Orientation::LandscapeRight, {}});
+        app.setScreen(GetParam().screen);
         window->setFrame(app.windows().screen().bounds);
         // No boot timers: no prompt comes between the steps.
         setBoot({"11", "15", "12"}, json::object());
@@ -54,16 +69,37 @@ struct CabinetActivationTest : ::testing::Test, gx::testing::BootFixture {
         for (const json& load : requestsTo("/newmenu/index")) n += load["query"].value("menu_id", "") == "11";
         return n;
     }
-    std::shared_ptr<gx::GXJHPropsMallView> store() { return std::dynamic_pointer_cast<gx::GXJHPropsMallView>(mall("GXJHPropsMallView")); }
-    gx::GXResourceCabinetCell* page() {
-        const auto view = store();
-        if (!view) return nullptr;
-        view->rightDataVC().tableView()->layoutIfNeeded();
-        return dynamic_cast<gx::GXResourceCabinetCell*>(view->rightDataVC().currentPage());
+    std::shared_ptr<gx::GiftWindowBase> store() {
+        return std::dynamic_pointer_cast<gx::GiftWindowBase>(mall(GetParam().windowKind));
+    }
+    // The cabinet's view with the id suffix when it is shown.
+    platform::ui::View* part(const std::string& suffix) {
+        return platform::ui::testing::findShownView(app.windows(), GetParam().page + suffix);
+    }
+    std::string title(const std::string& button) {
+        const auto* shown = dynamic_cast<platform::ui::Button*>(part(button));
+        return shown ? shown->currentTitle() : "(hidden)";
+    }
+    bool slotSelected(int slot) {
+        const auto* shown = dynamic_cast<platform::ui::Button*>(part(".slot." + std::to_string(slot)));
+        return shown && shown->selected();
+    }
+    // The window keeps its own handling; the test hears each event first.
+    void hearEvents(const std::shared_ptr<gx::GiftWindowBase>& shown) {
+        auto heard = [this, weak = std::weak_ptr<gx::GiftWindowBase>(shown)](int type, const json& data, const std::string& menu) {
+            events.emplace_back(type, data);
+            if (const auto window = weak.lock()) window->handleSubviewEvenType(type, data, menu);
+        };
+        if (const auto landscape = std::dynamic_pointer_cast<gx::GXJHPropsMallView>(shown))
+            landscape->rightDataVC().setEventHandlerBlock(heard);
+        else if (const auto portrait = std::dynamic_pointer_cast<gx::GXPorPropsMallView>(shown))
+            portrait->dataVC().setEventHandlerBlock(heard);
+        else
+            ADD_FAILURE() << "not a store window";
     }
 };
 
-TEST_F(CabinetActivationTest, APaidActivationReloadsTheCabinetWhoseClaimSucceedsAndRefreshesIt) {
+TEST_P(CabinetActivationTest, APaidActivationReloadsTheCabinetWhoseClaimSucceedsAndRefreshesIt) {
     logIn();
     report("12");
     passGuards();
@@ -71,18 +107,18 @@ TEST_F(CabinetActivationTest, APaidActivationReloadsTheCabinetWhoseClaimSucceeds
     settleAll();
     const auto storeView = store();
     ASSERT_TRUE(storeView) << ::testing::PrintToString(kinds());
-    EXPECT_EQ(storeView->rightDataVC().eventID(), "11");
     EXPECT_EQ(cabinetLoads(), 2u) << "the show and the menu's first selection";
-    ASSERT_TRUE(page());
+    ASSERT_TRUE(part(".slot.1"));
 
     // The ore cabinet waits for its free activation; its price button orders it.
-    ASSERT_TRUE(tap("gx.cabinet.slot.1"));
-    EXPECT_EQ(page()->selectmodel().ID, "702");
-    EXPECT_EQ(page()->stateBtn().currentTitle(), "30元激活");
-    EXPECT_EQ(page()->disableBtn().currentTitle(), "免费激活");
+    ASSERT_TRUE(tap(GetParam().page + std::string(".slot.1")));
+    EXPECT_TRUE(slotSelected(1));
+    EXPECT_EQ(title(".state"), "30元激活");
+    EXPECT_EQ(title(".passive"), "免费激活");
+    EXPECT_TRUE(part(".countdown"));
     EXPECT_TRUE(countdown.checkExistTimer("11-702矿石柜"));
     const std::size_t menuRequests = cabinetLoads(), dots = requestsTo("/boot/redlist").size();
-    ASSERT_TRUE(tap("gx.cabinet.state"));
+    ASSERT_TRUE(tap(GetParam().page + std::string(".state")));
     ASSERT_TRUE(pumpUntil([&] { return sdk.payRequests().size() == 1; })) << "the cashier opens";
     settleAll();
 
@@ -103,8 +139,6 @@ TEST_F(CabinetActivationTest, APaidActivationReloadsTheCabinetWhoseClaimSucceeds
         {"role_id", "r-3"},     {"role_name", "张三"},
     };
     for (const auto& [name, value] : fields) EXPECT_EQ(form.value(name, "(missing)"), value) << name;
-    ASSERT_TRUE(entity->payModel());
-    EXPECT_EQ(entity->payModel()->game_order_sn, "GX20261213001");
     const hv::PayRequest& cashier = sdk.payRequests()[0];
     EXPECT_EQ(cashier.money, "30");
     EXPECT_EQ(cashier.productName, "矿石柜");
@@ -117,25 +151,17 @@ TEST_F(CabinetActivationTest, APaidActivationReloadsTheCabinetWhoseClaimSucceeds
     settleAll();
     EXPECT_EQ(cabinetLoads(), menuRequests + 1) << "the pay-success notification reloads the page";
     EXPECT_EQ(requestsTo("/boot/redlist").size(), dots) << "a payment leaves the red dots";
-    ASSERT_TRUE(page());
-    EXPECT_EQ(page()->selectmodel().ID, "702") << "the selected slot stays selected";
-    EXPECT_FALSE(page()->stateBtn().hidden());
-    EXPECT_EQ(page()->stateBtn().currentTitle(), "一键领取");
-    EXPECT_TRUE(page()->disableBtn().hidden());
-    EXPECT_TRUE(page()->countLabel().hidden());
-    EXPECT_FALSE(page()->welfarecellArray()[1]->propGetImg().hidden()) << "rewards ready to claim";
+    EXPECT_TRUE(slotSelected(1)) << "the selected slot stays selected";
+    EXPECT_EQ(title(".state"), "一键领取");
+    EXPECT_EQ(title(".passive"), "(hidden)");
+    EXPECT_FALSE(part(".countdown"));
+    EXPECT_TRUE(part(".slot.1.badge")) << "rewards ready to claim";
     EXPECT_FALSE(countdown.checkExistTimer("11-702矿石柜")) << "an activated entry waits no more";
 
-    // The page's events from here on are heard on their way to the window.
-    std::vector<std::pair<int, json>> events;
-    storeView->rightDataVC().setEventHandlerBlock(
-        [&events, weak = std::weak_ptr<gx::GXJHPropsMallView>(storeView)](int type, const json& data, const std::string& menu) {
-            events.emplace_back(type, data);
-            if (const auto window = weak.lock()) window->handleSubviewEvenType(type, data, menu);
-        });
+    hearEvents(storeView);
     fake.setReply("/newmenu/index?menu_id=11", activationMenu(1, 1));
-    MallFixture::shown.clear();
-    ASSERT_TRUE(tap("gx.cabinet.state"));
+    shown.clear();
+    ASSERT_TRUE(tap(GetParam().page + std::string(".state")));
     ASSERT_TRUE(pumpUntil([&] { return !events.empty(); }));
     settleAll();
 
@@ -145,7 +171,7 @@ TEST_F(CabinetActivationTest, APaidActivationReloadsTheCabinetWhoseClaimSucceeds
     EXPECT_EQ(claims[0]["form"]["good_id"], "702");
     EXPECT_EQ(claims[0]["form"]["remarks"], "702");
     EXPECT_EQ(claims[0]["sign_ok"], true);
-    EXPECT_EQ(MallFixture::shown, std::vector<std::string>{"领取成功"});
+    EXPECT_EQ(shown, std::vector<std::string>{"领取成功"});
     EXPECT_TRUE(hud.isShowing());
     EXPECT_EQ(hud.text(), "领取成功");
     ASSERT_EQ(events.size(), 1u);
@@ -153,21 +179,26 @@ TEST_F(CabinetActivationTest, APaidActivationReloadsTheCabinetWhoseClaimSucceeds
     EXPECT_EQ(events[0].second, "11") << "the refresh carries the menu id";
     EXPECT_EQ(cabinetLoads(), menuRequests + 2) << "the refresh reloads at once";
     EXPECT_EQ(requestsTo("/boot/redlist").size(), dots);
-    EXPECT_EQ(page()->disableBtn().currentTitle(), "已领取");
-    EXPECT_FALSE(page()->disableBtn().hidden());
-    EXPECT_TRUE(page()->stateBtn().hidden());
+    EXPECT_EQ(title(".passive"), "已领取");
+    EXPECT_EQ(title(".state"), "(hidden)");
+    EXPECT_FALSE(part(".slot.1.badge"));
 
     // A second later the menu is bound again: its red dots and the page once more.
     loop.advance(1.0);
     settleAll();
     EXPECT_EQ(requestsTo("/boot/redlist").size(), dots + 1);
     EXPECT_EQ(cabinetLoads(), menuRequests + 3);
-    EXPECT_EQ(storeView->propsMenuVC().selectedIndexPath(), (platform::ui::IndexPath{0, 0}));
     EXPECT_EQ(sdk.payRequests().size(), 1u) << "one order in all";
 
     storeView->dissmiss();
     loop.runUntilIdle();
     EXPECT_TRUE(window->subviews().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Orientations, CabinetActivationTest,
+    ::testing::Values(Side{"Landscape", {{0, 0, 667, 375}, 2, platform::ui::Orientation::LandscapeRight, {}}, "GXJHPropsMallView", "gx.cabinet"},
+                      Side{"Portrait", {{0, 0, 375, 667}, 2, platform::ui::Orientation::Portrait, {}}, "GXPorPropsMallView", "gx.porCabinet"}),
+    [](const ::testing::TestParamInfo<Side>& info) { return std::string(info.param.name); });
 
 }  // namespace
