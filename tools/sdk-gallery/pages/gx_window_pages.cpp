@@ -4,6 +4,7 @@
 // over the fake game server on loopback, through the real transport, on a stand-in for the game's
 // frame.
 #include "tools/sdk-gallery/pages/gx_gallery_data.h"
+#include "tools/sdk-gallery/pages/loopback_serving.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/gx/pages/portrait_limit_time_page.h"
@@ -45,10 +46,7 @@ struct MallHost {
           fetcher(session, context.loop), net(fetcher, [](std::string) {}, {"g-100", "com.example.larch", "Gallery"}),
           countdown(context.loop), notifications(context.loop), kit{images, context.fonts, context.windows, context.loop, nullptr} {
         fake.install(server);
-        // One request per connection: stopping then need not wait out idle keep-alive connections.
-        server.set_keep_alive_max_count(1);
-        port = server.bind_to_any_port("127.0.0.1");
-        serving = std::thread([this] { server.listen_after_bind(); });
+        port = serveOnLoopback(server, serving);
         const std::string base = "http://127.0.0.1:" + std::to_string(port);
         client = std::make_unique<gx::MallClient>(net, gx::MallSettings{base, base, base, "", "", "g-100"},
                                                   [](std::string) {});
@@ -177,11 +175,11 @@ GalleryPage discountWindow() {
             }};
 }
 
-// What a page shows once its menu is bound, beyond the daily gift's look.
+// What a page shows once its menu is bound.
 using PageShown = std::function<bool(gx::GXPorContentGiftCell&)>;
 
-// A portrait window of the type opened at the position, drawn once that menu's page is bound: its
-// daily gift's look has landed (on the loop's next turn) and `shown` holds.
+// A portrait window of the type opened at the position, drawn once that menu's page is bound and
+// `shown` holds for it.
 GalleryPage portraitWindow(std::string name, gx::MallMenuType type, std::vector<gx::GXJHMenuItem> menus,
                            std::size_t position, PageShown shown = {}) {
     return {std::move(name), [type, menus = std::move(menus), position, shown](Window& window, GalleryContext& context) {
@@ -196,17 +194,20 @@ GalleryPage portraitWindow(std::string name, gx::MallMenuType type, std::vector<
                         !gifts.propsMenuView().selectedIndexPath().has_value())
                         return false;
                     auto* page = gifts.dataVC().currentPage();
-                    return page && !page->dayGiftImage().currentBackgroundImageName().empty() && (!shown || shown(*page));
+                    return page && (!shown || shown(*page));
                 };
             }};
 }
 
-// The page's countdown has written its first text.
+// The daily gift's look lands on the loop's turn after the binding.
+bool giftLookShown(gx::GXPorContentGiftCell& page) { return !page.dayGiftImage().currentBackgroundImageName().empty(); }
+
+// That, and the page's countdown has written its first text.
 template <class Page>
 PageShown countingDown() {
     return [](gx::GXPorContentGiftCell& page) {
         auto* counted = dynamic_cast<Page*>(&page);
-        return counted && !counted->countLabel().text().empty();
+        return counted && giftLookShown(page) && !counted->countLabel().text().empty();
     };
 }
 
@@ -472,14 +473,14 @@ std::vector<GalleryPage> gxWindowPages() {
                            menuList({{"2", "限时礼包"}, {"4", "赞助礼包"}, {"7", "限购礼包"}}), 2),
             portraitWindow("gx-porgifts-menu2", gx::MallMenuType::Gifts, porGifts, 0,
                            countingDown<gx::GXPorLimiltTimeGiftCell>()),
-            portraitWindow("gx-porgifts-menu3", gx::MallMenuType::Gifts, porGifts, 1),
+            portraitWindow("gx-porgifts-menu3", gx::MallMenuType::Gifts, porGifts, 1, giftLookShown),
             portraitWindow("gx-porgifts-menu4", gx::MallMenuType::Gifts, porGifts, 2,
                            countingDown<gx::GXPorPrivilegeCell>()),
             portraitWindow("gx-porgifts-menu6", gx::MallMenuType::Gifts, porGifts, 3,
                            countingDown<gx::GXPorTotalChargeCell>()),
-            portraitWindow("gx-porgifts-menu8", gx::MallMenuType::Gifts, porGifts, 4),
-            portraitWindow("gx-porgifts-menu10", gx::MallMenuType::Gifts, porGifts, 5),
-            portraitWindow("gx-pordiscount-menu3", gx::MallMenuType::Discount, discount, 1)};
+            portraitWindow("gx-porgifts-menu8", gx::MallMenuType::Gifts, porGifts, 4, giftLookShown),
+            portraitWindow("gx-porgifts-menu10", gx::MallMenuType::Gifts, porGifts, 5, giftLookShown),
+            portraitWindow("gx-pordiscount-menu3", gx::MallMenuType::Discount, discount, 1, giftLookShown)};
     for (GalleryPage& page : storePages()) pages.push_back(std::move(page));
     return pages;
 }
