@@ -134,6 +134,72 @@ std::vector<gx::GXJHMenuItem> menuList(std::initializer_list<std::pair<const cha
     return list;
 }
 
+json cabinetEntry(int id, const char* title, int isOpen, int isBuy, int propGet, std::int64_t freeTimes) {
+    return {{"id", id},           {"title", title},         {"rule_content", "激活后每日可领取资源，持续三十天。"},
+            {"money", std::to_string(id * 30)}, {"prop_img", ""}, {"is_open", isOpen},
+            {"is_buy", isBuy},    {"prop_get", propGet},    {"free_times", freeTimes},
+            {"free_items", galleryItems(2, id)}, {"items", galleryItems(3 + id % 2, id + 1)}};
+}
+
+// Menu 11: four slots, the first free to activate in a while, one activated, one claimed today.
+json cabinetMenu() {
+    return {{"menu_id", "11"},
+            {"rule_1", "激活资源柜后，每日登录即可领取丰厚资源。"},
+            {"day_gift_get", 0},
+            {"menu_info",
+             {{"list",
+               {cabinetEntry(1, "金币柜", 0, 0, 0, 93784), cabinetEntry(2, "钻石柜", 1, 1, 0, 0),
+                cabinetEntry(3, "经验柜", 1, 1, 1, 0), cabinetEntry(4, "强化柜", 0, 0, 0, 0)}}}}};
+}
+
+// Menu 14: six sponsor entries in every state.
+json storeSponsorMenu() {
+    json list = json::array();
+    const char* titles[] = {"青铜赞助", "白银赞助", "黄金赞助", "铂金赞助", "钻石赞助", "至尊赞助"};
+    for (int i = 0; i < 6; ++i)
+        list.push_back({{"id", 140 + i},
+                        {"title", titles[i]},
+                        {"rule_content", "每日领取"},
+                        {"money", std::to_string(6 * (i + 1))},
+                        {"prop_img", ""},
+                        {"is_open", i < 3 ? 1 : 0},
+                        {"is_buy", i < 3 ? 1 : 0},
+                        {"prop_get", i == 0 ? 1 : 0},
+                        {"free_times", i == 3 ? 7325 : 0},
+                        {"free_items", galleryItems(2, i)},
+                        {"items", galleryItems(1, i + 2)}});
+    return {{"menu_id", "14"}, {"rule_1", "赞助后每日可领取专属道具。"}, {"rule_2", "赞助特权：激活后每日登录领取，断签不补发。"},
+            {"day_gift_get", 1}, {"menu_info", {{"list", list}}}};
+}
+
+// Menu 15: a wheel of eight prizes with draws left and three ways to earn more.
+json bugMenu() {
+    json rules = json::array({{{"id", "r1"}, {"online_times", "30"}, {"get_nums", 2}, {"is_open", 1}, {"is_get", 0}},
+                              {{"id", "r2"}, {"get_nums", 1}, {"is_open", 1}, {"is_get", 1}},
+                              {{"id", "r3"}, {"online_times", "60"}, {"get_nums", 3}, {"is_open", 0}, {"is_get", 0}}});
+    return {{"menu_id", "15"},
+            {"rule_1", "反馈游戏问题即可获得抽奖次数。"},
+            {"rule_2", "奖励将以邮件形式发放，请注意查收。"},
+            {"menu_info",
+             {{"list",
+               {{"title", "在线领取抽奖次数"},
+                {"bugs_nums", 3},
+                {"items", galleryItems(8)},
+                {"rare_items", {{"mid", "399"}, {"name", "虫王宝箱"}, {"amount", 1}}},
+                {"rules", rules}}}}}};
+}
+
+// Menu 12: the welfare wheel with draws left.
+json welfareWheelMenu() {
+    return {{"menu_id", "12"},
+            {"rule_1", "每充值一次可获得一次抽奖机会。"},
+            {"rule_2", "单笔充值满6元即可获得一次抽奖次数，奖励直接发放到角色邮箱。"},
+            {"day_gift_get", 0},
+            {"menu_info",
+             {{"title", "福利转盘"}, {"rule_content", "单笔充值满6元即可获得一次抽奖次数。"}, {"welfare_nums", 3},
+              {"items", galleryItems(8)}, {"rare_items", galleryItems(1, 6)[0]}}}};
+}
+
 GalleryPage giftsWithTiers() {
     return {"gx-gifts-menu3-tiers", [](Window& window, GalleryContext& context) {
                 auto host = std::make_shared<MallHost>(context);
@@ -218,12 +284,7 @@ GalleryPage landscapeStoreWindow() {
                 context.keep.push_back(host);
                 host->fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "12"}, {"red_status", 1}},
                                                                        {{"menu_id", "15"}, {"red_status", 1}}}}}));
-                host->fake.setReply("/newmenu/index?menu_id=12",
-                                    mallOk({{"menu_id", "12"}, {"rule_1", "每充值一次可获得一次抽奖机会。"}, {"day_gift_get", 0},
-                                            {"menu_info",
-                                             {{"title", "福利转盘"}, {"rule_content", "单笔充值满6元即可获得一次抽奖次数。"},
-                                              {"welfare_nums", 3}, {"items", galleryProps(8)},
-                                              {"rare_items", galleryProps(1)[0]}}}}));
+                host->fake.setReply("/newmenu/index?menu_id=12", mallOk(welfareWheelMenu()));
                 host->storeWindow = host->make(window, gx::MallMenuType::Store, true,
                                              menuList({{"11", "资源柜"}, {"15", "Bug转盘"}, {"12", "福利转盘"},
                                                        {"13", "超级转盘"}, {"14", "赞助特权"}}),
@@ -245,13 +306,7 @@ GalleryPage portraitStoreWindow() {
                 context.keep.push_back(host);
                 host->fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "12"}, {"red_status", 1}},
                                                                        {{"menu_id", "15"}, {"red_status", 1}}}}}));
-                host->fake.setReply("/newmenu/index?menu_id=12",
-                                    mallOk({{"menu_id", "12"}, {"rule_1", "每充值一次可获得一次抽奖机会，奖励直接发放到角色邮箱。"},
-                                            {"rule_2", "单笔充值满6元即可获得一次抽奖次数。"}, {"day_gift_get", 0},
-                                            {"menu_info",
-                                             {{"title", "福利转盘"}, {"rule_content", "单笔充值满6元即可获得一次抽奖次数。"},
-                                              {"welfare_nums", 3}, {"items", galleryProps(8)},
-                                              {"rare_items", galleryProps(1)[0]}}}}));
+                host->fake.setReply("/newmenu/index?menu_id=12", mallOk(welfareWheelMenu()));
                 host->storeWindow = host->make(window, gx::MallMenuType::Store, false,
                                                menuList({{"11", "资源柜"}, {"12", "福利转盘"}, {"15", "Bug转盘"},
                                                          {"13", "超级转盘"}, {"14", "赞助特权"}}),
@@ -304,72 +359,6 @@ bool dayGiftLook(platform::ui::View* page) {
 // The store menus the pages open on; the positions below index this list.
 std::vector<gx::GXJHMenuItem> storeMenus() {
     return menuList({{"11", "资源柜"}, {"12", "福利转盘"}, {"13", "超级转盘"}, {"14", "赞助特权"}, {"15", "Bug转盘"}});
-}
-
-json cabinetEntry(int id, const char* title, int isOpen, int isBuy, int propGet, std::int64_t freeTimes) {
-    return {{"id", id},           {"title", title},         {"rule_content", "激活后每日可领取资源，持续三十天。"},
-            {"money", std::to_string(id * 30)}, {"prop_img", ""}, {"is_open", isOpen},
-            {"is_buy", isBuy},    {"prop_get", propGet},    {"free_times", freeTimes},
-            {"free_items", galleryItems(2, id)}, {"items", galleryItems(3 + id % 2, id + 1)}};
-}
-
-// Menu 11: four slots, the first free to activate in a while, one activated, one claimed today.
-json cabinetMenu() {
-    return {{"menu_id", "11"},
-            {"rule_1", "激活资源柜后，每日登录即可领取丰厚资源。"},
-            {"day_gift_get", 0},
-            {"menu_info",
-             {{"list",
-               {cabinetEntry(1, "金币柜", 0, 0, 0, 93784), cabinetEntry(2, "钻石柜", 1, 1, 0, 0),
-                cabinetEntry(3, "经验柜", 1, 1, 1, 0), cabinetEntry(4, "强化柜", 0, 0, 0, 0)}}}}};
-}
-
-// Menu 14: six sponsor entries in every state.
-json storeSponsorMenu() {
-    json list = json::array();
-    const char* titles[] = {"青铜赞助", "白银赞助", "黄金赞助", "铂金赞助", "钻石赞助", "至尊赞助"};
-    for (int i = 0; i < 6; ++i)
-        list.push_back({{"id", 140 + i},
-                        {"title", titles[i]},
-                        {"rule_content", "每日领取"},
-                        {"money", std::to_string(6 * (i + 1))},
-                        {"prop_img", ""},
-                        {"is_open", i < 3 ? 1 : 0},
-                        {"is_buy", i < 3 ? 1 : 0},
-                        {"prop_get", i == 0 ? 1 : 0},
-                        {"free_times", i == 3 ? 7325 : 0},
-                        {"free_items", galleryItems(2, i)},
-                        {"items", galleryItems(1, i + 2)}});
-    return {{"menu_id", "14"}, {"rule_1", "赞助后每日可领取专属道具。"}, {"rule_2", "赞助特权：激活后每日登录领取，断签不补发。"},
-            {"day_gift_get", 1}, {"menu_info", {{"list", list}}}};
-}
-
-// Menu 15: a wheel of eight prizes with draws left and three ways to earn more.
-json bugMenu() {
-    json rules = json::array({{{"id", "r1"}, {"online_times", "30"}, {"get_nums", 2}, {"is_open", 1}, {"is_get", 0}},
-                              {{"id", "r2"}, {"get_nums", 1}, {"is_open", 1}, {"is_get", 1}},
-                              {{"id", "r3"}, {"online_times", "60"}, {"get_nums", 3}, {"is_open", 0}, {"is_get", 0}}});
-    return {{"menu_id", "15"},
-            {"rule_1", "反馈游戏问题即可获得抽奖次数。"},
-            {"rule_2", "奖励将以邮件形式发放，请注意查收。"},
-            {"menu_info",
-             {{"list",
-               {{"title", "在线领取抽奖次数"},
-                {"bugs_nums", 3},
-                {"items", galleryItems(8)},
-                {"rare_items", {{"mid", "399"}, {"name", "虫王宝箱"}, {"amount", 1}}},
-                {"rules", rules}}}}}};
-}
-
-// Menu 12: the welfare wheel with draws left.
-json welfareWheelMenu() {
-    return {{"menu_id", "12"},
-            {"rule_1", "每充值一次可获得一次抽奖机会。"},
-            {"rule_2", "单笔充值满6元即可获得一次抽奖次数，奖励直接发放到角色邮箱。"},
-            {"day_gift_get", 0},
-            {"menu_info",
-             {{"title", "福利转盘"}, {"rule_content", "单笔充值满6元即可获得一次抽奖次数。"}, {"welfare_nums", 3},
-              {"items", galleryItems(8)}, {"rare_items", galleryItems(1, 6)[0]}}}};
 }
 
 using StorePageShown = std::function<bool(platform::ui::View& page, Window& window)>;
