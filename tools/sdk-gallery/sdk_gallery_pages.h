@@ -38,7 +38,8 @@ std::vector<GalleryPage> gxGiftPages();
 std::vector<GalleryPage> gxWelfarePages();
 
 // The props-mall gifts and super-discount windows and the store in both orientations (landscape
-// gifts with a tier list open; portrait gifts on menu 7 and on a menu without a page).
+// gifts with a tier list open; portrait gifts on every gift page and on a menu without a page; the
+// store's cabinet, sponsor and bug pages, a wheel mid-spin and the draw's result pop-up).
 std::vector<GalleryPage> gxWindowPages();
 // The voucher page of menu 9 and its pop-ups.
 std::vector<GalleryPage> gxVoucherPages();

@@ -5,10 +5,6 @@
 #include "sdk/gx/core/safe_access.h"
 #include "sdk/gx/core/server_check.h"
 #include "sdk/gx/entry/detect_param.h"
-#include "sdk/gx/pages/portrait_limit_buy_page.h"
-#include "sdk/gx/pages/portrait_privilege_page.h"
-#include "sdk/gx/pages/portrait_timed_pages.h"
-#include "sdk/gx/pages/portrait_total_charge_page.h"
 #include "sdk/gx/views/prop_buttons.h"
 #include "sdk/gx/views/design_scale.h"
 #include "sdk/gx/views/no_set_pop_view.h"
@@ -265,12 +261,8 @@ MallWindowMaker VOVCoreEntity::windowMaker() {
     GXViewKit kit{*services_.images, *services_.fonts, services_.app->windows(), services_.loop, services_.remoteImages};
     GiftPageTable pages = landscapeGiftPages(services_.propertyList);
     addVoucherPages(pages, services_.keyboard);
-    PortraitPageTable portraitPages;
+    PortraitPageTable portraitPages = portraitGiftPages(services_.propertyList);
     addPortraitVoucherPages(portraitPages, services_.keyboard);
-    addPortraitPrivilegePages(portraitPages, services_.propertyList, portraitTotalChargeRow());
-    addPortraitLimitBuyPages(portraitPages);
-    addPortraitTimedAndWelfarePages(portraitPages);
-    addPortraitTotalChargePage(portraitPages);
     return mallWindowMaker({{kit, client_, services_.countdown},
                             services_.notifications,
                             [this, weak](const std::string& order) {

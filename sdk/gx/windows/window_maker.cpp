@@ -4,6 +4,10 @@
 #include "sdk/gx/pages/gift_pages_ii.h"
 #include "sdk/gx/pages/limit_buy_page.h"
 #include "sdk/gx/pages/privilege_page.h"
+#include "sdk/gx/pages/portrait_limit_buy_page.h"
+#include "sdk/gx/pages/portrait_privilege_page.h"
+#include "sdk/gx/pages/portrait_timed_pages.h"
+#include "sdk/gx/pages/portrait_total_charge_page.h"
 #include "sdk/gx/store/portrait_props_store_pages.h"
 #include "sdk/gx/store/portrait_turntable_pages.h"
 #include "sdk/gx/store/props_store_pages.h"
@@ -19,6 +23,15 @@ GiftPageTable landscapeGiftPages(const std::filesystem::path& propertyList) {
     addPrivilegePages(pages, propertyList);
     addLimitBuyPages(pages);
     addTimedAndWelfarePages(pages);
+    return pages;
+}
+
+PortraitPageTable portraitGiftPages(const std::filesystem::path& propertyList) {
+    PortraitPageTable pages;
+    addPortraitPrivilegePages(pages, propertyList, portraitTotalChargeRow());
+    addPortraitLimitBuyPages(pages);
+    addPortraitTimedAndWelfarePages(pages);
+    addPortraitTotalChargePage(pages);
     return pages;
 }
 

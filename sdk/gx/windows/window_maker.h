@@ -13,6 +13,8 @@ namespace gx {
 // The page classes of the landscape gift pages, by menu class. `propertyList` is the application's
 // GXJHPLIST file (its "openRecharge"); an empty path reads as no such key.
 GiftPageTable landscapeGiftPages(const std::filesystem::path& propertyList);
+// The page classes of the portrait gift pages, by menu class; `propertyList` as above.
+PortraitPageTable portraitGiftPages(const std::filesystem::path& propertyList);
 // The page classes of the landscape store, by menu class.
 StorePageTable landscapeStorePages();
 // The page classes of the portrait store, by menu class.

@@ -1,5 +1,6 @@
 // The account-SDK session of a gallery page over the fake account server on loopback.
 #include "tools/sdk-gallery/pages/account_host.h"
+#include "tools/sdk-gallery/pages/loopback_serving.h"
 
 using namespace platform::ui;
 
@@ -34,10 +35,7 @@ AccountHost::AccountHost(GalleryContext& context, const std::string& stateFolder
     fake.addAccount("player01", "gallery-pw");
 
     fake.install(server_);
-    // One request per connection: stopping then need not wait out idle keep-alive connections.
-    server_.set_keep_alive_max_count(1);
-    const int port = server_.bind_to_any_port("127.0.0.1");
-    serving_ = std::thread([this] { server_.listen_after_bind(); });
+    const int port = serveOnLoopback(server_, serving_);
     hv::Settings hvSettings;
     hvSettings.baseAddress = "http://127.0.0.1:" + std::to_string(port) + "/";
     hvSettings.keyTable = *hv::keyTableFrom(kGalleryKeys);

@@ -70,19 +70,7 @@ GiftPageHost& showPage(Window& window, GalleryContext& context, const std::strin
 
 GalleryPage sponsorPage() {
     return {"gx-privilege-sponsor", [](Window& window, GalleryContext& context) {
-                const nlohmann::json menu = {
-                    {"menu_id", "4"},
-                    {"title", "赞助礼包"},
-                    {"rule_1", "赞助后可免费领取对应档位奖励，每档限领一次。"},
-                    {"rule_2", "活动规则：购买赞助档位后立即领取；未购买的档位将于倒计时结束后刷新。"},
-                    {"menu_info",
-                     {{"total_money", "128"},
-                      {"list",
-                       {{{"id", "41"}, {"title", "白银赞助"}, {"total_money", "30"}, {"is_open", 0}, {"is_buy", 0},
-                         {"is_get", 0}, {"refresh_time", 90061}, {"items", galleryProps(6)}},
-                        {{"id", "42"}, {"title", "黄金赞助"}, {"total_money", "68"}, {"is_open", 1}, {"is_buy", 1},
-                         {"is_get", 0}, {"items", galleryProps(3)}}}}}}};
-                auto& host = showPage(window, context, "4", menu, 0);
+                auto& host = showPage(window, context, "4", sponsorMenu(), 0);
                 auto* table = host.table.get();
                 // Drawn once the countdown's first tick has written its text.
                 context.ready = [table] {

@@ -2,6 +2,7 @@
 // portrait ones), the search result, the records, the rules and the exchange dialog with its
 // captcha and role drop-down, fed by the fake mall server on loopback through the real transport.
 #include "tools/sdk-gallery/pages/gx_gallery_data.h"
+#include "tools/sdk-gallery/pages/loopback_serving.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/gx/core/countdown.h"
@@ -41,10 +42,7 @@ json voucherGames(int count) {
 struct VoucherHost {
     explicit VoucherHost(GalleryContext& context) : fake({gameKey, gameKey}), fetcher(session, context.loop) {
         fake.install(server);
-        // One request per connection: stopping then need not wait out idle keep-alive connections.
-        server.set_keep_alive_max_count(1);
-        port = server.bind_to_any_port("127.0.0.1");
-        serving = std::thread([this] { server.listen_after_bind(); });
+        port = serveOnLoopback(server, serving);
         const std::string base = "http://127.0.0.1:" + std::to_string(port);
         images = std::make_shared<ImageLibrary>(LARCH_GX_SDK_DIR, context.windows.screen().scale);
         net = std::make_unique<gx::NetworkManager>(fetcher, [](std::string) {},

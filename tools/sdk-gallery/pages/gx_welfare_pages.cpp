@@ -2,6 +2,7 @@
 // table, where the gifts window lays it; the limited-time page with its chooser open, and a page
 // with the reward pop-up a daily gift shows. No request leaves: the pages are bound with menus
 // made here.
+#include "tools/sdk-gallery/pages/gx_gallery_data.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/gx/core/menu_factory.h"
@@ -40,15 +41,6 @@ struct WelfarePageHost {
     gx::MenuTable menus;
 };
 
-nlohmann::json props(int count, int from = 0) {
-    const char* names[] = {"金币", "钻石", "经验药水", "强化石", "神秘宝箱", "体力", "坐骑碎片"};
-    nlohmann::json list = nlohmann::json::array();
-    for (int i = from; i < from + count; ++i)
-        list.push_back({{"mid", std::to_string(300 + i)}, {"name", names[i % 7]}, {"amount", (i + 1) * 20},
-                        {"desc", std::string(names[i % 7]) + "，可在背包中使用。"}});
-    return list;
-}
-
 // The game behind, the letterboxed window's panel, and the content table on it; the page bound
 // with the menu.
 WelfarePageHost& showPage(Window& window, GalleryContext& context, const std::string& menuId, const nlohmann::json& menu) {
@@ -79,20 +71,6 @@ WelfarePageHost& showPage(Window& window, GalleryContext& context, const std::st
     return *host;
 }
 
-nlohmann::json limitTimeMenu() {
-    return {{"menu_id", "2"},
-            {"title", "限时礼包"},
-            {"rule_1", "每日零点刷新礼包，自选道具任选其一。"},
-            {"rule_2", "活动规则：每个礼包每日限购一次。"},
-            {"menu_info",
-             {{"refresh_time", "3700"},
-              {"list",
-               {{{"good_id", "201"}, {"gift_name", "自选礼包"}, {"gift_money", "30"}, {"is_buy", 0}, {"is_all_fixed", 1},
-                 {"optional_num", 2}, {"fixed_gift", props(2)}, {"optional_gift", props(5, 2)}},
-                {{"good_id", "202"}, {"gift_name", "超值礼包"}, {"gift_money", "68"}, {"is_buy", 1}, {"is_all_fixed", 0},
-                 {"optional_num", 0}, {"fixed_gift", props(3)}, {"optional_gift", props(1, 4)}}}}}}};
-}
-
 GalleryPage limitTimeChooserPage() {
     return {"gx-limit-time-chooser", [](Window& window, GalleryContext& context) {
                 auto& host = showPage(window, context, "2", limitTimeMenu());
@@ -107,21 +85,7 @@ GalleryPage limitTimeChooserPage() {
 
 GalleryPage totalChargePage() {
     return {"gx-total-charge-page", [](Window& window, GalleryContext& context) {
-                nlohmann::json activities = nlohmann::json::array();
-                const char* titles[] = {"首充豪礼", "累充返利", "周末狂欢"};
-                for (int a = 0; a < 3; ++a) {
-                    nlohmann::json tiers = nlohmann::json::array();
-                    for (int t = 0; t < 3; ++t)
-                        tiers.push_back({{"full_id", std::to_string(600 + 10 * a + t)}, {"title", "累计充值" + std::to_string(100 * (t + 1)) + "元"},
-                                         {"total_money", std::to_string(100 * (t + 1))}, {"is_open", t < 2 ? 1 : 0},
-                                         {"is_get", t == 0 ? 1 : 0}, {"items", props(3 + t, t)}});
-                    activities.push_back({{"id", std::to_string(60 + a)}, {"title", titles[a]},
-                                          {"content", "活动期间累计充值达到档位即可领取对应奖励。"},
-                                          {"total_money", "258"}, {"refresh_time", a == 0 ? 90061 : 0}, {"list", tiers}});
-                }
-                const nlohmann::json menu = {{"menu_id", "6"}, {"title", "累计充值"}, {"rule_1", "累计充值领好礼，每档限领一次。"},
-                                             {"menu_info", {{"total_money", "258"}, {"list", activities}}}};
-                auto& host = showPage(window, context, "6", menu);
+                auto& host = showPage(window, context, "6", totalChargeMenu());
                 auto* page = dynamic_cast<gx::GXTotalChargeCell*>(host.table->currentPage());
                 context.ready = [page] { return page && !page->countLabel().text().empty(); };
             }};
@@ -129,33 +93,8 @@ GalleryPage totalChargePage() {
 
 GalleryPage onlineWelfarePage() {
     return {"gx-online-welfare-page", [](Window& window, GalleryContext& context) {
-                nlohmann::json titles = nlohmann::json::array();
-                for (int i = 0; i < 4; ++i) titles.push_back({{"id", i}, {"title", std::to_string(6 * (i + 1)) + "元"}});
-                nlohmann::json rows = nlohmann::json::array();
-                for (int r = 0; r < 3; ++r) {
-                    nlohmann::json rules = nlohmann::json::array();
-                    for (int i = 0; i < 4; ++i)
-                        rules.push_back({{"pid", i}, {"is_open", r == 0 || i == 0 ? 1 : 0}, {"is_get", r == 0 ? 1 : 0},
-                                         {"items", props(1, i + r)[0]}});
-                    rows.push_back({{"tid", std::to_string(80 + r)}, {"online_times", std::to_string(30 * (r + 1))}, {"pay_rules", rules}});
-                }
-                const nlohmann::json menu = {{"menu_id", "8"}, {"title", "在线福利"}, {"rule_1", "在线越久，奖励越多。"},
-                                             {"rule_2", "累计在线并充值达到条件即可一键领取。"}, {"day_gift_get", 1},
-                                             {"menu_info", {{"total_money", "18"}, {"online_times", "5400"},
-                                                            {"horizontal_title", titles}, {"list", rows}}}};
-                showPage(window, context, "8", menu);
+                showPage(window, context, "8", onlineWelfareMenu());
             }};
-}
-
-nlohmann::json holidayMenu() {
-    nlohmann::json tiers = nlohmann::json::array();
-    const char* names[] = {"福满堂", "金玉缘", "吉星照", "鸿运来"};
-    for (int t = 0; t < 4; ++t)
-        tiers.push_back({{"id", std::to_string(1000 + t)}, {"title", names[t]}, {"total_money", std::to_string(98 * (t + 1))},
-                         {"is_open", t < 2 ? 1 : 0}, {"is_get", t == 0 ? 1 : 0}, {"items", props(2 + t, t)}});
-    return {{"menu_id", "10"}, {"title", "春节福利"}, {"rule_1", "节日期间累计充值，领取节日专属奖励。"},
-            {"menu_info", {{"list", {{"id", "10"}, {"title", "新春献礼"}, {"contents", "活动期间充值即可领取对应档位的福袋。"},
-                                     {"start_time", "01.28"}, {"end_time", "02.04"}, {"prop_list", tiers}}}}}};
 }
 
 GalleryPage holidayWelfarePage() {

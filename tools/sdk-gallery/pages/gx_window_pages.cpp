@@ -1,13 +1,21 @@
 // The landscape gifts window on menu 3 with its tier list open, the super-discount window on its
-// The landscape gifts window on menu 3 with its tier list open, the super-discount window on its
 // limited-buy menu, the store of both orientations on its welfare turntable, and the portrait gifts
-// and discount windows (the gifts window on menu 7 and on a menu without a page): the real windows
+// and discount windows on every portrait gift page (and on a menu without a page): the real windows
 // over the fake game server on loopback, through the real transport, on a stand-in for the game's
 // frame.
 #include "tools/sdk-gallery/pages/gx_gallery_data.h"
+#include "tools/sdk-gallery/pages/loopback_serving.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
-#include "sdk/gx/pages/portrait_limit_buy_page.h"
+#include "sdk/gx/pages/portrait_limit_time_page.h"
+#include "sdk/gx/pages/portrait_privilege_page.h"
+#include "sdk/gx/pages/portrait_total_charge_page.h"
+#include "sdk/gx/store/bug_turntable_page.h"
+#include "sdk/gx/store/cabinet_page.h"
+#include "sdk/gx/store/portrait_cabinet_page.h"
+#include "sdk/gx/store/portrait_turntable_pages.h"
+#include "sdk/gx/store/turntable_gift_view.h"
+#include "sdk/gx/store/welfare_turntable_page.h"
 #include "sdk/gx/windows/portrait_gifts_window.h"
 #include "sdk/gx/windows/portrait_store_window.h"
 #include "sdk/gx/windows/store_window.h"
@@ -20,6 +28,7 @@
 
 #include <httplib.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -35,24 +44,17 @@ struct MallHost {
     explicit MallHost(GalleryContext& context)
         : fake({fakemall::makeKey(), fakemall::makeKey()}), images(LARCH_GX_SDK_DIR, context.windows.screen().scale),
           fetcher(session, context.loop), net(fetcher, [](std::string) {}, {"g-100", "com.example.larch", "Gallery"}),
-          countdown(context.loop), notifications(context.loop) {
+          countdown(context.loop), notifications(context.loop), kit{images, context.fonts, context.windows, context.loop, nullptr} {
         fake.install(server);
-        // One request per connection: stopping then need not wait out idle keep-alive connections.
-        server.set_keep_alive_max_count(1);
-        port = server.bind_to_any_port("127.0.0.1");
-        serving = std::thread([this] { server.listen_after_bind(); });
+        port = serveOnLoopback(server, serving);
         const std::string base = "http://127.0.0.1:" + std::to_string(port);
         client = std::make_unique<gx::MallClient>(net, gx::MallSettings{base, base, base, "", "", "g-100"},
                                                   [](std::string) {});
         fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "2"}, {"red_status", 1}}, {{"menu_id", "7"}, {"red_status", 1}}}}}));
-        json tiers = json::array();
-        const char* titles[] = {"青铜特权", "白银特权", "黄金特权", "钻石特权"};
-        for (int i = 0; i < 4; ++i)
-            tiers.push_back({{"id", "3" + std::to_string(i)}, {"title", titles[i]}, {"total_money", std::to_string(30 * (i + 1))},
-                             {"is_open", i < 2 ? 1 : 0}, {"is_get", i == 0 ? 1 : 0}, {"items", galleryProps(3 + i)}});
-        fake.setReply("/newmenu/index?menu_id=3",
-                      mallOk({{"menu_id", "3"}, {"title", "特权礼包"}, {"rule_1", "累计充值达到档位即可领取对应特权奖励。"},
-                          {"menu_info", {{"total_money", "68"}, {"list", tiers}}}}));
+        // Every gift menu the portrait pages show, as the game server answers them.
+        for (const json& menu : {limitTimeMenu(), privilegeMenu(), sponsorMenu(), totalChargeMenu(), onlineWelfareMenu(),
+                                 holidayMenu()})
+            fake.setReply("/newmenu/index?menu_id=" + menu["menu_id"].get<std::string>(), mallOk(menu));
         fake.setReply("/newmenu/index?menu_id=7",
                       mallOk({{"menu_id", "7"}, {"title", "限购礼包"}, {"rule_1", "达到等级即可解锁限购礼包，限时购买。"},
                           {"day_gift_get", 0},
@@ -74,16 +76,16 @@ struct MallHost {
         if (serving.joinable()) serving.join();
     }
     // Opens the landscape window of the type on the page's window over a stand-in for the game.
-    void open(Window& shown, GalleryContext& context, gx::MallMenuType type, std::vector<gx::GXJHMenuItem> menus,
+    void open(Window& shown, gx::MallMenuType type, std::vector<gx::GXJHMenuItem> menus,
               std::size_t position) {
-        window = std::static_pointer_cast<gx::GXJHPropsGiftsView>(make(shown, context, type, true, menus, position));
+        window = std::static_pointer_cast<gx::GXJHPropsGiftsView>(make(shown, type, true, menus, position));
     }
     // The portrait window likewise.
-    void openPortrait(Window& shown, GalleryContext& context, gx::MallMenuType type,
+    void openPortrait(Window& shown, gx::MallMenuType type,
                       std::vector<gx::GXJHMenuItem> menus, std::size_t position) {
-        porWindow = std::static_pointer_cast<gx::GXJHPorPropsGiftsView>(make(shown, context, type, false, menus, position));
+        porWindow = std::static_pointer_cast<gx::GXJHPorPropsGiftsView>(make(shown, type, false, menus, position));
     }
-    std::shared_ptr<gx::MallWindow> make(Window& shown, GalleryContext& context, gx::MallMenuType type, bool landscape,
+    std::shared_ptr<gx::MallWindow> make(Window& shown, gx::MallMenuType type, bool landscape,
                                          const std::vector<gx::GXJHMenuItem>& menus, std::size_t position) {
         auto game = makeView<View>(shown.bounds());
         game->setBackgroundColor(Color::hex(0x3D8BFF));
@@ -91,14 +93,12 @@ struct MallHost {
         auto host = makeView<View>(shown.bounds());
         host->setTouchesPassThrough(true);
         shown.addSubview(host);
-        gx::PortraitPageTable portraitPages;
-        gx::addPortraitLimitBuyPages(portraitPages);
         const gx::MallWindowMaker maker = gx::mallWindowMaker(
-            {{{images, context.fonts, context.windows, context.loop, nullptr}, *client, countdown},
+            {{kit, *client, countdown},
              notifications,
              [](const std::string&) {},
              gx::landscapeGiftPages({}),
-             std::move(portraitPages)});
+             gx::portraitGiftPages({})});
         const auto made = maker(type, landscape);
         gx::SuperRoleModel role;
         role.game_id = "g-100", role.service_id = "s-1", role.superrole_id = "sr-1", role.role_id = "r-1";
@@ -120,9 +120,12 @@ struct MallHost {
     std::unique_ptr<gx::MallClient> client;
     gx::Countdown countdown;
     platform::NotificationCenter notifications;
+    const gx::GXViewKit kit;
     std::shared_ptr<gx::GXJHPropsGiftsView> window;
     std::shared_ptr<gx::GXJHPorPropsGiftsView> porWindow;
     std::shared_ptr<gx::MallWindow> storeWindow;
+    // A pop-up shown over the window.
+    std::shared_ptr<platform::ui::View> keep;
 };
 
 std::vector<gx::GXJHMenuItem> menuList(std::initializer_list<std::pair<const char*, const char*>> entries) {
@@ -131,11 +134,77 @@ std::vector<gx::GXJHMenuItem> menuList(std::initializer_list<std::pair<const cha
     return list;
 }
 
+json cabinetEntry(int id, const char* title, int isOpen, int isBuy, int propGet, std::int64_t freeTimes) {
+    return {{"id", id},           {"title", title},         {"rule_content", "激活后每日可领取资源，持续三十天。"},
+            {"money", std::to_string(id * 30)}, {"prop_img", ""}, {"is_open", isOpen},
+            {"is_buy", isBuy},    {"prop_get", propGet},    {"free_times", freeTimes},
+            {"free_items", galleryItems(2, id)}, {"items", galleryItems(3 + id % 2, id + 1)}};
+}
+
+// Menu 11: four slots, the first free to activate in a while, one activated, one claimed today.
+json cabinetMenu() {
+    return {{"menu_id", "11"},
+            {"rule_1", "激活资源柜后，每日登录即可领取丰厚资源。"},
+            {"day_gift_get", 0},
+            {"menu_info",
+             {{"list",
+               {cabinetEntry(1, "金币柜", 0, 0, 0, 93784), cabinetEntry(2, "钻石柜", 1, 1, 0, 0),
+                cabinetEntry(3, "经验柜", 1, 1, 1, 0), cabinetEntry(4, "强化柜", 0, 0, 0, 0)}}}}};
+}
+
+// Menu 14: six sponsor entries in every state.
+json storeSponsorMenu() {
+    json list = json::array();
+    const char* titles[] = {"青铜赞助", "白银赞助", "黄金赞助", "铂金赞助", "钻石赞助", "至尊赞助"};
+    for (int i = 0; i < 6; ++i)
+        list.push_back({{"id", 140 + i},
+                        {"title", titles[i]},
+                        {"rule_content", "每日领取"},
+                        {"money", std::to_string(6 * (i + 1))},
+                        {"prop_img", ""},
+                        {"is_open", i < 3 ? 1 : 0},
+                        {"is_buy", i < 3 ? 1 : 0},
+                        {"prop_get", i == 0 ? 1 : 0},
+                        {"free_times", i == 3 ? 7325 : 0},
+                        {"free_items", galleryItems(2, i)},
+                        {"items", galleryItems(1, i + 2)}});
+    return {{"menu_id", "14"}, {"rule_1", "赞助后每日可领取专属道具。"}, {"rule_2", "赞助特权：激活后每日登录领取，断签不补发。"},
+            {"day_gift_get", 1}, {"menu_info", {{"list", list}}}};
+}
+
+// Menu 15: a wheel of eight prizes with draws left and three ways to earn more.
+json bugMenu() {
+    json rules = json::array({{{"id", "r1"}, {"online_times", "30"}, {"get_nums", 2}, {"is_open", 1}, {"is_get", 0}},
+                              {{"id", "r2"}, {"get_nums", 1}, {"is_open", 1}, {"is_get", 1}},
+                              {{"id", "r3"}, {"online_times", "60"}, {"get_nums", 3}, {"is_open", 0}, {"is_get", 0}}});
+    return {{"menu_id", "15"},
+            {"rule_1", "反馈游戏问题即可获得抽奖次数。"},
+            {"rule_2", "奖励将以邮件形式发放，请注意查收。"},
+            {"menu_info",
+             {{"list",
+               {{"title", "在线领取抽奖次数"},
+                {"bugs_nums", 3},
+                {"items", galleryItems(8)},
+                {"rare_items", {{"mid", "399"}, {"name", "虫王宝箱"}, {"amount", 1}}},
+                {"rules", rules}}}}}};
+}
+
+// Menu 12: the welfare wheel with draws left.
+json welfareWheelMenu() {
+    return {{"menu_id", "12"},
+            {"rule_1", "每充值一次可获得一次抽奖机会。"},
+            {"rule_2", "单笔充值满6元即可获得一次抽奖次数，奖励直接发放到角色邮箱。"},
+            {"day_gift_get", 0},
+            {"menu_info",
+             {{"title", "福利转盘"}, {"rule_content", "单笔充值满6元即可获得一次抽奖次数。"}, {"welfare_nums", 3},
+              {"items", galleryItems(8)}, {"rare_items", galleryItems(1, 6)[0]}}}};
+}
+
 GalleryPage giftsWithTiers() {
     return {"gx-gifts-menu3-tiers", [](Window& window, GalleryContext& context) {
                 auto host = std::make_shared<MallHost>(context);
                 context.keep.push_back(host);
-                host->open(window, context, gx::MallMenuType::Gifts,
+                host->open(window, gx::MallMenuType::Gifts,
                            menuList({{"2", "限时礼包"}, {"3", "特权礼包"}, {"6", "累充豪礼"}, {"7", "限购礼包"}}), 0);
                 auto* mall = host.get();
                 auto* windows = &context.windows;
@@ -161,7 +230,7 @@ GalleryPage discountWindow() {
     return {"gx-discount-window", [](Window& window, GalleryContext& context) {
                 auto host = std::make_shared<MallHost>(context);
                 context.keep.push_back(host);
-                host->open(window, context, gx::MallMenuType::Discount,
+                host->open(window, gx::MallMenuType::Discount,
                            menuList({{"2", "限时礼包"}, {"4", "赞助礼包"}, {"7", "限购礼包"}}), 2);
                 auto* mall = host.get();
                 context.ready = [mall] {
@@ -172,21 +241,40 @@ GalleryPage discountWindow() {
             }};
 }
 
-// A portrait window of the type opened at the position, drawn once that menu's page is bound.
+// What a page shows once its menu is bound.
+using PageShown = std::function<bool(gx::GXPorContentGiftCell&)>;
+
+// A portrait window of the type opened at the position, drawn once that menu's page is bound and
+// `shown` holds for it.
 GalleryPage portraitWindow(std::string name, gx::MallMenuType type, std::vector<gx::GXJHMenuItem> menus,
-                           std::size_t position) {
-    return {std::move(name), [type, menus = std::move(menus), position](Window& window, GalleryContext& context) {
+                           std::size_t position, PageShown shown = {}) {
+    return {std::move(name), [type, menus = std::move(menus), position, shown](Window& window, GalleryContext& context) {
                 auto host = std::make_shared<MallHost>(context);
                 context.keep.push_back(host);
-                host->openPortrait(window, context, type, menus, position);
+                host->openPortrait(window, type, menus, position);
                 auto* mall = host.get();
                 const std::string menu = menus[position].menu_id;
-                context.ready = [mall, menu] {
-                    auto& shown = *mall->porWindow;
-                    return mall->idle() && shown.currentItem() && shown.lastMenu() && shown.dataVC().eventID() == menu &&
-                           shown.propsMenuView().selectedIndexPath().has_value();
+                context.ready = [mall, menu, shown] {
+                    auto& gifts = *mall->porWindow;
+                    if (!mall->idle() || !gifts.currentItem() || !gifts.lastMenu() || gifts.dataVC().eventID() != menu ||
+                        !gifts.propsMenuView().selectedIndexPath().has_value())
+                        return false;
+                    auto* page = gifts.dataVC().currentPage();
+                    return page && (!shown || shown(*page));
                 };
             }};
+}
+
+// The daily gift's look lands on the loop's turn after the binding.
+bool giftLookShown(gx::GXPorContentGiftCell& page) { return !page.dayGiftImage().currentBackgroundImageName().empty(); }
+
+// That, and the page's countdown has written its first text.
+template <class Page>
+PageShown countingDown() {
+    return [](gx::GXPorContentGiftCell& page) {
+        auto* counted = dynamic_cast<Page*>(&page);
+        return counted && giftLookShown(page) && !counted->countLabel().text().empty();
+    };
 }
 
 // The landscape store on its welfare turntable, with red dots on two menus.
@@ -196,13 +284,8 @@ GalleryPage landscapeStoreWindow() {
                 context.keep.push_back(host);
                 host->fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "12"}, {"red_status", 1}},
                                                                        {{"menu_id", "15"}, {"red_status", 1}}}}}));
-                host->fake.setReply("/newmenu/index?menu_id=12",
-                                    mallOk({{"menu_id", "12"}, {"rule_1", "每充值一次可获得一次抽奖机会。"}, {"day_gift_get", 0},
-                                            {"menu_info",
-                                             {{"title", "福利转盘"}, {"rule_content", "单笔充值满6元即可获得一次抽奖次数。"},
-                                              {"welfare_nums", 3}, {"items", galleryProps(8)},
-                                              {"rare_items", galleryProps(1)[0]}}}}));
-                host->storeWindow = host->make(window, context, gx::MallMenuType::Store, true,
+                host->fake.setReply("/newmenu/index?menu_id=12", mallOk(welfareWheelMenu()));
+                host->storeWindow = host->make(window, gx::MallMenuType::Store, true,
                                              menuList({{"11", "资源柜"}, {"15", "Bug转盘"}, {"12", "福利转盘"},
                                                        {"13", "超级转盘"}, {"14", "赞助特权"}}),
                                              2);
@@ -223,14 +306,8 @@ GalleryPage portraitStoreWindow() {
                 context.keep.push_back(host);
                 host->fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "12"}, {"red_status", 1}},
                                                                        {{"menu_id", "15"}, {"red_status", 1}}}}}));
-                host->fake.setReply("/newmenu/index?menu_id=12",
-                                    mallOk({{"menu_id", "12"}, {"rule_1", "每充值一次可获得一次抽奖机会，奖励直接发放到角色邮箱。"},
-                                            {"rule_2", "单笔充值满6元即可获得一次抽奖次数。"}, {"day_gift_get", 0},
-                                            {"menu_info",
-                                             {{"title", "福利转盘"}, {"rule_content", "单笔充值满6元即可获得一次抽奖次数。"},
-                                              {"welfare_nums", 3}, {"items", galleryProps(8)},
-                                              {"rare_items", galleryProps(1)[0]}}}}));
-                host->storeWindow = host->make(window, context, gx::MallMenuType::Store, false,
+                host->fake.setReply("/newmenu/index?menu_id=12", mallOk(welfareWheelMenu()));
+                host->storeWindow = host->make(window, gx::MallMenuType::Store, false,
                                                menuList({{"11", "资源柜"}, {"12", "福利转盘"}, {"15", "Bug转盘"},
                                                          {"13", "超级转盘"}, {"14", "赞助特权"}}),
                                                1);
@@ -243,15 +320,158 @@ GalleryPage portraitStoreWindow() {
             }};
 }
 
+// The store's pages in the window of the screen's orientation: the landscape store on landscape
+// screens, the portrait store on portrait ones.
+struct StoreShown {
+    bool landscape;
+    gx::MallWindow* window;
+    // The bound menu's page, once the window has loaded it and selected its tab.
+    platform::ui::View* page(MallHost& mall, const std::string& menu) const {
+        if (!mall.idle()) return nullptr;
+        if (landscape) {
+            auto& store = static_cast<gx::GXJHPropsMallView&>(*window);
+            if (!store.currentItem() || store.rightDataVC().eventID() != menu || !store.propsMenuVC().selectedIndexPath())
+                return nullptr;
+            return store.rightDataVC().currentPage();
+        }
+        auto& store = static_cast<gx::GXPorPropsMallView&>(*window);
+        if (!store.currentItem() || store.dataVC().eventID() != menu || !store.propsMenuVC().selectedIndexPath())
+            return nullptr;
+        return store.dataVC().currentPage();
+    }
+};
+
+// The page as its landscape or portrait class; null when it is neither.
+template <class Landscape, class Portrait, class F>
+bool onPage(platform::ui::View* page, F&& f) {
+    if (auto* wide = dynamic_cast<Landscape*>(page)) return f(*wide);
+    if (auto* tall = dynamic_cast<Portrait*>(page)) return f(*tall);
+    return false;
+}
+
+// The daily gift's look lands on the loop's turn after the binding.
+bool dayGiftLook(platform::ui::View* page) {
+    if (auto* wide = dynamic_cast<gx::GXRightViewCell*>(page)) return !wide->dayGiftImage().currentBackgroundImageName().empty();
+    if (auto* tall = dynamic_cast<gx::GXPorContentGiftCell*>(page)) return !tall->dayGiftImage().currentBackgroundImageName().empty();
+    return false;
+}
+
+// The store menus the pages open on; the positions below index this list.
+std::vector<gx::GXJHMenuItem> storeMenus() {
+    return menuList({{"11", "资源柜"}, {"12", "福利转盘"}, {"13", "超级转盘"}, {"14", "赞助特权"}, {"15", "Bug转盘"}});
+}
+
+using StorePageShown = std::function<bool(platform::ui::View& page, Window& window)>;
+// What the player does once the page is bound: taps, draws.
+using StorePageAct = std::function<void(platform::ui::View& page, MallHost& host)>;
+
+// The store of the screen's orientation opened on the menu at `position` of storeMenus(), drawn once
+// that menu's page is bound, `act` has run on it and `shown` holds.
+GalleryPage storePage(std::string name, std::size_t position, StorePageShown shown, StorePageAct act = {}) {
+    return {std::move(name), [position, shown, act](Window& window, GalleryContext& context) {
+                auto host = std::make_shared<MallHost>(context);
+                context.keep.push_back(host);
+                for (const json& menu : {cabinetMenu(), welfareWheelMenu(), storeSponsorMenu(), bugMenu()})
+                    host->fake.setReply("/newmenu/index?menu_id=" + menu["menu_id"].get<std::string>(), mallOk(menu));
+                host->fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "11"}, {"red_status", 1}},
+                                                                       {{"menu_id", "15"}, {"red_status", 1}}}}}));
+                const auto menus = storeMenus();
+                const bool landscape = context.windows.screen().isLandscape();
+                host->storeWindow = host->make(window, gx::MallMenuType::Store, landscape, menus, position);
+                const StoreShown store{landscape, host->storeWindow.get()};
+                context.ready = [mall = host.get(), store, menu = menus[position].menu_id, shown, act, &window,
+                                 acted = false]() mutable {
+                    auto* page = store.page(*mall, menu);
+                    if (!page) return false;
+                    if (!acted && act) {
+                        act(*page, *mall);
+                        acted = true;
+                        return false;
+                    }
+                    return shown(*page, window);
+                };
+            }};
+}
+
+// A result pop-up over the window.
+bool popUpShown(const Window& window) {
+    for (const auto& view : window.subviews())
+        if (view->kind() == gx::GXTurnTableGiftView::kKind) return true;
+    return false;
+}
+
+std::vector<GalleryPage> storePages() {
+    return {
+        storePage("gx-store-cabinet", 0,
+                  [](platform::ui::View& page, Window&) {
+                      return dayGiftLook(&page) &&
+                             onPage<gx::GXResourceCabinetCell, gx::GXPorResourceCabinetCell>(
+                                 &page, [](auto& cabinet) { return !cabinet.countLabel().text().empty(); });
+                  }),
+        storePage("gx-store-sponsor", 3, [](platform::ui::View& page, Window&) { return dayGiftLook(&page); }),
+        storePage("gx-store-bug-turntable", 4,
+                  [](platform::ui::View& page, Window&) {
+                      return onPage<gx::GXBugTurnTableCell, gx::GXPorBugTurnTableCell>(
+                          &page, [](auto& bug) { return !bug.welfareNums().text().empty(); });
+                  }),
+        // The welfare wheel a few steps into a single draw. The spin runs here, not through a draw
+        // the server answers: a draw's end refreshes the menu, and the window holds itself for a
+        // second after that, past the services a gallery page keeps.
+        storePage(
+            "gx-store-welfare-spin", 1,
+            [](platform::ui::View& page, Window&) {
+                return onPage<gx::GXWelfareTurnTableCell, gx::GXPorWelfareTurnTableCell>(
+                    &page, [](auto& wheel) { return wheel.wheel().currentTime() >= 3; });
+            },
+            [](platform::ui::View& page, MallHost&) {
+                onPage<gx::GXWelfareTurnTableCell, gx::GXPorWelfareTurnTableCell>(&page, [](auto& wheel) {
+                    wheel.wheel().lotteryActionWithStopTime(gx::kStopDrawOne, [] {}, nullptr);
+                    return true;
+                });
+            }),
+        // The bug wheel's result pop-up with "再抽一次" over its page, holding what a draw of three
+        // prizes, one of them twice, expands to.
+        storePage(
+            "gx-store-turntable-result", 4, [](platform::ui::View&, Window& window) { return popUpShown(window); },
+            [](platform::ui::View&, MallHost& host) {
+                std::vector<gx::Items> won(3);
+                won[0].name = "金币", won[0].amount = 2;
+                won[1].name = "钻石", won[1].amount = 1;
+                won[2].name = "虫王宝箱", won[2].amount = 1;
+                auto pop = std::make_shared<gx::GXTurnTableGiftView>(host.kit);
+                pop->binData(gx::expandBugPrizes(won, gx::kMaxBugEntries, [](std::string_view) {}),
+                             gx::GXTurnTableGiftView::kBugType);
+                pop->show();
+                host.keep = pop;
+            }),
+    };
+}
+
 }  // namespace
 
 std::vector<GalleryPage> gxWindowPages() {
     const auto gifts = menuList({{"7", "限购礼包"}, {"1", "每日礼包"}, {"2", "限时礼包"}, {"6", "累充豪礼"}});
-    return {giftsWithTiers(), discountWindow(), landscapeStoreWindow(), portraitStoreWindow(),
+    // Every portrait gift page in the gifts window, by its position in this list.
+    const auto porGifts = menuList({{"2", "限时礼包"}, {"3", "特权礼包"}, {"4", "赞助礼包"}, {"6", "累充豪礼"},
+                                    {"8", "在线福利"}, {"10", "节日福利"}, {"7", "限购礼包"}});
+    const auto discount = menuList({{"2", "限时礼包"}, {"3", "特权礼包"}, {"4", "赞助礼包"}, {"7", "限购礼包"}});
+    std::vector<GalleryPage> pages{giftsWithTiers(), discountWindow(), landscapeStoreWindow(), portraitStoreWindow(),
             portraitWindow("gx-porgifts-menu7", gx::MallMenuType::Gifts, gifts, 0),
             portraitWindow("gx-porgifts-nopage", gx::MallMenuType::Gifts, gifts, 1),
             portraitWindow("gx-pordiscount-window", gx::MallMenuType::Discount,
-                           menuList({{"2", "限时礼包"}, {"4", "赞助礼包"}, {"7", "限购礼包"}}), 2)};
+                           menuList({{"2", "限时礼包"}, {"4", "赞助礼包"}, {"7", "限购礼包"}}), 2),
+            portraitWindow("gx-porgifts-menu2", gx::MallMenuType::Gifts, porGifts, 0,
+                           countingDown<gx::GXPorLimiltTimeGiftCell>()),
+            portraitWindow("gx-porgifts-menu3", gx::MallMenuType::Gifts, porGifts, 1, giftLookShown),
+            portraitWindow("gx-porgifts-menu4", gx::MallMenuType::Gifts, porGifts, 2,
+                           countingDown<gx::GXPorPrivilegeCell>()),
+            portraitWindow("gx-porgifts-menu6", gx::MallMenuType::Gifts, porGifts, 3,
+                           countingDown<gx::GXPorTotalChargeCell>()),
+            portraitWindow("gx-porgifts-menu8", gx::MallMenuType::Gifts, porGifts, 4, giftLookShown),
+            portraitWindow("gx-porgifts-menu10", gx::MallMenuType::Gifts, porGifts, 5, giftLookShown),
+            portraitWindow("gx-pordiscount-menu3", gx::MallMenuType::Discount, discount, 1, giftLookShown)};
+    for (GalleryPage& page : storePages()) pages.push_back(std::move(page));
+    return pages;
 }
 
 }  // namespace gallery
