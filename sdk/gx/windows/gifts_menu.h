@@ -3,9 +3,7 @@
 // toggle one expanded flag and record the tapped row's rectangle on the shared item.
 #pragma once
 
-#include "sdk/gx/core/props_gifts_view_model.h"
-#include "sdk/gx/views/view_kit.h"
-#include "sdk/gx/windows/mall_window.h"
+#include "sdk/gx/windows/mall_menu.h"
 
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -54,47 +52,23 @@ private:
     MenuItemRef itemCell_;
 };
 
-class GXJHGiftsMenuController {
+class GXJHGiftsMenuController : public MallMenu {
 public:
-    using Selected = std::function<void(const MenuItemRef& item, int row)>;
-
     // What `kit` names and `client` outlive the controller. `idPrefix` names its rows ("gx.gifts").
     GXJHGiftsMenuController(const GXViewKit& kit, const MallClient& client, std::string idPrefix);
-    ~GXJHGiftsMenuController();
-    GXJHGiftsMenuController(const GXJHGiftsMenuController&) = delete;
-    GXJHGiftsMenuController& operator=(const GXJHGiftsMenuController&) = delete;
+    ~GXJHGiftsMenuController() override;
 
-    const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
-    void setUserInfo(SuperRoleModel role) { userInfo_ = std::move(role); }
-    void setCellMenuSelectedBlock(Selected block) { selected_ = std::move(block); }
-
-    // Takes the rows; when there are any, the next loop turn reloads, selects `row` and reports it.
-    // The red dots are asked for in any case.
-    void bindMeniWithArray(std::vector<MenuItemRef> items, int row);
-    void refreshRedList();
-
-    const std::vector<MenuItemRef>& menuArray() const { return menuArray_; }
-    const std::vector<GXRedlistItem>& listArray() const { return listArray_; }
+    std::shared_ptr<platform::ui::TableView> tableView() const {
+        return std::static_pointer_cast<platform::ui::TableView>(list_);
+    }
     bool isExpand() const { return isExpand_; }
-    std::optional<platform::ui::IndexPath> selectedIndexPath() const { return selectedIndexPath_; }
 
 private:
     void didSelect(platform::ui::IndexPath path);
     void didDeselect(platform::ui::IndexPath path);
     GXJHGiftMenuCell* cellAt(platform::ui::IndexPath path) const;
 
-    GXViewKit kit_;
-    GXJHPropsGiftsViewModel viewModel_;
-    std::string idPrefix_;
-    std::shared_ptr<platform::ui::TableView> tableView_;
-    std::vector<MenuItemRef> menuArray_;
-    std::vector<GXRedlistItem> listArray_;
-    Selected selected_;
-    SuperRoleModel userInfo_;
     bool isExpand_ = false;
-    std::optional<platform::ui::IndexPath> selectedIndexPath_;
-    // Lets queued steps and replies see whether the controller is still there.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace gx

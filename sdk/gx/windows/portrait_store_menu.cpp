@@ -36,17 +36,14 @@ void GXPorMallMenuCell::setupChilds() {
 
 void GXPorMallMenuCell::describe(nlohmann::json& out) const {
     PortraitMenuCell::describe(out);
-    if (itemCell_) out["menu_id"] = itemCell_->menu_id;
-    out["redDot"] = !hintImage_->hidden();
+    describeMenuCell(out, itemCell_, *hintImage_);
 }
 
 void GXPorMallMenuCell::bindDta(const MenuItemRef& item, const std::string& idPrefix) {
     itemCell_ = item;
     setAccessibilityId(idPrefix + ".menu." + item->menu_id);
     menuLabel_->setText(item->menu_name);
-    // A record with 0 hides the dot; a menu without a record keeps the dot it showed.
-    for (const GXRedlistItem& dot : listArray)
-        if (dot.menu_id == item->menu_id) hintImage_->setHidden(dot.red_status == 0);
+    showRedDot(listArray, item, *hintImage_);
 }
 
 void GXPorMallMenuCell::setSelected(bool selected, bool animated) {
