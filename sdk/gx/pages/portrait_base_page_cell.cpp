@@ -113,15 +113,16 @@ void GXPorContentGiftCell::setDayGiftTaken(bool taken) {
     if (button.superview()) button.superview()->bringSubviewToFront(button);
 }
 
+void GXPorContentGiftCell::showDayGiftClaimed() {
+    setDayGiftTaken(true);
+    const platform::ui::Rect f = claimedDayGiftFrame();
+    dayGiftImage().setFrame({P(f.minX()), P(f.minY()), P(f.size.width), P(f.size.height)});
+}
+
 void GXPorContentGiftCell::claimDayGift(const std::string& menuId) {
     claimDailyGift(
         viewModel(), services_.kit, menuId, userInfo, weak_from_this(),
-        [](View& self) {
-            auto& page = static_cast<GXPorContentGiftCell&>(self);
-            page.setDayGiftTaken(true);
-            const platform::ui::Rect f = page.claimedDayGiftFrame();
-            page.dayGiftImage().setFrame({page.P(f.minX()), page.P(f.minY()), page.P(f.size.width), page.P(f.size.height)});
-        },
+        [](View& self) { static_cast<GXPorContentGiftCell&>(self).showDayGiftClaimed(); },
         [menuId](View& self) { static_cast<GXPorContentGiftCell&>(self).sendEvent(GXSubviewEventRefresh, menuId); });
 }
 

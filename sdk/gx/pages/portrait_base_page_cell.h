@@ -70,11 +70,13 @@ protected:
     void queueDayGiftLook(bool taken);
     // Taken: the taken art at (305, 470, 68, 55) without taps; else the gift at (313, 465, 62, 60).
     // Either way in front.
-    void setDayGiftTaken(bool taken);
+    virtual void setDayGiftTaken(bool taken);
+    // The look right after a claim: the taken look, the button at `claimedDayGiftFrame`.
+    virtual void showDayGiftClaimed();
     // The taken button's design frame right after a claim.
     virtual platform::ui::Rect claimedDayGiftFrame() const { return {305, 470, 68, 55}; }
-    // Claims the menu's daily free gift: on success the taken look, the reward pop-up and a refresh
-    // of the menu.
+    // Claims the menu's daily free gift: on success the claimed look, the reward pop-up with the won
+    // items, then a refresh with the menu id. Failures show nothing more.
     void claimDayGift(const std::string& menuId);
     // The bottom tip: "FZLanTingKanHei-R-GBK" 10, #72440B, shadow #F4F1E9 at (0, 1) without blur.
     void setBottomTip(const std::string& text);

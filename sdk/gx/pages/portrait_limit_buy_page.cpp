@@ -1,8 +1,6 @@
 // The portrait limited-buy page.
 #include "sdk/gx/pages/portrait_limit_buy_page.h"
 
-#include "sdk/gx/views/common_gift_view.h"
-
 namespace gx {
 
 using platform::ui::Color;

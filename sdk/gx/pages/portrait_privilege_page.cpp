@@ -3,7 +3,6 @@
 
 #include "sdk/gx/pages/gift_page_parts.h"
 #include "sdk/gx/pages/privilege_page.h"
-#include "sdk/gx/views/common_gift_view.h"
 
 namespace gx {
 
