@@ -5,17 +5,6 @@
 
 namespace gx {
 
-HGList holidayActivity(const GXHolidayGiftModel& model) {
-    return model.menu_info && model.menu_info->list ? *model.menu_info->list : HGList{};
-}
-
-void showHolidayActivity(const HGList& activity, platform::ui::Label& theme, platform::ui::Label& subtitle,
-                         platform::ui::Label& time) {
-    theme.setText(activity.title);
-    subtitle.setText(activity.contents);
-    time.setText("活动时间 " + activity.start_time + "-" + activity.end_time);
-}
-
 HolidayGrid::HolidayGrid(platform::ui::View& page, const GXViewKit& kit, const platform::ui::Rect& frame,
                          platform::ui::Size cardSize, std::string id, Claim claim, TipHost tipHost)
     : page_(page), claim_(std::move(claim)), tipHost_(std::move(tipHost)),
@@ -43,11 +32,19 @@ HolidayGrid::HolidayGrid(platform::ui::View& page, const GXViewKit& kit, const p
 
 HolidayGrid::~HolidayGrid() { view_->dataSource = {}; }
 
-bool HolidayGrid::bind(const HGList& activity) {
+bool HolidayGrid::show(const GXHolidayGiftModel& model, platform::ui::Label& theme, platform::ui::Label& subtitle,
+                       platform::ui::Label& time, std::initializer_list<platform::ui::View*> parts) {
+    const HGList activity = model.menu_info && model.menu_info->list ? *model.menu_info->list : HGList{};
     activityId_ = activity.ID;
+    theme.setText(activity.title);
+    subtitle.setText(activity.contents);
+    time.setText("活动时间 " + activity.start_time + "-" + activity.end_time);
     tiers_.clear();
     for (const HGProp_List& tier : activity.prop_list) tiers_.push_back(std::make_shared<HGProp_List>(tier));
-    if (tiers_.empty()) return false;
+    const bool empty = tiers_.empty();
+    for (platform::ui::Label* label : {&theme, &subtitle, &time}) label->setHidden(empty);
+    for (platform::ui::View* view : parts) view->setHidden(empty);
+    if (empty) return false;
     view_->reloadData();
     return true;
 }

@@ -9,17 +9,12 @@
 #include "platform/ui/label.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace gx {
-
-// The menu's activity; an empty one when the reply has none.
-HGList holidayActivity(const GXHolidayGiftModel& model);
-// The activity's theme, description and "活动时间 start-end" period.
-void showHolidayActivity(const HGList& activity, platform::ui::Label& theme, platform::ui::Label& subtitle,
-                         platform::ui::Label& time);
 
 class HolidayGrid {
 public:
@@ -36,8 +31,10 @@ public:
     HolidayGrid(const HolidayGrid&) = delete;
     HolidayGrid& operator=(const HolidayGrid&) = delete;
 
-    // Takes the activity's id and tiers and shows them; false when it has no tiers.
-    bool bind(const HGList& activity);
+    // Shows the menu's activity: its theme, description and "活动时间 start-end" period in the
+    // labels and its tiers in the grid. Without tiers the labels and `parts` hide; false then.
+    bool show(const GXHolidayGiftModel& model, platform::ui::Label& theme, platform::ui::Label& subtitle,
+              platform::ui::Label& time, std::initializer_list<platform::ui::View*> parts);
 
     // The page adds it to its card area.
     const std::shared_ptr<platform::ui::CollectionView>& view() const { return view_; }

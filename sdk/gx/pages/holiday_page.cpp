@@ -76,17 +76,9 @@ void GXHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const Men
     bindCommon(model->menu_id, model->day_gift_get, model->rule_1, std::string());
     titleLabel().setText("");
     holidayLabel_->setAttributedText(holidayBannerText(services().kit.images, model->title));
-    const HGList activity = holidayActivity(*model);
-    showHolidayActivity(activity, *themeLabel_, *subtitleLabel_, *timeLabel_);
-    const bool empty = !grid_->bind(activity);
-    for (platform::ui::View* view : {static_cast<platform::ui::View*>(themeLabel_.get()),
-                                     static_cast<platform::ui::View*>(subtitleLabel_.get()),
-                                     static_cast<platform::ui::View*>(timeLabel_.get()),
-                                     static_cast<platform::ui::View*>(contentBg_.get()),
-                                     static_cast<platform::ui::View*>(leftBg_.get()),
-                                     static_cast<platform::ui::View*>(topBg_.get())})
-        view->setHidden(empty);
-    if (empty) nosetLabel().setHidden(false);
+    const bool shown = grid_->show(*model, *themeLabel_, *subtitleLabel_, *timeLabel_,
+                                   {contentBg_.get(), leftBg_.get(), topBg_.get()});
+    if (!shown) nosetLabel().setHidden(false);
 }
 
 void GXHolidayWelfareCell::describe(nlohmann::json& out) const {

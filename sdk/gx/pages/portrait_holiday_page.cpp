@@ -69,16 +69,9 @@ void GXPorHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const 
     const auto* model = menuModel<GXHolidayGiftModel>(data, menuId);
     if (!model) return;
     bindCommon(model->menu_id, model->day_gift_get, model->rule_1, model->title);
-    const HGList activity = holidayActivity(*model);
-    showHolidayActivity(activity, *themeLabel_, *subtitleLabel_, *timeLabel_);
-    const bool empty = !grid_->bind(activity);
-    for (platform::ui::View* view : {static_cast<platform::ui::View*>(themeLabel_.get()),
-                                     static_cast<platform::ui::View*>(subtitleLabel_.get()),
-                                     static_cast<platform::ui::View*>(timeLabel_.get()),
-                                     static_cast<platform::ui::View*>(contentBg_.get()),
-                                     static_cast<platform::ui::View*>(leftBg_.get())})
-        view->setHidden(empty);
-    if (empty) nosetLabel().setHidden(false);
+    const bool shown =
+        grid_->show(*model, *themeLabel_, *subtitleLabel_, *timeLabel_, {contentBg_.get(), leftBg_.get()});
+    if (!shown) nosetLabel().setHidden(false);
 }
 
 void GXPorHolidayWelfareCell::describe(nlohmann::json& out) const {
