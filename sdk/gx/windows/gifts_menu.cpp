@@ -20,7 +20,7 @@ bool isDiscountStyleMenu(std::string_view menuId) { return menuId == "2" || menu
 bool isPrivilegeMenu(std::string_view menuId) { return menuId == "3" || menuId == "4" || menuId == "5"; }
 
 GXJHGiftMenuCell::GXJHGiftMenuCell(const GXViewKit& kit, std::string reuseIdentifier)
-    : TableViewCell(std::move(reuseIdentifier)), kit_(kit) {
+    : MenuCell(kit, std::move(reuseIdentifier)) {
     setSelectionStyle(platform::ui::CellSelectionStyle::None);
     setBackgroundColor(Color::clear());
     bgImage_ = platform::ui::makeView<platform::ui::ImageView>({0, 0, kit_.L(96), kit_.L(38)});
@@ -36,15 +36,8 @@ GXJHGiftMenuCell::GXJHGiftMenuCell(const GXViewKit& kit, std::string reuseIdenti
     setSelected(false);
 }
 
-void GXJHGiftMenuCell::describe(nlohmann::json& out) const {
-    TableViewCell::describe(out);
-    describeMenuCell(out, itemCell_, *hintImage_);
-}
-
 void GXJHGiftMenuCell::bindDta(const MenuItemRef& item, const std::string& idPrefix) {
-    itemCell_ = item;
-    setAccessibilityId(idPrefix + ".menu." + item->menu_id);
-    showRedDot(listArray, item, *hintImage_);
+    takeItem(item, idPrefix);
     showName(isPrivilegeMenu(item->menu_id) ? std::optional<bool>(false) : std::nullopt);
     // The look follows the selection the table gives the row.
     setSelected(selected());

@@ -24,32 +24,19 @@ bool isDiscountStyleMenu(std::string_view menuId);
 // The privilege menus that carry an expand arrow and a tier list.
 bool isPrivilegeMenu(std::string_view menuId);
 
-class GXJHGiftMenuCell : public platform::ui::TableViewCell {
+class GXJHGiftMenuCell : public MenuCell<platform::ui::TableViewCell> {
 public:
     static constexpr const char* kKind = "GXJHGiftMenuCell";
     // What `kit` names outlives the cell.
     GXJHGiftMenuCell(const GXViewKit& kit, std::string reuseIdentifier);
     std::string_view kind() const override { return kKind; }
-    void describe(nlohmann::json& out) const override;
 
-    // The red-dot list the controller hands over before each binding.
-    std::vector<GXRedlistItem> listArray;
     void bindDta(const MenuItemRef& item, const std::string& idPrefix);
     void changeExpandImg(bool expanded);
     void setSelected(bool selected, bool animated = false) override;
 
-    const platform::ui::ImageView& bgImage() const { return *bgImage_; }
-    const platform::ui::Label& menuLabel() const { return *menuLabel_; }
-    const platform::ui::ImageView& hintImage() const { return *hintImage_; }
-
 private:
     void showName(std::optional<bool> arrowExpanded);
-
-    GXViewKit kit_;
-    std::shared_ptr<platform::ui::ImageView> bgImage_;
-    std::shared_ptr<platform::ui::Label> menuLabel_;
-    std::shared_ptr<platform::ui::ImageView> hintImage_;
-    MenuItemRef itemCell_;
 };
 
 class GXJHGiftsMenuController : public MallMenu {

@@ -8,11 +8,6 @@ void showRedDot(const std::vector<GXRedlistItem>& list, const MenuItemRef& item,
         if (record.menu_id == item->menu_id) dot.setHidden(record.red_status == 0);
 }
 
-void describeMenuCell(nlohmann::json& out, const MenuItemRef& item, const platform::ui::ImageView& dot) {
-    if (item) out["menu_id"] = item->menu_id;
-    out["redDot"] = !dot.hidden();
-}
-
 MallMenu::MallMenu(const GXViewKit& kit, const MallClient& client, std::string idPrefix,
                    std::shared_ptr<platform::ui::CellListView> list)
     : kit_(kit), idPrefix_(std::move(idPrefix)), list_(std::move(list)), viewModel_(client) {

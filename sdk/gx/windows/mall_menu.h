@@ -9,6 +9,7 @@
 
 #include "platform/ui/cell_list_view.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,8 +24,41 @@ namespace gx {
 // Shows or hides a menu cell's red dot by the list's record for its menu; a menu without a record
 // keeps the dot it had.
 void showRedDot(const std::vector<GXRedlistItem>& list, const MenuItemRef& item, platform::ui::ImageView& dot);
-// A menu cell's menu and red dot in the tree dump.
-void describeMenuCell(nlohmann::json& out, const MenuItemRef& item, const platform::ui::ImageView& dot);
+
+// A mall menu's row or tab, over the table's or the strip's cell class: its background, title and
+// red dot, and the menu it shows. Each cell lays them out and gives them their look.
+template <class Cell>
+class MenuCell : public Cell {
+public:
+    // The menu's red-dot list, handed over before each binding.
+    std::vector<GXRedlistItem> listArray;
+
+    void describe(nlohmann::json& out) const override {
+        Cell::describe(out);
+        if (itemCell_) out["menu_id"] = itemCell_->menu_id;
+        out["redDot"] = !hintImage_->hidden();
+    }
+    const platform::ui::ImageView& bgImage() const { return *bgImage_; }
+    const platform::ui::Label& menuLabel() const { return *menuLabel_; }
+    const platform::ui::ImageView& hintImage() const { return *hintImage_; }
+    const MenuItemRef& itemCell() const { return itemCell_; }
+
+protected:
+    // What `kit` names outlives the cell.
+    MenuCell(const GXViewKit& kit, std::string reuseIdentifier) : Cell(std::move(reuseIdentifier)), kit_(kit) {}
+    // Takes the item: the cell's id under `idPrefix` and the red dot by `listArray`.
+    void takeItem(const MenuItemRef& item, const std::string& idPrefix) {
+        itemCell_ = item;
+        this->setAccessibilityId(idPrefix + ".menu." + item->menu_id);
+        showRedDot(listArray, item, *hintImage_);
+    }
+
+    GXViewKit kit_;
+    std::shared_ptr<platform::ui::ImageView> bgImage_;
+    std::shared_ptr<platform::ui::Label> menuLabel_;
+    std::shared_ptr<platform::ui::ImageView> hintImage_;
+    MenuItemRef itemCell_;
+};
 
 class MallMenu {
 public:

@@ -18,7 +18,7 @@ constexpr const char* kTabFont = "YouSheBiaoTiHei";
 std::string portraitArt(std::string_view name) { return "GXFUNSDK.bundle/portrait/" + std::string(name); }
 
 GXPorGiftMenuCell::GXPorGiftMenuCell(const GXViewKit& kit, std::string reuseIdentifier)
-    : PortraitMenuCell(std::move(reuseIdentifier)), kit_(kit) {
+    : PortraitMenuCell(kit, std::move(reuseIdentifier)) {
     setBackgroundColor(Color::clear());
     contentView().setBackgroundColor(Color::clear());
     bgImage_ = platform::ui::makeView<platform::ui::ImageView>({0, 0, kit_.P(55), kit_.P(36)});
@@ -34,16 +34,9 @@ GXPorGiftMenuCell::GXPorGiftMenuCell(const GXViewKit& kit, std::string reuseIden
     setSelected(false);
 }
 
-void GXPorGiftMenuCell::describe(nlohmann::json& out) const {
-    CollectionViewCell::describe(out);
-    describeMenuCell(out, itemCell_, *hintImage_);
-}
-
 void GXPorGiftMenuCell::bindDta(const MenuItemRef& item, const std::string& idPrefix) {
-    itemCell_ = item;
-    setAccessibilityId(idPrefix + ".menu." + item->menu_id);
+    takeItem(item, idPrefix);
     menuLabel_->setText(item->menu_name);
-    showRedDot(listArray, item, *hintImage_);
     menuLabel_->setFont(kTabFont, kit_.P(item->menu_id == "9" ? 11 : 12));
     // The look follows the selection the strip gives the tab.
     setSelected(selected());

@@ -22,11 +22,9 @@ namespace gx {
 std::string portraitArt(std::string_view name);
 
 // What a portrait strip's tab is: a cell bound to one menu entry with the strip's red dots.
-class PortraitMenuCell : public platform::ui::CollectionViewCell {
+class PortraitMenuCell : public MenuCell<platform::ui::CollectionViewCell> {
 public:
-    using CollectionViewCell::CollectionViewCell;
-    // The strip's red-dot list, handed over before each binding.
-    std::vector<GXRedlistItem> listArray;
+    using MenuCell::MenuCell;
     virtual void bindDta(const MenuItemRef& item, const std::string& idPrefix) = 0;
 };
 
@@ -36,21 +34,9 @@ public:
     // What `kit` names outlives the cell.
     GXPorGiftMenuCell(const GXViewKit& kit, std::string reuseIdentifier);
     std::string_view kind() const override { return kKind; }
-    void describe(nlohmann::json& out) const override;
 
     void bindDta(const MenuItemRef& item, const std::string& idPrefix) override;
     void setSelected(bool selected, bool animated = false) override;
-
-    const platform::ui::ImageView& bgImage() const { return *bgImage_; }
-    const platform::ui::Label& menuLabel() const { return *menuLabel_; }
-    const platform::ui::ImageView& hintImage() const { return *hintImage_; }
-
-private:
-    GXViewKit kit_;
-    std::shared_ptr<platform::ui::ImageView> bgImage_;
-    std::shared_ptr<platform::ui::Label> menuLabel_;
-    std::shared_ptr<platform::ui::ImageView> hintImage_;
-    MenuItemRef itemCell_;
 };
 
 class PortraitMenuStrip : public MallMenu {

@@ -15,7 +15,7 @@ constexpr const char* kMallTabFont = "FZLanTingHeiS-H-GB";
 }  // namespace
 
 GXPorMallMenuCell::GXPorMallMenuCell(const GXViewKit& kit, std::string reuseIdentifier)
-    : PortraitMenuCell(std::move(reuseIdentifier)), kit_(kit) {
+    : PortraitMenuCell(kit, std::move(reuseIdentifier)) {
     setupChilds();
 }
 
@@ -34,16 +34,9 @@ void GXPorMallMenuCell::setupChilds() {
     setSelected(false);
 }
 
-void GXPorMallMenuCell::describe(nlohmann::json& out) const {
-    PortraitMenuCell::describe(out);
-    describeMenuCell(out, itemCell_, *hintImage_);
-}
-
 void GXPorMallMenuCell::bindDta(const MenuItemRef& item, const std::string& idPrefix) {
-    itemCell_ = item;
-    setAccessibilityId(idPrefix + ".menu." + item->menu_id);
+    takeItem(item, idPrefix);
     menuLabel_->setText(item->menu_name);
-    showRedDot(listArray, item, *hintImage_);
 }
 
 void GXPorMallMenuCell::setSelected(bool selected, bool animated) {

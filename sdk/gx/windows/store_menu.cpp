@@ -18,7 +18,7 @@ constexpr const char* kMenuFont = "FZCuYuan-M03S";
 std::string mallArt(std::string_view name) { return "GXFUNSDK.bundle/mall/" + std::string(name); }
 
 GXJHPropsMenuCell::GXJHPropsMenuCell(const GXViewKit& kit, std::string reuseIdentifier)
-    : TableViewCell(std::move(reuseIdentifier)), kit_(kit) {
+    : MenuCell(kit, std::move(reuseIdentifier)) {
     setSelectionStyle(platform::ui::CellSelectionStyle::None);
     setBackgroundColor(Color::clear());
     contentView().setBackgroundColor(Color::clear());
@@ -34,17 +34,9 @@ GXJHPropsMenuCell::GXJHPropsMenuCell(const GXViewKit& kit, std::string reuseIden
     setSelected(false);
 }
 
-void GXJHPropsMenuCell::describe(nlohmann::json& out) const {
-    TableViewCell::describe(out);
-    describeMenuCell(out, itemCell_, *hintImage_);
-}
-
 void GXJHPropsMenuCell::bindDta(const MenuItemRef& item, int row, const std::string& idPrefix) {
-    itemCell_ = item;
-    setAccessibilityId(idPrefix + ".menu." + item->menu_id);
+    takeItem(item, idPrefix);
     menuLabel_->setText(item->menu_name);
-    // A menu without a record keeps the dot it had.
-    showRedDot(listArray, item, *hintImage_);
     // Rows 0 and 1 sit flush, 2 to 4 step right by 1, 3 and 5; later rows keep the frames they had.
     if (row >= 0 && row <= 4) {
         const double x = row <= 1 ? 0 : 2 * row - 3;

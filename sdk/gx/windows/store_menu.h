@@ -20,29 +20,15 @@ namespace gx {
 // "GXFUNSDK.bundle/mall/" and the art name.
 std::string mallArt(std::string_view name);
 
-class GXJHPropsMenuCell : public platform::ui::TableViewCell {
+class GXJHPropsMenuCell : public MenuCell<platform::ui::TableViewCell> {
 public:
     static constexpr const char* kKind = "GXJHPropsMenuCell";
     // What `kit` names outlives the cell.
     GXJHPropsMenuCell(const GXViewKit& kit, std::string reuseIdentifier);
     std::string_view kind() const override { return kKind; }
-    void describe(nlohmann::json& out) const override;
 
-    // The red-dot list the controller hands over before each binding.
-    std::vector<GXRedlistItem> listArray;
     void bindDta(const MenuItemRef& item, int row, const std::string& idPrefix);
     void setSelected(bool selected, bool animated = false) override;
-
-    const platform::ui::ImageView& bgImage() const { return *bgImage_; }
-    const platform::ui::Label& menuLabel() const { return *menuLabel_; }
-    const platform::ui::ImageView& hintImage() const { return *hintImage_; }
-
-private:
-    GXViewKit kit_;
-    std::shared_ptr<platform::ui::ImageView> bgImage_;
-    std::shared_ptr<platform::ui::Label> menuLabel_;
-    std::shared_ptr<platform::ui::ImageView> hintImage_;
-    MenuItemRef itemCell_;
 };
 
 class GXJHPropsMenuController : public MallMenu {
