@@ -59,44 +59,14 @@ GXHolidayWelfareCell::GXHolidayWelfareCell(const GXPageServices& services) : Gif
     contentView().addSubview(timeLabel_);
     contentBg_ = art(15, 140, 474, 227, "holiday_bg", "gx.holiday.cards");
 
-    collectionView_ = makeView<platform::ui::CollectionView>({0, 0, contentBg_->frame().size.width, contentBg_->frame().size.height});
-    platform::ui::FlowLayout layout;
-    layout.itemSize = {L(155), L(230)};
-    layout.minimumLineSpacing = 0;
-    layout.minimumInteritemSpacing = 0;
-    collectionView_->setLayout(layout);
-    collectionView_->setBackgroundColor(Color::clear());
-    collectionView_->setShowsVerticalScrollIndicator(false);
-    collectionView_->setShowsHorizontalScrollIndicator(false);
-    collectionView_->setRunLoop(&kit.loop);
-    collectionView_->setAccessibilityId("gx.holiday.grid");
-    collectionView_->registerCell(std::string(GXHolidayChildCell::kKind),
-                                  [kit](const std::string& id) { return std::make_shared<GXHolidayChildCell>(kit, id); });
-    collectionView_->dataSource.numberOfItems = [this](platform::ui::CollectionView&, int) {
-        return static_cast<int>(dataArrM_.size());
-    };
-    collectionView_->dataSource.cellForItem = [this](platform::ui::CollectionView&, platform::ui::IndexPath path) {
-        return cardAt(path.row);
-    };
-    contentBg_->addSubview(collectionView_);
-}
-
-std::shared_ptr<platform::ui::CollectionViewCell> GXHolidayWelfareCell::cardAt(int item) {
-    auto card = std::dynamic_pointer_cast<GXHolidayChildCell>(
-        collectionView_->dequeueReusableCell(std::string(GXHolidayChildCell::kKind)));
-    if (!card || item < 0 || static_cast<size_t>(item) >= dataArrM_.size()) return card;
-    const std::shared_ptr<const HGProp_List> tier = dataArrM_[static_cast<size_t>(item)];
-    card->binData(tier);
-    std::weak_ptr<View> weak = weak_from_this();
-    // Whatever the card passes up, the claim is the activity's with this tier as remark.
-    card->setEventHandlerBlock([weak, tier](int, const nlohmann::json&) {
-        if (const auto self = weak.lock()) {
-            auto& page = static_cast<GXHolidayWelfareCell&>(*self);
-            page.claim(page.activityId_, tier->ID, "/getprop/holiday");
-        }
-    });
-    card->setTipHost([weak]() -> platform::ui::View* { return weak.lock().get(); });
-    return card;
+    grid_.emplace(
+        *this, kit, platform::ui::Rect{0, 0, contentBg_->frame().size.width, contentBg_->frame().size.height},
+        platform::ui::Size{L(155), L(230)}, "gx.holiday.grid",
+        [](platform::ui::View& page, const std::string& activityId, const std::string& tierId) {
+            static_cast<GXHolidayWelfareCell&>(page).claim(activityId, tierId, "/getprop/holiday");
+        },
+        [](platform::ui::View& page) { return &page; });
+    contentBg_->addSubview(grid_->view());
 }
 
 void GXHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
@@ -106,32 +76,15 @@ void GXHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const Men
     bindCommon(model->menu_id, model->day_gift_get, model->rule_1, std::string());
     titleLabel().setText("");
     holidayLabel_->setAttributedText(holidayBannerText(services().kit.images, model->title));
-    const HGList activity = model->menu_info && model->menu_info->list ? *model->menu_info->list : HGList{};
-    activityId_ = activity.ID;
-    themeLabel_->setText(activity.title);
-    subtitleLabel_->setText(activity.contents);
-    timeLabel_->setText("活动时间 " + activity.start_time + "-" + activity.end_time);
-    dataArrM_.clear();
-    for (const HGProp_List& tier : activity.prop_list) dataArrM_.push_back(std::make_shared<HGProp_List>(tier));
-    const bool empty = dataArrM_.empty();
-    for (platform::ui::View* view : {static_cast<platform::ui::View*>(themeLabel_.get()),
-                                     static_cast<platform::ui::View*>(subtitleLabel_.get()),
-                                     static_cast<platform::ui::View*>(timeLabel_.get()),
-                                     static_cast<platform::ui::View*>(contentBg_.get()),
-                                     static_cast<platform::ui::View*>(leftBg_.get()),
-                                     static_cast<platform::ui::View*>(topBg_.get())})
-        view->setHidden(empty);
-    if (empty) {
-        nosetLabel().setHidden(false);
-        return;
-    }
-    collectionView_->reloadData();
+    const bool shown = grid_->show(*model, *themeLabel_, *subtitleLabel_, *timeLabel_,
+                                   {contentBg_.get(), leftBg_.get(), topBg_.get()});
+    if (!shown) nosetLabel().setHidden(false);
 }
 
 void GXHolidayWelfareCell::describe(nlohmann::json& out) const {
     GiftPageBase::describe(out);
-    out["activity"] = activityId_;
-    out["tiers"] = dataArrM_.size();
+    out["activity"] = grid_->activityId();
+    out["tiers"] = grid_->tiers().size();
 }
 
 }  // namespace gx

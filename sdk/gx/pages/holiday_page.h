@@ -4,12 +4,14 @@
 
 #include "sdk/gx/pages/gift_page_base.h"
 #include "sdk/gx/pages/holiday_child_cell.h"
+#include "sdk/gx/pages/holiday_grid.h"
 
 #include "platform/ui/collection_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace gx {
@@ -32,14 +34,10 @@ public:
     platform::ui::Label& themeLabel() const { return *themeLabel_; }
     platform::ui::Label& subtitleLabel() const { return *subtitleLabel_; }
     platform::ui::Label& timeLabel() const { return *timeLabel_; }
-    platform::ui::CollectionView& collectionView() const { return *collectionView_; }
-    const std::vector<std::shared_ptr<HGProp_List>>& dataArrM() const { return dataArrM_; }
+    platform::ui::CollectionView& collectionView() const { return *grid_->view(); }
+    const std::vector<std::shared_ptr<HGProp_List>>& dataArrM() const { return grid_->tiers(); }
 
 private:
-    std::shared_ptr<platform::ui::CollectionViewCell> cardAt(int item);
-
-    std::string activityId_;
-    std::vector<std::shared_ptr<HGProp_List>> dataArrM_;
     std::shared_ptr<platform::ui::ImageView> topBg_;
     std::shared_ptr<platform::ui::ImageView> leftBg_;
     std::shared_ptr<platform::ui::ImageView> rightBg_;
@@ -48,7 +46,7 @@ private:
     std::shared_ptr<platform::ui::Label> themeLabel_;
     std::shared_ptr<platform::ui::Label> subtitleLabel_;
     std::shared_ptr<platform::ui::Label> timeLabel_;
-    std::shared_ptr<platform::ui::CollectionView> collectionView_;
+    std::optional<HolidayGrid> grid_;
 };
 
 // The banner text: "YouSheBiaoTiHei" 20 points filled with the "fontchange" picture, a #936833 shadow

@@ -1,12 +1,22 @@
 // The portrait base page cell.
 #include "sdk/gx/pages/portrait_base_page_cell.h"
 
+#include "sdk/gx/pages/gift_page_parts.h"
+
 namespace gx {
 
 using platform::ui::Color;
 using platform::ui::Label;
 using platform::ui::makeView;
 using platform::ui::TextAlignment;
+
+platform::ui::AttributedString ruleParagraphText(std::string_view text) {
+    platform::ui::TextAttributes style;
+    style.paragraph = platform::ui::ParagraphStyle{.alignment = platform::ui::TextAlignment::Left,
+                                                   .lineSpacing = 2,
+                                                   .firstLineHeadIndent = 15};
+    return platform::ui::AttributedString(text, style);
+}
 
 GXPorContentGiftCell::GXPorContentGiftCell(const GXPageServices& services, std::string reuseIdentifier)
     : TableViewCell(std::move(reuseIdentifier)), services_(services) {
@@ -78,6 +88,51 @@ void GXPorContentGiftCell::binDataWithEvent(const std::string&, const MenuTable&
 GXJHPropsGiftsViewModel& GXPorContentGiftCell::viewModel() {
     if (!viewModel_) viewModel_ = std::make_unique<GXJHPropsGiftsViewModel>(services_.client);
     return *viewModel_;
+}
+
+void GXPorContentGiftCell::queueDayGiftLook(bool taken) {
+    std::weak_ptr<View> weak = weak_from_this();
+    services_.kit.loop.post([weak, taken, binding = binding_] {
+        const auto self = weak.lock();
+        auto* page = static_cast<GXPorContentGiftCell*>(self.get());
+        if (page && page->isBinding(binding)) page->setDayGiftTaken(taken);
+    });
+}
+
+void GXPorContentGiftCell::setDayGiftTaken(bool taken) {
+    auto& button = dayGiftImage();
+    if (taken) {
+        button.setBackgroundImage(services_.kit.images, "GXFUNSDK.bundle/mall/img_float_giftgeted");
+        button.setUserInteractionEnabled(false);
+        button.setFrame({P(305), P(470), P(68), P(55)});
+    } else {
+        button.setUserInteractionEnabled(true);
+        button.setBackgroundImage(services_.kit.images, "GXFUNSDK.bundle/gifts/img_float_gift");
+        button.setFrame({P(313), P(465), P(62), P(60)});
+    }
+    if (button.superview()) button.superview()->bringSubviewToFront(button);
+}
+
+void GXPorContentGiftCell::showDayGiftClaimed() {
+    setDayGiftTaken(true);
+    const platform::ui::Rect f = claimedDayGiftFrame();
+    dayGiftImage().setFrame({P(f.minX()), P(f.minY()), P(f.size.width), P(f.size.height)});
+}
+
+void GXPorContentGiftCell::claimDayGift(const std::string& menuId) {
+    claimDailyGift(
+        viewModel(), services_.kit, menuId, userInfo, weak_from_this(),
+        [](View& self) { static_cast<GXPorContentGiftCell&>(self).showDayGiftClaimed(); },
+        [menuId](View& self) { static_cast<GXPorContentGiftCell&>(self).sendEvent(GXSubviewEventRefresh, menuId); });
+}
+
+void GXPorContentGiftCell::setBottomTip(const std::string& text) {
+    platform::ui::TextAttributes tip;
+    tip.fontName = "FZLanTingKanHei-R-GBK";
+    tip.fontSize = P(10);
+    tip.color = Color::rgb(114, 68, 11);
+    tip.shadow = platform::ui::TextShadow{{0, 1}, 0, Color::rgb(244, 241, 233)};
+    bottomTipLabel().setAttributedText(platform::ui::AttributedString(text, tip));
 }
 
 void GXPorContentGiftCell::sendEvent(int type, const nlohmann::json& data) const {

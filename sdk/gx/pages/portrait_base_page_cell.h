@@ -1,21 +1,29 @@
 // The base of every portrait gift page: the single row of the portrait content table, with the
 // title, rule, bottom tip and activity-ended labels, the daily free-gift button, the request view
-// model, the role record and the two blocks to the window. A menu id without a page shows it unbound.
+// model, the role record and the two blocks to the window; the daily gift's look and claim, the rule
+// and bottom tip texts and the binding count the pages share. A menu id without a page shows it unbound.
 #pragma once
 
 #include "sdk/gx/core/props_gifts_view_model.h"
 #include "sdk/gx/core/role_models.h"
 #include "sdk/gx/pages/page_events.h"
 
+#include "platform/ui/attributed_text.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace gx {
+
+// A rule text with one paragraph style: left-aligned, line spacing 2, first line indented by 15
+// points. Font and colour stay the label's.
+platform::ui::AttributedString ruleParagraphText(std::string_view text);
 
 class GXPorContentGiftCell : public platform::ui::TableViewCell {
 public:
@@ -55,6 +63,24 @@ protected:
     const GXPageServices& services() const { return services_; }
     double P(double x) const { return services_.kit.P(x); }
 
+    // Starts a binding; what an earlier binding queued checks `isBinding` and lets go.
+    std::uint64_t beginBinding() { return ++binding_; }
+    bool isBinding(std::uint64_t binding) const { return binding_ == binding; }
+    // The daily gift's look, applied on the loop's next turn unless another binding began since.
+    void queueDayGiftLook(bool taken);
+    // Taken: the taken art at (305, 470, 68, 55) without taps; else the gift at (313, 465, 62, 60).
+    // Either way in front.
+    virtual void setDayGiftTaken(bool taken);
+    // The look right after a claim: the taken look, the button at `claimedDayGiftFrame`.
+    virtual void showDayGiftClaimed();
+    // The taken button's design frame right after a claim.
+    virtual platform::ui::Rect claimedDayGiftFrame() const { return {305, 470, 68, 55}; }
+    // Claims the menu's daily free gift: on success the claimed look, the reward pop-up with the won
+    // items, then a refresh with the menu id. Failures show nothing more.
+    void claimDayGift(const std::string& menuId);
+    // The bottom tip: "FZLanTingKanHei-R-GBK" 10, #72440B, shadow #F4F1E9 at (0, 1) without blur.
+    void setBottomTip(const std::string& text);
+
 private:
     GXPageServices services_;
     std::unique_ptr<GXJHPropsGiftsViewModel> viewModel_;
@@ -63,6 +89,7 @@ private:
     std::shared_ptr<platform::ui::Label> titleLabel_;
     std::shared_ptr<platform::ui::Label> ruleLabel_;
     std::shared_ptr<platform::ui::Button> dayGiftImage_;
+    std::uint64_t binding_ = 0;
 };
 
 }  // namespace gx

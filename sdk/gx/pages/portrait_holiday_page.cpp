@@ -19,10 +19,6 @@ GXPorHolidayWelfareCell::GXPorHolidayWelfareCell(const GXPageServices& services)
     setAccessibilityId("gx.porpage.holiday");
 }
 
-GXPorHolidayWelfareCell::~GXPorHolidayWelfareCell() {
-    if (collectionView_) collectionView_->dataSource = {};
-}
-
 void GXPorHolidayWelfareCell::drawIt() {
     PortraitGiftPage::drawIt();
     const GXViewKit& kit = services().kit;
@@ -58,48 +54,14 @@ void GXPorHolidayWelfareCell::drawIt() {
 
     // The card area less 5 on each side, scaled as one number: P(320) - P(10) can fall a hair short
     // of two P(155) cards and leave one card to a row.
-    collectionView_ = makeView<platform::ui::CollectionView>({P(5), 0, P(320 - 10), P(305)});
-    platform::ui::FlowLayout layout;
-    layout.itemSize = {P(155), P(230)};
-    layout.minimumLineSpacing = 0;
-    layout.minimumInteritemSpacing = 0;
-    collectionView_->setLayout(layout);
-    collectionView_->setBackgroundColor(Color::clear());
-    collectionView_->setShowsVerticalScrollIndicator(false);
-    collectionView_->setShowsHorizontalScrollIndicator(false);
-    collectionView_->setRunLoop(&kit.loop);
-    collectionView_->setAccessibilityId("gx.porHoliday.grid");
-    collectionView_->registerCell(std::string(GXHolidayChildCell::kKind),
-                                  [kit](const std::string& id) { return std::make_shared<GXHolidayChildCell>(kit, id); });
-    // Cleared by the destructor.
-    collectionView_->dataSource.numberOfItems = [this](platform::ui::CollectionView&, int) {
-        return static_cast<int>(dataArrM_.size());
-    };
-    collectionView_->dataSource.cellForItem = [this](platform::ui::CollectionView&, platform::ui::IndexPath path) {
-        return cardAt(path.row);
-    };
-    contentBg_->addSubview(collectionView_);
-}
-
-std::shared_ptr<platform::ui::CollectionViewCell> GXPorHolidayWelfareCell::cardAt(int item) {
-    auto card = std::dynamic_pointer_cast<GXHolidayChildCell>(
-        collectionView_->dequeueReusableCell(std::string(GXHolidayChildCell::kKind)));
-    if (!card || item < 0 || static_cast<size_t>(item) >= dataArrM_.size()) return card;
-    const std::shared_ptr<const HGProp_List> tier = dataArrM_[static_cast<size_t>(item)];
-    card->binData(tier);
-    std::weak_ptr<View> weak = weak_from_this();
-    // Whatever the card passes up, the claim is the activity's with this tier as remark.
-    card->setEventHandlerBlock([weak, tier](int, const nlohmann::json&) {
-        if (const auto self = weak.lock()) {
-            auto& page = static_cast<GXPorHolidayWelfareCell&>(*self);
-            page.claim(page.activityId_, tier->ID, "/getprop/holiday");
-        }
-    });
-    card->setTipHost([weak]() -> platform::ui::View* {
-        const auto self = weak.lock();
-        return self ? static_cast<GXPorHolidayWelfareCell&>(*self).tipHost() : nullptr;
-    });
-    return card;
+    grid_.emplace(
+        *this, kit, platform::ui::Rect{P(5), 0, P(320 - 10), P(305)}, platform::ui::Size{P(155), P(230)},
+        "gx.porHoliday.grid",
+        [](platform::ui::View& page, const std::string& activityId, const std::string& tierId) {
+            static_cast<GXPorHolidayWelfareCell&>(page).claim(activityId, tierId, "/getprop/holiday");
+        },
+        [](platform::ui::View& page) { return static_cast<GXPorHolidayWelfareCell&>(page).tipHost(); });
+    contentBg_->addSubview(grid_->view());
 }
 
 void GXPorHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
@@ -107,31 +69,16 @@ void GXPorHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const 
     const auto* model = menuModel<GXHolidayGiftModel>(data, menuId);
     if (!model) return;
     bindCommon(model->menu_id, model->day_gift_get, model->rule_1, model->title);
-    const HGList activity = model->menu_info && model->menu_info->list ? *model->menu_info->list : HGList{};
-    activityId_ = activity.ID;
-    themeLabel_->setText(activity.title);
-    subtitleLabel_->setText(activity.contents);
-    timeLabel_->setText("活动时间 " + activity.start_time + "-" + activity.end_time);
-    dataArrM_.clear();
-    for (const HGProp_List& tier : activity.prop_list) dataArrM_.push_back(std::make_shared<HGProp_List>(tier));
-    const bool empty = dataArrM_.empty();
-    for (platform::ui::View* view : {static_cast<platform::ui::View*>(themeLabel_.get()),
-                                     static_cast<platform::ui::View*>(subtitleLabel_.get()),
-                                     static_cast<platform::ui::View*>(timeLabel_.get()),
-                                     static_cast<platform::ui::View*>(contentBg_.get()),
-                                     static_cast<platform::ui::View*>(leftBg_.get())})
-        view->setHidden(empty);
-    if (empty) {
-        nosetLabel().setHidden(false);
-        return;
-    }
-    collectionView_->reloadData();
+    const bool shown =
+        grid_->show(*model, *themeLabel_, *subtitleLabel_, *timeLabel_, {contentBg_.get(), leftBg_.get()});
+    if (!shown) nosetLabel().setHidden(false);
 }
 
 void GXPorHolidayWelfareCell::describe(nlohmann::json& out) const {
     PortraitGiftPage::describe(out);
-    out["activity"] = activityId_;
-    out["tiers"] = dataArrM_.size();
+    if (!grid_) return;
+    out["activity"] = grid_->activityId();
+    out["tiers"] = grid_->tiers().size();
 }
 
 }  // namespace gx

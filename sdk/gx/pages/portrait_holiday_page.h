@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sdk/gx/pages/holiday_child_cell.h"
+#include "sdk/gx/pages/holiday_grid.h"
 #include "sdk/gx/pages/portrait_timed_pages.h"
 
 #include "platform/ui/collection_view.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/label.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace gx {
@@ -19,7 +21,6 @@ public:
     static constexpr std::string_view kKind = "GXPorHolidayWelfareCell";
     static std::shared_ptr<GXPorHolidayWelfareCell> make(const GXPageServices& services);
     explicit GXPorHolidayWelfareCell(const GXPageServices& services);
-    ~GXPorHolidayWelfareCell() override;
     std::string_view kind() const override { return kKind; }
     void describe(nlohmann::json& out) const override;
 
@@ -32,24 +33,20 @@ public:
     platform::ui::Label& themeLabel() const { return *themeLabel_; }
     platform::ui::Label& subtitleLabel() const { return *subtitleLabel_; }
     platform::ui::Label& timeLabel() const { return *timeLabel_; }
-    platform::ui::CollectionView& collectionView() const { return *collectionView_; }
-    const std::vector<std::shared_ptr<HGProp_List>>& dataArrM() const { return dataArrM_; }
+    platform::ui::CollectionView& collectionView() const { return *grid_->view(); }
+    const std::vector<std::shared_ptr<HGProp_List>>& dataArrM() const { return grid_->tiers(); }
 
 protected:
     void drawIt() override;
 
 private:
-    std::shared_ptr<platform::ui::CollectionViewCell> cardAt(int item);
-
-    std::string activityId_;
-    std::vector<std::shared_ptr<HGProp_List>> dataArrM_;
     std::shared_ptr<platform::ui::ImageView> leftBg_;
     std::shared_ptr<platform::ui::ImageView> rightBg_;
     std::shared_ptr<platform::ui::ImageView> contentBg_;
     std::shared_ptr<platform::ui::Label> themeLabel_;
     std::shared_ptr<platform::ui::Label> subtitleLabel_;
     std::shared_ptr<platform::ui::Label> timeLabel_;
-    std::shared_ptr<platform::ui::CollectionView> collectionView_;
+    std::optional<HolidayGrid> grid_;
 };
 
 }  // namespace gx

@@ -1,8 +1,6 @@
 // The portrait limited-buy page.
 #include "sdk/gx/pages/portrait_limit_buy_page.h"
 
-#include "sdk/gx/views/common_gift_view.h"
-
 namespace gx {
 
 using platform::ui::Color;
@@ -56,74 +54,20 @@ void GXPorJHLimitBuyCell::drawIt() {
 
 void GXPorJHLimitBuyCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
     if (menuId != kLimitBuyMenu) return;
-    ++binding_;
+    beginBinding();
     const auto found = data.find(menuId);
     const auto* model = found == data.end() ? nullptr : std::get_if<GXJHPropsModel>(&found->second);
     model_ = model ? *model : GXJHPropsModel{};
 
-    const bool taken = model_.day_gift_get != 0;
-    std::weak_ptr<View> weak = weak_from_this();
-    const std::uint64_t binding = binding_;
-    services().kit.loop.post([weak, taken, binding] {
-        const auto self = weak.lock();
-        auto* page = static_cast<GXPorJHLimitBuyCell*>(self.get());
-        if (page && page->binding_ == binding) page->setDayGiftTaken(taken);
-    });
-
-    platform::ui::TextAttributes tip;
-    tip.fontName = "FZLanTingKanHei-R-GBK";
-    tip.fontSize = P(10);
-    tip.color = Color::rgb(0x72, 0x44, 0x0B);
-    tip.shadow = platform::ui::TextShadow{{0, 1}, 0, Color::rgb(0xF4, 0xF1, 0xE9)};
-    platform::ui::AttributedString bottom;
-    bottom.append(model_.rule_1, tip);
-    bottomTipLabel().setAttributedText(bottom);
-
+    queueDayGiftLook(model_.day_gift_get != 0);
+    setBottomTip(model_.rule_1);
     titleLabel().setText(model_.title);
-
-    platform::ui::TextAttributes rule;
-    rule.paragraph = platform::ui::ParagraphStyle{.alignment = platform::ui::TextAlignment::Left,
-                                                  .lineSpacing = 2,
-                                                  .firstLineHeadIndent = 15};
-    platform::ui::AttributedString rules;
-    rules.append(model_.rule_2, rule);
-    ruleLabel().setAttributedText(rules);
+    ruleLabel().setAttributedText(ruleParagraphText(model_.rule_2));
 
     nolistLabel_->setHidden(packs_->bind(model_));
 }
 
-void GXPorJHLimitBuyCell::setDayGiftTaken(bool taken) {
-    auto& button = dayGiftImage();
-    auto& images = services().kit.images;
-    if (taken) {
-        button.setBackgroundImage(images, "GXFUNSDK.bundle/mall/img_float_giftgeted");
-        button.setUserInteractionEnabled(false);
-        button.setFrame({P(305), P(470), P(68), P(55)});
-    } else {
-        button.setUserInteractionEnabled(true);
-        button.setBackgroundImage(images, "GXFUNSDK.bundle/gifts/img_float_gift");
-        button.setFrame({P(313), P(465), P(62), P(60)});
-    }
-    if (button.superview()) button.superview()->bringSubviewToFront(button);
-}
-
-void GXPorJHLimitBuyCell::dayGiftImageClick() {
-    std::weak_ptr<View> weak = weak_from_this();
-    const std::string menuId = model_.menu_id;
-    viewModel().dayGiftImageGet(
-        menuId, userInfo,
-        [weak, menuId](const std::vector<Items>& items) {
-            const auto self = weak.lock();
-            if (!self) return;
-            auto& page = static_cast<GXPorJHLimitBuyCell&>(*self);
-            page.setDayGiftTaken(true);
-            auto pop = std::make_shared<GXCommonGiftView>(page.services().kit);
-            pop->binData(items);
-            pop->show();
-            page.sendEvent(GXSubviewEventRefresh, menuId);
-        },
-        [](const std::string&) {});
-}
+void GXPorJHLimitBuyCell::dayGiftImageClick() { claimDayGift(model_.menu_id); }
 
 void GXPorJHLimitBuyCell::describe(nlohmann::json& out) const {
     GXPorContentGiftCell::describe(out);

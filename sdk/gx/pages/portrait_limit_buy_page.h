@@ -36,10 +36,8 @@ protected:
 
 private:
     // The daily gift button's look: taken (untappable) or not, in front either way.
-    void setDayGiftTaken(bool taken);
 
     GXJHPropsModel model_;
-    std::uint64_t binding_ = 0;
     std::unique_ptr<LimitBuyPackTable> packs_;
     std::shared_ptr<platform::ui::ImageView> bottomTipBg_;
     std::shared_ptr<platform::ui::Label> nolistLabel_;

@@ -3,7 +3,6 @@
 
 #include "sdk/gx/pages/gift_page_parts.h"
 #include "sdk/gx/pages/privilege_page.h"
-#include "sdk/gx/views/common_gift_view.h"
 
 namespace gx {
 
@@ -14,17 +13,6 @@ using platform::ui::Rect;
 namespace {
 
 const Color kPorDark = Color::rgb(85, 53, 61);
-
-// Rule text as the format helper lays it: left, line spacing 2, first line indented 15 points.
-platform::ui::AttributedString attContentText(std::string_view text) {
-    platform::ui::TextAttributes style;
-    platform::ui::ParagraphStyle paragraph;
-    paragraph.alignment = platform::ui::TextAlignment::Left;
-    paragraph.lineSpacing = 2;
-    paragraph.firstLineHeadIndent = 15;
-    style.paragraph = paragraph;
-    return platform::ui::AttributedString(text, style);
-}
 
 }  // namespace
 
@@ -139,7 +127,7 @@ const List* GXPorPrivilegeCell::tierAt(int index) const {
 }
 
 void GXPorPrivilegeCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int subViewIndex) {
-    const std::uint64_t binding = ++binding_;
+    const std::uint64_t binding = beginBinding();
     ++sponsorRun_;
     menuId_ = menuId;
     const auto found = data.find(menuId);
@@ -160,23 +148,12 @@ void GXPorPrivilegeCell::binDataWithEvent(const std::string& menuId, const MenuT
     countLabel_->setText("");
     getBtn_->setHidden(true);
 
-    ruleLabel().setAttributedText(attContentText(propsmodel_.rule_2));
+    ruleLabel().setAttributedText(ruleParagraphText(propsmodel_.rule_2));
     titleLabel().setText(propsmodel_.title);
-    platform::ui::TextAttributes tip;
-    tip.fontName = "FZLanTingKanHei-R-GBK";
-    tip.fontSize = P(10);
-    tip.color = Color::rgb(114, 68, 11);
-    tip.shadow = platform::ui::TextShadow{{0, 1}, 0, Color::rgb(244, 241, 233)};
-    bottomTipLabel().setAttributedText(platform::ui::AttributedString(propsmodel_.rule_1, tip));
+    setBottomTip(propsmodel_.rule_1);
     bottomTipLabel().setFrame({P(22), P(menuClass() == 4 ? 482 : 484), P(320), P(22)});
 
-    const bool taken = propsmodel_.day_gift_get != 0;
-    std::weak_ptr<View> weak = weak_from_this();
-    services().kit.loop.post([weak, taken, binding] {
-        const auto self = weak.lock();
-        auto* page = static_cast<GXPorPrivilegeCell*>(self.get());
-        if (page && page->binding_ == binding) page->setDayGiftTaken(taken);
-    });
+    queueDayGiftLook(propsmodel_.day_gift_get != 0);
 
     if (tiers == 0) {
         nosetLabel().setHidden(false);
@@ -193,10 +170,10 @@ void GXPorPrivilegeCell::binDataWithEvent(const std::string& menuId, const MenuT
     if (pastEnd) {
         // The window keeps the position for the next refresh; it is told after this binding, when
         // the content table has handed the page its blocks.
-        services().kit.loop.post([weak, binding] {
+        services().kit.loop.post([weak = weak_from_this(), binding] {
             const auto self = weak.lock();
             auto* page = static_cast<GXPorPrivilegeCell*>(self.get());
-            if (!page || page->binding_ != binding) return;
+            if (!page || !page->isBinding(binding)) return;
             if (const auto block = page->selectBlock) block(0);
         });
     }
@@ -272,37 +249,7 @@ void GXPorPrivilegeCell::sponsorLogicWithListModel(const List& chosen, int chose
     }
 }
 
-void GXPorPrivilegeCell::setDayGiftTaken(bool taken) {
-    auto& button = dayGiftImage();
-    if (taken) {
-        button.setBackgroundImage(services().kit.images, "GXFUNSDK.bundle/mall/img_float_giftgeted");
-        button.setUserInteractionEnabled(false);
-        button.setFrame({P(305), P(470), P(68), P(55)});
-    } else {
-        button.setUserInteractionEnabled(true);
-        button.setBackgroundImage(services().kit.images, "GXFUNSDK.bundle/gifts/img_float_gift");
-        button.setFrame({P(313), P(465), P(62), P(60)});
-    }
-    if (button.superview()) button.superview()->bringSubviewToFront(button);
-}
-
-void GXPorPrivilegeCell::dayGiftImageClick() {
-    std::weak_ptr<View> weak = weak_from_this();
-    const std::string menuId = menuId_;
-    viewModel().dayGiftImageGet(
-        menuId, userInfo,
-        [weak, menuId](const std::vector<Items>& items) {
-            const auto self = weak.lock();
-            if (!self) return;
-            auto& page = static_cast<GXPorPrivilegeCell&>(*self);
-            page.setDayGiftTaken(true);
-            auto pop = std::make_shared<GXCommonGiftView>(page.services().kit);
-            pop->binData(items);
-            pop->show();
-            page.sendEvent(GXSubviewEventRefresh, menuId);
-        },
-        [](const std::string&) {});
-}
+void GXPorPrivilegeCell::dayGiftImageClick() { claimDayGift(menuId_); }
 
 void GXPorPrivilegeCell::getBtnClick() {
     const List* tier = tierAt(currentindex_);

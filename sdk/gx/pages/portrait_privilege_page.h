@@ -71,7 +71,6 @@ private:
     void VIPGiftLogic();
     void sponsorLogicWithListModel(const List& chosen, int chosenIndex);
     void setsubtitleLabelText(const std::string& amount);
-    void setDayGiftTaken(bool taken);
     const List* tierAt(int index) const;
     std::int64_t menuClass() const;
 
@@ -82,7 +81,6 @@ private:
     int currentindex_ = 0;
     std::string timeKey_;
     // Bindings and sponsor runs so far: what an earlier one scheduled writes nothing.
-    std::uint64_t binding_ = 0;
     std::uint64_t sponsorRun_ = 0;
     std::shared_ptr<platform::ui::ImageView> contentBg_;
     std::shared_ptr<platform::ui::View> menuClip_;

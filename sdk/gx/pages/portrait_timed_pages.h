@@ -15,10 +15,6 @@
 
 namespace gx {
 
-// A rule text with one paragraph style: left-aligned, line spacing 2, first line indented by 15
-// points. Font and colour stay the label's.
-platform::ui::AttributedString ruleParagraphText(std::string_view text);
-
 class PortraitGiftPage : public GXPorContentGiftCell {
 public:
     PortraitGiftPage(const GXPageServices& services, std::string reuseIdentifier);
@@ -30,16 +26,10 @@ public:
     void describe(nlohmann::json& out) const override;
 
 protected:
-    // The menu id, the daily gift's look (applied on the loop's next turn), the title as plain
-    // text in the base frame and `rule_1` in the bottom tip: "FZLanTingKanHei-R-GBK" 10, #72440B,
-    // shadow #F4F1E9 at (0, 1) without blur.
+    // The menu id, the daily gift's look (applied on the loop's next turn), the
+    // title as plain text in the base frame and `rule_1` in the bottom tip.
     void bindCommon(const std::string& menuId, std::int64_t dayGiftGet, const std::string& bottomTip,
                     const std::string& title);
-    // Taken: the taken art at (305, 470, 68, 55) without taps; else the gift at (313, 465, 62, 60).
-    // Either way in front.
-    void setDayGiftTaken(bool taken);
-    // The taken button's design frame right after a claim.
-    virtual platform::ui::Rect claimedDayGiftFrame() const { return {305, 470, 68, 55}; }
     // A claim of the bound menu to `path`; on "200" "领取成功" and a refresh of the menu.
     void claim(const std::string& goodId, const std::string& remark, const std::string& path);
     // The portrait gifts or discount window holding this page: where tooltips go.

@@ -163,7 +163,7 @@ void GXPorTotalChargeCell::binDataWithEvent(const std::string& menuId, const Men
     const auto found = data.find(menuId);
     const auto* model = found == data.end() ? nullptr : std::get_if<GXTotalChargeModel>(&found->second);
     if (!model) return;
-    const std::uint64_t binding = ++binding_;
+    const std::uint64_t binding = beginBinding();
     tcmodel_ = *model;
     bindCommon(tcmodel_.menu_id, tcmodel_.day_gift_get, tcmodel_.rule_1, tcmodel_.title);
 
@@ -194,7 +194,7 @@ void GXPorTotalChargeCell::binDataWithEvent(const std::string& menuId, const Men
         services().kit.loop.post([weak, binding] {
             const auto self = weak.lock();
             auto* page = static_cast<GXPorTotalChargeCell*>(self.get());
-            if (!page || page->binding_ != binding) return;
+            if (!page || !page->isBinding(binding)) return;
             if (const auto block = page->selectBlock) block(0);
         });
     }

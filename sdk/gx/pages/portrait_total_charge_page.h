@@ -95,7 +95,6 @@ private:
     int currentindex_ = 0;
     std::string timeKey_;
     // Bindings so far: what an earlier one scheduled does nothing.
-    std::uint64_t binding_ = 0;
     std::shared_ptr<platform::ui::ImageView> contentBg_;
     std::shared_ptr<platform::ui::View> menuClip_;
     std::unique_ptr<GXPorPrivilegeMenuController> propsMenuVC_;

@@ -1,8 +1,6 @@
 // The portrait store base page cell.
 #include "sdk/gx/store/portrait_store_base_cell.h"
 
-#include "sdk/gx/views/common_gift_view.h"
-
 namespace gx {
 
 using platform::ui::Color;
@@ -62,30 +60,6 @@ void GXPorContentMallCell::setDayGiftTaken(bool taken) {
         button.setBackgroundImage(services().kit.images, "GXFUNSDK.bundle/mall/img_float_gift");
         button.setFrame({P(313), P(390), P(52), P(55)});
     }
-}
-
-void GXPorContentMallCell::queueDayGiftLook(bool taken) {
-    std::weak_ptr<View> weak = weak_from_this();
-    services().kit.loop.post([weak, taken] {
-        if (const auto self = weak.lock()) static_cast<GXPorContentMallCell&>(*self).setDayGiftTaken(taken);
-    });
-}
-
-void GXPorContentMallCell::claimDayGift(const std::string& menuId) {
-    std::weak_ptr<View> weak = weak_from_this();
-    viewModel().dayGiftImageGet(
-        menuId, userInfo,
-        [weak, menuId](const std::vector<Items>& items) {
-            const auto self = weak.lock();
-            if (!self) return;
-            auto& cell = static_cast<GXPorContentMallCell&>(*self);
-            cell.showDayGiftClaimed();
-            auto pop = std::make_shared<GXCommonGiftView>(cell.services().kit);
-            pop->binData(items);
-            pop->show();
-            cell.sendEvent(GXSubviewEventRefresh, menuId);
-        },
-        [](const std::string&) {});
 }
 
 PortraitStorePageTable::PortraitStorePageTable()

@@ -33,14 +33,9 @@ protected:
     void drawIt() override;
     // Taken: the received art at (307, 390, 68, 55) in front, no taps. Not taken: the gift at
     // (313, 390, 52, 55), taking taps.
-    virtual void setDayGiftTaken(bool taken);
+    void setDayGiftTaken(bool taken) override;
     // The look right after a claim: the taken look here.
-    virtual void showDayGiftClaimed() { setDayGiftTaken(true); }
-    // The look for the model's `day_gift_get`, on the loop's next turn.
-    void queueDayGiftLook(bool taken);
-    // The daily free gift of the menu: on success the taken look, the reward pop-up with the won
-    // items, then a refresh with the menu id. Failures show nothing more.
-    void claimDayGift(const std::string& menuId);
+    void showDayGiftClaimed() override { setDayGiftTaken(true); }
 
 private:
     std::shared_ptr<platform::ui::ImageView> bottomBg_;

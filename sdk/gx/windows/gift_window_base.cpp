@@ -130,9 +130,10 @@ void GiftWindowBase::handleSubviewEvenType(int type, const nlohmann::json& data,
     }
     case GXSubviewEventRefresh: {
         loadDataSourcesWithItem(currentItem_ ? currentItem_ : openingItem(), lastindex_);
-        const auto self = std::static_pointer_cast<GiftWindowBase>(shared_from_this());
-        services_.page.kit.loop.addTimer(std::chrono::seconds(1), [self] {
-            self->bindMenu(self->menuList(), static_cast<int>(self->index()));
+        // A window closed within the second is let go and not bound again.
+        services_.page.kit.loop.addTimer(std::chrono::seconds(1), [weak = weakSelf()] {
+            const auto self = weak.lock();
+            if (self && !self->closed()) self->bindMenu(self->menuList(), static_cast<int>(self->index()));
         });
         return;
     }

@@ -20,7 +20,7 @@ bool isDiscountStyleMenu(std::string_view menuId) { return menuId == "2" || menu
 bool isPrivilegeMenu(std::string_view menuId) { return menuId == "3" || menuId == "4" || menuId == "5"; }
 
 GXJHGiftMenuCell::GXJHGiftMenuCell(const GXViewKit& kit, std::string reuseIdentifier)
-    : TableViewCell(std::move(reuseIdentifier)), kit_(kit) {
+    : MenuCell(kit, std::move(reuseIdentifier)) {
     setSelectionStyle(platform::ui::CellSelectionStyle::None);
     setBackgroundColor(Color::clear());
     bgImage_ = platform::ui::makeView<platform::ui::ImageView>({0, 0, kit_.L(96), kit_.L(38)});
@@ -36,17 +36,8 @@ GXJHGiftMenuCell::GXJHGiftMenuCell(const GXViewKit& kit, std::string reuseIdenti
     setSelected(false);
 }
 
-void GXJHGiftMenuCell::describe(nlohmann::json& out) const {
-    TableViewCell::describe(out);
-    if (itemCell_) out["menu_id"] = itemCell_->menu_id;
-    out["redDot"] = !hintImage_->hidden();
-}
-
 void GXJHGiftMenuCell::bindDta(const MenuItemRef& item, const std::string& idPrefix) {
-    itemCell_ = item;
-    setAccessibilityId(idPrefix + ".menu." + item->menu_id);
-    for (const GXRedlistItem& dot : listArray)
-        if (dot.menu_id == item->menu_id) hintImage_->setHidden(dot.red_status == 0);
+    takeItem(item, idPrefix);
     showName(isPrivilegeMenu(item->menu_id) ? std::optional<bool>(false) : std::nullopt);
     // The look follows the selection the table gives the row.
     setSelected(selected());
@@ -86,13 +77,9 @@ void GXJHGiftMenuCell::setSelected(bool selected, bool animated) {
 }
 
 GXJHGiftsMenuController::GXJHGiftsMenuController(const GXViewKit& kit, const MallClient& client, std::string idPrefix)
-    : kit_(kit), viewModel_(client), idPrefix_(std::move(idPrefix)),
-      tableView_(std::make_shared<platform::ui::TableView>()) {
-    auto& table = *tableView_;
-    table.setAccessibilityId(idPrefix_ + ".menu");
-    table.setBackgroundColor(Color::clear());
+    : MallMenu(kit, client, std::move(idPrefix), std::make_shared<platform::ui::TableView>()) {
+    auto& table = *tableView();
     table.setSeparatorStyle(platform::ui::SeparatorStyle::None);
-    table.setShowsVerticalScrollIndicator(false);
     table.setBounces(false);
     table.setEstimatedRowHeight(kit_.L(40));
     table.setRowHeight(kit_.L(40));
@@ -101,16 +88,17 @@ GXJHGiftsMenuController::GXJHGiftsMenuController(const GXViewKit& kit, const Mal
         return std::make_shared<GXJHGiftMenuCell>(cellKit, id);
     });
     // The table's callbacks see the controller only while it lives.
-    const std::weak_ptr<bool> alive = alive_;
+    const std::weak_ptr<bool> alive = this->alive();
     table.dataSource.numberOfRows = [this, alive](platform::ui::TableView&, int) {
-        return alive.expired() ? 0 : static_cast<int>(menuArray_.size());
+        return alive.expired() ? 0 : static_cast<int>(menuArray().size());
     };
     table.dataSource.cellForRow = [this, alive](platform::ui::TableView& view,
                                                 IndexPath path) -> std::shared_ptr<platform::ui::TableViewCell> {
         auto cell = std::static_pointer_cast<GXJHGiftMenuCell>(view.dequeueReusableCell(GXJHGiftMenuCell::kKind));
-        if (alive.expired() || path.row < 0 || path.row >= static_cast<int>(menuArray_.size())) return cell;
-        cell->listArray = listArray_;
-        cell->bindDta(menuArray_[static_cast<std::size_t>(path.row)], idPrefix_);
+        const MenuItemRef item = alive.expired() ? nullptr : itemAt(path.row);
+        if (!item) return cell;
+        cell->listArray = listArray();
+        cell->bindDta(item, idPrefix_);
         return cell;
     };
     table.delegate.didSelectRow = [this, alive](platform::ui::TableView&, IndexPath path) {
@@ -122,60 +110,27 @@ GXJHGiftsMenuController::GXJHGiftsMenuController(const GXViewKit& kit, const Mal
 }
 
 GXJHGiftsMenuController::~GXJHGiftsMenuController() {
-    alive_.reset();
-    tableView_->dataSource = {};
-    tableView_->delegate = {};
+    tableView()->dataSource = {};
+    tableView()->delegate = {};
 }
 
 GXJHGiftMenuCell* GXJHGiftsMenuController::cellAt(IndexPath path) const {
-    return static_cast<GXJHGiftMenuCell*>(tableView_->cellForRow(path));
-}
-
-void GXJHGiftsMenuController::bindMeniWithArray(std::vector<MenuItemRef> items, int row) {
-    menuArray_ = std::move(items);
-    if (!menuArray_.empty()) {
-        const std::weak_ptr<bool> alive = alive_;
-        kit_.loop.post([this, alive, row] {
-            if (alive.expired() || menuArray_.empty()) return;
-            const int count = static_cast<int>(menuArray_.size());
-            const int at = row >= 0 && row < count ? row : 0;
-            tableView_->reloadData();
-            tableView_->selectRow({0, at}, false, platform::ui::ScrollPosition::None);
-            const MenuItemRef item = menuArray_[static_cast<std::size_t>(at)];
-            selectedIndexPath_ = IndexPath{0, at};
-            if (selected_) selected_(item, at);
-        });
-    }
-    refreshRedList();
-}
-
-void GXJHGiftsMenuController::refreshRedList() {
-    const std::weak_ptr<bool> alive = alive_;
-    viewModel_.getBootRedlistStatus(
-        userInfo_,
-        [this, alive](const std::vector<GXRedlistItem>& list) {
-            if (alive.expired()) return;
-            listArray_ = list;
-            tableView_->reloadData();
-            if (selectedIndexPath_) tableView_->selectRow(*selectedIndexPath_, false, platform::ui::ScrollPosition::None);
-        },
-        [](const std::string&) {});
+    return static_cast<GXJHGiftMenuCell*>(tableView()->cellForRow(path));
 }
 
 void GXJHGiftsMenuController::didSelect(IndexPath path) {
-    refreshRedList();
-    if (path.row < 0 || path.row >= static_cast<int>(menuArray_.size())) return;
+    const MenuItemRef item = tapped(path);
+    if (!item) return;
     isExpand_ = selectedIndexPath_ == path ? !isExpand_ : true;
     GXJHGiftMenuCell* cell = cellAt(path);
     if (cell) cell->changeExpandImg(isExpand_);
-    const MenuItemRef item = menuArray_[static_cast<std::size_t>(path.row)];
     if (isExpand_ && cell) {
-        const platform::ui::Rect rect = cell->convertRect(cell->contentView().frame(), tableView_->superview());
+        const platform::ui::Rect rect = cell->convertRect(cell->contentView().frame(), list_->superview());
         item->touchRect = {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
     }
     item->isExpand = isExpand_;
     // The block may rebuild the menu; the cell is looked up again after it.
-    if (selected_) selected_(item, path.row);
+    report(item, path.row);
     selectedIndexPath_ = path;
     if (GXJHGiftMenuCell* again = cellAt(path)) again->setSelected(true);
 }

@@ -3,9 +3,7 @@
 // toggle one expanded flag and record the tapped row's rectangle on the shared item.
 #pragma once
 
-#include "sdk/gx/core/props_gifts_view_model.h"
-#include "sdk/gx/views/view_kit.h"
-#include "sdk/gx/windows/mall_window.h"
+#include "sdk/gx/windows/mall_menu.h"
 
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -26,75 +24,38 @@ bool isDiscountStyleMenu(std::string_view menuId);
 // The privilege menus that carry an expand arrow and a tier list.
 bool isPrivilegeMenu(std::string_view menuId);
 
-class GXJHGiftMenuCell : public platform::ui::TableViewCell {
+class GXJHGiftMenuCell : public MenuCell<platform::ui::TableViewCell> {
 public:
     static constexpr const char* kKind = "GXJHGiftMenuCell";
     // What `kit` names outlives the cell.
     GXJHGiftMenuCell(const GXViewKit& kit, std::string reuseIdentifier);
     std::string_view kind() const override { return kKind; }
-    void describe(nlohmann::json& out) const override;
 
-    // The red-dot list the controller hands over before each binding.
-    std::vector<GXRedlistItem> listArray;
     void bindDta(const MenuItemRef& item, const std::string& idPrefix);
     void changeExpandImg(bool expanded);
     void setSelected(bool selected, bool animated = false) override;
 
-    const platform::ui::ImageView& bgImage() const { return *bgImage_; }
-    const platform::ui::Label& menuLabel() const { return *menuLabel_; }
-    const platform::ui::ImageView& hintImage() const { return *hintImage_; }
-
 private:
     void showName(std::optional<bool> arrowExpanded);
-
-    GXViewKit kit_;
-    std::shared_ptr<platform::ui::ImageView> bgImage_;
-    std::shared_ptr<platform::ui::Label> menuLabel_;
-    std::shared_ptr<platform::ui::ImageView> hintImage_;
-    MenuItemRef itemCell_;
 };
 
-class GXJHGiftsMenuController {
+class GXJHGiftsMenuController : public MallMenu {
 public:
-    using Selected = std::function<void(const MenuItemRef& item, int row)>;
-
     // What `kit` names and `client` outlive the controller. `idPrefix` names its rows ("gx.gifts").
     GXJHGiftsMenuController(const GXViewKit& kit, const MallClient& client, std::string idPrefix);
-    ~GXJHGiftsMenuController();
-    GXJHGiftsMenuController(const GXJHGiftsMenuController&) = delete;
-    GXJHGiftsMenuController& operator=(const GXJHGiftsMenuController&) = delete;
+    ~GXJHGiftsMenuController() override;
 
-    const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
-    void setUserInfo(SuperRoleModel role) { userInfo_ = std::move(role); }
-    void setCellMenuSelectedBlock(Selected block) { selected_ = std::move(block); }
-
-    // Takes the rows; when there are any, the next loop turn reloads, selects `row` and reports it.
-    // The red dots are asked for in any case.
-    void bindMeniWithArray(std::vector<MenuItemRef> items, int row);
-    void refreshRedList();
-
-    const std::vector<MenuItemRef>& menuArray() const { return menuArray_; }
-    const std::vector<GXRedlistItem>& listArray() const { return listArray_; }
+    std::shared_ptr<platform::ui::TableView> tableView() const {
+        return std::static_pointer_cast<platform::ui::TableView>(list_);
+    }
     bool isExpand() const { return isExpand_; }
-    std::optional<platform::ui::IndexPath> selectedIndexPath() const { return selectedIndexPath_; }
 
 private:
     void didSelect(platform::ui::IndexPath path);
     void didDeselect(platform::ui::IndexPath path);
     GXJHGiftMenuCell* cellAt(platform::ui::IndexPath path) const;
 
-    GXViewKit kit_;
-    GXJHPropsGiftsViewModel viewModel_;
-    std::string idPrefix_;
-    std::shared_ptr<platform::ui::TableView> tableView_;
-    std::vector<MenuItemRef> menuArray_;
-    std::vector<GXRedlistItem> listArray_;
-    Selected selected_;
-    SuperRoleModel userInfo_;
     bool isExpand_ = false;
-    std::optional<platform::ui::IndexPath> selectedIndexPath_;
-    // Lets queued steps and replies see whether the controller is still there.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace gx

@@ -18,7 +18,7 @@ constexpr const char* kTabFont = "YouSheBiaoTiHei";
 std::string portraitArt(std::string_view name) { return "GXFUNSDK.bundle/portrait/" + std::string(name); }
 
 GXPorGiftMenuCell::GXPorGiftMenuCell(const GXViewKit& kit, std::string reuseIdentifier)
-    : PortraitMenuCell(std::move(reuseIdentifier)), kit_(kit) {
+    : PortraitMenuCell(kit, std::move(reuseIdentifier)) {
     setBackgroundColor(Color::clear());
     contentView().setBackgroundColor(Color::clear());
     bgImage_ = platform::ui::makeView<platform::ui::ImageView>({0, 0, kit_.P(55), kit_.P(36)});
@@ -34,18 +34,9 @@ GXPorGiftMenuCell::GXPorGiftMenuCell(const GXViewKit& kit, std::string reuseIden
     setSelected(false);
 }
 
-void GXPorGiftMenuCell::describe(nlohmann::json& out) const {
-    CollectionViewCell::describe(out);
-    if (itemCell_) out["menu_id"] = itemCell_->menu_id;
-    out["redDot"] = !hintImage_->hidden();
-}
-
 void GXPorGiftMenuCell::bindDta(const MenuItemRef& item, const std::string& idPrefix) {
-    itemCell_ = item;
-    setAccessibilityId(idPrefix + ".menu." + item->menu_id);
+    takeItem(item, idPrefix);
     menuLabel_->setText(item->menu_name);
-    for (const GXRedlistItem& dot : listArray)
-        if (dot.menu_id == item->menu_id) hintImage_->setHidden(dot.red_status == 0);
     menuLabel_->setFont(kTabFont, kit_.P(item->menu_id == "9" ? 11 : 12));
     // The look follows the selection the strip gives the tab.
     setSelected(selected());
@@ -68,13 +59,10 @@ GXPorGiftsMenuView::GXPorGiftsMenuView(const GXViewKit& kit, const MallClient& c
 
 PortraitMenuStrip::PortraitMenuStrip(const GXViewKit& kit, const MallClient& client, std::string idPrefix,
                                      TabClass tabs)
-    : kit_(kit), tabKind_(std::move(tabs.kind)), viewModel_(client), idPrefix_(std::move(idPrefix)),
-      collectionView_(platform::ui::makeView<platform::ui::CollectionView>(platform::ui::Rect{})) {
-    auto& strip = *collectionView_;
-    strip.setAccessibilityId(idPrefix_ + ".menu");
-    strip.setBackgroundColor(Color::clear());
+    : MallMenu(kit, client, std::move(idPrefix), platform::ui::makeView<platform::ui::CollectionView>(platform::ui::Rect{})),
+      tabKind_(std::move(tabs.kind)) {
+    auto& strip = *collectionView();
     strip.setShowsHorizontalScrollIndicator(false);
-    strip.setShowsVerticalScrollIndicator(false);
     platform::ui::FlowLayout layout;
     layout.itemSize = tabs.itemSize;
     layout.minimumLineSpacing = 2;
@@ -85,68 +73,36 @@ PortraitMenuStrip::PortraitMenuStrip(const GXViewKit& kit, const MallClient& cli
         return std::static_pointer_cast<platform::ui::CollectionViewCell>(make(id));
     });
     strip.dataSource.numberOfItems = [this](platform::ui::CollectionView&, int) {
-        return static_cast<int>(menuArray_.size());
+        return static_cast<int>(menuArray().size());
     };
     strip.dataSource.cellForItem = [this](platform::ui::CollectionView& view,
                                           IndexPath path) -> std::shared_ptr<platform::ui::CollectionViewCell> {
         auto cell = std::static_pointer_cast<PortraitMenuCell>(view.dequeueReusableCell(tabKind_));
-        if (path.row < 0 || path.row >= static_cast<int>(menuArray_.size())) return cell;
-        cell->listArray = listArray_;
-        cell->bindDta(menuArray_[static_cast<std::size_t>(path.row)], idPrefix_);
+        const MenuItemRef item = itemAt(path.row);
+        if (!item) return cell;
+        cell->listArray = listArray();
+        cell->bindDta(item, idPrefix_);
         return cell;
     };
     strip.delegate.didSelectItem = [this](platform::ui::CollectionView&, IndexPath path) { didSelect(path); };
 }
 
 PortraitMenuStrip::~PortraitMenuStrip() {
-    alive_.reset();
-    collectionView_->dataSource = {};
-    collectionView_->delegate = {};
+    collectionView()->dataSource = {};
+    collectionView()->delegate = {};
 }
 
 PortraitMenuCell* PortraitMenuStrip::cellAt(IndexPath path) const {
-    return static_cast<PortraitMenuCell*>(collectionView_->cellForItem(path));
-}
-
-void PortraitMenuStrip::bindMeniWithArray(std::vector<MenuItemRef> items, int row) {
-    menuArray_ = std::move(items);
-    if (!menuArray_.empty()) {
-        const std::weak_ptr<bool> alive = alive_;
-        kit_.loop.post([this, alive, row] {
-            if (alive.expired() || menuArray_.empty()) return;
-            const int count = static_cast<int>(menuArray_.size());
-            const int at = row >= 0 && row < count ? row : 0;
-            collectionView_->reloadData();
-            collectionView_->selectItem({0, at}, false, platform::ui::ScrollPosition::None);
-            const MenuItemRef item = menuArray_[static_cast<std::size_t>(at)];
-            if (selected_) selected_(item, at);
-            selectedIndexPath_ = IndexPath{0, at};
-        });
-    }
-    refreshRedList();
-}
-
-void PortraitMenuStrip::refreshRedList() {
-    const std::weak_ptr<bool> alive = alive_;
-    viewModel_.getBootRedlistStatus(
-        userInfo_,
-        [this, alive](const std::vector<GXRedlistItem>& list) {
-            if (alive.expired()) return;
-            listArray_ = list;
-            collectionView_->reloadData();
-            if (selectedIndexPath_)
-                collectionView_->selectItem(*selectedIndexPath_, false, platform::ui::ScrollPosition::None);
-        },
-        [](const std::string&) {});
+    return static_cast<PortraitMenuCell*>(collectionView()->cellForItem(path));
 }
 
 void PortraitMenuStrip::didSelect(IndexPath path) {
-    refreshRedList();
-    if (path.row < 0 || path.row >= static_cast<int>(menuArray_.size())) return;
-    collectionView_->scrollToItem(path, platform::ui::ScrollPosition::CenteredHorizontally, true);
+    const MenuItemRef item = tapped(path);
+    if (!item) return;
+    collectionView()->scrollToItem(path, platform::ui::ScrollPosition::CenteredHorizontally, true);
     selectedIndexPath_ = path;
     if (PortraitMenuCell* cell = cellAt(path)) cell->setSelected(true);
-    if (selected_) selected_(menuArray_[static_cast<std::size_t>(path.row)], path.row);
+    report(item, path.row);
 }
 
 }  // namespace gx

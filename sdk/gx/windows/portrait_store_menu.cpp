@@ -15,7 +15,7 @@ constexpr const char* kMallTabFont = "FZLanTingHeiS-H-GB";
 }  // namespace
 
 GXPorMallMenuCell::GXPorMallMenuCell(const GXViewKit& kit, std::string reuseIdentifier)
-    : PortraitMenuCell(std::move(reuseIdentifier)), kit_(kit) {
+    : PortraitMenuCell(kit, std::move(reuseIdentifier)) {
     setupChilds();
 }
 
@@ -34,19 +34,9 @@ void GXPorMallMenuCell::setupChilds() {
     setSelected(false);
 }
 
-void GXPorMallMenuCell::describe(nlohmann::json& out) const {
-    PortraitMenuCell::describe(out);
-    if (itemCell_) out["menu_id"] = itemCell_->menu_id;
-    out["redDot"] = !hintImage_->hidden();
-}
-
 void GXPorMallMenuCell::bindDta(const MenuItemRef& item, const std::string& idPrefix) {
-    itemCell_ = item;
-    setAccessibilityId(idPrefix + ".menu." + item->menu_id);
+    takeItem(item, idPrefix);
     menuLabel_->setText(item->menu_name);
-    // A record with 0 hides the dot; a menu without a record keeps the dot it showed.
-    for (const GXRedlistItem& dot : listArray)
-        if (dot.menu_id == item->menu_id) hintImage_->setHidden(dot.red_status == 0);
 }
 
 void GXPorMallMenuCell::setSelected(bool selected, bool animated) {

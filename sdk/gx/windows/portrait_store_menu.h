@@ -12,24 +12,12 @@ public:
     // What `kit` names outlives the cell.
     GXPorMallMenuCell(const GXViewKit& kit, std::string reuseIdentifier);
     std::string_view kind() const override { return kKind; }
-    void describe(nlohmann::json& out) const override;
 
     void bindDta(const MenuItemRef& item, const std::string& idPrefix) override;
     void setSelected(bool selected, bool animated = false) override;
 
-    const platform::ui::ImageView& bgImage() const { return *bgImage_; }
-    const platform::ui::Label& menuLabel() const { return *menuLabel_; }
-    const platform::ui::ImageView& hintImage() const { return *hintImage_; }
-    const MenuItemRef& itemCell() const { return itemCell_; }
-
 private:
     void setupChilds();
-
-    GXViewKit kit_;
-    std::shared_ptr<platform::ui::ImageView> bgImage_;
-    std::shared_ptr<platform::ui::Label> menuLabel_;
-    std::shared_ptr<platform::ui::ImageView> hintImage_;
-    MenuItemRef itemCell_;
 };
 
 class GXPorMallMenuView : public PortraitMenuStrip {

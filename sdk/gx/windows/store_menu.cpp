@@ -18,7 +18,7 @@ constexpr const char* kMenuFont = "FZCuYuan-M03S";
 std::string mallArt(std::string_view name) { return "GXFUNSDK.bundle/mall/" + std::string(name); }
 
 GXJHPropsMenuCell::GXJHPropsMenuCell(const GXViewKit& kit, std::string reuseIdentifier)
-    : TableViewCell(std::move(reuseIdentifier)), kit_(kit) {
+    : MenuCell(kit, std::move(reuseIdentifier)) {
     setSelectionStyle(platform::ui::CellSelectionStyle::None);
     setBackgroundColor(Color::clear());
     contentView().setBackgroundColor(Color::clear());
@@ -34,19 +34,9 @@ GXJHPropsMenuCell::GXJHPropsMenuCell(const GXViewKit& kit, std::string reuseIden
     setSelected(false);
 }
 
-void GXJHPropsMenuCell::describe(nlohmann::json& out) const {
-    TableViewCell::describe(out);
-    if (itemCell_) out["menu_id"] = itemCell_->menu_id;
-    out["redDot"] = !hintImage_->hidden();
-}
-
 void GXJHPropsMenuCell::bindDta(const MenuItemRef& item, int row, const std::string& idPrefix) {
-    itemCell_ = item;
-    setAccessibilityId(idPrefix + ".menu." + item->menu_id);
+    takeItem(item, idPrefix);
     menuLabel_->setText(item->menu_name);
-    // A menu without a record keeps the dot it had.
-    for (const GXRedlistItem& dot : listArray)
-        if (dot.menu_id == item->menu_id) hintImage_->setHidden(dot.red_status == 0);
     // Rows 0 and 1 sit flush, 2 to 4 step right by 1, 3 and 5; later rows keep the frames they had.
     if (row >= 0 && row <= 4) {
         const double x = row <= 1 ? 0 : 2 * row - 3;
@@ -65,13 +55,9 @@ void GXJHPropsMenuCell::setSelected(bool selected, bool animated) {
 }
 
 GXJHPropsMenuController::GXJHPropsMenuController(const GXViewKit& kit, const MallClient& client, std::string idPrefix)
-    : kit_(kit), viewModel_(client), idPrefix_(std::move(idPrefix)),
-      tableView_(std::make_shared<platform::ui::TableView>()) {
-    auto& table = *tableView_;
-    table.setAccessibilityId(idPrefix_ + ".menu");
-    table.setBackgroundColor(Color::clear());
+    : MallMenu(kit, client, std::move(idPrefix), std::make_shared<platform::ui::TableView>()) {
+    auto& table = *tableView();
     table.setSeparatorStyle(platform::ui::SeparatorStyle::None);
-    table.setShowsVerticalScrollIndicator(false);
     table.setBounces(false);
     table.setEstimatedRowHeight(kit_.L(52));
     table.setRowHeight(kit_.L(52));
@@ -80,16 +66,17 @@ GXJHPropsMenuController::GXJHPropsMenuController(const GXViewKit& kit, const Mal
         return std::make_shared<GXJHPropsMenuCell>(cellKit, id);
     });
     // The table's callbacks see the controller only while it lives.
-    const std::weak_ptr<bool> alive = alive_;
+    const std::weak_ptr<bool> alive = this->alive();
     table.dataSource.numberOfRows = [this, alive](platform::ui::TableView&, int) {
-        return alive.expired() ? 0 : static_cast<int>(menuArray_.size());
+        return alive.expired() ? 0 : static_cast<int>(menuArray().size());
     };
     table.dataSource.cellForRow = [this, alive](platform::ui::TableView& view,
                                                 IndexPath path) -> std::shared_ptr<platform::ui::TableViewCell> {
         auto cell = std::static_pointer_cast<GXJHPropsMenuCell>(view.dequeueReusableCell(GXJHPropsMenuCell::kKind));
-        if (alive.expired() || path.row < 0 || path.row >= static_cast<int>(menuArray_.size())) return cell;
-        cell->listArray = listArray_;
-        cell->bindDta(menuArray_[static_cast<std::size_t>(path.row)], path.row, idPrefix_);
+        const MenuItemRef item = alive.expired() ? nullptr : itemAt(path.row);
+        if (!item) return cell;
+        cell->listArray = listArray();
+        cell->bindDta(item, path.row, idPrefix_);
         return cell;
     };
     table.delegate.didSelectRow = [this, alive](platform::ui::TableView&, IndexPath path) {
@@ -101,53 +88,20 @@ GXJHPropsMenuController::GXJHPropsMenuController(const GXViewKit& kit, const Mal
 }
 
 GXJHPropsMenuController::~GXJHPropsMenuController() {
-    alive_.reset();
-    tableView_->dataSource = {};
-    tableView_->delegate = {};
+    tableView()->dataSource = {};
+    tableView()->delegate = {};
 }
 
 GXJHPropsMenuCell* GXJHPropsMenuController::cellAt(IndexPath path) const {
-    return static_cast<GXJHPropsMenuCell*>(tableView_->cellForRow(path));
-}
-
-void GXJHPropsMenuController::bindMeniWithArray(std::vector<MenuItemRef> items, int row) {
-    menuArray_ = std::move(items);
-    if (!menuArray_.empty()) {
-        const std::weak_ptr<bool> alive = alive_;
-        kit_.loop.post([this, alive, row] {
-            if (alive.expired() || menuArray_.empty()) return;
-            const int count = static_cast<int>(menuArray_.size());
-            const int at = row >= 0 && row < count ? row : 0;
-            tableView_->reloadData();
-            tableView_->selectRow({0, at}, false, platform::ui::ScrollPosition::None);
-            const MenuItemRef item = menuArray_[static_cast<std::size_t>(at)];
-            selectedIndexPath_ = IndexPath{0, at};
-            if (selected_) selected_(item, at);
-        });
-    }
-    refreshRedList();
-}
-
-void GXJHPropsMenuController::refreshRedList() {
-    const std::weak_ptr<bool> alive = alive_;
-    viewModel_.getBootRedlistStatus(
-        userInfo_,
-        [this, alive](const std::vector<GXRedlistItem>& list) {
-            if (alive.expired()) return;
-            listArray_ = list;
-            tableView_->reloadData();
-            if (selectedIndexPath_) tableView_->selectRow(*selectedIndexPath_, false, platform::ui::ScrollPosition::None);
-        },
-        [](const std::string&) {});
+    return static_cast<GXJHPropsMenuCell*>(tableView()->cellForRow(path));
 }
 
 void GXJHPropsMenuController::didSelect(IndexPath path) {
-    refreshRedList();
-    if (path.row < 0 || path.row >= static_cast<int>(menuArray_.size())) return;
+    const MenuItemRef item = tapped(path);
+    if (!item) return;
     selectedIndexPath_ = path;
     if (GXJHPropsMenuCell* cell = cellAt(path)) cell->setSelected(true);
-    const MenuItemRef item = menuArray_[static_cast<std::size_t>(path.row)];
-    if (selected_) selected_(item, path.row);
+    report(item, path.row);
 }
 
 }  // namespace gx

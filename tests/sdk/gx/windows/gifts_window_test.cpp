@@ -281,6 +281,24 @@ TEST_F(GiftsWindowTest, RefreshReloadsAtOnceAndAgainAfterTheMenuIsBoundOneSecond
     EXPECT_EQ(menuLoads().size(), 6u) << "a closed window stops observing";
 }
 
+TEST_F(GiftsWindowTest, AWindowClosedWithinTheSecondAfterARefreshIsReleasedAndNotBoundAgain) {
+    auto shown = open(MallMenuType::Gifts, menus({"2", "6"}));
+    settle();
+    page(*shown)->sendEvent(gx::GXSubviewEventRefresh, {{"menu_id", "2"}});
+    settle();
+    shown->dissmiss();
+    settle();
+    const std::weak_ptr<gx::GXJHPropsGiftsView> weak = shown;
+    shown.reset();
+    EXPECT_TRUE(weak.expired()) << "the pending re-bind holds no window";
+    const std::size_t dots = requestsTo("/boot/redlist").size();
+    const std::size_t loads = menuLoads().size();
+    loop.advance(1.0);
+    settleAll();
+    EXPECT_EQ(requestsTo("/boot/redlist").size(), dots) << "no menu bound on a window that went";
+    EXPECT_EQ(menuLoads().size(), loads);
+}
+
 TEST_F(GiftsWindowTest, APaymentBeforeAnySelectionReloadsTheOpeningMenu) {
     for (const MallMenuType type : {MallMenuType::Gifts, MallMenuType::Discount}) {
         mark = fake.requests().size();
