@@ -9,6 +9,20 @@
 
 namespace app {
 
+namespace {
+
+// A login completion that starts the host's game while the host lives.
+DIVarazaro::EventCallback runGameAfterLogin(std::weak_ptr<LarchController> host, const char* line) {
+    return [host = std::move(host), line](int, const std::string&) {
+        auto live = host.lock();
+        if (!live) return;
+        live->runGame();
+        LARCH_LOGI("%s", line);
+    };
+}
+
+}  // namespace
+
 AppDelegate::AppDelegate(std::shared_ptr<LarchController> host, std::shared_ptr<DIVarazaro> bridge,
                          NetworkPermissionWatcher& permission, platform::ReachabilityMonitor& reachability)
     : host_(std::move(host)), bridge_(std::move(bridge)), permission_(permission), reachability_(reachability) {}
@@ -77,14 +91,14 @@ void AppDelegate::setupPlatform() {
         auto delegate = self.lock();
         if (!delegate || !*delegate) return;
         LARCH_LOGI("app delegate now requestBaseGameInfo");
-        std::shared_ptr<LarchController> host = (*delegate)->host_;
-        std::shared_ptr<DIVarazaro> bridge = (*delegate)->bridge_;
+        const std::shared_ptr<LarchController>& host = (*delegate)->host_;
         host->setupAssets();
-        host->startGameLoadingView([host, bridge] {
-            bridge->sdkLogin([host](int, const std::string&) {
-                host->runGame();
-                LARCH_LOGI("rungame!!!!!!!!!");
-            });
+        // The bridge keeps its login completion and the host holds the bridge: the host is held
+        // weakly, or the two would keep each other (and the host's views) alive for good.
+        std::weak_ptr<LarchController> weakHost = host;
+        std::weak_ptr<DIVarazaro> weakBridge = (*delegate)->bridge_;
+        host->startGameLoadingView([weakHost, weakBridge] {
+            if (auto bridge = weakBridge.lock()) bridge->sdkLogin(runGameAfterLogin(weakHost, "rungame!!!!!!!!!"));
         });
     });
     reloginListener_ = VARorurodi::shareInstance().addEventListener(kObserverDidFinishLaunch, [self](const std::string& data) {
@@ -97,11 +111,7 @@ void AppDelegate::relogin(const std::string& data) {
     host_->destroyLarch();
     host_->setupLarch();
     window_ = host_->window();
-    std::shared_ptr<LarchController> host = host_;
-    bridge_->sdkLogin([host](int, const std::string&) {
-        host->runGame();
-        LARCH_LOGI("relogin and rungame!!!!!!!!!");
-    });
+    bridge_->sdkLogin(runGameAfterLogin(host_, "relogin and rungame!!!!!!!!!"));
 }
 
 void AppDelegate::testNetwork() {

@@ -256,7 +256,11 @@ void LarchController::fadeGameLoadingView() {
         auto view = splash.lock();
         if (!view || !view->superview()) return;
         app.animator().animate(1.2, [view] { view->setAlpha(0); }, [splash](bool finished) {
-            if (auto gone = splash.lock(); gone && finished) gone->removeFromSuperview();
+            auto gone = splash.lock();
+            if (!gone || !finished) return;
+            gone->removeFromSuperview();
+            // Until now the splash took the touches on the game.
+            LARCH_LOGI("gameLoadingView removed");
         });
     });
 }

@@ -16,9 +16,11 @@ namespace {
 class RecordingPlatform : public DIVarazaro {
 public:
     using DIVarazaro::DIVarazaro;
+    // Kept after the answer, as the concrete platform keeps it for a later game login.
     void sdkLogin(EventCallback completion) override {
         ++logins;
-        if (completion) completion(0, "");
+        kept = std::move(completion);
+        if (kept) kept(0, "");
     }
     void applicationDidEnterBackground() override { calls.push_back("background"); }
     void applicationWillEnterForeground() override { calls.push_back("foreground"); }
@@ -29,6 +31,7 @@ public:
     }
     int logins = 0;
     std::vector<std::string> calls;
+    EventCallback kept;
 };
 
 class AppDelegateTest : public ShellFixture {
@@ -61,6 +64,33 @@ protected:
         for (const auto& alert : alerts())
             if (alert.title == title) out.push_back(alert);
         return out;
+    }
+
+    // The platform keeps its login completion (for a later game login); the host still goes with
+    // the delegate, and a late answer to the kept completion finds no host.
+    void loginThenDropTheHost(bool rebuild) {
+        network(true);
+        ASSERT_TRUE(app.launch());
+        at(3.05);
+        ASSERT_TRUE(pumpUntil([&] { return host->loadingProgress()->superview() != nullptr; }));
+        loop.advance(10.5);
+        loop.runUntilIdle();
+        ASSERT_EQ(platform->logins, 1);
+        if (rebuild) {
+            VARorurodi::shareInstance().callEventListener(kObserverDidFinishLaunch, "true");
+            ASSERT_EQ(platform->logins, 2);
+        }
+        ASSERT_TRUE(platform->kept);
+
+        const std::weak_ptr<LarchController> held = host;
+        app.setDelegate(nullptr);
+        delegate.reset();
+        host->destroyLarch();
+        host.reset();
+        loop.runUntilIdle();
+        EXPECT_TRUE(held.expired());
+        platform->kept(0, "");
+        loop.runUntilIdle();
     }
 
     std::unique_ptr<NetworkPermissionWatcher> watcher;
@@ -184,6 +214,10 @@ TEST_F(AppDelegateTest, ALogoutRebuildsTheEngineAndLogsInAgainWithoutASecondConf
     EXPECT_FALSE(host->splashView()->superview());
     EXPECT_EQ(configRequests().size(), 1u);
 }
+
+TEST_F(AppDelegateTest, TheKeptLoginCompletionOfTheFirstLoginDoesNotHoldTheHost) { loginThenDropTheHost(false); }
+
+TEST_F(AppDelegateTest, TheKeptLoginCompletionOfALogoutRebuildDoesNotHoldTheHost) { loginThenDropTheHost(true); }
 
 }  // namespace
 }  // namespace app::testing

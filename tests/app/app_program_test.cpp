@@ -110,10 +110,7 @@ TEST(AppProgram, TheSampleGamePaysLogsOutAndLogsInAgainOnTheRebuiltEngine) {
                             "LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + address,
                             "LARCH_GX_GAME_URL=" + address, "LARCH_GX_VOUCHER_URL=" + address,
                             "LARCH_GX_AGGREGATION_KEY=" + aggregationKey, "LARCH_GX_GAME_KEY=" + gameKey,
-                            "LARCH_HOLVET_SCRIPT=login=ok, pay=ok, role=1",
-                            // Known fault, to be found: after a logout rebuild, launch-screen views
-                            // are still held at exit, so the sanitizer build's leak pass fails the run.
-                            "ASAN_OPTIONS=detect_leaks=0"},
+                            "LARCH_HOLVET_SCRIPT=login=ok, pay=ok, role=1"},
                            {"--seconds", "26", "--shot", "26:" + afterLogout, "--verbose"});
     ASSERT_EQ(run.status, 0) << run.output;
 
@@ -174,10 +171,7 @@ TEST(AppProgram, TheRealAccountBackendShowsItsLoginWindowAndAScriptedLoginGoesTh
         {"LARCH_HOME=" + root.file("home"), "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "samples/app").string(),
          "LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + address, "LARCH_GX_GAME_URL=" + address,
          "LARCH_GX_VOUCHER_URL=" + address, "LARCH_GX_AGGREGATION_KEY=" + aggregationKey, "LARCH_GX_GAME_KEY=" + gameKey,
-         "LARCH_HOLVET_BACKEND=account-server", "LARCH_HOLVET_SETTINGS=" + settings.dump(),
-         // Known fault, to be found: with the real account backend, views of the launch screen
-         // and the notice are still held at exit, so the sanitizer build's leak pass fails the run.
-         "ASAN_OPTIONS=detect_leaks=0"},
+         "LARCH_HOLVET_BACKEND=account-server", "LARCH_HOLVET_SETTINGS=" + settings.dump()},
         {"--seconds", "20", "--dump", "12:" + shown, "--tap", "12:hv.login.type1", "--type",
          "12.5:hv.login.name=player01", "--type", "12.5:hv.login.password=secret1", "--tap", "13:hv.login.passwordLogin",
          "--tap", "15.5:hv.subAccounts.row", "--verbose"});

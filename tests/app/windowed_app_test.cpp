@@ -91,10 +91,11 @@ protected:
     std::optional<WindowTestChild> app;
 };
 
-// Off until the press on the game is understood: since the props-mall windows replaced their
-// stand-ins, the first press mostly never reaches the game (keys and focus still do).
-TEST_F(WindowedAppTest, DISABLED_KeysFocusAndACancelledTouchReachTheAppAsOnADevice) {
+TEST_F(WindowedAppTest, KeysFocusAndACancelledTouchReachTheAppAsOnADevice) {
     ASSERT_TRUE(waitForCount("box shown", 1)) << log();
+    // The loading splash lies over the game and takes the touches on it, as on a device, until it
+    // has faded out after the handshake; on a loaded machine that comes well after the game's script.
+    ASSERT_TRUE(waitForCount("gameLoadingView removed", 1)) << log();
     ASSERT_EQ(focusApp(), 0);
     ASSERT_EQ(xdo({"type", "--delay", "30", "hi"}), 0);
     ASSERT_TRUE(waitForCount("notify 1 hi", 1)) << log();

@@ -54,7 +54,9 @@ function install(window) {
         }
     };
     larch_native.invokeCallback = function (json) {
-        if (window.larch) {
+        // The canvas set-up makes `larch` an empty object for a game without the library, which
+        // leaves no receiver: the window's function answers then, not a TypeError.
+        if (window.larch && typeof larch_native.receivedPluginInfo === 'function') {
             larch_native.receivedPluginInfo(json);
             return;
         }

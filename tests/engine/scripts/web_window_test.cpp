@@ -224,6 +224,16 @@ TEST_F(WebWindowTest, InvokeCallbackWithoutTheLibraryCallsTheWindowFunction) {
     EXPECT_EQ(notes(), "library {}");
 }
 
+// The canvas set-up's empty `larch` without the library's receiver: the window's function answers.
+TEST_F(WebWindowTest, InvokeCallbackWithAnEmptyLarchAndNoReceiverCallsTheWindowFunction) {
+    startAdapter();
+    eval("window.larch = {}; delete larch_native.receivedPluginInfo;"
+         "window.onHost = function (v) { note('host ' + v); };"
+         "larch_native.invokeCallback(JSON.stringify({ functionName: 'onHost', value: 'hi' }));");
+    EXPECT_EQ(notes(), "host hi");
+    EXPECT_FALSE(log.has("ERROR", "receivedPluginInfo"));
+}
+
 TEST_F(WebWindowTest, ExternalInterfaceCallReachesTheHostAndTheHostReachesTheWindow) {
     startAdapter();
     std::vector<std::function<void()>> queued;
