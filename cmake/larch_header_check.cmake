@@ -3,7 +3,7 @@
 # nothing else, compiled with the include paths, definitions and options of the target that owns
 # it: the target that claims the deepest folder holding it (a library's header folders, or the
 # folder of one of a target's sources; between equals, the target made last). One object library,
-# never batched, outside "all": the test command builds it in the optimised build.
+# never batched, outside "all": the test command builds it.
 
 # Targets of DIR and the folders below it, in the order the folders were added.
 function(larch_header_check_targets dir out)
@@ -49,6 +49,48 @@ function(larch_header_check_folders target out)
   set(${out} ${claims} PARENT_SCOPE)
 endfunction()
 
+# Whether HEADER (source-relative) includes <nlohmann/json.hpp>, itself or through the project
+# headers it includes. Such a header is compiled after a precompiled json: it sees what it saw
+# already, so the check stays as strict, while most of its parsing is done once.
+function(larch_header_check_sees_json header out)
+  get_property(known GLOBAL PROPERTY "larch_header_json:${header}" SET)
+  if(known)
+    get_property(sees GLOBAL PROPERTY "larch_header_json:${header}")
+    set(${out} ${sees} PARENT_SCOPE)
+    return()
+  endif()
+  # A cycle through include guards reads as "no": the safe answer.
+  set_property(GLOBAL PROPERTY "larch_header_json:${header}" OFF)
+  set(sees OFF)
+  cmake_path(GET header PARENT_PATH dir)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/${header} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line ${includes})
+    if(line MATCHES "<nlohmann/json\\.hpp>")
+      set(sees ON)
+    elseif(line MATCHES "\"([^\"]+)\"")
+      set(included ${CMAKE_MATCH_1})
+      set(path)
+      if(dir AND EXISTS ${CMAKE_SOURCE_DIR}/${dir}/${included})
+        set(path "${dir}/${included}")
+        cmake_path(NORMAL_PATH path)
+      elseif(EXISTS ${CMAKE_SOURCE_DIR}/${included})
+        set(path ${included})
+      endif()
+      if(path)
+        larch_header_check_sees_json(${path} below)
+        if(below)
+          set(sees ON)
+        endif()
+      endif()
+    endif()
+    if(sees)
+      break()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY "larch_header_json:${header}" ${sees})
+  set(${out} ${sees} PARENT_SCOPE)
+endfunction()
+
 function(larch_add_header_check)
   larch_header_check_targets(${CMAKE_SOURCE_DIR} targets)
   set(headers)
@@ -84,10 +126,17 @@ function(larch_add_header_check)
       INCLUDE_DIRECTORIES "$<TARGET_PROPERTY:${owner},INCLUDE_DIRECTORIES>"
       COMPILE_DEFINITIONS "$<TARGET_PROPERTY:${owner},COMPILE_DEFINITIONS>"
       COMPILE_OPTIONS "$<TARGET_PROPERTY:${owner},COMPILE_OPTIONS>")
+    larch_header_check_sees_json(${header} sees_json)
+    if(NOT sees_json)
+      set_source_files_properties(${unit} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     list(APPEND units ${unit})
   endforeach()
   add_library(larch_header_check OBJECT EXCLUDE_FROM_ALL ${units})
   # Debug information of declarations alone is of no use here.
   target_compile_options(larch_header_check PRIVATE -g0)
   set_target_properties(larch_header_check PROPERTIES UNITY_BUILD OFF)
+  target_precompile_headers(larch_header_check PRIVATE <nlohmann/json.hpp>)
+  # As nearly every owner is: a precompiled header serves only units with the same definitions.
+  target_link_libraries(larch_header_check PRIVATE Threads::Threads)
 endfunction()
