@@ -83,6 +83,14 @@ public:
     std::vector<DamageVisit> visits;
 
 private:
+    // The view and its subtree, visited in paint order with nothing shown.
+    void visitUnshown(View& view) {
+        const int index = static_cast<int>(visits.size());
+        visits.push_back({&view, index, index, {}, false, nullptr});
+        for (const auto& child : view.subviews()) visitUnshown(*child);
+        visits[static_cast<size_t>(index)].end = static_cast<int>(visits.size()) - 1;
+    }
+
     struct Ancestor {
         std::optional<Rect> clip;
         double shadowGrow;
@@ -97,7 +105,12 @@ DamageArea DamageWalker::walk(View& view, const AffineTransform& toScreen) {
     // As the renderer draws it: where an animation shows it, or its model.
     const std::optional<LayerValues> presented = shown_ ? shown_->presented(view) : std::nullopt;
     const LayerValues look = presented ? *presented : modelValues(view);
-    if (view.hidden() || look.alpha <= 0) return std::nullopt;
+    if (view.hidden() || look.alpha <= 0) {
+        // Not shown, yet in its place in paint order: what it showed before goes from there, not
+        // from below everything (a hidden mark over a cover would blur the cover again).
+        visitUnshown(view);
+        return std::nullopt;
+    }
     const AffineTransform m = (presented ? look.toSuperview(view.anchorPoint()) : view.toSuperview()).then(toScreen);
     const Rect& bounds = look.bounds;
     // An aspect-filled picture spills out of unclipped bounds by a measure of its own size.

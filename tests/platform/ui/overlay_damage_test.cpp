@@ -352,6 +352,14 @@ TEST_F(OverlayDamageTest, ABlurIsMadeOnlyAroundToolkitPixelsAndAgainOnlyWhenThey
     EXPECT_EQ(scene.blur.blurredPixels(), 0);
     EXPECT_EQ(againstFullRender(compositor, scene.windows), "");
     for (const PixelBox& b : compositor.lastDamage()) EXPECT_TRUE(pixelsOf({108, 8, 84, 74}).contains(b)) << text(b);
+    // Hidden and shown again above the blur: the same, though it shows nowhere while hidden.
+    for (const bool hidden : {true, false}) {
+        scene.label->setHidden(hidden);
+        ASSERT_NE(compositor.picture(), nullptr) << hidden;
+        EXPECT_EQ(scene.blur.blurredPixels(), 0) << hidden;
+        EXPECT_EQ(againstFullRender(compositor, scene.windows), "") << hidden;
+        for (const PixelBox& b : compositor.lastDamage()) EXPECT_TRUE(pixelsOf({108, 8, 84, 74}).contains(b)) << text(b);
+    }
 
     // The square below moves: the blur is made again over all of its box.
     scene.square->setFrame({50, 40, 20, 20});
