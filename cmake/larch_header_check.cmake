@@ -133,10 +133,10 @@ function(larch_add_header_check)
     list(APPEND units ${unit})
   endforeach()
   add_library(larch_header_check OBJECT EXCLUDE_FROM_ALL ${units})
-  # Debug information of declarations alone is of no use here.
-  target_compile_options(larch_header_check PRIVATE -g0)
+  # Debug information of declarations alone is of no use here. Every unit and the precompiled
+  # json define what -pthread does, as the platform's units do: a precompiled header serves only
+  # units with the same definitions.
+  target_compile_options(larch_header_check PRIVATE -g0 -pthread)
   set_target_properties(larch_header_check PROPERTIES UNITY_BUILD OFF)
   target_precompile_headers(larch_header_check PRIVATE <nlohmann/json.hpp>)
-  # As nearly every owner is: a precompiled header serves only units with the same definitions.
-  target_link_libraries(larch_header_check PRIVATE Threads::Threads)
 endfunction()
