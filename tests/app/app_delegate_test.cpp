@@ -66,9 +66,9 @@ protected:
         return out;
     }
 
-    // The platform keeps its login completion (for a later game login); the host still goes with
-    // the delegate, and a late answer to the kept completion finds no host.
-    void loginThenDropTheHost(bool rebuild) {
+    // Launched on a reachable network; the loading bar's two phases (at most 2 × 5.23 s) end in
+    // the platform's login.
+    void launchAndLogIn() {
         network(true);
         ASSERT_TRUE(app.launch());
         at(3.05);
@@ -76,6 +76,11 @@ protected:
         loop.advance(10.5);
         loop.runUntilIdle();
         ASSERT_EQ(platform->logins, 1);
+    }
+    // The platform keeps its login completion (for a later game login); the host still goes with
+    // the delegate, and a late answer to the kept completion finds no host.
+    void loginThenDropTheHost(bool rebuild) {
+        ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
         if (rebuild) {
             VARorurodi::shareInstance().callEventListener(kObserverDidFinishLaunch, "true");
             ASSERT_EQ(platform->logins, 2);
@@ -191,13 +196,7 @@ TEST_F(AppDelegateTest, LifecycleBeforeTheGameReachesThePlatformAndAPaymentRetur
 }
 
 TEST_F(AppDelegateTest, ALogoutRebuildsTheEngineAndLogsInAgainWithoutASecondConfiguration) {
-    network(true);
-    ASSERT_TRUE(app.launch());
-    at(3.05);
-    ASSERT_TRUE(pumpUntil([&] { return host->loadingProgress()->superview() != nullptr; }));
-    loop.advance(10.5);
-    loop.runUntilIdle();
-    ASSERT_EQ(platform->logins, 1);
+    ASSERT_NO_FATAL_FAILURE(launchAndLogIn());
     const auto first = host->larchNative();
     const auto window = host->window();
 
