@@ -28,11 +28,6 @@ struct ProgramRun {
     std::string output;
 };
 
-// For the long runs: the leak checker's own tracer can crash at larch-app's exit while Mesa's
-// threads end ("Tracer caught signal 11"), failing a run that leaked nothing. What larch-app owns
-// is leak-checked in process by the app delegate tests, and the short run keeps the exit pass.
-constexpr const char* kNoExitLeakPass = "ASAN_OPTIONS=detect_leaks=0";
-
 // Runs larch-app with the environment entries ("NAME=value") and arguments, headless.
 ProgramRun runApp(const std::vector<std::string>& environment, const std::vector<std::string>& arguments) {
     std::string command = "env LARCH_WINDOW=none";
@@ -115,7 +110,7 @@ TEST(AppProgram, TheSampleGamePaysLogsOutAndLogsInAgainOnTheRebuiltEngine) {
                             "LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + address,
                             "LARCH_GX_GAME_URL=" + address, "LARCH_GX_VOUCHER_URL=" + address,
                             "LARCH_GX_AGGREGATION_KEY=" + aggregationKey, "LARCH_GX_GAME_KEY=" + gameKey,
-                            "LARCH_HOLVET_SCRIPT=login=ok, pay=ok, role=1", kNoExitLeakPass},
+                            "LARCH_HOLVET_SCRIPT=login=ok, pay=ok, role=1"},
                            {"--seconds", "26", "--shot", "26:" + afterLogout, "--verbose"});
     ASSERT_EQ(run.status, 0) << run.output;
 
@@ -176,7 +171,7 @@ TEST(AppProgram, TheRealAccountBackendShowsItsLoginWindowAndAScriptedLoginGoesTh
         {"LARCH_HOME=" + root.file("home"), "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "samples/app").string(),
          "LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + address, "LARCH_GX_GAME_URL=" + address,
          "LARCH_GX_VOUCHER_URL=" + address, "LARCH_GX_AGGREGATION_KEY=" + aggregationKey, "LARCH_GX_GAME_KEY=" + gameKey,
-         "LARCH_HOLVET_BACKEND=account-server", "LARCH_HOLVET_SETTINGS=" + settings.dump(), kNoExitLeakPass},
+         "LARCH_HOLVET_BACKEND=account-server", "LARCH_HOLVET_SETTINGS=" + settings.dump()},
         {"--seconds", "20", "--dump", "12:" + shown, "--tap", "12:hv.login.type1", "--type",
          "12.5:hv.login.name=player01", "--type", "12.5:hv.login.password=secret1", "--tap", "13:hv.login.passwordLogin",
          "--tap", "15.5:hv.subAccounts.row", "--verbose"});

@@ -14,10 +14,10 @@
 #include "platform/foundation/url_session.h"
 #include "platform/ui/alert_presenter.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/pump.h"
 
 #include <cctype>
 #include <mutex>
-#include <thread>
 
 namespace larch::fuzz {
 namespace {
@@ -45,12 +45,14 @@ struct AppShellUnderFuzz {
             app::DeviceInfoSource{"Fuzz phone", "iPhone", "Linux", "x86_64", {}}, std::string()});
     }
 
-    // Until the request's answer ran on the loop.
+    // Until the request's answer ran on the loop: bounded by time, not turns, as a loaded machine
+    // can take long to answer and a late answer must not reach the next input.
     void settle() {
-        for (int quiet = 0, turns = 0; quiet < 2 && turns < 20000; ++turns) {
-            quiet = session.activeCount() == 0 && loop.runUntilIdle() == 0 ? quiet + 1 : 0;
-            if (quiet == 0) std::this_thread::yield();
-        }
+        int quiet = 0;
+        const bool settled = larch::testing::pumpUntil(
+            [&] { quiet = session.activeCount() == 0 && loop.runUntilIdle() == 0 ? quiet + 1 : 0; },
+            [&] { return quiet >= 2; });
+        require(settled, "the configuration request ends");
     }
 };
 

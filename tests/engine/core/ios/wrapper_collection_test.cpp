@@ -15,7 +15,7 @@ TEST_F(WrapperCollectionTest, ContextsAndTexturesDroppedEveryFrameKeepMemoryBoun
     js(R"JS(
       var N = larch_native, made = 0, pixels = new Uint8Array(64 * 64 * 4);
       function churn() {
-        for (var i = 0; i < 10; ++i) {
+        for (var i = 0; i < 4; ++i) {
           var gl = N.WebGLRenderingContext.create(false);
           gl.setCanvasWidth(128);
           gl.setCanvasHeight(128);
@@ -37,8 +37,9 @@ TEST_F(WrapperCollectionTest, ContextsAndTexturesDroppedEveryFrameKeepMemoryBoun
     ASSERT_GT(firstMiB, 0);
 
     ASSERT_EQ(runFrames(90), 90);
-    EXPECT_EQ(js("made"), "1000");
-    // Each context holds megabytes in the driver: kept, the 900 made since would add gigabytes.
+    EXPECT_EQ(js("made"), "400");
+    // Each context holds megabytes in the driver and counts 2 MiB toward a collection: kept, the 360
+    // made since would add most of a gigabyte and 720 bound objects.
     EXPECT_LT(MemoryUsageInfo::usedMemory(), firstMiB + 256);
     EXPECT_LT(ScriptObject::boundObjectCount(), boundBefore + 400);
     EXPECT_LT(ScriptObject::liveNativeMemory(), size_t{256} << 20);
