@@ -1,5 +1,6 @@
-// HTTP peers on 127.0.0.1 with a port of 0 for transfer tests: a cpp-httplib server, and a raw
-// socket server whose handler gets each connection's descriptor (stalls, dropped connections).
+// HTTP peers on 127.0.0.1 with a port of 0 for transfer tests: a cpp-httplib server, over TLS or
+// not, and a raw socket server whose handler gets each connection's descriptor (stalls, dropped
+// connections).
 #pragma once
 
 #include <httplib.h>
@@ -11,33 +12,44 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 class LoopbackHttpServer {
 public:
+    LoopbackHttpServer() : server_(std::make_unique<httplib::Server>()) {}
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+    // Over TLS with the certificate and key of these PEM files; server().is_valid() says whether
+    // they could be read.
+    LoopbackHttpServer(const std::string& certificateFile, const std::string& keyFile)
+        : server_(std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str())), scheme_("https") {}
+#endif
     // Register handlers on server() first, then start.
-    httplib::Server& server() { return server_; }
+    httplib::Server& server() { return *server_; }
     void start() {
         // One request per connection, so that stop() need not wait for idle connections.
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server_->set_keep_alive_max_count(1);
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
         // stop() is only heard by a running server.
-        while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
+        while (port_ > 0 && !server_->is_running()) std::this_thread::yield();
     }
     ~LoopbackHttpServer() { stop(); }
     // Afterwards the port refuses connections.
     void stop() {
         if (!thread_.joinable()) return;
-        server_.stop();
+        server_->stop();
         thread_.join();
     }
     int port() const { return port_; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
 private:
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_ = "http";
     int port_ = 0;
     std::thread thread_;
 };

@@ -2,16 +2,15 @@
 // option names, and the certificate must name the host.
 #include "platform/foundation/url_session.h"
 
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/test_authority.h"
 #include "tests/support/temp_folder.h"
 
-#include <httplib.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace platform {
 namespace {
@@ -67,26 +66,17 @@ protected:
         Cert cert = makeCertificate(serverKey.get(), "server", ca.get(), caKey.get(), altNames);
         writePem(folder.file("server.pem"), cert.get(), nullptr);
         writePem(folder.file("server.key"), nullptr, serverKey.get());
-        server = std::make_unique<httplib::SSLServer>((folder.file("server.pem")).c_str(),
-                                                      (folder.file("server.key")).c_str());
-        ASSERT_TRUE(server->is_valid());
-        server->Get("/secret", [](const httplib::Request&, httplib::Response& response) {
+        server = std::make_unique<LoopbackHttpServer>(folder.file("server.pem"), folder.file("server.key"));
+        ASSERT_TRUE(server->server().is_valid());
+        server->server().Get("/secret", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("over tls", "text/plain");
         });
-        // One request per connection: stopping then need not wait out idle keep-alive connections.
-        server->set_keep_alive_max_count(1);
-        port = server->bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server->listen_after_bind(); });
-        while (!server->is_running()) std::this_thread::yield();
-    }
-    void TearDown() override {
-        if (server) server->stop();
-        if (thread.joinable()) thread.join();
+        server->start();
     }
     std::shared_ptr<Completion> fetch(UrlSession& session) {
         auto completion = std::make_shared<Completion>();
         UrlRequest request;
-        request.url = "https://127.0.0.1:" + std::to_string(port) + "/secret";
+        request.url = server->url("/secret");
         request.timeoutSeconds = 10;
         session.start(request, completion);
         completion->wait();
@@ -97,9 +87,7 @@ protected:
     Key caKey;
     Cert ca;
     Key serverKey;
-    std::unique_ptr<httplib::SSLServer> server;
-    int port = 0;
-    std::thread thread;
+    std::unique_ptr<LoopbackHttpServer> server;
 };
 
 TEST_F(UrlSessionTlsTest, TrustedAuthorityAndMatchingNameAreAccepted) {

@@ -333,20 +333,12 @@ protected:
     void SetUp() override {
         larch::testing::TestAuthority authority(folder.file("ca.pem"));
         authority.issueServer("IP:127.0.0.1", folder.file("server.pem"), folder.file("server.key"));
-        server = std::make_unique<httplib::SSLServer>(folder.file("server.pem").c_str(), folder.file("server.key").c_str());
-        ASSERT_TRUE(server->is_valid());
-        server->Get("/secure", [](const httplib::Request&, httplib::Response& response) {
+        server = std::make_unique<LoopbackHttpServer>(folder.file("server.pem"), folder.file("server.key"));
+        ASSERT_TRUE(server->server().is_valid());
+        server->server().Get("/secure", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("<title>安全</title><p>over tls</p>", "text/html");
         });
-        // One request per connection: stopping then need not wait out idle keep-alive connections.
-        server->set_keep_alive_max_count(1);
-        port = server->bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server->listen_after_bind(); });
-        while (!server->is_running()) std::this_thread::yield();
-    }
-    void TearDown() override {
-        server->stop();
-        thread.join();
+        server->start();
     }
     // Loads the page through a session that trusts `caFile` (the system's authorities when empty).
     std::shared_ptr<RecordingDelegate> loadWith(const std::string& caFile) {
@@ -358,7 +350,7 @@ protected:
         auto view = makeView<WebView>({0, 0, 320, 480}, *fonts, &fetcher);
         view->setDelegate(delegate);
         UrlRequest request;
-        request.url = "https://127.0.0.1:" + std::to_string(port) + "/secure";
+        request.url = server->url("/secure");
         request.timeoutSeconds = 10;
         view->loadRequest(request);
         EXPECT_TRUE(larch::testing::pumpUntil(loop, [&] { return delegate->settled(); }));
@@ -371,9 +363,7 @@ protected:
     larch::testing::TempFolder folder{"webview-tls"};
     RunLoop loop;
     std::unique_ptr<FontLibrary> fonts = FontLibrary::create();
-    std::unique_ptr<httplib::SSLServer> server;
-    int port = 0;
-    std::thread thread;
+    std::unique_ptr<LoopbackHttpServer> server;
 };
 
 TEST_F(WebViewTlsTest, ATrustedCertificateLoads) {

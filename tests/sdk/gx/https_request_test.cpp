@@ -5,13 +5,13 @@
 #include "platform/foundation/url_session.h"
 #include "platform/runloop/run_loop.h"
 
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/pump.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_authority.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace {
 
@@ -20,25 +20,15 @@ struct TlsMall {
     larch::testing::TempFolder folder{"gx-tls"};
     larch::testing::TestAuthority authority{folder.file("ca.pem")};
     fakemall::FakeMallServer fake{{fakemall::makeKey(), fakemall::makeKey()}};
-    std::unique_ptr<httplib::SSLServer> server;
-    int port = 0;
-    std::thread thread;
+    std::unique_ptr<LoopbackHttpServer> server;
 
     TlsMall() {
         authority.issueServer("IP:127.0.0.1", folder.file("server.pem"), folder.file("server.key"));
-        server = std::make_unique<httplib::SSLServer>(folder.file("server.pem").c_str(), folder.file("server.key").c_str());
-        fake.install(*server);
-        // One request per connection: stopping then need not wait out idle keep-alive connections.
-        server->set_keep_alive_max_count(1);
-        port = server->bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server->listen_after_bind(); });
-        while (port > 0 && !server->is_running()) std::this_thread::yield();
+        server = std::make_unique<LoopbackHttpServer>(folder.file("server.pem"), folder.file("server.key"));
+        fake.install(server->server());
+        server->start();
     }
-    ~TlsMall() {
-        server->stop();
-        if (thread.joinable()) thread.join();
-    }
-    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
+    std::string url(const std::string& path) const { return server->url(path); }
 };
 
 // One POST through a manager over a session with the given options; the failure text or "ok".
@@ -58,7 +48,7 @@ std::string postOnce(const TlsMall& mall, platform::UrlSession::Options options)
 
 TEST(HttpsRequests, TheTestAuthorityIsTrustedAndCertificatesAreStillChecked) {
     TlsMall mall;
-    ASSERT_TRUE(mall.server->is_valid());
+    ASSERT_TRUE(mall.server->server().is_valid());
     platform::UrlSession::Options trusted;
     trusted.caFile = mall.authority.caFile();
     EXPECT_EQ(postOnce(mall, trusted), "ok");

@@ -4,6 +4,7 @@
 
 #include "sdk/hv/core/endpoints.h"
 #include "tests/sdk/hv/hv_test_kit.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_authority.h"
 
@@ -218,17 +219,13 @@ TEST(TransportTest, HttpsBaseAddressesAreVerified) {
     larch::testing::TempFolder folder("hv-tls");
     larch::testing::TestAuthority authority(folder.file("ca.pem"));
     authority.issueServer("IP:127.0.0.1", folder.file("server.pem"), folder.file("server.key"));
-    httplib::SSLServer server(folder.file("server.pem").c_str(), folder.file("server.key").c_str());
-    ASSERT_TRUE(server.is_valid());
     fake::FakeAccountServer fake(testing::testKeyTable());
+    LoopbackHttpServer server(folder.file("server.pem"), folder.file("server.key"));
+    ASSERT_TRUE(server.server().is_valid());
     fake.setReply(std::string(path::kLogout), {{"z", 1}});
-    fake.install(server);
-    // One request per connection: stopping then need not wait out idle keep-alive connections.
-    server.set_keep_alive_max_count(1);
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::yield();
-    const std::string base = "https://127.0.0.1:" + std::to_string(port) + "/";
+    fake.install(server.server());
+    server.start();
+    const std::string base = server.url("/");
 
     platform::RunLoop loop(platform::RunLoop::Clock::Manual);
     for (const bool trusted : {true, false}) {
@@ -252,7 +249,6 @@ TEST(TransportTest, HttpsBaseAddressesAreVerified) {
         }
     }
     server.stop();
-    thread.join();
     loop.shutdown();
 }
 
