@@ -53,16 +53,8 @@ RgbaPixels toRgba(cairo_surface_t* surface) {
     out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
     for (int y = 0; y < out.height; y++) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (int x = 0; x < out.width; x++) {
-            const uint32_t argb = row[x];
-            const uint32_t a = argb >> 24;
-            uint8_t* px = &out.pixels[(static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)) * 4];
-            const auto unpremultiply = [a](uint32_t c) { return static_cast<uint8_t>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0); };
-            px[0] = unpremultiply((argb >> 16) & 0xFF);
-            px[1] = unpremultiply((argb >> 8) & 0xFF);
-            px[2] = unpremultiply(argb & 0xFF);
-            px[3] = static_cast<uint8_t>(a);
-        }
+        uint8_t* px = &out.pixels[static_cast<size_t>(y) * static_cast<size_t>(out.width) * 4];
+        for (int x = 0; x < out.width; x++, px += 4) straightRgba(row[x], px);
     }
     return out;
 }

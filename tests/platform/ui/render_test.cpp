@@ -4,6 +4,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/pixel_image.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/tree_dump.h"
 
@@ -301,4 +302,19 @@ TEST(UiRender, RotatedMaskedButtonMatchesTheReferencePicture) {
     const Point corner = turn.apply({-78, -20});
     expectPixel(image, static_cast<int>(2 * (100 + corner.x)), static_cast<int>(2 * (60 + corner.y)), {255, 255, 255, 255},
                 "masked top-left corner", 3);
+}
+
+TEST(UiRender, StraightColoursAreTheRoundedQuotientForEveryAlphaAndChannel) {
+    const auto want = [](uint32_t c, uint32_t a) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+    for (uint32_t a = 0; a < 256; a++)
+        for (uint32_t c = 0; c < 256; c++) {
+            // Channels above the alpha (not premultiplied) come out capped.
+            const uint32_t r = c, g = c / 2, b = 255 - c;
+            uint8_t out[4];
+            straightRgba(a << 24 | r << 16 | g << 8 | b, out);
+            ASSERT_EQ(out[0], want(r, a)) << "alpha " << a << " red " << r;
+            ASSERT_EQ(out[1], want(g, a)) << "alpha " << a << " green " << g;
+            ASSERT_EQ(out[2], want(b, a)) << "alpha " << a << " blue " << b;
+            ASSERT_EQ(out[3], a);
+        }
 }
