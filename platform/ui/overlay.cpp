@@ -66,10 +66,14 @@ const OverlayPicture* OverlayCompositor::picture() {
         screenBounds_ = screen.bounds;
         screenScale_ = scale;
         damage_.forget();
+        backdrop_.forget();
     }
     OverlayDamage::Result found = damage_.collect(windows_, renderer_.presentation(), scale, whole);
     windows_.clearNeedsDisplay();
-    if (resized) found = {{whole}, {}};
+    if (resized) {
+        found.boxes = {whole};
+        found.keptBlurs.clear();
+    }
     if (found.boxes.empty()) return painted_.empty() ? nullptr : &picture_;
 
     // Blurs with nothing changed below them keep their last blur while parts are drawn again.
@@ -82,16 +86,21 @@ const OverlayPicture* OverlayCompositor::picture() {
     if (cairo_surface_status(screen_.get()) == CAIRO_STATUS_SUCCESS) {
         const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(screen_.get()), &cairo_destroy);
         cairo_t* cr = context.get();
+        const bool overBackdrop = !resized && backdrop_.prepare(damage_, found, whole);
         for (const PixelBox& box : found.boxes) {
-            // What shows nowhere in the box is left out, text layout and all.
-            renderer_.setSkip([this, &box](const View& view) { return damage_.misses(view, box); });
             cairo_save(cr);
             cairo_rectangle(cr, box.x0, box.y0, box.width(), box.height());
             cairo_clip(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
             cairo_paint(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-            renderer_.drawScreen(cr, windows_);
+            if (overBackdrop) {
+                backdrop_.draw(cr, box, renderer_, windows_, damage_);
+            } else {
+                // What shows nowhere in the box is left out, text layout and all.
+                renderer_.setSkip([this, &box](const View& view) { return damage_.misses(view, box); });
+                renderer_.drawScreen(cr, windows_);
+            }
             cairo_restore(cr);
         }
         renderer_.setSkip({});

@@ -84,7 +84,8 @@ void Renderer::drawTree(cairo_t* cr, const View& view) const {
         cairo_clip(cr);
     }
     const Rect& bounds = look.bounds;
-    if (!look.background.isClear()) {
+    const bool own = !drawnBelow_ || !drawnBelow_(view);
+    if (own && !look.background.isClear()) {
         const Color& c = look.background;
         cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
         roundedPath(cr, bounds, view.cornerRadius(), view.maskedCorners());
@@ -97,11 +98,11 @@ void Renderer::drawTree(cairo_t* cr, const View& view) const {
     }
     DrawContext context(cr, fonts_, images_);
     cairo_save(cr);
-    view.drawContent(context);
+    if (own) view.drawContent(context);
     cairo_restore(cr);
     for (const auto& child : view.subviews()) drawTree(cr, *child);
     cairo_restore(cr);
-    if (view.borderWidth() > 0 && !view.borderColor().isClear()) {
+    if (own && view.borderWidth() > 0 && !view.borderColor().isClear()) {
         // The border lies inside the bounds, above the subviews.
         const double w = std::min({view.borderWidth(), bounds.size.width / 2, bounds.size.height / 2});
         const Rect inner{bounds.minX() + w / 2, bounds.minY() + w / 2, bounds.size.width - w, bounds.size.height - w};
