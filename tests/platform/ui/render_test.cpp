@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 #include <numbers>
+#include <string>
+#include <tuple>
 
 using namespace platform::ui;
 using larch::testing::RgbaImage;
@@ -317,4 +319,47 @@ TEST(UiRender, StraightColoursAreTheRoundedQuotientForEveryAlphaAndChannel) {
             ASSERT_EQ(out[2], want(b, a)) << "alpha " << a << " blue " << b;
             ASSERT_EQ(out[3], a);
         }
+}
+
+TEST(UiRender, TurnedArtLandsWhereItsTurnPutsItAndTheSameOnEveryDraw) {
+    Toolkit kit;
+    ASSERT_TRUE(kit.fonts);
+    writeArt(kit.folder.path() / "GXFUNSDK.bundle/mall/bg_top.png");
+    struct Case {
+        const char* what;
+        Point origin;   // the holder's place: whole or part points
+        double alpha;   // below 1 the holder draws its subviews in a group
+        Rgba red, blue;
+    };
+    const Case cases[] = {
+        {"in a plain holder", {0, 0}, 1, {255, 0, 0, 255}, {0, 0, 255, 255}},
+        {"in a holder between pixels", {10.3, 7.6}, 1, {255, 0, 0, 255}, {0, 0, 255, 255}},
+        {"in a translucent holder", {10.3, 7.6}, 0.5, {255, 128, 128, 255}, {128, 128, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        auto root = makeView<View>({0, 0, 120, 120});
+        root->setBackgroundColor(Color::white());
+        auto holder = makeView<View>({c.origin.x, c.origin.y, 100, 100});
+        holder->setAlpha(c.alpha);
+        root->addSubview(holder);
+        auto art = makeView<ImageView>({30, 30, 40, 40});
+        art->setImage(kit.images, "GXFUNSDK.bundle/mall/bg_top");
+        const double angle = 50 * std::numbers::pi / 180;
+        art->setTransform(AffineTransform::rotation(angle));
+        holder->addSubview(art);
+        const RgbaPixels first = kit.renderer.render(*root, 2);
+        // Points along the art's own up and down, turned with it; and a corner it no longer covers.
+        const Point centre{c.origin.x + 50, c.origin.y + 50};
+        const auto at = [&](Point inArt) {
+            const Point p = AffineTransform::rotation(angle).apply(inArt);
+            return Point{2 * (centre.x + p.x), 2 * (centre.y + p.y)};
+        };
+        for (const auto& [inArt, colour, what] : {std::tuple{Point{0, -12}, c.red, "the top half"}, std::tuple{Point{6, 14}, c.blue, "the bottom half"}}) {
+            const Point p = at(inArt);
+            expectPixel(first, static_cast<int>(p.x), static_cast<int>(p.y), colour, (std::string(c.what) + ": " + what).c_str(), 3);
+        }
+        expectPixel(first, static_cast<int>(2 * (c.origin.x + 31)), static_cast<int>(2 * (c.origin.y + 31)), {255, 255, 255, 255},
+                    (std::string(c.what) + ": the corner the turn left").c_str(), 3);
+        EXPECT_EQ(kit.renderer.render(*root, 2).pixels, first.pixels) << c.what << ": drawn again from the kept copy";
+    }
 }
