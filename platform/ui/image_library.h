@@ -5,6 +5,7 @@
 
 #include "platform/ui/geometry.h"
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -40,9 +41,22 @@ public:
     std::string sizeText() const;
     cairo_surface_t* surface() const { return surface_; }
 
+    // The picture as drawn once through a turn, in the device pixels from (x, y); kept for the
+    // next draw at the same turn (a wheel's slots are drawn at the same eight again and again).
+    struct TurnedCopy {
+        // The device matrix, its translation taken from (x, y), and the rect drawn.
+        std::array<double, 10> key{};
+        int x = 0;
+        int y = 0;
+        std::shared_ptr<cairo_surface_t> pixels;
+    };
+    // The newest last; the drawing code keeps them within its own cap. Main thread only.
+    std::vector<TurnedCopy>& turnedCopies() const { return turned_; }
+
 private:
     cairo_surface_t* surface_;
     double scale_;
+    mutable std::vector<TurnedCopy> turned_;
 };
 
 class ImageLibrary {

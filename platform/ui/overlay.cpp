@@ -2,6 +2,7 @@
 #include "platform/ui/overlay.h"
 
 #include "platform/ui/blur_view.h"
+#include "platform/ui/pixel_image.h"
 
 #include <cairo.h>
 
@@ -65,10 +66,14 @@ const OverlayPicture* OverlayCompositor::picture() {
         screenBounds_ = screen.bounds;
         screenScale_ = scale;
         damage_.forget();
+        backdrop_.forget();
     }
     OverlayDamage::Result found = damage_.collect(windows_, renderer_.presentation(), scale, whole);
     windows_.clearNeedsDisplay();
-    if (resized) found = {{whole}, {}};
+    if (resized) {
+        found.boxes = {whole};
+        found.keptBlurs.clear();
+    }
     if (found.boxes.empty()) return painted_.empty() ? nullptr : &picture_;
 
     // Blurs with nothing changed below them keep their last blur while parts are drawn again.
@@ -81,16 +86,21 @@ const OverlayPicture* OverlayCompositor::picture() {
     if (cairo_surface_status(screen_.get()) == CAIRO_STATUS_SUCCESS) {
         const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(screen_.get()), &cairo_destroy);
         cairo_t* cr = context.get();
+        const bool overBackdrop = !resized && backdrop_.prepare(damage_, found, whole);
         for (const PixelBox& box : found.boxes) {
-            // What shows nowhere in the box is left out, text layout and all.
-            renderer_.setSkip([this, &box](const View& view) { return damage_.misses(view, box); });
             cairo_save(cr);
             cairo_rectangle(cr, box.x0, box.y0, box.width(), box.height());
             cairo_clip(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
             cairo_paint(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-            renderer_.drawScreen(cr, windows_);
+            if (overBackdrop) {
+                backdrop_.draw(cr, box, renderer_, windows_, damage_);
+            } else {
+                // What shows nowhere in the box is left out, text layout and all.
+                renderer_.setSkip([this, &box](const View& view) { return damage_.misses(view, box); });
+                renderer_.drawScreen(cr, windows_);
+            }
             cairo_restore(cr);
         }
         renderer_.setSkip({});
@@ -113,39 +123,41 @@ void OverlayCompositor::updatePicture(const std::vector<PixelBox>& redrawn, bool
     if (data && whole) {
         painted = overlayPaintedWithin(data, stride, screenBox);
     } else if (data) {
-        PixelBox inRedrawn;
-        for (const PixelBox& box : redrawn) inRedrawn = inRedrawn.united(overlayPaintedWithin(data, stride, box));
         // Each edge of a tight box holds a painted pixel, still there unless drawn again.
         const PixelBox& old = painted_;
         const bool edgesKept = std::all_of(redrawn.begin(), redrawn.end(), [&old](const PixelBox& box) {
             const PixelBox in = box.intersected(old);
             return in.empty() || (in.x0 > old.x0 && in.y0 > old.y0 && in.x1 < old.x1 && in.y1 < old.y1);
         });
-        painted = old.empty() ? inRedrawn : edgesKept ? old.united(inRedrawn) : overlayPaintedWithin(data, stride, screenBox);
+        if (!old.empty() && !edgesKept) {
+            painted = overlayPaintedWithin(data, stride, screenBox);
+        } else {
+            // A box within the old one cannot grow it: only boxes reaching out are searched.
+            painted = old;
+            for (const PixelBox& box : redrawn)
+                if (old.empty() || !old.contains(box)) painted = painted.united(overlayPaintedWithin(data, stride, box));
+        }
     }
 
     const int width = painted.width();
     // Straight RGBA of the screen's pixels in `box` into the picture, counting the pixels that
     // are not fully opaque in and out of their rows and columns.
     const auto copy = [&](const PixelBox& box) {
-        for (int y = box.y0; y < box.y1; y++)
-            for (int x = box.x0; x < box.x1; x++) {
-                const uint32_t argb = overlayScreenWord(data, stride, x, y);
-                const uint32_t a = argb >> 24;
-                // Opaque pixels (most of a panel) are straight already.
-                const auto straight = [a](uint32_t c) {
-                    return static_cast<uint8_t>(a == 255 ? c : a ? std::min(255u, (c * 255 + a / 2) / a) : 0);
-                };
-                const size_t row = static_cast<size_t>(y - painted.y0), column = static_cast<size_t>(x - painted.x0);
-                uint8_t* px = &picture_.pixels.pixels[(row * static_cast<size_t>(width) + column) * 4];
-                const int change = (a != 255) - (px[3] != 255);
-                clearInRow_[row] += change;
-                clearInColumn_[column] += change;
-                px[0] = straight((argb >> 16) & 0xFF);
-                px[1] = straight((argb >> 8) & 0xFF);
-                px[2] = straight(argb & 0xFF);
-                px[3] = static_cast<uint8_t>(a);
+        const size_t firstColumn = static_cast<size_t>(box.x0 - painted.x0);
+        for (int y = box.y0; y < box.y1; y++) {
+            const auto* from = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + box.x0;
+            const size_t row = static_cast<size_t>(y - painted.y0);
+            uint8_t* px = &picture_.pixels.pixels[(row * static_cast<size_t>(width) + firstColumn) * 4];
+            int* clearInColumn = &clearInColumn_[firstColumn];
+            int rowChange = 0;
+            for (int x = box.x0; x < box.x1; x++, from++, px += 4, clearInColumn++) {
+                const int change = ((*from >> 24) != 255) - (px[3] != 255);
+                rowChange += change;
+                *clearInColumn += change;
+                straightRgba(*from, px);
             }
+            clearInRow_[row] += rowChange;
+        }
     };
     picture_.changed.clear();
     if (whole || painted != painted_) {

@@ -2,6 +2,7 @@
 // the tree changed, and the routing of touches: the overlay's views take them first. Main thread.
 #pragma once
 
+#include "platform/ui/overlay_backdrop.h"
 #include "platform/ui/overlay_damage.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
@@ -63,6 +64,7 @@ private:
     WindowStack& windows_;
     Renderer renderer_;
     OverlayDamage damage_;
+    OverlayBackdrop backdrop_;
     // The whole screen as last rendered, premultiplied.
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> screen_;
     Rect screenBounds_;

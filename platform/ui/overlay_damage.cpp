@@ -30,7 +30,9 @@ constexpr long kDamageJoinSlack = 4096;
 Size textOverflow(const View& view, const Rect& bounds) {
     double fontSize = 0;
     if (const auto* label = dynamic_cast<const Label*>(&view)) fontSize = label->style().fontSize;
-    else if (const auto* button = dynamic_cast<const Button*>(&view)) fontSize = button->titleStyle().fontSize;
+    // A button without a title (a lit frame, a tap area) paints nothing beyond its bounds.
+    else if (const auto* button = dynamic_cast<const Button*>(&view); button && (!button->currentTitle().empty() || button->currentAttributedTitle()))
+        fontSize = button->titleStyle().fontSize;
     else if (dynamic_cast<const TextInputView*>(&view)) fontSize = 17;
     if (!(fontSize > 0) || !std::isfinite(fontSize)) return {};
     const double lean = 0.25 * fontSize;
@@ -81,6 +83,7 @@ public:
     DamageArea walk(View& view, const AffineTransform& toScreen);
 
     std::vector<DamageVisit> visits;
+    bool animated = false;
 
 private:
     // The view and its subtree, visited in paint order with nothing shown.
@@ -105,6 +108,7 @@ DamageArea DamageWalker::walk(View& view, const AffineTransform& toScreen) {
     // As the renderer draws it: where an animation shows it, or its model.
     const std::optional<LayerValues> presented = shown_ ? shown_->presented(view) : std::nullopt;
     const LayerValues look = presented ? *presented : modelValues(view);
+    animated = animated || presented.has_value();
     if (view.hidden() || look.alpha <= 0) {
         // Not shown, yet in its place in paint order: what it showed before goes from there, not
         // from below everything (a hidden mark over a cover would blur the cover again).
@@ -200,7 +204,7 @@ OverlayDamage::Result OverlayDamage::collect(const WindowStack& windows, const P
     now.reserve(walker.visits.size());
     for (const DamageVisit& visit : walker.visits) {
         const View& view = *visit.view;
-        const Seen& seen = now[&view] = {view.weak_from_this(), view.drawingChanges(), visit.box};
+        const Seen& seen = now[&view] = {view.weak_from_this(), view.drawingChanges(), visit.box, visit.index, visit.end};
         const auto old = footprints_.find(&view);
         const bool known = old != footprints_.end();
         // A view not held by a shared pointer cannot be told from another at its address: new each time.
@@ -215,6 +219,7 @@ OverlayDamage::Result OverlayDamage::collect(const WindowStack& windows, const P
     footprints_ = std::move(now);
 
     Result result;
+    result.animated = walker.animated;
     // A blur over changed pixels changes its whole box (which a later blur may lie over), and
     // reads every pixel of it: all of it is drawn again. Changes above it leave its blur as it was.
     for (const DamageVisit& visit : walker.visits) {
@@ -225,6 +230,9 @@ OverlayDamage::Result OverlayDamage::collect(const WindowStack& windows, const P
         if (below) changes.push_back({visit.box, visit.index});
         else result.keptBlurs.push_back(visit.blur);
     }
+    for (const Change& change : changes) result.firstChange = std::min(result.firstChange, change.index);
+    if (result.firstChange >= 0 && result.firstChange < static_cast<int>(walker.visits.size()))
+        result.firstChanged = walker.visits[static_cast<size_t>(result.firstChange)].view->weak_from_this();
     std::vector<PixelBox> boxes;
     boxes.reserve(changes.size());
     for (const Change& change : changes) boxes.push_back(change.box.intersected(screen));

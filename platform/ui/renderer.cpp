@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -53,16 +54,8 @@ RgbaPixels toRgba(cairo_surface_t* surface) {
     out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
     for (int y = 0; y < out.height; y++) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (int x = 0; x < out.width; x++) {
-            const uint32_t argb = row[x];
-            const uint32_t a = argb >> 24;
-            uint8_t* px = &out.pixels[(static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)) * 4];
-            const auto unpremultiply = [a](uint32_t c) { return static_cast<uint8_t>(a ? std::min(255u, (c * 255 + a / 2) / a) : 0); };
-            px[0] = unpremultiply((argb >> 16) & 0xFF);
-            px[1] = unpremultiply((argb >> 8) & 0xFF);
-            px[2] = unpremultiply(argb & 0xFF);
-            px[3] = static_cast<uint8_t>(a);
-        }
+        uint8_t* px = &out.pixels[static_cast<size_t>(y) * static_cast<size_t>(out.width) * 4];
+        for (int x = 0; x < out.width; x++, px += 4) straightRgba(row[x], px);
     }
     return out;
 }
@@ -92,7 +85,8 @@ void Renderer::drawTree(cairo_t* cr, const View& view) const {
         cairo_clip(cr);
     }
     const Rect& bounds = look.bounds;
-    if (!look.background.isClear()) {
+    const bool own = !drawnBelow_ || !drawnBelow_(view);
+    if (own && !look.background.isClear()) {
         const Color& c = look.background;
         cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
         roundedPath(cr, bounds, view.cornerRadius(), view.maskedCorners());
@@ -105,11 +99,11 @@ void Renderer::drawTree(cairo_t* cr, const View& view) const {
     }
     DrawContext context(cr, fonts_, images_);
     cairo_save(cr);
-    view.drawContent(context);
+    if (own) view.drawContent(context);
     cairo_restore(cr);
     for (const auto& child : view.subviews()) drawTree(cr, *child);
     cairo_restore(cr);
-    if (view.borderWidth() > 0 && !view.borderColor().isClear()) {
+    if (own && view.borderWidth() > 0 && !view.borderColor().isClear()) {
         // The border lies inside the bounds, above the subviews.
         const double w = std::min({view.borderWidth(), bounds.size.width / 2, bounds.size.height / 2});
         const Rect inner{bounds.minX() + w / 2, bounds.minY() + w / 2, bounds.size.width - w, bounds.size.height - w};
@@ -172,18 +166,74 @@ bool Renderer::writePng(const RgbaPixels& image, const std::filesystem::path& fi
     return cairo_surface_write_to_png(surface.get(), file.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
+namespace {
+
+// Turned copies kept per picture, and the largest made (in device pixels a side).
+constexpr size_t kMaxTurnedCopies = 16;
+constexpr int kMaxTurnedCopySide = 1024;
+
+void paintImage(cairo_t* cr, const Image& image, double x, double y, double w, double h) {
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, w / image.pixelWidth(), h / image.pixelHeight());
+    cairo_set_source_surface(cr, image.surface(), 0, 0);
+    // Edges scaled up stay opaque instead of fading into the transparency beyond the picture.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+}
+
+// A picture drawn through a turn is read bilinearly through the turn and cut by a turned clip:
+// ten times the cost of a plain copy. It is drawn once into a copy of the device pixels it
+// covers and that copy laid down, every time (so every draw gives the same pixels); false when
+// the copy would be too large (then it is drawn as it is, every time).
+bool paintTurnedImage(cairo_t* cr, const Image& image, double x, double y, double w, double h) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const auto& [px, py] : {std::pair{x, y}, std::pair{x + w, y}, std::pair{x, y + h}, std::pair{x + w, y + h}}) {
+        double dx = px, dy = py;
+        cairo_matrix_transform_point(&m, &dx, &dy);
+        left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
+    }
+    if (!(right - left < kMaxTurnedCopySide - 2) || !(bottom - top < kMaxTurnedCopySide - 2)) return false;
+    const int x0 = static_cast<int>(std::floor(left)) - 1, y0 = static_cast<int>(std::floor(top)) - 1;
+    const std::array<double, 10> key{m.xx, m.yx, m.xy, m.yy, m.x0 - x0, m.y0 - y0, x, y, w, h};
+    std::vector<Image::TurnedCopy>& copies = image.turnedCopies();
+    auto found = std::find_if(copies.begin(), copies.end(), [&key](const Image::TurnedCopy& c) { return c.key == key; });
+    std::shared_ptr<cairo_surface_t> pixels;
+    if (found != copies.end()) {
+        pixels = found->pixels;
+        std::rotate(found, found + 1, copies.end());
+    } else {
+        const int width = static_cast<int>(std::ceil(right)) + 1 - x0, height = static_cast<int>(std::ceil(bottom)) + 1 - y0;
+        pixels.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), &cairo_surface_destroy);
+        if (cairo_surface_status(pixels.get()) != CAIRO_STATUS_SUCCESS) return false;
+        const std::unique_ptr<cairo_t, ContextDeleter> copy(cairo_create(pixels.get()));
+        cairo_matrix_t shifted = m;
+        shifted.x0 -= x0, shifted.y0 -= y0;
+        cairo_set_matrix(copy.get(), &shifted);
+        paintImage(copy.get(), image, x, y, w, h);
+        cairo_surface_flush(pixels.get());
+        if (copies.size() == kMaxTurnedCopies) copies.erase(copies.begin());
+        copies.push_back({key, x0, y0, pixels});
+    }
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, pixels.get(), x0, y0);
+    cairo_paint(cr);
+    return true;
+}
+
+}  // namespace
+
 void drawImage(cairo_t* cr, const Image* image, double x, double y, double w, double h) {
     if (w <= 0 || h <= 0) return;
     cairo_save(cr);
     if (image && image->pixelWidth() > 0 && image->pixelHeight() > 0) {
-        cairo_rectangle(cr, x, y, w, h);
-        cairo_clip(cr);
-        cairo_translate(cr, x, y);
-        cairo_scale(cr, w / image->pixelWidth(), h / image->pixelHeight());
-        cairo_set_source_surface(cr, image->surface(), 0, 0);
-        // Edges scaled up stay opaque instead of fading into the transparency beyond the picture.
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_paint(cr);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        const bool turned = m.xy != 0 || m.yx != 0;
+        if (!turned || !paintTurnedImage(cr, *image, x, y, w, h)) paintImage(cr, *image, x, y, w, h);
     } else {
         cairo_set_source_rgba(cr, 0.6, 0.6, 0.6, 1);
         cairo_rectangle(cr, x, y, w, h);

@@ -45,6 +45,10 @@ public:
     // Views for which this answers true are left out with their subviews (a compositor drawing a
     // part of the screen leaves out what lies away from it); none: every view is drawn.
     void setSkip(std::function<bool(const View&)> skip) { skip_ = std::move(skip); }
+    // Views for which this answers true are already drawn below: only their subviews are drawn,
+    // within their transforms and clips (a view that groups, shadows or borders its subviews
+    // cannot be split so). None: every view draws itself.
+    void setDrawnBelow(std::function<bool(const View&)> drawnBelow) { drawnBelow_ = std::move(drawnBelow); }
 
     // Where running animations' shown values come from; none: views draw their model values.
     void setPresentation(const PresentationSource* source) { presentation_ = source; }
@@ -55,6 +59,7 @@ private:
     ImageLibrary& images_;
     const PresentationSource* presentation_ = nullptr;
     std::function<bool(const View&)> skip_;
+    std::function<bool(const View&)> drawnBelow_;
 };
 
 }  // namespace platform::ui

@@ -1,6 +1,7 @@
 // The overlay drawn again only where it changed: after each kind of change the picture equals a
 // render from scratch, the boxes drawn again hold the change and stay near it, shadows and turned
-// views are drawn whole, and a blur is made again only when what lies below it changed.
+// views are drawn whole, a blur is made again only when what lies below it changed, and what lies
+// below the first changed view is drawn once and kept while it stays.
 #include "platform/ui/blur_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <sstream>
 #include <string>
 
@@ -432,6 +434,138 @@ TEST_F(OverlayDamageTest, ABlurKeptFromARenderInPartsIsTheOneMadeOverItsWholeBox
     // Above the blur: the kept blur is the one made over its whole box.
     label->setText("steady");
     EXPECT_EQ(againstFullRender(compositor, windows), "");
+}
+
+// Counts how often it was drawn (its background colour is its look).
+class CountedArt : public View {
+public:
+    void drawContent(DrawContext&) const override { ++draws; }
+    mutable int draws = 0;
+};
+
+// A ring of eight slots turned about its centre over counted art, each slot a prize label under
+// a select button that lights with a translucent fill, as a store's turntable.
+struct WheelScene {
+    WindowStack windows{Screen{Rect{0, 0, 200, 100}, kScale, Orientation::LandscapeRight, {}}};
+    std::shared_ptr<Window> window = makeView<Window>({0, 0, 200, 100});
+    std::shared_ptr<CountedArt> art = makeView<CountedArt>({10, 0, 120, 100});
+    std::shared_ptr<View> ring = makeView<View>({20, 0, 100, 100});
+    std::vector<std::shared_ptr<Button>> selects;
+    std::vector<std::shared_ptr<View>> slots;
+
+    WheelScene() {
+        window->setBackgroundColor(Color::clear());
+        art->setBackgroundColor(Color::hex(0x334C99));
+        window->addSubview(art);
+        window->addSubview(ring);
+        for (int i = 0; i < 8; i++) {
+            auto slot = makeView<View>({0, 0, 24, 46});
+            slot->setAnchorPoint({0.5, 1});
+            slot->setCenter({50, 50});
+            slot->setTransform(AffineTransform::rotation(i * std::numbers::pi / 4));
+            auto name = makeView<Label>({0, 4, 24, 10});
+            name->setText(std::to_string(i + 1));
+            name->setTextColor(Color::white());
+            slot->addSubview(name);
+            auto select = makeView<Button>({0, 0, 24, 46});
+            slot->addSubview(select);
+            ring->addSubview(slot);
+            slots.push_back(slot);
+            selects.push_back(select);
+        }
+        light(0, true);
+        auto sash = makeView<Label>({100, 40, 60, 16});
+        sash->setText("spin");
+        sash->setBackgroundColor(Color::rgb(120, 20, 20, 0.8));
+        window->addSubview(sash);
+        windows.add(window);
+    }
+    void light(int slot, bool on) {
+        selects[static_cast<size_t>(slot)]->setSelected(on);
+        selects[static_cast<size_t>(slot)]->setBackgroundColor(on ? Color::rgb(255, 220, 40, 0.5) : Color::clear());
+    }
+    // One step of a spin: the lit slot moves on by one.
+    void step(int to) {
+        light((to + 7) % 8, false);
+        light(to % 8, true);
+    }
+};
+
+TEST_F(OverlayDamageTest, AWheelStepDrawsOnlyTheTwoSlotsAndWhatLiesAboveThemOverTheKeptArt) {
+    WheelScene scene;
+    OverlayCompositor compositor(scene.windows, *fonts, images);
+    ASSERT_NE(compositor.picture(), nullptr);
+    // How often the compositor drew the art for the step (a full render draws it as well).
+    const auto artDrawsOf = [&](int to) {
+        scene.step(to);
+        const int before = scene.art->draws;
+        EXPECT_NE(compositor.picture(), nullptr);
+        return scene.art->draws - before;
+    };
+    // Two laps: the first draws the art once in each new box, the second not at all; then the
+    // art changes mid-lap, and after a lap and a bit it is kept again.
+    for (int to = 1; to <= 40; to++) {
+        if (to == 17) scene.art->setBackgroundColor(Color::hex(0x202020));
+        const int drawn = artDrawsOf(to);
+        if (to == 17) {
+            EXPECT_GT(drawn, 0) << "the art changed";
+        } else if ((to > 8 && to <= 16) || to > 32) {
+            EXPECT_EQ(drawn, 0) << "step " << to << ": the art lies below the slots and stayed";
+        }
+        EXPECT_EQ(againstFullRender(compositor, scene.windows), "") << "step " << to;
+        if (to == 17) continue;
+        // The turned boxes of the slot that went out and the one that lit, and no more.
+        const Rect out = scene.slots[static_cast<size_t>((to + 7) % 8)]->convertRect(scene.slots[0]->bounds(), nullptr);
+        const Rect lit = scene.slots[static_cast<size_t>(to % 8)]->convertRect(scene.slots[0]->bounds(), nullptr);
+        const PixelBox limit = grownBy(pixelsOf(out.united(lit)), 4);
+        for (const PixelBox& b : compositor.lastDamage()) EXPECT_TRUE(limit.contains(b)) << "step " << to << ": " << text(b);
+    }
+}
+
+TEST_F(OverlayDamageTest, AWheelInAGroupOrUnderAChangeIsDrawnAsAWhole) {
+    // Each look of the ring around the slots, or a change below them mid-spin: every step
+    // equals a render from scratch.
+    struct Case {
+        const char* what;
+        std::function<void(WheelScene&)> look;
+        std::function<void(WheelScene&)> midSpin;
+    };
+    const Case cases[] = {
+        {"a translucent ring", [](WheelScene& s) { s.ring->setAlpha(0.5); }, {}},
+        {"a shadowed ring",
+         [](WheelScene& s) {
+             s.ring->setShadowOpacity(0.8);
+             s.ring->setShadowRadius(3);
+         },
+         {}},
+        {"a bordered ring",
+         [](WheelScene& s) {
+             s.ring->setBorderColor(Color::hex(0x20C020));
+             s.ring->setBorderWidth(6);
+         },
+         {}},
+        {"the ring turning translucent mid-spin", {}, [](WheelScene& s) { s.ring->setAlpha(0.5); }},
+        {"the art moving mid-spin", {}, [](WheelScene& s) { s.art->setFrame({30, 10, 120, 80}); }},
+        {"a view added below the slots mid-spin",
+         {},
+         [](WheelScene& s) {
+             auto spot = makeView<View>({40, 20, 30, 30});
+             spot->setBackgroundColor(Color::hex(0xE02020));
+             s.window->insertSubview(spot, 1);
+         }},
+        {"a view removed below the slots mid-spin", {}, [](WheelScene& s) { s.art->removeFromSuperview(); }},
+    };
+    for (const Case& c : cases) {
+        WheelScene scene;
+        if (c.look) c.look(scene);
+        OverlayCompositor compositor(scene.windows, *fonts, images);
+        ASSERT_NE(compositor.picture(), nullptr) << c.what;
+        for (int to = 1; to <= 12; to++) {
+            if (to == 10 && c.midSpin) c.midSpin(scene);
+            scene.step(to);
+            EXPECT_EQ(againstFullRender(compositor, scene.windows), "") << c.what << ", step " << to;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/pixel_image.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/tree_dump.h"
 
@@ -15,6 +16,8 @@
 
 #include <cstdlib>
 #include <numbers>
+#include <string>
+#include <tuple>
 
 using namespace platform::ui;
 using larch::testing::RgbaImage;
@@ -301,4 +304,62 @@ TEST(UiRender, RotatedMaskedButtonMatchesTheReferencePicture) {
     const Point corner = turn.apply({-78, -20});
     expectPixel(image, static_cast<int>(2 * (100 + corner.x)), static_cast<int>(2 * (60 + corner.y)), {255, 255, 255, 255},
                 "masked top-left corner", 3);
+}
+
+TEST(UiRender, StraightColoursAreTheRoundedQuotientForEveryAlphaAndChannel) {
+    const auto want = [](uint32_t c, uint32_t a) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+    for (uint32_t a = 0; a < 256; a++)
+        for (uint32_t c = 0; c < 256; c++) {
+            // Channels above the alpha (not premultiplied) come out capped.
+            const uint32_t r = c, g = c / 2, b = 255 - c;
+            uint8_t out[4];
+            straightRgba(a << 24 | r << 16 | g << 8 | b, out);
+            ASSERT_EQ(out[0], want(r, a)) << "alpha " << a << " red " << r;
+            ASSERT_EQ(out[1], want(g, a)) << "alpha " << a << " green " << g;
+            ASSERT_EQ(out[2], want(b, a)) << "alpha " << a << " blue " << b;
+            ASSERT_EQ(out[3], a);
+        }
+}
+
+TEST(UiRender, TurnedArtLandsWhereItsTurnPutsItAndTheSameOnEveryDraw) {
+    Toolkit kit;
+    ASSERT_TRUE(kit.fonts);
+    writeArt(kit.folder.path() / "GXFUNSDK.bundle/mall/bg_top.png");
+    struct Case {
+        const char* what;
+        Point origin;   // the holder's place: whole or part points
+        double alpha;   // below 1 the holder draws its subviews in a group
+        Rgba red, blue;
+    };
+    const Case cases[] = {
+        {"in a plain holder", {0, 0}, 1, {255, 0, 0, 255}, {0, 0, 255, 255}},
+        {"in a holder between pixels", {10.3, 7.6}, 1, {255, 0, 0, 255}, {0, 0, 255, 255}},
+        {"in a translucent holder", {10.3, 7.6}, 0.5, {255, 128, 128, 255}, {128, 128, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        auto root = makeView<View>({0, 0, 120, 120});
+        root->setBackgroundColor(Color::white());
+        auto holder = makeView<View>({c.origin.x, c.origin.y, 100, 100});
+        holder->setAlpha(c.alpha);
+        root->addSubview(holder);
+        auto art = makeView<ImageView>({30, 30, 40, 40});
+        art->setImage(kit.images, "GXFUNSDK.bundle/mall/bg_top");
+        const double angle = 50 * std::numbers::pi / 180;
+        art->setTransform(AffineTransform::rotation(angle));
+        holder->addSubview(art);
+        const RgbaPixels first = kit.renderer.render(*root, 2);
+        // Points along the art's own up and down, turned with it; and a corner it no longer covers.
+        const Point centre{c.origin.x + 50, c.origin.y + 50};
+        const auto at = [&](Point inArt) {
+            const Point p = AffineTransform::rotation(angle).apply(inArt);
+            return Point{2 * (centre.x + p.x), 2 * (centre.y + p.y)};
+        };
+        for (const auto& [inArt, colour, what] : {std::tuple{Point{0, -12}, c.red, "the top half"}, std::tuple{Point{6, 14}, c.blue, "the bottom half"}}) {
+            const Point p = at(inArt);
+            expectPixel(first, static_cast<int>(p.x), static_cast<int>(p.y), colour, (std::string(c.what) + ": " + what).c_str(), 3);
+        }
+        expectPixel(first, static_cast<int>(2 * (c.origin.x + 31)), static_cast<int>(2 * (c.origin.y + 31)), {255, 255, 255, 255},
+                    (std::string(c.what) + ": the corner the turn left").c_str(), 3);
+        EXPECT_EQ(kit.renderer.render(*root, 2).pixels, first.pixels) << c.what << ": drawn again from the kept copy";
+    }
 }
