@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // The game server over TLS on loopback, with a certificate of the test's own authority.
