@@ -65,6 +65,7 @@ std::optional<FontFileInfo> FontLibrary::addFontFile(const std::string& path) {
     if (!FcConfigAppFontAddFile(impl_->pango->config.get(), reinterpret_cast<const FcChar8*>(path.c_str())))
         return std::nullopt;
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(impl_->pango->fontMap.get()));
+    ++generation_;
     return info;
 }
 

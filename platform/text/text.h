@@ -96,11 +96,14 @@ public:
     std::optional<FontFileInfo> addFontFile(const std::string& path);
     // A font for the request; size clamped to 0 .. kMaxFontSize.
     std::unique_ptr<TextFont> font(const FontRequest& request);
+    // Counts the font files added: text laid out before one was may now fall back otherwise.
+    uint64_t generation() const { return generation_; }
 
 private:
     struct Impl;
     explicit FontLibrary(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
+    uint64_t generation_ = 0;
 };
 
 }  // namespace platform

@@ -192,13 +192,13 @@ void Button::drawContent(DrawContext& context) const {
         drawStretchedImage(cr, background->image.get(), background->capInsets, b);
     const TextStyle style = shownStyle();
     const AttributedString title = shownTitle();
-    const Size measured = title.empty() ? Size{} : measureText(context.fonts(), title, style, {});
+    const Size measured = title.empty() ? Size{} : measureText(context.fonts(), title, style, {}, context.textLayouts());
     const ContentRects rects = contentRects(measured);
     if (const Art* art = forState(images_); art && rects.image.size.width > 0)
         drawImage(cr, art->image.get(), rects.image.minX(), rects.image.minY(), rects.image.size.width, rects.image.size.height);
     if (!title.empty())
-        drawText(cr, context.fonts(), title, style, rects.title, TextBox{rects.title.size.width, rects.title.size.height, 1, true},
-                 VerticalPlacement::Centre);
+        drawText(cr, context.fonts(), title, style, rects.title,
+                 TextBox{rects.title.size.width, rects.title.size.height, 1, true}, VerticalPlacement::Centre, context.textLayouts());
 }
 
 void Button::describe(nlohmann::json& out) const {

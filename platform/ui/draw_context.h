@@ -1,4 +1,5 @@
-// What a view's drawing needs: the cairo context in the view's bounds coordinates, fonts and art.
+// What a view's drawing needs: the cairo context in the view's bounds coordinates, fonts, art and
+// the drawer's kept text layouts (none: text is laid out each time).
 #pragma once
 
 #include "platform/text/text.h"
@@ -8,17 +9,22 @@ typedef struct _cairo cairo_t;
 
 namespace platform::ui {
 
+class TextLayoutCache;
+
 class DrawContext {
 public:
-    DrawContext(cairo_t* cr, FontLibrary& fonts, ImageLibrary& images) : cr_(cr), fonts_(fonts), images_(images) {}
+    DrawContext(cairo_t* cr, FontLibrary& fonts, ImageLibrary& images, TextLayoutCache* textLayouts = nullptr)
+        : cr_(cr), fonts_(fonts), images_(images), textLayouts_(textLayouts) {}
     cairo_t* cairo() const { return cr_; }
     FontLibrary& fonts() const { return fonts_; }
     ImageLibrary& images() const { return images_; }
+    TextLayoutCache* textLayouts() const { return textLayouts_; }
 
 private:
     cairo_t* cr_;
     FontLibrary& fonts_;
     ImageLibrary& images_;
+    TextLayoutCache* textLayouts_;
 };
 
 // Draws the picture scaled into the rect, or, for no picture, the placeholder (a grey box with a

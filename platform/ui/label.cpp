@@ -27,7 +27,7 @@ void Label::sizeToFit(FontLibrary& fonts) {
 void Label::drawContent(DrawContext& context) const {
     const Rect& b = bounds();
     drawText(context.cairo(), context.fonts(), shown(), style_, b, TextBox{b.size.width, b.size.height, lines_, true, lineBreak_},
-             VerticalPlacement::Centre);
+             VerticalPlacement::Centre, context.textLayouts());
 }
 
 void describeStyle(nlohmann::json& out, const TextStyle& style) {

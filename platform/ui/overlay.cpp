@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace platform::ui {
 
@@ -91,12 +90,13 @@ const OverlayPicture* OverlayCompositor::picture() {
             cairo_save(cr);
             cairo_rectangle(cr, box.x0, box.y0, box.width(), box.height());
             cairo_clip(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-            cairo_paint(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
             if (overBackdrop) {
+                // The backdrop's pixels replace the whole box.
                 backdrop_.draw(cr, box, renderer_, windows_, damage_);
             } else {
+                cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+                cairo_paint(cr);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
                 // What shows nowhere in the box is left out, text layout and all.
                 renderer_.setSkip([this, &box](const View& view) { return damage_.misses(view, box); });
                 renderer_.drawScreen(cr, windows_);
@@ -148,12 +148,20 @@ void OverlayCompositor::updatePicture(const std::vector<PixelBox>& redrawn, bool
             const auto* from = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + box.x0;
             const size_t row = static_cast<size_t>(y - painted.y0);
             uint8_t* px = &picture_.pixels.pixels[(row * static_cast<size_t>(width) + firstColumn) * 4];
+            const auto count = static_cast<size_t>(box.width());
+            // Nothing turns clear or opaque.
+            if (allOpaque(from, count) && allOpaque(px, count)) {
+                straightRgbaRow(from, count, px);
+                continue;
+            }
             int* clearInColumn = &clearInColumn_[firstColumn];
             int rowChange = 0;
             for (int x = box.x0; x < box.x1; x++, from++, px += 4, clearInColumn++) {
-                const int change = ((*from >> 24) != 255) - (px[3] != 255);
-                rowChange += change;
-                *clearInColumn += change;
+                const bool clear = (*from >> 24) != 255;
+                if (clear != (px[3] != 255)) {
+                    rowChange += clear ? 1 : -1;
+                    *clearInColumn += clear ? 1 : -1;
+                }
                 straightRgba(*from, px);
             }
             clearInRow_[row] += rowChange;

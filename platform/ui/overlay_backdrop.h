@@ -21,7 +21,7 @@ public:
     // render after. A first view inside a group, a shadow or a border (which take in what lies
     // above it) or at the bottom gets none, and none is kept while an animation shows.
     bool prepare(const OverlayDamage& damage, const OverlayDamage::Result& found, const PixelBox& screen);
-    // The box of the screen `cr` (clipped to it, cleared): the backdrop's pixels, drawn first
+    // The box of the screen `cr` (clipped to it), whose pixels it replaces: the backdrop's pixels, drawn first
     // when the box is new to them, then the views above its first view.
     void draw(cairo_t* cr, const PixelBox& box, Renderer& renderer, const WindowStack& windows, const OverlayDamage& damage);
     // Lets go of the pixels as well.

@@ -55,7 +55,7 @@ RgbaPixels toRgba(cairo_surface_t* surface) {
     for (int y = 0; y < out.height; y++) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
         uint8_t* px = &out.pixels[static_cast<size_t>(y) * static_cast<size_t>(out.width) * 4];
-        for (int x = 0; x < out.width; x++, px += 4) straightRgba(row[x], px);
+        straightRgbaRow(row, static_cast<size_t>(out.width), px);
     }
     return out;
 }
@@ -97,7 +97,7 @@ void Renderer::drawTree(cairo_t* cr, const View& view) const {
         roundedPath(cr, bounds, view.cornerRadius(), view.maskedCorners());
         cairo_clip(cr);
     }
-    DrawContext context(cr, fonts_, images_);
+    DrawContext context(cr, fonts_, images_, textLayouts_.get());
     cairo_save(cr);
     if (own) view.drawContent(context);
     cairo_restore(cr);

@@ -4,12 +4,14 @@
 
 #include "platform/ui/draw_context.h"
 #include "platform/ui/presentation.h"
+#include "platform/ui/text_layout.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace platform::ui {
@@ -26,7 +28,8 @@ struct RgbaPixels {
 
 class Renderer {
 public:
-    Renderer(FontLibrary& fonts, ImageLibrary& images) : fonts_(fonts), images_(images) {}
+    Renderer(FontLibrary& fonts, ImageLibrary& images)
+        : fonts_(fonts), images_(images), textLayouts_(std::make_unique<TextLayoutCache>()) {}
 
     // The view's bounds at `scale` pixels per point (sizes capped at kMaxRenderSide); transparent
     // where nothing is drawn.
@@ -57,6 +60,8 @@ public:
 private:
     FontLibrary& fonts_;
     ImageLibrary& images_;
+    // Labels and titles drawn again as they were keep their layout.
+    std::unique_ptr<TextLayoutCache> textLayouts_;
     const PresentationSource* presentation_ = nullptr;
     std::function<bool(const View&)> skip_;
     std::function<bool(const View&)> drawnBelow_;

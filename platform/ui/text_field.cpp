@@ -37,7 +37,7 @@ void TextField::drawContent(DrawContext& context) const {
     bool placeholder = false;
     const AttributedString shown = shownText(placeholder);
     const TextBox box{area.size.width, area.size.height, 1, true, LineBreakMode::Clip};
-    drawText(cr, context.fonts(), shown, style(), area, box, VerticalPlacement::Centre);
+    drawText(cr, context.fonts(), shown, style(), area, box, VerticalPlacement::Centre, context.textLayouts());
     if (!isFirstResponder() || area.size.width <= 0) return;
     // The caret after the text (or at the start before a placeholder).
     const double textWidth = placeholder ? 0 : std::min(measureText(context.fonts(), shown, style(), {}).width, area.size.width);

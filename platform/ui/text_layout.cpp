@@ -8,23 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numbers>
 #include <tuple>
 
 namespace platform::ui {
-namespace {
-
-// The most UTF-16 units laid out; the rest of a longer text is not shown.
-constexpr size_t kMaxLaidUnits = kMaxTextBytes / 2;
-// Pictures and shadows wider than this are drawn at this size.
-constexpr double kMaxInlineSide = 4096;
-
-int pangoUnits(double points) {
-    return static_cast<int>(std::lround(std::clamp(std::isfinite(points) ? points : 0.0, -1.0e6, 1.0e6) * PANGO_SCALE));
-}
-double fromPango(int units) { return static_cast<double>(units) / PANGO_SCALE; }
-double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+// Laid-out text, named outside the unnamed namespace: the layout cache keeps it.
+namespace text_parts {
 
 struct LaidRun {
     size_t byteStart = 0;
@@ -39,6 +30,39 @@ struct LaidText {
     // Pango leaves the first-line indent out of an unwrapped line's extents.
     double unwrappedIndent = 0;
 };
+
+struct GlyphStringFree {
+    void operator()(PangoGlyphString* g) const { pango_glyph_string_free(g); }
+};
+
+// Glyphs of one laid run on one line, placed in layout coordinates.
+struct Segment {
+    PangoFont* font = nullptr;
+    std::unique_ptr<PangoGlyphString, GlyphStringFree> glyphs;
+    double x = 0;
+    double baseline = 0;
+    double width = 0;
+    const LaidRun* run = nullptr;
+};
+
+}  // namespace text_parts
+
+namespace {
+
+using text_parts::LaidRun;
+using text_parts::LaidText;
+using text_parts::Segment;
+
+// The most UTF-16 units laid out; the rest of a longer text is not shown.
+constexpr size_t kMaxLaidUnits = kMaxTextBytes / 2;
+// Pictures and shadows wider than this are drawn at this size.
+constexpr double kMaxInlineSide = 4096;
+
+int pangoUnits(double points) {
+    return static_cast<int>(std::lround(std::clamp(std::isfinite(points) ? points : 0.0, -1.0e6, 1.0e6) * PANGO_SCALE));
+}
+double fromPango(int units) { return static_cast<double>(units) / PANGO_SCALE; }
+double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
 TextAttributes styleAttributes(const TextStyle& style) {
     TextAttributes a;
@@ -160,24 +184,10 @@ Size logicalSize(PangoLayout* layout) {
     return {fromPango(logical.width), fromPango(logical.height)};
 }
 
-Point layoutOrigin(PangoLayout* layout, const Rect& rect, VerticalPlacement placement) {
+Point layoutOrigin(double textHeight, const Rect& rect, VerticalPlacement placement) {
     if (placement == VerticalPlacement::Top) return rect.origin;
-    return {rect.minX(), rect.minY() + (rect.size.height - logicalSize(layout).height) / 2};
+    return {rect.minX(), rect.minY() + (rect.size.height - textHeight) / 2};
 }
-
-struct GlyphStringFree {
-    void operator()(PangoGlyphString* g) const { pango_glyph_string_free(g); }
-};
-
-// Glyphs of one laid run on one line, placed in layout coordinates.
-struct Segment {
-    PangoFont* font = nullptr;
-    std::unique_ptr<PangoGlyphString, GlyphStringFree> glyphs;
-    double x = 0;
-    double baseline = 0;
-    double width = 0;
-    const LaidRun* run = nullptr;
-};
 
 const LaidRun* runAtByte(const LaidText& laid, size_t byte) {
     auto it = std::upper_bound(laid.runs.begin(), laid.runs.end(), byte,
@@ -333,10 +343,12 @@ void drawAttachment(cairo_t* cr, const Segment& s) {
 
 AttributedString asAttributed(std::string_view text) { return AttributedString(text); }
 
+bool cutsByHeight(const TextBox& box) { return box.truncateLastLine && box.maxLines <= 0 && box.height > 0; }
+
 // Pango cuts by height with the base font's line height as its estimate, which is wrong for
 // larger runs: text that fits its box is laid out without the cut.
 LaidText layOutToDraw(FontLibrary& fonts, const AttributedString& text, const TextStyle& style, TextBox box) {
-    if (box.truncateLastLine && box.maxLines <= 0 && box.height > 0) {
+    if (cutsByHeight(box)) {
         TextBox whole = box;
         whole.truncateLastLine = false;
         LaidText laid = layOut(fonts, text, style, whole);
@@ -347,8 +359,66 @@ LaidText layOutToDraw(FontLibrary& fonts, const AttributedString& text, const Te
 
 }  // namespace
 
-Size measureText(FontLibrary& fonts, const AttributedString& text, const TextStyle& style, const TextBox& box) {
+struct TextLayoutCache::Entry {
+    const FontLibrary* fonts = nullptr;
+    uint64_t generation = 0;
+    AttributedString text;
+    TextStyle style;
+    TextBox box;
+    LaidText laid;
+    std::vector<Segment> segments;
+    Size size;
+
+    bool holds(const FontLibrary& f, const AttributedString& t, const TextStyle& s, const TextBox& b) const {
+        return fonts == &f && generation == f.generation() && box == b && style == s && text == t;
+    }
+    void layOut(FontLibrary& f, const AttributedString& t, const TextStyle& s, const TextBox& b) {
+        fonts = &f, generation = f.generation(), text = t, style = s, box = b;
+        laid = layOutToDraw(f, t, s, b);
+        segments = platform::ui::segments(laid);
+        size = logicalSize(laid.layout.get());
+    }
+};
+
+TextLayoutCache::TextLayoutCache() = default;
+TextLayoutCache::~TextLayoutCache() = default;
+
+const TextLayoutCache::Entry& TextLayoutCache::laidOut(FontLibrary& fonts, const AttributedString& text,
+                                                       const TextStyle& style, const TextBox& box) {
+    const bool pictures = std::any_of(text.runs().begin(), text.runs().end(),
+                                      [](const AttributedString::Run& run) { return run.attributes.attachment.has_value(); });
+    if (pictures) {
+        if (!uncached_) uncached_ = std::make_unique<Entry>();
+        uncached_->layOut(fonts, text, style, box);
+        return *uncached_;
+    }
+    const auto found = std::find_if(entries_.rbegin(), entries_.rend(),
+                                    [&](const std::unique_ptr<Entry>& e) { return e->holds(fonts, text, style, box); });
+    if (found != entries_.rend()) {
+        // To the back, as the most recently drawn.
+        std::rotate(found.base() - 1, found.base(), entries_.end());
+        return *entries_.back();
+    }
+    std::unique_ptr<Entry> entry;
+    if (entries_.size() == kCapacity) {
+        entry = std::move(entries_.front());
+        entries_.erase(entries_.begin());
+    } else {
+        entry = std::make_unique<Entry>();
+    }
+    entry->layOut(fonts, text, style, box);
+    entries_.push_back(std::move(entry));
+    return *entries_.back();
+}
+
+Size measureText(FontLibrary& fonts, const AttributedString& text, const TextStyle& style, const TextBox& box,
+                 TextLayoutCache* cache) {
     if (text.empty()) return {};
+    // A drawn layout is the measured one unless it is cut by height.
+    if (cache && !cutsByHeight(box)) {
+        const TextLayoutCache::Entry& laid = cache->laidOut(fonts, text, style, box);
+        return {std::ceil(laid.size.width + laid.laid.unwrappedIndent), std::ceil(laid.size.height)};
+    }
     const LaidText laid = layOut(fonts, text, style, box);
     const Size size = logicalSize(laid.layout.get());
     return {std::ceil(size.width + laid.unwrappedIndent), std::ceil(size.height)};
@@ -374,11 +444,12 @@ double lineHeight(FontLibrary& fonts, const TextStyle& style) {
 }
 
 void drawText(cairo_t* cr, FontLibrary& fonts, const AttributedString& text, const TextStyle& style, const Rect& rect,
-              const TextBox& box, VerticalPlacement placement) {
+              const TextBox& box, VerticalPlacement placement, TextLayoutCache* cache) {
     if (text.empty() || rect.size.width <= 0) return;
-    const LaidText laid = layOutToDraw(fonts, text, style, box);
-    const Point origin = layoutOrigin(laid.layout.get(), rect, placement);
-    const std::vector<Segment> all = segments(laid);
+    TextLayoutCache own;
+    const TextLayoutCache::Entry& laid = (cache ? *cache : own).laidOut(fonts, text, style, box);
+    const Point origin = layoutOrigin(laid.size.height, rect, placement);
+    const std::vector<Segment>& all = laid.segments;
     cairo_save(cr);
     cairo_translate(cr, origin.x, origin.y);
     // Shadows under all glyphs, then fills, outlines, lines and pictures.
@@ -401,7 +472,7 @@ std::optional<size_t> characterIndexAt(FontLibrary& fonts, const AttributedStrin
                                        const Rect& rect, const TextBox& box, VerticalPlacement placement, Point point) {
     if (text.empty()) return std::nullopt;
     const LaidText laid = layOutToDraw(fonts, text, style, box);
-    const Point origin = layoutOrigin(laid.layout.get(), rect, placement);
+    const Point origin = layoutOrigin(logicalSize(laid.layout.get()).height, rect, placement);
     int index = 0, trailing = 0;
     if (!pango_layout_xy_to_index(laid.layout.get(), pangoUnits(point.x - origin.x), pangoUnits(point.y - origin.y),
                                   &index, &trailing))

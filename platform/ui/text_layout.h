@@ -7,9 +7,11 @@
 #include "platform/ui/attributed_text.h"
 #include "platform/ui/geometry.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 
@@ -38,11 +40,16 @@ struct TextBox {
     int maxLines = 0;
     bool truncateLastLine = false;
     LineBreakMode lineBreak = LineBreakMode::WordWrap;
+    friend bool operator==(const TextBox&, const TextBox&) = default;
 };
 
-// The laid-out size of the text, each side rounded up; 0 × 0 for empty text.
+class TextLayoutCache;
+
+// The laid-out size of the text, each side rounded up; 0 × 0 for empty text. With a cache, a text
+// measured or drawn as before keeps its layout.
 Size measureText(FontLibrary& fonts, std::string_view text, const TextStyle& style, const TextBox& box);
-Size measureText(FontLibrary& fonts, const AttributedString& text, const TextStyle& style, const TextBox& box);
+Size measureText(FontLibrary& fonts, const AttributedString& text, const TextStyle& style, const TextBox& box,
+                 TextLayoutCache* cache = nullptr);
 
 // Options of boundingRect, combinable.
 enum TextMeasureOption : unsigned {
@@ -62,11 +69,35 @@ double lineHeight(FontLibrary& fonts, const TextStyle& style);
 // the top (text views).
 enum class VerticalPlacement { Centre, Top };
 
+// Texts laid out for drawing, kept so that a text drawn again as it was (a wheel's slot names
+// under each lit step) is not laid out again. Holds the most recently drawn few; text with
+// pictures in it is not kept, as a picture can change under its name.
+class TextLayoutCache {
+public:
+    TextLayoutCache();
+    ~TextLayoutCache();
+    TextLayoutCache(const TextLayoutCache&) = delete;
+    TextLayoutCache& operator=(const TextLayoutCache&) = delete;
+
+    // The most layouts kept: a wheel or a list of tiles draws a few dozen texts again and again.
+    static constexpr size_t kCapacity = 64;
+
+    struct Entry;
+    // The kept layout of the text, made and kept when there is none.
+    const Entry& laidOut(FontLibrary& fonts, const AttributedString& text, const TextStyle& style, const TextBox& box);
+    size_t size() const { return entries_.size(); }
+
+private:
+    std::vector<std::unique_ptr<Entry>> entries_;  // the most recently drawn last
+    std::unique_ptr<Entry> uncached_;
+};
+
 // Draws the text laid out in a box of the rect's width (and height, truncating) with `maxLines`.
 void drawText(cairo_t* cr, FontLibrary& fonts, std::string_view text, const TextStyle& style, const Rect& rect,
               int maxLines);
+// With a cache, a text drawn as before keeps its layout.
 void drawText(cairo_t* cr, FontLibrary& fonts, const AttributedString& text, const TextStyle& style, const Rect& rect,
-              const TextBox& box, VerticalPlacement placement);
+              const TextBox& box, VerticalPlacement placement, TextLayoutCache* cache = nullptr);
 
 // The UTF-16 index of the character under the point of text drawn as drawText draws it; nothing
 // when the point is beside every character.

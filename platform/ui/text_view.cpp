@@ -95,7 +95,7 @@ void TextView::drawContent(DrawContext& context) const {
     bool placeholder = false;
     const AttributedString shown = shownText(placeholder);
     drawText(cr, context.fonts(), placeholder ? shown : withLinkColour(shown), style(), textRect(), textBox(),
-             VerticalPlacement::Top);
+             VerticalPlacement::Top, context.textLayouts());
     cairo_restore(cr);
 }
 

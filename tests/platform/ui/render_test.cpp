@@ -18,6 +18,7 @@
 #include <numbers>
 #include <string>
 #include <tuple>
+#include <vector>
 
 using namespace platform::ui;
 using larch::testing::RgbaImage;
@@ -318,6 +319,22 @@ TEST(UiRender, StraightColoursAreTheRoundedQuotientForEveryAlphaAndChannel) {
             ASSERT_EQ(out[1], want(g, a)) << "alpha " << a << " green " << g;
             ASSERT_EQ(out[2], want(b, a)) << "alpha " << a << " blue " << b;
             ASSERT_EQ(out[3], a);
+        }
+}
+
+TEST(UiRender, StraightRowsAreTheirPixelsOneByOneAtEveryLengthAndPlaceOfATranslucentPixel) {
+    for (size_t count = 0; count <= 9; count++)
+        for (size_t translucent = 0; translucent <= count; translucent++) {  // == count: none
+            std::vector<uint32_t> row(count);
+            for (size_t i = 0; i < count; i++) row[i] = 0xFF000000u | static_cast<uint32_t>(0x102030 + i * 0x030507);
+            if (translucent < count) row[translucent] = 0x80402010u;
+            // One byte past the row shows a write beyond it.
+            std::vector<uint8_t> out(count * 4 + 1, 0xEE), want(count * 4 + 1, 0xEE);
+            straightRgbaRow(row.data(), count, out.data());
+            for (size_t i = 0; i < count; i++) straightRgba(row[i], &want[i * 4]);
+            ASSERT_EQ(out, want) << count << " pixels, translucent at " << translucent;
+            ASSERT_EQ(allOpaque(row.data(), count), translucent == count) << count << " words, translucent at " << translucent;
+            ASSERT_EQ(allOpaque(want.data(), count), translucent == count) << count << " RGBA, translucent at " << translucent;
         }
 }
 
