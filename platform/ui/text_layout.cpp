@@ -387,7 +387,7 @@ const TextLayoutCache::Entry& TextLayoutCache::laidOut(FontLibrary& fonts, const
                                                        const TextStyle& style, const TextBox& box) {
     const bool pictures = std::any_of(text.runs().begin(), text.runs().end(),
                                       [](const AttributedString::Run& run) { return run.attributes.attachment.has_value(); });
-    if (pictures) {
+    if (pictures || text.length() > kMaxKeptLength) {
         if (!uncached_) uncached_ = std::make_unique<Entry>();
         uncached_->layOut(fonts, text, style, box);
         return *uncached_;

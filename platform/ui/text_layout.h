@@ -70,8 +70,8 @@ double lineHeight(FontLibrary& fonts, const TextStyle& style);
 enum class VerticalPlacement { Centre, Top };
 
 // Texts laid out for drawing, kept so that a text drawn again as it was (a wheel's slot names
-// under each lit step) is not laid out again. Holds the most recently drawn few; text with
-// pictures in it is not kept, as a picture can change under its name.
+// under each lit step) is not laid out again. Holds the most recently drawn few short ones; text
+// with pictures in it is not kept, as a picture can change under its name.
 class TextLayoutCache {
 public:
     TextLayoutCache();
@@ -81,6 +81,8 @@ public:
 
     // The most layouts kept: a wheel or a list of tiles draws a few dozen texts again and again.
     static constexpr size_t kCapacity = 64;
+    // The longest text kept, in UTF-16 units: a label's or a title's, not a page of text.
+    static constexpr size_t kMaxKeptLength = 1024;
 
     struct Entry;
     // The kept layout of the text, made and kept when there is none.

@@ -85,7 +85,7 @@ TEST(TextLayoutCache, TextDrawnAgainKeepsItsLayoutAndAnyChangeLaysItOutAgain) {
     EXPECT_EQ(cache.size(), before + 1) << "laid out again after a font file was added";
 }
 
-TEST(TextLayoutCache, KeepsTheMostRecentlyDrawnUpToItsCapacityAndNoTextWithPictures) {
+TEST(TextLayoutCache, KeepsTheMostRecentlyDrawnShortTextsUpToItsCapacityAndNoTextWithPictures) {
     std::string error;
     const auto fonts = platform::FontLibrary::create(&error);
     ASSERT_TRUE(fonts) << error;
@@ -94,15 +94,20 @@ TEST(TextLayoutCache, KeepsTheMostRecentlyDrawnUpToItsCapacityAndNoTextWithPictu
     const auto text = [](size_t i) { return Drawn{AttributedString("slot " + std::to_string(i)), {.fontSize = 14}, {160, 80}}; };
     for (size_t i = 0; i < TextLayoutCache::kCapacity + 20; i++) draw(*fonts, text(i), &cache);
     EXPECT_EQ(cache.size(), TextLayoutCache::kCapacity);
-    // The oldest went; the most recent stayed.
-    draw(*fonts, text(TextLayoutCache::kCapacity + 19), &cache);
-    EXPECT_EQ(cache.size(), TextLayoutCache::kCapacity);
 
     // A picture can change under its name: such text is laid out each time, the picture's own.
-    TextLayoutCache pictures;
+    TextLayoutCache another;
     AttributedString withPicture("gift ");
     withPicture.append(AttributedString::attachment({"gift.png", nullptr, {0, 0, 12, 12}}));
     const Drawn drawn{withPicture, style, {160, 80}};
-    EXPECT_EQ(draw(*fonts, drawn, &pictures), draw(*fonts, drawn, nullptr));
-    EXPECT_EQ(pictures.size(), 0u);
+    EXPECT_EQ(draw(*fonts, drawn, &another), draw(*fonts, drawn, nullptr));
+    EXPECT_EQ(another.size(), 0u);
+
+    // A page of text is laid out each time rather than held.
+    const Drawn page{AttributedString(std::string(TextLayoutCache::kMaxKeptLength + 1, 'w')), style, {160, 80, 3, true}};
+    EXPECT_EQ(draw(*fonts, page, &another), draw(*fonts, page, nullptr));
+    EXPECT_EQ(another.size(), 0u);
+    const Drawn longest{AttributedString(std::string(TextLayoutCache::kMaxKeptLength, 'w')), style, {160, 80, 3, true}};
+    draw(*fonts, longest, &another);
+    EXPECT_EQ(another.size(), 1u);
 }
