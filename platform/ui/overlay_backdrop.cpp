@@ -15,9 +15,7 @@ constexpr size_t kMaxBackdropBoxes = 16;
 // Draws nothing over its subviews and takes them into no group: a split between what lies below
 // one of them and what lies above is drawn as one.
 bool wrapsNothing(const View& view) {
-    const View::Shadow& shadow = view.shadow();
-    return !view.hidden() && view.alpha() >= 1 && !(shadow.opacity > 0 && !shadow.color.isClear()) &&
-           !(view.borderWidth() > 0 && !view.borderColor().isClear());
+    return !view.hidden() && view.alpha() >= 1 && !view.shadow().shows() && !view.showsBorder();
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ DamageArea DamageWalker::walk(View& view, const AffineTransform& toScreen) {
     const std::optional<Rect> clip = view.clipsToBounds() ? std::optional<Rect>(boundingRect(bounds, m)) : std::nullopt;
     double shadowGrow = 0;
     const View::Shadow& shadow = view.shadow();
-    if (shadow.opacity > 0 && !shadow.color.isClear()) {
+    if (shadow.shows()) {
         // The offset and the blur are in the superview's space; the blur reaches about three sigmas.
         const double scale = transformStretch(toScreen);
         shadowGrow = std::hypot(shadow.offset.width, shadow.offset.height) * scale + 1.5 * shadow.radius * scale + 3;

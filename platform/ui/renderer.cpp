@@ -75,7 +75,7 @@ void Renderer::drawTree(cairo_t* cr, const View& view) const {
     if (view.hidden() || look.alpha <= 0) return;
     cairo_save(cr);
     const View::Shadow& shadow = view.shadow();
-    const bool shadowed = shadow.opacity > 0 && !shadow.color.isClear();
+    const bool shadowed = shadow.shows();
     if (shadowed) cairo_push_group(cr);
     applyTransform(cr, shown ? look.toSuperview(view.anchorPoint()) : view.toSuperview());
     const bool group = look.alpha < 1;
@@ -103,7 +103,7 @@ void Renderer::drawTree(cairo_t* cr, const View& view) const {
     cairo_restore(cr);
     for (const auto& child : view.subviews()) drawTree(cr, *child);
     cairo_restore(cr);
-    if (own && view.borderWidth() > 0 && !view.borderColor().isClear()) {
+    if (own && view.showsBorder()) {
         // The border lies inside the bounds, above the subviews.
         const double w = std::min({view.borderWidth(), bounds.size.width / 2, bounds.size.height / 2});
         const Rect inner{bounds.minX() + w / 2, bounds.minY() + w / 2, bounds.size.width - w, bounds.size.height - w};

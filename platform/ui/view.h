@@ -71,6 +71,8 @@ public:
     void setBorderWidth(double w);
     const Color& borderColor() const { return borderColor_; }
     void setBorderColor(const Color& c) { borderColor_ = c, changed(); }
+    // Whether a border is drawn.
+    bool showsBorder() const { return borderWidth_ > 0 && !borderColor_.isClear(); }
     bool clipsToBounds() const { return clips_; }
     void setClipsToBounds(bool clips) { clips_ = clips, changed(); }
     // A mask rounding the chosen corners of the bounds as they are now; later size changes do
@@ -159,6 +161,8 @@ public:
         Size offset{0, -3};
         double radius = 3;
         double opacity = 0;
+        // Whether it draws anything: the renderer, the damage walk and the overlay agree on it.
+        bool shows() const { return opacity > 0 && !color.isClear(); }
         friend bool operator==(const Shadow&, const Shadow&) = default;
     };
     const Shadow& shadow() const { return shadow_; }
