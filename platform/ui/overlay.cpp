@@ -151,7 +151,7 @@ void OverlayCompositor::updatePicture(const std::vector<PixelBox>& redrawn, bool
             const auto count = static_cast<size_t>(box.width());
             // Nothing turns clear or opaque.
             if (allOpaque(from, count) && allOpaque(px, count)) {
-                straightRgbaRow(from, count, px);
+                straightOpaqueRow(from, count, px);
                 continue;
             }
             int* clearInColumn = &clearInColumn_[firstColumn];

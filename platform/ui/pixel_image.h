@@ -66,13 +66,9 @@ inline bool allOpaque(const void* pixels, size_t count) {
     return word >> 24 == 255;
 }
 
-// Straight RGBA bytes of a row of `count` premultiplied words; an opaque row is only reordered,
-// four pixels at a time.
-inline void straightRgbaRow(const uint32_t* from, size_t count, uint8_t* out) {
-    if (!allOpaque(from, count)) {
-        for (size_t i = 0; i < count; i++) straightRgba(from[i], out + i * 4);
-        return;
-    }
+// Straight RGBA bytes of a row of `count` fully opaque premultiplied words: only reordered, four
+// pixels at a time.
+inline void straightOpaqueRow(const uint32_t* from, size_t count, uint8_t* out) {
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         PixelQuad four;
@@ -81,6 +77,12 @@ inline void straightRgbaRow(const uint32_t* from, size_t count, uint8_t* out) {
         std::memcpy(out + i * 4, &four, 16);
     }
     for (; i < count; i++) straightRgba(from[i], out + i * 4);
+}
+
+// Straight RGBA bytes of a row of `count` premultiplied words.
+inline void straightRgbaRow(const uint32_t* from, size_t count, uint8_t* out) {
+    if (allOpaque(from, count)) return straightOpaqueRow(from, count, out);
+    for (size_t i = 0; i < count; i++) straightRgba(from[i], out + i * 4);
 }
 
 // Straight RGBA rows, width × height × 4 bytes, premultiplied into a new cairo image surface the
