@@ -274,6 +274,7 @@ JSObjectRef notConstructible(JSContextRef ctx, JSObjectRef, size_t, const JSValu
 namespace {
 
 const CachedString kHelperPrototypeProperty("prototype");
+const CachedString kHelperConstructorProperty("constructor");
 
 JSObjectRef objectOrNull(JSContextRef ctx, JSValueRef value) {
     return value && JSValueIsObject(ctx, value) ? JSValueToObject(ctx, value, nullptr) : nullptr;
@@ -318,14 +319,19 @@ JSObjectRef makeConstructor(JSContextRef ctx, const char* name, JSObjectRef prot
     JSClassRef cls = JSClassCreate(&definition);
     JSObjectRef constructor = JSObjectMake(ctx, cls, nullptr);
     JSClassRelease(cls);
-    JSValueRef functionConstructor = getProperty(ctx, JSContextGetGlobalObject(ctx), kHelperFunctionProperty.get());
-    if (JSObjectRef function = objectOrNull(ctx, functionConstructor))
-        JSObjectSetPrototype(ctx, constructor, getProperty(ctx, function, kHelperPrototypeProperty.get()));
     constexpr JSPropertyAttributes kFixed =
         kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum | kJSPropertyAttributeDontDelete;
     JSObjectSetProperty(ctx, constructor, kHelperPrototypeProperty.get(), prototype, kFixed, nullptr);
+    // Before Function.prototype becomes its prototype: that one's read-only "name" would refuse
+    // the store.
     JSObjectSetProperty(ctx, constructor, kHelperNameProperty.get(), makeString(ctx, name),
                         kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum, nullptr);
+    JSValueRef functionConstructor = getProperty(ctx, JSContextGetGlobalObject(ctx), kHelperFunctionProperty.get());
+    if (JSObjectRef function = objectOrNull(ctx, functionConstructor))
+        JSObjectSetPrototype(ctx, constructor, getProperty(ctx, function, kHelperPrototypeProperty.get()));
+    // So that a value's constructor is its class, as a browser's interface objects have it.
+    JSObjectSetProperty(ctx, prototype, kHelperConstructorProperty.get(), constructor, kJSPropertyAttributeDontEnum,
+                        nullptr);
     return constructor;
 }
 
