@@ -254,6 +254,14 @@ function setReadyState(document, state) {
     events.raise(document, 'readystatechange');
 }
 
+// The body's onload attribute is the window's load handler, unless the page set one itself.
+function bodyLoadHandler(window, document) {
+    if (window.onload !== undefined && window.onload !== null) return;
+    var body = document.body;
+    var text = body && typeof body.getAttribute === 'function' ? body.getAttribute('onload') : null;
+    if (typeof text === 'string' && text) window.onload = new Function('event', text);
+}
+
 function install(window) {
     makeDocumentClass();
     var document = new Document();
@@ -264,6 +272,7 @@ function install(window) {
         events.raise(document, 'DOMContentLoaded', undefined, true);
         events.raise(window, 'DOMContentLoaded', undefined, true);
         setReadyState(document, 'complete');
+        bodyLoadHandler(window, document);
         events.raise(window, 'load');
     };
 }

@@ -71,6 +71,17 @@ TEST_F(WebDocumentTest, PageEventsRunInOrderOnceTheWalkEnds) {
     EXPECT_EQ(notes(), "state interactive|document ready|window ready|state complete|onload complete|load");
 }
 
+// The body's onload attribute is the window's load handler, as in a browser.
+TEST_F(WebDocumentTest, TheBodysOnloadAttributeHandlesTheWindowsLoad) {
+    startAdapter();
+    eval("addEventListener('load', function () { note('listener'); });");
+    document->parseText("http://game.test/index.html",
+                        "<body onload=\"note('body onload ' + (this === window) + ' ' + event.type + ' ' +"
+                        " document.readyState)\"></body>");
+    document->start();
+    EXPECT_EQ(notes(), "body onload true load complete|listener");
+}
+
 TEST_F(WebDocumentTest, StylesStoreIntegersAndTellTheirOwner) {
     startAdapter("<body></body>");
     eval("var e = document.createElement('DIV'); e.onWidthChanged = function (w) { note('width ' + w); };"
