@@ -242,7 +242,7 @@ void benchRawFrame(BenchWorld& world, int sprites, int size) {
     world.gl->makeContextCurrent();
     glClear(GL_COLOR_BUFFER_BIT);
     for (int i = 0; i < sprites; ++i) {
-        glUniform4f(world.sprite, static_cast<float>(i % 50) * 0.04f - 1, static_cast<float>(i / 50) * 0.05f - 1, w, h);
+        glUniform4f(world.sprite->glLocation(), static_cast<float>(i % 50) * 0.04f - 1, static_cast<float>(i / 50) * 0.05f - 1, w, h);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
 }
