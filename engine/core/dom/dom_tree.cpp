@@ -1,11 +1,14 @@
 // The document tree and its copy from the HTML library's output.
 #include "engine/core/dom/dom_tree.h"
 
+#include "engine/core/dom/dom_char_refs.h"
 #include "engine/core/logger.h"
 
 #include <gumbo.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace larch {
 namespace {
@@ -20,7 +23,8 @@ bool domSameNameIgnoringCase(std::string_view a, std::string_view b) {
 // The library's output, destroyed with its options.
 class GumboParse {
 public:
-    GumboParse(std::string_view text, GumboTag context) {
+    GumboParse(std::string_view text, GumboTag context) : rewritten_(domReplaceOverflowingReferences(text)) {
+        if (rewritten_) text = *rewritten_;
         options_.fragment_context = context;
         output_ = gumbo_parse_with_options(&options_, text.data(), text.size());
     }
@@ -32,6 +36,8 @@ public:
     const GumboNode* root() const { return output_ ? output_->root : nullptr; }
 
 private:
+    // The output points into the text it read.
+    std::optional<std::string> rewritten_;
     GumboOptions options_ = kGumboDefaultOptions;
     GumboOutput* output_ = nullptr;
 };

@@ -260,6 +260,39 @@ TEST_F(DomParserTest, TextAndElementValues) {
     EXPECT_EQ(attributes[1].name, "content");
 }
 
+// A numeric reference past Unicode is U+FFFD however many digits it has, in text and in attribute
+// values alike; references within Unicode keep their character. Script text holds no references.
+TEST_F(DomParserTest, NumericReferencesPastUnicodeAreTheReplacementCharacter) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        const char* reference;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"&#x4E9999999;", replacement},
+        {"&#x4E9999999", replacement},
+        {"&#99999999999;", replacement},
+        {"&#x100000041;", replacement},  // 2^32 + 'A'
+        {"&#4294967361;", replacement},
+        {"&#xFFFFFFFF;", replacement},
+        {"&#X0000000000000000000110000;", replacement},
+        {"&#x110000;", replacement},
+        {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+        {"&#x0000000041;", "A"},
+        {"&#0000000000000000065;", "A"},
+        {"&#x80;", "\xE2\x82\xAC"},
+        {"&#0;", replacement},
+    };
+    for (const Case& c : cases) {
+        parse(std::string("<body><p id=p>") + c.reference + "</p><p id=a title='" + c.reference + "'>x</p></body>");
+        EXPECT_EQ(byId("p")->innerText(), c.text) << c.reference;
+        EXPECT_EQ(byId("a")->getAttribute("title"), c.text) << c.reference;
+    }
+    parse("<body><script id=s>var s = '&#x100000041;';</script><p id=p>&amp;#x100000041;</p></body>");
+    EXPECT_EQ(byId("s")->innerText(), "var s = '&#x100000041;';");
+    EXPECT_EQ(byId("p")->innerText(), "&#x100000041;");
+}
+
 TEST_F(DomParserTest, WrapperClassFollowsTheTag) {
     parse("<body><a id=1></a><canvas id=2></canvas><video id=3></video><input id=4><textarea id=5></textarea>"
           "<script id=6></script><div id=7></div></body>");
