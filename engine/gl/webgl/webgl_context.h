@@ -80,6 +80,7 @@ public:
     static constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
     static constexpr GLenum kUnpackColorspaceConversion = 0x9243;
     static constexpr GLenum kDepthStencil = 0x84F9;
+    static constexpr GLenum kDepthStencilAttachment = 0x821A;
     static constexpr GLenum kDepthComponent24 = 0x81A6;
     static constexpr GLenum kDepth24Stencil8 = 0x88F0;
     static constexpr GLenum kRenderbufferSamples = 0x8CAB;
@@ -282,13 +283,13 @@ public:
                              GLintptr offset);
     void viewport(GLint x, GLint y, GLsizei width, GLsizei height);
 
-    // Texture uploads. Pixel data is flipped and premultiplied in place as the unpack flags say; a
-    // null data pointer means no pixels. Data shorter than the upload reads is refused with a log.
+    // Texture uploads. Pixel data is flipped and premultiplied as the unpack flags say, in a copy
+    // (the caller's data stays as it was); a null data pointer means no pixels. Data shorter than the upload reads is refused with a log.
     // Sizes (and offset + size) past the target's limit at the level are INVALID_VALUE, no GL call.
     void texImage2DWithImage(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
                              const Image* image);
     void texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
-                    GLenum format, GLenum type, std::span<uint8_t> pixels);
+                    GLenum format, GLenum type, std::span<const uint8_t> pixels);
     void texSubImage2DWithImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
                                 const Image* image);
     void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
@@ -414,6 +415,9 @@ private:
     // else null.
     WebGLBuffer* boundBuffer(GLenum target) const;
     GLState& shadow() const { return *glContext->state(); }
+    // FRAMEBUFFER_COMPLETE unless the bound framebuffer breaks WebGL's own attachment rules
+    // (WebGLFramebuffer::webglStatus); GL is not asked.
+    GLenum framebufferStatus() const;
     // Screen mapping applies: the primary GL context with its default framebuffer bound.
     bool mapsToScreen() const;
     // readPixels of the screen canvas, from where the stage shows it; `pixels` holds the read.

@@ -174,6 +174,7 @@ bool WebGLRenderingContextBase::attribArraysHold(uint64_t vertexCount) const {
 GLenum WebGLRenderingContextBase::validateDrawArrays(GLenum mode, GLint first, GLsizei count) {
     if (mode > GL_TRIANGLE_FAN) return GL_INVALID_ENUM;
     if (first < 0 || count < 0) return GL_INVALID_VALUE;
+    if (framebufferStatus() != GL_FRAMEBUFFER_COMPLETE) return GL_INVALID_FRAMEBUFFER_OPERATION;
     if (count == 0) return GL_NO_ERROR;
     const int64_t end = int64_t{first} + count;
     if (end > INT32_MAX) return GL_INVALID_OPERATION;
@@ -187,6 +188,7 @@ GLenum WebGLRenderingContextBase::validateDrawElements(GLenum mode, GLsizei coun
         (type == GL_UNSIGNED_INT && !extensionRegistry().hasGLExtension("GL_OES_element_index_uint")))
         return GL_INVALID_ENUM;
     if (count < 0 || offset < 0) return GL_INVALID_VALUE;
+    if (framebufferStatus() != GL_FRAMEBUFFER_COMPLETE) return GL_INVALID_FRAMEBUFFER_OPERATION;
     if (static_cast<uint64_t>(offset) % indexBytes != 0) return GL_INVALID_OPERATION;
     // Without an element buffer GL would read the offset as a client-memory address.
     WebGLBuffer* elements = boundBuffer(GL_ELEMENT_ARRAY_BUFFER);

@@ -8,7 +8,10 @@
 #include "engine/gl/webgl/webgl_context.h"
 #include "platform/gles/gles.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace larch {
 
@@ -92,9 +95,8 @@ void WebGLFramebuffer::forgetGLContext(bool deleteNow) {
 }
 
 void WebGLFramebuffer::attach(GLenum attachment, ScriptObject* object) {
-    constexpr GLenum kDepthStencilAttachment = 0x821A;
     if (attachment != GL_COLOR_ATTACHMENT0 && attachment != GL_DEPTH_ATTACHMENT &&
-        attachment != GL_STENCIL_ATTACHMENT && attachment != kDepthStencilAttachment)
+        attachment != GL_STENCIL_ATTACHMENT && attachment != WebGLRenderingContextBase::kDepthStencilAttachment)
         return;
     Attachment* free = nullptr;
     for (Attachment& slot : attachments_) {
@@ -113,6 +115,52 @@ ScriptObject* WebGLFramebuffer::attached(GLenum attachment) const {
     for (const Attachment& slot : attachments_)
         if (slot.point == attachment) return slot.object.get();
     return nullptr;
+}
+
+namespace {
+
+bool webglRenderbufferFits(GLenum point, GLenum format) {
+    switch (point) {
+        case GL_COLOR_ATTACHMENT0: return format == GL_RGBA4 || format == GL_RGB5_A1 || format == GL_RGB565;
+        case GL_DEPTH_ATTACHMENT:
+            return format == GL_DEPTH_COMPONENT16 || format == WebGLRenderingContextBase::kDepthComponent24;
+        case GL_STENCIL_ATTACHMENT: return format == GL_STENCIL_INDEX8;
+        default: return format == WebGLRenderingContextBase::kDepthStencil;
+    }
+}
+
+}  // namespace
+
+GLenum WebGLFramebuffer::webglStatus() const {
+    int depthAndStencilPoints = 0;
+    GLsizei width = 0;
+    GLsizei height = 0;
+    bool sizesDiffer = false;
+    const auto size = [&](GLsizei w, GLsizei h) {
+        if (width == 0 && height == 0) {
+            width = w;
+            height = h;
+        } else if (w != width || h != height) {
+            sizesDiffer = true;
+        }
+    };
+    for (const Attachment& slot : attachments_) {
+        if (!slot.object) continue;
+        if (slot.point != GL_COLOR_ATTACHMENT0) ++depthAndStencilPoints;
+        if (const WebGLRenderbuffer* renderbuffer = slot.object->as<WebGLRenderbuffer>()) {
+            if (!webglRenderbufferFits(slot.point, renderbuffer->internalFormat) || renderbuffer->width <= 0 ||
+                renderbuffer->height <= 0)
+                return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
+            size(renderbuffer->width, renderbuffer->height);
+        } else if (slot.point != GL_COLOR_ATTACHMENT0) {
+            return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
+        } else if (const WebGLTexture* texture = slot.object->as<WebGLTexture>();
+                   texture && texture->levelZeroWidth > 0 && texture->levelZeroHeight > 0) {
+            size(texture->levelZeroWidth, texture->levelZeroHeight);
+        }
+    }
+    if (depthAndStencilPoints > 1) return GL_FRAMEBUFFER_UNSUPPORTED;
+    return sizesDiffer ? GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS : GL_FRAMEBUFFER_COMPLETE;
 }
 
 void WebGLFramebuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
@@ -217,6 +265,53 @@ WebGLUniformLocation* WebGLProgram::uniformLocationWithId(uint32_t id) const {
 void WebGLProgram::forgetUniformLocations() {
     for (WebGLRef<WebGLUniformLocation>& known : locations_) known->program_ = nullptr;
     locations_.clear();
+}
+
+namespace {
+
+// Locations an attribute of the type takes: a matrix takes one a column.
+GLint webglAttributeLocations(GLenum type) {
+    switch (type) {
+        case GL_FLOAT_MAT2: return 2;
+        case GL_FLOAT_MAT3: return 3;
+        case GL_FLOAT_MAT4: return 4;
+        default: return 1;
+    }
+}
+
+}  // namespace
+
+void WebGLProgram::noteLink() {
+    refusedLinkLog_.clear();
+    GLint status = 0;
+    GLState::getProgramiv(name, GL_LINK_STATUS, &status);
+    linked_ = name != 0 && status != 0;
+    if (!linked_) return;
+    // Only bindAttribLocation can place two attributes on one location; the count is at most the
+    // device's attribute limit.
+    struct Placed {
+        std::string name;
+        GLint first;
+        GLint end;
+    };
+    std::vector<Placed> placed;
+    GLint count = 0;
+    GLState::getProgramiv(name, GL_ACTIVE_ATTRIBUTES, &count);
+    for (GLint i = 0; i < count; ++i) {
+        GLActiveInfo info;
+        if (!GLState::getActiveAttrib(name, static_cast<GLuint>(i), info)) continue;
+        const GLint first = glGetAttribLocation(name, info.name.c_str());
+        if (first < 0) continue;
+        const GLint end = first + webglAttributeLocations(info.type) * std::max(info.size, 1);
+        for (const Placed& other : placed) {
+            if (first < other.end && other.first < end) {
+                linked_ = false;
+                refusedLinkLog_ = "Attributes " + other.name + " and " + info.name + " are bound to the same location";
+                return;
+            }
+        }
+        placed.push_back({std::move(info.name), first, end});
+    }
 }
 
 void WebGLUniformLocation::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }

@@ -87,6 +87,13 @@ public:
     // STENCIL_ or DEPTH_STENCIL_ATTACHMENT), held as GL holds it; none detaches.
     void attach(GLenum attachment, ScriptObject* object);
     ScriptObject* attached(GLenum attachment) const;
+    // What WebGL 1 asks of the attachments beyond GL's own checks: a renderbuffer of the point's
+    // format (colour RGBA4, RGB5_A1 or RGB565; DEPTH_COMPONENT16, STENCIL_INDEX8, DEPTH_STENCIL)
+    // and not empty, textures as colour only (INCOMPLETE_ATTACHMENT otherwise); at most one of
+    // the depth, stencil and depth-stencil points (UNSUPPORTED otherwise); one size for all
+    // (INCOMPLETE_DIMENSIONS otherwise). FRAMEBUFFER_COMPLETE when they hold; GL then judges the
+    // rest.
+    GLenum webglStatus() const;
 
     GLuint name = 0;
 
@@ -113,6 +120,11 @@ public:
     void createWrapper(JSContextRef ctx) override;
 
     GLuint name = 0;
+    // The format and size its storage was given, the format as WebGL names it (DEPTH_STENCIL,
+    // whatever the driver keeps); format 0 before it has storage.
+    GLenum internalFormat = 0;
+    GLsizei width = 0;
+    GLsizei height = 0;
 
 private:
     WebGLRenderbuffer() : ScriptObject(kTypeTag) {}
@@ -191,10 +203,20 @@ public:
     // A new link (or the program's end) makes every location handed out so far of no program.
     void forgetUniformLocations();
 
+    // Called after GL linked it: the link failed when GL failed it, or when two of its active
+    // attributes share a location (WebGL refuses what GL would link). False until linked.
+    void noteLink();
+    bool linked() const { return linked_; }
+    // Why WebGL refused a link GL made; empty when it did not (GL's log is the log then).
+    const std::string& refusedLinkLog() const { return refusedLinkLog_; }
+
     GLuint name = 0;
 
 private:
     WebGLProgram() : ScriptObject(kTypeTag) {}
+
+    bool linked_ = false;
+    std::string refusedLinkLog_;
 
     std::vector<WebGLRef<WebGLUniformLocation>> locations_;
 
@@ -217,6 +239,11 @@ public:
     explicit WebGLTexture(GLuint existingName);
     ~WebGLTexture() override;
     void createWrapper(JSContextRef ctx) override;
+
+    // The size of its 2D level 0 as the last upload or copy of this context gave it; 0 × 0 when
+    // none did (framebuffer checks then leave the size to GL).
+    GLsizei levelZeroWidth = 0;
+    GLsizei levelZeroHeight = 0;
 
 private:
     WebGLTexture() : ScriptObject(kTypeTag) {}

@@ -223,11 +223,26 @@ void WebGLRenderingContextBase::blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, 
 }
 
 GLenum WebGLRenderingContextBase::checkFramebufferStatus(GLenum target) {
-    return makeContextCurrent() ? glCheckFramebufferStatus(target) : 0;
+    if (!makeContextCurrent()) return 0;
+    if (target != GL_FRAMEBUFFER) {
+        recordError(GL_INVALID_ENUM);
+        return 0;
+    }
+    if (const GLenum status = framebufferStatus(); status != GL_FRAMEBUFFER_COMPLETE) return status;
+    return glCheckFramebufferStatus(target);
+}
+
+GLenum WebGLRenderingContextBase::framebufferStatus() const {
+    if (!boundFramebuffer || shadow().framebuffer == 0) return GL_FRAMEBUFFER_COMPLETE;
+    return boundFramebuffer->webglStatus();
 }
 
 void WebGLRenderingContextBase::clear(GLbitfield mask) {
     if (!makeContextCurrent()) return;
+    if (framebufferStatus() != GL_FRAMEBUFFER_COMPLETE) {
+        recordError(GL_INVALID_FRAMEBUFFER_OPERATION);
+        return;
+    }
     markDrawn();
     GLState& state = shadow();
     if (!mapsToScreen() || state.capabilities[GLState::capabilityIndex(GL_SCISSOR_TEST)]) {
@@ -277,6 +292,7 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
         recordError(GL_INVALID_VALUE);
         return;
     }
+    noteTextureStorage(target, level, rect.size.width, rect.size.height, internalformat, GL_UNSIGNED_BYTE);
     glCopyTexImage2D(target, level, internalformat, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, border);
     // Texels whose pixels lie outside the drawing buffer are transparent black, as a browser gives
     // them; GL leaves them undefined (old texels, often). A framebuffer of the game's is left to GL.
@@ -411,7 +427,13 @@ void WebGLRenderingContextBase::framebufferRenderbuffer(GLenum target, GLenum at
 void WebGLRenderingContextBase::framebufferRenderbufferId(GLenum target, GLenum attachment, GLenum,
                                                           GLuint renderbuffer) {
     if (!makeContextCurrent() || shadow().framebuffer == 0) return;
-    GLState::framebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, renderbuffer);
+    if (attachment != kDepthStencilAttachment) {
+        GLState::framebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, renderbuffer);
+        return;
+    }
+    // GL without that point takes the one renderbuffer at both.
+    GLState::framebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
+    GLState::framebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
 }
 
 void WebGLRenderingContextBase::framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget,
@@ -448,7 +470,10 @@ GLint WebGLRenderingContextBase::getAttribLocation(WebGLProgram* program, std::s
 
 GLint WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLenum pname) {
     GLint result = -1;
-    if (makeContextCurrent() && program) GLState::getProgramiv(program->name, pname, &result);
+    if (!makeContextCurrent() || !program) return result;
+    // A link WebGL refused is a failed link whatever GL made of it.
+    if (pname == GL_LINK_STATUS && !program->refusedLinkLog().empty()) return 0;
+    GLState::getProgramiv(program->name, pname, &result);
     return result;
 }
 
@@ -460,6 +485,7 @@ GLint WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum 
 
 std::string WebGLRenderingContextBase::getProgramInfoLog(WebGLProgram* program) {
     if (!makeContextCurrent() || !program) return {};
+    if (!program->refusedLinkLog().empty()) return program->refusedLinkLog();
     return GLState::getProgramInfoLog(program->name);
 }
 
@@ -471,6 +497,10 @@ std::string WebGLRenderingContextBase::getShaderInfoLog(WebGLShader* shader) {
 GLint WebGLRenderingContextBase::getRenderbufferParameter(GLenum target, GLenum pname) {
     GLint result = -1;
     if (!makeContextCurrent()) return result;
+    // The driver keeps DEPTH_STENCIL storage in its own packed format.
+    if (pname == GL_RENDERBUFFER_INTERNAL_FORMAT && boundRenderbuffer &&
+        boundRenderbuffer->internalFormat == kDepthStencil)
+        return static_cast<GLint>(kDepthStencil);
     switch (pname) {
         case GL_RENDERBUFFER_WIDTH:
         case GL_RENDERBUFFER_HEIGHT:
@@ -557,6 +587,7 @@ void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
     if (!makeContextCurrent() || !program || refuseForeign(program)) return;
     program->forgetUniformLocations();
     GLState::linkProgram(program->name);
+    program->noteLink();
 }
 
 void WebGLRenderingContextBase::pixelStorei(GLenum pname, GLint param) {
@@ -591,11 +622,15 @@ void WebGLRenderingContextBase::renderbufferStorage(GLenum target, GLenum intern
         case kDepthComponent24:
         case GL_STENCIL_INDEX8: GLState::renderbufferStorage(target, internalformat, width, height); break;
         case kDepthStencil:
-            if (extensionRegistry().hasGLExtension("GL_OES_packed_depth_stencil"))
-                GLState::renderbufferStorage(target, kDepth24Stencil8, width, height);
+            if (!extensionRegistry().hasGLExtension("GL_OES_packed_depth_stencil")) return;
+            GLState::renderbufferStorage(target, kDepth24Stencil8, width, height);
             break;
-        default: break;
+        default: return;
     }
+    if (!boundRenderbuffer) return;
+    boundRenderbuffer->internalFormat = internalformat;
+    boundRenderbuffer->width = width;
+    boundRenderbuffer->height = height;
 }
 
 void WebGLRenderingContextBase::sampleCoverage(GLfloat value, GLboolean invert) {
@@ -659,6 +694,11 @@ void WebGLRenderingContextBase::texParameteri(GLenum target, GLenum pname, GLint
 void WebGLRenderingContextBase::useProgram(WebGLProgram* program) {
     if (!makeContextCurrent()) return;
     if (program && refuseUnbindable(program, program->name)) return;
+    // As GL refuses it, before the shadow and the context record it.
+    if (program && !program->linked()) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
     currentProgram.reset(program);
     GLState::useProgram(program ? program->name : 0);
 }

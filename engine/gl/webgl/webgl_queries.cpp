@@ -8,13 +8,11 @@
 namespace larch {
 namespace {
 
-constexpr GLenum kDepthStencilAttachment = 0x821A;
-
 ScriptValue webglNull() { return ScriptValue::fromObject(nullptr); }
 
 bool webglIsAttachmentPoint(GLenum attachment) {
     return attachment == GL_COLOR_ATTACHMENT0 || attachment == GL_DEPTH_ATTACHMENT ||
-           attachment == GL_STENCIL_ATTACHMENT || attachment == kDepthStencilAttachment;
+           attachment == GL_STENCIL_ATTACHMENT || attachment == WebGLRenderingContextBase::kDepthStencilAttachment;
 }
 
 }  // namespace

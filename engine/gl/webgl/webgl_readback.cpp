@@ -83,6 +83,21 @@ void webglCompactRows(std::vector<uint8_t>& pixels, const WebGLReadLayout& layou
     pixels.resize(static_cast<size_t>(layout.rowBytes) * static_cast<size_t>(height));
 }
 
+// WebGL 1's read formats: RGBA bytes always, any other pair of its formats and types only when it
+// is the one the implementation names for the bound framebuffer (else INVALID_OPERATION); a
+// format or type WebGL does not read is INVALID_ENUM.
+GLenum webglReadFormatError(GLenum format, GLenum type) {
+    if (format != GL_ALPHA && format != GL_RGB && format != GL_RGBA) return GL_INVALID_ENUM;
+    if (webglReadElementKind(type) == kElementNone) return GL_INVALID_ENUM;
+    if (format == GL_RGBA && type == GL_UNSIGNED_BYTE) return GL_NO_ERROR;
+    GLint readFormat = 0;
+    GLint readType = 0;
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
+    return static_cast<GLint>(format) == readFormat && static_cast<GLint>(type) == readType ? GL_NO_ERROR
+                                                                                            : GL_INVALID_OPERATION;
+}
+
 }  // namespace
 
 size_t WebGLRenderingContextBase::bytesPerElement(GLenum type) {
@@ -99,6 +114,10 @@ size_t WebGLRenderingContextBase::bytesPerElement(GLenum type) {
 bool WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                                            GLenum type, std::span<uint8_t> pixels, int elementKind) {
     if (!makeContextCurrent()) return false;
+    if (const GLenum error = webglReadFormatError(format, type); error != GL_NO_ERROR) {
+        recordError(error);
+        return false;
+    }
     const int wanted = webglReadElementKind(type);
     if (wanted == kElementNone || elementKind != wanted) return false;
     const std::optional<WebGLReadLayout> layout =

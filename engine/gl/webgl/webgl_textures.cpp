@@ -209,7 +209,12 @@ void WebGLRenderingContextBase::noteTextureStorage(GLenum target, GLint level, G
     if (level != 0) return;
     const bool cubeFace = target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
     ScriptObject* bound = shadow().unitTexture(shadow().activeUnit, cubeFace ? GL_TEXTURE_CUBE_MAP : target);
-    if (!bound || !bound->as<WebGLTexture>()) return;
+    WebGLTexture* texture = bound ? bound->as<WebGLTexture>() : nullptr;
+    if (!texture) return;
+    if (target == GL_TEXTURE_2D) {
+        texture->levelZeroWidth = width;
+        texture->levelZeroHeight = height;
+    }
     // A format or type GL will refuse stores nothing.
     const size_t bytes = uploadByteCount(width, height, format, type, 1, true).value_or(0);
     bound->setNativeMemoryCost(cubeFace ? bytes * 6 : bytes);
@@ -257,7 +262,7 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
 
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                                            GLsizei height, GLint border, GLenum format, GLenum type,
-                                           std::span<uint8_t> pixels) {
+                                           std::span<const uint8_t> pixels) {
     if (!makeContextCurrent()) return;
     // Refused before the pixels are touched; the guarded upload logs the size.
     if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
@@ -278,12 +283,20 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint int
                        pixels.size(), layout->total, width, height);
             return;
         }
-        if (unpackPremultiplyAlpha && format == GL_RGBA && type == GL_UNSIGNED_BYTE) {
-            for (GLsizei row = 0; row < height; ++row)
-                ImageCodec::premultiplyAlpha(
-                    4, pixels.subspan(static_cast<size_t>(row) * layout->stride, layout->rowBytes), width, 1);
+        const bool premultiply = unpackPremultiplyAlpha && format == GL_RGBA && type == GL_UNSIGNED_BYTE;
+        if (premultiply || shadow().unpackFlipY) {
+            // The flags change what GL gets, never the page's array: it may be uploaded again.
+            std::vector<uint8_t> unpacked(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(layout->total));
+            if (premultiply) {
+                for (GLsizei row = 0; row < height; ++row)
+                    ImageCodec::premultiplyAlpha(
+                        4, std::span(unpacked).subspan(static_cast<size_t>(row) * layout->stride, layout->rowBytes),
+                        width, 1);
+            }
+            if (shadow().unpackFlipY) webglFlipRows(unpacked, *layout, height);
+            uploadTexImage2D(target, level, internalformat, width, height, border, format, type, unpacked.data());
+            return;
         }
-        if (shadow().unpackFlipY) webglFlipRows(pixels, *layout, height);
     }
     uploadTexImage2D(target, level, internalformat, width, height, border, format, type, pixels.data());
 }

@@ -2,37 +2,12 @@
 // and shapes, the constants on the interface, refused queries and objects of another context; and
 // uniform locations as objects checked against the program in use, with the batch recorder on and
 // off.
-#include "tests/engine/scripts/web_canvas_page_fixture.h"
+#include "tests/engine/scripts/web_webgl_page.h"
 
 #include <string>
 
 namespace larch::playertest {
 namespace {
-
-// Shared by both pages: `show` writes a value's kind and content as text, `row` keeps one answer
-// with the error the call left.
-constexpr const char* kPageHelpers = R"JS(
-var rows = {}, done = false;
-function show(v) {
-  if (v === null) return 'null';
-  if (v === undefined) return 'undefined';
-  if (v instanceof Float32Array) return 'Float32Array(' + Array.prototype.join.call(v, ',') + ')';
-  if (v instanceof Int32Array) return 'Int32Array(' + Array.prototype.join.call(v, ',') + ')';
-  if (Array.isArray(v)) return 'Array(' + v.map(show).join(',') + ')';
-  return typeof v + ':' + String(v);
-}
-function row(gl, name, value) { rows[name] = show(value) + ' ' + gl.getError(); }
-function compiled(gl, type, text) {
-  var s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s;
-}
-function linked(gl, vertex, fragment) {
-  var p = gl.createProgram();
-  gl.attachShader(p, compiled(gl, gl.VERTEX_SHADER, vertex));
-  gl.attachShader(p, compiled(gl, gl.FRAGMENT_SHADER, fragment));
-  gl.linkProgram(p);
-  return p;
-}
-)JS";
 
 constexpr const char* kGetterPage = R"JS(
 window.addEventListener('load', function () {
@@ -176,21 +151,7 @@ window.addEventListener('load', function () {
 });
 )JS";
 
-class WebGLAnswersTest : public WebCanvasPageTest {
-protected:
-    // The page's script run in a game in mode 0 until it is done.
-    void runPage(bool batching, const std::string& script) {
-        startPage(batching, std::string("<html><body><script>") + kPageHelpers + script + "</script></body></html>");
-        ASSERT_TRUE(framesUntil("done"));
-    }
-
-    std::string answer(const std::string& name) { return js("rows['" + name + "']"); }
-};
-
-struct Case {
-    const char* name;
-    const char* answer;  // the value as `show` writes it, then the error left
-};
+using WebGLAnswersTest = WebGLPageTest;
 
 TEST_F(WebGLAnswersTest, GettersAnswerWebGLValuesAndShapes) {
     const Case cases[] = {

@@ -68,7 +68,8 @@ struct WebGLRGBASource {
 // source is an ImageData), any other count nothing.
 JSValueRef webglTexImage2D(JSContextRef ctx, WebGLBase& gl, size_t argc, const JSValueRef argv[]) {
     if (argc == 9) {
-        ArgList<unsigned, int, int, int, int, int, unsigned, unsigned, std::span<uint8_t>> args(ctx, argc, argv);
+        ArgList<unsigned, int, int, int, int, int, unsigned, unsigned, std::span<const uint8_t>> args(ctx, argc,
+                                                                                                     argv);
         args.apply(gl, &WebGLBase::texImage2D);
     } else if (const WebGLRGBASource source(ctx, argc == 6 ? argv[5] : nullptr); source.read) {
         ArgList<unsigned, int, int, unsigned, unsigned> args(ctx, argc, argv);

@@ -99,7 +99,7 @@ TEST_F(WebGLRenderTest, TexturedBlendedQuadLandsInTheDrawingBufferTexture) {
     glDeleteFramebuffers(1, &reader);
 }
 
-TEST_F(WebGLRenderTest, FlipYReversesTheCallersRowsAndTheUpload) {
+TEST_F(WebGLRenderTest, FlipYReversesTheUploadButNotTheCallersRows) {
     NativeRef<WebGLRenderingContext> gl = prepared();
     NativeRef<WebGLTexture> texture = boundTexture(*gl.get());
     const std::vector<uint8_t> red = {255, 0, 0, 255}, green = {0, 255, 0, 255};
@@ -111,16 +111,16 @@ TEST_F(WebGLRenderTest, FlipYReversesTheCallersRowsAndTheUpload) {
     gl->pixelStorei(WebGLRenderingContextBase::kUnpackFlipY, 1);
     gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(rows));
     EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.begin() + 3),
-              std::vector<uint8_t>(green.begin(), green.begin() + 3));
+              std::vector<uint8_t>(red.begin(), red.begin() + 3));
     drawFullQuad(*gl.get());
     expectNear(readPixel(*gl.get(), 32, 8), {0, 255, 0, 255}, 1, "bottom after flip");
     expectNear(readPixel(*gl.get(), 32, 56), {255, 0, 0, 255}, 1, "top after flip");
 
-    // Off again: the (already flipped) rows go up as they are.
+    // Off again: the rows go up as the caller has them.
     gl->pixelStorei(WebGLRenderingContextBase::kUnpackFlipY, 0);
     gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(rows));
     drawFullQuad(*gl.get());
-    expectNear(readPixel(*gl.get(), 32, 8), {0, 255, 0, 255}, 1, "bottom without flip");
+    expectNear(readPixel(*gl.get(), 32, 8), {255, 0, 0, 255}, 1, "bottom without flip");
 }
 
 TEST_F(WebGLRenderTest, PremultiplyAlphaChangesOnlyFourComponentBytes) {
@@ -130,7 +130,7 @@ TEST_F(WebGLRenderTest, PremultiplyAlphaChangesOnlyFourComponentBytes) {
 
     std::vector<uint8_t> rgba = {200, 100, 50, 127};
     gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, std::span(rgba));
-    EXPECT_EQ(rgba, (std::vector<uint8_t>{100, 50, 25, 127}));
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{200, 100, 50, 127}));
     drawFullQuad(*gl.get());
     expectNear(readPixel(*gl.get(), 32, 32), {100, 50, 25, 127}, 1, "premultiplied RGBA");
 

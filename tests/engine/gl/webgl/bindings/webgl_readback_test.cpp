@@ -86,11 +86,10 @@ TEST_F(WebGLReadbackTest, ReadPixelsNeedsAnArrayOfExactlyWhatGLWrites) {
     for (const auto& [array, reads] : cases)
         EXPECT_EQ(readCount(std::string("gl.readPixels(0, 0, 4, 2, RGBA, UNSIGNED_BYTE, ") + array + ")"), reads)
             << array;
-    // FLOAT reads take a Float32Array of exactly the bytes: 16 elements for 2 x 2 RGBA, not 15.
-    EXPECT_EQ(readCount("gl.readPixels(0, 0, 2, 2, RGBA, FLOAT, new Float32Array(16))"), 1);
-    EXPECT_EQ(readCount("gl.readPixels(0, 0, 2, 2, RGBA, FLOAT, new Float32Array(15))"), 0);
-    // Packed 16-bit types take a Uint16Array of two bytes a pixel.
-    EXPECT_EQ(readCount("gl.readPixels(0, 0, 2, 2, RGBA, 0x8033, new Uint16Array(4))"), 1);
+    // Of a byte drawing buffer only RGBA bytes are read: FLOAT and the packed types are refused
+    // whatever the array.
+    EXPECT_EQ(readCount("gl.readPixels(0, 0, 2, 2, RGBA, FLOAT, new Float32Array(16))"), 0);
+    EXPECT_EQ(readCount("gl.readPixels(0, 0, 2, 2, RGBA, 0x8033, new Uint16Array(4))"), 0);
 
     EXPECT_EQ(evalString("var out = new Uint8Array(32); gl.readPixels(0, 0, 4, 2, RGBA, UNSIGNED_BYTE, out);"
                          "Array.prototype.slice.call(out, 0, 4).concat(Array.prototype.slice.call(out, 28)).join()"),
