@@ -5,6 +5,26 @@ var XHTML_NAMESPACE = 'http://www.w3.org/1999/xhtml';
 var XML_NAMESPACE = 'http://www.w3.org/XML/1998/namespace';
 var PREDEFINED_ENTITIES = { lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" };
 
+// A numeric reference past U+10FFFF is U+FFFD, as a browser reads it; the library would shift its
+// value as a 32-bit integer into some other character. The reader looks every reference up in the
+// entity table first, so the table answers those; the library converts the rest.
+function pastUnicode(name) {
+    if (typeof name !== 'string' || name.charAt(0) !== '#') return false;
+    var hex = name.charAt(1) === 'x' || name.charAt(1) === 'X';
+    var digits = name.substr(hex ? 2 : 1);
+    if (!(hex ? /^[0-9a-fA-F]+$/ : /^[0-9]+$/).test(digits)) return false;
+    return parseInt(digits, hex ? 16 : 10) > 0x10FFFF;
+}
+var ENTITIES = new Proxy(PREDEFINED_ENTITIES, {
+    getOwnPropertyDescriptor: function (table, name) {
+        if (pastUnicode(name)) return { value: '\uFFFD', writable: false, enumerable: false, configurable: true };
+        return Object.getOwnPropertyDescriptor(table, name);
+    },
+    get: function (table, name) {
+        return pastUnicode(name) ? '\uFFFD' : table[name];
+    }
+});
+
 function positionText(locator) {
     return '\n@' + (locator.systemId || '') + '#[line:' + locator.lineNumber + ',col:' + locator.columnNumber + ']';
 }
@@ -63,7 +83,7 @@ DOMParser.prototype.parseFromString = function (source, mimeType) {
     if (isHTML) namespaces[''] = XHTML_NAMESPACE;
     namespaces.xml = namespaces.xml || XML_NAMESPACE;
     if (source && typeof source === 'string') {
-        saxReader.parse(parser.normalizeLineEndings(source), namespaces, PREDEFINED_ENTITIES);
+        saxReader.parse(parser.normalizeLineEndings(source), namespaces, ENTITIES);
     } else {
         reporter.error('invalid doc source');
     }

@@ -57,6 +57,11 @@ TEST_F(MarkupParserScriptTest, OnlyThePredefinedEntitiesAndNumericReferencesAreR
         {"text/html", "&#160;&#xA0;", "\xC2\xA0\xC2\xA0", 0},
         {"text/xml", "&lt;&gt;&amp;&quot;&apos;", "<>&\\\"'", 0},
         {"application/xhtml+xml", "&copy;", "&copy;", 1},
+        // Past Unicode, however many digits: U+FFFD.
+        {"text/html", "&#x4E9999999;", "\xEF\xBF\xBD", 0},
+        {"text/xml", "&#99999999999;", "\xEF\xBF\xBD", 0},
+        {"text/html", "&#x110000;", "\xEF\xBF\xBD", 0},
+        {"text/html", "&#x10FFFF;", "\xF4\x8F\xBF\xBF", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mime) + " " + c.text);
