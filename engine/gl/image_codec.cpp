@@ -7,6 +7,7 @@
 #include "engine/core/platform_files.h"
 #include "engine/services/fs/file_system.h"
 #include "platform/foundation/pictures_folder.h"
+#include "platform/foundation/png_chunks.h"
 
 #include <stb/stb_image.h>
 
@@ -35,6 +36,11 @@ PixelBuffer codecAdoptStb(stbi_uc* pixels) {
 PixelBuffer codecDecodeBytes(std::span<const uint8_t> bytes, int* width, int* height, int components,
                              const PictureLimits& limits) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return {};
+    // Both decoders reserve what a chunk claims before reading it.
+    if (!::platform::pngChunkLengthsFit(bytes)) {
+        LARCH_LOGE("Image: a PNG chunk claims more bytes than the picture has");
+        return {};
+    }
     int w = 0, h = 0, fileComponents = 0;
     if (readPictureSize(bytes, &w, &h) && !checkPictureSize(limits, w, h)) return {};
     PixelBuffer pixels = codecAdoptStb(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
@@ -133,17 +139,11 @@ PixelBuffer decodeFromMemory(std::span<const uint8_t> bytes, int* width, int* he
 PixelBuffer decodeFromFile(const char* path, int* width, int* height, GLenum type, int components,
                            bool premultiply, bool flipY, const PictureLimits& limits) {
     if (!path || components < 1 || components > 4) return {};
-    int w = 0, h = 0, fileComponents = 0;
-    PixelBuffer pixels;
-    // Relative paths name package or bundle files, never the working directory.
-    if (IOSPlatform::isAbsolutePathCString(path) && stbi_info(path, &w, &h, &fileComponents)) {
-        if (!checkPictureSize(limits, w, h)) return {};
-        pixels = codecAdoptStb(stbi_load(path, &w, &h, &fileComponents, components));
-    }
-    if (!pixels) {
-        DataBuffer bytes = FileSystem::readFile(path, true);
-        pixels = codecDecodeBytes(bytes.bytes(), &w, &h, components, limits);
-    }
+    int w = 0, h = 0;
+    // Relative paths name package or bundle files, never the working directory. The bytes are
+    // checked as those of any other source before a decoder sees them.
+    const DataBuffer bytes = FileSystem::readFile(path, true);
+    PixelBuffer pixels = codecDecodeBytes(bytes.bytes(), &w, &h, components, limits);
     pixels = codecFinish(std::move(pixels), w, h, type, components, premultiply, flipY);
     if (pixels) {
         *width = w;

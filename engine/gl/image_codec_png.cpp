@@ -3,6 +3,7 @@
 #include "engine/gl/image_codec.h"
 
 #include "engine/core/logger.h"
+#include "platform/foundation/png_chunks.h"
 
 #include <png.h>
 
@@ -105,6 +106,11 @@ bool libpngDecode(LibpngSource* source, const PictureLimits* limits, LibpngResul
 PixelBuffer ImageCodec::decodePng(std::span<const uint8_t> bytes, int* width, int* height, int* components,
                                   const PictureLimits& limits) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return {};
+    // libpng reserves what an ancillary chunk claims before reading it.
+    if (!::platform::pngChunkLengthsFit(bytes)) {
+        LARCH_LOGE("Image: a PNG chunk claims more bytes than the picture has");
+        return {};
+    }
     LibpngSource source{bytes.data(), bytes.size(), 0};
     LibpngResult result{};
     if (!libpngDecode(&source, &limits, &result)) return {};

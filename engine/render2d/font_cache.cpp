@@ -4,6 +4,7 @@
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
 #include "engine/core/platform_files.h"
+#include "engine/render2d/vg_types.h"
 #include "engine/services/fs/file_system.h"
 
 #include <rapidjson/stringbuffer.h>
@@ -89,7 +90,7 @@ int Font::cutTextWithWidth(std::string_view text, float maxWidth) const {
     };
     auto prefixWidth = [&](int n) { return measure(std::string_view(valid).substr(0, offsets[static_cast<size_t>(n)])); };
 
-    const int guess = std::clamp(static_cast<int>(std::floor(maxWidth / whole * static_cast<float>(count))), 1, count - 1);
+    const int guess = vgClampToInt(std::floor(maxWidth / whole * static_cast<float>(count)), 1, count - 1);
     const int e = sequenceStart(guess);
     const float w = prefixWidth(e);
     int lo = 0, hi = e;

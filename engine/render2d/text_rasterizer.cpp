@@ -5,6 +5,7 @@
 #include "engine/render2d/font_cache.h"
 
 #include <algorithm>
+#include <cfloat>
 
 namespace larch {
 namespace {
@@ -13,7 +14,9 @@ std::unique_ptr<TextDrawCommand> makeCommand(FontCache& cache, const FontSelecti
                                              uint32_t rgba, bool bold, bool italic, int baseline, int align,
                                              const VGTransform& matrix, float x, float y, float size, float lineWidth,
                                              bool stroke) {
-    const float s = std::max(std::max(matrix[0], matrix[3]), 1.0f);
+    // A matrix that a script's transforms made NaN or infinite draws at the font's own size: the
+    // scale becomes the rasteriser's sizes and stroke width.
+    const float s = vgClamp(std::max(matrix[0], matrix[3]), 1.0f, FLT_MAX);
     auto command = std::make_unique<TextDrawCommand>();
     command->font = cache.getFont(FontDescriptor(size * s, lineWidth * s, selection.family, bold, italic));
     command->color = rgba >> 8;

@@ -43,15 +43,10 @@ std::unique_ptr<VGContext> VGContext::create(std::unique_ptr<VGBackend> backend,
     context->reset();
     context->setDevicePixelRatio(1.0f);
     if (!context->backend_->create()) return nullptr;
-    // The font texture of the original design; no drawing path samples it, but creation fails
-    // without it as before.
-    context->fontImage_ = context->backend_->createTexture(kVGTextureAlpha, 512, 512, 0, nullptr);
-    if (context->fontImage_ == 0) return nullptr;
     return context;
 }
 
 VGContext::~VGContext() {
-    if (fontImage_) backend_->deleteTexture(fontImage_);
     for (int ramp : retiredRamps_) backend_->deleteTexture(ramp);
     if (rampImage_) backend_->deleteTexture(rampImage_);
 }
@@ -110,23 +105,28 @@ void VGContext::rotate(float angle) {
 std::vector<uint8_t> VGContext::buildRamp(std::span<const VGGradientStop> stops) {
     std::vector<uint8_t> texels(kRampWidth * 4, 0);
     if (stops.empty()) return texels;
+    // Stops come from script bytes: offsets and channels are made sure before they index or
+    // convert.
     std::vector<VGGradientStop> all;
     all.reserve(stops.size() + 2);
-    all.push_back({0, stops.front().color});
-    all.insert(all.end(), stops.begin(), stops.end());
-    all.push_back({1, stops.back().color});
+    for (const VGGradientStop& stop : stops) {
+        const VGColor& c = stop.color;
+        all.push_back({vgClamp(stop.offset, 0, 1),
+                       {vgClamp(c.r, 0, 1), vgClamp(c.g, 0, 1), vgClamp(c.b, 0, 1), vgClamp(c.a, 0, 1)}});
+    }
+    all.insert(all.begin(), {0, all.front().color});
+    all.push_back({1, all.back().color});
     for (size_t k = 0; k + 1 < all.size(); k++) {
         const VGGradientStop& s = all[k];
         const VGGradientStop& t = all[k + 1];
-        const int from = static_cast<int>(std::clamp(s.offset, 0.0f, 1.0f) * kRampWidth);
-        const int to = static_cast<int>(std::clamp(t.offset, 0.0f, 1.0f) * kRampWidth);
-        for (int i = from; i < to && i < kRampWidth; i++) {
-            const float u = std::clamp((static_cast<float>(i) / kRampWidth - s.offset) / (t.offset - s.offset), 0.0f,
-                                       1.0f);
+        const int from = vgClampToInt(s.offset * kRampWidth, 0, kRampWidth);
+        const int to = vgClampToInt(t.offset * kRampWidth, 0, kRampWidth);
+        for (int i = from; i < to; i++) {
+            const float u = vgClamp((static_cast<float>(i) / kRampWidth - s.offset) / (t.offset - s.offset), 0, 1);
             const float channels[4] = {(1 - u) * s.color.r + u * t.color.r, (1 - u) * s.color.g + u * t.color.g,
                                        (1 - u) * s.color.b + u * t.color.b, (1 - u) * s.color.a + u * t.color.a};
             for (size_t c = 0; c < 4; c++)
-                texels[static_cast<size_t>(i) * 4 + c] = static_cast<uint8_t>(static_cast<int>(channels[c] * 255));
+                texels[static_cast<size_t>(i) * 4 + c] = static_cast<uint8_t>(vgClampToInt(channels[c] * 255, 0, 255));
         }
     }
     return texels;
@@ -272,7 +272,7 @@ void VGContext::stroke() {
     const VGState& state = top();
     const VGTransform& x = state.xform;
     const float scale = (std::sqrt(x[0] * x[0] + x[2] * x[2]) + std::sqrt(x[1] * x[1] + x[3] * x[3])) * 0.5f;
-    float width = std::clamp(state.strokeWidth * scale, 0.0f, 200.0f);
+    float width = vgClamp(state.strokeWidth * scale, 0.0f, 200.0f);
     VGPaint paint = state.stroke;
     paint.xform = vgMultiply(paint.xform, state.xform);
     if (width < tol_.fringeWidth) {

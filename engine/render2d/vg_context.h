@@ -129,7 +129,6 @@ private:
     VGPathCache scratch_;
     VGTolerances tol_;
     float devicePxRatio_ = 1;
-    int fontImage_ = 0;
     int rampImage_ = 0;
     std::vector<int> retiredRamps_;
 };

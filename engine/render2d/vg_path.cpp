@@ -9,8 +9,9 @@
 namespace larch {
 namespace {
 
-
 constexpr size_t kMaxVerts = size_t{1} << 23;
+// Far above what the widest stroke (200) needs; a NaN width or angle gets the least.
+constexpr int kMaxCurveDivs = 256;
 
 float normalize(float& x, float& y) {
     const float d = std::sqrt(x * x + y * y);
@@ -24,7 +25,7 @@ float normalize(float& x, float& y) {
 
 int curveDivs(float r, float arc, float tol) {
     const float da = std::acos(r / (r + tol)) * 2.0f;
-    return std::max(2, static_cast<int>(std::ceil(arc / da)));
+    return vgClampToInt(std::ceil(arc / da), 2, kMaxCurveDivs);
 }
 
 // Appends vertices to the cache's array (reserved beforehand from the worst-case count).
@@ -117,7 +118,7 @@ void roundJoin(VertexSink& out, const VGPoint& p0, const VGPoint& p1, float lw, 
         if (a1 > a0) a1 -= kVGPi * 2;
         out.add(lx0, ly0, lu, 1);
         out.add(p1.x - dlx0 * rw, p1.y - dly0 * rw, ru, 1);
-        const int n = std::clamp(static_cast<int>(std::ceil((a0 - a1) / kVGPi * static_cast<float>(ncap))), 2, ncap);
+        const int n = vgClampToInt(std::ceil((a0 - a1) / kVGPi * static_cast<float>(ncap)), 2, ncap);
         for (int i = 0; i < n; i++) {
             const float a = a0 + static_cast<float>(i) / static_cast<float>(n - 1) * (a1 - a0);
             out.add(p1.x, p1.y, 0.5f, 1);
@@ -133,7 +134,7 @@ void roundJoin(VertexSink& out, const VGPoint& p0, const VGPoint& p1, float lw, 
         if (a1 < a0) a1 += kVGPi * 2;
         out.add(p1.x + dlx0 * rw, p1.y + dly0 * rw, lu, 1);
         out.add(rx0, ry0, ru, 1);
-        const int n = std::clamp(static_cast<int>(std::ceil((a1 - a0) / kVGPi * static_cast<float>(ncap))), 2, ncap);
+        const int n = vgClampToInt(std::ceil((a1 - a0) / kVGPi * static_cast<float>(ncap)), 2, ncap);
         for (int i = 0; i < n; i++) {
             const float a = a0 + static_cast<float>(i) / static_cast<float>(n - 1) * (a1 - a0);
             out.add(p1.x + std::cos(a) * lw, p1.y + std::sin(a) * lw, lu, 1);

@@ -10,6 +10,14 @@ namespace larch {
 
 constexpr float kVGPi = std::numbers::pi_v<float>;
 
+// `v` within [lo, hi], NaN as lo: a script's NaN or infinity never reaches a count or an index
+// (std::clamp keeps a NaN).
+constexpr float vgClamp(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
+// The whole part of `v` within [lo, hi], NaN as lo; the bounds must be exact in a float.
+constexpr int vgClampToInt(float v, int lo, int hi) {
+    return static_cast<int>(vgClamp(v, static_cast<float>(lo), static_cast<float>(hi)));
+}
+
 // A point maps to (a·x + c·y + e, b·x + d·y + f).
 using VGTransform = std::array<float, 6>;
 constexpr VGTransform kVGIdentity{1, 0, 0, 1, 0, 0};

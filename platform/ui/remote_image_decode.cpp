@@ -2,6 +2,7 @@
 // into a premultiplied cairo surface.
 #include "platform/ui/remote_image_decode.h"
 
+#include "platform/foundation/png_chunks.h"
 #include "platform/ui/pixel_image.h"
 
 #include <stb/stb_image.h>
@@ -72,7 +73,7 @@ bool remoteImageSizeAllowed(int width, int height) {
 std::shared_ptr<const Image> decodeRemoteImage(std::span<const uint8_t> bytes) {
     if (bytes.size() > kMaxRemoteImageBytes || bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
     const auto header = readRemoteImageHeader(bytes);
-    if (!header || !remoteImageSizeAllowed(header->width, header->height)) return nullptr;
+    if (!header || !remoteImageSizeAllowed(header->width, header->height) || !pngChunkLengthsFit(bytes)) return nullptr;
     int width = 0, height = 0, components = 0;
     const std::unique_ptr<unsigned char, RemoteStbFree> rgba(
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &components, 4));

@@ -5,6 +5,7 @@
 #include "engine/core/script/typed_array_args.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image_codec.h"
+#include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/webgl_context.h"
 #include "engine/services/fs/file_system.h"
 
@@ -98,6 +99,16 @@ GLenum webglReadFormatError(GLenum format, GLenum type) {
                                                                                             : GL_INVALID_OPERATION;
 }
 
+// Where the bound framebuffer's pixels lie: the drawing buffer (at its place on the screen when
+// mapped there), or for a game's framebuffer as far as any attachment can reach.
+PixelRect webglReadBounds(bool mapped, bool drawingBuffer, GLsizei canvasWidth, GLsizei canvasHeight,
+                          const std::array<GLint, 2>& maxDims) {
+    if (!drawingBuffer) return {0, 0, maxDims[0], maxDims[1]};
+    if (!mapped) return {0, 0, canvasWidth, canvasHeight};
+    const WebGLScreenRect rect = webglToScreen(0, 0, canvasWidth, canvasHeight);
+    return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+}
+
 }  // namespace
 
 size_t WebGLRenderingContextBase::bytesPerElement(GLenum type) {
@@ -126,8 +137,10 @@ bool WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
     glFlush();
     if (!pixels.data()) return false;
     if (mapsToScreen()) return readScreenPixels(x, y, width, height, format, type, pixels);
-    glReadPixels(x, y, width, height, format, type, pixels.data());
-    return true;
+    return readPixelsClipped({x, y, width, height},
+                             webglReadBounds(false, shadow().framebuffer == defaultFramebuffer, canvasWidth,
+                                             canvasHeight, maxViewportDims),
+                             format, type, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), pixels);
 }
 
 // The screen canvas is drawn on the screen at the stage's place and scale: a read takes its pixels
@@ -140,15 +153,16 @@ bool WebGLRenderingContextBase::readScreenPixels(GLint x, GLint y, GLsizei width
     const GLint alignment = webglPackAlignmentInGL();
     const std::optional<WebGLReadLayout> layout =
         webglReadLayout(width, height, webglReadPixelBytes(format, type), alignment, maxViewportDims);
-    if (!scaled || format != GL_RGBA || type != GL_UNSIGNED_BYTE || !layout) {
-        glReadPixels(rect.origin.x, rect.origin.y, width, height, format, type, pixels.data());
-        return true;
-    }
+    const PixelRect bounds = webglReadBounds(true, true, canvasWidth, canvasHeight, maxViewportDims);
+    if (!scaled || format != GL_RGBA || type != GL_UNSIGNED_BYTE || !layout)
+        return readPixelsClipped({rect.origin.x, rect.origin.y, width, height}, bounds, format, type,
+                                 webglReadPixelBytes(format, type), alignment, pixels);
     const std::optional<WebGLReadLayout> screenLayout =
         webglReadLayout(rect.size.width, rect.size.height, 4, alignment, maxViewportDims);
     if (!screenLayout) return false;
     std::vector<uint8_t> screen(static_cast<size_t>(screenLayout->total));
-    glReadPixels(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
+    readPixelsClipped({rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}, bounds, GL_RGBA,
+                      GL_UNSIGNED_BYTE, 4, alignment, screen);
     webglCompactRows(screen, *screenLayout, rect.size.height);
     std::vector<uint8_t> canvas(static_cast<size_t>(layout->rowBytes) * static_cast<size_t>(height));
     if (!ImageCodec::resizePixels(screen, rect.size.width, rect.size.height, canvas, width, height, 4)) return false;
@@ -165,8 +179,10 @@ bool WebGLRenderingContextBase::readPixelsToBuffer(GLint x, GLint y, GLsizei wid
         webglReadLayout(width, height, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), maxViewportDims);
     if (!layout || buffer.size() < layout->total) return false;
     glFlush();
-    glReadPixels(x, y, width, height, format, type, buffer.data());
-    return true;
+    return readPixelsClipped({x, y, width, height},
+                             webglReadBounds(mapsToScreen(), shadow().framebuffer == defaultFramebuffer, canvasWidth,
+                                             canvasHeight, maxViewportDims),
+                             format, type, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), buffer);
 }
 
 namespace {
@@ -182,7 +198,8 @@ std::vector<uint8_t> webglReadRGBA(WebGLRenderingContextBase& gl, GLint x, GLint
     if (flush) {
         if (!gl.readPixelsToBuffer(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels, 1)) return {};
     } else {
-        glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        readPixelsClipped({x, y, width, height}, {0, 0, gl.canvasWidth, gl.canvasHeight}, GL_RGBA, GL_UNSIGNED_BYTE, 4,
+                          webglPackAlignmentInGL(), pixels);
     }
     webglCompactRows(pixels, *layout, height);
     return pixels;

@@ -4,6 +4,7 @@
 #include "engine/core/stage_metrics.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image_codec.h"
+#include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/webgl_objects.h"
 #include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
 #include "engine/services/fs/file_system.h"
@@ -109,8 +110,11 @@ void CanvasRenderingContext2D::renderToTexture(GLuint name) {
     GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
     if (!frameDirty_ && keepDrawing) {
         // Nothing new: the picture is there. Off-screen canvases share one framebuffer, so
-        // another may have put its texture there since.
+        // another may have put its texture there since, and its stencil buffer at its own size:
+        // with sizes that differ the framebuffer is incomplete, and a copy or read of it fails.
+        // A copy or read needs no stencil; the next drawing attaches one of its size.
         GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        GLState::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         return;
     }
     // A canvas never drawn at its size still gets its texture's storage, cleared: GL refuses to
@@ -122,6 +126,7 @@ void CanvasRenderingContext2D::renderToTexture(GLuint name) {
         if (name == texture_) {
             textureWidth_ = width_;
             textureHeight_ = height_;
+            noteNativeCost();
         }
     }
     GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
@@ -190,7 +195,15 @@ void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::span<
         renderToTexture(texture_);
     glFlush();
     GLState::pixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    // The screen holds the canvas at its place there; the texture holds it alone.
+    PixelRect bounds{0, 0, width_, height_};
+    if (attached_) {
+        const std::array<int64_t, 4> r = screenRect(0, 0, width_, height_);
+        bounds = {r[0], r[1], r[2], r[3]};
+    }
+    readPixelsClipped({x, y, w, h}, bounds, GL_RGBA, GL_UNSIGNED_BYTE, 4, 4, out);
+    // The canvas draws premultiplied; image data, pictures and uploads get the colours drawn.
+    ImageCodec::unpremultiplyAlpha(out.first(rgbaBytes(w, h)));
 }
 
 bool CanvasRenderingContext2D::readPicture(std::vector<uint8_t>& rgba, int& width, int& height) {
@@ -200,8 +213,6 @@ bool CanvasRenderingContext2D::readPicture(std::vector<uint8_t>& rgba, int& widt
     height = height_;
     rgba.assign(bytes, 0);
     nativeGetImageData(0, 0, width_, height_, rgba);
-    // The canvas draws premultiplied; a page's upload gets the colours it drew.
-    ImageCodec::unpremultiplyAlpha(rgba);
     return true;
 }
 
@@ -238,7 +249,11 @@ void CanvasRenderingContext2D::nativeGetImageData(int32_t x, int32_t y, int32_t 
         std::swap_ranges(screen.begin() + static_cast<std::ptrdiff_t>(top * rowBytes),
                          screen.begin() + static_cast<std::ptrdiff_t>((top + 1) * rowBytes),
                          screen.begin() + static_cast<std::ptrdiff_t>(bottom * rowBytes));
-    ImageCodec::resizePixels(screen, static_cast<int>(r[2]), static_cast<int>(r[3]), buffer.first(needed), w, h, 4);
+    // The resampler would alter pixels it has no reason to at the same size.
+    if (r[2] == w && r[3] == h)
+        std::copy(screen.begin(), screen.end(), buffer.begin());
+    else
+        ImageCodec::resizePixels(screen, static_cast<int>(r[2]), static_cast<int>(r[3]), buffer.first(needed), w, h, 4);
 }
 
 std::string CanvasRenderingContext2D::toDataURL() {

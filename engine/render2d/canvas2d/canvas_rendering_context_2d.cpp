@@ -6,12 +6,15 @@
 #include "engine/core/native_context.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image.h"
+#include "engine/gl/image_codec.h"
 #include "engine/render2d/image_draw_command.h"
 #include "engine/render2d/text_rasterizer.h"
 #include "engine/services/fs/file_system.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 namespace larch {
 
@@ -20,6 +23,11 @@ const ScriptTypeTag CanvasRenderingContext2D::kTypeTag{"CanvasRenderingContext2D
 namespace {
 
 constexpr float kMinFontSize = 1.1920929e-7f;
+
+// A browser ignores a transform with an infinite or NaN argument: the matrix never holds one.
+bool allFinite(std::initializer_list<float> values) {
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
 
 }  // namespace
 
@@ -71,7 +79,15 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
     fontSelection_ = std::make_unique<FontSelection>();
     fontSelection_->family.clear();
     vgCanvas_ = std::make_unique<VGCanvas>(attached_, context->getDefaultFramebuffer(), context->getStencilRenderbuffer());
+    noteNativeCost();
     applySize();
+}
+
+void CanvasRenderingContext2D::noteNativeCost() {
+    // Measured on llvmpipe: a vector canvas's compiled program, buffers and ramp once it has drawn.
+    static constexpr size_t kVGCanvasCost = size_t{1} << 20;
+    const size_t texture = static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4;
+    setNativeMemoryCost(vgCanvas_ ? kVGCanvasCost + texture : texture);
 }
 
 bool CanvasRenderingContext2D::makeCurrent() {
@@ -108,6 +124,7 @@ void CanvasRenderingContext2D::applySize() {
 // State
 
 void CanvasRenderingContext2D::scale(float sx, float sy) {
+    if (!allFinite({sx, sy})) return;
     matrix_[0] *= sx;
     matrix_[1] *= sx;
     matrix_[2] *= sy;
@@ -116,6 +133,7 @@ void CanvasRenderingContext2D::scale(float sx, float sy) {
 }
 
 void CanvasRenderingContext2D::rotate(float angle) {
+    if (!allFinite({angle})) return;
     const float s = std::sin(angle);
     const float k = std::cos(angle);
     const VGTransform m = matrix_;
@@ -127,12 +145,14 @@ void CanvasRenderingContext2D::rotate(float angle) {
 }
 
 void CanvasRenderingContext2D::translate(float tx, float ty) {
+    if (!allFinite({tx, ty})) return;
     matrix_[4] += matrix_[0] * tx + matrix_[2] * ty;
     matrix_[5] += matrix_[1] * tx + matrix_[3] * ty;
     if (frameDirty_) vgCanvas_->translate(tx, ty);
 }
 
 void CanvasRenderingContext2D::transform(float a, float b, float c, float d, float e, float f) {
+    if (!allFinite({a, b, c, d, e, f})) return;
     const VGTransform m = matrix_;
     matrix_ = {a * m[0] + b * m[2], a * m[1] + b * m[3], c * m[0] + d * m[2],
                c * m[1] + d * m[3], m[4] + e * m[0] + f * m[2], m[5] + e * m[1] + f * m[3]};
@@ -140,6 +160,7 @@ void CanvasRenderingContext2D::transform(float a, float b, float c, float d, flo
 }
 
 void CanvasRenderingContext2D::setTransform(float a, float b, float c, float d, float e, float f) {
+    if (!allFinite({a, b, c, d, e, f})) return;
     matrix_ = {a, b, c, d, e, f};
     if (frameDirty_) vgCanvas_->setTransform(a, b, c, d, e, f);
 }
@@ -380,10 +401,13 @@ void CanvasRenderingContext2D::nativePutImageData(std::span<const uint8_t> pixel
     if (pixels.size() < needed) return;
     if (!beginDrawing()) return;
     if (width > getMaxTextureSize() || height > getMaxTextureSize()) return;
+    // Image data holds the colours drawn; the canvas holds them premultiplied.
+    std::vector<uint8_t> premultiplied(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(needed));
+    ImageCodec::premultiplyAlpha(4, premultiplied, width, height);
     const GLuint name = GLState::genTexture();
     GLState::bindSmoothTexture(name);
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     drawCommandQuad(nullptr, static_cast<GLint>(name), static_cast<float>(dirtyX), static_cast<float>(dirtyY),

@@ -144,6 +144,9 @@ private:
     static void useCanvasBlending();
     void attach(GLContext* context);
     void applySize();
+    // Tells the collector what this context holds in the driver: the vector canvas's program and
+    // buffers, and its texture at the size last allocated.
+    void noteNativeCost();
     // Begins the frame when none is, then marks it dirty; false when no GL context can be had.
     bool beginDrawing();
     void flushPendingMove();

@@ -2,11 +2,13 @@
 #include "engine/render2d/renderer/opengl_renderer.h"
 
 #include "engine/core/logger.h"
+#include "engine/gl/drawing_buffer.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/gl_state_scope.h"
 #include "engine/gl/image.h"
 #include "engine/gl/image_codec.h"
 #include "engine/gl/image_system.h"
+#include "engine/gl/pixel_read.h"
 #include "engine/render2d/displaylist/display_list.h"
 #include "engine/render2d/displaylist/geometry.h"
 #include "engine/render2d/renderer/renderer_shaders.h"
@@ -175,11 +177,17 @@ void OpenGLRenderer::getPixels(int32_t x, int32_t y, int32_t width, int32_t heig
         return;
     }
     GLStateScope scope(*GLState::current, {GLStateScope::Framebuffer});
-    if (const RenderBufferRecord* target = currentTarget()) GLState::bindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+    // The screen's size is not the renderer's to know: no framebuffer reaches past GL's limits.
+    const DrawingBufferLimits limits = DrawingBufferLimits::query();
+    PixelRect bounds{0, 0, limits.maxViewportWidth, limits.maxViewportHeight};
+    if (const RenderBufferRecord* target = currentTarget()) {
+        GLState::bindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+        bounds = {0, 0, target->width, target->height};
+    }
     // Rows of 4-byte pixels are padded only by an alignment above 4.
     const int alignment = GLState::current->packAlignment;
     if (alignment > 4) GLState::pixelStorei(GL_PACK_ALIGNMENT, 4);
-    GLState::readPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    readPixelsClipped({x, y, width, height}, bounds, GL_RGBA, GL_UNSIGNED_BYTE, 4, 4, out);
     if (alignment > 4) GLState::pixelStorei(GL_PACK_ALIGNMENT, alignment);
 }
 

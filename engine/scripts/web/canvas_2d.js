@@ -12,8 +12,26 @@ function Gradient(type, geometry) {
     this.geometry = geometry;
     this.stops = [];
 }
+function indexSizeError(method, why) {
+    var error = new Error("Failed to execute '" + method + "': " + why + '.');
+    error.name = 'IndexSizeError';
+    error.code = 1;
+    return error;
+}
+
+// The arguments as numbers; as in a browser, one that is not finite is a TypeError.
+function finiteGeometry(method, values) {
+    var numbers = values.map(Number);
+    if (!numbers.every(isFinite)) throw new TypeError("Failed to execute '" + method + "': a value is non-finite.");
+    return numbers;
+}
+
+// As a browser checks the offset: not finite is a TypeError, outside 0..1 an IndexSizeError; the
+// gradient keeps the stops it had.
 Gradient.prototype.addColorStop = function (offset, colour) {
-    this.stops.push({ offset: offset, color: colorParser.parse(colour) });
+    var number = finiteGeometry('addColorStop', [offset])[0];
+    if (number < 0 || number > 1) throw indexSizeError('addColorStop', 'the offset ' + number + ' is outside 0..1');
+    this.stops.push({ offset: number, color: colorParser.parse(colour) });
 };
 
 // The fill-style buffer of a gradient: the geometry as floats, then per stop its offset (float)
@@ -121,9 +139,13 @@ exports.install = function (window, proto) {
     proto.arc = function (x, y, radius, start, end, anticlockwise) {
         this.nativeArc(x, y, radius, start, end, anticlockwise || false);
     };
-    proto.createLinearGradient = function (x0, y0, x1, y1) { return new Gradient(LINEAR, [x0, y0, x1, y1]); };
+    proto.createLinearGradient = function (x0, y0, x1, y1) {
+        return new Gradient(LINEAR, finiteGeometry('createLinearGradient', [x0, y0, x1, y1]));
+    };
     proto.createRadialGradient = function (x0, y0, r0, x1, y1, r1) {
-        return new Gradient(RADIAL, [x0, y0, r0, x1, y1, r1]);
+        var geometry = finiteGeometry('createRadialGradient', [x0, y0, r0, x1, y1, r1]);
+        if (geometry[2] < 0 || geometry[5] < 0) throw indexSizeError('createRadialGradient', 'a radius is negative');
+        return new Gradient(RADIAL, geometry);
     };
     proto.measureText = function (text) { return { width: this.nativeGetTextWidth(text) }; };
     proto.createImageData = function (width, height) {

@@ -9,6 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LARCH_CODEC_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LARCH_CODEC_TEST_ASAN 1
+#endif
+#endif
+#ifdef LARCH_CODEC_TEST_ASAN
+// The sanitizer runtime's allocator hooks (its header ships with one compiler only).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                          void (*onFree)(const volatile void*));
+#endif
+
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -432,6 +446,61 @@ TEST(ImageCodecDecode, FilesDecodeByNameAndThroughTheFileSystem) {
     EXPECT_FALSE(ImageCodec::decodeFromFile(nullptr, &w, &h, GL_UNSIGNED_BYTE, 4, false, false));
     EXPECT_FALSE(ImageCodec::decodeFromFile("missing.png", &w, &h, GL_UNSIGNED_BYTE, 4, false, false));
     FileSystem::setBundleDirectory(previousBundle);
+}
+
+// The largest single allocation made while it lives, seen through the sanitizer's allocator;
+// unknown (0) in a build without one.
+class LargestAllocation {
+public:
+    LargestAllocation() { watching().store(true); largest().store(0); }
+    ~LargestAllocation() { watching().store(false); }
+    size_t bytes() const { return largest().load(); }
+    static bool measured() { return installed; }
+
+private:
+    static std::atomic<bool>& watching() {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+    static std::atomic<size_t>& largest() {
+        static std::atomic<size_t> value{0};
+        return value;
+    }
+#ifdef LARCH_CODEC_TEST_ASAN
+    static void onMalloc(const volatile void*, size_t size) {
+        if (!watching().load()) return;
+        size_t seen = largest().load();
+        while (size > seen && !largest().compare_exchange_weak(seen, size)) {}
+    }
+    static void onFree(const volatile void*) {}
+    static inline const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+#else
+    static inline const bool installed = false;
+#endif
+};
+
+// A picture of a few dozen bytes whose chunk claims 1.8 GB (a hostile captcha or icon): refused
+// from the chunk headers, before either decoder reserves what the chunk claims.
+TEST(ImageCodecDecode, AChunkClaimingMoreThanThePictureHoldsIsRefusedBeforeAnyReservation) {
+    testing::LogCapture log;
+    const Bytes picture = imagetest::PngFile().header(1, 1, 8, 6).data({0, 1, 2, 3, 4}).end();
+    Bytes lying(picture.begin(), picture.begin() + 33);  // signature and IHDR
+    imagetest::putBigEndian32(lying, 0x6FFFFFF0u);
+    lying.insert(lying.end(), {'I', 'D', 'A', 'T', 0x78, 0x01, 1, 4, 0, 0xFB, 0xFF, 0, 1, 2, 3, 4});
+    for (const char* type : {"IDAT", "tEXt", "zTXt"}) {
+        std::copy(type, type + 4, lying.begin() + 37);
+        int width = -1, height = -1, components = 0;
+        LargestAllocation largest;
+        EXPECT_FALSE(ImageCodec::decodeFromMemory(lying, &width, &height, GL_UNSIGNED_BYTE, 4, false, false)) << type;
+        EXPECT_FALSE(ImageCodec::decodePng(lying, &width, &height, &components)) << type;
+        EXPECT_EQ(width, -1) << type;
+        if (LargestAllocation::measured()) {
+            EXPECT_LT(largest.bytes(), size_t{1} << 20) << type;
+        }
+    }
+    // A picture whose chunks fit still decodes.
+    int width = 0, height = 0;
+    EXPECT_TRUE(ImageCodec::decodeFromMemory(picture, &width, &height, GL_UNSIGNED_BYTE, 4, false, false));
 }
 
 TEST(ImageCodecDecode, PicturesOverTheLimitsAreRefusedFromTheirHeader) {

@@ -3,6 +3,8 @@
 #include "engine/render2d/font_cache.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <rapidjson/document.h>
 
 namespace larch {
@@ -100,6 +102,8 @@ TEST_F(FontCacheTest, CutTextWithWidthIsExactWithAMonospaceFont) {
     const Case cases[] = {
         {20 * w, -1},  {100 * w, -1}, {4.5f * w, 4},  {4 * w + 0.5f, 4}, {4 * w - 0.5f, 3},
         {0.5f * w, 0}, {0, 0},        {19.5f * w, 19}, {1.01f * w, 1},
+        // A script's widths past every float: nothing fits, or all of it.
+        {-std::numeric_limits<float>::infinity(), 0}, {-1e30f, 0}, {std::numeric_limits<float>::infinity(), -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cache->cutTextWithWidth(mono, text, false, false, c.maxWidth, size), c.bytes) << c.maxWidth / w;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -120,6 +121,8 @@ TEST_F(VGContextTest, StrokeWidthsAreClampedAndThinStrokesFade) {
     const Case cases[] = {
         {4, 1, 4, 1},     {4, 2, 8, 1},         {300, 1, 200, 1},  {150, 2, 200, 1},
         {0.5f, 1, 1, 0.25f}, {0.25f, 2, 1, 0.25f}, {0, 1, 1, 0},
+        // A matrix made NaN (infinite scales multiplied by 0) strokes nothing visible.
+        {4, std::numeric_limits<float>::quiet_NaN(), 1, 0},
     };
     for (const Case& c : cases) {
         context->save();
@@ -194,6 +197,32 @@ TEST_F(VGContextTest, RampTexelsFollowTheStopsInTheOrderGiven) {
         EXPECT_EQ(ramp[500 * 4], 0);
         EXPECT_EQ(ramp[500 * 4 + 2], 255);
         EXPECT_EQ(ramp[1000 * 4 + 2], 255);
+    }
+}
+
+// Stops straight from a script's bytes: offsets and channels that are NaN or infinite never index
+// the ramp or convert undefined; NaN counts as 0, an infinity as the nearer end.
+TEST_F(VGContextTest, RampOfNonFiniteStopsStaysWithinItsTexels) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const VGColor red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    auto texel = [](const std::vector<uint8_t>& ramp, int i) {
+        return std::array<int, 4>{ramp[size_t(i) * 4], ramp[size_t(i) * 4 + 1], ramp[size_t(i) * 4 + 2],
+                                  ramp[size_t(i) * 4 + 3]};
+    };
+    {
+        const std::vector<VGGradientStop> stops{{nan, red}, {inf, blue}};
+        const std::vector<uint8_t> ramp = VGContext::buildRamp(stops);
+        ASSERT_EQ(ramp.size(), size_t{VGContext::kRampWidth} * 4);
+        EXPECT_EQ(texel(ramp, 0), (std::array<int, 4>{255, 0, 0, 255}));
+        EXPECT_EQ(texel(ramp, 512), (std::array<int, 4>{127, 0, 127, 255}));
+    }
+    {
+        const std::vector<VGGradientStop> stops{{-inf, {nan, inf, -inf, nan}}, {inf, {nan, 1, 0, 1}}};
+        const std::vector<uint8_t> ramp = VGContext::buildRamp(stops);
+        EXPECT_EQ(texel(ramp, 0), (std::array<int, 4>{0, 255, 0, 0}));
+        EXPECT_EQ(texel(ramp, 512), (std::array<int, 4>{0, 255, 0, 127}));
+        EXPECT_EQ(texel(ramp, 1023), (std::array<int, 4>{0, 255, 0, 254}));
     }
 }
 

@@ -1,0 +1,128 @@
+// 2D canvases composed as canvas renderers compose them: text and sprites drawn into canvases of
+// their own sizes, then drawn into the screen canvas with drawImage every frame; and the colours a
+// page reads back from what it drew with transparency.
+#include "tests/engine/scripts/web_canvas_page_fixture.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace larch::playertest {
+namespace {
+
+using WebCanvas2DComposeTest = WebCanvasPageTest;
+
+// A label canvas whose text is drawn again every frame and a sprite canvas of another size drawn
+// once, both drawn into the blue screen canvas on every frame, the label first.
+constexpr const char* kComposePage = R"HTML(<html><body><script>
+var frames = 0;
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  var ctx = screen.getContext('2d');
+  var label = document.createElement('canvas');
+  label.width = 40; label.height = 20;
+  var text = label.getContext('2d');
+  text.font = '16px sans-serif'; text.fillStyle = '#ffffff';
+  var sprite = document.createElement('canvas');
+  sprite.width = 16; sprite.height = 16;
+  var square = sprite.getContext('2d');
+  square.fillStyle = '#00ff00'; square.fillRect(0, 0, 16, 16);
+  function draw() {
+    text.clearRect(0, 0, 40, 20);
+    text.fillText('Hi', 2, 16);
+    ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 64, 48);
+    ctx.drawImage(label, 0, 0);
+    ctx.drawImage(sprite, 40, 24);
+    frames++;
+    requestAnimationFrame(draw);
+  }
+  requestAnimationFrame(draw);
+});
+</script></body></html>)HTML";
+
+TEST_F(WebCanvas2DComposeTest, CanvasesDrawnIntoTheScreenCanvasKeepTheirPicturesFrameAfterFrame) {
+    for (int batching = 0; batching < 2; ++batching) {
+        const std::string what = "batching " + std::to_string(batching);
+        startPage(batching == 1, kComposePage);
+        ASSERT_TRUE(framesUntil("frames >= 4")) << what;
+        const std::vector<uint8_t> pixels = screenPixels();
+        ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight * 4) << what;
+        const auto at = [&pixels](int x, int y) {
+            const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+            return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+        };
+        // The sprite's green, the blue beside and beneath the label's glyphs, and no black box.
+        EXPECT_EQ(at(48, 32), (std::array<int, 3>{0, 255, 0})) << what;
+        EXPECT_EQ(at(36, 2), (std::array<int, 3>{0, 0, 255})) << what;
+        EXPECT_EQ(at(30, 18), (std::array<int, 3>{0, 0, 255})) << what;
+        int white = 0, black = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const std::array<int, 3> p = at(x, y);
+                white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+                black += p[0] < 30 && p[1] < 30 && p[2] < 30;
+            }
+        EXPECT_GT(white, 10) << what;
+        EXPECT_EQ(black, 0) << what;
+        // A copy from an incomplete framebuffer failed with this error, which the next frame's
+        // drawing of the label then reported.
+        EXPECT_FALSE(loggedContaining("Error 00000506")) << what;
+        closePage();
+    }
+}
+
+// A translucent fill read back as a browser reads it: the colour drawn and its alpha, not the
+// colour multiplied by it; image data put back reads the same again.
+constexpr const char* kTranslucentPage = R"HTML(<html><body><script>
+var report = '';
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  var canvases = [screen.getContext('2d'), document.createElement('canvas').getContext('2d')];
+  requestAnimationFrame(function () {
+    report = canvases.map(function (ctx) {
+      ctx.clearRect(0, 0, 64, 48);
+      ctx.fillStyle = 'rgba(255,0,0,0.5)'; ctx.fillRect(0, 0, 8, 8);
+      ctx.fillStyle = 'rgba(40,200,100,0.25)'; ctx.fillRect(8, 0, 8, 8);
+      var read = ctx.getImageData(0, 0, 16, 8);
+      ctx.fillStyle = '#000000';
+      ctx.putImageData(read, 0, 8);
+      var again = ctx.getImageData(0, 8, 16, 8).data;
+      return [0, 32].map(function (i) {
+        return Array.prototype.join.call(read.data.subarray(i, i + 4)) + ' ' +
+               Array.prototype.join.call(again.subarray(i, i + 4));
+      }).join(' ');
+    }).join('|');
+  });
+});
+</script></body></html>)HTML";
+
+TEST_F(WebCanvas2DComposeTest, TranslucentColoursReadBackUnmultiplied) {
+    startPage(false, kTranslucentPage);
+    ASSERT_TRUE(framesUntil("report !== ''"));
+    const std::string report = js("report");
+    size_t from = 0;
+    for (const char* canvas : {"screen", "off-screen"}) {
+        const size_t to = report.find('|', from);
+        const std::string part = report.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        from = to + 1;
+        // Red at half and a green-blue at a quarter, read and read again after putImageData.
+        std::array<int, 16> v{};
+        ASSERT_EQ(std::sscanf(part.c_str(), "%d,%d,%d,%d %d,%d,%d,%d %d,%d,%d,%d %d,%d,%d,%d", &v[0], &v[1], &v[2],
+                              &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14],
+                              &v[15]),
+                  16)
+            << canvas << ": " << part;
+        const std::array<int, 4> expected[4] = {{255, 0, 0, 128}, {255, 0, 0, 128}, {40, 200, 100, 64}, {40, 200, 100, 64}};
+        for (size_t p = 0; p < 4; ++p)
+            for (size_t c = 0; c < 4; ++c)
+                EXPECT_NEAR(v[p * 4 + c], expected[p][c], c == 3 ? 1 : 6) << canvas << " pixel " << p << ": " << part;
+    }
+}
+
+}  // namespace
+}  // namespace larch::playertest

@@ -1,0 +1,197 @@
+// Pages that hand canvases extreme values, as a hostile or careless page does: read-back rectangles
+// near the ends of 32-bit coordinates on 2D and WebGL canvases alike, gradient stops and transforms
+// that are not finite, and a thousand 2D contexts made in one frame.
+#include "tests/engine/scripts/web_canvas_page_fixture.h"
+
+#include "engine/core/script/script_object.h"
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace larch::playertest {
+namespace {
+
+using WebCanvasHostileValuesTest = WebCanvasPageTest;
+
+// A 64 x 48 canvas filled opaque red, read at a rectangle: each pixel of the answer, in the order
+// it comes (rows from the top for 2D, from the bottom for WebGL, which the cases make alike), is
+// R for the canvas's red and 0 for transparent black. The screen is 64 x 48 too.
+struct ReadCase {
+    long long x, y, width, height;
+    const char* pixels;
+};
+
+constexpr ReadCase kReadCases[] = {
+    {0, 0, 2, 2, "RRRR"},
+    {-1, -1, 2, 2, "000R"},
+    {-1, 0, 3, 1, "0RR"},
+    {62, 46, 4, 2, "RR00RR00"},
+    {64, 0, 2, 1, "00"},
+    {2147483647, 0, 2, 2, "0000"},
+    {0, 2147483647, 2, 2, "0000"},
+    {2147483646, 2147483646, 2, 2, "0000"},
+    {-2147483648LL, 0, 2, 1, "00"},
+    {-2147483648LL, -2147483648LL, 2, 2, "0000"},
+    {63, -2147483648LL, 1, 3, "000"},
+};
+
+// The screen canvas (of the kind SCREEN, put into the document first) and a 2D and a WebGL canvas
+// never put there, each read at every rectangle of RECTS: a line per rectangle, the three answers
+// separated by spaces.
+constexpr const char* kReadPage = R"HTML(<html><body><script>
+var report = '';
+function pattern(data) {
+  var text = '';
+  for (var i = 0; i < data.length; i += 4) {
+    var pixel = [data[i], data[i + 1], data[i + 2], data[i + 3]].join(',');
+    text += pixel === '255,0,0,255' ? 'R' : pixel === '0,0,0,0' ? '0' : '(' + pixel + ')';
+  }
+  return text;
+}
+function make(kind, append) {
+  var canvas = document.createElement('canvas');
+  if (append) document.body.appendChild(canvas);
+  canvas.width = 64; canvas.height = 48;
+  return { kind: kind, context: canvas.getContext(kind) };
+}
+function fill(c) {
+  if (c.kind === '2d') { c.context.fillStyle = '#ff0000'; c.context.fillRect(0, 0, 64, 48); return; }
+  c.context.clearColor(1, 0, 0, 1); c.context.clear(c.context.COLOR_BUFFER_BIT);
+}
+function read(c, r) {
+  if (c.kind === '2d') return pattern(c.context.getImageData(r[0], r[1], r[2], r[3]).data);
+  var out = new Uint8Array(r[2] * r[3] * 4);
+  c.context.readPixels(r[0], r[1], r[2], r[3], c.context.RGBA, c.context.UNSIGNED_BYTE, out);
+  return pattern(out) + (c.context.getError() ? ' error' : '');
+}
+window.addEventListener('load', function () {
+  var canvases = [make(SCREEN, true), make('2d', false), make('webgl', false)];
+  requestAnimationFrame(function () {
+    canvases.forEach(fill);
+    report = RECTS.map(function (r) {
+      return canvases.map(function (c) { return read(c, r); }).join(' ');
+    }).join('\n');
+  });
+});
+</script></body></html>)HTML";
+
+TEST_F(WebCanvasHostileValuesTest, ReadsOutsideTheCanvasAnswerTransparentBlackOnEveryPath) {
+    std::ostringstream rects;
+    rects << "var RECTS = [";
+    for (const ReadCase& c : kReadCases) rects << "[" << c.x << "," << c.y << "," << c.width << "," << c.height << "],";
+    rects << "];";
+    for (const char* screen : {"2d", "webgl"})
+        for (int batching = 0; batching < 2; ++batching) {
+            const std::string what = std::string("screen ") + screen + ", batching " + std::to_string(batching);
+            std::string page = kReadPage;
+            page.replace(page.find("<script>") + 8, 0, "\nvar SCREEN = '" + std::string(screen) + "';" + rects.str());
+            startPage(batching == 1, page);
+            ASSERT_TRUE(framesUntil("report !== ''")) << what;
+            std::istringstream lines(js("report"));
+            std::string line;
+            for (const ReadCase& c : kReadCases) {
+                std::getline(lines, line);
+                const std::string expected = std::string(c.pixels) + " " + c.pixels + " " + c.pixels;
+                EXPECT_EQ(line, expected) << what << ": " << c.x << "," << c.y << " " << c.width << "x" << c.height;
+            }
+            closePage();
+        }
+}
+
+
+// Stops and transforms a browser refuses: an offset that is not finite throws TypeError, one
+// outside 0..1 IndexSizeError, and the gradient keeps its good stops; a transform with an argument
+// that is not finite is ignored, so text stroked after it and a fill draw as without it. A matrix
+// that finite scales overflow still strokes text without harm.
+constexpr const char* kNonFinitePage = R"HTML(<html><body><script>
+var report = '';
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  var canvas = document.createElement('canvas');
+  canvas.width = 64; canvas.height = 48;
+  var ctx = canvas.getContext('2d');
+  function pixel(x, y) { return Array.prototype.join.call(ctx.getImageData(x, y, 1, 1).data); }
+  var thrown = [NaN, Infinity, -Infinity, -0.5, 1.5, 'x'].map(function (offset) {
+    var gradient = ctx.createLinearGradient(0, 0, 64, 0);
+    try { gradient.addColorStop(offset, '#ff0000'); return 'none'; } catch (e) { return e.name; }
+  });
+  var gradient = ctx.createLinearGradient(0, 0, 64, 0);
+  try { gradient.addColorStop(NaN, '#ffffff'); } catch (e) {}
+  gradient.addColorStop(0, '#0000ff');
+  gradient.addColorStop(1, '#00ff00');
+  ctx.fillStyle = gradient;
+  ctx.fillRect(0, 0, 64, 24);
+  var ramp = pixel(1, 2) + ' ' + pixel(62, 2);
+  ctx.rotate(Infinity); ctx.rotate(-Infinity); ctx.rotate(1e300); ctx.scale(Infinity, 1);
+  ctx.translate(-Infinity, 0); ctx.transform(1, 0, 0, 1, Infinity, 0); ctx.setTransform(Infinity, 0, 0, 1, 0, 0);
+  ctx.font = '12px sans-serif'; ctx.lineWidth = 2; ctx.strokeStyle = '#ffffff';
+  ctx.strokeText('Hi', 2, 40);
+  ctx.fillStyle = '#ff0000'; ctx.fillRect(0, 24, 8, 8);
+  var kept = pixel(2, 26) + ' ' + pixel(12, 26);
+  ctx.scale(1e38, 1e38); ctx.scale(1e38, 1e38); ctx.scale(0, 0); ctx.strokeText('Hi', 2, 40);
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.fillStyle = '#00ff00'; ctx.fillRect(8, 24, 8, 8);
+  report = thrown.join(' ') + '|' + ramp + '|' + kept + ' ' + pixel(12, 26);
+});
+</script></body></html>)HTML";
+
+TEST_F(WebCanvasHostileValuesTest, NonFiniteStopsThrowAndNonFiniteTransformsAreIgnored) {
+    startPage(false, kNonFinitePage);
+    ASSERT_TRUE(framesUntil("report !== ''"));
+    const std::string report = js("report");
+    const size_t bar = report.find('|');
+    EXPECT_EQ(report.substr(0, bar), "TypeError TypeError TypeError IndexSizeError IndexSizeError TypeError");
+    // Blue at the start of the ramp, green at its end: the refused stop left nothing.
+    int left[4] = {}, right[4] = {};
+    ASSERT_EQ(std::sscanf(report.c_str() + bar + 1, "%d,%d,%d,%d %d,%d,%d,%d", &left[0], &left[1], &left[2], &left[3],
+                          &right[0], &right[1], &right[2], &right[3]),
+              8)
+        << report;
+    EXPECT_GT(left[2], 240) << report;
+    EXPECT_LT(left[1], 15) << report;
+    EXPECT_GT(right[1], 240) << report;
+    EXPECT_LT(right[2], 15) << report;
+    EXPECT_EQ(report.substr(report.rfind('|') + 1), "255,0,0,255 0,0,0,0 0,255,0,255");
+}
+
+
+// A page that makes a thousand 2D canvases in one frame, draws a little on each, reads it back
+// and drops them.
+constexpr const char* kManyContextsPage = R"HTML(<html><body><script>
+var made = 0, go = false;
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  screen.getContext('2d').fillRect(0, 0, 4, 4);
+  requestAnimationFrame(function make() {
+    if (!go) return requestAnimationFrame(make);
+    for (var i = 0; i < 1000; i++) {
+      var canvas = document.createElement('canvas');
+      var ctx = canvas.getContext('2d');
+      ctx.fillStyle = '#ff0000';
+      ctx.fillRect(0, 0, 10, 10);
+      ctx.getImageData(0, 0, 1, 1);
+      made++;
+    }
+  });
+});
+</script></body></html>)HTML";
+
+TEST_F(WebCanvasHostileValuesTest, TheCollectorKnowsWhatEachContextHolds) {
+    startPage(false, kManyContextsPage);
+    ASSERT_EQ(runFrames(2), 2);
+    const size_t before = ScriptObject::liveNativeMemory();
+    js("go = true");
+    ASSERT_TRUE(framesUntil("made === 1000"));
+    // Each context that has drawn holds its program and buffers in the driver and its 300 x 150
+    // texture: unknown to the collector, a thousand of them would never make a collection due.
+    EXPECT_GT(ScriptObject::liveNativeMemory(), before + (size_t{1000} << 20));
+}
+
+}  // namespace
+}  // namespace larch::playertest
