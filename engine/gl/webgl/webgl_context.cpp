@@ -7,6 +7,7 @@
 #include "engine/core/stage_metrics.h"
 #include "engine/gl/drawing_buffer.h"
 #include "engine/gl/gl_state.h"
+#include "engine/gl/gl_state_scope.h"
 #include "engine/gl/webgl/batch/gl_batch_context.h"
 
 #include <algorithm>
@@ -46,9 +47,7 @@ NativeRef<WebGLRenderingContext> WebGLRenderingContextBase::create(bool attach,
     context->attributes = attributes;
     // An opaque canvas shows with alpha 1 whatever is drawn, as a browser composites it.
     context->opaqueOutput = !attributes.alpha;
-    if (attach) {
-        if (GLContext* primary = webglPrimaryGLContext()) context->attachGLContext(primary);
-    }
+    if (attach) context->drawToDrawingBuffer();
     return context;
 }
 
@@ -103,40 +102,22 @@ void WebGLRenderingContext::createWrapper(JSContextRef ctx) {
 
 // Attachment
 
-void WebGLRenderingContext::attachGLContext(GLContext* given) {
-    NativeContext* engine = NativeContext::current();
-    GLContext* primary = engine ? engine->glContext.get() : nullptr;
-    GLContext* chosen = given;
-    std::unique_ptr<GLContext> made;
-    if (!chosen) {
-        if (!primary) {
-            LARCH_LOGE("WebGLRenderingContext: no GL context to attach to");
-            return;
-        }
-        if (engine->mode != 1 && !primary->owner) {
-            chosen = primary;
-        } else {
-            made = std::make_unique<GLContext>(primary);
-            chosen = made.get();
-        }
+// Every context draws into a drawing buffer of its own at the canvas's size, in a GL context of its
+// own: the screen shows the screen canvas's buffer, scaled, only when the frame is presented.
+void WebGLRenderingContext::attachGLContext() {
+    if (glContext) return;
+    GLContext* primary = webglPrimaryGLContext();
+    if (!primary) {
+        LARCH_LOGE("WebGLRenderingContext: no GL context to attach to");
+        return;
     }
-    if (glContext && glContext != chosen) {
-        // The GL context given up takes the framebuffers made in it along.
-        glContext->makeCurrent();
-        releaseGLContextObjects(glContext, !ownedGLContext_);
-        if (glContext->owner == this) glContext->owner = nullptr;
-        if (ownedGLContext_) webglReleaseUnitTextures(*ownedGLContext_);
-        ownedGLContext_.reset();
-    }
-    if (made) ownedGLContext_ = std::move(made);
-    chosen->owner = this;
-    glContext = chosen;
+    ownedGLContext_ = std::make_unique<GLContext>(primary);
+    glContext = ownedGLContext_.get();
+    glContext->owner = this;
     noteGLContextCost();
 
     initDrawingState();
     glContext->makeCurrent();
-    if (glContext->isPrimary) return;
-
     drawingBufferTexture.reset(WebGLTexture::create(*this).get());
     GLState::bindSmoothTexture(drawingBufferTexture->name);
     GLState::bindTexture(GL_TEXTURE_2D, 0);
@@ -182,7 +163,7 @@ void WebGLRenderingContextBase::releaseGLContextObjects(GLContext* context, bool
 }
 
 bool WebGLRenderingContextBase::makeContextCurrent() {
-    if (!glContext) attachGLContext(nullptr);
+    if (!glContext) attachGLContext();
     if (!glContext) return false;
     glContext->makeCurrent();
     return true;
@@ -255,7 +236,7 @@ void WebGLRenderingContextBase::noteGLContextCost() {
 }
 
 void WebGLRenderingContextBase::resizeDrawingBuffer() {
-    if (!glContext || glContext->isPrimary) return;
+    if (!glContext) return;
     glContext->makeCurrent();
     fitCanvasToLimits();
     glContext->setSize(canvasWidth, canvasHeight);
@@ -263,25 +244,42 @@ void WebGLRenderingContextBase::resizeDrawingBuffer() {
     glContext->sizeDirty = false;
     allocateDrawingBuffer();
     glContext->attachDepthStencilBuffers(canvasWidth, canvasHeight, attributes.depth, attributes.stencil);
+    clearDrawingBuffer();
     noteGLContextCost();
+}
+
+// A new drawing buffer starts transparent black, its depth at 1 and its stencil at 0, as a
+// browser's does; GL leaves new storage undefined. The game's state is put back.
+void WebGLRenderingContextBase::clearDrawingBuffer() {
+    GLStateScope scope(shadow(), {GLStateScope::ScissorTest, GLStateScope::StencilTest, GLStateScope::ClearColor,
+                                  GLStateScope::ColorMask, GLStateScope::Framebuffer});
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
+    GLState::disable(GL_SCISSOR_TEST);
+    GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLState::stencilMask(0xFFFFFFFF);
+    GLState::clearColor(0, 0, 0, 0);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClearStencil(0);
+    GLState::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDepthMask(depthMaskValue ? GL_TRUE : GL_FALSE);
+    glClearDepthf(clearDepthValue);
+    glClearStencil(clearStencilValue);
 }
 
 void WebGLRenderingContextBase::drawToDrawingBuffer() {
     GLContext* primary = webglPrimaryGLContext();
-    if (!primary) return;
-    if (!primary->owner) {
-        attachGLContext(primary);
+    if (!primary || !makeContextCurrent() || !drawingBufferTexture) return;
+    if (primary->owner == this && primary->drawingBuffer &&
+        primary->drawingBuffer->texture == drawingBufferTexture->name)
         return;
-    }
-    if (primary->owner == this) return;
-    // Not attached yet: the primary is taken, so this gives it a texture to show.
-    if (!glContext) attachGLContext(nullptr);
     primary->owner = this;
-    if (!drawingBufferTexture || drawingBufferTexture->name == 0) {
-        LARCH_LOGW("drawToDrawingBuffer: the context draws to the screen and has no texture to show");
-        return;
-    }
     primary->createDrawingBuffer(drawingBufferTexture->name);
+}
+
+GLContext* WebGLRenderingContextBase::screenGLContext() const {
+    GLContext* primary = webglPrimaryGLContext();
+    return primary && primary->owner == this ? primary : nullptr;
 }
 
 // Queries

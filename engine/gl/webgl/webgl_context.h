@@ -8,7 +8,6 @@
 #include "engine/gl/gl_context.h"
 #include "engine/gl/webgl/webgl_extensions.h"
 #include "engine/gl/webgl/webgl_objects.h"
-#include "platform/ui/geometry.h"
 
 #include <GLES2/gl2.h>
 
@@ -28,21 +27,6 @@ namespace larch {
 class GLBatchContext;
 class Image;
 class WebGLRenderingContext;
-
-// trunc(v) as an int, saturated (NaN 0): a script's number scaled to screen pixels is rejected
-// rather than wrapped, and never overflows the conversion.
-inline int webglTruncSaturated(float value) {
-    if (std::isnan(value)) return 0;
-    if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
-    if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
-    return static_cast<int>(value);
-}
-
-// A rectangle of the screen canvas in the screen's GL pixels: its canvas pixels through the stage's
-// scale and offsets (each value truncated and saturated).
-// Pixels of the GL view, integers as GL takes them.
-using WebGLScreenRect = platform::ui::BasicRect<GLint>;
-WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height);
 
 // A uniform's value as getUniform read it: its type (0: nothing read, null to scripts) and its
 // `count` values, in `floats` for float types, else in `ints` (booleans as 0 or 1).
@@ -85,14 +69,13 @@ public:
     static constexpr GLenum kDepth24Stencil8 = 0x88F0;
     static constexpr GLenum kRenderbufferSamples = 0x8CAB;
 
-    // A new context, refCount 1; with `attach`, attached at once to the current engine context's
-    // primary GL context (even when another render context owns it).
+    // A new context, refCount 1; with `attach`, attached at once and made the screen canvas.
     static NativeRef<WebGLRenderingContext> create(bool attach, const WebGLContextAttributes& attributes = {});
     ~WebGLRenderingContextBase() override;
 
     virtual int version() const { return 1; }
-    // Takes the given GL context, or chooses one when none is given; the base does nothing.
-    virtual void attachGLContext(GLContext* context) { (void)context; }
+    // Takes a GL context to draw with; the base does nothing.
+    virtual void attachGLContext() {}
 
     // Attaches a GL context when there is none, then makes it current. False (the operation does
     // nothing) when no GL context can be had.
@@ -379,9 +362,12 @@ protected:
     void releaseGLContextObjects(GLContext* context, bool deleteNow);
     // Lets go of the bound objects and the extension registry (the destruction's part).
     void releaseBindings();
-    // A secondary GL context's drawing buffer at the canvas size, with the depth and stencil
-    // storage its attributes ask for (nothing on the primary one).
+    // The drawing buffer at the canvas size, cleared, with the depth and stencil storage its
+    // attributes ask for.
     void resizeDrawingBuffer();
+    void clearDrawingBuffer();
+    // The primary GL context when it shows this context's drawing buffer, else null.
+    GLContext* screenGLContext() const;
 
 private:
     void recordError(GLenum error);
@@ -418,16 +404,10 @@ private:
     // FRAMEBUFFER_COMPLETE unless the bound framebuffer breaks WebGL's own attachment rules
     // (WebGLFramebuffer::webglStatus); GL is not asked.
     GLenum framebufferStatus() const;
-    // Screen mapping applies: the primary GL context with its default framebuffer bound.
-    bool mapsToScreen() const;
-    // readPixels of the screen canvas, from where the stage shows it; `pixels` holds the read.
-    bool readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
-                          std::span<uint8_t> pixels);
-    // The drawing buffer as exported (colours as a browser gives them), GL's rows, at the size
-    // read: the canvas's, or on the screen the size it covers there. Empty (logged as `why`) when
-    // it cannot be read.
-    std::vector<uint8_t> exportedPixels(const char* why, GLsizei& width, GLsizei& height);
-    // The screen-drawn mark of clear and the draws.
+    // The drawing buffer as exported (colours as a browser gives them), GL's rows, at the canvas
+    // size. Empty (logged as `why`) when it cannot be read.
+    std::vector<uint8_t> exportedPixels(const char* why);
+    // Clear and the draws into the screen canvas's drawing buffer have the frame presented.
     void markDrawn();
 
     GLenum pendingError_ = GL_NO_ERROR;
@@ -451,9 +431,9 @@ public:
     ~WebGLRenderingContext() override;
     void createWrapper(JSContextRef ctx) override;
 
-    // With none: the primary GL context when the runtime mode is not 1 and no render context owns
-    // it, else a new secondary one sharing with it, drawing into a drawing-buffer texture.
-    void attachGLContext(GLContext* context) override;
+    // A new secondary GL context sharing with the primary one, drawing into the drawing-buffer
+    // texture at the canvas's size.
+    void attachGLContext() override;
 
     bool ownsGLContext() const { return ownedGLContext_ != nullptr; }
 

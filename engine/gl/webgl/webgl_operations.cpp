@@ -1,11 +1,9 @@
 // The WebGL 1 operations: each attaches and makes current its GL context, makes its GL call and
-// keeps the GL state record and the context's bound objects in step. Rectangles are mapped from
-// canvas to screen pixels when the context draws straight to the screen.
+// keeps the GL state record and the context's bound objects in step.
 #include "engine/core/logger.h"
-#include "engine/core/stage_metrics.h"
 #include "engine/gl/gl_state.h"
-#include "engine/gl/gl_state_scope.h"
 #include "engine/gl/webgl/webgl_context.h"
+#include "platform/ui/geometry.h"
 
 #include <algorithm>
 #include <optional>
@@ -14,32 +12,19 @@
 
 namespace larch {
 
-// x' = trunc(x × scaleX + offsetX) and so on, in single precision (saturated, not overflowed).
-WebGLScreenRect webglToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
-    const float sx = StageMetrics::getScaleX();
-    const float sy = StageMetrics::getScaleY();
-    return {webglTruncSaturated(static_cast<float>(x) * sx + StageMetrics::getOffsetX()),
-            webglTruncSaturated(static_cast<float>(y) * sy + StageMetrics::getGLOffsetY()),
-            webglTruncSaturated(static_cast<float>(width) * sx), webglTruncSaturated(static_cast<float>(height) * sy)};
-}
-
 namespace {
 
+using WebGLRect = platform::ui::BasicRect<GLint>;
+
 // The part of the rectangle inside the buffer's; none when nothing is.
-std::optional<WebGLScreenRect> webglClipToBuffer(const WebGLScreenRect& rect, const WebGLScreenRect& buffer) {
+std::optional<WebGLRect> webglClipToBuffer(const WebGLRect& rect, const WebGLRect& buffer) {
     const int64_t x0 = std::max<int64_t>(rect.origin.x, buffer.origin.x);
     const int64_t y0 = std::max<int64_t>(rect.origin.y, buffer.origin.y);
     const int64_t x1 = std::min<int64_t>(int64_t{rect.origin.x} + rect.size.width, int64_t{buffer.origin.x} + buffer.size.width);
     const int64_t y1 = std::min<int64_t>(int64_t{rect.origin.y} + rect.size.height, int64_t{buffer.origin.y} + buffer.size.height);
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
-    return WebGLScreenRect{static_cast<GLint>(x0), static_cast<GLint>(y0), static_cast<GLsizei>(x1 - x0),
-                           static_cast<GLsizei>(y1 - y0)};
-}
-
-// Where a drawing buffer of width × height lies in the framebuffer copies read: on the screen
-// when mapped there.
-WebGLScreenRect webglDrawingBufferRect(bool mapped, GLsizei width, GLsizei height) {
-    return mapped ? webglToScreen(0, 0, width, height) : WebGLScreenRect{0, 0, width, height};
+    return WebGLRect{static_cast<GLint>(x0), static_cast<GLint>(y0), static_cast<GLsizei>(x1 - x0),
+                     static_cast<GLsizei>(y1 - y0)};
 }
 
 GLint webglUnpackAlignment() {
@@ -50,12 +35,9 @@ GLint webglUnpackAlignment() {
 
 }  // namespace
 
-bool WebGLRenderingContextBase::mapsToScreen() const {
-    return glContext->isPrimary && shadow().framebuffer == defaultFramebuffer;
-}
-
 void WebGLRenderingContextBase::markDrawn() {
-    if (glContext->isPrimary && !boundFramebuffer) glContext->drawn = true;
+    if (boundFramebuffer) return;
+    if (GLContext* screen = screenGLContext()) screen->drawn = true;
 }
 
 // Creation and deletion of objects
@@ -244,16 +226,6 @@ void WebGLRenderingContextBase::clear(GLbitfield mask) {
         return;
     }
     markDrawn();
-    GLState& state = shadow();
-    if (!mapsToScreen() || state.capabilities[GLState::capabilityIndex(GL_SCISSOR_TEST)]) {
-        GLState::clear(mask);
-        return;
-    }
-    // On the screen a clear covers the canvas, not the rest of the screen, as a page's does.
-    GLStateScope scope(state, {GLStateScope::ScissorTest});
-    const WebGLScreenRect canvas = webglToScreen(0, 0, canvasWidth, canvasHeight);
-    GLState::enable(GL_SCISSOR_TEST);
-    GLState::scissor(canvas.origin.x, canvas.origin.y, canvas.size.width, canvas.size.height);
     GLState::clear(mask);
 }
 
@@ -284,20 +256,17 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
 void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                                GLsizei width, GLsizei height, GLint border) {
     if (!makeContextCurrent()) return;
-    WebGLScreenRect rect{x, y, width, height};
-    if (mapsToScreen()) rect = webglToScreen(x, y, width, height);
-    // The texture takes the size GL is given, so the mapped size must fit as well.
-    if (checkTexImageSize(target, level, width, height) != GL_NO_ERROR ||
-        checkTexImageSize(target, level, rect.size.width, rect.size.height) != GL_NO_ERROR) {
+    const WebGLRect rect{x, y, width, height};
+    if (checkTexImageSize(target, level, width, height) != GL_NO_ERROR) {
         recordError(GL_INVALID_VALUE);
         return;
     }
-    noteTextureStorage(target, level, rect.size.width, rect.size.height, internalformat, GL_UNSIGNED_BYTE);
-    glCopyTexImage2D(target, level, internalformat, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, border);
+    noteTextureStorage(target, level, width, height, internalformat, GL_UNSIGNED_BYTE);
+    glCopyTexImage2D(target, level, internalformat, x, y, width, height, border);
     // Texels whose pixels lie outside the drawing buffer are transparent black, as a browser gives
     // them; GL leaves them undefined (old texels, often). A framebuffer of the game's is left to GL.
     if (shadow().framebuffer != defaultFramebuffer) return;
-    const std::optional<WebGLScreenRect> inside = webglClipToBuffer(rect, webglDrawingBufferRect(mapsToScreen(), canvasWidth, canvasHeight));
+    const std::optional<WebGLRect> inside = webglClipToBuffer(rect, {0, 0, canvasWidth, canvasHeight});
     if (inside && inside->size.width == rect.size.width && inside->size.height == rect.size.height) return;
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
         recordError(error);
@@ -326,16 +295,14 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
 void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
                                                   GLint y, GLsizei width, GLsizei height) {
     if (!makeContextCurrent()) return;
-    WebGLScreenRect rect{x, y, width, height};
-    if (mapsToScreen()) rect = webglToScreen(x, y, width, height);
-    if (checkTexSubImageRect(target, level, xoffset, yoffset, width, height) != GL_NO_ERROR ||
-        checkTexSubImageRect(target, level, xoffset, yoffset, rect.size.width, rect.size.height) != GL_NO_ERROR) {
+    WebGLRect rect{x, y, width, height};
+    if (checkTexSubImageRect(target, level, xoffset, yoffset, width, height) != GL_NO_ERROR) {
         recordError(GL_INVALID_VALUE);
         return;
     }
     // Only the part inside the drawing buffer is copied; the other texels stay as they were.
     if (shadow().framebuffer == defaultFramebuffer) {
-        const std::optional<WebGLScreenRect> inside = webglClipToBuffer(rect, webglDrawingBufferRect(mapsToScreen(), canvasWidth, canvasHeight));
+        const std::optional<WebGLRect> inside = webglClipToBuffer(rect, {0, 0, canvasWidth, canvasHeight});
         if (!inside) return;
         xoffset += inside->origin.x - rect.origin.x;
         yoffset += inside->origin.y - rect.origin.y;
@@ -641,10 +608,7 @@ void WebGLRenderingContextBase::scissor(GLint x, GLint y, GLsizei width, GLsizei
     if (!makeContextCurrent()) return;
     scissorSetByGame_ = true;
     scissorRect = {x, y, width, height};
-    glContext->scissorScaled = mapsToScreen();
-    const WebGLScreenRect rect =
-        glContext->scissorScaled ? webglToScreen(x, y, width, height) : WebGLScreenRect{x, y, width, height};
-    GLState::scissor(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    GLState::scissor(x, y, width, height);
 }
 
 void WebGLRenderingContextBase::shaderSource(WebGLShader* shader, std::string_view source) {
@@ -736,10 +700,7 @@ void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsize
     if (!makeContextCurrent()) return;
     viewportSetByGame_ = true;
     viewportRect = {x, y, width, height};
-    glContext->viewportScaled = mapsToScreen();
-    const WebGLScreenRect rect =
-        glContext->viewportScaled ? webglToScreen(x, y, width, height) : WebGLScreenRect{x, y, width, height};
-    GLState::viewport(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    GLState::viewport(x, y, width, height);
 }
 
 }  // namespace larch

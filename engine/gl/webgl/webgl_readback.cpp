@@ -99,14 +99,12 @@ GLenum webglReadFormatError(GLenum format, GLenum type) {
                                                                                             : GL_INVALID_OPERATION;
 }
 
-// Where the bound framebuffer's pixels lie: the drawing buffer (at its place on the screen when
-// mapped there), or for a game's framebuffer as far as any attachment can reach.
-PixelRect webglReadBounds(bool mapped, bool drawingBuffer, GLsizei canvasWidth, GLsizei canvasHeight,
+// Where the bound framebuffer's pixels lie: the drawing buffer, or for a game's framebuffer as far
+// as any attachment can reach.
+PixelRect webglReadBounds(bool drawingBuffer, GLsizei canvasWidth, GLsizei canvasHeight,
                           const std::array<GLint, 2>& maxDims) {
     if (!drawingBuffer) return {0, 0, maxDims[0], maxDims[1]};
-    if (!mapped) return {0, 0, canvasWidth, canvasHeight};
-    const WebGLScreenRect rect = webglToScreen(0, 0, canvasWidth, canvasHeight);
-    return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+    return {0, 0, canvasWidth, canvasHeight};
 }
 
 }  // namespace
@@ -136,40 +134,10 @@ bool WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
     if (!layout || pixels.size() != layout->total) return false;
     glFlush();
     if (!pixels.data()) return false;
-    if (mapsToScreen()) return readScreenPixels(x, y, width, height, format, type, pixels);
     return readPixelsClipped({x, y, width, height},
-                             webglReadBounds(false, shadow().framebuffer == defaultFramebuffer, canvasWidth,
-                                             canvasHeight, maxViewportDims),
+                             webglReadBounds(shadow().framebuffer == defaultFramebuffer, canvasWidth, canvasHeight,
+                                             maxViewportDims),
                              format, type, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), pixels);
-}
-
-// The screen canvas is drawn on the screen at the stage's place and scale: a read takes its pixels
-// from there, scaled back to canvas pixels. Only RGBA bytes are scaled; another format, which a
-// browser's screen does not offer anyway, is read at the mapped origin.
-bool WebGLRenderingContextBase::readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
-                                                 GLenum type, std::span<uint8_t> pixels) {
-    const WebGLScreenRect rect = webglToScreen(x, y, width, height);
-    const bool scaled = rect.size.width != width || rect.size.height != height;
-    const GLint alignment = webglPackAlignmentInGL();
-    const std::optional<WebGLReadLayout> layout =
-        webglReadLayout(width, height, webglReadPixelBytes(format, type), alignment, maxViewportDims);
-    const PixelRect bounds = webglReadBounds(true, true, canvasWidth, canvasHeight, maxViewportDims);
-    if (!scaled || format != GL_RGBA || type != GL_UNSIGNED_BYTE || !layout)
-        return readPixelsClipped({rect.origin.x, rect.origin.y, width, height}, bounds, format, type,
-                                 webglReadPixelBytes(format, type), alignment, pixels);
-    const std::optional<WebGLReadLayout> screenLayout =
-        webglReadLayout(rect.size.width, rect.size.height, 4, alignment, maxViewportDims);
-    if (!screenLayout) return false;
-    std::vector<uint8_t> screen(static_cast<size_t>(screenLayout->total));
-    readPixelsClipped({rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}, bounds, GL_RGBA,
-                      GL_UNSIGNED_BYTE, 4, alignment, screen);
-    webglCompactRows(screen, *screenLayout, rect.size.height);
-    std::vector<uint8_t> canvas(static_cast<size_t>(layout->rowBytes) * static_cast<size_t>(height));
-    if (!ImageCodec::resizePixels(screen, rect.size.width, rect.size.height, canvas, width, height, 4)) return false;
-    for (GLsizei row = 0; row < height; ++row)
-        std::memcpy(pixels.data() + static_cast<size_t>(row) * layout->stride,
-                    canvas.data() + static_cast<size_t>(row) * layout->rowBytes, layout->rowBytes);
-    return true;
 }
 
 bool WebGLRenderingContextBase::readPixelsToBuffer(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
@@ -180,8 +148,8 @@ bool WebGLRenderingContextBase::readPixelsToBuffer(GLint x, GLint y, GLsizei wid
     if (!layout || buffer.size() < layout->total) return false;
     glFlush();
     return readPixelsClipped({x, y, width, height},
-                             webglReadBounds(mapsToScreen(), shadow().framebuffer == defaultFramebuffer, canvasWidth,
-                                             canvasHeight, maxViewportDims),
+                             webglReadBounds(shadow().framebuffer == defaultFramebuffer, canvasWidth, canvasHeight,
+                                             maxViewportDims),
                              format, type, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), buffer);
 }
 
@@ -222,20 +190,8 @@ void webglExportColours(std::vector<uint8_t>& rgba, const WebGLContextAttributes
 
 }  // namespace
 
-std::vector<uint8_t> WebGLRenderingContextBase::exportedPixels(const char* why, GLsizei& width, GLsizei& height) {
+std::vector<uint8_t> WebGLRenderingContextBase::exportedPixels(const char* why) {
     if (!makeContextCurrent()) return {};
-    GLint x = 0;
-    GLint y = 0;
-    width = canvasWidth;
-    height = canvasHeight;
-    if (glContext->isPrimary) {
-        const WebGLScreenRect rect = webglToScreen(0, 0, canvasWidth, canvasHeight);
-        x = rect.origin.x;
-        y = rect.origin.y;
-        width = rect.size.width;
-        height = rect.size.height;
-    }
-    // The picture is scaled to the canvas size, so that size is bounded as the read is.
     if (!webglReadLayout(canvasWidth, canvasHeight, 4, 1, maxViewportDims)) {
         LARCH_LOGW("%s: a canvas of %dx%d cannot be exported", why, canvasWidth, canvasHeight);
         return {};
@@ -243,10 +199,10 @@ std::vector<uint8_t> WebGLRenderingContextBase::exportedPixels(const char* why, 
     // The picture is the drawing buffer's, whatever framebuffer the game has bound.
     const GLuint gameFramebuffer = shadow().framebuffer;
     if (gameFramebuffer != defaultFramebuffer) GLState::bindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
-    std::vector<uint8_t> pixels = webglReadRGBA(*this, x, y, width, height, true);
+    std::vector<uint8_t> pixels = webglReadRGBA(*this, 0, 0, canvasWidth, canvasHeight, true);
     if (gameFramebuffer != defaultFramebuffer) GLState::bindFramebuffer(GL_FRAMEBUFFER, gameFramebuffer);
     if (pixels.empty()) {
-        LARCH_LOGW("%s: the %dx%d rectangle cannot be read", why, width, height);
+        LARCH_LOGW("%s: the %dx%d drawing buffer cannot be read", why, canvasWidth, canvasHeight);
         return {};
     }
     webglExportColours(pixels, attributes);
@@ -255,27 +211,14 @@ std::vector<uint8_t> WebGLRenderingContextBase::exportedPixels(const char* why, 
 
 // Exports always reverse the rows: GL's first row is the bottom of the picture, a PNG's the top.
 std::string WebGLRenderingContextBase::toDataURL() {
-    GLsizei width = 0;
-    GLsizei height = 0;
-    const std::vector<uint8_t> pixels = exportedPixels("toDataURL", width, height);
+    const std::vector<uint8_t> pixels = exportedPixels("toDataURL");
     if (pixels.empty()) return {};
-    // Scaled only when the read size differs: resampling at the same size would blur the picture.
-    const bool scaled = width != canvasWidth || height != canvasHeight;
-    return ImageCodec::encodePngDataUrl(pixels, width, height, true, scaled ? canvasWidth : 0,
-                                        scaled ? canvasHeight : 0);
+    return ImageCodec::encodePngDataUrl(pixels, canvasWidth, canvasHeight, true, 0, 0);
 }
 
 bool WebGLRenderingContextBase::readPicture(std::vector<uint8_t>& rgba, int& width, int& height) {
-    GLsizei readWidth = 0;
-    GLsizei readHeight = 0;
-    std::vector<uint8_t> pixels = exportedPixels("texImage2D", readWidth, readHeight);
-    if (pixels.empty()) return false;
-    if (readWidth == canvasWidth && readHeight == canvasHeight) {
-        rgba = std::move(pixels);
-    } else {
-        rgba.assign(ImageCodec::pixelBytes(canvasWidth, canvasHeight, 4), 0);
-        if (!ImageCodec::resizePixels(pixels, readWidth, readHeight, rgba, canvasWidth, canvasHeight, 4)) return false;
-    }
+    rgba = exportedPixels("texImage2D");
+    if (rgba.empty()) return false;
     width = canvasWidth;
     height = canvasHeight;
     ImageCodec::flipVertical(rgba, width, height, 4);
@@ -291,13 +234,6 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
     if (!makeContextCurrent()) {
         LARCH_LOGE("toTempFilePathSync: no GL context to read from");
         return {};
-    }
-    if (glContext->isPrimary) {
-        const WebGLScreenRect rect = webglToScreen(x, y, width, height);
-        x = rect.origin.x;
-        y = rect.origin.y;
-        width = rect.size.width;
-        height = rect.size.height;
     }
     if (!webglReadLayout(destWidth, destHeight, 4, 1, maxViewportDims)) {
         LARCH_LOGE("toTempFilePathSync: an image of %dx%d cannot be written", destWidth, destHeight);

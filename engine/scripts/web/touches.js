@@ -1,6 +1,8 @@
 // The engine's touch batches turned into touch and click events for the elements (canvases) that
 // registered for them.
 var events = require('shared/events');
+var contexts = require('web/canvas_contexts');
+var canvasScreen = require('web/canvas_screen');
 
 var TOUCH_TYPES = ['touchstart', 'touchend', 'touchmove', 'touchcancel'];
 var registry = { touchstart: [], touchend: [], touchmove: [], touchcancel: [], click: [] };
@@ -34,7 +36,24 @@ function dispatchAll(type, event) {
     return targets.length;
 }
 
+var hostWindow = null;
+
+// The engine sends positions in the screen canvas's pixels; a page reads them in CSS pixels, as
+// its layout and the canvas's box are given: each canvas pixel is box / size CSS pixels wide.
+function toCssPixels(values, which) {
+    var canvas = contexts.screenCanvas();
+    if (!canvas || !hostWindow) return values;
+    var size = canvasScreen.size(canvas, which);
+    var box = canvasScreen.boundingClientRect(hostWindow)[which];
+    if (!size || !box || size === box) return values;
+    var factor = box / size, css = [];
+    for (var i = 0; i < values.length; ++i) css.push(values[i] * factor);
+    return css;
+}
+
 function onTouch(type, ids, xs, ys) {
+    xs = toCssPixels(xs, 'width');
+    ys = toCssPixels(ys, 'height');
     if (type === 4) {
         var click = new events.Event('click', {
             x: xs[0], clientX: xs[0], pageX: xs[0], y: ys[0], clientY: ys[0], pageY: ys[0]
@@ -76,7 +95,8 @@ function onTouch(type, ids, xs, ys) {
     return dispatchAll(name, event);
 }
 
-function install() {
+function install(window) {
+    hostWindow = window;
     larch_native.onTouch = onTouch;
 }
 

@@ -57,7 +57,7 @@ private:
             }
             if (canvas_)
                 runCanvas2D(*canvas_.get(), command);
-            else
+            else if (gl_)
                 batch_.report2DCommand(id);
             return true;
         }
@@ -73,8 +73,10 @@ private:
         canvas_.reset(entry ? entry->context2d() : nullptr);
         if (gl_) lastGL_.reset(gl_.get());
         if (!entry) {
+            // A context gone before its commands ran: they are stepped over up to the next
+            // selection, and the other contexts' commands still run.
             LARCH_LOGE("glbatch: gl context is lost");
-            return false;
+            return true;
         }
         if (canvas_) entry->makeCurrent();
         return true;
@@ -369,12 +371,12 @@ void GLBatchExecutor::runCanvas2D(Canvas2DBatchTarget& c, std::span<const uint32
 }
 
 void GLBatch::flushCmd(std::span<const uint32_t> words, int64_t count) {
-    if (words.empty()) return;
+    // An empty buffer (a frame that recorded nothing) runs nothing and has no first word to read.
+    if (words.empty() || count < 1) return;
     if (!currentContext_ && words[0] != glbatch::kSelectContext) {
         LARCH_LOGE("glbatch: gl context is lost");
         return;
     }
-    if (count < 1) return;
     // The count comes from the script: never past the buffer's own words.
     const size_t length = static_cast<uint64_t>(count) < words.size() ? static_cast<size_t>(count) : words.size();
     GLBatchExecutor(*this).run(words.first(length));

@@ -1,13 +1,16 @@
-// The WebGL context base on real GL: which GL context each runtime mode attaches, the drawing
-// buffer and the screen canvas, destruction, getParameter on Mesa and the extensions.
+// The WebGL context base on real GL: the GL context and drawing buffer of its own that every
+// context draws into, the screen canvas, destruction, getParameter on Mesa and the extensions.
 #include "engine/gl/webgl/webgl_context.h"
 
+#include "engine/core/script/typed_array_args.h"
 #include "engine/gl/drawing_buffer.h"
 #include "tests/engine/gl/gl_call_log.h"
 #include "tests/engine/gl/webgl/webgl_call_log.h"
 #include "tests/engine/gl/image_test_fixtures.h"
 #include "tests/engine/gl/webgl/webgl_test_support.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -18,98 +21,88 @@ using webgltest::WebGLTest;
 
 class WebGLContextTest : public WebGLTest {};
 
-TEST_F(WebGLContextTest, FirstContextTakesTheScreenAndTheNextOneDrawsIntoATexture) {
-    for (int mode : {0, 2}) {
+// Whatever the runtime mode, a context draws into a drawing buffer of its own at the canvas's size:
+// a canvas that is never shown takes nothing of the screen.
+TEST_F(WebGLContextTest, EveryContextDrawsIntoItsOwnDrawingBuffer) {
+    for (int mode : {0, 1, 2}) {
         engine->mode = mode;
         NativeRef<WebGLRenderingContext> first = WebGLRenderingContextBase::create(false);
         EXPECT_EQ(first->glContext, nullptr);
         first->clearColor(0, 0, 0, 0);  // any operation attaches
-        EXPECT_EQ(first->glContext, primary()) << mode;
-        EXPECT_EQ(primary()->owner, first.get());
-        EXPECT_FALSE(first->drawingBufferTexture);
-        EXPECT_EQ(first->defaultFramebuffer, primary()->getDefaultFramebuffer());
+        ASSERT_NE(first->glContext, nullptr) << mode;
+        EXPECT_FALSE(first->glContext->isPrimary) << mode;
+        EXPECT_TRUE(first->ownsGLContext());
+        EXPECT_EQ(first->glContext->owner, first.get());
+        EXPECT_EQ(primary()->owner, nullptr) << mode;
+        ASSERT_TRUE(first->drawingBufferTexture);
+        EXPECT_EQ(first->defaultFramebuffer, first->glContext->getDefaultFramebuffer());
         EXPECT_EQ(first->clearDepthValue, 1.0f);
         EXPECT_TRUE(first->depthMaskValue);
         EXPECT_EQ(first->maxTextureSize, primary()->maxTextureSize);
         EXPECT_GT(first->maxViewportDims[0], 0);
-
-        NativeRef<WebGLRenderingContext> second = WebGLRenderingContextBase::create(false);
-        second->clearColor(0, 0, 0, 0);
-        ASSERT_NE(second->glContext, nullptr);
-        EXPECT_FALSE(second->glContext->isPrimary);
-        EXPECT_TRUE(second->ownsGLContext());
-        EXPECT_EQ(second->glContext->owner, second.get());
-        ASSERT_TRUE(second->drawingBufferTexture);
-        EXPECT_EQ(second->canvasWidth, 1);
-        EXPECT_EQ(second->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-
-        first = {};
-        EXPECT_EQ(primary()->owner, nullptr) << mode;
+        EXPECT_EQ(first->canvasWidth, 1);
+        EXPECT_EQ(first->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        first->clear(GL_COLOR_BUFFER_BIT);
+        EXPECT_FALSE(primary()->drawn) << mode;  // drawing off the screen marks nothing
     }
 }
 
-TEST_F(WebGLContextTest, RuntimeModeOneGivesEveryContextItsOwnGLContext) {
-    engine->mode = 1;
-    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(false);
-    gl->clear(GL_COLOR_BUFFER_BIT);
-    ASSERT_NE(gl->glContext, nullptr);
-    EXPECT_FALSE(gl->glContext->isPrimary);
-    EXPECT_EQ(primary()->owner, nullptr);
-    EXPECT_FALSE(primary()->drawn);  // drawing off the screen marks nothing
-
-    // Attached at creation: the primary, even while another context owns it.
-    NativeRef<WebGLRenderingContext> owner = WebGLRenderingContextBase::create(true);
-    NativeRef<WebGLRenderingContext> forced = WebGLRenderingContextBase::create(true);
-    EXPECT_EQ(owner->glContext, primary());
-    EXPECT_EQ(forced->glContext, primary());
-    EXPECT_EQ(primary()->owner, forced.get());
-    forced->clear(GL_COLOR_BUFFER_BIT);
+TEST_F(WebGLContextTest, AContextMadeForTheScreenShowsItsDrawingBuffer) {
+    NativeRef<WebGLRenderingContext> screen = WebGLRenderingContextBase::create(true);
+    ASSERT_NE(screen->glContext, nullptr);
+    EXPECT_FALSE(screen->glContext->isPrimary);
+    EXPECT_EQ(primary()->owner, screen.get());
+    ASSERT_TRUE(primary()->drawingBuffer);
+    EXPECT_EQ(primary()->drawingBuffer->texture, screen->drawingBufferTexture->name);
+    screen->clear(GL_COLOR_BUFFER_BIT);
     EXPECT_TRUE(primary()->drawn);
+
+    // A later one takes the screen over.
+    NativeRef<WebGLRenderingContext> later = WebGLRenderingContextBase::create(true);
+    EXPECT_EQ(primary()->owner, later.get());
+    EXPECT_EQ(primary()->drawingBuffer->texture, later->drawingBufferTexture->name);
+    primary()->drawn = false;
+    screen->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_FALSE(primary()->drawn);
 }
 
-TEST_F(WebGLContextTest, CanvasSizeReallocatesOnlyAnOffscreenDrawingBuffer) {
-    NativeRef<WebGLRenderingContext> screen = WebGLRenderingContextBase::create(true);
+TEST_F(WebGLContextTest, ANewCanvasSizeGivesAClearedDrawingBufferOfThatSize) {
+    NativeRef<WebGLRenderingContext> canvas = WebGLRenderingContextBase::create(false);
+    canvas->clear(GL_COLOR_BUFFER_BIT);
+    canvas->setCanvasHeight(20);
+    canvas->clearColor(1, 0, 0, 1);
+    canvas->clear(GL_COLOR_BUFFER_BIT);
+    canvas->enable(GL_SCISSOR_TEST);
     webgltest::startCallLog();
-    screen->setCanvasWidth(300);
-    // No drawing buffer of its own: only the default viewport and scissor box follow the size.
-    for (const std::string& call : webgltest::stopCallLog())
-        EXPECT_TRUE(call.starts_with("glViewport") || call.starts_with("glScissor")) << call;
-    EXPECT_EQ(screen->canvasWidth, 300);
-
-    engine->mode = 1;
-    NativeRef<WebGLRenderingContext> offscreen = WebGLRenderingContextBase::create(false);
-    offscreen->clear(GL_COLOR_BUFFER_BIT);
-    offscreen->setCanvasHeight(20);
-    webgltest::startCallLog();
-    offscreen->setCanvasWidth(30);
+    canvas->setCanvasWidth(30);
     const std::vector<std::string> calls = webgltest::stopCallLog();
     auto has = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); };
     EXPECT_TRUE(
         has(gltest::glCall("glTexImage2D", {GL_TEXTURE_2D, 0, GL_RGBA, 30, 20, 0, GL_RGBA, GL_UNSIGNED_BYTE, 0})));
     // The default attributes ask for depth and no stencil.
     EXPECT_TRUE(has(gltest::glCall("glRenderbufferStorage", {GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 30, 20})));
-    EXPECT_EQ(offscreen->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    std::array<uint8_t, 4> pixel{9, 9, 9, 9};
+    ASSERT_TRUE(canvas->readPixels(29, 19, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel, kElementUint8));
+    EXPECT_EQ(pixel, (std::array<uint8_t, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(canvas->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     EXPECT_EQ(depthBits, 16);
+    // The game's own state is as it left it.
+    std::array<GLfloat, 4> clear{};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear.data());
+    EXPECT_EQ(clear, (std::array<GLfloat, 4>{1, 0, 0, 1}));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
 TEST_F(WebGLContextTest, DrawToDrawingBufferMakesTheContextTheScreenCanvas) {
-    // With the screen free, the context takes it and gives up its own GL context.
-    engine->mode = 1;
-    NativeRef<WebGLRenderingContext> alone = WebGLRenderingContextBase::create(false);
-    alone->clear(GL_COLOR_BUFFER_BIT);
-    ASSERT_TRUE(alone->ownsGLContext());
-    alone->drawToDrawingBuffer();
-    EXPECT_EQ(alone->glContext, primary());
-    EXPECT_FALSE(alone->ownsGLContext());
-    EXPECT_EQ(primary()->owner, alone.get());
-
-    // Another context shows its drawing-buffer texture through the primary's drawing buffer.
     NativeRef<WebGLRenderingContext> canvas = WebGLRenderingContextBase::create(false);
+    canvas->clear(GL_COLOR_BUFFER_BIT);
+    const GLContext* own = canvas->glContext;
     canvas->drawToDrawingBuffer();
+    // It keeps its GL context (and all the game set there) and the screen shows its texture.
+    EXPECT_EQ(canvas->glContext, own);
     EXPECT_EQ(primary()->owner, canvas.get());
-    ASSERT_TRUE(canvas->drawingBufferTexture);
     ASSERT_TRUE(primary()->drawingBuffer);
     EXPECT_EQ(primary()->drawingBuffer->texture, canvas->drawingBufferTexture->name);
     const DrawingBuffer* made = primary()->drawingBuffer.get();
@@ -189,8 +182,8 @@ TEST_F(WebGLContextTest, ParametersComeFromGLOrFromTheContext) {
     EXPECT_FALSE(gl->getParameter(GL_SAMPLE_COVERAGE).boolean());
 }
 
-TEST_F(WebGLContextTest, ViewportParameterIsWhatWasSentToTheScreen) {
-    // Window 200 x 300 at ratio 2 with the canvas at (5, 0): scale 2, offset (10, 0).
+TEST_F(WebGLContextTest, TheScreenCanvasViewportParameterIsInCanvasPixelsWhateverTheScreenScale) {
+    // Window 200 x 300 at ratio 2 with the canvas at (5, 0): shown at scale 2, offset (10, 0).
     StageMetrics::setScreen(200, 300, 2);
     StageMetrics::setCanvasWidth(200);
     StageMetrics::setCanvasHeight(300);
@@ -201,7 +194,7 @@ TEST_F(WebGLContextTest, ViewportParameterIsWhatWasSentToTheScreen) {
     ASSERT_EQ(box.length(), 4u);
     const auto* values = static_cast<const int32_t*>(box.bytes());
     EXPECT_EQ((std::array<int32_t, 4>{values[0], values[1], values[2], values[3]}),
-              (std::array<int32_t, 4>{10, 0, 200, 200}));
+              (std::array<int32_t, 4>{0, 0, 100, 100}));
     EXPECT_EQ(gl->viewportRect, (std::array<int, 4>{0, 0, 100, 100}));
 }
 

@@ -97,8 +97,8 @@ TEST_F(WebGLDefaultViewportTest, TheGamesOwnViewportAndScissorOutliveAResize) {
     EXPECT_EQ(glBox(*gl.get(), GL_VIEWPORT), (std::array<GLint, 4>{0, 0, 8, 8}));
 }
 
-TEST_F(WebGLDefaultViewportTest, TheScreenContextsBoxesAreTheCanvasMappedToTheScreen) {
-    // Window 200 x 300 at ratio 2 with the canvas at (5, 0): scale 2, offset (10, 0).
+TEST_F(WebGLDefaultViewportTest, TheScreenContextsBoxesAreItsCanvasWhateverTheScreenScale) {
+    // Window 200 x 300 at ratio 2 with the canvas at (5, 0): shown at scale 2, offset (10, 0).
     StageMetrics::setScreen(200, 300, 2);
     StageMetrics::setCanvasWidth(200);
     StageMetrics::setCanvasHeight(300);
@@ -107,9 +107,9 @@ TEST_F(WebGLDefaultViewportTest, TheScreenContextsBoxesAreTheCanvasMappedToTheSc
     gl->setCanvasWidth(200);
     gl->setCanvasHeight(300);
     ASSERT_EQ(primary()->owner, gl.get());
-    const std::array<GLint, 4> screen{10, 0, 400, 600};
-    EXPECT_EQ(glBox(*gl.get(), GL_VIEWPORT), screen);
-    EXPECT_EQ(glBox(*gl.get(), GL_SCISSOR_BOX), screen);
+    const std::array<GLint, 4> canvas{0, 0, 200, 300};
+    EXPECT_EQ(glBox(*gl.get(), GL_VIEWPORT), canvas);
+    EXPECT_EQ(glBox(*gl.get(), GL_SCISSOR_BOX), canvas);
 }
 
 }  // namespace

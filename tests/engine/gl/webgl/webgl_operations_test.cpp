@@ -132,33 +132,27 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
     EXPECT_EQ(gl->getTexParameter(GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D), -1);
 }
 
-TEST_F(WebGLOperationsTest, RectanglesAreMappedOnlyWhenDrawingToTheScreen) {
+// The screen canvas draws into its drawing buffer at the canvas's size: its rectangles are canvas
+// pixels and go to GL as given, however the screen shows them.
+TEST_F(WebGLOperationsTest, TheScreenCanvasRectanglesGoAsGivenWhateverTheScreenScale) {
     screenScaledByTwo();
     NativeRef<WebGLRenderingContext> screen = WebGLRenderingContextBase::create(true);
-    EXPECT_EQ(callsOf([&] { screen->viewport(0, 0, 320, 480); }), Calls{glCall("glViewport", {10, 0, 640, 960})});
-    EXPECT_TRUE(screen->glContext->viewportScaled);
-    EXPECT_EQ(primary()->state()->viewportBox, (std::array<GLint, 4>{10, 0, 640, 960}));
-    EXPECT_EQ(callsOf([&] { screen->scissor(1, 2, 3, 4); }), Calls{glCall("glScissor", {12, 4, 6, 8})});
+    ASSERT_EQ(primary()->owner, screen.get());
+    EXPECT_EQ(callsOf([&] { screen->viewport(0, 0, 320, 480); }), Calls{glCall("glViewport", {0, 0, 320, 480})});
+    EXPECT_EQ(callsOf([&] { screen->scissor(1, 2, 3, 4); }), Calls{glCall("glScissor", {1, 2, 3, 4})});
 
     NativeRef<WebGLTexture> texture = screen->createTexture();
     screen->bindTexture(GL_TEXTURE_2D, texture.get());
-    // Within the canvas, whose drawing buffer is the copy's bounds.
     screen->setCanvasWidth(320);
     screen->setCanvasHeight(480);
     EXPECT_EQ(callsOf([&] { screen->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, 2, 2); }),
-              Calls{glCall("glCopyTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 12, 2, 4, 4})});
+              Calls{glCall("glCopyTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 1, 1, 2, 2})});
 
-    // A framebuffer of the script's own: the rectangles go as given, and back to the screen's
-    // space on return to the default framebuffer.
     NativeRef<WebGLFramebuffer> framebuffer = screen->createFramebuffer();
     EXPECT_EQ(callsOf([&] { screen->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get()); }),
-              (Calls{glCall("glBindFramebuffer", {GL_FRAMEBUFFER, double(framebuffer->name)}),
-                     glCall("glViewport", {0, 0, 320, 480}), glCall("glScissor", {1, 2, 3, 4})}));
-    EXPECT_EQ(callsOf([&] { screen->viewport(0, 0, 16, 16); }), Calls{glCall("glViewport", {0, 0, 16, 16})});
-    EXPECT_FALSE(screen->glContext->viewportScaled);
+              Calls{glCall("glBindFramebuffer", {GL_FRAMEBUFFER, double(framebuffer->name)})});
     EXPECT_EQ(callsOf([&] { screen->bindFramebuffer(GL_FRAMEBUFFER, nullptr); }),
-              (Calls{glCall("glBindFramebuffer", {GL_FRAMEBUFFER, double(screen->defaultFramebuffer)}),
-                     glCall("glViewport", {10, 0, 32, 32}), glCall("glScissor", {12, 4, 6, 8})}));
+              Calls{glCall("glBindFramebuffer", {GL_FRAMEBUFFER, double(screen->defaultFramebuffer)})});
 }
 
 TEST_F(WebGLOperationsTest, DrawsCountOnceAndMarkTheScreenOnlyForItsOwnFramebuffer) {

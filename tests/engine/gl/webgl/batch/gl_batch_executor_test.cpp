@@ -55,7 +55,10 @@ TEST_F(GLBatchExecutorTest, TheSelectedContextStaysForTheNextBuffer) {
 
 TEST_F(GLBatchExecutorTest, NoSelectedContextRunsNothing) {
     StreamWriter w;
+    // A frame that recorded nothing hands over a buffer of old words with a count of 0: quiet.
     w.op(kClear, GL_COLOR_BUFFER_BIT);
+    batch->flushCmd(w.words, 0);
+    EXPECT_EQ(errorLines("glbatch: gl context is lost"), 0);
     flush(w);
     EXPECT_EQ(errorLines("glbatch: gl context is lost"), 1);
     EXPECT_EQ(pixel(), kExecBlue);
@@ -145,16 +148,24 @@ TEST_F(GLBatchExecutorTest, Canvas2DCommandsAreSteppedOverWithOneLinePerId) {
     EXPECT_EQ(log.lines("ERROR").size(), 0u);
 }
 
-TEST_F(GLBatchExecutorTest, SelectingADeadEntryStopsTheBufferAndForgetsTheSelection) {
+// A context collected while its commands waited: they are stepped over, the commands of the
+// contexts selected after it still run.
+TEST_F(GLBatchExecutorTest, ADeadEntrysCommandsAreSteppedOverAndTheNextContextRuns) {
     StreamWriter w;
     for (const int dead : {0, contextId + 1, -1}) {
         log.clear();
-        w.op(kSelectContext, dead).op(kClear, GL_COLOR_BUFFER_BIT);
+        w.op(kSelectContext, dead).op(kClear, GL_COLOR_BUFFER_BIT).op(kSave2D);
         flush(w);
         EXPECT_EQ(errorLines("glbatch: gl context is lost"), 1) << dead;
         EXPECT_EQ(batch->currentContext(), nullptr);
         EXPECT_EQ(pixel(), kExecBlue);
+        EXPECT_EQ(log.lines("WARNING").size(), 0u) << dead;
     }
+    w.op(kSelectContext, contextId + 1).op(kClear, GL_COLOR_BUFFER_BIT);
+    w.op(kSelectContext, contextId).op(kClear, GL_COLOR_BUFFER_BIT);
+    flush(w);
+    EXPECT_EQ(pixel(), kExecRed);
+    EXPECT_EQ(batch->currentContext(), batch->contextEntry(contextId));
 }
 
 TEST_F(GLBatchExecutorTest, ADestroyedContextLeavesTheBatchWithNoSelection) {

@@ -124,7 +124,8 @@ TEST_F(WebGLBindingTableTest, CreateAttachesOnlyWhenAsked) {
     startScript();
     WebGLRenderingContextBase* attached = nativeContext("larch_native.WebGLRenderingContext.create(true)");
     ASSERT_NE(attached, nullptr);
-    EXPECT_EQ(attached->glContext, primary());
+    EXPECT_NE(attached->glContext, nullptr);
+    EXPECT_EQ(primary()->owner, attached);
     WebGLRenderingContextBase* later = nativeContext("larch_native.WebGLRenderingContext.create()");
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->glContext, nullptr);

@@ -170,7 +170,7 @@ TEST_F(WebGLReadbackTest, DataUrlOfAnOffscreenCanvasHoldsTheReadPixelsTopRowFirs
     EXPECT_EQ(std::vector<uint8_t>(decoded.begin() + 12, decoded.begin() + 16), (std::vector<uint8_t>{0, 0, 255, 255}));
 }
 
-TEST_F(WebGLReadbackTest, DataUrlOfTheScreenCanvasIsReadAtBackingScaleAndScaledBack) {
+TEST_F(WebGLReadbackTest, DataUrlOfTheScreenCanvasIsItsDrawingBufferWhateverTheScreenScale) {
     // A screen of 100 x 50 points at ratio 2 (200 x 100 pixels) showing a canvas of 100 x 50.
     StageMetrics::setScreen(100, 50, 2);
     StageMetrics::setCanvasWidth(100);
@@ -186,7 +186,6 @@ TEST_F(WebGLReadbackTest, DataUrlOfTheScreenCanvasIsReadAtBackingScaleAndScaledB
          "gl.clearColor(0, 0, 1, 1); gl.clear(0x4000);"
          "gl.enable(0x0C11); gl.scissor(0, 25, 100, 25); gl.clearColor(1, 0, 0, 1); gl.clear(0x4000);"
          "gl.disable(0x0C11);");
-    ASSERT_TRUE(nativeContext("gl")->glContext->isPrimary);
     int width = 0;
     int height = 0;
     const std::vector<uint8_t> decoded = decodeDataUrl(evalString("gl.toDataURL()"), &width, &height);

@@ -1,0 +1,62 @@
+// Touches reach a page in CSS pixels, as a browser gives them, whatever size in pixels its canvas
+// has: a high-density canvas, one shown at its own size, and a small one stretched by its style.
+#include "tests/engine/scripts/web_canvas_page_fixture.h"
+
+#include "engine/core/touch_system.h"
+
+#include <string>
+#include <vector>
+
+namespace larch::playertest {
+namespace {
+
+struct CanvasLayout {
+    const char* name;
+    const char* sizing;  // sets the canvas's size and style
+};
+
+constexpr CanvasLayout kLayouts[] = {
+    {"high density", "canvas.width = innerWidth * devicePixelRatio; canvas.height = innerHeight * devicePixelRatio;"
+                     " canvas.style.width = innerWidth; canvas.style.height = innerHeight;"},
+    {"own size", "canvas.width = innerWidth; canvas.height = innerHeight;"},
+    {"stretched", "canvas.width = 32; canvas.height = 24; canvas.style.width = 64; canvas.style.height = 48;"},
+};
+
+std::string touchPage(const CanvasLayout& layout) {
+    return std::string(R"HTML(<html><body><script>
+var seen = [];
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  )HTML") + layout.sizing + R"HTML(
+  canvas.getContext('2d');
+  canvas.addEventListener('touchstart', function (e) {
+    var t = e.changedTouches[0];
+    seen.push('start ' + t.clientX + ',' + t.clientY + ' ' + t.pageX + ',' + t.pageY);
+  });
+  canvas.addEventListener('touchend', function (e) {
+    seen.push('end ' + e.changedTouches[0].clientX + ',' + e.changedTouches[0].clientY);
+  });
+  canvas.addEventListener('click', function (e) { seen.push('click ' + e.clientX + ',' + e.clientY); });
+});
+</script></body></html>)HTML";
+}
+
+class WebTouchPointsTest : public WebCanvasPageTest {};
+
+TEST_F(WebTouchPointsTest, ATapReachesThePageInCssPixelsWhateverTheCanvasPixels) {
+    environment.screen = {kWidth, kHeight, 2};
+    for (const CanvasLayout& layout : kLayouts) {
+        startPage(false, touchPage(layout));
+        runFrames(1);
+        const std::vector<TouchPoint> down = {{7, 30, 20, 1.0}};
+        const std::vector<TouchPoint> up = {{7, 30, 20, 1.1}};
+        view->touchesBegan(down);
+        view->touchesEnded(up);
+        EXPECT_EQ(js("seen.join(' / ')"), "start 30,20 30,20 / end 30,20 / click 30,20") << layout.name;
+        closePage();
+    }
+}
+
+}  // namespace
+}  // namespace larch::playertest
