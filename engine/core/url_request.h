@@ -62,7 +62,8 @@ public:
     // json is makeDownloadResultJson of the request.
     virtual void onError(std::string_view json) = 0;
     virtual void onTimeout(std::string_view json) = 0;
-    // The response headers as one JSON object text, before the final call (asynchronous only).
+    // The response headers as one JSON object text, before the final call (for a synchronous
+    // request just before it, once the wait has ended).
     virtual void onHeader(std::string_view headersJson, long code) {
         (void)headersJson, (void)code;
     }

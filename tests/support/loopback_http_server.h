@@ -10,7 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +56,31 @@ private:
     int port_ = 0;
     std::thread thread_;
 };
+
+// A body sent one byte every `interval`, `bytes` bytes in all: a server slow enough to pass any
+// time limit, yet never silent long enough for a wait-for-data limit. It stops when the client goes.
+inline void dripBody(httplib::Response& response, int bytes, std::chrono::milliseconds interval) {
+    response.set_chunked_content_provider("text/plain", [bytes, interval, sent = 0](size_t, httplib::DataSink& sink) mutable {
+        if (sent >= bytes) {
+            sink.done();
+            return true;
+        }
+        std::this_thread::sleep_for(interval);
+        ++sent;
+        return sink.write("x", 1);
+    });
+}
+
+// A body of `total` bytes sent as fast as the client takes them, in pieces of 64 KiB; with a total
+// larger than anything a client keeps it stands for an endless body. It stops when the client goes.
+inline void bulkBody(httplib::Response& response, uint64_t total) {
+    response.set_content_provider(total, "application/octet-stream",
+                                  [](size_t offset, size_t length, httplib::DataSink& sink) {
+                                      static const std::string piece(64 * 1024, 'e');
+                                      (void)offset;
+                                      return sink.write(piece.data(), std::min(length, piece.size()));
+                                  });
+}
 
 class RawLoopbackServer {
 public:

@@ -402,11 +402,13 @@ int main(int argc, char** argv) {
         larch.setOption("runtime.mode", std::to_string(mode));
         // Storage per game: mini-games are told apart by their identification, web games by their
         // origin, which every game folder shares ("local"), so those get a database file of their own.
+        // IndexedDB databases would share the file-system root: every game gets a folder of its own.
         const std::string gameId = playerGameId(args.entry);
         larch.setOption("wx.identification", gameId);
         if (!webGameFolder.empty()) {
             larch.setOption("localStorageDb", environment.folders.library() + "/LocalStorage/" + gameId + ".db");
         }
+        larch.setOption("indexedDbRoot", environment.folders.library() + "/IndexedDB/" + gameId + "/");
         // Every option, those the facade's config stands for too, as the command line gives it.
         for (const auto& [key, value] : args.options) larch.setOption(key, value);
         larch.config().setShowFPS(false);

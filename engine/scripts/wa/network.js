@@ -100,10 +100,16 @@ function request(host, opts) {
             callbacks.successLater(opts, { data: data, statusCode: status, header: responseHeader });
         },
         onError: function (text) { callbacks.failLater(opts, { errMsg: text }); },
-        onTimeout: function () { callbacks.failLater(opts, {}); },
+        onTimeout: function () { callbacks.failLater(opts, { errMsg: 'request:fail timeout' }); },
         onAbort: function () { callbacks.failLater(opts, { errMsg: 'request:fail abort' }); }
-    }, 1000000);
+    }, timeLimit(opts, 1000000));
     return task;
+}
+
+// The game's time limit for the whole request in milliseconds, or the fallback.
+function timeLimit(opts, fallback) {
+    var ms = Number(opts.timeout);
+    return ms >= 1 && ms <= 2147483647 ? Math.floor(ms) : fallback;
 }
 
 function progressOf(done, total, doneKey, totalKey) {
@@ -120,8 +126,10 @@ function downloadFile(host, opts) {
     var filePath = opts.filePath || '';
     var task = new Task(host);
     var url = String(opts.url);
-    if (!/^https?:\/\//.test(url)) {
-        console.error('downloadFile: fail downloadFile protocol must be http or https');
+    if (!/^https?:\/\//i.test(url)) {
+        var refused = 'downloadFile:fail downloadFile protocol must be http or https';
+        console.error(refused);
+        callbacks.failLater(opts, { errMsg: refused });
         return task;
     }
     var status = 0, responseHeader = {};
@@ -143,7 +151,7 @@ function downloadFile(host, opts) {
         },
         onError: function (text) { callbacks.failLater(opts, { errMsg: text }); },
         onAbort: function () { callbacks.failLater(opts, { errMsg: 'downloadFile:fail abort' }); }
-    });
+    }, timeLimit(opts, 0));
     return task;
 }
 

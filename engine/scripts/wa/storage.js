@@ -2,8 +2,16 @@
 var native = window.larch_native;
 var callbacks = require('wa/callbacks');
 
+// False when the value is not stored: over the storage limit, or the disk refused the write; what
+// was stored under the key before then stays.
+function store(key, data) {
+    return native.localStorageSetItem(key, JSON.stringify(data === undefined ? '' : data)) !== false;
+}
+
+var notStored = 'setStorage:fail exceed storage limit or the write failed';
+
 function setStorageSync(key, data) {
-    native.localStorageSetItem(key, JSON.stringify(data === undefined ? '' : data));
+    if (!store(key, data)) throw new Error(notStored);
 }
 
 // The stored text parsed: '' when the key is absent; a parse error is thrown.
@@ -36,13 +44,15 @@ exports.install = function (wx) {
         setStorageSync: setStorageSync,
         setStorage: function (opts) {
             if (!hasTextKey(opts)) return callbacks.fail(opts, { errMsg: 'setStorage:fail' });
-            setStorageSync(opts.key, opts.data);
+            if (!store(opts.key, opts.data)) return callbacks.failLater(opts, { errMsg: notStored });
             callbacks.successLater(opts, { errMsg: 'setStorage:ok' });
         },
         removeStorageSync: function (key) { native.localStorageRemoveItem(key); },
         removeStorage: function (opts) {
             if (!hasTextKey(opts)) return callbacks.fail(opts, { errMsg: 'removeStorage:fail' });
-            native.localStorageRemoveItem(opts.key);
+            if (native.localStorageRemoveItem(opts.key) === false) {
+                return callbacks.failLater(opts, { errMsg: 'removeStorage:fail the write failed' });
+            }
             callbacks.successLater(opts, { errMsg: 'removeStorage:ok' });
         },
         getStorageSync: getStorageSync,
@@ -59,7 +69,9 @@ exports.install = function (wx) {
         },
         clearStorageSync: function () { native.localStorageClear(); },
         clearStorage: function (opts) {
-            native.localStorageClear();
+            if (native.localStorageClear() === false) {
+                return callbacks.failLater(opts, { errMsg: 'clearStorage:fail the write failed' });
+            }
             callbacks.successLater(opts, { errMsg: 'clearStorage:ok' });
         },
         getStorageInfoSync: function () {

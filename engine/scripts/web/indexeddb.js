@@ -4,6 +4,7 @@ var events = require('shared/events');
 var oop = require('shared/oop');
 
 var EventTarget = events.EventTarget;
+var raise = events.raise;
 
 function StringList(list) {
     this.list = list ? list.slice() : [];
@@ -25,6 +26,15 @@ function DOMError(value) {
     this.code = typeof value === 'number' && value > 0 ? value : 0;
     this.message = '';
     this.name = '';
+}
+
+// The errors the transactions raise, named as the IndexedDB API names them.
+function namedError(name, message) {
+    var Exception = window.DOMException;
+    if (typeof Exception === 'function') return new Exception(message, name);
+    var error = new Error(message);
+    error.name = name;
+    return error;
 }
 
 function IDBRequest(source) {
@@ -52,11 +62,15 @@ function succeed(request, result) {
     request.result = result;
     request.onsuccess({ target: request });
 }
-function failRequest(request, value) {
-    if (typeof request.onerror !== 'function') return;
+// True when the handler called preventDefault(): the error then does not abort the transaction.
+function failRequest(request, error) {
+    if (typeof request.onerror !== 'function') return false;
+    var prevented = false;
     request.readyState = 'done';
-    request.error = new DOMError(value);
-    request.onerror({ target: request });
+    request.error = error;
+    request.onerror({ target: request, type: 'error', preventDefault: function () { prevented = true; },
+                      stopPropagation: function () {} });
+    return prevented;
 }
 
 function parseText(text) {
@@ -68,12 +82,27 @@ function parseText(text) {
     }
 }
 
-// The native callbacks of a store request; toResult turns the native answer into the result.
+// The native callbacks of a store request outside any transaction; toResult turns the native
+// answer into the result.
 function callbacks(request, toResult) {
     return {
         onSuccess: function (value) { succeed(request, toResult ? toResult(value) : value); },
-        onError: function (value) { failRequest(request, value); }
+        onError: function (value) { failRequest(request, new DOMError(value)); }
     };
+}
+
+// Places a request of the store: issue(answer) sends it to the native once its transaction runs.
+// A store kept past the end of its transaction (games of this engine keep the stores of their
+// upgrade) still runs its requests, each on its own, as before transactions had an end.
+function place(store, request, toResult, issue) {
+    var transaction = store.transaction;
+    if (!transaction || transaction._state === 'finished') {
+        issue(callbacks(request, toResult));
+        return request;
+    }
+    request.transaction = transaction;
+    transaction._place(request, toResult, issue);
+    return request;
 }
 
 function IDBDatabase(name, version, nativeDb) {
@@ -83,6 +112,8 @@ function IDBDatabase(name, version, nativeDb) {
     this.onversionchange = null;
     this.nativeDb = nativeDb;
     this.currentTransaction = null;
+    // Its transactions not yet finished, in creation order: the first runs, the others wait.
+    this.transactions = [];
 }
 IDBDatabase.prototype.createObjectStore = function (name, options) {
     var keyPath = options ? options.keyPath : undefined;
@@ -97,7 +128,7 @@ IDBDatabase.prototype.deleteObjectStore = function (name) {
     this.nativeDb.db_deleteObjectStore(name);
 };
 IDBDatabase.prototype.transaction = function (names, mode) {
-    var transaction = new IDBTransaction(this, names, mode);
+    var transaction = new IDBTransaction(this, names, mode === undefined ? 'readonly' : mode);
     this.currentTransaction = transaction;
     return transaction;
 };
@@ -105,13 +136,48 @@ IDBDatabase.prototype.close = function () {
     this.nativeDb.db_close();
 };
 
+// A transaction as the IndexedDB API defines it: its requests run in order; once they have all
+// been answered and the turn that made it is over, it commits ("complete"); an error that no
+// request handler prevents, or abort(), rolls its writes back ("abort"). Transactions of one
+// database run one after another, in the order they were made.
 function IDBTransaction(db, names, mode) {
+    EventTarget.call(this);
     this.db = db;
     this.objectStoreNames = new StringList(Array.isArray(names) ? names : [names]);
     this.mode = mode;
     this.error = null;
+    this.oncomplete = null;
+    this.onerror = null;
+    this.onabort = null;
     this.stores = {};
+    this._state = 'waiting';
+    this._aborted = false;
+    this._began = false;
+    this._turnOver = false;
+    this._pending = 0;
+    this._waiting = [];
+    this._whenFinished = [];
+    db.transactions.push(this);
+    var transaction = this;
+    window.setTimeout(function () {
+        transaction._turnOver = true;
+        transaction._settle();
+    }, 0);
+    runNextTransaction(db);
 }
+oop.inherit(IDBTransaction, EventTarget);
+
+function runNextTransaction(db) {
+    var transaction = db.transactions[0];
+    if (!transaction || transaction._state !== 'waiting') return;
+    transaction._state = 'running';
+    if (transaction.mode !== 'readonly') transaction._began = !!db.nativeDb.trans_begin();
+    var waiting = transaction._waiting;
+    transaction._waiting = [];
+    for (var i = 0; i < waiting.length; ++i) waiting[i]();
+    transaction._settle();
+}
+
 IDBTransaction.prototype.objectStore = function (name) {
     if (!this.objectStoreNames.contains(name)) return null;
     if (Object.prototype.hasOwnProperty.call(this.stores, name)) return this.stores[name];
@@ -121,7 +187,86 @@ IDBTransaction.prototype.objectStore = function (name) {
     this.stores[name] = store;
     return store;
 };
-IDBTransaction.prototype.abort = function () {};
+
+IDBTransaction.prototype._place = function (request, toResult, issue) {
+    var transaction = this;
+    this._pending += 1;
+    var answer = {
+        onSuccess: function (value) { transaction._answered(request, true, toResult ? toResult(value) : value); },
+        onError: function (value) { transaction._answered(request, false, new DOMError(value)); }
+    };
+    if (this._state === 'running') issue(answer);
+    else this._waiting.push(function () { issue(answer); });
+};
+
+IDBTransaction.prototype._answered = function (request, ok, value) {
+    this._pending -= 1;
+    if (this._state === 'finished') {
+        failRequest(request, namedError('AbortError', 'The transaction was aborted.'));
+        return;
+    }
+    if (ok) {
+        succeed(request, value);
+    } else if (!failRequest(request, value)) {
+        this._abort(value);
+        return;
+    }
+    this._settle();
+};
+
+// Commits once nothing is pending and the turn that made it is over.
+IDBTransaction.prototype._settle = function () {
+    if (this._state !== 'running' || this._pending > 0 || !this._turnOver) return;
+    this._state = 'finished';
+    if (this._began && !this.db.nativeDb.trans_commit()) {
+        this._aborted = true;
+        this.error = namedError('UnknownError', 'The transaction could not be written.');
+        this._finish();
+        raise(this, 'error');
+        raise(this, 'abort');
+    } else {
+        this._finish();
+        raise(this, 'complete');
+    }
+    this._runWhenFinished();
+};
+
+IDBTransaction.prototype._abort = function (error) {
+    var wasWaiting = this._state === 'waiting';
+    this._state = 'finished';
+    this._aborted = true;
+    this.error = error || null;
+    if (this._began) this.db.nativeDb.trans_rollback();
+    // Requests that never ran fail as the pending ones will.
+    this._waiting = [];
+    this._finish();
+    var transaction = this;
+    var aborted = function () {
+        if (error) raise(transaction, 'error');
+        raise(transaction, 'abort');
+        transaction._runWhenFinished();
+    };
+    if (wasWaiting || !error) window.setTimeout(aborted, 0);
+    else aborted();
+};
+
+IDBTransaction.prototype._finish = function () {
+    var list = this.db.transactions;
+    var at = list.indexOf(this);
+    if (at >= 0) list.splice(at, 1);
+    runNextTransaction(this.db);
+};
+
+IDBTransaction.prototype._runWhenFinished = function () {
+    var calls = this._whenFinished;
+    this._whenFinished = [];
+    for (var i = 0; i < calls.length; ++i) calls[i](this);
+};
+
+IDBTransaction.prototype.abort = function () {
+    if (this._state === 'finished') throw namedError('InvalidStateError', 'The transaction has finished.');
+    this._abort(null);
+};
 
 function IDBObjectStore(name, keyPath, autoIncrement, transaction, nativeDb) {
     this.name = name;
@@ -133,25 +278,25 @@ function IDBObjectStore(name, keyPath, autoIncrement, transaction, nativeDb) {
     this.indexes = {};
 }
 IDBObjectStore.prototype.add = function (value) {
-    var request = new IDBRequest(this);
+    var store = this;
     var key = value !== null && typeof value === 'object' ? value[this.keyPath] : undefined;
-    if (!key) {
+    return place(this, new IDBRequest(this), function () { return key; }, function (answer) {
         // Nothing can be stored without the key: the request fails once its handler can be set.
-        window.setTimeout(function () { failRequest(request, 0); }, 0);
-        return request;
-    }
-    this.nativeDb.store_add(this.name, callbacks(request, function () { return key; }), value, key);
-    return request;
+        if (!key) window.setTimeout(function () { answer.onError(0); }, 0);
+        else store.nativeDb.store_add(store.name, answer, value, key);
+    });
 };
 IDBObjectStore.prototype.put = function (value, key) {
-    var request = new IDBRequest(this);
-    this.nativeDb.store_put(this.name, callbacks(request), this.keyPath, value, key);
-    return request;
+    var store = this;
+    return place(this, new IDBRequest(this), null, function (answer) {
+        store.nativeDb.store_put(store.name, answer, store.keyPath, value, key);
+    });
 };
 IDBObjectStore.prototype.get = function (key) {
-    var request = new IDBRequest(this);
-    this.nativeDb.store_get(this.name, callbacks(request, parseText), this.keyPath, key);
-    return request;
+    var store = this;
+    return place(this, new IDBRequest(this), parseText, function (answer) {
+        store.nativeDb.store_get(store.name, answer, store.keyPath, key);
+    });
 };
 IDBObjectStore.prototype.getKey = IDBObjectStore.prototype.get;
 // What games of this engine expect: every record, as the native gives it for the key "id".
@@ -160,27 +305,30 @@ IDBObjectStore.prototype.getAll = function () {
 };
 IDBObjectStore.prototype.getAllKeys = IDBObjectStore.prototype.getAll;
 IDBObjectStore.prototype['delete'] = function (key) {
-    var request = new IDBRequest(this);
-    this.nativeDb.store_delete(this.name, callbacks(request), key);
-    return request;
+    var store = this;
+    return place(this, new IDBRequest(this), null, function (answer) {
+        store.nativeDb.store_delete(store.name, answer, key);
+    });
 };
 IDBObjectStore.prototype.clear = function () {
+    var store = this;
     var request = new IDBRequest(this);
-    this.nativeDb.store_clear(this.name, callbacks(request, function () { return request.result; }));
-    return request;
+    return place(this, request, function () { return request.result; }, function (answer) {
+        store.nativeDb.store_clear(store.name, answer);
+    });
 };
 IDBObjectStore.prototype.count = function (key) {
-    var request = new IDBRequest(this);
-    this.nativeDb.store_count(this.name, callbacks(request), key === undefined || key === null ? '' : key);
-    return request;
+    var store = this;
+    return place(this, new IDBRequest(this), null, function (answer) {
+        store.nativeDb.store_count(store.name, answer, key === undefined || key === null ? '' : key);
+    });
 };
 function cursorRequest(store, source, withValue, call) {
     var request = new IDBRequest(source);
-    call(callbacks(request, function (text) {
+    return place(store, request, function (text) {
         var records = parseText(text);
         return new IDBCursor(source, request, Array.isArray(records) ? records : [], withValue, store.keyPath);
-    }));
-    return request;
+    }, call);
 }
 IDBObjectStore.prototype.openCursor = function () {
     var store = this;
@@ -289,17 +437,36 @@ function IDBFactory(nativeFactory) {
 }
 IDBFactory.prototype.open = function (name, version) {
     var request = new IDBOpenDBRequest();
-    var answer = {
-        onSuccess: function (nativeDb) {
-            if (typeof request.onsuccess !== 'function') return;
-            if (!request.result) {
-                request.readyState = 'done';
-                request.result = new IDBDatabase(name, version, nativeDb);
-            }
-            request.result.currentTransaction = null;
+    function database(nativeDb) {
+        if (!request.result) {
+            request.readyState = 'done';
+            request.result = new IDBDatabase(name, version, nativeDb);
+        }
+        return request.result;
+    }
+    // As the IndexedDB API orders them: success comes once the upgrade's transaction has
+    // completed; an aborted upgrade fails the open.
+    function opened(nativeDb) {
+        var upgrade = request.transaction;
+        if (upgrade && upgrade._state !== 'finished') {
+            upgrade._whenFinished.push(function () { opened(nativeDb); });
+            return;
+        }
+        if (upgrade && upgrade._aborted) {
             request.transaction = null;
-            request.onsuccess({ target: request });
-        },
+            if (typeof request.onerror !== 'function') return;
+            request.error = namedError('AbortError', 'The upgrade was aborted.');
+            request.onerror({ target: request });
+            return;
+        }
+        if (typeof request.onsuccess !== 'function') return;
+        var db = database(nativeDb);
+        db.currentTransaction = null;
+        request.transaction = null;
+        request.onsuccess({ target: request });
+    }
+    var answer = {
+        onSuccess: opened,
         onError: function (value) {
             if (value === -1) {
                 if (typeof request.onblocked === 'function') request.onblocked({ target: request });
@@ -313,11 +480,7 @@ IDBFactory.prototype.open = function (name, version) {
         },
         onUpgradeNeeded: function (nativeDb) {
             if (typeof request.onupgradeneeded !== 'function') return;
-            if (!request.result) {
-                request.readyState = 'done';
-                request.result = new IDBDatabase(name, version, nativeDb);
-            }
-            var db = request.result;
+            var db = database(nativeDb);
             var transaction = new IDBTransaction(db, [''], 'versionchange');
             request.transaction = transaction;
             db.currentTransaction = transaction;

@@ -1,7 +1,17 @@
 // localStorage and sessionStorage over the engine's storage functions. As games expect of this
 // engine, they have no length, no key() and no access by property name.
 
-function makeStorage(prefix) {
+// The DOM's exception, for pages that test `instanceof DOMException` or read `name` and `code`.
+function DOMException(message, name) {
+    this.message = message === undefined ? '' : String(message);
+    this.name = name === undefined ? 'Error' : String(name);
+    this.code = this.name === 'QuotaExceededError' ? 22 : 0;
+}
+DOMException.prototype = Object.create(Error.prototype);
+DOMException.prototype.constructor = DOMException;
+DOMException.QUOTA_EXCEEDED_ERR = 22;
+
+function makeStorage(window, prefix) {
     var names = {
         get: prefix + 'GetItem', set: prefix + 'SetItem', remove: prefix + 'RemoveItem', clear: prefix + 'Clear'
     };
@@ -10,13 +20,21 @@ function makeStorage(prefix) {
             var value = larch_native[names.get](key);
             return value === undefined ? null : value;
         },
-        setItem: function (key, value) { larch_native[names.set](key, value); },
+        // As in a browser: a value that is not stored (over the quota, or the disk refused it)
+        // throws, and what was stored before stays.
+        setItem: function (key, value) {
+            if (larch_native[names.set](key, value) === false) {
+                throw new window.DOMException("Failed to execute 'setItem' on 'Storage': Setting the value of '" +
+                                              key + "' exceeded the quota.", 'QuotaExceededError');
+            }
+        },
         removeItem: function (key) { larch_native[names.remove](key); },
         clear: function () { larch_native[names.clear](); }
     };
 }
 
 exports.install = function (window) {
-    window.localStorage = makeStorage('localStorage');
-    window.sessionStorage = makeStorage('sessionStorage');
+    if (typeof window.DOMException !== 'function') window.DOMException = DOMException;
+    window.localStorage = makeStorage(window, 'localStorage');
+    window.sessionStorage = makeStorage(window, 'sessionStorage');
 };

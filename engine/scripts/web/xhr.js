@@ -157,12 +157,15 @@ function makeListener(request, key) {
         if (key && inflight[key] && inflight[key].waiting === waiting) delete inflight[key];
     }
     return {
+        // A synchronous request hears its header just before its end, and, as in a browser,
+        // raises no event for it.
         onHeader: function (text, code) {
             request.status = code;
             if (code >= 400) logFailure(record.url, code);
             var headers = parseJson(text);
             record.responseHeaders = headers && typeof headers === 'object' ? headers : {};
-            setState(request, 2);
+            if (record.async) setState(request, 2);
+            else request.readyState = 2;
         },
         onSuccess: function (first, second) {
             settle();
@@ -181,6 +184,8 @@ function makeListener(request, key) {
         },
         onTimeout: function () {
             settle();
+            // As in a browser, a request that timed out has no status.
+            request.status = 0;
             setState(request, 4);
             raise(request, 'timeout');
             for (var i = 0; i < waiting.length; ++i) raise(waiting[i], 'timeout');

@@ -22,6 +22,23 @@ void ByteBudget::Hold::reset() {
     bytes_ = 0;
 }
 
+bool ByteBudget::Hold::tryGrow(uint64_t more) {
+    if (!shared_) return false;
+    std::lock_guard guard(shared_->mutex);
+    const bool alone = shared_->held == bytes_;
+    if (!alone && (more > shared_->limit || shared_->held > shared_->limit - more)) return false;
+    shared_->held += more;
+    bytes_ += more;
+    return true;
+}
+
+void ByteBudget::Hold::giveBack() {
+    if (!shared_) return;
+    std::lock_guard guard(shared_->mutex);
+    shared_->held -= bytes_;
+    bytes_ = 0;
+}
+
 ByteBudget::ByteBudget(uint64_t limit) { shared_->limit = limit; }
 
 std::optional<ByteBudget::Hold> ByteBudget::tryTake(uint64_t bytes) {

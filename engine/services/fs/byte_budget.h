@@ -29,6 +29,11 @@ public:
 
         void reset();
         uint64_t bytes() const { return bytes_; }
+        // Takes `more` bytes into this share under the rule of tryTake, counting this share as
+        // what is held alone; false, and nothing taken, when they do not fit.
+        bool tryGrow(uint64_t more);
+        // Gives back every byte of the share and keeps it, so that it can grow again.
+        void giveBack();
 
     private:
         friend class ByteBudget;

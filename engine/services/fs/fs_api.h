@@ -48,8 +48,10 @@ public:
 
     // Transfers through the context's network (its UrlRequester); without one they end in
     // onErrorString("network not available"). Parameter errors answer inside the call.
+    // A download of a URL that is not http or https fails at once; `timeoutMs` above 0 limits the
+    // whole download, counted from this call.
     static int64_t downloadFile(std::string_view url, std::string_view filePath, std::string_view header,
-                                Callbacks callbacks);
+                                Callbacks callbacks, int32_t timeoutMs = 0);
     static void downloadSubpack(std::string_view url, Callbacks callbacks);
     static int64_t uploadFile(std::string_view url, std::string_view filePath, std::string_view name,
                               std::string_view header, std::string_view formData, Callbacks callbacks);

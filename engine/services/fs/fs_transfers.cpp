@@ -11,6 +11,7 @@
 #include "engine/services/fs/fs_json.h"
 #include "engine/services/fs/fs_path.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -134,7 +135,7 @@ private:
 };
 
 int64_t fsDownload(std::string_view url, std::string_view filePath, std::string_view header, Callbacks callbacks,
-                   bool strict) {
+                   bool strict, uint32_t timeoutMs = 0) {
     if (!callbacks) return -1;
     const Url parsed(url);
     if (!parsed.path()) {
@@ -164,6 +165,7 @@ int64_t fsDownload(std::string_view url, std::string_view filePath, std::string_
     info->kind = RequestInfo::kDownload;
     info->addHeadersFromJson(header);
     info->targetPath = std::move(localPath);
+    info->timeout = timeoutMs;
     FsCallbacks& answer = *callbacks;
     auto listener = std::make_unique<DownloadFileListener>(std::move(callbacks), std::move(scriptPath), strict);
     return fsSend("downloadFile", std::move(info), std::move(listener), answer);
@@ -172,8 +174,13 @@ int64_t fsDownload(std::string_view url, std::string_view filePath, std::string_
 }  // namespace
 
 int64_t FsApi::downloadFile(std::string_view url, std::string_view filePath, std::string_view header,
-                            Callbacks callbacks) {
-    return fsDownload(url, filePath, header, std::move(callbacks), false);
+                            Callbacks callbacks, int32_t timeoutMs) {
+    if (!callbacks) return -1;
+    if (!isHttpUrl(url)) {
+        callbacks->onErrorString("downloadFile:fail downloadFile protocol must be http or https");
+        return -1;
+    }
+    return fsDownload(url, filePath, header, std::move(callbacks), false, static_cast<uint32_t>(std::max(timeoutMs, 0)));
 }
 
 void FsApi::downloadSubpack(std::string_view url, Callbacks callbacks) {

@@ -49,8 +49,8 @@ void TaskEventRelay::onFinalEvent(HttpTask& task, int result) {
     }
 }
 
-HttpTask::HttpTask(std::unique_ptr<RequestInfo> request, std::unique_ptr<TaskEventRelay> relay)
-    : request_(std::move(request)), relay_(std::move(relay)) {
+HttpTask::HttpTask(std::unique_ptr<RequestInfo> request, std::unique_ptr<TaskEventRelay> relay, ByteBudget& inFlight)
+    : request_(std::move(request)), relay_(std::move(relay)), inFlightHold_(*inFlight.tryTake(0)) {
     id_ = taskIds().add(this);
     if (!request_->targetPath.empty()) localPath_ = request_->targetPath;
 }
@@ -73,17 +73,25 @@ void HttpTask::prepare(std::shared_ptr<HttpTransfer> transfer) {
     transfer_ = std::move(transfer);
     statusCode_ = 0;
     file_.reset();
+    fileFailed_ = false;
     if (isFileKind() && !localPath_.empty()) {
         tempPath_ = localPath_ + "#temp";
         if (IOSPlatform::makeParentDirectories(tempPath_)) file_ = openFile(tempPath_.c_str(), "wb");
-        if (!file_) LARCH_LOGE("Could not create file: %s", tempPath_.c_str());
+        if (!file_) {
+            LARCH_LOGE("Could not create file: %s", tempPath_.c_str());
+            fileFailed_ = true;
+        }
     } else {
         tempPath_.clear();
     }
     bytesWritten_ = 0;
+    body_.clear();
+    inFlightHold_.giveBack();
 }
 
 bool HttpTask::onStatus(long code) {
+    // A file response with nowhere to go fails rather than land in memory.
+    if (fileFailed_) return false;
     if (code == 206) {
         if (statusCode_ == 0) statusCode_ = 206;
         return true;
@@ -91,6 +99,7 @@ bool HttpTask::onStatus(long code) {
     statusCode_ = code;
     responseHeaders_.clear();
     body_.clear();
+    inFlightHold_.giveBack();
     if (bytesWritten_ > 0 && file_) {
         file_ = openFile(tempPath_.c_str(), "wb");
         bytesWritten_ = 0;
@@ -105,20 +114,31 @@ void HttpTask::addResponseHeader(std::string_view name, std::string_view value) 
     responseHeaders_.addLine(std::string(name) + ": " + std::string(value));
 }
 
+bool HttpTask::takeBudget(size_t bytes) {
+    if (inFlightHold_.tryGrow(bytes)) return true;
+    LARCH_LOGE("Network: the requests in flight hold %llu bytes, more than they may; failed: %s",
+               static_cast<unsigned long long>(inFlightHold_.bytes()), request_->url.c_str());
+    return false;
+}
+
 bool HttpTask::onData(std::span<const uint8_t> bytes, int64_t expectedTotal) {
     if (!headerDelivered_ && !isRedirect(statusCode_)) {
         headerDelivered_ = true;
         relay_->onHeaderEvent(*this, responseHeaders_.toJson(), statusCode_);
         expectedTotal_ = expectedTotal;
     }
+    if (fileFailed_) return false;
     if (file_) {
-        if (bytesWritten_ + static_cast<int64_t>(bytes.size()) > kMaxFileBody) return false;
+        if (bytesWritten_ + static_cast<int64_t>(bytes.size()) > kMaxFileBody || !takeBudget(bytes.size())) return false;
         const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file_.get());
         bytesWritten_ += static_cast<int64_t>(written);
         if (expectedTotal_ > 0) relay_->onProgressEvent(*this, bytesWritten_, expectedTotal_);
-        return written == bytes.size();
+        if (written == bytes.size()) return true;
+        LARCH_LOGE("Could not write file: %s", tempPath_.c_str());
+        fileFailed_ = true;
+        return false;
     }
-    if (static_cast<int64_t>(body_.size() + bytes.size()) > kMaxMemoryBody) return false;
+    if (static_cast<int64_t>(body_.size() + bytes.size()) > kMaxMemoryBody || !takeBudget(bytes.size())) return false;
     body_.insert(body_.end(), bytes.begin(), bytes.end());
     return true;
 }
@@ -139,20 +159,28 @@ bool HttpTask::redirectTarget() {
     return true;
 }
 
-void HttpTask::finishFile(long status) {
-    if (tempPath_.empty() || !IOSPlatform::isRegularFile(tempPath_)) return;
+bool HttpTask::finishFile(long status) {
+    if (fileFailed_) {
+        // Part of a body is not the body: the file it was to replace stays as it was.
+        if (!tempPath_.empty()) IOSPlatform::removeFile(tempPath_);
+        return false;
+    }
+    if (tempPath_.empty() || !IOSPlatform::isRegularFile(tempPath_)) return true;
     if (isRedirect(status) || status == 304) {
         IOSPlatform::removeFile(tempPath_);
-    } else if (status >= 400 && request_->targetPath.empty()) {
-        // An error page must not replace a good cached body: the listener gets it on its own.
-        const std::string errorPath = localPath_ + "#error";
-        IOSPlatform::removeFile(errorPath);
-        IOSPlatform::renameFile(tempPath_, errorPath);
-        localPath_ = errorPath;
-    } else {
-        IOSPlatform::removeFile(localPath_);
-        IOSPlatform::renameFile(tempPath_, localPath_);
+        return true;
     }
+    std::string target = localPath_;
+    if (status >= 400 && request_->targetPath.empty()) {
+        // An error page must not replace a good cached body: the listener gets it on its own.
+        target = localPath_ + "#error";
+        localPath_ = target;
+    }
+    IOSPlatform::removeFile(target);
+    if (IOSPlatform::renameFile(tempPath_, target)) return true;
+    LARCH_LOGE("Could not move the body to %s", target.c_str());
+    IOSPlatform::removeFile(tempPath_);
+    return false;
 }
 
 void HttpTask::onComplete(int outcome, int64_t expectedTotal) {
@@ -160,6 +188,11 @@ void HttpTask::onComplete(int outcome, int64_t expectedTotal) {
         headerDelivered_ = true;
         relay_->onHeaderEvent(*this, responseHeaders_.toJson(), statusCode_ == 304 ? 200 : statusCode_);
         expectedTotal_ = expectedTotal;
+    }
+    // Buffered bytes reach the file only here: a full disk may refuse them now.
+    if (file_ && (std::fflush(file_.get()) != 0 || std::ferror(file_.get()) != 0)) {
+        LARCH_LOGE("Could not write file: %s", tempPath_.c_str());
+        fileFailed_ = true;
     }
     file_.reset();
     int result = outcome;
@@ -170,11 +203,15 @@ void HttpTask::onComplete(int outcome, int64_t expectedTotal) {
             result = redirectTarget() ? kResultRedirect : kResultFailed;
             if (status == 301) responseHeaders_.set("Larch-Response-Code", "301");
         }
-        if (isFileKind()) finishFile(status);
-        const std::string now = std::to_string(relay_->locator() ? relay_->locator()->now() : 0);
-        responseHeaders_.set("Larch-Response-Time", now);
-        responseHeaders_.set("Larch-Save-Time", now);
-        if (request_->targetPath.empty()) relay_->saveHeaders(cachePath, responseHeaders_, status);
+        // A body that did not reach its file is a failed request, never a success without it.
+        if (isFileKind() && !finishFile(status)) {
+            result = kResultFailed;
+        } else {
+            const std::string now = std::to_string(relay_->locator() ? relay_->locator()->now() : 0);
+            responseHeaders_.set("Larch-Response-Time", now);
+            responseHeaders_.set("Larch-Save-Time", now);
+            if (request_->targetPath.empty()) relay_->saveHeaders(cachePath, responseHeaders_, status);
+        }
     } else if (isFileKind() && !tempPath_.empty()) {
         IOSPlatform::removeFile(tempPath_);
     }

@@ -3,14 +3,17 @@
 #pragma once
 
 #include "engine/core/platform_files.h"
+#include "engine/services/fs/byte_budget.h"
 #include "engine/services/network/http_response_header.h"
 #include "engine/services/network/network.h"
 
 #include "platform/foundation/url_session.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,8 @@ public:
     void resume();
     void cancel();
     void abort();
+    // The request's time limit has passed: it ends as timed out (any thread).
+    void timeOut();
     // The task will be deleted: no callback may reach it any more.
     void detach();
 
@@ -75,6 +80,8 @@ public:
 
 private:
     void startAttempt();
+    // Ends the task with `outcome`: the running attempt is cancelled, a paused task ends here.
+    void end(int outcome);
 
     platform::UrlSession& session_;
     platform::UrlRequest request_;
@@ -85,7 +92,8 @@ private:
     int64_t loadedLength_ = 0;
     int64_t contentLength_ = -1;
     long code_ = 0;
-    bool isAbort_ = false;
+    // The outcome a cancel of the running attempt ends the task with; none for a pause.
+    int endOutcome_ = -1;
     mutable std::mutex mutex_;
 };
 
@@ -96,7 +104,8 @@ public:
     static constexpr int64_t kMaxFileBody = int64_t{1} << 31;
     static constexpr int kMaxRedirects = 20;
 
-    HttpTask(std::unique_ptr<RequestInfo> request, std::unique_ptr<TaskEventRelay> relay);
+    // The task's body bytes, in memory or in its file, are taken from `inFlight` as they arrive.
+    HttpTask(std::unique_ptr<RequestInfo> request, std::unique_ptr<TaskEventRelay> relay, ByteBudget& inFlight);
     ~HttpTask();
     HttpTask(const HttpTask&) = delete;
     HttpTask& operator=(const HttpTask&) = delete;
@@ -126,13 +135,22 @@ public:
 
     // Guarded by the network's mutex: raised while a synchronous request waits for this task.
     bool waiting = false;
+    // The URL the request was made for, before any redirect.
+    std::string requestedUrl;
+    // When the request's own time limit runs out, counted from its start; none without one.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    // The status and headers of the final response, for a synchronous listener's header call.
+    long headerCode() const { return statusCode_ == 304 ? 200 : statusCode_; }
+    std::string headersJson() const { return responseHeaders_.toJson(); }
     // An asynchronous transfer in flight: taken when it is queued, handed over with its final
     // event (guarded by the transfer's mutex until then).
     AsyncTaskSystem::CompletionHold transferHold;
 
 private:
     bool redirectTarget();
-    void finishFile(long status);
+    // False when the body could not be put where it belongs.
+    bool finishFile(long status);
+    bool takeBudget(size_t bytes);
 
     std::unique_ptr<RequestInfo> request_;
     std::unique_ptr<TaskEventRelay> relay_;
@@ -148,10 +166,15 @@ private:
     int id_ = 0;
     int redirects_ = 0;
     bool headerDelivered_ = false;
+    // The file of a file response could not be created or written.
+    bool fileFailed_ = false;
     HttpResponseHeader responseHeaders_;
+    ByteBudget::Hold inFlightHold_;
 };
 
-// Percent-encodes every byte outside letters, digits and ! $ & ' ( ) * + , - . / : ; = ? @ _ ~.
+// The URL as it is sent: without its fragment, every byte outside letters, digits and
+// ! $ & ' ( ) * + , - . / : ; = ? @ _ ~ percent-encoded, except a '%' that already starts an
+// escape ("%20" stays; a '%' that starts none becomes "%25").
 std::string encodeUrlForTransfer(std::string_view url);
 
 }  // namespace larch

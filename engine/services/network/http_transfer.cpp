@@ -64,11 +64,15 @@ std::vector<platform::FormPart> uploadForm(const RequestInfo& info) {
 
 std::string encodeUrlForTransfer(std::string_view url) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    // The fragment names a place in the document and is never sent.
+    url = url.substr(0, url.find('#'));
     std::string out;
-    for (const char ch : url) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || std::strchr("!$&'()*+,-./:;=?@_~", c) != nullptr) {
-            out += ch;
+    for (size_t i = 0; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        const bool escape = c == '%' && i + 2 < url.size() && std::isxdigit(static_cast<unsigned char>(url[i + 1])) &&
+                            std::isxdigit(static_cast<unsigned char>(url[i + 2]));
+        if (escape || std::isalnum(c) || (c != 0 && std::strchr("!$&'()*+,-./:;=?@_~", c) != nullptr)) {
+            out += url[i];
         } else {
             out += '%';
             out += kHex[c >> 4];
@@ -157,10 +161,14 @@ void HttpTransfer::cancel() {
     }
 }
 
-void HttpTransfer::abort() {
+void HttpTransfer::abort() { end(kResultAborted); }
+
+void HttpTransfer::timeOut() { end(kResultTimedOut); }
+
+void HttpTransfer::end(int outcome) {
     std::lock_guard lock(mutex_);
-    isAbort_ = true;
-    if (!task_) return;
+    if (!task_ || endOutcome_ >= 0) return;
+    endOutcome_ = outcome;
     if (dataTask_ != 0) {
         session_.cancel(dataTask_);
         dataTask_ = 0;
@@ -169,7 +177,7 @@ void HttpTransfer::abort() {
     // Paused: no attempt is running whose cancellation could end the task, so end it here.
     HttpTask* task = task_;
     task_ = nullptr;
-    task->onComplete(kResultAborted, totalLength_);
+    task->onComplete(outcome, totalLength_);
 }
 
 void HttpTransfer::detach() {
@@ -220,8 +228,8 @@ void HttpTransfer::onComplete(unsigned attempt, platform::UrlTaskError error) {
         case platform::UrlTaskError::None: outcome = kResultDone; break;
         case platform::UrlTaskError::Cancelled:
             // A pause or a cancel: the task stays, so that resume can continue it.
-            if (!isAbort_) return;
-            outcome = kResultAborted;
+            if (endOutcome_ < 0) return;
+            outcome = endOutcome_;
             break;
         case platform::UrlTaskError::TimedOut: outcome = kResultTimedOut; break;
         case platform::UrlTaskError::Failed:

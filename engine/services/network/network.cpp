@@ -72,16 +72,22 @@ int Network::requestSync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrl
 
 int Network::start(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCallback> listener, bool async) {
     if (!info || !listener) return -1;
+    // A time limit the caller gives counts from now, as XMLHttpRequest's does, redirects included;
+    // the host's default only bounds the wait for more data.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (info->timeout != 0) deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(info->timeout);
     if (info->timeout == 0) info->timeout = defaultTimeout_;
     auto relay = std::make_unique<TaskEventRelay>(async, *this, locator_.get(), std::move(listener));
-    auto owned = std::make_unique<HttpTask>(std::move(info), std::move(relay));
+    auto owned = std::make_unique<HttpTask>(std::move(info), std::move(relay), inFlight_);
     HttpTask& task = *owned;
+    task.deadline = deadline;
     const int id = task.id();
     if (id == 0) return -1;
     tasks_.emplace(id, std::move(owned));
 
     RequestInfo& request = task.request();
     request.url = ResourceLocator::resolveUrl(locator_->baseUrl(), request.url);
+    task.requestedUrl = request.url;
     if (request.targetPath.empty() && task.isFileKind()) {
         ResourceLocation location;
         std::string redirectTarget;
@@ -95,6 +101,8 @@ int Network::start(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCa
                 });
                 postTaskComplete(id, kResultDone);
             } else {
+                if (IUrlTaskCallback* waiting = task.relay().listener())
+                    waiting->onHeader(locator_->getCachedHeadersJson(request.url), 200);
                 onTaskComplete(kResultDone, task);
             }
             return -1;
@@ -209,6 +217,11 @@ void Network::onTaskComplete(int result, HttpTask& task) {
 
     const RequestInfo& request = task.request();
     const long code = task.statusCode();
+    // A synchronous listener had no header call while the main thread waited: it gets it now, so
+    // that it knows the status as an asynchronous one does.
+    if (!task.relay().async() && code != 0 && result == kResultDone) {
+        listener->onHeader(task.headersJson(), task.headerCode());
+    }
     const std::string errorLine = "Network Error: " + request.url + " Response Code: " + std::to_string(code);
     switch (result) {
         case kResultDone:
@@ -216,6 +229,8 @@ void Network::onTaskComplete(int result, HttpTask& task) {
             if (task.isFileKind()) {
                 // An error page is not a cached copy of the URL.
                 if (code < 400) locator_->markCached(request.url);
+                // Readers of the URL that was asked for find the bytes where its redirects led.
+                if (request.targetPath.empty()) locator_->noteFetchedAt(task.requestedUrl, request.url);
                 listener->onSuccess(request.url, task.localPath());
             } else {
                 listener->onData(request.url, task.body(), request.binary);

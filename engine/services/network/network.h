@@ -6,6 +6,7 @@
 #include "engine/core/data_buffer.h"
 #include "engine/core/url.h"  // isHttpUrl
 #include "engine/core/url_request.h"
+#include "engine/services/fs/byte_budget.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -69,6 +70,11 @@ public:
     uint32_t defaultTimeout() const { return defaultTimeout_; }
     // Requests not yet answered (tests and the shutdown check).
     size_t pendingCount() const { return tasks_.size(); }
+    // Body bytes that every request in flight holds together, in memory or in its file; a request
+    // whose next bytes would pass kInFlightLimit fails (one request alone may pass it, up to its
+    // own cap).
+    static constexpr uint64_t kInFlightLimit = 256 * 1024 * 1024;
+    uint64_t inFlightBytes() const { return inFlight_.held(); }
 
 private:
     int start(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCallback> listener, bool async);
@@ -85,6 +91,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     uint32_t defaultTimeout_;
+    // Before the tasks, which hold shares of it.
+    ByteBudget inFlight_{kInFlightLimit};
     std::map<int, std::unique_ptr<HttpTask>> tasks_;
     // Posted jobs hold it weakly, so a job that outlives the network does nothing.
     std::shared_ptr<Network*> alive_;

@@ -21,6 +21,7 @@ bool RequestQueue::add(HttpTask& task) {
     paused_.erase(&task);
     active_.insert(&task);
     transfer->start(task);
+    if (task.deadline) deadlines_.add(*task.deadline, transfer);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // transfer's callbacks), the active tasks and the paused ones.
 #pragma once
 
+#include "engine/services/network/transfer_deadlines.h"
+
 #include "platform/foundation/url_session.h"
 
 #include <memory>
@@ -19,7 +21,8 @@ public:
     // Creates the session; requests are started from now on.
     void start();
     bool running() const { return running_; }
-    // Prepares the task and starts its transfer; false while stopped.
+    // Prepares the task and starts its transfer, which ends as timed out at the task's deadline;
+    // false while stopped.
     bool add(HttpTask& task);
     // Forgets a finished task; its owner deletes it.
     void remove(HttpTask& task);
@@ -33,6 +36,8 @@ private:
     platform::UrlSession::Options options_;
     bool running_ = false;
     std::unique_ptr<platform::UrlSession> session_;
+    // After the session: its thread is joined before the session goes.
+    TransferDeadlines deadlines_;
     std::set<HttpTask*> active_;
     std::set<HttpTask*> paused_;
 };

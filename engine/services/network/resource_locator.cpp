@@ -43,11 +43,22 @@ std::string ResourceLocator::resolveUrl(std::string_view base, std::string_view 
 }
 
 void ResourceLocator::resolve(std::string_view url, ResourceLocation& out) {
-    const std::string absolute = resolveUrl(baseUrl_, url);
+    std::string absolute = resolveUrl(baseUrl_, url);
+    if (const auto redirected = redirectedTo_.find(absolute); redirected != redirectedTo_.end()) {
+        absolute = redirected->second;
+    }
     if (!lookup(absolute, out)) {
         out.url.clear();
         out.path.clear();
         out.status = ResourceLocation::kDownload;
+    }
+}
+
+void ResourceLocator::noteFetchedAt(std::string_view from, std::string_view to) {
+    if (from == to) {
+        redirectedTo_.erase(std::string(from));
+    } else {
+        redirectedTo_.insert_or_assign(std::string(from), std::string(to));
     }
 }
 

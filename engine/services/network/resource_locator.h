@@ -45,8 +45,11 @@ public:
 
     // The URL resolved against the base; "" when the result has no scheme.
     static std::string resolveUrl(std::string_view base, std::string_view url);
-    // Resolves the URL against the base URL and looks it up; never fails.
+    // Resolves the URL against the base URL and looks it up; never fails. A URL whose last fetch
+    // was redirected is looked up as the URL it ended at, where its bytes are.
     void resolve(std::string_view url, ResourceLocation& out);
+    // The last fetch of `from` ended at `to` after redirects (or, when they are equal, at itself).
+    void noteFetchedAt(std::string_view from, std::string_view to);
     // False, and nothing filled, for an empty URL. The first answer for a URL is remembered.
     bool lookup(std::string_view url, ResourceLocation& out, std::string* redirectTarget = nullptr);
     // A remembered "download" answer becomes "cached" after a successful download, unless the
@@ -85,6 +88,7 @@ private:
     std::string preloadPath_;
     std::string gameCacheDirectory_;
     std::unordered_map<std::string, ResourceLocation> memo_;
+    std::unordered_map<std::string, std::string> redirectedTo_;
     Clock clock_;
 };
 

@@ -111,6 +111,22 @@ IndexedDBDatabase::IndexedDBDatabase(std::shared_ptr<SqliteConnection> connectio
 
 bool IndexedDBDatabase::isOpen() const { return connection_->valid(); }
 
+bool IndexedDBDatabase::transBegin() {
+    if (std::shared_ptr<IndexedDBTurn> turn = turn_.lock()) turn->endReads();
+    return connection_->valid() && sqlite3_get_autocommit(connection_->handle()) && connection_->execute("BEGIN");
+}
+
+bool IndexedDBDatabase::transCommit() {
+    if (!connection_->valid() || sqlite3_get_autocommit(connection_->handle())) return false;
+    if (connection_->execute("COMMIT")) return true;
+    connection_->execute("ROLLBACK");
+    return false;
+}
+
+void IndexedDBDatabase::transRollback() {
+    if (connection_->valid() && !sqlite3_get_autocommit(connection_->handle())) connection_->execute("ROLLBACK");
+}
+
 void IndexedDBDatabase::close() {
     if (std::shared_ptr<IndexedDBTurn> turn = turn_.lock()) turn->endReads();
     connection_->close();

@@ -98,6 +98,13 @@ public:
     bool isOpen() const;
 
     bool transObjectStore(std::string_view name);
+    // The writes of one script transaction as one SQLite transaction: begun before its first
+    // request, committed when it completes, rolled back when it aborts. transBegin is false when
+    // the connection is closed or already in a transaction; transCommit is false when nothing was
+    // begun or the commit failed (its writes are then rolled back).
+    bool transBegin();
+    bool transCommit();
+    void transRollback();
     // The primary-key column, "id" when there is none or no table.
     std::string storeGetKeyPath(std::string_view store);
 

@@ -6,7 +6,9 @@
 namespace larch {
 
 LocalStorage::LocalStorage(std::string preferencesFolder, std::string_view identification)
-    : defaults_(std::make_unique<platform::UserDefaults>(std::move(preferencesFolder), identification)) {}
+    : preferencesFolder_(std::move(preferencesFolder)),
+      identification_(identification),
+      defaults_(std::make_unique<platform::UserDefaults>(preferencesFolder_, identification_)) {}
 
 LocalStorage::~LocalStorage() = default;
 
@@ -15,23 +17,40 @@ std::string LocalStorage::getItemKeyList() {
     return {};
 }
 
-void LocalStorage::setItem(std::string_view key, std::string_view value) {
+bool LocalStorage::synchronizeOrReload() {
+    if (defaults_->synchronize()) return true;
+    LARCH_LOGE("LocalStorage: could not write %s", defaults_->filePath().c_str());
+    // The file still holds what was stored before the change.
+    defaults_ = std::make_unique<platform::UserDefaults>(preferencesFolder_, identification_);
+    return false;
+}
+
+bool LocalStorage::setItem(std::string_view key, std::string_view value) {
     defaults_->setString(key, value);
-    defaults_->synchronize();
+    return synchronizeOrReload();
 }
 
 std::optional<std::string> LocalStorage::getItem(std::string_view key) {
     return defaults_->stringForKey(key);
 }
 
-void LocalStorage::removeItem(std::string_view key) {
+bool LocalStorage::removeItem(std::string_view key) {
     if (defaults_->hasObject(key)) defaults_->removeObject(key);
-    defaults_->synchronize();
+    return synchronizeOrReload();
 }
 
-void LocalStorage::clear() {
+bool LocalStorage::clear() {
     for (const std::string& key : defaults_->keys()) defaults_->removeObject(key);
-    defaults_->synchronize();
+    return synchronizeOrReload();
+}
+
+int64_t LocalStorage::usedBytes() {
+    int64_t used = 0;
+    for (const std::string& key : defaults_->keys()) {
+        const std::optional<std::string> value = defaults_->stringForKey(key);
+        used += static_cast<int64_t>(key.size() + (value ? value->size() : 0));
+    }
+    return used;
 }
 
 }  // namespace larch

@@ -17,21 +17,23 @@ SqliteStorage::SqliteStorage(std::string path) : path_(std::move(path)), db_(pat
     execSql("CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY, value TEXT);");
 }
 
-void SqliteStorage::execSql(std::string_view sql, std::string_view first, std::string_view second,
+bool SqliteStorage::execSql(std::string_view sql, std::string_view first, std::string_view second,
                             int parameterCount) {
-    if (!db_.valid()) return;
+    if (!db_.valid()) return false;
     SqliteStatement statement = db_.prepare(sql);
     if (statement) {
         if (parameterCount >= 1) statement.bindText(1, first);
         if (parameterCount >= 2) statement.bindText(2, second);
-        if (statement.run()) return;
+        if (statement.run()) return true;
     }
     LARCH_LOGE("SqliteStorage::execSql fail,errCode:%d, errMsg:%s, sql:%s",
                sqlite3_errcode(db_.handle()), sqlite3_errmsg(db_.handle()), std::string(sql).c_str());
+    return false;
 }
 
-void SqliteStorage::setItem(std::string_view key, std::string_view value) {
-    execSql("INSERT OR REPLACE INTO data(key, value) VALUES(?1, ?2);", key, value, 2);
+// Each statement is its own transaction: one that fails leaves the table as it was.
+bool SqliteStorage::setItem(std::string_view key, std::string_view value) {
+    return execSql("INSERT OR REPLACE INTO data(key, value) VALUES(?1, ?2);", key, value, 2);
 }
 
 std::optional<std::string> SqliteStorage::getItem(std::string_view key) {
@@ -43,11 +45,18 @@ std::optional<std::string> SqliteStorage::getItem(std::string_view key) {
     return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement.get(), 0)));
 }
 
-void SqliteStorage::removeItem(std::string_view key) {
-    execSql("DELETE FROM data WHERE key = ?1;", key, {}, 1);
+bool SqliteStorage::removeItem(std::string_view key) {
+    return execSql("DELETE FROM data WHERE key = ?1;", key, {}, 1);
 }
 
-void SqliteStorage::clear() { execSql("DELETE FROM data"); }
+bool SqliteStorage::clear() { return execSql("DELETE FROM data"); }
+
+int64_t SqliteStorage::usedBytes() {
+    SqliteStatement statement =
+        db_.prepare("SELECT TOTAL(LENGTH(CAST(key AS BLOB)) + LENGTH(CAST(value AS BLOB))) FROM data;");
+    if (!statement || statement.step() != SQLITE_ROW) return 0;
+    return static_cast<int64_t>(sqlite3_column_double(statement.get(), 0));
+}
 
 std::string SqliteStorage::getItemKeyList() {
     if (!db_.valid()) return {};

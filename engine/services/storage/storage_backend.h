@@ -3,6 +3,7 @@
 
 #include "engine/services/storage/sqlite_connection.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,10 +20,14 @@ public:
     virtual ~StorageBackend() = default;
     // {"limitSize":10240,"currentSize":<KiB>,"keys":[...]}, or the empty text when unsupported.
     virtual std::string getItemKeyList() = 0;
-    virtual void setItem(std::string_view key, std::string_view value) = 0;
+    // The writes answer whether the change reached the disk; when it did not, what was stored
+    // before is still there.
+    virtual bool setItem(std::string_view key, std::string_view value) = 0;
     virtual std::optional<std::string> getItem(std::string_view key) = 0;
-    virtual void removeItem(std::string_view key) = 0;
-    virtual void clear() = 0;
+    virtual bool removeItem(std::string_view key) = 0;
+    virtual bool clear() = 0;
+    // The bytes of every key and value held.
+    virtual int64_t usedBytes() = 0;
 };
 
 // The user-defaults suite named by the storage identification; every change is written at once.
@@ -32,12 +37,18 @@ public:
     LocalStorage(std::string preferencesFolder, std::string_view identification);
     ~LocalStorage() override;
     std::string getItemKeyList() override;
-    void setItem(std::string_view key, std::string_view value) override;
+    bool setItem(std::string_view key, std::string_view value) override;
     std::optional<std::string> getItem(std::string_view key) override;
-    void removeItem(std::string_view key) override;
-    void clear() override;
+    bool removeItem(std::string_view key) override;
+    bool clear() override;
+    int64_t usedBytes() override;
 
 private:
+    // Writes the suite; when that fails, the suite in memory goes back to what the file holds.
+    bool synchronizeOrReload();
+
+    std::string preferencesFolder_;
+    std::string identification_;
     std::unique_ptr<platform::UserDefaults> defaults_;
 };
 
@@ -46,16 +57,17 @@ class SqliteStorage : public StorageBackend {
 public:
     explicit SqliteStorage(std::string path);
     std::string getItemKeyList() override;
-    void setItem(std::string_view key, std::string_view value) override;
+    bool setItem(std::string_view key, std::string_view value) override;
     std::optional<std::string> getItem(std::string_view key) override;
-    void removeItem(std::string_view key) override;
-    void clear() override;
+    bool removeItem(std::string_view key) override;
+    bool clear() override;
+    int64_t usedBytes() override;
 
     static constexpr int kLimitSizeKiB = 10240;
 
 private:
     // Runs a statement with the given texts bound in order; logs a failure.
-    void execSql(std::string_view sql, std::string_view first = {}, std::string_view second = {},
+    bool execSql(std::string_view sql, std::string_view first = {}, std::string_view second = {},
                  int parameterCount = 0);
 
     std::string path_;

@@ -16,12 +16,15 @@ void closeWebStorage();
 
 // {"limitSize":10240,"currentSize":<KiB>,"keys":[...]}
 std::string localStorageGetItemKeyList();
-void localStorageSetItem(std::string_view key, std::string_view value);
+// The writes answer false when the change is not stored: storage is closed, the item would pass
+// the storage's quota, or the write did not reach the disk. What was stored before then stays.
+bool localStorageSetItem(std::string_view key, std::string_view value);
 std::optional<std::string> localStorageGetItem(std::string_view key);
-void localStorageRemoveItem(std::string_view key);
-void localStorageClear();
+bool localStorageRemoveItem(std::string_view key);
+bool localStorageClear();
 
-void sessionStorageSetItem(std::string_view key, std::string_view value);
+// The same quota holds for the session map, which lives in memory only.
+bool sessionStorageSetItem(std::string_view key, std::string_view value);
 std::optional<std::string> sessionStorageGetItem(std::string_view key);
 void sessionStorageRemoveItem(std::string_view key);
 void sessionStorageClear();

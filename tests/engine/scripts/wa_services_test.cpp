@@ -116,6 +116,10 @@ protected:
         s.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.body, "text/plain");
         });
+        // 60 bytes over 3 s: no wait for more data is ever long.
+        s.Get("/drip", [](const httplib::Request&, httplib::Response& response) {
+            dripBody(response, 60, std::chrono::milliseconds(50));
+        });
         s.Get("/plain.json", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("{\"a\":1}", "text/plain");
         });
@@ -251,8 +255,8 @@ TEST_F(WaServicesTest, RequestBodyAndQueryRules) {
     js("var URL = '" + http.url("/echo") + "';"
        "function body(name) { return function (r) { log(name + ' ' + r.statusCode + ' ' + show(r.data)); }; }"
        "wx.request({url: URL, data: {a: 1, b: 'x y'}, success: body('get')});");
-    // The adapter hands the network "?a=1&b=x%20y"; the network encodes the percent sign again.
-    EXPECT_EQ(linesAfterFrames(1), "get 200 {\"target\":\"/echo?a=1&b=x%2520y\",\"body\":\"\"}");
+    // The adapter hands the network "?a=1&b=x%20y", which the network sends as it is.
+    EXPECT_EQ(linesAfterFrames(1), "get 200 {\"target\":\"/echo?a=1&b=x%20y\",\"body\":\"\"}");
     js("wx.request({url: URL + '?z=1', data: 'q=2', success: body('get2')});");
     EXPECT_EQ(linesAfterFrames(1), "get2 200 {\"target\":\"/echo?z=1&q=2\",\"body\":\"\"}");
     js("wx.request({url: URL, method: 'pOsT', data: {a: 1}, success: body('post')});");
@@ -282,9 +286,32 @@ TEST_F(WaServicesTest, UploadsReportTheStatusTheServerAnswered) {
     EXPECT_EQ(linesAfterFrames(1), "up 500 uploadFile:ok stored 2");
     EXPECT_EQ(js("try { wx.uploadFile({url: 'x', name: 'n'}); } catch (e) { e.message }"), "uploadFile param incomplete");
     EXPECT_EQ(js("try { wx.downloadFile({}); } catch (e) { e.message }"), "param.url is undefined");
-    js("wx.downloadFile({url: 'ftp://h/x', complete: function () { log('called'); }});");
-    runFrames(2);
-    EXPECT_EQ(js("take() + '|' + errors.join('|')"), "|downloadFile: fail downloadFile protocol must be http or https");
+}
+
+// A download that cannot succeed fails, and at once when its URL is not http or https.
+TEST_F(WaServicesTest, DownloadsThatCannotSucceedFail) {
+    for (const char* url : {"ftp://127.0.0.1/x", "file:///etc/hostname", "FILE:///etc/hostname", "wxfile://usr/a"}) {
+        js(std::string("wx.downloadFile(withCb('dl', {url: '") + url + "'}));");
+        EXPECT_EQ(linesAfterFrames(2),
+                  "dl fail {\"errMsg\":\"downloadFile:fail downloadFile protocol must be http or https\"};dl complete")
+            << url;
+    }
+    // The target's folder cannot be made: a file stands where it should be.
+    js("wx.getFileSystemManager().writeFileSync('user://user/blocker', 'x');"
+       "wx.downloadFile({url: '" + http.url("/plain.json") + "', filePath: 'user://user/blocker/got.json',"
+       "  success: function (r) { log('ok ' + r.statusCode); }, fail: function (r) { log('fail'); } });");
+    EXPECT_EQ(linesAfterFrames(1), "fail");
+}
+
+// The time limit a game gives wx.request and wx.downloadFile counts from the start: a server that
+// drips a byte every 50 ms for 3 s fails both after 300 ms.
+TEST_F(WaServicesTest, RequestAndDownloadTimeLimitsCountFromTheStart) {
+    js("wx.request({url: '" + http.url("/drip?r") + "', timeout: 300, success: function (r) { log('req ok ' + r.data); },"
+       "  fail: function (r) { log('req fail ' + r.errMsg); } });");
+    EXPECT_EQ(linesAfterFrames(1), "req fail request:fail timeout");
+    js("wx.downloadFile({url: '" + http.url("/drip?d") + "', timeout: 300, success: function (r) { log('dl ok'); },"
+       "  fail: function (r) { log('dl fail ' + JSON.parse(r.errMsg).code); } });");
+    EXPECT_EQ(linesAfterFrames(1), "dl fail 200");
 }
 
 TEST_F(WaServicesTest, DownloadsReportHeaderStatusAndPath) {
@@ -342,6 +369,20 @@ TEST_F(WaServicesTest, StorageKeepsJsonTexts) {
     js("wx.removeStorageSync('k'); wx.clearStorage(withCb('clear', {}));");
     EXPECT_EQ(linesAfterFrames(2), "clear success {\"errMsg\":\"clearStorage:ok\"};clear complete");
     EXPECT_EQ(js("wx.getStorageInfoSync().keys.length"), "0");
+}
+
+// Over the storage's 10240 KiB a value is not stored: setStorageSync throws, setStorage fails,
+// and the value stored before stays.
+TEST_F(WaServicesTest, StorageOverTheLimitFailsAndKeepsWhatWasStored) {
+    js("wx.setStorageSync('k', 'old'); var big = new Array(11 * 1024 * 1024).join('x');"
+       "try { wx.setStorageSync('k', big); log('stored'); } catch (e) { log('threw ' + e.message); }"
+       "wx.setStorage(withCb('set', {key: 'k', data: big}));");
+    EXPECT_EQ(js("take()"), "threw setStorage:fail exceed storage limit or the write failed");
+    EXPECT_EQ(linesAfterFrames(2),
+              "set fail {\"errMsg\":\"setStorage:fail exceed storage limit or the write failed\"};set complete");
+    EXPECT_EQ(js("wx.getStorageSync('k')"), "old");
+    js("wx.setStorage(withCb('small', {key: 'k', data: 'new'}));");
+    EXPECT_EQ(linesAfterFrames(2), "small success {\"errMsg\":\"setStorage:ok\"};small complete");
 }
 
 TEST_F(WaServicesTest, KeyboardAnswersWaitingRequestsWithTheReportedHeight) {

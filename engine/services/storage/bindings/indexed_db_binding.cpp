@@ -3,6 +3,8 @@
 #include "engine/services/storage/bindings/indexed_db_binding.h"
 
 #include "engine/core/native_context.h"
+#include "engine/core/options.h"
+#include "engine/core/platform_files.h"
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/script_args.h"
 #include "engine/core/script/script_registrations.h"
@@ -166,15 +168,27 @@ void databaseCreateObjectStore(IndexedDBDatabase& database, std::string_view nam
     database.createObjectStore(name, options.keyPath);
 }
 
+// The folder whose "databases/" holds the game's databases: the option "indexedDbRoot" when the
+// host gives one (a relative one below the file-system root), so that games sharing a root can
+// keep their databases apart; else the file-system root.
+std::string databasesRoot() {
+    const char* option = Options::getString("indexedDbRoot");
+    if (!option || !*option) return FileSystem::getRoot();
+    std::string root = option;
+    if (!IOSPlatform::isAbsolutePath(root)) root = FileSystem::getRoot() + root;
+    if (root.back() != '/') root.push_back('/');
+    return root;
+}
+
 // open and deleteDatabase work on the current context's connections; without a context nothing happens.
 void indexedDBOpen(std::string_view name, uint32_t version, IndexedDBListenerPtr listener) {
     if (IndexedDB* databases = IndexedDB::of(NativeContext::current()))
-        databases->open(FileSystem::getRoot(), name, version, std::move(listener));
+        databases->open(databasesRoot(), name, version, std::move(listener));
 }
 
 void indexedDBDeleteDatabase(std::string_view name) {
     if (IndexedDB* databases = IndexedDB::of(NativeContext::current()))
-        databases->deleteDatabase(FileSystem::getRoot(), name);
+        databases->deleteDatabase(databasesRoot(), name);
 }
 
 int32_t indexedDBCmp(std::string_view a, std::string_view b) { return IndexedDB::cmp(a, b); }
@@ -184,6 +198,9 @@ constexpr JSStaticFunction kDatabaseFunctions[] = {
     {"db_deleteObjectStore", DatabaseForward<&IndexedDBDatabase::deleteObjectStore>::call, 0},
     {"db_close", DatabaseForward<&IndexedDBDatabase::close>::call, 0},
     {"trans_objectStore", DatabaseForward<&IndexedDBDatabase::transObjectStore>::call, 0},
+    {"trans_begin", DatabaseForward<&IndexedDBDatabase::transBegin>::call, 0},
+    {"trans_commit", DatabaseForward<&IndexedDBDatabase::transCommit>::call, 0},
+    {"trans_rollback", DatabaseForward<&IndexedDBDatabase::transRollback>::call, 0},
     {"store_add", DatabaseForward<&IndexedDBDatabase::storeAdd>::call, 0},
     {"store_put", DatabaseForward<&IndexedDBDatabase::storePut>::call, 0},
     {"store_clear", DatabaseForward<&IndexedDBDatabase::storeClear>::call, 0},

@@ -298,9 +298,9 @@ TEST_F(LarchNativeTest, RequestsReachTheListenerThroughTheNetwork) {
     EXPECT_EQ(seen, (Lines{"header 200 application/json", "header 200 text/plain", "success " + a + " file",
                            "success " + c + " 1:body"}));
 
-    // The synchronous form has called the listener when it returns, without a header call.
+    // The synchronous form has called the listener when it returns, the header just before the end.
     js("larch_native.loadResourceSync('" + http.url("/d") + "', 'get', '', null, false, listener, 0); record('returned')");
-    EXPECT_EQ(records(), (Lines{"success " + http.url("/d") + " file", "returned"}));
+    EXPECT_EQ(records(), (Lines{"header 200 text/plain", "success " + http.url("/d") + " file", "returned"}));
 
     // Without a listener, or with three arguments, nothing is sent; unknown aborts are ignored.
     EXPECT_EQ(js("larch_native.loadResource('" + a + "', 'get', '', '', false, 5, 0)"), "-1");

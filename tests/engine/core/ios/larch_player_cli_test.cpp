@@ -229,6 +229,37 @@ TEST_F(CliTest, EveryGameKeepsItsOwnLocalStorage) {
     }
 }
 
+// IndexedDB databases of one name belong to the game that made them, as its localStorage does.
+TEST_F(CliTest, EveryGameKeepsItsOwnIndexedDBDatabases) {
+    const char* page =
+        "<html><body><script>"
+        "var r = indexedDB.open('save', 1);"
+        "r.onupgradeneeded = function () { r.result.createObjectStore('kv', {keyPath: 'id'}); };"
+        "r.onsuccess = function () {"
+        "  var db = r.result, get = db.transaction(['kv'], 'readonly').objectStore('kv').get('k');"
+        "  get.onsuccess = function () {"
+        "    console.log('seen ' + (get.result && get.result.v));"
+        "    db.transaction(['kv'], 'readwrite').objectStore('kv').put({id: 'k', v: '%s'});"
+        "  };"
+        "};</script></body></html>";
+    const std::string home = root + "/home";
+    for (const char* name : {"a", "b"}) {
+        char source[1024];
+        std::snprintf(source, sizeof source, page, name);
+        writeGame(root + "/idb/" + name, {{"index.html", source}});
+    }
+    const auto seen = [&](const char* name) {
+        const CliRun run = cliRun("--frames 8 --size 16x12 '" + root + "/idb/" + name + "'", home);
+        EXPECT_EQ(run.status, 0) << run.output;
+        const size_t at = run.output.find("seen ");
+        return at == std::string::npos ? run.output : run.output.substr(at, run.output.find('\n', at) - at);
+    };
+    EXPECT_EQ(seen("a"), "seen undefined");
+    EXPECT_EQ(seen("b"), "seen undefined");
+    EXPECT_EQ(seen("a"), "seen a");
+    EXPECT_EQ(seen("b"), "seen b");
+}
+
 // A web game that reads a file of its folder only after the test lets it go: a second run under
 // the same home, of another game, starts and ends in between.
 TEST_F(CliTest, RunsUnderOneHomeKeepTheirOwnGameFolders) {

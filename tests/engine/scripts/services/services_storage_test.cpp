@@ -36,6 +36,22 @@ TEST_F(StorageTest, BothStoragesKeepItemsApart) {
     EXPECT_EQ(js("sessionStorage.getItem('best') === null && localStorage.getItem('best')"), "42");
 }
 
+// As in a browser: a value over the origin's quota throws QuotaExceededError, and what was stored
+// stays.
+TEST_F(StorageTest, AnItemOverTheQuotaThrowsQuotaExceededErrorAndLosesNothing) {
+    for (const char* name : {"localStorage", "sessionStorage"}) {
+        const std::string s = name;
+        js(s + ".setItem('keep', 'old'); var big = new Array(6 * 1024 * 1024 + 1).join('x'); var caught = 'none';"
+               "try { " + s + ".setItem('keep', big); } catch (e) {"
+               "  caught = e.name + ' ' + e.code + ' ' + (e instanceof DOMException) + ' ' + (e instanceof Error); }");
+        EXPECT_EQ(js("caught"), "QuotaExceededError 22 true true") << name;
+        EXPECT_EQ(js(s + ".getItem('keep') === 'old'"), "true") << name;
+        js(s + ".setItem('fits', new Array(1024 * 1024 + 1).join('y'));");
+        EXPECT_EQ(js(s + ".getItem('fits').length"), "1048576") << name;
+        js(s + ".clear();");
+    }
+}
+
 // open(name, version, upgrade): the game's database with a store "scores" (key path "id") made in
 // the upgrade; events are logged.
 constexpr const char* kIdbHarness = R"JS(
@@ -95,6 +111,51 @@ TEST_F(StorageTest, IndexedDBOpenUpgradeAndStoreRequests) {
     EXPECT_EQ(js("take()"), "count ok 1");
     // A name the transaction was not given has no store.
     EXPECT_EQ(js("String(db.transaction('scores').objectStore('other'))"), "null");
+}
+
+// A transaction completes once its requests are answered, and abort() rolls its writes back, as
+// the IndexedDB API defines them; a page that waits for its save to complete sees it.
+TEST_F(StorageTest, TransactionsCompleteAndAbortedOnesLeaveNothing) {
+    js(kIdbHarness);
+    js("var r = open('game', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'});"
+       "  r.transaction.oncomplete = function () { log('upgrade complete'); }; });");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "upgrade done versionchange true;upgrade complete;open game 1 null");
+
+    js("var t = db.transaction(['scores'], 'readwrite'); t.objectStore('scores').put({id: 'a', best: 1});"
+       "t.oncomplete = function (e) { log('complete ' + (e.target === t)); };"
+       "t.addEventListener('complete', function () { log('listener'); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "complete true;listener");
+
+    // Aborted: its put and its add are gone, and "abort" comes instead of "complete".
+    js("var u = db.transaction(['scores'], 'readwrite'), s = u.objectStore('scores');"
+       "req(s.put({id: 'a', best: 99}), 'put'); req(s.add({id: 'b', best: 2}), 'add');"
+       "u.oncomplete = function () { log('complete'); };"
+       "u.addEventListener('abort', function () { log('abort ' + u.error); }); u.abort();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('abort null') >= 0"));
+    runFrames(2);
+    EXPECT_EQ(js("take()"), "put err 0;add err 0;abort null");
+    EXPECT_EQ(js("u.stores.scores.transaction === u && s.transaction.error"), "null");
+    js("req(store('readonly').get('a'), 'get'); req(store('readonly').count(), 'count');");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    const std::string kept = js("take()");
+    EXPECT_NE(kept.find("\"best\":1"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("count ok 1"), std::string::npos) << kept;
+
+    // An error that no handler prevents aborts the transaction: the add of a key already there.
+    js("var w = db.transaction(['scores'], 'readwrite'), ws = w.objectStore('scores');"
+       "ws.put({id: 'c', best: 3}); ws.add({id: 'a', best: 5});"
+       "w.onerror = function () { log('error'); }; w.onabort = function () { log('abort'); };"
+       "w.oncomplete = function () { log('complete'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "error;abort");
+    js("req(store('readonly').count(), 'count');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "count ok 1");
+
+    // A finished transaction cannot be aborted.
+    EXPECT_EQ(js("try { t.abort(); 'none' } catch (e) { e.name }"), "InvalidStateError");
 }
 
 TEST_F(StorageTest, AddWithoutTheKeyPathMemberFailsWithCodeZero) {

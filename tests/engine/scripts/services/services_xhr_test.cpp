@@ -65,6 +65,17 @@ protected:
             if (goneAnswers404) response.status = 404;
             response.set_content(goneAnswers404 ? "gone" : "kept", "text/plain");
         });
+        // 60 bytes over 3 s: no wait for more data is ever long.
+        s.Get("/game/drip.txt", [](const httplib::Request&, httplib::Response& response) {
+            dripBody(response, 60, std::chrono::milliseconds(50));
+        });
+        s.Get("/game/moved.txt", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 302;
+            response.set_header("Location", "data.txt");
+        });
+        s.Get("/game/echo", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content("[" + request.get_param_value("q") + "]", "text/plain");
+        });
         s.Get("/game/slow.txt", [](const httplib::Request&, httplib::Response& response) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             response.set_content("late", "text/plain");
@@ -92,9 +103,42 @@ TEST_F(XhrTest, OpenWithoutTheAsyncArgumentIsAsynchronous) {
     EXPECT_EQ(js("take()"), "two rs1 0;sent;two rs2 200;two rs3 200;two progress 1/1;two rs4 200;two load hello");
 }
 
-TEST_F(XhrTest, SynchronousRequestFinishesInsideSendWithStatusZero) {
-    js("request('GET', 'data.txt', 's', false).send(); log('after send');");
-    EXPECT_EQ(js("take()"), "s rs1 0;s rs3 0;s progress 1/1;s rs4 0;s load hello;after send");
+// As in a browser, a synchronous request that succeeded answers its status and headers.
+TEST_F(XhrTest, SynchronousRequestFinishesInsideSendWithItsStatus) {
+    js("var sync = request('GET', 'data.txt', 's', false); sync.send(); log('after send');");
+    EXPECT_EQ(js("take()"), "s rs1 0;s rs3 200;s progress 1/1;s rs4 200;s load hello;after send");
+    EXPECT_EQ(js("sync.getResponseHeader('X-Beta')"), "two");
+    // Answered from the engine's copy, it is still a 200.
+    js("var again = request('GET', 'data.txt', 'c', false); again.send();");
+    EXPECT_EQ(js("again.status + ' ' + again.responseText"), "200 hello");
+}
+
+// The time limit counts from send(), as XMLHttpRequest defines it: a server that drips a byte every
+// 50 ms for 3 s ends in "timeout" after 300 ms, synchronous or not.
+TEST_F(XhrTest, TimeoutCountsFromTheStartOfTheRequest) {
+    js("var sd = request('GET', 'drip.txt?sync', 'sd', false); sd.timeout = 300; sd.send(); log('after send');");
+    EXPECT_EQ(js("take()"), "sd rs1 0;sd rs4 0;sd timeout 4;after send");
+    js("var ad = request('GET', 'drip.txt?async', 'ad'); ad.timeout = 300; ad.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('ad timeout') >= 0"));
+    EXPECT_EQ(js("take()"), "ad rs1 0;ad rs2 200;ad rs4 0;ad timeout 4");
+}
+
+// A same-origin redirect is followed, as a browser follows it, synchronous or not.
+TEST_F(XhrTest, ASameOriginRedirectIsFollowed) {
+    js("request('GET', 'moved.txt', 'm').send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('m load') >= 0 || lines.join().indexOf('m error') >= 0"));
+    EXPECT_EQ(js("take()"), "m rs1 0;m rs2 200;m rs3 200;m progress 1/1;m rs4 200;m load hello");
+    js("var ms = request('GET', 'moved.txt?sync', 'ms', false); ms.send();");
+    EXPECT_EQ(js("take()"), "ms rs1 0;ms rs3 200;ms progress 1/1;ms rs4 200;ms load hello");
+}
+
+// Escapes already in a URL reach the server once, not escaped again.
+TEST_F(XhrTest, EscapesInTheUrlAreSentAsTheyAre) {
+    js("request('GET', 'echo?q=a%20b', 'e', false).send();");
+    EXPECT_NE(js("take()").find("e load [a b]"), std::string::npos);
+    js("request('GET', 'echo?q=100%25%26', 'p').send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('p load') >= 0"));
+    EXPECT_NE(js("take()").find("p load [100%&]"), std::string::npos);
 }
 
 TEST_F(XhrTest, TwoGetsOfOneUrlShareOneDownload) {

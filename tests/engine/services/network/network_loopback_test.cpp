@@ -100,7 +100,9 @@ TEST_F(NetworkRequestTest, DownloadIsCachedAndLaterAnsweredLocally) {
     auto reloaded = makeNetwork();
     NetworkCalls sync;
     EXPECT_EQ(reloaded->requestSync(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(sync)), -1);
-    EXPECT_EQ(sync.lines, std::vector<std::string>{"success " + url + " " + path});
+    ASSERT_EQ(sync.lines.size(), 2u);
+    EXPECT_TRUE(sync.lines[0].starts_with("header 200 {")) << sync.lines[0];
+    EXPECT_EQ(sync.lines[1], "success " + url + " " + path);
     EXPECT_EQ(reloaded->resourceLocator()->getCachedCharset(url), "utf-8");
     EXPECT_EQ(hits, 1);
 
@@ -114,11 +116,15 @@ TEST_F(NetworkRequestTest, DownloadIsCachedAndLaterAnsweredLocally) {
     EXPECT_EQ(fpsLines.back(), "2 Network Error: " + url + " Response Code: 0");
 }
 
-TEST_F(NetworkRequestTest, SyncRequestsMakeNoHeaderCall) {
+// A synchronous listener hears the header once the wait is over, just before the final call, so
+// that it knows the status as an asynchronous one does.
+TEST_F(NetworkRequestTest, SyncRequestsHearTheirHeaderJustBeforeTheEnd) {
     auto network = makeNetwork();
     NetworkCalls calls;
     EXPECT_EQ(network->requestSync(networkRequestFor("a.json"), std::make_unique<NetworkRecordingListener>(calls)), -1);
-    EXPECT_EQ(calls.lines, std::vector<std::string>{"success " + http.url("/game/a.json") + " " + cacheFile("/game/a.json")});
+    ASSERT_EQ(calls.lines.size(), 2u);
+    EXPECT_TRUE(calls.lines[0].starts_with("header 200 {\"Cache-Control\":\"max-age=60\"")) << calls.lines[0];
+    EXPECT_EQ(calls.lines[1], "success " + http.url("/game/a.json") + " " + cacheFile("/game/a.json"));
     EXPECT_EQ(calls.destroyed, 1);
 
     NetworkCalls data;
@@ -126,7 +132,9 @@ TEST_F(NetworkRequestTest, SyncRequestsMakeNoHeaderCall) {
     post->body.assign("x=1", 3);
     post->addHeadersFromJson(R"({"X-Token":"t"})");
     network->requestSync(std::move(post), std::make_unique<NetworkRecordingListener>(data));
-    EXPECT_EQ(data.lines, std::vector<std::string>{"data " + http.url("/echo") + " text t:x=1"});
+    ASSERT_EQ(data.lines.size(), 2u);
+    EXPECT_TRUE(data.lines[0].starts_with("header 200 ")) << data.lines[0];
+    EXPECT_EQ(data.lines[1], "data " + http.url("/echo") + " text t:x=1");
 }
 
 TEST_F(NetworkRequestTest, ErrorStatusIsAResponseWithItsBody) {
@@ -243,7 +251,9 @@ TEST_F(NetworkRequestTest, RedirectsAreFollowedAgainstTheCurrentUrl) {
 
     NetworkCalls sync;
     network->requestSync(networkRequestFor(http.url("/r302"), RequestInfo::kGet), std::make_unique<NetworkRecordingListener>(sync));
-    EXPECT_EQ(sync.lines, std::vector<std::string>{"data " + http.url("/game/a.json?from=302") + " text {\"a\":1}"});
+    ASSERT_EQ(sync.lines.size(), 2u);
+    EXPECT_TRUE(sync.lines[0].starts_with("header 200 ")) << sync.lines[0];
+    EXPECT_EQ(sync.lines[1], "data " + http.url("/game/a.json?from=302") + " text {\"a\":1}");
 }
 
 TEST_F(NetworkRequestTest, RedirectLoopsEndWithAnError) {

@@ -89,8 +89,14 @@ TEST(HttpTransfer, UrlsAreEncodedForTheWire) {
     };
     const Case cases[] = {
         {"http://h/a b", "http://h/a%20b"},
-        {"http://h/a%20b", "http://h/a%2520b"},
-        {"http://h/a#b", "http://h/a%23b"},
+        // An escape already in the URL is sent as it is; a '%' that starts none is escaped.
+        {"http://h/echo?q=a%20b", "http://h/echo?q=a%20b"},
+        {"http://h/a%2fb%C3%A9", "http://h/a%2fb%C3%A9"},
+        {"http://h/100%", "http://h/100%25"},
+        {"http://h/%zz%4", "http://h/%25zz%254"},
+        // The fragment is not part of the request.
+        {"http://h/a#b", "http://h/a"},
+        {"http://h/a?x=1#b c", "http://h/a?x=1"},
         {"http://h/p?q=1&r=[x]", "http://h/p?q=1&r=%5Bx%5D"},
         {"http://h/\xE4\xB8\xAD", "http://h/%E4%B8%AD"},
         {"http://u@h/!$&'()*+,;=:~_-.", "http://u@h/!$&'()*+,;=:~_-."},

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <rapidjson/document.h>
 #include <string>
@@ -39,8 +45,33 @@ protected:
         return folder_.file("Library/Preferences/") + escapedName + ".json";
     }
 
+    // The two backends a game can have: the host's SQLite file, or the defaults suite.
+    void useBackend(bool sqlite) {
+        Options::clear();
+        if (sqlite) Options::set("localStorageDb", folder_.file(std::string("ls/") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db"));
+    }
+
     testing::TempFolder folder_{"storage"};
 };
+
+constexpr bool kBackends[] = {true, false};
+
+// A stored item as a failure message shows it: a big value by its size only.
+std::string shown(const std::optional<std::string>& item) {
+    if (!item) return "none";
+    return item->size() <= 64 ? *item : "<" + std::to_string(item->size()) + " bytes>";
+}
+constexpr size_t kMiB = 1024 * 1024;
+
+// Checks in a forked child: the first failure is printed and ends the child with status 1.
+#define CHILD_CHECK(condition)                                                                   \
+    do {                                                                                         \
+        if (!(condition)) {                                                                      \
+            std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #condition);  \
+            std::fflush(stderr);                                                                 \
+            ::_exit(1);                                                                          \
+        }                                                                                        \
+    } while (false)
 
 TEST_F(WebStorageTest, SqliteBackendRoundTripsApostrophesAndEmptyValuesAcrossReopen) {
     const std::string db = folder_.file("ls/store.db");
@@ -183,6 +214,129 @@ TEST_F(WebStorageTest, RuntimeModeOneUsesTheIdentificationOption) {
     closeWebStorage();
     openWebStorage("no scheme");
     EXPECT_EQ(sessionStorageGetItem("k"), "unset identification") << "empty identification shared";
+}
+
+TEST_F(WebStorageTest, AnItemOverTheQuotaIsRefusedAndLosesNothing) {
+    for (const bool sqlite : kBackends) {
+        SCOPED_TRACE(sqlite ? "sqlite" : "defaults");
+        useBackend(sqlite);
+        clearSessions({"https://quota.example.com/"});
+        openWebStorage("https://quota.example.com/");
+        ASSERT_TRUE(localStorageClear());
+        ASSERT_TRUE(localStorageSetItem("keep", "1"));
+        ASSERT_TRUE(localStorageSetItem("big", std::string(3 * kMiB, 'a')));
+        EXPECT_FALSE(localStorageSetItem("more", std::string(3 * kMiB, 'b'))) << "6 MiB for one origin";
+        EXPECT_FALSE(localStorageSetItem("keep", std::string(6 * kMiB, 'c')));
+        EXPECT_EQ(shown(localStorageGetItem("keep")), "1");
+        EXPECT_EQ(shown(localStorageGetItem("more")), "none");
+        // Replacing an item counts what it frees.
+        EXPECT_TRUE(localStorageSetItem("big", std::string(3 * kMiB, 'd')));
+        closeWebStorage();
+
+        // The quota counts what the store already holds.
+        openWebStorage("https://quota.example.com/");
+        EXPECT_FALSE(localStorageSetItem("more", std::string(3 * kMiB, 'b')));
+        EXPECT_TRUE(localStorageRemoveItem("big"));
+        EXPECT_TRUE(localStorageSetItem("more", std::string(3 * kMiB, 'b')));
+
+        // sessionStorage has the same quota, in memory.
+        EXPECT_TRUE(sessionStorageSetItem("s", std::string(4 * kMiB, 's')));
+        EXPECT_FALSE(sessionStorageSetItem("t", std::string(2 * kMiB, 't')));
+        EXPECT_EQ(shown(sessionStorageGetItem("t")), "none");
+        sessionStorageRemoveItem("s");
+        EXPECT_TRUE(sessionStorageSetItem("t", std::string(2 * kMiB, 't')));
+        closeWebStorage();
+    }
+    // A mini-game has the 10240 KiB its key list reports.
+    NativeContext context;
+    context.mode = 1;
+    useBackend(true);
+    Options::set("wx.identification", "quota-game");
+    openWebStorage("");
+    ASSERT_TRUE(localStorageClear());
+    EXPECT_TRUE(localStorageSetItem("a", std::string(8 * kMiB, 'a')));
+    EXPECT_FALSE(localStorageSetItem("b", std::string(3 * kMiB, 'b')));
+    EXPECT_TRUE(localStorageSetItem("b", std::string(kMiB, 'b')));
+}
+
+// The disk is full (a file-size limit, as a full disk answers writes): the write that does not
+// fit reports failure, and what was stored before is there in the run and after a restart.
+TEST_F(WebStorageTest, AWriteThatDoesNotReachTheDiskFailsAndKeepsWhatWasStored) {
+    for (const bool sqlite : kBackends) {
+        SCOPED_TRACE(sqlite ? "sqlite" : "defaults");
+        useBackend(sqlite);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            openWebStorage("https://full.example.com/");
+            CHILD_CHECK(localStorageSetItem("small", "kept"));
+            CHILD_CHECK(localStorageSetItem("other", std::string(1000, 'o')));
+            rlimit limit{256 * 1024, 256 * 1024};
+            CHILD_CHECK(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+            CHILD_CHECK(!localStorageSetItem("big", std::string(2 * kMiB, 'b')));
+            CHILD_CHECK(!localStorageSetItem("small", std::string(2 * kMiB, 's')));
+            CHILD_CHECK(localStorageGetItem("big") == std::nullopt);
+            CHILD_CHECK(localStorageGetItem("small") == "kept");
+            closeWebStorage();
+            openWebStorage("https://full.example.com/");
+            CHILD_CHECK(localStorageGetItem("small") == "kept");
+            CHILD_CHECK(localStorageGetItem("other") == std::string(1000, 'o'));
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+
+        // The next start finds both items.
+        openWebStorage("https://full.example.com/");
+        EXPECT_EQ(shown(localStorageGetItem("small")), "kept");
+        EXPECT_EQ(shown(localStorageGetItem("big")), "none");
+        closeWebStorage();
+    }
+}
+
+// A player killed with SIGKILL in the middle of its writes: every item whose write had returned
+// is found by the next start, whole.
+TEST_F(WebStorageTest, NothingCommittedIsLostWhenThePlayerIsKilledDuringAWrite) {
+    for (const bool sqlite : kBackends) {
+        SCOPED_TRACE(sqlite ? "sqlite" : "defaults");
+        useBackend(sqlite);
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            openWebStorage("https://killed.example.com/");
+            for (int i = 0;; ++i) {
+                if (!localStorageSetItem("k" + std::to_string(i), std::string(20000 + i, static_cast<char>('a' + i % 26))))
+                    ::_exit(1);
+                // Reported only once the write has returned.
+                if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(1);
+            }
+        }
+        ::close(pipeFds[1]);
+        int committed = -1;
+        int index = 0;
+        while (committed < 40 && ::read(pipeFds[0], &index, sizeof index) == sizeof index) committed = index;
+        ::kill(child, SIGKILL);
+        while (::read(pipeFds[0], &index, sizeof index) == sizeof index) committed = index;
+        ::close(pipeFds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own: " << WEXITSTATUS(status);
+        ASSERT_GE(committed, 40);
+
+        openWebStorage("https://killed.example.com/");
+        for (int i = 0; i <= committed; ++i) {
+            ASSERT_TRUE(localStorageGetItem("k" + std::to_string(i)) ==
+                        std::string(20000 + i, static_cast<char>('a' + i % 26)))
+                << "item " << i << " of " << committed << ": " << shown(localStorageGetItem("k" + std::to_string(i)));
+        }
+        closeWebStorage();
+    }
 }
 
 }  // namespace
