@@ -88,6 +88,11 @@ def over(*layers):
     return shade
 
 
+def clipped(shade, mask):
+    """The shade where the mask draws anything."""
+    return lambda x, y: shade(x, y) if mask(x, y)[3] > 0 else CLEAR
+
+
 def moved(shade, dx, dy):
     return lambda x, y: shade(x - dx, y - dy)
 
@@ -156,6 +161,12 @@ def stroke(points, width, fill, closed=False):
                 return fill
         return CLEAR
     return shade
+
+
+def arc_points(cx, cy, r, start, end, steps=24):
+    """Points along a circle from angle `start` to `end` (radians, y down)."""
+    return [(cx + r * math.cos(start + (end - start) * i / steps), cy + r * math.sin(start + (end - start) * i / steps))
+            for i in range(steps + 1)]
 
 
 def polygon(points, fill):
