@@ -268,9 +268,9 @@ ART = {
     "hv_switch_on": (50, 30, switch(True)),
     "hv_switch_off": (50, 30, switch(False)),
     # Coupon backgrounds, drawn at the cells' own sizes (their caps keep the stub).
-    "hv_su_couponCellBg": (351, 100, coupon(351, 100, 118, colour(0xFFF1EC), colour(0xFFC7B8))),
-    "hv_tab_myCouponBg1": (351, 90, coupon(351, 90, 125, colour(0xFFF1EC), colour(0xFFC7B8))),
-    "hv_tab_myCouponBg0": (351, 90, coupon(351, 90, 125, colour(0xF2F2F2), colour(0xD6D6D6))),
+    "hv_su_couponCellBg": (351, 100, coupon(351, 100, 106, colour(0xFFF1EC), colour(0xFFC7B8))),
+    "hv_tab_myCouponBg1": (351, 90, coupon(351, 90, 112, colour(0xFFF1EC), colour(0xFFC7B8))),
+    "hv_tab_myCouponBg0": (351, 90, coupon(351, 90, 112, colour(0xF2F2F2), colour(0xD6D6D6))),
     # The comment pages.
     "hv_tab_ping_topPic": (375, 44, banner),
     "hv_tab_ping_good0": (16, 16, thumb(GREY, False)),
