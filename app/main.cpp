@@ -320,8 +320,10 @@ int main(int argc, char** argv) {
     const std::string documents = folders.documents();
     // The props-mall core over its servers (LARCH_GX_* settings) and the account SDK chosen by
     // LARCH_HOLVET_BACKEND, with LARCH_HOLVET_SCRIPT's answers for a demo.
+    // The SDKs' resource bundles ship inside the app's bundle, where its image library finds them.
     const char* mallArt = std::getenv("LARCH_GX_BUNDLE_DIR");
-    const std::filesystem::path mallBundle = mallArt && *mallArt ? mallArt : LARCH_GX_DEFAULT_BUNDLE;
+    const std::filesystem::path mallBundle =
+        mallArt && *mallArt ? std::filesystem::path(mallArt) : std::filesystem::path(folders.bundle()) / "GXFUNSDK.bundle";
     gx::MallSettings mallSettings =
         gx::mallSettingsFromEnvironment((std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist").string());
     if (mallSettings.gameId.empty()) mallSettings.gameId = app::ZEDazuzuzeZuziriro::kGameId;

@@ -36,6 +36,8 @@ HVStickerKeyboard::HVStickerKeyboard(ui::AppServices& services)
         key->setAccessibilityId("hv.emoji.key." + std::to_string(i));
         key->setTitle(emojis_[i].image);
         key->setFont(services.systemFontName(), 26);
+        // A face drawn without colour glyphs still reads on the light keyboard.
+        key->setTitleColor(colorWithHexString("#333333"));
         key->addTarget(ui::ControlEvent::TouchUpInside, [this, i](ui::Control&) {
             if (didTapEmoji) didTapEmoji(emojis_[i]);
         });

@@ -3,6 +3,7 @@
 
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/core/reply_values.h"
+#include "sdk/hv/ui/form_buttons.h"
 #include "sdk/hv/ui/text_length.h"
 #include "sdk/hv/ui/toast.h"
 
@@ -22,13 +23,6 @@ std::shared_ptr<ui::TextField> field(ui::AppServices& services, const char* id, 
     f->setAccessibilityId(id);
     f->setPlaceholder(placeholder);
     return f;
-}
-
-std::shared_ptr<ui::Button> button(const char* id, const char* title, const ui::Rect& frame) {
-    auto b = ui::makeView<ui::Button>(frame);
-    b->setAccessibilityId(id);
-    b->setTitle(title);
-    return b;
 }
 
 }  // namespace
@@ -55,13 +49,13 @@ HVSuForgetView::HVSuForgetView(ui::AppServices& services, AccountRequests& reque
     codeBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doSendCode(); });
     addSubview(codeBtn_);
 
-    eyeBtn_ = button("hv.forget.eye", "", {{250, 96}, {30, 36}});
+    eyeBtn_ = passwordEyeButton(services, "hv.forget.eye", {{250, 96}, {30, 36}});
     eyeBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { showPwdOrHide(); });
     addSubview(eyeBtn_);
-    auto commit = button("hv.forget.commit", "确定", {{20, 200}, {260, 40}});
+    auto commit = formActionButton("hv.forget.commit", "确定", {{20, 200}, {260, 40}});
     commit->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doCommit(); });
     addSubview(commit);
-    auto close = button("hv.forget.close", "×", {{260, 8}, {32, 32}});
+    auto close = formCloseButton("hv.forget.close", {{260, 8}, {32, 32}});
     close->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doClose(); });
     addSubview(close);
     touchHandler = [&services](ui::View&, ui::TouchPhase phase, ui::Point) {

@@ -5,6 +5,7 @@
 #include "sdk/hv/core/reply_values.h"
 #include "sdk/hv/core/request_support.h"
 #include "sdk/hv/core/string_helpers.h"
+#include "sdk/hv/ui/form_buttons.h"
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/text_length.h"
 #include "sdk/hv/ui/toast.h"
@@ -19,8 +20,6 @@ namespace hv {
 namespace ui = platform::ui;
 
 namespace {
-
-constexpr const char* kPageAccent = "#6137E7";
 
 std::shared_ptr<ui::TextField> makeField(ui::AppServices& services, const char* id, double y) {
     auto f = std::make_shared<ui::TextField>(services.keyboard());
@@ -63,17 +62,11 @@ void LoginFormPage::toast(const std::optional<std::string>& message) {
 
 std::shared_ptr<ui::Button> LoginFormPage::addButton(const char* id, const char* title, const ui::Rect& frame,
                                                      std::function<void()> action) {
-    auto b = ui::makeView<ui::Button>(frame);
-    b->setAccessibilityId(id);
-    b->setTitle(title);
-    // Wide buttons are the page's action; the rest read as links.
-    if (frame.size.width >= 200) {
-        b->setBackgroundColor(colorWithHexString(kPageAccent));
-        b->setTitleColor(ui::Color::white());
-        b->setCornerRadius(4);
-    } else {
-        b->setTitleColor(colorWithHexString(kPageAccent));
-    }
+    return addButton(frame.size.width >= 200 ? formActionButton(id, title, frame) : formLinkButton(id, title, frame),
+                     std::move(action));
+}
+
+std::shared_ptr<ui::Button> LoginFormPage::addButton(std::shared_ptr<ui::Button> b, std::function<void()> action) {
     b->addTarget(ui::ControlEvent::TouchUpInside, [action = std::move(action)](ui::Control&) { action(); });
     addSubview(b);
     return b;
@@ -98,7 +91,7 @@ HVPhoneLoginView::HVPhoneLoginView(LoginPageContext context)
     codeBtn_->setAccessibilityId("hv.login.getCode");
     codeBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { getCode(); });
     addSubview(codeBtn_);
-    protocol_ = addButton("hv.login.phoneAgree", "我已阅读并同意", {{20, 112}, {140, 24}}, [this] {
+    protocol_ = addButton(checkBoxButton(context.services, "hv.login.phoneAgree", "我已阅读并同意", {{20, 112}, {140, 24}}), [this] {
         protocol_->setSelected(!protocol_->selected());
     });
     addButton("hv.login.phoneProtocol", "《用户协议》", {{160, 112}, {120, 24}}, [this] {
@@ -172,8 +165,8 @@ HVRandomLoginView::HVRandomLoginView(LoginPageContext context)
     first_->setPlaceholder("请输入用户名");
     second_->setPlaceholder("请设置密码");
     second_->setSecureTextEntry(true);
-    eye_ = addButton("hv.login.eye", "", {{250, 66}, {30, 36}}, [this] { showOrHidePwd(); });
-    protocol_ = addButton("hv.login.registerAgree", "我已阅读并同意", {{20, 112}, {140, 24}}, [this] {
+    eye_ = addButton(passwordEyeButton(context.services, "hv.login.eye", {{250, 66}, {30, 36}}), [this] { showOrHidePwd(); });
+    protocol_ = addButton(checkBoxButton(context.services, "hv.login.registerAgree", "我已阅读并同意", {{20, 112}, {140, 24}}), [this] {
         protocol_->setSelected(!protocol_->selected());
     });
     addButton("hv.login.registerProtocol", "《用户协议》", {{160, 112}, {120, 24}}, [this] {
@@ -213,7 +206,7 @@ HVQuickLoginView::HVQuickLoginView(LoginPageContext context) : View(ui::Rect{{0,
     auto b = ui::makeView<ui::Button>(bounds());
     b->setAccessibilityId("hv.login.quick");
     b->setTitle("盒子一键登录");
-    b->setTitleColor(colorWithHexString(kPageAccent));
+    b->setTitleColor(colorWithHexString(kFormAccent));
     b->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doBtnClick(); });
     addSubview(b);
 }

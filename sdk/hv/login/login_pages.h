@@ -47,8 +47,10 @@ public:
 protected:
     LoginFormPage(LoginPageContext context, const char* id, const char* firstId, const char* secondId);
     void toast(const std::optional<std::string>& message);
+    // Wide buttons are the page's action; the rest read as links.
     std::shared_ptr<platform::ui::Button> addButton(const char* id, const char* title, const platform::ui::Rect& frame,
                                                     std::function<void()> action);
+    std::shared_ptr<platform::ui::Button> addButton(std::shared_ptr<platform::ui::Button> button, std::function<void()> action);
 
     LoginPageContext context_;
     std::shared_ptr<platform::ui::TextField> first_, second_;

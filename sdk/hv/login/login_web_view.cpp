@@ -2,6 +2,7 @@
 #include "sdk/hv/login/login_web_view.h"
 
 #include "sdk/hv/core/string_helpers.h"
+#include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/url_redaction.h"
 
 #include "platform/ui/application.h"
@@ -29,6 +30,7 @@ HVLoginWebView::HVLoginWebView(ui::AppServices& services, const ui::Rect& frame,
     auto close = ui::makeView<ui::Button>(ui::Rect{{0, 0}, {44, 44}});
     close->setAccessibilityId("hv.loginWeb.close");
     close->setTitle("返回");
+    close->setTitleColor(colorWithHexString("#333333"));
     close->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
         auto self = shared_from_this();
         goBack();
@@ -37,6 +39,7 @@ HVLoginWebView::HVLoginWebView(ui::AppServices& services, const ui::Rect& frame,
     moreBtn_ = ui::makeView<ui::Button>(ui::Rect{{w - 44, 0}, {44, 44}});
     moreBtn_->setAccessibilityId("hv.loginWeb.more");
     moreBtn_->setTitle("···");
+    moreBtn_->setTitleColor(colorWithHexString("#333333"));
     moreBtn_->setHidden(true);
     moreBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doMoreBtnClick(); });
     addSubview(moreBtn_);

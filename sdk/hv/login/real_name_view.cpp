@@ -3,10 +3,12 @@
 
 #include "sdk/hv/core/reply_values.h"
 #include "sdk/hv/core/request_support.h"
+#include "sdk/hv/ui/form_buttons.h"
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/toast.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/label.h"
 
 #include <array>
 
@@ -50,6 +52,10 @@ HVLoginRzView::HVLoginRzView(ui::AppServices& services, ShareVale& vale, Account
     rzBtn_->setTitleColor(ui::Color::white());
     makeButton("hv.realName.detail", "防沉迷系统详情", {{15, 160}, {150, 30}}, [this] { showDetail(); })
         ->setTitleColor(colorWithHexString("#6137E7"));
+    // The box page of the login reply, where the player receives what verifying earns.
+    receiveBtn_ = makeButton("hv.realName.receive", "去盒子领取", {{165, 160}, {150, 30}}, [this] { doReceive(); });
+    receiveBtn_->setTitleColor(colorWithHexString("#6137E7"));
+    showReceive();
     touchHandler = [&services](ui::View&, ui::TouchPhase phase, ui::Point) {
         if (phase == ui::TouchPhase::Began) services.keyboard().endEditing();
     };
@@ -58,6 +64,7 @@ HVLoginRzView::HVLoginRzView(ui::AppServices& services, ShareVale& vale, Account
 void HVLoginRzView::setLoginData(LoginResult data) {
     loginData_ = std::move(data);
     closeBtn_->setHidden(loginData_->isMustRZ);
+    showReceive();
     rzBtnLeft_ = loginData_->isMustRZ ? 15 : 157.5;
     layoutSubviews();
 }
@@ -121,6 +128,8 @@ void HVLoginRzView::showDetail() {
     if (goToDetail) goToDetail();
 }
 
+void HVLoginRzView::showReceive() { receiveBtn_->setHidden(!vale_.iosWapBoxUrl || vale_.iosWapBoxUrl->empty()); }
+
 void HVLoginRzView::doReceive() {
     if (vale_.iosWapBoxUrl) services_.application().openURL(*vale_.iosWapBoxUrl);
 }
@@ -130,20 +139,55 @@ bool shouldShowNotice(const GetNotice& notice, const OptionalText& storedId) {
     return leadingInteger(notice.status) == 1 || storedId != textForState(notice.noticeId);
 }
 
+namespace {
+
+// The dimmed screen under the notice: it keeps the card centred on whatever size it is given.
+class NoticeBackdrop : public ui::View {
+public:
+    using View::View;
+    std::shared_ptr<ui::View> card;
+
+    void layoutSubviews() override {
+        if (!card) return;
+        const ui::Size size = bounds().size, cardSize{HVNoticeVC::kCardWidth, HVNoticeVC::kCardHeight};
+        card->setFrame({{(size.width - cardSize.width) / 2, (size.height - cardSize.height) / 2}, cardSize});
+    }
+};
+
+}  // namespace
+
+void HVNoticeVC::loadView() {
+    const ui::Rect screen = services_.application().windows().screen().bounds;
+    installView(ui::makeView<NoticeBackdrop>(screen));
+}
+
 void HVNoticeVC::viewDidLoad() {
     ViewController::viewDidLoad();
     view()->setAccessibilityId("hv.notice");
     view()->setBackgroundColor({0, 0, 0, 0.3});
+    // A white card over the dimmed game: the title, the notice's text and the button that closes it.
+    card_ = ui::makeView<ui::View>(ui::Rect{{0, 0}, {kCardWidth, kCardHeight}});
+    card_->setAccessibilityId("hv.notice.card");
+    card_->setBackgroundColor(ui::Color::white());
+    card_->setCornerRadius(8);
+    view()->addSubview(card_);
+    static_cast<NoticeBackdrop&>(*view()).card = card_;
+    auto title = ui::makeView<ui::Label>(ui::Rect{{0, 12}, {kCardWidth, 24}});
+    title->setAccessibilityId("hv.notice.title");
+    title->setText("公告");
+    title->setStyle({.fontName = services_.systemFontName(), .fontSize = 17, .bold = true, .color = colorWithHexString("#333333"),
+                     .alignment = ui::TextAlignment::Center});
+    card_->addSubview(title);
     textView_ = std::make_shared<ui::TextView>(services_.keyboard());
     textView_->setAccessibilityId("hv.notice.text");
     textView_->setEditable(false);
-    textView_->setFrame({{40, 40}, {300, 220}});
-    view()->addSubview(textView_);
-    auto close = ui::makeView<ui::Button>(ui::Rect{{40, 270}, {300, 40}});
-    close->setAccessibilityId("hv.notice.close");
-    close->setTitle("我知道了");
+    textView_->setFrame({{15, 44}, {kCardWidth - 30, kCardHeight - 44 - 64}});
+    textView_->setFont(services_.systemFontName(), 14);
+    textView_->setTextColor(colorWithHexString("#333333"));
+    card_->addSubview(textView_);
+    auto close = formActionButton("hv.notice.close", "我知道了", {{15, kCardHeight - 55}, {kCardWidth - 30, 40}});
     close->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doCloseBtnClick(); });
-    view()->addSubview(close);
+    card_->addSubview(close);
 }
 
 void HVNoticeVC::doCloseBtnClick() {

@@ -43,16 +43,18 @@ public:
     void doCommit();
     void doClose();
     void showDetail();
+    // Opens the box page of the login reply; its button shows only while there is one.
     void doReceive();
 
 private:
     void leave();
+    void showReceive();
 
     platform::ui::AppServices& services_;
     ShareVale& vale_;
     AccountRequests& requests_;
     std::shared_ptr<platform::ui::TextField> nameF_, codeF_;
-    std::shared_ptr<platform::ui::Button> closeBtn_, rzBtn_;
+    std::shared_ptr<platform::ui::Button> closeBtn_, rzBtn_, receiveBtn_;
     double rzBtnLeft_ = 157.5;
     std::optional<LoginResult> loginData_;
 };
@@ -65,7 +67,11 @@ class HVNoticeVC : public platform::ui::ViewController {
 public:
     explicit HVNoticeVC(platform::ui::AppServices& services) : services_(services) {}
     std::string_view kind() const override { return "HVNoticeVC"; }
+    void loadView() override;
     void viewDidLoad() override;
+
+    static constexpr double kCardWidth = 320;
+    static constexpr double kCardHeight = 300;
 
     platform::ui::TextView& textView() { return *textView_; }
     std::function<void(HVNoticeVC&)> noticeHiddenBlock;
@@ -73,6 +79,7 @@ public:
 
 private:
     platform::ui::AppServices& services_;
+    std::shared_ptr<platform::ui::View> card_;
     std::shared_ptr<platform::ui::TextView> textView_;
 };
 

@@ -1,12 +1,24 @@
 // The counting code button.
 #include "sdk/hv/ui/countdown_button.h"
 
+#include "sdk/hv/ui/form_buttons.h"
+#include "sdk/hv/ui/hex_color.h"
+
 #include <algorithm>
 #include <string>
 
 namespace hv {
 
-CountdownButton::CountdownButton(platform::RunLoop& loop) : loop_(loop) { setTitle(kGetCode); }
+CountdownButton::CountdownButton(platform::RunLoop& loop) : loop_(loop) {
+    setTitle(kGetCode);
+    // The accent title in an accent outline on the form's card; grey while it counts down.
+    setTitleColor(colorWithHexString(kFormAccent));
+    setTitleColor(colorWithHexString(kFormGrey), platform::ui::kControlDisabled);
+    setFont({}, 13);
+    setBorderColor(colorWithHexString(kFormAccent));
+    setBorderWidth(1);
+    setCornerRadius(4);
+}
 
 void CountdownButton::showLeft() { setTitle("剩余" + std::to_string(left_) + "秒"); }
 

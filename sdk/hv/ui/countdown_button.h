@@ -1,5 +1,6 @@
 // The code button of the SDK's forms: after a code is sent it is disabled and counts down
-// "剩余%d秒" for 30 s on the loop's clock, then reads "重新获取"; a failed send frees it at once.
+// "剩余%d秒" for 30 s on the loop's clock, then reads "重新获取"; a failed send frees it at once. Its
+// title reads on the forms' white cards.
 #pragma once
 
 #include "platform/runloop/timer.h"

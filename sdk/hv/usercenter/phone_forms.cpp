@@ -3,6 +3,7 @@
 
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/core/request_support.h"
+#include "sdk/hv/ui/form_buttons.h"
 #include "sdk/hv/ui/text_length.h"
 #include "sdk/hv/ui/toast.h"
 
@@ -22,13 +23,6 @@ std::shared_ptr<ui::TextField> formField(ui::AppServices& services, const std::s
     f->setAccessibilityId(id);
     f->setPlaceholder(placeholder);
     return f;
-}
-
-std::shared_ptr<ui::Button> formButton(const std::string& id, const char* title, const ui::Rect& frame) {
-    auto b = ui::makeView<ui::Button>(frame);
-    b->setAccessibilityId(id);
-    b->setTitle(title);
-    return b;
 }
 
 std::shared_ptr<CountdownButton> codeButton(ui::AppServices& services, const std::string& id) {
@@ -95,10 +89,10 @@ HVSuBangView::HVSuBangView(PhoneFormContext context)
     codeBtn_ = codeButton(services, "hv.bindPhone.sendCode");
     codeBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doSendCode(); });
     addSubview(codeBtn_);
-    auto commit = formButton("hv.bindPhone.commit", "确定绑定", {{20, 156}, {260, 40}});
+    auto commit = formActionButton("hv.bindPhone.commit", "确定绑定", {{20, 156}, {260, 40}});
     commit->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doCommit(); });
     addSubview(commit);
-    auto close = formButton("hv.bindPhone.close", "×", {{260, 8}, {32, 32}});
+    auto close = formCloseButton("hv.bindPhone.close", {{260, 8}, {32, 32}});
     close->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doClose(); });
     addSubview(close);
     touchHandler = [&services](ui::View&, ui::TouchPhase phase, ui::Point) {
@@ -173,10 +167,10 @@ HVSuJieView::HVSuJieView(PhoneFormContext context)
     codeBtn_ = codeButton(services, "hv.unbindPhone.sendCode");
     codeBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doGetCode(); });
     addSubview(codeBtn_);
-    auto commit = formButton("hv.unbindPhone.commit", "确定解绑", {{20, 146}, {260, 40}});
+    auto commit = formActionButton("hv.unbindPhone.commit", "确定解绑", {{20, 146}, {260, 40}});
     commit->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doCommit(); });
     addSubview(commit);
-    auto close = formButton("hv.unbindPhone.close", "×", {{260, 8}, {32, 32}});
+    auto close = formCloseButton("hv.unbindPhone.close", {{260, 8}, {32, 32}});
     close->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doClose(); });
     addSubview(close);
     touchHandler = [&services](ui::View&, ui::TouchPhase phase, ui::Point) {
@@ -244,10 +238,10 @@ HVSuRzView::HVSuRzView(PhoneFormContext context)
     addSubview(codeF_);
     nameF_->shouldReturn = [this](ui::TextField& f) { return f.resignFirstResponder(), codeF_->becomeFirstResponder(), true; };
     codeF_->shouldReturn = [](ui::TextField& f) { return f.resignFirstResponder(), true; };
-    auto commit = formButton("hv.suRealName.commit", "立即认证", {{20, 156}, {260, 40}});
+    auto commit = formActionButton("hv.suRealName.commit", "立即认证", {{20, 156}, {260, 40}});
     commit->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doCommit(); });
     addSubview(commit);
-    closeBtn_ = formButton("hv.suRealName.close", "×", {{260, 8}, {32, 32}});
+    closeBtn_ = formCloseButton("hv.suRealName.close", {{260, 8}, {32, 32}});
     closeBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doClose(); });
     addSubview(closeBtn_);
     touchHandler = [&services](ui::View&, ui::TouchPhase phase, ui::Point) {

@@ -12,6 +12,13 @@ constexpr std::string_view kGalleryKeys = "0123456789abcdefghijklmnopqrstuvwxyzA
 
 }  // namespace
 
+void shipAccountArt(const std::filesystem::path& bundleFolder) {
+    std::error_code error;
+    std::filesystem::create_directories(bundleFolder, error);
+    const std::filesystem::path link = bundleFolder / "DOZUV.bundle";
+    if (!std::filesystem::exists(link, error)) std::filesystem::create_directory_symlink(LARCH_HV_BUNDLE_DIR, link, error);
+}
+
 std::shared_ptr<AccountHost> AccountHost::create(GalleryContext& context, const std::string& stateFolder) {
     auto host = std::make_shared<AccountHost>(context, stateFolder);
     context.keep.push_back(host);
@@ -21,6 +28,7 @@ std::shared_ptr<AccountHost> AccountHost::create(GalleryContext& context, const 
 AccountHost::AccountHost(GalleryContext& context, const std::string& stateFolder)
     : center(context.loop), app(context.loop, center, opener, context.windows.screen()), fake(*hv::keyTableFrom(kGalleryKeys)) {
     const std::filesystem::path home = context.outFolder / stateFolder;
+    shipAccountArt(home / "bundle");
     AppServicesSettings settings;
     settings.folders = platform::AppFolders(home.string(), (home / "bundle").string());
     settings.wallClockEpoch = 1'800'000'000.0;

@@ -29,6 +29,9 @@
 
 namespace gallery {
 
+// `bundleFolder` made, with the account SDK's resource bundle linked into it as the app ships it.
+void shipAccountArt(const std::filesystem::path& bundleFolder);
+
 class AccountHost {
 public:
     // A session whose state lives below the gallery's folder in `stateFolder`; the player is

@@ -1,13 +1,16 @@
-// An application with its services on a manual clock, for the account SDK's page tests.
+// An application with its services on a manual clock, for the account SDK's page tests. Its
+// bundle ships the SDK's resource bundle, as the app's does.
 #pragma once
 
 #include "platform/ui/app_services.h"
 
 #include "tests/support/app_fixture.h"
+#include "tests/support/source_root.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,6 +18,9 @@ namespace hv::testing {
 
 struct UiServices {
     UiServices() {
+        std::filesystem::create_directories(folder.path() / "bundle");
+        std::filesystem::create_directory_symlink(larch::testing::sourceRoot() / "sdk/hv/DOZUV.bundle",
+                                                  folder.path() / "bundle/DOZUV.bundle");
         platform::ui::AppServicesSettings settings;
         settings.folders = platform::AppFolders((folder.path() / "home").string(), (folder.path() / "bundle").string());
         settings.wallClockEpoch = 1'800'000'000.0;

@@ -4,6 +4,13 @@
 
 #include "sdk/hv/usercenter/phone_forms.h"
 
+#include "../ui/drawn_text.h"
+
+#include "platform/ui/renderer.h"
+#include "tests/support/ui_hooks.h"
+
+#include <functional>
+
 namespace {
 
 namespace ui = platform::ui;
@@ -247,3 +254,27 @@ TEST(SuRealNameForm, LoginDataHidesTheCloseButtonWhateverItHolds) {
 }
 
 }  // namespace
+
+TEST(PhoneFormLooks, EveryTitleStandsOutFromItsForm) {
+    using Maker = std::function<std::shared_ptr<ui::View>(FormKit&)>;
+    const Maker bind = [](FormKit& kit) { return kit.onCover<hv::HVSuBangView>(); };
+    const Maker unbind = [](FormKit& kit) { return kit.onCover<hv::HVSuJieView>(); };
+    const Maker realName = [](FormKit& kit) { return kit.onCover<hv::HVSuRzView>(); };
+    const struct {
+        Maker make;
+        const char* id;
+    } cases[] = {{bind, "hv.bindPhone.sendCode"},   {bind, "hv.bindPhone.commit"},     {bind, "hv.bindPhone.close"},
+                 {unbind, "hv.unbindPhone.sendCode"}, {unbind, "hv.unbindPhone.commit"}, {unbind, "hv.unbindPhone.close"},
+                 {realName, "hv.suRealName.commit"},  {realName, "hv.suRealName.close"}};
+    for (const auto& c : cases) {
+        FormKit kit;
+        // The forms lie on the user centre's dimming cover over its grey home page.
+        kit.page->setBackgroundColor(ui::Color::hex(0xF5F5F5));
+        kit.cover->setBackgroundColor({0, 0, 0, 0.3});
+        c.make(kit);
+        auto* button = dynamic_cast<ui::Button*>(ui::testing::findShownView(kit.f.app.windows(), c.id));
+        ASSERT_NE(button, nullptr) << c.id;
+        const ui::Renderer renderer(kit.services->fonts(), kit.services->images());
+        EXPECT_GE(hv::testing::titleStandOutPixels(renderer, kit.window(), *button), 10) << c.id;
+    }
+}

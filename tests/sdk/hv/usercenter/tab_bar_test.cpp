@@ -8,6 +8,9 @@
 #include "sdk/hv/web/sdk_web_page.h"
 
 #include "platform/foundation/percent_encoding.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/renderer.h"
+#include "tests/support/ui_hooks.h"
 
 #include <map>
 
@@ -184,3 +187,28 @@ TEST(UserCentreTabBar, LogoutRunsTheSdkLogoutThenReportsThenCloses) {
 }
 
 }  // namespace
+
+TEST(UserCentreTabBar, EveryPictureOfTheCentreIsShippedAndEachTabIconIsItsOwn) {
+    CentreKit kit;
+    auto centre = kit.open();
+    const ui::Renderer renderer(kit.services->fonts(), kit.services->images());
+    // An icon as drawn, so two names for the same picture would show as the same pixels.
+    const auto drawn = [&](const std::string& name) {
+        auto view = ui::makeView<ui::ImageView>(ui::Rect{{0, 0}, {25, 25}});
+        view->setImage(kit.services->images(), name);
+        EXPECT_FALSE(view->imageMissing()) << name;
+        return renderer.render(*view, 2).pixels;
+    };
+    std::vector<std::vector<uint8_t>> icons;
+    for (size_t i = 0; i < centre->viewControllers().size(); ++i) {
+        ASSERT_TRUE(ui::testing::tapView(kit.f.app.windows(), "tab." + std::to_string(i))) << i;
+        kit.loop().runUntilIdle();
+        const ui::TabBarItem& item = CentreKit::tab(*centre, i).tabBarItem();
+        icons.push_back(drawn(item.imageName));
+        icons.push_back(drawn(item.selectedImageName));
+    }
+    for (size_t a = 0; a < icons.size(); ++a)
+        for (size_t b = a + 1; b < icons.size(); ++b) EXPECT_NE(icons[a], icons[b]) << a << " " << b;
+    const auto& missing = kit.services->images().missing();
+    EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first " << missing.front();
+}
