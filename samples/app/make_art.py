@@ -4,27 +4,11 @@
 Run it again after changing the picture: python3 samples/app/make_art.py"""
 import math
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def png(path, width, height, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\0" + bytes(row) for row in rows)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
-        out.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        out.write(chunk(b"IEND", b""))
-
-
-def mix(a, b, t):
-    t = max(0.0, min(1.0, t))
-    return tuple(x + (y - x) * t for x, y in zip(a, b))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
+from larch_art import mix, png  # noqa: E402
 
 
 SKY_TOP, SKY_LOW = (22, 50, 79), (233, 146, 84)
@@ -64,7 +48,7 @@ def main():
         for px in range(w):
             row += [round(c) for c in shade((px + 0.5) / scale, (py + 0.5) / scale)]
         rows.append(row)
-    png(os.path.join(HERE, "Launcher@2x.png"), w, h, rows)
+    png(os.path.join(HERE, "Launcher@2x.png"), w, h, rows, alpha=False)
 
 
 if __name__ == "__main__":

@@ -5,10 +5,11 @@
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gx_window_art import colour, close_button, gradient_panel, png, render, rounded  # noqa: E402
-
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
+from larch_art import colour, gradient_panel, rounded, write_all  # noqa: E402
+from make_gx_window_art import close_button  # noqa: E402
+
 OUT = os.path.normpath(os.path.join(HERE, "..", "..", "..", "sdk", "gx", "GXFUNSDK.bundle", "portrait"))
 
 ART = {
@@ -25,11 +26,7 @@ ART = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, (width, height, shade) in ART.items():
-        for scale in (2, 3):
-            w, h, rows = render(shade, width, height, scale)
-            png(os.path.join(OUT, f"{name}@{scale}x.png"), w, h, rows)
+    write_all(OUT, ART)
 
 
 if __name__ == "__main__":

@@ -5,89 +5,18 @@ PNGs under sdk/gx/GXFUNSDK.bundle/gifts/, at the sizes the windows draw them. Ru
 changing a picture: python3 tools/sdk-gallery/resources/make_gx_window_art.py"""
 import math
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.normpath(os.path.join(HERE, "..", "..", "..", "sdk", "gx", "GXFUNSDK.bundle", "gifts"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
+from larch_art import CLEAR, arrow, colour, dot, gradient_panel, rounded, write_all  # noqa: E402
+
+BUNDLE = os.path.normpath(os.path.join(HERE, "..", "..", "..", "sdk", "gx", "GXFUNSDK.bundle"))
+OUT = os.path.join(BUNDLE, "gifts")
 
 
-def png(path, width, height, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\0" + bytes(row) for row in rows)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        out.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        out.write(chunk(b"IEND", b""))
-
-
-def render(shade, width, height, scale):
-    w, h = round(width * scale), round(height * scale)
-    rows = []
-    for py in range(h):
-        row = []
-        for px in range(w):
-            acc = [0.0] * 4
-            for oy in (0.25, 0.75):
-                for ox in (0.25, 0.75):
-                    r, g, b, a = shade((px + ox) / scale, (py + oy) / scale)
-                    acc[0] += r * a
-                    acc[1] += g * a
-                    acc[2] += b * a
-                    acc[3] += a
-            a = acc[3] / 4
-            row += [0, 0, 0, 0] if a <= 0 else [round(255 * min(1, c / 4 / a)) for c in acc[:3]] + [round(255 * a)]
-        rows.append(row)
-    return w, h, rows
-
-
-def colour(value, alpha=1.0):
-    return ((value >> 16 & 255) / 255, (value >> 8 & 255) / 255, (value & 255) / 255, alpha)
-
-
-CLEAR = (0, 0, 0, 0)
-
-
-def rounded(width, height, radius, fill, border=None, border_width=1.0):
-    def shade(x, y):
-        dx = max(radius - x, x - (width - radius), 0)
-        dy = max(radius - y, y - (height - radius), 0)
-        d = math.hypot(dx, dy) - radius
-        if d > 0:
-            return CLEAR
-        if border and d > -border_width:
-            return border
-        return fill
-    return shade
-
-
-def gradient_panel(width, height, top, bottom, border, radius=10):
-    base = rounded(width, height, radius, (0, 0, 0, 1), border, 2)
-
-    def shade(x, y):
-        c = base(x, y)
-        if c == CLEAR or c == border:
-            return c
-        t = y / height
-        return tuple(a + (b - a) * t for a, b in zip(top, bottom))
-    return shade
-
-
-def arrow(width, height, up, fill):
-    def shade(x, y):
-        t = y / height if not up else 1 - y / height
-        half = (1 - t) * width / 2
-        return fill if abs(x - width / 2) <= half else CLEAR
-    return shade
-
-
-def dot(size, fill):
-    def shade(x, y):
-        return fill if math.hypot(x - size / 2, y - size / 2) <= size / 2 - 0.5 else CLEAR
-    return shade
+def panel(w, h, top, bottom, border):
+    return gradient_panel(w, h, colour(top), colour(bottom), colour(border))
 
 
 def lock(size, fill):
@@ -140,11 +69,7 @@ ART = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, (width, height, shade) in ART.items():
-        for scale in (2, 3):
-            w, h, rows = render(shade, width, height, scale)
-            png(os.path.join(OUT, f"{name}@{scale}x.png"), w, h, rows)
+    write_all(OUT, ART)
 
 
 if __name__ == "__main__":
