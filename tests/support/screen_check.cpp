@@ -4,6 +4,7 @@
 
 #include "tests/support/ui_hooks.h"
 
+#include "platform/ui/blur_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 
 namespace platform::ui::testing {
 // Named, so that these helpers do not meet another file's in a unity build.
@@ -259,14 +261,66 @@ public:
         : windows_(windows), screen_(windows.screen()), shown_(shown, screen_), fonts_(fonts), images_(images) {}
 
     std::vector<ScreenFinding> run() {
-        for (const auto& window : windows_.frontToBack()) {
-            window->layoutIfNeeded();
-            walk(*window);
+        const auto windows = windows_.frontToBack();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            (*it)->layoutIfNeeded();
+            numberViews(**it, it == windows.rbegin());
         }
+        for (const auto& window : windows) walk(*window);
         return std::move(findings_);
     }
 
 private:
+    // A modal cover: a view over the whole screen or page that takes taps and is a control (a
+    // cover button), a see-through dimming view or a window in front of another. What is drawn before
+    // it, outside it, is blocked on purpose; dimmed too when the cover draws something.
+    struct Cover {
+        const View* view = nullptr;
+        size_t order = 0;
+    };
+
+    bool coversScreen(const View& view) const { return within(screen_.bounds, onScreen(view, view.bounds())); }
+    // Over the whole screen, or over the whole of a superview that fills most of it (a page's
+    // cover above its tab bar).
+    bool coversPage(const View& view) const {
+        if (coversScreen(view)) return true;
+        const View* up = view.superview();
+        if (!up) return false;
+        const Rect page = onScreen(*up, up->bounds());
+        const auto shown = intersect(page, screen_.bounds);
+        return shown && shown->size.width * shown->size.height >= screen_.bounds.size.width * screen_.bounds.size.height / 2 &&
+               within(*shown, onScreen(view, view.bounds()));
+    }
+
+    // Numbers the shown views in drawing order and keeps the front-most covers.
+    void numberViews(const View& view, bool backWindow) {
+        if (view.hidden() || view.alpha() < 0.01) return;
+        const size_t order = order_.size();
+        order_[&view] = order;
+        const double fill = view.backgroundColor().a;
+        const bool window = dynamic_cast<const Window*>(&view) != nullptr;
+        if ((dynamic_cast<const Control*>(&view) || (fill > 0 && fill < 1) || (window && !backWindow)) && takesTouches(view) &&
+            !view.touchesPassThrough() && coversPage(view)) {
+            tapCover_ = Cover{&view, order};
+            const bool blurred = std::any_of(view.subviews().begin(), view.subviews().end(),
+                                             [](const auto& v) { return dynamic_cast<const BlurView*>(v.get()) != nullptr; });
+            if (fill > 0 || blurred) dimCover_ = Cover{&view, order};
+        }
+        for (const auto& child : view.subviews()) numberViews(*child, false);
+    }
+
+    bool behind(const View& view, const std::optional<Cover>& cover) const {
+        if (!cover || &view == cover->view || view.isDescendantOf(*cover->view) || cover->view->isDescendantOf(view)) return false;
+        const auto found = order_.find(&view);
+        return found != order_.end() && found->second < cover->order;
+    }
+
+    static bool takesTouches(const View& view) {
+        for (const View* v = &view; v; v = v->superview())
+            if (!v->userInteractionEnabled()) return false;
+        return true;
+    }
+
     void report(ScreenRule rule, const View& view, std::string detail) {
         findings_.push_back({rule, identity(view), rectText(onScreen(view, view.bounds())), std::move(detail)});
     }
@@ -285,7 +339,7 @@ private:
             const auto title = buttonTitle(*button, fonts_);
             checkPicture(view, button->contentRects(title ? measureText(fonts_, title->text, title->style, {}) : Size{}).image);
         }
-        if (takesTaps(view)) checkReach(view);
+        if (takesTaps(view) && !behind(view, tapCover_) && !(tapCover_ && tapCover_->view == &view)) checkReach(view);
         for (const auto& child : view.subviews()) walk(*child);
     }
 
@@ -320,7 +374,7 @@ private:
         if (!text.cut && !within(glyphs, *part) && !(screenCut && (scrolls || takesTaps(view))))
             report(ScreenRule::TextCut, view, "its text at " + rectText(glyphs) + " is cut to " + rectText(*part));
         const std::optional<Rect> seen = shownPart(view, text.box, screen_);
-        if (seen) checkTitleContrast(view, text, *seen);
+        if (seen && !behind(view, dimCover_)) checkTitleContrast(view, text, *seen);
     }
 
     void checkTitleContrast(const View& view, const ShownText& text, const Rect& seen) {
@@ -347,11 +401,12 @@ private:
 
     // (b) for a picture: drawn, it must change what the screen shows behind it.
     void checkPicture(const View& view, const Rect& box) {
+        if (behind(view, dimCover_)) return;
         const std::optional<Rect> seen = shownPart(view, box, screen_);
         if (!seen || seen->size.width < 1 || seen->size.height < 1) return;
-        const RgbaPixels& behind = screenWithoutPictures();
-        if (!shown_.sameSize(behind)) return;
-        const ScreenPixels back(behind, screen_);
+        const RgbaPixels& without = screenWithoutPictures();
+        if (!shown_.sameSize(without)) return;
+        const ScreenPixels back(without, screen_);
         size_t differing = 0;
         const size_t all = shown_.forEach(*seen, [&](int x, int y) {
             const Rgb a = shown_.at(x, y), b = back.at(x, y);
@@ -365,16 +420,16 @@ private:
     }
 
     const RgbaPixels& screenWithoutPictures() {
-        if (!behind_) {
+        if (!withoutPictures_) {
             Renderer renderer(fonts_, images_);
             renderer.setDrawnBelow([](const View& v) {
                 if (dynamic_cast<const ImageView*>(&v)) return true;
                 const auto* button = dynamic_cast<const Button*>(&v);
                 return button && !button->currentImageName().empty();
             });
-            behind_ = renderer.renderScreen(windows_);
+            withoutPictures_ = renderer.renderScreen(windows_);
         }
-        return *behind_;
+        return *withoutPictures_;
     }
 
     static bool takesTaps(const View& view) {
@@ -384,9 +439,7 @@ private:
                              [](const auto& g) { return dynamic_cast<const TapGestureRecognizer*>(g.get()) != nullptr; }))
                 return false;
         }
-        for (const View* v = &view; v; v = v->superview())
-            if (!v->userInteractionEnabled()) return false;
-        return view.bounds().size.width > 0 && view.bounds().size.height > 0;
+        return takesTouches(view) && view.bounds().size.width > 0 && view.bounds().size.height > 0;
     }
 
     // (c) A control the player can see and cannot tap, in part or in whole.
@@ -439,7 +492,9 @@ private:
     ScreenPixels shown_;
     FontLibrary& fonts_;
     ImageLibrary& images_;
-    std::optional<RgbaPixels> behind_;
+    std::optional<RgbaPixels> withoutPictures_;
+    std::unordered_map<const View*, size_t> order_;
+    std::optional<Cover> tapCover_, dimCover_;
     std::vector<ScreenFinding> findings_;
 };
 

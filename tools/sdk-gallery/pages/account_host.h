@@ -29,6 +29,9 @@
 
 namespace gallery {
 
+// Links the account SDK's own bundle into an app bundle folder, as the app ships it.
+void linkAccountSdkBundle(const std::filesystem::path& appBundle);
+
 class AccountHost {
 public:
     // A session whose state lives below the gallery's folder in `stateFolder`; the player is
