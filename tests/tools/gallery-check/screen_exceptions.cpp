@@ -11,6 +11,8 @@ using platform::ui::testing::ScreenRule;
 constexpr ScreenException kDesign[] = {
     {"hv-float-button", "", ScreenRule::Unreachable, "CXRHelperBtn",
      "the floating button starts docked at the right edge with its right half beyond it, until it is dragged or tapped"},
+    {"basics", "", ScreenRule::MissingPicture, "ImageView [gallery/not-shipped]",
+     "the page shows the placeholder that marks art not shipped"},
 };
 
 // NOT exceptions: faults the check found that no one has mended yet, each with the item of issue 57
@@ -18,7 +20,6 @@ constexpr ScreenException kDesign[] = {
 // An entry goes once its fault is mended: the check then fails on it as no longer found.
 // clang-format off
 constexpr ScreenException kKnown[] = {
-    {"basics", "", ScreenRule::MissingPicture, "ImageView [gallery/not-shipped]", "item 1: no picture 'gallery/not-shipped'"},
     {"lists", "", ScreenRule::NotVisible, "Label \"道具 5\"", "item 2: its text colour #795E18FF stands out from 0% of the pixels under it"},
     {"text", "375x667", ScreenRule::TextCut, "Label \"描边空心 花纹阴影 ￥60 下划…\"", "item 5: its text takes 45 pt of lines, 27 pt are drawn"},
     {"text", "375x812", ScreenRule::TextCut, "Label \"描边空心 花纹阴影 ￥60 下划…\"", "item 5: its text takes 45 pt of lines, 27 pt are drawn"},
