@@ -104,6 +104,11 @@ std::string Button::currentBackgroundImageName() const {
     return a ? a->name : std::string();
 }
 
+bool Button::imageMissing() const {
+    const auto missing = [](const Art* a) { return a && !a->name.empty() && !a->image; };
+    return missing(forState(images_)) || missing(forState(backgrounds_));
+}
+
 Size Button::imageSize() const {
     const Art* art = forState(images_);
     if (!art || (art->name.empty() && !art->image)) return {};

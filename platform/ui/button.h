@@ -108,6 +108,8 @@ public:
     Color currentTitleColor() const;
     std::string currentImageName() const;
     std::string currentBackgroundImageName() const;
+    // The current state's picture or background picture was named and not found.
+    bool imageMissing() const;
 
     void drawContent(DrawContext& context) const override;
     void describe(nlohmann::json& out) const override;

@@ -44,35 +44,44 @@ bool renderPage(const char* program, const GalleryPage& page, const GalleryScree
                 platform::FontLibrary& fonts, ImageLibrary& images, const std::filesystem::path& artRoot,
                 platform::RunLoop& loop) {
     const std::string stem = page.name + "-" + on.name;
+    bool ok = true;
+    const bool ready = withShownPage(page, on, fonts, images, artRoot, out, loop, [&](WindowStack& windows) {
+        const Renderer renderer(fonts, images);
+        const RgbaPixels image = renderer.renderScreen(windows);
+        if (!Renderer::writePng(image, out / (stem + ".png"))) {
+            std::fprintf(stderr, "%s: cannot write %s.png\n", program, stem.c_str());
+            ok = false;
+            return;
+        }
+        std::ofstream(out / (stem + ".json")) << dumpScreen(windows).dump(2) << '\n';
+        if (!showsSomething(image)) {
+            std::fprintf(stderr, "%s: %s draws nothing\n", program, stem.c_str());
+            ok = false;
+            return;
+        }
+        std::printf("%s\n", (out / (stem + ".png")).c_str());
+    });
+    if (!ready) std::fprintf(stderr, "%s: %s was not ready in time\n", program, stem.c_str());
+    return ready && ok;
+}
+
+}  // namespace
+
+bool withShownPage(const GalleryPage& page, const GalleryScreen& on, platform::FontLibrary& fonts, ImageLibrary& images,
+                   const std::filesystem::path& artRoot, const std::filesystem::path& outFolder, platform::RunLoop& loop,
+                   const std::function<void(WindowStack&)>& use) {
     images.setScale(on.screen.scale);
     WindowStack windows(on.screen);
     auto window = std::make_shared<Window>(on.screen.bounds);
     window->setBackgroundColor(Color::hex(0xf4f4f4));
     windows.add(window);
     windows.makeKey(*window);
-    GalleryContext context{fonts, images, artRoot, out, windows, loop, {}, {}};
+    GalleryContext context{fonts, images, artRoot, outFolder, windows, loop, {}, {}};
     page.fill(*window, context);
-    if (!waitUntilReady(context)) {
-        std::fprintf(stderr, "%s: %s was not ready in time\n", program, stem.c_str());
-        return false;
-    }
-
-    const Renderer renderer(fonts, images);
-    const RgbaPixels image = renderer.renderScreen(windows);
-    if (!Renderer::writePng(image, out / (stem + ".png"))) {
-        std::fprintf(stderr, "%s: cannot write %s.png\n", program, stem.c_str());
-        return false;
-    }
-    std::ofstream(out / (stem + ".json")) << dumpScreen(windows).dump(2) << '\n';
-    if (!showsSomething(image)) {
-        std::fprintf(stderr, "%s: %s draws nothing\n", program, stem.c_str());
-        return false;
-    }
-    std::printf("%s\n", (out / (stem + ".png")).c_str());
+    if (!waitUntilReady(context)) return false;
+    use(windows);
     return true;
 }
-
-}  // namespace
 
 std::filesystem::path galleryArtRoot() { return LARCH_GALLERY_ART; }
 

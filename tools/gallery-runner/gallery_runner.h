@@ -59,6 +59,14 @@ std::filesystem::path galleryArtRoot();
 // 667x375 and 375x667 at 2 pixels per point, 812x375 and 375x812 at 3, with their safe areas.
 std::vector<GalleryScreen> galleryScreens();
 
+// Fills the page on the screen (its state files below `outFolder`), turns the loop until it is
+// ready and hands its windows to `use`, before anything the page keeps is let go. False, with
+// nothing handed over, when it is not ready in time.
+bool withShownPage(const GalleryPage& page, const GalleryScreen& on, platform::FontLibrary& fonts,
+                   platform::ui::ImageLibrary& images, const std::filesystem::path& artRoot,
+                   const std::filesystem::path& outFolder, platform::RunLoop& loop,
+                   const std::function<void(platform::ui::WindowStack&)>& use);
+
 // `program` OUT_FOLDER [PAGE...]: draws every page (or the named ones) on every gallery screen to
 // OUT_FOLDER/<page>-<screen>.png and .json, with art from `artRoot`. Answers the exit status: 1
 // when a page cannot be written, draws nothing or is not ready in time, or no page is named so;

@@ -19,7 +19,9 @@ std::vector<GalleryPage> sdkGalleryPages() {
         welfareTabPage("welfare-gift-codes", 2),
         welfareTabPage("welfare-activities", 1),
     };
+    for (GalleryPage& page : communityStrategiesPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));
+    for (GalleryPage& page : accountFormPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : accountPayPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxBootPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : gxGiftPages()) pages.push_back(std::move(page));

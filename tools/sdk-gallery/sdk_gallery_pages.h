@@ -20,11 +20,16 @@ GalleryPage gxTipPage();
 // The account SDK's login window, real-name form, notice, floating button and minors' cover.
 std::vector<GalleryPage> accountLoginPages();
 GalleryPage userCentreHomePage();
+// The user centre in its tab bar and its forms, the chooser's alerts, the agreement and web
+// payment pages, the bookings and the messages.
+std::vector<GalleryPage> accountFormPages();
 GalleryPage userCentreSubAccountsPage();
 GalleryPage couponCentrePage();
 GalleryPage billsPage();
 // The comments page with an emoji comment and the emoji keyboard open.
 GalleryPage communityCommentsPage();
+// The strategies tab on its strategy list and on its comments page.
+std::vector<GalleryPage> communityStrategiesPages();
 // The welfare tab showing the page of that index.
 GalleryPage welfareTabPage(std::string name, size_t index);
 // The account SDK's cashier with a coupon, coupon chooser, pay result notice and top-up page.

@@ -7,16 +7,19 @@ using namespace platform::ui;
 namespace gallery {
 namespace {
 
+// The account SDK's bundle folder, as the app ships it beside its own art.
+constexpr std::string_view kAccountSdkBundle = "DOZUV.bundle";
 // 64 distinct characters: the key table both ends scramble with.
 constexpr std::string_view kGalleryKeys = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+/";
 
 }  // namespace
 
-void shipAccountArt(const std::filesystem::path& bundleFolder) {
+void linkAccountSdkBundle(const std::filesystem::path& appBundle) {
     std::error_code error;
-    std::filesystem::create_directories(bundleFolder, error);
-    const std::filesystem::path link = bundleFolder / "DOZUV.bundle";
-    if (!std::filesystem::exists(link, error)) std::filesystem::create_directory_symlink(LARCH_HV_BUNDLE_DIR, link, error);
+    std::filesystem::create_directories(appBundle, error);
+    const std::filesystem::path link = appBundle / kAccountSdkBundle;
+    if (!std::filesystem::exists(link, error))
+        std::filesystem::create_directory_symlink(std::filesystem::path(LARCH_HV_SDK_DIR) / kAccountSdkBundle, link, error);
 }
 
 std::shared_ptr<AccountHost> AccountHost::create(GalleryContext& context, const std::string& stateFolder) {
@@ -28,7 +31,7 @@ std::shared_ptr<AccountHost> AccountHost::create(GalleryContext& context, const 
 AccountHost::AccountHost(GalleryContext& context, const std::string& stateFolder)
     : center(context.loop), app(context.loop, center, opener, context.windows.screen()), fake(*hv::keyTableFrom(kGalleryKeys)) {
     const std::filesystem::path home = context.outFolder / stateFolder;
-    shipAccountArt(home / "bundle");
+    linkAccountSdkBundle(home / "bundle");
     AppServicesSettings settings;
     settings.folders = platform::AppFolders(home.string(), (home / "bundle").string());
     settings.wallClockEpoch = 1'800'000'000.0;

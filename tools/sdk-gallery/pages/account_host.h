@@ -29,8 +29,8 @@
 
 namespace gallery {
 
-// `bundleFolder` made, with the account SDK's resource bundle linked into it as the app ships it.
-void shipAccountArt(const std::filesystem::path& bundleFolder);
+// Links the account SDK's own bundle into an app bundle folder, as the app ships it.
+void linkAccountSdkBundle(const std::filesystem::path& appBundle);
 
 class AccountHost {
 public:

@@ -1,5 +1,6 @@
-// The comments page of the strategies tab (inside its container) with an emoji comment in its list and the emoji
-// keyboard open under a comment being typed, filled from the fake account server on loopback.
+// The strategies tab in its container: the strategy list, the comments page, and the comments page
+// with an emoji comment in its list and the emoji keyboard open under a comment being typed, filled
+// from the fake account server on loopback.
 #include "tools/sdk-gallery/pages/account_host.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
@@ -21,17 +22,65 @@ json galleryComment(int id, const char* name, const char* content, int level, in
             {"goldcoin", 20 * level}, {"vippic", ""}, {"paypic", json::array()}};
 }
 
+// Three comments, one of them with emoji.
+json galleryComments() {
+    return json::array({galleryComment(1, "星海旅人", "新版本的副本太好玩了\U0001F606\U0001F44D\U0001F3FD", 1, 12, 1),
+                        galleryComment(2, "夜航船", "求一个开荒攻略\U0001F64F", 2, 3, 0),
+                        galleryComment(3, "小白", "签到奖励什么时候发？", 0, 0, 0)});
+}
+
+json galleryPosts() {
+    json rows = json::array();
+    const char* titles[] = {"新手开荒全流程", "副本三星通关技巧", "职业搭配推荐", "每日必做清单"};
+    for (int i = 0; i < 4; ++i)
+        rows.push_back({{"post_title", titles[i]}, {"post_date", "2026-12-0" + std::to_string(i + 1)}, {"pic1", ""},
+                        {"openurl", "http://127.0.0.1:9/post/" + std::to_string(i)}});
+    return rows;
+}
+
+// The container on the page of `index`, taken once that page's list has loaded.
+GalleryPage strategiesTabPage(std::string name, size_t index) {
+    return {std::move(name), [index](Window& window, GalleryContext& context) {
+                auto host = AccountHost::create(context, "community-strategies");
+                if (!host->ready()) return;
+                host->fake.setListRows("Sdkcomments/get", galleryComments());
+                host->fake.setListRows("Sdkdetail/gonglue", galleryPosts());
+                auto container = std::make_shared<hv::HVSuStrategyVC>(host->listContext(), [] {});
+                host->show(window, std::make_shared<NavigationController>(container));
+                context.ready = [weak = std::weak_ptr<hv::HVSuStrategyVC>(container), &window, index,
+                                 switched = false]() mutable {
+                    auto shown = weak.lock();
+                    if (!shown || !shown->isViewLoaded()) return false;
+                    if (!switched) {
+                        window.layoutIfNeeded();
+                        if (index > 0) shown->doBtnClick(static_cast<int>(index));
+                        switched = true;
+                        return false;
+                    }
+                    auto& page = static_cast<hv::AccountListPage&>(*shown->children().at(index));
+                    if (!page.isViewLoaded()) return false;
+                    if (auto* comments = dynamic_cast<hv::HVPingVC*>(&page)) {
+                        if (comments->models().empty()) return false;
+                    } else if (page.dataSource.empty()) {
+                        return false;
+                    }
+                    window.layoutIfNeeded();
+                    return true;
+                };
+            }};
+}
+
 }  // namespace
+
+std::vector<GalleryPage> communityStrategiesPages() {
+    return {strategiesTabPage("community-strategies", 0), strategiesTabPage("community-comments", 1)};
+}
 
 GalleryPage communityCommentsPage() {
     return {"community-comments-emoji", [](Window& window, GalleryContext& context) {
                 auto host = AccountHost::create(context, "community-comments");
                 if (!host->ready()) return;
-                host->fake.setListRows(
-                    "Sdkcomments/get",
-                    json::array({galleryComment(1, "星海旅人", "新版本的副本太好玩了\U0001F606\U0001F44D\U0001F3FD", 1, 12, 1),
-                                 galleryComment(2, "夜航船", "求一个开荒攻略\U0001F64F", 2, 3, 0),
-                                 galleryComment(3, "小白", "签到奖励什么时候发？", 0, 0, 0)}));
+                host->fake.setListRows("Sdkcomments/get", galleryComments());
                 host->fake.setListRows("Sdkdetail/gonglue", json::array());
                 auto container = std::make_shared<hv::HVSuStrategyVC>(host->listContext(), [] {});
                 host->show(window, std::make_shared<NavigationController>(container));

@@ -1,7 +1,7 @@
 // The user centre's home page and its sub-account page with one row expanded, filled with sample
 // data; their requests go to a closed loopback port and are left unanswered while drawn.
-#include "tools/sdk-gallery/sdk_gallery_pages.h"
 #include "tools/sdk-gallery/pages/account_host.h"
+#include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/hv/usercenter/sub_accounts.h"
 #include "sdk/hv/usercenter/user_home.h"
@@ -41,7 +41,7 @@ struct SdkStage {
     }
 
     static AppServicesSettings settingsFor(const std::filesystem::path& root) {
-        shipAccountArt(root / "bundle");
+        linkAccountSdkBundle(root / "bundle");
         AppServicesSettings s;
         s.folders = platform::AppFolders((root / "home").string(), (root / "bundle").string());
         return s;

@@ -1,0 +1,523 @@
+// The screen check's four rules over the shown tree, the rendered pixels and, for pictures, the
+// screen drawn again without them.
+#include "tests/support/screen_check.h"
+
+#include "tests/support/ui_hooks.h"
+
+#include "platform/ui/blur_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text_field.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <unordered_map>
+
+namespace platform::ui::testing {
+// Named, so that these helpers do not meet another file's in a unity build.
+namespace screen_check {
+namespace {
+
+// A title stands out when this share of the pixels of its box (what lies around the glyphs)
+// differs from the title colour laid on them by this contrast ratio at least.
+constexpr double kMinTitleContrast = 2.0;
+constexpr double kMinTitleBackgroundShare = 0.2;
+// A picture stands out when this share of its pixels (and this many) differ from the screen drawn
+// without it, by this contrast ratio or this much in one channel (of 255).
+constexpr double kMinPictureContrast = 1.25;
+constexpr int kMinPictureChannel = 48;
+constexpr double kMinPictureShare = 0.01;
+constexpr size_t kMinPicturePixels = 4;
+// How far, in points, a box may pass an edge before it counts (frames are rounded by layouts).
+constexpr double kEdgeSlack = 1;
+// The longest title quoted in a finding, in UTF-8 bytes (cut at a character boundary).
+constexpr size_t kMaxQuotedTitle = 40;
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::round(v * 10) / 10);
+    return text;
+}
+
+std::string rectText(const Rect& r) {
+    return "(" + number(r.minX()) + ", " + number(r.minY()) + ", " + number(r.size.width) + ", " + number(r.size.height) + ")";
+}
+
+std::optional<Rect> intersect(const Rect& a, const Rect& b) {
+    const double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+    const double x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// Whether `inner` lies in `outer`, allowing the slack on each side.
+bool within(const Rect& inner, const Rect& outer) {
+    return inner.minX() >= outer.minX() - kEdgeSlack && inner.minY() >= outer.minY() - kEdgeSlack &&
+           inner.maxX() <= outer.maxX() + kEdgeSlack && inner.maxY() <= outer.maxY() + kEdgeSlack;
+}
+
+Rect onScreen(const View& view, const Rect& r) { return view.convertRect(r, nullptr); }
+
+// ---- colours
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+double luminance(const Rgb& c) {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (size_t i = 0; i < t.size(); i++) {
+            const double v = static_cast<double>(i) / 255;
+            t[i] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    const auto lin = [](double v) { return table[static_cast<size_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255))]; };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double contrast(const Rgb& x, const Rgb& y) {
+    double a = luminance(x), b = luminance(y);
+    if (a < b) std::swap(a, b);
+    return (a + 0.05) / (b + 0.05);
+}
+
+// The pixels of the rendered screen, read in screen points.
+class ScreenPixels {
+public:
+    ScreenPixels(const RgbaPixels& image, const Screen& screen) : image_(image), screen_(screen) {}
+
+    // The pixel (laid on black where the screen is transparent); its index in a box.
+    Rgb at(int x, int y) const {
+        const uint8_t* p = &image_.pixels[(static_cast<size_t>(y) * static_cast<size_t>(image_.width) + static_cast<size_t>(x)) * 4];
+        const double a = p[3] / 255.0;
+        return {p[0] / 255.0 * a, p[1] / 255.0 * a, p[2] / 255.0 * a};
+    }
+    // Calls `each(x, y)` for every pixel whose centre lies in the screen rect.
+    template <typename F>
+    size_t forEach(const Rect& r, F&& each) const {
+        const double s = screen_.scale;
+        const int x0 = std::max(0, static_cast<int>(std::lround((r.minX() - screen_.bounds.minX()) * s)));
+        const int y0 = std::max(0, static_cast<int>(std::lround((r.minY() - screen_.bounds.minY()) * s)));
+        const int x1 = std::min(image_.width, static_cast<int>(std::lround((r.maxX() - screen_.bounds.minX()) * s)));
+        const int y1 = std::min(image_.height, static_cast<int>(std::lround((r.maxY() - screen_.bounds.minY()) * s)));
+        size_t count = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++, count++) each(x, y);
+        return count;
+    }
+    bool sameSize(const RgbaPixels& other) const { return other.width == image_.width && other.height == image_.height; }
+
+private:
+    const RgbaPixels& image_;
+    const Screen& screen_;
+};
+
+// ---- the tree
+
+double shownAlpha(const View& view) {
+    double alpha = 1;
+    for (const View* v = &view; v; v = v->superview()) alpha *= v->alpha();
+    return alpha;
+}
+
+// The part of the view's box (in its bounds) the screen shows: cut by the screen and by every
+// clipping view above it; with `scrollersToo` false, scroll views do not cut (what they hide can
+// be scrolled to).
+std::optional<Rect> shownPart(const View& view, const Rect& box, const Screen& screen, bool scrollersToo = true) {
+    std::optional<Rect> shown = intersect(onScreen(view, box), screen.bounds);
+    for (const View* up = view.superview(); up && shown; up = up->superview())
+        if (up->clipsToBounds() && (scrollersToo || !dynamic_cast<const ScrollView*>(up)))
+            shown = intersect(*shown, onScreen(*up, up->bounds()));
+    return shown;
+}
+
+const ScrollView* scrollerAbove(const View& view) {
+    for (const View* up = view.superview(); up; up = up->superview())
+        if (const auto* scroll = dynamic_cast<const ScrollView*>(up)) return scroll;
+    return nullptr;
+}
+
+std::string quoted(std::string text) {
+    if (text.size() > kMaxQuotedTitle) {
+        size_t cut = kMaxQuotedTitle;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut--;
+        text = text.substr(0, cut) + "…";
+    }
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return "\"" + text + "\"";
+}
+
+// Kind, id (or the nearest id above) and title, without the frame.
+std::string identity(const View& view) {
+    std::string text(view.kind());
+    if (!view.accessibilityId().empty()) text += " '" + view.accessibilityId() + "'";
+    for (const View* up = view.superview(); up && view.accessibilityId().empty(); up = up->superview())
+        if (!up->accessibilityId().empty()) {
+            text += " inside '" + up->accessibilityId() + "'";
+            break;
+        }
+    if (const auto* label = dynamic_cast<const Label*>(&view); label && !label->text().empty()) text += " " + quoted(label->text());
+    if (const auto* button = dynamic_cast<const Button*>(&view)) {
+        const AttributedString* attributed = button->currentAttributedTitle();
+        const std::string title = attributed ? attributed->utf8() : button->currentTitle();
+        if (!title.empty()) text += " " + quoted(title);
+        else if (const std::string image = button->currentImageName(); !image.empty()) text += " [" + image + "]";
+    }
+    if (const auto* image = dynamic_cast<const ImageView*>(&view); image && !image->imageName().empty())
+        text += " [" + image->imageName() + "]";
+    return text;
+}
+
+// ---- text as drawn
+
+struct ShownText {
+    AttributedString text;
+    TextStyle style;
+    // Where the glyphs are drawn, in the view's bounds.
+    Rect box;
+    // What does not fit, when something does not.
+    std::optional<std::string> cut;
+    // A truncating line-break mode was asked for: the cut is wanted.
+    bool truncationAsked = false;
+};
+
+bool truncates(LineBreakMode mode) { return mode != LineBreakMode::WordWrap && mode != LineBreakMode::CharWrap; }
+
+double alignedX(const Rect& area, double width, TextAlignment alignment) {
+    if (alignment == TextAlignment::Center) return area.minX() + (area.size.width - width) / 2;
+    if (alignment == TextAlignment::Right) return area.maxX() - width;
+    return area.minX();
+}
+
+std::optional<ShownText> labelText(const Label& label, FontLibrary& fonts) {
+    if (label.text().empty()) return std::nullopt;
+    ShownText out{label.attributedText() ? *label.attributedText() : AttributedString(label.text()), label.style(), {}, {}, false};
+    const std::optional<ParagraphStyle> paragraph = out.text.paragraphStyle();
+    const LineBreakMode mode = paragraph && paragraph->lineBreak != LineBreakMode::WordWrap ? paragraph->lineBreak : label.lineBreakMode();
+    out.truncationAsked = truncates(mode);
+    const Rect& b = label.bounds();
+    const int lines = label.numberOfLines();
+    const Size drawn = measureText(fonts, out.text, out.style, TextBox{b.size.width, b.size.height, lines, true, mode});
+    if (lines == 1) {
+        const Size whole = measureText(fonts, out.text, out.style, TextBox{0, 0, 0, false, mode});
+        if (whole.width > b.size.width + kEdgeSlack)
+            out.cut = "its text is " + number(whole.width) + " pt wide in a box " + number(b.size.width) + " pt wide";
+    } else {
+        const Size whole = measureText(fonts, out.text, out.style, TextBox{b.size.width, 0, 0, false, mode});
+        if (whole.height > drawn.height + kEdgeSlack)
+            out.cut = "its text takes " + number(whole.height) + " pt of lines, " + number(drawn.height) + " pt are drawn";
+    }
+    const TextAlignment alignment = paragraph ? paragraph->alignment : out.style.alignment;
+    const double width = std::min(drawn.width, b.size.width);
+    out.box = {alignedX(b, width, alignment), b.minY() + (b.size.height - drawn.height) / 2, width, drawn.height};
+    return out;
+}
+
+std::optional<ShownText> buttonTitle(const Button& button, FontLibrary& fonts) {
+    const AttributedString* attributed = button.currentAttributedTitle();
+    ShownText out{attributed ? *attributed : AttributedString(button.currentTitle()), button.titleStyle(), {}, {}, false};
+    if (out.text.empty()) return std::nullopt;
+    out.style.color = button.currentTitleColor();
+    const std::optional<ParagraphStyle> paragraph = out.text.paragraphStyle();
+    out.truncationAsked = paragraph && truncates(paragraph->lineBreak);
+    const Size whole = measureText(fonts, out.text, out.style, {});
+    const Rect title = button.contentRects(whole).title;
+    if (whole.width > title.size.width + kEdgeSlack)
+        out.cut = "its title is " + number(whole.width) + " pt wide in " + number(title.size.width) + " pt";
+    out.box = title;
+    return out;
+}
+
+// The colours the glyphs are drawn in: the fill and outline of the longest run; none when a
+// picture fills them.
+std::vector<Color> glyphColours(const ShownText& shown) {
+    const auto& runs = shown.text.runs();
+    const auto longest = std::max_element(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.length < b.length; });
+    const TextAttributes none;
+    const TextAttributes& a = longest == runs.end() ? none : longest->attributes;
+    if (a.patternImageName || a.patternImage || a.attachment) return {};
+    const Color fill = a.color.value_or(shown.style.color);
+    const double stroke = a.strokeWidth.value_or(shown.style.strokeWidth);
+    const Color outline = a.strokeColor.value_or(shown.style.strokeColor);
+    if (stroke > 0) return {outline};
+    if (stroke < 0) return {fill, outline};
+    return {fill};
+}
+
+// ---- the rules
+
+class Checker {
+public:
+    Checker(const WindowStack& windows, const RgbaPixels& shown, FontLibrary& fonts, ImageLibrary& images)
+        : windows_(windows), screen_(windows.screen()), shown_(shown, screen_), fonts_(fonts), images_(images) {}
+
+    std::vector<ScreenFinding> run() {
+        const auto windows = windows_.frontToBack();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            (*it)->layoutIfNeeded();
+            numberViews(**it, it == windows.rbegin());
+        }
+        for (const auto& window : windows) walk(*window);
+        return std::move(findings_);
+    }
+
+private:
+    // A modal cover: a view over the whole screen or page that takes taps and is a control (a
+    // cover button), a see-through dimming view or a window in front of another. What is drawn before
+    // it, outside it, is blocked on purpose; dimmed too when the cover draws something.
+    struct Cover {
+        const View* view = nullptr;
+        size_t order = 0;
+    };
+
+    bool coversScreen(const View& view) const { return within(screen_.bounds, onScreen(view, view.bounds())); }
+    // Over the whole screen, or over the whole of a superview that fills most of it (a page's
+    // cover above its tab bar).
+    bool coversPage(const View& view) const {
+        if (coversScreen(view)) return true;
+        const View* up = view.superview();
+        if (!up) return false;
+        const Rect page = onScreen(*up, up->bounds());
+        const auto shown = intersect(page, screen_.bounds);
+        return shown && shown->size.width * shown->size.height >= screen_.bounds.size.width * screen_.bounds.size.height / 2 &&
+               within(*shown, onScreen(view, view.bounds()));
+    }
+
+    // Numbers the shown views in drawing order and keeps the front-most covers.
+    void numberViews(const View& view, bool backWindow) {
+        if (view.hidden() || view.alpha() < 0.01) return;
+        const size_t order = order_.size();
+        order_[&view] = order;
+        const double fill = view.backgroundColor().a;
+        const bool window = dynamic_cast<const Window*>(&view) != nullptr;
+        if ((dynamic_cast<const Control*>(&view) || (fill > 0 && fill < 1) || (window && !backWindow)) && takesTouches(view) &&
+            !view.touchesPassThrough() && coversPage(view)) {
+            tapCover_ = Cover{&view, order};
+            const bool blurred = std::any_of(view.subviews().begin(), view.subviews().end(),
+                                             [](const auto& v) { return dynamic_cast<const BlurView*>(v.get()) != nullptr; });
+            if (fill > 0 || blurred) dimCover_ = Cover{&view, order};
+        }
+        for (const auto& child : view.subviews()) numberViews(*child, false);
+    }
+
+    bool behind(const View& view, const std::optional<Cover>& cover) const {
+        if (!cover || &view == cover->view || view.isDescendantOf(*cover->view) || cover->view->isDescendantOf(view)) return false;
+        const auto found = order_.find(&view);
+        return found != order_.end() && found->second < cover->order;
+    }
+
+    static bool takesTouches(const View& view) {
+        for (const View* v = &view; v; v = v->superview())
+            if (!v->userInteractionEnabled()) return false;
+        return true;
+    }
+
+    void report(ScreenRule rule, const View& view, std::string detail) {
+        findings_.push_back({rule, identity(view), rectText(onScreen(view, view.bounds())), std::move(detail)});
+    }
+
+    void walk(const View& view) {
+        if (view.hidden() || view.alpha() < 0.01) return;
+        missingPictures(view);
+        if (const auto* label = dynamic_cast<const Label*>(&view)) {
+            if (auto text = labelText(*label, fonts_)) checkText(view, *text);
+        } else if (const auto* button = dynamic_cast<const Button*>(&view)) {
+            if (auto text = buttonTitle(*button, fonts_)) checkText(view, *text);
+        }
+        if (const auto* image = dynamic_cast<const ImageView*>(&view); image && !image->imageName().empty() && !image->imageMissing())
+            checkPicture(view, view.bounds());
+        if (const auto* button = dynamic_cast<const Button*>(&view); button && !button->currentImageName().empty() && !button->imageMissing()) {
+            const auto title = buttonTitle(*button, fonts_);
+            checkPicture(view, button->contentRects(title ? measureText(fonts_, title->text, title->style, {}) : Size{}).image);
+        }
+        if (takesTaps(view) && !behind(view, tapCover_) && !(tapCover_ && tapCover_->view == &view)) checkReach(view);
+        for (const auto& child : view.subviews()) walk(*child);
+    }
+
+    // (a) Art named and not found.
+    void missingPictures(const View& view) {
+        if (const auto* image = dynamic_cast<const ImageView*>(&view); image && image->imageMissing())
+            report(ScreenRule::MissingPicture, view, "no picture \"" + image->imageName() + "\"");
+        const AttributedString* text = nullptr;
+        if (const auto* button = dynamic_cast<const Button*>(&view)) {
+            if (button->imageMissing()) {
+                const std::string name = button->currentImageName().empty() ? button->currentBackgroundImageName() : button->currentImageName();
+                report(ScreenRule::MissingPicture, view, "no picture \"" + name + "\"");
+            }
+            text = button->currentAttributedTitle();
+        }
+        if (const auto* label = dynamic_cast<const Label*>(&view); label && label->attributedText()) text = &*label->attributedText();
+        if (!text) return;
+        for (const auto& run : text->runs())
+            if (run.attributes.attachment && !run.attributes.attachment->image)
+                report(ScreenRule::MissingPicture, view, "no inline picture \"" + run.attributes.attachment->imageName + "\"");
+    }
+
+    // (b) and (d) for a title.
+    void checkText(const View& view, const ShownText& text) {
+        if (text.cut && !text.truncationAsked) report(ScreenRule::TextCut, view, *text.cut);
+        const Rect glyphs = onScreen(view, text.box);
+        const bool scrolls = scrollerAbove(view) != nullptr;
+        const std::optional<Rect> part = shownPart(view, text.box, screen_, false);
+        if (!part) return;
+        // A control's box off the screen is the reach rule's finding.
+        const bool screenCut = !within(glyphs, screen_.bounds);
+        if (!text.cut && !within(glyphs, *part) && !(screenCut && (scrolls || takesTaps(view))))
+            report(ScreenRule::TextCut, view, "its text at " + rectText(glyphs) + " is cut to " + rectText(*part));
+        const std::optional<Rect> seen = shownPart(view, text.box, screen_);
+        if (seen && !behind(view, dimCover_)) checkTitleContrast(view, text, *seen);
+    }
+
+    void checkTitleContrast(const View& view, const ShownText& text, const Rect& seen) {
+        const std::vector<Color> colours = glyphColours(text);
+        if (colours.empty()) return;
+        const double alpha = shownAlpha(view);
+        double best = 0;
+        for (const Color& c : colours) {
+            const double a = std::clamp(c.a * alpha, 0.0, 1.0);
+            size_t standing = 0;
+            const size_t all = shown_.forEach(seen, [&](int x, int y) {
+                const Rgb under = shown_.at(x, y);
+                const Rgb over{under.r + (c.r - under.r) * a, under.g + (c.g - under.g) * a, under.b + (c.b - under.b) * a};
+                if (contrast(over, under) >= kMinTitleContrast) standing++;
+            });
+            if (all == 0) return;
+            best = std::max(best, static_cast<double>(standing) / static_cast<double>(all));
+        }
+        if (best < kMinTitleBackgroundShare)
+            report(ScreenRule::NotVisible, view,
+                   "its text colour " + colours.front().text() + " stands out from " + number(best * 100) +
+                       "% of the pixels under it");
+    }
+
+    // (b) for a picture: drawn, it must change what the screen shows behind it.
+    void checkPicture(const View& view, const Rect& box) {
+        if (behind(view, dimCover_)) return;
+        const std::optional<Rect> seen = shownPart(view, box, screen_);
+        if (!seen || seen->size.width < 1 || seen->size.height < 1) return;
+        const RgbaPixels& without = screenWithoutPictures();
+        if (!shown_.sameSize(without)) return;
+        const ScreenPixels back(without, screen_);
+        size_t differing = 0;
+        const size_t all = shown_.forEach(*seen, [&](int x, int y) {
+            const Rgb a = shown_.at(x, y), b = back.at(x, y);
+            const double channel = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) * 255;
+            if (channel >= kMinPictureChannel || contrast(a, b) >= kMinPictureContrast) differing++;
+        });
+        if (all == 0) return;
+        if (differing < kMinPicturePixels || static_cast<double>(differing) < kMinPictureShare * static_cast<double>(all))
+            report(ScreenRule::NotVisible, view,
+                   "its picture changes " + std::to_string(differing) + " of the " + std::to_string(all) + " pixels it covers");
+    }
+
+    const RgbaPixels& screenWithoutPictures() {
+        if (!withoutPictures_) {
+            Renderer renderer(fonts_, images_);
+            renderer.setDrawnBelow([](const View& v) {
+                if (dynamic_cast<const ImageView*>(&v)) return true;
+                const auto* button = dynamic_cast<const Button*>(&v);
+                return button && !button->currentImageName().empty();
+            });
+            withoutPictures_ = renderer.renderScreen(windows_);
+        }
+        return *withoutPictures_;
+    }
+
+    static bool takesTaps(const View& view) {
+        if (!dynamic_cast<const Control*>(&view) && !dynamic_cast<const TextField*>(&view)) {
+            const auto& gestures = view.gestureRecognizers();
+            if (std::none_of(gestures.begin(), gestures.end(),
+                             [](const auto& g) { return dynamic_cast<const TapGestureRecognizer*>(g.get()) != nullptr; }))
+                return false;
+        }
+        return takesTouches(view) && view.bounds().size.width > 0 && view.bounds().size.height > 0;
+    }
+
+    // (c) A control the player can see and cannot tap, in part or in whole.
+    void checkReach(const View& view) {
+        const Rect frame = onScreen(view, view.bounds());
+        const ScrollView* scroller = scrollerAbove(view);
+        if (scroller) {
+            // What scrolling can bring into the scroll view's bounds, in its content coordinates.
+            const Point low = scroller->minOffset(), high = scroller->maxOffset();
+            const Size size = scroller->bounds().size;
+            const Rect reachable{low.x, low.y, high.x - low.x + size.width, high.y - low.y + size.height};
+            const Rect inContent = view.convertRect(view.bounds(), scroller);
+            if (!within(inContent, reachable))
+                return report(ScreenRule::Unreachable, view,
+                              "lies at " + rectText(inContent) + " in its scroll view, which shows only " + rectText(reachable));
+        } else if (!within(frame, screen_.bounds)) {
+            return report(ScreenRule::Unreachable, view,
+                          intersect(frame, screen_.bounds) ? "lies partly off the screen" : "lies off the screen");
+        }
+        // Points across the control, each checked where the screen shows it now.
+        const Rect& b = view.bounds();
+        for (const double fy : {1.0 / 6, 0.5, 5.0 / 6})
+            for (const double fx : {1.0 / 6, 0.5, 5.0 / 6}) {
+                const Point local{b.minX() + b.size.width * fx, b.minY() + b.size.height * fy};
+                const Point at = view.convertPoint(local, nullptr);
+                if (!screen_.bounds.contains(at)) continue;
+                if (scroller && !onScreen(*scroller, scroller->bounds()).contains(at)) continue;
+                if (auto why = tapProblem(view, at)) return report(ScreenRule::Unreachable, view, *why);
+            }
+    }
+
+    std::optional<std::string> tapProblem(const View& view, Point at) const {
+        View* hit = windows_.hitTest(at);
+        const std::string where = "at (" + number(at.x) + ", " + number(at.y) + ")";
+        if (hit == &view || (hit && hit->isDescendantOf(view))) return std::nullopt;
+        if (!hit || view.isDescendantOf(*hit)) {
+            for (const View* up = view.superview(); up; up = up->superview())
+                if (!up->pointInside(up->convertPointFrom(at, nullptr)))
+                    return "a tap " + where + " misses it: it lies outside " + describeView(*up);
+            return "a tap " + where + " goes to " + (hit ? describeView(*hit) : std::string("what lies below the windows"));
+        }
+        // A cover over the whole screen (a modal dialog's, a front window's) blocks on purpose.
+        for (const View* v = hit; v && !view.isDescendantOf(*v); v = v->superview())
+            if (within(screen_.bounds, onScreen(*v, v->bounds()))) return std::nullopt;
+        return "covered " + where + " by " + describeView(*hit);
+    }
+
+    const WindowStack& windows_;
+    const Screen& screen_;
+    ScreenPixels shown_;
+    FontLibrary& fonts_;
+    ImageLibrary& images_;
+    std::optional<RgbaPixels> withoutPictures_;
+    std::unordered_map<const View*, size_t> order_;
+    std::optional<Cover> tapCover_, dimCover_;
+    std::vector<ScreenFinding> findings_;
+};
+
+}  // namespace
+}  // namespace screen_check
+
+std::string_view screenRuleName(ScreenRule rule) {
+    switch (rule) {
+        case ScreenRule::MissingPicture: return "missing-picture";
+        case ScreenRule::NotVisible: return "not-visible";
+        case ScreenRule::Unreachable: return "unreachable";
+        case ScreenRule::TextCut: return "text-cut";
+    }
+    return "?";
+}
+
+std::string describeFinding(const ScreenFinding& finding) {
+    return std::string(screenRuleName(finding.rule)) + ": " + finding.view + " at " + finding.frame + ": " + finding.detail;
+}
+
+std::vector<ScreenFinding> checkScreen(const WindowStack& windows, const RgbaPixels& shown, FontLibrary& fonts,
+                                       ImageLibrary& images) {
+    return screen_check::Checker(windows, shown, fonts, images).run();
+}
+
+}  // namespace platform::ui::testing

@@ -1,0 +1,56 @@
+// The screen check: what a player would find wrong on a shown window tree, read from the tree and
+// its rendered pixels. A picture named and not found; a title or picture that does not stand out
+// from what lies behind it; a control that takes taps yet lies off the screen, outside what its
+// scroll view can show, or under another view that takes the tap; text cut off where no truncation
+// was asked for. Main thread only.
+#pragma once
+
+#include "platform/text/text.h"
+#include "platform/ui/image_library.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/window.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::ui::testing {
+
+enum class ScreenRule {
+    // An image view, button picture or inline picture whose art was not found.
+    MissingPicture,
+    // A title whose colour does not stand out from the pixels under it, or a picture that draws
+    // nothing that stands out from what lies behind it.
+    NotVisible,
+    // A control that takes taps lying wholly or partly off the screen, outside what its scroll
+    // view can show, outside a superview that then takes no taps there, or under another view
+    // that takes the tap (a cover over the whole screen, as a modal dialog's, excepted).
+    Unreachable,
+    // Text that does not fit its box (width, lines or height) or is cut by a clipping superview
+    // or the screen's edge, where no truncating line-break mode was asked for.
+    TextCut,
+};
+
+// "missing-picture", "not-visible", "unreachable", "text-cut".
+std::string_view screenRuleName(ScreenRule rule);
+
+struct ScreenFinding {
+    ScreenRule rule;
+    // Kind, accessibility id (or the id of the nearest view above it that has one) and title:
+    // what an exception names; the frame is left out, as it changes with the screen.
+    std::string view;
+    // The view's frame on the screen, "(x, y, w, h)".
+    std::string frame;
+    std::string detail;
+};
+
+// "rule: view at frame: detail".
+std::string describeFinding(const ScreenFinding& finding);
+
+// Checks every shown view of the windows; `shown` is the windows rendered at the screen's scale
+// (Renderer::renderScreen). `images` is the library the views' art came from (drawing the
+// screen again without its pictures uses it). Findings in tree order, front window first.
+std::vector<ScreenFinding> checkScreen(const WindowStack& windows, const RgbaPixels& shown, FontLibrary& fonts,
+                                       ImageLibrary& images);
+
+}  // namespace platform::ui::testing

@@ -1,0 +1,196 @@
+// The screen check catches each fault it was built for on a small card, and passes the mended card.
+#include "tests/support/screen_check.h"
+#include "tests/support/ui_test_kit.h"
+
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/scroll_view.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace ui = platform::ui;
+using ui::testing::ScreenRule;
+
+namespace {
+
+// A grey page with a white card on a 667 x 375 screen at 2x; a picture "dot" (a dark disc) and a
+// picture "blank" (all transparent) in the art folder.
+struct CardStage : ui::testing::UiKit {
+    CardStage() : UiKit("screen-check") {
+        window->setBackgroundColor(ui::Color::hex(0xF4F4F4));
+        windows.add(window);
+        card->setBackgroundColor(ui::Color::white());
+        window->addSubview(card);
+        writePicture("dot", 0xFF203040);
+        writePicture("blank", 0x00000000);
+    }
+
+    void writePicture(const std::string& name, uint32_t argb) {
+        ui::RgbaPixels art{24, 24, std::vector<uint8_t>(24 * 24 * 4)};
+        for (int y = 0; y < 24; y++)
+            for (int x = 0; x < 24; x++) {
+                const bool in = (x - 12) * (x - 12) + (y - 12) * (y - 12) < 100;
+                uint8_t* p = &art.pixels[static_cast<size_t>(y * 24 + x) * 4];
+                p[0] = static_cast<uint8_t>(argb >> 16), p[1] = static_cast<uint8_t>(argb >> 8), p[2] = static_cast<uint8_t>(argb);
+                p[3] = in ? static_cast<uint8_t>(argb >> 24) : 0;
+            }
+        ASSERT_TRUE(ui::Renderer::writePng(art, folder.path() / (name + ".png")));
+    }
+
+    std::shared_ptr<ui::Label> label(const ui::Rect& frame, std::string text, const ui::Color& colour) {
+        auto l = ui::makeView<ui::Label>(frame);
+        l->setText(std::move(text));
+        l->setFont("DejaVu Sans", 15);
+        l->setTextColor(colour);
+        card->addSubview(l);
+        return l;
+    }
+
+    std::shared_ptr<ui::Button> button(ui::View& parent, const ui::Rect& frame, std::string title) {
+        auto b = ui::makeView<ui::Button>(frame);
+        b->setAccessibilityId("card.ok");
+        b->setTitle(std::move(title));
+        b->setTitleColor(ui::Color::hex(0x4988FD));
+        parent.addSubview(b);
+        return b;
+    }
+
+    std::vector<ui::testing::ScreenFinding> check() {
+        const ui::RgbaPixels shown = renderer.renderScreen(windows);
+        return ui::testing::checkScreen(windows, shown, *fonts, images);
+    }
+
+    ui::WindowStack windows{ui::Screen{{0, 0, 667, 375}, 2, ui::Orientation::LandscapeRight, {}}};
+    std::shared_ptr<ui::Window> window = ui::makeView<ui::Window>(ui::Rect{0, 0, 667, 375});
+    std::shared_ptr<ui::View> card = ui::makeView<ui::View>(ui::Rect{133, 60, 400, 255});
+};
+
+std::string listed(const std::vector<ui::testing::ScreenFinding>& findings) {
+    std::string text;
+    for (const auto& f : findings) text += "\n  " + ui::testing::describeFinding(f);
+    return text;
+}
+
+struct RuleCase {
+    const char* fault;
+    ScreenRule rule;
+    // Builds the card with the fault, or (mended) in its sound form.
+    std::function<void(CardStage&, bool mended)> build;
+    // In the finding's text.
+    std::string names;
+    friend void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.fault; }
+};
+
+class ScreenCheckRule : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(ScreenCheckRule, CatchesItsFaultAndPassesTheMendedForm) {
+    const RuleCase& c = GetParam();
+    {
+        CardStage stage;
+        c.build(stage, false);
+        const auto findings = stage.check();
+        ASSERT_EQ(findings.size(), 1u) << c.fault << listed(findings);
+        EXPECT_EQ(findings[0].rule, c.rule) << listed(findings);
+        EXPECT_NE(ui::testing::describeFinding(findings[0]).find(c.names), std::string::npos) << listed(findings);
+    }
+    CardStage stage;
+    c.build(stage, true);
+    const auto findings = stage.check();
+    EXPECT_TRUE(findings.empty()) << c.fault << " mended:" << listed(findings);
+}
+
+const RuleCase kRuleCases[] = {
+    {"white title on a white card", ScreenRule::NotVisible,
+     [](CardStage& s, bool mended) {
+         auto b = s.button(*s.card, {140, 100, 120, 40}, "获取验证码");
+         b->setTitleColor(mended ? ui::Color::hex(0x4988FD) : ui::Color::white());
+     },
+     "not-visible: Button 'card.ok' \"获取验证码\" at (273, 160, 120, 40)"},
+    {"black label on a dark dimmed backdrop", ScreenRule::NotVisible,
+     [](CardStage& s, bool mended) {
+         s.card->setBackgroundColor(ui::Color::hex(0x172F46));
+         s.label({20, 20, 300, 30}, "服务器维护通知", mended ? ui::Color::white() : ui::Color::black());
+     },
+     "not-visible: Label \"服务器维护通知\""},
+    {"a picture name with no file", ScreenRule::MissingPicture,
+     [](CardStage& s, bool mended) {
+         auto image = ui::makeView<ui::ImageView>(ui::Rect{20, 20, 24, 24});
+         image->setImage(s.images, mended ? "dot" : "hv_switch_on.png");
+         s.card->addSubview(image);
+     },
+     "no picture \"hv_switch_on.png\""},
+    {"a picture that draws nothing", ScreenRule::NotVisible,
+     [](CardStage& s, bool mended) {
+         auto image = ui::makeView<ui::ImageView>(ui::Rect{20, 20, 24, 24});
+         image->setImage(s.images, mended ? "dot" : "blank");
+         s.card->addSubview(image);
+     },
+     "ImageView [blank]"},
+    {"a button picture with no file", ScreenRule::MissingPicture,
+     [](CardStage& s, bool mended) {
+         auto b = s.button(*s.card, {20, 20, 40, 40}, "");
+         b->setImage(s.images, mended ? "dot" : "hv_eye_close");
+     },
+     "Button 'card.ok' [hv_eye_close]"},
+    {"a button half off the screen", ScreenRule::Unreachable,
+     [](CardStage& s, bool mended) { s.button(*s.window, {mended ? 560.0 : 620.0, 300, 100, 44}, "支付"); },
+     "lies partly off the screen"},
+    {"a button under an overlay that takes the tap", ScreenRule::Unreachable,
+     [](CardStage& s, bool mended) {
+         s.button(*s.card, {140, 100, 120, 40}, "确定");
+         auto overlay = ui::makeView<ui::View>(ui::Rect{100, 80, 200, 60});
+         overlay->setAccessibilityId("card.tip");
+         // Mended, it lets touches through to what lies below it.
+         overlay->setTouchesPassThrough(mended);
+         s.card->addSubview(overlay);
+     },
+     "covered at (293, 166.7) by View 'card.tip'"},
+    {"a button outside its scroll view's content", ScreenRule::Unreachable,
+     [](CardStage& s, bool mended) {
+         auto scroll = ui::makeView<ui::ScrollView>(ui::Rect{0, 0, 400, 200});
+         scroll->setContentSize({400, mended ? 300.0 : 200.0});
+         s.card->addSubview(scroll);
+         s.button(*scroll, {140, 240, 120, 40}, "确定");
+     },
+     "in its scroll view, which shows only"},
+    {"a button outside the box of its superview", ScreenRule::Unreachable,
+     [](CardStage& s, bool mended) {
+         auto row = ui::makeView<ui::View>(ui::Rect{0, 0, 400, mended ? 80.0 : 30.0});
+         s.card->addSubview(row);
+         s.button(*row, {140, 20, 120, 40}, "确定");
+     },
+     "it lies outside View at (133, 60, 400, 30)"},
+    {"a label too narrow for its text", ScreenRule::TextCut,
+     [](CardStage& s, bool mended) {
+         auto l = s.label({20, 20, 60, 30}, "立即认证领取奖励", ui::Color::hex(0x333333));
+         if (mended) l->sizeToFit(*s.fonts);
+     },
+     "text-cut: Label \"立即认证领取奖励\""},
+    {"a label cut by a clipping superview", ScreenRule::TextCut,
+     [](CardStage& s, bool mended) {
+         s.card->setClipsToBounds(true);
+         s.label({mended ? 20.0 : 385.0, 20, 150, 30}, "余额", ui::Color::hex(0x333333));
+     },
+     "is cut to"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, ScreenCheckRule, testing::ValuesIn(kRuleCases));
+
+TEST(ScreenCheck, CutTextWithTruncationAskedForAndControlsUnderAWholeScreenCoverPass) {
+    CardStage stage;
+    stage.label({20, 20, 60, 30}, "立即认证领取奖励", ui::Color::hex(0x333333))->setLineBreakMode(ui::LineBreakMode::TruncateTail);
+    stage.button(*stage.card, {140, 100, 120, 40}, "确定");
+    // A dimming cover over the whole screen, as a modal dialog lays over what it blocks.
+    auto cover = ui::makeView<ui::View>(ui::Rect{0, 0, 667, 375});
+    cover->setBackgroundColor({0, 0, 0, 0.5});
+    stage.window->addSubview(cover);
+    const auto findings = stage.check();
+    EXPECT_TRUE(findings.empty()) << listed(findings);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// What the screen check may find on a gallery page and why: the exceptions a page's own design
+// asks for, and (kept apart) faults known and not yet mended.
+#pragma once
+
+#include "tests/support/screen_check.h"
+
+#include <span>
+#include <string_view>
+
+namespace gallery::testing {
+
+struct ScreenException {
+    // The gallery page ("hv-float-button") and its screen ("812x375"), empty for every screen.
+    std::string_view page;
+    std::string_view screen;
+    platform::ui::testing::ScreenRule rule;
+    // Found in the finding's view text (kind, id and title).
+    std::string_view view;
+    // Why the page draws it so, or the issue item a known fault belongs to.
+    std::string_view reason;
+};
+
+// What the pages' design asks for.
+std::span<const ScreenException> designExceptions();
+// Faults found and not yet mended, each with its issue item; each entry goes once it is mended.
+std::span<const ScreenException> knownFaults();
+
+}  // namespace gallery::testing
