@@ -3,15 +3,12 @@
 
 #include "engine/core/logger.h"
 
+#include "platform/foundation/untrusted_json.h"
+
 namespace app {
 
 std::optional<nlohmann::json> JSON::parse(std::string_view text, std::string* error) {
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        if (error) *error = e.what();
-        return std::nullopt;
-    }
+    return platform::parseUntrustedJson(text, error);
 }
 
 std::optional<nlohmann::json> JSON::parse(std::string_view text) {

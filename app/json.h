@@ -11,7 +11,8 @@ namespace app {
 
 class JSON {
 public:
-    // The text parsed (a bare string or number at top level too); none with `error` set on failure.
+    // The text parsed (a bare string or number at top level too) under the nesting limit of all
+    // outside JSON; none with `error` set on failure.
     static std::optional<nlohmann::json> parse(std::string_view text, std::string* error);
     // As above; a failure is logged.
     static std::optional<nlohmann::json> parse(std::string_view text);

@@ -12,6 +12,7 @@
 #include "app/app_settings.h"
 #include "app/bridge_platform.h"
 #include "app/game_host.h"
+#include "app/json.h"
 #include "app/network_watch.h"
 #include "app/platform_bridge.h"
 #include "engine/core/ios/larch_eagl_view.h"
@@ -175,10 +176,10 @@ std::optional<hv::HolvetHost> appHolvetHost(platform::ui::AppServices& services,
                                             const hv::HolvetLog& log) {
     const char* text = std::getenv(kHolvetSettingsVariable);
     if (!text || !*text) return std::nullopt;
-    const nlohmann::json object = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const std::optional<nlohmann::json> object = app::JSON::parse(text, nullptr);
     std::string problem = "not a JSON object";
     std::optional<hv::Settings> settings =
-        object.is_object() ? hv::settingsFromJson(object, &problem) : std::nullopt;
+        object && object->is_object() ? hv::settingsFromJson(*object, &problem) : std::nullopt;
     if (!settings) {
         std::fprintf(stderr, "larch-app: %s: %s\n", kHolvetSettingsVariable, problem.c_str());
         return std::nullopt;

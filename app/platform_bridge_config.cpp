@@ -77,8 +77,7 @@ void DIVarazaro::onConfigReply(const platform::UrlFetchResult& result, const Eve
         showAlert("数据错误", "点击重试", retry);
         return;
     }
-    LARCH_LOGI("GetGameMainUrl respone:%s", platform::maskSecrets(reply->dump(-1, ' ', false,
-                                                                             nlohmann::json::error_handler_t::replace)).c_str());
+    LARCH_LOGI("GetGameMainUrl respone:%s", platform::maskSecrets(body).c_str());
     if (!reply->is_object() || !reply->contains("code")) {
         LARCH_LOGE("GetGameMainUrl dict code error");
         return;

@@ -27,7 +27,9 @@ else
   for program in "$bin"/*_fuzz; do targets+=("$(basename "$program" _fuzz)"); done
 fi
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+# libFuzzer checks for leaks input by input; the sanitizer's own pass at exit is left out: it stops
+# the world while the GL driver's threads wind down, and its tracer can fault there (scene_render).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:leak_check_at_exit=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=()
 for target in "${targets[@]}"; do

@@ -73,7 +73,11 @@ std::optional<std::string> PaymentApp::orderReference(std::string_view orderStri
         if (eq != std::string_view::npos && field.substr(0, eq) == "out_trade_no") {
             auto value = percentDecode(field.substr(eq + 1));
             if (!value) return std::nullopt;
-            return std::string(unquoted(*value));
+            const std::string_view reference = unquoted(*value);
+            if (reference.empty() || reference.size() > kMaxReferenceBytes ||
+                reference.find('\0') != std::string_view::npos)
+                return std::nullopt;
+            return std::string(reference);
         }
         start = end + 1;
     }

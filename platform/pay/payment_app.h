@@ -36,6 +36,7 @@ public:
     // Longer order strings and schemes are refused (nothing is recorded or returned).
     static constexpr std::size_t kMaxOrderBytes = 64 * 1024;
     static constexpr std::size_t kMaxSchemeBytes = 256;
+    static constexpr std::size_t kMaxReferenceBytes = 64;
 
     // The application outlives the stand-in.
     explicit PaymentApp(ui::Application& app) : app_(app) {}
@@ -55,7 +56,8 @@ public:
     // processOrderWithPaymentResult: the query of a "safepay" return as a dictionary of texts;
     // none when the address is not one or its query does not decode.
     static std::optional<nlohmann::json> resultOfAddress(std::string_view address);
-    // The "out_trade_no" of a signed order string ("k=v&k=\"v\"…"), or none.
+    // The "out_trade_no" of a signed order string ("k=v&k=\"v\"…"), or none; none too for a number
+    // that is empty, holds a NUL or is longer than kMaxReferenceBytes.
     static std::optional<std::string> orderReference(std::string_view orderString);
 
 private:

@@ -169,6 +169,20 @@ TEST_F(PlatformBridgeTest, AnUnreachableServerOrGarbageGivesAnAlertWhoseTapRetri
     EXPECT_EQ(bridge->listedAlertCount(), 0u);
 }
 
+TEST_F(PlatformBridgeTest, AConfigurationNestedTooDeeplyIsGarbageAndNothingOfItIsLogged) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    auto bridge = makeBridge();
+    setConfigReply(R"({"code":0,"data":{"game_url":"http://g/index.html"},"extra":)" + deep + "}");
+    larch::testing::LogCapture log;
+    std::vector<std::string> answers;
+    bridge->requestBaseGameInfo([&](int, const std::string& url) { answers.push_back(url); });
+    ASSERT_TRUE(pumpUntil([&] { return alerts().size() == 1; }));
+    EXPECT_EQ(alerts()[0].title, "数据错误");
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(log.has("", "GetGameMainUrl dict error"));
+    EXPECT_FALSE(log.has("", "[[[[")) << "the reply is not copied into the log";
+}
+
 TEST_F(PlatformBridgeTest, TheDefaultGameAddressIsDecodedFromItsPrefixedForm) {
     struct Case {
         std::string encoded;

@@ -644,6 +644,7 @@ std::vector<FuzzSeed> seedsAccountReply() {
     std::vector<FuzzSeed> seeds = {
         seedAccountReply("login", login, false, true),
         seedAccountReply("login-text", login, true, true),
+        seedAccountReply("deep", R"({"z":1,"b":)" + seedDeepJsonArray() + "}", true, false),
         seedAccountReply("notice", R"({"code":1,"msg":"ok","data":{"content":"c","status":1,"id":"7"}})", false, true),
         seedAccountReply("records", R"({"code":"1","data":[{"z":"A1","b":6},{"z":2}]})", true, true),
         seedAccountReply("pay-ways", R"({"code":"1","data":[{"z":1,"d":"a"},{"z":"2","d":"b"}]})", true, true),
@@ -716,6 +717,8 @@ std::vector<FuzzSeed> seedsMallReplies() {
         seedOfText("notice", R"({"code":"200","data":{"notice_data":{"notice_title":"公告","notice_type":3,)"
                              R"("notice_content":"{\"content\":\"点这里\",\"url_content\":\"这里\",\"url\":[1]}"}}})"),
         seedOfText("refused", R"({"code":400,"msg":"库存不足"})"),
+        seedOfText("empty-code", R"({"code":""})"),
+        seedOfText("deep", R"({"code":"200","data":)" + seedDeepJsonArray() + "}", false),
         seedOfText("array", "[1,2,3]", false),
         seedOfText("html", "<html>502</html>", false),
         seedOfText("empty", "", false),
@@ -728,6 +731,9 @@ std::vector<FuzzSeed> seedsUrlReturn() {
         seedOfText("quick-encoded", "HolvetAliPaySchemeg-42://HOL_QUICK&%E7%8E%A9%E5%AE%B6&pw/path?x=1"),
         seedOfText("pay", "HolvetAliPaySchemeg-42://safepay/?resultStatus=9000&memo=&out_trade_no=H7"),
         seedOfText("quick-bare", "HolvetAliPaySchemeg-42://HOL_QUICK", false),
+        seedOfText("quick-mark-inside", "HolvetAliPaySchemeg-42://xHOL_QUICK&boxer&pw123", false),
+        seedOfText("quick-nul", "HolvetAliPaySchemeg-42://HOL_QUICK&box%00er&pw123", false),
+        seedOfText("quick-long-name", "HolvetAliPaySchemeg-42://HOL_QUICK&" + std::string(3000, 'n') + "&pw", false),
         seedOfText("other-game", "HolvetAliPaySchemeg-43://HOL_QUICK&boxer&pw123", false),
         seedOfText("web", "https://example.invalid/?a=b", false),
     };
@@ -750,6 +756,9 @@ std::vector<FuzzSeed> seedsAppMessages() {
         configSeed("config-url-number", R"({"code":0,"data":{"game_url":42}})", false),
         configSeed("config-url-scheme", R"({"code":0,"data":{"game_url":"javascript:void 0"}})", false),
         configSeed("config-garbage", "<html>502</html>", false),
+        configSeed("config-deep",
+                   R"({"code":0,"data":{"game_url":"http://127.0.0.1:1/game/index.html"},"x":)" + seedDeepJsonArray() + "}",
+                   false),
         eventSeed("pay", 4, R"({"id":"b1","itemId":"gem","itemName":"Gems","cost":"600","ext":null})"),
         eventSeed("init", 5, R"({"appId":"1e30","sdk":7})"),
         eventSeed("select-server", 6, R"({"serverId":1,"serverName":null})"),
@@ -758,6 +767,7 @@ std::vector<FuzzSeed> seedsAppMessages() {
         eventSeed("open-url", 24, "file:///etc/passwd", false),
         eventSeed("event", 30, R"({"eventName":"customEvent","eventValue":{"token":"t"}})"),
         eventSeed("event-broken", 30, "{\"eventName\":", false),
+        eventSeed("event-deep", 30, R"({"eventName":"customEvent","eventValue":)" + seedDeepJsonArray() + "}", false),
     };
 }
 

@@ -6,6 +6,7 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "sdk/gx/core/boot_models.h"
+#include "sdk/gx/core/data_format.h"
 #include "sdk/gx/core/level_models.h"
 #include "sdk/gx/core/notice_request.h"
 #include "sdk/gx/core/menu_factory.h"
@@ -30,12 +31,15 @@ void requireMenuCaps(const Model& model) {
 }  // namespace
 
 bool fuzzMallReplies(const uint8_t* data, size_t size) {
-    const nlohmann::json reply = nlohmann::json::parse(asText(data, size), nullptr, false);
-    if (reply.is_discarded() || !reply.is_object()) return false;
+    // Read as the SDK reads a reply body.
+    const std::optional<nlohmann::json> parsed = gx::jsonWithString(asText(data, size));
+    if (!parsed || !parsed->is_object()) return false;
+    const nlohmann::json& reply = *parsed;
 
+    // An empty text is a code's text form too; only a missing code reads as "(null)".
     const std::string code = platform::textOfMember(reply, "code");
     platform::textOfMember(reply, "msg");
-    require(!code.empty(), "a code always has a text form");
+    require(reply.contains("code") || code == "(null)", "a missing code reads as (null)");
     for (const char* path : {"code", "data", "data.list", "data.order_id", "data.records", "@code", "data.imgBase64"}) {
         gx::safeStringForKeyPath(reply, path);
         gx::safeIntForKeyPath(reply, path);

@@ -47,6 +47,9 @@ bool fuzzUrlReturn(const uint8_t* data, size_t size) {
         const auto name = state.vale.userName();
         require(name && !name->empty() && (url.find(*name) != std::string::npos || url.find('%') != std::string::npos),
                 "the stored name comes from the address");
+        require(url.rfind("HolvetAliPaySchemeg-42://HOL_QUICK&", 0) == 0, "the quick-login mark is the whole first item");
+        require(name->find('\0') == std::string::npos && name->size() <= hv::UrlReturnRouter::kMaxNameBytes,
+                "a stored name has no NUL and a bounded length");
         require(state.router.route(url) == hv::UrlReturnRouter::Route::Ignored, "a quick login is taken once");
     } else {
         require(state.arrivals == arrivals, "nothing is announced for another route");

@@ -38,6 +38,12 @@ std::string param(const nlohmann::json& params, const char* key) {
     return found != params.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+// A signed order string for the payment app: a label the tests recognise, then the order's number
+// among the signed fields, as the payment app and its return name it.
+std::string signedOrder(std::string_view label, const std::string& order) {
+    return std::string(label) + order + "&out_trade_no=\"" + order + "\"";
+}
+
 }  // namespace
 
 FakeAccountServer::FakeAccountServer(KeyTable keys) : keys_(keys) {}
@@ -340,9 +346,10 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
         if (free) return {{"z", 11}, {"b", "无需支付"}};
         const std::string order = makeOrder(p("c"), "H").get<std::string>();
         if (path == path::kWebPayOrder) return {{"z", 1}, {"b", "ok"}, {"c", webPayAddress("http://pay.invalid/h5/", order)}};
-        return {{"z", 1}, {"b", "ok"}, {"c", "signed-order-" + order}};
+        return {{"z", 1}, {"b", "ok"}, {"c", signedOrder("signed-order-", order)}};
     }
-    if (path == path::kTopUpAlipay) return {{"z", 1}, {"b", "ok"}, {"c", "signed-topup-" + std::to_string(nextOrder_++)}};
+    if (path == path::kTopUpAlipay)
+        return {{"z", 1}, {"b", "ok"}, {"c", signedOrder("signed-topup-", "T" + std::to_string(nextOrder_++))}};
     if (path == path::kTopUpWx)
         return {{"z", 1}, {"b", "ok"}, {"c", webPayAddress("http://pay.invalid/topup/", "T" + std::to_string(nextOrder_++))}};
     if (path == path::kOrderStatus) {

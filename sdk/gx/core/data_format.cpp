@@ -6,6 +6,7 @@
 #include "platform/foundation/md5.h"
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/secure_random.h"
+#include "platform/foundation/untrusted_json.h"
 #include "platform/foundation/value_text.h"
 
 #include <algorithm>
@@ -88,11 +89,7 @@ bool isBlankString(const nlohmann::json* value) {
     return isBlankString(value->get_ref<const std::string&>());
 }
 
-std::optional<nlohmann::json> jsonWithString(std::string_view text) {
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-}
+std::optional<nlohmann::json> jsonWithString(std::string_view text) { return platform::parseUntrustedJson(text); }
 
 std::string urlEncodeStr(std::string_view text) {
     static constexpr std::string_view kEscaped = "?!@#$^&%*+,:;='\"`<>()[]{}/\\| ";

@@ -29,7 +29,7 @@ FaultReporterScope::~FaultReporterScope() {
 }
 
 void reportMistypedValue(long kind, std::string_view reader, std::string_view key, const nlohmann::json& value,
-                         const std::source_location& site) {
+                         CallSite site) {
     FaultHandler handler;
     {
         std::lock_guard lock(handlerMutex());
@@ -38,7 +38,7 @@ void reportMistypedValue(long kind, std::string_view reader, std::string_view ke
     if (!handler) return;
     // Only the key and the value's kind: the value itself may hold anything the server sent.
     std::string text = std::string(reader) + ": " + std::string(key) + " is " + value.type_name();
-    handler(text, kind, std::string(site.file_name()) + ":" + std::to_string(site.line()));
+    handler(text, kind, std::string(site.file) + ":" + std::to_string(site.line));
 }
 
 }  // namespace gx

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -15,6 +14,16 @@ namespace gx {
 inline constexpr long kFaultDictionary = 4;
 inline constexpr long kFaultArray = 8;
 inline constexpr long kFaultString = 256;
+
+// The file and line of a reader's caller, taken as a default argument: `CallSite site = CallSite::here()`.
+// (std::source_location needs a newer clang than Debian's default one, which builds the fuzz targets.)
+struct CallSite {
+    const char* file;
+    unsigned line;
+    static constexpr CallSite here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        return {file, line};
+    }
+};
 
 using FaultHandler = std::function<void(const std::string& text, long kind, const std::string& site)>;
 
@@ -33,6 +42,6 @@ private:
 // Hands the fault to the installed handler, if any: "<reader>: <key> is <kind of value>" and the
 // caller's file and line as the site. Any thread.
 void reportMistypedValue(long kind, std::string_view reader, std::string_view key, const nlohmann::json& value,
-                         const std::source_location& site);
+                         CallSite site);
 
 }  // namespace gx

@@ -2,6 +2,7 @@
 #include "sdk/gx/core/network_manager.h"
 
 #include "sdk/gx/core/channel_bridge.h"
+#include "sdk/gx/core/data_format.h"
 
 #include "platform/foundation/url_fetcher.h"
 #include "platform/foundation/value_text.h"
@@ -118,9 +119,9 @@ void NetworkManager::send(platform::UrlRequest request, bool isPost, Success suc
                 fail(errorCodeFor(result.error));
                 return;
             }
-            std::optional<nlohmann::json> reply;
-            nlohmann::json parsed = nlohmann::json::parse(result.body.begin(), result.body.end(), nullptr, false);
-            if (!parsed.is_discarded() && parsed.is_object()) reply = std::move(parsed);
+            std::optional<nlohmann::json> reply = jsonWithString(
+                std::string_view(reinterpret_cast<const char*>(result.body.data()), result.body.size()));
+            if (reply && !reply->is_object()) reply.reset();
             if (isPost && reply && platform::textOfMember(*reply, "code") == "400" && showError)
                 showError(platform::textOfMember(*reply, "msg"));
             if (success) success(reply);

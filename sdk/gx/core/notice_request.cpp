@@ -1,6 +1,7 @@
 // The notice request and its reply.
 #include "sdk/gx/core/notice_request.h"
 
+#include "sdk/gx/core/data_format.h"
 #include "sdk/gx/core/safe_access.h"
 
 #include "platform/foundation/value_text.h"
@@ -26,12 +27,12 @@ std::optional<nlohmann::json> dictionaryWithJsonString(std::string_view text,
     cleaned.reserve(text.size());
     for (const char c : text)
         if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
-    nlohmann::json value = nlohmann::json::parse(cleaned, nullptr, false);
-    if (value.is_discarded()) {
+    std::optional<nlohmann::json> value = jsonWithString(cleaned);
+    if (!value) {
         if (log) log("json解析失败：the text is not JSON");
         return std::nullopt;
     }
-    if (!value.is_object()) return std::nullopt;
+    if (!value->is_object()) return std::nullopt;
     return value;
 }
 

@@ -33,7 +33,7 @@ const nlohmann::json* valueForKeyPath(const nlohmann::json& dictionary, std::str
 }
 
 std::string safeStringForKeyPath(const nlohmann::json& dictionary, std::string_view key,
-                                 const std::source_location& site) {
+                                 CallSite site) {
     if (!dictionary.is_object() || dictionary.empty()) return {};
     const nlohmann::json* value = valueForKeyPath(dictionary, key);
     if (value && value->is_structured()) reportMistypedValue(kFaultString, "safeStringForKeyPath", key, *value, site);
@@ -83,7 +83,7 @@ std::string safeFloatString2DecimalForKeyPath(const nlohmann::json& dictionary, 
 }
 
 nlohmann::json safeDictionaryForKeyPath(const nlohmann::json& dictionary, std::string_view key,
-                                        const std::source_location& site) {
+                                        CallSite site) {
     const nlohmann::json* value = valueForKeyPath(dictionary, key);
     if (value && value->is_object()) return *value;
     if (value && !value->is_null()) reportMistypedValue(kFaultDictionary, "safeDictionaryForKeyPath", key, *value, site);
@@ -91,7 +91,7 @@ nlohmann::json safeDictionaryForKeyPath(const nlohmann::json& dictionary, std::s
 }
 
 nlohmann::json safeArrayForKeyPath(const nlohmann::json& dictionary, std::string_view key,
-                                   const std::source_location& site) {
+                                   CallSite site) {
     const nlohmann::json* value = valueForKeyPath(dictionary, key);
     if (value && value->is_array()) return *value;
     if (value && !value->is_null()) reportMistypedValue(kFaultArray, "safeArrayForKeyPath", key, *value, site);
@@ -99,7 +99,7 @@ nlohmann::json safeArrayForKeyPath(const nlohmann::json& dictionary, std::string
 }
 
 nlohmann::json safeArrayAllKey(const nlohmann::json& dictionary, std::string_view key,
-                               const std::source_location& site) {
+                               CallSite site) {
     nlohmann::json out = nlohmann::json::array();
     const nlohmann::json* value = valueForKeyPath(dictionary, key);
     if (value && !value->is_null() && !value->is_array())

@@ -2,10 +2,11 @@
 // a typed default.
 #pragma once
 
+#include "sdk/gx/core/fault_reporter.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,7 @@ const nlohmann::json* valueForKeyPath(const nlohmann::json& dictionary, std::str
 // The safe text of the value ("" when the receiver is not a non-empty object or the value is missing).
 // A list or object there is reported as a string fault of the caller's site.
 std::string safeStringForKeyPath(const nlohmann::json& dictionary, std::string_view key,
-                                 const std::source_location& site = std::source_location::current());
+                                 CallSite site = CallSite::here());
 // The value when it is a text, else "".
 std::string safeOriginStringForKeyPath(const nlohmann::json& dictionary, std::string_view key);
 std::string safeStringTrim(const nlohmann::json& dictionary, std::string_view key);
@@ -31,12 +32,12 @@ std::string safeFloatString2DecimalForKeyPath(const nlohmann::json& dictionary, 
 // The value when it is an object (else {}), a list (else []). A value of another kind (not null) is
 // reported as a dictionary or array fault of the caller's site.
 nlohmann::json safeDictionaryForKeyPath(const nlohmann::json& dictionary, std::string_view key,
-                                        const std::source_location& site = std::source_location::current());
+                                        CallSite site = CallSite::here());
 nlohmann::json safeArrayForKeyPath(const nlohmann::json& dictionary, std::string_view key,
-                                   const std::source_location& site = std::source_location::current());
+                                   CallSite site = CallSite::here());
 // The object elements of the list at the key, in order; other elements dropped.
 nlohmann::json safeArrayAllKey(const nlohmann::json& dictionary, std::string_view key,
-                               const std::source_location& site = std::source_location::current());
+                               CallSite site = CallSite::here());
 // The default for an empty key, a missing or empty value or another type; a number's truth; a text
 // trimmed and lower-cased: "true" or "yes", else whether its integer value is 1.
 bool safeBoolForKeyPath(const nlohmann::json& dictionary, std::string_view key, bool fallback = false);

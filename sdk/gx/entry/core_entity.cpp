@@ -383,6 +383,8 @@ void VOVCoreEntity::onChannelLogin(const nlohmann::json& login) {
 
 void VOVCoreEntity::onLoginReply(const nlohmann::json& reply) {
     state_->loginResponse = reply;
+    // A server that refuses the login says so in the code, whatever else the reply carries.
+    if (MallClient::codeOf(reply) != "200") return;
     const std::string userId = replyText(reply, "data.super_user_id");
     const std::string token = replyText(reply, "data.token");
     // A reply without a user or a token is a refused login, not a login as "(null)".

@@ -1,35 +1,11 @@
-// Parsing server replies as JSON under a depth limit.
+// Parsing server replies as JSON under the depth limit.
 #include "sdk/hv/core/reply_json.h"
+
+#include "platform/foundation/untrusted_json.h"
 
 #include <string>
 
 namespace hv {
-namespace {
-
-// The deepest bracket nesting outside strings; stops counting past `limit`.
-bool depthWithin(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 bool isValidUtf8(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
@@ -63,16 +39,10 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 std::optional<nlohmann::json> parseReplyJson(std::string_view text, const LogHook& log) {
-    const auto fail = [&](std::string_view why) -> std::optional<nlohmann::json> {
-        if (log) log(std::string("JSON序列化失败----") + std::string(why));
-        return std::nullopt;
-    };
-    if (!depthWithin(text, kMaxReplyDepth)) return fail("nested too deeply");
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& error) {
-        return fail(error.what());
-    }
+    std::string error;
+    auto value = platform::parseUntrustedJson(text, &error);
+    if (!value && log) log("JSON序列化失败----" + error);
+    return value;
 }
 
 }  // namespace hv

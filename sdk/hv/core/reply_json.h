@@ -1,5 +1,5 @@
-// JSON from server replies: any top-level value, valid UTF-8 only, and a bounded nesting depth so
-// that a hostile reply cannot exhaust the stack of whoever walks the value later.
+// JSON from server replies: any top-level value, valid UTF-8 only, and the nesting limit of all
+// outside JSON (platform/foundation/untrusted_json.h).
 #pragma once
 
 #include "sdk/hv/core/log_hook.h"
@@ -11,9 +11,7 @@
 
 namespace hv {
 
-inline constexpr int kMaxReplyDepth = 128;
-
-// None for text that is not one JSON value, or nests deeper than kMaxReplyDepth; the parse error
+// None for text that is not one JSON value, or nests deeper than the limit; the parse error
 // goes to `log` as "JSON序列化失败----<reason>".
 std::optional<nlohmann::json> parseReplyJson(std::string_view text, const LogHook& log = {});
 

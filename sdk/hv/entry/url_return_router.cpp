@@ -3,8 +3,6 @@
 
 #include "platform/foundation/percent_encoding.h"
 
-#include <vector>
-
 namespace hv {
 
 namespace {
@@ -59,20 +57,27 @@ UrlReturnRouter::Route UrlReturnRouter::route(std::string_view url) {
         log("payment return ignored: no payment of this process is waiting for it");
         return Route::Ignored;
     }
-    if (parts->host.find(kQuickMark) != std::string_view::npos) return quickLogin(parts->host);
+    // The mark is the host's whole first item, not a text found somewhere in it.
+    const auto items = splitAt(parts->host, '&');
+    if (items.front() == kQuickMark) return quickLogin(items);
     return Route::Ignored;
 }
 
-UrlReturnRouter::Route UrlReturnRouter::quickLogin(std::string_view host) {
+UrlReturnRouter::Route UrlReturnRouter::quickLogin(const std::vector<std::string_view>& items) {
     if (!quickLoginPending()) {
         log("quick login return ignored: none is waiting");
         return Route::Ignored;
     }
-    const auto items = splitAt(host, '&');
     if (items.size() < 2) return Route::Ignored;
     const auto name = platform::percentDecode(items[1]);
     const auto password = platform::percentDecode(items.back());
-    if (!name || !password || name->empty() || password->empty()) return Route::Ignored;
+    const auto storable = [](const std::optional<std::string>& text) {
+        return text && !text->empty() && text->size() <= kMaxNameBytes && text->find('\0') == std::string::npos;
+    };
+    if (!storable(name) || !storable(password)) {
+        log("quick login return ignored: no usable name and password");
+        return Route::Ignored;
+    }
     quickSince_.reset();
     vale_.setUserName(*name);
     vale_.setPassWord(*password);

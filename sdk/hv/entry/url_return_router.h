@@ -1,7 +1,8 @@
 // Addresses that other apps hand back to the game: the payment app's result ("safepay") and the
-// box app's quick login (a host holding "HOL_QUICK"), both under "HolvetAliPayScheme<game id>".
-// A payment result goes to the payment bridge, which takes it only for the payment it started; a
-// quick login is taken only within a few minutes after the login page opened the box app, once.
+// box app's quick login (a host "HOL_QUICK&<name>&<password>"), both under
+// "HolvetAliPayScheme<game id>". A payment result goes to the payment bridge, which takes it only
+// for the order it started; a quick login is taken only within a few minutes after the login page
+// opened the box app, once, and only with a name and password that a form could have held.
 // Main thread only.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hv {
 
@@ -24,6 +26,8 @@ public:
     static constexpr double kQuickLoginSeconds = 300;
     // Longer addresses are not ours.
     static constexpr size_t kMaxUrlLength = 8192;
+    // Longer quick-login names and passwords (decoded) are refused.
+    static constexpr size_t kMaxNameBytes = 256;
 
     enum class Route { Ignored, Payment, QuickLogin };
     // The payment bridge's answer to a "safepay" return: whether it took the result.
@@ -43,7 +47,7 @@ public:
     Route route(std::string_view url);
 
 private:
-    Route quickLogin(std::string_view host);
+    Route quickLogin(const std::vector<std::string_view>& items);
     void log(const std::string& line) const {
         if (log_) log_(line);
     }

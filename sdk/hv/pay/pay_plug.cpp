@@ -35,6 +35,11 @@ void HVPayPlug::Alipay() {
         return;
     }
     const std::string order = alipayInfo.signStr->get<std::string>();
+    auto reference = platform::pay::PaymentApp::orderReference(order);
+    if (!reference) {
+        log("the signed order names no order number");
+        return;
+    }
     // A payment that never came back is given up for this one.
     pending_ = false;
     if (!service_.payOrder(order, returnScheme(),
@@ -45,14 +50,14 @@ void HVPayPlug::Alipay() {
         return;
     }
     pending_ = true;
-    pendingReference_ = platform::pay::PaymentApp::orderReference(order);
+    pendingReference_ = std::move(*reference);
 }
 
 bool HVPayPlug::setAlipayResultDic(const nlohmann::json& result) {
     if (!pending_ || !result.is_object()) return false;
-    if (const auto named = result.find("out_trade_no"); named != result.end()) {
-        if (!named->is_string() || !pendingReference_ || named->get<std::string>() != *pendingReference_) return false;
-    }
+    // A result that names no order would pass for whatever payment is pending.
+    const auto named = result.find("out_trade_no");
+    if (named == result.end() || !named->is_string() || *named != pendingReference_) return false;
     pending_ = false;
     alipayResultDic = result;
     const std::string status = textValue(result, "resultStatus");

@@ -1,8 +1,8 @@
 // HVPayPlug: hands the account server's signed order to the payment service's app with this
 // game's return scheme, and turns the result that comes back through the URL return ("safepay")
 // into a status text and an error for the caller. A result counts only while a payment started
-// here is pending, once, and only for that payment's order when the result names one. The SDK
-// session owns the one plug; main thread only.
+// here is pending, once, and only when it names that payment's order. The SDK session owns the one
+// plug; main thread only.
 #pragma once
 
 #include "sdk/hv/core/log_hook.h"
@@ -49,10 +49,11 @@ public:
 
     // Stores the block; with payWay 0 starts the app payment, else nothing more.
     void doPay(Block resultBlock);
-    // The app payment of `alipayInfo`'s signed order string; nothing starts without one.
+    // The app payment of `alipayInfo`'s signed order string; nothing starts without one, nor with
+    // one that names no order ("out_trade_no"), whose result could not be told from another's.
     void Alipay();
-    // The service's result; ignored (false) unless a payment started here is pending and, when the
-    // result names an order ("out_trade_no"), it names that payment's.
+    // The service's result; ignored (false) unless a payment started here is pending and the result
+    // names its order ("out_trade_no").
     bool setAlipayResultDic(const nlohmann::json& result);
     // The URL return of the return scheme with the host "safepay": its query as the result. False
     // for any other address or a result that is not taken.
@@ -71,7 +72,7 @@ private:
     ShareVale& vale_;
     LogHook log_;
     bool pending_ = false;
-    std::optional<std::string> pendingReference_;
+    std::string pendingReference_;
 };
 
 }  // namespace hv

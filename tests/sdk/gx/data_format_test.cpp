@@ -1,4 +1,5 @@
 #include "sdk/gx/core/data_format.h"
+#include "sdk/gx/core/notice_request.h"
 #include "sdk/gx/core/safe_access.h"
 
 #include "tests/support/temp_folder.h"
@@ -124,6 +125,18 @@ TEST(DataFormat, GameIdComesFromThePropertyListOrIsEmpty) {
     EXPECT_EQ(gx::gameIdFromPropertyList(write("b.plist", "<key>game_id</key><integer>77</integer>")), "77");
     EXPECT_EQ(gx::gameIdFromPropertyList(write("c.plist", "<key>game_id</key><string>  </string>")), "");
     EXPECT_EQ(gx::gameIdFromPropertyList(write("d.plist", "<key>other</key><string>1</string>")), "");
+}
+
+TEST(DataFormat, TextsNestedTooDeeplyAreNotJson) {
+    const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_FALSE(gx::jsonWithString(deep));
+    std::vector<std::string> logged;
+    EXPECT_FALSE(gx::dictionaryWithJsonString(deep, [&](std::string_view line) { logged.emplace_back(line); }));
+    EXPECT_EQ(logged.size(), 1u);
+    // Nesting that real replies use still reads.
+    const auto parsed = gx::jsonWithString(R"({"a":[[{"b":[7]}]]})");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((*parsed)["a"][0][0]["b"][0], 7);
 }
 
 TEST(SafeAccess, KeyPathsReadNestedValuesAndMissOnTheWay) {

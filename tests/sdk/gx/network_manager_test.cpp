@@ -146,6 +146,20 @@ TEST_F(NetworkManagerTest, ABodyThatIsNotAJsonObjectSucceedsWithoutAValueOnBothM
     EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(NetworkManagerTest, AReplyNestedTooDeeplySucceedsWithoutAValue) {
+    // Deep enough to exhaust the stack of any recursive walk or copy of the value.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string wrapped = "{\"code\":200,\"data\":" + deep + "}";
+    for (const std::string& body : {deep, wrapped}) {
+        fake.setRawBody("/login/enter", body);
+        Outcome post;
+        net.post(base() + "/login/enter", {}, succeed(post), fail(post));
+        wait(post);
+        EXPECT_TRUE(post.succeeded);
+        EXPECT_FALSE(post.reply);
+    }
+}
+
 TEST_F(NetworkManagerTest, ARedirectIsABodyLikeAnyOtherResponse) {
     LoopbackHttpServer other;
     other.server().Get("/moved", [](const httplib::Request&, httplib::Response& response) {

@@ -137,6 +137,38 @@ TEST_F(EntityTest, ALoginWithoutAUsableTokenOrUserEndsSilently) {
     }
 }
 
+TEST_F(EntityTest, OnlyALoginAnsweredWithSuccessLogsThePlayerIn) {
+    struct Case {
+        json code;
+        bool answered;
+    };
+    const Case cases[] = {
+        {200, true}, {"200", true}, {"500", false}, {500, false}, {"400", false}, {"", false}, {nullptr, false},
+        {"2000", false}, {json::array({200}), false},
+    };
+    const json data = {{"super_user_id", "su-9"}, {"token", "tok-123456"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.dump());
+        heard.clear();
+        entity = std::make_unique<gx::VOVCoreEntity>(gx::VOVCoreEntity::Services{
+            loop, net, sdk, settings(), [this](std::string m) { shown.push_back(m); }, platform::WallClock::real(),
+            LARCH_GX_BUNDLE_DIR, countdown, notifications});
+        entity->gxjh_setStartLoginListener(listener);
+        entity->didFinishLaunching();
+        fake.setReply("/login/index", {{"code", c.code}, {"msg", "refused"}, {"data", data}});
+        logIn();
+        settle();
+        loop.runUntilIdle();
+        EXPECT_EQ(heard.size(), c.answered ? 1u : 0u);
+        EXPECT_EQ(entity->super_user_id().empty(), !c.answered);
+        EXPECT_EQ(entity->loginResponse()["data"], data) << "the reply is kept whatever its code";
+    }
+    // Without a logged-in player the server check asks nothing.
+    entity->gxjh_canEnterGame("s-1", "一区");
+    settle();
+    EXPECT_EQ(count("/login/enter"), 0u);
+}
+
 TEST_F(EntityTest, TheServerCheckNeedsItsValuesAndAnswersTheServersVerdict) {
     entity->gxjh_canEnterGame("", "一区");
     entity->gxjh_canEnterGame("s-4", " ");

@@ -26,6 +26,9 @@ struct PlugRoute : platform::ui::ApplicationDelegate {
     }
 };
 
+// A signed order as the account server gives it: its number among the signed fields.
+constexpr const char* kOrder = "partner=\"p\"&out_trade_no=\"ORD-1\"&sign=\"s\"";
+
 struct Reported {
     unsigned payWay = 99;
     std::string status;
@@ -70,9 +73,9 @@ TEST(PayPlug, ResultsBecomeStatusTextsAndErrors) {
     for (const auto& c : cases) {
         PlugKit kit;
         kit.service.setAnswer(c.result);
-        kit.pay("signed-order-1");
+        kit.pay(kOrder);
         ASSERT_EQ(kit.service.orders().size(), 1u);
-        EXPECT_EQ(kit.service.orders()[0].orderString, "signed-order-1");
+        EXPECT_EQ(kit.service.orders()[0].orderString, kOrder);
         EXPECT_EQ(kit.service.orders()[0].scheme, "HolvetAliPaySchemeg-42");
         EXPECT_TRUE(kit.plug.paymentPending());
         kit.f.loop.runUntilIdle();
@@ -112,7 +115,7 @@ TEST(PayPlug, AcceptsOneResultOnlyForThePaymentItStarted) {
     // One result per payment; a replayed one goes nowhere.
     {
         PlugKit kit;
-        kit.pay("signed");
+        kit.pay(kOrder);
         kit.service.finishLatest({"9000", ""});
         kit.service.finishLatest({"9000", ""});
         kit.f.loop.runUntilIdle();
@@ -122,9 +125,13 @@ TEST(PayPlug, AcceptsOneResultOnlyForThePaymentItStarted) {
     // A result naming another order is ignored; the payment's own then counts.
     {
         PlugKit kit;
-        kit.pay("partner=\"p\"&out_trade_no=\"ORD-1\"&sign=\"s\"");
-        EXPECT_FALSE(kit.f.app.handleOpenURL(
-            "HolvetAliPaySchemeg-42://safepay/?resultStatus=9000&out_trade_no=ORD-2"));
+        kit.pay(kOrder);
+        // Another order, an empty one or none at all is not this payment's result.
+        for (const char* address : {"HolvetAliPaySchemeg-42://safepay/?resultStatus=9000&out_trade_no=ORD-2",
+                                    "HolvetAliPaySchemeg-42://safepay/?resultStatus=9000&out_trade_no=",
+                                    "HolvetAliPaySchemeg-42://safepay/?resultStatus=9000&out_trade_no=ORD-1%00",
+                                    "HolvetAliPaySchemeg-42://safepay/?resultStatus=9000"})
+            EXPECT_FALSE(kit.f.app.handleOpenURL(address)) << address;
         EXPECT_TRUE(kit.reports.empty());
         EXPECT_TRUE(kit.plug.paymentPending());
         kit.service.finishLatest({"6001", "m"});
@@ -135,14 +142,15 @@ TEST(PayPlug, AcceptsOneResultOnlyForThePaymentItStarted) {
     // Another scheme, another host or a malformed query: not a result.
     {
         PlugKit kit;
-        kit.pay("signed");
-        for (const char* address : {"HolvetAliPaySchemeg-43://safepay/?resultStatus=9000",
-                                    "HolvetAliPaySchemeg-42://HOL_QUICK&x/?resultStatus=9000",
-                                    "HolvetAliPaySchemeg-42://safepay/?resultStatus=%9"})
+        kit.pay(kOrder);
+        for (const char* address : {"HolvetAliPaySchemeg-43://safepay/?resultStatus=9000&out_trade_no=ORD-1",
+                                    "HolvetAliPaySchemeg-42://HOL_QUICK&x/?resultStatus=9000&out_trade_no=ORD-1",
+                                    "HolvetAliPaySchemeg-42://safepay/?resultStatus=%9&out_trade_no=ORD-1"})
             EXPECT_FALSE(kit.plug.handlePaymentReturn(address)) << address;
         EXPECT_TRUE(kit.reports.empty());
         // The scheme is compared without case, as addresses arrive lower-cased.
-        EXPECT_TRUE(kit.plug.handlePaymentReturn("holvetalipayschemeg-42://safepay/?resultStatus=9000"));
+        EXPECT_TRUE(
+            kit.plug.handlePaymentReturn("holvetalipayschemeg-42://safepay/?resultStatus=9000&out_trade_no=ORD-1"));
         EXPECT_EQ(kit.reports.size(), 1u);
     }
 }
@@ -153,11 +161,18 @@ TEST(PayPlug, NoSignedOrderStartsNothing) {
     kit.plug.doPay({});
     EXPECT_TRUE(kit.service.orders().empty());
     EXPECT_FALSE(kit.plug.paymentPending());
+    // An order without its number could never be told from another payment's result.
+    for (const char* order : {"signed-order-7", "partner=\"p\"&out_trade_no=\"\"&sign=\"s\"",
+                              "out_trade_no=\"A%00B\"&sign=\"s\""}) {
+        kit.pay(order);
+        EXPECT_TRUE(kit.service.orders().empty()) << order;
+        EXPECT_FALSE(kit.plug.paymentPending()) << order;
+    }
 }
 
 TEST(PayPlug, AResultWithoutABlockIsStoredAndGoesNowhere) {
     PlugKit kit;
-    kit.plug.alipayInfo.signStr = "signed";
+    kit.plug.alipayInfo.signStr = kOrder;
     kit.plug.doPay({});
     kit.service.finishLatest({"9000", "x"});
     kit.f.loop.runUntilIdle();

@@ -82,6 +82,10 @@ TEST(PaymentAppStandIn, ReadsResultAddressesAndOrderReferences) {
     EXPECT_EQ(PaymentApp::orderReference("out_trade_no=B%2B2"), "B+2");
     EXPECT_EQ(PaymentApp::orderReference("signed-order-7"), std::nullopt);
     EXPECT_EQ(PaymentApp::orderReference("xout_trade_no=1"), std::nullopt);
+    // A number that is empty, holds a NUL or runs to thousands of bytes names no order.
+    EXPECT_EQ(PaymentApp::orderReference("out_trade_no=\"\""), std::nullopt);
+    EXPECT_EQ(PaymentApp::orderReference("out_trade_no=\"A%00B\""), std::nullopt);
+    EXPECT_EQ(PaymentApp::orderReference("out_trade_no=" + std::string(3000, '7')), std::nullopt);
 }
 
 TEST(PaymentAppStandIn, KeepsOnlyTheLatestOrders) {
