@@ -185,17 +185,19 @@ std::optional<LocalizedStrings::Table> LocalizedStrings::load(const std::string&
     return parseTable(bytes).value_or(Table{});
 }
 
-const LocalizedStrings::Table* LocalizedStrings::table(std::string_view name) const {
-    if (const auto found = tables_.find(name); found != tables_.end()) return &found->second;
-    if (localization_.empty() || name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
+const LocalizedStrings::Table* LocalizedStrings::table(const std::string& folder, std::string_view name) const {
+    std::string key = folder + "/" + std::string(name);
+    if (const auto found = tables_.find(key); found != tables_.end()) return &found->second;
+    if (folder.empty() || name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
         return nullptr;
-    std::optional<Table> loaded = load(localization_, name);
-    for (size_t i = 0; !loaded && i < fallbacks_.size(); ++i) loaded = load(fallbacks_[i], name);
-    return &tables_.emplace(std::string(name), loaded.value_or(Table{})).first->second;
+    return &tables_.emplace(std::move(key), load(folder, name).value_or(Table{})).first->second;
 }
 
 std::string LocalizedStrings::localizedString(std::string_view key, std::string_view fallback, std::string_view table) const {
-    if (const Table* entries = this->table(table)) {
+    // A key the picked language lacks reads as the development language has it, never as the key.
+    for (size_t i = 0; i <= fallbacks_.size(); ++i) {
+        const Table* entries = this->table(i == 0 ? localization_ : fallbacks_[i - 1], table);
+        if (!entries) continue;
         if (const auto found = entries->find(key); found != entries->end()) return found->second;
     }
     return std::string(fallback.empty() ? key : fallback);

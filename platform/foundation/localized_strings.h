@@ -25,8 +25,9 @@ public:
     // tag matches a folder of its own name or of a shorter prefix ("zh-Hans-CN", "zh-Hans", "zh").
     const std::string& localization() const { return localization_; }
 
-    // The key's text in the table of the picked folder (or, when that folder lacks the table, of
-    // the development or "Base" folder). Missing: `fallback` when not empty, else the key itself.
+    // The key's text in the table of the picked folder; a key (or table) that folder lacks is
+    // looked up in the development folder, then "Base". Missing from all: `fallback` when not
+    // empty, else the key itself.
     std::string localizedString(std::string_view key, std::string_view fallback = {},
                                 std::string_view table = "Localizable") const;
 
@@ -35,13 +36,14 @@ public:
 
 private:
     using Table = std::map<std::string, std::string, std::less<>>;
-    const Table* table(std::string_view name) const;
+    // One folder's table, loaded once; empty when the folder has none.
+    const Table* table(const std::string& folder, std::string_view name) const;
     std::optional<Table> load(const std::string& folder, std::string_view name) const;
 
     std::string bundle_;
     std::string localization_;
     std::vector<std::string> fallbacks_;  // folders asked when the picked one lacks a table
-    mutable std::map<std::string, Table, std::less<>> tables_;
+    mutable std::map<std::string, Table, std::less<>> tables_;  // by "<folder>/<table>"
 };
 
 }  // namespace platform

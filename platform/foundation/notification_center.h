@@ -41,10 +41,15 @@ public:
     bool post(Notification notification);
     bool post(std::string_view name, const void* object = nullptr, nlohmann::json userInfo = {});
 
+    // Expires when the centre is destroyed: an observer that may outlive it checks this before
+    // removing itself.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
 private:
     struct Registry;
     RunLoop& loop_;
     std::shared_ptr<Registry> registry_;
+    std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };
 
 }  // namespace platform

@@ -109,8 +109,15 @@ void TabBarController::layoutChildren() {
     const Rect bounds = viewIfLoaded()->bounds();
     const double height = barHeight();
     bar_->setFrame({0, bounds.size.height - height, bounds.size.width, height});
-    if (ViewController* shown = selectedViewController(); shown && shown->isViewLoaded())
-        shown->view()->setFrame({0, 0, bounds.size.width, bar_->hidden() ? bounds.size.height : bounds.size.height - height});
+    if (ViewController* shown = selectedViewController(); shown && shown->isViewLoaded()) {
+        const Rect frame{0, 0, bounds.size.width, bar_->hidden() ? bounds.size.height : bounds.size.height - height};
+        const bool resized = shown->view()->frame().size != frame.size;
+        shown->view()->setFrame(frame);
+        // The bar came or went under a tab already shown (a page that hides it was pushed or
+        // popped): its pages take the new height at once, not a band of the old one. A tab still
+        // appearing is laid out by its switch.
+        if (resized && shown->appearance_ == Appearance::Appeared) shown->layoutView();
+    }
     const size_t count = bar_->subviews().size();
     const double width = count ? bounds.size.width / static_cast<double>(count) : 0;
     for (size_t i = 0; i < count; i++) {

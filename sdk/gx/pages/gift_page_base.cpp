@@ -1,6 +1,8 @@
 // The pages' shared binding and claims.
 #include "sdk/gx/pages/gift_page_base.h"
 
+#include "sdk/gx/views/view_kit.h"
+
 
 namespace gx {
 
@@ -31,10 +33,6 @@ void GiftPageBase::claim(const std::string& goodId, const std::string& remark, c
     });
 }
 
-platform::ui::View* GiftPageBase::ancestorOfKind(std::string_view kind) const {
-    for (platform::ui::View* up = superview(); up; up = up->superview())
-        if (up->kind() == kind) return up;
-    return nullptr;
-}
+platform::ui::View* GiftPageBase::ancestorOfKind(std::string_view kind) const { return gx::ancestorOfKind(*this, kind); }
 
 }  // namespace gx

@@ -112,7 +112,8 @@ void GXTCChildCell::binData(std::shared_ptr<const TCSBList> tier) {
         });
         scrollView_->addSubview(tile);
     }
-    scrollView_->setContentSize({56.0 * static_cast<double>(tier_->items.size()), 64});
+    // The tiles are placed in scaled units, so the strip's content must be measured in them too.
+    scrollView_->setContentSize({S(56.0 * static_cast<double>(tier_->items.size())), S(64)});
     applyClaimState(*getBtn_, kit_.images, tier_->is_open, tier_->is_get, landscape ? kit_.L(14) : kit_.P(13));
 }
 

@@ -101,7 +101,13 @@ void GXTotalChargeCell::binDataWithEvent(const std::string& menuId, const MenuTa
     for (platform::ui::View* view : {static_cast<platform::ui::View*>(scrollView_.get()), static_cast<platform::ui::View*>(moneyBg_.get()),
                                      static_cast<platform::ui::View*>(countBg_.get()), static_cast<platform::ui::View*>(tableView_.get())})
         view->setHidden(empty);
-    if (empty) return;
+    if (empty) {
+        // Nothing is left to claim under.
+        selectList_.reset();
+        listArray_.clear();
+        tableView_->reloadData();
+        return;
+    }
     scrollView_->setContentSize({L(78.0 * static_cast<double>(activities.size())), L(28)});
     std::vector<std::pair<std::shared_ptr<const TCList>, int>> timed;
     for (int i = 0; i < kTotalChargeTabs; ++i) {
@@ -116,6 +122,9 @@ void GXTotalChargeCell::binDataWithEvent(const std::string& menuId, const MenuTa
         if (activity->refresh_time > 0) timed.emplace_back(activity, i);
         if (tab.selected()) tapTCPropsView(tab);
     }
+    // The selected tab's activity is gone from this reply: the first one is shown instead, so a
+    // claim never names an activity the server no longer lists.
+    if (static_cast<size_t>(selectedTab()) >= activities.size()) tapTCPropsView(*menuArray_.front());
     for (const auto& [activity, index] : timed) startCountdown(activity, index);
 }
 
@@ -133,8 +142,15 @@ void GXTotalChargeCell::tapTCPropsView(GXTCMenuBtn& tab) {
     }
     tableView_->reloadData();
     moneyLabel_->setAttributedText(amountText("累计充值：", model->total_money, "元", L(12)));
-    countBg_->setHidden(model->refresh_time == 0);
-    countLabel_->setHidden(model->refresh_time == 0);
+    // A finished activity (no time, or a time already past) has no countdown to show.
+    countBg_->setHidden(model->refresh_time <= 0);
+    countLabel_->setHidden(model->refresh_time <= 0);
+}
+
+int GXTotalChargeCell::selectedTab() const {
+    for (size_t i = 0; i < menuArray_.size(); ++i)
+        if (menuArray_[i]->selected()) return static_cast<int>(i);
+    return 0;
 }
 
 void GXTotalChargeCell::startCountdown(const std::shared_ptr<const TCList>& activity, int tabIndex) {

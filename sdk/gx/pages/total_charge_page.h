@@ -41,6 +41,8 @@ public:
 
 private:
     std::shared_ptr<platform::ui::TableViewCell> rowAt(int row);
+    // The index of the selected tab (0 when none is).
+    int selectedTab() const;
     void startCountdown(const std::shared_ptr<const TCList>& activity, int tabIndex);
 
     std::vector<std::shared_ptr<GXTCMenuBtn>> menuArray_;

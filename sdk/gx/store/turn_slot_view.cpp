@@ -78,9 +78,11 @@ void GXPieceTurnView::setLit(bool lit) {
 }
 
 void GXPieceTurnView::tapTurnView() {
-    platform::ui::View* container = tipContainer_ ? tipContainer_(*this) : nthSuperview(*tipsBtn_, 4);
-    if (!container || !item_) return;
     const bool landscape = kit_.landscape();
+    // Landscape: the page cell (slot, ring, content view, cell). Portrait: the store window that
+    // holds the wheel, so a tooltip near the page's edge is not clipped by it.
+    platform::ui::View* container = landscape ? nthSuperview(*tipsBtn_, 4) : ancestorOfKind(*this, "GXPorPropsMallView");
+    if (!container || !item_) return;
     showWheelTip(kit_, *container, *tipsBtn_, item_, type_, [this, landscape](Rect at, platform::ui::Size tip) {
         if (landscape) return landscapeTipOrigin(kit_, at, tip);
         double x = at.minX(), y = at.minY();

@@ -22,9 +22,6 @@ public:
     static constexpr const char* kChooseArt = "GXFUNSDK.bundle/mall/frame_turnable_choose";
     static constexpr const char* kDefaultArrowArt = "GXFUNSDK.bundle/mall/arrow_lottery_bug";
 
-    // Finds where a tooltip goes: null shows none.
-    using TipContainer = std::function<platform::ui::View*(GXPieceTurnView& slot)>;
-
     // Lays out its parts for the orientation now; the wheel gives it its slot size at 0, 0.
     explicit GXPieceTurnView(const GXViewKit& kit);
     std::string_view kind() const override { return kKind; }
@@ -41,7 +38,6 @@ public:
 
     // The tap area's action: one tooltip per container, placed by the orientation's rules.
     void tapTurnView();
-    void setTipContainer(TipContainer finder) { tipContainer_ = std::move(finder); }
 
     platform::ui::ImageView& maskingBg() const { return *maskingBg_; }
     platform::ui::ImageView& iconBg() const { return *iconBg_; }
@@ -57,7 +53,6 @@ private:
     GXViewKit kit_;
     std::shared_ptr<const Items> item_;
     std::int64_t type_ = 0;
-    TipContainer tipContainer_;
     std::shared_ptr<platform::ui::ImageView> maskingBg_;
     std::shared_ptr<platform::ui::ImageView> iconBg_;
     std::shared_ptr<platform::ui::ImageView> icon_;

@@ -18,4 +18,10 @@ double badgeWidth(double cap, double amountWidth, double margin) {
     return cap <= amountWidth + margin ? cap : amountWidth + margin;
 }
 
+platform::ui::View* ancestorOfKind(const platform::ui::View& view, std::string_view kind) {
+    for (platform::ui::View* up = view.superview(); up; up = up->superview())
+        if (up->kind() == kind) return up;
+    return nullptr;
+}
+
 }  // namespace gx

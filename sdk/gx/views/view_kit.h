@@ -36,6 +36,9 @@ struct GXViewKit {
     platform::ui::Size measure(const platform::ui::Label& label, std::string_view text, double width) const;
 };
 
+// The nearest view above `view` of the kind, or null.
+platform::ui::View* ancestorOfKind(const platform::ui::View& view, std::string_view kind);
+
 // A count badge is never wider than its cap and otherwise `margin` wider than its text.
 double badgeWidth(double cap, double amountWidth, double margin);
 

@@ -110,8 +110,12 @@ void GXJHPropsGiftsView::bindViewWithItem(const MenuItemRef& item, int subViewIn
         const auto found = viewModel_.mDict().find(item->menu_id);
         const auto* model = found == viewModel_.mDict().end() ? nullptr : std::get_if<GXJHPropsModel>(&found->second);
         if (model && model->menu_info && !model->menu_info->list.empty()) {
-            if (!lastMenu_ || lastMenu_->menu_id != item->menu_id)
-                subMenuView_->setMenuInfoModel(*model->menu_info, item, 0);
+            // The same menu reloaded after a claim or a payment keeps its selected tier but takes
+            // the reply's tiers, so one newly reached unlocks.
+            const bool sameMenu = lastMenu_ && lastMenu_->menu_id == item->menu_id;
+            const int tiers = static_cast<int>(model->menu_info->list.size());
+            subMenuView_->setMenuInfoModel(*model->menu_info, item,
+                                           sameMenu && lastindex_ > 0 && lastindex_ < tiers ? lastindex_ : 0);
             setSubMenuViewWithItem(item, *model->menu_info);
         }
     } else {

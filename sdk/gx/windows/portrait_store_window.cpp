@@ -1,6 +1,7 @@
 // The portrait store window.
 #include "sdk/gx/windows/portrait_store_window.h"
 
+#include "sdk/gx/pages/portrait_base_page_cell.h"
 #include "sdk/gx/windows/portrait_gifts_window.h"
 
 #include <variant>
@@ -103,7 +104,7 @@ void GXPorPropsMallView::bindViewWithItem(const MenuItemRef& item, int) {
         std::string rule;
         if (const auto model = viewModel_.mDict().find(item->menu_id); model != viewModel_.mDict().end())
             rule = std::visit([](const auto& m) { return m.rule_1; }, model->second);
-        topTipLabel_->setText(std::move(rule));
+        topTipLabel_->setAttributedText(ruleParagraphText(rule));
     }
     titleBg_->setImage(services_.page.kit.images,
                        portraitArt(menu == 14 ? "por_tqtitlebg" : menu == 15 ? "por_bugtitlebg" : "por_shoptitlebg"));

@@ -16,12 +16,6 @@ namespace ui = platform::ui;
 AccountListPage::AccountListPage(AccountListContext context)
     : HVRefreshViewController(context.services.application().loop()), context_(std::move(context)) {}
 
-bool hasHomeIndicator(ui::AppServices& services, ShareVale& vale) {
-    ui::Application& app = services.application();
-    const ui::Window* key = app.keyWindow();
-    return leadingInteger(vale.version().value_or("")) >= 11 && key && app.windows().safeInsets(*key).bottom > 0;
-}
-
 void closeUserCentre(ui::ViewController& page, std::weak_ptr<CXRHelperBtn> button, ShareVale& vale) {
     ui::ViewController* nav = page.navigationController();
     ui::ViewController& asker = nav ? *nav : page;

@@ -8,6 +8,7 @@
 #include "sdk/hv/core/share_vale.h"
 #include "sdk/hv/core/transport.h"
 #include "sdk/hv/float/helper_button.h"
+#include "sdk/hv/ui/home_indicator.h"
 #include "sdk/hv/ui/refresh_view_controller.h"
 
 #include "platform/ui/app_services.h"
@@ -35,8 +36,6 @@ struct AccountListContext {
     std::weak_ptr<CXRHelperBtn> button;
 };
 
-// True on a system of version 11 or later whose key window has a bottom safe-area inset.
-bool hasHomeIndicator(platform::ui::AppServices& services, ShareVale& vale);
 // Closes the user centre that holds the page; the floating button shows again once it has closed
 // unless the player hid it.
 void closeUserCentre(platform::ui::ViewController& page, std::weak_ptr<CXRHelperBtn> button, ShareVale& vale);

@@ -61,14 +61,20 @@ void HVSuOrderCell::setModel(const HVSuOrderModel& model) {
     if (!discount.empty()) {
         tagL_->setHidden(false);
         tagL_->setText("  " + discount + "  ");
-        const ui::Size fit = tagL_->sizeThatFits(services_.fonts(), 0);
-        tagL_->setFrame({{bounds().size.width - fit.width, 0}, {fit.width, 20}});
         tagL_->setCornerRadius(7);
         tagL_->setMaskedCorners(ui::kCornerTopRight | ui::kCornerBottomLeft);
+        setNeedsLayout();
     } else {
         tagL_->setHidden(true);
         tagL_->setText("");
     }
+}
+
+void HVSuOrderCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    if (tagL_->hidden()) return;
+    const double width = tagL_->sizeThatFits(services_.fonts(), 0).width;
+    tagL_->setFrame({{bounds().size.width - width, 0}, {width, 20}});
 }
 
 BookingListPage::BookingListPage(AccountListContext context, std::string_view path, std::string title)

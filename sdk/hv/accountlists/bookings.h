@@ -29,6 +29,8 @@ public:
     std::string_view kind() const override { return "HVSuOrderCell"; }
 
     void setModel(const HVSuOrderModel& model);
+    // The discount tag keeps to the right edge of the width the table gives the cell.
+    void layoutSubviews() override;
     platform::ui::ImageView& iconView() { return *iconView_; }
     platform::ui::Label& nameL() { return *nameL_; }
     platform::ui::Label& showL() { return *showL_; }

@@ -24,7 +24,8 @@ bool EnlargedButton::pointInside(ui::Point p) const {
 }
 
 HVInputView::HVInputView(ui::AppServices& services, ShareVale& vale)
-    : services_(services), vale_(vale), notes_(services.keyboard().notifications()) {
+    : services_(services), vale_(vale), notes_(services.keyboard().notifications()),
+      notesLifetime_(notes_.lifetime()) {
     setAccessibilityId("hv.input");
     setBackgroundColor(ui::Color::white());
 
@@ -86,8 +87,10 @@ HVInputView::HVInputView(ui::AppServices& services, ShareVale& vale)
 }
 
 HVInputView::~HVInputView() {
-    notes_.removeObserver(showToken_);
-    notes_.removeObserver(hideToken_);
+    if (!notesLifetime_.expired()) {
+        notes_.removeObserver(showToken_);
+        notes_.removeObserver(hideToken_);
+    }
     if (stickerKeyboard_) stickerKeyboard_->removeFromSuperview();
     bottomBGView_->removeFromSuperview();
 }

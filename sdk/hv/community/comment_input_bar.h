@@ -105,8 +105,10 @@ private:
 
     platform::ui::AppServices& services_;
     ShareVale& vale_;
-    // The application's centre, which outlives the services.
+    // The keyboard's centre; a bar let go after the whole user centre was torn down outlives it,
+    // so the bar asks the lifetime before it unregisters.
     platform::NotificationCenter& notes_;
+    std::weak_ptr<const void> notesLifetime_;
     std::shared_ptr<platform::ui::TextView> textView_;
     std::shared_ptr<EnlargedButton> emojiBtn_;
     std::shared_ptr<platform::ui::Button> sendBtn_;

@@ -2,6 +2,7 @@
 #include "sdk/hv/community/strategies.h"
 
 #include "sdk/hv/community/comment_list.h"
+#include "sdk/hv/community/page_swipe.h"
 
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/ui/hex_color.h"
@@ -202,6 +203,8 @@ ui::ScrollView& HVSuStrategyVC::scrollView() {
     };
     scrollView_->onDidEndScrollingAnimation = settled;
     scrollView_->onDidEndDecelerating = settled;
+    // The strategy list's table would keep a sideways drag that starts on it.
+    attachPageSwipe(*scrollView_, settled);
     loadPage(0);
     return *scrollView_;
 }
@@ -217,10 +220,11 @@ void HVSuStrategyVC::viewWillLayoutSubviews() {
     // The same test as the list pages' bar: a home indicator below.
     const bool homeIndicator = static_cast<AccountListPage&>(*children().front()).barHeight() > 64;
     const double stripY = homeIndicator ? 109 : 85;
-    const double bottom = homeIndicator ? 83 : 49;
     topView().setFrame({{(size.width - kStripWidth) / 2, stripY}, {kStripWidth, kStripHeight}});
     const double top = stripY + kStripHeight + 21;
-    const ui::Size pageSize{size.width, std::max(0.0, size.height - top - bottom)};
+    // The tab bar controller already ends this view at the top of its bar: the pages reach the
+    // bottom, so the comment bar sits on the bar and, when typing, on the keyboard.
+    const ui::Size pageSize{size.width, std::max(0.0, size.height - top)};
     const ui::Point offset = scrollView().contentOffset();
     const double oldWidth = scrollView().bounds().size.width;
     scrollView().setFrame({{0, top}, pageSize});

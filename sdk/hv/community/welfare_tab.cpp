@@ -3,6 +3,7 @@
 
 #include "sdk/hv/community/activities.h"
 #include "sdk/hv/community/gift_codes.h"
+#include "sdk/hv/community/page_swipe.h"
 #include "sdk/hv/community/server_list.h"
 #include "sdk/hv/community/welfare_page.h"
 
@@ -10,7 +11,6 @@
 #include "sdk/hv/ui/sdk_image.h"
 
 #include "platform/ui/application.h"
-#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
 
 #include <cmath>
@@ -100,21 +100,6 @@ void HVSuWelfareVC::addVcs() {
 
 namespace {
 
-// The pages' own lists scroll up and down and would keep a sideways drag that starts on them: this
-// pan on the paging area takes sideways drags first and fails on upright ones.
-class HorizontalPan : public ui::PanGestureRecognizer {
-public:
-    using PanGestureRecognizer::PanGestureRecognizer;
-
-protected:
-    void moved(ui::Point p) override {
-        if (state() == ui::GestureState::Possible && std::hypot(p.x - start_.x, p.y - start_.y) >= kSlop &&
-            std::abs(p.y - start_.y) > std::abs(p.x - start_.x))
-            return setState(ui::GestureState::Failed);
-        PanGestureRecognizer::moved(p);
-    }
-};
-
 // The page under the offset; none for a zero-wide area or an offset outside the pages.
 std::optional<size_t> pageIndex(const ui::ScrollView& scroll, size_t pages) {
     const double width = scroll.bounds().size.width;
@@ -141,14 +126,9 @@ ui::ScrollView& HVSuWelfareVC::scrollView() {
     scrollView_->setPagingEnabled(true);
     scrollView_->setBounces(false);
     // The scroll view lives inside this controller's view: plain pointers back are safe while it does.
-    scrollView_->onDidEndScrollingAnimation = [this](ui::ScrollView& s) {
-        if (std::exchange(swipeSettling_, false)) scrollViewDidEndDecelerating(s);
-        else scrollViewDidEndScrollingAnimation(s);
-    };
+    scrollView_->onDidEndScrollingAnimation = [this](ui::ScrollView& s) { scrollViewDidEndScrollingAnimation(s); };
     scrollView_->onDidEndDecelerating = [this](ui::ScrollView& s) { scrollViewDidEndDecelerating(s); };
-    scrollView_->addGestureRecognizer(std::make_shared<HorizontalPan>([this](ui::GestureRecognizer& pan) {
-        pagePanned(static_cast<ui::PanGestureRecognizer&>(pan));
-    }));
+    attachPageSwipe(*scrollView_, [this](ui::ScrollView& s) { scrollViewDidEndDecelerating(s); });
     scrollViewDidEndScrollingAnimation(*scrollView_);
     return *scrollView_;
 }
@@ -169,29 +149,6 @@ void HVSuWelfareVC::scrollViewDidEndScrollingAnimation(ui::ScrollView& scroll) {
 void HVSuWelfareVC::scrollViewDidEndDecelerating(ui::ScrollView& scroll) {
     scrollViewDidEndScrollingAnimation(scroll);
     if (const auto index = pageIndex(scroll, buttons_.size())) doBtnClick(*buttons_[*index]);
-}
-
-void HVSuWelfareVC::pagePanned(ui::PanGestureRecognizer& pan) {
-    ui::ScrollView& scroll = scrollView();
-    const double width = scroll.bounds().size.width;
-    const double dx = pan.translationIn(&scroll).x;
-    switch (pan.state()) {
-    case ui::GestureState::Began: panStart_ = scroll.contentOffset(); [[fallthrough]];
-    case ui::GestureState::Changed: scroll.setContentOffset({panStart_.x - dx, panStart_.y}); break;
-    case ui::GestureState::Ended:
-    case ui::GestureState::Cancelled: {
-        if (width <= 0) return;
-        // A drag of a fifth of the page turns it; a shorter one springs back.
-        double page = std::round(panStart_.x / width);
-        if (pan.state() == ui::GestureState::Ended && std::abs(dx) >= width / 5) page += dx < 0 ? 1 : -1;
-        const ui::Point target = {std::clamp(page * width, scroll.minOffset().x, scroll.maxOffset().x), panStart_.y};
-        if (target == scroll.contentOffset()) return scrollViewDidEndDecelerating(scroll);
-        swipeSettling_ = true;
-        scroll.setContentOffset(target, true);
-        break;
-    }
-    default: break;
-    }
 }
 
 void HVSuWelfareVC::doBtnClick(ui::Button& button) {

@@ -6,7 +6,6 @@
 #include "sdk/hv/accountlists/account_list_page.h"
 
 #include "platform/ui/button.h"
-#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/view_controller.h"
 
@@ -41,8 +40,6 @@ public:
     void scrollViewDidEndScrollingAnimation(platform::ui::ScrollView& scroll);
     // A swipe ended: load the page and let the strip follow.
     void scrollViewDidEndDecelerating(platform::ui::ScrollView& scroll);
-    // A sideways drag over the pages moves them and settles on a page, as a paging drag would.
-    void pagePanned(platform::ui::PanGestureRecognizer& pan);
 
 protected:
     // The strip titles and the pages in the same order.
@@ -57,9 +54,6 @@ private:
     std::weak_ptr<platform::ui::Button> nowBtn_;
     std::shared_ptr<platform::ui::ScrollView> scrollView_;
     std::shared_ptr<platform::ui::Button> backBtn_;
-    platform::ui::Point panStart_;
-    // The settling animation of a swipe ends as a swipe, not as a strip tap.
-    bool swipeSettling_ = false;
 };
 
 }  // namespace hv

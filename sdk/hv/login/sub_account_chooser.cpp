@@ -5,6 +5,7 @@
 #include "sdk/hv/core/reply_values.h"
 #include "sdk/hv/core/request_support.h"
 #include "sdk/hv/ui/hex_color.h"
+#include "sdk/hv/ui/sdk_image.h"
 #include "sdk/hv/ui/text_length.h"
 #include "sdk/hv/ui/toast.h"
 
@@ -40,7 +41,12 @@ HVSubView::HVSubView(ui::AppServices& services, ShareVale& vale, Transport& tran
     : View(ui::Rect{{0, 0}, {kWidth, kHeight}}), services_(services), vale_(vale), transport_(transport), device_(device) {
     setAccessibilityId(std::string(kId));
     setBackgroundColor(ui::Color::white());
-    nameL_ = ui::makeView<ui::Label>(ui::Rect{{15, 10}, {kWidth - 30, 30}});
+    iconView_ = ui::makeView<ui::ImageView>(ui::Rect{{15, 10}, {30, 30}});
+    iconView_->setAccessibilityId("hv.subAccounts.head");
+    iconView_->setCornerRadius(15);
+    iconView_->setClipsToBounds(true);
+    addSubview(iconView_);
+    nameL_ = ui::makeView<ui::Label>(ui::Rect{{55, 10}, {kWidth - 110, 30}});
     nameL_->setAccessibilityId("hv.subAccounts.name");
     nameL_->setAlignment(ui::TextAlignment::Center);
     addSubview(nameL_);
@@ -122,10 +128,15 @@ void HVSubView::loadData() {
         path::kSubAccountsAtLogin, params,
         guarded(weak_from_this(), [](HVSubView& self, std::optional<nlohmann::json> reply) {
             const Field data = replyMember(reply, "data");
+            const std::string placeholder = sdkImageName(self.services_, "hv_noPic.png");
             if (data && data->is_array() && !data->empty()) {
+                const Field head = replyMember(reply, "headimage");
+                self.services_.remoteImages().setImageWithURL(
+                    *self.iconView_, head && head->is_string() ? head->get<std::string>() : "", placeholder);
                 self.setRows(*data);
                 return;
             }
+            self.iconView_->setImage(self.services_.images(), placeholder);
             CXRMessage::showMessage(self.services_, textForState(replyMember(reply, "msg")), self);
         }),
         [](std::optional<TransportError>) {});

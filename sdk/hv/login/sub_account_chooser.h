@@ -7,6 +7,7 @@
 #include "sdk/hv/core/transport.h"
 
 #include "platform/ui/app_services.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view.h"
@@ -37,6 +38,7 @@ public:
 
     platform::ui::TableView& tableView() { return *table_; }
     platform::ui::Label& nameL() { return *nameL_; }
+    platform::ui::ImageView& iconView() { return *iconView_; }
     const std::vector<HVSubViewModel>& dataSource() const { return rows_; }
     std::function<void(const HVSubViewModel&)> loginBlock;
 
@@ -57,6 +59,7 @@ private:
     platform::DeviceIdentifier& device_;
     std::shared_ptr<platform::ui::TableView> table_;
     std::shared_ptr<platform::ui::Label> nameL_;
+    std::shared_ptr<platform::ui::ImageView> iconView_;
     std::vector<HVSubViewModel> rows_;
 };
 

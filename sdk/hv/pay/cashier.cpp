@@ -3,6 +3,7 @@
 
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/pay/pay_label.h"
+#include "sdk/hv/ui/home_indicator.h"
 #include "sdk/hv/core/string_helpers.h"
 #include "sdk/hv/pay/money.h"
 #include "sdk/hv/pay/pay_ways.h"
@@ -109,8 +110,7 @@ ui::Button* HVNewPayVC::mark(unsigned style) const {
 
 void HVNewPayVC::viewDidLoad() {
     HVBaseVC::viewDidLoad();
-    // The toolkit's windows have no safe-area insets: the narrow margin always.
-    infoLeft_ = 15;
+    infoLeft_ = sideMargin(services_, context_.vale(), 15, 30);
     SetBarTitleViewWithTitle("充值中心", sdkImageNamed(services_, "hol_pay_titleIcon"));
     view()->setBackgroundColor(ui::Color::rgb(245, 245, 245));
     const ui::Size size = view()->bounds().size;

@@ -3,6 +3,7 @@
 
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/pay/pay_label.h"
+#include "sdk/hv/ui/home_indicator.h"
 
 #include "platform/ui/application.h"
 
@@ -59,6 +60,8 @@ void HVCouponsCell::setModel(const HVCouponsModel& model) {
     moneyL_->setText("满" + model.pay_money + "元可用");
     timeL_->setText("有效期:" + textOf(model.av_time));
     showL_->setText(integerOf(model.gid) == 0 ? "通用券" : "专用券");
+    // The layer's own colour, beneath the per-state ones set up above.
+    btn_->setBackgroundColor(ui::Color::rgb(40, 144, 249));
 }
 
 void HVCouponsCell::btnClick() {
@@ -75,8 +78,7 @@ void HVCouponsVC::viewDidLoad() {
     ViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::rgb(0, 0, 0, 0.4));
     const ui::Size size = view()->bounds().size;
-    // The toolkit's windows have no safe-area insets, so the card keeps the narrow margin.
-    left_ = 10;
+    left_ = sideMargin(context_.services, context_.vale(), 10, 40);
     const double width = std::min(size.width - 2 * left_, 350.0);
     couponsView_ = ui::makeView<ui::View>(ui::Rect{{(size.width - width) / 2, size.height * 0.15}, {width, size.height * 0.7}});
     couponsView_->setAccessibilityId("hv.coupons.card");

@@ -4,6 +4,7 @@
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/pay/money.h"
 #include "sdk/hv/pay/pay_label.h"
+#include "sdk/hv/ui/card_shadow.h"
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/sdk_image.h"
 #include "sdk/hv/ui/toast.h"
@@ -25,15 +26,6 @@ const ui::Color kUnselectedBorder = ui::Color::rgb(220, 220, 220);
 
 ui::Color selectedBorder() { return colorWithHexString("#6137E7"); }
 
-// A card's rounded corners and soft shadow all round.
-void setCardShadow(ui::View& view) {
-    view.setCornerRadius(5);
-    view.setShadowColor(ui::Color::black());
-    view.setShadowOpacity(0.15);
-    view.setShadowRadius(5);
-    view.setShadowOffset({0, 0});
-}
-
 }  // namespace
 
 HVSuPtbVC::HVSuPtbVC(PayContext context) : context_(std::move(context)), requests_(context_.requests) {}
@@ -52,25 +44,23 @@ std::shared_ptr<ui::Button> HVSuPtbVC::wayButton(ui::Rect frame, const char* id,
 
 void HVSuPtbVC::build() {
     ui::AppServices& services = context_.services;
-    const double width = view()->bounds().size.width;
     view()->setBackgroundColor(ui::Color::rgb(245, 245, 245));
     view()->touchHandler = [this](ui::View&, ui::TouchPhase phase, ui::Point) {
         if (phase == ui::TouchPhase::Began) endEditing();
     };
     iconView_ = ui::makeView<ui::ImageView>(ui::Rect{{15, 80}, {50, 50}});
     iconView_->setAccessibilityId("hv.topUp.avatar");
-    nameL_ = payLabel(services, {{75, 80}, {width - 90, 24}}, "hv.topUp.name", 16, ui::Color::black());
-    ptbL_ = payLabel(services, {{75, 106}, {width - 90, 24}}, "hv.topUp.balance", 14, selectedBorder());
+    nameL_ = payLabel(services, {}, "hv.topUp.name", 16, ui::Color::black());
+    ptbL_ = payLabel(services, {}, "hv.topUp.balance", 14, selectedBorder());
     for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>>{iconView_, nameL_, ptbL_}) view()->addSubview(part);
 
-    moneyView_ = ui::makeView<ui::View>(ui::Rect{{10, 140}, {width - 20, 170}});
+    moneyView_ = std::make_shared<ui::View>();
     moneyView_->setBackgroundColor(ui::Color::white());
     view()->addSubview(moneyView_);
-    priceView_ = ui::makeView<ui::View>(ui::Rect{{10, 10}, {width - 40, 100}});
+    priceView_ = std::make_shared<ui::View>();
     moneyView_->addSubview(priceView_);
-    const double cell = (width - 40 - 20) / 3;
     for (int i = 0; i < 6; ++i) {
-        auto preset = ui::makeView<ui::Button>(ui::Rect{{(cell + 10) * (i % 3), 55.0 * (i / 3)}, {cell, 45}});
+        auto preset = std::make_shared<ui::Button>();
         preset->setTag(kFirstPriceTag + i);
         preset->setAccessibilityId("hv.topUp.price." + pricesArr[static_cast<size_t>(i)]);
         preset->setTitle(pricesArr[static_cast<size_t>(i)] + "元");
@@ -82,7 +72,6 @@ void HVSuPtbVC::build() {
         priceView_->addSubview(preset);
     }
     priceF_ = std::make_shared<ui::TextField>(services.keyboard());
-    priceF_->setFrame({{10, 120}, {width - 40, 40}});
     priceF_->setAccessibilityId("hv.topUp.amount");
     priceF_->setPlaceholder("其他金额");
     priceF_->didBeginEditing = [this](ui::TextInputView&) {
@@ -95,18 +84,17 @@ void HVSuPtbVC::build() {
     };
     moneyView_->addSubview(priceF_);
 
-    aliView_ = ui::makeView<ui::View>(ui::Rect{{10, 320}, {(width - 30) / 2, 50}});
-    wxView_ = ui::makeView<ui::View>(ui::Rect{{20 + (width - 30) / 2, 320}, {(width - 30) / 2, 50}});
+    aliView_ = std::make_shared<ui::View>();
+    wxView_ = std::make_shared<ui::View>();
     for (const auto& panel : {aliView_, wxView_}) {
         panel->setBackgroundColor(ui::Color::white());
         view()->addSubview(panel);
     }
-    const ui::Size panel = aliView_->bounds().size;
-    alipayBtn_ = wayButton({{0, 0}, panel}, "hv.topUp.alipay", "支付宝");
-    wxBtn_ = wayButton({{0, 0}, panel}, "hv.topUp.wx", "微信支付");
-    alipayIcon_ = ui::makeView<ui::ImageView>(ui::Rect{{panel.width - 28, 14}, {22, 22}});
+    alipayBtn_ = wayButton({}, "hv.topUp.alipay", "支付宝");
+    wxBtn_ = wayButton({}, "hv.topUp.wx", "微信支付");
+    alipayIcon_ = std::make_shared<ui::ImageView>();
     alipayIcon_->setAccessibilityId("hv.topUp.alipayMark");
-    wxIcon_ = ui::makeView<ui::ImageView>(ui::Rect{{panel.width - 28, 14}, {22, 22}});
+    wxIcon_ = std::make_shared<ui::ImageView>();
     wxIcon_->setAccessibilityId("hv.topUp.wxMark");
     aliView_->addSubview(alipayBtn_);
     aliView_->addSubview(alipayIcon_);
@@ -115,7 +103,7 @@ void HVSuPtbVC::build() {
     alipayIcon_->setImage(services.images(), sdkImageName(services, "hol_pay_btnSelectedBg.png"));
     wxIcon_->setImage(services.images(), sdkImageName(services, "hol_pay_btnNormalBg.png"));
 
-    payBtn_ = ui::makeView<ui::Button>(ui::Rect{{10, 390}, {width - 20, 45}});
+    payBtn_ = std::make_shared<ui::Button>();
     payBtn_->setAccessibilityId("hv.topUp.pay");
     payBtn_->setTitle("立即充值");
     payBtn_->setTitleColor(ui::Color::white());
@@ -123,6 +111,34 @@ void HVSuPtbVC::build() {
     payBtn_->setCornerRadius(5);
     payBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doPay(); });
     view()->addSubview(payBtn_);
+}
+
+void HVSuPtbVC::layoutPanels() {
+    const ui::Size size = view()->bounds().size;
+    // A landscape screen is too short for one column: the amounts go left, the ways and the pay
+    // button right, all above the bottom edge.
+    const bool twoColumns = size.width > size.height;
+    const double column = twoColumns ? (size.width - 30) / 2 : size.width - 20;
+    const double right = twoColumns ? 20 + column : 10;
+    nameL_->setFrame({{75, 80}, {column - 65, 24}});
+    ptbL_->setFrame({{75, 106}, {column - 65, 24}});
+    moneyView_->setFrame({{10, 140}, {column, 170}});
+    priceView_->setFrame({{10, 10}, {column - 20, 100}});
+    const double cell = (column - 20 - 20) / 3;
+    for (int i = 0; i < 6; ++i)
+        priceButton(kFirstPriceTag + i).setFrame({{(cell + 10) * (i % 3), 55.0 * (i / 3)}, {cell, 45}});
+    priceF_->setFrame({{10, 120}, {column - 20, 40}});
+
+    const double waysTop = twoColumns ? 80 : 320;
+    const double wayWidth = (column - 10) / 2;
+    aliView_->setFrame({{right, waysTop}, {wayWidth, 50}});
+    wxView_->setFrame({{right + wayWidth + 10, waysTop}, {wayWidth, 50}});
+    const ui::Rect panel{{0, 0}, {wayWidth, 50}};
+    alipayBtn_->setFrame(panel);
+    wxBtn_->setFrame(panel);
+    alipayIcon_->setFrame({{wayWidth - 28, 14}, {22, 22}});
+    wxIcon_->setFrame({{wayWidth - 28, 14}, {22, 22}});
+    payBtn_->setFrame({{right, twoColumns ? 265.0 : 390.0}, {column, 45}});
 }
 
 void HVSuPtbVC::viewDidLoad() {
@@ -151,9 +167,10 @@ void HVSuPtbVC::initUI() {
 
 void HVSuPtbVC::viewWillLayoutSubviews() {
     ViewController::viewWillLayoutSubviews();
+    layoutPanels();
     if (isLayout_) return;
     isLayout_ = true;
-    for (const auto& card : {moneyView_, aliView_, wxView_}) setCardShadow(*card);
+    for (const auto& card : {moneyView_, aliView_, wxView_}) setShadowWithCornerRadius(*card, 5, 5, {0, 0});
 }
 
 void HVSuPtbVC::endEditing() { context_.services.keyboard().endEditing(); }

@@ -57,6 +57,8 @@ public:
 private:
     void initUI();
     void build();
+    // Places the panels for the page's size: one column upright, two on a landscape screen.
+    void layoutPanels();
     std::shared_ptr<platform::ui::Button> wayButton(platform::ui::Rect frame, const char* id, const char* title);
     void showMessage(const std::optional<std::string>& message);
 

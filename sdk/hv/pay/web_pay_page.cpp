@@ -33,6 +33,11 @@ void HVWebPayVC::viewDidLoad() {
     loadUrl();
 }
 
+void HVWebPayVC::viewWillLayoutSubviews() {
+    HVBaseVC::viewWillLayoutSubviews();
+    webView().setFrame(boundsBelowNavigationBar(*this));
+}
+
 ui::WebView& HVWebPayVC::webView() {
     if (!webView_) {
         webView_ = std::make_shared<ui::WebView>(context_.services.fonts(), &context_.services.fetcher());

@@ -40,6 +40,8 @@ public:
     std::function<void(HVWebPayVC&)> webViewCallBack;
 
     void viewDidLoad() override;
+    // The page starts below the navigation bar, not under it.
+    void viewWillLayoutSubviews() override;
     platform::ui::WebView& webView();
     platform::ui::ActivityIndicatorView& avi();
     void loadUrl();

@@ -8,9 +8,20 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_field.h"
 
+#include <algorithm>
+
 namespace hv {
 
 namespace ui = platform::ui;
+
+ui::Rect boundsBelowNavigationBar(ui::ViewController& page) {
+    const ui::Rect bounds = page.view()->bounds();
+    ui::NavigationController* nav = page.navigationController();
+    if (!nav || nav->navigationBar().hidden()) return bounds;
+    ui::NavigationBar& bar = nav->navigationBar();
+    const double top = std::clamp(bar.convertRect(bar.bounds(), page.view().get()).maxY(), bounds.minY(), bounds.maxY());
+    return {{bounds.minX(), top}, {bounds.size.width, bounds.maxY() - top}};
+}
 
 namespace {
 

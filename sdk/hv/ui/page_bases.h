@@ -16,6 +16,10 @@
 
 namespace hv {
 
+// The part of a page's bounds below its navigation bar, which lies over the page's top while shown;
+// the whole bounds outside a stack or with the bar hidden.
+platform::ui::Rect boundsBelowNavigationBar(platform::ui::ViewController& page);
+
 class HVBaseVC : public platform::ui::ViewController {
 public:
     static constexpr int kTitleViewTag = 10001;

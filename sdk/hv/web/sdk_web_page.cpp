@@ -1,6 +1,7 @@
 // The SDK's web page.
 #include "sdk/hv/web/sdk_web_page.h"
 
+#include "sdk/hv/ui/page_bases.h"
 #include "sdk/hv/ui/sdk_image.h"
 #include "sdk/hv/ui/url_redaction.h"
 
@@ -36,6 +37,11 @@ void HVSuWebVC::viewDidLoad() {
     request.url = url;
     // The view itself refuses schemes other than http(s).
     webView_->loadRequest(std::move(request));
+}
+
+void HVSuWebVC::viewWillLayoutSubviews() {
+    ViewController::viewWillLayoutSubviews();
+    webView_->setFrame(boundsBelowNavigationBar(*this));
 }
 
 ui::Button& HVSuWebVC::backBtn() {

@@ -42,6 +42,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // The page starts below the navigation bar, not under it.
+    void viewWillLayoutSubviews() override;
 
     platform::ui::WebView* webView() const { return webView_.get(); }
     platform::ui::Button& backBtn();

@@ -1,5 +1,6 @@
-// The bundle's localized texts: the folder chosen by preferred language, both table forms, and
-// the key (or the caller's default) for what is missing.
+// The bundle's localized texts: the folder chosen by preferred language, both table forms, a key
+// the picked language lacks read from the development language, and the key (or the caller's
+// default) for what no folder has.
 #include "platform/foundation/localized_strings.h"
 
 #include "tests/support/temp_folder.h"
@@ -60,13 +61,33 @@ TEST_F(LocalizedStringsTest, AMissingKeyGivesTheKeyOrTheCallersDefault) {
     const LocalizedStrings strings(bundle.path().string(), {"zh-Hans"});
     EXPECT_EQ(strings.localizedString("pleaseLaunch"), "pleaseLaunch");
     EXPECT_EQ(strings.localizedString("pleaseLaunch", "请重新启动"), "请重新启动");
-    EXPECT_EQ(strings.localizedString("LoadingAndWait"), "LoadingAndWait") << "no falling back key by key";
     EXPECT_EQ(strings.localizedString("confirm", {}, "NoSuchTable"), "confirm");
     EXPECT_EQ(strings.localizedString("confirm", {}, "../zh-Hans.lproj/Localizable"), "confirm");
 
     const LocalizedStrings none((bundle.path() / "missing").string(), {"en"});
     EXPECT_EQ(none.localization(), "");
     EXPECT_EQ(none.localizedString("confirm"), "confirm");
+}
+
+TEST_F(LocalizedStringsTest, AKeyThePickedLanguageLacksReadsAsTheDevelopmentLanguageHasIt) {
+    // A translation that lags: the alert's button is there in English only.
+    write("ja", "Localizable", "\"networkError\" = \"ネットワークエラー\";\n");
+    struct Case {
+        std::vector<std::string> languages;
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {{"ja"}, "confirm", "OK"},
+        {{"ja"}, "networkError", "ネットワークエラー"},
+        {{"zh-Hans"}, "LoadingAndWait", "Loading, \"please\" wait\n"},
+        {{"ja"}, "only", "only"},  // no folder has it in this table
+    };
+    for (const Case& c : cases) {
+        const LocalizedStrings strings(bundle.path().string(), c.languages);
+        EXPECT_EQ(strings.localizedString(c.key), c.text) << c.languages[0] << " " << c.key;
+    }
+    const LocalizedStrings japanese(bundle.path().string(), {"ja"});
+    EXPECT_EQ(japanese.localizedString("only", {}, "Other"), "in base") << "Base is the last resort";
 }
 
 TEST(LocalizedStringsTable, ParsesTheTextFormAndPropertyListsAndRefusesTheRest) {

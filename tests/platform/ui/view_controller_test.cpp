@@ -314,8 +314,11 @@ TEST_F(ControllerTest, TabsSwitchWithAppearanceAndHideTheBarUnderPushedPages) {
     mineNav->pushViewController(detail, false);
     EXPECT_TRUE(tabs->tabBar().hidden());
     EXPECT_EQ(mineNav->view()->frame().size.height, window->bounds().size.height);
+    EXPECT_EQ(detail->view()->frame().size.height, window->bounds().size.height) << "no band where the bar was";
     mineNav->popViewController(false);
     EXPECT_FALSE(tabs->tabBar().hidden());
+    const Rect back = mine->view()->convertRect(mine->view()->bounds(), nullptr);
+    EXPECT_EQ(back.maxY(), tabs->tabBar().frame().minY()) << "the page comes back above the bar";
     take();
 
     // A dismissal addressed to the tab bar is dropped; one asked by a page inside it reaches the

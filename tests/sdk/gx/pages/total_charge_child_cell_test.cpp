@@ -99,7 +99,11 @@ TEST_F(TotalChargeChildCellTest, TheTierShowsItsTilesInEitherLayout) {
                 expectFrame(tiles[static_cast<size_t>(i)]->frame(), {c.S(56.0 * i), 0, c.S(50), c.S(65)},
                             "tile " + std::to_string(i));
             }
-            EXPECT_EQ(cell->scrollView().contentSize().width, 56.0 * items);
+            EXPECT_DOUBLE_EQ(cell->scrollView().contentSize().width, c.S(56.0 * items));
+            // The last tile can be scrolled into view on every screen.
+            if (items > 0) {
+                EXPECT_LE(tiles.back()->frame().maxX(), cell->scrollView().contentSize().width);
+            }
             EXPECT_DOUBLE_EQ(cell->getBtn().currentAttributedTitle()->runs()[0].attributes.fontSize.value(),
                              c.landscape() ? c.L(14) : c.P(13));
         }

@@ -139,3 +139,50 @@ TEST_F(TotalChargePageTest, ARefusedClaimChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TotalChargePageTest, AFinishedActivityShowsNoCountPlate) {
+    struct Case {
+        int refresh;
+        bool plate;
+    };
+    for (const Case& c : {Case{5, true}, Case{0, false}, Case{-1, false}, Case{-86400, false}}) {
+        SCOPED_TRACE(c.refresh);
+        auto& page = bind<GXTotalChargeCell>("6", tcMenu({tcActivity(0, c.refresh)}));
+        loop.runUntilIdle();
+        EXPECT_EQ(!page.countBg().hidden(), c.plate);
+        EXPECT_EQ(!page.countLabel().hidden(), c.plate);
+        countdown.cancelWithPrefix("6-");
+    }
+}
+
+TEST_F(TotalChargePageTest, AReloadWithoutTheSelectedActivityShowsTheFirstAndClaimsUnderIt) {
+    auto& page = bind<GXTotalChargeCell>("6", tcMenu({tcActivity(0, 0), tcActivity(1, 0), tcActivity(2, 0)}));
+    ASSERT_TRUE(tapOn(page.tab(2)));
+    ASSERT_EQ(page.selectList()->ID, "A2");
+
+    bind<GXTotalChargeCell>("6", tcMenu({tcActivity(0, 0)}));
+    EXPECT_TRUE(page.tab(0).selected());
+    EXPECT_FALSE(page.tab(2).selected());
+    EXPECT_EQ(page.ruleLabel().text(), "规则0");
+    ASSERT_EQ(page.listArray().size(), 1u);
+    EXPECT_EQ(page.listArray()[0]->sendertitle, "活动0");
+    page.tableView().layoutVisibleCells();
+    auto* row = dynamic_cast<GXTCChildCell*>(page.tableView().cellForRow({0, 0}));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(tapOn(row->getBtn()));
+    settleAll();
+    loop.runUntilIdle();
+    const auto claims = requestsTo("/getprop/cumulative");
+    ASSERT_EQ(claims.size(), 1u);
+    EXPECT_EQ(claims[0]["form"]["good_id"], "full0-0");
+    EXPECT_EQ(claims[0]["form"]["remarks"], "A0");
+
+    bind<GXTotalChargeCell>("6", tcMenu(nlohmann::json::array()));
+    EXPECT_EQ(page.selectList(), nullptr) << "no activity is left to claim under";
+    EXPECT_TRUE(page.listArray().empty());
+    EXPECT_FALSE(page.nosetLabel().hidden());
+}
+
+}  // namespace

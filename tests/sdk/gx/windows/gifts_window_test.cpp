@@ -367,4 +367,31 @@ TEST_F(GiftsWindowTest, ThePrivilegeTierListOpensUnderTheTappedRowAndRebindsTheP
     settle();
 }
 
+TEST_F(GiftsWindowTest, AReloadOfTheSamePrivilegeMenuUnlocksANewlyReachedTierAndKeepsTheChosenOne) {
+    fake.setReply("/newmenu/index?menu_id=3", gx::testing::privilegeReply("3", 3));
+    const auto shown = open(MallMenuType::Gifts, menus({"2", "3"}));
+    settle();
+    ASSERT_TRUE(tap("gx.gifts.menu.3"));
+    settle();
+    const auto locked = [&](int row) {
+        auto* cell = dynamic_cast<const gx::GXJHMenuSubViewCell*>(shown->subMenuView().cellForRow({0, row}));
+        EXPECT_NE(cell, nullptr) << row;
+        const auto text = cell ? cell->label().attributedText() : std::nullopt;
+        return text && text->utf8() != "档" + std::to_string(row);
+    };
+    ASSERT_TRUE(locked(1)) << "tier 1 is locked at first";
+    ASSERT_TRUE(tap("gx.tier.2"));
+    // A payment reaches tier 1: the reload lists it open.
+    nlohmann::json reply = gx::testing::privilegeReply("3", 3);
+    for (auto& tier : reply["data"]["menu_info"]["list"]) tier["is_open"] = 1;
+    fake.setReply("/newmenu/index?menu_id=3", reply);
+    notifications.post(gx::kPaySuccessNotification);
+    settleAll();
+    EXPECT_FALSE(locked(1)) << "the tier list follows the reload";
+    EXPECT_EQ(shown->subMenuView().selectedIndexPath(), (platform::ui::IndexPath{0, 2}));
+    EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"3", 2}));
+    shown->dissmiss();
+    settle();
+}
+
 }  // namespace

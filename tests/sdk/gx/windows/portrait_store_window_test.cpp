@@ -3,6 +3,8 @@
 // title art and rule text by menu, the tab looks, the base page for unknown menus and the maker.
 #include "sdk/gx/windows/portrait_store_window.h"
 
+#include "sdk/gx/store/portrait_turntable_pages.h"
+#include "sdk/gx/views/float_tip_view.h"
 #include "sdk/gx/windows/window_maker.h"
 #include "tests/sdk/gx/windows/gifts_window_fixture.h"
 
@@ -32,9 +34,11 @@ private:
 
 struct PorStoreWindowTest : gx::testing::GiftsWindowFixture {
     bool probes = true;
+    bool realPages = false;
 
     gx::PortraitStorePageTable storePages() {
         gx::PortraitStorePageTable pages;
+        if (realPages) gx::addPortraitStorePages(pages);
         if (!probes) return pages;
         for (int menu : {11, 12, 13, 14, 15})
             pages.add(menu, "PorStoreProbe", [log = bindings](const gx::GXPageServices& services) {
@@ -238,6 +242,16 @@ TEST_F(PorStoreWindowTest, TheTitleArtAndRuleTextFollowTheMenuAndAMissingRuleSho
         EXPECT_EQ(shown->dataVC().eventID(), row.menu);
         EXPECT_EQ(shown->titleBg().imageName(), std::string("GXFUNSDK.bundle/portrait/") + row.art);
         EXPECT_EQ(shown->topTipLabel().text(), row.rule);
+        // The rule reads as a paragraph: spaced lines, the first indented.
+        const auto& rule = shown->topTipLabel().attributedText();
+        if (*row.rule) {
+            ASSERT_TRUE(rule.has_value());
+            ASSERT_FALSE(rule->runs().empty());
+            const auto& paragraph = rule->runs()[0].attributes.paragraph;
+            ASSERT_TRUE(paragraph.has_value());
+            EXPECT_EQ(paragraph->lineSpacing, 2);
+            EXPECT_EQ(paragraph->firstLineHeadIndent, 15);
+        }
         EXPECT_EQ(shown->mainBg().imageName(), "GXFUNSDK.bundle/portrait/bgcon_supermall") << "the panel stays";
     }
     // A failed load keeps the title and the rule of the page on screen.
@@ -323,6 +337,32 @@ TEST_F(PorStoreWindowTest, TheMakerOpensTheStoreInPortraitWithTheTurntablePages)
     EXPECT_EQ(made->dataVC().cellClassWithEvent("12"), "GXPorWelfareTurnTableCell");
     EXPECT_EQ(made->dataVC().cellClassWithEvent("13"), "GXPorSuperTurnTableCell");
     EXPECT_EQ(made->dataVC().cellClassWithEvent("16"), gx::GXPorContentMallCell::kKind);
+}
+
+// A slot near the wheel's edge opens its tooltip over the store window, not inside the page cell
+// that would clip it.
+TEST_F(PorStoreWindowTest, ASlotsTooltipOpensOverTheStoreWindow) {
+    probes = false;
+    realPages = true;
+    fake.setReply("/newmenu/index?menu_id=12",
+                  {{"code", 200}, {"msg", "ok"},
+                   {"data", {{"menu_id", "12"}, {"rule_1", "规则"}, {"rule_2", "规则"}, {"day_gift_get", 0},
+                             {"menu_info", {{"title", "福利转盘"}, {"rule_content", "抽奖"}, {"welfare_nums", 4},
+                                            {"items", gx::testing::prizes(8)},
+                                            {"rare_items", {{"name", "稀有"}, {"amount", 2}, {"desc", "大奖"}}}}}}}});
+    const auto shown = openStore(menus({"12"}));
+    settle();
+    ASSERT_TRUE(tap("gx.wheel.slot.2.tips"));
+    std::vector<const gx::GXFloatTipView*> tips;
+    for (const auto& view : shown->subviews())
+        if (const auto* tip = dynamic_cast<const gx::GXFloatTipView*>(view.get())) tips.push_back(tip);
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips.front()->model()->name, "奖2");
+    const Rect tip = tips.front()->frame();
+    EXPECT_GE(tip.minX(), 0);
+    EXPECT_LE(tip.maxX(), shown->bounds().size.width);
+    loop.advance(3.01);
+    loop.runUntilIdle();
 }
 
 }  // namespace

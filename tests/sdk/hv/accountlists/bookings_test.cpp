@@ -78,6 +78,21 @@ TEST(GameBookings, RowsShowTheFactsAndAtMostThreeWelfareTags) {
     EXPECT_EQ(first->nameL().text(), "五个");
 }
 
+TEST(GameBookings, TheDiscountTagSitsAtTheRowsRightEdge) {
+    BookingKit kit(list(json::array({game("有", {"a"}, "0.1折"), game("长", nullptr, "新人专享3折")}), 1, 1));
+    for (int row : {0, 1}) {
+        auto* cell = kit.cell(row);
+        ASSERT_NE(cell, nullptr);
+        kit.window().layoutIfNeeded();
+        const ui::Rect tag = cell->tagL().convertRect(cell->tagL().bounds(), nullptr);
+        const ui::Rect rowOnScreen = cell->convertRect(cell->bounds(), nullptr);
+        EXPECT_GT(tag.size.width, 0) << row;
+        EXPECT_DOUBLE_EQ(tag.maxX(), rowOnScreen.maxX()) << row;
+        EXPECT_GE(tag.minX(), rowOnScreen.minX()) << row;
+        EXPECT_DOUBLE_EQ(tag.minY(), rowOnScreen.minY()) << row;
+    }
+}
+
 TEST(GameBookings, AReusedCellLosesItsOldTags) {
     BookingKit kit(list(json::array({game("有", {"a", "b"}, "5折")}), 1, 1));
     auto* before = kit.cell(0);

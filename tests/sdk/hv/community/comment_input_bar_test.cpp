@@ -256,3 +256,23 @@ TEST(CommentInputBar, ClearingEmptiesTheBoxAndClosesTheKeyboard) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommentInputBar, ABarLetGoAfterTheApplicationIsGoneDoesNotTouchItsCentre) {
+    std::shared_ptr<HVInputView> kept;
+    {
+        BarKit kit;
+        kit.beginEditing();
+        kit.bar->resignFirstResponder();
+        kit.flush();
+        kept = kit.bar;
+        kit.bar->removeFromSuperview();
+    }
+    // The whole application, its services and the keyboard's centre went first; the bar goes last
+    // (under the sanitizer a touch of the dead centre fails here).
+    ASSERT_EQ(kept.use_count(), 1);
+    kept.reset();
+}
+
+}  // namespace

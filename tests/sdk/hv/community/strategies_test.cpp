@@ -91,8 +91,9 @@ TEST(Strategies, TheContainerOpensOnTheListAndLoadsTheCommentsWhenFirstReached) 
 TEST(Strategies, TheStripSitsLowerAboveAHomeIndicator) {
     StrategyKit kit(posts(1), {44, 0, 34, 0});
     EXPECT_EQ(kit.container->topView().frame().minY(), 109);
+    // The tab bar controller ends the container's view at its bar: the pages reach that bottom.
     const double bottom = kit.container->scrollView().frame().maxY();
-    EXPECT_EQ(bottom, kit.container->view()->bounds().size.height - 83);
+    EXPECT_EQ(bottom, kit.container->view()->bounds().size.height);
 }
 
 TEST(Strategies, TheListPagesWithoutAPullDownAndEndsWithTheNoMoreNote) {

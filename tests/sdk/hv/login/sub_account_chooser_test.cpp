@@ -80,6 +80,26 @@ TEST(SubAccountChooser, ListsTheSubAccountsWithTheLastUsedMarked) {
     }
 }
 
+TEST(SubAccountChooser, TheHeadImageShowsWithOrWithoutSubAccounts) {
+    for (const json& data : {json::array({entry("a1", "1")}), json::array()}) {
+        SCOPED_TRACE(data.size());
+        ChooserKit kit;
+        kit.sdk.fake.setReply("login/xiaohao",
+                              {{"code", 1}, {"msg", "暂无小号"}, {"headimage", "http://127.0.0.1:1/head.png"}, {"data", data}});
+        kit.chooser->loadData();
+        // Handled: the rows are in, or the server's message shows.
+        ASSERT_TRUE(kit.sdk.pumpUntil([&] {
+            return data.empty() ? kit.lastToast(*kit.chooser) == "暂无小号" : kit.chooser->dataSource().size() == 1;
+        }));
+        auto* head = dynamic_cast<ui::ImageView*>(ui::testing::findShownView(kit.f.app.windows(), "hv.subAccounts.head"));
+        ASSERT_NE(head, nullptr);
+        // An address that does not answer leaves the placeholder.
+        EXPECT_NE(head->imageName().find("hv_noPic.png"), std::string::npos) << head->imageName();
+        const ui::Rect name = kit.chooser->nameL().frame();
+        EXPECT_LE(head->frame().maxX(), name.minX()) << "the name does not run over the head";
+    }
+}
+
 TEST(SubAccountChooser, AnEmptyListToastsTheServersMessage) {
     ChooserKit kit;
     kit.sdk.fake.setReply("login/xiaohao", {{"code", 1}, {"msg", "暂无小号"}, {"data", json::array()}});

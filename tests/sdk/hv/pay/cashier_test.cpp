@@ -89,6 +89,41 @@ TEST(Cashier, TheOrderStandsBelowTheNavigationBar) {
     }
 }
 
+// Wide margins only where a landscape screen keeps a strip for the home indicator.
+TEST(Cashier, TheCashierAndCouponMarginsWidenBesideTheHomeIndicator) {
+    struct Case {
+        const char* name;
+        ui::Rect bounds;
+        ui::Orientation orientation;
+        double bottomInset;
+        const char* version;
+        double cashier, coupons;
+    } cases[] = {
+        {"landscape, indicator", {0, 0, 812, 375}, ui::Orientation::LandscapeRight, 21, "13.0", 30, 40},
+        {"landscape, none", {0, 0, 667, 375}, ui::Orientation::LandscapeRight, 0, "13.0", 15, 10},
+        {"landscape, old system", {0, 0, 812, 375}, ui::Orientation::LandscapeRight, 21, "10.3", 15, 10},
+        {"upright, indicator", {0, 0, 375, 812}, ui::Orientation::Portrait, 34, "13.0", 15, 10},
+    };
+    for (const Case& c : cases) {
+        PayKit kit;
+        ui::Screen screen;
+        screen.bounds = c.bounds;
+        screen.orientation = c.orientation;
+        screen.safeInsets = {0, 0, c.bottomInset, 0};
+        kit.f.app.setScreen(screen);
+        kit.window().setFrame(c.bounds);
+        kit.sdk.vale.setVersion(std::string(c.version));
+        kit.setPayWays(kAllWays);
+        auto cashier = kit.openLoaded("6");
+        ASSERT_TRUE(cashier) << c.name;
+        EXPECT_EQ(cashier->infoLeft(), c.cashier) << c.name;
+        EXPECT_EQ(cashier->productNameL().frame().minX(), c.cashier) << c.name;
+        auto coupons = std::make_shared<hv::HVCouponsVC>(kit.context());
+        coupons->view();
+        EXPECT_EQ(coupons->left(), c.coupons) << c.name;
+    }
+}
+
 TEST(Cashier, AmountsTable) {
     struct Case {
         const char* money;

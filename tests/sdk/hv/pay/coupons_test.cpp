@@ -66,6 +66,7 @@ TEST(CouponChooser, RowsFromNumbersAndTexts) {
         EXPECT_EQ(cell->timeL().text(), rows[i].time) << i;
         EXPECT_EQ(cell->showL().text(), rows[i].scope) << i;
         EXPECT_EQ(cell->btn().enabled(), rows[i].usable) << i;
+        EXPECT_EQ(cell->btn().backgroundColor(), ui::Color::rgb(40, 144, 249)) << i;
     }
     EXPECT_EQ(page->dataSource()[0].cid, "12");
 

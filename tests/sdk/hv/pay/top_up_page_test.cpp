@@ -20,7 +20,12 @@ struct TopUpKit : PayKit {
     std::shared_ptr<ui::NavigationController> nav;
     std::vector<std::string> refreshed;
 
-    TopUpKit() {
+    // The default screen is a landscape phone.
+    explicit TopUpKit(std::optional<ui::Screen> screen = std::nullopt) {
+        if (screen) {
+            f.app.setScreen(*screen);
+            window().setFrame(screen->bounds);
+        }
         sdk.fake.setBalances("player", "120", "0", "0");
         page = std::make_shared<HVSuPtbVC>(context());
         page->dataDic = {{"avatar", "http://127.0.0.1:1/a.png"}, {"money", "7"}};
@@ -49,6 +54,24 @@ TEST(TopUpPage, OpensWithTheFirstPresetAndAlipayAndAsksForTheBalance) {
     ASSERT_TRUE(kit.waitFor([&] { return kit.page->ptbL().text() == "120"; }));
     EXPECT_EQ(kit.lastParams(kBalance), (nlohmann::json{{"z", "app-7"}, {"b", "player"}}));
     EXPECT_EQ(kit.refreshed, std::vector<std::string>{"120"});
+}
+
+TEST(TopUpPage, EveryControlIsOnScreenUprightAndInLandscape) {
+    ui::Screen upright;
+    upright.bounds = {0, 0, 375, 667};
+    upright.orientation = ui::Orientation::Portrait;
+    for (const ui::Screen& screen : {ui::Screen{}, upright}) {
+        SCOPED_TRACE(screen.bounds.size.width);
+        TopUpKit kit(screen);
+        ASSERT_TRUE(kit.waitFor([&] { return kit.requestsTo(kBalance) == 1; }));
+        ASSERT_TRUE(kit.tap("hv.topUp.price.100"));
+        EXPECT_EQ(kit.page->money(), "100");
+        ASSERT_TRUE(kit.tap("hv.topUp.wx"));
+        ASSERT_TRUE(kit.tap("hv.topUp.alipay"));
+        ASSERT_TRUE(kit.tap("hv.topUp.pay"));
+        ASSERT_TRUE(kit.waitFor([&] { return kit.requestsTo("Alipay/alipay") == 1; }));
+        EXPECT_EQ(kit.lastParams("Alipay/alipay").value("b", ""), "100");
+    }
 }
 
 TEST(TopUpPage, AmountsTable) {

@@ -82,6 +82,17 @@ struct WebPayKit : hv::testing::UiServices {
     }
 };
 
+TEST(WebPayPage, ThePageStartsBelowTheNavigationBar) {
+    WebPayKit kit;
+    auto page = kit.pushPage(kit.pages.url("/pay"));
+    ASSERT_TRUE(kit.waitFor([&] { return page->webView().title() == "pay"; }));
+    kit.window().layoutIfNeeded();
+    const ui::Rect bar = kit.nav->navigationBar().convertRect(kit.nav->navigationBar().bounds(), nullptr);
+    const ui::Rect shown = page->webView().convertRect(page->webView().bounds(), nullptr);
+    EXPECT_EQ(shown.minY(), bar.maxY());
+    EXPECT_EQ(shown.maxY(), kit.window().bounds().maxY());
+}
+
 TEST(WebPayPage, EveryActivationAndTheBackItemCallBack) {
     WebPayKit kit;
     auto page = kit.pushPage(kit.pages.url("/pay"));

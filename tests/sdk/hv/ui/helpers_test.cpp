@@ -1,4 +1,5 @@
-// Hex colours, log descriptions and image-title insets.
+// Hex colours, card shadows, log descriptions and image-title insets.
+#include "sdk/hv/ui/card_shadow.h"
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/image_title_spacing.h"
 #include "sdk/hv/ui/log_description.h"
@@ -23,6 +24,30 @@ TEST(HexColor, AcceptedAndRejectedForms) {
         {"", Color::clear()},   {"0x#6137E7", accent},
     };
     for (const auto& c : cases) EXPECT_EQ(hv::colorWithHexString(c.text), c.expected) << c.text;
+}
+
+TEST(CardShadow, ThreeFormsOfOnePaleShadow) {
+    struct Case {
+        const char* name;
+        void (*apply)(platform::ui::View&);
+        double corner, radius;
+        platform::ui::Size offset;
+    } cases[] = {
+        {"corner and shadow", [](platform::ui::View& v) { hv::setShadowWithCornerRadius(v, 10, 5, {0, 2}); }, 10, 5, {0, 2}},
+        {"corner only", [](platform::ui::View& v) { hv::setShadowWithRadius(v, 8); }, 8, 3, {0, 0}},
+        {"plain", [](platform::ui::View& v) { hv::setShadow(v); }, 5, 3, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        platform::ui::View card;
+        card.setClipsToBounds(true);
+        c.apply(card);
+        EXPECT_EQ(card.shadow().color, Color::rgb(230, 230, 230)) << c.name;
+        EXPECT_DOUBLE_EQ(card.shadow().opacity, 0.9) << c.name;
+        EXPECT_DOUBLE_EQ(card.shadow().radius, c.radius) << c.name;
+        EXPECT_EQ(card.shadow().offset, c.offset) << c.name;
+        EXPECT_DOUBLE_EQ(card.cornerRadius(), c.corner) << c.name;
+        EXPECT_FALSE(card.clipsToBounds()) << c.name << ": a clipping card hides its own shadow";
+    }
 }
 
 TEST(HexColor, FromHexValueTakesAlphaFromTheTopByte) {

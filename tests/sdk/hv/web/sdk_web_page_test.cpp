@@ -108,6 +108,24 @@ TEST(SdkWebPage, BackWalksTheHistoryThenPops) {
     EXPECT_EQ(nav->topViewController(), first.get());
 }
 
+TEST(SdkWebPage, ThePageStartsBelowTheNavigationBar) {
+    WebKit kit;
+    auto first = std::make_shared<ui::ViewController>();
+    auto nav = std::make_shared<ui::NavigationController>(first);
+    kit.root->present(nav, false);
+    kit.settle();
+    auto web = kit.makePage(kit.pages.url("/one"));
+    nav->pushViewController(web, false);
+    kit.settle();
+    ASSERT_TRUE(kit.waitFor([&] { return web->webView()->title() == "one"; }));
+    kit.window().layoutIfNeeded();
+    const ui::Rect bar = nav->navigationBar().convertRect(nav->navigationBar().bounds(), nullptr);
+    const ui::Rect shown = web->webView()->convertRect(web->webView()->bounds(), nullptr);
+    EXPECT_EQ(shown.minY(), bar.maxY());
+    EXPECT_EQ(shown.maxY(), kit.window().bounds().maxY());
+    EXPECT_EQ(shown.size.width, kit.window().bounds().size.width);
+}
+
 TEST(SdkWebPage, BackOnATabRootClosesTheUserCentreAndShowsTheButtonUnlessHidden) {
     for (const bool hideSuspend : {false, true}) {
         WebKit kit;
