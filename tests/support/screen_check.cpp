@@ -158,13 +158,7 @@ std::string quoted(std::string text) {
 
 // Kind, id (or the nearest id above) and title, without the frame.
 std::string identity(const View& view) {
-    std::string text(view.kind());
-    if (!view.accessibilityId().empty()) text += " '" + view.accessibilityId() + "'";
-    for (const View* up = view.superview(); up && view.accessibilityId().empty(); up = up->superview())
-        if (!up->accessibilityId().empty()) {
-            text += " inside '" + up->accessibilityId() + "'";
-            break;
-        }
+    std::string text = nameView(view);
     if (const auto* label = dynamic_cast<const Label*>(&view); label && !label->text().empty()) text += " " + quoted(label->text());
     if (const auto* button = dynamic_cast<const Button*>(&view)) {
         const AttributedString* attributed = button->currentAttributedTitle();

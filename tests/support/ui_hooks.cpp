@@ -71,15 +71,17 @@ View* waitForView(RunLoop& loop, const WindowStack& windows, std::string_view id
     return findShownView(windows, id);
 }
 
-std::string describeView(const View& view) {
+std::string nameView(const View& view) {
     std::string text(view.kind());
-    if (!view.accessibilityId().empty()) text += " '" + view.accessibilityId() + "'";
+    if (!view.accessibilityId().empty()) return text + " '" + view.accessibilityId() + "'";
     // A view without an id is placed by the nearest view above it that has one.
-    for (const View* up = view.superview(); up && view.accessibilityId().empty(); up = up->superview())
-        if (!up->accessibilityId().empty()) {
-            text += " inside '" + up->accessibilityId() + "'";
-            break;
-        }
+    for (const View* up = view.superview(); up; up = up->superview())
+        if (!up->accessibilityId().empty()) return text + " inside '" + up->accessibilityId() + "'";
+    return text;
+}
+
+std::string describeView(const View& view) {
+    std::string text = nameView(view);
     const Rect frame = view.convertRect(view.bounds(), nullptr);
     text += " at (" + hookNumber(frame.minX()) + ", " + hookNumber(frame.minY()) + ", " +
             hookNumber(frame.size.width) + ", " + hookNumber(frame.size.height) + ")";

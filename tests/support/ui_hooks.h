@@ -32,7 +32,10 @@ View* findShownView(const WindowStack& windows, std::string_view id);
 // limit in real time.
 View* waitForView(RunLoop& loop, const WindowStack& windows, std::string_view id, double limitSeconds);
 
-// "Kind 'id' at (x, y, w, h)" in screen points: what a failure names.
+// "Kind 'id'", or "Kind inside 'id'" after the nearest view above with an id.
+std::string nameView(const View& view);
+
+// nameView followed by " at (x, y, w, h)" in screen points: what a failure names.
 std::string describeView(const View& view);
 
 // Taps the centre of the shown view with the id through `tap` (empty: the stack's own tap), when

@@ -2,6 +2,7 @@
 // keeps the GL state record and the context's bound objects in step.
 #include "engine/core/logger.h"
 #include "engine/gl/gl_state.h"
+#include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/webgl_context.h"
 #include "platform/ui/geometry.h"
 
@@ -16,15 +17,9 @@ namespace {
 
 using WebGLRect = platform::ui::BasicRect<GLint>;
 
-// The part of the rectangle inside the buffer's; none when nothing is.
-std::optional<WebGLRect> webglClipToBuffer(const WebGLRect& rect, const WebGLRect& buffer) {
-    const int64_t x0 = std::max<int64_t>(rect.origin.x, buffer.origin.x);
-    const int64_t y0 = std::max<int64_t>(rect.origin.y, buffer.origin.y);
-    const int64_t x1 = std::min<int64_t>(int64_t{rect.origin.x} + rect.size.width, int64_t{buffer.origin.x} + buffer.size.width);
-    const int64_t y1 = std::min<int64_t>(int64_t{rect.origin.y} + rect.size.height, int64_t{buffer.origin.y} + buffer.size.height);
-    if (x1 <= x0 || y1 <= y0) return std::nullopt;
-    return WebGLRect{static_cast<GLint>(x0), static_cast<GLint>(y0), static_cast<GLsizei>(x1 - x0),
-                     static_cast<GLsizei>(y1 - y0)};
+// The part of the rectangle inside a drawing buffer of that size; none when nothing is.
+std::optional<PixelRect> insideBuffer(const WebGLRect& rect, GLint width, GLint height) {
+    return clipPixelRect({rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}, {0, 0, width, height});
 }
 
 GLint webglUnpackAlignment() {
@@ -266,8 +261,8 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
     // Texels whose pixels lie outside the drawing buffer are transparent black, as a browser gives
     // them; GL leaves them undefined (old texels, often). A framebuffer of the game's is left to GL.
     if (shadow().framebuffer != defaultFramebuffer) return;
-    const std::optional<WebGLRect> inside = webglClipToBuffer(rect, {0, 0, canvasWidth, canvasHeight});
-    if (inside && inside->size.width == rect.size.width && inside->size.height == rect.size.height) return;
+    const std::optional<PixelRect> inside = insideBuffer(rect, canvasWidth, canvasHeight);
+    if (inside && inside->width == rect.size.width && inside->height == rect.size.height) return;
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
         recordError(error);
         return;
@@ -280,12 +275,12 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
             glTexSubImage2D(target, level, column, row, count, 1, internalformat, GL_UNSIGNED_BYTE, zeros.data());
     };
     for (GLint row = 0; row < rect.size.height; ++row) {
-        if (!inside || row < inside->origin.y - rect.origin.y || row >= inside->origin.y - rect.origin.y + inside->size.height) {
+        if (!inside || row < inside->y - rect.origin.y || row >= inside->y - rect.origin.y + inside->height) {
             zero(0, row, rect.size.width);
             continue;
         }
-        const GLint left = inside->origin.x - rect.origin.x;
-        const GLint right = left + inside->size.width;
+        const auto left = static_cast<GLint>(inside->x - rect.origin.x);
+        const auto right = static_cast<GLint>(left + inside->width);
         zero(0, row, left);
         zero(right, row, rect.size.width - right);
     }
@@ -302,11 +297,12 @@ void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GL
     }
     // Only the part inside the drawing buffer is copied; the other texels stay as they were.
     if (shadow().framebuffer == defaultFramebuffer) {
-        const std::optional<WebGLRect> inside = webglClipToBuffer(rect, {0, 0, canvasWidth, canvasHeight});
+        const std::optional<PixelRect> inside = insideBuffer(rect, canvasWidth, canvasHeight);
         if (!inside) return;
-        xoffset += inside->origin.x - rect.origin.x;
-        yoffset += inside->origin.y - rect.origin.y;
-        rect = *inside;
+        xoffset += static_cast<GLint>(inside->x - rect.origin.x);
+        yoffset += static_cast<GLint>(inside->y - rect.origin.y);
+        rect = {static_cast<GLint>(inside->x), static_cast<GLint>(inside->y), static_cast<GLint>(inside->width),
+                static_cast<GLint>(inside->height)};
     }
     GLState::copyTexSubImage2D(target, level, xoffset, yoffset, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
 }

@@ -1,13 +1,8 @@
 // drawImage with a canvas as its source: the source's picture copied into a texture of its own
 // (a snapshot, as a browser takes it) and drawn as an image quad.
-#include "engine/core/logger.h"
-#include "engine/core/stage_metrics.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/webgl/webgl_context.h"
 #include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace larch {
 
@@ -22,19 +17,6 @@ struct CanvasPicture {
     int canvasWidth = 0;
     int canvasHeight = 0;
 };
-
-GLint truncated(float value) {
-    if (!std::isfinite(value)) return 0;
-    return static_cast<GLint>(std::clamp(value, -2147483648.0f, 2147483520.0f));
-}
-
-// The screen rectangle a screen canvas of the given size covers.
-CanvasPicture screenPicture(int width, int height) {
-    const float sx = StageMetrics::getScaleX();
-    const float sy = StageMetrics::getScaleY();
-    return {truncated(StageMetrics::getOffsetX()), truncated(StageMetrics::getGLOffsetY()),
-            truncated(sx * static_cast<float>(width)), truncated(sy * static_cast<float>(height)), width, height};
-}
 
 // A new texture with a rectangle of the framebuffer bound in the current GL context; the 2D
 // binding GL had stays. 0 when the rectangle is empty or too large.
@@ -66,9 +48,7 @@ GLuint CanvasRenderingContext2D::copyPicture(ScriptObject* source, int& canvasWi
     }
     auto* webgl = source->as<WebGLRenderingContextBase>();
     if (!webgl || !webgl->makeContextCurrent()) return 0;
-    picture = webgl->glContext->isPrimary ? screenPicture(webgl->canvasWidth, webgl->canvasHeight)
-                                          : CanvasPicture{0, 0, webgl->canvasWidth, webgl->canvasHeight,
-                                                          webgl->canvasWidth, webgl->canvasHeight};
+    picture = {0, 0, webgl->canvasWidth, webgl->canvasHeight, webgl->canvasWidth, webgl->canvasHeight};
     canvasWidth = picture.canvasWidth;
     canvasHeight = picture.canvasHeight;
     bottomUp = true;
