@@ -163,18 +163,35 @@ window.addEventListener('load', function () {
       var inside = read(gl, [[4, 4], [28, 4]]);
       gl.bindFramebuffer(gl.FRAMEBUFFER, null);
       return inside + ' ' + gl.checkFramebufferStatus(gl.FRAMEBUFFER) + ' ' + gl.getError();
-    }
+    },
+    // The last frame ends with the render texture's framebuffer bound: the screen shows the
+    // canvas's own picture all the same.
+    function () { show(); render('#00ff00'); }
   ]);
 });
 )JS";
 
-class WebRenderToTextureTest : public WebCanvasPageTest, public ::testing::WithParamInterface<bool> {};
+class WebRenderToTextureTest : public WebCanvasPageTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // A pixel of the last frame shown, top row first, as "r,g,b,a".
+    std::string shownAt(int x, int y) {
+        const std::vector<uint8_t> pixels = screenPixels();
+        const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+        if (pixels.size() < i + 4) return "none";
+        return std::to_string(pixels[i]) + "," + std::to_string(pixels[i + 1]) + "," + std::to_string(pixels[i + 2]) +
+               "," + std::to_string(pixels[i + 3]);
+    }
+};
 
 TEST_P(WebRenderToTextureTest, TexturesRenderedThroughFramebuffersHoldTheirDrawing) {
     testing::LogCapture log;
     startPage(GetParam(), page(kRenderTexturePage));
     ASSERT_TRUE(framesUntil("done"));
     EXPECT_EQ(js("report.join(' | ')"), "rbb | rbb | gbb | ybb | y. 36053 0");
+    runFrames(2);
+    EXPECT_EQ(shownAt(8, 24), "255,255,0,255");
+    EXPECT_EQ(shownAt(24, 24), "0,0,255,255");
+    EXPECT_EQ(shownAt(48, 24), "0,0,255,255");
     EXPECT_FALSE(log.has("", "context is lost"));
 }
 
@@ -263,16 +280,10 @@ TEST_P(WebRenderToTextureTest, ACanvasGameDrawsItsScreenCanvas) {
     ASSERT_TRUE(framesUntil("done"));
     EXPECT_EQ(js("report.join(' | ')"), "r.bg | y.bg | r.bg");
     runFrames(1);
-    // The screen shows the canvas at the top left, top row first.
-    const std::vector<uint8_t> pixels = screenPixels();
-    const auto at = [&](int x, int y) {
-        const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
-        return std::to_string(pixels[i]) + "," + std::to_string(pixels[i + 1]) + "," + std::to_string(pixels[i + 2]) +
-               "," + std::to_string(pixels[i + 3]);
-    };
-    EXPECT_EQ(at(4, 4), "255,0,0,255");
-    EXPECT_EQ(at(60, 2), "0,0,255,255");
-    EXPECT_EQ(at(4, 40), "0,255,0,255");
+    // The screen shows the canvas at the top left.
+    EXPECT_EQ(shownAt(4, 4), "255,0,0,255");
+    EXPECT_EQ(shownAt(60, 2), "0,0,255,255");
+    EXPECT_EQ(shownAt(4, 40), "0,255,0,255");
     EXPECT_FALSE(log.has("", "context is lost"));
 }
 
@@ -332,14 +343,8 @@ TEST_P(WebRenderToTextureTest, GamesDrawingFromTimersAndAtLoadReachTheScreen) {
         startPage(GetParam(), page(game.body));
         ASSERT_TRUE(framesUntil("ticks >= 3")) << game.name;
         runFrames(3);
-        const std::vector<uint8_t> pixels = screenPixels();
-        const auto at = [&](int x, int y) {
-            const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
-            return std::to_string(pixels[i]) + "," + std::to_string(pixels[i + 1]) + "," +
-                   std::to_string(pixels[i + 2]) + "," + std::to_string(pixels[i + 3]);
-        };
-        EXPECT_EQ(at(8, 4), game.top) << game.name;
-        EXPECT_EQ(at(60, 44), game.bottom) << game.name;
+        EXPECT_EQ(shownAt(8, 4), game.top) << game.name;
+        EXPECT_EQ(shownAt(60, 44), game.bottom) << game.name;
         EXPECT_FALSE(log.has("", "context is lost")) << game.name;
         closePage();
     }
