@@ -36,6 +36,14 @@ constexpr int kRounds = 400;
 
 // The game's scene: set-up, then the sprite frame.
 constexpr const char* kSceneScript = R"JS(
+// The engine's object behind a game's context: a batching context keeps it under a symbol the
+// game never sees; without batching the context is that object.
+function engineContext(context) {
+  var symbols = Object.getOwnPropertySymbols(context);
+  for (var i = 0; i < symbols.length; i++)
+    if (String(symbols[i]) === 'Symbol(native context)') return context[symbols[i]];
+  return context;
+}
 function scene(gl) {
   var width = 750, height = 1334;
   function shader(type, text) { var s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s; }
@@ -74,8 +82,7 @@ var gl = contexts.getContext({ width: 750, height: 1334 }, 'webgl');
 var game = scene(gl);
 contexts.flushBatch();
 var frame = function (n, size) { game.frame(n, size); contexts.flushBatch(); };
-// The engine's object behind the game's context (the context itself without batching).
-var gameContext = gl.$native || gl, gameSprite = game.sprite;
+var gameContext = engineContext(gl), gameSprite = game.sprite;
 )JS";
 
 // The mini-game's side: the adapter's canvas and globals as it installs them in mode 1 (batching
@@ -108,8 +115,7 @@ requestAnimationFrame(loop);
 // The engine's frame; the first one also hands the set-up over.
 var frame = function (n, size) { spriteCount = n; spriteSize = size; engineFrame(frameTime += 16); };
 frame(0, 0);
-// The engine's object behind the game's context (the context itself without batching).
-var gameContext = gl.$native || gl, gameSprite = game.sprite;
+var gameContext = engineContext(gl), gameSprite = game.sprite;
 )JS";
 
 // What a world runs: the adapter's modules (joined under requireModule), the game, and whether the

@@ -247,11 +247,15 @@ WebGLUniformLocation* WebGLProgram::uniformLocation(std::string_view uniformName
     const std::string text(uniformName);
     const GLint glLocation = GLState::getUniformLocation(name, text.c_str());
     if (glLocation < 0) return nullptr;
+    // The driver also answers names no uniform is listed under ("u[]", "u.x"); a browser gives
+    // none, and such a location would read back as nothing.
+    const GLenum type = webglUniformTypeOf(name, uniformName);
+    if (type == 0) return nullptr;
     for (const WebGLRef<WebGLUniformLocation>& known : locations_)
         if (known->glLocation() == glLocation) return known.get();
     if (++nextId == 0) ++nextId;
     NativeRef<WebGLUniformLocation> made = NativeRef<WebGLUniformLocation>::adopt(
-        new WebGLUniformLocation(*this, glLocation, webglUniformTypeOf(name, uniformName), nextId));
+        new WebGLUniformLocation(*this, glLocation, type, nextId));
     locations_.emplace_back().reset(made.get());
     return made.get();
 }

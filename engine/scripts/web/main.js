@@ -54,6 +54,7 @@ image.install(window);
 locationModule.install(window);
 timers.install(window, { thisArg: undefined });
 animationFrames.install(window, { flushBatch: function () { canvasContexts.flushBatch(); } });
+canvasContexts.flushAtNextFrame(window.requestAnimationFrame);
 promise.install(window);
 displayListWriter.install(window);
 hostBridge.install(window);
