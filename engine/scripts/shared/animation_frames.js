@@ -17,9 +17,13 @@ function install(window, options) {
         var taken = callbacks;
         callbacks = [];
         ids = [];
-        // A callback that throws ends the frame here: the engine reports it, the rest wait no more.
-        for (var i = 0; i < taken.length; ++i) taken[i](time);
-        if (larch_native.nativeGLBatch === true && typeof flushBatch === 'function') flushBatch();
+        // A callback that throws ends the frame here: the engine reports it, the rest wait no more;
+        // what the frame drew so far still reaches the screen.
+        try {
+            for (var i = 0; i < taken.length; ++i) taken[i](time);
+        } finally {
+            if (larch_native.nativeGLBatch === true && typeof flushBatch === 'function') flushBatch();
+        }
         return true;
     }
 

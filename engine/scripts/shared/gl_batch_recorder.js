@@ -82,6 +82,26 @@ Recorder.prototype.flush = function () {
     this.current = null;
 };
 
+// Commands recorded outside an animation frame (at load, in a timer or an event handler) would
+// wait for a frame the game asks for, and a game that draws once never asks: the first command
+// into an empty buffer asks for the next frame, whose end flushes it. `requestFrame` is the
+// adapter's own requestAnimationFrame, which a game's polyfill cannot replace.
+Recorder.prototype.flushAtNextFrame = function (requestFrame) {
+    var select = this.select, flush = this.flush, pending = false;
+    function frameEnd() {}
+    this.select = function (context) {
+        if (!pending && this.position === 0) {
+            pending = true;
+            requestFrame(frameEnd);
+        }
+        select.call(this, context);
+    };
+    this.flush = function () {
+        pending = false;
+        flush.call(this);
+    };
+};
+
 // Writes 4001 for the context when it is not the selected one.
 Recorder.prototype.select = function (context) {
     if (context === this.current) return;

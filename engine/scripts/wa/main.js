@@ -43,7 +43,10 @@ require('wa/device').install(wxBuilder, context);
 require('wa/sensors').install(wxBuilder, context);
 
 // 4. Mode 1: the globals; then wx itself.
-if (mode1) globals.installGlobals(window, canvas.flushBatch);
+if (mode1) {
+    globals.installGlobals(window, canvas.flushBatch);
+    if (canvas.recorder()) canvas.recorder().flushAtNextFrame(window.requestAnimationFrame);
+}
 
 var wx = wxBuilder.wx;
 var noop = function () {};

@@ -17,21 +17,9 @@ exports.flushBatch = function () {
     if (recorder) recorder.flush();
 };
 
-// Commands recorded outside an animation frame (at load, in a timer or an event handler) would
-// wait for a frame the page asks for, and a page that draws once never asks: the first command
-// into an empty buffer asks for the next frame, whose end flushes it. `requestFrame` is the
-// adapter's own requestAnimationFrame, which a page's polyfill cannot replace.
+// The recorder's commands from outside a frame reach the screen at the next frame.
 exports.flushAtNextFrame = function (requestFrame) {
-    if (!recorder) return;
-    var select = recorder.select, pending = false;
-    function frameEnd() { pending = false; }
-    recorder.select = function (context) {
-        if (!pending && this.position === 0) {
-            pending = true;
-            requestFrame(frameEnd);
-        }
-        select.call(this, context);
-    };
+    if (recorder) recorder.flushAtNextFrame(requestFrame);
 };
 
 // The screen canvas (the first one put into the document), kept by the canvas element.

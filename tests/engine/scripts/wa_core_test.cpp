@@ -340,6 +340,33 @@ TEST_F(WaCoreTest, TheRecordersFramesAreWordExact) {
     EXPECT_EQ(seen[8], "flush 2 " + wordsJson(Words{12, 256}));
 }
 
+// A game that draws only from a timer, never asking for a frame, shows its drawing with the
+// batch on as with it off.
+TEST_F(WaCoreTest, DrawingFromATimerReachesTheScreenWithTheBatchOnAndOff) {
+    for (const bool batching : {false, true}) {
+        startMiniGame({{"game.js",
+                        "var screen = wx.createCanvas().getContext('2d');"
+                        "setTimeout(function () {"
+                        "  screen.fillStyle = '#ff0000'; screen.fillRect(0, 0, 4000, 4000); record('drawn'); }, 20);"}},
+                      {}, batching);
+        view->layer().sink().setKeepFrames(true);
+        const Lines seen = framesUntil(3);
+        EXPECT_NE(std::find(seen.begin(), seen.end(), "drawn"), seen.end()) << "batching " << batching;
+        ASSERT_EQ(runFrames(3), 3);
+        const platform::GLFrame& frame = view->layer().sink().lastFrame();
+        ASSERT_FALSE(frame.rgba.empty()) << "batching " << batching;
+        // Red on the screen, batching on as off.
+        EXPECT_GT(frame.rgba[0], 150) << "batching " << batching;
+        EXPECT_LT(frame.rgba[1] + frame.rgba[2], 40) << "batching " << batching;
+        facade->destroy();
+        facade.reset();
+        loop.runUntilIdle();
+        Options::clear();
+        FileSystem::unloadArchives();
+        FileSystem::reset();
+    }
+}
+
 // The sample's package as the player tool packs it: every file under the folder.
 std::vector<ZipEntry> samplePackage(const std::string& folder) {
     std::vector<ZipEntry> entries;

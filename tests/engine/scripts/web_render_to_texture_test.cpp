@@ -308,6 +308,27 @@ window.addEventListener('load', function () {
 });
 )JS";
 
+// The page's own frame callback throws ahead of the one the first timer draw asked for.
+constexpr const char* kThrowingFrameTimerGamePage = R"JS(
+var ticks = 0;
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  canvas.width = 64; canvas.height = 48;
+  var c = canvas.getContext('2d');
+  document.body.appendChild(canvas);
+  requestAnimationFrame(function () { throw new Error('a frame that fails'); });
+  function draw() {
+    c.fillStyle = ticks % 2 ? '#00ff00' : '#ff0000';
+    c.fillRect(0, 0, 64, 24);
+    c.fillStyle = '#0000ff';
+    c.fillRect(0, 24, 64, 24);
+    ticks++;
+    if (ticks < 3) setTimeout(draw, 20);
+  }
+  draw();
+});
+)JS";
+
 constexpr const char* kDrawOnceWebGLPage = R"JS(
 var ticks = 0;
 window.addEventListener('load', function () {
@@ -337,6 +358,7 @@ TEST_P(WebRenderToTextureTest, GamesDrawingFromTimersAndAtLoadReachTheScreen) {
     const Game games[] = {
         {"timer canvas game", kTimerGamePage, "255,0,0,255", "0,0,255,255"},
         {"WebGL drawn once", kDrawOnceWebGLPage, "255,0,0,255", "0,0,255,255"},
+        {"timer game after a frame that throws", kThrowingFrameTimerGamePage, "255,0,0,255", "0,0,255,255"},
     };
     for (const Game& game : games) {
         testing::LogCapture log;
