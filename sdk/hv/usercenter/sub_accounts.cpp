@@ -154,7 +154,10 @@ void HVSuSubNameVC::viewWillLayoutSubviews() {
     const double logoutY = std::max(tableView_->frame().minY(), size.height - 44 - 43);
     nameL_->setFrame({{75, 92}, {std::max(0.0, size.width - 175), 26}});
     addBtn_->setFrame({{size.width - 100, 90}, {85, 30}});
+    const double oldWidth = tableView_->bounds().size.width;
     tableView_->setFrame({{0, 140}, {size.width, std::max(0.0, logoutY - 20 - 140)}});
+    // Rows made at the old width take the new one.
+    if (oldWidth != size.width) tableView_->reloadData();
     logoutBtn_->setFrame({{15, logoutY}, {std::max(0.0, size.width - 30), 44}});
 }
 
