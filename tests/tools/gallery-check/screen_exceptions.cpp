@@ -49,8 +49,6 @@ constexpr ScreenException kDesign[] = {
 // An entry goes once its fault is mended: the check then fails on it as no longer found.
 // clang-format off
 constexpr ScreenException kKnown[] = {
-    {"text", "375x667", ScreenRule::TextCut, "Label \"描边空心 花纹阴影 ￥60 下划…\"", "item 5: its text takes 45 pt of lines, 27 pt are drawn"},
-    {"text", "375x812", ScreenRule::TextCut, "Label \"描边空心 花纹阴影 ￥60 下划…\"", "item 5: its text takes 45 pt of lines, 27 pt are drawn"},
     {"gx-limit-buy", "", ScreenRule::NotVisible, "Label 'gx.tile.num'", "item 2: its text colour #FFFFFFFF stands out from 8.1% of the pixels under it"},
     {"gx-gifts-menu3-tiers", "", ScreenRule::NotVisible, "Label 'gx.privilege.tile.count'", "item 2: its text colour #FFFFFFFF stands out from 0% of the pixels under it"},
     {"gx-gifts-menu3-tiers", "375x667", ScreenRule::TextCut, "Label 'gx.privilege.threshold'", "item 5: its text is 49 pt wide in a box 27.5 pt wide"},
