@@ -419,7 +419,8 @@ Size measureText(FontLibrary& fonts, const AttributedString& text, const TextSty
         const TextLayoutCache::Entry& laid = cache->laidOut(fonts, text, style, box);
         return {std::ceil(laid.size.width + laid.laid.unwrappedIndent), std::ceil(laid.size.height)};
     }
-    const LaidText laid = layOut(fonts, text, style, box);
+    // Measured as drawn: a box the text fits is not cut on the line-height estimate.
+    const LaidText laid = layOutToDraw(fonts, text, style, box);
     const Size size = logicalSize(laid.layout.get());
     return {std::ceil(size.width + laid.unwrappedIndent), std::ceil(size.height)};
 }

@@ -246,6 +246,7 @@ void HVInputView::textViewDidChange() {
 
 void HVInputView::textViewDidEndEditing() {
     keepsIdle_ = true;
+    returnToPage();
     if (superview()) {
         const double h = heightThatFits();
         const double y = superview()->bounds().size.height - h - superviewBottomInset();
@@ -283,10 +284,37 @@ void HVInputView::deleteDidTap() {
     textViewDidChange();
 }
 
-double HVInputView::offsetAboveTabBar() const {
-    const ui::Application& app = services_.application();
-    if (superview()->bounds().size.height == app.windows().screen().bounds.size.height) return 0;
-    return hasHomeIndicator(services_, vale_) ? 83 : 49;
+void HVInputView::liftIntoWindow(ui::Window& window) {
+    ui::View* page = superview();
+    if (!page || page == &window) return;
+    const auto& siblings = page->subviews();
+    pageIndex_ = static_cast<size_t>(
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& v) { return v.get() == this; }) - siblings.begin());
+    page_ = page->shared_from_this();
+    lifted_ = true;
+    const ui::Rect inWindow = page->convertRect(frame(), &window);
+    window.addSubview(shared_from_this());
+    window.insertSubview(bottomBGView_, window.subviews().size() - 1);
+    setBarFrame(inWindow);
+}
+
+void HVInputView::returnToPage() {
+    if (!lifted_) return;
+    lifted_ = false;
+    auto page = page_.lock();
+    page_.reset();
+    ui::View* window = superview();
+    if (!page) {
+        // The page went while the bar rode on the keyboard: nothing is left to type into.
+        bottomBGView_->removeFromSuperview();
+        removeFromSuperview();
+        return;
+    }
+    if (!window || window == page.get()) return;
+    const ui::Rect inPage = window->convertRect(frame(), page.get());
+    page->insertSubview(shared_from_this(), pageIndex_);
+    if (bottomBGView_->superview()) page->insertSubview(bottomBGView_, pageIndex_);
+    setBarFrame(inPage);
 }
 
 double HVInputView::superviewBottomInset() const {
@@ -310,9 +338,20 @@ void HVInputView::keyboardWillShow(const platform::Notification& note) {
     }
     const double h = heightThatFits();
     const nlohmann::json& end = note.userInfo.value(ui::kKeyboardFrameEndKey, nlohmann::json::array());
-    const double keyboardHeight = end.is_array() && end.size() == 4 && end[3].is_number() ? end[3].get<double>() : 0;
+    const bool framed = end.is_array() && end.size() == 4 && end[1].is_number() && end[3].is_number();
+    const double keyboardHeight = framed ? end[3].get<double>() : 0;
     const double duration = note.userInfo.value(ui::kKeyboardAnimationDurationKey, ui::kKeyboardAnimationDuration);
-    const double y = parent->bounds().size.height - keyboardHeight - h + offsetAboveTabBar();
+    // The keyboard's top where the page has it: a page that ends on a tab bar ends that bar's
+    // height above the screen's bottom, and the keyboard covers the bar too.
+    double y = parent->bounds().size.height - keyboardHeight - h;
+    if (ui::Window* window = parent->window(); window && framed) {
+        const ui::Point top = window->convertPointFrom({0, end[1].get<double>()}, nullptr);
+        y = parent->convertPointFrom(top, window).y - h;
+        if (y < 0) {
+            liftIntoWindow(*window);
+            y = top.y - h;
+        }
+    }
     const ui::Rect target{{frame().minX(), y}, {frame().size.width, h}};
     services_.application().animator().animate(duration, [this, target] {
         setBarFrame(target);
@@ -323,6 +362,7 @@ void HVInputView::keyboardWillShow(const platform::Notification& note) {
 }
 
 void HVInputView::keyboardWillHide(const platform::Notification& note) {
+    returnToPage();
     ui::View* parent = superview();
     if (!parent) return;
     bottomBGView_->removeFromSuperview();
@@ -349,7 +389,9 @@ void HVInputView::placeStickerKeyboard() {
     HVStickerKeyboard& sticker = stickerKeyboard();
     const ui::Rect at = keyboard.frame();
     sticker.setFrame({window->convertPointFrom(at.origin, nullptr), at.size});
-    if (sticker.superview() != window) window->addSubview(sticker.shared_from_this());
+    // In front: a bar riding in the window takes every other touch while typing.
+    if (window->subviews().empty() || window->subviews().back().get() != &sticker)
+        window->addSubview(sticker.shared_from_this());
 }
 
 bool HVInputView::pointInside(ui::Point p) const {

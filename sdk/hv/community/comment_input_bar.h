@@ -100,7 +100,10 @@ private:
     void keyboardWillHide(const platform::Notification& note);
     // The emoji keyboard at the keyboard's frame while it is the input view; else away.
     void placeStickerKeyboard();
-    double offsetAboveTabBar() const;
+    // A keyboard whose top lies above the page (a short landscape screen) leaves no room on the
+    // page: the bar then rides on it in the window, and goes back to the page when it hides.
+    void liftIntoWindow(platform::ui::Window& window);
+    void returnToPage();
     double superviewBottomInset() const;
 
     platform::ui::AppServices& services_;
@@ -116,6 +119,10 @@ private:
     std::shared_ptr<platform::ui::View> lineView_;
     std::shared_ptr<platform::ui::View> bottomBGView_;
     std::shared_ptr<HVStickerKeyboard> stickerKeyboard_;
+    // The page while the bar rides in the window, and the bar's place among its views.
+    std::weak_ptr<platform::ui::View> page_;
+    size_t pageIndex_ = 0;
+    bool lifted_ = false;
     unsigned keyboardType_ = kSystem;
     bool keepsIdle_ = true;
     platform::NotificationCenter::Token showToken_ = 0;

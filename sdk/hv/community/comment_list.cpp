@@ -122,6 +122,11 @@ void HVPingVC::viewDidAppear(bool animated) {
     layoutPage(true);
 }
 
+void HVPingVC::viewWillDisappear(bool animated) {
+    AccountListPage::viewWillDisappear(animated);
+    if (inputView_ && inputView_->isFirstResponder()) inputView_->resignFirstResponder();
+}
+
 void HVPingVC::viewWillLayoutSubviews() {
     AccountListPage::viewWillLayoutSubviews();
     layoutPage(!inputView().isFirstResponder());

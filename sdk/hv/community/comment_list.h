@@ -59,6 +59,8 @@ public:
     int flag = 1;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    // Leaving the page ends typing, so the bar riding on the keyboard goes back onto it.
+    void viewWillDisappear(bool animated) override;
     void viewWillLayoutSubviews() override;
     void tableViewDidTriggerHeaderRefresh() override { load(true); }
     void tableViewDidTriggerFooterRefresh() override { load(false); }

@@ -29,7 +29,6 @@ HVGiftCell::HVGiftCell(AccountListContext context) : TableViewCell(kReuseId), co
     btn_ = ui::makeView<ui::Button>(ui::Rect{{0, 45}, {64, 30}});
     btn_->setAccessibilityId("hv.gift.row.button");
     btn_->setFont("PingFang SC", 14);
-    btn_->setTitleColor(ui::Color::white());
     btn_->setCornerRadius(15);
     addSubview(btn_);
 }
@@ -52,11 +51,14 @@ void HVGiftCell::setDic(nlohmann::json dic) {
     nameL_->setText(shownText(member(dic_, "name")));
     if (claimed()) {
         btn_->setTitle("复制");
+        // White would not read on the light grey.
+        btn_->setTitleColor(colorWithHexString("#333333"));
         btn_->setBackgroundColor(colorWithHexString("#CCCCCC"));
         showL_->setText("礼包码：" + textOf(member(dic_, "code")));
         timeL_->setText(shownText(member(dic_, "card_context")));
     } else {
         btn_->setTitle("领取");
+        btn_->setTitleColor(ui::Color::white());
         btn_->setBackgroundColor(colorWithHexString(HVSuWelfareVC::kAccent));
         timeL_->setText("有效期至：" + textOf(member(dic_, "end_time")));
         showL_->setText(shownText(member(dic_, "excerpt")));

@@ -34,6 +34,8 @@ std::shared_ptr<ToastView> CXRMessage::showMessage(ui::AppServices& services, co
     toast->setBackgroundColor(ui::Color::black());
     toast->setCornerRadius(5);
     toast->setClipsToBounds(true);
+    // The message only tells: the form under it stays usable while it fades.
+    toast->setUserInteractionEnabled(false);
     container.addSubview(toast);
 
     ui::TextStyle style;

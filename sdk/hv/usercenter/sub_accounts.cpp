@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/hud.h"
 
+#include <algorithm>
 #include <numbers>
 
 namespace hv {
@@ -104,7 +105,16 @@ void HVSuSuNameCell::setBtnIsShow(bool show) {
     arrow_->setTransform(show ? ui::AffineTransform::rotation(std::numbers::pi / 2) : ui::AffineTransform{});
     btnBottom_ = show ? kExpandedButtonBottom : kCollapsedButtonBottom;
     titlesView_->setHidden(!show);
-    bgView_->setFrame({{15, 5}, {345, (show ? HVSuSubNameVC::kExpandedHeight : HVSuSubNameVC::kCollapsedHeight) - 10}});
+    setNeedsLayout();
+}
+
+void HVSuSuNameCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    const double width = bounds().size.width;
+    const double height = btn_->selected() ? HVSuSubNameVC::kExpandedHeight : HVSuSubNameVC::kCollapsedHeight;
+    bgView_->setFrame({{15, 5}, {std::max(0.0, width - 30), height - 10}});
+    btn_->setFrame({{width - 55, 16}, {30, 30}});
+    titlesView_->setFrame({{30, 56}, {std::max(0.0, width - 75), 30}});
 }
 
 HVSuSubNameVC::HVSuSubNameVC(UserCentreContext context) : context_(std::move(context)) {}
@@ -118,23 +128,37 @@ void HVSuSubNameVC::loadView() {
     iconView_->setCornerRadius(25);
     view()->addSubview(iconView_);
     nameL_ = rowLabel(*view(), "hv.subNames.account", {{75, 92}, {200, 26}}, 16);
-    auto add = ui::makeView<ui::Button>(ui::Rect{{275, 90}, {85, 30}});
-    add->setAccessibilityId("hv.subNames.add");
-    add->setTitle("添加小号");
-    add->setTitleColor(colorWithHexString("#6137E7"));
-    add->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { addSubName(); });
-    view()->addSubview(add);
+    addBtn_ = ui::makeView<ui::Button>(ui::Rect{{275, 90}, {85, 30}});
+    addBtn_->setAccessibilityId("hv.subNames.add");
+    addBtn_->setTitle("添加小号");
+    addBtn_->setTitleColor(colorWithHexString("#6137E7"));
+    addBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { addSubName(); });
+    view()->addSubview(addBtn_);
     tableView_ = ui::makeView<ui::TableView>(ui::Rect{{0, 140}, {375, 420}});
     tableView_->setAccessibilityId("hv.subNames.list");
     view()->addSubview(tableView_);
-    auto logout = ui::makeView<ui::Button>(ui::Rect{{15, 580}, {345, 44}});
-    logout->setAccessibilityId("hv.subNames.logout");
-    logout->setTitle("退出登录");
-    logout->setTitleColor(ui::Color::white());
-    logout->setBackgroundColor(colorWithHexString("#6137E7"));
-    logout->setCornerRadius(22);
-    logout->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doLogout(); });
-    view()->addSubview(logout);
+    logoutBtn_ = ui::makeView<ui::Button>(ui::Rect{{15, 580}, {345, 44}});
+    logoutBtn_->setAccessibilityId("hv.subNames.logout");
+    logoutBtn_->setTitle("退出登录");
+    logoutBtn_->setTitleColor(ui::Color::white());
+    logoutBtn_->setBackgroundColor(colorWithHexString("#6137E7"));
+    logoutBtn_->setCornerRadius(22);
+    logoutBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doLogout(); });
+    view()->addSubview(logoutBtn_);
+}
+
+void HVSuSubNameVC::viewWillLayoutSubviews() {
+    ViewController::viewWillLayoutSubviews();
+    const ui::Size size = view()->bounds().size;
+    // On the upright design screen (667 high) the control sits at 580, 43 above the bottom.
+    const double logoutY = std::max(tableView_->frame().minY(), size.height - 44 - 43);
+    nameL_->setFrame({{75, 92}, {std::max(0.0, size.width - 175), 26}});
+    addBtn_->setFrame({{size.width - 100, 90}, {85, 30}});
+    const double oldWidth = tableView_->bounds().size.width;
+    tableView_->setFrame({{0, 140}, {size.width, std::max(0.0, logoutY - 20 - 140)}});
+    // Rows made at the old width take the new one.
+    if (oldWidth != size.width) tableView_->reloadData();
+    logoutBtn_->setFrame({{15, logoutY}, {std::max(0.0, size.width - 30), 44}});
 }
 
 void HVSuSubNameVC::viewDidLoad() {

@@ -44,6 +44,7 @@ public:
 
     void doBtnClick();
     void setBtnIsShow(bool show);
+    void layoutSubviews() override;
 
     platform::ui::Label& nameL() { return *nameL_; }
     platform::ui::Label& lastL() { return *lastL_; }
@@ -79,6 +80,9 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // The scene follows the page's size: the logout control stays on the bottom of a short
+    // (landscape) screen and the list takes the height between.
+    void viewWillLayoutSubviews() override;
     void loadData();
     // Replaces the rows with the models of the list (every row collapsed) and redraws the table.
     void setRows(const nlohmann::json& list);
@@ -101,6 +105,7 @@ private:
     std::shared_ptr<platform::ui::ImageView> iconView_;
     std::shared_ptr<platform::ui::Label> nameL_;
     std::shared_ptr<platform::ui::TableView> tableView_;
+    std::shared_ptr<platform::ui::Button> addBtn_, logoutBtn_;
 };
 
 }  // namespace hv

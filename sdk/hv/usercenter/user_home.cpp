@@ -103,8 +103,16 @@ void HVSuUserVC::buildCards() {
     contentView_->setAccessibilityId("hv.home.content");
     scrollView_->addSubview(contentView_);
     ui::View& content = *contentView_;
-    tapArea(content, "hv.home.back", {{10, 28}, {30, 30}}, whileAlive(&HVSuUserVC::goBack))
-        ->setImage(context_.services.images(), sdkImageName(context_.services, "HV_nav_back.png"));
+    auto back = tapArea(content, "hv.home.back", {{10, 28}, {30, 30}}, whileAlive(&HVSuUserVC::goBack));
+    // The bars' dark arrow, drawn white like the title on the purple header.
+    auto arrow = ui::makeView<ui::ImageView>(ui::Rect{{3, 3}, {24, 24}});
+    arrow->setAccessibilityId("hv.home.back.arrow");
+    arrow->setImage(context_.services.images(), sdkImageName(context_.services, "HV_nav_back.png"));
+    arrow->setContentMode(ui::ContentMode::AspectFit);
+    arrow->setRendersAsTemplate(true);
+    arrow->setTintColor(ui::Color::white());
+    arrow->setUserInteractionEnabled(false);
+    back->addSubview(arrow);
     auto title = homeLabel(content, "hv.home.title", {{0, 28}, {kWidth, 30}}, 17, ui::Color::white());
     title->setAlignment(ui::TextAlignment::Center);
     title->setText("我的");

@@ -97,3 +97,27 @@ TEST(TextMeasure, LabelsSizeToTheirText) {
     EXPECT_LE(wrapped.width, 60);
     EXPECT_GT(wrapped.height, label.bounds().size.height);
 }
+
+// A text whose first line is set in a larger font than the base style: measured in a box as high
+// as its own lines it keeps them all, as drawing in that box does.
+TEST(TextMeasure, ATextCutByHeightInABoxOfItsOwnHeightKeepsEveryLine) {
+    auto library = fonts();
+    ASSERT_TRUE(library);
+    TextAttributes large;
+    large.fontName = "YouSheBiaoTiHei";
+    large.fontSize = 22;
+    TextAttributes small;
+    small.fontName = "FZLanTingKanHei-R-GBK";
+    small.fontSize = 14;
+    AttributedString text("描边空心 花纹阴影 ", large);
+    text.append("￥60 下划线 X1 确定 每日签到领取奖励", small);
+    const TextStyle style{.fontName = "FZLanTingKanHei-R-GBK", .fontSize = 14};
+    const double width = 220;
+    const Size whole = measureText(*library, text, style, {width, 0, 0, false});
+    ASSERT_GT(whole.height, measureText(*library, text, style, {}).height) << "two lines at least";
+    EXPECT_EQ(measureText(*library, text, style, {width, whole.height, 0, true}), whole);
+    Label label;
+    label.setNumberOfLines(0);
+    label.setAttributedText(text);
+    EXPECT_EQ(label.sizeThatFits(*library, width), whole);
+}

@@ -171,6 +171,8 @@ GalleryPage agreementPage() {
                     if (!page || !page->isViewLoaded() || !page->webView() || page->webView()->isLoading() ||
                         page->webView()->title().empty())
                         return false;
+                    // The push has ended once the login card has left the stack's view.
+                    if (shown->view()->superview()) return false;
                     window.layoutIfNeeded();
                     return true;
                 };

@@ -75,7 +75,8 @@ void showPage(Window& window, GalleryContext& context, std::shared_ptr<SdkStage>
               std::shared_ptr<ViewController> page) {
     page->view()->setFrame(window.bounds());
     window.addSubview(page->view());
-    page->view()->layoutIfNeeded();
+    // The controller's own layout pass, as a stack or tab bar runs it.
+    page->layoutView();
     context.keep.push_back(page);
     context.keep.push_back(std::move(stage));
 }

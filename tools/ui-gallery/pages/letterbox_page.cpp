@@ -24,7 +24,7 @@ GalleryPage letterboxPage() {
                 }
                 auto behind = makeView<Label>({16, 40, bounds.size.width - 32, 40});
                 behind->setText("游戏画面 the game lies here");
-                behind->setFont("FZLanTingHeiS-H-GB", 28);
+                behind->setFont("FZLanTingHeiS-H-GB", 24);
                 behind->setTextColor(Color::white());
                 window.addSubview(behind);
 

@@ -81,6 +81,8 @@ std::shared_ptr<CollectionView> tileGrid(const Rect& frame) {
         auto* name = static_cast<Label*>(cell->viewWithTag(kCellTextTag));
         name->setFrame({0, 0, g.layout().itemSize.width, g.layout().itemSize.height});
         name->setText("道具 " + std::to_string(path.row + 1));
+        // The marked cell's red takes white text; the brown of the others would not read on it.
+        name->setTextColor(path.row == 4 ? Color::white() : Color::hex(0x795E18));
         cell->setBackgroundColor(path.row == 4 ? Color::hex(0xF24242) : Color::hex(0xF5C022));
         return cell;
     };

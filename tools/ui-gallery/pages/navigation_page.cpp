@@ -12,11 +12,18 @@ using namespace platform::ui;
 namespace gallery {
 namespace {
 
+// The user centre's tab pictures (the account SDK's art, linked beside the gallery's own), by tab.
+constexpr const char* kTabArt[] = {"one", "two", "three", "four", "five"};
+
+TabBarItem tabItem(const std::string& title, size_t index) {
+    const std::string art = std::string("DOZUV.bundle/hv_tabbar_") + kTabArt[index % std::size(kTabArt)];
+    return {title, art + "0", art + "1"};
+}
+
 // A page as wide as the window with a line of text below the bar.
 std::shared_ptr<ViewController> textPage(const std::string& title, const std::string& body, double width) {
     auto page = std::make_shared<ViewController>();
     page->setTitle(title);
-    page->setTabBarItem({title, "hv_tabbar_" + title, ""});
     page->view()->setBackgroundColor(Color::hex(0xF4F6FA));
     auto label = makeView<Label>({16, NavigationController::kBarHeight + 16, width - 32, 60});
     label->setText(body);
@@ -35,11 +42,12 @@ GalleryPage navigationPage() {
                 tabs->setTintColor(Color::hex(0x4988FD));
                 auto home = textPage("我的", "个人中心", bounds.size.width);
                 auto nav = std::make_shared<NavigationController>(home);
-                nav->setTabBarItem(home->tabBarItem());
+                nav->setTabBarItem(tabItem("我的", 0));
                 tabs->addChild(nav);
+                size_t index = 1;
                 for (const char* title : {"福利", "任务", "攻略", "客服"}) {
                     auto tab = std::make_shared<NavigationController>(textPage(title, "", bounds.size.width));
-                    tab->setTabBarItem({title, std::string("hv_tabbar_") + title, ""});
+                    tab->setTabBarItem(tabItem(title, index++));
                     tabs->addChild(tab);
                 }
                 tabs->view()->setFrame(bounds);

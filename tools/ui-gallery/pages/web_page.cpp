@@ -41,7 +41,7 @@ GalleryPage webPage() {
                     "https://example.test/notice/");
                 window.addSubview(web);
 
-                // A remote picture that never loads leaves the placeholder (missing art here).
+                // A remote picture that never loads leaves the placeholder.
                 const Rect iconFrame = landscape ? Rect{area.size.width - 16 - iconSide, top + 34, iconSide, iconSide}
                                                  : Rect{16, area.size.height - 120, iconSide, iconSide};
                 auto icon = makeView<ImageView>(iconFrame);
@@ -50,7 +50,7 @@ GalleryPage webPage() {
                 platform::UrlSession session;
                 platform::UrlFetcher fetcher(session, loop);
                 RemoteImageLoader loader(fetcher, loop, context.images, "");
-                loader.setImageWithURL(*icon, "", "GXFUNSDK.bundle/gifts/voucher_reco_icon.png");
+                loader.setImageWithURL(*icon, "", "gallery/photo");
                 window.addSubview(icon);
 
                 auto caption = makeView<Label>({iconFrame.maxX() + 12, iconFrame.minY(), 200, 24});

@@ -6,6 +6,8 @@
 
 #include "sdk/hv/core/page_text.h"
 
+#include "tests/support/ui_hooks.h"
+
 namespace {
 
 namespace ui = platform::ui;
@@ -226,7 +228,8 @@ TEST(CommentInputBar, TheLiftOverTheKeyboardCountsTheBarBelowThePage) {
         {"a page as high as the screen", CommunityKit::kScreenHeight, {}, "13.0", 0},
         {"above a tab bar", 618, {}, "13.0", 49},
         {"above a tab bar with a home indicator", 584, {44, 0, 34, 0}, "13.0", 83},
-        {"a home indicator on an old system", 584, {44, 0, 34, 0}, "10.3", 49},
+        // The keyboard's top is where it is, whatever the system: the bar sits on it.
+        {"a home indicator on an old system", 584, {44, 0, 34, 0}, "10.3", 83},
     };
     for (const auto& c : cases) {
         BarKit kit(c.pageHeight, c.safe, c.version);
@@ -240,6 +243,45 @@ TEST(CommentInputBar, TheLiftOverTheKeyboardCountsTheBarBelowThePage) {
         kit.flush();
         EXPECT_EQ(kit.bar->bottomBGView().superview(), nullptr) << c.name;
         EXPECT_DOUBLE_EQ(kit.bar->frame().size.height, 44) << c.name;
+    }
+}
+
+// The comments page lies in the strategies tab's clipping page strip, below its buttons: on a
+// short screen the keyboard's top comes near or above the page's own top.
+TEST(CommentInputBar, WhileTypingTheBarSitsOnTheKeyboardWhereverThePageLies) {
+    struct Case {
+        const char* name;
+        double pageTop;
+    } cases[] = {
+        {"a page that starts below the top and ends on the screen's bottom", 142},
+        {"a page whose top lies below the keyboard's", CommunityKit::kScreenHeight - 150},
+    };
+    for (const auto& c : cases) {
+        BarKit kit;
+        const double height = CommunityKit::kScreenHeight - c.pageTop;
+        kit.page->setFrame({{0, c.pageTop}, {CommunityKit::kScreenWidth, height}});
+        kit.page->setClipsToBounds(true);
+        kit.bar->setBarFrame({{0, height - 44}, {CommunityKit::kScreenWidth, 44}});
+        kit.flush();
+        kit.beginEditing();
+        kit.text().insertText("同求");
+        kit.flush();
+        const double keyboardTop = kit.services->keyboard().frame().minY();
+        EXPECT_DOUBLE_EQ(kit.bar->convertRect(kit.bar->bounds(), nullptr).maxY(), keyboardTop) << c.name;
+        const auto sent = ui::testing::tapView(kit.f.app.windows(), "hv.input.send");
+        EXPECT_TRUE(sent) << c.name << ": " << sent.failure;
+        EXPECT_EQ(kit.sent, std::vector<std::string>{"同求"}) << c.name;
+        const auto emoji = ui::testing::tapView(kit.f.app.windows(), "hv.input.emoji");
+        EXPECT_TRUE(emoji) << c.name << ": " << emoji.failure;
+        kit.flush();
+        EXPECT_TRUE(kit.stickerShown()) << c.name;
+        const auto key = ui::testing::tapView(kit.f.app.windows(), "hv.emoji.key.0");
+        EXPECT_TRUE(key) << c.name << ": " << key.failure;
+
+        kit.bar->resignFirstResponder();
+        kit.flush();
+        EXPECT_EQ(kit.bar->superview(), kit.page.get()) << c.name << ": back on its page";
+        EXPECT_EQ(kit.bar->frame(), ui::Rect(0, height - 44, CommunityKit::kScreenWidth, 44)) << c.name;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "hv_ui_kit.h"
 
+#include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "tests/support/ui_hooks.h"
 
@@ -48,6 +49,24 @@ TEST(Toast, ShortMessageSitsCentredTwoThirdsDown) {
     EXPECT_EQ(textOf(*toast).numberOfLines(), 1);
     EXPECT_TRUE(textOf(*toast).style().bold);
     EXPECT_EQ(textOf(*toast).style().color, ui::Color::white());
+}
+
+// A form's field or button under a toast still takes the player's tap while the message fades.
+TEST(Toast, TheControlUnderAToastStillTakesTheTap) {
+    hv::testing::UiServices kit;
+    const ui::Rect screen = kit.window().bounds();
+    auto send = ui::makeView<ui::Button>(ui::Rect{{0, 0}, {screen.size.width, screen.size.height}});
+    send->setAccessibilityId("form.send");
+    int taps = 0;
+    send->addTarget(ui::ControlEvent::TouchUpInside, [&](ui::Control&) { ++taps; });
+    kit.window().addSubview(send);
+    auto toast = CXRMessage::showMessage(*kit.services, std::string("验证码已发送"), kit.window());
+    ASSERT_TRUE(toast);
+    send->setFrame(toast->frame());
+    const auto tapped = ui::testing::tapView(kit.f.app.windows(), "form.send");
+    EXPECT_TRUE(tapped) << tapped.failure;
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(toast->superview(), &kit.window());
 }
 
 TEST(Toast, LongMessageWrapsToTheContainerLessForty) {

@@ -3,6 +3,8 @@
 
 #include "sdk/hv/usercenter/sub_accounts.h"
 
+#include "tests/support/ui_hooks.h"
+
 namespace {
 
 namespace ui = platform::ui;
@@ -33,6 +35,8 @@ struct PageKit : CentreKit {
         page->tableView().layoutIfNeeded();
     }
     hv::HVSuSuNameCell& cell(int row) {
+        // The landscape screen shows a row or two at a time.
+        page->tableView().scrollToRow({0, row}, ui::ScrollPosition::Top, false);
         page->tableView().layoutIfNeeded();
         auto* found = dynamic_cast<hv::HVSuSuNameCell*>(page->tableView().cellForRow({0, row}));
         EXPECT_NE(found, nullptr) << row;
@@ -182,6 +186,16 @@ TEST(SubAccounts, LogoutRunsTheBlockItWasGiven) {
     PageKit kit;
     kit.show(json::array());
     kit.page->doLogout();
+    EXPECT_EQ(kit.logouts, 1);
+}
+
+// The kit's screen is a landscape phone, far shorter than the page's upright design.
+TEST(SubAccounts, TheLogoutControlCanBeTappedOnALandscapeScreen) {
+    PageKit kit;
+    kit.show(json::array({entry("a", "1"), entry("b")}));
+    kit.page->view()->layoutIfNeeded();
+    const auto tapped = ui::testing::tapView(kit.f.app.windows(), "hv.subNames.logout");
+    EXPECT_TRUE(tapped) << tapped.failure;
     EXPECT_EQ(kit.logouts, 1);
 }
 
