@@ -24,18 +24,14 @@ DayWelfareLayout GXDayWelfareCell::layout() {
     l.tableTop = 30;
     l.tableWidth = 445;
     l.recommended = 4;
+    l.takenGift = {478, 305, 68, 55};
     return l;
 }
 
 GXDayWelfareCell::GXDayWelfareCell(const GXPageServices& services, platform::ui::Keyboard* keyboard)
-    : GXRightViewCell(services, std::string(kKind)),
-      corner_(pageKit(services, keyboard), layout(),
-              {[this]() -> const SuperRoleModel& { return userInfo(); },
-               [this]() -> GXJHPropsGiftsViewModel& { return viewModel(); },
-               [this](int type, const nlohmann::json& data) { sendEvent(type, data); },
-               [this] {
-                   corner_.exchangeCountLabel().setFrame({titleWidth_ + L(75), L(70), L(100), L(20)});
-               }}) {
+    : DayWelfarePage(services, std::string(kKind), keyboard, layout(), [this] {
+          corner_.exchangeCountLabel().setFrame({titleWidth_ + L(75), L(70), L(100), L(20)});
+      }) {
     setAccessibilityId("gx.page.daywelfare");
 }
 
@@ -46,28 +42,10 @@ std::shared_ptr<GXDayWelfareCell> GXDayWelfareCell::make(const GXPageServices& s
     return cell;
 }
 
-void GXDayWelfareCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
-    auto& gift = dayGiftImage();
-    gift.setUserInteractionEnabled(false);
-    gift.setBackgroundImage(services().kit.images, "GXFUNSDK.bundle/mall/img_float_giftgeted");
-    gift.setFrame({L(478), L(305), L(68), L(55)});
-    if (gift.superview()) gift.superview()->bringSubviewToFront(gift);
-    if (menuId != "9") return;
-    const auto found = data.find("9");
-    if (found == data.end()) return;
-    const auto* model = std::get_if<GXJHPropsModel>(&found->second);
-    if (!model) return;
-
-    topTipLabel().setText(model->rule_1);
-    ruleLabel().setHidden(true);
+void GXDayWelfareCell::showTitle(const GXJHPropsModel& model) {
+    topTipLabel().setText(model.rule_1);
     titleWidth_ = placeTitle("128礼包").width;
     corner_.subLabel().setFrame({titleWidth_ + L(35), L(75), L(35), L(10)});
-    corner_.bind(*model);
-}
-
-void GXDayWelfareCell::touch(platform::ui::TouchPhase phase, platform::ui::Point p) {
-    GXRightViewCell::touch(phase, p);
-    if (phase == platform::ui::TouchPhase::Began) corner_.endEditing();
 }
 
 void addVoucherPages(GiftPageTable& pages, platform::ui::Keyboard* keyboard) {

@@ -4,11 +4,11 @@
 
 #include "sdk/gx/pages/base_page_cell.h"
 #include "sdk/gx/pages/gifts_content_table.h"
-#include "sdk/gx/vouchers/day_welfare_corner.h"
+#include "sdk/gx/vouchers/day_welfare_page.h"
 
 namespace gx {
 
-class GXDayWelfareCell : public GXRightViewCell {
+class GXDayWelfareCell : public DayWelfarePage<GXRightViewCell> {
 public:
     static constexpr std::string_view kKind = "GXDayWelfareCell";
     static DayWelfareLayout layout();
@@ -18,14 +18,9 @@ public:
     GXDayWelfareCell(const GXPageServices& services, platform::ui::Keyboard* keyboard);
     std::string_view kind() const override { return kKind; }
 
-    void binDataWithEvent(const std::string& menuId, const MenuTable& data, int subViewIndex) override;
-    // A touch on the page ends editing.
-    void touch(platform::ui::TouchPhase phase, platform::ui::Point p) override;
-
-    DayWelfareCorner& corner() { return corner_; }
-
 private:
-    DayWelfareCorner corner_;
+    void showTitle(const GXJHPropsModel& model) override;
+
     // The title text's width at the last binding, in points.
     double titleWidth_ = 0;
 };

@@ -233,6 +233,13 @@ void DayWelfareCorner::subBtnClick(const GXDayChildBtn& button) {
 
 void DayWelfareCorner::endEditing() { searchField_->resignFirstResponder(); }
 
+void DayWelfareCorner::showDayGiftTaken(platform::ui::Button& gift) const {
+    gift.setUserInteractionEnabled(false);
+    gift.setBackgroundImage(kit_.view.images, "GXFUNSDK.bundle/mall/img_float_giftgeted");
+    gift.setFrame(D(layout_.takenGift));
+    if (gift.superview()) gift.superview()->bringSubviewToFront(gift);
+}
+
 void DayWelfareCorner::searchBtnClick() {
     endEditing();
     const std::string name = searchField_->text();

@@ -30,6 +30,8 @@ struct DayWelfareLayout {
     double dayX = 0, dayY = 0;
     double tableTop = 0, tableWidth = 0;
     const char* voucherBgArt = "";
+    // The daily gift button, shown taken on this page.
+    platform::ui::Rect takenGift;
     // Games in the recommendation row.
     std::size_t recommended = 4;
 };
@@ -56,6 +58,8 @@ public:
     void voucherRuleClick();
     void toExchangeWithModel(const GXJHVoucherListModel& game);
     void endEditing();
+    // The page's daily gift button in its taken look at the layout's frame, in front, taking no taps.
+    void showDayGiftTaken(platform::ui::Button& gift) const;
 
     // The table's rows for n games and the game index of row r (none for the recommendation row).
     int numberOfRows() const;

@@ -25,16 +25,12 @@ DayWelfareLayout GXPorDayWelfareCell::layout() {
     l.tableTop = 32;
     l.tableWidth = 315;
     l.recommended = 3;
+    l.takenGift = {305, 470, 68, 55};
     return l;
 }
 
 GXPorDayWelfareCell::GXPorDayWelfareCell(const GXPageServices& services, platform::ui::Keyboard* keyboard)
-    : GXPorContentGiftCell(services, kReuseIdentifier),
-      corner_(pageKit(services, keyboard), layout(),
-              {[this]() -> const SuperRoleModel& { return userInfo; },
-               [this]() -> GXJHPropsGiftsViewModel& { return viewModel(); },
-               [this](int type, const nlohmann::json& data) { sendEvent(type, data); },
-               {}}) {
+    : DayWelfarePage(services, kReuseIdentifier, keyboard, layout(), {}) {
     setAccessibilityId("gx.porpage.daywelfare");
 }
 
@@ -50,32 +46,14 @@ void GXPorDayWelfareCell::drawIt() {
     corner_.build(contentView(), weak_from_this());
 }
 
-void GXPorDayWelfareCell::binDataWithEvent(const std::string& menuId, const MenuTable& data, int) {
-    auto& gift = dayGiftImage();
-    gift.setUserInteractionEnabled(false);
-    gift.setBackgroundImage(services().kit.images, "GXFUNSDK.bundle/mall/img_float_giftgeted");
-    gift.setFrame({P(305), P(470), P(68), P(55)});
-    if (gift.superview()) gift.superview()->bringSubviewToFront(gift);
-    if (menuId != "9") return;
-    const auto found = data.find("9");
-    if (found == data.end()) return;
-    const auto* model = std::get_if<GXJHPropsModel>(&found->second);
-    if (!model) return;
-
+void GXPorDayWelfareCell::showTitle(const GXJHPropsModel& model) {
     platform::ui::TextAttributes tip;
     tip.fontName = "FZLanTingKanHei-R-GBK";
     tip.fontSize = P(10);
     tip.color = Color::rgb(114, 68, 11);
     tip.shadow = platform::ui::TextShadow{{0, 1}, 0, Color::rgb(244, 241, 233)};
-    bottomTipLabel().setAttributedText(platform::ui::AttributedString(model->rule_1, tip));
+    bottomTipLabel().setAttributedText(platform::ui::AttributedString(model.rule_1, tip));
     titleLabel().setText("128礼包");
-    ruleLabel().setHidden(true);
-    corner_.bind(*model);
-}
-
-void GXPorDayWelfareCell::touch(platform::ui::TouchPhase phase, platform::ui::Point p) {
-    GXPorContentGiftCell::touch(phase, p);
-    if (phase == platform::ui::TouchPhase::Began) corner_.endEditing();
 }
 
 void addPortraitVoucherPages(PortraitPageTable& pages, platform::ui::Keyboard* keyboard) {

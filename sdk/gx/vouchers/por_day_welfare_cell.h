@@ -4,12 +4,12 @@
 
 #include "sdk/gx/pages/portrait_content_table.h"
 
-#include "sdk/gx/vouchers/day_welfare_corner.h"
 #include "sdk/gx/pages/portrait_base_page_cell.h"
+#include "sdk/gx/vouchers/day_welfare_page.h"
 
 namespace gx {
 
-class GXPorDayWelfareCell : public GXPorContentGiftCell {
+class GXPorDayWelfareCell : public DayWelfarePage<GXPorContentGiftCell> {
 public:
     static constexpr std::string_view kKind = "GXPorDayWelfareCell";
     static constexpr const char* kReuseIdentifier = "GXPorDayWelfareCell";
@@ -21,17 +21,11 @@ public:
     GXPorDayWelfareCell(const GXPageServices& services, platform::ui::Keyboard* keyboard);
     std::string_view kind() const override { return kKind; }
 
-    void binDataWithEvent(const std::string& menuId, const MenuTable& data, int subViewIndex) override;
-    // A touch on the page ends editing.
-    void touch(platform::ui::TouchPhase phase, platform::ui::Point p) override;
-
-    DayWelfareCorner& corner() { return corner_; }
-
 protected:
     void drawIt() override;
 
 private:
-    DayWelfareCorner corner_;
+    void showTitle(const GXJHPropsModel& model) override;
 };
 
 // Menu class 9 shows the portrait voucher page in the portrait content table.

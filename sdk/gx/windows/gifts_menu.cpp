@@ -36,7 +36,7 @@ GXJHGiftMenuCell::GXJHGiftMenuCell(const GXViewKit& kit, std::string reuseIdenti
     setSelected(false);
 }
 
-void GXJHGiftMenuCell::bindDta(const MenuItemRef& item, const std::string& idPrefix) {
+void GXJHGiftMenuCell::bindDta(const MenuItemRef& item, int, const std::string& idPrefix) {
     takeItem(item, idPrefix);
     showName(isPrivilegeMenu(item->menu_id) ? std::optional<bool>(false) : std::nullopt);
     // The look follows the selection the table gives the row.
@@ -87,42 +87,14 @@ GXJHGiftsMenuController::GXJHGiftsMenuController(const GXViewKit& kit, const Mal
     table.registerCell(GXJHGiftMenuCell::kKind, [cellKit](const std::string& id) {
         return std::make_shared<GXJHGiftMenuCell>(cellKit, id);
     });
-    // The table's callbacks see the controller only while it lives.
-    const std::weak_ptr<bool> alive = this->alive();
-    table.dataSource.numberOfRows = [this, alive](platform::ui::TableView&, int) {
-        return alive.expired() ? 0 : static_cast<int>(menuArray().size());
-    };
-    table.dataSource.cellForRow = [this, alive](platform::ui::TableView& view,
-                                                IndexPath path) -> std::shared_ptr<platform::ui::TableViewCell> {
-        auto cell = std::static_pointer_cast<GXJHGiftMenuCell>(view.dequeueReusableCell(GXJHGiftMenuCell::kKind));
-        const MenuItemRef item = alive.expired() ? nullptr : itemAt(path.row);
-        if (!item) return cell;
-        cell->listArray = listArray();
-        cell->bindDta(item, idPrefix_);
-        return cell;
-    };
-    table.delegate.didSelectRow = [this, alive](platform::ui::TableView&, IndexPath path) {
-        if (!alive.expired()) didSelect(path);
-    };
-    table.delegate.didDeselectRow = [this, alive](platform::ui::TableView&, IndexPath path) {
-        if (!alive.expired()) didDeselect(path);
-    };
-}
-
-GXJHGiftsMenuController::~GXJHGiftsMenuController() {
-    tableView()->dataSource = {};
-    tableView()->delegate = {};
-}
-
-GXJHGiftMenuCell* GXJHGiftsMenuController::cellAt(IndexPath path) const {
-    return static_cast<GXJHGiftMenuCell*>(tableView()->cellForRow(path));
+    wire(table, GXJHGiftMenuCell::kKind);
 }
 
 void GXJHGiftsMenuController::didSelect(IndexPath path) {
     const MenuItemRef item = tapped(path);
     if (!item) return;
     isExpand_ = selectedIndexPath_ == path ? !isExpand_ : true;
-    GXJHGiftMenuCell* cell = cellAt(path);
+    auto* cell = cellAt<GXJHGiftMenuCell>(path);
     if (cell) cell->changeExpandImg(isExpand_);
     if (isExpand_ && cell) {
         const platform::ui::Rect rect = cell->convertRect(cell->contentView().frame(), list_->superview());
@@ -131,12 +103,11 @@ void GXJHGiftsMenuController::didSelect(IndexPath path) {
     item->isExpand = isExpand_;
     // The block may rebuild the menu; the cell is looked up again after it.
     report(item, path.row);
-    selectedIndexPath_ = path;
-    if (GXJHGiftMenuCell* again = cellAt(path)) again->setSelected(true);
+    select(path);
 }
 
 void GXJHGiftsMenuController::didDeselect(IndexPath path) {
-    if (GXJHGiftMenuCell* cell = cellAt(path)) {
+    if (auto* cell = cellAt<GXJHGiftMenuCell>(path)) {
         cell->setSelected(false);
         cell->changeExpandImg(false);
     }

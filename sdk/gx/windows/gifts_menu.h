@@ -31,7 +31,7 @@ public:
     GXJHGiftMenuCell(const GXViewKit& kit, std::string reuseIdentifier);
     std::string_view kind() const override { return kKind; }
 
-    void bindDta(const MenuItemRef& item, const std::string& idPrefix);
+    void bindDta(const MenuItemRef& item, int row, const std::string& idPrefix) override;
     void changeExpandImg(bool expanded);
     void setSelected(bool selected, bool animated = false) override;
 
@@ -43,7 +43,6 @@ class GXJHGiftsMenuController : public MallMenu {
 public:
     // What `kit` names and `client` outlive the controller. `idPrefix` names its rows ("gx.gifts").
     GXJHGiftsMenuController(const GXViewKit& kit, const MallClient& client, std::string idPrefix);
-    ~GXJHGiftsMenuController() override;
 
     std::shared_ptr<platform::ui::TableView> tableView() const {
         return std::static_pointer_cast<platform::ui::TableView>(list_);
@@ -51,9 +50,8 @@ public:
     bool isExpand() const { return isExpand_; }
 
 private:
-    void didSelect(platform::ui::IndexPath path);
-    void didDeselect(platform::ui::IndexPath path);
-    GXJHGiftMenuCell* cellAt(platform::ui::IndexPath path) const;
+    void didSelect(platform::ui::IndexPath path) override;
+    void didDeselect(platform::ui::IndexPath path) override;
 
     bool isExpand_ = false;
 };

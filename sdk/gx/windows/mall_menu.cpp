@@ -16,7 +16,52 @@ MallMenu::MallMenu(const GXViewKit& kit, const MallClient& client, std::string i
     list_->setShowsVerticalScrollIndicator(false);
 }
 
-MallMenu::~MallMenu() { alive_.reset(); }
+MallMenu::~MallMenu() {
+    if (unwire_) unwire_();
+    alive_.reset();
+}
+
+// The list's callbacks see the menu only while it lives.
+template <class Cell, class List>
+void MallMenu::wireList(List& list, const std::string& kind, ListHooks<Cell, List> hooks) {
+    const std::weak_ptr<bool> alive = alive_;
+    hooks.count = [this, alive](List&, int) { return alive.expired() ? 0 : static_cast<int>(menuArray_.size()); };
+    hooks.cellFor = [this, alive, kind](List& view, platform::ui::IndexPath path) -> std::shared_ptr<Cell> {
+        auto cell = std::static_pointer_cast<MenuCell<Cell>>(view.dequeueReusableCell(kind));
+        const MenuItemRef item = alive.expired() ? nullptr : itemAt(path.row);
+        if (!item) return cell;
+        cell->listArray = listArray_;
+        cell->bindDta(item, path.row, idPrefix_);
+        return cell;
+    };
+    hooks.selected = [this, alive](List&, platform::ui::IndexPath path) {
+        if (!alive.expired()) didSelect(path);
+    };
+    hooks.deselected = [this, alive](List&, platform::ui::IndexPath path) {
+        if (!alive.expired()) didDeselect(path);
+    };
+    unwire_ = [&list] {
+        list.dataSource = {};
+        list.delegate = {};
+    };
+}
+
+void MallMenu::wire(platform::ui::TableView& table, const std::string& kind) {
+    wireList<platform::ui::TableViewCell>(table, kind,
+                                          {table.dataSource.numberOfRows, table.dataSource.cellForRow,
+                                           table.delegate.didSelectRow, table.delegate.didDeselectRow});
+}
+
+void MallMenu::wire(platform::ui::CollectionView& strip, const std::string& kind) {
+    wireList<platform::ui::CollectionViewCell>(strip, kind,
+                                               {strip.dataSource.numberOfItems, strip.dataSource.cellForItem,
+                                                strip.delegate.didSelectItem, strip.delegate.didDeselectItem});
+}
+
+void MallMenu::select(platform::ui::IndexPath path) {
+    selectedIndexPath_ = path;
+    if (platform::ui::ReusableCell* cell = list_->cellAt(path)) cell->setSelected(true);
+}
 
 MenuItemRef MallMenu::itemAt(int row) const {
     return row >= 0 && row < static_cast<int>(menuArray_.size()) ? menuArray_[static_cast<std::size_t>(row)] : nullptr;

@@ -1,6 +1,6 @@
-// What the mall menus share, table or strip: the rows and their red dots, the selected row, the
-// bind that selects and reports a row on the next turn, the red-dot reload, and the cells' red dot
-// and tree dump. Each menu keeps its own look and tap handling. Main thread.
+// What the mall menus share, table or strip: the rows and their red dots, the list's data source,
+// the selected row, the bind that selects and reports a row on the next turn, the red-dot reload,
+// and the cells' red dot and tree dump. Each menu keeps its own look and tap handling. Main thread.
 #pragma once
 
 #include "sdk/gx/core/props_gifts_view_model.h"
@@ -8,8 +8,10 @@
 #include "sdk/gx/windows/mall_window.h"
 
 #include "platform/ui/cell_list_view.h"
+#include "platform/ui/collection_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/table_view.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +34,9 @@ class MenuCell : public Cell {
 public:
     // The menu's red-dot list, handed over before each binding.
     std::vector<GXRedlistItem> listArray;
+
+    // Shows the item of the list's `row`; its id goes under `idPrefix`.
+    virtual void bindDta(const MenuItemRef& item, int row, const std::string& idPrefix) = 0;
 
     void describe(nlohmann::json& out) const override {
         Cell::describe(out);
@@ -85,6 +90,19 @@ public:
     std::optional<platform::ui::IndexPath> selectedIndexPath() const { return selectedIndexPath_; }
 
 protected:
+    // The list's data source and selection: `kind` cells bound to the rows with the red dots, taps
+    // to didSelect and didDeselect. The menu lets go of the list when it goes.
+    void wire(platform::ui::TableView& table, const std::string& kind);
+    void wire(platform::ui::CollectionView& strip, const std::string& kind);
+    virtual void didSelect(platform::ui::IndexPath path) = 0;
+    virtual void didDeselect(platform::ui::IndexPath) {}
+    // Selects the row and gives its shown cell the selected look.
+    void select(platform::ui::IndexPath path);
+    template <class Cell>
+    Cell* cellAt(platform::ui::IndexPath path) const {
+        return static_cast<Cell*>(list_->cellAt(path));
+    }
+
     // The row's item, null when the row is out of range.
     MenuItemRef itemAt(int row) const;
     // A tap's start: the red dots asked for anew, then the tapped row's item (null out of range).
@@ -101,12 +119,24 @@ protected:
     std::optional<platform::ui::IndexPath> selectedIndexPath_;
 
 private:
+    // A table's or a strip's data source and delegate entries.
+    template <class Cell, class List>
+    struct ListHooks {
+        std::function<int(List&, int)>& count;
+        std::function<std::shared_ptr<Cell>(List&, platform::ui::IndexPath)>& cellFor;
+        std::function<void(List&, platform::ui::IndexPath)>& selected;
+        std::function<void(List&, platform::ui::IndexPath)>& deselected;
+    };
+    template <class Cell, class List>
+    void wireList(List& list, const std::string& kind, ListHooks<Cell, List> hooks);
+
     GXJHPropsGiftsViewModel viewModel_;
     std::vector<MenuItemRef> menuArray_;
     std::vector<GXRedlistItem> listArray_;
     Selected selected_;
     SuperRoleModel userInfo_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::function<void()> unwire_;
 };
 
 }  // namespace gx

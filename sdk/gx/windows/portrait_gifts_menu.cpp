@@ -34,7 +34,7 @@ GXPorGiftMenuCell::GXPorGiftMenuCell(const GXViewKit& kit, std::string reuseIden
     setSelected(false);
 }
 
-void GXPorGiftMenuCell::bindDta(const MenuItemRef& item, const std::string& idPrefix) {
+void GXPorGiftMenuCell::bindDta(const MenuItemRef& item, int, const std::string& idPrefix) {
     takeItem(item, idPrefix);
     menuLabel_->setText(item->menu_name);
     menuLabel_->setFont(kTabFont, kit_.P(item->menu_id == "9" ? 11 : 12));
@@ -59,8 +59,7 @@ GXPorGiftsMenuView::GXPorGiftsMenuView(const GXViewKit& kit, const MallClient& c
 
 PortraitMenuStrip::PortraitMenuStrip(const GXViewKit& kit, const MallClient& client, std::string idPrefix,
                                      TabClass tabs)
-    : MallMenu(kit, client, std::move(idPrefix), platform::ui::makeView<platform::ui::CollectionView>(platform::ui::Rect{})),
-      tabKind_(std::move(tabs.kind)) {
+    : MallMenu(kit, client, std::move(idPrefix), platform::ui::makeView<platform::ui::CollectionView>(platform::ui::Rect{})) {
     auto& strip = *collectionView();
     strip.setShowsHorizontalScrollIndicator(false);
     platform::ui::FlowLayout layout;
@@ -69,39 +68,17 @@ PortraitMenuStrip::PortraitMenuStrip(const GXViewKit& kit, const MallClient& cli
     layout.minimumInteritemSpacing = 0;
     layout.scrollDirection = platform::ui::ScrollDirection::Horizontal;
     strip.setLayout(layout);
-    strip.registerCell(tabKind_, [make = std::move(tabs.make)](const std::string& id) {
+    strip.registerCell(tabs.kind, [make = std::move(tabs.make)](const std::string& id) {
         return std::static_pointer_cast<platform::ui::CollectionViewCell>(make(id));
     });
-    strip.dataSource.numberOfItems = [this](platform::ui::CollectionView&, int) {
-        return static_cast<int>(menuArray().size());
-    };
-    strip.dataSource.cellForItem = [this](platform::ui::CollectionView& view,
-                                          IndexPath path) -> std::shared_ptr<platform::ui::CollectionViewCell> {
-        auto cell = std::static_pointer_cast<PortraitMenuCell>(view.dequeueReusableCell(tabKind_));
-        const MenuItemRef item = itemAt(path.row);
-        if (!item) return cell;
-        cell->listArray = listArray();
-        cell->bindDta(item, idPrefix_);
-        return cell;
-    };
-    strip.delegate.didSelectItem = [this](platform::ui::CollectionView&, IndexPath path) { didSelect(path); };
-}
-
-PortraitMenuStrip::~PortraitMenuStrip() {
-    collectionView()->dataSource = {};
-    collectionView()->delegate = {};
-}
-
-PortraitMenuCell* PortraitMenuStrip::cellAt(IndexPath path) const {
-    return static_cast<PortraitMenuCell*>(collectionView()->cellForItem(path));
+    wire(strip, tabs.kind);
 }
 
 void PortraitMenuStrip::didSelect(IndexPath path) {
     const MenuItemRef item = tapped(path);
     if (!item) return;
     collectionView()->scrollToItem(path, platform::ui::ScrollPosition::CenteredHorizontally, true);
-    selectedIndexPath_ = path;
-    if (PortraitMenuCell* cell = cellAt(path)) cell->setSelected(true);
+    select(path);
     report(item, path.row);
 }
 

@@ -22,11 +22,7 @@ namespace gx {
 std::string portraitArt(std::string_view name);
 
 // What a portrait strip's tab is: a cell bound to one menu entry with the strip's red dots.
-class PortraitMenuCell : public MenuCell<platform::ui::CollectionViewCell> {
-public:
-    using MenuCell::MenuCell;
-    virtual void bindDta(const MenuItemRef& item, const std::string& idPrefix) = 0;
-};
+using PortraitMenuCell = MenuCell<platform::ui::CollectionViewCell>;
 
 class GXPorGiftMenuCell : public PortraitMenuCell {
 public:
@@ -35,7 +31,7 @@ public:
     GXPorGiftMenuCell(const GXViewKit& kit, std::string reuseIdentifier);
     std::string_view kind() const override { return kKind; }
 
-    void bindDta(const MenuItemRef& item, const std::string& idPrefix) override;
+    void bindDta(const MenuItemRef& item, int row, const std::string& idPrefix) override;
     void setSelected(bool selected, bool animated = false) override;
 };
 
@@ -50,7 +46,6 @@ public:
 
     // What `kit` names and `client` outlive the strip. `idPrefix` names its tabs ("gx.porgifts").
     PortraitMenuStrip(const GXViewKit& kit, const MallClient& client, std::string idPrefix, TabClass tabs);
-    ~PortraitMenuStrip() override;
 
     // The window sets its frame and adds it.
     std::shared_ptr<platform::ui::CollectionView> collectionView() const {
@@ -58,10 +53,7 @@ public:
     }
 
 private:
-    void didSelect(platform::ui::IndexPath path);
-    PortraitMenuCell* cellAt(platform::ui::IndexPath path) const;
-
-    std::string tabKind_;
+    void didSelect(platform::ui::IndexPath path) override;
 };
 
 // The portrait gifts windows' strip: tabs of 55 by 36 design units.

@@ -34,7 +34,7 @@ void GXPorMallMenuCell::setupChilds() {
     setSelected(false);
 }
 
-void GXPorMallMenuCell::bindDta(const MenuItemRef& item, const std::string& idPrefix) {
+void GXPorMallMenuCell::bindDta(const MenuItemRef& item, int, const std::string& idPrefix) {
     takeItem(item, idPrefix);
     menuLabel_->setText(item->menu_name);
 }

@@ -13,7 +13,7 @@ public:
     GXPorMallMenuCell(const GXViewKit& kit, std::string reuseIdentifier);
     std::string_view kind() const override { return kKind; }
 
-    void bindDta(const MenuItemRef& item, const std::string& idPrefix) override;
+    void bindDta(const MenuItemRef& item, int row, const std::string& idPrefix) override;
     void setSelected(bool selected, bool animated = false) override;
 
 private:

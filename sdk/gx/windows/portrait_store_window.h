@@ -20,11 +20,11 @@ namespace gx {
 
 // The portrait store's content table: one row 440 design units high, the store page of the bound
 // menu (the portrait store's base cell for every id without a page).
-class GXPorMallContentController : public PortraitContentController<GXPorContentMallCell> {
+class GXPorMallContentController : public ContentTable<GXPorContentMallCell> {
 public:
     static constexpr double kRowHeight = 440;
     GXPorMallContentController(const GXPageServices& services, PortraitStorePageTable pages, std::string accessibilityId)
-        : PortraitContentController(services, std::move(pages), kRowHeight, std::move(accessibilityId)) {}
+        : ContentTable(services, std::move(pages), services.kit.P(kRowHeight), std::move(accessibilityId)) {}
 };
 
 class GXPorPropsMallView : public GiftWindowBase {

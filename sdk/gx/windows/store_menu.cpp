@@ -65,43 +65,16 @@ GXJHPropsMenuController::GXJHPropsMenuController(const GXViewKit& kit, const Mal
     table.registerCell(GXJHPropsMenuCell::kKind, [cellKit](const std::string& id) {
         return std::make_shared<GXJHPropsMenuCell>(cellKit, id);
     });
-    // The table's callbacks see the controller only while it lives.
-    const std::weak_ptr<bool> alive = this->alive();
-    table.dataSource.numberOfRows = [this, alive](platform::ui::TableView&, int) {
-        return alive.expired() ? 0 : static_cast<int>(menuArray().size());
-    };
-    table.dataSource.cellForRow = [this, alive](platform::ui::TableView& view,
-                                                IndexPath path) -> std::shared_ptr<platform::ui::TableViewCell> {
-        auto cell = std::static_pointer_cast<GXJHPropsMenuCell>(view.dequeueReusableCell(GXJHPropsMenuCell::kKind));
-        const MenuItemRef item = alive.expired() ? nullptr : itemAt(path.row);
-        if (!item) return cell;
-        cell->listArray = listArray();
-        cell->bindDta(item, path.row, idPrefix_);
-        return cell;
-    };
-    table.delegate.didSelectRow = [this, alive](platform::ui::TableView&, IndexPath path) {
-        if (!alive.expired()) didSelect(path);
-    };
-    table.delegate.didDeselectRow = [this, alive](platform::ui::TableView& view, IndexPath path) {
-        if (!alive.expired()) view.reloadRows(std::span<const IndexPath>(&path, 1));
-    };
-}
-
-GXJHPropsMenuController::~GXJHPropsMenuController() {
-    tableView()->dataSource = {};
-    tableView()->delegate = {};
-}
-
-GXJHPropsMenuCell* GXJHPropsMenuController::cellAt(IndexPath path) const {
-    return static_cast<GXJHPropsMenuCell*>(tableView()->cellForRow(path));
+    wire(table, GXJHPropsMenuCell::kKind);
 }
 
 void GXJHPropsMenuController::didSelect(IndexPath path) {
     const MenuItemRef item = tapped(path);
     if (!item) return;
-    selectedIndexPath_ = path;
-    if (GXJHPropsMenuCell* cell = cellAt(path)) cell->setSelected(true);
+    select(path);
     report(item, path.row);
 }
+
+void GXJHPropsMenuController::didDeselect(IndexPath path) { tableView()->reloadRows(std::span<const IndexPath>(&path, 1)); }
 
 }  // namespace gx

@@ -27,7 +27,7 @@ public:
     GXJHPropsMenuCell(const GXViewKit& kit, std::string reuseIdentifier);
     std::string_view kind() const override { return kKind; }
 
-    void bindDta(const MenuItemRef& item, int row, const std::string& idPrefix);
+    void bindDta(const MenuItemRef& item, int row, const std::string& idPrefix) override;
     void setSelected(bool selected, bool animated = false) override;
 };
 
@@ -35,7 +35,6 @@ class GXJHPropsMenuController : public MallMenu {
 public:
     // What `kit` names and `client` outlive the controller. `idPrefix` names its rows ("gx.store").
     GXJHPropsMenuController(const GXViewKit& kit, const MallClient& client, std::string idPrefix);
-    ~GXJHPropsMenuController() override;
 
     // The window sets its frame and adds it.
     std::shared_ptr<platform::ui::TableView> tableView() const {
@@ -43,8 +42,8 @@ public:
     }
 
 private:
-    void didSelect(platform::ui::IndexPath path);
-    GXJHPropsMenuCell* cellAt(platform::ui::IndexPath path) const;
+    void didSelect(platform::ui::IndexPath path) override;
+    void didDeselect(platform::ui::IndexPath path) override;
 };
 
 }  // namespace gx

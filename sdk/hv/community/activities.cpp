@@ -1,22 +1,17 @@
-// The activities page: its paged list, the empty-list note and the rows' web pages.
+// The activities page and its rows.
 #include "sdk/hv/community/activities.h"
-
-#include "sdk/hv/community/welfare_tab.h"
 
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/ui/hex_color.h"
-#include "sdk/hv/ui/sdk_image.h"
-#include "sdk/hv/web/sdk_web_page.h"
 #include "sdk/hv/ui/card_shadow.h"
 
-#include "platform/ui/navigation_controller.h"
 #include "platform/ui/scroll_view.h"
 
 namespace hv {
 
 namespace ui = platform::ui;
 
-HVActivityCell::HVActivityCell(ui::AppServices& services) : TableViewCell(kReuseId), services_(services) {
+HVActivityCell::HVActivityCell(ui::AppServices& services) : PostCell(kReuseId), services_(services) {
     setAccessibilityId("hv.activity.row");
     setBackgroundColor(ui::Color::clear());
     ui::View& content = contentView();
@@ -54,8 +49,8 @@ void HVActivityCell::describe(nlohmann::json& out) const {
     out["openurl"] = shownText(member(dic_, "openurl"));
 }
 
-void HVActivityCell::setDic(nlohmann::json dic) {
-    dic_ = std::move(dic);
+void HVActivityCell::setDic(const nlohmann::json& dic) {
+    dic_ = dic;
     tagL_->setText(shownText(member(dic_, "flag")));
     tagL_->setBackgroundColor(colorWithHexString(shownText(member(dic_, "flag_color"))));
     nameL_->setText(shownText(member(dic_, "post_title")));
@@ -63,77 +58,10 @@ void HVActivityCell::setDic(nlohmann::json dic) {
     services_.remoteImages().setImageWithURL(*picView_, shownText(member(dic_, "pic1")), "");
 }
 
-void HVActivityVC::viewDidLoad() {
-    AccountListPage::viewDidLoad();
-    view()->setBackgroundColor(ui::Color::clear());
-    ui::AppServices& services = context().services;
-    tableView().registerCell(HVActivityCell::kReuseId,
-                             [&services](const std::string&) { return std::make_shared<HVActivityCell>(services); });
-    tableView().setRowHeight(ui::TableView::kAutomaticDimension);
-    tableView().setBackgroundColor(ui::Color::clear());
-    tableView().delegate.didSelectRow = [this](ui::TableView&, ui::IndexPath path) { didSelectRow(path.row); };
-    setShowRefreshHeader(true);
-    tableViewDidTriggerHeaderRefresh();
-}
-
-void HVActivityVC::viewWillLayoutSubviews() {
-    AccountListPage::viewWillLayoutSubviews();
-    const ui::Size size = view()->bounds().size;
-    tableView().setFrame({{0, 0}, size});
-    tempView().setCenter(tableView().center());
-}
-
-ui::View& HVActivityVC::tempView() {
-    if (tempView_) return *tempView_;
-    tempView_ = ui::makeView<ui::View>(ui::Rect{{0, 0}, {200, 120}});
-    tempView_->setAccessibilityId("hv.activity.empty");
-    tempView_->setBackgroundColor(ui::Color::clear());
-    auto picture = ui::makeView<ui::ImageView>(ui::Rect{{40, 0}, {120, 95}});
-    picture->setAccessibilityId("hv.activity.empty.picture");
-    picture->setImage(context().services.images(), sdkImageName(context().services, "hv_tab_noPic.png"));
-    tempView_->addSubview(picture);
-    auto label = addLabel(*tempView_, {{0, 100}, {200, 20}}, 14, darkGray(), "hv.activity.empty.text");
-    label->setAlignment(ui::TextAlignment::Center);
-    label->setText(kEmptyText);
-    return *tempView_;
-}
-
-void HVActivityVC::load(bool isHeader) {
-    Params params = accountParams();
-    params.setValue("type", "ios");
-    auto weak = weak_from_this();
-    loadListPage(
-        path::kActivities, std::move(params), isHeader,
-        [](const nlohmann::json& reply, bool) -> std::optional<ListReply> {
-            return ListReply{member(reply, "lists"), member(reply, "now_page"), member(reply, "total_page")};
-        },
-        [weak, isHeader] {
-            auto self = std::static_pointer_cast<HVActivityVC>(weak.lock());
-            if (!self || !isHeader) return;
-            if (!self->dataSource.empty()) {
-                self->tempView().removeFromSuperview();
-                return;
-            }
-            self->view()->addSubview(std::static_pointer_cast<ui::View>(self->tempView().shared_from_this()));
-            self->tempView().setCenter(self->tableView().center());
-        });
-}
-
-std::shared_ptr<ui::TableViewCell> HVActivityVC::cellForRow(ui::IndexPath path) {
-    auto cell = std::static_pointer_cast<HVActivityCell>(tableView().dequeueReusableCell(HVActivityCell::kReuseId));
-    const auto row = static_cast<size_t>(path.row);
-    if (row < dataSource.size()) cell->setDic(dataSource[row]);
-    return cell;
-}
-
-void HVActivityVC::didSelectRow(int row) {
-    if (row < 0 || static_cast<size_t>(row) >= dataSource.size()) return;
-    AccountListContext& c = context();
-    auto web = std::make_shared<HVSuWebVC>(WebPageContext{c.services, c.vale, c.boxAppScheme, c.button, c.log});
-    web->name = "";
-    web->url = shownText(member(dataSource[static_cast<size_t>(row)], "openurl"));
-    web->isShowSuperVc = true;
-    if (auto* nav = navigationController()) nav->pushViewController(web, true);
-}
+HVActivityVC::HVActivityVC(AccountListContext context)
+    : PostListPage(std::move(context),
+                   {path::kActivities, "hv.activity", kEmptyText, HVActivityCell::kReuseId,
+                    [](ui::AppServices& services) { return std::make_shared<HVActivityCell>(services); },
+                    ui::TableView::kAutomaticDimension, true}) {}
 
 }  // namespace hv

@@ -1,8 +1,8 @@
-// HVActivityVC: the activities page of the welfare tab, a paged list of the game's activity posts
-// whose rows open their web pages; an empty list shows a note. Main thread only.
+// HVActivityVC: the activities page of the welfare tab, the post list of the game's activities,
+// reloaded by a pull-down, with its self-sizing card rows. Main thread only.
 #pragma once
 
-#include "sdk/hv/accountlists/account_list_page.h"
+#include "sdk/hv/community/post_list_page.h"
 
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -12,7 +12,7 @@
 
 namespace hv {
 
-class HVActivityCell : public platform::ui::TableViewCell {
+class HVActivityCell : public PostCell {
 public:
     static constexpr const char* kReuseId = "HVActivityCell";
     explicit HVActivityCell(platform::ui::AppServices& services);
@@ -22,7 +22,7 @@ public:
     double fittingHeight(double width) const override;
 
     const nlohmann::json& dic() const { return dic_; }
-    void setDic(nlohmann::json dic);
+    void setDic(const nlohmann::json& dic) override;
 
     platform::ui::View& bgView() { return *bgView_; }
     platform::ui::Label& nameL() { return *nameL_; }
@@ -38,30 +38,12 @@ private:
     std::shared_ptr<platform::ui::ImageView> picView_;
 };
 
-class HVActivityVC : public AccountListPage {
+class HVActivityVC : public PostListPage {
 public:
     static constexpr const char* kEmptyText = "此游戏暂无活动，敬请期待哦~";
 
-    explicit HVActivityVC(AccountListContext context) : AccountListPage(std::move(context)) {}
+    explicit HVActivityVC(AccountListContext context);
     std::string_view kind() const override { return "HVActivityVC"; }
-
-    void viewDidLoad() override;
-    void viewWillLayoutSubviews() override;
-    void tableViewDidTriggerHeaderRefresh() override { load(true); }
-    void tableViewDidTriggerFooterRefresh() override { load(false); }
-    // Opens the row's page above the list.
-    void didSelectRow(int row);
-
-    // The empty-list note, built on first read; in the page's view while the list is empty.
-    platform::ui::View& tempView();
-
-protected:
-    int numberOfRows(int) override { return static_cast<int>(dataSource.size()); }
-    std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::IndexPath path) override;
-
-private:
-    void load(bool isHeader);
-    std::shared_ptr<platform::ui::View> tempView_;
 };
 
 }  // namespace hv

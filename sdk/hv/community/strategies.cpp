@@ -7,10 +7,7 @@
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/sdk_image.h"
-#include "sdk/hv/web/sdk_web_page.h"
 #include "sdk/hv/ui/card_shadow.h"
-
-#include "platform/ui/navigation_controller.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +16,7 @@ namespace hv {
 
 namespace ui = platform::ui;
 
-HVStrategyCell::HVStrategyCell(ui::AppServices& services) : TableViewCell(kReuseId), services_(services) {
+HVStrategyCell::HVStrategyCell(ui::AppServices& services) : PostCell(kReuseId), services_(services) {
     setAccessibilityId("hv.strategies.row");
     setBackgroundColor(ui::Color::clear());
     bgView_ = ui::makeView<ui::View>(ui::Rect{{16, 8}, {343, 227}});
@@ -51,80 +48,12 @@ void HVStrategyCell::layoutSubviews() {
     setShadowWithRadius(*bgView_, 10);
 }
 
-void HVStrategyVC::viewDidLoad() {
-    AccountListPage::viewDidLoad();
-    ui::AppServices& services = context().services;
-    view()->setBackgroundColor(ui::Color::clear());
-    tableView().setBackgroundColor(ui::Color::clear());
-    tableView().registerCell(HVStrategyCell::kReuseId,
-                             [&services](const std::string&) { return std::make_shared<HVStrategyCell>(services); });
-    tableView().setRowHeight(HVStrategyCell::kRowHeight);
-    tableView().delegate.didSelectRow = [this](ui::TableView&, ui::IndexPath path) { didSelectRow(path.row); };
-    // No pull-down header: the first page comes once, here.
-    tableViewDidTriggerHeaderRefresh();
-}
-
-void HVStrategyVC::viewWillLayoutSubviews() {
-    AccountListPage::viewWillLayoutSubviews();
-    tableView().setFrame({{0, 0}, view()->bounds().size});
-    if (tempView_) tempView_->setCenter(tableView().center());
-}
-
-ui::View& HVStrategyVC::tempView() {
-    if (tempView_) return *tempView_;
-    tempView_ = ui::makeView<ui::View>(ui::Rect{{0, 0}, {200, 120}});
-    tempView_->setAccessibilityId("hv.strategies.empty");
-    tempView_->setBackgroundColor(ui::Color::clear());
-    auto picture = ui::makeView<ui::ImageView>(ui::Rect{{40, 0}, {120, 95}});
-    picture->setAccessibilityId("hv.strategies.empty.picture");
-    picture->setImage(context().services.images(), sdkImageName(context().services, "hv_tab_noPic.png"));
-    tempView_->addSubview(picture);
-    auto label = addLabel(*tempView_, {{0, 100}, {200, 20}}, 14, darkGray(), "hv.strategies.empty.text");
-    label->setAlignment(ui::TextAlignment::Center);
-    label->setText(kEmptyText);
-    return *tempView_;
-}
-
-std::shared_ptr<ui::TableViewCell> HVStrategyVC::cellForRow(ui::IndexPath path) {
-    auto cell = std::static_pointer_cast<HVStrategyCell>(tableView().dequeueReusableCell(HVStrategyCell::kReuseId));
-    const auto row = static_cast<size_t>(path.row);
-    if (row < dataSource.size()) cell->setDic(dataSource[row]);
-    return cell;
-}
-
-void HVStrategyVC::load(bool isHeader) {
-    Params params = accountParams();
-    params.setValue("type", "ios");
-    auto weak = weak_from_this();
-    loadListPage(
-        path::kStrategies, std::move(params), isHeader,
-        [](const nlohmann::json& reply, bool) -> std::optional<ListReply> {
-            return ListReply{member(reply, "lists"), member(reply, "now_page"), member(reply, "total_page")};
-        },
-        [weak, isHeader] {
-            auto self = std::static_pointer_cast<HVStrategyVC>(weak.lock());
-            if (!self || !isHeader) return;
-            if (self->dataSource.empty()) {
-                self->view()->addSubview(std::static_pointer_cast<ui::View>(self->tempView().shared_from_this()));
-                self->tempView_->setCenter(self->tableView().center());
-            } else if (self->tempView_) {
-                self->tempView_->removeFromSuperview();
-            }
-        });
-}
-
-void HVStrategyVC::didSelectRow(int row) {
-    if (row < 0 || static_cast<size_t>(row) >= dataSource.size()) return;
-    AccountListContext& c = context();
-    auto web = std::make_shared<HVSuWebVC>(WebPageContext{c.services, c.vale, c.boxAppScheme, c.button, c.log});
-    web->name = "";
-    web->url = shownText(member(dataSource[static_cast<size_t>(row)], "openurl"));
-    web->isShowSuperVc = true;
-    ui::NavigationController* nav = navigationController();
-    // Inside the container the stack is the container's.
-    if (!nav && parent()) nav = parent()->navigationController();
-    if (nav) nav->pushViewController(web, true);
-}
+// No pull-down header: the first page comes once, when the view loads.
+HVStrategyVC::HVStrategyVC(AccountListContext context)
+    : PostListPage(std::move(context),
+                   {path::kStrategies, "hv.strategies", kEmptyText, HVStrategyCell::kReuseId,
+                    [](ui::AppServices& services) { return std::make_shared<HVStrategyCell>(services); },
+                    HVStrategyCell::kRowHeight, false}) {}
 
 HVSuStrategyVC::HVSuStrategyVC(AccountListContext context, std::function<void()> goBack)
     : context_(std::move(context)), goBack_(std::move(goBack)) {}

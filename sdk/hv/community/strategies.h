@@ -1,9 +1,9 @@
 // The strategies tab: HVSuStrategyVC, a two-page container (the strategy list and the comments)
-// under a strip of two buttons, each page's view loaded when first reached; HVStrategyVC, the
-// paged list of guide posts whose rows open their web pages; HVStrategyCell. Main thread only.
+// under a strip of two buttons, each page's view loaded when first reached; HVStrategyVC, the post
+// list of guides, with no pull-down; HVStrategyCell. Main thread only.
 #pragma once
 
-#include "sdk/hv/accountlists/account_list_page.h"
+#include "sdk/hv/community/post_list_page.h"
 
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -16,14 +16,14 @@
 
 namespace hv {
 
-class HVStrategyCell : public platform::ui::TableViewCell {
+class HVStrategyCell : public PostCell {
 public:
     static constexpr const char* kReuseId = "HVStrategyCell";
     static constexpr double kRowHeight = 243;
     explicit HVStrategyCell(platform::ui::AppServices& services);
     std::string_view kind() const override { return "HVStrategyCell"; }
 
-    void setDic(const nlohmann::json& dic);
+    void setDic(const nlohmann::json& dic) override;
     const nlohmann::json& dic() const { return dic_; }
     platform::ui::View& bgView() { return *bgView_; }
     platform::ui::Label& nameL() { return *nameL_; }
@@ -39,28 +39,11 @@ private:
     std::shared_ptr<platform::ui::ImageView> picView_;
 };
 
-class HVStrategyVC : public AccountListPage {
+class HVStrategyVC : public PostListPage {
 public:
     static constexpr const char* kEmptyText = "此游戏暂无攻略，敬请期待哦~";
-    explicit HVStrategyVC(AccountListContext context) : AccountListPage(std::move(context)) {}
+    explicit HVStrategyVC(AccountListContext context);
     std::string_view kind() const override { return "HVStrategyVC"; }
-
-    void viewDidLoad() override;
-    void viewWillLayoutSubviews() override;
-    void tableViewDidTriggerHeaderRefresh() override { load(true); }
-    void tableViewDidTriggerFooterRefresh() override { load(false); }
-    // Pushes the row's post page.
-    void didSelectRow(int row);
-    // The empty-list view, made on first read.
-    platform::ui::View& tempView();
-
-protected:
-    int numberOfRows(int) override { return static_cast<int>(dataSource.size()); }
-    std::shared_ptr<platform::ui::TableViewCell> cellForRow(platform::ui::IndexPath path) override;
-
-private:
-    void load(bool isHeader);
-    std::shared_ptr<platform::ui::View> tempView_;
 };
 
 class HVSuStrategyVC : public platform::ui::ViewController {

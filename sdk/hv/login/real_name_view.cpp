@@ -4,6 +4,7 @@
 #include "sdk/hv/core/reply_values.h"
 #include "sdk/hv/core/request_support.h"
 #include "sdk/hv/ui/form_buttons.h"
+#include "sdk/hv/ui/real_name_form.h"
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/toast.h"
 
@@ -110,19 +111,9 @@ void HVLoginRzView::doCommit() {
         });
 }
 
-void HVLoginRzView::leave() {
-    auto self = shared_from_this();
-    nameF_->setText("");
-    codeF_->setText("");
-    if (isShowCover && superview()) superview()->removeFromSuperview();
-    removeFromSuperview();
-}
+void HVLoginRzView::leave() { leaveRealNameForm(*this, *nameF_, *codeF_, isShowCover); }
 
-void HVLoginRzView::doClose() {
-    auto self = shared_from_this();
-    if (!isShowCover && rzBlock) rzBlock();
-    leave();
-}
+void HVLoginRzView::doClose() { closeRealNameForm(*this, *nameF_, *codeF_, isShowCover, rzBlock); }
 
 void HVLoginRzView::showDetail() {
     if (goToDetail) goToDetail();

@@ -4,6 +4,7 @@
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/core/request_support.h"
 #include "sdk/hv/ui/form_buttons.h"
+#include "sdk/hv/ui/real_name_form.h"
 #include "sdk/hv/ui/text_length.h"
 #include "sdk/hv/ui/toast.h"
 
@@ -292,18 +293,8 @@ void HVSuRzView::doCommit() {
         });
 }
 
-void HVSuRzView::leave() {
-    auto self = shared_from_this();
-    nameF_->setText("");
-    codeF_->setText("");
-    if (isShowCover && superview()) superview()->removeFromSuperview();
-    removeFromSuperview();
-}
+void HVSuRzView::leave() { leaveRealNameForm(*this, *nameF_, *codeF_, isShowCover); }
 
-void HVSuRzView::doClose() {
-    auto self = shared_from_this();
-    if (!isShowCover && rzBlock) rzBlock();
-    leave();
-}
+void HVSuRzView::doClose() { closeRealNameForm(*this, *nameF_, *codeF_, isShowCover, rzBlock); }
 
 }  // namespace hv

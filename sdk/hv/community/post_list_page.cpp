@@ -1,0 +1,91 @@
+// The post list pages: their paged list, the empty-list note and the rows' web pages.
+#include "sdk/hv/community/post_list_page.h"
+
+#include "sdk/hv/community/welfare_tab.h"
+
+#include "sdk/hv/core/endpoints.h"
+#include "sdk/hv/ui/hex_color.h"
+#include "sdk/hv/ui/sdk_image.h"
+#include "sdk/hv/web/sdk_web_page.h"
+
+#include "platform/ui/image_view.h"
+#include "platform/ui/navigation_controller.h"
+
+namespace hv {
+
+namespace ui = platform::ui;
+
+void PostListPage::viewDidLoad() {
+    AccountListPage::viewDidLoad();
+    view()->setBackgroundColor(ui::Color::clear());
+    ui::AppServices& services = context().services;
+    tableView().registerCell(posts_.cellId, [&services, make = posts_.makeCell](const std::string&) {
+        return std::static_pointer_cast<ui::ReusableCell>(make(services));
+    });
+    tableView().setRowHeight(posts_.rowHeight);
+    tableView().setBackgroundColor(ui::Color::clear());
+    tableView().delegate.didSelectRow = [this](ui::TableView&, ui::IndexPath path) { didSelectRow(path.row); };
+    if (posts_.refreshHeader) setShowRefreshHeader(true);
+    tableViewDidTriggerHeaderRefresh();
+}
+
+void PostListPage::viewWillLayoutSubviews() {
+    AccountListPage::viewWillLayoutSubviews();
+    tableView().setFrame({{0, 0}, view()->bounds().size});
+    if (tempView_) tempView_->setCenter(tableView().center());
+}
+
+ui::View& PostListPage::tempView() {
+    if (tempView_) return *tempView_;
+    tempView_ = ui::makeView<ui::View>(ui::Rect{{0, 0}, {200, 120}});
+    tempView_->setAccessibilityId(posts_.idPrefix + ".empty");
+    tempView_->setBackgroundColor(ui::Color::clear());
+    auto picture = ui::makeView<ui::ImageView>(ui::Rect{{40, 0}, {120, 95}});
+    picture->setAccessibilityId(posts_.idPrefix + ".empty.picture");
+    picture->setImage(context().services.images(), sdkImageName(context().services, "hv_tab_noPic.png"));
+    tempView_->addSubview(picture);
+    auto label = addLabel(*tempView_, {{0, 100}, {200, 20}}, 14, darkGray(), posts_.idPrefix + ".empty.text");
+    label->setAlignment(ui::TextAlignment::Center);
+    label->setText(posts_.emptyText);
+    return *tempView_;
+}
+
+void PostListPage::load(bool isHeader) {
+    Params params = accountParams();
+    params.setValue("type", "ios");
+    auto weak = weak_from_this();
+    loadListPage(
+        posts_.path, std::move(params), isHeader,
+        [](const nlohmann::json& reply, bool) -> std::optional<ListReply> {
+            return ListReply{member(reply, "lists"), member(reply, "now_page"), member(reply, "total_page")};
+        },
+        [weak, isHeader] {
+            auto self = std::static_pointer_cast<PostListPage>(weak.lock());
+            if (!self || !isHeader) return;
+            if (self->dataSource.empty()) {
+                self->view()->addSubview(std::static_pointer_cast<ui::View>(self->tempView().shared_from_this()));
+                self->tempView_->setCenter(self->tableView().center());
+            } else if (self->tempView_) {
+                self->tempView_->removeFromSuperview();
+            }
+        });
+}
+
+std::shared_ptr<ui::TableViewCell> PostListPage::cellForRow(ui::IndexPath path) {
+    auto cell = std::static_pointer_cast<PostCell>(tableView().dequeueReusableCell(posts_.cellId));
+    const auto row = static_cast<size_t>(path.row);
+    if (row < dataSource.size()) cell->setDic(dataSource[row]);
+    return cell;
+}
+
+void PostListPage::didSelectRow(int row) {
+    if (row < 0 || static_cast<size_t>(row) >= dataSource.size()) return;
+    AccountListContext& c = context();
+    auto web = std::make_shared<HVSuWebVC>(WebPageContext{c.services, c.vale, c.boxAppScheme, c.button, c.log});
+    web->name = "";
+    web->url = shownText(member(dataSource[static_cast<size_t>(row)], "openurl"));
+    web->isShowSuperVc = true;
+    if (auto* nav = navigationController()) nav->pushViewController(web, true);
+}
+
+}  // namespace hv
