@@ -44,6 +44,8 @@ AppSettings AppSettings::load(const std::string& bundleFolder, std::string* erro
             take("appId", settings.appId);
             take("deviceName", settings.deviceName);
             take("model", settings.model);
+            take("holvetTasksKey", settings.holvetTasksKey);
+            take("holvetChatAddress", settings.holvetChatAddress);
         } else if (error) {
             *error = path + " is not a JSON object of settings";
         }
@@ -54,6 +56,8 @@ AppSettings AppSettings::load(const std::string& bundleFolder, std::string* erro
     override(settings.appId, "LARCH_APP_ID");
     override(settings.deviceName, "LARCH_DEVICE_NAME");
     override(settings.model, "LARCH_DEVICE_MODEL");
+    override(settings.holvetTasksKey, "LARCH_HOLVET_TASKS_KEY");
+    override(settings.holvetChatAddress, "LARCH_HOLVET_CHAT_ADDRESS");
     return settings;
 }
 

@@ -17,11 +17,16 @@ struct AppSettings {
     std::string appId = "100";
     std::string deviceName = "Larch Phone";
     std::string model = "iPhone";
+    // The account SDK's user centre: its tasks page key (12 characters, signs the page's address)
+    // and its customer-service chat page.
+    std::string holvetTasksKey;
+    std::string holvetChatAddress = "https://chat.larch.invalid/service";
 
-    // The file's members "configServer", "encodedGameAddress", "appId", "deviceName" and "model"
-    // (texts; others and a broken file are ignored, with an error in `error`), then the variables
-    // LARCH_APP_CONFIG_SERVER, LARCH_APP_GAME_ADDRESS (a plain address, encoded here),
-    // LARCH_APP_ID, LARCH_DEVICE_NAME and LARCH_DEVICE_MODEL.
+    // The file's members "configServer", "encodedGameAddress", "appId", "deviceName", "model",
+    // "holvetTasksKey" and "holvetChatAddress" (texts; others and a broken file are ignored, with an
+    // error in `error`), then the variables LARCH_APP_CONFIG_SERVER, LARCH_APP_GAME_ADDRESS (a plain
+    // address, encoded here), LARCH_APP_ID, LARCH_DEVICE_NAME, LARCH_DEVICE_MODEL,
+    // LARCH_HOLVET_TASKS_KEY and LARCH_HOLVET_CHAT_ADDRESS.
     static AppSettings load(const std::string& bundleFolder, std::string* error = nullptr);
     // The prefixed form of a plain address.
     static std::string encodeAddress(const std::string& address);

@@ -8,11 +8,11 @@
 // PNG (the game's frame with the toolkit's windows over it, or the windows alone while no game
 // frame is drawn). Settings come from the bundle (LARCH_BUNDLE_DIR) and the environment
 // (app_settings.h).
+#include "app/account_host.h"
 #include "app/app_delegate.h"
 #include "app/app_settings.h"
 #include "app/bridge_platform.h"
 #include "app/game_host.h"
-#include "app/json.h"
 #include "app/network_watch.h"
 #include "app/platform_bridge.h"
 #include "engine/core/ios/larch_eagl_view.h"
@@ -42,6 +42,7 @@
 #include "platform/ui/key_router.h"
 #include "platform/ui/text_input_view.h"
 #include "platform/ui/tree_dump.h"
+#include "platform/ui/visible_part.h"
 #include "platform/window/frame_window.h"
 
 #include <algorithm>
@@ -59,8 +60,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* kHolvetSettingsVariable = "LARCH_HOLVET_SETTINGS";
 
 struct Shot {
     double seconds = 0;
@@ -102,7 +101,8 @@ int appUsage() {
                  "each time T (seconds) as PNG (--dump: the toolkit's view tree as JSON; --tap and --type act\n"
                  "on the front-most shown toolkit view with that accessibility id). The bundle is\n"
                  "LARCH_BUNDLE_DIR, the folders LARCH_HOME; the account SDK LARCH_HOLVET_BACKEND (stand-in, or\n"
-                 "account-server with LARCH_HOLVET_SETTINGS, a JSON object of the account server's settings); the\n"
+                 "account-server with LARCH_HOLVET_SETTINGS, a JSON object of the account server's settings, and\n"
+                 "LARCH_PAYMENT_APP_RESULT, the payment app's answer: 9000 paid, 6001 cancelled); the\n"
                  "configuration server LARCH_APP_CONFIG_SERVER; LARCH_WINDOW=none|sdl chooses. --verbose logs\n"
                  "the shell's information lines too (standard error).\n");
     return 2;
@@ -170,23 +170,6 @@ void appDeliver(const platform::WindowEvent& event, larch::PlayerOverlay* overla
     }
 }
 
-// What the account SDK's real backend needs: the account server's settings from
-// LARCH_HOLVET_SETTINGS (a JSON object); none without them or when they cannot serve (logged).
-std::optional<hv::HolvetHost> appHolvetHost(platform::ui::AppServices& services, const std::string& bundle,
-                                            const hv::HolvetLog& log) {
-    const char* text = std::getenv(kHolvetSettingsVariable);
-    if (!text || !*text) return std::nullopt;
-    const std::optional<nlohmann::json> object = app::JSON::parse(text, nullptr);
-    std::string problem = "not a JSON object";
-    std::optional<hv::Settings> settings =
-        object && object->is_object() ? hv::settingsFromJson(*object, &problem) : std::nullopt;
-    if (!settings) {
-        std::fprintf(stderr, "larch-app: %s: %s\n", kHolvetSettingsVariable, problem.c_str());
-        return std::nullopt;
-    }
-    return hv::HolvetHost{services, std::move(*settings), bundle, "13.0", {}, log, {}, nullptr, "", "", ""};
-}
-
 // Writes the toolkit's windows as a view tree (JSON).
 bool appDump(const platform::ui::WindowStack& windows, const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -206,8 +189,8 @@ platform::ui::View* appFindView(const platform::ui::WindowStack& windows, std::s
     return nullptr;
 }
 
-// A scripted step: a tap at the view's centre through the windows, or typing into a text view
-// as the keyboard would. False, with the reason printed, when the view is not there.
+// A scripted step: a tap at the middle of the view's visible part through the windows, or typing
+// into a text view as the keyboard would. False, with the reason printed, when the view is not there.
 bool appAct(platform::ui::WindowStack& windows, const ScriptStep& step) {
     platform::ui::View* view = appFindView(windows, step.id);
     if (!view) {
@@ -224,10 +207,9 @@ bool appAct(platform::ui::WindowStack& windows, const ScriptStep& step) {
         field->insertText(*step.text);
         return true;
     }
-    const platform::ui::Rect& bounds = view->bounds();
-    const platform::ui::Point point =
-        view->convertPoint({bounds.minX() + bounds.size.width / 2, bounds.minY() + bounds.size.height / 2}, nullptr);
-    if (!windows.tap(point)) {
+    // Where a finger would: the middle of what shows, so a button half off the edge is reached.
+    const std::optional<platform::ui::Point> point = platform::ui::visibleTapPoint(*view, windows.screen().bounds);
+    if (!point || !windows.tap(*point)) {
         std::fprintf(stderr, "larch-app: the tap on \"%s\" reached no view\n", step.id.c_str());
         return false;
     }
@@ -338,7 +320,15 @@ int main(int argc, char** argv) {
     const hv::HolvetLog holvetLog = [](std::string_view line) {
         LARCH_LOGI("%.*s", static_cast<int>(line.size()), line.data());
     };
-    const std::optional<hv::HolvetHost> holvetHost = appHolvetHost(*services, folders.bundle(), holvetLog);
+    // The payment service's app is a stand-in here: it answers each app payment with
+    // LARCH_PAYMENT_APP_RESULT ("9000" paid, the default; "6001" cancelled; another status failed).
+    platform::pay::PaymentApp paymentApp(application);
+    const char* payResult = std::getenv("LARCH_PAYMENT_APP_RESULT");
+    paymentApp.setAnswer(platform::pay::PaymentResult{payResult && *payResult ? payResult : "9000", ""});
+    std::string hostProblem;
+    const std::optional<hv::HolvetHost> holvetHost =
+        app::accountSdkHost(*services, settings, folders.bundle(), paymentApp, holvetLog, &hostProblem);
+    if (!hostProblem.empty()) std::fprintf(stderr, "larch-app: %s\n", hostProblem.c_str());
     std::unique_ptr<hv::HolvetSDK> holvet = hv::makeHolvetSDK(backend ? backend : "stand-in", holvetLog,
                                                               script ? script : "", holvetHost ? &*holvetHost : nullptr);
     if (!holvet) {

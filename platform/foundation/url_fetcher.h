@@ -47,6 +47,8 @@ public:
 
     // Both outlive the fetcher.
     UrlFetcher(UrlSession& session, RunLoop& mainLoop);
+    // The session it loads through (its cache is set there).
+    UrlSession& session() { return session_; }
     // Cancels what is running; completions not yet run are dropped. Waits for a background
     // completion that is running.
     ~UrlFetcher();

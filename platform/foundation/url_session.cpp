@@ -2,6 +2,8 @@
 // handed over under a mutex and picked up when the thread wakes; delegates are called unlocked.
 #include "platform/foundation/url_session.h"
 
+#include "platform/foundation/url_session_cache.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -46,6 +48,8 @@ std::string_view trimmed(std::string_view text) {
 
 struct Transfer {
     UrlSession::TaskId id = 0;
+    // A fresh cached response that answers the task without the network.
+    std::optional<CachedResponse> cached;
     UrlRequest request;
     std::shared_ptr<UrlTaskDelegate> delegate;
     // Before the handle, so that it outlives it: curl reads the form until the handle goes.
@@ -185,6 +189,50 @@ UrlTaskError urlTaskErrorFor(int curlCode, long osErrno) {
     }
 }
 
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Passes everything on and keeps a whole response that ended well in the cache.
+class CacheStoringDelegate final : public UrlTaskDelegate {
+public:
+    CacheStoringDelegate(std::shared_ptr<UrlTaskDelegate> inner, std::shared_ptr<UrlSessionCache> cache, std::string url)
+        : inner_(std::move(inner)), cache_(std::move(cache)), url_(std::move(url)),
+          limit_(std::max(cache_->memoryCapacity(), cache_->diskCapacity()) / 20) {}
+    bool onResponse(long status, std::span<const std::pair<std::string, std::string>> headers,
+                    int64_t contentLength) override {
+        status_ = status;
+        headers_.assign(headers.begin(), headers.end());
+        keep_ = status == 200 && UrlSessionCache::freshUntil(headers, wallSeconds()).has_value();
+        return inner_->onResponse(status, headers, contentLength);
+    }
+    bool onData(std::span<const uint8_t> bytes) override {
+        if (keep_ && body_.size() + bytes.size() <= limit_) {
+            body_.insert(body_.end(), bytes.begin(), bytes.end());
+        } else {
+            keep_ = false;
+            body_.clear();
+        }
+        return inner_->onData(bytes);
+    }
+    void onSendProgress(int64_t sent, int64_t total) override { inner_->onSendProgress(sent, total); }
+    void onTransportResult(int curlCode) override { inner_->onTransportResult(curlCode); }
+    void onComplete(UrlTaskError error, std::string_view message) override {
+        if (error == UrlTaskError::None && keep_) cache_->store(url_, status_, headers_, std::move(body_), wallSeconds());
+        inner_->onComplete(error, message);
+    }
+
+private:
+    std::shared_ptr<UrlTaskDelegate> inner_;
+    std::shared_ptr<UrlSessionCache> cache_;
+    std::string url_;
+    std::size_t limit_;
+    long status_ = 0;
+    std::vector<std::pair<std::string, std::string>> headers_;
+    std::vector<uint8_t> body_;
+    bool keep_ = false;
+};
+
 struct UrlSession::Impl {
     Options options;
     std::unique_ptr<CURLM, MultiDeleter> multi;
@@ -200,6 +248,7 @@ struct UrlSession::Impl {
     bool configure(Transfer& transfer);
     void complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message);
     void finish(TaskId id, UrlTaskError error, std::string_view message);
+    void replayCached(std::unique_ptr<Transfer> transfer);
     void loop();
 };
 
@@ -253,6 +302,14 @@ void UrlSession::Impl::complete(std::unique_ptr<Transfer> transfer, UrlTaskError
     active.fetch_sub(1);
 }
 
+void UrlSession::Impl::replayCached(std::unique_ptr<Transfer> transfer) {
+    const CachedResponse& response = *transfer->cached;
+    UrlTaskDelegate& delegate = *transfer->delegate;
+    const bool taken = delegate.onResponse(response.status, response.headers, static_cast<int64_t>(response.body.size())) &&
+                       (response.body.empty() || delegate.onData(response.body));
+    complete(std::move(transfer), taken ? UrlTaskError::None : UrlTaskError::Failed, taken ? "" : "refused by the delegate");
+}
+
 void UrlSession::Impl::finish(TaskId id, UrlTaskError error, std::string_view message) {
     const auto found = running.find(id);
     if (found == running.end()) return;
@@ -272,6 +329,10 @@ void UrlSession::Impl::loop() {
             newCancels.swap(cancels);
         }
         for (auto& transfer : newTransfers) {
+            if (transfer->cached) {
+                replayCached(std::move(transfer));
+                continue;
+            }
             if (!configure(*transfer) || curl_multi_add_handle(multi.get(), transfer->easy.get()) != CURLM_OK) {
                 transfer->easy.reset();
                 complete(std::move(transfer), UrlTaskError::Failed, "transfer could not start");
@@ -347,6 +408,15 @@ UrlSession::~UrlSession() {
 UrlSession::TaskId UrlSession::start(UrlRequest request, std::shared_ptr<UrlTaskDelegate> delegate) {
     if (!impl_->thread.joinable() || !delegate) return 0;
     auto transfer = std::make_unique<Transfer>();
+    std::shared_ptr<UrlSessionCache> cache;
+    {
+        std::lock_guard lock(impl_->mutex);
+        cache = impl_->options.cache;
+    }
+    if (cache && request.method == "GET" && request.body.empty() && request.form.empty()) {
+        transfer->cached = cache->lookup(request.url, wallSeconds());
+        if (!transfer->cached) delegate = std::make_shared<CacheStoringDelegate>(std::move(delegate), cache, request.url);
+    }
     transfer->request = std::move(request);
     transfer->delegate = std::move(delegate);
     transfer->options = &impl_->options;
@@ -373,5 +443,10 @@ void UrlSession::cancel(TaskId id) {
 }
 
 size_t UrlSession::activeCount() const { return impl_->active.load(); }
+
+void UrlSession::setCache(std::shared_ptr<UrlSessionCache> cache) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->options.cache = std::move(cache);
+}
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace platform {
+
+class UrlSessionCache;
 
 // One part of a multipart/form-data body: a text field, or a file read when the transfer runs.
 struct FormPart {
@@ -78,6 +81,8 @@ public:
         // Longest header block of one response.
         size_t maxHeaderBytes = 64 * 1024;
         size_t maxHeaderCount = 256;
+        // When set, GETs are answered from it while fresh and their cacheable responses kept in it.
+        std::shared_ptr<UrlSessionCache> cache;
     };
 
     UrlSession();
@@ -95,6 +100,8 @@ public:
     void cancel(TaskId id);
     // Tasks started and not yet completed.
     size_t activeCount() const;
+    // Any thread. The cache that tasks started from now on use (Options::cache); null: none.
+    void setCache(std::shared_ptr<UrlSessionCache> cache);
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 // The app's bundle ships both SDKs' resource bundles where the app looks for them: the props-mall
 // core's menu file and art, and the account SDK's art under the names its pages ask for.
 #include "sdk/gx/core/boot_models.h"
+#include "sdk/hv/core/share_vale.h"
 #include "sdk/hv/core/string_helpers.h"
 
 #include "platform/ui/image_library.h"
@@ -25,6 +26,18 @@ TEST(AppBundle, ShipsBothSdkBundlesToItsImageLibrary) {
         EXPECT_NE(images.image(shipped), nullptr) << shipped;
     }
     EXPECT_TRUE(images.missing().empty()) << images.missing().front();
+}
+
+// The account SDK reads its game's ids from the bundle's "HV.plist": the quick-login address
+// and every request carry the game id.
+TEST(AppBundle, ShipsTheAccountSdksGameIds) {
+    const auto bundle = larch::testing::sourceRoot() / "samples/app";
+    hv::ShareVale vale({bundle.string(), nullptr, nullptr, "13.0"});
+    EXPECT_TRUE(vale.getHVPlist());
+    EXPECT_EQ(vale.gameID().value_or(""), "100");
+    EXPECT_EQ(vale.appID().value_or(""), "100");
+    EXPECT_FALSE(vale.appKey().value_or("").empty());
+    EXPECT_FALSE(vale.chanelid().value_or("").empty());
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 
 #include "tests/support/pump.h"
 
+#include "platform/ui/visible_part.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace platform::ui::testing {
 namespace {
@@ -30,11 +33,6 @@ std::string hookNumber(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", v);
     return text;
-}
-
-Point hookCentre(const View& view) {
-    const Rect& b = view.bounds();
-    return view.convertPoint({b.minX() + b.size.width / 2, b.minY() + b.size.height / 2}, nullptr);
 }
 
 }  // namespace
@@ -92,9 +90,10 @@ HookResult tapView(WindowStack& windows, std::string_view id, const Tapper& tap)
     View* view = findShownView(windows, id);
     const std::string name = "'" + std::string(id) + "'";
     if (!view) return {"no shown view has the id " + name};
-    const Point centre = hookCentre(*view);
+    const std::optional<Point> aim = visibleTapPoint(*view, windows.screen().bounds);
+    if (!aim) return {describeView(*view) + ": it is off the screen"};
+    const Point centre = *aim;
     const std::string where = "(" + hookNumber(centre.x) + ", " + hookNumber(centre.y) + ")";
-    if (!windows.screen().bounds.contains(centre)) return {describeView(*view) + ": its centre " + where + " is off the screen"};
     View* hit = windows.hitTest(centre);
     if (!hit) return {describeView(*view) + ": nothing takes touches at " + where + ", a tap goes below the windows"};
     if (hit != view && !hit->isDescendantOf(*view)) {

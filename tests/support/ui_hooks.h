@@ -1,6 +1,6 @@
 // Test hooks over the toolkit's windows: a shown view found by its accessibility id, waited for by
-// turning the run loop, and tapped at its centre through the window stack or the player's overlay,
-// naming what covers it when another view would take the tap. Main thread only.
+// turning the run loop, and tapped at the middle of its visible part through the window stack or
+// the player's overlay, naming what covers it when another view would take the tap. Main thread only.
 #pragma once
 
 #include "platform/runloop/run_loop.h"
@@ -38,9 +38,10 @@ std::string nameView(const View& view);
 // nameView followed by " at (x, y, w, h)" in screen points: what a failure names.
 std::string describeView(const View& view);
 
-// Taps the centre of the shown view with the id through `tap` (empty: the stack's own tap), when
-// the windows' hit test gives that point to the view or to a view inside it. Otherwise nothing is
-// tapped and the failure says why: no such view is shown, its centre is off the screen, another
+// Taps the middle of the shown view's visible part (visibleTapPoint: a button half off the screen
+// is tapped where a finger would) through `tap` (empty: the stack's own tap), when the windows'
+// hit test gives that point to the view or to a view inside it. Otherwise nothing is tapped and
+// the failure says why: no such view is shown, it is off the screen, another
 // view covers it (named), or nothing takes touches there.
 HookResult tapView(WindowStack& windows, std::string_view id, const Tapper& tap = {});
 

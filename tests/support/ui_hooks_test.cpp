@@ -86,6 +86,15 @@ TEST(UiHooks, ATapThatAnotherViewWouldTakeIsRefusedAndNamesIt) {
          "no shown view has the id 'Page.cell.2.btn'"},
         {"fully transparent", [](AppFixture&, ui::View&, ui::Button& target) { target.setAlpha(0); },
          "no shown view has the id 'Page.cell.2.btn'"},
+        // A finger taps what shows: the middle of the part on the screen and inside the cell.
+        {"half off the screen's left edge",
+         [](AppFixture&, ui::View&, ui::Button& target) { target.setFrame({-80, 10, 100, 40}); }, ""},
+        {"half outside its clipping cell",
+         [](AppFixture&, ui::View& cell, ui::Button& target) {
+             cell.setClipsToBounds(true);
+             target.setFrame({150, 10, 100, 40});
+         },
+         ""},
         {"moved off the screen",
          [](AppFixture&, ui::View&, ui::Button& target) { target.setFrame({2000, 0, 100, 40}); },
          "is off the screen"},

@@ -176,10 +176,12 @@ void VOVCoreEntity::gxjh_logout() {
 
 void VOVCoreEntity::onChannelLogout() {
     clearSession();
-    if (const auto listener = state_->delegate.lock(); listener && listener->logOutCallBack)
-        listener->logOutCallBack("success");
+    // Done before the listener hears: it rebuilds the game on a new root view, where the windows
+    // shown on the old one would no longer be found, and their openers would stay blocked.
     services_.countdown.cancelAll();
     dismissMallWindows();
+    if (const auto listener = state_->delegate.lock(); listener && listener->logOutCallBack)
+        listener->logOutCallBack("success");
 }
 
 void VOVCoreEntity::dismissMallWindows() {

@@ -6,7 +6,10 @@
 #include "sdk/hv/pay/cashier.h"
 #include "sdk/hv/usercenter/user_centre_tab_bar.h"
 
+#include "platform/foundation/url_session_cache.h"
 #include "platform/ui/application.h"
+
+#include <filesystem>
 
 namespace hv {
 
@@ -122,7 +125,12 @@ void AccountHolvet::setUserInfo(const RoleReport& role, RoleResult result) {
 
 void AccountHolvet::loginOut() { logOutAccount(vale_, requests_, button_); }
 
-void AccountHolvet::didFinishLaunching() { log("HolvetSDK: launched"); }
+void AccountHolvet::didFinishLaunching() {
+    // The process's URL cache: the SDK's pictures and pages load through the services' session.
+    host_.services.fetcher().session().setCache(std::make_shared<platform::UrlSessionCache>(
+        kUrlCacheMemoryBytes, kUrlCacheDiskBytes, std::filesystem::path(host_.services.folders().caches()) / "nsurlcache"));
+    log("HolvetSDK: launched");
+}
 
 void AccountHolvet::handleOpenUrl(std::string_view url) { router_.route(url); }
 

@@ -20,6 +20,10 @@ namespace hv {
 
 class AccountHolvet final : public HolvetSDK {
 public:
+    // The URL cache set up at launch.
+    static constexpr std::size_t kUrlCacheMemoryBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t kUrlCacheDiskBytes = 32 * 1024 * 1024;
+
     // Null, with the reason logged, when the settings cannot serve.
     static std::unique_ptr<AccountHolvet> create(HolvetHost host);
     explicit AccountHolvet(HolvetHost host);

@@ -184,6 +184,8 @@ HVRandomLoginView& HVLoginVC::randomView() {
         randomView_->loginBlock = weakly(
             [](HVLoginVC& self, const std::string& name, const std::string& pwd) { self.doRegister(name, pwd); });
         randomView_->protocolBlock = weakly([](HVLoginVC& self) { self.goToProtocalVc(); });
+        // The page offers a name from its first showing; the password stays the player's to type.
+        randomView_->proposeName();
     }
     return *randomView_;
 }

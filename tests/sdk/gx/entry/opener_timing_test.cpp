@@ -58,3 +58,43 @@ TEST_F(OpenerTimingTest, ClosingTheWindowFreesTheOpenerAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The app answers the logout by rebuilding its engine on a new key window, as the shell's
+// re-login does: the core must be done with the old window before it tells the listener.
+TEST_F(OpenerTimingTest, ALogoutDismissesAWindowThatCameLateBeforeTheListenerMovesOnAndFreesItsOpener) {
+    fake.setDelay("/boot/index", 0.3);
+    entity->gxjh_openGmShop();
+    // The two seconds pass before the menus arrive: the window that follows holds the opener.
+    loop.advance(2.5);
+    settleAll();
+    ASSERT_EQ(countKind("GXJHPropsGiftsView"), 1u) << ::testing::PrintToString(kinds());
+    fake.setDelay("/boot/index", 0);
+    // A page's countdown, as the window's pages run them.
+    countdown.time(1000, [](double) {}, [](const std::string&) {}, "1-page");
+    int countdownsAtLogout = -1;
+    auto rebuilt = platform::ui::makeView<platform::ui::Window>(app.windows().screen().bounds);
+    listener->logOutCallBack = [&](const std::string&) {
+        countdownsAtLogout = countdown.checkExistTimer("1-page") ? 1 : 0;
+        app.makeKeyAndVisible(rebuilt);
+    };
+    entity->gxjh_logout();
+    loop.runUntilIdle();
+    EXPECT_EQ(countdownsAtLogout, 0) << "the countdowns were still running when the listener heard of the logout";
+    EXPECT_EQ(countKind("GXJHPropsGiftsView"), 0u) << ::testing::PrintToString(kinds());
+
+    // The next login opens the gifts window again, on the rebuilt window.
+    app.hide(*rebuilt);
+    app.windows().remove(*rebuilt);
+    app.makeKeyAndVisible(window);
+    logIn();
+    report("12");
+    passGuards();
+    const std::size_t left = countKind("GXJHPropsGiftsView");
+    entity->gxjh_openGmShop();
+    settleAll();
+    EXPECT_EQ(countKind("GXJHPropsGiftsView"), left + 1) << "the opener stayed blocked after the logout";
+}
+
+}  // namespace

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <optional>
+
 namespace {
 
 namespace ui = platform::ui;
@@ -274,3 +278,35 @@ TEST(Orders, AnOrderOpensTheSdksOwnCashierAndABadAmountFailsAtOnce) {
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(successes, 0);
 }
+
+namespace {
+
+// The launch sets up the process's URL cache (4 MiB in memory, 32 MiB on disk, "nsurlcache"
+// under Caches) on the session that the SDK's pictures and pages load through: a second load of a
+// page its server lets be kept does not reach the server.
+TEST(Launch, SetsUpTheUrlCacheThatPicturesAndPagesLoadThrough) {
+    hv::testing::EntryKit kit;
+    LoopbackHttpServer pages;
+    std::atomic<int> hits{0};
+    pages.server().Get("/agreement.html", [&](const httplib::Request&, httplib::Response& response) {
+        ++hits;
+        response.set_header("Cache-Control", "max-age=600");
+        response.set_content("<p>协议</p>", "text/html");
+    });
+    pages.start();
+    kit.sdk->didFinishLaunching();
+    const auto load = [&] {
+        std::optional<platform::UrlFetchResult> result;
+        platform::UrlRequest request;
+        request.url = pages.url("/agreement.html");
+        kit.services->fetcher().fetch(request, {}, [&](platform::UrlFetchResult r) { result = std::move(r); });
+        EXPECT_TRUE(kit.pump([&] { return result.has_value(); }));
+        return result ? std::string(result->body.begin(), result->body.end()) : std::string();
+    };
+    EXPECT_EQ(load(), "<p>协议</p>");
+    EXPECT_EQ(load(), "<p>协议</p>");
+    EXPECT_EQ(hits.load(), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(kit.services->folders().caches()) / "nsurlcache"));
+}
+
+}  // namespace

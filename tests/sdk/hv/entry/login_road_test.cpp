@@ -195,6 +195,18 @@ TEST(LoginRoad, ARegistrationSavesAnOwnerOnlyScreenshotAndLogsInASecondLater) {
     EXPECT_EQ(kit.fake.lastRequest("login/dologin")->params.value("b", ""), "secret9");
 }
 
+TEST(LoginRoad, TheRegistrationPageShowsTheNameTheServerProposes) {
+    EntryKit kit;
+    kit.fake.setReply("login/oneRegister", {{"z", 1}, {"b", "hv8812345"}});
+    kit.open();
+    ASSERT_TRUE(kit.sdk->loginWindow());
+    ASSERT_TRUE(kit.tap("hv.login.type2")) << "the registration page's type button";
+    ASSERT_TRUE(kit.playUntil([&] { return kit.login().randomView().nameF().text() == "hv8812345"; }))
+        << "the page shows \"" << kit.login().randomView().nameF().text() << "\"";
+    EXPECT_EQ(kit.fake.lastRequest("login/oneRegister")->params.value("z", ""), "app-7");
+    EXPECT_TRUE(kit.login().randomView().pwdF().text().empty()) << "the password is the player's to type";
+}
+
 TEST(LoginRoad, ARefusedAlbumLogsInAtOnceWithoutAToast) {
     EntryKit kit;
     // A file where the folder should be: nothing can be saved.
