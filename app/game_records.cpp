@@ -105,7 +105,7 @@ std::string describe(const Record& record, const Field<Record> (&fields)[N]) {
             if (value.is_null()) {
                 out += "nil";
             } else if (value.is_string()) {
-                out += platform::isSecretFieldName(field.name) ? std::string(platform::kMaskedValue)
+                out += platform::isSecretFieldName(field.name) ? platform::maskedValue(value.get<std::string>())
                                                                : value.get<std::string>();
             } else {
                 out += platform::maskSecrets(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

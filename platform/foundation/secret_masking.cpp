@@ -37,13 +37,13 @@ std::string compact(const nlohmann::json& document) {
 
 void maskJson(nlohmann::json& value, int depth) {
     if (depth > kMaskMaxDepth) {
-        value = std::string(kMaskedValue);
+        value = "***";
         return;
     }
     if (value.is_object()) {
         for (auto& [name, member] : value.items()) {
             if (isSecretFieldName(name)) {
-                member = std::string(kMaskedValue);
+                member = maskedValue(member.is_string() ? member.get_ref<const std::string&>() : compact(member));
             } else {
                 maskJson(member, depth + 1);
             }
@@ -76,7 +76,7 @@ std::string maskQuery(std::string_view text) {
         const std::string name = percentDecode(rawName).value_or(std::string(rawName));
         if (equals != std::string_view::npos && isSecretFieldName(name)) {
             out.append(field.substr(0, equals + 1));
-            out.append(kMaskedValue);
+            out.append(maskedValue(field.substr(equals + 1)));
         } else {
             out.append(field);
         }
@@ -89,13 +89,17 @@ std::string maskQuery(std::string_view text) {
 
 }  // namespace
 
+std::string maskedValue(std::string_view secret) { return "***(" + std::to_string(secret.size()) + ")"; }
+
 bool isSecretFieldName(std::string_view name) {
     const std::string lower = lowerAscii(name);
     const auto endsWith = [&lower](std::string_view suffix) {
         return lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
-    return lower.find("token") != std::string::npos || lower.find("password") != std::string::npos ||
-           endsWith("sign") || endsWith("key");
+    const auto contains = [&lower](std::string_view part) { return lower.find(part) != std::string::npos; };
+    return contains("token") || contains("password") || contains("idcard") || contains("id_card") ||
+           contains("idnumber") || contains("id_number") || contains("idno") || endsWith("sign") || endsWith("key") ||
+           endsWith("sid");
 }
 
 std::string maskSecrets(std::string_view text) {

@@ -1,6 +1,8 @@
 // Signed addresses made fit for logs.
 #include "sdk/hv/ui/url_redaction.h"
 
+#include "platform/foundation/secret_masking.h"
+
 namespace hv {
 
 std::string redactSign(std::string_view address) {
@@ -14,7 +16,7 @@ std::string redactSign(std::string_view address) {
         size_t end = address.find_first_of("&#", value);
         if (end == std::string_view::npos) end = address.size();
         out.append(address.substr(from, value - from));
-        out.append("***");
+        out.append(platform::maskedValue(address.substr(value, end - value)));
         from = end;
     }
     out.append(address.substr(from));

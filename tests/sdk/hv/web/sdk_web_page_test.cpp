@@ -168,15 +168,15 @@ TEST(SdkWebPage, LogsShowAddressesWithoutTheirSign) {
     web->view();
     ASSERT_TRUE(kit.waitFor([&] { return web->webView()->title() == "one"; }));
     ASSERT_FALSE(kit.logs.empty());
-    EXPECT_EQ(kit.logs.front(), "url str = " + kit.pages.url("/one?uid=7&sign=***&t=1"));
+    EXPECT_EQ(kit.logs.front(), "url str = " + kit.pages.url("/one?uid=7&sign=***(6)&t=1"));
     for (const auto& line : kit.logs) EXPECT_EQ(line.find("abcdef"), std::string::npos) << line;
     EXPECT_NE(std::find(kit.logs.begin(), kit.logs.end(), "开始加载"), kit.logs.end());
 }
 
 TEST(UrlRedaction, EverySignValueGoes) {
-    EXPECT_EQ(hv::redactSign("a?sign=1&b=2&sign=3#x"), "a?sign=***&b=2&sign=***#x");
+    EXPECT_EQ(hv::redactSign("a?sign=1&b=2&sign=3#x"), "a?sign=***(1)&b=2&sign=***(1)#x");
     EXPECT_EQ(hv::redactSign("a?b=2"), "a?b=2");
-    EXPECT_EQ(hv::redactSign("sign="), "sign=***");
+    EXPECT_EQ(hv::redactSign("sign="), "sign=***(0)");
 }
 
 }  // namespace
