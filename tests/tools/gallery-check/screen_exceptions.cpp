@@ -13,6 +13,8 @@ constexpr ScreenException kDesign[] = {
      "the floating button starts docked at the right edge with its right half beyond it, until it is dragged or tapped"},
     {"basics", "", ScreenRule::MissingPicture, "ImageView [gallery/not-shipped]",
      "the page shows the placeholder that marks art not shipped"},
+    {"gx-prop-tiles", "", ScreenRule::TextCut, "Label 'gx.tile.num'",
+     "a count too long for its badge is cut at the badge's edge: the badge grows with its count only up to a set width"},
 };
 
 // NOT exceptions: faults the check found that no one has mended yet, each with the item of issue 57
@@ -47,13 +49,6 @@ constexpr ScreenException kKnown[] = {
     {"gx-porgifts-menu6", "812x375", ScreenRule::Unreachable, "GXJHPropsButton 'gx.totalCharge.tier.item.2'", "item 5: a tap at (428.4, 250) misses it: it lies outside View inside 'gx.porTo"},
     {"gx-porgifts-menu6", "667x375", ScreenRule::Unreachable, "Button 'gx.totalCharge.tier.claim'", "item 5: lies at (373, 87.8, 75, 26) in its scroll view, which shows only (-0, "},
     {"gx-porgifts-menu6", "812x375", ScreenRule::Unreachable, "Button 'gx.totalCharge.tier.claim'", "item 5: lies at (373, 87.8, 75, 26) in its scroll view, which shows only (-0, "},
-    {"gx-prop-tiles", "", ScreenRule::TextCut, "Label 'gx.tile.num'", "item 5: its text takes 19 pt of lines, 10 pt are drawn"},
-    {"gx-prop-tiles", "375x667", ScreenRule::TextCut, "Label \"GXJHFixButton: states 1, 2, 4 (masked), …\"", "item 5: its text is 359 pt wide in a box 351 pt wide"},
-    {"gx-prop-tiles", "375x812", ScreenRule::TextCut, "Label \"GXJHFixButton: states 1, 2, 4 (masked), …\"", "item 5: its text is 359 pt wide in a box 351 pt wide"},
-    {"gx-prop-tiles", "375x667", ScreenRule::Unreachable, "GXJHFixButton", "item 5: lies partly off the screen"},
-    {"gx-prop-tiles", "375x812", ScreenRule::Unreachable, "GXJHFixButton", "item 5: lies partly off the screen"},
-    {"gx-prop-tiles", "375x667", ScreenRule::TextCut, "Label 'gx.tile.name'", "item 5: its text at (351, 200.5, 32, 10) is cut to (351, 200.5, 24, 10)"},
-    {"gx-prop-tiles", "375x812", ScreenRule::TextCut, "Label 'gx.tile.name'", "item 5: its text at (351, 200.5, 32, 10) is cut to (351, 200.5, 24, 10)"},
     {"welfare-gift-codes", "", ScreenRule::TextCut, "HVShowLabel 'hv.welfare.fuli.text'", "item 5: its text takes 83 pt of lines, 50 pt are drawn"},
     {"welfare-gift-codes", "375x667", ScreenRule::NotVisible, "Button 'hv.gift.row.button'", "item 2: its text colour #FFFFFFFF stands out from 0% of the pixels under it"},
     {"welfare-gift-codes", "375x812", ScreenRule::NotVisible, "Button 'hv.gift.row.button'", "item 2: its text colour #FFFFFFFF stands out from 0% of the pixels under it"},
