@@ -293,7 +293,9 @@ void GXJHPrivilegeCell::binDataWithEvent(const std::string& menuId, const MenuTa
     const std::string threshold = "(累计充值" + tier.total_money + "元领取)";
     subtitleLabel_->setAttributedText(privilegeThresholdText(tier.total_money, L(10)));
     const double thresholdWidth = measureLine(*subtitleLabel_, threshold).width;
-    subtitleLabel_->setFrame({titleSize.width + L(35), titleLabel().frame().maxY() - L(18), L(thresholdWidth), L(15)});
+    // Measured in the label's own scaled font, so already in points: scaling it again cut the text
+    // wherever a design unit is under a point.
+    subtitleLabel_->setFrame({titleSize.width + L(35), titleLabel().frame().maxY() - L(18), thresholdWidth, L(15)});
 
     const std::string& total = propsmodel_.menu_info->total_money;
     moneyLabel_->setAttributedText(amountText(menuClass == 3 ? "已经充值：" : "累计充值：", total, "元", L(12)));

@@ -44,6 +44,9 @@ GXPieceTurnView::GXPieceTurnView(const GXViewKit& kit) : kit_(kit) {
 
     selectBtn_ = makeView<platform::ui::Button>(design(0, 0, 95, 118));
     selectBtn_->setAccessibilityId("gx.slot.select");
+    // Only a highlight: spread over the whole slot, it would take the taps meant for the prize
+    // buttons of the slots beside it.
+    selectBtn_->setUserInteractionEnabled(false);
     addSubview(selectBtn_);
     arrow_ = makeView<platform::ui::ImageView>(design(36, 68, 21, 45));
     arrow_->setImage(kit_.images, kDefaultArrowArt);
@@ -92,6 +95,8 @@ void GXPieceTurnView::tapTurnView() {
         return platform::ui::Point{x - kit_.P(20), y - kit_.P(20)};
     });
 }
+
+bool GXPieceTurnView::pointInside(platform::ui::Point p) const { return tipsBtn_->frame().contains(p); }
 
 void GXPieceTurnView::describe(nlohmann::json& out) const {
     View::describe(out);

@@ -48,6 +48,8 @@ public:
     platform::ui::Button& tipsBtn() const { return *tipsBtn_; }
 
     void describe(nlohmann::json& out) const override;
+    // The slots are turned round the ring over each other: only the prize button takes a touch.
+    bool pointInside(platform::ui::Point p) const override;
 
 private:
     GXViewKit kit_;

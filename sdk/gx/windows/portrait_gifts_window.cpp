@@ -1,6 +1,8 @@
 // The portrait gifts window.
 #include "sdk/gx/windows/portrait_gifts_window.h"
 
+#include <algorithm>
+
 namespace gx {
 
 using platform::ui::Rect;
@@ -38,7 +40,10 @@ void GXJHPorPropsGiftsView::drawIt() {
     dataVC_->tableView()->setFrame({0, P(77), P(375), P(525)});
     addSubview(dataVC_->tableView());
 
-    closeButton_ = platform::ui::makeView<platform::ui::Button>({P(-5), backBgView_->frame().maxY() + P(14), P(55), P(42)});
+    // The button hangs 5 units past the window's left edge; where that edge is the screen's, it
+    // stays on the screen so the whole of it takes taps.
+    const double closeX = std::max(P(-5), -frame().origin.x);
+    closeButton_ = platform::ui::makeView<platform::ui::Button>({closeX, backBgView_->frame().maxY() + P(14), P(55), P(42)});
     closeButton_->setBackgroundImage(images, portraitArt("main_close_gift"));
     closeButton_->setAccessibilityId(idPrefix() + ".close");
     addSubview(closeButton_);

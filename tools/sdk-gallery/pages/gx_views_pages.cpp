@@ -80,14 +80,15 @@ GalleryPage gxPropTilesPage() {
                     panel->addSubview(tile);
                 }
                 const double row = 30 + kit.S(100);
-                panel->addSubview(caption("GXJHFixButton: states 1, 2, 4 (masked), 3 and 0 (add sign), chooser layout", {12, row - 22, area.size.width - 24, 16}));
+                panel->addSubview(caption("GXJHFixButton: states 1, 2, 4 (masked), 3, 0 (add); chooser below", {12, row - 22, area.size.width - 24, 16}));
                 const std::int64_t states[] = {1, 2, 4, 3, 0};
                 for (int i = 0; i < 5; ++i) {
                     auto tile = makeView<gx::GXJHFixButton>({12 + kit.S(66) * i, row, kit.S(50), kit.S(65)}, kit);
                     tile->setModel(slot("宝石", 20 * (i + 1), states[i]));
                     panel->addSubview(tile);
                 }
-                auto large = makeView<gx::GXJHFixButton>({12 + kit.S(66) * 5, row, kit.S(50), kit.S(65)}, kit);
+                // A row of its own: six tiles do not fit across a narrow screen.
+                auto large = makeView<gx::GXJHFixButton>({12, row + kit.S(80), kit.S(50), kit.S(65)}, kit);
                 const auto record = slot("自选宝箱", 12, 2);
                 large->setModel(record);
                 large->bindModel(*record);

@@ -8,7 +8,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
-from larch_art import colour, rounded, write_all  # noqa: E402
+from larch_art import colour, moved, over, rounded, write_all  # noqa: E402
 from make_gx_window_art import BUNDLE, panel  # noqa: E402
 
 
@@ -16,12 +16,17 @@ def slot(w, h, fill, border, width):
     return rounded(w, h, 10, colour(fill), colour(border), width)
 
 
+def priced_slot(w, h, fill, border, width, plate):
+    """A slot with a deep plate along its foot, where its white price is written."""
+    return over(slot(w, h, fill, border, width), moved(rounded(w - 12, 22, 8, colour(plate)), 6, h - 27))
+
+
 ART = {
     "mall/img_sponsorBg": (108, 226, panel(108, 226, 0xFFF8EC, 0xFBE3C0, 0xC8743A)),
     "mall/bg_content": (445, 245, panel(445, 245, 0xFFF6E6, 0xFCE5C4, 0xE0B27A)),
     "mall/bg_shopprop": (192, 235, panel(192, 235, 0xFFFBF2, 0xF8E2C2, 0xC8743A)),
-    "mall/bg_reitem_normal": (98, 105, slot(98, 105, 0xFFF4DD, 0xB9874F, 2)),
-    "mall/bg_reitem_select": (98, 105, slot(98, 105, 0xFFE69A, 0xE06A2C, 3)),
+    "mall/bg_reitem_normal": (98, 105, priced_slot(98, 105, 0xFFF4DD, 0xB9874F, 2, 0xB0662E)),
+    "mall/bg_reitem_select": (98, 105, priced_slot(98, 105, 0xFFE69A, 0xE06A2C, 3, 0xC8532A)),
     "mall/getforfreetips": (48, 48, rounded(48, 48, 10, colour(0xE94B3C), colour(0x9C2A1F), 1)),
     "mall/btn_re_disable": (68, 26, rounded(68, 26, 13, colour(0xD8D8D8), colour(0x9A9A9A), 2)),
     "portrait/img_sponsorBg": (296, 120, panel(296, 120, 0xFFF8EC, 0xFBE3C0, 0xC8743A)),
@@ -29,8 +34,9 @@ ART = {
     "portrait/bg_propsImg": (77, 74, rounded(77, 74, 10, colour(0xFFF4DD), colour(0xB9874F), 2)),
     "portrait/bg_resource": (95, 374, panel(95, 374, 0xFCEBD0, 0xF4D3A6, 0xC8743A)),
     "portrait/bg_shopprop": (205, 280, panel(205, 280, 0xFFFBF2, 0xF8E2C2, 0xC8743A)),
-    "portrait/bg_reitem_normal": (98, 95, slot(98, 95, 0xFFF4DD, 0xB9874F, 2)),
-    "portrait/bg_reitem_select": (98, 95, slot(98, 95, 0xFFE69A, 0xE06A2C, 3)),
+    # Deep slots: their name and price are white with a shadow.
+    "portrait/bg_reitem_normal": (98, 95, slot(98, 95, 0xB8763A, 0xF3D9A0, 2)),
+    "portrait/bg_reitem_select": (98, 95, slot(98, 95, 0xD9622A, 0xFFE27A, 3)),
     "portrait/getforfreetips": (45, 12, rounded(45, 12, 6, colour(0xE94B3C))),
     "portrait/btn_lottery_normal": (88, 34, rounded(88, 34, 17, colour(0xFFD75A), colour(0xC8861E), 2)),
     "portrait/btn_re_disable": (88, 34, rounded(88, 34, 17, colour(0xD8D8D8), colour(0x9A9A9A), 2)),

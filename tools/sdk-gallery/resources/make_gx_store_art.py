@@ -9,7 +9,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
 from larch_art import arrow, colour, disc, rounded, write_all  # noqa: E402
-from make_gx_window_art import BUNDLE, panel  # noqa: E402
+from make_gx_window_art import BUNDLE, gift_box, panel  # noqa: E402
 
 
 def wheel(size, fill, ring=None):
@@ -17,9 +17,10 @@ def wheel(size, fill, ring=None):
 
 
 ART = {
-    "mall/turnable_welfare": (265, 285, wheel(265, colour(0xF6D38B), colour(0xC8743A))),
-    "mall/turnable_super": (265, 285, wheel(265, colour(0xE7C2F2), colour(0x8E4FB5))),
-    "mall/turnable_bug": (260, 269, wheel(260, colour(0xCFE8B0), colour(0x5E9A3A))),
+    # Deep wheels: the prize labels on them are near-white.
+    "mall/turnable_welfare": (265, 285, wheel(265, colour(0xB8602A), colour(0xE9A25A))),
+    "mall/turnable_super": (265, 285, wheel(265, colour(0x7A3FA0), colour(0xC98FE6))),
+    "mall/turnable_bug": (260, 269, wheel(260, colour(0x3F7A2A), colour(0x9CCF6E))),
     "mall/bg_item_bug": (32, 32, wheel(32, colour(0x000000, 0.25))),
     "mall/frame_item": (40, 40, rounded(40, 40, 8, colour(0xFFF4DD), colour(0xB9874F), 2)),
     "mall/frame_specialitem": (40, 40, rounded(40, 40, 8, colour(0xFFE69A), colour(0xE06A2C), 3)),
@@ -46,7 +47,8 @@ ART = {
     "mall/progress_super": (146, 14, rounded(146, 14, 7, colour(0xC66BFF))),
     "mall/progress_bug": (157, 11, rounded(157, 11, 5, colour(0x3F6E24, 0.4))),
     "mall/progress_bug_send": (157, 11, rounded(157, 11, 5, colour(0x8CD45A))),
-    "mall/img_float_gift": (52, 55, rounded(52, 55, 10, colour(0xFF6A4D), colour(0xB53A22), 2)),
+    "mall/img_float_gift": (52, 55, gift_box(52, 55, 0xE8442E, 0xFFD75A)),
+    "mall/img_float_giftgeted": (68, 55, gift_box(68, 55, 0x9A9A9A, 0xD8D8D8)),
     "portrait/frame_tablegift": (360, 286, panel(360, 286, 0xFFF8EC, 0xFBE3C0, 0xC8743A)),
     "portrait/frame_tablebuggift": (360, 286, panel(360, 286, 0xF5FFEC, 0xDDF0C8, 0x5E9A3A)),
     "portrait/frame_welfaregift": (208, 115, panel(208, 115, 0xFFF8EC, 0xFBE3C0, 0xC8743A)),

@@ -11,15 +11,16 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
 from larch_art import colour, rounded, write_all  # noqa: E402
 from make_gx_window_art import BUNDLE, close_button, panel  # noqa: E402
 
+# Deep backdrops: the rule line and version drawn on them are light grey and white.
 ART = {
-    "mall/bgcon_supermall": (667, 375, panel(667, 375, 0xFFF1D8, 0xF0CF98, 0xB8863F)),
-    "mall/bgcon_sponsovipr": (667, 375, panel(667, 375, 0xFFE9C9, 0xE8B36E, 0x9C6A2A)),
-    "mall/bgcon_bugturnable": (667, 375, panel(667, 375, 0xF1FBE6, 0xCDE8AE, 0x5E9A3A)),
+    "mall/bgcon_supermall": (667, 375, panel(667, 375, 0x6B4426, 0x3F2616, 0xD9A55A)),
+    "mall/bgcon_sponsovipr": (667, 375, panel(667, 375, 0x70401F, 0x41220F, 0xE0AE5E)),
+    "mall/bgcon_bugturnable": (667, 375, panel(667, 375, 0x3E5E2A, 0x233A16, 0x9CCF6E)),
     "mall/image_sash": (190, 160, rounded(190, 160, 24, colour(0xE06A2C, 0.35))),
     "mall/main_close": (60, 60, close_button(60)),
     "mall/page_menu_selected": (75, 52, rounded(75, 52, 10, colour(0xFFF4DA), colour(0xC99A52), 1.5)),
     "mall/page_menu_unselected": (75, 52, rounded(75, 52, 10, colour(0xE3C68E), colour(0xB8894A), 1)),
-    "portrait/bgcon_supermall": (375, 545, panel(375, 545, 0xFFF1D8, 0xF0CF98, 0xB8863F)),
+    "portrait/bgcon_supermall": (375, 545, panel(375, 545, 0x6B4426, 0x3F2616, 0xD9A55A)),
     "portrait/por_shoptitlebg": (215, 86, rounded(215, 86, 14, colour(0xE9A24C), colour(0xA8661E), 2)),
     "portrait/por_tqtitlebg": (215, 86, rounded(215, 86, 14, colour(0xD98A3A), colour(0x8C5418), 2)),
     "portrait/por_bugtitlebg": (215, 86, rounded(215, 86, 14, colour(0x8CC45A), colour(0x4E7E2A), 2)),

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Draws the placeholder art of the props-mall landscape gift windows (menu rows, arrows, locks, the
-red dot, the window backgrounds, the close button and the tier-list backgrounds) as "@2x" and "@3x"
-PNGs under sdk/gx/GXFUNSDK.bundle/gifts/, at the sizes the windows draw them. Run it again after
-changing a picture: python3 tools/sdk-gallery/resources/make_gx_window_art.py"""
+red dot, the window backgrounds, the close buttons, the tier-list backgrounds, the prop tile
+frame and the daily gift) as "@2x" and "@3x" PNGs under sdk/gx/GXFUNSDK.bundle/gifts/, at the
+sizes the windows draw them. Run it again after changing a picture:
+python3 tools/sdk-gallery/resources/make_gx_window_art.py"""
 import math
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
-from larch_art import CLEAR, arrow, colour, dot, gradient_panel, rounded, write_all  # noqa: E402
+from larch_art import CLEAR, arrow, colour, disc, dot, gradient_panel, moved, over, rounded, write_all  # noqa: E402
 
 BUNDLE = os.path.normpath(os.path.join(HERE, "..", "..", "..", "sdk", "gx", "GXFUNSDK.bundle"))
 OUT = os.path.join(BUNDLE, "gifts")
@@ -44,10 +45,22 @@ def close_button(size):
     return shade
 
 
+def gift_box(w, h, body, ribbon):
+    """A wrapped present: lid, box and a ribbon across both under a bow, for the daily gift button."""
+    box = moved(rounded(w * 0.76, h * 0.5, 4, colour(body), colour(ribbon), 1.5), w * 0.12, h * 0.46)
+    lid = moved(rounded(w * 0.88, h * 0.16, 3, colour(body), colour(ribbon), 1.5), w * 0.06, h * 0.32)
+    band = moved(rounded(w * 0.16, h * 0.64, 1, colour(ribbon)), w * 0.42, h * 0.32)
+    bow = over(disc(w * 0.38, h * 0.22, w * 0.11, colour(ribbon)), disc(w * 0.62, h * 0.22, w * 0.11, colour(ribbon)))
+    return over(box, lid, band, bow)
+
+
 ART = {
     "bg_supergifts": (570, 367, gradient_panel(570, 367, colour(0xFFF4DA), colour(0xF2D9A6), colour(0xC99A52))),
     "bg_superdiscount": (570, 367, gradient_panel(570, 367, colour(0xE8F4FF), colour(0xB9DAF5), colour(0x4F86B8))),
     "main_close": (60, 60, close_button(60)),
+    "time_gift_selectclose": (36, 36, close_button(36)),
+    "pop_limitbuy_closebtn": (36, 36, close_button(36)),
+    "img_float_gift": (62, 60, gift_box(62, 60, 0xE8442E, 0xFFD75A)),
     "bg_expand": (78, 90, rounded(78, 90, 6, colour(0xF6E6C2), colour(0xC99A52), 1.5)),
     "bg_dis_expand": (78, 90, rounded(78, 90, 6, colour(0xDCEEFC), colour(0x4F86B8), 1.5)),
     "menu_hint": (10, 10, dot(10, colour(0xE8322B))),
@@ -65,6 +78,9 @@ ART = {
     "page_subdis_unselected": (78, 30, rounded(78, 30, 4, colour(0xDCEEFC, 0.0001))),
     "image_lock": (10, 10, lock(10, colour(0x9D844E))),
     "image_blue_lock": (10, 10, lock(10, colour(0x718E9E))),
+    # The prop tile's frame: a deep well, so the white count badge on its lower edge reads before
+    # (and where) the item picture does not cover it.
+    "time_ptopsbg": (40, 40, rounded(40, 40, 6, colour(0xC48A4A), colour(0xF3D9A0), 2, bottom=colour(0x7A4A1E))),
 }
 
 

@@ -184,6 +184,24 @@ TEST_F(PrivilegePageTest, TheThresholdHighlightsOnlyTheAmountAndSitsBesideTheTit
     EXPECT_EQ(missingArt(images), std::vector<std::string>{});
 }
 
+TEST_F(PrivilegePageTest, TheThresholdIsWideEnoughForItsTextOnEveryScreen) {
+    std::vector<Screen> screens;
+    for (const LandCase& c : landCases()) screens.push_back(c.screen);
+    screens.push_back({{0, 0, 375, 667}, 2, Orientation::Portrait, {}});
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.bounds.size.width) + "x" + std::to_string(screen.bounds.size.height));
+        use(screen);
+        GiftPageTable pages;
+        addPrivilegePages(pages, plist);
+        table = contentTable(std::move(pages));
+        auto& page = bind("3", privilegeMenu("3", {privilegeTier("t1", 1, 0, 0, 0, "1000")}));
+        const auto& label = page.subtitleLabel();
+        const double needed = services.kit.measure(label, label.attributedText()->utf8(), 1e4).width;
+        EXPECT_GE(label.frame().size.width + 1e-9, needed);
+        table->tableView()->removeFromSuperview();
+    }
+}
+
 TEST_F(PrivilegePageTest, AMissingAmountFormatsAsEmptyText) {
     nlohmann::json data = privilegeMenu("3", {privilegeTier("t1", 1, 0)});
     data["menu_info"].erase("total_money");

@@ -226,6 +226,40 @@ TEST_F(WelfarePageTest, TheDailyGiftIsClaimedOnceAndThenShowsTheReceivedLook) {
     EXPECT_EQ(again.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/mall/img_float_giftgeted");
 }
 
+TEST_F(WelfarePageTest, EverySlotsPrizeButtonOpensItsTooltipThoughTheSlotsOverlap) {
+    for (const LandCase& c : landCases()) {
+        SCOPED_TRACE(c.name);
+        use(c.screen);
+        GiftPageTable pages;
+        addStorePages(pages);
+        table = contentTable(std::move(pages));
+        auto& page = bind(welfareMenu(8));
+        for (int i = 0; i < 8; ++i) {
+            const std::string id = "gx.wheel.slot." + std::to_string(i) + ".tips";
+            const auto* button = page.viewWithAccessibilityId(id);
+            ASSERT_NE(button, nullptr) << id;
+            // Not only its centre: the slots are turned round the ring and lie over each other.
+            const platform::ui::Size size = button->bounds().size;
+            for (const double fx : {0.25, 0.75}) {
+                for (const double fy : {0.25, 0.75}) {
+                    const platform::ui::Point at = button->convertPoint({size.width * fx, size.height * fy}, nullptr);
+                    SCOPED_TRACE(id + " at " + std::to_string(at.x) + ", " + std::to_string(at.y));
+                    app.windows().tap(at);
+                    loop.runUntilIdle();
+                    std::shared_ptr<GXFloatTipView> tip;
+                    for (const auto& view : page.subviews())
+                        if (auto found = std::dynamic_pointer_cast<GXFloatTipView>(view)) tip = found;
+                    ASSERT_NE(tip, nullptr);
+                    EXPECT_EQ(tip->titleLabel().text(), "奖" + std::to_string(i) + " * " + std::to_string(i + 1));
+                    // Out of the way of the next tap.
+                    tip->removeFromSuperview();
+                }
+            }
+        }
+        table->tableView()->removeFromSuperview();
+    }
+}
+
 TEST_F(WelfarePageTest, TheCentreImageOpensTheRarePrizeTooltip) {
     auto& page = bind(welfareMenu(8));
     ASSERT_TRUE(tap("gx.welfare.center"));

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 using namespace gx;
@@ -221,12 +222,12 @@ TEST_F(PropButtonsTest, TheSlotsLooksAreDrawnFromTheBundleArt) {
     const auto masked = pixel(*tile, 24, 4);
     tile->setModel(gift(3, 3));
     const auto added = pixel(*tile, 24, 24);
-    // The frame art is a light cream inside; the mask darkens it; the add sign is drawn in brown
-    // at the centre.
-    EXPECT_GT(framed[0], 200);
+    // The frame art is a deep well inside, under the white count; the mask darkens it further; the
+    // empty slot is drawn from the add sign's own art.
+    EXPECT_LT(framed[0], 200);
     EXPECT_EQ(framed[3], 255);
-    EXPECT_LT(masked[0], framed[0] - 60);
-    EXPECT_LT(added[0], framed[0] - 40);
+    EXPECT_LT(masked[0], framed[0] - 40);
+    EXPECT_GT(std::abs(added[0] - framed[0]), 20);
 }
 
 TEST_F(PropButtonsTest, TheChoosersPortraitBindingRelaysTheSlotLarger) {

@@ -80,7 +80,9 @@ TEST_F(PorGiftsWindowTest, TheWindowIsTheLargestCentredPortraitRectangleWithItsP
         gx::testing::expectNearFrame(part("gx.porgifts.menu"), {22 * f, 42 * f, 325 * f, 36 * f}, "strip");
         gx::testing::expectNearFrame(part("gx.porgifts.background"), {5 * f, 77 * f, 365 * f, 520 * f}, "background");
         gx::testing::expectNearFrame(part("gx.porgifts.content"), {0, 77 * f, 375 * f, 525 * f}, "content");
-        gx::testing::expectNearFrame(part("gx.porgifts.close"), {-5 * f, (77 + 520 + 14) * f, 55 * f, 42 * f}, "close");
+        // Past the window's left edge only where the window does not start at the screen's.
+        const double closeX = c.frame.minX() > 0 ? -5 * f : 0;
+        gx::testing::expectNearFrame(part("gx.porgifts.close"), {closeX, (77 + 520 + 14) * f, 55 * f, 42 * f}, "close");
         gx::testing::expectNearFrame(part("gx.porgifts.version"),
                                      {c.frame.size.width - 70 * f, c.frame.size.height - 15 * f, 60 * f, 15 * f}, "version");
         EXPECT_EQ(shown->sdkVersion().text(), "V1.5.0");
@@ -193,6 +195,29 @@ TEST_F(PorGiftsWindowTest, RechargeClosesWithOneKeepingCountdownsAndTheCloseButt
     }
 }
 
+TEST_F(PorGiftsWindowTest, TheCloseButtonLiesWhollyOnEveryPortraitScreenAndCloses) {
+    const platform::ui::Size screens[] = {{375, 667}, {375, 812}, {320, 568}, {768, 1024}};
+    const std::pair<MallMenuType, const char*> windows[] = {{MallMenuType::Gifts, "gx.porgifts.close"},
+                                                            {MallMenuType::Discount, "gx.pordiscount.close"}};
+    for (const auto& size : screens) {
+        for (const auto& [type, closeId] : windows) {
+            SCOPED_TRACE(std::string(closeId) + " on " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            use({{0, 0, size.width, size.height}, 2, Orientation::Portrait, {}});
+            closes.clear();
+            const auto shown = openPor(menus({"2", "3"}), type);
+            settle();
+            const Rect onScreen = shown->closeButton().convertRect(shown->closeButton().bounds(), nullptr);
+            EXPECT_GE(onScreen.minX(), 0);
+            EXPECT_GE(onScreen.minY(), 0);
+            EXPECT_LE(onScreen.maxX(), size.width);
+            EXPECT_LE(onScreen.maxY(), size.height);
+            ASSERT_TRUE(tap(closeId));
+            settle();
+            EXPECT_EQ(closes, std::vector<int>{0});
+        }
+    }
+}
+
 TEST_F(PorGiftsWindowTest, TheMakerOpensThePortraitGiftsAndDiscountWindows) {
     const gx::MallWindowMaker make = gx::mallWindowMaker(porServices());
     for (const auto& [type, kind] : {std::pair{MallMenuType::Gifts, "GXJHPorPropsGiftsView"},
@@ -215,7 +240,7 @@ TEST_F(PorGiftsWindowTest, TheDiscountPanelSitsTwoUnitsHigherUnderItsOwnArtWithT
     EXPECT_EQ(shown->accessibilityId(), "gx.pordiscount");
     EXPECT_EQ(shown->backBgView().imageName(), "GXFUNSDK.bundle/portrait/bg_supergifts_dis");
     gx::testing::expectNearFrame(shown->backBgView().frame(), {5, 75, 365, 520}, "background");
-    gx::testing::expectNearFrame(shown->closeButton().frame(), {-5, 75 + 520 + 14, 55, 42}, "close");
+    gx::testing::expectNearFrame(shown->closeButton().frame(), {0, 75 + 520 + 14, 55, 42}, "close");
     gx::testing::expectNearFrame(shown->dataVC().tableView()->frame(), {0, 77, 375, 525}, "content");
     EXPECT_EQ(shown->sdkVersion().text(), "V1.5.0");
     EXPECT_TRUE(host->viewWithAccessibilityId("gx.pordiscount.cover"));
