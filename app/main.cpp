@@ -13,6 +13,7 @@
 #include "app/app_settings.h"
 #include "app/bridge_platform.h"
 #include "app/game_host.h"
+#include "app/journey_steps.h"
 #include "app/network_watch.h"
 #include "app/platform_bridge.h"
 #include "engine/core/ios/larch_eagl_view.h"
@@ -82,6 +83,9 @@ struct AppArgs {
     std::vector<Shot> dumps;
     // Scripted input for a headless run: taps on and typing into toolkit views by accessibility id.
     std::vector<ScriptStep> steps;
+    // A journey's step file and the folder its shots go to.
+    std::string journey;
+    std::string out = ".";
 };
 
 // "T:path" into a shot; false when the text is not of that form.
@@ -95,7 +99,7 @@ bool timedPath(const std::string& value, std::vector<Shot>& into) {
 int appUsage() {
     std::fprintf(stderr,
                  "usage: larch-app [--seconds S] [--shot T:out.png]... [--dump T:out.json]...\n"
-                 "                 [--tap T:id]... [--type T:id=text]... [--verbose]\n"
+                 "                 [--tap T:id]... [--type T:id=text]... [--steps FILE [--out DIR]] [--verbose]\n"
                  "Runs the app headless for S seconds of virtual time (default 30), or in a window where a\n"
                  "display is present (until it closes, or S seconds when given), and writes the screen at\n"
                  "each time T (seconds) as PNG (--dump: the toolkit's view tree as JSON; --tap and --type act\n"
@@ -104,7 +108,8 @@ int appUsage() {
                  "account-server with LARCH_HOLVET_SETTINGS, a JSON object of the account server's settings, and\n"
                  "LARCH_PAYMENT_APP_RESULT, the payment app's answer: 9000 paid, 6001 cancelled); the\n"
                  "configuration server LARCH_APP_CONFIG_SERVER; LARCH_WINDOW=none|sdl chooses. --verbose logs\n"
-                 "the shell's information lines too (standard error).\n");
+                 "the shell's information lines too (standard error). --steps plays a journey's step file\n"
+                 "(app/journey_steps.h), writing its numbered shots to DIR, and ends with it.\n");
     return 2;
 }
 
@@ -114,6 +119,10 @@ bool appParse(int argc, char** argv, AppArgs& args) {
         if (arg == "--seconds" && i + 1 < argc) {
             args.seconds = std::atof(argv[++i]);
             args.secondsGiven = true;
+        } else if (arg == "--steps" && i + 1 < argc) {
+            args.journey = argv[++i];
+        } else if (arg == "--out" && i + 1 < argc) {
+            args.out = argv[++i];
         } else if (arg == "--verbose") {
             args.verbose = true;
         } else if (arg == "--shot" && i + 1 < argc) {
@@ -240,12 +249,73 @@ void appPrint(const std::string& line) {
     std::fflush(stdout);
 }
 
+#ifdef LARCH_APP_JOURNEY
+// One frame of the journey: taps go through the game's overlay once it runs, shots take its frame.
+// False when the journey ended (`status` says how).
+bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& seen, larch::LarchNativeIOS* facade,
+                     platform::ui::Application& application, platform::ui::AppServices& services,
+                     const std::function<double()>& elapsed, int& status) {
+    // Each new engine's game tells its buttons again.
+    if (facade && facade != seen) {
+        seen = facade;
+        facade->setExternalInterface("@buttons", [&journey](const std::string& value) { journey.setGameButtons(value); });
+    }
+    larch::LarchNativePlayer_ios* player = facade ? facade->player() : nullptr;
+    larch::PlayerOverlay* overlay = player ? player->overlay() : nullptr;
+    platform::ui::WindowStack& windows = application.windows();
+    app::JourneyHost host{windows, services.fonts(), services.images(), elapsed,
+        [&](platform::ui::Point at) { return overlay ? overlay->tap(at) : windows.tap(at); },
+        [&](platform::ui::Point from, platform::ui::Point to) { return overlay ? overlay->drag(from, to) : windows.drag(from, to); },
+        [&]() -> std::optional<platform::ui::Rect> {
+            if (!overlay) return std::nullopt;
+            return overlay->glViewRect();
+        },
+        [&](std::string_view url) { return application.handleOpenURL(url); },
+        [&](const std::filesystem::path& file, std::string* error) {
+            if (!player) return false;
+            return facade->createEAGLView()->layer().sink().writeLastFrame(file.string(), error);
+        }};
+    switch (journey.poll(host)) {
+    case app::JourneyRunner::State::Running:
+        return true;
+    case app::JourneyRunner::State::Done:
+        appPrint("journey: done");
+        return false;
+    case app::JourneyRunner::State::Failed:
+        std::fprintf(stderr, "larch-app: journey: %s\n", journey.failure().c_str());
+        status = 1;
+        return false;
+    }
+    return false;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     AppArgs args;
     if (!appParse(argc, argv, args)) return appUsage();
     if (args.verbose) larch::Logger::setLevel(larch::LOG_INFO);
+    std::optional<app::JourneyRunner> journey;
+#ifndef LARCH_APP_JOURNEY
+    if (!args.journey.empty()) {
+        std::fprintf(stderr, "larch-app: this build plays no step files (it has no test support)\n");
+        return 2;
+    }
+#else
+    if (!args.journey.empty()) {
+        std::string journeyError;
+        std::optional<std::vector<app::JourneyStep>> steps = app::readJourney(args.journey, &journeyError);
+        if (!steps) {
+            std::fprintf(stderr, "larch-app: %s\n", journeyError.c_str());
+            return 2;
+        }
+        journey.emplace(std::move(*steps), args.out);
+        journey->report = appPrint;
+        // The journey ends the run; the limit only stops one that never does.
+        if (!args.secondsGiven) args.seconds = 3599;
+    }
+#endif
 
     const platform::AppFolders folders = platform::AppFolders::fromEnvironment();
     if (!folders.createFolders()) {
@@ -363,6 +433,7 @@ int main(int argc, char** argv) {
         platform::ui::KeyRouter keys(&services->keyboard(), [&gameView](const platform::WindowEvent& event) {
             if (gameView) appType(*gameView, event);
         });
+        const larch::LarchNativeIOS* journeyFacade = nullptr;
         size_t nextShot = 0;
         size_t nextDump = 0;
         size_t nextStep = 0;
@@ -398,6 +469,10 @@ int main(int argc, char** argv) {
             }
             const std::shared_ptr<larch::LarchNativeIOS>& facade = host->larchNative();
             larch::LarchNativePlayer_ios* player = facade ? facade->player() : nullptr;
+#ifdef LARCH_APP_JOURNEY
+            if (journey && !appJourneyFrame(*journey, journeyFacade, facade.get(), application, *services, elapsed, status))
+                break;
+#endif
             if (!player) continue;
             larch::LarchEAGLView* view = facade->createEAGLView();
             gameView = view;

@@ -1,57 +1,75 @@
 #!/usr/bin/env bash
-# Builds, starts the props-mall fake servers on loopback and runs the app (larch-app) headless on a
-# virtual clock against them, with the bundle samples/app. Screenshots go to out/app/: the launch
-# screen, the loading bar, the game after its login, after its purchase and after its logout (the
-# rebuilt engine's game, logged in again); the server's request log to out/app/server.log. The application folders live in out/app/home (delete it for a fresh install).
+# The journey: builds the app and the fake servers, starts the servers on loopback with the sample
+# game's fixture data (samples/app/fixtures) and signing keys and a scramble table made up for this
+# run, and plays samples/app/journey.steps through larch-app from a fresh home in a new temporary
+# folder: headless on a virtual clock, or in a window when a display is present. The numbered
+# screenshots with their view trees and screen checks, the servers' transcript and the app's log
+# are left in out/journey/ (emptied first), which the script prints at the end.
+# LARCH_HOLVET_BACKEND=stand-in runs the account SDK's stand-in instead of its real backend;
+# LARCH_JOURNEY_STEPS and LARCH_JOURNEY_OUT choose another step file and folder;
+# LARCH_BUILD_PRESET another build (default "default"); LARCH_BUILD_DIR and LARCH_SKIP_BUILD=1 run
+# a build that is there already. Keys and the scramble table given in the environment
+# (LARCH_GX_AGGREGATION_KEY, LARCH_GX_GAME_KEY, LARCH_ACCOUNT_KEY_TABLE, LARCH_ACCOUNT_APP_KEY)
+# are used instead of new ones, as a test that looks for them in the run's files does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/build.sh default
-out=out/app
+preset=${LARCH_BUILD_PRESET:-default}
+if [ -z "${LARCH_SKIP_BUILD:-}" ]; then
+  ./scripts/install-deps.sh
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)" --target larch-app fake-mall-server fake-account-server
+fi
+build=${LARCH_BUILD_DIR:-build/$preset}
+steps=${LARCH_JOURNEY_STEPS:-samples/app/journey.steps}
+out=${LARCH_JOURNEY_OUT:-out/journey}
+rm -rf "$out"
 mkdir -p "$out"
-# One pair of signing keys for the server and the app, made up for this run.
-export LARCH_GX_AGGREGATION_KEY=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
-export LARCH_GX_GAME_KEY=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
-./build/default/tools/fake-mall-server/fake-mall-server "$PWD/samples/app/code" > "$out/server.log" &
-server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
+out=$(cd "$out" && pwd)
+home=$(mktemp -d "${TMPDIR:-/tmp}/larch-journey.XXXXXX")
+servers=()
+cleanup() {
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+# Made up for this run, never written down: the mall's two signing keys and the account server's
+# scramble table (its 64 characters shuffled).
+random_key() { head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n'; }
+export LARCH_GX_AGGREGATION_KEY=${LARCH_GX_AGGREGATION_KEY:-$(random_key)}
+export LARCH_GX_GAME_KEY=${LARCH_GX_GAME_KEY:-$(random_key)}
+keys=${LARCH_ACCOUNT_KEY_TABLE:-$(printf '%s\n' {a..z} {A..Z} {0..9} - _ | shuf | tr -d '\n')}
+app_key=${LARCH_ACCOUNT_APP_KEY:-$(head -c 64 /dev/urandom | base64 | tr -dc a-zA-Z0-9 | head -c 9)}
+
+"$build/tools/fake-mall-server/fake-mall-server" --game "$PWD/samples/app/code" \
+  --fixtures samples/app/fixtures/mall.json --transcript "$out/transcript.jsonl" > "$home/mall.out" &
+servers+=($!)
+"$build/tools/fake-account-server/fake-account-server" "$keys" --fixtures samples/app/fixtures/account.json \
+  --transcript "$out/transcript.jsonl" > "$home/account.out" &
+servers+=($!)
 for _ in $(seq 100); do
-  grep -q "listening on" "$out/server.log" && break
+  grep -q "listening on" "$home/mall.out" && [ -s "$home/account.out" ] && break
   sleep 0.1
 done
-address=$(sed -n 's/.*listening on //p' "$out/server.log" | head -n 1)
-if [ -z "$address" ]; then
-  echo "run-app: the fake server did not start" >&2
+mall=$(sed -n 's/.*listening on //p' "$home/mall.out" | head -n 1)
+port=$(head -n 1 "$home/account.out")
+if [ -z "$mall" ] || [ -z "$port" ]; then
+  echo "run-app: the fake servers did not start" >&2
   exit 1
 fi
-run=(./build/default/app/larch-app --seconds 26
-  --shot 2.5:"$out/launch.png" --shot 6:"$out/loading.png" --shot 15:"$out/game.png"
-  --shot 17.5:"$out/after-pay.png" --shot 26:"$out/after-logout.png")
-if [ "${LARCH_HOLVET_BACKEND:-}" = account-server ]; then
-  # The account SDK's own login window over the game, against the fake account server: the run
-  # types into it and taps through it (password page, then the sub-account chooser), twice, as
-  # the game logs in again after its logout. Its payments fail: no payment app runs here.
-  keys=$(printf '%s' {a..z} {A..Z} {0..9} - _)
-  ./build/default/tools/fake-account-server/fake-account-server "$keys" --sub-account player01 Ranger \
-    player01 secret1 > "$out/account-server.log" &
-  accounts=$!
-  trap 'kill "$server" "$accounts" 2>/dev/null || true' EXIT
-  for _ in $(seq 100); do
-    [ -s "$out/account-server.log" ] && break
-    sleep 0.1
-  done
-  port=$(head -n 1 "$out/account-server.log")
-  export LARCH_HOLVET_SETTINGS="{\"baseAddress\":\"http://127.0.0.1:$port/\",\"boxAppScheme\":\"boxapp\",
-    \"refererOrigin\":\"http://pay.example.invalid\",\"boxWelcomePage\":\"http://box.example.invalid/welcome\",
-    \"keyTable\":\"$keys\",\"appKey\":\"demo#Key%\"}"
-  for t in 12 30; do  # the login window's steps, once and again after the logout
-    run+=(--tap "$t:hv.login.type1" --type "$t.5:hv.login.name=player01" --type "$t.5:hv.login.password=secret1"
-      --tap "$((t + 1)):hv.login.passwordLogin" --tap "$((t + 3)).5:hv.subAccounts.row")
-  done
-  run[2]=40  # --seconds
-  run+=(--shot 12.5:"$out/login.png" --shot 30.5:"$out/login-again.png" --shot 40:"$out/after-relogin.png")
+
+export LARCH_HOLVET_BACKEND=${LARCH_HOLVET_BACKEND:-account-server}
+export LARCH_HOLVET_SCRIPT=${LARCH_HOLVET_SCRIPT:-login=ok, pay=ok, role=1}
+export LARCH_HOLVET_SETTINGS="{\"baseAddress\":\"http://127.0.0.1:$port/\",\"boxAppScheme\":\"boxapp\",
+  \"refererOrigin\":\"http://127.0.0.1:$port\",\"boxWelcomePage\":\"http://127.0.0.1:$port/welcome\",
+  \"keyTable\":\"$keys\",\"appKey\":\"$app_key\"}"
+export LARCH_GX_AGGREGATION_URL=$mall LARCH_GX_GAME_URL=$mall LARCH_GX_VOUCHER_URL=$mall LARCH_APP_CONFIG_SERVER=$mall
+export LARCH_HOME=$home/home LARCH_PICTURES_DIR=$home/pictures LARCH_BUNDLE_DIR=$PWD/samples/app
+status=0
+"$build/app/larch-app" --steps "$steps" --out "$out" --verbose "$@" > "$out/app.log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "run-app: the journey stopped (status $status):" >&2
+  grep -a "journey:" "$out/app.log" >&2 || tail -n 5 "$out/app.log" >&2
 fi
-LARCH_GX_AGGREGATION_URL="$address" LARCH_GX_GAME_URL="$address" LARCH_GX_VOUCHER_URL="$address" \
-LARCH_HOLVET_SCRIPT="${LARCH_HOLVET_SCRIPT:-login=ok, pay=ok, role=1}" \
-LARCH_HOME="$PWD/$out/home" LARCH_BUNDLE_DIR="$PWD/samples/app" LARCH_APP_CONFIG_SERVER="$address" \
-  "${run[@]}"
-echo "server log: $out/server.log"
+echo "journey: $out (numbered screenshots, view trees, screen checks, transcript.jsonl, app.log)"
+exit "$status"

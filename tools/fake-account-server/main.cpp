@@ -1,32 +1,131 @@
-// The fake account server on its own: listens on 127.0.0.1 with a port of 0 and prints the port.
-// Usage: fake-account-server KEYTABLE [--sub-account USER NICKNAME]... [USER PASSWORD]...
-// (KEYTABLE: the 64 characters of the key table the SDK's settings name).
+// fake-account-server: the account server on 127.0.0.1 for the demo and the journey. Listens on a
+// free port and prints it.
 #include "fake-account-server/fake_account_server.h"
+#include "tools/fake-mall-server/request_transcript.h"
+
+#include "sdk/hv/core/endpoints.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+namespace {
+
+int usage(std::FILE* out, int status) {
+    std::fprintf(out,
+                 "usage: fake-account-server KEYTABLE [--fixtures FILE]... [--transcript FILE]\n"
+                 "                           [--sub-account USER NICKNAME]... [USER PASSWORD]... [--help]\n"
+                 "Answers the account SDK's server on http://127.0.0.1 (a free port, printed alone on the first line).\n"
+                 "  KEYTABLE           the 64 distinct printable characters the SDK's settings scramble with\n"
+                 "  --fixtures FILE    a JSON object: \"accounts\" [{\"user\", \"password\", \"subAccounts\" [names],\n"
+                 "                     \"balances\" {\"ptb\", \"vouchers\", \"starCoins\"}, \"mobile\", \"idCard\", \"unread\"}],\n"
+                 "                     \"notice\", \"payWays\" (the pay-ways reply's data and fields), \"lists\" {path:\n"
+                 "                     rows}, \"replies\" {path: reply}, \"paymentPages\" {\"scheme\", \"redirect\"},\n"
+                 "                     \"pollsUntilPaid\"\n"
+                 "  --transcript FILE  appends a JSON line per request: server, method, path, decoded fields\n"
+                 "                     (secrets as their length), reply code\n");
+    return status;
+}
+
+std::string text(const nlohmann::json& object, const char* name, const std::string& fallback = "") {
+    const auto found = object.find(name);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
+}
+
+// Loads a fixture file; false with the reason printed.
+bool loadFixtures(hv::fake::FakeAccountServer& fake, const std::string& file, int port) {
+    std::ifstream in(file, std::ios::binary);
+    const nlohmann::json fixtures =
+        nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    if (!fixtures.is_object()) {
+        std::fprintf(stderr, "fake-account-server: %s is not a JSON object\n", file.c_str());
+        return false;
+    }
+    for (const nlohmann::json& account : fixtures.value("accounts", nlohmann::json::array())) {
+        const std::string user = text(account, "user");
+        if (user.empty()) {
+            std::fprintf(stderr, "fake-account-server: %s: an account without a \"user\"\n", file.c_str());
+            return false;
+        }
+        fake.addAccount(user, text(account, "password"));
+        for (const nlohmann::json& name : account.value("subAccounts", nlohmann::json::array()))
+            if (name.is_string()) fake.addSubAccount(user, name.get<std::string>());
+        const nlohmann::json balances = account.value("balances", nlohmann::json::object());
+        fake.setBalances(user, text(balances, "ptb", "0"), text(balances, "vouchers", "0"), text(balances, "starCoins", "0"));
+        fake.updateAccount(user, [&](hv::fake::FakeAccount& a) {
+            a.mobile = text(account, "mobile", a.mobile);
+            a.idCard = text(account, "idCard", a.idCard);
+            a.unread = text(account, "unread", a.unread);
+        });
+    }
+    if (fixtures.contains("notice")) fake.setNotice(fixtures["notice"]);
+    if (const auto ways = fixtures.find("payWays"); ways != fixtures.end() && ways->is_object())
+        fake.setReply(std::string(hv::path::kPayWays), *ways);
+    const nlohmann::json lists = fixtures.value("lists", nlohmann::json::object());
+    for (const auto& [path, rows] : lists.items())
+        if (rows.is_array()) fake.setListRows(path, rows);
+    const nlohmann::json replies = fixtures.value("replies", nlohmann::json::object());
+    for (const auto& [path, reply] : replies.items()) fake.setReply(path, reply);
+    if (const auto pages = fixtures.find("paymentPages"); pages != fixtures.end() && pages->is_object())
+        fake.setPaymentPages("http://127.0.0.1:" + std::to_string(port) + "/", text(*pages, "scheme", "larchpay"),
+                             pages->value("redirect", false));
+    if (const auto polls = fixtures.find("pollsUntilPaid"); polls != fixtures.end() && polls->is_number_integer())
+        fake.setPollsUntilPaid(polls->get<int>());
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return usage(stdout, 0);
     const std::optional<hv::KeyTable> keys = argc > 1 ? hv::keyTableFrom(argv[1]) : std::nullopt;
-    if (!keys) {
-        std::fprintf(stderr, "usage: %s KEYTABLE [--sub-account USER NICKNAME]... [USER PASSWORD]...\n  KEYTABLE: 64 distinct printable characters\n",
-                     argv[0]);
-        return 2;
-    }
+    if (!keys) return usage(stderr, 2);
     hv::fake::FakeAccountServer fake(*keys);
-    int first = 2;
-    while (first + 2 < argc && std::string(argv[first]) == "--sub-account") {
-        fake.addSubAccount(argv[first + 1], argv[first + 2]);
-        first += 3;
+    std::vector<std::string> fixtureFiles;
+    std::string transcriptFile;
+    int at = 2;
+    for (; at < argc; ++at) {
+        const std::string arg = argv[at];
+        if (arg == "--fixtures" && at + 1 < argc) fixtureFiles.push_back(argv[++at]);
+        else if (arg == "--transcript" && at + 1 < argc) transcriptFile = argv[++at];
+        else if (arg == "--sub-account" && at + 2 < argc) {
+            fake.addSubAccount(argv[at + 1], argv[at + 2]);
+            at += 2;
+        } else if (arg.starts_with("--")) return usage(stderr, 2);
+        else break;
     }
-    for (int i = first; i + 1 < argc; i += 2) fake.addAccount(argv[i], argv[i + 1]);
+    for (; at + 1 < argc; at += 2) fake.addAccount(argv[at], argv[at + 1]);
     httplib::Server server;
-    fake.install(server);
     const int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;
     }
+    for (const std::string& file : fixtureFiles)
+        if (!loadFixtures(fake, file, port)) return 2;
+    std::unique_ptr<fakeservers::RequestTranscript> transcript;
+    if (!transcriptFile.empty()) {
+        // The account server's fields have short names: the password and the ID number are named
+        // by the path they come on.
+        fakeservers::SecretFields secrets{{"tk", "token", "sid", "password", "pwd", "newpwd", "oldpwd"}, {}};
+        for (const std::string_view path : {hv::path::kPasswordLogin, hv::path::kRegister, hv::path::kOneClickRegister})
+            secrets.byPath[std::string(path)] = {"b"};
+        secrets.byPath[std::string(hv::path::kRealNameCheck)] = {"id", "r"};
+        transcript = fakeservers::RequestTranscript::open(transcriptFile, "account", std::move(secrets));
+        if (!transcript) {
+            std::fprintf(stderr, "fake-account-server: cannot write %s\n", transcriptFile.c_str());
+            return 2;
+        }
+        server.set_logger([&](const httplib::Request& request, const httplib::Response& response) {
+            const std::string path = request.path.empty() ? std::string() : request.path.substr(1);
+            const std::optional<hv::fake::RecordedRequest> recorded = fake.lastRequest(path);
+            transcript->write(request.method, path, recorded ? recorded->params : nlohmann::json::object(), nullptr,
+                              response.status, nullptr);
+        });
+    }
+    fake.install(server);
     std::printf("%d\n", port);
     std::fflush(stdout);
     return server.listen_after_bind() ? 0 : 1;

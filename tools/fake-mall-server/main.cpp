@@ -1,12 +1,15 @@
-// fake-mall-server: the props-mall servers on 127.0.0.1 for the demo. Prints its address, then one
-// JSON line per request. Keys from LARCH_GX_AGGREGATION_KEY and LARCH_GX_GAME_KEY (made up when unset).
-// With a folder argument (the app's game, samples/app/code) its files are served under "/game/", the
-// address the app configuration's default reply names.
+// fake-mall-server: the props-mall servers on 127.0.0.1 for the demo and the journey. Prints its
+// address. Keys from LARCH_GX_AGGREGATION_KEY and LARCH_GX_GAME_KEY (made up when unset).
 #include "tools/fake-mall-server/fake_mall_server.h"
+#include "tools/fake-mall-server/request_transcript.h"
+
+#include "platform/foundation/percent_encoding.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 namespace {
 
@@ -21,21 +24,99 @@ std::string keyFrom(const char* variable) {
     return value && *value ? std::string(value) : fakemall::makeKey();
 }
 
+int usage(std::ostream& out, int status) {
+    out << "usage: fake-mall-server [--game FOLDER] [--fixtures FILE]... [--transcript FILE] [--help]\n"
+           "Answers the props-mall SDK's aggregation, game and voucher servers and the app's configuration on\n"
+           "http://127.0.0.1 (a free port, printed as \"listening on ADDRESS\"), signing with the keys in\n"
+           "LARCH_GX_AGGREGATION_KEY and LARCH_GX_GAME_KEY (made up when unset).\n"
+           "  --game FOLDER      serves the game's files under /game/ (a lone FOLDER argument does too)\n"
+           "  --fixtures FILE    a JSON object of replies by path (\"/getprop/welfare\", or\n"
+           "                     \"/newmenu/index?menu_id=3\" for one menu); \"$SELF\" in the configuration's\n"
+           "                     game_url becomes this server's address; later files win\n"
+           "  --transcript FILE  appends a JSON line per request: server, method, path, decoded fields\n"
+           "                     (secrets as their length), sign check and reply code\n";
+    return status;
+}
+
+// Loads a fixture file into the server; false with the reason printed.
+bool loadFixtures(fakemall::FakeMallServer& fake, const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const nlohmann::json replies = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    if (!in.good() && !in.eof()) {
+        std::cerr << "fake-mall-server: cannot read " << file << "\n";
+        return false;
+    }
+    if (!replies.is_object()) {
+        std::cerr << "fake-mall-server: " << file << " is not a JSON object of replies by path\n";
+        return false;
+    }
+    for (const auto& [path, reply] : replies.items()) {
+        if (path.empty() || path[0] != '/' || !reply.is_object()) {
+            std::cerr << "fake-mall-server: " << file << ": \"" << path << "\" needs a path starting with / and an object\n";
+            return false;
+        }
+        fake.setReply(path, reply);
+    }
+    return true;
+}
+
+// The mall's request log entry for the request the server just answered (its sign check).
+nlohmann::json signOf(const fakemall::FakeMallServer& fake, const httplib::Request& request) {
+    const std::vector<nlohmann::json> log = fake.requests();
+    for (auto entry = log.rbegin(); entry != log.rend(); ++entry)
+        if ((*entry)["target"] == request.target && (*entry)["method"] == request.method &&
+            entry->value("body", std::string()) == (request.method == "POST" ? request.body : std::string()))
+            return (*entry)["sign_ok"];
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string game, transcriptFile;
+    std::vector<std::string> fixtureFiles;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return usage(std::cout, 0);
+        if (arg == "--game" && i + 1 < argc) game = argv[++i];
+        else if (arg == "--fixtures" && i + 1 < argc) fixtureFiles.push_back(argv[++i]);
+        else if (arg == "--transcript" && i + 1 < argc) transcriptFile = argv[++i];
+        else if (!arg.starts_with("-") && game.empty()) game = arg;
+        else return usage(std::cerr, 2);
+    }
     fakemall::FakeMallServer fake({keyFrom("LARCH_GX_AGGREGATION_KEY"), keyFrom("LARCH_GX_GAME_KEY")});
-    fake.setLogStream(&std::cout);
+    for (const std::string& file : fixtureFiles)
+        if (!loadFixtures(fake, file)) return 2;
+    std::unique_ptr<fakeservers::RequestTranscript> transcript;
+    if (!transcriptFile.empty()) {
+        transcript = fakeservers::RequestTranscript::open(
+            transcriptFile, "mall", {{"token", "password", "sid", "key", "id_card", "idcard", "login_token"}, {}});
+        if (!transcript) {
+            std::cerr << "fake-mall-server: cannot write " << transcriptFile << "\n";
+            return 2;
+        }
+    }
     httplib::Server server;
-    if (argc > 1) fake.serveFolder("/game/", argv[1]);
+    if (!game.empty()) fake.serveFolder("/game/", game);
     fake.install(server);
+    server.set_logger([&](const httplib::Request& request, const httplib::Response& response) {
+        if (!transcript) return;
+        nlohmann::json fields = nlohmann::json::object();
+        for (const auto& [name, value] : request.params) fields[name] = value;
+        if (request.method == "POST")
+            if (const auto form = platform::formDecode(request.body))
+                for (const auto& [name, value] : *form) fields[name] = value;
+        const nlohmann::json reply = nlohmann::json::parse(response.body, nullptr, false);
+        transcript->write(request.method, request.path, fields, signOf(fake, request), response.status,
+                          reply.is_object() && reply.contains("code") ? reply["code"] : nlohmann::json());
+    });
     const int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
         std::cerr << "fake-mall-server: cannot listen on 127.0.0.1\n";
         return 1;
     }
     std::cout << "fake-mall-server listening on http://127.0.0.1:" << port << std::endl;
-    if (argc > 1) std::cout << "game: http://127.0.0.1:" << port << "/game/index.html" << std::endl;
+    if (!game.empty()) std::cout << "game: http://127.0.0.1:" << port << "/game/index.html" << std::endl;
     runningServer = &server;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

@@ -1,37 +1,51 @@
 // The app's sample game: a canvas-2D page that talks to the shell through ExternalInterface. It sends
-// "__hs" and "__login" when loaded, then each next step when the answer before it arrives: a server
-// check ("__selectServer"), the role's login report ("__onLogin"), 3 s later a purchase ("__pay") and,
-// 3 s after its answer, a logout ("__doLogout"), after which the shell starts the game again on a new
-// engine. The game that comes back after its own logout (a mark in localStorage tells it) logs in and
-// waits for the player: its "Enter" button sends the server check. The buttons send "__pay" and
-// "__doLogout" on a tap. Every message sent and every answer is drawn as text. Its state is on
-// window.appGame.
+// "__hs" and "__login" when loaded. Its buttons send the rest: "Enter" the server check
+// ("__selectServer", then the role's report "__onLogin"), "Pay" a purchase ("__pay"), "Gifts",
+// "Store" and "Discount" open the props mall's windows ("__openGmShop", "__openResourceStore",
+// "__openSuperDiscount"), "Logout" logs out ("__doLogout"), after which the shell starts the game
+// again on a new engine. Every message sent and every answer is drawn as text, wrapped to the
+// screen, in either orientation. It tells its buttons to whoever drives it ("@buttons", their
+// rectangles in CSS pixels) each time it lays them out.
+//
+// Opened without "?play=taps" it plays its demo road alone: it enters after its login, pays 3 s after
+// its role report and logs out 3 s after that answer; the game that comes back after its own logout
+// (a mark in localStorage tells it) logs in and waits for the player. Its state is on window.appGame.
 (function () {
   var role = { userId: '10001', name: 'Ranger', level: 3, serverId: '1', serverName: 'Pine Valley', balance: 0 };
   var order = { id: 'bill-0001', itemId: 'gem.60', itemName: '60 gems', itemDesc: 'A pouch of gems', cost: 6, ext: 'demo' };
   var LOGGED_OUT = 'appSample.loggedOut';
-  var game = window.appGame = { sent: [], answers: {}, lines: [], buttons: [], entered: false, relogin: false };
+  var auto = !/[?&]play=taps\b/.test(location.search || '');
+  var game = window.appGame = { sent: [], answers: {}, lines: [], buttons: [], entered: false, relogin: false, auto: auto };
   try {
     game.relogin = localStorage.getItem(LOGGED_OUT) === '1';
     localStorage.removeItem(LOGGED_OUT);
   } catch (e) {}
-  var canvas, ctx, ratio = window.devicePixelRatio || 1;
+  var screen, screenCtx, canvas, ctx, ratio = window.devicePixelRatio || 1;
+  var orders = 0;
 
   function short(text) {
     text = String(text === undefined ? '' : text).replace(/\s+/g, ' ');
-    return text.length > 60 ? text.slice(0, 57) + '...' : text;
+    return text.length > 160 ? text.slice(0, 157) + '...' : text;
+  }
+
+  // The screen's canvas starts each frame empty: the picture is kept in a canvas of its own.
+  var dirty = true, rows = [];
+  function say(line) {
+    game.lines.push(line);
+    dirty = true;
   }
 
   function send(name, value) {
     game.sent.push(name);
-    game.lines.push('> ' + name + ' ' + short(value));
+    say('> ' + name + ' ' + short(value));
     ExternalInterface.call(name, value);
   }
 
   function answered(name, handler) {
     window[name] = function (value) {
       game.answers[name] = value;
-      game.lines.push('< ' + name + ' ' + short(value));
+      var parsed = parse(value);
+      say('< ' + name + ' ' + short(parsed !== null && typeof parsed === 'object' ? JSON.stringify(parsed) : value));
       if (handler) handler(value);
     };
   }
@@ -50,11 +64,18 @@
     send('__doLogout', '');
   }
 
+  function pay() {
+    // Each purchase is a bill of its own.
+    orders += 1;
+    order.id = 'bill-000' + orders;
+    send('__pay', JSON.stringify(order));
+  }
+
   answered('__login', function (value) {
     var tokens = parse(value);
     if (tokens && tokens.loginArgs) role.uid = String(tokens.loginArgs.super_user_id || '');
-    if (game.relogin) {
-      game.lines.push('logged in again: tap Enter to play');
+    if (game.relogin || !auto) {
+      say('logged in: tap Enter to play');
       return;
     }
     selectServer();
@@ -63,18 +84,22 @@
     var answer = parse(value);
     if (!answer || answer.code !== 1) return;
     game.entered = true;
+    dirty = true;
     send('__onLogin', JSON.stringify(role));
-    if (game.relogin) return;
+    if (game.relogin || !auto) return;
     // The shop knows the role once its report is through: the purchase comes a moment later.
-    setTimeout(function () { send('__pay', JSON.stringify(order)); }, 3000);
+    setTimeout(pay, 3000);
   });
   var paidOnce = false;
   answered('__pay', function () {
-    if (game.relogin || paidOnce) return;
+    if (game.relogin || paidOnce || !auto) return;
     paidOnce = true;
     setTimeout(logout, 3000);
   });
   answered('__doLogout');
+  answered('__openGmShop');
+  answered('__openResourceStore');
+  answered('__openSuperDiscount');
 
   // The engine's game library namespace is always present, so the host's answers go to its
   // receiver; this game has no library and receives them itself.
@@ -85,16 +110,55 @@
     };
   }
 
+  function whenEntered(action) {
+    return function () { if (game.entered) action(); else selectServer(); };
+  }
   var buttons = [
-    { label: 'Pay', action: function () { if (game.entered) send('__pay', JSON.stringify(order)); else selectServer(); } },
+    { label: 'Pay', action: whenEntered(pay) },
+    { label: 'Gifts', action: whenEntered(function () { send('__openGmShop', ''); }) },
+    { label: 'Store', action: whenEntered(function () { send('__openResourceStore', ''); }) },
+    { label: 'Discount', action: whenEntered(function () { send('__openSuperDiscount', ''); }) },
     { label: 'Logout', action: logout }
   ];
 
+  // Three buttons a row along the bottom, clear of the screen's edges.
   function layoutButtons(width, height) {
-    var w = Math.min(140, width / 2 - 30), h = 44, y = height - h - 24;
-    buttons[0].rect = [20, y, w, h];
-    buttons[1].rect = [width - w - 20, y, w, h];
+    var columns = 3, gap = 12, h = 40;
+    var w = Math.min(140, (width - 40 - gap * (columns - 1)) / columns);
+    var rows = Math.ceil(buttons.length / columns);
+    var left = (width - (w * columns + gap * (columns - 1))) / 2;
+    var top = height - 24 - rows * h - (rows - 1) * gap;
+    buttons.forEach(function (b, i) {
+      b.rect = [left + (i % columns) * (w + gap), top + Math.floor(i / columns) * (h + gap), w, h];
+    });
     game.buttons = buttons.map(function (b) { return { label: b.label, rect: b.rect }; });
+    game.buttonsTop = top;
+    ExternalInterface.call('@buttons', JSON.stringify(game.buttons));
+  }
+
+  // The line's words in rows no wider than `width`; a word wider than that is cut by characters.
+  function wrap(text, width) {
+    var rows = [], row = '';
+    text.split(' ').forEach(function (word) {
+      var next = row ? row + ' ' + word : word;
+      if (ctx.measureText(next).width <= width) { row = next; return; }
+      if (row) rows.push(row);
+      row = '';
+      for (var i = 0; i < word.length; i++) {
+        if (ctx.measureText(row + word.charAt(i)).width > width && row) { rows.push(row); row = ''; }
+        row += word.charAt(i);
+      }
+    });
+    if (row) rows.push(row);
+    return rows;
+  }
+
+  // The picture is drawn into a canvas of its own when something changed and copied each frame.
+  function frame() {
+    if (dirty) draw();
+    screenCtx.setTransform(1, 0, 0, 1, 0, 0);
+    screenCtx.drawImage(canvas, 0, 0);
+    requestAnimationFrame(frame);
   }
 
   function draw() {
@@ -107,21 +171,32 @@
     ctx.textBaseline = 'top';
     ctx.fillText('Larch app sample', 20, 20);
     ctx.font = '13px sans-serif';
-    // The latest lines only, above where the SDK's windows open.
-    var lines = game.lines.slice(-6);
-    for (var i = 0; i < lines.length; i++) {
-      ctx.fillStyle = lines[i].charAt(0) === '<' ? '#9be29b' : '#ffffff';
-      ctx.fillText(lines[i], 20, 56 + i * 20);
+    // The latest lines that fit between the title and the buttons, each wrapped to the screen.
+    var rowHeight = 18, top = 56;
+    {
+      var room = Math.max(0, Math.floor((game.buttonsTop - 12 - top) / rowHeight));
+      rows = [];
+      for (var i = game.lines.length - 1; i >= 0 && rows.length < room; i--) {
+        var colour = game.lines[i].charAt(0) === '<' ? '#9be29b' : '#ffffff';
+        var wrapped = wrap(game.lines[i], width - 40);
+        for (var j = wrapped.length - 1; j >= 0 && rows.length < room; j--) rows.unshift({ text: wrapped[j], colour: colour });
+      }
+      dirty = false;
     }
+    rows.forEach(function (row, k) {
+      ctx.fillStyle = row.colour;
+      ctx.fillText(row.text, 20, top + k * rowHeight);
+    });
+    ctx.textAlign = 'center';
     buttons.forEach(function (b) {
       var r = b.rect;
       ctx.fillStyle = '#f5c022';
       ctx.fillRect(r[0], r[1], r[2], r[3]);
       ctx.fillStyle = '#16324f';
       ctx.font = 'bold 16px sans-serif';
-      ctx.fillText(b.label === 'Pay' && !game.entered ? 'Enter' : b.label, r[0] + 16, r[1] + 13);
+      ctx.fillText(b.label === 'Pay' && !game.entered ? 'Enter' : b.label, r[0] + r[2] / 2, r[1] + 11);
     });
-    requestAnimationFrame(draw);
+    ctx.textAlign = 'left';
   }
 
   function tapped(event) {
@@ -133,17 +208,25 @@
     });
   }
 
-  window.addEventListener('load', function () {
-    canvas = document.createElement('canvas');
-    document.body.appendChild(canvas);
-    canvas.width = window.innerWidth * ratio;
-    canvas.height = window.innerHeight * ratio;
-    canvas.style.width = window.innerWidth;
-    canvas.style.height = window.innerHeight;
-    ctx = canvas.getContext('2d');
+  function fit() {
+    screen.width = canvas.width = window.innerWidth * ratio;
+    screen.height = canvas.height = window.innerHeight * ratio;
+    screen.style.width = window.innerWidth;
+    screen.style.height = window.innerHeight;
     layoutButtons(window.innerWidth, window.innerHeight);
-    canvas.addEventListener('touchend', tapped);
-    requestAnimationFrame(draw);
+    dirty = true;
+  }
+
+  window.addEventListener('load', function () {
+    screen = document.createElement('canvas');
+    document.body.appendChild(screen);
+    screenCtx = screen.getContext('2d');
+    canvas = document.createElement('canvas');
+    ctx = canvas.getContext('2d');
+    fit();
+    window.addEventListener('resize', fit);
+    screen.addEventListener('touchend', tapped);
+    requestAnimationFrame(frame);
     send('__hs', JSON.stringify({ game: 'app-sample', version: 1 }));
     send('__login', '');
   });

@@ -1,0 +1,113 @@
+// A journey through the app as a player takes it, read from a plain-text step file and played
+// one display frame at a time by the app's loop: waiting for views by accessibility id, tapping,
+// typing and dragging them through the test support's hooks (the same hit test a finger meets),
+// tapping the game's own buttons by their labels, moving the clock, handing the app an address
+// as another app would, taking numbered screenshots with their view trees and screen checks, and
+// waiting for a server to see a request. No step names a pixel position.
+//
+// One step a line; "#" starts a comment; times are seconds of the app's clock:
+//   wait ID [LIMIT]            the view is shown (LIMIT default 10)
+//   tap ID [LIMIT]             waits, then taps the middle of the view's visible part
+//   type ID TEXT...            waits, then types the rest of the line into the text view
+//   drag ID up|down|left|right waits, then drags across half of the view
+//   game LABEL [LIMIT]         taps the game's button with that label (one word)
+//   advance SECONDS            lets the clock run
+//   url ADDRESS                the address arrives as if another app opened it
+//   shot NAME                  NN-NAME.png, NN-NAME.json (view tree), NN-NAME.check.txt
+//   expect SERVER PATH [LIMIT] the server gets a request for PATH after the last one expected of it
+#pragma once
+
+#include "platform/text/text.h"
+#include "platform/ui/image_library.h"
+#include "platform/ui/window.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+struct JourneyStep {
+    enum class Kind { Wait, Tap, Type, Drag, Game, Advance, Url, Shot, Expect };
+    Kind kind = Kind::Wait;
+    int line = 0;
+    // The view's id, the game button's label, the address, the shot's name or the server.
+    std::string subject;
+    // Typed text, the drag's direction or the expected path.
+    std::string text;
+    // The limit of a wait, or the time to advance.
+    double seconds = 0;
+};
+
+// The steps of a file's text; none, with "line N: what is wrong" in `error`, when a line is not a
+// step. Files are capped in size and steps in number.
+constexpr size_t kJourneyMaxBytes = 1 << 20;
+constexpr size_t kJourneyMaxSteps = 10000;
+std::optional<std::vector<JourneyStep>> parseJourney(std::string_view text, std::string* error);
+// The same from a file; the error names the file.
+std::optional<std::vector<JourneyStep>> readJourney(const std::filesystem::path& file, std::string* error);
+
+// What the runner acts through; the app's loop supplies it.
+struct JourneyHost {
+    platform::ui::WindowStack& windows;
+    // What the screen check draws the windows with.
+    platform::FontLibrary& fonts;
+    platform::ui::ImageLibrary& images;
+    // The app's clock in seconds.
+    std::function<double()> now;
+    // A tap or drag through the player's overlay over the game (or the windows alone before it);
+    // true when a toolkit view took it.
+    std::function<bool(platform::ui::Point)> tap;
+    std::function<bool(platform::ui::Point, platform::ui::Point)> drag;
+    // The game's area on the screen, in points; none while no game runs.
+    std::function<std::optional<platform::ui::Rect>()> gameArea;
+    std::function<bool(std::string_view)> openUrl;
+    // Writes the game's frame with the windows over it as PNG; false with the reason when the game
+    // has drawn no frame yet (the windows alone are written then).
+    std::function<bool(const std::filesystem::path&, std::string*)> writeFrame;
+};
+
+class JourneyRunner {
+public:
+    // Shots go to `out`; requests are read from `out`/transcript.jsonl, one JSON object a line
+    // with "server" and "path", appended by the servers.
+    JourneyRunner(std::vector<JourneyStep> steps, std::filesystem::path out);
+
+    enum class State { Running, Done, Failed };
+    // Called once a frame: does what the current steps can do now.
+    State poll(JourneyHost& host);
+    // "line N: why", once failed.
+    const std::string& failure() const { return failure_; }
+    // The game tells its buttons as it lays them out: a JSON array of {"label", "rect": [x, y, w, h]}
+    // in its CSS pixels.
+    void setGameButtons(std::string_view json);
+    // What each step did, one line each, for the app's output.
+    std::function<void(const std::string&)> report;
+
+private:
+    // True when the step is done; false to look again next frame (failure_ set when it cannot be).
+    bool act(JourneyHost& host, const JourneyStep& step, double waited);
+    bool expectRequest(const JourneyStep& step);
+    bool shot(JourneyHost& host, const JourneyStep& step);
+    bool fail(const JourneyStep& step, const std::string& why);
+    std::optional<platform::ui::Point> gameButton(JourneyHost& host, std::string_view label) const;
+
+    std::vector<JourneyStep> steps_;
+    std::filesystem::path out_;
+    size_t next_ = 0;
+    std::optional<double> stepStarted_;
+    int shots_ = 0;
+    nlohmann::json gameButtons_ = nlohmann::json::array();
+    // By server: the transcript lines up to its last request an expect matched; servers answer
+    // at once, so each keeps its own order.
+    std::map<std::string, size_t, std::less<>> transcriptSeen_;
+    std::string failure_;
+};
+
+}  // namespace app
