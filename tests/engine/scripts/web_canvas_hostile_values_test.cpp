@@ -201,6 +201,8 @@ constexpr ArgumentCase kArgumentCases[] = {
     {"ctx.setLineDash('12')", "TypeError"},
     {"(ctx.setLineDash([1, 2, 3]), ctx.getLineDash())", "1,2,3,1,2,3"},
     {"(ctx.setLineDash([4, 5]), ctx.setLineDash([1, NaN]), ctx.setLineDash([1, -1]), ctx.getLineDash())", "4,5"},
+    // A node's method called on an object that is no node, the class's constructor among them.
+    {"document.body.insertBefore.call(Node, document.createElement('div'), null)", "undefined"},
     // Clips in force without a restore: thousands of a circle still clip a fill to the circle,
     // and what they hold stays within a frame's drawing.
     {"clipped(function (c) { c.beginPath(); c.arc(50, 50, 30, 0, 7); for (var i = 0; i < 3000; i++) c.clip(); })",
