@@ -88,13 +88,17 @@ function hostileSweep(seeds, skip, builtinPrototypes) {
       if (cls && typeof cls.name === 'string' && cls.name) name = cls.name;
     } catch (e) {}
     var members = [], seen = {};
-    for (var o = object; o && builtinPrototypes.indexOf(o) < 0; o = Object.getPrototypeOf(o)) {
-      Object.getOwnPropertyNames(o).forEach(function (member) {
-        if (seen[member] || member === 'constructor' || member === 'caller' || member === 'arguments') return;
-        seen[member] = true;
-        if (!skipped(name, member)) members.push([member, Object.getOwnPropertyDescriptor(o, member)]);
-      });
-    }
+    // An object whose members cannot be listed is swept as far as they could.
+    try {
+      for (var o = object; o && builtinPrototypes.indexOf(o) < 0; o = Object.getPrototypeOf(o)) {
+        Object.getOwnPropertyNames(o).forEach(function (member) {
+          if (seen[member] || member === 'constructor' || member === 'caller' || member === 'arguments') return;
+          seen[member] = true;
+          var d = Object.getOwnPropertyDescriptor(o, member);
+          if (d && !skipped(name, member)) members.push([member, d]);
+        });
+      }
+    } catch (e) {}
     members.forEach(function (m) {
       var member = m[0], d = m[1];
       if (typeof HOSTILE_TRACE === 'function') HOSTILE_TRACE(name + '.' + member);
