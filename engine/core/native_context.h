@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -120,6 +121,14 @@ public:
     // The engine's one font cache (canvases, text measuring, gameLoadFont): made at its first use,
     // emptied and deleted by stop.
     SystemPtr<FontCache> fontCache;
+    // What the canvas 2D contexts made here hold in the driver, and the frame in which one was
+    // last refused; each context keeps it with it, so one that outlives the engine still takes
+    // its part back.
+    struct Canvas2DBudget {
+        size_t liveBytes = 0;
+        std::optional<uint32_t> refusedFrame;
+    };
+    std::shared_ptr<Canvas2DBudget> canvas2DBudget = std::make_shared<Canvas2DBudget>();
     SystemPtr<GLContext> glContext;       // the primary GL context, made with the context
     SystemPtr<LarchSplash> splash;        // the splash logo
     std::unique_ptr<ScriptEngine> scriptEngine;

@@ -432,7 +432,17 @@ void VGGLBackend::clip(const VGCompositeState& composite, const VGPathCache& cac
                                    cache.verts.begin() + path.clipFill + path.nclipFill);
         needed += static_cast<size_t>(path.nclipFill);
     }
-    if (clip.polygons.empty() || !makeRoomFor(needed)) return;
+    if (clip.polygons.empty()) return;
+    // Every split of the frame records the clips in force again: together they must leave room
+    // for drawing in a part of their own, or each split fills the next part with them alone.
+    size_t inForce = 0;
+    for (const RecordedClip& held : recordedClips_)
+        for (const std::vector<VGVertex>& polygon : held.polygons) inForce += polygon.size();
+    if (inForce + needed > kMaxClipVertices) {
+        Logger::print(LOG_WARNING, "vg: the clips in force hold too many vertices; clip ignored");
+        return;
+    }
+    if (!makeRoomFor(needed)) return;
     recordClip(clip.composite, clip.polygons);
     recordedClips_.push_back(std::move(clip));
 }

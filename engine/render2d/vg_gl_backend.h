@@ -23,6 +23,9 @@ public:
     // Vertices one flush may address with 16-bit indices; a frame that would pass it is flushed
     // in parts.
     static constexpr size_t kMaxFrameVertices = 65536;
+    // What the clips in force may hold together, so that they fit a part of a frame with room
+    // to draw.
+    static constexpr size_t kMaxClipVertices = kMaxFrameVertices / 4;
 
     enum CallType : int { kFill = 1, kConvexFill = 2, kStroke = 3, kClipPush = 5, kClipPop = 6, kText = 7, kImage = 8 };
 

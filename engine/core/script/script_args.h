@@ -296,9 +296,10 @@ JSValueRef toResult(JSContextRef ctx, const NativeRef<T>& object) {
     return jsc::wrapNativeObject(ctx, object.get());
 }
 
-// The native object of a wrapper, read without taking the engine's lock: every object of a script
-// class holds its ScriptObject as private data, except the global object, which holds the script
-// engine and is told apart by that pointer (kept for the last context asked about).
+// The native object of a wrapper, read without taking the engine's lock: every wrapper of a script
+// class holds its ScriptObject as private data; the global object holds the script engine and is
+// told apart by that pointer (kept for the last context asked about), and whatever else another
+// object holds there is no bound native object.
 class WrapperPrivate {
 public:
     static ScriptObject* of(JSContextRef ctx, JSObjectRef object) {
@@ -308,7 +309,7 @@ public:
             context_ = ctx;
             globalData_ = JSObjectGetPrivate(JSContextGetGlobalObject(ctx));
         }
-        return data == globalData_ ? nullptr : static_cast<ScriptObject*>(data);
+        return data == globalData_ ? nullptr : ScriptObject::boundFromPrivate(data);
     }
     // A new global context may take the address of one that is gone: registration forgets it.
     static void forget() {

@@ -186,6 +186,11 @@ void ScriptObject::nativeMemoryCollected() {
 
 size_t ScriptObject::liveNativeMemory() { return scriptObjectTables().liveNativeMemory; }
 
+ScriptObject* ScriptObject::boundFromPrivate(void* data) {
+    auto* object = static_cast<ScriptObject*>(data);
+    return scriptObjectTables().bound.count(object) ? object : nullptr;
+}
+
 ScriptValue ScriptObject::invoke(ScriptObject* object, uint32_t wantedKind, JSStringRef name,
                                  std::span<const ScriptValue> args) {
     if (!object || !object->wrapper_ || !name) return {};

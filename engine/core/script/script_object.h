@@ -66,6 +66,9 @@ public:
     // A full collection has run: growth counts from here.
     static void nativeMemoryCollected();
     static size_t liveNativeMemory();
+    // The object a wrapper's private data names when it is a bound native object, else null: the
+    // objects the engine makes for its classes' constructors hold data of their own there.
+    static ScriptObject* boundFromPrivate(void* data);
 
     JSObjectRef wrapper() const { return wrapper_; }
     JSGlobalContextRef context() const { return context_; }

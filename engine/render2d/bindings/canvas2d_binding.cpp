@@ -130,8 +130,9 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
 
 static_assert(std::size(kCanvas2DFunctions) == 42 + 1);
 
-// create(attached): the wrapper holds the canvas once the creation reference goes.
-NativeRef<Canvas> createCanvas(bool attached) { return Canvas::create(attached); }
+// create(attached): the wrapper holds the canvas once the creation reference goes; null when the
+// canvases hold what they may.
+NativeRef<Canvas> createCanvas(bool attached) { return Canvas::createWithinLimit(attached); }
 
 std::string gameLoadFont(std::string_view path) {
     FontCache* cache = FontCache::of(NativeContext::current());

@@ -4,6 +4,7 @@
 
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
+#include "engine/core/script/script_engine.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image.h"
 #include "engine/gl/image_codec.h"
@@ -23,6 +24,8 @@ const ScriptTypeTag CanvasRenderingContext2D::kTypeTag{"CanvasRenderingContext2D
 namespace {
 
 constexpr float kMinFontSize = 1.1920929e-7f;
+// Measured on llvmpipe: a vector canvas's compiled program, buffers and ramp once it has drawn.
+constexpr size_t kVGCanvasCost = size_t{1} << 20;
 
 // A browser ignores a transform with an infinite or NaN argument: the matrix never holds one.
 bool allFinite(std::initializer_list<float> values) {
@@ -45,6 +48,7 @@ CanvasRenderingContext2D::CanvasRenderingContext2D() : Canvas2DBatchTarget(kType
 
 NativeRef<CanvasRenderingContext2D> CanvasRenderingContext2D::create(bool attached) {
     NativeRef<CanvasRenderingContext2D> canvas = makeScriptObject<CanvasRenderingContext2D>();
+    if (NativeContext* context = NativeContext::current()) canvas->budget_ = context->canvas2DBudget;
     if (attached) {
         canvas->attached_ = true;
         if (GLContext* primary = primaryGLContext()) canvas->attach(primary);
@@ -52,7 +56,27 @@ NativeRef<CanvasRenderingContext2D> CanvasRenderingContext2D::create(bool attach
     return canvas;
 }
 
+NativeRef<CanvasRenderingContext2D> CanvasRenderingContext2D::createWithinLimit(bool attached) {
+    NativeContext* context = NativeContext::current();
+    if (!context) return create(attached);
+    NativeContext::Canvas2DBudget& budget = *context->canvas2DBudget;
+    const auto full = [&budget] { return budget.liveBytes + kVGCanvasCost > kMaxLiveBytes; };
+    // Contexts the game has let go of may be what fills it; one collection a frame is enough to
+    // find them.
+    if (full() && budget.refusedFrame != ScriptObject::frameCounter() && context->scriptEngine)
+        context->scriptEngine->gc();
+    if (full()) {
+        if (budget.refusedFrame != ScriptObject::frameCounter())
+            LARCH_LOGE("CanvasRenderingContext2D: canvases hold %zu bytes; one more would pass the limit of %zu",
+                       budget.liveBytes, kMaxLiveBytes);
+        budget.refusedFrame = ScriptObject::frameCounter();
+        return {};
+    }
+    return create(attached);
+}
+
 CanvasRenderingContext2D::~CanvasRenderingContext2D() {
+    if (budget_) budget_->liveBytes -= nativeMemoryCost();
     GLContext* primary = primaryGLContext();
     // The shared context lives while held; the primary one while its engine does.
     const bool alive = glContext_ && (sharedContextHolder_ || glContext_ == primary);
@@ -84,10 +108,10 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
 }
 
 void CanvasRenderingContext2D::noteNativeCost() {
-    // Measured on llvmpipe: a vector canvas's compiled program, buffers and ramp once it has drawn.
-    static constexpr size_t kVGCanvasCost = size_t{1} << 20;
     const size_t texture = static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4;
-    setNativeMemoryCost(vgCanvas_ ? kVGCanvasCost + texture : texture);
+    const size_t bytes = vgCanvas_ ? kVGCanvasCost + texture : texture;
+    if (budget_) budget_->liveBytes = budget_->liveBytes - nativeMemoryCost() + bytes;
+    setNativeMemoryCost(bytes);
 }
 
 bool CanvasRenderingContext2D::makeCurrent() {

@@ -3,6 +3,7 @@
 // Main thread only.
 #pragma once
 
+#include "engine/core/native_context.h"
 #include "engine/core/script/script_object.h"
 #include "engine/gl/gl_context.h"
 #include "engine/gl/webgl/batch/canvas2d_batch_target.h"
@@ -14,6 +15,7 @@
 #include <GLES2/gl2.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -33,6 +35,12 @@ public:
 
     // Reference count 1; `attached` canvases take the current engine's primary GL context at once.
     static NativeRef<CanvasRenderingContext2D> create(bool attached);
+    // What the contexts of one engine may hold in the driver together, as a browser limits the
+    // memory of all its canvases.
+    static constexpr size_t kMaxLiveBytes = size_t{256} << 20;
+    // create() for a script: null, with the reason logged, when the engine's contexts hold so much
+    // that one more would pass kMaxLiveBytes even after a collection.
+    static NativeRef<CanvasRenderingContext2D> createWithinLimit(bool attached);
     ~CanvasRenderingContext2D() override;
     void createWrapper(JSContextRef ctx) override;
 
@@ -170,6 +178,8 @@ private:
     VGTransform matrix_ = kVGIdentity;
     std::vector<VGTransform> matrixStack_;
     ObjectRef<GLSharedContextObject> sharedContextHolder_;
+    // The engine's count of what its contexts hold, which noteNativeCost keeps.
+    std::shared_ptr<NativeContext::Canvas2DBudget> budget_;
     GLContext* glContext_ = nullptr;
     std::unique_ptr<FontSelection> fontSelection_;
     std::unique_ptr<VGCanvas> vgCanvas_;

@@ -33,6 +33,7 @@ function makeContext(canvas, type) {
         return context;
     }
     context = kind.create(isScreen);
+    if (!context) return null;
     if (recorder) context = recorder.recordedContext(context, kind.prototype, type === 'webgl');
     canvas.$context = context;
     canvas.$is2d = type === '2d';

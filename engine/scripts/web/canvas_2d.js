@@ -134,7 +134,17 @@ exports.install = function (window, proto) {
         globalAlpha: stored('globalAlpha', 'nativeSetGlobalAlpha')
     });
 
-    proto.setLineDash = function (list) { this.$lineDash = Array.prototype.slice.call(list || []); };
+    // A sequence, as a browser reads it: only an iterable object, never an array-like whose
+    // length says what it likes; a list holding a value that is not finite or is negative is
+    // ignored, and an odd one repeated.
+    proto.setLineDash = function (list) {
+        if (list === null || typeof list !== 'object' || typeof list[Symbol.iterator] !== 'function') {
+            throw new TypeError("Failed to execute 'setLineDash': The provided value cannot be converted to a sequence.");
+        }
+        var values = Array.from(list, Number);
+        if (values.some(function (v) { return !isFinite(v) || v < 0; })) return;
+        this.$lineDash = values.length % 2 ? values.concat(values) : values;
+    };
     proto.getLineDash = function () { return this.$lineDash.slice(); };
     proto.arc = function (x, y, radius, start, end, anticlockwise) {
         this.nativeArc(x, y, radius, start, end, anticlockwise || false);

@@ -41,7 +41,9 @@ exports.getContext = function (canvas, type, attributes) {
         context = kind.create(isScreen && !require('web/display_list_writer').isInitialised(), attributes);
     } else if (type === '2d') {
         kind = larchNative.CanvasRenderingContext2D;
+        // None when the canvases hold all the memory they may, as a browser answers.
         context = kind.create(isScreen);
+        if (!context) return null;
         canvas.$is2d = true;
     } else {
         return null;

@@ -1,7 +1,7 @@
 // The mini-game adapter as the player runs it in runtime mode 1: game.js and its modules from the
 // game's package, the host channel answered by a test host on the external interface, the
 // globals driven by the engine's frames, and the GL batch stream seen from a plugin.
-#include "tests/engine/core/ios/larch_native_test_support.h"
+#include "tests/engine/scripts/wa_core_fixture.h"
 
 #include "engine/core/options.h"
 #include "engine/services/fs/file_system.h"
@@ -16,54 +16,6 @@
 
 namespace larch::playertest {
 namespace {
-
-using Lines = std::vector<std::string>;
-
-class WaCoreTest : public LarchNativeFixture {
-protected:
-    // Starts the package of these files in mode 1, with an optional plugin script; the host
-    // records every channel message it is sent.
-    void startMiniGame(const std::vector<ZipEntry>& files, const std::string& plugin = {}, bool batching = false) {
-        const std::string game = root + "/game.zip";
-        writeTestZip(game, files);
-        makeFacade();
-        facade->config().setEnableGLBatch(batching);
-        if (!plugin.empty()) {
-            const std::string path = root + "/plugin.zip";
-            writeTestZip(path, {{"plugin.js", plugin}});
-            facade->setOption("wx.pluginPath", path);
-        }
-        for (const char* name : {"RTObjCreate", "RTObjMsg", "RTObjDestroy", "RTGlobalCallback", "exitRuntime"}) {
-            facade->setExternalInterface(name, [this, name = std::string(name)](const std::string& value) {
-                hostSeen.push_back(name + " " + value);
-            });
-        }
-        harnessSeesHostObject = false;
-        PlayerFixture::startGame(1, game);
-    }
-
-    // The host's message to the script, delivered at the next completion pump.
-    void hostSends(const std::string& name, const std::string& value) {
-        facade->callExternalInterface(name, value);
-        runFrames(1);
-        loop.runUntilIdle();
-    }
-
-    // Runs frames until the script has recorded `count` more lines (at most 100 frames).
-    Lines framesUntil(size_t count) {
-        Lines seen;
-        for (int i = 0; i < 100 && seen.size() < count; ++i) {
-            runFrames(1);
-            loop.runUntilIdle();
-            for (std::string& line : records()) seen.push_back(std::move(line));
-        }
-        return seen;
-    }
-
-    Lines takeHost() { return std::exchange(hostSeen, {}); }
-
-    Lines hostSeen;
-};
 
 TEST_F(WaCoreTest, ModuleIdsResolveFromTheRequirerAndCyclesSeePartialExports) {
     startMiniGame({

@@ -1,6 +1,7 @@
 // Pages that hand canvases extreme values, as a hostile or careless page does: read-back rectangles
 // near the ends of 32-bit coordinates on 2D and WebGL canvases alike, gradient stops and transforms
 // that are not finite, and a thousand 2D contexts made in one frame.
+#include "tests/engine/scripts/hostile_arguments_sweep.h"
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
 #include "engine/core/script/script_object.h"
@@ -159,20 +160,98 @@ TEST_F(WebCanvasHostileValuesTest, NonFiniteStopsThrowAndNonFiniteTransformsAreI
 }
 
 
-// A page that makes a thousand 2D canvases in one frame, draws a little on each, reads it back
-// and drops them.
+// Arguments a browser refuses or reads its own way, each a script on an off-screen 2D context
+// `ctx` and a WebGL context `gl` whose answer (or thrown error's name) is compared.
+constexpr const char* kArgumentsPage = R"HTML(<html><body><script>
+var ctx, gl, ready = false, jobs = [], answers = [];
+// Each job runs in a frame, as a game's drawing does.
+function answer(f) { try { return String(f()); } catch (e) { return e.name; } }
+// The red of the canvas's middle and the alpha of a corner after a full fill under the clips
+// that `clip` sets.
+function clipped(clip) {
+  var c = document.createElement('canvas').getContext('2d');
+  clip(c);
+  c.fillStyle = '#ff0000';
+  c.fillRect(0, 0, 100, 100);
+  return [c.getImageData(50, 50, 1, 1).data[0], c.getImageData(5, 5, 1, 1).data[3]].join();
+}
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.getContext('2d');
+  ctx = document.createElement('canvas').getContext('2d');
+  gl = document.createElement('canvas').getContext('webgl');
+  requestAnimationFrame(function run() {
+    while (jobs.length) answers.push(answer(jobs.shift()));
+    requestAnimationFrame(run);
+  });
+  ready = true;
+});
+</script></body></html>)HTML";
+
+struct ArgumentCase {
+    const char* script;
+    const char* expected;
+};
+
+constexpr ArgumentCase kArgumentCases[] = {
+    // A dash list is a sequence: an array-like is no sequence, and its length is never trusted.
+    {"ctx.setLineDash({ length: 2147483647 })", "TypeError"},
+    {"ctx.setLineDash({ length: 2, 0: 1, 1: 2 })", "TypeError"},
+    {"ctx.setLineDash('12')", "TypeError"},
+    {"(ctx.setLineDash([1, 2, 3]), ctx.getLineDash())", "1,2,3,1,2,3"},
+    {"(ctx.setLineDash([4, 5]), ctx.setLineDash([1, NaN]), ctx.setLineDash([1, -1]), ctx.getLineDash())", "4,5"},
+    // A node's method called on an object that is no node, the class's constructor among them.
+    {"document.body.insertBefore.call(Node, document.createElement('div'), null)", "undefined"},
+    // Clips in force without a restore: thousands of a circle still clip a fill to the circle,
+    // and what they hold stays within a frame's drawing.
+    {"clipped(function (c) { c.beginPath(); c.arc(50, 50, 30, 0, 7); for (var i = 0; i < 3000; i++) c.clip(); })",
+     "255,0"},
+};
+
+TEST_F(WebCanvasHostileValuesTest, ArgumentsABrowserRefusesThrowOrAreReadAsItReadsThem) {
+    startPage(false, kArgumentsPage);
+    ASSERT_TRUE(framesUntil("ready"));
+    for (const ArgumentCase& c : kArgumentCases) {
+        js(std::string("jobs.push(function () { return ") + c.script + "; })");
+        ASSERT_TRUE(framesUntil("answers.length > 0")) << c.script;
+        EXPECT_EQ(js("answers.shift()"), c.expected) << c.script;
+    }
+}
+
+// A page that tries to make a thousand 2D canvases in one frame, drawing a little on each, reading
+// it back and dropping it; a canvas it is refused counts as refused. Later it keeps a few canvases
+// of its own colours and draws them on later frames, as a page does.
 constexpr const char* kManyContextsPage = R"HTML(<html><body><script>
-var made = 0, go = false;
+var made = 0, refused = 0, go = false, kept = [], keptColours = '', keptFrames = 0;
+var colours = ['#ff0000', '#00ff00', '#0000ff', '#ffff00'];
+function keep() {
+  kept = colours.map(function () { return document.createElement('canvas').getContext('2d'); });
+  requestAnimationFrame(function draw(frame) {
+    kept.forEach(function (ctx, i) { ctx.fillStyle = colours[i]; ctx.fillRect(0, 0, 300, 150); });
+    if (keptColours === '' && ++keptFrames > 3) {
+      keptColours = kept.map(function (ctx) {
+        return Array.prototype.slice.call(ctx.getImageData(150, 75, 1, 1).data, 0, 3).join();
+      }).join(' ');
+    }
+    requestAnimationFrame(draw);
+  });
+}
 window.addEventListener('load', function () {
   var screen = document.createElement('canvas');
   document.body.appendChild(screen);
   screen.width = 64; screen.height = 48;
-  screen.getContext('2d').fillRect(0, 0, 4, 4);
+  var screenContext = screen.getContext('2d');
+  requestAnimationFrame(function frame() {
+    screenContext.fillStyle = '#0000ff';
+    screenContext.fillRect(0, 0, 64, 48);
+    requestAnimationFrame(frame);
+  });
   requestAnimationFrame(function make() {
     if (!go) return requestAnimationFrame(make);
     for (var i = 0; i < 1000; i++) {
-      var canvas = document.createElement('canvas');
-      var ctx = canvas.getContext('2d');
+      var ctx = document.createElement('canvas').getContext('2d');
+      if (!ctx) { refused++; continue; }
       ctx.fillStyle = '#ff0000';
       ctx.fillRect(0, 0, 10, 10);
       ctx.getImageData(0, 0, 1, 1);
@@ -187,10 +266,34 @@ TEST_F(WebCanvasHostileValuesTest, TheCollectorKnowsWhatEachContextHolds) {
     ASSERT_EQ(runFrames(2), 2);
     const size_t before = ScriptObject::liveNativeMemory();
     js("go = true");
-    ASSERT_TRUE(framesUntil("made === 1000"));
+    ASSERT_TRUE(framesUntil("made + refused === 1000"));
     // Each context that has drawn holds its program and buffers in the driver and its 300 x 150
-    // texture: unknown to the collector, a thousand of them would never make a collection due.
-    EXPECT_GT(ScriptObject::liveNativeMemory(), before + (size_t{1000} << 20));
+    // texture: unknown to the collector, a hundred of them would not make a collection due.
+    const size_t made = std::stoul(js("made"));
+    EXPECT_GE(made, 100u);
+    EXPECT_GT(ScriptObject::liveNativeMemory(), before + (made << 20));
+}
+
+// The thousand canvases of one frame hold what the canvases may hold, not what a thousand would;
+// once the page has let them go, canvases it keeps draw as before, and so does the screen.
+TEST_F(WebCanvasHostileValuesTest, CanvasesOfOneFrameHoldBoundedMemoryAndLaterOnesDraw) {
+    startPage(false, kManyContextsPage);
+    ASSERT_EQ(runFrames(2), 2);
+    resetResidentPeak();
+    const size_t before = residentBytes("VmRSS");
+    js("go = true");
+    ASSERT_TRUE(framesUntil("made + refused === 1000"));
+    const size_t peak = residentBytes("VmHWM");
+    EXPECT_LT(peak - before, size_t{512} << 20) << "before " << before << " peak " << peak << " made " << js("made");
+
+    ASSERT_EQ(runFrames(10), 10);
+    js("keep()");
+    ASSERT_TRUE(framesUntil("keptColours !== ''"));
+    EXPECT_EQ(js("keptColours"), "255,0,0 0,255,0 0,0,255 255,255,0");
+    const std::vector<uint8_t> pixels = screenPixels();
+    ASSERT_GE(pixels.size(), 4u);
+    EXPECT_EQ(pixels[2], 255);
+    EXPECT_EQ(pixels[0], 0);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The mini-game adapter as the player runs it in runtime mode 1: a game's package started with
+// the host channel answered by a test host on the external interface that records what it is sent.
+#pragma once
+
+#include "tests/engine/core/ios/larch_native_test_support.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace larch::playertest {
+
+using Lines = std::vector<std::string>;
+
+class WaCoreTest : public LarchNativeFixture {
+protected:
+    // Starts the package of these files in mode 1, with an optional plugin script; the host
+    // records every channel message it is sent.
+    void startMiniGame(const std::vector<ZipEntry>& files, const std::string& plugin = {}, bool batching = false) {
+        const std::string game = root + "/game.zip";
+        writeTestZip(game, files);
+        makeFacade();
+        facade->config().setEnableGLBatch(batching);
+        if (!plugin.empty()) {
+            const std::string path = root + "/plugin.zip";
+            writeTestZip(path, {{"plugin.js", plugin}});
+            facade->setOption("wx.pluginPath", path);
+        }
+        for (const char* name : {"RTObjCreate", "RTObjMsg", "RTObjDestroy", "RTGlobalCallback", "exitRuntime"}) {
+            facade->setExternalInterface(name, [this, name = std::string(name)](const std::string& value) {
+                hostSeen.push_back(name + " " + value);
+            });
+        }
+        harnessSeesHostObject = false;
+        PlayerFixture::startGame(1, game);
+    }
+
+    // The host's message to the script, delivered at the next completion pump.
+    void hostSends(const std::string& name, const std::string& value) {
+        facade->callExternalInterface(name, value);
+        runFrames(1);
+        loop.runUntilIdle();
+    }
+
+    // Runs frames until the script has recorded `count` more lines (at most 100 frames).
+    Lines framesUntil(size_t count) {
+        Lines seen;
+        for (int i = 0; i < 100 && seen.size() < count; ++i) {
+            runFrames(1);
+            loop.runUntilIdle();
+            for (std::string& line : records()) seen.push_back(std::move(line));
+        }
+        return seen;
+    }
+
+    Lines takeHost() { return std::exchange(hostSeen, {}); }
+
+    Lines hostSeen;
+};
+
+}  // namespace larch::playertest

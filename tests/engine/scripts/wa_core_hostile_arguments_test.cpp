@@ -1,0 +1,81 @@
+// A mini-game that calls every method it can reach with extreme values: wx and the globals the
+// adapter gives a game, the canvases, contexts, WebGL records, images, audio, files, requests,
+// downloads and sockets that wx makes, and whatever their methods answer. It must throw or fail
+// where it does, never crash, and hold bounded memory.
+#include "tests/engine/scripts/hostile_arguments_sweep.h"
+#include "tests/engine/scripts/wa_core_fixture.h"
+
+#include <cstdio>
+#include <string>
+
+namespace larch::playertest {
+namespace {
+
+constexpr const char* kSweepGame = R"JS(
+var seeds = GameGlobal.seeds = [];
+function seed(name, make) {
+  try { var object = make(); if (object) seeds.push([name, object]); } catch (e) { console.log('no ' + name + ': ' + e); }
+}
+var canvas = wx.createCanvas();
+seed('canvas', function () { return canvas; });
+var gl = canvas.getContext('webgl');
+seed('gl', function () { return gl; });
+seed('texture', function () { return gl.createTexture(); });
+seed('buffer', function () { return gl.createBuffer(); });
+seed('program', function () { return gl.createProgram(); });
+seed('shader', function () { return gl.createShader(gl.FRAGMENT_SHADER); });
+seed('framebuffer', function () { return gl.createFramebuffer(); });
+seed('renderbuffer', function () { return gl.createRenderbuffer(); });
+(gl.getSupportedExtensions() || []).forEach(function (name) {
+  if (name !== 'WEBGL_lose_context') seed(name, function () { return gl.getExtension(name); });
+});
+var ctx = wx.createCanvas().getContext('2d');
+seed('ctx', function () { return ctx; });
+seed('gradient', function () { return ctx.createLinearGradient(0, 0, 10, 0); });
+seed('imageData', function () { return ctx.createImageData(2, 2); });
+seed('image', function () { return wx.createImage(); });
+seed('audio', function () { return wx.createInnerAudioContext(); });
+seed('fs', function () { return wx.getFileSystemManager(); });
+seed('request', function () { return wx.request({ url: 'http://127.0.0.1:9/' }); });
+seed('download', function () { return wx.downloadFile({ url: 'http://127.0.0.1:9/' }); });
+seed('socket', function () { return wx.connectSocket({ url: 'ws://127.0.0.1:9/' }); });
+seed('wx', function () { return wx; });
+)JS";
+
+// What would stop the sweep rather than test a method: leaving the game, and losing the WebGL
+// context that the rest is swept on. The engine's context factories make a GL context or a vector
+// canvas per call, each a second under the sanitizer: the seeds reach them through getContext.
+constexpr const char* kSkip =
+    "['wx.exitMiniProgram', 'wx.restartMiniProgram', 'WEBGL_lose_context.loseContext',"
+    " 'WebGLRenderingContext.create', 'CanvasRenderingContext2D.create']";
+
+using WaHostileArgumentsTest = WaCoreTest;
+
+TEST_F(WaHostileArgumentsTest, EveryMethodTakesExtremeValuesWithoutHarm) {
+    startMiniGame({{"game.js", kSweepGame}});
+    runFrames(2);
+    js(kHostileSweepScript);
+    if (getenv("HOSTILE_TRACE")) js("HOSTILE_TRACE = function (t) { console.log('trace ' + Date.now() + ' ' + t); }");
+    js("var builtins = '" + builtinGlobalNames() + "'.split(',');");
+    js("seeds = seeds.concat(hostileGlobalSeeds(this, builtins.concat(['seeds', 'builtins'])));");
+
+    resetResidentPeak();
+    const size_t before = residentBytes("VmRSS");
+    js(std::string("var called = hostileSweep(seeds, ") + kSkip + ", hostileBuiltinPrototypes(this, builtins));");
+    for (int i = 0; i < 30; ++i) {
+        runFrames(1);
+        loop.runUntilIdle();
+    }
+    const size_t peak = residentBytes("VmHWM");
+
+    EXPECT_EQ(js("1 + 1"), "2");
+    for (const char* member : {"wx.request", "wx.setStorageSync", "WebGLRenderingContext.readPixels",
+                               "CanvasRenderingContext2D.getImageData", "fs.writeFileSync"})
+        EXPECT_EQ(js("called.indexOf('" + std::string(member) + "') >= 0"), "true") << member;
+    EXPECT_LT(peak - before, size_t{1} << 30) << "before " << before << " peak " << peak;
+    std::printf("swept %s members; resident %zu MiB, peak %zu MiB\n", js("called.length").c_str(), before >> 20,
+                peak >> 20);
+}
+
+}  // namespace
+}  // namespace larch::playertest
