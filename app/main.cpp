@@ -25,6 +25,7 @@
 #include "engine/services/textinput/keyboard_driver.h"
 #include "engine/services/textinput/text_input.h"
 #include "engine/services/textinput/virtual_keyboard.h"
+#include "platform/foundation/command_line.h"
 #include "platform/foundation/localized_strings.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/preferred_languages.h"
@@ -93,8 +94,9 @@ bool timedPath(const std::string& value, std::vector<Shot>& into) {
     return true;
 }
 
-int appUsage() {
-    std::fprintf(stderr,
+// The usage text; on standard output when asked for (--help), else on standard error as a fault.
+void appUsage(std::FILE* out) {
+    std::fprintf(out,
                  "usage: larch-app [--seconds S] [--shot T:out.png]... [--dump T:out.json]...\n"
                  "                 [--tap T:id]... [--type T:id=text]... [--verbose]\n"
                  "Runs the app headless for S seconds of virtual time (default 30), or in a window where a\n"
@@ -105,38 +107,39 @@ int appUsage() {
                  "account-server with LARCH_HOLVET_SETTINGS, a JSON object of the account server's settings); the\n"
                  "configuration server LARCH_APP_CONFIG_SERVER; LARCH_WINDOW=none|sdl chooses. --verbose logs\n"
                  "the shell's information lines too (standard error).\n");
-    return 2;
 }
 
-bool appParse(int argc, char** argv, AppArgs& args) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--seconds" && i + 1 < argc) {
-            args.seconds = std::atof(argv[++i]);
-            args.secondsGiven = true;
-        } else if (arg == "--verbose") {
-            args.verbose = true;
-        } else if (arg == "--shot" && i + 1 < argc) {
-            if (!timedPath(argv[++i], args.shots)) return false;
-        } else if (arg == "--dump" && i + 1 < argc) {
-            if (!timedPath(argv[++i], args.dumps)) return false;
-        } else if ((arg == "--tap" || arg == "--type") && i + 1 < argc) {
-            // "T:id" taps, "T:id=text" types.
-            std::vector<Shot> timed;
-            if (!timedPath(argv[++i], timed)) return false;
-            ScriptStep step{timed[0].seconds, timed[0].path, std::nullopt};
-            if (arg == "--type") {
-                const size_t equals = step.id.find('=');
-                if (equals == std::string::npos || equals == 0) return false;
-                step.text = step.id.substr(equals + 1);
-                step.id.resize(equals);
-            }
-            args.steps.push_back(std::move(step));
-        } else {
-            return false;
+platform::CommandLine appParse(int argc, char** argv, AppArgs& args) {
+    // "T:id" taps, "T:id=text" types.
+    const auto step = [&args](std::string_view value, bool typed) {
+        std::vector<Shot> timed;
+        if (!timedPath(std::string(value), timed)) return false;
+        ScriptStep step{timed[0].seconds, timed[0].path, std::nullopt};
+        if (typed) {
+            const size_t equals = step.id.find('=');
+            if (equals == std::string::npos || equals == 0) return false;
+            step.text = step.id.substr(equals + 1);
+            step.id.resize(equals);
         }
-    }
-    return args.seconds > 0 && args.seconds < 3600;
+        args.steps.push_back(std::move(step));
+        return true;
+    };
+    const platform::CommandOption options[] = {
+        {"--seconds", true,
+         [&args](std::string_view value) {
+             args.seconds = std::atof(std::string(value).c_str());
+             args.secondsGiven = true;
+             return true;
+         }},
+        {"--verbose", false, [&args](std::string_view) { return args.verbose = true; }},
+        {"--shot", true, [&args](std::string_view value) { return timedPath(std::string(value), args.shots); }},
+        {"--dump", true, [&args](std::string_view value) { return timedPath(std::string(value), args.dumps); }},
+        {"--tap", true, [&step](std::string_view value) { return step(value, false); }},
+        {"--type", true, [&step](std::string_view value) { return step(value, true); }},
+    };
+    const platform::CommandLine read = platform::parseCommandLine(std::span<char* const>(argv, argc), options);
+    if (read != platform::CommandLine::Parsed) return read;
+    return args.seconds > 0 && args.seconds < 3600 ? read : platform::CommandLine::Bad;
 }
 
 // The window's touches go to the player's overlay, which passes those no toolkit view takes to the
@@ -262,7 +265,16 @@ void appPrint(const std::string& line) {
 
 int main(int argc, char** argv) {
     AppArgs args;
-    if (!appParse(argc, argv, args)) return appUsage();
+    switch (appParse(argc, argv, args)) {
+    case platform::CommandLine::Parsed:
+        break;
+    case platform::CommandLine::Help:
+        appUsage(stdout);
+        return 0;
+    case platform::CommandLine::Bad:
+        appUsage(stderr);
+        return 2;
+    }
     if (args.verbose) larch::Logger::setLevel(larch::LOG_INFO);
 
     const platform::AppFolders folders = platform::AppFolders::fromEnvironment();

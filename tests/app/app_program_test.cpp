@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +44,16 @@ ProgramRun runApp(const std::vector<std::string>& environment, const std::vector
     while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, got);
     run.status = ::pclose(pipe);
     return run;
+}
+
+// Asked for, the usage is an answer, not a fault; a wrong option is still one.
+TEST(AppProgram, HelpPrintsTheUsageAndSucceeds) {
+    const ProgramRun help = runApp({}, {"--help"});
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_EQ(help.output.rfind("usage: larch-app [--seconds S]", 0), 0u) << help.output;
+    const ProgramRun wrong = runApp({}, {"--seconds"});
+    EXPECT_EQ(WEXITSTATUS(wrong.status), 2) << wrong.output;
+    EXPECT_EQ(wrong.output.rfind("usage: larch-app [--seconds S]", 0), 0u) << wrong.output;
 }
 
 TEST(AppProgram, RunsHeadlessAndWritesTheLaunchScreenAndTheLoadingBar) {
