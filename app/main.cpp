@@ -282,6 +282,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "larch-app: cannot create the folders below %s\n", folders.root().c_str());
         return 1;
     }
+    // The props-mall core's servers and signing keys (LARCH_GX_* settings); a malformed key stops
+    // the start here rather than failing each signed request later.
+    std::string keyProblem;
+    std::optional<gx::MallSettings> mallSettingsRead = gx::mallSettingsFromEnvironment(
+        (std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist").string(), &keyProblem);
+    if (!mallSettingsRead) {
+        std::fprintf(stderr, "larch-app: %s\n", keyProblem.c_str());
+        return 1;
+    }
+    gx::MallSettings& mallSettings = *mallSettingsRead;
     platform::FrameWindowConfig windowConfig;
     windowConfig.title = "larch-app";
     windowConfig.viewWidth = 375;
@@ -337,8 +347,6 @@ int main(int argc, char** argv) {
     const char* mallArt = std::getenv("LARCH_GX_BUNDLE_DIR");
     const std::filesystem::path mallBundle =
         mallArt && *mallArt ? std::filesystem::path(mallArt) : std::filesystem::path(folders.bundle()) / "GXFUNSDK.bundle";
-    gx::MallSettings mallSettings =
-        gx::mallSettingsFromEnvironment((std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist").string());
     if (mallSettings.gameId.empty()) mallSettings.gameId = app::ZEDazuzuzeZuziriro::kGameId;
     platform::UrlSession mallSession;
     platform::UrlFetcher mallFetcher(mallSession, loop);
@@ -361,7 +369,7 @@ int main(int argc, char** argv) {
         loop, mallNet, *holvet, mallSettings, showError, platform::WallClock::real(), mallBundle,
         countdown, notifications, &application, &services->images(), &services->defaults(), &services->fonts(),
         &services->fetcher(), {}, &services->remoteImages(),
-        std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist", &services->keyboard()});
+        std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist", &services->keyboard(), holvetLog});
     auto bridge = app::DIVarazaro::install(std::make_shared<app::ZEDazuzuzeZuziriro>(
         app::BridgeServices{loop, services->alerts(), services->fetcher(), &strings, &application,
                             services->processExit(), settings, std::move(device), documents},

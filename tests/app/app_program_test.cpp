@@ -56,6 +56,29 @@ TEST(AppProgram, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_EQ(wrong.output.rfind("usage: larch-app [--seconds S]", 0), 0u) << wrong.output;
 }
 
+// A signing key given in another form is refused before anything starts, naming the variable and
+// not the key.
+TEST(AppProgram, AMalformedSigningKeyIsRefusedAtStart) {
+    larch::testing::TempFolder root("app-keys");
+    ASSERT_TRUE(root.valid());
+    const std::string good = "0123456789abcdef0123456789abcdef";
+    const std::string home = "LARCH_HOME=" + root.path().string();
+    struct Case {
+        const char* variable;
+        std::string key;
+    };
+    for (const Case& c : {Case{"LARCH_GX_AGGREGATION_KEY", "0123456789ABCDEF0123456789ABCDEF"},
+                          Case{"LARCH_GX_GAME_KEY", good.substr(1)}, Case{"LARCH_GX_GAME_KEY", good + "0"},
+                          Case{"LARCH_GX_AGGREGATION_KEY", "0123456789abcdef0123456789abcdeg"}}) {
+        const ProgramRun run = runApp({home, std::string(c.variable) + "=" + c.key}, {"--seconds", "0.5"});
+        EXPECT_EQ(WEXITSTATUS(run.status), 1) << c.variable << "=" << c.key << "\n" << run.output;
+        EXPECT_NE(run.output.find(std::string("larch-app: ") + c.variable + " is not 32 lowercase hexadecimal digits"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find(c.key), std::string::npos) << run.output;
+    }
+}
+
 TEST(AppProgram, RunsHeadlessAndWritesTheLaunchScreenAndTheLoadingBar) {
     larch::testing::TempFolder root("app-program");
     ASSERT_TRUE(root.valid());
