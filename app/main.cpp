@@ -26,6 +26,7 @@
 #include "engine/services/textinput/keyboard_driver.h"
 #include "engine/services/textinput/text_input.h"
 #include "engine/services/textinput/virtual_keyboard.h"
+#include "platform/foundation/command_line.h"
 #include "platform/foundation/localized_strings.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/preferred_languages.h"
@@ -96,8 +97,9 @@ bool timedPath(const std::string& value, std::vector<Shot>& into) {
     return true;
 }
 
-int appUsage() {
-    std::fprintf(stderr,
+// The usage text; on standard output when asked for (--help), else on standard error as a fault.
+void appUsage(std::FILE* out) {
+    std::fprintf(out,
                  "usage: larch-app [--seconds S] [--shot T:out.png]... [--dump T:out.json]...\n"
                  "                 [--tap T:id]... [--type T:id=text]... [--steps FILE [--out DIR]] [--verbose]\n"
                  "Runs the app headless for S seconds of virtual time (default 30), or in a window where a\n"
@@ -110,42 +112,49 @@ int appUsage() {
                  "configuration server LARCH_APP_CONFIG_SERVER; LARCH_WINDOW=none|sdl chooses. --verbose logs\n"
                  "the shell's information lines too (standard error). --steps plays a journey's step file\n"
                  "(app/journey_steps.h), writing its numbered shots to DIR, and ends with it.\n");
-    return 2;
 }
 
-bool appParse(int argc, char** argv, AppArgs& args) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--seconds" && i + 1 < argc) {
-            args.seconds = std::atof(argv[++i]);
-            args.secondsGiven = true;
-        } else if (arg == "--steps" && i + 1 < argc) {
-            args.journey = argv[++i];
-        } else if (arg == "--out" && i + 1 < argc) {
-            args.out = argv[++i];
-        } else if (arg == "--verbose") {
-            args.verbose = true;
-        } else if (arg == "--shot" && i + 1 < argc) {
-            if (!timedPath(argv[++i], args.shots)) return false;
-        } else if (arg == "--dump" && i + 1 < argc) {
-            if (!timedPath(argv[++i], args.dumps)) return false;
-        } else if ((arg == "--tap" || arg == "--type") && i + 1 < argc) {
-            // "T:id" taps, "T:id=text" types.
-            std::vector<Shot> timed;
-            if (!timedPath(argv[++i], timed)) return false;
-            ScriptStep step{timed[0].seconds, timed[0].path, std::nullopt};
-            if (arg == "--type") {
-                const size_t equals = step.id.find('=');
-                if (equals == std::string::npos || equals == 0) return false;
-                step.text = step.id.substr(equals + 1);
-                step.id.resize(equals);
-            }
-            args.steps.push_back(std::move(step));
-        } else {
-            return false;
+platform::CommandLine appParse(int argc, char** argv, AppArgs& args) {
+    // "T:id" taps, "T:id=text" types.
+    const auto step = [&args](std::string_view value, bool typed) {
+        std::vector<Shot> timed;
+        if (!timedPath(std::string(value), timed)) return false;
+        ScriptStep step{timed[0].seconds, timed[0].path, std::nullopt};
+        if (typed) {
+            const size_t equals = step.id.find('=');
+            if (equals == std::string::npos || equals == 0) return false;
+            step.text = step.id.substr(equals + 1);
+            step.id.resize(equals);
         }
-    }
-    return args.seconds > 0 && args.seconds < 3600;
+        args.steps.push_back(std::move(step));
+        return true;
+    };
+    const platform::CommandOption options[] = {
+        {"--seconds", true,
+         [&args](std::string_view value) {
+             args.seconds = std::atof(std::string(value).c_str());
+             args.secondsGiven = true;
+             return true;
+         }},
+        {"--steps", true,
+         [&args](std::string_view value) {
+             args.journey = value;
+             return true;
+         }},
+        {"--out", true,
+         [&args](std::string_view value) {
+             args.out = value;
+             return true;
+         }},
+        {"--verbose", false, [&args](std::string_view) { return args.verbose = true; }},
+        {"--shot", true, [&args](std::string_view value) { return timedPath(std::string(value), args.shots); }},
+        {"--dump", true, [&args](std::string_view value) { return timedPath(std::string(value), args.dumps); }},
+        {"--tap", true, [&step](std::string_view value) { return step(value, false); }},
+        {"--type", true, [&step](std::string_view value) { return step(value, true); }},
+    };
+    const platform::CommandLine read = platform::parseCommandLine(std::span<char* const>(argv, argc), options);
+    if (read != platform::CommandLine::Parsed) return read;
+    return args.seconds > 0 && args.seconds < 3600 ? read : platform::CommandLine::Bad;
 }
 
 // The window's touches go to the player's overlay, which passes those no toolkit view takes to the
@@ -294,7 +303,16 @@ bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& 
 
 int main(int argc, char** argv) {
     AppArgs args;
-    if (!appParse(argc, argv, args)) return appUsage();
+    switch (appParse(argc, argv, args)) {
+    case platform::CommandLine::Parsed:
+        break;
+    case platform::CommandLine::Help:
+        appUsage(stdout);
+        return 0;
+    case platform::CommandLine::Bad:
+        appUsage(stderr);
+        return 2;
+    }
     if (args.verbose) larch::Logger::setLevel(larch::LOG_INFO);
     std::optional<app::JourneyRunner> journey;
 #ifndef LARCH_APP_JOURNEY
@@ -322,6 +340,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "larch-app: cannot create the folders below %s\n", folders.root().c_str());
         return 1;
     }
+    // The props-mall core's servers and signing keys (LARCH_GX_* settings); a malformed key stops
+    // the start here rather than failing each signed request later.
+    std::string keyProblem;
+    std::optional<gx::MallSettings> mallSettingsRead = gx::mallSettingsFromEnvironment(
+        (std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist").string(), &keyProblem);
+    if (!mallSettingsRead) {
+        std::fprintf(stderr, "larch-app: %s\n", keyProblem.c_str());
+        return 1;
+    }
+    gx::MallSettings& mallSettings = *mallSettingsRead;
     platform::FrameWindowConfig windowConfig;
     windowConfig.title = "larch-app";
     windowConfig.viewWidth = 375;
@@ -377,8 +405,6 @@ int main(int argc, char** argv) {
     const char* mallArt = std::getenv("LARCH_GX_BUNDLE_DIR");
     const std::filesystem::path mallBundle =
         mallArt && *mallArt ? std::filesystem::path(mallArt) : std::filesystem::path(folders.bundle()) / "GXFUNSDK.bundle";
-    gx::MallSettings mallSettings =
-        gx::mallSettingsFromEnvironment((std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist").string());
     if (mallSettings.gameId.empty()) mallSettings.gameId = app::ZEDazuzuzeZuziriro::kGameId;
     platform::UrlSession mallSession;
     platform::UrlFetcher mallFetcher(mallSession, loop);
@@ -409,7 +435,7 @@ int main(int argc, char** argv) {
         loop, mallNet, *holvet, mallSettings, showError, platform::WallClock::real(), mallBundle,
         countdown, notifications, &application, &services->images(), &services->defaults(), &services->fonts(),
         &services->fetcher(), {}, &services->remoteImages(),
-        std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist", &services->keyboard()});
+        std::filesystem::path(folders.bundle()) / "GXJHPLIST.plist", &services->keyboard(), holvetLog});
     auto bridge = app::DIVarazaro::install(std::make_shared<app::ZEDazuzuzeZuziriro>(
         app::BridgeServices{loop, services->alerts(), services->fetcher(), &strings, &application,
                             services->processExit(), settings, std::move(device), documents},

@@ -15,9 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${LARCH_BUILD_PRESET:-default}
 if [ -z "${LARCH_SKIP_BUILD:-}" ]; then
-  ./scripts/install-deps.sh
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)" --target larch-app fake-mall-server fake-account-server
+  ./scripts/build.sh "$preset" larch-app fake-mall-server fake-account-server
 fi
 build=${LARCH_BUILD_DIR:-build/$preset}
 steps=${LARCH_JOURNEY_STEPS:-samples/app/journey.steps}

@@ -1,11 +1,11 @@
 // Low-memory state from memory warnings and the resident size.
 #include "engine/core/memory_usage.h"
 
+#include "engine/core/logger.h"
 #include "platform/foundation/app_notifications.h"
 #include "platform/foundation/memory_info.h"
 #include "platform/foundation/notification_center.h"
 
-#include <cstdio>
 #include <utility>
 
 namespace larch {
@@ -46,7 +46,7 @@ bool MemoryUsageInfo::lowMemory() {
         if (didReceiveMemoryWarning_) {
             lowMemory_ = true;
             didReceiveMemoryWarning_ = false;
-            std::fputs("_lowMemory = true;\n", stderr);
+            LARCH_LOGW("_lowMemory = true;");
         }
     } else if (didReceiveMemoryWarning_) {
         // A warning while already low confirms the state; left pending it would keep the state low
@@ -54,7 +54,7 @@ bool MemoryUsageInfo::lowMemory() {
         didReceiveMemoryWarning_ = false;
     } else if ((usedProbe_ ? usedProbe_() : 0) < 0.4 * totalMemory_) {
         lowMemory_ = false;
-        std::fputs("_lowMemory = false;\n", stderr);
+        LARCH_LOGI("_lowMemory = false;");
     }
     return lowMemory_;
 }

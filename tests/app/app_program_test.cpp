@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +44,39 @@ ProgramRun runApp(const std::vector<std::string>& environment, const std::vector
     while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, got);
     run.status = ::pclose(pipe);
     return run;
+}
+
+// Asked for, the usage is an answer, not a fault; a wrong option is still one.
+TEST(AppProgram, HelpPrintsTheUsageAndSucceeds) {
+    const ProgramRun help = runApp({}, {"--help"});
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_EQ(help.output.rfind("usage: larch-app [--seconds S]", 0), 0u) << help.output;
+    const ProgramRun wrong = runApp({}, {"--seconds"});
+    EXPECT_EQ(WEXITSTATUS(wrong.status), 2) << wrong.output;
+    EXPECT_EQ(wrong.output.rfind("usage: larch-app [--seconds S]", 0), 0u) << wrong.output;
+}
+
+// A signing key given in another form is refused before anything starts, naming the variable and
+// not the key.
+TEST(AppProgram, AMalformedSigningKeyIsRefusedAtStart) {
+    larch::testing::TempFolder root("app-keys");
+    ASSERT_TRUE(root.valid());
+    const std::string good = "0123456789abcdef0123456789abcdef";
+    const std::string home = "LARCH_HOME=" + root.path().string();
+    struct Case {
+        const char* variable;
+        std::string key;
+    };
+    for (const Case& c : {Case{"LARCH_GX_AGGREGATION_KEY", "0123456789ABCDEF0123456789ABCDEF"},
+                          Case{"LARCH_GX_GAME_KEY", good.substr(1)}, Case{"LARCH_GX_GAME_KEY", good + "0"},
+                          Case{"LARCH_GX_AGGREGATION_KEY", "0123456789abcdef0123456789abcdeg"}}) {
+        const ProgramRun run = runApp({home, std::string(c.variable) + "=" + c.key}, {"--seconds", "0.5"});
+        EXPECT_EQ(WEXITSTATUS(run.status), 1) << c.variable << "=" << c.key << "\n" << run.output;
+        EXPECT_NE(run.output.find(std::string("larch-app: ") + c.variable + " is not 32 lowercase hexadecimal digits"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find(c.key), std::string::npos) << run.output;
+    }
 }
 
 TEST(AppProgram, RunsHeadlessAndWritesTheLaunchScreenAndTheLoadingBar) {

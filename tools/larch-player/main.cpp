@@ -29,6 +29,7 @@
 #include "engine/services/textinput/virtual_keyboard.h"
 #include "engine/services/video/video_presentation.h"
 #include "engine/services/video/video_view_holder.h"
+#include "platform/foundation/command_line.h"
 #include "platform/foundation/md5.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
@@ -67,53 +68,69 @@ struct PlayerArgs {
     std::vector<std::pair<std::string, std::string>> options;
 };
 
-int playerUsage() {
-    std::fprintf(stderr,
+// The usage text; on standard output when asked for (--help), else on standard error as a fault.
+void playerUsage(std::FILE* out) {
+    std::fprintf(out,
                  "usage: larch-player [--frames N] [--screenshot K:out.png] [--mode M] [--size WxH] [--scale S]\n"
                  "                    [--option KEY=VALUE]... [--window] ENTRY\n"
                  "ENTRY is a game folder holding game.js, a .js file, a game package (.zip) or a URL. Runs N\n"
                  "frames (default 120) and writes frame K (1-based) as PNG. A folder, .js file or package runs\n"
                  "in mode 1, a URL in mode 0. Where a display is present (or with --window) the frames show in\n"
                  "a window until it closes or N frames ran, when N is given; LARCH_WINDOW=none|sdl chooses.\n");
-    return 2;
 }
 
-bool playerParse(int argc, char** argv, PlayerArgs& args) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--frames" && hasValue) {
-            args.frames = std::atoi(argv[++i]);
-            args.framesGiven = true;
-        } else if (arg == "--window") {
-            args.window = true;
-        } else if (arg == "--screenshot" && hasValue) {
-            const std::string value = argv[++i];
-            const size_t colon = value.find(':');
-            if (colon == std::string::npos) return false;
-            args.screenshotFrame = std::atoi(value.substr(0, colon).c_str());
-            args.screenshotPath = value.substr(colon + 1);
-            if (args.screenshotFrame < 1 || args.screenshotPath.empty()) return false;
-        } else if (arg == "--mode" && hasValue) {
-            args.mode = std::atoi(argv[++i]);
-        } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%fx%f", &args.width, &args.height) != 2) return false;
-        } else if (arg == "--scale" && hasValue) {
-            args.scale = static_cast<float>(std::atof(argv[++i]));
-        } else if (arg == "--option" && hasValue) {
-            const std::string value = argv[++i];
-            const size_t equals = value.find('=');
-            if (equals == std::string::npos) return false;
-            args.options.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-        } else if (!arg.empty() && arg[0] != '-' && args.entry.empty()) {
-            args.entry = arg;
-        } else {
-            return false;
-        }
-    }
+platform::CommandLine playerParse(int argc, char** argv, PlayerArgs& args) {
+    const auto number = [](std::string_view value) { return std::atoi(std::string(value).c_str()); };
+    const platform::CommandOption options[] = {
+        {"--frames", true,
+         [&](std::string_view value) {
+             args.frames = number(value);
+             args.framesGiven = true;
+             return true;
+         }},
+        {"--window", false, [&](std::string_view) { return args.window = true; }},
+        {"--screenshot", true,
+         [&](std::string_view value) {
+             const size_t colon = value.find(':');
+             if (colon == std::string_view::npos) return false;
+             args.screenshotFrame = number(value.substr(0, colon));
+             args.screenshotPath = value.substr(colon + 1);
+             return args.screenshotFrame >= 1 && !args.screenshotPath.empty();
+         }},
+        {"--mode", true,
+         [&](std::string_view value) {
+             args.mode = number(value);
+             return true;
+         }},
+        {"--size", true,
+         [&](std::string_view value) {
+             return std::sscanf(std::string(value).c_str(), "%fx%f", &args.width, &args.height) == 2;
+         }},
+        {"--scale", true,
+         [&](std::string_view value) {
+             args.scale = static_cast<float>(std::atof(std::string(value).c_str()));
+             return true;
+         }},
+        {"--option", true,
+         [&](std::string_view value) {
+             const size_t equals = value.find('=');
+             if (equals == std::string_view::npos) return false;
+             args.options.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+             return true;
+         }},
+    };
+    const platform::CommandLine read =
+        platform::parseCommandLine(std::span<char* const>(argv, argc), options, [&](std::string_view word) {
+            if (!args.entry.empty()) return false;
+            args.entry = word;
+            return true;
+        });
+    if (read != platform::CommandLine::Parsed) return read;
     // Without --frames a windowed run goes on until the window closes; a headless one checks later.
-    if (args.framesGiven && !args.screenshotPath.empty() && args.screenshotFrame > args.frames) return false;
-    return !args.entry.empty() && args.frames >= 0 && args.width > 0 && args.height > 0 && args.scale > 0;
+    if (args.framesGiven && !args.screenshotPath.empty() && args.screenshotFrame > args.frames)
+        return platform::CommandLine::Bad;
+    const bool sound = !args.entry.empty() && args.frames >= 0 && args.width > 0 && args.height > 0 && args.scale > 0;
+    return sound ? read : platform::CommandLine::Bad;
 }
 
 void playerPrint(const std::string& line) {
@@ -305,7 +322,16 @@ private:
 
 int main(int argc, char** argv) {
     PlayerArgs args;
-    if (!playerParse(argc, argv, args)) return playerUsage();
+    switch (playerParse(argc, argv, args)) {
+    case platform::CommandLine::Parsed:
+        break;
+    case platform::CommandLine::Help:
+        playerUsage(stdout);
+        return 0;
+    case platform::CommandLine::Bad:
+        playerUsage(stderr);
+        return 2;
+    }
 
     // The files of the game package to make, when the entry names a folder or a script on disk.
     std::vector<larch::ZipSourceFile> packageFiles;
@@ -336,7 +362,10 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<platform::FrameWindow> window;
     if (!playerOpenWindow(args, window)) return 2;
-    if (!window && !args.screenshotPath.empty() && args.screenshotFrame > args.frames) return playerUsage();
+    if (!window && !args.screenshotPath.empty() && args.screenshotFrame > args.frames) {
+        playerUsage(stderr);
+        return 2;
+    }
 
     larch::Logger::setObserver([](std::string_view tag, std::string_view text) {
         if (tag.substr(0, 3) == "JS:" || tag == "ALWAYS") playerPrint(std::string(text));

@@ -5,7 +5,6 @@
 #include "platform/runloop/run_loop.h"
 
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace gx {
@@ -22,8 +21,12 @@ struct ChannelBridge::State {
     std::weak_ptr<ChannelListener> listener;
 };
 
-ChannelBridge::ChannelBridge(hv::HolvetSDK& sdk, platform::RunLoop& loop, std::string aggregationBase)
-    : sdk_(sdk), loop_(loop), aggregationBase_(std::move(aggregationBase)), state_(std::make_shared<State>()) {}
+ChannelBridge::ChannelBridge(hv::HolvetSDK& sdk, platform::RunLoop& loop, std::string aggregationBase, Log log)
+    : sdk_(sdk),
+      loop_(loop),
+      aggregationBase_(std::move(aggregationBase)),
+      log_(std::move(log)),
+      state_(std::make_shared<State>()) {}
 
 ChannelBridge::~ChannelBridge() = default;
 
@@ -62,12 +65,14 @@ void ChannelBridge::lightLoginStart() {
 void ChannelBridge::superRoleUpdate(const ChannelRoleInfo& role) {
     hv::RoleReport report{role.roleId, role.roleName, role.roleLevel, role.serviceId, role.serviceName, ""};
     // The core's answer comes first and does not wait for the account server.
-    loop_.post([weakState = std::weak_ptr<State>(state_), &sdk = sdk_, report = std::move(report)] {
+    loop_.post([weakState = std::weak_ptr<State>(state_), &sdk = sdk_, log = log_, report = std::move(report)] {
         const auto state = weakState.lock();
         if (!state) return;
         if (const auto listener = state->listener.lock(); listener && listener->updateRoleCallBack)
             listener->updateRoleCallBack(successStatus());
-        sdk.setUserInfo(report, [](int code) { std::fprintf(stderr, "上报角色code:%d\n", code); });
+        sdk.setUserInfo(report, [log](int code) {
+            if (log) log("上报角色code:" + std::to_string(code));
+        });
     });
 }
 

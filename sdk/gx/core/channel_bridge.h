@@ -58,9 +58,12 @@ struct ChannelListener {
 
 class ChannelBridge {
 public:
+    // Where the bridge's own lines go (the role report's result code); none drops them.
+    using Log = std::function<void(std::string_view line)>;
+
     // Main thread. `sdk` and `loop` outlive the bridge; answers that arrive after it is gone are
     // dropped.
-    ChannelBridge(hv::HolvetSDK& sdk, platform::RunLoop& loop, std::string aggregationBase);
+    ChannelBridge(hv::HolvetSDK& sdk, platform::RunLoop& loop, std::string aggregationBase, Log log = {});
     ~ChannelBridge();
     ChannelBridge(const ChannelBridge&) = delete;
     ChannelBridge& operator=(const ChannelBridge&) = delete;
@@ -95,6 +98,7 @@ private:
     hv::HolvetSDK& sdk_;
     platform::RunLoop& loop_;
     std::string aggregationBase_;
+    Log log_;
     std::shared_ptr<State> state_;
 };
 

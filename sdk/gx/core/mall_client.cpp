@@ -28,15 +28,19 @@ bool isSigningKey(std::string_view key) {
     return key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-MallSettings mallSettingsFromEnvironment(const std::string& propertyListFile) {
+std::optional<MallSettings> mallSettingsFromEnvironment(const std::string& propertyListFile, std::string* problem) {
     MallSettings settings;
     settings.aggregationBase = environment("LARCH_GX_AGGREGATION_URL");
     settings.gameBase = environment("LARCH_GX_GAME_URL");
     settings.voucherBase = environment("LARCH_GX_VOUCHER_URL");
-    settings.aggregationKey = environment("LARCH_GX_AGGREGATION_KEY");
-    settings.gameKey = environment("LARCH_GX_GAME_KEY");
-    if (!isSigningKey(settings.aggregationKey)) settings.aggregationKey.clear();
-    if (!isSigningKey(settings.gameKey)) settings.gameKey.clear();
+    for (const auto& [name, key] : {std::pair{"LARCH_GX_AGGREGATION_KEY", &settings.aggregationKey},
+                                    std::pair{"LARCH_GX_GAME_KEY", &settings.gameKey}}) {
+        *key = environment(name);
+        if (key->empty() || isSigningKey(*key)) continue;
+        // The key itself stays out of the message.
+        if (problem) *problem = std::string(name) + " is not 32 lowercase hexadecimal digits";
+        return std::nullopt;
+    }
     settings.gameId = gameIdFromPropertyList(propertyListFile);
     return settings;
 }

@@ -7,6 +7,7 @@
 #include "sdk/gx/core/signed_request.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,10 @@ struct MallSettings {
 };
 
 // LARCH_GX_AGGREGATION_URL, LARCH_GX_GAME_URL, LARCH_GX_VOUCHER_URL, LARCH_GX_AGGREGATION_KEY and
-// LARCH_GX_GAME_KEY (a key that is not 32 lowercase hexadecimal digits is dropped); the game id
-// from the property list file.
-MallSettings mallSettingsFromEnvironment(const std::string& propertyListFile);
+// LARCH_GX_GAME_KEY; the game id from the property list file. None, with `problem` naming the
+// variable, when a key is given that is not 32 lowercase hexadecimal digits: a request signed with
+// no key would only fail later at the server.
+std::optional<MallSettings> mallSettingsFromEnvironment(const std::string& propertyListFile, std::string* problem);
 bool isSigningKey(std::string_view key);
 
 class MallClient {

@@ -81,7 +81,7 @@ VOVCoreEntity::VOVCoreEntity(Services services)
     : services_(std::move(services)),
       client_(services_.net, services_.settings, services_.showError),
       windowMaker_(windowMaker()),
-      bridge_(services_.sdk, services_.loop, services_.settings.aggregationBase),
+      bridge_(services_.sdk, services_.loop, services_.settings.aggregationBase, services_.log),
       tool_(client_, services_.bundleFolder),
       bootTimers_({services_.loop, services_.countdown, client_, services_.clock, services_.app, services_.images,
                    services_.defaults, tileMaker(services_), windowMaker_},

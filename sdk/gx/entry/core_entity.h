@@ -88,6 +88,8 @@ public:
         std::filesystem::path propertyList = {};
         // The voucher exchange's text fields move above it; none: they stay where they are.
         platform::ui::Keyboard* keyboard = nullptr;
+        // Where the core's own lines go (the channel bridge's role report); none drops them.
+        ChannelBridge::Log log = {};
     };
 
     // The process's one entity: made by the first install (later installs answer it unchanged);

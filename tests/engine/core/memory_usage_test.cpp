@@ -6,7 +6,12 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/runloop/run_loop.h"
 
+#include "tests/support/log_capture.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace larch {
 namespace {
@@ -24,6 +29,21 @@ TEST(MemoryUsageInfo, WarningMakesTheNextFrameLowUntilResidentSizeFalls) {
     used = 399;
     EXPECT_FALSE(memory.lowMemory());
     EXPECT_FALSE(memory.lowMemory());  // the warning was consumed on entering low
+}
+
+// Each change of the state is one line of the engine's log, where the engine's other lines go.
+TEST(MemoryUsageInfo, StateChangesAreLogged) {
+    testing::LogCapture log(LOG_INFO);
+    double used = 900;
+    MemoryUsageInfo memory([] { return 1000.0; }, [&] { return used; });
+    memory.init();
+    memory.handleMemoryWarning();
+    EXPECT_TRUE(memory.lowMemory());
+    EXPECT_TRUE(memory.lowMemory());
+    used = 100;
+    EXPECT_FALSE(memory.lowMemory());
+    EXPECT_EQ(log.lines("WARNING"), std::vector<std::string>{"_lowMemory = true;"});
+    EXPECT_EQ(log.lines("INFO"), std::vector<std::string>{"_lowMemory = false;"});
 }
 
 TEST(MemoryUsageInfo, WarningWhileLowDoesNotKeepTheStateLowForGood) {

@@ -14,7 +14,9 @@ namespace {
 struct BridgeFixture : ::testing::Test {
     platform::RunLoop loop{platform::RunLoop::Clock::Manual};
     hv::StandInHolvet sdk;
-    gx::ChannelBridge bridge{sdk, loop, "https://agg.example"};
+    // The bridge's log lines.
+    std::vector<std::string> logged;
+    gx::ChannelBridge bridge{sdk, loop, "https://agg.example", [this](std::string_view line) { logged.emplace_back(line); }};
     // What reached the core, in order: "<callback> <argument>".
     std::vector<std::string> heard;
     std::shared_ptr<gx::ChannelListener> listener = std::make_shared<gx::ChannelListener>(gx::ChannelListener{
@@ -105,6 +107,8 @@ TEST_F(BridgeFixture, RoleReportIsAnsweredSuccessBeforeTheSdkCallWhateverItsResu
         EXPECT_EQ(sent.zoneName, c.role.serviceName);
         EXPECT_EQ(sent.attach, "");
         EXPECT_EQ(sdk.roleResults().back(), c.expectedResult);
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(logged.back(), "上报角色code:" + std::to_string(c.expectedResult));
     }
 }
 

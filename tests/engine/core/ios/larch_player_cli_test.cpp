@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -47,6 +49,19 @@ protected:
     larch::testing::TempFolder temp{"cli"};
     std::string root = temp.path().string();
 };
+
+// Asked for, the usage goes to standard output and the run succeeds; a wrong option or a second
+// entry still fails with it on standard error.
+TEST_F(CliTest, HelpPrintsTheUsageAndSucceeds) {
+    const CliRun help = cliRun("--frames 5 --help", root + "/home");
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_EQ(help.output.rfind("usage: larch-player [--frames N]", 0), 0u) << help.output;
+    for (const char* wrong : {"--frames", "--size 3 game", "one two", "--unknown game"}) {
+        const CliRun run = cliRun(wrong, root + "/home");
+        EXPECT_EQ(WEXITSTATUS(run.status), 2) << wrong;
+        EXPECT_EQ(run.output, "") << wrong;
+    }
+}
 
 TEST_F(CliTest, SampleRunsPrintsItsStateAndWritesTheChosenFrame) {
     const std::string png = root + "/frame.png";
