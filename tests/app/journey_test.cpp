@@ -158,16 +158,8 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         " LARCH_ACCOUNT_KEY_TABLE=" + keyTable + " LARCH_ACCOUNT_APP_KEY=" + appKey + " " +
         journeyQuoted((larch::testing::sourceRoot() / "scripts/run-app.sh").string()));
     const std::string log = larch::testing::readFileBytes(out / "app.log");
-    // BLOCKED, to be lifted by the app's wiring work: the floating button docks half off the screen
-    // and the tap hook aims at its centre, so the journey stops where the player taps it (the user
-    // centre, logout and again, then the payments, which fail before the cashier opens while the
-    // account SDK is handed no payment app). Once mended the journey must end done.
-    const bool blocked = log.find("journey: line ") != std::string::npos &&
-                         log.find("'hv.floatButton' at (345, 30, 60, 90): its centre (375, 75) is off the screen") !=
-                             std::string::npos;
-    ASSERT_TRUE(run.status == 0 || blocked) << run.output << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
-    const bool done = log.find("journey: done") != std::string::npos;
-    EXPECT_TRUE(done || blocked);
+    ASSERT_EQ(run.status, 0) << run.output << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_NE(log.find("journey: done"), std::string::npos);
 
     // The requests in their order, each sign the server checks passing.
     const std::vector<JourneyRequest> requests = readTranscript(out / "transcript.jsonl");
@@ -189,12 +181,13 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         while (at < road.size() && road[at] != std::pair(server, path)) ++at;
         EXPECT_GT(next[server], at) << server << " " << path << " missing or out of order";
     }
-    // The unasked quick-login return logged nobody in: one password login, one mall login.
+    // The unasked quick-login return logged nobody in: a mall login for each of the two password
+    // logins (before the logout and after it), no more.
     const auto count = [&](const std::string& path) {
         return std::count_if(requests.begin(), requests.end(), [&](const JourneyRequest& r) { return r.path == path; });
     };
-    EXPECT_EQ(count("login/dologin"), 1);
-    EXPECT_EQ(count("/login/index"), done ? 2 : 1);
+    EXPECT_EQ(count("login/dologin"), 2);
+    EXPECT_EQ(count("/login/index"), 2);
     EXPECT_EQ(log.find("intruder"), std::string::npos);
 
     // What the game was answered.
@@ -218,7 +211,6 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         {"logged-in-again", {"hv.floatButton"}},
         {"cashier", {"hv.cashier.pay"}}};
     for (const auto& [name, ids] : shownIds) {
-        if (!done && (name == "user-centre" || name == "logged-in-again" || name == "cashier")) continue;
         const auto found = milestones.find(name);
         ASSERT_NE(found, milestones.end()) << name;
         for (const std::string& id : ids) EXPECT_TRUE(found->second.ids.contains(id)) << name << " shows no " << id;

@@ -2,6 +2,8 @@
 // the host channel answered by a test host on the external interface that records what it is sent.
 #pragma once
 
+#include "engine/core/options.h"
+#include "engine/services/fs/file_system.h"
 #include "tests/engine/core/ios/larch_native_test_support.h"
 
 #include <string>
@@ -16,6 +18,16 @@ class WaCoreTest : public LarchNativeFixture {
 protected:
     // Starts the package of these files in mode 1, with an optional plugin script; the host
     // records every channel message it is sent.
+    // Ends the game and forgets its options and archives, so the next start begins afresh.
+    void stopMiniGame() {
+        facade->destroy();
+        facade.reset();
+        loop.runUntilIdle();
+        Options::clear();
+        FileSystem::unloadArchives();
+        FileSystem::reset();
+    }
+
     void startMiniGame(const std::vector<ZipEntry>& files, const std::string& plugin = {}, bool batching = false) {
         const std::string game = root + "/game.zip";
         writeTestZip(game, files);

@@ -3,8 +3,6 @@
 // globals driven by the engine's frames, and the GL batch stream seen from a plugin.
 #include "tests/engine/scripts/wa_core_fixture.h"
 
-#include "engine/core/options.h"
-#include "engine/services/fs/file_system.h"
 #include "tests/engine/scripts/recorder_test_support.h"
 
 #include <filesystem>
@@ -310,12 +308,7 @@ TEST_F(WaCoreTest, DrawingFromATimerReachesTheScreenWithTheBatchOnAndOff) {
         // Red on the screen, batching on as off.
         EXPECT_GT(frame.rgba[0], 150) << "batching " << batching;
         EXPECT_LT(frame.rgba[1] + frame.rgba[2], 40) << "batching " << batching;
-        facade->destroy();
-        facade.reset();
-        loop.runUntilIdle();
-        Options::clear();
-        FileSystem::unloadArchives();
-        FileSystem::reset();
+        stopMiniGame();
     }
 }
 
@@ -358,12 +351,7 @@ TEST_F(WaCoreTest, TheSampleDrawsTheSamePixelsWithAndWithoutTheBatch) {
         ASSERT_FALSE(tapped.rgba.empty());
         EXPECT_LT(tapped.rgba[1], 40) << "the tap must show the stage2 palette";
         EXPECT_GT(tapped.rgba[2], 40);
-        facade->destroy();
-        facade.reset();
-        loop.runUntilIdle();
-        Options::clear();
-        FileSystem::unloadArchives();
-        FileSystem::reset();
+        stopMiniGame();
     }
     ASSERT_FALSE(frames[0].rgba.empty());
     EXPECT_EQ(frames[0].width, frames[1].width);

@@ -296,27 +296,8 @@ window.addEventListener('load', function () {
   canvas.width = 64; canvas.height = 48;
   var c = canvas.getContext('2d');
   document.body.appendChild(canvas);
-  function draw() {
-    c.fillStyle = ticks % 2 ? '#00ff00' : '#ff0000';
-    c.fillRect(0, 0, 64, 24);
-    c.fillStyle = '#0000ff';
-    c.fillRect(0, 24, 64, 24);
-    ticks++;
-    if (ticks < 3) setTimeout(draw, 20);
-  }
-  draw();
-});
-)JS";
-
-// The page's own frame callback throws ahead of the one the first timer draw asked for.
-constexpr const char* kThrowingFrameTimerGamePage = R"JS(
-var ticks = 0;
-window.addEventListener('load', function () {
-  var canvas = document.createElement('canvas');
-  canvas.width = 64; canvas.height = 48;
-  var c = canvas.getContext('2d');
-  document.body.appendChild(canvas);
-  requestAnimationFrame(function () { throw new Error('a frame that fails'); });
+  // The page's own frame callback throws ahead of the one the first timer draw asks for.
+  if (window.frameThrows) requestAnimationFrame(function () { throw new Error('a frame that fails'); });
   function draw() {
     c.fillStyle = ticks % 2 ? '#00ff00' : '#ff0000';
     c.fillRect(0, 0, 64, 24);
@@ -351,18 +332,19 @@ window.addEventListener('load', function () {
 TEST_P(WebRenderToTextureTest, GamesDrawingFromTimersAndAtLoadReachTheScreen) {
     struct Game {
         const char* name;
-        const char* body;
+        std::string body;
         const char* top;     // at (8, 4), top row first
         const char* bottom;  // at (60, 44)
     };
     const Game games[] = {
         {"timer canvas game", kTimerGamePage, "255,0,0,255", "0,0,255,255"},
         {"WebGL drawn once", kDrawOnceWebGLPage, "255,0,0,255", "0,0,255,255"},
-        {"timer game after a frame that throws", kThrowingFrameTimerGamePage, "255,0,0,255", "0,0,255,255"},
+        {"timer game after a frame that throws", std::string("var frameThrows = true;") + kTimerGamePage, "255,0,0,255",
+         "0,0,255,255"},
     };
     for (const Game& game : games) {
         testing::LogCapture log;
-        startPage(GetParam(), page(game.body));
+        startPage(GetParam(), page(game.body.c_str()));
         ASSERT_TRUE(framesUntil("ticks >= 3")) << game.name;
         runFrames(3);
         EXPECT_EQ(shownAt(8, 4), game.top) << game.name;
