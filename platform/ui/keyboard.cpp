@@ -50,8 +50,10 @@ void Keyboard::focus(TextInputView& view) {
     const auto current = responder_.lock();
     if (current.get() == &view) return;
     responder_ = view.weak_from_this();
-    // Moving between fields ends the old one's editing; the keyboard stays up.
+    // Moving between fields ends the old one's editing; the keyboard stays up, unless the old field
+    // left the screen while typed in: that gave the keyboard up, as the system's does.
     if (auto* old = dynamic_cast<TextInputView*>(current.get())) old->endEditing();
+    if (!current || !current->window()) hide();
     const Rect end = frameFor(view.inputViewHeight(), true);
     if (!shown_)
         show(frameFor(std::nullopt, false), end);
@@ -63,6 +65,10 @@ void Keyboard::unfocus(TextInputView& view) {
     if (responder_.lock().get() != &view) return;
     responder_.reset();
     view.endEditing();
+    hide();
+}
+
+void Keyboard::hide() {
     if (!shown_) return;
     const Rect begin = frame_;
     const Rect end = frameFor(std::nullopt, false);

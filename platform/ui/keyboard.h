@@ -64,6 +64,7 @@ private:
     Rect frameFor(std::optional<double> inputHeight, bool up) const;
     void post(const char* name, const Rect& begin, const Rect& end);
     void show(const Rect& begin, const Rect& end);
+    void hide();
 
     WindowStack& windows_;
     NotificationCenter& notifications_;

@@ -132,6 +132,27 @@ TEST(TextInput, KeyboardNotificationOrder) {
     }
 }
 
+// A field taken off the screen (or dropped) while typed in gives the keyboard up, so the next field
+// brings it up again with its notices: pages that ride on the keyboard's top hear of it.
+TEST(TextInput, FieldLeavingTheScreenReleasesTheKeyboard) {
+    const std::pair<const char*, bool> cases[] = {{"removed", false}, {"dropped", true}};
+    for (const auto& [what, dropped] : cases) {
+        InputKit kit;
+        ASSERT_TRUE(kit.fonts);
+        auto code = kit.add<TextField>({20, 40, 200, 30});
+        auto comment = kit.add<TextField>({20, 80, 200, 30});
+        ASSERT_TRUE(code->becomeFirstResponder());
+        EXPECT_EQ(kit.drain(), kShow) << what;
+        code->removeFromSuperview();
+        if (dropped) code.reset();
+        EXPECT_TRUE(comment->becomeFirstResponder());
+        Names expected = kHide;
+        expected.insert(expected.end(), kShow.begin(), kShow.end());
+        EXPECT_EQ(kit.drain(), expected) << what;
+        EXPECT_EQ(kit.keyboard.firstResponder(), comment.get()) << what;
+    }
+}
+
 TEST(TextInput, TypingMarkedTextAndRefusals) {
     InputKit kit;
     ASSERT_TRUE(kit.fonts);
