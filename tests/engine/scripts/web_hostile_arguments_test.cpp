@@ -76,12 +76,13 @@ seed('host', 'larch_native', function () { return larch_native; });
 // second under the sanitizer: the seeds reach them through getContext.
 // The host object's requireSource is left out while a source or URL of a megabyte costs it tens of
 // seconds, and its console encoder, which the console's own tests cover, while one sweep of it
-// costs minutes.
+// costs minutes. A request's send carries the megabyte headers the sweep set before to the
+// loopback server, seconds a call under the sanitizer: the request tests cover it.
 constexpr const char* kSkip =
     "['*.reload', 'Location.href', 'Location.host', 'Location.hostname', 'Location.pathname', 'Location.port',"
     " 'Location.protocol', 'Location.search', 'WEBGL_lose_context.loseContext',"
     " 'WebGLRenderingContext.create', 'CanvasRenderingContext2D.create', 'larch_native.requireSource',"
-    " 'larch_native.encodeArgs']";
+    " 'larch_native.encodeArgs', 'XMLHttpRequest.send']";
 
 class WebHostileArgumentsTest : public WebCanvasPageTest {
 protected:
@@ -130,6 +131,7 @@ protected:
 using WebHostileWebGLTest = WebHostileArgumentsTest;
 using WebHostileCanvasTest = WebHostileArgumentsTest;
 using WebHostileDocumentTest = WebHostileArgumentsTest;
+using WebHostileWindowTest = WebHostileArgumentsTest;
 using WebHostileHostTest = WebHostileArgumentsTest;
 
 TEST_F(WebHostileWebGLTest, TheWebGLContextAndItsObjects) {
@@ -142,6 +144,10 @@ TEST_F(WebHostileCanvasTest, TheTwoDimensionalContextAndWhatItMakes) {
 
 TEST_F(WebHostileDocumentTest, TheDocumentAndItsElements) {
     sweepGroup("document", {"Document.createElement", "Document.write"});
+}
+
+TEST_F(WebHostileWindowTest, TheWindowAndEverythingElseOnIt) {
+    sweepGroup("window", {"XMLHttpRequest.open", "WebSocket.send", "localStorage.setItem", "window.setTimeout"});
 }
 
 TEST_F(WebHostileHostTest, TheEnginesHostObject) {
