@@ -74,15 +74,12 @@ seed('host', 'larch_native', function () { return larch_native; });
 // the location written, navigates as in a browser), and losing the WebGL context that the rest is
 // swept on. The engine's context factories make a GL context or a vector canvas per call, each a
 // second under the sanitizer: the seeds reach them through getContext.
-// The host object's requireSource is left out while a source or URL of a megabyte costs it tens of
-// seconds, and its console encoder, which the console's own tests cover, while one sweep of it
-// costs minutes. A request's send carries the megabyte headers the sweep set before to the
-// loopback server, seconds a call under the sanitizer: the request tests cover it.
+// A request's send carries the megabyte headers the sweep set before to the loopback server,
+// seconds a call under the sanitizer: the request tests cover it.
 constexpr const char* kSkip =
     "['*.reload', 'Location.href', 'Location.host', 'Location.hostname', 'Location.pathname', 'Location.port',"
     " 'Location.protocol', 'Location.search', 'WEBGL_lose_context.loseContext',"
-    " 'WebGLRenderingContext.create', 'CanvasRenderingContext2D.create', 'larch_native.requireSource',"
-    " 'larch_native.encodeArgs', 'XMLHttpRequest.send']";
+    " 'WebGLRenderingContext.create', 'CanvasRenderingContext2D.create', 'XMLHttpRequest.send']";
 
 class WebHostileArgumentsTest : public WebCanvasPageTest {
 protected:
@@ -151,7 +148,8 @@ TEST_F(WebHostileWindowTest, TheWindowAndEverythingElseOnIt) {
 }
 
 TEST_F(WebHostileHostTest, TheEnginesHostObject) {
-    sweepGroup("host", {"larch_native.httpRequest", "larch_native.localStorageSetItem"});
+    sweepGroup("host", {"larch_native.httpRequest", "larch_native.localStorageSetItem", "larch_native.requireSource",
+                        "larch_native.encodeArgs"});
 }
 
 }  // namespace
