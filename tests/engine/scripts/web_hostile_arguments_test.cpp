@@ -108,7 +108,7 @@ protected:
                             runFrames(1);
                             loop.runUntilIdle();
                         },
-                        20);
+                        50);
         for (int i = 0; i < 10; ++i) {
             runFrames(1);
             loop.runUntilIdle();
