@@ -327,7 +327,11 @@ ScriptValue CoreFunction::call(uint32_t wantedKind, ScriptObject* thisObject, st
 namespace jsc {
 
 void finalizeWrapper(JSObjectRef object) {
-    if (auto* native = static_cast<ScriptObject*>(JSObjectGetPrivate(object))) native->detach();
+    // A wrapper the collector had already given up on, but not yet finalised, when its object was
+    // detached may keep the object's address: the engine then refuses to clear it. Only an object
+    // still bound to this very wrapper is detached.
+    ScriptObject* native = ScriptObject::boundFromPrivate(JSObjectGetPrivate(object));
+    if (native && native->wrapper() == object) native->detach();
 }
 
 void createWrapper(JSContextRef ctx, JSClassRef cls, ScriptObject* object) {

@@ -48,9 +48,17 @@ int CanvasRenderingContext2D::clampToMaxTextureSize(int value, bool forWidth) {
     return value;
 }
 
+int CanvasRenderingContext2D::clampToMaxArea(int value, int other) {
+    const int64_t most = kMaxCanvasPixels / std::max(other, 1);
+    if (value <= most) return value;
+    LARCH_LOGW("A canvas of %d x %d would hold more than %lld pixels: it is drawn at %lld.", value, other,
+               static_cast<long long>(kMaxCanvasPixels), static_cast<long long>(most));
+    return static_cast<int>(most);
+}
+
 void CanvasRenderingContext2D::setCanvasWidth(int32_t w) {
     if (w == width_) return;
-    w = clampToMaxTextureSize(w, true);
+    w = clampToMaxArea(clampToMaxTextureSize(w, true), height_);
     // A negative size has no pixels to hold: it counts as the smallest canvas.
     width_ = w <= 0 ? 1 : w;
     if (attached_ && glContext_)
@@ -61,7 +69,7 @@ void CanvasRenderingContext2D::setCanvasWidth(int32_t w) {
 
 void CanvasRenderingContext2D::setCanvasHeight(int32_t h) {
     if (h == height_) return;
-    h = clampToMaxTextureSize(h, false);
+    h = clampToMaxArea(clampToMaxTextureSize(h, false), width_);
     height_ = h <= 0 ? 1 : h;
     if (attached_ && glContext_)
         applySize();
@@ -315,7 +323,7 @@ ObjectRef<WebGLTexture> CanvasRenderingContext2D::prepareRenderTexture(WebGLText
         h = std::min(h, limit);
     }
     width_ = std::max(w, 1);
-    height_ = std::max(h, 1);
+    height_ = std::max(clampToMaxArea(h, width_), 1);
     return result;
 }
 

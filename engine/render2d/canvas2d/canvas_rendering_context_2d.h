@@ -38,6 +38,8 @@ public:
     // What the contexts of one engine may hold in the driver together, as a browser limits the
     // memory of all its canvases.
     static constexpr size_t kMaxLiveBytes = size_t{256} << 20;
+    // The pixels one canvas may have: a quarter of what all may hold, as 4 bytes each.
+    static constexpr int64_t kMaxCanvasPixels = static_cast<int64_t>(kMaxLiveBytes / 16);
     // create() for a script: null, with the reason logged, when the engine's contexts hold so much
     // that one more would pass kMaxLiveBytes even after a collection.
     static NativeRef<CanvasRenderingContext2D> createWithinLimit(bool attached);
@@ -167,6 +169,8 @@ private:
     // The engine's font cache.
     static FontCache* fontCache();
     int clampToMaxTextureSize(int value, bool forWidth);
+    // `value` made small enough that, beside `other`, the canvas has at most kMaxCanvasPixels.
+    static int clampToMaxArea(int value, int other);
     void readPixels(int x, int y, int w, int h, std::span<uint8_t> out);
     // A new texture holding the source's picture, its canvas size and whether its rows run bottom
     // up; 0 for none.

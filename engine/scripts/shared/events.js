@@ -6,6 +6,12 @@ var oop = require('shared/oop');
 var records = new WeakMap();
 
 function Event(type, data) {
+    // As a browser's: made only with new, and its options are an object, never a text whose every
+    // character would become a member.
+    if (!(this instanceof Event)) throw new TypeError("Failed to construct 'Event': Please use the 'new' operator");
+    if (data !== undefined && data !== null && typeof data !== 'object' && typeof data !== 'function') {
+        throw new TypeError("Failed to construct 'Event': The provided value is not of type 'EventInit'");
+    }
     this.type = type;
     this.bubbles = false;
     this.cancelBubble = false;

@@ -55,17 +55,23 @@ TEST_F(WaHostileArgumentsTest, EveryMethodTakesExtremeValuesWithoutHarm) {
     startMiniGame({{"game.js", kSweepGame}});
     runFrames(2);
     js(kHostileSweepScript);
-    if (getenv("HOSTILE_TRACE")) js("HOSTILE_TRACE = function (t) { console.log('trace ' + Date.now() + ' ' + t); }");
     js("var builtins = '" + builtinGlobalNames() + "'.split(',');");
     js("seeds = seeds.concat(hostileGlobalSeeds(this, builtins.concat(['seeds', 'builtins'])));");
 
     resetResidentPeak();
     const size_t before = residentBytes("VmRSS");
-    js(std::string("var called = hostileSweep(seeds, ") + kSkip + ", hostileBuiltinPrototypes(this, builtins));");
+    js(std::string("var sweeper = new HostileSweep(seeds, ") + kSkip + ", hostileBuiltinPrototypes(this, builtins));");
+    runHostileSweep("sweeper", [this](const std::string& source) { return js(source); },
+                    [this] {
+                        runFrames(1);
+                        loop.runUntilIdle();
+                    },
+                    50);
     for (int i = 0; i < 30; ++i) {
         runFrames(1);
         loop.runUntilIdle();
     }
+    js("var called = sweeper.called;");
     const size_t peak = residentBytes("VmHWM");
 
     EXPECT_EQ(js("1 + 1"), "2");

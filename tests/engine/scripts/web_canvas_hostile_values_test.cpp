@@ -298,3 +298,36 @@ TEST_F(WebCanvasHostileValuesTest, CanvasesOfOneFrameHoldBoundedMemoryAndLaterOn
 
 }  // namespace
 }  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// One canvas as large as the driver allows would hold a gigabyte of texture and another of
+// stencil on its own, four times what all of a page's canvases may hold: it is drawn smaller, and
+// it still draws.
+constexpr const char* kHugeCanvasPage = R"HTML(<html><body><script>
+var colour = '', frames = 0;
+var canvas = document.createElement('canvas');
+canvas.width = 16384;
+canvas.height = 16384;
+var ctx = canvas.getContext('2d');
+requestAnimationFrame(function draw() {
+  ctx.fillStyle = '#ff0000';
+  ctx.fillRect(0, 0, 16384, 16384);
+  if (++frames > 2 && colour === '') colour = Array.prototype.slice.call(ctx.getImageData(10, 10, 1, 1).data).join();
+  requestAnimationFrame(draw);
+});
+</script></body></html>)HTML";
+
+TEST_F(WebCanvasHostileValuesTest, ACanvasLargerThanAllCanvasesMayHoldIsDrawnSmaller) {
+    resetResidentPeak();
+    const size_t before = residentBytes("VmRSS");
+    startPage(false, kHugeCanvasPage);
+    ASSERT_TRUE(framesUntil("colour !== ''"));
+    const size_t peak = residentBytes("VmHWM");
+    EXPECT_EQ(js("colour"), "255,0,0,255");
+    EXPECT_LT(peak - before, size_t{512} << 20) << "before " << before << " peak " << peak;
+}
+
+}  // namespace
+}  // namespace larch::playertest

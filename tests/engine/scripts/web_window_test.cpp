@@ -27,6 +27,30 @@ TEST_F(WebWindowTest, DispatchCallsTheHandlerPropertyThenListenersInOrderOnACopy
     EXPECT_EQ(notes(), "handler ping true undefined|first|object true|late");
 }
 
+// As in a browser, an event's options are an object: a text there is refused rather than copied
+// a character a member, and the classes are constructed only with new.
+TEST_F(WebWindowTest, EventsTakeAnObjectOfOptionsAndAreMadeOnlyWithNew) {
+    startAdapter();
+    struct Case {
+        const char* make;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"new Event('a', 'abc')", "TypeError"},
+        {"new CustomEvent('a', 'abc')", "TypeError"},
+        {"new Event('a', 5)", "TypeError"},
+        {"Event('a')", "TypeError"},
+        {"CustomEvent('a', { detail: 1 })", "TypeError"},
+        {"new Event('a', null).type", "a"},
+        {"new Event('a', undefined).type", "a"},
+        {"new CustomEvent('a', { detail: 3 }).detail", "3"},
+    };
+    for (const Case& c : cases) {
+        eval(std::string("try { note(") + c.make + "); } catch (e) { note(e instanceof TypeError ? 'TypeError' : e); }");
+        EXPECT_EQ(notes(), c.expected) << c.make;
+    }
+}
+
 TEST_F(WebWindowTest, TheSameListenerTwiceRunsTwiceAndOneRemovalLeavesOne) {
     startAdapter();
     eval("function f() { note('f'); }"

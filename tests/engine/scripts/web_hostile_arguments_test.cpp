@@ -1,0 +1,156 @@
+// A web page that calls every method it can reach with extreme values: the window and what the
+// adapter puts on it, the document and its elements, the 2D context and what it makes, the WebGL
+// context and its objects, requests, sockets, storages and databases, and whatever their methods
+// answer. It must throw or fail where it does, never crash, and hold bounded memory. The classes
+// are swept in a few groups, each a test of its own, so that they run side by side.
+#include "tests/engine/scripts/hostile_arguments_sweep.h"
+#include "tests/engine/scripts/web_canvas_page_fixture.h"
+
+#include <cstdio>
+#include <string>
+
+namespace larch::playertest {
+namespace {
+
+// Every group's seeds, made as a page makes them: hostileSeeds[group] is a list of [name, object].
+constexpr const char* kSeedPage = R"HTML(<html><body><canvas id="stage" width="64" height="48"></canvas>
+<script>
+var hostileSeeds = { webgl: [], canvas: [], document: [], window: [], host: [] };
+function seed(group, name, make) {
+  try { var object = make(); if (object) hostileSeeds[group].push([name, object]); }
+  catch (e) { console.log('no ' + name + ': ' + e); }
+}
+var stage = document.getElementById('stage');
+var gl = stage.getContext('webgl');
+seed('webgl', 'gl', function () { return gl; });
+seed('webgl', 'texture', function () { return gl.createTexture(); });
+seed('webgl', 'buffer', function () { return gl.createBuffer(); });
+seed('webgl', 'program', function () { return gl.createProgram(); });
+seed('webgl', 'shader', function () { return gl.createShader(gl.FRAGMENT_SHADER); });
+seed('webgl', 'framebuffer', function () { return gl.createFramebuffer(); });
+seed('webgl', 'renderbuffer', function () { return gl.createRenderbuffer(); });
+(gl.getSupportedExtensions() || []).forEach(function (name) {
+  if (name !== 'WEBGL_lose_context') seed('webgl', name, function () { return gl.getExtension(name); });
+});
+var offscreen = document.createElement('canvas');
+offscreen.width = 16;
+offscreen.height = 16;
+var ctx = offscreen.getContext('2d');
+seed('canvas', 'ctx', function () { return ctx; });
+seed('canvas', 'offscreen', function () { return offscreen; });
+seed('canvas', 'linearGradient', function () { return ctx.createLinearGradient(0, 0, 10, 0); });
+seed('canvas', 'radialGradient', function () { return ctx.createRadialGradient(0, 0, 1, 5, 5, 10); });
+seed('canvas', 'pattern', function () { return ctx.createPattern(offscreen, 'repeat'); });
+seed('canvas', 'imageData', function () { return ctx.createImageData(2, 2); });
+seed('canvas', 'readBack', function () { return ctx.getImageData(0, 0, 2, 2); });
+if (typeof Path2D === 'function') seed('canvas', 'path', function () { return new Path2D(); });
+seed('canvas', 'image', function () { return new Image(); });
+seed('document', 'document', function () { return document; });
+seed('document', 'stage', function () { return stage; });
+['div', 'span', 'a', 'p', 'input', 'textarea', 'script', 'video', 'audio', 'style', 'img'].forEach(function (tag) {
+  seed('document', tag, function () { return document.createElement(tag); });
+});
+seed('document', 'body', function () { return document.body; });
+seed('document', 'style', function () { return stage.style; });
+seed('document', 'text', function () { return document.createTextNode ? document.createTextNode('t') : null; });
+seed('window', 'audio', function () { return new Audio(); });
+seed('window', 'request', function () { return new XMLHttpRequest(); });
+seed('window', 'socket', function () { return new WebSocket('ws://127.0.0.1:9/'); });
+seed('window', 'localStorage', function () { return localStorage; });
+seed('window', 'sessionStorage', function () { return sessionStorage; });
+seed('window', 'indexedDB', function () { return indexedDB; });
+seed('window', 'open', function () { return indexedDB.open('hostile'); });
+seed('window', 'blob', function () { return new Blob(['b']); });
+seed('window', 'event', function () { return new Event('e'); });
+seed('window', 'customEvent', function () { return new CustomEvent('e', { detail: 1 }); });
+seed('window', 'location', function () { return location; });
+seed('window', 'navigator', function () { return navigator; });
+seed('window', 'performance', function () { return performance; });
+seed('window', 'history', function () { return history; });
+seed('host', 'larch_native', function () { return larch_native; });
+</script></body></html>)HTML";
+
+// What would stop the sweep rather than test a method: leaving the page (a reload, or any part of
+// the location written, navigates as in a browser), and losing the WebGL context that the rest is
+// swept on. The engine's context factories make a GL context or a vector canvas per call, each a
+// second under the sanitizer: the seeds reach them through getContext.
+// A request's send carries the megabyte headers the sweep set before to the loopback server,
+// seconds a call under the sanitizer: the request tests cover it.
+constexpr const char* kSkip =
+    "['*.reload', 'Location.href', 'Location.host', 'Location.hostname', 'Location.pathname', 'Location.port',"
+    " 'Location.protocol', 'Location.search', 'WEBGL_lose_context.loseContext',"
+    " 'WebGLRenderingContext.create', 'CanvasRenderingContext2D.create', 'XMLHttpRequest.send']";
+
+class WebHostileArgumentsTest : public WebCanvasPageTest {
+protected:
+    // Sweeps the group's seeds (the window's: every member of the global object besides) with the
+    // other groups' classes left to their own test, and checks that the page still answers, that
+    // the members named were reached and that the peak resident memory stayed bounded.
+    void sweepGroup(const std::string& group, std::initializer_list<const char*> reached) {
+        startPage(false, kSeedPage);
+        runFrames(2);
+        js(kHostileSweepScript);
+        js("var builtins = '" + builtinGlobalNames() + "'.split(',');");
+        js("var seeds = hostileSeeds['" + group + "'], others = [];"
+           "Object.keys(hostileSeeds).forEach(function (g) {"
+           "  if (g !== '" + group + "') hostileSeeds[g].forEach(function (s) {"
+           "    var p = Object.getPrototypeOf(s[1]); if (p && others.indexOf(p) < 0) others.push(p); }); });");
+        if (group == "window")
+            js("seeds = seeds.concat(hostileGlobalSeeds(this, builtins.concat(['seeds', 'builtins', 'others',"
+               " 'hostileSeeds', 'seed', 'stage', 'gl', 'offscreen', 'ctx', 'larch_native'])));");
+
+        resetResidentPeak();
+        const size_t before = residentBytes("VmRSS");
+        js(std::string("var sweeper = new HostileSweep(seeds, ") + kSkip +
+           ", hostileBuiltinPrototypes(this, builtins).concat(others));");
+        runHostileSweep("sweeper", [this](const std::string& source) { return js(source); },
+                        [this] {
+                            runFrames(1);
+                            loop.runUntilIdle();
+                        },
+                        50);
+        for (int i = 0; i < 10; ++i) {
+            runFrames(1);
+            loop.runUntilIdle();
+        }
+        const size_t peak = residentBytes("VmHWM");
+
+        EXPECT_EQ(js("1 + 1"), "2");
+        for (const char* member : reached)
+            EXPECT_EQ(js("sweeper.called.indexOf('" + std::string(member) + "') >= 0"), "true") << member;
+        EXPECT_LT(peak - before, size_t{1} << 30) << "before " << before << " peak " << peak;
+        std::printf("%s: swept %s members; resident %zu MiB, peak %zu MiB\n", group.c_str(),
+                    js("sweeper.called.length").c_str(), before >> 20, peak >> 20);
+    }
+};
+
+// One suite a group, so that each runs as a test entry of its own.
+using WebHostileWebGLTest = WebHostileArgumentsTest;
+using WebHostileCanvasTest = WebHostileArgumentsTest;
+using WebHostileDocumentTest = WebHostileArgumentsTest;
+using WebHostileWindowTest = WebHostileArgumentsTest;
+using WebHostileHostTest = WebHostileArgumentsTest;
+
+TEST_F(WebHostileWebGLTest, TheWebGLContextAndItsObjects) {
+    sweepGroup("webgl", {"WebGLRenderingContext.readPixels", "WebGLRenderingContext.texImage2D"});
+}
+
+TEST_F(WebHostileCanvasTest, TheTwoDimensionalContextAndWhatItMakes) {
+    sweepGroup("canvas", {"CanvasRenderingContext2D.getImageData", "CanvasRenderingContext2D.drawImage"});
+}
+
+TEST_F(WebHostileDocumentTest, TheDocumentAndItsElements) {
+    sweepGroup("document", {"Document.createElement", "Document.write"});
+}
+
+TEST_F(WebHostileWindowTest, TheWindowAndEverythingElseOnIt) {
+    sweepGroup("window", {"XMLHttpRequest.open", "WebSocket.send", "localStorage.setItem", "window.setTimeout"});
+}
+
+TEST_F(WebHostileHostTest, TheEnginesHostObject) {
+    sweepGroup("host", {"larch_native.httpRequest", "larch_native.localStorageSetItem", "larch_native.requireSource",
+                        "larch_native.encodeArgs"});
+}
+
+}  // namespace
+}  // namespace larch::playertest
