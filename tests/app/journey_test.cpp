@@ -6,6 +6,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/source_root.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/gallery-check/screen_exceptions.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -141,6 +142,24 @@ bool knownJourneyFinding(const std::string& finding) {
                        [&](const char* known) { return finding.find(known) != std::string::npos; });
 }
 
+// Shots of a screen that a gallery page also shows: that page's design exceptions, with their
+// reasons, hold for the shot too.
+bool designedJourneyFinding(const std::string& shot, const std::string& finding) {
+    static const std::map<std::string, std::string, std::less<>> kGalleryPage{{"login-real-name", "hv-real-name"}};
+    const auto page = kGalleryPage.find(shot);
+    const size_t colon = finding.find(": ");
+    const size_t at = finding.find(" at (", colon);
+    if (page == kGalleryPage.end() || colon == std::string::npos || at == std::string::npos) return false;
+    const std::string rule = finding.substr(0, colon);
+    const std::string view = finding.substr(colon + 2, at - colon - 2);
+    return std::any_of(gallery::testing::designExceptions().begin(), gallery::testing::designExceptions().end(),
+                       [&](const gallery::testing::ScreenException& entry) {
+                           return entry.page == page->second && entry.screen.empty() &&
+                                  platform::ui::testing::screenRuleName(entry.rule) == rule &&
+                                  view.find(entry.view) != std::string::npos;
+                       });
+}
+
 TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsWindows) {
     larch::testing::TempFolder root("journey");
     ASSERT_TRUE(root.valid());
@@ -164,7 +183,9 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
     // The requests in their order, each sign the server checks passing.
     const std::vector<JourneyRequest> requests = readTranscript(out / "transcript.jsonl");
     const std::vector<std::pair<std::string, std::string>> road{
-        {"mall", "/v1/orchidway/appConfig"}, {"account", "login/dologin"}, {"account", "Sdkmsg/getmsg"},
+        {"mall", "/v1/orchidway/appConfig"},
+        {"account", "login/oneRegister"},    {"account", "Sdkhome/yzm"},   {"account", "login/dologin"},
+        {"account", "login/idcheck"},        {"account", "Sdkmsg/getmsg"},
         {"account", "login/xiaohao"},        {"account", "Index/adddllog"}, {"mall", "/login/index"},
         {"mall", "/login/enter"},            {"mall", "/role/index"},       {"account", "User/setRole"},
         {"mall", "/boot/index"},             {"mall", "/boot/luck"},        {"mall", "/newmenu/index"}};
@@ -199,7 +220,10 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
     const std::map<std::string, std::vector<std::string>> shownIds{
         {"launch-notice", {"gx.notice", "app.splash"}},
         {"loading", {"app.splash.bar"}},
+        {"login-phone-code", {"hv.loginWindow", "hv.login.phonePage", "hv.login.getCode"}},
+        {"login-register", {"hv.login.registerPage"}},
         {"login-password", {"hv.loginWindow", "hv.login.passwordPage"}},
+        {"login-real-name", {"hv.realName", "hv.realName.verify"}},
         {"login-notice", {"hv.notice.card"}},
         {"sub-accounts", {"hv.subAccounts.row"}},
         {"game-logged-in", {"hv.floatButton"}},
@@ -216,17 +240,23 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         for (const std::string& id : ids) EXPECT_TRUE(found->second.ids.contains(id)) << name << " shows no " << id;
     }
     EXPECT_NE(milestones.at("launch-notice").texts.find("winter event"), std::string::npos);
+    // The code button counts down; the registration page holds the name the server proposed.
+    EXPECT_NE(milestones.at("login-phone-code").texts.find("剩余"), std::string::npos);
+    EXPECT_NE(milestones.at("login-register").texts.find("pine73105"), std::string::npos);
+    // The real name was verified once: the login after the logout asks for it no more.
+    EXPECT_EQ(count("login/idcheck"), 1);
     for (const auto& [name, milestone] : milestones)
         for (const std::string& finding : milestone.findings)
-            EXPECT_TRUE(knownJourneyFinding(finding)) << name << ": " << finding;
+            EXPECT_TRUE(knownJourneyFinding(finding) || designedJourneyFinding(name, finding)) << name << ": " << finding;
 
     // No secret in any file the run left: the password, the signing keys, the scramble table, the
-    // application key, the mall's login token and the account's session id.
+    // application key, the mall's login token, the account's session id, the ID number and the real name.
     for (const auto& entry : fs::recursive_directory_iterator(out)) {
         if (!entry.is_regular_file()) continue;
         const std::string bytes = larch::testing::readFileBytes(entry.path());
         for (const std::string& secret : {std::string("secret1"), aggregationKey, gameKey, keyTable, appKey,
-                                          std::string("tok-123456"), std::string("sid-player01")})
+                                          std::string("tok-123456"), std::string("sid-player01"),
+                                          std::string("110101199003071234"), std::string("Lin Mei")})
             EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
     }
 }
