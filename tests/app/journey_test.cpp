@@ -107,6 +107,8 @@ struct JourneyMilestone {
     std::set<std::string> ids;
     std::string texts;
     std::vector<std::string> findings;
+    // "375x667": the screen the shot was taken on, in points.
+    std::string screen;
 };
 
 std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
@@ -116,8 +118,12 @@ std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
         if (!name.ends_with(".json") || name.size() < 4 || name[2] != '-') continue;
         const std::string key = name.substr(3, name.size() - 3 - 5);
         JourneyMilestone& milestone = milestones[key];
-        collectTree(nlohmann::json::parse(larch::testing::readFileBytes(entry.path()), nullptr, false), milestone.ids,
-                milestone.texts);
+        const nlohmann::json tree = nlohmann::json::parse(larch::testing::readFileBytes(entry.path()), nullptr, false);
+        collectTree(tree, milestone.ids, milestone.texts);
+        const nlohmann::json bounds =
+            tree.is_object() ? tree.value(nlohmann::json::json_pointer("/screen/bounds"), nlohmann::json()) : nlohmann::json();
+        if (bounds.is_array() && bounds.size() == 4 && bounds[2].is_number() && bounds[3].is_number())
+            milestone.screen = std::to_string(bounds[2].get<int>()) + "x" + std::to_string(bounds[3].get<int>());
         std::ifstream check(out / (name.substr(0, name.size() - 5) + ".check.txt"));
         for (std::string line; std::getline(check, line);) milestone.findings.push_back(line);
         EXPECT_TRUE(fs::exists(out / (name.substr(0, name.size() - 5) + ".png"))) << name;
@@ -142,22 +148,23 @@ bool knownJourneyFinding(const std::string& finding) {
                        [&](const char* known) { return finding.find(known) != std::string::npos; });
 }
 
-// Shots of a screen that a gallery page also shows: that page's design exceptions, with their
-// reasons, hold for the shot too.
-bool designedJourneyFinding(const std::string& shot, const std::string& finding) {
-    static const std::map<std::string, std::string, std::less<>> kGalleryPage{{"login-real-name", "hv-real-name"}};
+// Shots of a screen that a gallery page also shows: what the screen check may find on that page
+// (its design, with the reasons, and its faults known and not yet mended) holds for the shot too.
+bool galleryJourneyFinding(const std::string& shot, const std::string& screen, const std::string& finding) {
+    static const std::map<std::string, std::string, std::less<>> kGalleryPage{
+        {"login-real-name", "hv-real-name"}, {"vouchers-exchange", "gx-voucher-exchange"}};
     const auto page = kGalleryPage.find(shot);
     const size_t colon = finding.find(": ");
     const size_t at = finding.find(" at (", colon);
     if (page == kGalleryPage.end() || colon == std::string::npos || at == std::string::npos) return false;
     const std::string rule = finding.substr(0, colon);
     const std::string view = finding.substr(colon + 2, at - colon - 2);
-    return std::any_of(gallery::testing::designExceptions().begin(), gallery::testing::designExceptions().end(),
-                       [&](const gallery::testing::ScreenException& entry) {
-                           return entry.page == page->second && entry.screen.empty() &&
-                                  platform::ui::testing::screenRuleName(entry.rule) == rule &&
-                                  view.find(entry.view) != std::string::npos;
-                       });
+    const auto excuses = [&](const gallery::testing::ScreenException& entry) {
+        return entry.page == page->second && (entry.screen.empty() || entry.screen == screen) &&
+               platform::ui::testing::screenRuleName(entry.rule) == rule && view.find(entry.view) != std::string::npos;
+    };
+    return std::ranges::any_of(gallery::testing::designExceptions(), excuses) ||
+           std::ranges::any_of(gallery::testing::knownFaults(), excuses);
 }
 
 TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsWindows) {
@@ -188,7 +195,13 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         {"account", "login/idcheck"},        {"account", "Sdkmsg/getmsg"},
         {"account", "login/xiaohao"},        {"account", "Index/adddllog"}, {"mall", "/login/index"},
         {"mall", "/login/enter"},            {"mall", "/role/index"},       {"account", "User/setRole"},
-        {"mall", "/boot/index"},             {"mall", "/boot/luck"},        {"mall", "/newmenu/index"}};
+        {"mall", "/boot/index"},             {"mall", "/boot/luck"},        {"mall", "/newmenu/index"},
+        // The store's welfare draw; the voucher exchange with its captcha.
+        {"mall", "/getprop/welfare"}, {"mall", "/serv/imgVerifyCode/getVerifiCodeBase64"},
+        {"mall", "/serv/superRole/getList"}, {"mall", "/serv/gameShiftVoucher/push"},
+        // The user centre.
+        {"account", "Sdkdetail/getcoupon"}, {"account", "Sdkhome/getdjqlog"}, {"account", "Agreement/rw"},
+        {"account", "Sdkcomments/commit"}, {"account", "sdkservicesdk/sdk_kefu_index"}};
     // Each server's requests keep their order; the two servers answer side by side.
     std::map<std::string, size_t> next;
     for (const JourneyRequest& request : requests) {
@@ -229,9 +242,21 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         {"game-logged-in", {"hv.floatButton"}},
         {"lucky-gift", {"gx.luck", "gx.limitbuy"}},
         {"gifts", {"gx.porgifts", "gx.porgifts.menu", "gx.porpage"}},
-        {"store", {"gx.porstore"}},
+        {"store", {"gx.porstore", "gx.porCabinet.slots"}},
+        {"store-welfare-draw", {"gx.turnGift", "gx.turnGift.items"}},
+        {"store-sponsor", {"gx.porSponsor.rows"}},
         {"discount", {"gx.pordiscount"}},
+        {"vouchers", {"gx.porpage.daywelfare", "gx.voucherreco"}},
+        {"vouchers-exchange", {"gx.exchange.captcha", "gx.exchange.roles"}},
         {"user-centre", {"hv.home"}},
+        {"user-centre-sub-accounts", {"hv.subNames", "hv.subNames.row"}},
+        {"user-centre-coupon", {"hv.coupons.row", "hv.toast.text"}},
+        {"user-centre-bills", {"hv.bills.row"}},
+        {"user-centre-welfare", {"hv.welfare.strip"}},
+        {"user-centre-tasks", {"hv.web.page"}},
+        {"user-centre-strategies", {"hv.strategies.row"}},
+        {"user-centre-comment", {"hv.comments.row", "hv.input", "hv.toast.text"}},
+        {"user-centre-service", {"hv.web.page"}},
         {"logged-in-again", {"hv.floatButton"}},
         {"cashier", {"hv.cashier.pay"}}};
     for (const auto& [name, ids] : shownIds) {
@@ -245,9 +270,22 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
     EXPECT_NE(milestones.at("login-register").texts.find("pine73105"), std::string::npos);
     // The real name was verified once: the login after the logout asks for it no more.
     EXPECT_EQ(count("login/idcheck"), 1);
+    // The user centre: a coupon taken, the bills listed, the comment posted with its emoji.
+    EXPECT_NE(milestones.at("user-centre-sub-accounts").texts.find("Scout"), std::string::npos);
+    EXPECT_NE(milestones.at("user-centre-coupon").texts.find("领取成功"), std::string::npos);
+    EXPECT_NE(milestones.at("user-centre-bills").texts.find("Coin exchange"), std::string::npos);
+    EXPECT_NE(milestones.at("user-centre-comment").texts.find("评论成功"), std::string::npos);
+    for (const JourneyRequest& request : requests)
+        if (request.path == "Agreement/rw" || request.path == "sdkservicesdk/sdk_kefu_index")
+            EXPECT_EQ(request.line["code"], 200) << request.line.dump();
+    const auto comment = std::find_if(requests.begin(), requests.end(),
+                                      [](const JourneyRequest& r) { return r.path == "Sdkcomments/commit"; });
+    ASSERT_NE(comment, requests.end());
+    EXPECT_EQ(comment->line["fields"].value("content", ""), "Great map\U0001F60D");
     for (const auto& [name, milestone] : milestones)
         for (const std::string& finding : milestone.findings)
-            EXPECT_TRUE(knownJourneyFinding(finding) || designedJourneyFinding(name, finding)) << name << ": " << finding;
+            EXPECT_TRUE(knownJourneyFinding(finding) || galleryJourneyFinding(name, milestone.screen, finding))
+                << name << ": " << finding;
 
     // No secret in any file the run left: the password, the signing keys, the scramble table, the
     // application key, the mall's login token, the account's session id, the ID number and the real name.
