@@ -6,6 +6,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/source_root.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/gallery-check/screen_exceptions.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -106,6 +107,8 @@ struct JourneyMilestone {
     std::set<std::string> ids;
     std::string texts;
     std::vector<std::string> findings;
+    // "375x667": the screen the shot was taken on, in points.
+    std::string screen;
 };
 
 std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
@@ -115,8 +118,12 @@ std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
         if (!name.ends_with(".json") || name.size() < 4 || name[2] != '-') continue;
         const std::string key = name.substr(3, name.size() - 3 - 5);
         JourneyMilestone& milestone = milestones[key];
-        collectTree(nlohmann::json::parse(larch::testing::readFileBytes(entry.path()), nullptr, false), milestone.ids,
-                milestone.texts);
+        const nlohmann::json tree = nlohmann::json::parse(larch::testing::readFileBytes(entry.path()), nullptr, false);
+        collectTree(tree, milestone.ids, milestone.texts);
+        const nlohmann::json bounds =
+            tree.is_object() ? tree.value(nlohmann::json::json_pointer("/screen/bounds"), nlohmann::json()) : nlohmann::json();
+        if (bounds.is_array() && bounds.size() == 4 && bounds[2].is_number() && bounds[3].is_number())
+            milestone.screen = std::to_string(bounds[2].get<int>()) + "x" + std::to_string(bounds[3].get<int>());
         std::ifstream check(out / (name.substr(0, name.size() - 5) + ".check.txt"));
         for (std::string line; std::getline(check, line);) milestone.findings.push_back(line);
         EXPECT_TRUE(fs::exists(out / (name.substr(0, name.size() - 5) + ".png"))) << name;
@@ -139,6 +146,25 @@ bool knownJourneyFinding(const std::string& finding) {
                                          "unreachable: Button 'gx.porpage.daygift'"};
     return std::any_of(std::begin(kKnown), std::end(kKnown),
                        [&](const char* known) { return finding.find(known) != std::string::npos; });
+}
+
+// Shots of a screen that a gallery page also shows: what the screen check may find on that page
+// (its design, with the reasons, and its faults known and not yet mended) holds for the shot too.
+bool galleryJourneyFinding(const std::string& shot, const std::string& screen, const std::string& finding) {
+    static const std::map<std::string, std::string, std::less<>> kGalleryPage{
+        {"login-real-name", "hv-real-name"}, {"vouchers-exchange", "gx-voucher-exchange"}};
+    const auto page = kGalleryPage.find(shot);
+    const size_t colon = finding.find(": ");
+    const size_t at = finding.find(" at (", colon);
+    if (page == kGalleryPage.end() || colon == std::string::npos || at == std::string::npos) return false;
+    const std::string rule = finding.substr(0, colon);
+    const std::string view = finding.substr(colon + 2, at - colon - 2);
+    const auto excuses = [&](const gallery::testing::ScreenException& entry) {
+        return entry.page == page->second && (entry.screen.empty() || entry.screen == screen) &&
+               platform::ui::testing::screenRuleName(entry.rule) == rule && view.find(entry.view) != std::string::npos;
+    };
+    return std::ranges::any_of(gallery::testing::designExceptions(), excuses) ||
+           std::ranges::any_of(gallery::testing::knownFaults(), excuses);
 }
 
 TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsWindows) {
@@ -164,10 +190,18 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
     // The requests in their order, each sign the server checks passing.
     const std::vector<JourneyRequest> requests = readTranscript(out / "transcript.jsonl");
     const std::vector<std::pair<std::string, std::string>> road{
-        {"mall", "/v1/orchidway/appConfig"}, {"account", "login/dologin"}, {"account", "Sdkmsg/getmsg"},
+        {"mall", "/v1/orchidway/appConfig"},
+        {"account", "login/oneRegister"},    {"account", "Sdkhome/yzm"},   {"account", "login/dologin"},
+        {"account", "login/idcheck"},        {"account", "Sdkmsg/getmsg"},
         {"account", "login/xiaohao"},        {"account", "Index/adddllog"}, {"mall", "/login/index"},
         {"mall", "/login/enter"},            {"mall", "/role/index"},       {"account", "User/setRole"},
-        {"mall", "/boot/index"},             {"mall", "/boot/luck"},        {"mall", "/newmenu/index"}};
+        {"mall", "/boot/index"},             {"mall", "/boot/luck"},        {"mall", "/newmenu/index"},
+        // The store's welfare draw; the voucher exchange with its captcha.
+        {"mall", "/getprop/welfare"}, {"mall", "/serv/imgVerifyCode/getVerifiCodeBase64"},
+        {"mall", "/serv/superRole/getList"}, {"mall", "/serv/gameShiftVoucher/push"},
+        // The user centre.
+        {"account", "Sdkdetail/getcoupon"}, {"account", "Sdkhome/getdjqlog"}, {"account", "Agreement/rw"},
+        {"account", "Sdkcomments/commit"}, {"account", "sdkservicesdk/sdk_kefu_index"}};
     // Each server's requests keep their order; the two servers answer side by side.
     std::map<std::string, size_t> next;
     for (const JourneyRequest& request : requests) {
@@ -199,15 +233,30 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
     const std::map<std::string, std::vector<std::string>> shownIds{
         {"launch-notice", {"gx.notice", "app.splash"}},
         {"loading", {"app.splash.bar"}},
+        {"login-phone-code", {"hv.loginWindow", "hv.login.phonePage", "hv.login.getCode"}},
+        {"login-register", {"hv.login.registerPage"}},
         {"login-password", {"hv.loginWindow", "hv.login.passwordPage"}},
+        {"login-real-name", {"hv.realName", "hv.realName.verify"}},
         {"login-notice", {"hv.notice.card"}},
         {"sub-accounts", {"hv.subAccounts.row"}},
         {"game-logged-in", {"hv.floatButton"}},
         {"lucky-gift", {"gx.luck", "gx.limitbuy"}},
         {"gifts", {"gx.porgifts", "gx.porgifts.menu", "gx.porpage"}},
-        {"store", {"gx.porstore"}},
+        {"store", {"gx.porstore", "gx.porCabinet.slots"}},
+        {"store-welfare-draw", {"gx.turnGift", "gx.turnGift.items"}},
+        {"store-sponsor", {"gx.porSponsor.rows"}},
         {"discount", {"gx.pordiscount"}},
+        {"vouchers", {"gx.porpage.daywelfare", "gx.voucherreco"}},
+        {"vouchers-exchange", {"gx.exchange.captcha", "gx.exchange.roles"}},
         {"user-centre", {"hv.home"}},
+        {"user-centre-sub-accounts", {"hv.subNames", "hv.subNames.row"}},
+        {"user-centre-coupon", {"hv.coupons.row", "hv.toast.text"}},
+        {"user-centre-bills", {"hv.bills.row"}},
+        {"user-centre-welfare", {"hv.welfare.strip"}},
+        {"user-centre-tasks", {"hv.web.page"}},
+        {"user-centre-strategies", {"hv.strategies.row"}},
+        {"user-centre-comment", {"hv.comments.row", "hv.input", "hv.toast.text"}},
+        {"user-centre-service", {"hv.web.page"}},
         {"logged-in-again", {"hv.floatButton"}},
         {"cashier", {"hv.cashier.pay"}}};
     for (const auto& [name, ids] : shownIds) {
@@ -216,17 +265,36 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         for (const std::string& id : ids) EXPECT_TRUE(found->second.ids.contains(id)) << name << " shows no " << id;
     }
     EXPECT_NE(milestones.at("launch-notice").texts.find("winter event"), std::string::npos);
+    // The code button counts down; the registration page holds the name the server proposed.
+    EXPECT_NE(milestones.at("login-phone-code").texts.find("剩余"), std::string::npos);
+    EXPECT_NE(milestones.at("login-register").texts.find("pine73105"), std::string::npos);
+    // The real name was verified once: the login after the logout asks for it no more.
+    EXPECT_EQ(count("login/idcheck"), 1);
+    // The user centre: a coupon taken, the bills listed, the comment posted with its emoji.
+    EXPECT_NE(milestones.at("user-centre-sub-accounts").texts.find("Scout"), std::string::npos);
+    EXPECT_NE(milestones.at("user-centre-coupon").texts.find("领取成功"), std::string::npos);
+    EXPECT_NE(milestones.at("user-centre-bills").texts.find("Coin exchange"), std::string::npos);
+    EXPECT_NE(milestones.at("user-centre-comment").texts.find("评论成功"), std::string::npos);
+    for (const JourneyRequest& request : requests)
+        if (request.path == "Agreement/rw" || request.path == "sdkservicesdk/sdk_kefu_index")
+            EXPECT_EQ(request.line["code"], 200) << request.line.dump();
+    const auto comment = std::find_if(requests.begin(), requests.end(),
+                                      [](const JourneyRequest& r) { return r.path == "Sdkcomments/commit"; });
+    ASSERT_NE(comment, requests.end());
+    EXPECT_EQ(comment->line["fields"].value("content", ""), "Great map\U0001F60D");
     for (const auto& [name, milestone] : milestones)
         for (const std::string& finding : milestone.findings)
-            EXPECT_TRUE(knownJourneyFinding(finding)) << name << ": " << finding;
+            EXPECT_TRUE(knownJourneyFinding(finding) || galleryJourneyFinding(name, milestone.screen, finding))
+                << name << ": " << finding;
 
     // No secret in any file the run left: the password, the signing keys, the scramble table, the
-    // application key, the mall's login token and the account's session id.
+    // application key, the mall's login token, the account's session id, the ID number and the real name.
     for (const auto& entry : fs::recursive_directory_iterator(out)) {
         if (!entry.is_regular_file()) continue;
         const std::string bytes = larch::testing::readFileBytes(entry.path());
         for (const std::string& secret : {std::string("secret1"), aggregationKey, gameKey, keyTable, appKey,
-                                          std::string("tok-123456"), std::string("sid-player01")})
+                                          std::string("tok-123456"), std::string("sid-player01"),
+                                          std::string("110101199003071234"), std::string("Lin Mei")})
             EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
     }
 }

@@ -115,7 +115,12 @@ std::optional<nlohmann::json> FakeAccountServer::decodeRequest(const std::string
 }
 
 void FakeAccountServer::handle(const httplib::Request& request, httplib::Response& response, const std::string& path) {
-    if (!isKnownPath(path)) {
+    bool page = false;
+    {
+        std::lock_guard lock(mutex_);
+        page = rawReplies_.contains(path);
+    }
+    if (!page && !isKnownPath(path)) {
         response.status = 404;
         return;
     }
@@ -247,7 +252,10 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
         accounts_[p("z")].password = p("b");
         return {{"z", 1}, {"b", p("z")}, {"c", p("b")}};
     }
-    if (path == path::kRealNameCheck) return {{"z", 1}, {"b", "认证成功"}, {"nrz", "1"}, {"frz", 0}};
+    if (path == path::kRealNameCheck) {
+        realNameAsked_ = false;
+        return {{"z", 1}, {"b", "认证成功"}, {"nrz", "1"}, {"frz", 0}};
+    }
     if (path == path::kLoginNotice) {
         if (notice_.is_null()) return {{"code", 0}, {"msg", "无公告"}};
         return {{"code", 1}, {"msg", "ok"}, {"data", notice_}};
@@ -433,6 +441,10 @@ void FakeAccountServer::setReply(const std::string& path, nlohmann::json reply) 
 void FakeAccountServer::clearReply(const std::string& path) {
     std::lock_guard lock(mutex_);
     replies_.erase(path);
+}
+
+void FakeAccountServer::setPage(const std::string& path, std::string html) {
+    setRawFormReply(path, std::move(html), "text/html; charset=utf-8");
 }
 
 void FakeAccountServer::setRawFormReply(const std::string& path, std::string body, std::string contentType, int status) {

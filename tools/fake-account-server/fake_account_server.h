@@ -69,7 +69,7 @@ public:
     void setNotice(nlohmann::json data);
     // A sub-account of the user, named "<user>_<n>" in the order added.
     void addSubAccount(const std::string& userName, const std::string& nickname);
-    // Logins from now on ask for the real-name form ("rz" 1, status "0").
+    // Logins from now on ask for the real-name form ("rz" 1, status "0") until a verification passes.
     void setRealNameAsked(bool asked);
     void setPayWays(nlohmann::json data);
     // The play-time reply's "z" and "b".
@@ -96,6 +96,8 @@ public:
     void clearReply(const std::string& path);
     // A form path's reply as raw bytes with a content type.
     void setRawFormReply(const std::string& path, std::string body, std::string contentType, int status = 200);
+    // A web page the SDK opens (tasks, customer service, agreements), served as HTML at the path.
+    void setPage(const std::string& path, std::string html);
     void setFault(const std::string& path, Fault fault);
     void clearFault(const std::string& path);
     void setSlowReplyMillis(int millis);

@@ -20,9 +20,10 @@ int usage(std::FILE* out, int status) {
                  "  KEYTABLE           the 64 distinct printable characters the SDK's settings scramble with\n"
                  "  --fixtures FILE    a JSON object: \"accounts\" [{\"user\", \"password\", \"subAccounts\" [names],\n"
                  "                     \"balances\" {\"ptb\", \"vouchers\", \"starCoins\"}, \"mobile\", \"idCard\", \"unread\"}],\n"
-                 "                     \"notice\", \"payWays\" (the pay-ways reply's data and fields), \"lists\" {path:\n"
-                 "                     rows}, \"replies\" {path: reply}, \"paymentPages\" {\"scheme\", \"redirect\"},\n"
-                 "                     \"pollsUntilPaid\"\n"
+                 "                     \"notice\", \"realNameAsked\" (logins ask for the real name until it is verified),\n"
+                 "                     \"payWays\" (the pay-ways reply's data and fields), \"lists\" {path:\n"
+                 "                     rows}, \"replies\" {path: reply}, \"pages\" {path: HTML}, \"paymentPages\"\n"
+                 "                     {\"scheme\", \"redirect\"}, \"pollsUntilPaid\"\n"
                  "  --transcript FILE  appends a JSON line per request: server, method, path, decoded fields\n"
                  "                     (secrets as their length), reply code\n");
     return status;
@@ -60,11 +61,15 @@ bool loadFixtures(hv::fake::FakeAccountServer& fake, const std::string& file, in
         });
     }
     if (fixtures.contains("notice")) fake.setNotice(fixtures["notice"]);
+    if (fixtures.value("realNameAsked", false)) fake.setRealNameAsked(true);
     if (const auto ways = fixtures.find("payWays"); ways != fixtures.end() && ways->is_object())
         fake.setReply(std::string(hv::path::kPayWays), *ways);
     const nlohmann::json lists = fixtures.value("lists", nlohmann::json::object());
     for (const auto& [path, rows] : lists.items())
         if (rows.is_array()) fake.setListRows(path, rows);
+    const nlohmann::json webPages = fixtures.value("pages", nlohmann::json::object());
+    for (const auto& [path, html] : webPages.items())
+        if (html.is_string()) fake.setPage(path, html.get<std::string>());
     const nlohmann::json replies = fixtures.value("replies", nlohmann::json::object());
     for (const auto& [path, reply] : replies.items()) fake.setReply(path, reply);
     if (const auto pages = fixtures.find("paymentPages"); pages != fixtures.end() && pages->is_object())
