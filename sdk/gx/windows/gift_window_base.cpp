@@ -41,11 +41,7 @@ std::string orderJson(const SuperRoleModel& role, const std::string& orderId, co
 }
 
 GiftWindowBase::GiftWindowBase(MallMenuType type, bool landscape, GiftWindowServices services)
-    : MallWindow(type, landscape), services_(std::move(services)), viewModel_(services_.page.client) {
-    // A portrait window keeps its pages in portrait units on a landscape screen too: it is
-    // letterboxed there at the portrait design's shape.
-    if (!landscape) services_.page.kit.landscapeLayout = false;
-}
+    : MallWindow(type, landscape), services_(std::move(services)), viewModel_(services_.page.client) {}
 
 GiftWindowBase::~GiftWindowBase() {
     if (payObserver_) services_.notifications.removeObserver(payObserver_);
