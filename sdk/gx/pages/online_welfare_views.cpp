@@ -1,6 +1,8 @@
 // The online-welfare header column, grid row and slot table.
 #include "sdk/gx/pages/online_welfare_views.h"
 
+#include "sdk/gx/pages/base_page_cell.h"
+
 #include <nlohmann/json.hpp>
 
 namespace gx {
@@ -40,10 +42,17 @@ GXOWMenuView::GXOWMenuView(const GXViewKit& kit) : kit_(kit) {
 }
 
 void GXOWMenuView::layoutSubviews() {
-    menuLabel_->setFont("YouSheBiaoTiHei", kit_.landscape() ? kit_.L(11) : kit_.P(10));
+    const double size = kit_.landscape() ? kit_.L(11) : kit_.P(10);
+    menuLabel_->setFont("YouSheBiaoTiHei", size);
     const platform::ui::Rect b = bounds();
     marginBg_->setFrame({0, 0, 2, b.size.height});
     menuLabel_->setFrame({2, 0, b.size.width - 2, b.size.height - 2});
+    // A title whose broken lines overflow the column's height takes a smaller size on one line:
+    // the narrow portrait column cannot hold "累充(元)" at its design size.
+    const platform::ui::Size box = menuLabel_->frame().size;
+    if (box.width <= 0 || kit_.measure(*menuLabel_, menuLabel_->text(), box.width).height <= box.height) return;
+    const double oneLine = kit_.measure(*menuLabel_, menuLabel_->text(), 1e6).width;
+    if (oneLine > box.width) menuLabel_->setFont("YouSheBiaoTiHei", size * box.width / oneLine);
 }
 
 void GXOWMenuView::describe(nlohmann::json& out) const {
@@ -135,6 +144,9 @@ void GXOWChildCell::binData(std::shared_ptr<const OTMenu_InfoList> row) {
         getBtn_->setBackgroundImage(kit_.images, shown.claimable ? "GXFUNSDK.bundle/gifts/time_btn_normal"
                                                                  : "GXFUNSDK.bundle/gifts/time_btn_disabled");
         getBtn_->setTitleColor(shown.claimable ? Color::white() : Color::hex(0x795E18));
+        // The standard small button: its white title is outlined, or it is lost on the normal art.
+        getBtn_->setAttributedTitle(shown.claimable ? outlinedTitle("一键领取", kit_.L(12))
+                                                    : plainTitle("一键领取", kit_.L(12), Color::hex(0x795E18)));
     }
     for (size_t i = 0; i < static_cast<size_t>(kOnlineSlots); ++i) {
         const bool used = i < shown.slots.size();

@@ -43,6 +43,8 @@ void GXPorHolidayWelfareCell::drawIt() {
     rightBg_ = art(225, 95, 110, 70, "holiday_rightbg", "gx.porHoliday.right");
     themeLabel_ = label(40, 65, 290, 20, "gx.porHoliday.theme");
     subtitleLabel_ = label(60, 85, 269, 20, "gx.porHoliday.subtitle");
+    // A description longer than its line ends in an ellipsis, as a one-line label does.
+    subtitleLabel_->setLineBreakMode(platform::ui::LineBreakMode::TruncateTail);
     timeLabel_ = makeView<platform::ui::Label>({P(180), P(28), P(158), P(30)});
     timeLabel_->setNumberOfLines(0);
     timeLabel_->setAlignment(platform::ui::TextAlignment::Center);

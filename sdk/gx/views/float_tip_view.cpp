@@ -27,6 +27,8 @@ std::shared_ptr<Label> tipLabel(std::string id) {
 
 GXFloatTipView::GXFloatTipView(const GXViewKit& kit) : kit_(kit) {
     setAccessibilityId("gx.tip");
+    // The bubble only tells: a tap on a prop it lies over reaches that prop, which shows its own.
+    setUserInteractionEnabled(false);
     floatBg_ = std::make_shared<platform::ui::ImageView>();
     floatBg_->setImage(kit_.images, "GXFUNSDK.bundle/gifts/props_tool_tips");
     floatBg_->setAccessibilityId("gx.tip.background");

@@ -11,6 +11,7 @@
 #include "platform/ui/remote_image_loader.h"
 #include "platform/ui/window.h"
 
+#include <optional>
 #include <string_view>
 
 namespace gx {
@@ -23,11 +24,15 @@ struct GXViewKit {
     platform::RunLoop& loop;
     // Null: item pictures stay empty.
     platform::ui::RemoteImageLoader* remoteImages = nullptr;
+    // The orientation the views lay themselves out in. Unset follows the screen's at each call; a
+    // window made for one orientation sets its own, so that shown on a screen of the other its
+    // views keep to its units.
+    std::optional<bool> landscapeLayout = std::nullopt;
 
     const platform::ui::Screen& screen() const { return windows.screen(); }
-    bool landscape() const { return isLandscape(screen().orientation); }
-    // The scale of the orientation now, and the landscape and portrait scales.
-    double S(double x) const { return designScale(screen(), x); }
+    bool landscape() const { return landscapeLayout.value_or(isLandscape(screen().orientation)); }
+    // The scale of the layout's orientation, and the landscape and portrait scales.
+    double S(double x) const { return landscape() ? L(x) : P(x); }
     double L(double x) const { return landScale(screen(), x); }
     double P(double x) const { return porScale(screen(), x); }
 

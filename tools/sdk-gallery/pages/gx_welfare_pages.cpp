@@ -29,7 +29,8 @@ struct WelfarePageHost {
           net(fetcher, [](std::string) {}, {"g-100", "com.example.larch", "Gallery"}),
           client(net, {"https://127.0.0.1", "https://127.0.0.1", "https://127.0.0.1", "", "", "g-100"}, [](std::string) {}),
           countdown(context.loop),
-          services{{images, context.fonts, context.windows, context.loop, nullptr}, client, countdown} {}
+          // The pages stand where the landscape window lays them, in its units on any screen.
+          services{{images, context.fonts, context.windows, context.loop, nullptr, true}, client, countdown} {}
     ImageLibrary images;
     platform::UrlSession session;
     platform::UrlFetcher fetcher;

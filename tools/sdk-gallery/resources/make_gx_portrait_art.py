@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Draws the portrait gift windows' art into GXFUNSDK.bundle/portrait at 2x and 3x: the menu strip's
 # tabs in both looks, the gifts and discount panel backgrounds, the close button and the limited-buy
-# page's row and tip backgrounds.
+# page's row and tip backgrounds, and the online rows' one-key button, deep enough for its white title.
 import os
 import sys
 
@@ -22,6 +22,7 @@ ART = {
     "main_close_gift": (55, 42, close_button(42)),
     "bg_timebuy": (330, 98, rounded(330, 98, 8, colour(0xFFF8E8), colour(0xD9B06A), 1.5)),
     "limitbuy_bottombg": (217, 8, rounded(217, 8, 4, colour(0xE8CFA0), colour(0xC99A52), 1)),
+    "online_btn_normal": (36, 48, rounded(36, 48, 5, colour(0xD9661A), colour(0x9E4A10), 1.5)),
 }
 
 

@@ -137,4 +137,33 @@ TEST_F(PorTimedWindowTest, TipsLandInTheGiftsAndTheDiscountWindowAlike) {
     }
 }
 
+// Letterboxed on a landscape screen, the window keeps its pages in portrait units: the limited-time
+// pack's buy button, the online row's claim and the holiday card's claim take the player's taps.
+TEST_F(PorTimedWindowTest, OnALandscapeScreenThePagesButtonsTakeTaps) {
+    use({{0, 0, 667, 375}, 2, Orientation::LandscapeRight, {}});
+    fake.setReply("/neworder/index", okReply({{"order_id", "O1"}, {"remark", "r"}}));
+    fake.setReply("/getprop/online", okReply(json::object()));
+    fake.setReply("/getprop/holiday", okReply(json::object()));
+    const auto shown = openPor(MallMenuType::Gifts);
+    struct Case {
+        const char* menu;
+        const char* control;
+        const char* path;
+    };
+    const Case cases[] = {{"2", "gx.limitTime.pack.buy", "/neworder/index"},
+                          {"8", "gx.online.row.claim", "/getprop/online"},
+                          {"10", "gx.holiday.card.claim", "/getprop/holiday"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        ASSERT_TRUE(tap(std::string("gx.porgifts.menu.") + c.menu));
+        settle();
+        ASSERT_EQ(shown->dataVC().eventID(), c.menu);
+        EXPECT_TRUE(tap(c.control));
+        settleAll();
+        EXPECT_EQ(requestsTo(c.path).size(), 1u);
+    }
+    shown->dissmiss();
+    settle();
+}
+
 }  // namespace

@@ -115,4 +115,24 @@ TEST_F(PorTotalChargeWindowTest, AnEndedActivityReloadsTheMenu) {
     EXPECT_FALSE(countdown.checkExistTimer("6-乙A2"));
 }
 
+// The portrait window letterboxed on a landscape screen keeps its page in portrait units, so the
+// tier's tiles and claim button lie inside their strip and take the player's taps.
+TEST_F(PorTotalChargeWindowTest, OnALandscapeScreenTheTierTilesAndClaimTakeTaps) {
+    use({{0, 0, 667, 375}, 2, Orientation::LandscapeRight, {}});
+    fake.setReply("/newmenu/index?menu_id=6", chargeMenu(0));
+    fake.setReply("/getprop/cumulative", okReply(json::object()));
+    const auto shown = openPor();
+    ASSERT_TRUE(tap("gx.porTotalCharge.menu.row.1"));
+    settle();
+    ASSERT_TRUE(tap("gx.totalCharge.tier.item.0"));
+    std::size_t tips = 0;
+    for (const auto& child : shown->subviews()) tips += child->kind() == "GXFloatTipView" ? 1 : 0;
+    EXPECT_EQ(tips, 1u) << "the tile's tip is in the gifts window";
+    ASSERT_TRUE(tap("gx.totalCharge.tier.claim"));
+    settleAll();
+    EXPECT_EQ(requestsTo("/getprop/cumulative").size(), 1u);
+    shown->dissmiss();
+    settle();
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 // container, places it inside and removes it after 3 s.
 #include "sdk/gx/views/float_tip_view.h"
 
+#include "sdk/gx/views/prop_buttons.h"
 #include "tests/sdk/gx/views/views_fixture.h"
+#include "tests/support/ui_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,38 @@ TEST_F(FloatTipViewTest, OneTipPerContainerPlacedInsideAndGoneAfterThreeSeconds)
     ASSERT_TRUE(loop.advance(1));
     EXPECT_EQ(second->superview(), nullptr);
     EXPECT_EQ(container->subviews().size(), 2u);
+}
+
+// A tip shown beside its tile lies over the neighbour; the neighbour still takes the player's tap,
+// which shows its own tip in place of the first.
+TEST_F(FloatTipViewTest, ATileUnderATipStillTakesItsTap) {
+    use(screenCases()[0].screen);
+    auto container = makeView<platform::ui::View>({0, 0, 667, 375});
+    window->addSubview(container);
+    std::vector<std::shared_ptr<GXJHPropsButton>> tiles;
+    for (int i = 0; i < 3; ++i) {
+        auto tile = makeView<GXJHPropsButton>({40 + 60.0 * i, 40, 56, 65}, kit());
+        tile->setModel(item(std::string("道具") + std::to_string(i), i + 1, "说明"));
+        tile->setAccessibilityId("tile." + std::to_string(i));
+        tile->addTarget(platform::ui::ControlEvent::TouchUpInside, [this, &container](platform::ui::Control& control) {
+            const auto& tapped = static_cast<GXJHPropsButton&>(control);
+            showFloatTip(kit(), *container, tapped, tapped.model());
+        });
+        container->addSubview(tile);
+        tiles.push_back(tile);
+    }
+    const auto tipTitles = [&] {
+        std::vector<std::string> titles;
+        for (const auto& view : container->subviews())
+            if (view->kind() == GXFloatTipView::kKind) titles.push_back(static_cast<GXFloatTipView&>(*view).titleLabel().text());
+        return titles;
+    };
+    auto tapped = platform::ui::testing::tapView(app.windows(), "tile.0");
+    ASSERT_TRUE(tapped) << tapped.failure;
+    ASSERT_EQ(tipTitles(), std::vector<std::string>{"道具0 * 1"});
+    tapped = platform::ui::testing::tapView(app.windows(), "tile.1");
+    ASSERT_TRUE(tapped) << tapped.failure;
+    EXPECT_EQ(tipTitles(), std::vector<std::string>{"道具1 * 2"});
 }
 
 }  // namespace
