@@ -31,7 +31,8 @@ struct KindName {
 };
 constexpr KindName kKinds[] = {{"wait", Kind::Wait}, {"tap", Kind::Tap},         {"type", Kind::Type},
                                {"drag", Kind::Drag}, {"game", Kind::Game},       {"advance", Kind::Advance},
-                               {"url", Kind::Url},   {"shot", Kind::Shot},       {"expect", Kind::Expect}};
+                               {"url", Kind::Url},   {"shot", Kind::Shot},       {"expect", Kind::Expect},
+                               {"payapp", Kind::PayApp}};
 
 std::vector<std::string> words(std::string_view line) {
     std::vector<std::string> out;
@@ -130,6 +131,17 @@ std::optional<JourneyStep> parseStep(std::string_view line, int number, std::str
             error = "a shot's name is letters, digits, - and _ (up to 64)";
             return std::nullopt;
         }
+        break;
+    case Kind::PayApp:
+        if (!arguments(1, 2, "payapp STATUS [LIMIT]")) return std::nullopt;
+        step.subject = parts[1];
+        // The service's statuses are a few digits.
+        if (step.subject.size() > 8 ||
+            !std::all_of(step.subject.begin(), step.subject.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            error = "\"" + step.subject + "\" is not a payment status";
+            return std::nullopt;
+        }
+        if (!limit(2)) return std::nullopt;
         break;
     case Kind::Expect:
         if (!arguments(2, 3, "expect SERVER PATH [LIMIT]")) return std::nullopt;
@@ -273,6 +285,9 @@ bool JourneyRunner::act(JourneyHost& host, const JourneyStep& step, double waite
     case Kind::Shot:
         // A frame later: the picture shows what the steps before did.
         return waited > 0 && shot(host, step);
+    case Kind::PayApp:
+        if (host.finishPayment && host.finishPayment(step.subject)) return true;
+        return late ? fail(step, "no payment waited in the payment app within " + number(step.seconds) + " s") : false;
     case Kind::Expect:
         if (expectRequest(step)) return true;
         return late ? fail(step, "no request for " + step.text + " reached the " + step.subject + " server within " +

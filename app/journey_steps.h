@@ -13,6 +13,8 @@
 //   game LABEL [LIMIT]         taps the game's button with that label (one word)
 //   advance SECONDS            lets the clock run
 //   url ADDRESS                the address arrives as if another app opened it
+//   payapp STATUS [LIMIT]      the player ends the latest payment in the payment service's app
+//                              (9000 paid, 6001 cancelled, another status failed)
 //   shot NAME                  NN-NAME.png, NN-NAME.json (view tree), NN-NAME.check.txt
 //   expect SERVER PATH [LIMIT] the server gets a request for PATH after the last one expected of it
 #pragma once
@@ -34,10 +36,11 @@
 namespace app {
 
 struct JourneyStep {
-    enum class Kind { Wait, Tap, Type, Drag, Game, Advance, Url, Shot, Expect };
+    enum class Kind { Wait, Tap, Type, Drag, Game, Advance, Url, Shot, Expect, PayApp };
     Kind kind = Kind::Wait;
     int line = 0;
-    // The view's id, the game button's label, the address, the shot's name or the server.
+    // The view's id, the game button's label, the address, the shot's name, the server or the
+    // payment's status.
     std::string subject;
     // Typed text, the drag's direction or the expected path.
     std::string text;
@@ -68,6 +71,9 @@ struct JourneyHost {
     // The game's area on the screen, in points; none while no game runs.
     std::function<std::optional<platform::ui::Rect>()> gameArea;
     std::function<bool(std::string_view)> openUrl;
+    // The player ends the latest payment in the payment service's app with the status; false while
+    // the app has had none.
+    std::function<bool(std::string_view status)> finishPayment;
     // Writes the game's frame with the windows over it as PNG; false with the reason when the game
     // has drawn no frame yet (the windows alone are written then).
     std::function<bool(const std::filesystem::path&, std::string*)> writeFrame;

@@ -263,7 +263,7 @@ void appPrint(const std::string& line) {
 // False when the journey ended (`status` says how).
 bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& seen, larch::LarchNativeIOS* facade,
                      platform::ui::Application& application, platform::ui::AppServices& services,
-                     const std::function<double()>& elapsed, int& status) {
+                     platform::pay::PaymentApp& paymentApp, const std::function<double()>& elapsed, int& status) {
     // Each new engine's game tells its buttons again.
     if (facade && facade != seen) {
         seen = facade;
@@ -280,6 +280,7 @@ bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& 
             return overlay->glViewRect();
         },
         [&](std::string_view url) { return application.handleOpenURL(url); },
+        [&](std::string_view status) { return paymentApp.finishLatest({std::string(status), ""}); },
         [&](const std::filesystem::path& file, std::string* error) {
             if (!player) return false;
             return facade->createEAGLView()->layer().sink().writeLastFrame(file.string(), error);
@@ -418,9 +419,11 @@ int main(int argc, char** argv) {
     };
     // The payment service's app is a stand-in here: it answers each app payment with
     // LARCH_PAYMENT_APP_RESULT ("9000" paid, the default; "6001" cancelled; another status failed).
+    // In a journey without it the player answers in the payment app by a step.
     platform::pay::PaymentApp paymentApp(application);
     const char* payResult = std::getenv("LARCH_PAYMENT_APP_RESULT");
-    paymentApp.setAnswer(platform::pay::PaymentResult{payResult && *payResult ? payResult : "9000", ""});
+    if ((payResult && *payResult) || !journey)
+        paymentApp.setAnswer(platform::pay::PaymentResult{payResult && *payResult ? payResult : "9000", ""});
     std::string hostProblem;
     const std::optional<hv::HolvetHost> holvetHost =
         app::accountSdkHost(*services, settings, folders.bundle(), paymentApp, holvetLog, &hostProblem);
@@ -496,7 +499,8 @@ int main(int argc, char** argv) {
             const std::shared_ptr<larch::LarchNativeIOS>& facade = host->larchNative();
             larch::LarchNativePlayer_ios* player = facade ? facade->player() : nullptr;
 #ifdef LARCH_APP_JOURNEY
-            if (journey && !appJourneyFrame(*journey, journeyFacade, facade.get(), application, *services, elapsed, status))
+            if (journey && !appJourneyFrame(*journey, journeyFacade, facade.get(), application, *services, paymentApp, elapsed,
+                                           status))
                 break;
 #endif
             if (!player) continue;

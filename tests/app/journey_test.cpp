@@ -58,6 +58,7 @@ TEST(AppJourneySteps, AStepFileThatIsNotOneIsRefusedWithItsLineNumber) {
         {"shot ../../escape\n", "line 1: a shot's name is letters, digits, - and _ (up to 64)"},
         {"wait a\ndrag hv.home.scroll sideways\n", "line 2: a drag goes up, down, left or right, not \"sideways\""},
         {"url not-an-address\n", "line 1: \"not-an-address\" is not an address"},
+        {"payapp cancel\n", "line 1: \"cancel\" is not a payment status"},
         {"# only a comment\n", "no steps"},
     };
     for (const auto& c : cases) {
@@ -135,7 +136,8 @@ std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
 // the floating button docks half off the screen; the login card's controls stay under the pages
 // laid over it; the prop tiles' white counts stand on light art; the portrait gifts and discount
 // windows' close buttons reach past the screen's left edge; the gifts page's daily-gift button
-// sits above what its scroll view shows.
+// sits above what its scroll view shows; the web payment page's title label is narrower than a
+// five-character title.
 bool knownJourneyFinding(const std::string& finding) {
     static const char* const kKnown[] = {"unreachable: CXRHelperBtn 'hv.floatButton'", "by HVSubView 'hv.subAccounts'",
                                          "inside 'hv.subAccounts.row'", "by TableView 'hv.subAccounts.list'",
@@ -143,7 +145,8 @@ bool knownJourneyFinding(const std::string& finding) {
                                          "not-visible: Label 'gx.privilege.tile.count'",
                                          "unreachable: Button 'gx.pordiscount.close' at (-5,",
                                          "unreachable: Button 'gx.porgifts.close' at (-5,",
-                                         "unreachable: Button 'gx.porpage.daygift'"};
+                                         "unreachable: Button 'gx.porpage.daygift'",
+                                         "text-cut: Label 'hv.page.title' \"支付宝支付\""};
     return std::any_of(std::begin(kKnown), std::end(kKnown),
                        [&](const char* known) { return finding.find(known) != std::string::npos; });
 }
@@ -201,7 +204,16 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         {"mall", "/serv/superRole/getList"}, {"mall", "/serv/gameShiftVoucher/push"},
         // The user centre.
         {"account", "Sdkdetail/getcoupon"}, {"account", "Sdkhome/getdjqlog"}, {"account", "Agreement/rw"},
-        {"account", "Sdkcomments/commit"}, {"account", "sdkservicesdk/sdk_kefu_index"}};
+        {"account", "Sdkcomments/commit"}, {"account", "sdkservicesdk/sdk_kefu_index"},
+        // The game's own order paid in platform coins with a coupon.
+        {"mall", "/order/index"}, {"account", "pay/getPayWayios"}, {"account", "pay/getcoupons"},
+        {"account", "Ttbpaynew/ttbnew"},
+        // The discount window's limited-buy pack paid with vouchers; the window reloads its page.
+        {"mall", "/order/index"}, {"account", "Ttbpaynew/djqpay"}, {"mall", "/newmenu/index"},
+        // The web payment page and the order poll that confirms it.
+        {"mall", "/order/index"}, {"account", "H5pay/pay"}, {"account", "Pay/getUserSuccess"},
+        // The payment app's order, cancelled there.
+        {"mall", "/order/index"}, {"account", "Alipayapp/apppayios"}};
     // Each server's requests keep their order; the two servers answer side by side.
     std::map<std::string, size_t> next;
     for (const JourneyRequest& request : requests) {
@@ -210,11 +222,8 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         while (at < road.size() && road[at].first != request.server) ++at;
         if (at < road.size() && road[at].second == request.path) ++at;
     }
-    for (const auto& [server, path] : road) {
-        size_t at = 0;
-        while (at < road.size() && road[at] != std::pair(server, path)) ++at;
-        EXPECT_GT(next[server], at) << server << " " << path << " missing or out of order";
-    }
+    for (size_t at = 0; at < road.size(); ++at)
+        EXPECT_GT(next[road[at].first], at) << road[at].first << " " << road[at].second << " missing or out of order";
     // The unasked quick-login return logged nobody in: a mall login for each of the two password
     // logins (before the logout and after it), no more.
     const auto count = [&](const std::string& path) {
@@ -227,6 +236,15 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
     // What the game was answered.
     for (const char* answer : {"callLarchEvent event:__login,msg:{\"code\":0", "callLarchEvent event:__selectServer,msg:{\"code\":1}"})
         EXPECT_NE(log.find(answer), std::string::npos) << answer;
+    // Three purchases paid (the game's own, the discount window's pack, the web payment) and the
+    // payment app's cancelled one, each answered as "__pay".
+    const auto answers = [&](const std::string& answer) {
+        size_t found = 0;
+        for (size_t at = log.find(answer); at != std::string::npos; at = log.find(answer, at + 1)) ++found;
+        return found;
+    };
+    EXPECT_EQ(answers("callLarchEvent event:__pay,msg:{\"code\":0,"), 3u);
+    EXPECT_EQ(answers("callLarchEvent event:__pay,msg:{\"code\":402,"), 1u);
 
     // Each milestone: its picture, tree and screen check, and what it shows.
     const std::map<std::string, JourneyMilestone> milestones = readMilestones(out);
@@ -258,7 +276,15 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         {"user-centre-comment", {"hv.comments.row", "hv.input", "hv.toast.text"}},
         {"user-centre-service", {"hv.web.page"}},
         {"logged-in-again", {"hv.floatButton"}},
-        {"cashier", {"hv.cashier.pay"}}};
+        {"cashier", {"hv.cashier.pay"}},
+        {"coupons", {"hv.coupons.choose"}},
+        {"cashier-coupon-coins", {"hv.cashier.pay", "hv.cashier.mark.3"}},
+        {"limit-buy", {"gx.pordiscount", "gx.porlimitbuy.pack.buy"}},
+        {"limit-buy-reloaded", {"gx.porlimitbuy.pack.buy"}},
+        {"web-payment", {"hv.webPay.page"}},
+        {"web-paying", {"hv.payNotice"}},
+        {"web-confirmed", {"hv.payNotice"}},
+        {"app-payment-cancelled", {"hv.payNotice"}}};
     for (const auto& [name, ids] : shownIds) {
         const auto found = milestones.find(name);
         ASSERT_NE(found, milestones.end()) << name;
@@ -282,6 +308,14 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
                                       [](const JourneyRequest& r) { return r.path == "Sdkcomments/commit"; });
     ASSERT_NE(comment, requests.end());
     EXPECT_EQ(comment->line["fields"].value("content", ""), "Great map\U0001F60D");
+    // The coupon and the coins on the cashier; the notice while the poll has not confirmed, after it
+    // has, and for the cancelled app payment; the cashier gone once paid.
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"cashier-coupon-coins", "满3减2"}, {"cashier-coupon-coins", "36平台币"}, {"web-paying", "支付中..."},
+             {"web-confirmed", "支付成功"}, {"app-payment-cancelled", "取消充值"}})
+        EXPECT_NE(milestones.at(name).texts.find(text), std::string::npos) << name << " shows no " << text;
+    for (const char* paid : {"paid-in-coins", "app-payment-told"})
+        EXPECT_FALSE(milestones.at(paid).ids.contains("hv.cashier.pay")) << paid;
     for (const auto& [name, milestone] : milestones)
         for (const std::string& finding : milestone.findings)
             EXPECT_TRUE(knownJourneyFinding(finding) || galleryJourneyFinding(name, milestone.screen, finding))

@@ -101,8 +101,11 @@ void GiftWindowBase::loadDataSourcesWithItem(const MenuItemRef& item, int subVie
         query,
         [weak = weakSelf(), item, subViewIndex](const MenuTable* table) {
             const auto self = weak.lock();
-            // A reply that comes after the close finds the window gone or closed: nothing changes.
-            if (self && table && !self->closed()) self->bindViewWithItem(item, subViewIndex);
+            // A reply that comes after the close finds the window gone or closed, and one for a menu
+            // the player has left since finds another chosen: nothing changes.
+            if (!self || !table || self->closed()) return;
+            if (self->currentItem_ && self->currentItem_->menu_id != item->menu_id) return;
+            self->bindViewWithItem(item, subViewIndex);
         },
         [](const std::string&) {});
     // The page on screen stops counting as soon as another menu is asked for.

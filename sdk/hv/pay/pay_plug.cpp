@@ -44,7 +44,8 @@ void HVPayPlug::Alipay() {
     pending_ = false;
     if (!service_.payOrder(order, returnScheme(),
                            [log = log_](const nlohmann::json& result) {
-                               if (log) log("回调 = " + result.dump());
+                               // The result carries the signed order: only its status is logged.
+                               if (log) log("回调 = " + textValue(result, "resultStatus"));
                            })) {
         log("the payment app refused the order");
         return;

@@ -129,6 +129,21 @@ TEST_F(PorGiftsWindowTest, OpeningLoadsTheFirstMenuTwiceAndTheSameMenuKeepsItsSu
     settle();
 }
 
+TEST_F(PorGiftsWindowTest, AMenuThatAnswersAfterTheNextTapLeavesTheTappedMenusPage) {
+    // The opening menu's reply is slow; the player taps another tab before it comes.
+    fake.setReply("/newmenu/index?menu_id=3", {{"code", "200"}, {"msg", "成功"}, {"data", {{"title", "礼包"}}}});
+    fake.setDelay("/newmenu/index?menu_id=3", 0.5);
+    const auto shown = openPor(menus({"3", "7"}));
+    loop.runUntilIdle();
+    ASSERT_TRUE(tap("gx.porgifts.menu.7"));
+    settleAll();
+    EXPECT_EQ(menuLoads().back(), "7");
+    ASSERT_FALSE(bindings->empty());
+    EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"7", 0})) << "a late reply binds over the tapped menu";
+    shown->dissmiss();
+    settle();
+}
+
 TEST_F(PorGiftsWindowTest, ABuyOrdersThePagesMenuAndRefreshReloadsNowAndAfterASecond) {
     const auto shown = openPor(menus({"7", "6"}));
     settle();
