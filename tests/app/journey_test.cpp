@@ -301,9 +301,11 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
     EXPECT_NE(milestones.at("user-centre-coupon").texts.find("领取成功"), std::string::npos);
     EXPECT_NE(milestones.at("user-centre-bills").texts.find("Coin exchange"), std::string::npos);
     EXPECT_NE(milestones.at("user-centre-comment").texts.find("评论成功"), std::string::npos);
-    for (const JourneyRequest& request : requests)
-        if (request.path == "Agreement/rw" || request.path == "sdkservicesdk/sdk_kefu_index")
+    for (const JourneyRequest& request : requests) {
+        if (request.path == "Agreement/rw" || request.path == "sdkservicesdk/sdk_kefu_index") {
             EXPECT_EQ(request.line["code"], 200) << request.line.dump();
+        }
+    }
     const auto comment = std::find_if(requests.begin(), requests.end(),
                                       [](const JourneyRequest& r) { return r.path == "Sdkcomments/commit"; });
     ASSERT_NE(comment, requests.end());
