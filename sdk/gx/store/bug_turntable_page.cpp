@@ -127,7 +127,7 @@ void GXBugTurnTable<Base>::drawIt() {
     wheel_->buildRing(*turnableBg_);
     const Rect ring = turnableBg_->frame();
 
-    centerMasking_ = makeView<platform::ui::ImageView>(design(92, 92, 77, 77));
+    centerMasking_ = makeView<GXWheelHubView>(design(92, 92, 77, 77));
     centerMasking_->setImage(kit.images, "GXFUNSDK.bundle/mall/bg_turmable_cmasking");
     centerMasking_->setUserInteractionEnabled(true);
     turnableBg_->addSubview(centerMasking_);

@@ -1,6 +1,7 @@
 // The turntable ring and spin.
 #include "sdk/gx/store/turntable_wheel.h"
 
+#include <algorithm>
 #include <numbers>
 #include <string>
 
@@ -31,6 +32,13 @@ WheelParams bugWheel() {
     p.intervalSeconds = 0.01;
     p.popType = 15;
     return p;
+}
+
+bool GXWheelHubView::pointInside(platform::ui::Point p) const {
+    const platform::ui::Rect b = bounds();
+    const double r = std::min(b.size.width, b.size.height) / 2;
+    const double dx = p.x - (b.minX() + b.size.width / 2), dy = p.y - (b.minY() + b.size.height / 2);
+    return dx * dx + dy * dy <= r * r;
 }
 
 TurntableWheel::TurntableWheel(const GXViewKit& kit, WheelParams params) : kit_(kit), params_(std::move(params)) {}

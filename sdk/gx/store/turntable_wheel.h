@@ -6,6 +6,7 @@
 #include "sdk/gx/store/turn_slot_view.h"
 
 #include "platform/runloop/timer.h"
+#include "platform/ui/image_view.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,13 @@ inline constexpr int kWheelSlots = 8;
 inline constexpr int kStopDrawOne = 15;
 inline constexpr int kStopDrawFive = 23;
 inline constexpr int kStopBug = 31;
+
+// The plate at a wheel's centre. It is drawn round, and only its disc takes touches: the corners of
+// its square reach over the prize buttons of the diagonal slots.
+class GXWheelHubView : public platform::ui::ImageView {
+public:
+    bool pointInside(platform::ui::Point p) const override;
+};
 
 class TurntableWheel {
 public:

@@ -16,12 +16,14 @@ using platform::ui::Rect;
 
 namespace {
 
+// `fontSize` in the page's own units, like the frame: the page may be of the other orientation than
+// the screen.
 std::shared_ptr<platform::ui::Button> drawButton(const GXViewKit& kit, const Rect& frame, const char* title,
-                                                 std::string id) {
+                                                 std::string id, double fontSize) {
     auto button = makeView<platform::ui::Button>(frame);
     button->setTitle(title);
     button->setTitleColor(Color::rgb(143, 62, 13));
-    button->setFont("FZZhengHeiS-B-GB", kit.S(11));
+    button->setFont("FZZhengHeiS-B-GB", fontSize);
     for (const unsigned state : {platform::ui::kControlNormal, platform::ui::kControlHighlighted})
         button->setBackgroundImage(kit.images, "GXFUNSDK.bundle/mall/btn_lottery_normal", state);
     button->setAccessibilityId(std::move(id));
@@ -134,17 +136,19 @@ void GXWheelPage<Base>::drawIt() {
     giftContent_->setAccessibilityId(id + ".content");
     welfareBg_->addSubview(giftContent_);
 
+    const auto button = [&](const Rect& frame, const char* title, const char* suffix) {
+        return drawButton(kit, frame, title, id + suffix, D(11));
+    };
     if constexpr (kPortrait) {
         // Stacked right of the panel below the ring, the five-draw button on top.
-        lotteryBtnfive_ = drawButton(kit, {D(260), ring.maxY() + D(5), D(68), D(26)}, "点击五连抽", id + ".drawFive");
+        lotteryBtnfive_ = button({D(260), ring.maxY() + D(5), D(68), D(26)}, "点击五连抽", ".drawFive");
         const Rect five = lotteryBtnfive_->frame();
-        lotteryBtnOne_ = drawButton(kit, {five.minX(), five.maxY() + D(25), D(68), D(26)}, "点击单抽", id + ".drawOne");
+        lotteryBtnOne_ = button({five.minX(), five.maxY() + D(25), D(68), D(26)}, "点击单抽", ".drawOne");
     } else {
         const Rect area = this->cellContentImage().frame();
-        lotteryBtnfive_ =
-            drawButton(kit, {area.maxX() - D(76), area.maxY() - D(30), D(68), D(26)}, "点击五连抽", id + ".drawFive");
-        lotteryBtnOne_ = drawButton(kit, {lotteryBtnfive_->frame().minX() - D(86), area.maxY() - D(30), D(68), D(26)},
-                                    "点击单抽", id + ".drawOne");
+        lotteryBtnfive_ = button({area.maxX() - D(76), area.maxY() - D(30), D(68), D(26)}, "点击五连抽", ".drawFive");
+        const Rect five = lotteryBtnfive_->frame();
+        lotteryBtnOne_ = button({five.minX() - D(86), area.maxY() - D(30), D(68), D(26)}, "点击单抽", ".drawOne");
     }
     // The cell owns its buttons, so it outlives their actions. The finger may lift outside.
     for (const auto event : {platform::ui::ControlEvent::TouchUpInside, platform::ui::ControlEvent::TouchUpOutside}) {
@@ -156,7 +160,7 @@ void GXWheelPage<Base>::drawIt() {
 
     wheel_->buildRing(*turnableBg_);
 
-    centerMasking_ = makeView<platform::ui::ImageView>(design(look_.hub.x, look_.hub.y, 77, 77));
+    centerMasking_ = makeView<GXWheelHubView>(design(look_.hub.x, look_.hub.y, 77, 77));
     centerMasking_->setImage(kit.images, "GXFUNSDK.bundle/mall/bg_turmable_cmasking");
     centerMasking_->setUserInteractionEnabled(true);
     turnableBg_->addSubview(centerMasking_);

@@ -4,6 +4,7 @@
 #include "sdk/gx/pages/portrait_base_page_cell.h"
 #include "sdk/gx/windows/portrait_gifts_window.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace gx {
@@ -12,6 +13,18 @@ namespace {
 constexpr const char* kPorStorePrefix = "gx.porstore";
 
 std::string porStoreId(std::string_view part) { return std::string(kPorStorePrefix) + "." + std::string(part); }
+
+// The main panel. The content row it holds runs 18 below its art, and the daily gift at the row's
+// foot hangs over that edge: the panel takes touches wherever one of its parts lies.
+class StorePanel final : public platform::ui::ImageView {
+public:
+    bool pointInside(platform::ui::Point p) const override {
+        if (bounds().contains(p)) return true;
+        const auto& parts = subviews();
+        return std::any_of(parts.begin(), parts.end(),
+                           [p](const auto& part) { return !part->hidden() && part->frame().contains(p); });
+    }
+};
 
 }  // namespace
 
@@ -27,7 +40,7 @@ void GXPorPropsMallView::drawIt() {
     auto& images = services_.page.kit.images;
     setFrame(portraitLetterboxFrame(services_.page.kit.screen()));
 
-    mainBg_ = platform::ui::makeView<platform::ui::ImageView>({0, P(42), P(375), P(545)});
+    mainBg_ = platform::ui::makeView<StorePanel>({0, P(42), P(375), P(545)});
     mainBg_->setImage(images, portraitArt("bgcon_supermall"));
     mainBg_->setUserInteractionEnabled(true);
     mainBg_->setAccessibilityId(porStoreId("background"));

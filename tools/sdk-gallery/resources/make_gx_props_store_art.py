@@ -23,7 +23,9 @@ def priced_slot(w, h, fill, border, width, plate):
 
 ART = {
     "mall/img_sponsorBg": (108, 226, panel(108, 226, 0xFFF8EC, 0xFBE3C0, 0xC8743A)),
-    "mall/bg_content": (445, 245, panel(445, 245, 0xFFF6E6, 0xFCE5C4, 0xE0B27A)),
+    # A deep band along the foot, where the selected entry's light orange rule text is written.
+    "mall/bg_content": (445, 245, over(panel(445, 245, 0xFFF6E6, 0xFCE5C4, 0xE0B27A),
+                                       moved(rounded(224, 28, 8, colour(0x6E3818)), 12, 215))),
     "mall/bg_shopprop": (192, 235, panel(192, 235, 0xFFFBF2, 0xF8E2C2, 0xC8743A)),
     "mall/bg_reitem_normal": (98, 105, priced_slot(98, 105, 0xFFF4DD, 0xB9874F, 2, 0xB0662E)),
     "mall/bg_reitem_select": (98, 105, priced_slot(98, 105, 0xFFE69A, 0xE06A2C, 3, 0xC8532A)),

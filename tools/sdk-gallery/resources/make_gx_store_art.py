@@ -22,8 +22,9 @@ ART = {
     "mall/turnable_super": (265, 285, wheel(265, colour(0x7A3FA0), colour(0xC98FE6))),
     "mall/turnable_bug": (260, 269, wheel(260, colour(0x3F7A2A), colour(0x9CCF6E))),
     "mall/bg_item_bug": (32, 32, wheel(32, colour(0x000000, 0.25))),
-    "mall/frame_item": (40, 40, rounded(40, 40, 8, colour(0xFFF4DD), colour(0xB9874F), 2)),
-    "mall/frame_specialitem": (40, 40, rounded(40, 40, 8, colour(0xFFE69A), colour(0xE06A2C), 3)),
+    # Icon frames: a border round an open middle, where the slot's backing plate shows behind the icon.
+    "mall/frame_item": (40, 40, rounded(40, 40, 8, colour(0xFFF4DD, 0.15), colour(0xB9874F), 3)),
+    "mall/frame_specialitem": (40, 40, rounded(40, 40, 8, colour(0xFFE69A, 0.3), colour(0xE06A2C), 4)),
     "mall/frame_turnable_choose": (95, 118, rounded(95, 118, 14, colour(0xFFF27A, 0.35), colour(0xFFD400), 3)),
     "mall/arrow_lottery_bug": (21, 45, arrow(21, 45, True, colour(0x5E9A3A))),
     "mall/arrow_welfare": (21, 45, arrow(21, 45, True, colour(0xE0572C))),

@@ -6,6 +6,9 @@
 #include "sdk/gx/store/props_store_pages.h"
 
 #include "tests/sdk/gx/pages/pages_fixture.h"
+#include "tests/support/screen_check.h"
+
+#include "platform/ui/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +280,22 @@ TEST_F(CabinetPageTest, ASelectionPastANewShorterListFallsBackToTheFirstSlot) {
     ASSERT_TRUE(tap("gx.cabinet.slot.1"));
     bind(cabinetMenu(cabinetEntries(4)));
     EXPECT_EQ(page.selectmodel().ID, "2");
+}
+
+}  // namespace
+
+namespace {
+
+// The selected entry's rule text is written along the foot of the page's art in light orange: the
+// screen check finds it readable there.
+TEST_F(CabinetPageTest, TheRuleTextStandsOutFromThePageUnderIt) {
+    const auto& page = bind(cabinetMenu(cabinetEntries(2)));
+    ASSERT_EQ(page.ruleContent().text(), "规则1");
+    const platform::ui::Renderer renderer(*kit.fonts, images);
+    const platform::ui::RgbaPixels shown = renderer.renderScreen(app.windows());
+    for (const auto& finding : platform::ui::testing::checkScreen(app.windows(), shown, *kit.fonts, images))
+        EXPECT_EQ(finding.view.find("gx.cabinet.rule"), std::string::npos)
+            << platform::ui::testing::describeFinding(finding);
 }
 
 }  // namespace

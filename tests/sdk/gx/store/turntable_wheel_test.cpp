@@ -7,8 +7,11 @@
 
 #include "tests/sdk/gx/pages/pages_fixture.h"
 
+#include "platform/ui/renderer.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace gx;
@@ -89,6 +92,37 @@ TEST_F(WheelTest, TheRingTurnsEachSlotByItsEighthAboutThePivotAndLightsOnlySlotZ
     bug->buildRing(*otherRing);
     EXPECT_EQ(bug->welfarecellArray()[0]->arrow().imageName(), GXPieceTurnView::kDefaultArrowArt);
     EXPECT_NEAR(bug->welfarecellArray()[0]->frame().maxY(), L(285) / 2 - 5, 1e-6);
+}
+
+// Each slot's backing plate lies under its icon frame, which is open in the middle: the plate shows
+// there on every slot, the specially framed top one included.
+TEST_F(WheelTest, EachSlotsBackingPlateShowsThroughItsIconFrame) {
+    ring->setBackgroundColor(platform::ui::Color::rgb(184, 96, 42));
+    auto made = wheel(welfareWheel());
+    const platform::ui::Renderer renderer(*kit.fonts, images);
+    const platform::ui::RgbaPixels with = renderer.renderScreen(app.windows());
+    for (const auto& slot : made->welfarecellArray()) slot->maskingBg().setHidden(true);
+    const platform::ui::RgbaPixels without = renderer.renderScreen(app.windows());
+    ASSERT_EQ(with.pixels.size(), without.pixels.size());
+    const double scale = app.windows().screen().scale;
+    for (std::size_t i = 0; i < made->welfarecellArray().size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& plate = made->welfarecellArray()[i]->maskingBg();
+        const platform::ui::Rect box = plate.convertRect(plate.bounds(), nullptr);
+        int all = 0, changed = 0;
+        for (int y = static_cast<int>(box.minY() * scale); y < static_cast<int>(box.maxY() * scale); ++y)
+            for (int x = static_cast<int>(box.minX() * scale); x < static_cast<int>(box.maxX() * scale); ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(with.width) +
+                                        static_cast<std::size_t>(x)) * 4;
+                int most = 0;
+                for (std::size_t c = 0; c < 3; ++c)
+                    most = std::max(most, std::abs(with.pixels[at + c] - without.pixels[at + c]));
+                ++all;
+                if (most >= 12) ++changed;
+            }
+        ASSERT_GT(all, 0);
+        EXPECT_GE(changed, all / 3) << changed << " of " << all << " pixels";
+    }
 }
 
 TEST_F(WheelTest, ASpinWalksTheHighlightAroundAndComesToRestOnSlotZero) {

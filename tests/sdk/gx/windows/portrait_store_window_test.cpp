@@ -7,6 +7,7 @@
 #include "sdk/gx/views/float_tip_view.h"
 #include "sdk/gx/windows/window_maker.h"
 #include "tests/sdk/gx/windows/gifts_window_fixture.h"
+#include "tests/sdk/gx/windows/store_wheel_taps.h"
 
 namespace {
 
@@ -363,6 +364,61 @@ TEST_F(PorStoreWindowTest, ASlotsTooltipOpensOverTheStoreWindow) {
     EXPECT_LE(tip.maxX(), shown->bounds().size.width);
     loop.advance(3.01);
     loop.runUntilIdle();
+}
+
+// Both wheels' prize buttons take a finger anywhere on them, where the corners of the hub's square
+// reach over the diagonal slots too, and each opens its own prize's tooltip.
+TEST_F(PorStoreWindowTest, EveryPrizeButtonOpensItsTooltipWhereverTheFingerLands) {
+    probes = false;
+    realPages = true;
+    for (const char* menu : {"12", "13"}) {
+        SCOPED_TRACE(menu);
+        fake.setReply(std::string("/newmenu/index?menu_id=") + menu, gx::testing::wheelMenuReply(menu));
+        const auto shown = openStore(menus({menu}));
+        settle();
+        for (int slot = 0; slot < 8; ++slot) {
+            const std::string id = "gx.wheel.slot." + std::to_string(slot) + ".tips";
+            const platform::ui::View* button = platform::ui::testing::findShownView(app.windows(), id);
+            ASSERT_NE(button, nullptr) << id;
+            for (const platform::ui::Point at : gx::testing::fingerPoints(*button)) {
+                SCOPED_TRACE(id + " at " + std::to_string(at.x) + ", " + std::to_string(at.y));
+                EXPECT_TRUE(app.windows().tap(at));
+                loop.runUntilIdle();
+                const auto tips = gx::testing::floatTips(*shown);
+                ASSERT_EQ(tips.size(), 1u);
+                EXPECT_EQ(tips.front()->model()->name, "奖" + std::to_string(slot));
+                // Gone after its 3 s, so it covers no later finger.
+                loop.advance(3.01);
+                loop.runUntilIdle();
+                EXPECT_TRUE(gx::testing::floatTips(*shown).empty());
+            }
+        }
+        shown->dissmiss();
+        loop.runUntilIdle();
+    }
+}
+
+// The content row runs past the panel's lower edge and the daily gift at its foot hangs over it: a
+// finger anywhere on the gift asks for it.
+TEST_F(PorStoreWindowTest, TheDailyGiftTakesAFingerAlsoWhereItHangsBelowThePanel) {
+    probes = false;
+    realPages = true;
+    fake.setReply("/newmenu/index?menu_id=12", gx::testing::wheelMenuReply("12"));
+    // Refused, so the gift stays on offer for the next finger.
+    fake.setReply("/getprop/daymenu", {{"code", 500}, {"msg", "稍后再试"}});
+    const auto shown = openStore(menus({"12"}));
+    settle();
+    const platform::ui::View* gift = platform::ui::testing::findShownView(app.windows(), "gx.porpage.daygift");
+    ASSERT_NE(gift, nullptr);
+    const auto& panel = shown->mainBg();
+    ASSERT_GT(gift->convertRect(gift->bounds(), nullptr).maxY(), panel.convertRect(panel.bounds(), nullptr).maxY());
+    std::size_t asked = 0;
+    for (const platform::ui::Point at : gx::testing::fingerPoints(*gift)) {
+        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+        EXPECT_TRUE(app.windows().tap(at));
+        settleAll();
+        EXPECT_EQ(requestsTo("/getprop/daymenu").size(), ++asked);
+    }
 }
 
 }  // namespace

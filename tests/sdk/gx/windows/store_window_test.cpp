@@ -4,6 +4,7 @@
 #include "sdk/gx/windows/store_window.h"
 
 #include "tests/sdk/gx/windows/gifts_window_fixture.h"
+#include "tests/sdk/gx/windows/store_wheel_taps.h"
 
 #include <set>
 
@@ -371,6 +372,38 @@ TEST_F(StoreWindowTest, TheMakerOpensTheStoreInLandscape) {
     ASSERT_TRUE(made);
     EXPECT_TRUE(std::dynamic_pointer_cast<gx::GXJHPropsMallView>(made));
     EXPECT_EQ(made->kind(), "GXJHPropsMallView");
+}
+
+// Both wheels' prize buttons take a finger anywhere on them, where the corners of the hub's square
+// reach over the diagonal slots too, and each opens its own prize's tooltip.
+TEST_F(StoreWindowTest, EveryPrizeButtonOpensItsTooltipWhereverTheFingerLands) {
+    probes = false;
+    use({{0, 0, 667, 375}, 2, Orientation::LandscapeRight, {}});
+    for (const char* menu : {"12", "13"}) {
+        SCOPED_TRACE(menu);
+        fake.setReply(std::string("/newmenu/index?menu_id=") + menu, gx::testing::wheelMenuReply(menu));
+        const auto shown = openStore(menus({menu}));
+        settle();
+        for (int slot = 0; slot < 8; ++slot) {
+            const std::string id = "gx.wheel.slot." + std::to_string(slot) + ".tips";
+            const platform::ui::View* button = platform::ui::testing::findShownView(app.windows(), id);
+            ASSERT_NE(button, nullptr) << id;
+            for (const platform::ui::Point at : gx::testing::fingerPoints(*button)) {
+                SCOPED_TRACE(id + " at " + std::to_string(at.x) + ", " + std::to_string(at.y));
+                EXPECT_TRUE(app.windows().tap(at));
+                loop.runUntilIdle();
+                const auto tips = gx::testing::floatTips(*shown);
+                ASSERT_EQ(tips.size(), 1u);
+                EXPECT_EQ(tips.front()->model()->name, "奖" + std::to_string(slot));
+                // Gone after its 3 s, so it covers no later finger.
+                loop.advance(3.01);
+                loop.runUntilIdle();
+                EXPECT_TRUE(gx::testing::floatTips(*shown).empty());
+            }
+        }
+        shown->dissmiss();
+        loop.runUntilIdle();
+    }
 }
 
 }  // namespace
