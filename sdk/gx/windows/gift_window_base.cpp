@@ -41,7 +41,11 @@ std::string orderJson(const SuperRoleModel& role, const std::string& orderId, co
 }
 
 GiftWindowBase::GiftWindowBase(MallMenuType type, bool landscape, GiftWindowServices services)
-    : MallWindow(type, landscape), services_(std::move(services)), viewModel_(services_.page.client) {}
+    : MallWindow(type, landscape), services_(std::move(services)), viewModel_(services_.page.client) {
+    // A window keeps its pages in its own orientation's units on a screen of the other one too:
+    // it is letterboxed there at its design's shape.
+    services_.page.kit.landscapeLayout = landscape;
+}
 
 GiftWindowBase::~GiftWindowBase() {
     if (payObserver_) services_.notifications.removeObserver(payObserver_);

@@ -17,9 +17,6 @@ Rect portraitLetterboxFrame(const platform::ui::Screen& screen) {
 
 GXJHPorPropsGiftsView::GXJHPorPropsGiftsView(MallMenuType type, GiftWindowServices services)
     : GiftWindowBase(type, false, std::move(services)) {
-    // The window keeps its pages in portrait units on a landscape screen too: it is letterboxed
-    // there at the portrait design's shape.
-    services_.page.kit.landscapeLayout = false;
     setAccessibilityId(idPrefix());
     propsMenuView_ = std::make_unique<GXPorGiftsMenuView>(services_.page.kit, services_.page.client, idPrefix());
     dataVC_ = std::make_unique<GXPorContentViewController>(services_.page, services_.portraitPages, idPrefix() + ".content");

@@ -2,6 +2,8 @@
 // for, and, kept apart below it, the faults found and not yet mended.
 #include "tests/tools/gallery-check/screen_exceptions.h"
 
+#include <array>
+
 namespace gallery::testing {
 namespace {
 
@@ -54,33 +56,9 @@ constexpr ScreenException kDesign[] = {
      "a menu without a page shows the bare page cell, whose daily-gift button, without art, stands at the bottom right of a default-sized cell and so partly above it; only a page gives it art and a place"},
 };
 
-// NOT exceptions: faults the check found that no one has mended yet, each with the item of issue 57
-// it belongs to (1 pictures, 2 invisible controls, 5 off screen or off row, 6 covered by bars).
-// An entry goes once its fault is mended: the check then fails on it as no longer found.
-// clang-format off
-constexpr ScreenException kKnown[] = {
-    {"gx-store-window", "375x667", ScreenRule::NotVisible, "Label 'gx.slot.name'", "item 5: the landscape window on a portrait screen lays its wheel's slots out in portrait units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-store-window", "375x812", ScreenRule::NotVisible, "Label 'gx.slot.name'", "item 5: the landscape window on a portrait screen lays its wheel's slots out in portrait units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-store-window", "375x667", ScreenRule::Unreachable, "Button 'gx.wheel.slot.", "item 5: the landscape window on a portrait screen lays its wheel's slots out in portrait units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-store-window", "375x812", ScreenRule::Unreachable, "Button 'gx.wheel.slot.", "item 5: the landscape window on a portrait screen lays its wheel's slots out in portrait units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-store-window", "667x375", ScreenRule::NotVisible, "Label 'gx.slot.name'", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-store-window", "812x375", ScreenRule::NotVisible, "Label 'gx.slot.name'", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-store-window", "667x375", ScreenRule::Unreachable, "Button 'gx.wheel.slot.", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-store-window", "812x375", ScreenRule::Unreachable, "Button 'gx.wheel.slot.", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-welfare-turntable", "667x375", ScreenRule::NotVisible, "Label 'gx.slot.name'", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-welfare-turntable", "812x375", ScreenRule::NotVisible, "Label 'gx.slot.name'", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-welfare-turntable", "667x375", ScreenRule::Unreachable, "Button 'gx.wheel.slot.", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-welfare-turntable", "812x375", ScreenRule::Unreachable, "Button 'gx.wheel.slot.", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-welfare-spin", "667x375", ScreenRule::NotVisible, "Label 'gx.slot.name'", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-welfare-spin", "812x375", ScreenRule::NotVisible, "Label 'gx.slot.name'", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-welfare-spin", "667x375", ScreenRule::Unreachable, "Button 'gx.wheel.slot.", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-welfare-spin", "812x375", ScreenRule::Unreachable, "Button 'gx.wheel.slot.", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-super-turntable", "667x375", ScreenRule::NotVisible, "Label 'gx.slot.name'", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-super-turntable", "812x375", ScreenRule::NotVisible, "Label 'gx.slot.name'", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-super-turntable", "667x375", ScreenRule::Unreachable, "Button 'gx.wheel.slot.", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-    {"gx-por-super-turntable", "812x375", ScreenRule::Unreachable, "Button 'gx.wheel.slot.", "item 5: the portrait window on a landscape screen lays its wheel's slots out in landscape units, near twice the ring: prize buttons off the ring and under the panel, names off the wheel"},
-};
-// clang-format on
+// NOT exceptions: faults the check found that no one has mended yet. An entry goes once its fault
+// is mended: the check then fails on it as no longer found. None is open.
+constexpr std::array<ScreenException, 0> kKnown{};
 
 }  // namespace
 

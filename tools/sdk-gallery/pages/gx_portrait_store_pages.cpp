@@ -22,7 +22,10 @@ struct PortraitStoreHost {
           net(fetcher, [](std::string) {}, {"g-100", "com.example.larch", "Gallery"}),
           client(net, {"https://127.0.0.1", "https://127.0.0.1", "https://127.0.0.1", "", "", "g-100"}, [](std::string) {}),
           countdown(context.loop),
-          services{{images, context.fonts, context.windows, context.loop, nullptr}, client, countdown} {}
+          services{{images, context.fonts, context.windows, context.loop, nullptr}, client, countdown} {
+        // As the portrait store window does, the pages keep portrait units on a landscape screen.
+        services.kit.landscapeLayout = false;
+    }
     ImageLibrary images;
     platform::UrlSession session;
     platform::UrlFetcher fetcher;
