@@ -1,9 +1,10 @@
 // The journey of samples/app/journey.steps as the run command plays it (scripts/run-app.sh, headless,
-// against the fake servers started as programs): the requests in their order with every sign
+// against the fake servers started as programs), held portrait and held landscape: the requests in their order with every sign
 // check passing, what the game was answered, the screen check and a few view-tree facts at each
 // milestone, the unasked returns changing nothing, and no secret in any file the run leaves.
 // A step file that is not one is refused with its line number.
 #include "tests/support/file_bytes.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/source_root.h"
 #include "tests/support/temp_folder.h"
 
@@ -57,6 +58,9 @@ TEST(AppJourneySteps, AStepFileThatIsNotOneIsRefusedWithItsLineNumber) {
         {"shot ../../escape\n", "line 1: a shot's name is letters, digits, - and _ (up to 64)"},
         {"wait a\ndrag hv.home.scroll sideways\n", "line 2: a drag goes up, down, left or right, not \"sideways\""},
         {"url not-an-address\n", "line 1: \"not-an-address\" is not an address"},
+        {"wait a\n@sideways wait b\n", "line 2: \"@sideways\" is not an orientation (@portrait or @landscape)"},
+        {"@landscape\n", "line 1: \"@landscape\" marks no step"},
+        {"@portrait shot ../x\n", "line 1: a shot's name is letters, digits, - and _ (up to 64)"},
         {"# only a comment\n", "no steps"},
     };
     for (const auto& c : cases) {
@@ -106,6 +110,8 @@ struct JourneyMilestone {
     std::set<std::string> ids;
     std::string texts;
     std::vector<std::string> findings;
+    // The picture's size in pixels.
+    uint32_t width = 0, height = 0;
 };
 
 std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
@@ -119,7 +125,12 @@ std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
                 milestone.texts);
         std::ifstream check(out / (name.substr(0, name.size() - 5) + ".check.txt"));
         for (std::string line; std::getline(check, line);) milestone.findings.push_back(line);
-        EXPECT_TRUE(fs::exists(out / (name.substr(0, name.size() - 5) + ".png"))) << name;
+        larch::testing::RgbaImage picture;
+        std::string error;
+        EXPECT_TRUE(larch::testing::readPngFile(out / (name.substr(0, name.size() - 5) + ".png"), picture, &error))
+            << name << ": " << error;
+        milestone.width = picture.width;
+        milestone.height = picture.height;
     }
     return milestones;
 }
@@ -128,7 +139,8 @@ std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
 // the floating button docks half off the screen; the login card's controls stay under the pages
 // laid over it; the prop tiles' white counts stand on light art; the portrait gifts and discount
 // windows' close buttons reach past the screen's left edge; the gifts page's daily-gift button
-// sits above what its scroll view shows.
+// sits above what its scroll view shows; held landscape, the floating button docked at the right
+// edge covers the right part of the discount window's close button.
 bool knownJourneyFinding(const std::string& finding) {
     static const char* const kKnown[] = {"unreachable: CXRHelperBtn 'hv.floatButton'", "by HVSubView 'hv.subAccounts'",
                                          "inside 'hv.subAccounts.row'", "by TableView 'hv.subAccounts.list'",
@@ -136,12 +148,32 @@ bool knownJourneyFinding(const std::string& finding) {
                                          "not-visible: Label 'gx.privilege.tile.count'",
                                          "unreachable: Button 'gx.pordiscount.close' at (-5,",
                                          "unreachable: Button 'gx.porgifts.close' at (-5,",
-                                         "unreachable: Button 'gx.porpage.daygift'"};
+                                         "unreachable: Button 'gx.porpage.daygift'",
+                                         "unreachable: Button 'gx.discount.close' at (587, 38, 60, 60): covered at (637, 48) by "
+                                         "CXRHelperBtn 'hv.floatButton'"};
     return std::any_of(std::begin(kKnown), std::end(kKnown),
                        [&](const char* known) { return finding.find(known) != std::string::npos; });
 }
 
-TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsWindows) {
+// The journey in each orientation the sample game draws in; the props mall opens its windows of
+// that orientation.
+struct JourneyOrientation {
+    const char* name;
+    unsigned width, height;
+    // The windows' ids, and a view of the gifts window's page.
+    const char *gifts, *store, *discount, *giftsPage;
+};
+
+class AppJourney : public ::testing::TestWithParam<JourneyOrientation> {};
+
+INSTANTIATE_TEST_SUITE_P(Orientations, AppJourney,
+                         ::testing::Values(JourneyOrientation{"portrait", 750, 1334, "gx.porgifts", "gx.porstore", "gx.pordiscount", "gx.porpage"},
+                                           JourneyOrientation{"landscape", 1334, 750, "gx.gifts", "gx.store", "gx.discount",
+                                                              "gx.page.title"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsWindows) {
+    const JourneyOrientation& orientation = GetParam();
     larch::testing::TempFolder root("journey");
     ASSERT_TRUE(root.valid());
     const fs::path out = root.file("out");
@@ -156,7 +188,7 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         " LARCH_BUILD_DIR=" + journeyQuoted(build.string()) + " LARCH_JOURNEY_OUT=" + journeyQuoted(out.string()) +
         " LARCH_GX_AGGREGATION_KEY=" + aggregationKey + " LARCH_GX_GAME_KEY=" + gameKey +
         " LARCH_ACCOUNT_KEY_TABLE=" + keyTable + " LARCH_ACCOUNT_APP_KEY=" + appKey + " " +
-        journeyQuoted((larch::testing::sourceRoot() / "scripts/run-app.sh").string()));
+        journeyQuoted((larch::testing::sourceRoot() / "scripts/run-app.sh").string()) + " --orientation " + orientation.name);
     const std::string log = larch::testing::readFileBytes(out / "app.log");
     ASSERT_EQ(run.status, 0) << run.output << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     EXPECT_NE(log.find("journey: done"), std::string::npos);
@@ -204,9 +236,9 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         {"sub-accounts", {"hv.subAccounts.row"}},
         {"game-logged-in", {"hv.floatButton"}},
         {"lucky-gift", {"gx.luck", "gx.limitbuy"}},
-        {"gifts", {"gx.porgifts", "gx.porgifts.menu", "gx.porpage"}},
-        {"store", {"gx.porstore"}},
-        {"discount", {"gx.pordiscount"}},
+        {"gifts", {orientation.gifts, orientation.gifts + std::string(".menu"), orientation.giftsPage}},
+        {"store", {orientation.store}},
+        {"discount", {orientation.discount}},
         {"user-centre", {"hv.home"}},
         {"logged-in-again", {"hv.floatButton"}},
         {"cashier", {"hv.cashier.pay"}}};
@@ -216,6 +248,10 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         for (const std::string& id : ids) EXPECT_TRUE(found->second.ids.contains(id)) << name << " shows no " << id;
     }
     EXPECT_NE(milestones.at("launch-notice").texts.find("winter event"), std::string::npos);
+    for (const auto& [name, milestone] : milestones) {
+        EXPECT_EQ(milestone.width, orientation.width) << name;
+        EXPECT_EQ(milestone.height, orientation.height) << name;
+    }
     for (const auto& [name, milestone] : milestones)
         for (const std::string& finding : milestone.findings)
             EXPECT_TRUE(knownJourneyFinding(finding)) << name << ": " << finding;
