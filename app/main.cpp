@@ -493,7 +493,9 @@ int main(int argc, char** argv) {
         platform::ui::KeyRouter keys(&services->keyboard(), [&gameView](const platform::WindowEvent& event) {
             if (gameView) appType(*gameView, event);
         });
+#ifdef LARCH_APP_JOURNEY
         const larch::LarchNativeIOS* journeyFacade = nullptr;
+#endif
         FrameKeeping keeping{window || !args.shots.empty() || !journey};
         size_t nextShot = 0;
         size_t nextDump = 0;
