@@ -59,9 +59,24 @@ bool plainName(std::string_view name) {
 
 // Parses one line that holds a step; the error says what is wrong with it.
 std::optional<JourneyStep> parseStep(std::string_view line, int number, std::string& error) {
-    const std::vector<std::string> parts = words(line);
     JourneyStep step;
     step.line = number;
+    // An orientation's marker, then the step.
+    if (const size_t start = line.find_first_not_of(" \t"); line[start] == '@') {
+        const size_t end = std::min(line.find_first_of(" \t", start), line.size());
+        const std::string_view marker = line.substr(start, end - start);
+        if (marker != "@portrait" && marker != "@landscape") {
+            error = "\"" + std::string(marker) + "\" is not an orientation (@portrait or @landscape)";
+            return std::nullopt;
+        }
+        step.only = marker == "@portrait" ? JourneyStep::Only::Portrait : JourneyStep::Only::Landscape;
+        line.remove_prefix(end);
+        if (words(line).empty()) {
+            error = "\"" + std::string(marker) + "\" marks no step";
+            return std::nullopt;
+        }
+    }
+    const std::vector<std::string> parts = words(line);
     const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const KindName& k) { return parts[0] == k.name; });
     if (kind == std::end(kKinds)) {
         error = "unknown step \"" + parts[0] + "\"";
@@ -250,6 +265,11 @@ JourneyRunner::JourneyRunner(std::vector<JourneyStep> steps, std::filesystem::pa
 JourneyRunner::State JourneyRunner::poll(JourneyHost& host) {
     while (failure_.empty() && next_ < steps_.size()) {
         const JourneyStep& step = steps_[next_];
+        if (step.only != JourneyStep::Only::Both &&
+            (step.only == JourneyStep::Only::Landscape) != host.windows.screen().isLandscape()) {
+            ++next_;
+            continue;
+        }
         if (!stepStarted_) stepStarted_ = host.now();
         const double waited = host.now() - *stepStarted_;
         if (!act(host, step, waited)) break;
@@ -258,7 +278,12 @@ JourneyRunner::State JourneyRunner::poll(JourneyHost& host) {
         ++next_;
     }
     if (!failure_.empty()) {
-        // What the screen showed when the journey stopped.
+        // What the screen showed when the journey stopped, a frame later.
+        if (!failureShown_ && host.keepFrames) {
+            failureShown_ = true;
+            host.keepFrames(true);
+            return State::Running;
+        }
         const std::string why = failure_;
         failure_.clear();
         shot(host, JourneyStep{Kind::Shot, steps_[next_].line, "failed", "", 0});
@@ -284,6 +309,7 @@ bool JourneyRunner::act(JourneyHost& host, const JourneyStep& step, double waite
         return true;
     case Kind::Shot:
         // A frame later: the picture shows what the steps before did.
+        if (waited == 0 && host.keepFrames) host.keepFrames(true);
         return waited > 0 && shot(host, step);
     case Kind::PayApp:
         if (host.finishPayment && host.finishPayment(step.subject)) return true;
@@ -361,7 +387,9 @@ bool JourneyRunner::shot(JourneyHost& host, const JourneyStep& step) {
     const platform::ui::Renderer renderer(host.fonts, host.images);
     const platform::ui::RgbaPixels shown = renderer.renderScreen(host.windows);
     std::string error;
-    if (!host.writeFrame(base.string() + ".png", &error) && !platform::ui::Renderer::writePng(shown, base.string() + ".png"))
+    const bool written = host.writeFrame(base.string() + ".png", &error);
+    if (host.keepFrames) host.keepFrames(false);
+    if (!written && !platform::ui::Renderer::writePng(shown, base.string() + ".png"))
         return fail(step, "cannot write " + base.string() + ".png");
     std::ofstream tree(base.string() + ".json", std::ios::binary | std::ios::trunc);
     tree << platform::ui::dumpScreen(host.windows).dump(1) << '\n';

@@ -17,6 +17,7 @@
 //                              (9000 paid, 6001 cancelled, another status failed)
 //   shot NAME                  NN-NAME.png, NN-NAME.json (view tree), NN-NAME.check.txt
 //   expect SERVER PATH [LIMIT] the server gets a request for PATH after the last one expected of it
+// A step that begins with "@portrait" or "@landscape" is played in that orientation of the screen only.
 #pragma once
 
 #include "platform/text/text.h"
@@ -46,6 +47,9 @@ struct JourneyStep {
     std::string text;
     // The limit of a wait, or the time to advance.
     double seconds = 0;
+    // The screen's orientation the step is played in.
+    enum class Only { Both, Portrait, Landscape };
+    Only only = Only::Both;
 };
 
 // The steps of a file's text; none, with "line N: what is wrong" in `error`, when a line is not a
@@ -77,6 +81,9 @@ struct JourneyHost {
     // Writes the game's frame with the windows over it as PNG; false with the reason when the game
     // has drawn no frame yet (the windows alone are written then).
     std::function<bool(const std::filesystem::path&, std::string*)> writeFrame;
+    // Reading a frame back costs more than drawing it: frames are kept from a call with true, a
+    // frame before a shot, until one with false. None: every frame is kept.
+    std::function<void(bool)> keepFrames;
 };
 
 class JourneyRunner {
@@ -114,6 +121,7 @@ private:
     // at once, so each keeps its own order.
     std::map<std::string, size_t, std::less<>> transcriptSeen_;
     std::string failure_;
+    bool failureShown_ = false;
 };
 
 }  // namespace app

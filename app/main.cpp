@@ -16,6 +16,7 @@
 #include "app/journey_steps.h"
 #include "app/network_watch.h"
 #include "app/platform_bridge.h"
+#include "app/screen_orientation.h"
 #include "engine/core/ios/larch_eagl_view.h"
 #include "engine/core/ios/larch_native_ios.h"
 #include "engine/core/ios/larch_native_player.h"
@@ -78,6 +79,8 @@ struct ScriptStep {
 struct AppArgs {
     double seconds = 30;
     bool secondsGiven = false;
+    // How the player holds the device.
+    app::HeldOrientation held = app::HeldOrientation::Portrait;
     bool verbose = false;
     std::vector<Shot> shots;
     // View-tree dumps of the toolkit's windows, as JSON.
@@ -102,6 +105,7 @@ void appUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: larch-app [--seconds S] [--shot T:out.png]... [--dump T:out.json]...\n"
                  "                 [--tap T:id]... [--type T:id=text]... [--steps FILE [--out DIR]] [--verbose]\n"
+                 "                 [--orientation portrait|landscape]\n"
                  "Runs the app headless for S seconds of virtual time (default 30), or in a window where a\n"
                  "display is present (until it closes, or S seconds when given), and writes the screen at\n"
                  "each time T (seconds) as PNG (--dump: the toolkit's view tree as JSON; --tap and --type act\n"
@@ -111,7 +115,9 @@ void appUsage(std::FILE* out) {
                  "LARCH_PAYMENT_APP_RESULT, the payment app's answer: 9000 paid, 6001 cancelled); the\n"
                  "configuration server LARCH_APP_CONFIG_SERVER; LARCH_WINDOW=none|sdl chooses. --verbose logs\n"
                  "the shell's information lines too (standard error). --steps plays a journey's step file\n"
-                 "(app/journey_steps.h), writing its numbered shots to DIR, and ends with it.\n");
+                 "(app/journey_steps.h), writing its numbered shots to DIR, and ends with it. --orientation is\n"
+                 "how the device is held (default portrait): the app turns to it when its bundle's Info.plist\n"
+                 "declares it, on a 375 x 667 point screen.\n");
 }
 
 platform::CommandLine appParse(int argc, char** argv, AppArgs& args) {
@@ -145,6 +151,12 @@ platform::CommandLine appParse(int argc, char** argv, AppArgs& args) {
          [&args](std::string_view value) {
              args.out = value;
              return true;
+         }},
+        {"--orientation", true,
+         [&args](std::string_view value) {
+             const std::optional<app::HeldOrientation> held = app::heldOrientationNamed(value);
+             if (held) args.held = *held;
+             return held.has_value();
          }},
         {"--verbose", false, [&args](std::string_view) { return args.verbose = true; }},
         {"--shot", true, [&args](std::string_view value) { return timedPath(std::string(value), args.shots); }},
@@ -258,12 +270,21 @@ void appPrint(const std::string& line) {
     std::fflush(stdout);
 }
 
+// Which game frames are read back: every one when a window shows them or --shot times want them;
+// else only those a journey's shot asks for, from the sink's present count `from`.
+struct FrameKeeping {
+    bool always = true;
+    bool journey = false;
+    int from = 0;
+};
+
 #ifdef LARCH_APP_JOURNEY
 // One frame of the journey: taps go through the game's overlay once it runs, shots take its frame.
 // False when the journey ended (`status` says how).
 bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& seen, larch::LarchNativeIOS* facade,
                      platform::ui::Application& application, platform::ui::AppServices& services,
-                     platform::pay::PaymentApp& paymentApp, const std::function<double()>& elapsed, int& status) {
+                     platform::pay::PaymentApp& paymentApp, const std::function<double()>& elapsed,
+                     FrameKeeping& keeping, int& status) {
     // Each new engine's game tells its buttons again.
     if (facade && facade != seen) {
         seen = facade;
@@ -272,6 +293,7 @@ bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& 
     larch::LarchNativePlayer_ios* player = facade ? facade->player() : nullptr;
     larch::PlayerOverlay* overlay = player ? player->overlay() : nullptr;
     platform::ui::WindowStack& windows = application.windows();
+    platform::FrameSink* sink = player ? &facade->createEAGLView()->layer().sink() : nullptr;
     app::JourneyHost host{windows, services.fonts(), services.images(), elapsed,
         [&](platform::ui::Point at) { return overlay ? overlay->tap(at) : windows.tap(at); },
         [&](platform::ui::Point from, platform::ui::Point to) { return overlay ? overlay->drag(from, to) : windows.drag(from, to); },
@@ -282,9 +304,20 @@ bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& 
         [&](std::string_view url) { return application.handleOpenURL(url); },
         [&](std::string_view status) { return paymentApp.finishLatest({std::string(status), ""}); },
         [&](const std::filesystem::path& file, std::string* error) {
-            if (!player) return false;
-            return facade->createEAGLView()->layer().sink().writeLastFrame(file.string(), error);
-        }};
+            if (!sink) return false;
+            if (!keeping.always && (!keeping.journey || sink->presentCount() == keeping.from)) {
+                if (error) *error = "no frame was kept since the shot was asked for";
+                return false;
+            }
+            return sink->writeLastFrame(file.string(), error);
+        },
+        nullptr};
+    if (!keeping.always)
+        host.keepFrames = [&](bool keep) {
+            keeping.journey = keep;
+            keeping.from = sink ? sink->presentCount() : 0;
+            if (sink) sink->setKeepFrames(keep);
+        };
     switch (journey.poll(host)) {
     case app::JourneyRunner::State::Running:
         return true;
@@ -351,10 +384,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     gx::MallSettings& mallSettings = *mallSettingsRead;
+    const unsigned declaredOrientations = app::declaredOrientationsOfBundle(folders.bundle());
+    const platform::ui::Screen screen = app::launchScreen(args.held, declaredOrientations);
     platform::FrameWindowConfig windowConfig;
     windowConfig.title = "larch-app";
-    windowConfig.viewWidth = 375;
-    windowConfig.viewHeight = 667;
+    windowConfig.viewWidth = static_cast<float>(screen.bounds.size.width);
+    windowConfig.viewHeight = static_cast<float>(screen.bounds.size.height);
     std::string windowError;
     std::unique_ptr<platform::FrameWindow> window = platform::createFrameWindow(windowConfig, &windowError);
     if (!window) {
@@ -370,8 +405,8 @@ int main(int argc, char** argv) {
         appPrint("open: " + std::string(address));
         return true;
     });
-    platform::ui::Application application(loop, notifications, opener,
-                                          platform::ui::Screen{{0, 0, 375, 667}, 2, platform::ui::Orientation::Portrait, {}});
+    platform::ui::Application application(loop, notifications, opener, screen);
+    application.setDeclaredOrientations(declaredOrientations);
     platform::ui::AppServicesSettings serviceSettings;
     serviceSettings.folders = folders;
     serviceSettings.exit = [&exitStatus, &loop](int status) {
@@ -462,7 +497,10 @@ int main(int argc, char** argv) {
         platform::ui::KeyRouter keys(&services->keyboard(), [&gameView](const platform::WindowEvent& event) {
             if (gameView) appType(*gameView, event);
         });
+#ifdef LARCH_APP_JOURNEY
         const larch::LarchNativeIOS* journeyFacade = nullptr;
+#endif
+        FrameKeeping keeping{window || !args.shots.empty() || !journey};
         size_t nextShot = 0;
         size_t nextDump = 0;
         size_t nextStep = 0;
@@ -500,7 +538,7 @@ int main(int argc, char** argv) {
             larch::LarchNativePlayer_ios* player = facade ? facade->player() : nullptr;
 #ifdef LARCH_APP_JOURNEY
             if (journey && !appJourneyFrame(*journey, journeyFacade, facade.get(), application, *services, paymentApp, elapsed,
-                                           status))
+                                           keeping, status))
                 break;
 #endif
             if (!player) continue;
@@ -509,7 +547,7 @@ int main(int argc, char** argv) {
             platform::FrameSink& sink = view->layer().sink();
             if (facade.get() != presented) {
                 presented = facade.get();
-                sink.setKeepFrames(true);
+                sink.setKeepFrames(keeping.always || keeping.journey);
                 shownPresents = -1;
                 presenter = std::make_unique<larch::WindowPresenter>(application.windows(), view->layer().sharedSink(),
                                                                      services->fonts(), services->images());

@@ -11,6 +11,7 @@
 # a build that is there already. Keys and the scramble table given in the environment
 # (LARCH_GX_AGGREGATION_KEY, LARCH_GX_GAME_KEY, LARCH_ACCOUNT_KEY_TABLE, LARCH_ACCOUNT_APP_KEY)
 # are used instead of new ones, as a test that looks for them in the run's files does.
+# Further arguments go to larch-app: "--orientation landscape" plays the journey held landscape.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${LARCH_BUILD_PRESET:-default}

@@ -2,6 +2,7 @@
 #include "platform/ui/window.h"
 
 #include "platform/ui/button.h"
+#include "platform/ui/cell_list_view.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/scroll_view.h"
 
@@ -75,10 +76,10 @@ View* WindowStack::hitTest(Point screenPoint) const {
 
 namespace {
 
-// The nearest scroll view above a control that can scroll; other views keep their touches
-// (cells' own views already hand theirs to the list).
+// The nearest scroll view above the touched view that can scroll: a drag past the slop is its.
+// A scroll view keeps its own drags, and a list's cell already hands its touches to the list.
 View* scrollerAbove(View& hit) {
-    if (!dynamic_cast<Control*>(&hit)) return nullptr;
+    if (dynamic_cast<ScrollView*>(&hit) || dynamic_cast<ReusableCell*>(&hit)) return nullptr;
     for (View* v = hit.superview(); v; v = v->superview())
         if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->canScroll()) return scroll;
     return nullptr;

@@ -1,9 +1,10 @@
 // The journey of samples/app/journey.steps as the run command plays it (scripts/run-app.sh, headless,
-// against the fake servers started as programs): the requests in their order with every sign
+// against the fake servers started as programs), held portrait and held landscape: the requests in their order with every sign
 // check passing, what the game was answered, the screen check and a few view-tree facts at each
 // milestone, the unasked returns changing nothing, and no secret in any file the run leaves.
 // A step file that is not one is refused with its line number.
 #include "tests/support/file_bytes.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/source_root.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/gallery-check/screen_exceptions.h"
@@ -59,6 +60,9 @@ TEST(AppJourneySteps, AStepFileThatIsNotOneIsRefusedWithItsLineNumber) {
         {"wait a\ndrag hv.home.scroll sideways\n", "line 2: a drag goes up, down, left or right, not \"sideways\""},
         {"url not-an-address\n", "line 1: \"not-an-address\" is not an address"},
         {"payapp cancel\n", "line 1: \"cancel\" is not a payment status"},
+        {"wait a\n@sideways wait b\n", "line 2: \"@sideways\" is not an orientation (@portrait or @landscape)"},
+        {"@landscape\n", "line 1: \"@landscape\" marks no step"},
+        {"@portrait shot ../x\n", "line 1: a shot's name is letters, digits, - and _ (up to 64)"},
         {"# only a comment\n", "no steps"},
     };
     for (const auto& c : cases) {
@@ -110,6 +114,8 @@ struct JourneyMilestone {
     std::vector<std::string> findings;
     // "375x667": the screen the shot was taken on, in points.
     std::string screen;
+    // The picture's size in pixels.
+    uint32_t width = 0, height = 0;
 };
 
 std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
@@ -127,7 +133,12 @@ std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
             milestone.screen = std::to_string(bounds[2].get<int>()) + "x" + std::to_string(bounds[3].get<int>());
         std::ifstream check(out / (name.substr(0, name.size() - 5) + ".check.txt"));
         for (std::string line; std::getline(check, line);) milestone.findings.push_back(line);
-        EXPECT_TRUE(fs::exists(out / (name.substr(0, name.size() - 5) + ".png"))) << name;
+        larch::testing::RgbaImage picture;
+        std::string error;
+        EXPECT_TRUE(larch::testing::readPngFile(out / (name.substr(0, name.size() - 5) + ".png"), picture, &error))
+            << name << ": " << error;
+        milestone.width = picture.width;
+        milestone.height = picture.height;
     }
     return milestones;
 }
@@ -137,7 +148,8 @@ std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
 // laid over it; the prop tiles' white counts stand on light art; the portrait gifts and discount
 // windows' close buttons reach past the screen's left edge; the gifts page's daily-gift button
 // sits above what its scroll view shows; the web payment page's title label is narrower than a
-// five-character title.
+// five-character title; held landscape, the floating button docked at the right edge covers the
+// right part of the discount window's close button.
 bool knownJourneyFinding(const std::string& finding) {
     static const char* const kKnown[] = {"unreachable: CXRHelperBtn 'hv.floatButton'", "by HVSubView 'hv.subAccounts'",
                                          "inside 'hv.subAccounts.row'", "by TableView 'hv.subAccounts.list'",
@@ -146,7 +158,9 @@ bool knownJourneyFinding(const std::string& finding) {
                                          "unreachable: Button 'gx.pordiscount.close' at (-5,",
                                          "unreachable: Button 'gx.porgifts.close' at (-5,",
                                          "unreachable: Button 'gx.porpage.daygift'",
-                                         "text-cut: Label 'hv.page.title' \"支付宝支付\""};
+                                         "text-cut: Label 'hv.page.title' \"支付宝支付\"",
+                                         "unreachable: Button 'gx.discount.close' at (587, 38, 60, 60): covered at (637, 48) by "
+                                         "CXRHelperBtn 'hv.floatButton'"};
     return std::any_of(std::begin(kKnown), std::end(kKnown),
                        [&](const char* known) { return finding.find(known) != std::string::npos; });
 }
@@ -170,7 +184,25 @@ bool galleryJourneyFinding(const std::string& shot, const std::string& screen, c
            std::ranges::any_of(gallery::testing::knownFaults(), excuses);
 }
 
-TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsWindows) {
+// The journey in each orientation the sample game draws in; the props mall opens its windows of
+// that orientation.
+struct JourneyOrientation {
+    const char* name;
+    unsigned width, height;
+    // The windows' ids, and a view of the gifts window's page.
+    const char *gifts, *store, *discount, *giftsPage;
+};
+
+class AppJourney : public ::testing::TestWithParam<JourneyOrientation> {};
+
+INSTANTIATE_TEST_SUITE_P(Orientations, AppJourney,
+                         ::testing::Values(JourneyOrientation{"portrait", 750, 1334, "gx.porgifts", "gx.porstore", "gx.pordiscount", "gx.porpage"},
+                                           JourneyOrientation{"landscape", 1334, 750, "gx.gifts", "gx.store", "gx.discount",
+                                                              "gx.page.title"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsWindows) {
+    const JourneyOrientation& orientation = GetParam();
     larch::testing::TempFolder root("journey");
     ASSERT_TRUE(root.valid());
     const fs::path out = root.file("out");
@@ -185,35 +217,39 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         " LARCH_BUILD_DIR=" + journeyQuoted(build.string()) + " LARCH_JOURNEY_OUT=" + journeyQuoted(out.string()) +
         " LARCH_GX_AGGREGATION_KEY=" + aggregationKey + " LARCH_GX_GAME_KEY=" + gameKey +
         " LARCH_ACCOUNT_KEY_TABLE=" + keyTable + " LARCH_ACCOUNT_APP_KEY=" + appKey + " " +
-        journeyQuoted((larch::testing::sourceRoot() / "scripts/run-app.sh").string()));
+        journeyQuoted((larch::testing::sourceRoot() / "scripts/run-app.sh").string()) + " --orientation " + orientation.name);
     const std::string log = larch::testing::readFileBytes(out / "app.log");
     ASSERT_EQ(run.status, 0) << run.output << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     EXPECT_NE(log.find("journey: done"), std::string::npos);
 
     // The requests in their order, each sign the server checks passing.
     const std::vector<JourneyRequest> requests = readTranscript(out / "transcript.jsonl");
-    const std::vector<std::pair<std::string, std::string>> road{
+    // Held portrait the journey also draws the store's wheel, exchanges a voucher and buys the
+    // discount window's limited-buy pack; held landscape it opens that orientation's windows only.
+    const bool portrait = std::string_view(orientation.name) == "portrait";
+    using Road = std::vector<std::pair<std::string, std::string>>;
+    Road road{
         {"mall", "/v1/orchidway/appConfig"},
         {"account", "login/oneRegister"},    {"account", "Sdkhome/yzm"},   {"account", "login/dologin"},
         {"account", "login/idcheck"},        {"account", "Sdkmsg/getmsg"},
         {"account", "login/xiaohao"},        {"account", "Index/adddllog"}, {"mall", "/login/index"},
         {"mall", "/login/enter"},            {"mall", "/role/index"},       {"account", "User/setRole"},
-        {"mall", "/boot/index"},             {"mall", "/boot/luck"},        {"mall", "/newmenu/index"},
-        // The store's welfare draw; the voucher exchange with its captcha.
-        {"mall", "/getprop/welfare"}, {"mall", "/serv/imgVerifyCode/getVerifiCodeBase64"},
-        {"mall", "/serv/superRole/getList"}, {"mall", "/serv/gameShiftVoucher/push"},
-        // The user centre.
-        {"account", "Sdkdetail/getcoupon"}, {"account", "Sdkhome/getdjqlog"}, {"account", "Agreement/rw"},
-        {"account", "Sdkcomments/commit"}, {"account", "sdkservicesdk/sdk_kefu_index"},
-        // The game's own order paid in platform coins with a coupon.
-        {"mall", "/order/index"}, {"account", "pay/getPayWayios"}, {"account", "pay/getcoupons"},
-        {"account", "Ttbpaynew/ttbnew"},
-        // The discount window's limited-buy pack paid with vouchers; the window reloads its page.
-        {"mall", "/order/index"}, {"account", "Ttbpaynew/djqpay"}, {"mall", "/newmenu/index"},
-        // The web payment page and the order poll that confirms it.
-        {"mall", "/order/index"}, {"account", "H5pay/pay"}, {"account", "Pay/getUserSuccess"},
-        // The payment app's order, cancelled there.
-        {"mall", "/order/index"}, {"account", "Alipayapp/apppayios"}};
+        {"mall", "/boot/index"},             {"mall", "/boot/luck"},        {"mall", "/newmenu/index"}};
+    const auto then = [&road](const Road& more) { road.insert(road.end(), more.begin(), more.end()); };
+    // The store's welfare draw; the voucher exchange with its captcha.
+    if (portrait)
+        then({{"mall", "/getprop/welfare"}, {"mall", "/serv/imgVerifyCode/getVerifiCodeBase64"},
+              {"mall", "/serv/superRole/getList"}, {"mall", "/serv/gameShiftVoucher/push"}});
+    // The user centre; the game's own order paid in platform coins with a coupon.
+    then({{"account", "Sdkdetail/getcoupon"}, {"account", "Sdkhome/getdjqlog"}, {"account", "Agreement/rw"},
+          {"account", "Sdkcomments/commit"}, {"account", "sdkservicesdk/sdk_kefu_index"},
+          {"mall", "/order/index"}, {"account", "pay/getPayWayios"}, {"account", "pay/getcoupons"},
+          {"account", "Ttbpaynew/ttbnew"}});
+    // The discount window's limited-buy pack paid with vouchers; the window reloads its page.
+    if (portrait) then({{"mall", "/order/index"}, {"account", "Ttbpaynew/djqpay"}, {"mall", "/newmenu/index"}});
+    // The web payment page and the order poll that confirms it; the payment app's order, cancelled there.
+    then({{"mall", "/order/index"}, {"account", "H5pay/pay"}, {"account", "Pay/getUserSuccess"},
+          {"mall", "/order/index"}, {"account", "Alipayapp/apppayios"}});
     // Each server's requests keep their order; the two servers answer side by side.
     std::map<std::string, size_t> next;
     for (const JourneyRequest& request : requests) {
@@ -236,19 +272,19 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
     // What the game was answered.
     for (const char* answer : {"callLarchEvent event:__login,msg:{\"code\":0", "callLarchEvent event:__selectServer,msg:{\"code\":1}"})
         EXPECT_NE(log.find(answer), std::string::npos) << answer;
-    // Three purchases paid (the game's own, the discount window's pack, the web payment) and the
-    // payment app's cancelled one, each answered as "__pay".
+    // The purchases paid (the game's own, held portrait the discount window's pack, the web payment)
+    // and the payment app's cancelled one, each answered as "__pay".
     const auto answers = [&](const std::string& answer) {
         size_t found = 0;
         for (size_t at = log.find(answer); at != std::string::npos; at = log.find(answer, at + 1)) ++found;
         return found;
     };
-    EXPECT_EQ(answers("callLarchEvent event:__pay,msg:{\"code\":0,"), 3u);
+    EXPECT_EQ(answers("callLarchEvent event:__pay,msg:{\"code\":0,"), portrait ? 3u : 2u);
     EXPECT_EQ(answers("callLarchEvent event:__pay,msg:{\"code\":402,"), 1u);
 
     // Each milestone: its picture, tree and screen check, and what it shows.
     const std::map<std::string, JourneyMilestone> milestones = readMilestones(out);
-    const std::map<std::string, std::vector<std::string>> shownIds{
+    std::map<std::string, std::vector<std::string>> shownIds{
         {"launch-notice", {"gx.notice", "app.splash"}},
         {"loading", {"app.splash.bar"}},
         {"login-phone-code", {"hv.loginWindow", "hv.login.phonePage", "hv.login.getCode"}},
@@ -259,13 +295,9 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         {"sub-accounts", {"hv.subAccounts.row"}},
         {"game-logged-in", {"hv.floatButton"}},
         {"lucky-gift", {"gx.luck", "gx.limitbuy"}},
-        {"gifts", {"gx.porgifts", "gx.porgifts.menu", "gx.porpage"}},
-        {"store", {"gx.porstore", "gx.porCabinet.slots"}},
-        {"store-welfare-draw", {"gx.turnGift", "gx.turnGift.items"}},
-        {"store-sponsor", {"gx.porSponsor.rows"}},
-        {"discount", {"gx.pordiscount"}},
-        {"vouchers", {"gx.porpage.daywelfare", "gx.voucherreco"}},
-        {"vouchers-exchange", {"gx.exchange.captcha", "gx.exchange.roles"}},
+        {"gifts", {orientation.gifts, orientation.gifts + std::string(".menu"), orientation.giftsPage}},
+        {"store", {orientation.store}},
+        {"discount", {orientation.discount}},
         {"user-centre", {"hv.home"}},
         {"user-centre-sub-accounts", {"hv.subNames", "hv.subNames.row"}},
         {"user-centre-coupon", {"hv.coupons.row", "hv.toast.text"}},
@@ -279,12 +311,17 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         {"cashier", {"hv.cashier.pay"}},
         {"coupons", {"hv.coupons.choose"}},
         {"cashier-coupon-coins", {"hv.cashier.pay", "hv.cashier.mark.3"}},
-        {"limit-buy", {"gx.pordiscount", "gx.porlimitbuy.pack.buy"}},
-        {"limit-buy-reloaded", {"gx.porlimitbuy.pack.buy"}},
         {"web-payment", {"hv.webPay.page"}},
         {"web-paying", {"hv.payNotice"}},
         {"web-confirmed", {"hv.payNotice"}},
         {"app-payment-cancelled", {"hv.payNotice"}}};
+    if (portrait)
+        shownIds.insert({{"store-welfare-draw", {"gx.turnGift", "gx.turnGift.items"}},
+                         {"store-sponsor", {"gx.porSponsor.rows"}},
+                         {"vouchers", {"gx.porpage.daywelfare", "gx.voucherreco"}},
+                         {"vouchers-exchange", {"gx.exchange.captcha", "gx.exchange.roles"}},
+                         {"limit-buy", {"gx.pordiscount", "gx.porlimitbuy.pack.buy"}},
+                         {"limit-buy-reloaded", {"gx.porlimitbuy.pack.buy"}}});
     for (const auto& [name, ids] : shownIds) {
         const auto found = milestones.find(name);
         ASSERT_NE(found, milestones.end()) << name;
@@ -318,6 +355,10 @@ TEST(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsW
         EXPECT_NE(milestones.at(name).texts.find(text), std::string::npos) << name << " shows no " << text;
     for (const char* paid : {"paid-in-coins", "app-payment-told"})
         EXPECT_FALSE(milestones.at(paid).ids.contains("hv.cashier.pay")) << paid;
+    for (const auto& [name, milestone] : milestones) {
+        EXPECT_EQ(milestone.width, orientation.width) << name;
+        EXPECT_EQ(milestone.height, orientation.height) << name;
+    }
     for (const auto& [name, milestone] : milestones)
         for (const std::string& finding : milestone.findings)
             EXPECT_TRUE(knownJourneyFinding(finding) || galleryJourneyFinding(name, milestone.screen, finding))

@@ -551,6 +551,46 @@ TEST(TableView, ADragFromAButtonInAGroupedTableScrollsItAndFiresNothing) {
     EXPECT_EQ(fired, (std::vector<std::string>{"outside 0.1"}));
 }
 
+// A page of cards: a drag that starts on a card, or on what a card holds, scrolls the page; the
+// view it started on hears its touch cancelled. A scroll view inside keeps its own drags.
+TEST(ScrollView, ADragFromAPlainViewInsideScrollsTheNearestScrollView) {
+    Stage stage;
+    auto page = makeView<ScrollView>({0, 0, 375, 300});
+    page->setContentSize({375, 900});
+    page->setBounces(false);
+    auto card = makeView<View>({15, 20, 345, 170});
+    page->addSubview(card);
+    auto area = makeView<View>({10, 10, 100, 100});
+    std::vector<TouchPhase> heard;
+    area->touchHandler = [&heard](View&, TouchPhase phase, Point) { heard.push_back(phase); };
+    card->addSubview(area);
+    auto strip = makeView<ScrollView>({0, 200, 375, 80});
+    strip->setContentSize({1000, 80});
+    strip->setBounces(false);
+    page->addSubview(strip);
+    stage.window->addSubview(page);
+
+    struct Case {
+        const char* what;
+        Point from, to;
+        Point page, strip;
+    };
+    const Case cases[] = {
+        {"from the card", {300, 150}, {300, 50}, {0, 100}, {0, 0}},
+        {"from a view the card holds", {60, 60}, {60, 20}, {0, 40}, {0, 0}},
+        {"a tap on the card", {300, 150}, {300, 150}, {0, 0}, {0, 0}},
+        {"sideways on the strip inside", {300, 240}, {100, 240}, {0, 0}, {200, 0}},
+    };
+    for (const Case& c : cases) {
+        page->setContentOffset({0, 0});
+        strip->setContentOffset({0, 0});
+        stage.windows.drag(c.from, c.to, 4);
+        EXPECT_EQ(page->contentOffset(), c.page) << c.what;
+        EXPECT_EQ(strip->contentOffset(), c.strip) << c.what;
+    }
+    EXPECT_EQ(heard, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Cancelled}));
+}
+
 TEST(CollectionView, SelectingAndScrollingAHorizontalStrip) {
     Stage stage;
     auto strip = makeView<CollectionView>({0, 0, 309, 41});
