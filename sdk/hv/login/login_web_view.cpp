@@ -3,8 +3,8 @@
 
 #include "sdk/hv/core/string_helpers.h"
 #include "sdk/hv/ui/hex_color.h"
-#include "sdk/hv/ui/url_redaction.h"
 
+#include "platform/foundation/secret_masking.h"
 #include "platform/ui/application.h"
 
 namespace hv {
@@ -66,7 +66,7 @@ void HVLoginWebView::doMoreBtnClick() {
 }
 
 bool HVLoginWebView::shouldStartLoad(ui::WebView&, const platform::UrlRequest& request, ui::WebNavigationType) {
-    if (log_) log_("url str = " + redactSign(request.url));
+    if (log_) log_("url str = " + platform::maskSecrets(request.url));
     return true;
 }
 

@@ -1,10 +1,9 @@
 // The web payment page.
 #include "sdk/hv/pay/web_pay_page.h"
 
-#include "sdk/hv/ui/url_redaction.h"
-
 #include "platform/foundation/app_notifications.h"
 #include "platform/foundation/percent_encoding.h"
+#include "platform/foundation/secret_masking.h"
 #include "platform/ui/application.h"
 
 #include <array>
@@ -82,7 +81,7 @@ void HVWebPayVC::loadUrl() {
 }
 
 bool HVWebPayVC::shouldStartLoad(ui::WebView&, const platform::UrlRequest& request, ui::WebNavigationType) {
-    log("url = " + redactSign(request.url));
+    log("url = " + platform::maskSecrets(request.url));
     const auto scheme = platform::UrlOpener::schemeOf(request.url);
     if (!scheme) return false;
     if (*scheme == "http" || *scheme == "https") return true;

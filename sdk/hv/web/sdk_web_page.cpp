@@ -3,8 +3,8 @@
 
 #include "sdk/hv/ui/page_bases.h"
 #include "sdk/hv/ui/sdk_image.h"
-#include "sdk/hv/ui/url_redaction.h"
 
+#include "platform/foundation/secret_masking.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 
@@ -88,7 +88,7 @@ void HVSuWebVC::goToSafari() {
 }
 
 bool HVSuWebVC::shouldStartLoad(ui::WebView&, const platform::UrlRequest& request, ui::WebNavigationType) {
-    log("url str = " + redactSign(request.url));
+    log("url str = " + platform::maskSecrets(request.url));
     if (request.url.find(kRwLink) == std::string::npos) return true;
     if (context_.vale.iosWapBoxUrl && !context_.vale.iosWapBoxUrl->empty()) {
         const std::array<std::string_view, 3> allowed = {"http", "https", context_.boxAppScheme};

@@ -3,6 +3,5 @@
 larch_add_test(wa_services_tests
                SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/wa_services_test.cpp
                        ${CMAKE_CURRENT_SOURCE_DIR}/wa_services_wiring_test.cpp
-                       ${CMAKE_SOURCE_DIR}/tests/engine/services/websocket/websocket_test_peer.cpp
-               LIBS larch_player larch_test_support_core PkgConfig::LARCH_SCRIPTS_TEST_HTTPLIB)
+               LIBS larch_player larch_test_support_core larch_websocket_test_peer PkgConfig::LARCH_SCRIPTS_TEST_HTTPLIB)
 target_compile_definitions(wa_services_tests PRIVATE LARCH_SCRIPTS_DIR="${CMAKE_SOURCE_DIR}/engine/scripts")

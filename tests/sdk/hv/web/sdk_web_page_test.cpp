@@ -1,10 +1,10 @@
 // The SDK web page: box-app links, back through history, pop and dismiss, the more button, logs.
-#include "sdk/hv/ui/url_redaction.h"
 #include "sdk/hv/web/sdk_web_page.h"
 
 #include "../hv_test_kit.h"
 #include "../ui/hv_ui_kit.h"
 
+#include "platform/foundation/secret_masking.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "tests/support/loopback_http_server.h"
@@ -173,10 +173,11 @@ TEST(SdkWebPage, LogsShowAddressesWithoutTheirSign) {
     EXPECT_NE(std::find(kit.logs.begin(), kit.logs.end(), "开始加载"), kit.logs.end());
 }
 
+// The pages log addresses through the platform's masking: every sign value goes.
 TEST(UrlRedaction, EverySignValueGoes) {
-    EXPECT_EQ(hv::redactSign("a?sign=1&b=2&sign=3#x"), "a?sign=***(1)&b=2&sign=***(1)#x");
-    EXPECT_EQ(hv::redactSign("a?b=2"), "a?b=2");
-    EXPECT_EQ(hv::redactSign("sign="), "sign=***(0)");
+    EXPECT_EQ(platform::maskSecrets("a?sign=1&b=2&sign=3#x"), "a?sign=***(1)&b=2&sign=***(1)#x");
+    EXPECT_EQ(platform::maskSecrets("a?b=2"), "a?b=2");
+    EXPECT_EQ(platform::maskSecrets("sign="), "sign=***(0)");
 }
 
 }  // namespace
