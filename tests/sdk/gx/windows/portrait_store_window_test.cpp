@@ -376,23 +376,7 @@ TEST_F(PorStoreWindowTest, EveryPrizeButtonOpensItsTooltipWhereverTheFingerLands
         fake.setReply(std::string("/newmenu/index?menu_id=") + menu, gx::testing::wheelMenuReply(menu));
         const auto shown = openStore(menus({menu}));
         settle();
-        for (int slot = 0; slot < 8; ++slot) {
-            const std::string id = "gx.wheel.slot." + std::to_string(slot) + ".tips";
-            const platform::ui::View* button = platform::ui::testing::findShownView(app.windows(), id);
-            ASSERT_NE(button, nullptr) << id;
-            for (const platform::ui::Point at : gx::testing::fingerPoints(*button)) {
-                SCOPED_TRACE(id + " at " + std::to_string(at.x) + ", " + std::to_string(at.y));
-                EXPECT_TRUE(app.windows().tap(at));
-                loop.runUntilIdle();
-                const auto tips = gx::testing::floatTips(*shown);
-                ASSERT_EQ(tips.size(), 1u);
-                EXPECT_EQ(tips.front()->model()->name, "奖" + std::to_string(slot));
-                // Gone after its 3 s, so it covers no later finger.
-                loop.advance(3.01);
-                loop.runUntilIdle();
-                EXPECT_TRUE(gx::testing::floatTips(*shown).empty());
-            }
-        }
+        gx::testing::expectEachPrizeButtonOpensItsTip(app.windows(), *shown, loop);
         shown->dissmiss();
         loop.runUntilIdle();
     }

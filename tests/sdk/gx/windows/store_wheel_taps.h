@@ -5,7 +5,12 @@
 #include "sdk/gx/views/float_tip_view.h"
 #include "tests/sdk/gx/mall_fixture.h"
 
+#include "platform/runloop/run_loop.h"
 #include "platform/ui/view.h"
+#include "platform/ui/window.h"
+#include "tests/support/ui_hooks.h"
+
+#include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
@@ -44,6 +49,28 @@ inline std::vector<const GXFloatTipView*> floatTips(const platform::ui::View& ro
     for (const auto& child : root.subviews())
         for (const GXFloatTipView* tip : floatTips(*child)) found.push_back(tip);
     return found;
+}
+
+// Taps a grid of points on each of the shown wheel's eight prize buttons: each tap opens that
+// prize's own tooltip, gone after its 3 s so it covers no later finger.
+inline void expectEachPrizeButtonOpensItsTip(platform::ui::WindowStack& windows, const platform::ui::View& shown,
+                                             platform::RunLoop& loop) {
+    for (int slot = 0; slot < 8; ++slot) {
+        const std::string id = "gx.wheel.slot." + std::to_string(slot) + ".tips";
+        const platform::ui::View* button = platform::ui::testing::findShownView(windows, id);
+        ASSERT_NE(button, nullptr) << id;
+        for (const platform::ui::Point at : fingerPoints(*button)) {
+            SCOPED_TRACE(id + " at " + std::to_string(at.x) + ", " + std::to_string(at.y));
+            EXPECT_TRUE(windows.tap(at));
+            loop.runUntilIdle();
+            const auto tips = floatTips(shown);
+            ASSERT_EQ(tips.size(), 1u);
+            EXPECT_EQ(tips.front()->model()->name, "奖" + std::to_string(slot));
+            loop.advance(3.01);
+            loop.runUntilIdle();
+            EXPECT_TRUE(floatTips(shown).empty());
+        }
+    }
 }
 
 }  // namespace gx::testing
