@@ -4,17 +4,12 @@
 #include "platform/foundation/property_list.h"
 #include "platform/ui/application.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace app {
 namespace {
 
 using platform::ui::Orientation;
-
-// An Info.plist is a few kilobytes; a bigger file is not one.
-constexpr std::streamsize kMaxInfoPlistBytes = 1 << 20;
 
 struct DeclaredName {
     const char* name;
@@ -40,17 +35,12 @@ std::optional<HeldOrientation> heldOrientationNamed(std::string_view name) {
 }
 
 unsigned declaredOrientationsOfBundle(const std::filesystem::path& bundleFolder) {
-    std::ifstream file(bundleFolder / "Info.plist", std::ios::binary);
-    std::string bytes(kMaxInfoPlistBytes + 1, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(file.gcount()));
     unsigned mask = 0;
-    if (bytes.size() <= static_cast<size_t>(kMaxInfoPlistBytes))
-        if (const auto info = platform::parsePropertyList(bytes); info && info->is_object())
-            if (const auto list = info->find("UISupportedInterfaceOrientations"); list != info->end() && list->is_array())
-                for (const nlohmann::json& entry : *list)
-                    for (const DeclaredName& declared : kDeclaredNames)
-                        if (entry.is_string() && entry.get_ref<const std::string&>() == declared.name) mask |= declared.mask;
+    if (const auto info = platform::readPropertyListFile(bundleFolder / "Info.plist"); info && info->is_object())
+        if (const auto list = info->find("UISupportedInterfaceOrientations"); list != info->end() && list->is_array())
+            for (const nlohmann::json& entry : *list)
+                for (const DeclaredName& declared : kDeclaredNames)
+                    if (entry.is_string() && entry.get_ref<const std::string&>() == declared.name) mask |= declared.mask;
     return mask ? mask : platform::ui::kOrientationMaskAllButUpsideDown;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -99,6 +100,16 @@ std::optional<nlohmann::json> parsePropertyList(std::string_view bytes) {
     if (!raw) return std::nullopt;
     std::unique_ptr<void, PlistFree> root(raw);
     return toJson(raw, 0);
+}
+
+std::optional<nlohmann::json> readPropertyListFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes(kMaxPropertyListFileBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxPropertyListFileBytes) return std::nullopt;
+    return parsePropertyList(bytes);
 }
 
 }  // namespace platform

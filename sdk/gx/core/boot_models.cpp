@@ -5,7 +5,6 @@
 #include "platform/foundation/value_text.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace gx {
 namespace {
@@ -81,14 +80,7 @@ std::span<const platform::FieldRow<GXJHBootIndex>> fieldsOf<GXJHBootIndex>() {
 }
 
 GXJHMenuInfo menuInfoFromBundle(const std::filesystem::path& bundleFolder) {
-    std::ifstream in(bundleFolder / "MenuInfo.plist", std::ios::binary);
-    if (!in) return {};
-    constexpr std::size_t kMaxBytes = 1 << 20;
-    std::string bytes(kMaxBytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxBytes) return {};
-    const auto list = platform::parsePropertyList(bytes);
+    const auto list = platform::readPropertyListFile(bundleFolder / "MenuInfo.plist");
     if (!list) return {};
     return modelFrom<GXJHMenuInfo>(*list);
 }

@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <regex>
 #include <utility>
@@ -115,16 +113,7 @@ bool isHasChineseChar(std::string_view utf8) {
 }
 
 std::string gameIdFromPropertyList(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    // A property list of the bundle is small; a huge file is not one.
-    constexpr std::size_t kMaxBytes = 1 << 20;
-    std::string bytes;
-    bytes.resize(kMaxBytes + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxBytes) return {};
-    const auto list = platform::parsePropertyList(bytes);
+    const auto list = platform::readPropertyListFile(file);
     if (!list || !list->is_object()) return {};
     const auto found = list->find("game_id");
     if (found == list->end() || found->is_structured()) return {};

@@ -8,7 +8,6 @@
 #include "platform/foundation/value_text.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 
 namespace gx {
@@ -119,15 +118,7 @@ std::string privilegeCountdownText(double seconds) {
 }
 
 std::string openRechargeText(const std::filesystem::path& propertyList) {
-    std::ifstream in(propertyList, std::ios::binary);
-    if (!in) return "(null)";
-    // A property list of the bundle is small; a huge file is not one.
-    constexpr std::size_t kMaxBytes = 1 << 20;
-    std::string bytes(kMaxBytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxBytes) return "(null)";
-    const auto list = platform::parsePropertyList(bytes);
+    const auto list = platform::readPropertyListFile(propertyList);
     if (!list || !list->is_object()) return "(null)";
     return platform::textOfMember(*list, "openRecharge");
 }

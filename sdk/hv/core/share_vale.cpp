@@ -6,28 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace hv {
 namespace {
 
 // A bundle is ours, but a listing is still bounded.
 constexpr size_t kMaxChannelEntries = 4096;
-constexpr std::uintmax_t kMaxPlistBytes = 1024 * 1024;
-
-std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxPlistBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The sorted recursive listing's first entry, relative to the folder; "" when there is none.
 std::string firstChannelEntry(const std::filesystem::path& folder) {
     std::error_code error;
@@ -46,9 +30,8 @@ std::string firstChannelEntry(const std::filesystem::path& folder) {
 ShareVale::ShareVale(ShareValeEnvironment environment) : environment_(std::move(environment)) {}
 
 std::optional<nlohmann::json> ShareVale::getHVPlist() const {
-    const auto bytes = readSmallFile(std::filesystem::path(environment_.bundleFolder) / "HV.plist");
-    if (!bytes) return std::nullopt;
-    std::optional<nlohmann::json> plist = platform::parsePropertyList(*bytes);
+    std::optional<nlohmann::json> plist =
+        platform::readPropertyListFile(std::filesystem::path(environment_.bundleFolder) / "HV.plist");
     if (!plist || !plist->is_object()) return std::nullopt;
     return plist;
 }

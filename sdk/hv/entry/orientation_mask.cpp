@@ -5,17 +5,7 @@
 
 #include "platform/foundation/property_list.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace hv {
-
-namespace {
-
-// An Info.plist is small; anything bigger is not read.
-constexpr std::streamoff kMaxInfoPlistBytes = 1 << 20;
-
-}  // namespace
 
 unsigned orientationMaskFor(const nlohmann::json& declared) {
     bool portrait = false, landscape = false;
@@ -32,19 +22,9 @@ unsigned orientationMaskFor(const nlohmann::json& declared) {
 }
 
 unsigned orientationMaskOfBundle(const std::string& bundleFolder) {
-    std::ifstream file(bundleFolder + "/Info.plist", std::ios::binary);
     nlohmann::json declared;
-    if (file) {
-        file.seekg(0, std::ios::end);
-        const std::streamoff size = file.tellg();
-        file.seekg(0);
-        if (size > 0 && size <= kMaxInfoPlistBytes) {
-            std::ostringstream bytes;
-            bytes << file.rdbuf();
-            if (const auto info = platform::parsePropertyList(bytes.str()); info && info->is_object())
-                declared = info->value("UISupportedInterfaceOrientations", nlohmann::json());
-        }
-    }
+    if (const auto info = platform::readPropertyListFile(bundleFolder + "/Info.plist"); info && info->is_object())
+        declared = info->value("UISupportedInterfaceOrientations", nlohmann::json());
     return orientationMaskFor(declared);
 }
 
