@@ -11,7 +11,15 @@ namespace platform {
 
 GLFrame readFramebuffer(int width, int height) {
     GLFrame frame;
-    if (width <= 0 || height <= 0) return frame;
+    readFramebufferInto(frame, width, height);
+    return frame;
+}
+
+void readFramebufferInto(GLFrame& frame, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        frame = GLFrame{};
+        return;
+    }
     frame.width = width;
     frame.height = height;
     const size_t rowBytes = static_cast<size_t>(width) * 4;
@@ -33,12 +41,11 @@ GLFrame readFramebuffer(int width, int height) {
         std::memcpy(a, b, rowBytes);
         std::memcpy(b, row.data(), rowBytes);
     }
-    return frame;
 }
 
 void FrameSink::present(int width, int height) {
     ++presentCount_;
-    if (keepFrames_) lastFrame_ = readFramebuffer(width, height);
+    if (keepFrames_) readFramebufferInto(lastFrame_, width, height);
 }
 
 void FrameSink::present(GLFrame frame) {

@@ -140,6 +140,9 @@ struct GLFrame {
 // Reads the bound framebuffer's rectangle (0, 0, width, height) into a top-down frame. The pack
 // alignment is set for the read and put back. An empty frame for a size of 0 or less.
 GLFrame readFramebuffer(int width, int height);
+// The same into `frame`, whose storage is kept when it is large enough: frames read back at every
+// present would otherwise map, zero and unmap a screen-sized buffer each time.
+void readFramebufferInto(GLFrame& frame, int width, int height);
 
 // Writes an RGBA frame as an 8-bit PNG. False with the reason in `error` on failure.
 bool writePng(const std::string& path, const GLFrame& frame, std::string* error = nullptr);

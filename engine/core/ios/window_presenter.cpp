@@ -71,7 +71,8 @@ bool WindowPresenter::afterStep(PlayerOverlay* overlay) {
     const bool changed = picture ? &compositor != shownBy_ || compositor.version() != shownVersion_ || !shownPicture_
                                  : shownPicture_;
     if (!changed) return false;
-    sink_->present(composeFrame(windows_.screen(), picture));
+    // A sink that keeps no frame drops it unseen: only the count is needed then.
+    sink_->present(sink_->keepsFrames() ? composeFrame(windows_.screen(), picture) : platform::GLFrame{});
     seenPresents_ = sink_->presentCount();
     shownBy_ = &compositor;
     shownVersion_ = compositor.version();
