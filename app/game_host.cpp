@@ -23,7 +23,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-std::shared_ptr<LarchController>& installed() {
+std::shared_ptr<LarchController>& installedController() {
     static std::shared_ptr<LarchController> host;
     return host;
 }
@@ -39,13 +39,13 @@ std::shared_ptr<T> pinnedChild(ui::View& parent) {
 }  // namespace
 
 std::shared_ptr<LarchController> LarchController::install(std::shared_ptr<LarchController> host) {
-    if (!installed()) installed() = std::move(host);
-    return installed();
+    if (!installedController()) installedController() = std::move(host);
+    return installedController();
 }
 
-std::shared_ptr<LarchController> LarchController::shareInstance() { return installed(); }
+std::shared_ptr<LarchController> LarchController::shareInstance() { return installedController(); }
 
-void LarchController::resetForTests() { installed().reset(); }
+void LarchController::resetForTests() { installedController().reset(); }
 
 LarchController::LarchController(HostServices services, std::shared_ptr<DIVarazaro> bridge)
     : services_(std::move(services)),

@@ -16,7 +16,7 @@ namespace app {
 
 namespace {
 
-std::shared_ptr<DIVarazaro>& installed() {
+std::shared_ptr<DIVarazaro>& installedBridge() {
     static std::shared_ptr<DIVarazaro> bridge;
     return bridge;
 }
@@ -24,13 +24,13 @@ std::shared_ptr<DIVarazaro>& installed() {
 }  // namespace
 
 std::shared_ptr<DIVarazaro> DIVarazaro::install(std::shared_ptr<DIVarazaro> bridge) {
-    if (!installed()) installed() = std::move(bridge);
-    return installed();
+    if (!installedBridge()) installedBridge() = std::move(bridge);
+    return installedBridge();
 }
 
-std::shared_ptr<DIVarazaro> DIVarazaro::shareInstance() { return installed(); }
+std::shared_ptr<DIVarazaro> DIVarazaro::shareInstance() { return installedBridge(); }
 
-void DIVarazaro::resetForTests() { installed().reset(); }
+void DIVarazaro::resetForTests() { installedBridge().reset(); }
 
 DIVarazaro::DIVarazaro(BridgeServices services) : services_(std::move(services)) {}
 

@@ -14,8 +14,6 @@ using platform::ui::Rect;
 
 namespace {
 
-constexpr const char* kLimitBuyMenu = "7";
-
 std::string twoDigits(std::int64_t value) {
     const std::string text = std::to_string(value);
     return text.size() < 2 ? "0" + text : text;

@@ -15,6 +15,9 @@
 
 namespace gx {
 
+// The menu whose data both orientations' limited-buy pages bind.
+inline constexpr const char* kLimitBuyMenu = "7";
+
 // "hh:mm:ss" of the time left within a day, each part at least two digits (3725 → "01:02:05").
 std::string limitBuyTimeText(double seconds);
 

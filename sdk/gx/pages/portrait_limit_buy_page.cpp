@@ -9,7 +9,6 @@ using platform::ui::Rect;
 
 namespace {
 
-constexpr const char* kLimitBuyMenu = "7";
 constexpr double kRowHeight = 96;
 
 }  // namespace

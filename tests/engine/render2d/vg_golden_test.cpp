@@ -201,7 +201,7 @@ TEST_F(VGGoldenTest, TheSceneMatchesTheReferencePicture) {
     EXPECT_LT(off, kWidth * kHeight * 4 / 500) << "channels far from the reference";
     EXPECT_LT(mean, 1.0);
     if (HasFailure()) {
-        const std::string actual = testing::TempDir() + "/vg_scene_actual.png";
+        const std::string actual = ::testing::TempDir() + "/vg_scene_actual.png";
         platform::writePng(actual, frame);
         ADD_FAILURE() << off << " channels off, mean difference " << mean << "; this run's picture: " << actual;
     }

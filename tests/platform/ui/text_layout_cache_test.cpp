@@ -16,7 +16,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kMonoFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr const char* kLayoutFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 struct Drawn {
     AttributedString text;
@@ -80,7 +80,7 @@ TEST(TextLayoutCache, TextDrawnAgainKeepsItsLayoutAndAnyChangeLaysItOutAgain) {
 
     // A font file added may change what the text falls back to.
     const size_t before = cache.size();
-    ASSERT_TRUE(fonts->addFontFile(kMonoFile));
+    ASSERT_TRUE(fonts->addFontFile(kLayoutFontFile));
     EXPECT_EQ(draw(*fonts, base, &cache), draw(*fonts, base, nullptr));
     EXPECT_EQ(cache.size(), before + 1) << "laid out again after a font file was added";
 }

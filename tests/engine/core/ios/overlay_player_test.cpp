@@ -33,8 +33,8 @@ namespace {
 namespace ui = platform::ui;
 
 // The screen, in points at one pixel per point.
-constexpr float kWidth = 200;
-constexpr float kHeight = 150;
+constexpr float kOverlayWidth = 200;
+constexpr float kOverlayHeight = 150;
 
 using Pixel = std::array<int, 4>;
 
@@ -85,8 +85,8 @@ class OverlayPlayerTest : public LarchNativeFixture {
 protected:
     void SetUp() override {
         LarchNativeFixture::SetUp();
-        environment.screen = {kWidth, kHeight, 1};
-        windows.setScreen({ui::Rect{0, 0, kWidth, kHeight}, 1, ui::Orientation::LandscapeRight, {}});
+        environment.screen = {kOverlayWidth, kOverlayHeight, 1};
+        windows.setScreen({ui::Rect{0, 0, kOverlayWidth, kOverlayHeight}, 1, ui::Orientation::LandscapeRight, {}});
         environment.windows = &windows;
     }
 
