@@ -123,8 +123,11 @@ TEST_P(LimitTimePageTest, ABuyGoesUpWithTheChosenItemsAndOnlyALandscapePageHosts
         EXPECT_EQ(heard[0].menu, "2");
 
         ASSERT_TRUE(tapOn(*row->fixView().subviews()[0]));
-        if (landscape()) EXPECT_EQ(tipsIn(page.contentView()).size(), 1u) << "the page's content hosts the tip";
-        else EXPECT_EQ(tipsOnScreen(), 0u) << "a page outside the portrait windows shows no tooltip";
+        if (landscape()) {
+            EXPECT_EQ(tipsIn(page.contentView()).size(), 1u) << "the page's content hosts the tip";
+        } else {
+            EXPECT_EQ(tipsOnScreen(), 0u) << "a page outside the portrait windows shows no tooltip";
+        }
     });
 }
 

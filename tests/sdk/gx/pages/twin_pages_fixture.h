@@ -52,6 +52,7 @@ inline Twin portraitTwin() {
     return {"Portrait",
             false,
             {{"375x667", {{0, 0, 375, 667}, 2, Orientation::Portrait, {}}, 1},
+             {"375x812", {{0, 0, 375, 812}, 3, Orientation::Portrait, {}}, 1},
              {"768x1024", {{0, 0, 768, 1024}, 2, Orientation::Portrait, {}}, 1024.0 / 667}}};
 }
 
