@@ -3,9 +3,6 @@
 // where a tip goes; the landscape banner and the portrait layout, scrolling cards and daily gift.
 #include "sdk/gx/pages/holiday_page.h"
 #include "sdk/gx/pages/portrait_holiday_page.h"
-#include "sdk/gx/pages/portrait_timed_pages.h"
-
-#include "sdk/gx/pages/gift_pages_ii.h"
 
 #include "tests/sdk/gx/pages/twin_pages_fixture.h"
 
@@ -27,34 +24,26 @@ nlohmann::json hgMenu(int tiers, int dayGift = 0) {
                                      {"end_time", "10.07"}, {"prop_list", list}}}}}};
 }
 
-struct HolidayPages : TwinPagesFixture {
-    explicit HolidayPages(Twin twin) : TwinPagesFixture(std::move(twin), {addTimedAndWelfarePages, addPortraitTimedAndWelfarePages}) {}
-    template <class Body>
-    void withPage(const nlohmann::json& data, Body&& body) {
-        withTwin<GXHolidayWelfareCell, GXPorHolidayWelfareCell>("10", data, std::forward<Body>(body));
-    }
-};
+using HolidayPages = WelfareTwins<GXHolidayWelfareCell, GXPorHolidayWelfareCell>;
 
 using HolidayPageTest = OnTwins<HolidayPages>;
 using LandHolidayPageTest = OnLandscape<HolidayPages>;
 using PorHolidayPageTest = OnPortrait<HolidayPages>;
 
 TEST_P(HolidayPageTest, TheThemePeriodAndCardsOnEveryScreen) {
-    for (const TwinScreen& c : twin.screens) {
-        SCOPED_TRACE(c.name);
-        useScreen(c);
-        withPage(hgMenu(4), [&](auto& page) {
+    onEveryScreen([&](const TwinScreen&) {
+        withPage("10", hgMenu(4), [&](auto& page) {
             EXPECT_EQ(page.themeLabel().text(), "主题");
             EXPECT_EQ(page.subtitleLabel().text(), "说明");
             EXPECT_EQ(page.timeLabel().text(), "活动时间 10.01-10.07");
             EXPECT_EQ(page.collectionView().numberOfItems(0), 4);
             EXPECT_EQ(missingArt(images), std::vector<std::string>{});
         });
-    }
+    });
 }
 
 TEST_P(HolidayPageTest, NoTiersLeaveTheRightPictureAndTheNotice) {
-    withPage(hgMenu(0), [&](auto& page) {
+    withPage("10", hgMenu(0), [&](auto& page) {
         EXPECT_FALSE(page.nosetLabel().hidden());
         EXPECT_FALSE(page.rightBg().hidden());
         for (const platform::ui::View* v : {static_cast<platform::ui::View*>(&page.themeLabel()),
@@ -71,7 +60,7 @@ TEST_P(HolidayPageTest, NoTiersLeaveTheRightPictureAndTheNotice) {
 
 TEST_P(HolidayPageTest, AClaimSendsTheActivityAndTheTierAndOnlyALandscapePageHostsATip) {
     const int card = landscape() ? 2 : 1;
-    withPage(hgMenu(3), [&](auto& page) {
+    withPage("10", hgMenu(3), [&](auto& page) {
         auto* cell = dynamic_cast<GXHolidayChildCell*>(page.collectionView().cellForItem({0, card}));
         ASSERT_NE(cell, nullptr);
         ASSERT_TRUE(tapOn(cell->getBtn()));
@@ -99,9 +88,7 @@ TEST_P(HolidayPageTest, AClaimSendsTheActivityAndTheTierAndOnlyALandscapePageHos
 INSTANTIATE_TEST_SUITE_P(Orientations, HolidayPageTest, twins(), twinName);
 
 TEST_F(LandHolidayPageTest, TheBannerAndTheLayoutInLandscapeUnits) {
-    for (const TwinScreen& c : twin.screens) {
-        SCOPED_TRACE(c.name);
-        useScreen(c);
+    onEveryScreen([&](const TwinScreen& c) {
         auto& page = bind<GXHolidayWelfareCell>("10", hgMenu(4));
         EXPECT_TRUE(page.titleLeftLine().hidden());
         EXPECT_TRUE(page.titleBottomLine().hidden());
@@ -120,7 +107,7 @@ TEST_F(LandHolidayPageTest, TheBannerAndTheLayoutInLandscapeUnits) {
         expectFrame(page.subtitleLabel().frame(), {c.D(124), c.D(92), c.D(444), c.D(20)}, "subtitle");
         expectFrame(page.timeLabel().frame(), {0, c.D(120), c.D(479), c.D(20)}, "time");
         EXPECT_NEAR(page.collectionView().frameFor({0, 3}).minY(), c.D(230), 1e-9) << "three cards to a row";
-    }
+    });
 }
 
 TEST_F(LandHolidayPageTest, NoTiersKeepTheTopTipAndTheNoticeKeepsItsState) {
@@ -132,9 +119,7 @@ TEST_F(LandHolidayPageTest, NoTiersKeepTheTopTipAndTheNoticeKeepsItsState) {
 }
 
 TEST_F(PorHolidayPageTest, LayoutTextsAndFourCardsThatScroll) {
-    for (const TwinScreen& c : twin.screens) {
-        SCOPED_TRACE(c.name);
-        useScreen(c);
+    onEveryScreen([&](const TwinScreen& c) {
         auto& page = bind<GXPorHolidayWelfareCell>("10", hgMenu(4));
         EXPECT_EQ(page.titleLabel().text(), "国庆节");
         expectFrame(page.titleLabel().frame(), c.D({30, 15, 150, 30}), "title");
@@ -151,7 +136,7 @@ TEST_F(PorHolidayPageTest, LayoutTextsAndFourCardsThatScroll) {
         EXPECT_NEAR(page.collectionView().frameFor({0, 2}).minY(), c.D(230), 1e-9);
         EXPECT_NEAR(page.collectionView().contentSize().height, c.D(460), 1e-9) << "taller than the 305 grid";
         EXPECT_GT(page.collectionView().contentSize().height, page.collectionView().frame().size.height);
-    }
+    });
 }
 
 TEST_F(PorHolidayPageTest, NoTiersKeepTheTitleTipAndDailyGiftAndAnotherMenuChangesNothing) {

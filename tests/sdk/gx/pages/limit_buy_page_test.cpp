@@ -56,10 +56,6 @@ struct LimitBuyPages : TwinPagesFixture {
     static GXLimitBuyChildCell* row(Page& page, int index) {
         return dynamic_cast<GXLimitBuyChildCell*>(page.tableView().cellForRow({0, index}));
     }
-    static std::string titleOf(const platform::ui::Button& button) {
-        const auto* title = button.currentAttributedTitle();
-        return title ? title->utf8() : "";
-    }
 };
 
 using LimitBuyPageTest = OnTwins<LimitBuyPages>;
@@ -252,9 +248,7 @@ TEST_P(LimitBuyPageTest, TheDailyFreeGiftOfMenuSevenComesToTheFrontInBothLooks) 
 INSTANTIATE_TEST_SUITE_P(Orientations, LimitBuyPageTest, twins(), twinName);
 
 TEST_F(LandLimitBuyPageTest, ThePageAndItsRowsFollowTheLayoutTable) {
-    for (const TwinScreen& c : twin.screens) {
-        SCOPED_TRACE(c.name);
-        useScreen(c);
+    onEveryScreen([&](const TwinScreen& c) {
         auto& page = bindPage<GXJHLimitBuyCell>(limitBuyMenu({pack("101", "A", 3725), pack("102", "B", 60)}));
         EXPECT_EQ(page.titleLabel().text(), "限购礼包");
         EXPECT_NEAR(page.titleLabel().frame().minX(), c.D(30), 1e-9);
@@ -285,7 +279,7 @@ TEST_F(LandLimitBuyPageTest, ThePageAndItsRowsFollowTheLayoutTable) {
         EXPECT_FALSE(first->scrollView().subviews()[1]->userInteractionEnabled());
         EXPECT_NEAR(first->scrollView().contentSize().width, c.D(120), 1e-9);
         countdown.cancelAll();
-    }
+    });
     EXPECT_EQ(missingArt(images), std::vector<std::string>{});
 }
 
@@ -296,9 +290,7 @@ TEST_F(LandLimitBuyPageTest, TimeTextsShowHoursMinutesAndSecondsOfTheDay) {
 }
 
 TEST_F(PorLimitBuyPageTest, ThePageAndItsRowsFollowThePortraitLayout) {
-    for (const TwinScreen& c : twin.screens) {
-        SCOPED_TRACE(c.name);
-        useScreen(c);
+    onEveryScreen([&](const TwinScreen& c) {
         const auto menu = limitBuyMenu({pack("101", "A", 3661), pack("102", "B", 60, 0, 3)}, 0, "每日限购",
                                        "限购礼包的一个很长很长很长的标题");
         auto& page = bindPage<GXPorJHLimitBuyCell>(menu);
@@ -335,7 +327,7 @@ TEST_F(PorLimitBuyPageTest, ThePageAndItsRowsFollowThePortraitLayout) {
         EXPECT_NEAR(second->scrollView().contentSize().width, c.D(48) * 3 + 5, 1e-9);
         EXPECT_NEAR(second->scrollView().contentSize().height, c.D(65), 1e-9);
         countdown.cancelAll();
-    }
+    });
     EXPECT_EQ(missingArt(images), std::vector<std::string>{});
 }
 

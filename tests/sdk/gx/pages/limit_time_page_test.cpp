@@ -3,9 +3,6 @@
 // daily free gift; each orientation's own layout and the portrait daily gift's places.
 #include "sdk/gx/pages/limit_time_page.h"
 #include "sdk/gx/pages/portrait_limit_time_page.h"
-#include "sdk/gx/pages/portrait_timed_pages.h"
-
-#include "sdk/gx/pages/gift_pages_ii.h"
 
 #include "tests/sdk/gx/pages/twin_pages_fixture.h"
 
@@ -32,23 +29,15 @@ nlohmann::json ltMenu(nlohmann::json packs, const std::string& refresh, int dayG
             {"menu_info", {{"refresh_time", refresh}, {"list", std::move(packs)}}}};
 }
 
-struct LimitTimePages : TwinPagesFixture {
-    explicit LimitTimePages(Twin twin) : TwinPagesFixture(std::move(twin), {addTimedAndWelfarePages, addPortraitTimedAndWelfarePages}) {}
-    template <class Body>
-    void withPage(const nlohmann::json& data, Body&& body) {
-        withTwin<GXLimiltTimeGiftCell, GXPorLimiltTimeGiftCell>("2", data, std::forward<Body>(body));
-    }
-};
+using LimitTimePages = WelfareTwins<GXLimiltTimeGiftCell, GXPorLimiltTimeGiftCell>;
 
 using LimitTimePageTest = OnTwins<LimitTimePages>;
 using LandLimitTimePageTest = OnLandscape<LimitTimePages>;
 using PorLimitTimePageTest = OnPortrait<LimitTimePages>;
 
 TEST_P(LimitTimePageTest, PacksOrTheEndedNoticeOnEveryScreen) {
-    for (const TwinScreen& c : twin.screens) {
-        SCOPED_TRACE(c.name);
-        useScreen(c);
-        withPage(ltMenu({ltPack("1", 1, 0, 0, 0), ltPack("2", 0, 3, 1, 2)}, "0"), [&](auto& page) {
+    onEveryScreen([&](const TwinScreen& c) {
+        withPage("2", ltMenu({ltPack("1", 1, 0, 0, 0), ltPack("2", 0, 3, 1, 2)}, "0"), [&](auto& page) {
             EXPECT_EQ(page.titleLabel().text(), "限时礼包");
             EXPECT_FALSE(page.tableView().hidden());
             EXPECT_TRUE(page.nosetLabel().hidden());
@@ -66,13 +55,13 @@ TEST_P(LimitTimePageTest, PacksOrTheEndedNoticeOnEveryScreen) {
             page.binDataWithEvent("3", menus, 0);
             EXPECT_TRUE(page.tableView().hidden()) << "another menu leaves the page as it was";
         });
-    }
+    });
 }
 
 TEST_P(LimitTimePageTest, OnlyARefreshAboveOneStartsTheCountdownAndItsEndAsksForAReload) {
     for (const char* refresh : {"1", "0", "", "abc"}) {
         SCOPED_TRACE(refresh);
-        withPage(ltMenu({ltPack("1", 1, 0, 0, 0)}, refresh), [&](auto& page) {
+        withPage("2", ltMenu({ltPack("1", 1, 0, 0, 0)}, refresh), [&](auto& page) {
             EXPECT_FALSE(countdown.checkExistTimer("2-timeLimit"));
             EXPECT_EQ(page.countLabel().text(), "");
         });
@@ -87,7 +76,7 @@ TEST_P(LimitTimePageTest, OnlyARefreshAboveOneStartsTheCountdownAndItsEndAsksFor
                           Case{"2", "倒计时：0分钟2秒", "倒计时：0分钟1秒", 2}}) {
         SCOPED_TRACE(c.refresh);
         heard.clear();
-        withPage(ltMenu({ltPack("1", 1, 0, 0, 0)}, c.refresh), [&](auto& page) {
+        withPage("2", ltMenu({ltPack("1", 1, 0, 0, 0)}, c.refresh), [&](auto& page) {
             EXPECT_TRUE(countdown.checkExistTimer("2-timeLimit"));
             loop.runUntilIdle();
             EXPECT_EQ(page.countLabel().text(), c.first);
@@ -105,7 +94,7 @@ TEST_P(LimitTimePageTest, OnlyARefreshAboveOneStartsTheCountdownAndItsEndAsksFor
 }
 
 TEST_P(LimitTimePageTest, ABuyGoesUpWithTheChosenItemsAndOnlyALandscapePageHostsATip) {
-    withPage(ltMenu({ltPack("88", 1, 2, 1, 1)}, "0"), [&](auto& page) {
+    withPage("2", ltMenu({ltPack("88", 1, 2, 1, 1)}, "0"), [&](auto& page) {
         auto* row = dynamic_cast<GXTimeLimitChildCell*>(page.tableView().cellForRow({0, 0}));
         ASSERT_NE(row, nullptr);
         ASSERT_TRUE(tapOn(*row->fixView().viewWithTag(100)));
@@ -132,7 +121,7 @@ TEST_P(LimitTimePageTest, ABuyGoesUpWithTheChosenItemsAndOnlyALandscapePageHosts
 }
 
 TEST_P(LimitTimePageTest, TheDailyGiftClaimShowsTheRewardsAndAsksForAReload) {
-    withPage(ltMenu({ltPack("1", 1, 0, 0, 0)}, "0"), [&](auto& page) {
+    withPage("2", ltMenu({ltPack("1", 1, 0, 0, 0)}, "0"), [&](auto& page) {
         EXPECT_EQ(page.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/gifts/img_float_gift");
         EXPECT_TRUE(page.dayGiftImage().userInteractionEnabled());
         ASSERT_TRUE(tap(landscape() ? "gx.page.dayGift" : "gx.porpage.daygift"));
@@ -156,22 +145,18 @@ TEST_P(LimitTimePageTest, TheDailyGiftClaimShowsTheRewardsAndAsksForAReload) {
 INSTANTIATE_TEST_SUITE_P(Orientations, LimitTimePageTest, twins(), twinName);
 
 TEST_F(LandLimitTimePageTest, TextsAndLayoutInLandscapeUnits) {
-    for (const TwinScreen& c : twin.screens) {
-        SCOPED_TRACE(c.name);
-        useScreen(c);
+    onEveryScreen([&](const TwinScreen& c) {
         auto& page = bind<GXLimiltTimeGiftCell>("2", ltMenu({ltPack("1", 1, 0, 0, 0), ltPack("2", 0, 3, 1, 2)}, "0"));
         EXPECT_EQ(page.topTipLabel().text(), "每日刷新");
         EXPECT_EQ(page.ruleLabel().text(), "规则");
         EXPECT_NEAR(page.titleLabel().frame().minX(), c.D(30), 1e-9);
         expectFrame(page.countLabel().frame(), {c.D(280), c.D(65), c.D(200), c.D(25)}, "count");
         expectFrame(page.tableView().frame(), {c.D(20), c.D(130), c.D(460), c.D(237)}, "packs");
-    }
+    });
 }
 
 TEST_F(PorLimitTimePageTest, LayoutTextsAndRowsInPortraitUnits) {
-    for (const TwinScreen& c : twin.screens) {
-        SCOPED_TRACE(c.name);
-        useScreen(c);
+    onEveryScreen([&](const TwinScreen& c) {
         auto& page = bind<GXPorLimiltTimeGiftCell>("2", ltMenu({ltPack("1", 2, 0, 0, 0), ltPack("2", 0, 3, 1, 2)}, "0"));
         expectFrame(page.titleLabel().frame(), c.D({30, 15, 150, 30}), "title");
         expectFrame(page.bottomTipLabel().frame(), c.D({22, 482, 320, 22}), "bottom tip");
@@ -200,7 +185,7 @@ TEST_F(PorLimitTimePageTest, LayoutTextsAndRowsInPortraitUnits) {
             expectFrame(row->fixView().frame(), c.D({5, 28, 252, 65}), "tiles");
         }
         EXPECT_EQ(missingArt(images), std::vector<std::string>{});
-    }
+    });
 }
 
 TEST_F(PorLimitTimePageTest, AnEmptyTipStaysEmpty) {

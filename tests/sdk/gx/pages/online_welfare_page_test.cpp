@@ -4,9 +4,6 @@
 // looks and daily gift.
 #include "sdk/gx/pages/online_welfare_page.h"
 #include "sdk/gx/pages/portrait_online_page.h"
-#include "sdk/gx/pages/portrait_timed_pages.h"
-
-#include "sdk/gx/pages/gift_pages_ii.h"
 
 #include "tests/sdk/gx/pages/twin_pages_fixture.h"
 
@@ -42,24 +39,15 @@ nlohmann::json owMenu(nlohmann::json titles, nlohmann::json rows, const std::str
                            {"list", std::move(rows)}}}};
 }
 
-struct OnlineWelfarePages : TwinPagesFixture {
-    explicit OnlineWelfarePages(Twin twin)
-        : TwinPagesFixture(std::move(twin), {addTimedAndWelfarePages, addPortraitTimedAndWelfarePages}) {}
-    template <class Body>
-    void withPage(const nlohmann::json& data, Body&& body) {
-        withTwin<GXOnlineWelfareCell, GXPorOnlineWelfareCell>("8", data, std::forward<Body>(body));
-    }
-};
+using OnlineWelfarePages = WelfareTwins<GXOnlineWelfareCell, GXPorOnlineWelfareCell>;
 
 using OnlineWelfarePageTest = OnTwins<OnlineWelfarePages>;
 using LandOnlineWelfarePageTest = OnLandscape<OnlineWelfarePages>;
 using PorOnlinePageTest = OnPortrait<OnlineWelfarePages>;
 
 TEST_P(OnlineWelfarePageTest, AmountsMinutesAndColumnsOnEveryScreen) {
-    for (const TwinScreen& c : twin.screens) {
-        SCOPED_TRACE(c.name);
-        useScreen(c);
-        withPage(owMenu(owTitles(3), owRows(2)), [&](auto& page) {
+    onEveryScreen([&](const TwinScreen&) {
+        withPage("8", owMenu(owTitles(3), owRows(2)), [&](auto& page) {
             EXPECT_EQ(page.moneyLabel().text(), "累计充值：66元");
             EXPECT_EQ(page.countLabel().text(), "累计在线：90分钟");
             for (int i = 0; i < kOnlineSlots; ++i) EXPECT_EQ(page.column(i).hidden(), i >= 3) << i;
@@ -72,11 +60,11 @@ TEST_P(OnlineWelfarePageTest, AmountsMinutesAndColumnsOnEveryScreen) {
             for (int i = 0; i < kOnlineSlots; ++i) EXPECT_FALSE(page.column(i).hidden()) << i;
             EXPECT_EQ(page.countLabel().text(), "累计在线：0分钟");
         });
-    }
+    });
 }
 
 TEST_P(OnlineWelfarePageTest, AnEmptyListShowsTheNoticeInsteadOfTheGrid) {
-    withPage(owMenu(owTitles(3), nlohmann::json::array()), [&](auto& page) {
+    withPage("8", owMenu(owTitles(3), nlohmann::json::array()), [&](auto& page) {
         EXPECT_FALSE(page.nosetLabel().hidden());
         EXPECT_TRUE(page.tableView().hidden());
         EXPECT_EQ(page.tableView().numberOfRows(0), 0);
@@ -84,7 +72,7 @@ TEST_P(OnlineWelfarePageTest, AnEmptyListShowsTheNoticeInsteadOfTheGrid) {
 }
 
 TEST_P(OnlineWelfarePageTest, OneKeySendsTheRowsTidAsGoodIdAndRemarkAndOnlyALandscapePageHostsATip) {
-    withPage(owMenu(owTitles(5), owRows(2)), [&](auto& page) {
+    withPage("8", owMenu(owTitles(5), owRows(2)), [&](auto& page) {
         auto* row = dynamic_cast<GXOWChildCell*>(page.tableView().cellForRow({0, 1}));
         ASSERT_NE(row, nullptr);
         EXPECT_TRUE(row->getBtn().userInteractionEnabled());
@@ -117,9 +105,7 @@ TEST_P(OnlineWelfarePageTest, OneKeySendsTheRowsTidAsGoodIdAndRemarkAndOnlyALand
 INSTANTIATE_TEST_SUITE_P(Orientations, OnlineWelfarePageTest, twins(), twinName);
 
 TEST_F(LandOnlineWelfarePageTest, TheMinutesHighlightAndTheLayoutInLandscapeUnits) {
-    for (const TwinScreen& c : twin.screens) {
-        SCOPED_TRACE(c.name);
-        useScreen(c);
+    onEveryScreen([&](const TwinScreen& c) {
         auto& page = bind<GXOnlineWelfareCell>("8", owMenu(owTitles(5), owRows(2)));
         const auto minutes = page.countLabel().attributedText();
         ASSERT_TRUE(minutes.has_value());
@@ -127,7 +113,7 @@ TEST_F(LandOnlineWelfarePageTest, TheMinutesHighlightAndTheLayoutInLandscapeUnit
         expectFrame(page.ruleLabel().frame(), {c.D(30), c.D(92), c.D(280), c.D(40)}, "rule");
         expectFrame(page.menuBgView().frame(), {c.D(20), c.D(136), c.D(460), c.D(32)}, "header");
         expectFrame(page.tableView().frame(), {c.D(20), c.D(170), c.D(460), c.D(199)}, "grid");
-    }
+    });
 }
 
 TEST_F(LandOnlineWelfarePageTest, AnEmptyTitleListKeepsTheRowsAndAnEmptyListHidesTheHeader) {
@@ -144,9 +130,7 @@ TEST_F(LandOnlineWelfarePageTest, AnEmptyTitleListKeepsTheRowsAndAnEmptyListHide
 }
 
 TEST_F(PorOnlinePageTest, StripGridAmountsAndRowsInPortraitUnits) {
-    for (const TwinScreen& c : twin.screens) {
-        SCOPED_TRACE(c.name);
-        useScreen(c);
+    onEveryScreen([&](const TwinScreen& c) {
         auto& page = bind<GXPorOnlineWelfareCell>("8", owMenu(owTitles(3), owRows(2)));
         expectFrame(page.scrollView().frame(), c.D({22, 95, 325, 20}), "strip");
         EXPECT_EQ(page.scrollView().contentSize().width, 320) << "points on every screen";
@@ -170,7 +154,7 @@ TEST_F(PorOnlinePageTest, StripGridAmountsAndRowsInPortraitUnits) {
             expectFrame(row->divider(i).frame(), c.D({38 + 50.0 * i, 0, 2, 76}), "divider");
         }
         EXPECT_EQ(row->titleLabel().text(), "累计在线\n60分钟");
-    }
+    });
 }
 
 TEST_F(PorOnlinePageTest, TheButtonLooksByWhatIsLeftToClaim) {

@@ -91,20 +91,11 @@ struct PrivilegePages : PrivilegeList, TwinPagesFixture {
         page.propsMenuVC().tableView()->layoutVisibleCells();
         return dynamic_cast<GXPorPrivilegeMenuCell*>(page.propsMenuVC().tableView()->cellForRow({0, row}));
     }
-    static std::string titleOf(const platform::ui::Button& button) {
-        const auto* title = button.currentAttributedTitle();
-        return title ? title->utf8() : "";
-    }
     static bool outlined(const platform::ui::Button& button) {
         const auto* title = button.currentAttributedTitle();
         if (!title || title->runs().empty()) return false;
         const auto& a = title->runs().front().attributes;
         return a.strokeWidth == -2.0 && a.color == platform::ui::Color::white();
-    }
-    // The text of a run's colour at a UTF-16 index.
-    static std::string colourAt(const platform::ui::AttributedString& text, std::size_t index) {
-        const auto at = text.attributesAt(index);
-        return at && at->first.color ? at->first.color->text() : "";
     }
 };
 

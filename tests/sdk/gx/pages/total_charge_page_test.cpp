@@ -82,10 +82,6 @@ struct TotalChargePages : TwinPagesFixture {
         loop.advance(seconds);
         loop.runUntilIdle();
     }
-    static std::string colourAt(const platform::ui::AttributedString& text, std::size_t index) {
-        const auto at = text.attributesAt(index);
-        return at && at->first.color ? at->first.color->text() : "";
-    }
 };
 
 using TotalChargePageTest = OnTwins<TotalChargePages>;
@@ -423,9 +419,7 @@ TEST_F(PorTotalChargeTest, OtherMenusChangeNothingAndTheDailyGiftClaimsMenuSix) 
 }
 
 TEST_F(PorTotalChargeTest, ThePanelAndBadgesStandInDesignUnitsOnEveryPortraitScreen) {
-    for (const TwinScreen& c : twin.screens) {
-        SCOPED_TRACE(c.name);
-        useScreen(c);
+    onEveryScreen([&](const TwinScreen& c) {
         auto* page = &bindAt(tcMenu({activity("1", "首充", 0, "1", {tier("f1", "1")})}), 0);
         expectFrame(page->contentBg().frame(), c.D({25, 95, 320, 378}), "contentBg");
         expectFrame(page->menuClip().frame(), c.D({3, 3, 43, 378}), "menu clip");
@@ -444,7 +438,7 @@ TEST_F(PorTotalChargeTest, ThePanelAndBadgesStandInDesignUnitsOnEveryPortraitScr
         ASSERT_NE(row, nullptr);
         expectFrame(row->tableView().frame(), c.D({0, 12, 290, 360}), "tier table");
         EXPECT_EQ(row->tableView().rowHeight(), c.D(94));
-    }
+    });
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // scale; what only one twin does stays a plain case on the same fixture held in that orientation.
 #pragma once
 
+#include "sdk/gx/pages/gift_pages_ii.h"
 #include "sdk/gx/pages/portrait_base_page_cell.h"
 #include "sdk/gx/pages/portrait_content_table.h"
+#include "sdk/gx/pages/portrait_timed_pages.h"
 #include "sdk/gx/views/common_gift_view.h"
 
 #include "tests/sdk/gx/pages/pages_fixture.h"
@@ -111,6 +113,15 @@ struct TwinPagesFixture : PagesFixture {
         use(screen.screen);
         makeTable();
     }
+    // `body` on each screen of the orientation, with a new table in its scale.
+    template <class Body>
+    void onEveryScreen(Body&& body) {
+        for (const TwinScreen& screen : twin.screens) {
+            SCOPED_TRACE(screen.name);
+            useScreen(screen);
+            body(screen);
+        }
+    }
     platform::ui::TableView& table() const { return landscape() ? *landTable->tableView() : *porTable->tableView(); }
 
     // Stores the menu's data as a window's load would and binds the table with it; answers the page.
@@ -174,6 +185,17 @@ struct TwinPagesFixture : PagesFixture {
     }
 };
 
+// The limited-time and welfare pages' twins, `Land` and `Por`, in the tables their windows build.
+template <class Land, class Por>
+struct WelfareTwins : TwinPagesFixture {
+    explicit WelfareTwins(Twin twin)
+        : TwinPagesFixture(std::move(twin), {addTimedAndWelfarePages, addPortraitTimedAndWelfarePages}) {}
+    template <class Body>
+    void withPage(const std::string& menuId, const nlohmann::json& data, Body&& body) {
+        withTwin<Land, Por>(menuId, data, std::forward<Body>(body));
+    }
+};
+
 // A twin suite's case runs in both orientations; a one-twin case holds its orientation.
 template <class Pages>
 struct OnTwins : ::testing::TestWithParam<Twin>, Pages {
@@ -187,6 +209,18 @@ template <class Pages>
 struct OnPortrait : ::testing::Test, Pages {
     OnPortrait() : Pages(portraitTwin()) {}
 };
+
+// The button's attributed title, or "".
+inline std::string titleOf(const platform::ui::Button& button) {
+    const auto* title = button.currentAttributedTitle();
+    return title ? title->utf8() : "";
+}
+
+// The text of a run's colour at a UTF-16 index, or "".
+inline std::string colourAt(const platform::ui::AttributedString& text, std::size_t index) {
+    const auto at = text.attributesAt(index);
+    return at && at->first.color ? at->first.color->text() : "";
+}
 
 // The bottom tip's style on every portrait page of this family.
 inline void expectPortraitBottomTip(const platform::ui::Label& label, const std::string& text, double f) {
