@@ -219,6 +219,7 @@ TEST_P(LimitBuyPageTest, ARowBoundToAnotherPackShowsOnlyThatPacksTime) {
 
 TEST_P(LimitBuyPageTest, TheDailyFreeGiftOfMenuSevenComesToTheFrontInBothLooks) {
     const Rect taken = landscape() ? Rect{478, 305, 68, 55} : Rect{305, 470, 68, 55};
+    const Rect untaken = landscape() ? Rect{483, 307, 62, 60} : Rect{313, 465, 62, 60};
     withPage(limitBuyMenu({pack("101", "A", 100)}, 1), [&](auto& page) {
         const auto front = [&] { return page.dayGiftImage().superview()->subviews().back().get() == &page.dayGiftImage(); };
         EXPECT_EQ(page.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/mall/img_float_giftgeted");
@@ -228,6 +229,7 @@ TEST_P(LimitBuyPageTest, TheDailyFreeGiftOfMenuSevenComesToTheFrontInBothLooks) 
         bindAgain(page, limitBuyMenu({pack("101", "A", 100)}, 0));
         EXPECT_TRUE(page.dayGiftImage().userInteractionEnabled());
         EXPECT_EQ(page.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/gifts/img_float_gift");
+        expectFrame(page.dayGiftImage().frame(), untaken, "not taken");
         EXPECT_TRUE(front());
         ASSERT_TRUE(tap(landscape() ? "gx.page.dayGift" : "gx.porpage.daygift"));
         settleAll();
