@@ -1,11 +1,9 @@
-// The pages' fixture with what tests of the child cells add (screens of both orientations, item
-// records and a host view standing in for the page that holds a cell), and a content table of the
-// limited-time and welfare pages that records what its pages send.
+// The pages' fixture with what tests of the child cells add: screens of both orientations, item
+// records and a host view standing in for the page that holds a cell.
 #pragma once
 
 #include "sdk/gx/core/menu_models.h"
 #include "sdk/gx/pages/gift_page_parts.h"
-#include "sdk/gx/pages/gift_pages_ii.h"
 
 #include "tests/sdk/gx/pages/pages_fixture.h"
 
@@ -65,55 +63,6 @@ struct ChildCellsFixture : PagesFixture {
         const Rect r = view.convertRect(view.bounds(), nullptr);
         return app.windows().tap({r.minX() + r.size.width / 2, r.minY() + r.size.height / 2});
     }
-    // The tips now in the view.
-    static std::vector<platform::ui::View*> tipsIn(const platform::ui::View& view) {
-        std::vector<platform::ui::View*> tips;
-        for (const auto& child : view.subviews())
-            if (child->kind() == "GXFloatTipView") tips.push_back(child.get());
-        return tips;
-    }
-};
-
-struct Heard {
-    int type;
-    nlohmann::json data;
-    std::string menu;
-};
-
-struct WelfarePagesFixture : PagesFixture {
-    std::unique_ptr<GXJHRightBaseController> table;
-    MenuTable menus;
-    std::vector<Heard> heard;
-
-    WelfarePagesFixture() { makeTable(); }
-    void makeTable() {
-        if (table) table->tableView()->removeFromSuperview();
-        GiftPageTable pages;
-        addTimedAndWelfarePages(pages);
-        table = contentTable(std::move(pages));
-        table->setUserInfo(sampleRole());
-        table->setEventHandlerBlock([this](int type, const nlohmann::json& data, const std::string& menu) {
-            heard.push_back({type, data, menu});
-        });
-    }
-    // Stores the menu's data as a window's load would and binds the table with it; answers the page.
-    template <class Page>
-    Page& bind(const std::string& menuId, const nlohmann::json& data) {
-        store(menus, menuId, data);
-        table->bindViewWithEvent(menuId, menus, 0);
-        table->tableView()->layoutVisibleCells();
-        loop.runUntilIdle();
-        auto* page = dynamic_cast<Page*>(table->currentPage());
-        EXPECT_NE(page, nullptr) << menuId;
-        return *page;
-    }
-    bool tapOn(const platform::ui::View& view) {
-        const Rect r = view.convertRect(view.bounds(), nullptr);
-        const bool took = app.windows().tap({r.minX() + r.size.width / 2, r.minY() + r.size.height / 2});
-        loop.runUntilIdle();
-        return took;
-    }
-    static std::vector<platform::ui::View*> tipsIn(const platform::ui::View& view) { return ChildCellsFixture::tipsIn(view); }
 };
 
 }  // namespace gx::testing

@@ -1,8 +1,10 @@
-// The holiday-welfare page in the content table: banner, theme, period and cards, the ended notice
-// keeping the right picture, claims with the activity's and the tier's ids, and the tip's host.
+// The holiday-welfare page of both orientations in its content table: the theme, period and cards,
+// the ended notice keeping the right picture, claims with the activity's and the tier's ids and
+// where a tip goes; the landscape banner and the portrait layout, scrolling cards and daily gift.
 #include "sdk/gx/pages/holiday_page.h"
+#include "sdk/gx/pages/portrait_holiday_page.h"
 
-#include "tests/sdk/gx/pages/child_cells_fixture.h"
+#include "tests/sdk/gx/pages/twin_pages_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +13,82 @@ using namespace gx::testing;
 
 namespace {
 
-nlohmann::json hgMenu(int tiers) {
+nlohmann::json hgMenu(int tiers, int dayGift = 0) {
     nlohmann::json list = nlohmann::json::array();
     for (int t = 0; t < tiers; ++t)
         list.push_back({{"id", "P" + std::to_string(t)}, {"title", "第" + std::to_string(t)}, {"total_money", "100"},
                         {"is_open", 1}, {"is_get", 0},
                         {"items", {{{"mid", "1"}, {"name", "金币"}, {"amount", 9}}, {{"mid", "2"}, {"name", "钻石"}, {"amount", 1}}}}});
-    return {{"menu_id", "10"}, {"title", "国庆节"}, {"rule_1", "提示"}, {"day_gift_get", 0},
+    return {{"menu_id", "10"}, {"title", "国庆节"}, {"rule_1", "提示"}, {"day_gift_get", dayGift},
             {"menu_info", {{"list", {{"id", "H9"}, {"title", "主题"}, {"contents", "说明"}, {"start_time", "10.01"},
                                      {"end_time", "10.07"}, {"prop_list", list}}}}}};
 }
 
-struct HolidayPageTest : ::testing::Test, WelfarePagesFixture {};
+using HolidayPages = WelfareTwins<GXHolidayWelfareCell, GXPorHolidayWelfareCell>;
 
-TEST_F(HolidayPageTest, BannerLinesAndCards) {
-    for (const LandCase& c : landCases()) {
-        SCOPED_TRACE(c.name);
-        use(c.screen);
-        makeTable();
+using HolidayPageTest = OnTwins<HolidayPages>;
+using LandHolidayPageTest = OnLandscape<HolidayPages>;
+using PorHolidayPageTest = OnPortrait<HolidayPages>;
+
+TEST_P(HolidayPageTest, TheThemePeriodAndCardsOnEveryScreen) {
+    onEveryScreen([&](const TwinScreen&) {
+        withPage("10", hgMenu(4), [&](auto& page) {
+            EXPECT_EQ(page.themeLabel().text(), "主题");
+            EXPECT_EQ(page.subtitleLabel().text(), "说明");
+            EXPECT_EQ(page.timeLabel().text(), "活动时间 10.01-10.07");
+            EXPECT_EQ(page.collectionView().numberOfItems(0), 4);
+            EXPECT_EQ(missingArt(images), std::vector<std::string>{});
+        });
+    });
+}
+
+TEST_P(HolidayPageTest, NoTiersLeaveTheRightPictureAndTheNotice) {
+    withPage("10", hgMenu(0), [&](auto& page) {
+        EXPECT_FALSE(page.nosetLabel().hidden());
+        EXPECT_FALSE(page.rightBg().hidden());
+        for (const platform::ui::View* v : {static_cast<platform::ui::View*>(&page.themeLabel()),
+                                            static_cast<platform::ui::View*>(&page.subtitleLabel()),
+                                            static_cast<platform::ui::View*>(&page.timeLabel()),
+                                            static_cast<platform::ui::View*>(&page.contentBg()),
+                                            static_cast<platform::ui::View*>(&page.leftBg())})
+            EXPECT_TRUE(v->hidden());
+        bindAgain(page, "10", hgMenu(2));
+        EXPECT_FALSE(page.contentBg().hidden());
+        EXPECT_EQ(page.collectionView().numberOfItems(0), 2);
+    });
+}
+
+TEST_P(HolidayPageTest, AClaimSendsTheActivityAndTheTierAndOnlyALandscapePageHostsATip) {
+    const int card = landscape() ? 2 : 1;
+    withPage("10", hgMenu(3), [&](auto& page) {
+        auto* cell = dynamic_cast<GXHolidayChildCell*>(page.collectionView().cellForItem({0, card}));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(tapOn(cell->getBtn()));
+        settleAll();
+        loop.runUntilIdle();
+        const auto claims = requestsTo("/getprop/holiday");
+        ASSERT_EQ(claims.size(), 1u);
+        EXPECT_EQ(claims[0]["form"]["good_id"], "H9");
+        EXPECT_EQ(claims[0]["form"]["remarks"], "P" + std::to_string(card));
+        EXPECT_EQ(claims[0]["form"]["menu_id"], "10");
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].type, GXSubviewEventRefresh);
+        EXPECT_EQ(heard[0].data, "10");
+
+        ASSERT_TRUE(tapOn(*cell->scrollView().subviews()[0]));
+        if (landscape()) {
+            EXPECT_EQ(tipsIn(page).size(), 1u) << "the page cell hosts the tip";
+            EXPECT_TRUE(tipsIn(page.contentView()).empty());
+        } else {
+            EXPECT_EQ(tipsOnScreen(), 0u) << "a page outside the portrait windows shows no tooltip";
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, HolidayPageTest, twins(), twinName);
+
+TEST_F(LandHolidayPageTest, TheBannerAndTheLayoutInLandscapeUnits) {
+    onEveryScreen([&](const TwinScreen& c) {
         auto& page = bind<GXHolidayWelfareCell>("10", hgMenu(4));
         EXPECT_TRUE(page.titleLeftLine().hidden());
         EXPECT_TRUE(page.titleBottomLine().hidden());
@@ -43,53 +103,67 @@ TEST_F(HolidayPageTest, BannerLinesAndCards) {
         EXPECT_EQ(a.strokeWidth, -2);
         EXPECT_EQ(a.strokeColor->text(), platform::ui::Color::hex(0xBF5E1D).text());
         EXPECT_EQ(a.shadow->color.text(), platform::ui::Color::hex(0x936833).text());
-        EXPECT_EQ(page.themeLabel().text(), "主题");
-        EXPECT_EQ(page.subtitleLabel().text(), "说明");
-        EXPECT_EQ(page.timeLabel().text(), "活动时间 10.01-10.07");
-        expectFrame(page.themeLabel().frame(), {c.L(94), c.L(67), c.L(407), c.L(20)}, "theme");
-        expectFrame(page.subtitleLabel().frame(), {c.L(124), c.L(92), c.L(444), c.L(20)}, "subtitle");
-        expectFrame(page.timeLabel().frame(), {0, c.L(120), c.L(479), c.L(20)}, "time");
-        EXPECT_EQ(page.collectionView().numberOfItems(0), 4);
-        EXPECT_NEAR(page.collectionView().frameFor({0, 3}).minY(), c.L(230), 1e-9) << "three cards to a row";
-        EXPECT_EQ(missingArt(images), std::vector<std::string>{});
-    }
+        expectFrame(page.themeLabel().frame(), {c.D(94), c.D(67), c.D(407), c.D(20)}, "theme");
+        expectFrame(page.subtitleLabel().frame(), {c.D(124), c.D(92), c.D(444), c.D(20)}, "subtitle");
+        expectFrame(page.timeLabel().frame(), {0, c.D(120), c.D(479), c.D(20)}, "time");
+        EXPECT_NEAR(page.collectionView().frameFor({0, 3}).minY(), c.D(230), 1e-9) << "three cards to a row";
+    });
 }
 
-TEST_F(HolidayPageTest, NoTiersLeaveTheRightPictureAndTheNotice) {
+TEST_F(LandHolidayPageTest, NoTiersKeepTheTopTipAndTheNoticeKeepsItsState) {
     auto& page = bind<GXHolidayWelfareCell>("10", hgMenu(0));
-    EXPECT_FALSE(page.nosetLabel().hidden());
-    EXPECT_FALSE(page.rightBg().hidden());
     EXPECT_FALSE(page.topTipLabel().hidden());
-    for (const platform::ui::View* v : {static_cast<platform::ui::View*>(&page.themeLabel()),
-                                        static_cast<platform::ui::View*>(&page.subtitleLabel()),
-                                        static_cast<platform::ui::View*>(&page.timeLabel()),
-                                        static_cast<platform::ui::View*>(&page.contentBg()),
-                                        static_cast<platform::ui::View*>(&page.leftBg()),
-                                        static_cast<platform::ui::View*>(&page.topBg())})
-        EXPECT_TRUE(v->hidden());
+    EXPECT_TRUE(page.topBg().hidden());
     bind<GXHolidayWelfareCell>("10", hgMenu(2));
-    EXPECT_FALSE(page.contentBg().hidden());
     EXPECT_FALSE(page.nosetLabel().hidden()) << "the notice keeps its state";
 }
 
-TEST_F(HolidayPageTest, AClaimSendsTheActivityAndTheTierAndATipLandsOnThePage) {
-    auto& page = bind<GXHolidayWelfareCell>("10", hgMenu(3));
-    auto* card = dynamic_cast<GXHolidayChildCell*>(page.collectionView().cellForItem({0, 2}));
-    ASSERT_NE(card, nullptr);
-    ASSERT_TRUE(tapOn(card->getBtn()));
+TEST_F(PorHolidayPageTest, LayoutTextsAndFourCardsThatScroll) {
+    onEveryScreen([&](const TwinScreen& c) {
+        auto& page = bind<GXPorHolidayWelfareCell>("10", hgMenu(4));
+        EXPECT_EQ(page.titleLabel().text(), "国庆节");
+        expectFrame(page.titleLabel().frame(), c.D({30, 15, 150, 30}), "title");
+        expectPortraitBottomTip(page.bottomTipLabel(), "提示", c.f);
+        EXPECT_EQ(page.ruleLabel().text(), "");
+        expectFrame(page.leftBg().frame(), c.D({28, 90, 94, 78}), "left");
+        expectFrame(page.rightBg().frame(), c.D({225, 95, 110, 70}), "right");
+        expectFrame(page.themeLabel().frame(), c.D({40, 65, 290, 20}), "theme");
+        expectFrame(page.subtitleLabel().frame(), c.D({60, 85, 269, 20}), "subtitle");
+        expectFrame(page.timeLabel().frame(), c.D({180, 28, 158, 30}), "time");
+        expectFrame(page.contentBg().frame(), c.D({25, 160, 320, 305}), "cards");
+        expectFrame(page.collectionView().frame(), c.D({5, 0, 310, 305}), "grid");
+        EXPECT_NEAR(page.collectionView().frameFor({0, 1}).minX(), c.D(155), 1e-9) << "two cards to a row";
+        EXPECT_NEAR(page.collectionView().frameFor({0, 2}).minY(), c.D(230), 1e-9);
+        EXPECT_NEAR(page.collectionView().contentSize().height, c.D(460), 1e-9) << "taller than the 305 grid";
+        EXPECT_GT(page.collectionView().contentSize().height, page.collectionView().frame().size.height);
+    });
+}
+
+TEST_F(PorHolidayPageTest, NoTiersKeepTheTitleTipAndDailyGiftAndAnotherMenuChangesNothing) {
+    auto& page = bind<GXPorHolidayWelfareCell>("10", hgMenu(0));
+    EXPECT_FALSE(page.titleLabel().hidden());
+    EXPECT_FALSE(page.bottomTipLabel().hidden());
+    EXPECT_FALSE(page.dayGiftImage().hidden());
+    store(menus, "8", hgMenu(2));
+    page.binDataWithEvent("8", menus, 0);
+    EXPECT_TRUE(page.contentBg().hidden()) << "another menu leaves the page as it was";
+}
+
+TEST_F(PorHolidayPageTest, TheDailyGiftIsInFrontClaimableAndTaken) {
+    for (int dayGift : {0, 1}) {
+        SCOPED_TRACE(dayGift);
+        auto& page = bind<GXPorHolidayWelfareCell>("10", hgMenu(2, dayGift));
+        EXPECT_EQ(zIndex(page.dayGiftImage()), static_cast<std::ptrdiff_t>(page.contentView().subviews().size()) - 1);
+        expectFrame(page.dayGiftImage().frame(), dayGift ? Rect{305, 470, 68, 55} : Rect{313, 465, 62, 60}, "day gift");
+    }
+    auto& page = bind<GXPorHolidayWelfareCell>("10", hgMenu(2, 0));
+    ASSERT_TRUE(tapOn(page.dayGiftImage()));
     settleAll();
     loop.runUntilIdle();
-    const auto claims = requestsTo("/getprop/holiday");
-    ASSERT_EQ(claims.size(), 1u);
-    EXPECT_EQ(claims[0]["form"]["good_id"], "H9");
-    EXPECT_EQ(claims[0]["form"]["remarks"], "P2");
+    expectFrame(page.dayGiftImage().frame(), {305, 470, 68, 55}, "claimed");
+    dailyGiftIsTaken(page);
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].type, GXSubviewEventRefresh);
     EXPECT_EQ(heard[0].data, "10");
-
-    ASSERT_TRUE(tapOn(*card->scrollView().subviews()[0]));
-    EXPECT_EQ(tipsIn(page).size(), 1u) << "the page cell hosts the tip";
-    EXPECT_TRUE(tipsIn(page.contentView()).empty());
 }
 
 }  // namespace

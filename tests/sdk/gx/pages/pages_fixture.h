@@ -93,8 +93,9 @@ struct PagesFixture : MallFixture {
         return static_cast<bool>(result);
     }
     std::vector<HeardEvent> heard;
-    // The table's events go to `heard`.
-    void listen(GXJHRightBaseController& table) {
+    // The table's events go to `heard`; either orientation's table.
+    template <class Cell>
+    void listen(ContentTable<Cell>& table) {
         table.setEventHandlerBlock([this](int type, const nlohmann::json& data, const std::string& menu) {
             heard.push_back({type, data, menu});
         });
@@ -119,6 +120,14 @@ inline void expectFrame(const Rect& actual, const Rect& expected, const std::str
     EXPECT_NEAR(actual.minY(), expected.minY(), 1e-3) << what << " y";
     EXPECT_NEAR(actual.size.width, expected.size.width, 1e-3) << what << " width";
     EXPECT_NEAR(actual.size.height, expected.size.height, 1e-3) << what << " height";
+}
+
+// The tips now in the view itself.
+inline std::vector<platform::ui::View*> tipsIn(const platform::ui::View& view) {
+    std::vector<platform::ui::View*> tips;
+    for (const auto& child : view.subviews())
+        if (child->kind() == "GXFloatTipView") tips.push_back(child.get());
+    return tips;
 }
 
 // Every art name the library was asked for and did not find.

@@ -1,17 +1,19 @@
-// The privilege page on the content table: the recharge switch from the property list, the claim
-// and sponsor button tables, the threshold and charge texts, the countdown texts and their
-// clamping, a reload with fewer tiers, nothing carried over between menus, the claim, purchase
-// and recharge events, and the daily free gift.
+// The privilege page of both orientations in its content table: claims posted to the menu's path
+// and the reload after, purchase and recharge as events to the window, and the daily free gift;
+// the landscape recharge switch, button tables, threshold and charge texts, countdown texts and
+// clamping, reloads and tiles; the portrait tier menu, panel buttons per menu and state, header,
+// sponsor countdowns, reloads, tiles and the panel's cumulative-charge row.
+#include "sdk/gx/pages/portrait_privilege_page.h"
 #include "sdk/gx/pages/privilege_page.h"
 
 #include "sdk/gx/pages/privilege_child_cell.h"
-#include "sdk/gx/views/common_gift_view.h"
 
-#include "tests/sdk/gx/pages/pages_fixture.h"
+#include "tests/sdk/gx/pages/twin_pages_fixture.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace gx;
@@ -19,35 +21,38 @@ using namespace gx::testing;
 
 namespace {
 
+// A tier titled `prefix` and its id, with `props` prizes.
 nlohmann::json privilegeTier(const std::string& id, int open, int get, int buy = 0, std::int64_t refresh = 0,
-                    const std::string& money = "1000") {
-    return {{"id", id},          {"title", "档位" + id}, {"total_money", money}, {"is_open", open},
-            {"is_get", get},     {"is_buy", buy},       {"refresh_time", refresh}, {"items", prizes(2)}};
+                             const std::string& money = "1000", int props = 2, const std::string& prefix = "档位") {
+    return {{"id", id},          {"title", prefix + id}, {"total_money", money}, {"is_open", open},
+            {"is_get", get},     {"is_buy", buy},       {"refresh_time", refresh}, {"items", prizes(props)}};
 }
 
-nlohmann::json privilegeMenu(const std::string& id, nlohmann::json tiers, int dayGift = 0) {
+nlohmann::json privilegeMenu(const std::string& id, nlohmann::json tiers, int dayGift = 0, const std::string& total = "1288",
+                             const std::string& tip = "顶部提示") {
     return {{"menu_id", id},
             {"title", "特权" + id},
-            {"rule_1", "顶部提示" + id},
+            {"rule_1", tip + id},
             {"rule_2", "规则" + id},
             {"day_gift_get", dayGift},
-            {"menu_info", {{"total_money", "1288"}, {"list", std::move(tiers)}}}};
+            {"menu_info", {{"total_money", total}, {"list", std::move(tiers)}}}};
 }
 
-struct PrivilegePageTest : ::testing::Test, PagesFixture {
+// The portrait cases' tiers and menus: "VIP" tiers of three prizes at 100, a total of 30.
+nlohmann::json porTier(const std::string& id, int open, int get, int buy = 0, std::int64_t refresh = 0,
+                       const std::string& money = "100") {
+    return privilegeTier(id, open, get, buy, refresh, money, 3, "VIP");
+}
+nlohmann::json porMenu(const std::string& id, nlohmann::json tiers, int dayGift = 0, const std::string& total = "30") {
+    return privilegeMenu(id, std::move(tiers), dayGift, total, "底部提示");
+}
+
+// The game's property list, there before the page libraries that read it.
+struct PrivilegeList {
     larch::testing::TempFolder folder{"gx-privilege"};
     std::filesystem::path plist = folder.path() / "GXJHPLIST.plist";
-    std::unique_ptr<GXJHRightBaseController> table;
-    MenuTable menus;
 
-    PrivilegePageTest() {
-        writePlist("<integer>1</integer>");
-        GiftPageTable pages;
-        addPrivilegePages(pages, plist);
-        table = contentTable(std::move(pages));
-        table->setUserInfo(sampleRole());
-        listen(*table);
-    }
+    PrivilegeList() { writePlist("<integer>1</integer>"); }
     // The "openRecharge" entry as property-list XML; empty leaves the key out.
     void writePlist(const std::string& value) {
         std::ofstream out(plist);
@@ -55,17 +60,36 @@ struct PrivilegePageTest : ::testing::Test, PagesFixture {
         if (!value.empty()) out << "<key>openRecharge</key>" << value;
         out << "</dict></plist>";
     }
-    GXJHPrivilegeCell& bind(const std::string& id, const nlohmann::json& data, int index = 0) {
-        store(menus, id, data);
-        table->bindViewWithEvent(id, menus, index);
-        loop.runUntilIdle();
-        auto* page = dynamic_cast<GXJHPrivilegeCell*>(table->currentPage());
-        EXPECT_NE(page, nullptr);
-        return *page;
+    void writeRecharge(bool on) { writePlist(std::string(on ? "<integer>1</integer>" : "<integer>0</integer>")); }
+};
+
+struct PrivilegePages : PrivilegeList, TwinPagesFixture {
+    explicit PrivilegePages(Twin twin)
+        : TwinPagesFixture(std::move(twin), {[this](GiftPageTable& pages) { addPrivilegePages(pages, plist); },
+                                             [this](PortraitPageTable& pages) { addPortraitPrivilegePages(pages, plist); }}) {}
+    GXJHPrivilegeCell& bindLand(const std::string& id, const nlohmann::json& data, int index = 0) {
+        return bind<GXJHPrivilegeCell>(id, data, index);
     }
-    static std::string titleOf(const platform::ui::Button& button) {
-        const auto* title = button.currentAttributedTitle();
-        return title ? title->utf8() : "";
+    GXPorPrivilegeCell& bindPor(const std::string& id, const nlohmann::json& data, int index = 0) {
+        auto& page = bind<GXPorPrivilegeCell>(id, data, index);
+        page.layoutIfNeeded();
+        return page;
+    }
+    template <class Body>
+    void withPage(const std::string& id, const nlohmann::json& data, int index, Body&& body) {
+        if (landscape()) body(bindLand(id, data, index));
+        else body(bindPor(id, data, index));
+    }
+    // The tap ids of the page's claim, purchase and recharge buttons.
+    std::string button(const std::string& name) const { return (landscape() ? "gx.privilege." : "gx.porprivilege.") + name; }
+    static GXPorPrivilegeRightCell& panel(GXPorPrivilegeCell& page) {
+        auto* row = dynamic_cast<GXPorPrivilegeRightCell*>(page.rightDataVC().currentRow());
+        EXPECT_NE(row, nullptr);
+        return *row;
+    }
+    static GXPorPrivilegeMenuCell* menuRow(GXPorPrivilegeCell& page, int row) {
+        page.propsMenuVC().tableView()->layoutVisibleCells();
+        return dynamic_cast<GXPorPrivilegeMenuCell*>(page.propsMenuVC().tableView()->cellForRow({0, row}));
     }
     static bool outlined(const platform::ui::Button& button) {
         const auto* title = button.currentAttributedTitle();
@@ -73,14 +97,100 @@ struct PrivilegePageTest : ::testing::Test, PagesFixture {
         const auto& a = title->runs().front().attributes;
         return a.strokeWidth == -2.0 && a.color == platform::ui::Color::white();
     }
-    // The text of a run's colour at a UTF-16 index.
-    static std::string colourAt(const platform::ui::AttributedString& text, std::size_t index) {
-        const auto at = text.attributesAt(index);
-        return at && at->first.color ? at->first.color->text() : "";
-    }
 };
 
-TEST_F(PrivilegePageTest, TheRechargeSwitchReadsTheListAtEveryBindingOnMenuThreeOnly) {
+using PrivilegePageTest = OnTwins<PrivilegePages>;
+using LandPrivilegePageTest = OnLandscape<PrivilegePages>;
+using PorPrivilegeTest = OnPortrait<PrivilegePages>;
+
+TEST_P(PrivilegePageTest, ClaimsPostTheTierToTheMenusPathThenAskForAReload) {
+    for (const auto& [id, path] : std::vector<std::pair<std::string, std::string>>{
+             {"3", "/getprop/privilege"}, {"4", "/getprop/privilege4"}, {"5", "/getprop/privilege5"}}) {
+        SCOPED_TRACE(id);
+        heard.clear();
+        fake.setReply(path, {{"code", "200"}, {"msg", "ok"}, {"data", nlohmann::json::object()}});
+        withPage(id, privilegeMenu(id, {privilegeTier("x", 0, 0, 1), privilegeTier("t9", 1, 0, 1)}), 1, [&](auto&) {
+            ASSERT_TRUE(tap(button("get")));
+            ASSERT_TRUE(tap(button("get"))) << "no lock against a second tap";
+            settleAll();
+            const auto posts = requestsTo(path);
+            ASSERT_EQ(posts.size(), 2u);
+            EXPECT_EQ(posts[0]["form"]["good_id"], "t9");
+            EXPECT_EQ(posts[0]["form"]["remarks"], "t9");
+            EXPECT_EQ(posts[0]["form"]["menu_id"], id);
+            EXPECT_EQ(posts[0]["form"]["role_id"], "sr-2");
+            EXPECT_EQ(posts[0]["sign_ok"], true);
+            ASSERT_EQ(heard.size(), 2u);
+            EXPECT_EQ(heard[0].type, GXSubviewEventRefresh);
+            EXPECT_EQ(heard[0].data, id);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back(), "领取成功");
+        });
+    }
+    heard.clear();
+    shown.clear();
+    fake.setReply("/getprop/privilege", {{"code", "500"}, {"msg", "未达到"}});
+    withPage("3", privilegeMenu("3", {privilegeTier("t1", 1, 0)}), 0, [&](auto&) {
+        ASSERT_TRUE(tap(button("get")));
+        settleAll();
+        EXPECT_TRUE(heard.empty()) << "a refused claim asks for nothing";
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "领取成功"), 0);
+    });
+}
+
+TEST_P(PrivilegePageTest, BuyAndRechargeAreEventsToTheWindow) {
+    withPage("4", privilegeMenu("4", {privilegeTier("a", 1, 1), privilegeTier("t2", 0, 0, 0, 0, "30")}), 1, [&](auto&) {
+        ASSERT_TRUE(tap(button("buy")));
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].type, GXSubviewEventPrivilegeBuy);
+        EXPECT_EQ(heard[0].menu, "4");
+        ASSERT_EQ(heard[0].data.size(), 1u);
+        const auto& record = heard[0].data.at("4");
+        EXPECT_EQ(record["id"], "t2");
+        EXPECT_EQ(record["title"], "档位t2");
+        EXPECT_EQ(record["total_money"], "30");
+        EXPECT_EQ(record["items"].size(), 2u);
+    });
+    withPage("3", privilegeMenu("3", {privilegeTier("a", 1, 0)}), 0, [&](auto&) {
+        ASSERT_TRUE(tap(button("charge")));
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_EQ(heard[1].type, GXSubviewEventRecharge);
+        EXPECT_EQ(heard[1].data, "charge");
+        EXPECT_EQ(heard[1].menu, "3");
+    });
+}
+
+TEST_P(PrivilegePageTest, TheDailyFreeGiftFollowsTheModelComesToTheFrontAndClaimsForTheMenu) {
+    const Rect taken = landscape() ? Rect{478, 305, 68, 55} : Rect{305, 470, 68, 55};
+    const Rect untaken = landscape() ? Rect{483, 307, 62, 60} : Rect{313, 465, 62, 60};
+    withPage("5", privilegeMenu("5", {privilegeTier("a", 1, 0)}, 1), 0, [&](auto& page) {
+        EXPECT_EQ(page.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/mall/img_float_giftgeted");
+        EXPECT_FALSE(page.dayGiftImage().userInteractionEnabled());
+        expectFrame(page.dayGiftImage().frame(), taken, "taken");
+        bindAgain(page, "5", privilegeMenu("5", {privilegeTier("a", 1, 0)}, 0));
+        EXPECT_EQ(page.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/gifts/img_float_gift");
+        expectFrame(page.dayGiftImage().frame(), untaken, "not taken");
+
+        ASSERT_TRUE(tap(landscape() ? "gx.page.dayGift" : "gx.porpage.daygift"));
+        settleAll();
+        const auto posts = requestsTo("/getprop/daymenu");
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_EQ(posts[0]["form"]["menu_id"], "5");
+        expectFrame(page.dayGiftImage().frame(), taken, "taken after the claim");
+        EXPECT_EQ(page.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/mall/img_float_giftgeted");
+        EXPECT_FALSE(page.dayGiftImage().userInteractionEnabled());
+        EXPECT_EQ(page.contentView().subviews().back().get(), &page.dayGiftImage());
+        EXPECT_TRUE(rewardsShown());
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].type, GXSubviewEventRefresh);
+        EXPECT_EQ(heard[0].data, "5");
+        EXPECT_EQ(missingArt(images), std::vector<std::string>{});
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, PrivilegePageTest, twins(), twinName);
+
+TEST_F(LandPrivilegePageTest, TheRechargeSwitchReadsTheListAtEveryBindingOnMenuThreeOnly) {
     struct Case {
         std::string value;  // property-list XML of the entry; "" leaves it out
         bool on;
@@ -93,7 +203,7 @@ TEST_F(PrivilegePageTest, TheRechargeSwitchReadsTheListAtEveryBindingOnMenuThree
         writePlist(c.value);
         for (const std::string id : {"3", "5"}) {
             SCOPED_TRACE("menu " + id);
-            auto& page = bind(id, privilegeMenu(id, {privilegeTier("t1", 1, 0)}));
+            auto& page = bindLand(id, privilegeMenu(id, {privilegeTier("t1", 1, 0)}));
             EXPECT_EQ(page.chargeBtn().hidden(), !(c.on && id == "3"));
             EXPECT_FALSE(page.getBtn().hidden());
             EXPECT_EQ(titleOf(page.getBtn()), "一键领取");
@@ -106,10 +216,10 @@ TEST_F(PrivilegePageTest, TheRechargeSwitchReadsTheListAtEveryBindingOnMenuThree
     }
     std::filesystem::remove(plist);
     EXPECT_EQ(openRechargeText(plist), "(null)");
-    EXPECT_TRUE(bind("3", privilegeMenu("3", {privilegeTier("t1", 1, 0)})).chargeBtn().hidden()) << "no property list";
+    EXPECT_TRUE(bindLand("3", privilegeMenu("3", {privilegeTier("t1", 1, 0)})).chargeBtn().hidden()) << "no property list";
 
     writePlist("<integer>1</integer>");
-    auto& page = bind("3", privilegeMenu("3", {privilegeTier("t1", 1, 0)}));
+    auto& page = bindLand("3", privilegeMenu("3", {privilegeTier("t1", 1, 0)}));
     expectFrame(page.chargeBtn().frame(), {318, 74, 75, 26}, "chargeBtn");
     EXPECT_EQ(titleOf(page.chargeBtn()), "充 值");
     EXPECT_TRUE(outlined(page.chargeBtn()));
@@ -119,7 +229,7 @@ TEST_F(PrivilegePageTest, TheRechargeSwitchReadsTheListAtEveryBindingOnMenuThree
     for (std::size_t i = 5; i < 10; ++i) EXPECT_EQ(colourAt(money, i), platform::ui::Color::rgb(0xF2, 0x42, 0x42).text()) << i;
 }
 
-TEST_F(PrivilegePageTest, ClaimTiersFollowTheirStateTable) {
+TEST_F(LandPrivilegePageTest, ClaimTiersFollowTheirStateTable) {
     struct Case {
         std::string menu;
         int open, get;
@@ -133,7 +243,7 @@ TEST_F(PrivilegePageTest, ClaimTiersFollowTheirStateTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("menu " + c.menu + " open " + std::to_string(c.open) + " get " + std::to_string(c.get));
-        auto& page = bind(c.menu, privilegeMenu(c.menu, {privilegeTier("t1", c.open, c.get)}));
+        auto& page = bindLand(c.menu, privilegeMenu(c.menu, {privilegeTier("t1", c.open, c.get)}));
         EXPECT_EQ(titleOf(page.getBtn()), c.title);
         EXPECT_EQ(page.getBtn().userInteractionEnabled(), c.enabled);
         EXPECT_EQ(outlined(page.getBtn()), c.outlined);
@@ -147,14 +257,12 @@ TEST_F(PrivilegePageTest, ClaimTiersFollowTheirStateTable) {
     }
 }
 
-TEST_F(PrivilegePageTest, TheThresholdHighlightsOnlyTheAmountAndSitsBesideTheTitle) {
-    for (const LandCase& c : landCases()) {
+TEST_F(LandPrivilegePageTest, TheThresholdHighlightsOnlyTheAmountAndSitsBesideTheTitle) {
+    for (const TwinScreen& c : twin.screens) {
         SCOPED_TRACE(c.name);
         use(c.screen);
-        GiftPageTable pages;
-        addPrivilegePages(pages, plist);
-        table = contentTable(std::move(pages));
-        auto& page = bind("3", privilegeMenu("3", {privilegeTier("t1", 1, 0, 0, 0, "1000")}));
+        makeTable();
+        auto& page = bindLand("3", privilegeMenu("3", {privilegeTier("t1", 1, 0, 0, 0, "1000")}));
         const auto& text = *page.subtitleLabel().attributedText();
         EXPECT_EQ(text.utf8(), "(累计充值1000元领取)");
         for (std::size_t i = 0; i < text.length(); ++i) {
@@ -163,56 +271,52 @@ TEST_F(PrivilegePageTest, TheThresholdHighlightsOnlyTheAmountAndSitsBesideTheTit
                                                  : platform::ui::Color::rgb(0x55, 0x35, 0x3D)).text()) << i;
         }
         const Rect title = page.titleLabel().frame();
-        EXPECT_NEAR(title.minX(), c.L(30), 1e-9);
-        EXPECT_NEAR(title.minY(), c.L(62), 1e-9);
+        EXPECT_NEAR(title.minX(), c.D(30), 1e-9);
+        EXPECT_NEAR(title.minY(), c.D(62), 1e-9);
         const Rect sub = page.subtitleLabel().frame();
-        EXPECT_NEAR(sub.minX(), title.size.width + c.L(35), 1e-9);
-        EXPECT_NEAR(sub.minY(), title.maxY() - c.L(18), 1e-9);
-        EXPECT_NEAR(sub.size.height, c.L(15), 1e-9);
+        EXPECT_NEAR(sub.minX(), title.size.width + c.D(35), 1e-9);
+        EXPECT_NEAR(sub.minY(), title.maxY() - c.D(18), 1e-9);
+        EXPECT_NEAR(sub.size.height, c.D(15), 1e-9);
         EXPECT_GT(sub.size.width, 0);
-        expectFrame(page.ruleLabel().frame(), {c.L(30), c.L(92), c.L(280), c.L(40)}, "ruleLabel");
-        expectFrame(page.contentBg().frame(), {c.L(15), c.L(140), c.L(474), c.L(227)}, "contentBg");
-        expectFrame(page.collectionView().frame(), {c.L(10), c.L(5), c.L(474) - c.L(20), c.L(227) - c.L(10)}, "grid");
-        expectFrame(page.getBtn().frame(), {c.L(404), c.L(74), c.L(76), c.L(26)}, "getBtn");
-        expectFrame(page.buyBtn().frame(), {c.L(405), c.L(108), c.L(75), c.L(26)}, "buyBtn");
-        expectFrame(page.countLabel().frame(), {c.L(197), c.L(74), c.L(200), c.L(26)}, "countLabel");
-        expectFrame(page.moneyBg().frame(), {c.L(321), c.L(114), c.L(159), c.L(20)}, "moneyBg");
+        expectFrame(page.ruleLabel().frame(), {c.D(30), c.D(92), c.D(280), c.D(40)}, "ruleLabel");
+        expectFrame(page.contentBg().frame(), {c.D(15), c.D(140), c.D(474), c.D(227)}, "contentBg");
+        expectFrame(page.collectionView().frame(), {c.D(10), c.D(5), c.D(474) - c.D(20), c.D(227) - c.D(10)}, "grid");
+        expectFrame(page.getBtn().frame(), {c.D(404), c.D(74), c.D(76), c.D(26)}, "getBtn");
+        expectFrame(page.buyBtn().frame(), {c.D(405), c.D(108), c.D(75), c.D(26)}, "buyBtn");
+        expectFrame(page.countLabel().frame(), {c.D(197), c.D(74), c.D(200), c.D(26)}, "countLabel");
+        expectFrame(page.moneyBg().frame(), {c.D(321), c.D(114), c.D(159), c.D(20)}, "moneyBg");
         EXPECT_EQ(page.topTipLabel().text(), "顶部提示3");
         EXPECT_EQ(page.ruleLabel().text(), "规则3");
-        table->tableView()->removeFromSuperview();
     }
     EXPECT_EQ(missingArt(images), std::vector<std::string>{});
 }
 
-TEST_F(PrivilegePageTest, TheThresholdIsWideEnoughForItsTextOnEveryScreen) {
+TEST_F(LandPrivilegePageTest, TheThresholdIsWideEnoughForItsTextOnEveryScreen) {
     std::vector<Screen> screens;
-    for (const LandCase& c : landCases()) screens.push_back(c.screen);
+    for (const TwinScreen& c : twin.screens) screens.push_back(c.screen);
     screens.push_back({{0, 0, 375, 667}, 2, Orientation::Portrait, {}});
     for (const Screen& screen : screens) {
         SCOPED_TRACE(std::to_string(screen.bounds.size.width) + "x" + std::to_string(screen.bounds.size.height));
         use(screen);
-        GiftPageTable pages;
-        addPrivilegePages(pages, plist);
-        table = contentTable(std::move(pages));
-        auto& page = bind("3", privilegeMenu("3", {privilegeTier("t1", 1, 0, 0, 0, "1000")}));
+        makeTable();
+        auto& page = bindLand("3", privilegeMenu("3", {privilegeTier("t1", 1, 0, 0, 0, "1000")}));
         const auto& label = page.subtitleLabel();
         const double needed = services.kit.measure(label, label.attributedText()->utf8(), 1e4).width;
         EXPECT_GE(label.frame().size.width + 1e-9, needed);
-        table->tableView()->removeFromSuperview();
     }
 }
 
-TEST_F(PrivilegePageTest, AMissingAmountFormatsAsEmptyText) {
+TEST_F(LandPrivilegePageTest, AMissingAmountFormatsAsEmptyText) {
     nlohmann::json data = privilegeMenu("3", {privilegeTier("t1", 1, 0)});
     data["menu_info"].erase("total_money");
     data["menu_info"]["list"][0].erase("total_money");
-    auto& page = bind("3", data);
+    auto& page = bindLand("3", data);
     EXPECT_EQ(page.subtitleLabel().attributedText()->utf8(), "(累计充值元领取)");
     EXPECT_EQ(page.moneyLabel().attributedText()->utf8(), "已经充值：元");
     EXPECT_EQ(colourAt(*page.subtitleLabel().attributedText(), 5), platform::ui::Color::rgb(0x55, 0x35, 0x3D).text());
 }
 
-TEST_F(PrivilegePageTest, SponsorTiersFollowTheirStateTable) {
+TEST_F(LandPrivilegePageTest, SponsorTiersFollowTheirStateTable) {
     struct Case {
         int open, buy, get;
         std::string get_title;
@@ -225,7 +329,7 @@ TEST_F(PrivilegePageTest, SponsorTiersFollowTheirStateTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("open " + std::to_string(c.open) + " buy " + std::to_string(c.buy) + " get " + std::to_string(c.get));
-        auto& page = bind("4", privilegeMenu("4", {privilegeTier("t1", c.open, c.get, c.buy, 0, "30")}));
+        auto& page = bindLand("4", privilegeMenu("4", {privilegeTier("t1", c.open, c.get, c.buy, 0, "30")}));
         EXPECT_EQ(titleOf(page.getBtn()), c.get_title);
         EXPECT_EQ(page.getBtn().userInteractionEnabled(), c.get_enabled);
         EXPECT_EQ(outlined(page.getBtn()), c.get_enabled);
@@ -243,7 +347,7 @@ TEST_F(PrivilegePageTest, SponsorTiersFollowTheirStateTable) {
     }
 }
 
-TEST_F(PrivilegePageTest, CountdownTextsShowDaysHoursAndMinutesOrElseSeconds) {
+TEST_F(LandPrivilegePageTest, CountdownTextsShowDaysHoursAndMinutesOrElseSeconds) {
     const std::vector<std::pair<double, std::string>> cases = {
         {90061, "倒计时：1天1时1分"}, {3600, "倒计时：1时"},   {61, "倒计时：1分"},        {45, "倒计时：45秒"},
         {86400, "倒计时：1天"},       {59.9, "倒计时：59秒"}, {31536000, "倒计时：365天"}, {1, "倒计时：1秒"},
@@ -251,7 +355,7 @@ TEST_F(PrivilegePageTest, CountdownTextsShowDaysHoursAndMinutesOrElseSeconds) {
     for (const auto& [seconds, text] : cases) EXPECT_EQ(privilegeCountdownText(seconds), text) << seconds;
 }
 
-TEST_F(PrivilegePageTest, ASponsorCountdownShowsOnItsTierAndServerTimesAreClamped) {
+TEST_F(LandPrivilegePageTest, ASponsorCountdownShowsOnItsTierAndServerTimesAreClamped) {
     struct Case {
         std::int64_t refresh;
         bool counts;
@@ -264,13 +368,13 @@ TEST_F(PrivilegePageTest, ASponsorCountdownShowsOnItsTierAndServerTimesAreClampe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refresh);
         countdown.cancelAll();
-        auto& page = bind("4", privilegeMenu("4", {privilegeTier("t1", 0, 0, 0, c.refresh, "30")}));
+        auto& page = bindLand("4", privilegeMenu("4", {privilegeTier("t1", 0, 0, 0, c.refresh, "30")}));
         EXPECT_EQ(countdown.checkExistTimer("4-档位t1t1"), c.counts);
         EXPECT_EQ(page.countLabel().hidden(), !c.counts);
         EXPECT_EQ(page.countLabel().text(), c.text);
         EXPECT_EQ(titleOf(page.buyBtn()), "¥30购买");
     }
-    auto& page = bind("4", privilegeMenu("4", {privilegeTier("t1", 0, 0, 0, 61, "30")}));
+    auto& page = bindLand("4", privilegeMenu("4", {privilegeTier("t1", 0, 0, 0, 61, "30")}));
     EXPECT_EQ(page.countLabel().text(), "倒计时：1分");
     loop.advance(1);
     loop.runUntilIdle();
@@ -280,9 +384,9 @@ TEST_F(PrivilegePageTest, ASponsorCountdownShowsOnItsTierAndServerTimesAreClampe
     EXPECT_EQ(page.countLabel().text(), "倒计时：59秒");
 }
 
-TEST_F(PrivilegePageTest, AnotherTiersCountdownLeavesTheLabelAndItsEndAsksForAReload) {
+TEST_F(LandPrivilegePageTest, AnotherTiersCountdownLeavesTheLabelAndItsEndAsksForAReload) {
     // Tier 0 counts; tier 1, selected, does not.
-    auto& page = bind("4", privilegeMenu("4", {privilegeTier("a", 0, 0, 0, 3), privilegeTier("b", 0, 1, 1, 0)}), 1);
+    auto& page = bindLand("4", privilegeMenu("4", {privilegeTier("a", 0, 0, 0, 3), privilegeTier("b", 0, 1, 1, 0)}), 1);
     EXPECT_EQ(page.timeKey(), "4-档位aa");
     EXPECT_TRUE(page.countLabel().hidden());
     EXPECT_EQ(page.countLabel().text(), "");
@@ -299,8 +403,8 @@ TEST_F(PrivilegePageTest, AnotherTiersCountdownLeavesTheLabelAndItsEndAsksForARe
     EXPECT_FALSE(countdown.checkExistTimer("4-档位aa"));
 }
 
-TEST_F(PrivilegePageTest, AnOpenBoughtTierCancelsNoOtherTiersCountdown) {
-    auto& page = bind("4", privilegeMenu("4", {privilegeTier("a", 0, 0, 0, 2), privilegeTier("b", 1, 0, 1, 0)}), 1);
+TEST_F(LandPrivilegePageTest, AnOpenBoughtTierCancelsNoOtherTiersCountdown) {
+    auto& page = bindLand("4", privilegeMenu("4", {privilegeTier("a", 0, 0, 0, 2), privilegeTier("b", 1, 0, 1, 0)}), 1);
     EXPECT_EQ(titleOf(page.getBtn()), "免费领取");
     EXPECT_TRUE(page.getBtn().userInteractionEnabled());
     EXPECT_TRUE(countdown.checkExistTimer("4-档位aa")) << "tier a still counts towards its refresh";
@@ -310,18 +414,18 @@ TEST_F(PrivilegePageTest, AnOpenBoughtTierCancelsNoOtherTiersCountdown) {
     EXPECT_EQ(heard[0].data, (nlohmann::json{{"menu_id", "4"}}));
 }
 
-TEST_F(PrivilegePageTest, AReloadWithFewerTiersShowsTheFirstAndNoTiersShowTheNotice) {
-    auto& page = bind("3", privilegeMenu("3", {privilegeTier("a", 1, 0), privilegeTier("b", 1, 1), privilegeTier("c", 0, 0)}), 2);
+TEST_F(LandPrivilegePageTest, AReloadWithFewerTiersShowsTheFirstAndNoTiersShowTheNotice) {
+    auto& page = bindLand("3", privilegeMenu("3", {privilegeTier("a", 1, 0), privilegeTier("b", 1, 1), privilegeTier("c", 0, 0)}), 2);
     EXPECT_EQ(page.currentindex(), 2);
     EXPECT_EQ(page.titleLabel().text(), "档位c");
-    bind("3", privilegeMenu("3", {privilegeTier("a", 1, 0)}), 2);
+    bindLand("3", privilegeMenu("3", {privilegeTier("a", 1, 0)}), 2);
     EXPECT_EQ(page.currentindex(), 0);
     EXPECT_EQ(page.titleLabel().text(), "档位a");
     EXPECT_EQ(titleOf(page.getBtn()), "一键领取");
-    bind("3", privilegeMenu("3", {privilegeTier("a", 1, 0)}), -1);
+    bindLand("3", privilegeMenu("3", {privilegeTier("a", 1, 0)}), -1);
     EXPECT_EQ(page.currentindex(), 0);
 
-    bind("3", privilegeMenu("3", nlohmann::json::array()), 1);
+    bindLand("3", privilegeMenu("3", nlohmann::json::array()), 1);
     EXPECT_EQ(page.currentindex(), 0);
     EXPECT_FALSE(page.nosetLabel().hidden());
     EXPECT_TRUE(page.contentBg().hidden());
@@ -339,16 +443,16 @@ TEST_F(PrivilegePageTest, AReloadWithFewerTiersShowsTheFirstAndNoTiersShowTheNot
     EXPECT_TRUE(requestsTo("/getprop/privilege").empty());
     EXPECT_TRUE(heard.empty());
 
-    bind("3", privilegeMenu("3", {privilegeTier("a", 1, 0)}));
+    bindLand("3", privilegeMenu("3", {privilegeTier("a", 1, 0)}));
     EXPECT_TRUE(page.nosetLabel().hidden()) << "tiers again: the notice goes";
     EXPECT_FALSE(page.contentBg().hidden());
 }
 
-TEST_F(PrivilegePageTest, NothingOfTheLastMenuCarriesOver) {
-    auto& page = bind("4", privilegeMenu("4", {privilegeTier("a", 0, 0, 0, 100, "30")}));
+TEST_F(LandPrivilegePageTest, NothingOfTheLastMenuCarriesOver) {
+    auto& page = bindLand("4", privilegeMenu("4", {privilegeTier("a", 0, 0, 0, 100, "30")}));
     EXPECT_FALSE(page.buyBtn().hidden());
     EXPECT_FALSE(page.countLabel().hidden());
-    bind("3", privilegeMenu("3", {privilegeTier("a", 1, 0)}));
+    bindLand("3", privilegeMenu("3", {privilegeTier("a", 1, 0)}));
     EXPECT_TRUE(page.buyBtn().hidden());
     EXPECT_TRUE(page.countLabel().hidden());
     loop.advance(1);
@@ -356,70 +460,16 @@ TEST_F(PrivilegePageTest, NothingOfTheLastMenuCarriesOver) {
     EXPECT_TRUE(page.countLabel().hidden()) << "menu 4's countdown writes nothing into menu 3's page";
     EXPECT_FALSE(page.moneyBg().hidden());
     EXPECT_FALSE(page.chargeBtn().hidden());
-    bind("4", privilegeMenu("4", {privilegeTier("a", 1, 0, 0, 0)}));
+    bindLand("4", privilegeMenu("4", {privilegeTier("a", 1, 0, 0, 0)}));
     EXPECT_TRUE(page.moneyBg().hidden());
     EXPECT_TRUE(page.moneyLabel().hidden());
     EXPECT_TRUE(page.chargeBtn().hidden());
 }
 
-TEST_F(PrivilegePageTest, ClaimsPostTheTierToTheMenusPathThenAskForAReload) {
-    for (const auto& [id, path] : std::vector<std::pair<std::string, std::string>>{
-             {"3", "/getprop/privilege"}, {"4", "/getprop/privilege4"}, {"5", "/getprop/privilege5"}}) {
-        SCOPED_TRACE(id);
-        heard.clear();
-        fake.setReply(path, {{"code", "200"}, {"msg", "ok"}, {"data", nlohmann::json::object()}});
-        bind(id, privilegeMenu(id, {privilegeTier("x", 0, 0, 1), privilegeTier("t9", 1, 0, 1)}), 1);
-        ASSERT_TRUE(tap("gx.privilege.get"));
-        ASSERT_TRUE(tap("gx.privilege.get")) << "no lock against a second tap";
-        settleAll();
-        const auto posts = requestsTo(path);
-        ASSERT_EQ(posts.size(), 2u);
-        EXPECT_EQ(posts[0]["form"]["good_id"], "t9");
-        EXPECT_EQ(posts[0]["form"]["remarks"], "t9");
-        EXPECT_EQ(posts[0]["form"]["menu_id"], id);
-        EXPECT_EQ(posts[0]["form"]["role_id"], "sr-2");
-        EXPECT_EQ(posts[0]["sign_ok"], true);
-        ASSERT_EQ(heard.size(), 2u);
-        EXPECT_EQ(heard[0].type, GXSubviewEventRefresh);
-        EXPECT_EQ(heard[0].data, id);
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back(), "领取成功");
-    }
-    heard.clear();
-    shown.clear();
-    fake.setReply("/getprop/privilege", {{"code", "500"}, {"msg", "未达到"}});
-    bind("3", privilegeMenu("3", {privilegeTier("t1", 1, 0)}));
-    ASSERT_TRUE(tap("gx.privilege.get"));
-    settleAll();
-    EXPECT_TRUE(heard.empty()) << "a refused claim asks for nothing";
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), "领取成功"), 0);
-}
-
-TEST_F(PrivilegePageTest, BuyAndRechargeAreEventsToTheWindow) {
-    bind("4", privilegeMenu("4", {privilegeTier("a", 1, 1), privilegeTier("t2", 0, 0, 0, 0, "30")}), 1);
-    ASSERT_TRUE(tap("gx.privilege.buy"));
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].type, GXSubviewEventPrivilegeBuy);
-    EXPECT_EQ(heard[0].menu, "4");
-    ASSERT_EQ(heard[0].data.size(), 1u);
-    const auto& record = heard[0].data.at("4");
-    EXPECT_EQ(record["id"], "t2");
-    EXPECT_EQ(record["title"], "档位t2");
-    EXPECT_EQ(record["total_money"], "30");
-    EXPECT_EQ(record["items"].size(), 2u);
-
-    bind("3", privilegeMenu("3", {privilegeTier("a", 1, 0)}));
-    ASSERT_TRUE(tap("gx.privilege.charge"));
-    ASSERT_EQ(heard.size(), 2u);
-    EXPECT_EQ(heard[1].type, GXSubviewEventRecharge);
-    EXPECT_EQ(heard[1].data, "charge");
-    EXPECT_EQ(heard[1].menu, "3");
-}
-
-TEST_F(PrivilegePageTest, TheTilesShowTheSelectedTiersProps) {
+TEST_F(LandPrivilegePageTest, TheTilesShowTheSelectedTiersProps) {
     nlohmann::json t = privilegeTier("a", 1, 0);
     t["items"] = prizes(5);
-    auto& page = bind("3", privilegeMenu("3", {privilegeTier("z", 1, 0), t}), 1);
+    auto& page = bindLand("3", privilegeMenu("3", {privilegeTier("z", 1, 0), t}), 1);
     page.collectionView().layoutVisibleCells();
     ASSERT_EQ(page.collectionView().numberOfItems(0), 5);
     auto* tile = dynamic_cast<GXPrivilegeChildCell*>(page.collectionView().cellForItem({0, 4}));
@@ -431,11 +481,11 @@ TEST_F(PrivilegePageTest, TheTilesShowTheSelectedTiersProps) {
     expectFrame(tile->giftContent().frame(), {8, 85, 105, 140 - 85 - 7}, "giftContent");
 
     t["items"] = nlohmann::json::array();
-    bind("3", privilegeMenu("3", {t}));
+    bindLand("3", privilegeMenu("3", {t}));
     EXPECT_EQ(page.collectionView().numberOfItems(0), 0) << "a tier without props: an empty grid";
 }
 
-TEST_F(PrivilegePageTest, ThePortraitTileLayout) {
+TEST_F(LandPrivilegePageTest, ThePortraitTileLayout) {
     use({{0, 0, 375, 667}, 2, Orientation::Portrait, {}});
     GXPrivilegeChildCell tile(services.kit);
     tile.binType(2);
@@ -451,29 +501,289 @@ TEST_F(PrivilegePageTest, ThePortraitTileLayout) {
     EXPECT_DOUBLE_EQ(tile.num().style().fontSize, 10);
 }
 
-TEST_F(PrivilegePageTest, TheDailyFreeGiftFollowsTheModelAndClaimsForTheMenu) {
-    auto& page = bind("5", privilegeMenu("5", {privilegeTier("a", 1, 0)}, 1));
-    EXPECT_EQ(page.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/mall/img_float_giftgeted");
-    EXPECT_FALSE(page.dayGiftImage().userInteractionEnabled());
-    bind("5", privilegeMenu("5", {privilegeTier("a", 1, 0)}, 0));
-    EXPECT_EQ(page.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/gifts/img_float_gift");
-    expectFrame(page.dayGiftImage().frame(), {483, 307, 62, 60}, "not taken");
+TEST_F(PorPrivilegeTest, TierRowsLockClosedPrivilegeTiersAndFollowTheSelection) {
+    auto& page = bindPor("4", porMenu("4", {porTier("1", 0, 0), porTier("2", 1, 0)}));
+    ASSERT_EQ(page.propsMenuVC().numberOfRows(), 2);
+    auto* closed = menuRow(page, 0);
+    auto* open = menuRow(page, 1);
+    ASSERT_TRUE(closed && open);
+    const auto& locked = *closed->label().attributedText();
+    EXPECT_EQ(locked.utf8(), "\uFFFCVIP1");
+    const auto lock = locked.attributesAt(0);
+    ASSERT_TRUE(lock && lock->first.attachment);
+    EXPECT_EQ(lock->first.attachment->imageName, "GXFUNSDK.bundle/gifts/image_lock");
+    EXPECT_EQ(lock->first.attachment->bounds, (Rect{-2, 0, 10, 10}));
+    EXPECT_EQ(open->label().text(), "VIP2");
+    EXPECT_FALSE(open->label().attributedText().has_value());
+    EXPECT_EQ(closed->menu_id(), "4");
 
-    ASSERT_TRUE(tap("gx.page.dayGift"));
-    settleAll();
-    const auto posts = requestsTo("/getprop/daymenu");
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0]["form"]["menu_id"], "5");
-    expectFrame(page.dayGiftImage().frame(), {478, 305, 68, 55}, "taken");
-    EXPECT_FALSE(page.dayGiftImage().userInteractionEnabled());
-    EXPECT_EQ(page.contentView().subviews().back().get(), &page.dayGiftImage());
-    bool popUp = false;
-    for (const auto& v : window->subviews()) popUp |= v->kind() == GXCommonGiftView::kKind;
-    EXPECT_TRUE(popUp);
+    EXPECT_TRUE(closed->selected()) << "the bound position is selected";
+    EXPECT_EQ(closed->bgImage().imageName(), "GXFUNSDK.bundle/portrait/page_submenu_selected");
+    EXPECT_EQ(closed->label().style().color, platform::ui::Color::rgb(0x55, 0x35, 0x3D));
+    EXPECT_EQ(open->bgImage().imageName(), "GXFUNSDK.bundle/portrait/page_submenu_unselected");
+    EXPECT_EQ(open->label().style().color, platform::ui::Color::rgb(0x9D, 0x84, 0x4E));
+    EXPECT_TRUE(selected.empty()) << "binding selects without reporting";
+
+    ASSERT_TRUE(tap("gx.porprivilege.menu.row.1"));
+    EXPECT_EQ(selected, std::vector<int>{1});
+    EXPECT_EQ(page.currentindex(), 1);
+    EXPECT_EQ(panel(page).currentindex(), 1);
+    EXPECT_EQ(open->bgImage().imageName(), "GXFUNSDK.bundle/portrait/page_submenu_selected");
+    EXPECT_EQ(closed->bgImage().imageName(), "GXFUNSDK.bundle/portrait/page_submenu_unselected");
+    EXPECT_EQ(closed->label().style().color, platform::ui::Color::rgb(0x9D, 0x84, 0x4E));
+
+    // A refresh binds the page again at the reported tier.
+    bindPor("4", porMenu("4", {porTier("1", 0, 0), porTier("2", 1, 0)}), selected.back());
+    EXPECT_TRUE(menuRow(page, 1)->selected());
+
+    // The rounded menu: its left corners, over the 372 units the mask was made for.
+    const auto& mask = page.menuClip().cornerMask();
+    ASSERT_TRUE(mask.has_value());
+    EXPECT_EQ(mask->corners, platform::ui::kCornerTopLeft | platform::ui::kCornerBottomLeft);
+    EXPECT_EQ(mask->radius, 22);
+    EXPECT_EQ(mask->rect, (Rect{0, 0, 43, 372}));
+    expectFrame(page.menuClip().frame(), {3, 3, 43, 378}, "menu clip");
+    expectFrame(page.rightDataVC().tableView()->frame(), {50, 0, 270, 378}, "panel");
+    expectFrame(page.contentBg().frame(), {25, 95, 320, 378}, "contentBg");
+}
+
+TEST_F(PorPrivilegeTest, ActivityRowsOfTheCumulativeChargeMenuNeverShowALock) {
+    GXPorPrivilegeMenuController menu(services.kit, "gx.tcmenu");
+    menu.tableView()->setFrame({0, 0, 43, 378});
+    window->addSubview(menu.tableView());
+    GXTotalChargeModel model;
+    model.menu_info.emplace();
+    for (const char* title : {"活动一", "活动二"}) {
+        TCList activity;
+        activity.title = title;
+        model.menu_info->list.push_back(activity);
+    }
+    menu.setDataType(6);
+    menu.setTotalChargeModel(model, 5);
+    EXPECT_EQ(menu.numberOfRows(), 2);
+    loop.runUntilIdle();
+    menu.tableView()->layoutVisibleCells();
+    auto* first = dynamic_cast<GXPorPrivilegeMenuCell*>(menu.tableView()->cellForRow({0, 0}));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->label().text(), "活动一");
+    EXPECT_FALSE(first->label().attributedText().has_value());
+    EXPECT_EQ(first->menu_id(), "6");
+    EXPECT_TRUE(first->selected()) << "an index the list lacks selects the first row";
+}
+
+TEST_F(PorPrivilegeTest, PanelButtonsStandByMenuAndTierState) {
+    struct Case {
+        std::string menu;
+        bool recharge;
+        int open, get, buy;
+        std::string get_title;  // "" : hidden
+        double get_x;
+        bool get_enabled;
+        bool charge;
+        std::string buy_title;  // "" : hidden
+    };
+    const std::vector<Case> cases = {
+        {"3", true, 1, 0, 0, "一键领取", 140, true, true, ""},
+        {"3", true, 1, 1, 0, "已领取", 95, false, false, ""},
+        {"3", true, 0, 0, 0, "一键领取", 140, false, true, ""},
+        {"3", false, 1, 0, 0, "一键领取", 95, true, false, ""},
+        {"5", true, 1, 0, 0, "一键领取", 95, true, false, ""},
+        {"4", true, 0, 0, 0, "", 0, false, false, "¥100购买"},
+        {"4", true, 1, 0, 1, "免费领取", 95, true, false, ""},
+        {"4", true, 0, 0, 1, "立即领取", 95, true, false, ""},
+        {"4", true, 0, 1, 1, "已领取", 95, false, false, ""},
+        {"3", true, 1, 0, 0, "一键领取", 140, true, true, ""},  // after a purchase tier: the buy button goes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("menu " + c.menu + " open " + std::to_string(c.open) + " get " + std::to_string(c.get) +
+                     " buy " + std::to_string(c.buy) + (c.recharge ? " recharge" : ""));
+        writeRecharge(c.recharge);
+        auto& row = panel(bindPor(c.menu, porMenu(c.menu, {porTier("1", c.open, c.get, c.buy)})));
+        EXPECT_EQ(row.getBtn().hidden(), c.get_title.empty());
+        if (!c.get_title.empty()) {
+            EXPECT_EQ(titleOf(row.getBtn()), c.get_title);
+            EXPECT_EQ(row.getBtn().userInteractionEnabled(), c.get_enabled);
+            EXPECT_EQ(row.getBtn().currentBackgroundImageName(), c.get_enabled ? "GXFUNSDK.bundle/gifts/time_btn_normal"
+                                                                              : "GXFUNSDK.bundle/gifts/time_btn_disabled");
+            expectFrame(row.getBtn().frame(), {c.get_x, 342, 76, 26}, "getBtn");
+        }
+        EXPECT_EQ(row.chargeBtn().hidden(), !c.charge);
+        if (c.charge) {
+            expectFrame(row.chargeBtn().frame(), {45, 342, 76, 26}, "chargeBtn");
+            EXPECT_EQ(titleOf(row.chargeBtn()), "充 值");
+        }
+        EXPECT_EQ(row.buyBtn().hidden(), c.buy_title.empty());
+        if (!c.buy_title.empty()) {
+            EXPECT_EQ(titleOf(row.buyBtn()), c.buy_title);
+            EXPECT_EQ(row.buyBtn().currentAttributedTitle()->runs().front().attributes.fontSize, 13);
+            expectFrame(row.buyBtn().frame(), {95, 342, 76, 26}, "buyBtn");
+        }
+    }
+}
+
+TEST_F(PorPrivilegeTest, TheHeaderShowsTheTotalAndTheChosenTiersThreshold) {
+    auto& page = bindPor("3", porMenu("3", {porTier("1", 1, 0, 0, 0, "100"), porTier("2", 0, 0, 0, 0, "2000")}));
+    EXPECT_FALSE(page.moneyBg().hidden());
+    const auto& money = *page.moneyLabel().attributedText();
+    EXPECT_EQ(money.utf8(), "已经充值：30元");
+    EXPECT_EQ(colourAt(money, 4), platform::ui::Color::rgb(85, 53, 61).text());
+    for (std::size_t i = 5; i < 8; ++i) EXPECT_EQ(colourAt(money, i), platform::ui::Color::rgb(242, 66, 66).text()) << i;
+    const auto threshold = [&] { return page.subtitleLabel().attributedText()->utf8(); };
+    EXPECT_EQ(threshold(), "(累计充值100元领取)");
+    const auto& text = *page.subtitleLabel().attributedText();
+    for (std::size_t i = 0; i < text.length(); ++i)
+        EXPECT_EQ(colourAt(text, i), (i >= 5 && i < 8 ? platform::ui::Color::rgb(225, 41, 87)
+                                                      : platform::ui::Color::rgb(85, 53, 61)).text()) << i;
+    const Rect badge = page.moneyBg().frame();
+    const Rect sub = page.subtitleLabel().frame();
+    EXPECT_NEAR(sub.maxX(), badge.maxX(), 1e-9) << "flush with the badge's right edge";
+    EXPECT_NEAR(sub.minY(), badge.maxY() + 2, 1e-9);
+    EXPECT_GT(sub.size.width, 20);
+    expectFrame(page.bottomTipLabel().frame(), {22, 484, 320, 22}, "bottom tip");
+    EXPECT_EQ(page.titleLabel().text(), "特权3");
+
+    ASSERT_TRUE(tap("gx.porprivilege.menu.row.1"));
+    EXPECT_EQ(threshold(), "(累计充值2000元领取)");
+    EXPECT_EQ(page.moneyLabel().attributedText()->utf8(), "已经充值：30元") << "the badge keeps the menu's total";
+    EXPECT_EQ(panel(page).currentindex(), 1);
+
+    EXPECT_EQ(bindPor("5", porMenu("5", {porTier("1", 1, 0)})).moneyLabel().attributedText()->utf8(), "累计充值：30元");
+    expectFrame(bindPor("4", porMenu("4", {porTier("1", 1, 0)})).bottomTipLabel().frame(), {22, 482, 320, 22}, "menu 4");
+    EXPECT_TRUE(page.moneyBg().hidden()) << "menu 4 shows no badge";
+}
+
+TEST_F(PorPrivilegeTest, SponsorCountdownsShowForTheChosenLockedTierAndTheirEndAsksForAReload) {
+    const nlohmann::json tiers = {porTier("1", 0, 0, 0, 120), porTier("2", 1, 0, 1), porTier("3", 0, 0, 0, 7200)};
+    auto& page = bindPor("4", porMenu("4", tiers), 2);
+    EXPECT_TRUE(countdown.checkExistTimer("4-VIP11"));
+    EXPECT_TRUE(countdown.checkExistTimer("4-VIP33"));
+    EXPECT_EQ(page.timeKey(), "4-VIP33");
+    loop.advance(0);
+    loop.runUntilIdle();
+    EXPECT_FALSE(page.countLabel().hidden());
+    EXPECT_EQ(page.countLabel().text(), "倒计时：2时");
+    EXPECT_FALSE(page.getBtn().hidden()) << "the free-claim badge of a tier neither open nor bought";
+    EXPECT_FALSE(page.getBtn().userInteractionEnabled());
+    EXPECT_EQ(titleOf(page.getBtn()), "免费领取");
+    loop.advance(1);
+    loop.runUntilIdle();
+    EXPECT_EQ(page.countLabel().text(), "倒计时：1时59分");
+
+    ASSERT_TRUE(tap("gx.porprivilege.menu.row.1"));
+    EXPECT_TRUE(page.countLabel().hidden());
+    EXPECT_TRUE(page.getBtn().hidden());
+    loop.advance(2);
+    loop.runUntilIdle();
+    EXPECT_TRUE(page.countLabel().hidden()) << "the running ticks belong to other tiers";
+
+    ASSERT_TRUE(tap("gx.porprivilege.menu.row.2"));
+    loop.runUntilIdle();
+    EXPECT_EQ(page.countLabel().text(), "倒计时：2时") << "choosing restarts from the bound model";
+
+    heard.clear();
+    for (int i = 0; i < 122 && heard.empty(); ++i) {
+        loop.advance(1);
+        loop.runUntilIdle();
+    }
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].type, GXSubviewEventRefresh);
-    EXPECT_EQ(heard[0].data, "5");
+    EXPECT_EQ(heard[0].data, (nlohmann::json{{"menu_id", "4"}}));
+    EXPECT_EQ(heard[0].menu, "4");
+}
+
+TEST_F(PorPrivilegeTest, ABoughtChosenTierStopsItsOwnCountdownNotTheLastStarted) {
+    // The bought tier comes first, so the last countdown started belongs to the other tier.
+    auto& page = bindPor("4", porMenu("4", {porTier("1", 0, 0, 1, 50), porTier("2", 0, 0, 0, 90)}), 0);
+    EXPECT_EQ(page.timeKey(), "4-VIP22");
+    EXPECT_FALSE(countdown.checkExistTimer("4-VIP11")) << "the chosen, bought tier's countdown stops";
+    EXPECT_TRUE(countdown.checkExistTimer("4-VIP22")) << "another tier's countdown runs on";
+    EXPECT_TRUE(page.countLabel().hidden());
+    EXPECT_EQ(titleOf(panel(page).getBtn()), "立即领取");
+}
+
+TEST_F(PorPrivilegeTest, ARefreshWithFewerTiersShowsTheFirstAndReportsIt) {
+    bindPor("3", porMenu("3", {porTier("1", 1, 0), porTier("2", 1, 0), porTier("3", 1, 0, 0, 0, "300")}), 2);
+    EXPECT_TRUE(selected.empty()) << "a position the list has is not reported";
+    auto& page = bindPor("3", porMenu("3", {porTier("1", 1, 1)}), 2);
+    EXPECT_EQ(page.currentindex(), 0);
+    EXPECT_EQ(panel(page).currentindex(), 0);
+    EXPECT_EQ(titleOf(panel(page).getBtn()), "已领取");
+    EXPECT_EQ(page.subtitleLabel().attributedText()->utf8(), "(累计充值100元领取)");
+    EXPECT_TRUE(menuRow(page, 0)->selected());
+    EXPECT_EQ(selected, std::vector<int>{0}) << "the window keeps 0 for the next refresh";
+
+    // No tiers: the ended notice instead of the panel.
+    bindPor("3", porMenu("3", nlohmann::json::array()), 0);
+    EXPECT_FALSE(page.nosetLabel().hidden());
+    EXPECT_TRUE(page.contentBg().hidden());
+    EXPECT_TRUE(page.moneyBg().hidden());
+    EXPECT_EQ(selected, std::vector<int>{0});
+}
+
+TEST_F(PorPrivilegeTest, TilesKeepThePortraitLayoutAfterReuse) {
+    nlohmann::json many = porTier("b", 1, 0);
+    many["items"] = prizes(5);
+    auto& page = bindPor("3", porMenu("3", {porTier("a", 1, 0), many}), 1);
+    auto& grid = panel(page).collectionView();
+    expectFrame(grid.frame(), {0, 5, 262, 330}, "grid");
+    grid.layoutVisibleCells();
+    ASSERT_EQ(grid.numberOfItems(0), 5);
+    expectFrame(grid.frameFor({0, 2}), {0, 154, 130, 154}, "two to a line");
+    bindPor("3", porMenu("3", {porTier("a", 1, 0), many}), 0);
+    bindPor("3", porMenu("3", {porTier("a", 1, 0), many}), 1);
+    grid.layoutVisibleCells();
+    for (int i = 0; i < 4; ++i) {
+        auto* tile = dynamic_cast<GXPrivilegeChildCell*>(grid.cellForItem({0, i}));
+        ASSERT_NE(tile, nullptr) << i;
+        expectFrame(tile->backImg().frame(), {0, 0, 130, 154}, "tile " + std::to_string(i));
+        EXPECT_EQ(tile->name().style().fontSize, 14);
+    }
     EXPECT_EQ(missingArt(images), std::vector<std::string>{});
+}
+
+// The cumulative-charge page's row as that page's library provides it: what it was bound with.
+struct RecordingChargeRow : GXPorTotalChargeRightBase {
+    RecordingChargeRow() : GXPorTotalChargeRightBase("RecordingChargeRow") {}
+    void bindViewWithPropsModel(const GXTotalChargeModel& model, int subViewIndex) override {
+        boundTotal = model.menu_info ? model.menu_info->total_money : "";
+        boundIndex = subViewIndex;
+        boundRole = userInfo.role_id.value_or("");
+    }
+    std::string boundTotal, boundRole;
+    int boundIndex = -1;
+};
+
+TEST_F(PorPrivilegeTest, OtherTypesShowTheCumulativeChargeRowAndPassItsEvents) {
+    GXPorPrivilegeRightVc bare(services, plist, "gx.bare");
+    bare.tableView()->setFrame({0, 0, 270, 378});
+    window->addSubview(bare.tableView());
+    GXTotalChargeModel model;
+    model.menu_info.emplace().total_money = "648";
+    bare.bindViewWithPropsModel(model, 6, 1);
+    bare.tableView()->layoutVisibleCells();
+    EXPECT_EQ(bare.tableView()->numberOfRows(0), 0) << "no row without the page's row";
+    EXPECT_EQ(bare.currentRow(), nullptr);
+
+    GXPorPrivilegeRightVc vc(services, plist, "gx.tc",
+                             {"RecordingChargeRow", [](const GXPageServices&) { return std::make_shared<RecordingChargeRow>(); }});
+    vc.tableView()->setFrame({0, 0, 270, 378});
+    window->addSubview(vc.tableView());
+    std::vector<std::pair<int, nlohmann::json>> passed;
+    vc.setEventHandlerBlock([&](int type, const nlohmann::json& data) { passed.emplace_back(type, data); });
+    vc.setUserInfo(sampleRole());
+    vc.bindViewWithPropsModel(model, 6, 1);
+    vc.tableView()->layoutVisibleCells();
+    EXPECT_EQ(vc.tableView()->numberOfRows(0), 1);
+    auto* row = dynamic_cast<RecordingChargeRow*>(vc.currentRow());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->boundTotal, "648");
+    EXPECT_EQ(row->boundIndex, 1);
+    EXPECT_EQ(row->boundRole, sampleRole().role_id.value_or("-"));
+    ASSERT_TRUE(row->eventHandlerBlock);
+    row->eventHandlerBlock(GXSubviewEventTierClaim, "6");
+    ASSERT_EQ(passed.size(), 1u);
+    EXPECT_EQ(passed[0].first, GXSubviewEventTierClaim);
+    EXPECT_EQ(passed[0].second, "6");
 }
 
 }  // namespace
