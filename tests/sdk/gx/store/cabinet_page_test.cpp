@@ -4,11 +4,9 @@
 // the content table; portrait, in the portrait store window's content row.
 #include "sdk/gx/store/cabinet_page.h"
 #include "sdk/gx/store/portrait_cabinet_page.h"
-#include "sdk/gx/store/portrait_props_store_pages.h"
-#include "sdk/gx/store/props_store_pages.h"
 #include "sdk/gx/store/sponsor_props_button.h"
 
-#include "tests/sdk/gx/store/portrait_store_fixture.h"
+#include "tests/sdk/gx/store/store_pages_fixture.h"
 #include "tests/support/screen_check.h"
 
 #include "platform/ui/renderer.h"
@@ -50,18 +48,6 @@ std::size_t tilesIn(const platform::ui::View& grid) {
     return count;
 }
 
-// One orientation's cabinet: where its controls are found and which art folder it draws from.
-struct CabinetSide {
-    std::string name;
-    bool portrait;
-    std::string ids;
-    std::string dayGift;
-    std::string artFolder;
-};
-
-const CabinetSide kLandscape{"Landscape", false, "gx.cabinet", "gx.page.dayGift", "/mall/"};
-const CabinetSide kPortrait{"Portrait", true, "gx.porCabinet", "gx.porpage.daygift", "portrait/"};
-
 // The parts both cabinets have, whichever page holds them.
 struct Cabinet {
     platform::ui::Label& nosetLabel;
@@ -81,85 +67,25 @@ struct Cabinet {
     }
 };
 
-// A screen of the side with its design scale.
-struct SideScreen {
-    std::string name;
-    Screen screen;
-    double f;
-    double U(double x) const { return x * f; }
-};
-
-struct CabinetFixture : PortraitStoreFixture {
-    const CabinetSide& side;
-    std::unique_ptr<GXJHRightBaseController> table;
-    PortraitStorePageTable pages;
-    std::shared_ptr<GXPorResourceCabinetCell> porPage;
-
-    explicit CabinetFixture(const CabinetSide& s) : side(s) {
-        if (!side.portrait) use(landCases().front().screen);
-        addPortraitPropsStorePages(pages);
-        reset();
-    }
-    // A new page, made for the screen now in use at its first bind.
-    void reset() {
-        porPage.reset();
-        if (side.portrait) return;
-        GiftPageTable landPages;
-        addPropsStorePages(landPages);
-        table = contentTable(std::move(landPages));
-        table->setUserInfo(sampleRole());
-        listen(*table);
-    }
-    std::vector<SideScreen> screens() const {
-        std::vector<SideScreen> found;
-        if (side.portrait)
-            for (const PorCase& c : porCases()) found.push_back({c.name, c.screen, c.f});
-        else
-            for (const LandCase& c : landCases()) found.push_back({c.name, c.screen, c.f});
-        return found;
-    }
-    GXResourceCabinetCell& land() {
-        auto* page = dynamic_cast<GXResourceCabinetCell*>(table->currentPage());
-        EXPECT_NE(page, nullptr);
-        return *page;
-    }
-    GXPorResourceCabinetCell& por() { return *porPage; }
-    // Binds the cabinet's menu reply, as the content table does at a reload.
+struct CabinetFixture : StorePagesFixture<GXResourceCabinetCell, GXPorResourceCabinetCell> {
+    explicit CabinetFixture(const StoreSide& s) : StorePagesFixture(s, "11") {}
     Cabinet open(const nlohmann::json& data) {
-        if (side.portrait) {
-            if (!porPage) porPage = show<GXPorResourceCabinetCell>(pages, "11");
-            EXPECT_NE(porPage, nullptr);
-            bind(*porPage, "11", data);
-            return Cabinet::of(*porPage);
-        }
-        store(menus, "11", data);
-        table->bindViewWithEvent("11", menus, 0);
-        loop.runUntilIdle();
-        return Cabinet::of(land());
+        bindMenu(data);
+        return side.portrait ? Cabinet::of(por()) : Cabinet::of(land());
     }
-    std::string id(std::string_view part) const { return side.ids + "." + std::string(part); }
-    // The design scale of the side, on the screen in use.
-    double U(double x) const { return side.portrait ? services.kit.P(x) : services.kit.L(x); }
-    void seconds(double s) {
-        loop.advance(s);
-        loop.runUntilIdle();
+    // A slot's or button's accessibility id.
+    std::string id(std::string_view part) const {
+        return (side.portrait ? "gx.porCabinet." : "gx.cabinet.") + std::string(part);
     }
+    std::string dayGiftId() const { return side.portrait ? "gx.porpage.daygift" : "gx.page.dayGift"; }
+    std::string artFolder() const { return side.portrait ? "portrait/" : "/mall/"; }
 };
 
-struct CabinetPageTest : ::testing::TestWithParam<CabinetSide>, CabinetFixture {
-    CabinetPageTest() : CabinetFixture(GetParam()) {}
-};
+using CabinetPageTest = OnBothSides<CabinetFixture>;
+using LandscapeCabinetTest = OnLandscape<CabinetFixture>;
+using PortraitCabinetTest = OnPortrait<CabinetFixture>;
 
-INSTANTIATE_TEST_SUITE_P(Orientations, CabinetPageTest, ::testing::Values(kLandscape, kPortrait),
-                         [](const ::testing::TestParamInfo<CabinetSide>& info) { return info.param.name; });
-
-struct LandscapeCabinetTest : ::testing::Test, CabinetFixture {
-    LandscapeCabinetTest() : CabinetFixture(kLandscape) {}
-};
-
-struct PortraitCabinetTest : ::testing::Test, CabinetFixture {
-    PortraitCabinetTest() : CabinetFixture(kPortrait) {}
-};
+INSTANTIATE_TEST_SUITE_P(Orientations, CabinetPageTest, ::testing::Values(kLandscapeStore, kPortraitStore), storeSideName);
 
 TEST_P(CabinetPageTest, OneToFourEntriesFillTheSlotsAndNoneOrFiveShowTheNotice) {
     if (side.portrait) {
@@ -220,7 +146,7 @@ TEST_P(CabinetPageTest, OneToFourEntriesFillTheSlotsAndNoneOrFiveShowTheNotice) 
             }
         }
     }
-    for (const std::string& name : missingArt(images)) EXPECT_EQ(name.find(side.artFolder), std::string::npos) << name;
+    for (const std::string& name : missingArt(images)) EXPECT_EQ(name.find(artFolder()), std::string::npos) << name;
 }
 
 TEST_P(CabinetPageTest, TheSelectedEntrysFlagsChooseTheButtonsAndTheBadge) {
@@ -458,7 +384,7 @@ TEST_P(CabinetPageTest, TheDailyGiftIsTakenOnceAndShowsTheReceivedLook) {
     if (side.portrait) {
         expectFrame(page.dayGiftImage.frame(), {U(313), U(390), U(52), U(55)}, "gift");
     }
-    ASSERT_TRUE(tap(side.dayGift));
+    ASSERT_TRUE(tap(dayGiftId()));
     settleAll();
     const Rect received = side.portrait ? Rect{U(307), U(390), U(68), U(55)} : Rect{U(440), U(305), U(68), U(55)};
     expectFrame(page.dayGiftImage.frame(), received, "received");
@@ -502,6 +428,29 @@ TEST_F(LandscapeCabinetTest, TheRuleTextStandsOutFromThePageUnderIt) {
     for (const auto& finding : platform::ui::testing::checkScreen(app.windows(), shown, *kit.fonts, images))
         EXPECT_EQ(finding.view.find("gx.cabinet.rule"), std::string::npos)
             << platform::ui::testing::describeFinding(finding);
+}
+
+TEST_F(PortraitCabinetTest, TheRewardTilesBadgeIsSixUnitsWiderThanItsCountAndAtMostFiftyTwo) {
+    use({{0, 0, 375, 812}, 3, Orientation::Portrait, {}});
+    const auto& kit = services.kit;
+    struct Case {
+        std::int64_t amount;
+    };
+    for (const Case& c : std::vector<Case>{{5}, {123456789012}}) {
+        SCOPED_TRACE(c.amount);
+        auto tile = platform::ui::makeView<GXPorPropsBtn>({0, 0, kit.P(52), kit.P(65)}, kit);
+        Items prize;
+        prize.amount = c.amount;
+        prize.name = "金币";
+        tile->setModel(prize);
+        const double text = kit.measure(tile->num(), std::to_string(c.amount), 44).width;
+        const double expected = std::min(text + kit.P(6), kit.P(52));
+        EXPECT_NEAR(tile->num().frame().size.width, expected, 1e-6);
+        EXPECT_NEAR(tile->num().frame().maxX(), kit.P(45), 1e-6);
+        EXPECT_LE(tile->num().frame().size.width, kit.P(52) + 1e-9);
+        EXPECT_EQ(tile->name().text(), "金币");
+        EXPECT_EQ(tile->iconBg().imageName(), "GXFUNSDK.bundle/portrait/bg_propsicon");
+    }
 }
 
 }  // namespace

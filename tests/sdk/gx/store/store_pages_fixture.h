@@ -1,0 +1,109 @@
+// A store page in either orientation against the loopback fake of the game server, on the manual
+// clock: landscape on the content table, portrait in the portrait store window's content row. A
+// page's tests run once per orientation where both pages do the same, with the orientation as the
+// test's parameter; a step only one orientation has is a plain test on the same fixture.
+#pragma once
+
+#include "sdk/gx/store/portrait_props_store_pages.h"
+#include "sdk/gx/store/props_store_pages.h"
+#include "tests/sdk/gx/store/portrait_store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gx::testing {
+
+struct StoreSide {
+    std::string name;
+    bool portrait;
+};
+
+inline const StoreSide kLandscapeStore{"Landscape", false};
+inline const StoreSide kPortraitStore{"Portrait", true};
+
+inline std::string storeSideName(const ::testing::TestParamInfo<StoreSide>& info) { return info.param.name; }
+
+// A screen of the side with its design scale: GXLandScale(1) or GXPorScale(1).
+struct SideScreen {
+    std::string name;
+    Screen screen;
+    double f;
+    double U(double x) const { return x * f; }
+};
+
+// LandPage and PorPage are the two orientations' page classes for the menu.
+template <class LandPage, class PorPage>
+struct StorePagesFixture : PortraitStoreFixture {
+    const StoreSide side;
+    const std::string menuId;
+    std::unique_ptr<GXJHRightBaseController> table;
+    PortraitStorePageTable pages;
+    std::shared_ptr<PorPage> porPage;
+
+    StorePagesFixture(StoreSide s, std::string menu) : side(std::move(s)), menuId(std::move(menu)) {
+        if (!side.portrait) use(landCases().front().screen);
+        addPortraitPropsStorePages(pages);
+        reset();
+    }
+    // A new page, made for the screen now in use at its first bind.
+    void reset() {
+        porPage.reset();
+        if (side.portrait) return;
+        GiftPageTable landPages;
+        addPropsStorePages(landPages);
+        table = contentTable(std::move(landPages));
+        table->setUserInfo(sampleRole());
+        listen(*table);
+    }
+    std::vector<SideScreen> screens() const {
+        std::vector<SideScreen> found;
+        if (side.portrait)
+            for (const PorCase& c : porCases()) found.push_back({c.name, c.screen, c.f});
+        else
+            for (const LandCase& c : landCases()) found.push_back({c.name, c.screen, c.f});
+        return found;
+    }
+    LandPage& land() {
+        auto* page = dynamic_cast<LandPage*>(table->currentPage());
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+    PorPage& por() { return *porPage; }
+    // Stores the menu's reply and binds the page with it, as the content table does at a reload.
+    void bindMenu(const nlohmann::json& data) {
+        if (side.portrait) {
+            if (!porPage) porPage = show<PorPage>(pages, menuId);
+            EXPECT_NE(porPage, nullptr);
+            bind(*porPage, menuId, data);
+            return;
+        }
+        store(menus, menuId, data);
+        table->bindViewWithEvent(menuId, menus, 0);
+        loop.runUntilIdle();
+    }
+    // The side's design units on the screen in use.
+    double U(double x) const { return side.portrait ? services.kit.P(x) : services.kit.L(x); }
+    void seconds(double s) {
+        loop.advance(s);
+        loop.runUntilIdle();
+    }
+};
+
+// The fixture F once per orientation, and on one orientation alone.
+template <class F>
+struct OnBothSides : ::testing::TestWithParam<StoreSide>, F {
+    OnBothSides() : F(GetParam()) {}
+};
+template <class F>
+struct OnLandscape : ::testing::Test, F {
+    OnLandscape() : F(kLandscapeStore) {}
+};
+template <class F>
+struct OnPortrait : ::testing::Test, F {
+    OnPortrait() : F(kPortraitStore) {}
+};
+
+}  // namespace gx::testing
