@@ -5,7 +5,9 @@
 #pragma once
 
 #include "sdk/gx/store/portrait_props_store_pages.h"
+#include "sdk/gx/store/portrait_turntable_pages.h"
 #include "sdk/gx/store/props_store_pages.h"
+#include "sdk/gx/store/welfare_turntable_page.h"
 #include "tests/sdk/gx/store/portrait_store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,7 @@ struct StorePagesFixture : PortraitStoreFixture {
     StorePagesFixture(StoreSide s, std::string menu) : side(std::move(s)), menuId(std::move(menu)) {
         if (!side.portrait) use(landCases().front().screen);
         addPortraitPropsStorePages(pages);
+        addPortraitStorePages(pages);
         reset();
     }
     // A new page, made for the screen now in use at its first bind.
@@ -54,6 +57,7 @@ struct StorePagesFixture : PortraitStoreFixture {
         if (side.portrait) return;
         GiftPageTable landPages;
         addPropsStorePages(landPages);
+        addStorePages(landPages);
         table = contentTable(std::move(landPages));
         table->setUserInfo(sampleRole());
         listen(*table);
@@ -72,6 +76,14 @@ struct StorePagesFixture : PortraitStoreFixture {
         return *page;
     }
     PorPage& por() { return *porPage; }
+    // Runs `body` on the bound page of the side: the two classes share their accessors' names.
+    template <class Body>
+    void withPage(Body body) {
+        if (side.portrait)
+            body(por());
+        else
+            body(land());
+    }
     // Stores the menu's reply and binds the page with it, as the content table does at a reload.
     void bindMenu(const nlohmann::json& data) {
         if (side.portrait) {
