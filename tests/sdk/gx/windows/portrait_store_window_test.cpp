@@ -16,27 +16,12 @@ using platform::ui::Orientation;
 using platform::ui::Rect;
 
 TEST_F(PortraitStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits) {
-    struct Case {
-        double width, height;
-        Rect frame;
-        double f;  // GXPorScale(1)
-    };
-    const double ratio = 667.0 / 375.0;
-    const Case cases[] = {
-        {375, 667, {0, 0, 375, 667}, 1},
-        {375, 812, {0, (812 - 375 * ratio) / 2, 375, 375 * ratio}, 1},
-        {768, 1024, {(768 - 1024 / ratio) / 2, 0, 1024 / ratio, 1024}, 1024.0 / 667},
-    };
-    for (const Case& c : cases) {
+    for (const gx::testing::Letterbox& c : gx::testing::portraitLetterboxes()) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         use({{0, 0, c.width, c.height}, 2, Orientation::Portrait, {}});
         const auto shown = openPor(menus({"11", "12"}));
         gx::testing::expectNearFrame(shown->frame(), c.frame, "window");
-        const auto part = [&](const char* id) {
-            const auto* view = shown->viewWithAccessibilityId(id);
-            EXPECT_TRUE(view) << id;
-            return view ? view->frame() : Rect{};
-        };
+        const auto part = [&](const char* id) { return gx::testing::partFrame(*shown, id); };
         const double f = c.f;
         gx::testing::expectNearFrame(part("gx.porstore.background"), {0, 42 * f, 375 * f, 545 * f}, "panel");
         gx::testing::expectNearFrame(part("gx.porstore.title"), {0, 12 * f, 215 * f, 86 * f}, "title");

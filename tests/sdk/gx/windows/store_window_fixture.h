@@ -18,19 +18,11 @@
 
 namespace gx::testing {
 
-// The portrait store's probe page, as ProbePage is the landscape one.
-class PorStoreProbe : public GXPorContentMallCell {
+// The portrait store's probe page.
+class PorStoreProbe : public ProbeOf<GXPorContentMallCell> {
 public:
     PorStoreProbe(const GXPageServices& services, std::shared_ptr<Bindings> log)
-        : GXPorContentMallCell(services, "PorStoreProbe"), log_(std::move(log)) {}
-    void binDataWithEvent(const std::string& menuId, const MenuTable&, int subViewIndex) override {
-        log_->emplace_back(menuId, subViewIndex);
-        services().countdown.time(1000, [](double) {}, [](const std::string&) {}, menuId + "-probe");
-    }
-    using GXPorContentMallCell::sendEvent;
-
-private:
-    std::shared_ptr<Bindings> log_;
+        : ProbeOf(services, std::move(log), "PorStoreProbe") {}
 };
 
 struct StoreWindowFixture : GiftsWindowFixture {

@@ -209,27 +209,12 @@ TEST_P(StoreWindowTest, EveryPrizeButtonOpensItsTooltipWhereverTheFingerLands) {
 INSTANTIATE_TEST_SUITE_P(Orientations, StoreWindowTest, ::testing::Bool(), gx::testing::StoreSideName());
 
 TEST_F(LandscapeStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits) {
-    struct Case {
-        double width, height;
-        Rect frame;
-        double f;  // GXLandScale(1)
-    };
-    const double ratio = 667.0 / 375.0;
-    const Case cases[] = {
-        {667, 375, {0, 0, 667, 375}, 1},
-        {812, 375, {(812 - 375 * ratio) / 2, 0, 375 * ratio, 375}, 1},
-        {1024, 768, {0, (768 - 1024 / ratio) / 2, 1024, 1024 / ratio}, 1024.0 / 667},
-    };
-    for (const Case& c : cases) {
+    for (const gx::testing::Letterbox& c : gx::testing::landscapeLetterboxes()) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         use({{0, 0, c.width, c.height}, 2, Orientation::LandscapeRight, {}});
         const auto shown = openLand(menus({"11", "12"}));
         gx::testing::expectNearFrame(shown->frame(), c.frame, "window");
-        const auto part = [&](const char* id) {
-            const auto* view = shown->viewWithAccessibilityId(id);
-            EXPECT_TRUE(view) << id;
-            return view ? view->frame() : Rect{};
-        };
+        const auto part = [&](const char* id) { return gx::testing::partFrame(*shown, id); };
         const double f = c.f;
         gx::testing::expectNearFrame(part("gx.store.background"), {0, 0, c.frame.size.width, c.frame.size.height}, "background");
         gx::testing::expectNearFrame(part("gx.store.sash"), {48 * f, 215 * f, 190 * f, 160 * f}, "sash");
