@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct StoreSide {
 
 inline const StoreSide kLandscapeStore{"Landscape", false};
 inline const StoreSide kPortraitStore{"Portrait", true};
+
+// Shown where a failure names the parameter.
+inline void PrintTo(const StoreSide& side, std::ostream* out) { *out << side.name; }
 
 inline std::string storeSideName(const ::testing::TestParamInfo<StoreSide>& info) { return info.param.name; }
 
