@@ -18,29 +18,17 @@ using namespace gx::testing;
 
 namespace {
 
+const EntryLook kResource{"资源", "规则", 10, 1, 2};
+
 nlohmann::json cabinetEntry(int id, int isOpen = 0, int isBuy = 0, int propGet = 0, std::int64_t freeTimes = 0) {
-    return {{"id", id},
-            {"title", "资源" + std::to_string(id)},
-            {"rule_content", "规则" + std::to_string(id)},
-            {"money", std::to_string(id * 10)},
-            {"prop_img", ""},
-            {"is_open", isOpen},
-            {"is_buy", isBuy},
-            {"prop_get", propGet},
-            {"free_times", freeTimes},
-            {"free_items", prizes(1)},
-            {"items", prizes(2)}};
+    return propsEntry(kResource, id, isOpen, isBuy, propGet, freeTimes);
 }
 
 nlohmann::json cabinetMenu(nlohmann::json list, int dayGift = 0) {
     return {{"menu_id", "11"}, {"rule_1", "资源规则"}, {"day_gift_get", dayGift}, {"menu_info", {{"list", std::move(list)}}}};
 }
 
-nlohmann::json cabinetEntries(int count) {
-    nlohmann::json list = nlohmann::json::array();
-    for (int i = 0; i < count; ++i) list.push_back(cabinetEntry(i + 1));
-    return list;
-}
+nlohmann::json cabinetEntries(int count) { return propsEntries(kResource, count); }
 
 std::size_t tilesIn(const platform::ui::View& grid) {
     std::size_t count = 0;

@@ -17,18 +17,10 @@ using namespace gx::testing;
 
 namespace {
 
+const EntryLook kSponsor{"赞助", "标签", 6, 2, 1};
+
 nlohmann::json sponsorEntry(int id, int isOpen = 0, int isBuy = 0, int propGet = 0, std::int64_t freeTimes = 0) {
-    return {{"id", id},
-            {"title", "赞助" + std::to_string(id)},
-            {"rule_content", "标签" + std::to_string(id)},
-            {"money", std::to_string(id * 6)},
-            {"prop_img", ""},
-            {"is_open", isOpen},
-            {"is_buy", isBuy},
-            {"prop_get", propGet},
-            {"free_times", freeTimes},
-            {"free_items", prizes(2)},
-            {"items", prizes(1)}};
+    return propsEntry(kSponsor, id, isOpen, isBuy, propGet, freeTimes);
 }
 
 nlohmann::json sponsorMenu(nlohmann::json list, int dayGift = 0) {
@@ -39,11 +31,7 @@ nlohmann::json sponsorMenu(nlohmann::json list, int dayGift = 0) {
             {"menu_info", {{"list", std::move(list)}}}};
 }
 
-nlohmann::json sponsorEntries(int count, std::int64_t freeTimes = 0) {
-    nlohmann::json list = nlohmann::json::array();
-    for (int i = 0; i < count; ++i) list.push_back(sponsorEntry(i + 1, 0, 0, 0, freeTimes));
-    return list;
-}
+nlohmann::json sponsorEntries(int count, std::int64_t freeTimes = 0) { return propsEntries(kSponsor, count, freeTimes); }
 
 struct SponsorFixture : StorePagesFixture<GXSponsorVIPPropsCell, GXPorSponsorVIPPropsCell> {
     explicit SponsorFixture(const StoreSide& s) : StorePagesFixture(s, "14") {}

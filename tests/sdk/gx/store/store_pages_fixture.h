@@ -32,6 +32,36 @@ inline void PrintTo(const StoreSide& side, std::ostream* out) { *out << side.nam
 
 inline std::string storeSideName(const ::testing::TestParamInfo<StoreSide>& info) { return info.param.name; }
 
+// How the entries of a cabinet or sponsor list are written: "<title><id>", "<rule><id>", a price
+// of id times moneyPerId, and that many free and daily rewards.
+struct EntryLook {
+    std::string title, rule;
+    int moneyPerId;
+    int freeItems, items;
+};
+
+inline nlohmann::json propsEntry(const EntryLook& look, int id, int isOpen = 0, int isBuy = 0, int propGet = 0,
+                                 std::int64_t freeTimes = 0) {
+    return {{"id", id},
+            {"title", look.title + std::to_string(id)},
+            {"rule_content", look.rule + std::to_string(id)},
+            {"money", std::to_string(id * look.moneyPerId)},
+            {"prop_img", ""},
+            {"is_open", isOpen},
+            {"is_buy", isBuy},
+            {"prop_get", propGet},
+            {"free_times", freeTimes},
+            {"free_items", prizes(look.freeItems)},
+            {"items", prizes(look.items)}};
+}
+
+// Entries 1 to count, each waiting freeTimes for its free activation.
+inline nlohmann::json propsEntries(const EntryLook& look, int count, std::int64_t freeTimes = 0) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) list.push_back(propsEntry(look, i + 1, 0, 0, 0, freeTimes));
+    return list;
+}
+
 // A screen of the side with its design scale: GXLandScale(1) or GXPorScale(1).
 struct SideScreen {
     std::string name;
