@@ -1,11 +1,12 @@
-// The landscape resource cabinet on the content table against the loopback fake of the game
-// server: slots by entry count, buttons by flags, the countdown that only the selected slot shows,
-// claim against activation by the button's title, the reward lists, the badge and the daily gift.
+// The resource cabinet in both orientations against the loopback fake of the game server: slots by
+// entry count, buttons by flags, the countdown that only the selected slot writes, claim against
+// activation by the button's title, the reward lists, the badge and the daily gift. Landscape, on
+// the content table; portrait, in the portrait store window's content row.
 #include "sdk/gx/store/cabinet_page.h"
+#include "sdk/gx/store/portrait_cabinet_page.h"
+#include "sdk/gx/store/sponsor_props_button.h"
 
-#include "sdk/gx/store/props_store_pages.h"
-
-#include "tests/sdk/gx/pages/pages_fixture.h"
+#include "tests/sdk/gx/store/store_pages_fixture.h"
 #include "tests/support/screen_check.h"
 
 #include "platform/ui/renderer.h"
@@ -17,93 +18,126 @@ using namespace gx::testing;
 
 namespace {
 
+const EntryLook kResource{"资源", "规则", 10, 1, 2};
+
 nlohmann::json cabinetEntry(int id, int isOpen = 0, int isBuy = 0, int propGet = 0, std::int64_t freeTimes = 0) {
-    return {{"id", id},
-            {"title", "资源" + std::to_string(id)},
-            {"rule_content", "规则" + std::to_string(id)},
-            {"money", std::to_string(id * 10)},
-            {"prop_img", ""},
-            {"is_open", isOpen},
-            {"is_buy", isBuy},
-            {"prop_get", propGet},
-            {"free_times", freeTimes},
-            {"free_items", prizes(1)},
-            {"items", prizes(2)}};
+    return propsEntry(kResource, id, isOpen, isBuy, propGet, freeTimes);
 }
 
 nlohmann::json cabinetMenu(nlohmann::json list, int dayGift = 0) {
     return {{"menu_id", "11"}, {"rule_1", "资源规则"}, {"day_gift_get", dayGift}, {"menu_info", {{"list", std::move(list)}}}};
 }
 
-nlohmann::json cabinetEntries(int count) {
-    nlohmann::json list = nlohmann::json::array();
-    for (int i = 0; i < count; ++i) list.push_back(cabinetEntry(i + 1));
-    return list;
+nlohmann::json cabinetEntries(int count) { return propsEntries(kResource, count); }
+
+std::size_t tilesIn(const platform::ui::View& grid) {
+    std::size_t count = 0;
+    for (const auto& view : grid.subviews()) count += std::dynamic_pointer_cast<GXPorPropsBtn>(view) ? 1 : 0;
+    return count;
 }
 
-struct CabinetPageTest : ::testing::Test, PagesFixture {
-    std::unique_ptr<GXJHRightBaseController> table;
-    MenuTable menus;
+// The parts both cabinets have, whichever page holds them.
+struct Cabinet {
+    platform::ui::Label& nosetLabel;
+    platform::ui::ImageView& descBg;
+    const RPList& selectmodel;
+    const std::vector<std::shared_ptr<GXResourceBtn>>& welfarecellArray;
+    const std::vector<std::shared_ptr<GXResourceBtn>>& timecellArray;
+    platform::ui::Label& countLabel;
+    platform::ui::Button& stateBtn;
+    platform::ui::Button& disableBtn;
+    platform::ui::Button& dayGiftImage;
 
-    CabinetPageTest() { rebuild(); }
-    void rebuild() {
-        GiftPageTable pages;
-        addPropsStorePages(pages);
-        table = contentTable(std::move(pages));
-        table->setUserInfo(sampleRole());
-        listen(*table);
-    }
-    GXResourceCabinetCell& bind(const nlohmann::json& data) {
-        store(menus, "11", data);
-        table->bindViewWithEvent("11", menus, 0);
-        loop.runUntilIdle();
-        auto* page = dynamic_cast<GXResourceCabinetCell*>(table->currentPage());
-        EXPECT_NE(page, nullptr);
-        return *page;
-    }
-    void seconds(double s) {
-        loop.advance(s);
-        loop.runUntilIdle();
+    template <class Page>
+    static Cabinet of(const Page& p) {
+        return {p.nosetLabel(), p.descBg(),     p.selectmodel(), p.welfarecellArray(), p.timecellArray(),
+                p.countLabel(), p.stateBtn(),   p.disableBtn(),  p.dayGiftImage()};
     }
 };
 
-TEST_F(CabinetPageTest, OneToFourEntriesFillTheSlotsAndNoneOrFiveShowTheNotice) {
+struct CabinetFixture : StorePagesFixture<GXResourceCabinetCell, GXPorResourceCabinetCell> {
+    explicit CabinetFixture(const StoreSide& s) : StorePagesFixture(s, "11") {}
+    Cabinet open(const nlohmann::json& data) {
+        bindMenu(data);
+        return side.portrait ? Cabinet::of(por()) : Cabinet::of(land());
+    }
+    // A slot's or button's accessibility id.
+    std::string id(std::string_view part) const {
+        return (side.portrait ? "gx.porCabinet." : "gx.cabinet.") + std::string(part);
+    }
+    std::string dayGiftId() const { return side.portrait ? "gx.porpage.daygift" : "gx.page.dayGift"; }
+    std::string artFolder() const { return side.portrait ? "portrait/" : "/mall/"; }
+};
+
+using CabinetPageTest = OnBothSides<CabinetFixture>;
+using LandscapeCabinetTest = OnLandscape<CabinetFixture>;
+using PortraitCabinetTest = OnPortrait<CabinetFixture>;
+
+INSTANTIATE_TEST_SUITE_P(Orientations, CabinetPageTest, ::testing::Values(kLandscapeStore, kPortraitStore), storeSideName);
+
+TEST_P(CabinetPageTest, OneToFourEntriesFillTheSlotsAndNoneOrFiveShowTheNotice) {
+    if (side.portrait) {
+        EXPECT_EQ(pages.cellClassWithEvent("11"), "GXPorResourceCabinetCell");
+    }
     struct Case {
         int entries;
         std::size_t shown;
     };
-    for (const LandCase& c : landCases()) {
+    for (const SideScreen& c : screens()) {
         SCOPED_TRACE(c.name);
         use(c.screen);
-        rebuild();
+        reset();
         for (const Case& n : std::vector<Case>{{4, 4}, {1, 1}, {0, 0}, {5, 0}, {4, 4}}) {
             SCOPED_TRACE(n.entries);
-            auto& page = bind(cabinetMenu(cabinetEntries(n.entries)));
-            EXPECT_EQ(page.nosetLabel().hidden(), n.shown > 0);
-            EXPECT_EQ(page.descBg().hidden(), n.shown == 0);
+            const Cabinet page = open(cabinetMenu(cabinetEntries(n.entries)));
+            EXPECT_EQ(page.nosetLabel.hidden(), n.shown > 0);
+            EXPECT_EQ(page.descBg.hidden(), n.shown == 0);
             for (std::size_t i = 0; i < GXResourceCabinetCell::kSlots; ++i) {
-                EXPECT_EQ(page.welfarecellArray()[i]->hidden(), i >= n.shown) << i;
+                const auto& slot = *page.welfarecellArray[i];
+                EXPECT_EQ(slot.hidden(), i >= n.shown) << i;
                 if (i < n.shown) {
-                    EXPECT_EQ(page.welfarecellArray()[i]->name().text(), "资源" + std::to_string(i + 1));
-                    EXPECT_EQ(page.welfarecellArray()[i]->money().text(), std::to_string((i + 1) * 10) + "元");
+                    EXPECT_EQ(slot.name().text(), "资源" + std::to_string(i + 1));
+                    EXPECT_EQ(slot.money().text(), std::to_string((i + 1) * 10) + "元");
                 }
             }
-            EXPECT_EQ(page.topTipLabel().text(), "资源规则");
-            EXPECT_EQ(page.cellContentImage().imageName(), "GXFUNSDK.bundle/mall/bg_content");
-            const double W = page.cellContentImage().frame().size.width;
-            expectFrame(page.descBg().frame(), {W - c.L(206), c.L(7), c.L(192), c.L(235)}, "panel");
-            expectFrame(page.welfarecellArray()[3]->frame(), {c.L(126), c.L(117), c.L(98), c.L(105)}, "slot 3");
-            if (n.shown > 0) {
-                EXPECT_EQ(page.selectmodel().ID, "1");
-                EXPECT_EQ(page.ruleContent().text(), "规则1");
-                EXPECT_EQ(page.propsName().text(), "资源1");
+            if (side.portrait) {
+                // A column of slots beside the panel, the rule at the foot.
+                const auto& p = por();
+                EXPECT_EQ(p.kind(), "GXPorResourceCabinetCell");
+                EXPECT_EQ(p.leftBg().hidden(), n.shown == 0);
+                for (std::size_t i = 0; i < GXPorResourceCabinetCell::kSlots; ++i) {
+                    const auto& slot = *p.welfarecellArray()[i];
+                    EXPECT_EQ(slot.kind(), "GXPorResourceBtn");
+                    expectFrame(slot.frame(), {0, c.U(95) * static_cast<double>(i), c.U(98), c.U(95)}, "slot");
+                    if (i < n.shown) {
+                        EXPECT_TRUE(slot.name().attributedText().has_value());
+                    }
+                }
+                if (n.shown > 0) {
+                    EXPECT_EQ(p.bottomTips().text(), "规则1");
+                }
+                expectFrame(p.descBg().frame(), {c.U(135), c.U(28), c.U(205), c.U(280)}, "panel");
+                expectFrame(p.leftScrollView().frame(), {c.U(36), c.U(5), c.U(98), c.U(324)}, "column");
+            } else {
+                // Slots in a square left of the panel, the rule on top.
+                const auto& p = land();
+                EXPECT_EQ(p.topTipLabel().text(), "资源规则");
+                EXPECT_EQ(p.cellContentImage().imageName(), "GXFUNSDK.bundle/mall/bg_content");
+                const double W = p.cellContentImage().frame().size.width;
+                expectFrame(p.descBg().frame(), {W - c.U(206), c.U(7), c.U(192), c.U(235)}, "panel");
+                expectFrame(p.welfarecellArray()[3]->frame(), {c.U(126), c.U(117), c.U(98), c.U(105)}, "slot 3");
+                if (n.shown > 0) {
+                    EXPECT_EQ(p.selectmodel().ID, "1");
+                    EXPECT_EQ(p.ruleContent().text(), "规则1");
+                    EXPECT_EQ(p.propsName().text(), "资源1");
+                }
             }
         }
     }
-    for (const std::string& name : missingArt(images)) EXPECT_EQ(name.find("/mall/"), std::string::npos) << name;
+    for (const std::string& name : missingArt(images)) EXPECT_EQ(name.find(artFolder()), std::string::npos) << name;
 }
 
-TEST_F(CabinetPageTest, TheSelectedEntrysFlagsChooseTheButtonsAndTheBadge) {
+TEST_P(CabinetPageTest, TheSelectedEntrysFlagsChooseTheButtonsAndTheBadge) {
     struct Case {
         std::string name;
         int isOpen, isBuy, propGet;
@@ -111,7 +145,6 @@ TEST_F(CabinetPageTest, TheSelectedEntrysFlagsChooseTheButtonsAndTheBadge) {
         bool state, passive, count, badge;
         std::string stateTitle, passiveTitle;
     };
-    const auto& kit = services.kit;
     for (const Case& c : std::vector<Case>{
              {"activated, claimed", 1, 0, 1, 0, false, true, false, false, "", "已领取"},
              {"activated", 1, 1, 0, 0, true, false, false, true, "一键领取", ""},
@@ -121,71 +154,103 @@ TEST_F(CabinetPageTest, TheSelectedEntrysFlagsChooseTheButtonsAndTheBadge) {
              {"no free time", 0, 0, 0, 0, true, true, false, false, "10元激活", "免费激活"},
          }) {
         SCOPED_TRACE(c.name);
-        auto& page = bind(cabinetMenu({cabinetEntry(1, c.isOpen, c.isBuy, c.propGet, c.freeTimes)}));
-        EXPECT_EQ(!page.stateBtn().hidden(), c.state);
-        EXPECT_EQ(!page.disableBtn().hidden(), c.passive);
-        EXPECT_EQ(!page.countLabel().hidden(), c.count);
-        EXPECT_EQ(!page.welfarecellArray()[0]->propGetImg().hidden(), c.badge);
+        const Cabinet page = open(cabinetMenu({cabinetEntry(1, c.isOpen, c.isBuy, c.propGet, c.freeTimes)}));
+        EXPECT_EQ(!page.stateBtn.hidden(), c.state);
+        EXPECT_EQ(!page.disableBtn.hidden(), c.passive);
+        EXPECT_EQ(!page.countLabel.hidden(), c.count);
+        EXPECT_EQ(!page.welfarecellArray[0]->propGetImg().hidden(), c.badge);
         if (c.state) {
-            EXPECT_EQ(page.stateBtn().currentTitle(), c.stateTitle);
+            EXPECT_EQ(page.stateBtn.currentTitle(), c.stateTitle);
         }
         if (c.passive) {
-            EXPECT_EQ(page.disableBtn().currentTitle(), c.passiveTitle);
+            EXPECT_EQ(page.disableBtn.currentTitle(), c.passiveTitle);
         }
-        const double w = page.descBg().frame().size.width, h = page.descBg().frame().size.height;
-        if (c.state != c.passive)
-            expectFrame((c.state ? page.stateBtn() : page.disableBtn()).frame(),
-                        {w / 2 - kit.L(34), h - kit.L(46), kit.L(68), kit.L(26)}, "single");
+        // Landscape, the buttons stand at the panel's foot; portrait, under the panel.
+        const double w = page.descBg.frame().size.width, h = page.descBg.frame().size.height;
+        const Rect single = side.portrait ? Rect{U(190), U(325), U(88), U(34)} : Rect{w / 2 - U(34), h - U(46), U(68), U(26)};
+        const Rect pay = side.portrait ? Rect{U(238), U(325), U(88), U(34)} : Rect{U(27), h - U(46), U(68), U(26)};
+        const Rect free = side.portrait ? Rect{U(135), U(325), U(88), U(34)} : Rect{U(108), h - U(46), U(68), U(26)};
+        if (c.state != c.passive) expectFrame((c.state ? page.stateBtn : page.disableBtn).frame(), single, "single");
         if (c.state && c.passive) {
-            expectFrame(page.stateBtn().frame(), {kit.L(27), h - kit.L(46), kit.L(68), kit.L(26)}, "pay");
-            expectFrame(page.disableBtn().frame(), {kit.L(108), h - kit.L(46), kit.L(68), kit.L(26)}, "free");
+            expectFrame(page.stateBtn.frame(), pay, "pay");
+            expectFrame(page.disableBtn.frame(), free, "free");
         }
-        EXPECT_EQ(page.timecellArray().size(), c.count ? 1u : 0u);
+        if (side.portrait && c.count) expectFrame(page.countLabel.frame(), {U(130), U(308), U(90), U(18)}, "count");
+        EXPECT_EQ(page.timecellArray.size(), c.count ? 1u : 0u);
         EXPECT_EQ(services.countdown.checkExistTimer("11-1资源1"), c.count);
     }
 }
 
-TEST_F(CabinetPageTest, OnlyTheSelectedSlotWritesTheCountdownAndEveryEndRefreshes) {
-    auto& page = bind(cabinetMenu({cabinetEntry(1, 0, 0, 0, 86400 + 3600 + 60 + 1), cabinetEntry(2, 0, 0, 0, 59)}));
+TEST_F(LandscapeCabinetTest, OnlyTheSelectedSlotWritesTheCountdownAndEveryEndRefreshes) {
+    const Cabinet page = open(cabinetMenu({cabinetEntry(1, 0, 0, 0, 86400 + 3600 + 60 + 1), cabinetEntry(2, 0, 0, 0, 59)}));
     seconds(0);
-    EXPECT_EQ(page.countLabel().text(), "1天1时1分");
+    EXPECT_EQ(page.countLabel.text(), "1天1时1分");
     seconds(1);
-    EXPECT_EQ(page.countLabel().text(), "1天1时1分");
+    EXPECT_EQ(page.countLabel.text(), "1天1时1分");
 
     ASSERT_TRUE(tap("gx.cabinet.slot.1"));
-    EXPECT_EQ(page.selectmodel().ID, "2");
-    EXPECT_TRUE(page.welfarecellArray()[1]->selected());
-    EXPECT_FALSE(page.welfarecellArray()[0]->selected());
+    EXPECT_EQ(page.selectmodel.ID, "2");
+    EXPECT_TRUE(page.welfarecellArray[1]->selected());
+    EXPECT_FALSE(page.welfarecellArray[0]->selected());
     seconds(1);
-    EXPECT_EQ(page.countLabel().text(), "0天0时0分");
+    EXPECT_EQ(page.countLabel.text(), "0天0时0分");
 
     // Back on the first slot the second's end still refreshes with its own id.
     ASSERT_TRUE(tap("gx.cabinet.slot.0"));
     seconds(1);
-    EXPECT_EQ(page.countLabel().text(), "1天1时0分");
+    EXPECT_EQ(page.countLabel.text(), "1天1时0分");
     seconds(60);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].type, GXSubviewEventRefresh);
     EXPECT_EQ(heard[0].data, "2");
-    EXPECT_EQ(page.countLabel().text(), "1天0时59分");
+    EXPECT_EQ(page.countLabel.text(), "1天0时59分");
 }
 
-TEST_F(CabinetPageTest, AReusedSlotShowsOnlyTheCountdownOfItsOwnEntry) {
-    auto& page = bind(cabinetMenu({cabinetEntry(1, 0, 0, 0, 2 * 86400)}));
+TEST_F(LandscapeCabinetTest, AReusedSlotShowsOnlyTheCountdownOfItsOwnEntry) {
+    const Cabinet page = open(cabinetMenu({cabinetEntry(1, 0, 0, 0, 2 * 86400)}));
     seconds(0.5);
-    EXPECT_EQ(page.countLabel().text(), "2天0时0分");
-    bind(cabinetMenu({cabinetEntry(2, 0, 0, 0, 3 * 3600)}));
+    EXPECT_EQ(page.countLabel.text(), "2天0时0分");
+    open(cabinetMenu({cabinetEntry(2, 0, 0, 0, 3 * 3600)}));
     EXPECT_TRUE(services.countdown.checkExistTimer("11-1资源1"));
     for (int step = 0; step < 8; ++step) {
         seconds(0.5);
-        EXPECT_EQ(page.countLabel().text().rfind("0天", 0), 0u) << page.countLabel().text();
+        EXPECT_EQ(page.countLabel.text().rfind("0天", 0), 0u) << page.countLabel.text();
     }
 }
 
-TEST_F(CabinetPageTest, TheTitleDecidesBetweenClaimAndActivation) {
-    bind(cabinetMenu({cabinetEntry(1, 1, 0, 0), cabinetEntry(2, 0, 0, 0, 30)}));
+TEST_F(PortraitCabinetTest, OnlyTheSelectedSlotWritesTheCountdownAndAReusedSlotKeepsItsOwnKey) {
+    const Cabinet p = open(cabinetMenu({cabinetEntry(1, 0, 0, 0, 86400 + 3600 + 60 + 1), cabinetEntry(2, 0, 0, 0, 59)}));
+    seconds(0);
+    EXPECT_EQ(p.countLabel.text(), "1天1时1分");
+    ASSERT_TRUE(tap("gx.porCabinet.slot.1"));
+    EXPECT_EQ(p.selectmodel.ID, "2");
+    seconds(1);
+    EXPECT_EQ(p.countLabel.text(), "0天0时0分");
+    ASSERT_TRUE(tap("gx.porCabinet.slot.0"));
+    seconds(60);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].type, GXSubviewEventRefresh);
+    EXPECT_EQ(heard[0].data, "2");
+    EXPECT_EQ(p.countLabel.text(), "1天1时0分");
+
+    // Slot 0 given another entry half a second between the first one's ticks, which run on.
+    seconds(0.5);
+    open(cabinetMenu({cabinetEntry(3, 0, 0, 0, 3 * 3600 + 30)}));
+    EXPECT_TRUE(services.countdown.checkExistTimer("11-1资源1"));
+    EXPECT_EQ(p.welfarecellArray[0]->timeKey(), "11-3资源3");
+    for (int step = 0; step < 6; ++step) {
+        seconds(0.5);
+        EXPECT_EQ(p.countLabel.text(), "0天3时0分");
+    }
+    services.countdown.time(30, [](double) {}, [](const std::string&) {}, "14-9赞助");
+    services.countdown.cancelWithPrefix("11-");
+    EXPECT_EQ(services.countdown.keys(), std::vector<std::string>{"14-9赞助"});
+}
+
+TEST_P(CabinetPageTest, TheTitleDecidesBetweenClaimAndActivation) {
+    const Cabinet page = open(cabinetMenu({cabinetEntry(1, 1, 0, 0), cabinetEntry(2, 0, 0, 0, 30)}));
     for (int round = 1; round <= 2; ++round) {
-        ASSERT_TRUE(tap("gx.cabinet.state"));
+        ASSERT_TRUE(tap(id("state")));
         settleAll();
         const auto sent = requestsTo("/getprop/infinite");
         ASSERT_EQ(sent.size(), static_cast<std::size_t>(round));
@@ -193,19 +258,19 @@ TEST_F(CabinetPageTest, TheTitleDecidesBetweenClaimAndActivation) {
         EXPECT_EQ(sent.back()["form"]["remarks"], "1");
         EXPECT_EQ(sent.back()["form"]["menu_id"], "11");
         EXPECT_EQ(sent.back()["sign_ok"], true);
+        ASSERT_FALSE(heard.empty());
         EXPECT_EQ(heard.back().type, GXSubviewEventRefresh);
         EXPECT_EQ(heard.back().data, "11");
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"领取成功", "领取成功"}));
 
     heard.clear();
-    ASSERT_TRUE(tap("gx.cabinet.slot.1"));
-    auto& page = *dynamic_cast<GXResourceCabinetCell*>(table->currentPage());
-    ASSERT_TRUE(tap("gx.cabinet.state"));
+    ASSERT_TRUE(tap(id("slot.1")));
+    ASSERT_TRUE(tap(id("state")));
     // Lifting the finger outside the button still activates.
-    page.stateBtn().touch(platform::ui::TouchPhase::Began, {1, 1});
-    page.stateBtn().touch(platform::ui::TouchPhase::Ended, {-40, -40});
-    ASSERT_TRUE(tap("gx.cabinet.passive"));
+    page.stateBtn.touch(platform::ui::TouchPhase::Began, {1, 1});
+    page.stateBtn.touch(platform::ui::TouchPhase::Ended, {-40, -40});
+    ASSERT_TRUE(tap(id("passive")));
     settleAll();
     ASSERT_EQ(heard.size(), 2u);
     for (const HeardEvent& event : heard) {
@@ -219,22 +284,23 @@ TEST_F(CabinetPageTest, TheTitleDecidesBetweenClaimAndActivation) {
     // A failed claim sends nothing and leaves the button ready.
     heard.clear();
     shown.clear();
-    ASSERT_TRUE(tap("gx.cabinet.slot.0"));
+    ASSERT_TRUE(tap(id("slot.0")));
     fake.setReply("/getprop/infinite", {{"code", 400}, {"msg", "领取失败"}});
-    ASSERT_TRUE(tap("gx.cabinet.state"));
+    ASSERT_TRUE(tap(id("state")));
     settleAll();
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(shown, std::vector<std::string>{"领取失败"});
-    EXPECT_FALSE(page.stateBtn().hidden());
+    EXPECT_FALSE(page.stateBtn.hidden());
 }
 
-TEST_F(CabinetPageTest, TheDailyListStandsUnderTheMeasuredClaimNowListAndTheContentGrows) {
+TEST_F(LandscapeCabinetTest, TheDailyListStandsUnderTheMeasuredClaimNowListAndTheContentGrows) {
     auto first = cabinetEntry(1);
     first["free_items"] = {{{"name", "A"}, {"amount", 2}}, {{"name", "B"}, {"amount", 10}}, {{"name", "C"}, {"amount", 3}}};
     first["items"] = prizes(6);
     auto second = cabinetEntry(2);
     second["free_items"] = nlohmann::json::array();
-    auto& page = bind(cabinetMenu({first, second}));
+    open(cabinetMenu({first, second}));
+    const auto& page = land();
     const auto& kit = services.kit;
     const double sw = page.scrollView().frame().size.width;
 
@@ -255,47 +321,124 @@ TEST_F(CabinetPageTest, TheDailyListStandsUnderTheMeasuredClaimNowListAndTheCont
     EXPECT_EQ(page.getdayDesc().text(), "奖0 * 1\n奖1 * 2");
 }
 
-TEST_F(CabinetPageTest, TheDailyGiftIsTakenOnceAndShowsTheReceivedLook) {
-    auto& page = bind(cabinetMenu(cabinetEntries(1)));
-    ASSERT_TRUE(tap("gx.page.dayGift"));
-    settleAll();
+TEST_F(PortraitCabinetTest, RewardsFillGridsOfThreeAndTheFourthSlotScrollsTheColumn) {
     const auto& kit = services.kit;
-    expectFrame(page.dayGiftImage().frame(), {kit.L(440), kit.L(305), kit.L(68), kit.L(55)}, "received");
+    auto first = cabinetEntry(1);
+    first["free_items"] = prizes(3);
+    first["items"] = nlohmann::json::array();
+    auto second = cabinetEntry(2);
+    second["free_items"] = prizes(1);
+    second["items"] = prizes(7);
+    open(cabinetMenu({first, second, cabinetEntry(3), cabinetEntry(4)}));
+    auto& p = por();
+    struct Case {
+        std::size_t slot;
+        std::size_t now, daily;
+        double nowHeight, dailyHeight;
+        bool scrolled;
+    };
+    // Called as the slot's action: the fourth slot lies below the column's edge until it scrolls.
+    for (const Case& c : std::vector<Case>{
+             {0, 3, 0, 130, 65, false}, {1, 1, 7, 65, 195, false}, {3, 1, 2, 65, 65, true}, {2, 1, 2, 65, 65, false}}) {
+        SCOPED_TRACE(c.slot);
+        p.tapResourcePropsView(*p.welfarecellArray()[c.slot]);
+        seconds(1);
+        EXPECT_EQ(tilesIn(p.getnowScrollView()), c.now);
+        EXPECT_EQ(tilesIn(p.getdayScrollView()), c.daily);
+        EXPECT_NEAR(p.getnowScrollView().contentSize().height, kit.P(c.nowHeight), 1e-6);
+        EXPECT_NEAR(p.getdayScrollView().contentSize().height, kit.P(c.dailyHeight), 1e-6);
+        // Asked for 58, the column stops at its end: 380 of content in 324.
+        EXPECT_NEAR(p.leftScrollView().contentOffset().y, c.scrolled ? kit.P(380) - kit.P(324) : 0, 1e-6);
+    }
+    // The third tile of a row ends the row; the fourth starts the next.
+    p.tapResourcePropsView(*p.welfarecellArray()[1]);
+    std::vector<Rect> frames;
+    for (const auto& view : p.getdayScrollView().subviews())
+        if (std::dynamic_pointer_cast<GXPorPropsBtn>(view)) frames.push_back(view->frame());
+    ASSERT_EQ(frames.size(), 7u);
+    expectFrame(frames[2], {kit.P(104), 0, kit.P(52), kit.P(65)}, "third");
+    expectFrame(frames[3], {0, kit.P(65), kit.P(52), kit.P(65)}, "fourth");
+
+    // A server list of any length makes at most 99 tiles.
+    auto many = cabinetEntry(1);
+    many["free_items"] = prizes(150);
+    open(cabinetMenu({many}));
+    EXPECT_EQ(tilesIn(p.getnowScrollView()), 99u);
+    EXPECT_NEAR(p.getnowScrollView().contentSize().height, kit.P(65) * 34, 1e-6);
+}
+
+TEST_P(CabinetPageTest, TheDailyGiftIsTakenOnceAndShowsTheReceivedLook) {
+    const Cabinet page = open(cabinetMenu(cabinetEntries(side.portrait ? 2 : 1)));
+    if (side.portrait) {
+        expectFrame(page.dayGiftImage.frame(), {U(313), U(390), U(52), U(55)}, "gift");
+    }
+    ASSERT_TRUE(tap(dayGiftId()));
+    settleAll();
+    const Rect received = side.portrait ? Rect{U(307), U(390), U(68), U(55)} : Rect{U(440), U(305), U(68), U(55)};
+    expectFrame(page.dayGiftImage.frame(), received, "received");
     EXPECT_NE(window->viewWithAccessibilityId("gx.reward"), nullptr);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].data, "11");
-    auto& again = bind(cabinetMenu(cabinetEntries(1), 1));
-    EXPECT_EQ(again.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/mall/img_float_giftgeted");
-    EXPECT_FALSE(again.dayGiftImage().userInteractionEnabled());
+    EXPECT_EQ(requestsTo("/getprop/daymenu").back()["form"]["menu_id"], "11");
+    if (side.portrait) {
+        EXPECT_FALSE(page.dayGiftImage.userInteractionEnabled());
+        // Another menu's reply leaves the page as it is.
+        por().binDataWithEvent("14", menus, 0);
+        EXPECT_FALSE(page.welfarecellArray[1]->hidden());
+        EXPECT_EQ(page.selectmodel.ID, "1");
+    } else {
+        const Cabinet again = open(cabinetMenu(cabinetEntries(1), 1));
+        EXPECT_EQ(again.dayGiftImage.currentBackgroundImageName(), "GXFUNSDK.bundle/mall/img_float_giftgeted");
+        EXPECT_FALSE(again.dayGiftImage.userInteractionEnabled());
+    }
 }
 
-TEST_F(CabinetPageTest, ASelectionPastANewShorterListFallsBackToTheFirstSlot) {
-    bind(cabinetMenu(cabinetEntries(3)));
+TEST_F(LandscapeCabinetTest, ASelectionPastANewShorterListFallsBackToTheFirstSlot) {
+    open(cabinetMenu(cabinetEntries(3)));
     ASSERT_TRUE(tap("gx.cabinet.slot.2"));
-    auto& page = bind(cabinetMenu(cabinetEntries(2)));
-    EXPECT_TRUE(page.welfarecellArray()[2]->hidden());
-    EXPECT_TRUE(page.welfarecellArray()[0]->selected());
-    EXPECT_EQ(page.selectmodel().ID, "1");
+    const Cabinet page = open(cabinetMenu(cabinetEntries(2)));
+    EXPECT_TRUE(page.welfarecellArray[2]->hidden());
+    EXPECT_TRUE(page.welfarecellArray[0]->selected());
+    EXPECT_EQ(page.selectmodel.ID, "1");
     // A selection inside the list stays across binds.
     ASSERT_TRUE(tap("gx.cabinet.slot.1"));
-    bind(cabinetMenu(cabinetEntries(4)));
-    EXPECT_EQ(page.selectmodel().ID, "2");
+    open(cabinetMenu(cabinetEntries(4)));
+    EXPECT_EQ(page.selectmodel.ID, "2");
 }
-
-}  // namespace
-
-namespace {
 
 // The selected entry's rule text is written along the foot of the page's art in light orange: the
 // screen check finds it readable there.
-TEST_F(CabinetPageTest, TheRuleTextStandsOutFromThePageUnderIt) {
-    const auto& page = bind(cabinetMenu(cabinetEntries(2)));
-    ASSERT_EQ(page.ruleContent().text(), "规则1");
+TEST_F(LandscapeCabinetTest, TheRuleTextStandsOutFromThePageUnderIt) {
+    open(cabinetMenu(cabinetEntries(2)));
+    ASSERT_EQ(land().ruleContent().text(), "规则1");
     const platform::ui::Renderer renderer(*kit.fonts, images);
     const platform::ui::RgbaPixels shown = renderer.renderScreen(app.windows());
     for (const auto& finding : platform::ui::testing::checkScreen(app.windows(), shown, *kit.fonts, images))
         EXPECT_EQ(finding.view.find("gx.cabinet.rule"), std::string::npos)
             << platform::ui::testing::describeFinding(finding);
+}
+
+TEST_F(PortraitCabinetTest, TheRewardTilesBadgeIsSixUnitsWiderThanItsCountAndAtMostFiftyTwo) {
+    use({{0, 0, 375, 812}, 3, Orientation::Portrait, {}});
+    const auto& kit = services.kit;
+    struct Case {
+        std::int64_t amount;
+    };
+    for (const Case& c : std::vector<Case>{{5}, {123456789012}}) {
+        SCOPED_TRACE(c.amount);
+        auto tile = platform::ui::makeView<GXPorPropsBtn>({0, 0, kit.P(52), kit.P(65)}, kit);
+        Items prize;
+        prize.amount = c.amount;
+        prize.name = "金币";
+        tile->setModel(prize);
+        const double text = kit.measure(tile->num(), std::to_string(c.amount), 44).width;
+        const double expected = std::min(text + kit.P(6), kit.P(52));
+        EXPECT_NEAR(tile->num().frame().size.width, expected, 1e-6);
+        EXPECT_NEAR(tile->num().frame().maxX(), kit.P(45), 1e-6);
+        EXPECT_LE(tile->num().frame().size.width, kit.P(52) + 1e-9);
+        EXPECT_EQ(tile->name().text(), "金币");
+        EXPECT_EQ(tile->iconBg().imageName(), "GXFUNSDK.bundle/portrait/bg_propsicon");
+    }
 }
 
 }  // namespace

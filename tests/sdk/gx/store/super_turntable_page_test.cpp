@@ -1,23 +1,27 @@
-// The landscape super turntable against the loopback fake of the game server: the progress bar
-// towards the extra item (with and without a goal), its claim, an empty wheel and the draws.
+// The super turntable in both orientations against the loopback fake of the game server: the
+// progress bar towards the extra item (landscape along the panel; portrait upright right of the
+// wheel, filling upward, a goal of 0 leaving it empty), its claim, an empty wheel, the draws, and
+// the portrait daily gift's frame after a claim.
+#include "sdk/gx/store/portrait_turntable_pages.h"
 #include "sdk/gx/store/super_turntable_page.h"
-
 #include "sdk/gx/store/turntable_gift_view.h"
-#include "sdk/gx/store/welfare_turntable_page.h"
 
-#include "tests/sdk/gx/pages/pages_fixture.h"
+#include "tests/sdk/gx/store/store_pages_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace gx;
 using namespace gx::testing;
 
 namespace {
 
-nlohmann::json superMenu(int items, std::int64_t used, std::int64_t extra) {
+nlohmann::json superMenu(int items, std::int64_t used, std::int64_t extra, int dayGift = 0) {
     return {{"menu_id", "13"},
             {"rule_1", "超级规则"},
-            {"day_gift_get", 0},
+            {"rule_2", "竖屏规则"},
+            {"day_gift_get", dayGift},
             {"menu_info",
              {{"title", "超级转盘"},
               {"rule_content", "抽满可领取"},
@@ -28,26 +32,15 @@ nlohmann::json superMenu(int items, std::int64_t used, std::int64_t extra) {
               {"items", prizes(items)}}}};
 }
 
-struct SuperPageTest : ::testing::Test, PagesFixture {
-    std::unique_ptr<GXJHRightBaseController> table;
-    MenuTable menus;
-
-    SuperPageTest() {
-        GiftPageTable pages;
-        addStorePages(pages);
-        table = contentTable(std::move(pages));
-        table->setUserInfo(sampleRole());
-        listen(*table);
-    }
-    GXSuperTurnTableCell& bind(const nlohmann::json& data) {
-        store(menus, "13", data);
-        table->bindViewWithEvent("13", menus, 0);
-        loop.runUntilIdle();
-        auto* page = dynamic_cast<GXSuperTurnTableCell*>(table->currentPage());
-        EXPECT_NE(page, nullptr);
-        return *page;
-    }
+struct SuperFixture : StorePagesFixture<GXSuperTurnTableCell, GXPorSuperTurnTableCell> {
+    explicit SuperFixture(const StoreSide& s) : StorePagesFixture(s, "13") {}
 };
+
+using SuperPageTest = OnBothSides<SuperFixture>;
+using LandscapeSuperTest = OnLandscape<SuperFixture>;
+using PortraitSuperTest = OnPortrait<SuperFixture>;
+
+INSTANTIATE_TEST_SUITE_P(Orientations, SuperPageTest, ::testing::Values(kLandscapeStore, kPortraitStore), storeSideName);
 
 TEST(SuperProgressTest, TheFillFollowsTheShareUsedAndAGoalOfZeroNeverDivides) {
     struct Case {
@@ -74,43 +67,90 @@ TEST(SuperProgressTest, TheFillFollowsTheShareUsedAndAGoalOfZeroNeverDivides) {
     }
 }
 
-TEST_F(SuperPageTest, TheBarAndTheSlotsFollowTheModel) {
-    for (const LandCase& c : landCases()) {
+TEST_F(LandscapeSuperTest, TheBarAndTheSlotsFollowTheModel) {
+    for (const SideScreen& c : screens()) {
         SCOPED_TRACE(c.name);
         use(c.screen);
-        GiftPageTable pages;
-        addStorePages(pages);
-        table = contentTable(std::move(pages));
-        auto& page = bind(superMenu(8, 3, 10));
+        reset();
+        bindMenu(superMenu(8, 3, 10));
+        auto& page = land();
         EXPECT_EQ(page.welfareNums().text(), "4");
         EXPECT_EQ(page.progressLabel().text(), "3/10");
-        EXPECT_NEAR(page.progress().frame().size.width, c.L(146) * 0.3, 1e-4);
+        EXPECT_NEAR(page.progress().frame().size.width, c.U(146) * 0.3, 1e-4);
         const auto panel = page.welfareBg().frame();
-        expectFrame(panel, {c.L(299 - 17), c.L(105), c.L(186), c.L(198)}, "panel");
-        expectFrame(page.progressBg().frame(), {panel.minX() + c.L(18), c.L(108), c.L(146), c.L(14)}, "track");
-        expectFrame(page.centerGift().frame(), {panel.minX(), c.L(95), c.L(38), c.L(38)}, "claim");
-        expectFrame(page.centerMasking().frame(), {c.L(94), c.L(88), c.L(77), c.L(77)}, "hub");
+        expectFrame(panel, {c.U(299 - 17), c.U(105), c.U(186), c.U(198)}, "panel");
+        expectFrame(page.progressBg().frame(), {panel.minX() + c.U(18), c.U(108), c.U(146), c.U(14)}, "track");
+        expectFrame(page.centerGift().frame(), {panel.minX(), c.U(95), c.U(38), c.U(38)}, "claim");
+        expectFrame(page.centerMasking().frame(), {c.U(94), c.U(88), c.U(77), c.U(77)}, "hub");
         EXPECT_EQ(page.wheel().welfarecellArray()[7]->name().text(), "奖7 * 8");
 
-        auto& full = bind(superMenu(8, 5, 0));
-        EXPECT_NEAR(full.progress().frame().size.width, c.L(146), 1e-6);
+        bindMenu(superMenu(8, 5, 0));
+        auto& full = land();
+        EXPECT_NEAR(full.progress().frame().size.width, c.U(146), 1e-6);
         EXPECT_EQ(full.progressLabel().text(), "0/0");
     }
     for (const std::string& name : missingArt(images)) EXPECT_EQ(name.find("/mall/"), std::string::npos) << name;
 }
 
-TEST_F(SuperPageTest, AnEmptyWheelHidesTheClaimIconWithTheRest) {
-    auto& page = bind(superMenu(0, 3, 10));
-    EXPECT_FALSE(page.nosetLabel().hidden());
-    EXPECT_TRUE(page.centerGift().hidden());
-    EXPECT_TRUE(page.progressBg().hidden());
-    EXPECT_TRUE(page.turnableBg().hidden());
-    bind(superMenu(8, 3, 10));
-    EXPECT_FALSE(page.centerGift().hidden());
+TEST_F(PortraitSuperTest, TheBarStandsRightOfTheWheelAndFillsUpwardWithoutDividingByZero) {
+    EXPECT_EQ(pages.cellClassWithEvent("13"), "GXPorSuperTurnTableCell");
+    struct Case {
+        std::int64_t used, extra;
+        double fill;  // design units
+        std::string text;
+    };
+    const std::vector<Case> cases = {{3, 10, 43.8, "3/10"}, {12, 10, 146, "10/10"}, {0, 0, 0, "0/0"}, {5, 0, 0, "0/0"}};
+    for (const SideScreen& s : screens()) {
+        SCOPED_TRACE(s.name);
+        use(s.screen);
+        reset();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text + " of " + std::to_string(c.used) + "/" + std::to_string(c.extra));
+            bindMenu(superMenu(8, c.used, c.extra));
+            auto& p = por();
+            expectFrame(p.progressBg().frame(), {s.U(307), s.U(105), s.U(14), s.U(146)}, "track");
+            EXPECT_EQ(p.progressBg().imageName(), "GXFUNSDK.bundle/portrait/progress_super_bg");
+            EXPECT_EQ(p.progress().imageName(), "GXFUNSDK.bundle/portrait/progress_super");
+            const auto fill = p.progress().frame();
+            EXPECT_TRUE(std::isfinite(fill.size.height));
+            EXPECT_NEAR(fill.size.height, s.U(c.fill), 1e-4);
+            EXPECT_NEAR(fill.maxY(), s.U(146), 1e-4) << "grows from the bottom";
+            EXPECT_NEAR(fill.size.width, s.U(14), 1e-6);
+            ASSERT_TRUE(p.progressLabel().attributedText().has_value());
+            const auto& text = *p.progressLabel().attributedText();
+            EXPECT_EQ(text.utf8(), c.text);
+            ASSERT_FALSE(text.runs().empty());
+            const auto& look = text.runs().front().attributes;
+            EXPECT_EQ(look.fontSize, s.U(12));
+            EXPECT_EQ(look.strokeWidth, -2);
+            ASSERT_TRUE(look.strokeColor.has_value());
+            EXPECT_EQ(look.strokeColor->text(), platform::ui::Color::rgb(178, 110, 70).text());
+            // Turned a quarter: the label lies along the track.
+            expectFrame(p.progressLabel().frame(), {0, 0, s.U(14), s.U(146)}, "text along the track");
+            expectFrame(p.centerGift().frame(), {s.U(295), s.U(230), s.U(38), s.U(38)}, "claim icon");
+            EXPECT_EQ(p.bottomTips().text(), "竖屏规则");
+        }
+        porPage->removeFromSuperview();
+    }
+    EXPECT_EQ(missingArt(images), std::vector<std::string>{});
 }
 
-TEST_F(SuperPageTest, EveryTapOnTheClaimIconClaimsTheExtraItemAndRefreshes) {
-    bind(superMenu(8, 3, 10));
+TEST_P(SuperPageTest, AnEmptyWheelHidesTheBarAndTheClaimIconWithTheOtherParts) {
+    bindMenu(superMenu(0, 3, 10));
+    withPage([&](auto& p) {
+        EXPECT_FALSE(p.nosetLabel().hidden());
+        for (const platform::ui::View* part : std::initializer_list<const platform::ui::View*>{
+                 &p.turnableBg(), &p.floatImg(), &p.welfareBg(), &p.welfareNumsBg(), &p.lotteryBtnOne(),
+                 &p.lotteryBtnfive(), &p.progressBg(), &p.centerGift()})
+            EXPECT_TRUE(part->hidden()) << part->accessibilityId();
+        bindMenu(superMenu(8, 3, 10));
+        EXPECT_FALSE(p.centerGift().hidden());
+        EXPECT_FALSE(p.progressBg().hidden());
+    });
+}
+
+TEST_P(SuperPageTest, EveryTapOnTheClaimIconClaimsTheExtraItemAndRefreshes) {
+    bindMenu(superMenu(8, 3, 10));
     fake.setReply("/getprop/superprop", {{"code", 200}, {"msg", "ok"}, {"data", nlohmann::json::object()}});
     ASSERT_TRUE(tap("gx.super.claim"));
     ASSERT_TRUE(tap("gx.super.claim"));
@@ -125,25 +165,54 @@ TEST_F(SuperPageTest, EveryTapOnTheClaimIconClaimsTheExtraItemAndRefreshes) {
     EXPECT_EQ(heard[0].data, "13");
 }
 
-TEST_F(SuperPageTest, ADrawGoesToTheSuperPathAndShowsAPopUpOfItsType) {
-    auto& page = bind(superMenu(7, 0, 10));
-    fake.setReply("/getprop/superwelfare", {{"code", 200}, {"msg", "ok"}, {"data", {{"list", prizes(5)}}}});
-    ASSERT_TRUE(tap("gx.super.drawFive"));
+TEST_P(SuperPageTest, ADrawGoesToTheSuperPathAndShowsAPopUpOfItsType) {
+    struct Case {
+        std::string button;
+        std::string turns;
+        int won;
+        int steps;
+    };
+    for (const Case& c : std::vector<Case>{{"gx.super.drawOne", "1", 1, 16}, {"gx.super.drawFive", "5", 5, 24}}) {
+        SCOPED_TRACE(c.button);
+        heard.clear();
+        // A wheel of seven still lists every item won.
+        bindMenu(superMenu(7, 0, 10));
+        fake.setReply("/getprop/superwelfare", {{"code", 200}, {"msg", "ok"}, {"data", {{"list", prizes(c.won)}}}});
+        const auto before = requestsTo("/getprop/superwelfare").size();
+        ASSERT_TRUE(tap(c.button));
+        settleAll();
+        const auto sent = requestsTo("/getprop/superwelfare");
+        ASSERT_EQ(sent.size(), before + 1);
+        EXPECT_EQ(sent.back()["form"]["remarks"], c.turns);
+        int steps = 0;
+        withPage([&](auto& page) {
+            while (page.wheel().spinning() && steps < 40) loop.advance(0.06), loop.runUntilIdle(), ++steps;
+        });
+        EXPECT_EQ(steps, c.steps);
+        std::vector<GXTurnTableGiftView*> pops;
+        for (const auto& view : window->subviews())
+            if (auto* found = dynamic_cast<GXTurnTableGiftView*>(view.get())) pops.push_back(found);
+        ASSERT_EQ(pops.size(), 1u);
+        EXPECT_EQ(pops[0]->type(), 13);
+        EXPECT_EQ(pops[0]->dataArrM().size(), static_cast<std::size_t>(c.won));
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].data, "13");
+        ASSERT_TRUE(tap("gx.turnGift.sure"));
+    }
+}
+
+TEST_F(PortraitSuperTest, TheDailyGiftTakesItsOwnFrameRightAfterAClaimAndTheSharedOneAtBinding) {
+    bindMenu(superMenu(8, 0, 10, 0));
+    auto& p = por();
+    expectFrame(p.dayGiftImage().frame(), {313, 390, 52, 55}, "available");
+    fake.setReply("/getprop/daymenu", {{"code", 200}, {"msg", "ok"}, {"data", {{"list", prizes(1)}}}});
+    ASSERT_TRUE(tap("gx.porpage.daygift"));
     settleAll();
-    const auto sent = requestsTo("/getprop/superwelfare");
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0]["form"]["remarks"], "5");
-    int steps = 0;
-    while (page.wheel().spinning() && steps < 40) loop.advance(0.06), loop.runUntilIdle(), ++steps;
-    EXPECT_EQ(steps, 24);
-    GXTurnTableGiftView* pop = nullptr;
-    for (const auto& view : window->subviews())
-        if (auto* found = dynamic_cast<GXTurnTableGiftView*>(view.get())) pop = found;
-    ASSERT_NE(pop, nullptr);
-    EXPECT_EQ(pop->type(), 13);
-    EXPECT_EQ(pop->dataArrM().size(), 5u) << "a wheel of seven still lists every item won";
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].data, "13");
+    expectFrame(p.dayGiftImage().frame(), {313, 385, 62, 60}, "right after the claim");
+    EXPECT_EQ(p.dayGiftImage().currentBackgroundImageName(), "GXFUNSDK.bundle/mall/img_float_giftgeted");
+    EXPECT_FALSE(p.dayGiftImage().userInteractionEnabled());
+    bindMenu(superMenu(8, 0, 10, 1));
+    expectFrame(p.dayGiftImage().frame(), {307, 390, 68, 55}, "bound as received");
 }
 
 }  // namespace

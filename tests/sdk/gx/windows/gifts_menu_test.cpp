@@ -2,6 +2,7 @@
 // row looks, and the tier list's rows in tier and list mode.
 #include "sdk/gx/windows/gifts_menu.h"
 #include "sdk/gx/windows/menu_sub_view.h"
+#include "tests/sdk/gx/windows/menu_replies.h"
 #include "tests/sdk/gx/windows/window_fixture.h"
 
 namespace {
@@ -9,18 +10,8 @@ namespace {
 using gx::MenuItemRef;
 using nlohmann::json;
 using platform::ui::Rect;
-
-std::vector<MenuItemRef> menuItems(std::initializer_list<std::pair<const char*, const char*>> entries) {
-    std::vector<gx::GXJHMenuItem> items;
-    for (const auto& [id, name] : entries) items.push_back({id, name, {}, false});
-    return gx::sharedMenuItems(items);
-}
-
-json redlist(std::initializer_list<std::pair<const char*, int>> dots) {
-    json list = json::array();
-    for (const auto& [id, status] : dots) list.push_back({{"menu_id", id}, {"red_status", status}});
-    return {{"code", "200"}, {"msg", "ok"}, {"data", {{"list", list}}}};
-}
+using gx::testing::menuItems;
+using gx::testing::redlist;
 
 struct MenuTest : gx::testing::WindowFixture {
     std::unique_ptr<gx::GXJHGiftsMenuController> menu;

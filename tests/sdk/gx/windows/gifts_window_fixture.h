@@ -20,18 +20,28 @@ namespace gx::testing {
 // What the probe pages saw: (menu id, sub-view index) per binding.
 using Bindings = std::vector<std::pair<std::string, int>>;
 
-class ProbePage : public GXRightViewCell {
+// A page of class Base, reused as `reuseIdentifier`, that records its bindings, starts a countdown
+// under its menu's prefix and sends events as a page does.
+template <class Base>
+class ProbeOf : public Base {
 public:
-    ProbePage(const GXPageServices& services, std::shared_ptr<Bindings> log)
-        : GXRightViewCell(services, "ProbePage"), log_(std::move(log)) {}
+    ProbeOf(const GXPageServices& services, std::shared_ptr<Bindings> log, std::string reuseIdentifier)
+        : Base(services, std::move(reuseIdentifier)), log_(std::move(log)) {}
     void binDataWithEvent(const std::string& menuId, const MenuTable&, int subViewIndex) override {
         log_->emplace_back(menuId, subViewIndex);
-        services().countdown.time(1000, [](double) {}, [](const std::string&) {}, menuId + "-probe");
+        this->services().countdown.time(1000, [](double) {}, [](const std::string&) {}, menuId + "-probe");
     }
-    using GXRightViewCell::sendEvent;
+    using Base::sendEvent;
 
 private:
     std::shared_ptr<Bindings> log_;
+};
+
+// The landscape windows' probe page.
+class ProbePage : public ProbeOf<GXRightViewCell> {
+public:
+    ProbePage(const GXPageServices& services, std::shared_ptr<Bindings> log)
+        : ProbeOf(services, std::move(log), "ProbePage") {}
 };
 
 inline std::vector<GXJHMenuItem> menus(std::initializer_list<const char*> ids) {

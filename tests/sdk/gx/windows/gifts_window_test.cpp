@@ -17,28 +17,12 @@ using platform::ui::Rect;
 struct GiftsWindowTest : gx::testing::GiftsWindowFixture {};
 
 TEST_F(GiftsWindowTest, TheWindowIsTheLargestCentredDesignRectangleWithItsPartsInDesignUnits) {
-    struct Case {
-        double width, height;
-        Rect frame;
-        double f;  // GXLandScale(1)
-    };
-    const double ratio = 667.0 / 375.0;
-    const Case cases[] = {
-        {667, 375, {0, 0, 667, 375}, 1},
-        {812, 375, {(812 - 375 * ratio) / 2, 0, 375 * ratio, 375}, 1},
-        {736, 414, {(736 - 414 * ratio) / 2, 0, 414 * ratio, 414}, 414.0 / 375},
-        {1024, 768, {0, (768 - 1024 / ratio) / 2, 1024, 1024 / ratio}, 1024.0 / 667},
-    };
-    for (const Case& c : cases) {
+    for (const gx::testing::Letterbox& c : gx::testing::landscapeLetterboxes()) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         use({{0, 0, c.width, c.height}, 2, Orientation::LandscapeRight, {}});
         const auto shown = open(MallMenuType::Gifts, menus({"2", "3"}));
         gx::testing::expectNearFrame(shown->frame(), c.frame, "window");
-        const auto part = [&](const char* id) {
-            const auto* view = shown->viewWithAccessibilityId(id);
-            EXPECT_TRUE(view) << id;
-            return view ? view->frame() : Rect{};
-        };
+        const auto part = [&](const char* id) { return gx::testing::partFrame(*shown, id); };
         const double f = c.f;
         gx::testing::expectNearFrame(part("gx.gifts.content"), {25 * f, 0, 545 * f, 367 * f}, "content");
         gx::testing::expectNearFrame(part("gx.gifts.menu"), {10 * f, 80 * f, 96 * f, 295 * f}, "menu");

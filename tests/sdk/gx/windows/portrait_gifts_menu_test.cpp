@@ -3,6 +3,7 @@
 // blocks that pass a page's events and sub-page choices up.
 #include "sdk/gx/pages/portrait_content_table.h"
 #include "sdk/gx/windows/portrait_gifts_menu.h"
+#include "tests/sdk/gx/windows/menu_replies.h"
 #include "tests/sdk/gx/windows/window_fixture.h"
 
 namespace {
@@ -10,18 +11,8 @@ namespace {
 using gx::MenuItemRef;
 using nlohmann::json;
 using platform::ui::Color;
-
-std::vector<MenuItemRef> porMenuItems(std::initializer_list<std::pair<const char*, const char*>> entries) {
-    std::vector<gx::GXJHMenuItem> items;
-    for (const auto& [id, name] : entries) items.push_back({id, name, {}, false});
-    return gx::sharedMenuItems(items);
-}
-
-json porRedlist(std::initializer_list<std::pair<const char*, int>> dots) {
-    json list = json::array();
-    for (const auto& [id, status] : dots) list.push_back({{"menu_id", id}, {"red_status", status}});
-    return {{"code", "200"}, {"msg", "ok"}, {"data", {{"list", list}}}};
-}
+using gx::testing::menuItems;
+using gx::testing::redlist;
 
 const platform::ui::Screen kPortrait{{0, 0, 375, 667}, 2, platform::ui::Orientation::Portrait, {}};
 
@@ -51,7 +42,7 @@ struct PorStripTest : gx::testing::WindowFixture {
 };
 
 TEST_F(PorStripTest, BindingReportsTheTabOnTheNextTurnAndAnEmptyListOnlyAsksForDots) {
-    auto items = porMenuItems({{"1", "首充"}, {"7", "限购"}, {"9", "福利"}});
+    auto items = menuItems({{"1", "首充"}, {"7", "限购"}, {"9", "福利"}});
     strip->bindMeniWithArray(items, 1);
     EXPECT_TRUE(picked.empty()) << "not inside the call";
     settle();
@@ -76,7 +67,7 @@ TEST_F(PorStripTest, BindingReportsTheTabOnTheNextTurnAndAnEmptyListOnlyAsksForD
 }
 
 TEST_F(PorStripTest, TabLooksFollowTheMenuAndTheSelection) {
-    auto items = porMenuItems({{"2", "限时"}, {"4", "赞助"}, {"7", "限购"}, {"6", "累充"}, {"9", "福利"}});
+    auto items = menuItems({{"2", "限时"}, {"4", "赞助"}, {"7", "限购"}, {"6", "累充"}, {"9", "福利"}});
     strip->bindMeniWithArray(items, 0);
     settle();
     struct Look {
@@ -108,7 +99,7 @@ TEST_F(PorStripTest, TabLooksFollowTheMenuAndTheSelection) {
 }
 
 TEST_F(PorStripTest, TapsReportEveryTimeAndAskForDotsEachTime) {
-    auto items = porMenuItems({{"2", "限时"}, {"3", "特权"}, {"5", "会员"}});
+    auto items = menuItems({{"2", "限时"}, {"3", "特权"}, {"5", "会员"}});
     strip->bindMeniWithArray(items, 0);
     settle();
     picked.clear();
@@ -124,8 +115,8 @@ TEST_F(PorStripTest, TapsReportEveryTimeAndAskForDotsEachTime) {
 }
 
 TEST_F(PorStripTest, RedDotsFollowTheirEntriesAndKeepTheSelection) {
-    fake.setReply("/boot/redlist", porRedlist({{"2", 1}, {"3", 0}, {"6", 1}}));
-    auto items = porMenuItems({{"2", "限时"}, {"3", "特权"}, {"5", "会员"}, {"6", "累充"}});
+    fake.setReply("/boot/redlist", redlist({{"2", 1}, {"3", 0}, {"6", 1}}));
+    auto items = menuItems({{"2", "限时"}, {"3", "特权"}, {"5", "会员"}, {"6", "累充"}});
     strip->bindMeniWithArray(items, 1);
     settle();
     const auto dots = [&] {
@@ -139,7 +130,7 @@ TEST_F(PorStripTest, RedDotsFollowTheirEntriesAndKeepTheSelection) {
     EXPECT_EQ(strip->listArray().size(), 3u);
 
     // The next reply replaces the list: 2 goes out, 6 has no entry and keeps its dot.
-    fake.setReply("/boot/redlist", porRedlist({{"2", 0}, {"5", 3}}));
+    fake.setReply("/boot/redlist", redlist({{"2", 0}, {"5", 3}}));
     strip->refreshRedList();
     settle();
     EXPECT_EQ(dots(), (std::vector<bool>{false, false, true, true}));

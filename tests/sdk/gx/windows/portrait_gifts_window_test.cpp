@@ -15,18 +15,10 @@ using platform::ui::Rect;
 
 // A portrait page for the menus 2 to 10 that logs its bindings, counts down under its menu's prefix
 // and sends events and sub-page choices as a page does.
-class PorWindowProbe : public gx::GXPorContentGiftCell {
+class PorWindowProbe : public gx::testing::ProbeOf<gx::GXPorContentGiftCell> {
 public:
     PorWindowProbe(const gx::GXPageServices& services, std::shared_ptr<Bindings> log)
-        : GXPorContentGiftCell(services, "PorWindowProbe"), log_(std::move(log)) {}
-    void binDataWithEvent(const std::string& menuId, const gx::MenuTable&, int subViewIndex) override {
-        log_->emplace_back(menuId, subViewIndex);
-        services().countdown.time(1000, [](double) {}, [](const std::string&) {}, menuId + "-probe");
-    }
-    using GXPorContentGiftCell::sendEvent;
-
-private:
-    std::shared_ptr<Bindings> log_;
+        : ProbeOf(services, std::move(log), "PorWindowProbe") {}
 };
 
 struct PorGiftsWindowTest : gx::testing::GiftsWindowFixture {
@@ -55,27 +47,12 @@ struct PorGiftsWindowTest : gx::testing::GiftsWindowFixture {
 };
 
 TEST_F(PorGiftsWindowTest, TheWindowIsTheLargestCentredPortraitRectangleWithItsPartsInDesignUnits) {
-    struct Case {
-        double width, height;
-        Rect frame;
-        double f;  // GXPorScale(1)
-    };
-    const double ratio = 667.0 / 375.0;
-    const Case cases[] = {
-        {375, 667, {0, 0, 375, 667}, 1},
-        {375, 812, {0, (812 - 375 * ratio) / 2, 375, 375 * ratio}, 1},
-        {768, 1024, {(768 - 1024 / ratio) / 2, 0, 1024 / ratio, 1024}, 1024.0 / 667},
-    };
-    for (const Case& c : cases) {
+    for (const gx::testing::Letterbox& c : gx::testing::portraitLetterboxes()) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         use({{0, 0, c.width, c.height}, 2, Orientation::Portrait, {}});
         const auto shown = openPor(menus({"2", "3"}));
         gx::testing::expectNearFrame(shown->frame(), c.frame, "window");
-        const auto part = [&](const char* id) {
-            const auto* view = shown->viewWithAccessibilityId(id);
-            EXPECT_TRUE(view) << id;
-            return view ? view->frame() : Rect{};
-        };
+        const auto part = [&](const char* id) { return gx::testing::partFrame(*shown, id); };
         const double f = c.f;
         gx::testing::expectNearFrame(part("gx.porgifts.menu"), {22 * f, 42 * f, 325 * f, 36 * f}, "strip");
         gx::testing::expectNearFrame(part("gx.porgifts.background"), {5 * f, 77 * f, 365 * f, 520 * f}, "background");

@@ -1,103 +1,27 @@
-// The portrait store window over the fake game server on the manual clock: letterboxing to 375:667
-// with its parts in design units, opening at a position, the events it acts on, activation orders,
-// title art and rule text by menu, the tab looks, the base page for unknown menus and the maker.
-#include "sdk/gx/windows/portrait_store_window.h"
-
-#include "sdk/gx/store/portrait_turntable_pages.h"
+// The portrait store window over the fake game server on the manual clock, where it differs from
+// the landscape one: letterboxing to 375:667 with its parts in design units, activations under the
+// page's menu, title art and rule text by menu, the tab looks and their scroll, the base page for
+// unknown menus, the maker, and the tooltips and daily gift over the window.
 #include "sdk/gx/views/float_tip_view.h"
-#include "sdk/gx/windows/window_maker.h"
-#include "tests/sdk/gx/windows/gifts_window_fixture.h"
+#include "tests/sdk/gx/windows/store_window_fixture.h"
 #include "tests/sdk/gx/windows/store_wheel_taps.h"
 
 namespace {
 
 using gx::testing::Bindings;
 using gx::testing::menus;
+using gx::testing::PortraitStoreWindowTest;
 using nlohmann::json;
 using platform::ui::Orientation;
 using platform::ui::Rect;
 
-// A portrait store page for the menus 11 to 15 that logs its bindings, counts down under its menu's
-// prefix and sends events as a page does.
-class PorStoreProbe : public gx::GXPorContentMallCell {
-public:
-    PorStoreProbe(const gx::GXPageServices& services, std::shared_ptr<Bindings> log)
-        : GXPorContentMallCell(services, "PorStoreProbe"), log_(std::move(log)) {}
-    void binDataWithEvent(const std::string& menuId, const gx::MenuTable&, int subViewIndex) override {
-        log_->emplace_back(menuId, subViewIndex);
-        services().countdown.time(1000, [](double) {}, [](const std::string&) {}, menuId + "-probe");
-    }
-    using GXPorContentMallCell::sendEvent;
-
-private:
-    std::shared_ptr<Bindings> log_;
-};
-
-struct PorStoreWindowTest : gx::testing::GiftsWindowFixture {
-    bool probes = true;
-    bool realPages = false;
-
-    gx::PortraitStorePageTable storePages() {
-        gx::PortraitStorePageTable pages;
-        if (realPages) gx::addPortraitStorePages(pages);
-        if (!probes) return pages;
-        for (int menu : {11, 12, 13, 14, 15})
-            pages.add(menu, "PorStoreProbe", [log = bindings](const gx::GXPageServices& services) {
-                return std::make_shared<PorStoreProbe>(services, log);
-            });
-        return pages;
-    }
-    std::shared_ptr<gx::GXPorPropsMallView> openStore(std::vector<gx::GXJHMenuItem> list, std::size_t position = 0) {
-        auto made = std::make_shared<gx::GXPorPropsMallView>(services(), storePages());
-        made->setUserInfo(role());
-        made->setMenuList(list);
-        made->setCloseBlock([this] { ++plainCloses; });
-        made->showWithIndex(*host, position);
-        return made;
-    }
-    gx::GXPorContentMallCell* storePage(gx::GXPorPropsMallView& shown) {
-        shown.dataVC().tableView()->layoutIfNeeded();
-        return shown.dataVC().currentPage();
-    }
-    PorStoreProbe* probe(gx::GXPorPropsMallView& shown) { return dynamic_cast<PorStoreProbe*>(storePage(shown)); }
-    // Taps a tab after scrolling the strip to it, as a player swipes to a tab past the third.
-    bool tapTab(gx::GXPorPropsMallView& shown, const std::string& menuId) {
-        const auto& list = shown.menuList();
-        for (std::size_t row = 0; row < list.size(); ++row)
-            if (list[row]->menu_id == menuId)
-                shown.propsMenuVC().collectionView()->scrollToItem({0, static_cast<int>(row)},
-                                                                   platform::ui::ScrollPosition::CenteredHorizontally, false);
-        window->layoutIfNeeded();
-        return tap("gx.porstore.menu." + menuId);
-    }
-    const gx::GXPorMallMenuCell* tab(const std::string& menuId) {
-        return dynamic_cast<const gx::GXPorMallMenuCell*>(window->viewWithAccessibilityId("gx.porstore.menu." + menuId));
-    }
-    void SetUp() override { use({{0, 0, 375, 667}, 2, Orientation::Portrait, {}}); }
-};
-
-TEST_F(PorStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits) {
-    struct Case {
-        double width, height;
-        Rect frame;
-        double f;  // GXPorScale(1)
-    };
-    const double ratio = 667.0 / 375.0;
-    const Case cases[] = {
-        {375, 667, {0, 0, 375, 667}, 1},
-        {375, 812, {0, (812 - 375 * ratio) / 2, 375, 375 * ratio}, 1},
-        {768, 1024, {(768 - 1024 / ratio) / 2, 0, 1024 / ratio, 1024}, 1024.0 / 667},
-    };
-    for (const Case& c : cases) {
+TEST_F(PortraitStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits) {
+    for (const gx::testing::Letterbox& c : gx::testing::portraitLetterboxes()) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         use({{0, 0, c.width, c.height}, 2, Orientation::Portrait, {}});
-        const auto shown = openStore(menus({"11", "12"}));
+        const auto shown = openPor(menus({"11", "12"}));
         gx::testing::expectNearFrame(shown->frame(), c.frame, "window");
-        const auto part = [&](const char* id) {
-            const auto* view = shown->viewWithAccessibilityId(id);
-            EXPECT_TRUE(view) << id;
-            return view ? view->frame() : Rect{};
-        };
+        const auto part = [&](const char* id) { return gx::testing::partFrame(*shown, id); };
         const double f = c.f;
         gx::testing::expectNearFrame(part("gx.porstore.background"), {0, 42 * f, 375 * f, 545 * f}, "panel");
         gx::testing::expectNearFrame(part("gx.porstore.title"), {0, 12 * f, 215 * f, 86 * f}, "title");
@@ -131,90 +55,7 @@ TEST_F(PorStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits) {
     }
 }
 
-TEST_F(PorStoreWindowTest, OpeningSelectsItsTabWithTwoLoadsAndOneRedDotRequestAndAMissingTabOpensTheFirst) {
-    struct Case {
-        std::vector<gx::GXJHMenuItem> list;
-        std::size_t position;
-        const char* menu;
-        int row;
-    };
-    const Case cases[] = {
-        {menus({"11", "15", "12"}), 0, "11", 0},
-        {menus({"11", "15", "12"}), 2, "12", 2},
-        // The bug prompt asks for position 1 of a list holding only the cabinet.
-        {menus({"11"}), 1, "11", 0},
-        {menus({"12", "13"}), 9, "12", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.menu) + " at " + std::to_string(c.position));
-        mark = fake.requests().size();
-        const std::size_t dots = requestsTo("/boot/redlist").size();
-        bindings->clear();
-        const auto shown = openStore(c.list, c.position);
-        settleAll();
-        EXPECT_EQ(menuLoads(), (std::vector<std::string>{c.menu, c.menu}));
-        EXPECT_EQ(requestsTo("/boot/redlist").size(), dots + 1);
-        EXPECT_EQ(shown->propsMenuVC().selectedIndexPath(), (platform::ui::IndexPath{0, c.row}));
-        EXPECT_EQ(static_cast<int>(shown->index()), c.row);
-        ASSERT_TRUE(shown->currentItem());
-        EXPECT_EQ(shown->currentItem()->menu_id, c.menu);
-        EXPECT_EQ(*bindings, (Bindings{{c.menu, 0}, {c.menu, 0}}));
-        EXPECT_EQ(shown->dataVC().eventID(), c.menu);
-        shown->dissmiss();
-        settleAll();
-    }
-}
-
-TEST_F(PorStoreWindowTest, OnlyEventsOneAndSixAreActedOnAndSixOrdersUnderThePagesMenu) {
-    const auto shown = openStore(menus({"11", "14"}));
-    settle();
-    ASSERT_TRUE(probe(*shown));
-    const std::size_t loads = menuLoads().size();
-    for (const int type : {gx::GXSubviewEventBuy, gx::GXSubviewEventTierClaim, gx::GXSubviewEventPrivilegeBuy,
-                           gx::GXSubviewEventRecharge}) {
-        SCOPED_TRACE(type);
-        probe(*shown)->sendEvent(type, {{"id", "p-1"}, {"good_id", "p-1"}, {"remarks", "p-1"}, {"title", "t"}, {"money", "6"}});
-        settleAll();
-        loop.advance(2.0);
-        settleAll();
-        EXPECT_TRUE(requestsTo("/neworder/index").empty());
-        EXPECT_TRUE(orders.empty());
-        EXPECT_EQ(menuLoads().size(), loads);
-        EXPECT_EQ(plainCloses, 0);
-        EXPECT_EQ(shown->superview(), host.get());
-    }
-
-    ASSERT_TRUE(tap("gx.porstore.menu.14"));
-    settle();
-    probe(*shown)->sendEvent(gx::GXSubviewEventActivate, {{"id", "p-7"}, {"title", "赞助"}, {"money", "30"}});
-    settle();
-    const auto posted = requestsTo("/neworder/index");
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0]["form"]["menu_id"], "14");
-    EXPECT_EQ(posted[0]["form"]["good_id"], "p-7");
-    ASSERT_EQ(orders.size(), 1u);
-    EXPECT_EQ(json::parse(orders[0]), (json{{"super_user_id", "u-1"}, {"good_id", "p-7"}, {"good_name", "赞助"},
-                                             {"game_order_sn", "GX20261213001"}, {"money", "30"}, {"service_id", "s-4"},
-                                             {"service_name", "一区"}, {"role_id", "r-3"}, {"role_name", "张三"},
-                                             {"remark", "remark-1"}}));
-
-    // 1 reloads the page's menu, at once and again with the menu bound a second later.
-    const std::size_t before = menuLoads().size();
-    probe(*shown)->sendEvent(gx::GXSubviewEventRefresh, {});
-    settle();
-    loop.advance(1.0);
-    settleAll();
-    EXPECT_EQ(menuLoads(), [&] {
-        auto expected = menuLoads();
-        expected.resize(before);
-        expected.insert(expected.end(), {"14", "14"});
-        return expected;
-    }());
-    shown->dissmiss();
-    settle();
-}
-
-TEST_F(PorStoreWindowTest, TheTitleArtAndRuleTextFollowTheMenuAndAMissingRuleShowsNothing) {
+TEST_F(PortraitStoreWindowTest, TheTitleArtAndRuleTextFollowTheMenuAndAMissingRuleShowsNothing) {
     for (const char* menu : {"11", "12", "13", "14", "15"})
         fake.setReply(std::string("/newmenu/index?menu_id=") + menu,
                       {{"code", 200}, {"msg", "ok"},
@@ -222,7 +63,7 @@ TEST_F(PorStoreWindowTest, TheTitleArtAndRuleTextFollowTheMenuAndAMissingRuleSho
     // The same menu class without a rule: nothing of the rule before is left.
     fake.setReply("/newmenu/index?menu_id=13",
                   {{"code", 200}, {"msg", "ok"}, {"data", {{"id", 1}, {"menu_id", "13"}, {"menu_info", json::object()}}}});
-    const auto shown = openStore(menus({"11", "12", "13", "14", "15", "16"}));
+    const auto shown = openPor(menus({"11", "12", "13", "14", "15", "16"}));
     settle();
     EXPECT_EQ(shown->topTipLabel().text(), "规则11");
     struct Row {
@@ -263,10 +104,10 @@ TEST_F(PorStoreWindowTest, TheTitleArtAndRuleTextFollowTheMenuAndAMissingRuleSho
     EXPECT_EQ(shown->topTipLabel().text(), "规则11");
 }
 
-TEST_F(PorStoreWindowTest, TabsShowTheirSelectionAndRedDots) {
+TEST_F(PortraitStoreWindowTest, TabsShowTheirSelectionAndRedDots) {
     fake.setReply("/boot/redlist", {{"code", 200}, {"msg", "ok"},
                                     {"data", {{"list", {{{"menu_id", "11"}, {"red_status", 1}}, {{"menu_id", "12"}, {"red_status", 2}}}}}}});
-    const auto shown = openStore(menus({"11", "12", "13", "14"}));
+    const auto shown = openPor(menus({"11", "12", "13", "14"}));
     settle();
     const auto expectLook = [&](const char* menu, bool selected, bool dot) {
         SCOPED_TRACE(menu);
@@ -296,10 +137,10 @@ TEST_F(PorStoreWindowTest, TabsShowTheirSelectionAndRedDots) {
     EXPECT_EQ(shown->propsMenuVC().selectedIndexPath(), (platform::ui::IndexPath{0, 2}));
 }
 
-TEST_F(PorStoreWindowTest, ATappedTabScrollsToTheStripsCentreAndClosingKeepsOnlyTheBootKeys) {
+TEST_F(PortraitStoreWindowTest, ATappedTabScrollsToTheStripsCentreAndClosingKeepsOnlyTheBootKeys) {
     for (const char* key : {"11-a", "13-b", "luck_time", "bug_time", "shop_time", "online_time_report"})
         countdown.time(1000, [](double) {}, [](const std::string&) {}, key);
-    const auto shown = openStore(menus({"11", "12", "13", "14", "15"}));
+    const auto shown = openPor(menus({"11", "12", "13", "14", "15"}));
     settle();
     // The third tab spans 196 to 292 of the strip's content; centred in the 309-wide strip.
     ASSERT_TRUE(tap("gx.porstore.menu.13"));
@@ -318,9 +159,9 @@ TEST_F(PorStoreWindowTest, ATappedTabScrollsToTheStripsCentreAndClosingKeepsOnly
     EXPECT_TRUE(host->subviews().empty()) << "the cover went too";
 }
 
-TEST_F(PorStoreWindowTest, AMenuOutsideTheStoreGetsTheBasePage) {
+TEST_F(PortraitStoreWindowTest, AMenuOutsideTheStoreGetsTheBasePage) {
     probes = false;
-    const auto shown = openStore(menus({"16", "12"}));
+    const auto shown = openPor(menus({"16", "12"}));
     settle();
     auto* page = storePage(*shown);
     ASSERT_TRUE(page);
@@ -330,7 +171,7 @@ TEST_F(PorStoreWindowTest, AMenuOutsideTheStoreGetsTheBasePage) {
     EXPECT_EQ(shown->topTipLabel().text(), "");
 }
 
-TEST_F(PorStoreWindowTest, TheMakerOpensTheStoreInPortraitWithTheTurntablePages) {
+TEST_F(PortraitStoreWindowTest, TheMakerOpensTheStoreInPortraitWithTheTurntablePages) {
     const gx::MallWindowMaker make = gx::mallWindowMaker(services());
     const auto made = std::dynamic_pointer_cast<gx::GXPorPropsMallView>(make(gx::MallMenuType::Store, false));
     ASSERT_TRUE(made);
@@ -342,16 +183,16 @@ TEST_F(PorStoreWindowTest, TheMakerOpensTheStoreInPortraitWithTheTurntablePages)
 
 // A slot near the wheel's edge opens its tooltip over the store window, not inside the page cell
 // that would clip it.
-TEST_F(PorStoreWindowTest, ASlotsTooltipOpensOverTheStoreWindow) {
+TEST_F(PortraitStoreWindowTest, ASlotsTooltipOpensOverTheStoreWindow) {
     probes = false;
-    realPages = true;
+    wheelPages = true;
     fake.setReply("/newmenu/index?menu_id=12",
                   {{"code", 200}, {"msg", "ok"},
                    {"data", {{"menu_id", "12"}, {"rule_1", "规则"}, {"rule_2", "规则"}, {"day_gift_get", 0},
                              {"menu_info", {{"title", "福利转盘"}, {"rule_content", "抽奖"}, {"welfare_nums", 4},
                                             {"items", gx::testing::prizes(8)},
                                             {"rare_items", {{"name", "稀有"}, {"amount", 2}, {"desc", "大奖"}}}}}}}});
-    const auto shown = openStore(menus({"12"}));
+    const auto shown = openPor(menus({"12"}));
     settle();
     ASSERT_TRUE(tap("gx.wheel.slot.2.tips"));
     std::vector<const gx::GXFloatTipView*> tips;
@@ -366,31 +207,15 @@ TEST_F(PorStoreWindowTest, ASlotsTooltipOpensOverTheStoreWindow) {
     loop.runUntilIdle();
 }
 
-// Both wheels' prize buttons take a finger anywhere on them, where the corners of the hub's square
-// reach over the diagonal slots too, and each opens its own prize's tooltip.
-TEST_F(PorStoreWindowTest, EveryPrizeButtonOpensItsTooltipWhereverTheFingerLands) {
-    probes = false;
-    realPages = true;
-    for (const char* menu : {"12", "13"}) {
-        SCOPED_TRACE(menu);
-        fake.setReply(std::string("/newmenu/index?menu_id=") + menu, gx::testing::wheelMenuReply(menu));
-        const auto shown = openStore(menus({menu}));
-        settle();
-        gx::testing::expectEachPrizeButtonOpensItsTip(app.windows(), *shown, loop);
-        shown->dissmiss();
-        loop.runUntilIdle();
-    }
-}
-
 // The content row runs past the panel's lower edge and the daily gift at its foot hangs over it: a
 // finger anywhere on the gift asks for it.
-TEST_F(PorStoreWindowTest, TheDailyGiftTakesAFingerAlsoWhereItHangsBelowThePanel) {
+TEST_F(PortraitStoreWindowTest, TheDailyGiftTakesAFingerAlsoWhereItHangsBelowThePanel) {
     probes = false;
-    realPages = true;
+    wheelPages = true;
     fake.setReply("/newmenu/index?menu_id=12", gx::testing::wheelMenuReply("12"));
     // Refused, so the gift stays on offer for the next finger.
     fake.setReply("/getprop/daymenu", {{"code", 500}, {"msg", "稍后再试"}});
-    const auto shown = openStore(menus({"12"}));
+    const auto shown = openPor(menus({"12"}));
     settle();
     const platform::ui::View* gift = platform::ui::testing::findShownView(app.windows(), "gx.porpage.daygift");
     ASSERT_NE(gift, nullptr);

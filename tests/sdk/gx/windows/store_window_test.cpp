@@ -1,9 +1,9 @@
-// The landscape store window over the fake game server on the manual clock: its parts, opening at
-// a position, menu switches and their countdown sweeps, the events it acts on, activation orders,
-// backgrounds and red dots by menu, the payment reload and the base page for unknown menus.
-#include "sdk/gx/windows/store_window.h"
-
-#include "tests/sdk/gx/windows/gifts_window_fixture.h"
+// The store window over the fake game server on the manual clock, in both orientations: opening
+// at a position, the events it acts on, activation orders, the payment reload and the wheels' prize
+// buttons; landscape alone, its parts, menu switches and their countdown sweeps, backgrounds and red
+// dots by menu and the base page for unknown menus (the portrait window's own cases are in
+// portrait_store_window_test.cpp).
+#include "tests/sdk/gx/windows/store_window_fixture.h"
 #include "tests/sdk/gx/windows/store_wheel_taps.h"
 
 #include <set>
@@ -11,66 +11,210 @@
 namespace {
 
 using gx::testing::Bindings;
+using gx::testing::LandscapeStoreWindowTest;
 using gx::testing::menus;
-using gx::testing::ProbePage;
+using gx::testing::StoreWindowTest;
 using nlohmann::json;
 using platform::ui::Orientation;
 using platform::ui::Rect;
 
-struct StoreWindowTest : gx::testing::GiftsWindowFixture {
-    // Probe pages for the store's menus instead of the real ones.
-    bool probes = true;
+// A landscape menu row.
+const gx::GXJHPropsMenuCell* menuCell(platform::ui::Window& window, const std::string& menuId) {
+    return dynamic_cast<const gx::GXJHPropsMenuCell*>(window.viewWithAccessibilityId("gx.store.menu." + menuId));
+}
 
-    gx::StorePageTable storePages() {
-        if (!probes) return gx::landscapeStorePages();
-        gx::StorePageTable pages;
-        for (int menu : {11, 12, 13, 14, 15})
-            pages.add(menu, "ProbePage", [log = bindings](const gx::GXPageServices& services) {
-                return std::make_shared<ProbePage>(services, log);
-            });
-        return pages;
-    }
-    std::shared_ptr<gx::GXJHPropsMallView> openStore(std::vector<gx::GXJHMenuItem> list, std::size_t position = 0,
-                                                     bool closeBlock = true) {
-        auto made = std::make_shared<gx::GXJHPropsMallView>(services(), storePages());
-        made->setUserInfo(role());
-        made->setMenuList(list);
-        if (closeBlock) made->setCloseBlock([this] { ++plainCloses; });
-        made->showWithIndex(*host, position);
-        return made;
-    }
-    gx::GXRightViewCell* storePage(gx::GXJHPropsMallView& shown) {
-        shown.rightDataVC().tableView()->layoutIfNeeded();
-        return shown.rightDataVC().currentPage();
-    }
-    ProbePage* probe(gx::GXJHPropsMallView& shown) { return dynamic_cast<ProbePage*>(storePage(shown)); }
-    const gx::GXJHPropsMenuCell* menuCell(const std::string& menuId) {
-        return dynamic_cast<const gx::GXJHPropsMenuCell*>(window->viewWithAccessibilityId("gx.store.menu." + menuId));
-    }
-};
+json storeOrder(const std::string& text) { return json::parse(text); }
 
-TEST_F(StoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits) {
+TEST_P(StoreWindowTest, OpeningSelectsItsRowWithTwoLoadsAndOneRedDotRequestAndAMissingRowOpensTheFirst) {
     struct Case {
-        double width, height;
-        Rect frame;
-        double f;  // GXLandScale(1)
+        std::vector<gx::GXJHMenuItem> list;
+        std::size_t position;
+        const char* menu;
+        int row;
     };
-    const double ratio = 667.0 / 375.0;
     const Case cases[] = {
-        {667, 375, {0, 0, 667, 375}, 1},
-        {812, 375, {(812 - 375 * ratio) / 2, 0, 375 * ratio, 375}, 1},
-        {1024, 768, {0, (768 - 1024 / ratio) / 2, 1024, 1024 / ratio}, 1024.0 / 667},
+        {menus({"11", "15", "12"}), 0, "11", 0},
+        {menus({"11", "15", "12"}), 1, "15", 1},
+        {menus({"11", "15", "12"}), 2, "12", 2},
+        {menus({"12", "13", "14"}), 2, "14", 2},
+        // The bug prompt asks for row 1 of a list holding only the cabinet.
+        {menus({"11"}), 1, "11", 0},
+        {menus({"12", "13"}), 7, "12", 0},
+        {menus({"12", "13"}), 9, "12", 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " at " + std::to_string(c.position));
+        mark = fake.requests().size();
+        const std::size_t dots = requestsTo("/boot/redlist").size();
+        bindings->clear();
+        const auto shown = openStore(c.list, c.position);
+        settleAll();
+        EXPECT_EQ(menuLoads(), (std::vector<std::string>{c.menu, c.menu}));
+        for (const json& load : requestsTo("/newmenu/index"))
+            EXPECT_EQ(load["query"], (json{{"game_id", "g-100"}, {"server_id", "s-4"}, {"role_id", "sr-2"},
+                                           {"menu_id", load["query"]["menu_id"]}}));
+        EXPECT_EQ(requestsTo("/boot/redlist").size(), dots + 1);
+        EXPECT_EQ(selectedIndexPath(*shown), (platform::ui::IndexPath{0, c.row}));
+        EXPECT_EQ(static_cast<int>(index(*shown)), c.row);
+        ASSERT_TRUE(shown->currentItem());
+        EXPECT_EQ(shown->currentItem()->menu_id, c.menu);
+        EXPECT_EQ(*bindings, (Bindings{{c.menu, 0}, {c.menu, 0}}));
+        EXPECT_EQ(eventID(*shown), c.menu);
+        shown->dissmiss();
+        settleAll();
+    }
+}
+
+TEST_P(StoreWindowTest, BeforeAnyPageIsBoundTheSweepMatchesNoKey) {
+    countdown.time(1000, [](double) {}, [](const std::string&) {}, "11-a");
+    countdown.time(1000, [](double) {}, [](const std::string&) {}, "-a");
+    fake.setDrop("/newmenu/index?menu_id=11");
+    const auto shown = openStore(menus({"11", "12"}));
+    settle();
+    EXPECT_FALSE(shown->lastMenu());
+    EXPECT_EQ(keys(), (std::set<std::string>{"-a", "11-a"}));
+    shown->dissmiss();
+    settle();
+}
+
+TEST_P(StoreWindowTest, OnlyEventsOneAndSixAreActedOn) {
+    const auto shown = openStore(menus({"11", "12"}));
+    settle();
+    ASSERT_TRUE(hasProbe(*shown));
+    const std::size_t loads = menuLoads().size();
+    for (const int type : {gx::GXSubviewEventBuy, gx::GXSubviewEventTierClaim, gx::GXSubviewEventPrivilegeBuy,
+                           gx::GXSubviewEventRecharge}) {
+        SCOPED_TRACE(type);
+        sendEvent(*shown, type, {{"id", "p-1"}, {"good_id", "p-1"}, {"remarks", "p-1"}, {"title", "t"}, {"money", "6"},
+                                        {"11", {{"id", "t0"}}}});
+        settleAll();
+        loop.advance(2.0);
+        settleAll();
+        EXPECT_TRUE(requestsTo("/neworder/index").empty());
+        EXPECT_TRUE(orders.empty());
+        EXPECT_EQ(menuLoads().size(), loads);
+        EXPECT_EQ(plainCloses, 0);
+        EXPECT_EQ(shown->superview(), host.get());
+    }
+}
+
+TEST_P(StoreWindowTest, AnActivationPostsTheEntryAndHandsTheTenKeyOrderToTheCore) {
+    const auto shown = openStore(menus({"11", "14"}));
+    settle();
+    ASSERT_TRUE(hasProbe(*shown));
+    sendEvent(*shown, gx::GXSubviewEventActivate, {{"id", "p-7"}, {"title", "资源柜"}, {"money", "30"}});
+    settle();
+    auto posted = requestsTo("/neworder/index");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0]["form"]["menu_id"], "11");
+    EXPECT_EQ(posted[0]["form"]["good_id"], "p-7");
+    EXPECT_EQ(posted[0]["form"]["remarks"], "p-7");
+    EXPECT_EQ(posted[0]["sign_ok"], true);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(storeOrder(orders[0]), (json{{"super_user_id", "u-1"}, {"good_id", "p-7"}, {"good_name", "资源柜"},
+                                        {"game_order_sn", "GX20261213001"}, {"money", "30"}, {"service_id", "s-4"},
+                                        {"service_name", "一区"}, {"role_id", "r-3"}, {"role_name", "张三"},
+                                        {"remark", "remark-1"}}));
+    EXPECT_NE(orders[0].find("\n  \""), std::string::npos) << "pretty-printed";
+
+    // The sponsor page's entry without a title or price: those keys stay out; a numeric price is text.
+    ASSERT_TRUE(tap(menuId("14")));
+    settle();
+    // One at a time: the replies of two posts in flight may come in either order.
+    sendEvent(*shown, gx::GXSubviewEventActivate, {{"id", 42}});
+    settle();
+    sendEvent(*shown, gx::GXSubviewEventActivate, {{"id", "p-9"}, {"money", 12}});
+    settle();
+    posted = requestsTo("/neworder/index");
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_EQ(posted[1]["form"]["menu_id"], "14");
+    EXPECT_EQ(posted[1]["form"]["good_id"], "42");
+    ASSERT_EQ(orders.size(), 3u);
+    EXPECT_FALSE(storeOrder(orders[1]).contains("good_name"));
+    EXPECT_FALSE(storeOrder(orders[1]).contains("money"));
+    EXPECT_EQ(storeOrder(orders[2])["money"], "12");
+
+    // An entry without an id orders nothing; a refused order hands nothing on.
+    for (const json& entry : {json{{"title", "无"}}, json{{"id", ""}}, json("not an entry")}) {
+        sendEvent(*shown, gx::GXSubviewEventActivate, entry);
+        settle();
+    }
+    EXPECT_EQ(requestsTo("/neworder/index").size(), 3u);
+    fake.setReply("/neworder/index", {{"code", "400"}, {"msg", "库存不足"}});
+    sendEvent(*shown, gx::GXSubviewEventActivate, {{"id", "p-10"}});
+    settle();
+    EXPECT_EQ(requestsTo("/neworder/index").size(), 4u);
+    EXPECT_EQ(orders.size(), 3u);
+    ASSERT_FALSE(MallFixture::shown.empty());
+    EXPECT_EQ(MallFixture::shown.back(), "库存不足");
+}
+
+TEST_P(StoreWindowTest, RefreshReloadsAtOnceAndAgainAfterTheMenuIsBoundOneSecondLater) {
+    const auto shown = openStore(menus({"11", "13"}));
+    settle();
+    ASSERT_TRUE(tap(menuId("13")));
+    settle();
+    const std::size_t dots = requestsTo("/boot/redlist").size();
+    EXPECT_EQ(menuLoads(), (std::vector<std::string>{"11", "11", "13"}));
+    sendEvent(*shown, gx::GXSubviewEventRefresh, {});
+    settle();
+    EXPECT_EQ(menuLoads(), (std::vector<std::string>{"11", "11", "13", "13"}));
+    EXPECT_EQ(requestsTo("/boot/redlist").size(), dots);
+    loop.advance(1.0);
+    settle();
+    EXPECT_EQ(menuLoads(), (std::vector<std::string>{"11", "11", "13", "13", "13"}));
+    EXPECT_EQ(requestsTo("/boot/redlist").size(), dots + 1);
+    EXPECT_EQ(selectedIndexPath(*shown), (platform::ui::IndexPath{0, 1}));
+
+    notifications.post(gx::kPaySuccessNotification);
+    settleAll();
+    EXPECT_EQ(menuLoads().size(), 6u);
+    EXPECT_EQ(menuLoads().back(), "13");
+    EXPECT_EQ(requestsTo("/boot/redlist").size(), dots + 1) << "a payment leaves the red dots";
+    shown->dissmiss();
+    settle();
+    notifications.post(gx::kPaySuccessNotification);
+    settleAll();
+    EXPECT_EQ(menuLoads().size(), 6u) << "a closed window stops observing";
+}
+
+TEST_P(StoreWindowTest, APaymentBeforeAnySelectionLoadsTheOpeningMenu) {
+    const auto shown = openStore(menus({"11", "15", "12"}), 2);
+    EXPECT_FALSE(shown->currentItem());
+    shown->refreshData();
+    settle();
+    // Show, the payment, then the menu's own first selection.
+    EXPECT_EQ(menuLoads(), (std::vector<std::string>{"12", "12", "12"}));
+    shown->dissmiss();
+    settle();
+}
+
+// Both wheels' prize buttons take a finger anywhere on them, where the corners of the hub's square
+// reach over the diagonal slots too, and each opens its own prize's tooltip.
+TEST_P(StoreWindowTest, EveryPrizeButtonOpensItsTooltipWhereverTheFingerLands) {
+    probes = false;
+    wheelPages = true;
+    if (!portrait) use({{0, 0, 667, 375}, 2, Orientation::LandscapeRight, {}});
+    for (const char* menu : {"12", "13"}) {
+        SCOPED_TRACE(menu);
+        fake.setReply(std::string("/newmenu/index?menu_id=") + menu, gx::testing::wheelMenuReply(menu));
+        const auto shown = openStore(menus({menu}));
+        settle();
+        gx::testing::expectEachPrizeButtonOpensItsTip(app.windows(), *shown, loop);
+        shown->dissmiss();
+        loop.runUntilIdle();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, StoreWindowTest, ::testing::Bool(), gx::testing::StoreSideName());
+
+TEST_F(LandscapeStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits) {
+    for (const gx::testing::Letterbox& c : gx::testing::landscapeLetterboxes()) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         use({{0, 0, c.width, c.height}, 2, Orientation::LandscapeRight, {}});
-        const auto shown = openStore(menus({"11", "12"}));
+        const auto shown = openLand(menus({"11", "12"}));
         gx::testing::expectNearFrame(shown->frame(), c.frame, "window");
-        const auto part = [&](const char* id) {
-            const auto* view = shown->viewWithAccessibilityId(id);
-            EXPECT_TRUE(view) << id;
-            return view ? view->frame() : Rect{};
-        };
+        const auto part = [&](const char* id) { return gx::testing::partFrame(*shown, id); };
         const double f = c.f;
         gx::testing::expectNearFrame(part("gx.store.background"), {0, 0, c.frame.size.width, c.frame.size.height}, "background");
         gx::testing::expectNearFrame(part("gx.store.sash"), {48 * f, 215 * f, 190 * f, 160 * f}, "sash");
@@ -94,48 +238,10 @@ TEST_F(StoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits) {
     }
 }
 
-TEST_F(StoreWindowTest, OpeningSelectsItsRowWithTwoLoadsAndOneRedDotRequestAndAMissingRowOpensTheFirst) {
-    struct Case {
-        std::vector<gx::GXJHMenuItem> list;
-        std::size_t position;
-        const char* menu;
-        int row;
-    };
-    const Case cases[] = {
-        {menus({"11", "15", "12"}), 0, "11", 0},
-        {menus({"11", "15", "12"}), 1, "15", 1},
-        {menus({"12", "13", "14"}), 2, "14", 2},
-        // The bug prompt asks for row 1 of a list holding only the cabinet.
-        {menus({"11"}), 1, "11", 0},
-        {menus({"12", "13"}), 7, "12", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.menu) + " at " + std::to_string(c.position));
-        mark = fake.requests().size();
-        const std::size_t dots = requestsTo("/boot/redlist").size();
-        bindings->clear();
-        const auto shown = openStore(c.list, c.position);
-        settleAll();
-        EXPECT_EQ(menuLoads(), (std::vector<std::string>{c.menu, c.menu}));
-        for (const json& load : requestsTo("/newmenu/index"))
-            EXPECT_EQ(load["query"], (json{{"game_id", "g-100"}, {"server_id", "s-4"}, {"role_id", "sr-2"},
-                                           {"menu_id", load["query"]["menu_id"]}}));
-        EXPECT_EQ(requestsTo("/boot/redlist").size(), dots + 1);
-        EXPECT_EQ(shown->propsMenuVC().selectedIndexPath(), (platform::ui::IndexPath{0, c.row}));
-        EXPECT_EQ(static_cast<int>(shown->index()), c.row);
-        ASSERT_TRUE(shown->currentItem());
-        EXPECT_EQ(shown->currentItem()->menu_id, c.menu);
-        EXPECT_EQ(*bindings, (Bindings{{c.menu, 0}, {c.menu, 0}}));
-        EXPECT_EQ(shown->rightDataVC().eventID(), c.menu);
-        shown->dissmiss();
-        settleAll();
-    }
-}
-
-TEST_F(StoreWindowTest, SwitchingCancelsOnlyTheLeftPagesKeysAndClosingAllButTheBootKeys) {
+TEST_F(LandscapeStoreWindowTest, SwitchingCancelsOnlyTheLeftPagesKeysAndClosingAllButTheBootKeys) {
     for (const char* key : {"11-a", "11-b", "12-x", "14-y", "luck_time", "bug_time", "shop_time", "online_time_report", "111-z"})
         countdown.time(1000, [](double) {}, [](const std::string&) {}, key);
-    const auto shown = openStore(menus({"11", "12", "14"}), 0, false);
+    const auto shown = openLand(menus({"11", "12", "14"}), 0, false);
     settle();
     ASSERT_TRUE(tap("gx.store.menu.12"));
     const std::set<std::string> afterSwitch = keys();
@@ -165,134 +271,8 @@ TEST_F(StoreWindowTest, SwitchingCancelsOnlyTheLeftPagesKeysAndClosingAllButTheB
     EXPECT_TRUE(host->subviews().empty()) << "the cover went too";
 }
 
-TEST_F(StoreWindowTest, BeforeAnyPageIsBoundTheSweepMatchesNoKey) {
-    countdown.time(1000, [](double) {}, [](const std::string&) {}, "11-a");
-    countdown.time(1000, [](double) {}, [](const std::string&) {}, "-a");
-    fake.setDrop("/newmenu/index?menu_id=11");
-    const auto shown = openStore(menus({"11", "12"}));
-    settle();
-    EXPECT_FALSE(shown->lastMenu());
-    EXPECT_EQ(keys(), (std::set<std::string>{"-a", "11-a"}));
-    shown->dissmiss();
-    settle();
-}
-
-TEST_F(StoreWindowTest, OnlyEventsOneAndSixAreActedOn) {
-    const auto shown = openStore(menus({"11", "12"}));
-    settle();
-    ASSERT_TRUE(probe(*shown));
-    const std::size_t loads = menuLoads().size();
-    for (const int type : {gx::GXSubviewEventBuy, gx::GXSubviewEventTierClaim, gx::GXSubviewEventPrivilegeBuy,
-                           gx::GXSubviewEventRecharge}) {
-        SCOPED_TRACE(type);
-        probe(*shown)->sendEvent(type, {{"id", "p-1"}, {"good_id", "p-1"}, {"remarks", "p-1"}, {"title", "t"}, {"money", "6"},
-                                        {"11", {{"id", "t0"}}}});
-        settleAll();
-        loop.advance(2.0);
-        settleAll();
-        EXPECT_TRUE(requestsTo("/neworder/index").empty());
-        EXPECT_TRUE(orders.empty());
-        EXPECT_EQ(menuLoads().size(), loads);
-        EXPECT_EQ(plainCloses, 0);
-        EXPECT_EQ(shown->superview(), host.get());
-    }
-}
-
-json storeOrder(const std::string& text) { return json::parse(text); }
-
-TEST_F(StoreWindowTest, AnActivationPostsTheEntryAndHandsTheTenKeyOrderToTheCore) {
-    const auto shown = openStore(menus({"11", "14"}));
-    settle();
-    ASSERT_TRUE(probe(*shown));
-    probe(*shown)->sendEvent(gx::GXSubviewEventActivate, {{"id", "p-7"}, {"title", "资源柜"}, {"money", "30"}});
-    settle();
-    auto posted = requestsTo("/neworder/index");
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0]["form"]["menu_id"], "11");
-    EXPECT_EQ(posted[0]["form"]["good_id"], "p-7");
-    EXPECT_EQ(posted[0]["form"]["remarks"], "p-7");
-    EXPECT_EQ(posted[0]["sign_ok"], true);
-    ASSERT_EQ(orders.size(), 1u);
-    EXPECT_EQ(storeOrder(orders[0]), (json{{"super_user_id", "u-1"}, {"good_id", "p-7"}, {"good_name", "资源柜"},
-                                        {"game_order_sn", "GX20261213001"}, {"money", "30"}, {"service_id", "s-4"},
-                                        {"service_name", "一区"}, {"role_id", "r-3"}, {"role_name", "张三"},
-                                        {"remark", "remark-1"}}));
-    EXPECT_NE(orders[0].find("\n  \""), std::string::npos) << "pretty-printed";
-
-    // The sponsor page's entry without a title or price: those keys stay out; a numeric price is text.
-    ASSERT_TRUE(tap("gx.store.menu.14"));
-    settle();
-    // One at a time: the replies of two posts in flight may come in either order.
-    probe(*shown)->sendEvent(gx::GXSubviewEventActivate, {{"id", 42}});
-    settle();
-    probe(*shown)->sendEvent(gx::GXSubviewEventActivate, {{"id", "p-9"}, {"money", 12}});
-    settle();
-    posted = requestsTo("/neworder/index");
-    ASSERT_EQ(posted.size(), 3u);
-    EXPECT_EQ(posted[1]["form"]["menu_id"], "14");
-    EXPECT_EQ(posted[1]["form"]["good_id"], "42");
-    ASSERT_EQ(orders.size(), 3u);
-    EXPECT_FALSE(storeOrder(orders[1]).contains("good_name"));
-    EXPECT_FALSE(storeOrder(orders[1]).contains("money"));
-    EXPECT_EQ(storeOrder(orders[2])["money"], "12");
-
-    // An entry without an id orders nothing; a refused order hands nothing on.
-    for (const json& entry : {json{{"title", "无"}}, json{{"id", ""}}, json("not an entry")}) {
-        probe(*shown)->sendEvent(gx::GXSubviewEventActivate, entry);
-        settle();
-    }
-    EXPECT_EQ(requestsTo("/neworder/index").size(), 3u);
-    fake.setReply("/neworder/index", {{"code", "400"}, {"msg", "库存不足"}});
-    probe(*shown)->sendEvent(gx::GXSubviewEventActivate, {{"id", "p-10"}});
-    settle();
-    EXPECT_EQ(requestsTo("/neworder/index").size(), 4u);
-    EXPECT_EQ(orders.size(), 3u);
-    ASSERT_FALSE(MallFixture::shown.empty());
-    EXPECT_EQ(MallFixture::shown.back(), "库存不足");
-}
-
-TEST_F(StoreWindowTest, RefreshReloadsAtOnceAndAgainAfterTheMenuIsBoundOneSecondLater) {
-    const auto shown = openStore(menus({"11", "13"}));
-    settle();
-    ASSERT_TRUE(tap("gx.store.menu.13"));
-    settle();
-    const std::size_t dots = requestsTo("/boot/redlist").size();
-    EXPECT_EQ(menuLoads(), (std::vector<std::string>{"11", "11", "13"}));
-    probe(*shown)->sendEvent(gx::GXSubviewEventRefresh, {});
-    settle();
-    EXPECT_EQ(menuLoads(), (std::vector<std::string>{"11", "11", "13", "13"}));
-    EXPECT_EQ(requestsTo("/boot/redlist").size(), dots);
-    loop.advance(1.0);
-    settle();
-    EXPECT_EQ(menuLoads(), (std::vector<std::string>{"11", "11", "13", "13", "13"}));
-    EXPECT_EQ(requestsTo("/boot/redlist").size(), dots + 1);
-    EXPECT_EQ(shown->propsMenuVC().selectedIndexPath(), (platform::ui::IndexPath{0, 1}));
-
-    notifications.post(gx::kPaySuccessNotification);
-    settleAll();
-    EXPECT_EQ(menuLoads().size(), 6u);
-    EXPECT_EQ(menuLoads().back(), "13");
-    EXPECT_EQ(requestsTo("/boot/redlist").size(), dots + 1) << "a payment leaves the red dots";
-    shown->dissmiss();
-    settle();
-    notifications.post(gx::kPaySuccessNotification);
-    settleAll();
-    EXPECT_EQ(menuLoads().size(), 6u) << "a closed window stops observing";
-}
-
-TEST_F(StoreWindowTest, APaymentBeforeAnySelectionLoadsTheOpeningMenu) {
-    const auto shown = openStore(menus({"11", "15", "12"}), 2);
-    EXPECT_FALSE(shown->currentItem());
-    shown->refreshData();
-    settle();
-    // Show, the payment, then the menu's own first selection.
-    EXPECT_EQ(menuLoads(), (std::vector<std::string>{"12", "12", "12"}));
-    shown->dissmiss();
-    settle();
-}
-
-TEST_F(StoreWindowTest, TheBackgroundFollowsTheMenu) {
-    const auto shown = openStore(menus({"11", "12", "13", "14", "15"}));
+TEST_F(LandscapeStoreWindowTest, TheBackgroundFollowsTheMenu) {
+    const auto shown = openLand(menus({"11", "12", "13", "14", "15"}));
     settle();
     const std::pair<const char*, const char*> rows[] = {
         {"14", "bgcon_sponsovipr"}, {"11", "bgcon_supermall"}, {"15", "bgcon_bugturnable"},
@@ -312,16 +292,16 @@ TEST_F(StoreWindowTest, TheBackgroundFollowsTheMenu) {
     EXPECT_EQ(shown->backBgView().imageName(), "GXFUNSDK.bundle/mall/bgcon_supermall");
 }
 
-TEST_F(StoreWindowTest, RowsStepAndRedDotsFollowTheirRecordsOnly) {
+TEST_F(LandscapeStoreWindowTest, RowsStepAndRedDotsFollowTheirRecordsOnly) {
     fake.setReply("/boot/redlist", {{"code", 200}, {"msg", "ok"},
                                     {"data", {{"list", {{{"menu_id", "11"}, {"red_status", 1}}, {{"menu_id", "12"}, {"red_status", 2}}}}}}});
-    const auto shown = openStore(menus({"11", "12", "13", "14", "15"}));
+    const auto shown = openLand(menus({"11", "12", "13", "14", "15"}));
     settle();
     const double steps[] = {0, 0, 1, 3, 5};
     const char* ids[] = {"11", "12", "13", "14", "15"};
     for (int row = 0; row < 5; ++row) {
         SCOPED_TRACE(ids[row]);
-        const auto* cell = menuCell(ids[row]);
+        const auto* cell = menuCell(*window, ids[row]);
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->bgImage().frame(), (Rect{steps[row], 0, 75, 52}));
         EXPECT_EQ(cell->hintImage().frame(), (Rect{steps[row], 0, 12, 12}));
@@ -340,16 +320,16 @@ TEST_F(StoreWindowTest, RowsStepAndRedDotsFollowTheirRecordsOnly) {
     fake.setReply("/boot/redlist", {{"code", 200}, {"msg", "ok"}, {"data", {{"list", {{{"menu_id", "11"}, {"red_status", 0}}}}}}});
     ASSERT_TRUE(tap("gx.store.menu.13"));
     settle();
-    EXPECT_TRUE(menuCell("11")->hintImage().hidden());
-    EXPECT_FALSE(menuCell("12")->hintImage().hidden());
-    EXPECT_TRUE(menuCell("13")->hintImage().hidden());
-    EXPECT_EQ(menuCell("13")->bgImage().imageName(), "GXFUNSDK.bundle/mall/page_menu_selected");
-    EXPECT_EQ(menuCell("11")->bgImage().imageName(), "GXFUNSDK.bundle/mall/page_menu_unselected");
+    EXPECT_TRUE(menuCell(*window, "11")->hintImage().hidden());
+    EXPECT_FALSE(menuCell(*window, "12")->hintImage().hidden());
+    EXPECT_TRUE(menuCell(*window, "13")->hintImage().hidden());
+    EXPECT_EQ(menuCell(*window, "13")->bgImage().imageName(), "GXFUNSDK.bundle/mall/page_menu_selected");
+    EXPECT_EQ(menuCell(*window, "11")->bgImage().imageName(), "GXFUNSDK.bundle/mall/page_menu_unselected");
 }
 
-TEST_F(StoreWindowTest, AMenuOutsideTheStoreGetsTheEmptyBasePage) {
+TEST_F(LandscapeStoreWindowTest, AMenuOutsideTheStoreGetsTheEmptyBasePage) {
     probes = false;
-    const auto shown = openStore(menus({"16", "12"}));
+    const auto shown = openLand(menus({"16", "12"}));
     settle();
     auto* page = storePage(*shown);
     ASSERT_TRUE(page);
@@ -366,28 +346,12 @@ TEST_F(StoreWindowTest, AMenuOutsideTheStoreGetsTheEmptyBasePage) {
     EXPECT_TRUE(orders.empty());
 }
 
-TEST_F(StoreWindowTest, TheMakerOpensTheStoreInLandscape) {
+TEST_F(LandscapeStoreWindowTest, TheMakerOpensTheStoreInLandscape) {
     const gx::MallWindowMaker make = gx::mallWindowMaker(services());
     const auto made = make(gx::MallMenuType::Store, true);
     ASSERT_TRUE(made);
     EXPECT_TRUE(std::dynamic_pointer_cast<gx::GXJHPropsMallView>(made));
     EXPECT_EQ(made->kind(), "GXJHPropsMallView");
-}
-
-// Both wheels' prize buttons take a finger anywhere on them, where the corners of the hub's square
-// reach over the diagonal slots too, and each opens its own prize's tooltip.
-TEST_F(StoreWindowTest, EveryPrizeButtonOpensItsTooltipWhereverTheFingerLands) {
-    probes = false;
-    use({{0, 0, 667, 375}, 2, Orientation::LandscapeRight, {}});
-    for (const char* menu : {"12", "13"}) {
-        SCOPED_TRACE(menu);
-        fake.setReply(std::string("/newmenu/index?menu_id=") + menu, gx::testing::wheelMenuReply(menu));
-        const auto shown = openStore(menus({menu}));
-        settle();
-        gx::testing::expectEachPrizeButtonOpensItsTip(app.windows(), *shown, loop);
-        shown->dissmiss();
-        loop.runUntilIdle();
-    }
 }
 
 }  // namespace

@@ -31,6 +31,40 @@ inline void expectNearFrame(const platform::ui::Rect& actual, const platform::ui
     EXPECT_NEAR(actual.size.height, expected.size.height, 1e-3) << what << " height";
 }
 
+// A screen, the window's frame on it (the largest centred 667:375 or 375:667 rectangle) and the
+// design scale there.
+struct Letterbox {
+    double width, height;
+    platform::ui::Rect frame;
+    double f;
+};
+
+inline std::vector<Letterbox> landscapeLetterboxes() {
+    const double ratio = 667.0 / 375.0;
+    return {
+        {667, 375, {0, 0, 667, 375}, 1},
+        {812, 375, {(812 - 375 * ratio) / 2, 0, 375 * ratio, 375}, 1},
+        {736, 414, {(736 - 414 * ratio) / 2, 0, 414 * ratio, 414}, 414.0 / 375},
+        {1024, 768, {0, (768 - 1024 / ratio) / 2, 1024, 1024 / ratio}, 1024.0 / 667},
+    };
+}
+
+inline std::vector<Letterbox> portraitLetterboxes() {
+    const double ratio = 667.0 / 375.0;
+    return {
+        {375, 667, {0, 0, 375, 667}, 1},
+        {375, 812, {0, (812 - 375 * ratio) / 2, 375, 375 * ratio}, 1},
+        {768, 1024, {(768 - 1024 / ratio) / 2, 0, 1024 / ratio, 1024}, 1024.0 / 667},
+    };
+}
+
+// The frame of the view `id` under `root`, which must hold it.
+inline platform::ui::Rect partFrame(platform::ui::View& root, const char* id) {
+    const auto* view = root.viewWithAccessibilityId(id);
+    EXPECT_TRUE(view) << id;
+    return view ? view->frame() : platform::ui::Rect{};
+}
+
 struct WindowFixture : ::testing::Test, MallFixture {
     platform::NotificationCenter notifications{loop};
     platform::UrlOpener opener{[](std::string_view) { return true; }};
