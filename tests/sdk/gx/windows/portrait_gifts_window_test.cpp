@@ -4,6 +4,10 @@
 #include "sdk/gx/windows/portrait_gifts_window.h"
 #include "tests/sdk/gx/windows/gifts_window_fixture.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using gx::MallMenuType;
@@ -114,7 +118,11 @@ TEST_F(PorGiftsWindowTest, AMenuThatAnswersAfterTheNextTapLeavesTheTappedMenusPa
     loop.runUntilIdle();
     ASSERT_TRUE(tap("gx.porgifts.menu.7"));
     settleAll();
-    EXPECT_EQ(menuLoads().back(), "7");
+    // The opening menu is asked for at the show and again when the strip selects it, just before
+    // the tap asks for menu 7: the server may see those last two in either order.
+    std::vector<std::string> loads = menuLoads();
+    std::sort(loads.begin(), loads.end());
+    EXPECT_EQ(loads, (std::vector<std::string>{"3", "3", "7"}));
     ASSERT_FALSE(bindings->empty());
     EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"7", 0})) << "a late reply binds over the tapped menu";
     shown->dissmiss();
