@@ -7,6 +7,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   mold  # the sanitizer build links with it (CMakePresets.json): a fraction of the time of ld
+  # Every preset compiles with clang (CMakePresets.json): half the time of g++ on the sanitizer
+  # build. The runtime package holds its sanitizers and libFuzzer.
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost1.74-dev
   libjavascriptcoregtk-4.1-dev
@@ -28,12 +31,10 @@ packages=(
   libplist-dev
   nodejs npm
 )
-# clang and its libFuzzer runtime, for the "fuzz" preset.
-fuzz_packages=(clang libclang-rt-14-dev)
 
 for group in "$@"; do
   case "$group" in
-    fuzz) packages+=("${fuzz_packages[@]}") ;;
+    fuzz) ;;  # the build's own list holds what the "fuzz" preset needs
     *) echo "install-deps.sh: unknown package group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -6,6 +6,8 @@
 
 #include <stb/stb_image_resize.h>
 #include <stb/stb_image_write.h>
+#include <algorithm>
+#include <cmath>
 
 #include <vector>
 
@@ -86,7 +88,11 @@ bool ImageCodec::saveToFile(const char* path, std::span<const uint8_t> pixels, i
         data = resized.data();
     }
     EncodeFlipScope flip(flipY);
-    if (jpeg) return stbi_write_jpg(path, outWidth, outHeight, channels, data, static_cast<int>(quality)) != 0;
+    if (jpeg) {
+        // A script's quality may be any number; the encoder takes an integer up to 100 (0: its default).
+        const float clamped = std::isnan(quality) ? 0.0f : std::clamp(quality, 0.0f, 100.0f);
+        return stbi_write_jpg(path, outWidth, outHeight, channels, data, static_cast<int>(clamped)) != 0;
+    }
     return stbi_write_png(path, outWidth, outHeight, channels, data, outWidth * channels) != 0;
 }
 

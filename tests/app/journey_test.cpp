@@ -159,8 +159,8 @@ bool knownJourneyFinding(const std::string& finding) {
                                          "unreachable: Button 'gx.porgifts.close' at (-5,",
                                          "unreachable: Button 'gx.porpage.daygift'",
                                          "text-cut: Label 'hv.page.title' \"支付宝支付\"",
-                                         "unreachable: Button 'gx.discount.close' at (587, 38, 60, 60): covered at (637, 48) by "
-                                         "CXRHelperBtn 'hv.floatButton'"};
+                                         ("unreachable: Button 'gx.discount.close' at (587, 38, 60, 60): covered at (637, 48) by "
+                                          "CXRHelperBtn 'hv.floatButton'")};
     return std::any_of(std::begin(kKnown), std::end(kKnown),
                        [&](const char* known) { return finding.find(known) != std::string::npos; });
 }

@@ -15,6 +15,7 @@
 #include "engine/core/script/script_registrations.h"
 #include "tests/support/async_barrier.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/stack_wipe.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <gtest/gtest.h>
@@ -78,6 +79,17 @@ protected:
         return result.raw() ? result.raw() : JSValueMakeUndefined(ctx());
     }
     std::string evalString(const std::string& source) { return jsc::toStdString(ctx(), eval(source)); }
+
+    // A full collection from a wiped stack (stack_wipe.h): what nothing protects or references goes.
+    void collectGarbage() {
+        wipeStackBelow();
+        JSSynchronousGarbageCollectForDebugging(ctx());
+    }
+    // The native object behind an expression, looked up in a frame of its own (stack_wipe.h).
+    template <class T>
+    [[gnu::noinline]] T* nativeOf(const std::string& expression) {
+        return jsc::nativeObjectOf<T>(ctx(), eval(expression));
+    }
     double evalNumber(const std::string& source) { return jsc::toDouble(ctx(), eval(source)); }
 
     // One frame's completion pump: queued host calls and host-to-script calls run.

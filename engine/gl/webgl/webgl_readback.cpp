@@ -244,10 +244,8 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
         LARCH_LOGE("toTempFilePathSync: the %dx%d rectangle cannot be read", width, height);
         return {};
     }
-    // The encoder takes the quality as an integer from 1 to 100.
-    const float clampedQuality = std::isnan(quality) ? 0.0f : std::clamp(quality, 0.0f, 100.0f);
     if (diskPath.empty() || !ImageCodec::saveToFile(diskPath.c_str(), pixels, width, height, true, destWidth,
-                                                    destHeight, 4, clampedQuality, jpeg)) {
+                                                    destHeight, 4, quality, jpeg)) {
         LARCH_LOGE("toTempFilePathSync: writing %s failed", diskPath.empty() ? scriptPath.c_str() : diskPath.c_str());
         return {};
     }

@@ -59,7 +59,7 @@ TEST(UiImageScale, ArtIsSizedAndDrawnInPointsAtTheScreensScale) {
         const auto image = kit.images.image("art/tile");
         ASSERT_TRUE(image);
         EXPECT_EQ(image->scale(), scale);
-        EXPECT_EQ(image->size(), Size(20, 10));
+        EXPECT_EQ(image->size(), (Size{20, 10}));
         EXPECT_EQ(image->pixelWidth(), 20 * scale);
 
         auto root = makeView<View>({0, 0, 30, 15});
@@ -121,7 +121,7 @@ TEST(UiImageScale, TheScreensScaleComesFirstThenSmallerThenLarger) {
         EXPECT_EQ(images.missing().empty(), c.picked.has_value());
         if (!image) continue;
         EXPECT_EQ(image->scale(), *c.picked);
-        EXPECT_EQ(image->size(), Size(8, 4));
+        EXPECT_EQ(image->size(), (Size{8, 4}));
         auto view = makeView<ImageView>({0, 0, 8, 4});
         view->setImage(image, "picked");
         EXPECT_EQ(pixelAt(kit.renderer.render(*view, 1), 4, 2)[0], 60 * *c.picked);
@@ -205,12 +205,12 @@ TEST(UiImageScale, ImageViewsAndButtonsFitTheirArtInPoints) {
     kit.images.setScale(3);
 
     auto view = makeView<ImageView>({4, 6, 1, 1});
-    EXPECT_EQ(view->sizeThatFits(), Size(0, 0)) << "no picture";
+    EXPECT_EQ(view->sizeThatFits(), (Size{0, 0})) << "no picture";
     view->setImage(kit.images, "icon");
     view->sizeToFit();
     EXPECT_EQ(view->frame(), Rect(4, 6, 20, 10));
     view->setImage(kit.images, "no_such_icon");
-    EXPECT_EQ(view->sizeThatFits(), Size(0, 0)) << "missing art";
+    EXPECT_EQ(view->sizeThatFits(), (Size{0, 0})) << "missing art";
 
     TextStyle style{.fontName = "DejaVu Sans", .fontSize = 15};
     const Size title = measureText(*kit.fonts, "Buy", style, {});
@@ -226,13 +226,13 @@ TEST(UiImageScale, ImageViewsAndButtonsFitTheirArtInPoints) {
     EXPECT_EQ(button->frame(), Rect(2, 3, 20 + title.width + 6, title.height + 4));
 
     // The image is drawn at its size in points beside the title.
-    EXPECT_EQ(button->contentRects(title).image.size, Size(20, 10));
+    EXPECT_EQ(button->contentRects(title).image.size, (Size{20, 10}));
 
     // A background picture larger than the content sets the size; a smaller one does not.
     button->setBackgroundImage(kit.images, "plate");
-    EXPECT_EQ(button->sizeThatFits(*kit.fonts), Size(std::max(100.0, 26 + title.width), 50));
+    EXPECT_EQ(button->sizeThatFits(*kit.fonts), (Size{std::max(100.0, 26 + title.width), 50}));
     button->setBackgroundImage(kit.images, "icon");
-    EXPECT_EQ(button->sizeThatFits(*kit.fonts), Size(20 + title.width + 6, title.height + 4));
+    EXPECT_EQ(button->sizeThatFits(*kit.fonts), (Size{20 + title.width + 6, title.height + 4}));
 }
 
 }  // namespace image_scale_test

@@ -29,9 +29,6 @@ protected:
     }
 
     void setGlobal(const char* name, JSValueRef value) { jsc::setPropertyByName(ctx(), global(), name, value); }
-
-    // A full collection; wrappers that nothing protects or references are finalised.
-    void collectGarbage() { JSSynchronousGarbageCollectForDebugging(ctx()); }
 };
 
 TEST_F(ScriptObjectTest, NewWrapperIsKeptForMoreThanFourSweepsThenReleased) {
@@ -97,7 +94,7 @@ TEST_F(ScriptObjectTest, CollectedWrapperDetachesItsNativeObject) {
 
 TEST_F(ScriptObjectTest, ObjectMadeByScriptLivesExactlyAsLongAsItsWrapper) {
     eval("globalThis.g = new larch_native.Gadget(); g.value = 7;");
-    TestGadget* gadget = jsc::nativeObjectOf<TestGadget>(ctx(), eval("g"));
+    TestGadget* gadget = nativeOf<TestGadget>("g");
     ASSERT_NE(gadget, nullptr);
     EXPECT_EQ(gadget->value, 7);
     EXPECT_EQ(gadget->refCount(), 1);

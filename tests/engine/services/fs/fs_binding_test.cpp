@@ -100,7 +100,6 @@ protected:
         return readAll(path);
     }
 
-    void collectGarbage() { JSSynchronousGarbageCollectForDebugging(ctx()); }
 
     FsSandbox box_;
 };

@@ -39,7 +39,7 @@ inline const std::string& waveOutputPath() {
     return path;
 }
 
-struct RecordingOwner : AudioPlayerOwner {
+struct RecordingOwner final : AudioPlayerOwner {
     void onAudioNotification(AudioPlayer* player, int code) override {
         codes.push_back(code);
         if (code == 3 && player) timesAtUpdate.push_back(player->getCurrentTime());

@@ -225,7 +225,7 @@ TEST_F(NativeAudioTest, CollectedWhileAClipDecodesOrStreams) {
     // While decoding: the object goes with its player; the decode finishes for nobody.
     eval("(function () { sound(shortClip, function (a) { a.autoplay = true; }); })();");
     EXPECT_EQ(audio().playerCount(), 1u);
-    for (int i = 0; i < 3 && audio().playerCount() != 0; ++i) JSSynchronousGarbageCollectForDebugging(ctx());
+    for (int i = 0; i < 3 && audio().playerCount() != 0; ++i) collectGarbage();
     EXPECT_EQ(audio().playerCount(), 0u);
     settle();
     EXPECT_EQ(audio().findClip(shortClip)->state, AudioClip::kReady);
@@ -234,9 +234,9 @@ TEST_F(NativeAudioTest, CollectedWhileAClipDecodesOrStreams) {
     eval("var g = sound(longClip, function (a) { a.autoplay = true; });");
     ASSERT_TRUE(waitFor("count(g, 'Play') === 1"));
     ASSERT_EQ(audio().playingCount(), 1u);
-    ASSERT_TRUE(jsc::nativeObjectOf<NativeAudio>(ctx(), eval("g.a"))->player()->hasStreamThread());
+    ASSERT_TRUE(nativeOf<NativeAudio>("g.a")->player()->hasStreamThread());
     eval("g = null;");
-    for (int i = 0; i < 3 && audio().playerCount() != 0; ++i) JSSynchronousGarbageCollectForDebugging(ctx());
+    for (int i = 0; i < 3 && audio().playerCount() != 0; ++i) collectGarbage();
     EXPECT_EQ(audio().playerCount(), 0u);
     EXPECT_EQ(audio().playingCount(), 0u);
     EXPECT_EQ(audio().freeSourceCount(), OpenALAudioEngine::kSourceCount);

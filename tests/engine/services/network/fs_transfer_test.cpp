@@ -120,7 +120,6 @@ protected:
         return pumpUntil(*context->tasks, [&] { return jsc::toBoolean(ctx(), eval(condition)); });
     }
     static std::string quoted(const std::string& text) { return "'" + text + "'"; }
-    void collectGarbage() { JSSynchronousGarbageCollectForDebugging(ctx()); }
 
     FsSandbox box_;
     LoopbackHttpServer http;

@@ -10,6 +10,7 @@
 #include "tests/sdk/gx/pages/twin_pages_fixture.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace gx;
 using namespace gx::testing;
@@ -21,7 +22,7 @@ nlohmann::json pack(const std::string& id, const std::string& name, std::int64_t
             {"lost_time", lost}, {"is_buy", buy},    {"items", prizes(items)}};
 }
 
-nlohmann::json limitBuyMenu(nlohmann::json packs, int dayGift = 0, std::string rule1 = "每日限购",
+nlohmann::json limitBuyMenu(std::vector<nlohmann::json> packs, int dayGift = 0, std::string rule1 = "每日限购",
                             std::string title = "限购礼包") {
     return {{"menu_id", "7"},
             {"title", std::move(title)},

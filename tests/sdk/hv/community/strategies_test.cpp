@@ -160,7 +160,7 @@ TEST(Strategies, AnEmptyListShowsItsNoteCentredOnTheTable) {
     ui::View& empty = list.tempView();
     ASSERT_EQ(empty.superview(), list.view().get());
     EXPECT_EQ(CommunityKit::labelText(empty, "hv.strategies.empty.text"), "此游戏暂无攻略，敬请期待哦~");
-    EXPECT_EQ(empty.bounds().size, ui::Size(200, 120));
+    EXPECT_EQ(empty.bounds().size, (ui::Size{200, 120}));
     EXPECT_EQ(empty.center(), list.tableView().center());
 }
 

@@ -3,6 +3,7 @@
 // names; a record still bound in a live context outlives its wrapper; native memory decides when a
 // collection is due.
 #include "tests/engine/gl/webgl/bindings/webgl_binding_fixture.h"
+#include "tests/support/stack_wipe.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +19,15 @@ protected:
     }
     // The collection a game's gc() asks for, made between script calls: from inside one, the
     // collector's scan of the native stack may still find a wrapper the script has just used.
-    void collect() { engine->scriptEngine->gc(); }
+    // From a wiped stack, with values looked up in frames of their own (stack_wipe.h).
+    void collect() {
+        testing::wipeStackBelow();
+        engine->scriptEngine->gc();
+    }
+    template <class T>
+    [[gnu::noinline]] T* nativeOf(const std::string& expression) {
+        return jsc::nativeObjectOf<T>(ctx(), eval(expression));
+    }
 
     int liveCount(const std::string& weakRefs) {
         return static_cast<int>(
@@ -98,7 +107,7 @@ TEST_F(WebGLCollectionTest, ARecordHeldOnlyByItsBindingOutlivesItsWrapper) {
     startScript();
     eval(webglScriptPrelude(8, 8) + "var t = gl.createTexture(); gl.bindTexture(TEXTURE_2D, t);"
                                     "t.note = 'first'; var weak = new WeakRef(t); t = null;");
-    auto* texture = jsc::nativeObjectOf<WebGLTexture>(ctx(), eval("weak.deref()"));
+    auto* texture = nativeOf<WebGLTexture>("weak.deref()");
     ASSERT_NE(texture, nullptr);
     const GLuint name = texture->name;
 
@@ -107,7 +116,7 @@ TEST_F(WebGLCollectionTest, ARecordHeldOnlyByItsBindingOutlivesItsWrapper) {
     EXPECT_EQ(evalString("typeof weak.deref()"), "undefined");
     EXPECT_TRUE(isTextureName(name));
     // Handed out again, it is the same record under a new wrapper.
-    auto* bound = jsc::nativeObjectOf<WebGLTexture>(ctx(), eval("gl.getParameter(0x8069)"));
+    auto* bound = nativeOf<WebGLTexture>("gl.getParameter(0x8069)");
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->name, name);
     EXPECT_EQ(evalString("typeof gl.getParameter(0x8069).note"), "undefined");
