@@ -21,15 +21,6 @@ namespace {
 // How long a page may wait for what it loads, in real time.
 constexpr std::chrono::seconds kReadyLimit{10};
 
-// A page that draws only its window's background shows nothing.
-bool showsSomething(const RgbaPixels& image) {
-    const auto first = image.pixels.begin();
-    for (size_t i = 4; i + 4 <= image.pixels.size(); i += 4)
-        if (!std::equal(first, first + 4, image.pixels.begin() + static_cast<long>(i)))
-            return true;
-    return false;
-}
-
 bool waitUntilReady(GalleryContext& context) {
     if (!context.ready) return true;
     const auto deadline = std::chrono::steady_clock::now() + kReadyLimit;
@@ -66,6 +57,14 @@ bool renderPage(const char* program, const GalleryPage& page, const GalleryScree
 }
 
 }  // namespace
+
+bool showsSomething(const RgbaPixels& image) {
+    const auto first = image.pixels.begin();
+    for (size_t i = 4; i + 4 <= image.pixels.size(); i += 4)
+        if (!std::equal(first, first + 4, image.pixels.begin() + static_cast<long>(i)))
+            return true;
+    return false;
+}
 
 bool withShownPage(const GalleryPage& page, const GalleryScreen& on, platform::FontLibrary& fonts, ImageLibrary& images,
                    const std::filesystem::path& artRoot, const std::filesystem::path& outFolder, platform::RunLoop& loop,

@@ -6,6 +6,7 @@
 #include "platform/runloop/run_loop.h"
 #include "platform/text/text.h"
 #include "platform/ui/image_library.h"
+#include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
 
 #include <filesystem>
@@ -58,6 +59,10 @@ std::filesystem::path galleryArtRoot();
 
 // 667x375 and 375x667 at 2 pixels per point, 812x375 and 375x812 at 3, with their safe areas.
 std::vector<GalleryScreen> galleryScreens();
+
+// Whether a drawn screen has more than one colour: a page that draws only its window's background
+// shows nothing.
+bool showsSomething(const platform::ui::RgbaPixels& image);
 
 // Fills the page on the screen (its state files below `outFolder`), turns the loop until it is
 // ready and hands its windows to `use`, before anything the page keeps is let go. False, with

@@ -1,10 +1,11 @@
-// The screen check over every page of both galleries on every gallery screen: what it finds must
-// be a design exception of that page or a known fault, and every entry of those lists must still
-// be found.
+// The screen check over every page of both galleries on every gallery screen: each draws something,
+// what it finds must be a design exception of that page or a known fault, and every entry of those
+// lists must still be found.
 #include "tests/support/screen_check.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/gallery-check/screen_exceptions.h"
 
+#include "tools/gallery-runner/gallery_runner.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 #include "tools/ui-gallery/gallery_pages.h"
 
@@ -86,6 +87,7 @@ TEST_P(GalleryScreenCheck, FindsNothingButItsExceptionsOnEveryScreen) {
             *page, screen, *fonts_, images, gallery::galleryArtRoot(), out.path(), loop, [&](ui::WindowStack& windows) {
                 const ui::Renderer renderer(*fonts_, images);
                 const ui::RgbaPixels shown = renderer.renderScreen(windows);
+                EXPECT_TRUE(gallery::showsSomething(shown)) << ref.name << " on " << screen.name << " draws nothing";
                 for (const auto& finding : ui::testing::checkScreen(windows, shown, *fonts_, images)) {
                     bool excused = false;
                     for (auto& [entry, seen] : found)
