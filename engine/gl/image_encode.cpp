@@ -6,9 +6,9 @@
 
 #include <stb/stb_image_resize.h>
 #include <stb/stb_image_write.h>
+
 #include <algorithm>
 #include <cmath>
-
 #include <vector>
 
 namespace larch {

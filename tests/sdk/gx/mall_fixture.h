@@ -33,6 +33,10 @@ inline gx::SuperRoleModel sampleRole() {
     return role;
 }
 
+// A list as the tests write a reply's. List parameters take this, not nlohmann::json, where
+// `{entry}` is an array of one under g++ and a copy of the entry under clang.
+using JsonList = std::vector<nlohmann::json>;
+
 // `count` reward items with ids from 500.
 inline nlohmann::json prizes(int count) {
     nlohmann::json list = nlohmann::json::array();

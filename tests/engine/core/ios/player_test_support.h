@@ -130,7 +130,9 @@ private:
         GLfloat clear[4] = {};
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
         // A hostile script's clear colour may read back as NaN, which has no integer.
-        const auto channel = [](GLfloat v) { return std::isnan(v) ? std::string("nan") : std::to_string(static_cast<int>(v * 255)); };
+        const auto channel = [](GLfloat v) {
+            return std::isnan(v) ? std::string("nan") : std::to_string(static_cast<int>(v * 255));
+        };
         record(engine->log_, "probe:" + std::to_string(pixel[0]) + "," + std::to_string(pixel[1]) + "," +
                                  std::to_string(pixel[2]) + "," + std::to_string(pixel[3]) + " clear:" +
                                  channel(clear[0]) + "," + channel(clear[3]));

@@ -100,7 +100,6 @@ protected:
         return readAll(path);
     }
 
-
     FsSandbox box_;
 };
 

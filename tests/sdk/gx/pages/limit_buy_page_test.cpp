@@ -10,7 +10,6 @@
 #include "tests/sdk/gx/pages/twin_pages_fixture.h"
 
 #include <gtest/gtest.h>
-#include <vector>
 
 using namespace gx;
 using namespace gx::testing;
@@ -22,7 +21,7 @@ nlohmann::json pack(const std::string& id, const std::string& name, std::int64_t
             {"lost_time", lost}, {"is_buy", buy},    {"items", prizes(items)}};
 }
 
-nlohmann::json limitBuyMenu(std::vector<nlohmann::json> packs, int dayGift = 0, std::string rule1 = "每日限购",
+nlohmann::json limitBuyMenu(JsonList packs, int dayGift = 0, std::string rule1 = "每日限购",
                             std::string title = "限购礼包") {
     return {{"menu_id", "7"},
             {"title", std::move(title)},
@@ -241,10 +240,10 @@ TEST_P(LimitBuyPageTest, TheDailyFreeGiftOfMenuSevenComesToTheFrontInBothLooks) 
         expectFrame(page.dayGiftImage().frame(), taken, "taken after the claim");
         EXPECT_TRUE(front());
         EXPECT_TRUE(rewardsShown());
-        std::vector<nlohmann::json> refreshes;
+        JsonList refreshes;
         for (const auto& e : heard)
             if (e.type == GXSubviewEventRefresh) refreshes.push_back(e.data);
-        EXPECT_EQ(refreshes, std::vector<nlohmann::json>{"7"});
+        EXPECT_EQ(refreshes, JsonList{"7"});
     });
 }
 

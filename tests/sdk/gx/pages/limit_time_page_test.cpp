@@ -7,7 +7,6 @@
 #include "tests/sdk/gx/pages/twin_pages_fixture.h"
 
 #include <gtest/gtest.h>
-#include <vector>
 
 using namespace gx;
 using namespace gx::testing;
@@ -24,8 +23,8 @@ nlohmann::json ltPack(const std::string& goodId, int fixed, int optional, int al
     return pack;
 }
 
-nlohmann::json ltMenu(std::vector<nlohmann::json> packs, const std::string& refresh, int dayGift = 0, const std::string& rule1 = "每日刷新",
-                      const std::string& rule2 = "规则") {
+nlohmann::json ltMenu(JsonList packs, const std::string& refresh, int dayGift = 0,
+                      const std::string& rule1 = "每日刷新", const std::string& rule2 = "规则") {
     return {{"menu_id", "2"}, {"title", "限时礼包"}, {"rule_1", rule1}, {"rule_2", rule2}, {"day_gift_get", dayGift},
             {"menu_info", {{"refresh_time", refresh}, {"list", std::move(packs)}}}};
 }

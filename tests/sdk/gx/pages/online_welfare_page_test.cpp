@@ -8,7 +8,6 @@
 #include "tests/sdk/gx/pages/twin_pages_fixture.h"
 
 #include <gtest/gtest.h>
-#include <vector>
 
 using namespace gx;
 using namespace gx::testing;
@@ -34,7 +33,7 @@ nlohmann::json owRows(int count, int open = 1, int got = 0) {
     return rows;
 }
 
-nlohmann::json owMenu(std::vector<nlohmann::json> titles, std::vector<nlohmann::json> rows, const std::string& seconds = "5400", int dayGift = 0) {
+nlohmann::json owMenu(JsonList titles, JsonList rows, const std::string& seconds = "5400", int dayGift = 0) {
     return {{"menu_id", "8"}, {"title", "在线福利"}, {"rule_1", "提示"}, {"rule_2", "规则"}, {"day_gift_get", dayGift},
             {"menu_info", {{"total_money", "66"}, {"online_times", seconds}, {"horizontal_title", std::move(titles)},
                            {"list", std::move(rows)}}}};

@@ -28,7 +28,7 @@ nlohmann::json privilegeTier(const std::string& id, int open, int get, int buy =
             {"is_get", get},     {"is_buy", buy},       {"refresh_time", refresh}, {"items", prizes(props)}};
 }
 
-nlohmann::json privilegeMenu(const std::string& id, std::vector<nlohmann::json> tiers, int dayGift = 0, const std::string& total = "1288",
+nlohmann::json privilegeMenu(const std::string& id, JsonList tiers, int dayGift = 0, const std::string& total = "1288",
                              const std::string& tip = "顶部提示") {
     return {{"menu_id", id},
             {"title", "特权" + id},
@@ -43,7 +43,7 @@ nlohmann::json porTier(const std::string& id, int open, int get, int buy = 0, st
                        const std::string& money = "100") {
     return privilegeTier(id, open, get, buy, refresh, money, 3, "VIP");
 }
-nlohmann::json porMenu(const std::string& id, std::vector<nlohmann::json> tiers, int dayGift = 0, const std::string& total = "30") {
+nlohmann::json porMenu(const std::string& id, JsonList tiers, int dayGift = 0, const std::string& total = "30") {
     return privilegeMenu(id, std::move(tiers), dayGift, total, "底部提示");
 }
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
 
 using namespace gx;
 using namespace gx::testing;
@@ -24,7 +23,7 @@ nlohmann::json tier(const std::string& id, const std::string& money) {
 }
 
 nlohmann::json activity(const std::string& id, const std::string& title, std::int64_t refresh,
-                        const std::string& money = "100", std::vector<nlohmann::json> tiers = {},
+                        const std::string& money = "100", JsonList tiers = {},
                         const std::string& rule = "") {
     return {{"id", id},          {"title", title},           {"content", rule.empty() ? "规则" + id : rule},
             {"total_money", money}, {"refresh_time", refresh}, {"list", std::move(tiers)}};
@@ -33,7 +32,7 @@ nlohmann::json activity(const std::string& id, const std::string& title, std::in
 // The i-th of a run of activities: "A<i>", "活动<i>", rule "规则<i>", 100·(i+1) yuan, 1 + i % 3 tiers.
 nlohmann::json tcActivity(int i, int refresh) {
     const std::string n = std::to_string(i);
-    std::vector<nlohmann::json> tiers;
+    JsonList tiers;
     for (int t = 0; t <= i % 3; ++t) {
         nlohmann::json row = tier("full" + n + "-" + std::to_string(t), "100");
         row["title"] = "档" + std::to_string(t);
@@ -43,7 +42,7 @@ nlohmann::json tcActivity(int i, int refresh) {
     return activity("A" + n, "活动" + n, refresh, std::to_string(100 * (i + 1)), std::move(tiers), "规则" + n);
 }
 
-nlohmann::json tcMenu(std::vector<nlohmann::json> activities, int dayGift = 0) {
+nlohmann::json tcMenu(JsonList activities, int dayGift = 0) {
     return {{"menu_id", "6"}, {"title", "累计充值"}, {"rule_1", "底部提示"}, {"day_gift_get", dayGift},
             {"menu_info", {{"total_money", "0"}, {"list", std::move(activities)}}}};
 }

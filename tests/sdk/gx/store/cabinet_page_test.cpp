@@ -12,7 +12,6 @@
 #include "platform/ui/renderer.h"
 
 #include <gtest/gtest.h>
-#include <vector>
 
 using namespace gx;
 using namespace gx::testing;
@@ -25,7 +24,7 @@ nlohmann::json cabinetEntry(int id, int isOpen = 0, int isBuy = 0, int propGet =
     return propsEntry(kResource, id, isOpen, isBuy, propGet, freeTimes);
 }
 
-nlohmann::json cabinetMenu(std::vector<nlohmann::json> list, int dayGift = 0) {
+nlohmann::json cabinetMenu(JsonList list, int dayGift = 0) {
     return {{"menu_id", "11"}, {"rule_1", "资源规则"}, {"day_gift_get", dayGift}, {"menu_info", {{"list", std::move(list)}}}};
 }
 

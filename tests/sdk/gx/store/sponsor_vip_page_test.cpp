@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 
 using namespace gx;
 using namespace gx::testing;
@@ -24,7 +23,7 @@ nlohmann::json sponsorEntry(int id, int isOpen = 0, int isBuy = 0, int propGet =
     return propsEntry(kSponsor, id, isOpen, isBuy, propGet, freeTimes);
 }
 
-nlohmann::json sponsorMenu(std::vector<nlohmann::json> list, int dayGift = 0) {
+nlohmann::json sponsorMenu(JsonList list, int dayGift = 0) {
     return {{"menu_id", "14"},
             {"rule_1", "赞助规则"},
             {"rule_2", "赞助说明"},
@@ -227,7 +226,7 @@ TEST_P(SponsorPageTest, AClaimPostsToSupportPowerAndEachTapClaimsAgain) {
 
 TEST_P(SponsorPageTest, ThePriceButtonAsksTheWindowToActivateAlsoWhenTheFingerLeavesIt) {
     // Portrait rows name their buttons alike: one entry there.
-    std::vector<nlohmann::json> list = {sponsorEntry(3, 0, 0, 0, 100)};
+    JsonList list = {sponsorEntry(3, 0, 0, 0, 100)};
     if (!side.portrait) list.push_back(sponsorEntry(4, 0, 1, 1));
     bindMenu(sponsorMenu(list));
     ASSERT_TRUE(tap(firstEntrys("state")));
