@@ -4,6 +4,8 @@
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image_codec.h"
 
+#include <utility>
+
 namespace larch {
 namespace {
 
@@ -32,11 +34,17 @@ GLuint makeCanvasTexture(Image& image) {
 }  // namespace
 
 ImageDrawCommand::ImageDrawCommand(Image* image, GLint textureName, const std::array<float, 8>& vertices_,
-                                   const std::array<float, 4>& uvRect_)
-    : vertices(vertices_), uvRect(uvRect_), image_(image), textureName_(textureName) {}
+                                   const std::array<float, 4>& uvRect_, SpareReturn spareReturn)
+    : vertices(vertices_), uvRect(uvRect_), image_(image), textureName_(textureName),
+      spareReturn_(std::move(spareReturn)) {}
 
 ImageDrawCommand::~ImageDrawCommand() {
-    if (!image_ && textureName_ != -1) GLState::deleteTexture(static_cast<GLuint>(textureName_));
+    if (image_ || textureName_ == -1) return;
+    const auto name = static_cast<GLuint>(textureName_);
+    if (const std::shared_ptr<SpareTextures> spares = spareReturn_.spares.lock())
+        spares->give(name, spareReturn_.width, spareReturn_.height);
+    else
+        GLState::deleteTexture(name);
 }
 
 GLuint ImageDrawCommand::texture() {

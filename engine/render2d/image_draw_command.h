@@ -4,6 +4,7 @@
 
 #include "engine/core/script/script_object.h"
 #include "engine/gl/image.h"
+#include "engine/render2d/spare_textures.h"
 
 #include <GLES2/gl2.h>
 
@@ -14,9 +15,10 @@ namespace larch {
 class ImageDrawCommand {
 public:
     // With an image, `textureName` is -1 and the image's canvas texture is used (made on first
-    // use). Without one, the command owns `textureName` and deletes it.
+    // use). Without one, the command owns `textureName` and deletes it, or gives it to the spares
+    // `spareReturn` names while they last.
     ImageDrawCommand(Image* image, GLint textureName, const std::array<float, 8>& vertices,
-                     const std::array<float, 4>& uvRect);
+                     const std::array<float, 4>& uvRect, SpareReturn spareReturn = {});
     ~ImageDrawCommand();
     ImageDrawCommand(const ImageDrawCommand&) = delete;
     ImageDrawCommand& operator=(const ImageDrawCommand&) = delete;
@@ -31,6 +33,7 @@ public:
 private:
     ObjectRef<Image> image_;
     GLint textureName_ = -1;
+    SpareReturn spareReturn_;
 };
 
 }  // namespace larch

@@ -1,8 +1,11 @@
 // drawImage with a canvas as its source: the source's picture copied into a texture of its own
-// (a snapshot, as a browser takes it) and drawn as an image quad.
+// (a snapshot, as a browser takes it) and drawn as an image quad. The texture goes back to the
+// destination's spares when drawn, for the next frame's snapshot of the same size.
 #include "engine/gl/gl_state.h"
 #include "engine/gl/webgl/webgl_context.h"
 #include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
+
+#include <utility>
 
 namespace larch {
 
@@ -18,15 +21,21 @@ struct CanvasPicture {
     int canvasHeight = 0;
 };
 
-// A new texture with a rectangle of the framebuffer bound in the current GL context; the 2D
-// binding GL had stays. 0 when the rectangle is empty or too large.
-GLuint copyBoundFramebuffer(const CanvasPicture& picture, int maxSize) {
+// A texture with a rectangle of the framebuffer bound in the current GL context, a spare one of its
+// size when there is; the 2D binding GL had stays. 0 when the rectangle is empty or too large.
+GLuint copyBoundFramebuffer(const CanvasPicture& picture, int maxSize, SpareTextures& spares) {
     if (picture.width <= 0 || picture.height <= 0 || picture.width > maxSize || picture.height > maxSize) return 0;
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    const GLuint copy = GLState::genTexture();
-    GLState::bindSmoothTexture(copy);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.x, picture.y, picture.width, picture.height, 0);
+    GLuint copy = spares.take(picture.width, picture.height);
+    if (copy != 0) {
+        GLState::bindSmoothTexture(copy);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.x, picture.y, picture.width, picture.height);
+    } else {
+        copy = GLState::genTexture();
+        GLState::bindSmoothTexture(copy);
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.x, picture.y, picture.width, picture.height, 0);
+    }
     GLState::bindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     return copy;
 }
@@ -44,7 +53,7 @@ GLuint CanvasRenderingContext2D::copyPicture(ScriptObject* source, int& canvasWi
         picture = {0, 0, canvas->width_, canvas->height_, canvas->width_, canvas->height_};
         canvasWidth = picture.canvasWidth;
         canvasHeight = picture.canvasHeight;
-        return copyBoundFramebuffer(picture, getMaxTextureSize());
+        return copyBoundFramebuffer(picture, getMaxTextureSize(), *spareTextures_);
     }
     auto* webgl = source->as<WebGLRenderingContextBase>();
     if (!webgl || !webgl->makeContextCurrent()) return 0;
@@ -55,7 +64,7 @@ GLuint CanvasRenderingContext2D::copyPicture(ScriptObject* source, int& canvasWi
     // The drawing buffer, whatever framebuffer the game has bound; its binding is put back.
     const GLuint gameFramebuffer = webgl->glContext->state()->framebuffer;
     GLState::bindFramebuffer(GL_FRAMEBUFFER, webgl->defaultFramebuffer);
-    const GLuint copy = copyBoundFramebuffer(picture, getMaxTextureSize());
+    const GLuint copy = copyBoundFramebuffer(picture, getMaxTextureSize(), *spareTextures_);
     GLState::bindFramebuffer(GL_FRAMEBUFFER, gameFramebuffer);
     return copy;
 }
@@ -78,10 +87,12 @@ void CanvasRenderingContext2D::nativeDrawCanvas(ScriptObject* source, float sx, 
     // canvas's texture holds its rows top down, as an image's does.
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
+    SpareReturn spareReturn{spareTextures_, width, height};
     if (bottomUp)
-        drawCommandQuad(nullptr, static_cast<GLint>(copy), sx, h - sy, sw, -sh, w, h, dx, dy, dw, dh);
+        drawCommandQuad(nullptr, static_cast<GLint>(copy), sx, h - sy, sw, -sh, w, h, dx, dy, dw, dh,
+                        std::move(spareReturn));
     else
-        drawCommandQuad(nullptr, static_cast<GLint>(copy), sx, sy, sw, sh, w, h, dx, dy, dw, dh);
+        drawCommandQuad(nullptr, static_cast<GLint>(copy), sx, sy, sw, sh, w, h, dx, dy, dw, dh, std::move(spareReturn));
 }
 
 }  // namespace larch

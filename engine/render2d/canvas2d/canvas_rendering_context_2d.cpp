@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace larch {
@@ -83,6 +84,7 @@ CanvasRenderingContext2D::~CanvasRenderingContext2D() {
     if (alive) glContext_->makeCurrent();
     fontSelection_.reset();
     vgCanvas_.reset();
+    spareTextures_.reset();
     if (alive && texture_ != 0) GLState::deleteTexture(texture_);
     if (alive && glContext_->owner == this) glContext_->owner = nullptr;
     if (primary && primary->owner == this) primary->owner = nullptr;
@@ -381,7 +383,7 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
 
 void CanvasRenderingContext2D::drawCommandQuad(Image* image, GLint textureName, float sx, float sy, float sw, float sh,
                                                float sourceWidth, float sourceHeight, float dx, float dy, float dw,
-                                               float dh) {
+                                               float dh, SpareReturn spareReturn) {
     const auto point = [this](double x, double y) {
         const VGTransform& m = matrix_;
         return std::array<float, 2>{static_cast<float>(m[0] * x + m[2] * y + m[4]),
@@ -396,7 +398,7 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, GLint textureName, 
         vertices[i * 2 + 1] = corners[i][1];
     }
     const std::array<float, 4> uv{sx / sourceWidth, sy / sourceHeight, sw / sourceWidth, sh / sourceHeight};
-    vgCanvas_->drawImage(std::make_unique<ImageDrawCommand>(image, textureName, vertices, uv));
+    vgCanvas_->drawImage(std::make_unique<ImageDrawCommand>(image, textureName, vertices, uv, std::move(spareReturn)));
 }
 
 void CanvasRenderingContext2D::fillText(std::string_view text, float x, float y) {

@@ -9,6 +9,7 @@
 #include "engine/gl/webgl/batch/canvas2d_batch_target.h"
 #include "engine/gl/webgl/batch/gl_batch_context.h"
 #include "engine/render2d/font_cache.h"
+#include "engine/render2d/spare_textures.h"
 #include "engine/render2d/vg_canvas.h"
 #include "engine/render2d/vg_types.h"
 
@@ -165,15 +166,15 @@ private:
     // read before the frame ends.
     void drawPendingToScreen();
     void drawCommandQuad(Image* image, GLint textureName, float sx, float sy, float sw, float sh, float sourceWidth,
-                         float sourceHeight, float dx, float dy, float dw, float dh);
+                         float sourceHeight, float dx, float dy, float dw, float dh, SpareReturn spareReturn = {});
     // The engine's font cache.
     static FontCache* fontCache();
     int clampToMaxTextureSize(int value, bool forWidth);
     // `value` made small enough that, beside `other`, the canvas has at most kMaxCanvasPixels.
     static int clampToMaxArea(int value, int other);
     void readPixels(int x, int y, int w, int h, std::span<uint8_t> out);
-    // A new texture holding the source's picture, its canvas size and whether its rows run bottom
-    // up; 0 for none.
+    // A texture holding the source's picture (new or one of the spares), its canvas size and
+    // whether its rows run bottom up; 0 for none.
     GLuint copyPicture(ScriptObject* source, int& canvasWidth, int& canvasHeight, bool& bottomUp);
     // A rectangle of an attached canvas (rows from the top) in the screen's GL pixels (rows from
     // the bottom).
@@ -187,6 +188,8 @@ private:
     GLContext* glContext_ = nullptr;
     std::unique_ptr<FontSelection> fontSelection_;
     std::unique_ptr<VGCanvas> vgCanvas_;
+    // Snapshots of canvases drawn into this one, kept for the next frame's.
+    std::shared_ptr<SpareTextures> spareTextures_ = std::make_shared<SpareTextures>();
     GLuint texture_ = 0;
     // The size `texture_` was last allocated at (0 before).
     int textureWidth_ = 0;

@@ -74,6 +74,52 @@ TEST_F(WebCanvas2DComposeTest, CanvasesDrawnIntoTheScreenCanvasKeepTheirPictures
     }
 }
 
+// One canvas drawn twice a frame, filled again between: each draw shows the picture it had then.
+// Its colours swap on each of the first frames and then settle on two others, so a snapshot that
+// kept an earlier frame's picture shows red or green.
+constexpr const char* kSnapshotPage = R"HTML(<html><body><script>
+var frames = 0;
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  var ctx = screen.getContext('2d');
+  var half = document.createElement('canvas');
+  half.width = 32; half.height = 48;
+  var paint = half.getContext('2d');
+  function draw() {
+    var swap = frames % 2 === 1;
+    var colours = frames < 6 ? (swap ? ['#00ff00', '#ff0000'] : ['#ff0000', '#00ff00']) : ['#0000ff', '#ffff00'];
+    paint.fillStyle = colours[0]; paint.fillRect(0, 0, 32, 48);
+    ctx.drawImage(half, 0, 0);
+    paint.fillStyle = colours[1]; paint.fillRect(0, 0, 32, 48);
+    ctx.drawImage(half, 32, 0);
+    frames++;
+    requestAnimationFrame(draw);
+  }
+  requestAnimationFrame(draw);
+});
+</script></body></html>)HTML";
+
+TEST_F(WebCanvas2DComposeTest, ACanvasDrawnTwiceAFrameShowsEachPictureItHadFrameAfterFrame) {
+    for (int batching = 0; batching < 2; ++batching) {
+        const std::string what = "batching " + std::to_string(batching);
+        startPage(batching == 1, kSnapshotPage);
+        ASSERT_TRUE(framesUntil("frames >= 10")) << what;
+        const std::vector<uint8_t> pixels = screenPixels();
+        ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight * 4) << what;
+        const auto at = [&pixels](int x, int y) {
+            const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+            return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+        };
+        for (const int y : {0, 24, 47}) {
+            EXPECT_EQ(at(4, y), (std::array<int, 3>{0, 0, 255})) << what << " y " << y;
+            EXPECT_EQ(at(60, y), (std::array<int, 3>{255, 255, 0})) << what << " y " << y;
+        }
+        closePage();
+    }
+}
+
 // A translucent fill read back as a browser reads it: the colour drawn and its alpha, not the
 // colour multiplied by it; image data put back reads the same again.
 constexpr const char* kTranslucentPage = R"HTML(<html><body><script>

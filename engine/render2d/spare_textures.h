@@ -1,0 +1,48 @@
+// Textures that held a canvas's snapshot, kept for the next snapshot of the same size. A game that
+// draws one canvas into another every frame would otherwise have the driver allocate and zero a
+// screen-sized texture each frame.
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace larch {
+
+class SpareTextures {
+public:
+    SpareTextures() = default;
+    // Deletes what it keeps: a GL context of the share group must be current.
+    ~SpareTextures();
+    SpareTextures(const SpareTextures&) = delete;
+    SpareTextures& operator=(const SpareTextures&) = delete;
+
+    // A kept texture of exactly this size, now the caller's; 0 when none is.
+    GLuint take(int width, int height);
+    // Keeps `name` for a later take, or deletes it when the spares are full. Main thread, GL current.
+    void give(GLuint name, int width, int height);
+
+    // Two snapshots a frame of one size reuse theirs; the byte cap bounds what a large canvas keeps.
+    static constexpr size_t kMaxCount = 4;
+    static constexpr size_t kMaxBytes = size_t{32} << 20;
+
+private:
+    struct Spare {
+        GLuint name = 0;
+        int width = 0;
+        int height = 0;
+    };
+    static size_t bytesOf(const Spare& spare);
+    std::vector<Spare> spares_;
+};
+
+// Where a draw command's own texture goes when the command is done: to the spares while they last.
+struct SpareReturn {
+    std::weak_ptr<SpareTextures> spares;
+    int width = 0;
+    int height = 0;
+};
+
+}  // namespace larch
