@@ -17,8 +17,8 @@ TEST(MemoryInfo, ResidentSizeIsReadAndFollowsTouchedMemory) {
     constexpr size_t kSize = 64u << 20;
     auto block = std::make_unique<char[]>(kSize);
     std::memset(block.get(), 1, kSize);
-    volatile char sink = block[kSize - 1];
-    (void)sink;
+    // An optimising compiler would otherwise drop the block that nothing reads.
+    asm volatile("" : : "r"(block.get()) : "memory");
     EXPECT_GE(platform::residentMemoryBytes(), before + kSize / 2);
 }
 
