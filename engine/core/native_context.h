@@ -127,6 +127,8 @@ public:
     struct Canvas2DBudget {
         size_t liveBytes = 0;
         std::optional<uint32_t> refusedFrame;
+        // Snapshot textures the canvases keep for reuse (SpareTextures), all of them together.
+        size_t spareBytes = 0;
     };
     std::shared_ptr<Canvas2DBudget> canvas2DBudget = std::make_shared<Canvas2DBudget>();
     SystemPtr<GLContext> glContext;       // the primary GL context, made with the context

@@ -3,15 +3,24 @@
 #include "engine/gl/gl_state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace larch {
 
+SpareTextures::SpareTextures(std::shared_ptr<NativeContext::Canvas2DBudget> budget) : budget_(std::move(budget)) {}
+
 SpareTextures::~SpareTextures() {
-    for (const Spare& spare : spares_) GLState::deleteTexture(spare.name);
+    while (!spares_.empty()) dropOldest();
 }
 
 size_t SpareTextures::bytesOf(const Spare& spare) {
     return static_cast<size_t>(spare.width) * static_cast<size_t>(spare.height) * 4;
+}
+
+void SpareTextures::dropOldest() {
+    keptBytes() -= bytesOf(spares_.front());
+    GLState::deleteTexture(spares_.front().name);
+    spares_.erase(spares_.begin());
 }
 
 GLuint SpareTextures::take(int width, int height) {
@@ -19,6 +28,7 @@ GLuint SpareTextures::take(int width, int height) {
                                     [&](const Spare& spare) { return spare.width == width && spare.height == height; });
     if (found == spares_.end()) return 0;
     const GLuint name = found->name;
+    keptBytes() -= bytesOf(*found);
     spares_.erase(found);
     return name;
 }
@@ -26,19 +36,19 @@ GLuint SpareTextures::take(int width, int height) {
 void SpareTextures::give(GLuint name, int width, int height) {
     if (name == 0) return;
     const Spare given{name, width, height};
-    if (width <= 0 || height <= 0 || bytesOf(given) > kMaxBytes) {
+    const size_t bytes = bytesOf(given);
+    if (width <= 0 || height <= 0 || bytes > kMaxBytes) {
+        GLState::deleteTexture(name);
+        return;
+    }
+    // The oldest of this canvas go first: the newest are the sizes the game draws now.
+    while (!spares_.empty() && (spares_.size() >= kMaxCount || keptBytes() + bytes > kMaxBytes)) dropOldest();
+    if (keptBytes() + bytes > kMaxBytes) {
         GLState::deleteTexture(name);
         return;
     }
     spares_.push_back(given);
-    // The oldest go first: the newest are the sizes the game draws now.
-    size_t bytes = 0;
-    for (const Spare& spare : spares_) bytes += bytesOf(spare);
-    while (spares_.size() > kMaxCount || bytes > kMaxBytes) {
-        bytes -= bytesOf(spares_.front());
-        GLState::deleteTexture(spares_.front().name);
-        spares_.erase(spares_.begin());
-    }
+    keptBytes() += bytes;
 }
 
 }  // namespace larch

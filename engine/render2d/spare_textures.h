@@ -3,6 +3,8 @@
 // screen-sized texture each frame.
 #pragma once
 
+#include "engine/core/native_context.h"
+
 #include <GLES2/gl2.h>
 
 #include <cstddef>
@@ -13,7 +15,8 @@ namespace larch {
 
 class SpareTextures {
 public:
-    SpareTextures() = default;
+    // `budget`, when given, is the engine's: its spare bytes count every canvas's spares.
+    explicit SpareTextures(std::shared_ptr<NativeContext::Canvas2DBudget> budget = nullptr);
     // Deletes what it keeps: a GL context of the share group must be current.
     ~SpareTextures();
     SpareTextures(const SpareTextures&) = delete;
@@ -24,7 +27,8 @@ public:
     // Keeps `name` for a later take, or deletes it when the spares are full. Main thread, GL current.
     void give(GLuint name, int width, int height);
 
-    // Two snapshots a frame of one size reuse theirs; the byte cap bounds what a large canvas keeps.
+    // Two snapshots a frame of a screen's size reuse theirs; the byte cap holds for the canvases of
+    // an engine together, so that canvases a game drew into once keep no more than that.
     static constexpr size_t kMaxCount = 4;
     static constexpr size_t kMaxBytes = size_t{32} << 20;
 
@@ -35,6 +39,11 @@ private:
         int height = 0;
     };
     static size_t bytesOf(const Spare& spare);
+    // Deletes the oldest spare.
+    void dropOldest();
+    size_t& keptBytes() { return budget_ ? budget_->spareBytes : ownBytes_; }
+    std::shared_ptr<NativeContext::Canvas2DBudget> budget_;
+    size_t ownBytes_ = 0;
     std::vector<Spare> spares_;
 };
 

@@ -49,7 +49,10 @@ CanvasRenderingContext2D::CanvasRenderingContext2D() : Canvas2DBatchTarget(kType
 
 NativeRef<CanvasRenderingContext2D> CanvasRenderingContext2D::create(bool attached) {
     NativeRef<CanvasRenderingContext2D> canvas = makeScriptObject<CanvasRenderingContext2D>();
-    if (NativeContext* context = NativeContext::current()) canvas->budget_ = context->canvas2DBudget;
+    if (NativeContext* context = NativeContext::current()) {
+        canvas->budget_ = context->canvas2DBudget;
+        canvas->spareTextures_ = std::make_shared<SpareTextures>(canvas->budget_);
+    }
     if (attached) {
         canvas->attached_ = true;
         if (GLContext* primary = primaryGLContext()) canvas->attach(primary);
