@@ -50,10 +50,7 @@ TEST_F(WebCanvas2DComposeTest, CanvasesDrawnIntoTheScreenCanvasKeepTheirPictures
         ASSERT_TRUE(framesUntil("frames >= 4")) << what;
         const std::vector<uint8_t> pixels = screenPixels();
         ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight * 4) << what;
-        const auto at = [&pixels](int x, int y) {
-            const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
-            return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
-        };
+        const auto at = [&pixels](int x, int y) { return rgbAt(pixels, x, y); };
         // The sprite's green, the blue beside and beneath the label's glyphs, and no black box.
         EXPECT_EQ(at(48, 32), (std::array<int, 3>{0, 255, 0})) << what;
         EXPECT_EQ(at(36, 2), (std::array<int, 3>{0, 0, 255})) << what;
@@ -108,10 +105,7 @@ TEST_F(WebCanvas2DComposeTest, ACanvasDrawnTwiceAFrameShowsEachPictureItHadFrame
         ASSERT_TRUE(framesUntil("frames >= 10")) << what;
         const std::vector<uint8_t> pixels = screenPixels();
         ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight * 4) << what;
-        const auto at = [&pixels](int x, int y) {
-            const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
-            return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
-        };
+        const auto at = [&pixels](int x, int y) { return rgbAt(pixels, x, y); };
         for (const int y : {0, 24, 47}) {
             EXPECT_EQ(at(4, y), (std::array<int, 3>{0, 0, 255})) << what << " y " << y;
             EXPECT_EQ(at(60, y), (std::array<int, 3>{255, 255, 0})) << what << " y " << y;

@@ -5,6 +5,7 @@
 #include "engine/services/storage/web_storage.h"
 #include "tests/engine/scripts/web_page_fixture.h"
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -57,6 +58,12 @@ protected:
         EXPECT_EQ(frame.width, kWidth);
         EXPECT_EQ(frame.height, kHeight);
         return frame.rgba;
+    }
+
+    // The colour of a pixel of screenPixels(), x from the left and y from the top.
+    static std::array<int, 3> rgbAt(const std::vector<uint8_t>& pixels, int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
 
     static size_t distinctColours(const std::vector<uint8_t>& pixels) {
