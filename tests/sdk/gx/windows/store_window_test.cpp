@@ -330,7 +330,8 @@ TEST_F(LandscapeStoreWindowTest, RowsStepAndRedDotsFollowTheirRecordsOnly) {
 TEST_F(LandscapeStoreWindowTest, AMenuOutsideTheStoreGetsTheEmptyBasePage) {
     probes = false;
     const auto shown = openLand(menus({"16", "12"}));
-    settle();
+    // The page's own loads, which the first replies start, are in before the count is taken.
+    settleAll();
     auto* page = storePage(*shown);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->kind(), gx::GXPropsRightBaseCell::kKind);
