@@ -137,9 +137,9 @@ function(larch_add_header_check)
   endforeach()
   add_library(larch_header_check OBJECT EXCLUDE_FROM_ALL ${units})
   # Debug information of declarations alone is of no use here. Every unit and the precompiled
-  # json define what -pthread does, as the platform's units do: a precompiled header serves only
-  # units with the same definitions.
-  target_compile_options(larch_header_check PRIVATE -g0 -pthread)
+  # json define what -pthread does, as the platform's units do, and none is optimised, whatever its
+  # owner is: a precompiled header serves only units with the same definitions.
+  target_compile_options(larch_header_check PRIVATE -g0 -pthread -O0)
   set_target_properties(larch_header_check PROPERTIES UNITY_BUILD OFF)
   target_precompile_headers(larch_header_check PRIVATE <nlohmann/json.hpp>)
 endfunction()
