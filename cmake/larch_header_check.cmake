@@ -117,18 +117,17 @@ function(larch_add_header_check)
   list(REMOVE_DUPLICATES headers)
   list(SORT headers)
 
-  # That a header compiles alone is all the check asks: its unit is parsed and checked, and no
-  # code is made of it.
-  set(syntax_only -fsyntax-only)
   set(units)
   foreach(header ${headers})
     get_property(owner GLOBAL PROPERTY "larch_header_owner:${header}")
     set(unit ${CMAKE_BINARY_DIR}/header_check/${header}.cpp)
     file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${CMAKE_SOURCE_DIR}/${header}\"\n")
+    # That a header compiles alone is all the check asks: its unit is parsed and checked, and no
+    # code is made of it.
     set_source_files_properties(${unit} PROPERTIES
       INCLUDE_DIRECTORIES "$<TARGET_PROPERTY:${owner},INCLUDE_DIRECTORIES>"
       COMPILE_DEFINITIONS "$<TARGET_PROPERTY:${owner},COMPILE_DEFINITIONS>"
-      COMPILE_OPTIONS "$<TARGET_PROPERTY:${owner},COMPILE_OPTIONS>;${syntax_only}")
+      COMPILE_OPTIONS "$<TARGET_PROPERTY:${owner},COMPILE_OPTIONS>;-fsyntax-only")
     larch_header_check_sees_json(${header} sees_json)
     if(NOT sees_json)
       set_source_files_properties(${unit} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)

@@ -7,7 +7,8 @@
 
 namespace larch {
 
-SpareTextures::SpareTextures(std::shared_ptr<NativeContext::Canvas2DBudget> budget) : budget_(std::move(budget)) {}
+SpareTextures::SpareTextures(std::shared_ptr<NativeContext::Canvas2DBudget> budget)
+    : budget_(budget ? std::move(budget) : std::make_shared<NativeContext::Canvas2DBudget>()) {}
 
 SpareTextures::~SpareTextures() {
     while (!spares_.empty()) dropOldest();

@@ -15,7 +15,8 @@ namespace larch {
 
 class SpareTextures {
 public:
-    // `budget`, when given, is the engine's: its spare bytes count every canvas's spares.
+    // `budget`, when given, is the engine's: its spare bytes count every canvas's spares. Without
+    // one the spares count against a budget of their own.
     explicit SpareTextures(std::shared_ptr<NativeContext::Canvas2DBudget> budget = nullptr);
     // Deletes what it keeps: a GL context of the share group must be current.
     ~SpareTextures();
@@ -41,9 +42,8 @@ private:
     static size_t bytesOf(const Spare& spare);
     // Deletes the oldest spare.
     void dropOldest();
-    size_t& keptBytes() { return budget_ ? budget_->spareBytes : ownBytes_; }
+    size_t& keptBytes() { return budget_->spareBytes; }
     std::shared_ptr<NativeContext::Canvas2DBudget> budget_;
-    size_t ownBytes_ = 0;
     std::vector<Spare> spares_;
 };
 
