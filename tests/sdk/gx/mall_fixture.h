@@ -79,10 +79,13 @@ struct MallFixture {
     gx::MallSettings settings() const {
         return {base(), base(), base(), aggregationKey, gameKey, "g-100"};
     }
-    // Every transfer started so far has finished and its completion has run on the loop.
+    // Every transfer started so far has finished and its completion has run on the loop, and so
+    // have those that the completions started: a count of requests taken after it is final.
     void settle() {
-        pumpUntil([&] { return session.activeCount() == 0; });
-        loop.runUntilIdle();
+        do {
+            pumpUntil([&] { return session.activeCount() == 0; });
+            loop.runUntilIdle();
+        } while (session.activeCount() > 0);
     }
     bool pumpUntil(const std::function<bool()>& done) { return larch::testing::pumpUntil(loop, done); }
     // Runs the loop until the fake has logged `count` requests and the loop has nothing ready.
