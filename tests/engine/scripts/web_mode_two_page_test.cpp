@@ -1,6 +1,6 @@
 // A web page in runtime mode 2 (the web adapter with the mini-game adapter after it), the entry
 // page of a game package, loaded as the player loads it: code is no longer compiled from text, yet
-// the page's own scripts and the script elements it adds keep working.
+// the page's own scripts, the script elements it adds and its event handlers keep working.
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/support/pump.h"
 
@@ -72,6 +72,28 @@ TEST_F(ModeTwoPageTest, APageCannotReachTheEngineLoadersButItsScriptElementsRun)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "added.js ran"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "source loaded"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "done"), 1);
+}
+
+// Handler attributes would be compiled from text: they are skipped with one warning each, and the
+// dispatch goes on to the listeners.
+constexpr const char* kHandlerPage = R"HTML(<html><body onload="record('body onload ran')">
+<div id="d" onclick="record('inline click ran')"></div><p onclick="record('inline p ran')"></p>
+<script>
+var d = document.getElementById('d');
+d.addEventListener('click', function () { record('listener ran'); });
+try { record('dispatch answered ' + d.dispatchEvent(new Event('click'))); } catch (e) { record('dispatch threw ' + e); }
+d.dispatchEvent(new Event('click'));
+document.getElementsByTagName('p')[0].dispatchEvent(new Event('click'));
+window.addEventListener('load', function () { setTimeout(function () { record('done'); }, 0); });
+</script></body></html>)HTML";
+
+TEST_F(ModeTwoPageTest, HandlerAttributesAreSkippedWithOneWarningAndDispatchGoesOn) {
+    startPage({{"index.html", kHandlerPage}});
+    EXPECT_EQ(recordsUntil("done"), (Lines{"listener ran", "dispatch answered true", "listener ran", "done"}));
+    const std::string notRun = " is not run: code is not compiled from text here";
+    EXPECT_EQ(countLogged("JS:WARNING:the onclick attribute of #d" + notRun), 1u);
+    EXPECT_EQ(countLogged("JS:WARNING:the onclick attribute of HTMLElement" + notRun), 1u);
+    EXPECT_EQ(countLogged("JS:WARNING:the onload attribute of <body>" + notRun), 1u);
 }
 
 }  // namespace
