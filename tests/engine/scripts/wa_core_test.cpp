@@ -161,8 +161,9 @@ TEST_F(WaCoreTest, CanvasesKeepTheirFirstContextAndAFailedExportIsAFailure) {
 }
 
 // A font shipped in the package reaches canvas text: loadFont names it, and text set in that name
-// is measured with it (a monospace font gives "iiii" and "MMMM" one width). Family names are no
-// files: they are not looked for in the package.
+// is measured with it (a monospace font gives "iiii" and "MMMM" one width), quoted or not, alone
+// or first in a list of families; so does a quoted system family. Family names are no files: they
+// are not looked for in the package.
 TEST_F(WaCoreTest, APackagedFontReachesCanvasText) {
     std::ifstream mono("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
     std::ostringstream bytes;
@@ -179,8 +180,14 @@ TEST_F(WaCoreTest, APackagedFontReachesCanvasText) {
                     "record('name ' + name);"
                     "record('packaged ' + (packaged[0] === packaged[1]) + ' ' + (packaged[0] > 0));"
                     "record('sans ' + (sans[0] === sans[1]));"
+                    "function monospace(font) { var w = widths(font).split(' '); return w[0] === w[1] && w[0] > 0; }"
+                    "record('quoted ' + monospace('20px \"' + name + '\"') + ' ' + monospace(\"20px '\" + name + \"'\"));"
+                    "record('listed ' + monospace('20px Missing, \"' + name + '\", sans-serif'));"
+                    "record('system ' + monospace('20px \"DejaVu Sans Mono\"') + ' ' +"
+                    "       monospace(\"bold 20px 'No Such Font', 'DejaVu Sans Mono', serif\"));"
                     "widths('20px Arial'); widths('bold 20px serif');"}});
-    EXPECT_EQ(records(), (Lines{"launch", "name DejaVuSansMono", "packaged true true", "sans false", "onResume"}));
+    EXPECT_EQ(records(), (Lines{"launch", "name DejaVuSansMono", "packaged true true", "sans false", "quoted true true",
+                                "listed true", "system true true", "onResume"}));
     EXPECT_EQ(loggedStartingWith("ERROR:staticUnzipFile"), "");
 }
 
