@@ -4,7 +4,9 @@
 #include "tests/engine/scripts/wa_core_fixture.h"
 
 #include "tests/engine/scripts/recorder_test_support.h"
+#include "tests/support/async_barrier.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -332,14 +334,30 @@ std::vector<ZipEntry> samplePackage(const std::string& folder) {
     return entries;
 }
 
+// Records "archive mounted" when a subpackage's archive is mounted; its entry runs right after.
+const char* const kSubpackageSpy =
+    "var loadArchive = larch_native.loadArchive;"
+    "larch_native.loadArchive = function () {"
+    "  var mounted = loadArchive.apply(this, arguments);"
+    "  record('archive mounted');"
+    "  return mounted;"
+    "};";
+
 TEST_F(WaCoreTest, TheSampleDrawsTheSamePixelsWithAndWithoutTheBatch) {
     std::vector<platform::GLFrame> frames;
     for (const bool batching : {false, true}) {
         startMiniGame(samplePackage(std::string(LARCH_SAMPLES_DIR) + "/mini-game"),
-                      batching ? std::string(kFlushSpy) : std::string(), batching);
+                      std::string(kSubpackageSpy) + (batching ? kFlushSpy : ""), batching);
         view->layer().sink().setKeepFrames(true);
+        // The tap below switches palettes only once the subpackage, read on a worker, is there:
+        // its completions are run without a frame, so the quad's turn stays that of five frames.
+        Lines seen;
+        ASSERT_TRUE(testing::pumpUntil(*context().tasks, [&] {
+            for (std::string& line : records()) seen.push_back(std::move(line));
+            return std::find(seen.begin(), seen.end(), "archive mounted") != seen.end();
+        }));
         ASSERT_EQ(runFrames(5), 5);
-        const Lines seen = records();
+        for (std::string& line : records()) seen.push_back(std::move(line));
         const bool flushed = std::any_of(seen.begin(), seen.end(), [](const std::string& line) {
             return line.rfind("flush ", 0) == 0 && line != "flush 0 []";
         });

@@ -30,15 +30,19 @@ protected:
         startGame(2, game);
     }
 
-    // Frames until the recorded lines hold `last` (or 10 s have passed); every line seen.
-    Lines recordsUntil(const std::string& last) {
+    // Frames until the recorded lines hold each of `awaited` (or 10 s have passed); every line seen.
+    Lines recordsUntil(const Lines& awaited) {
         testing::pumpUntil(
             [&] {
                 runFrames(1);
                 loop.runUntilIdle();
                 for (std::string& line : records()) seen.push_back(std::move(line));
             },
-            [&] { return std::find(seen.begin(), seen.end(), last) != seen.end(); });
+            [&] {
+                return std::all_of(awaited.begin(), awaited.end(), [&](const std::string& line) {
+                    return std::find(seen.begin(), seen.end(), line) != seen.end();
+                });
+            });
         return seen;
     }
 
@@ -63,7 +67,8 @@ window.addEventListener('load', function () { setTimeout(function () { record('d
 
 TEST_F(ModeTwoPageTest, APageCannotReachTheEngineLoadersButItsScriptElementsRun) {
     startPage({{"index.html", kLoaderPage}, {"js/added.js", "record('added.js ran');"}});
-    const Lines lines = recordsUntil("done");
+    // The script element by source loads on a worker: it may end after the page's timer.
+    const Lines lines = recordsUntil({"done", "source loaded"});
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "loaders undefined undefined null"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "requireSource TypeError"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "require TypeError"), 1);
@@ -89,7 +94,7 @@ window.addEventListener('load', function () { setTimeout(function () { record('d
 
 TEST_F(ModeTwoPageTest, HandlerAttributesAreSkippedWithOneWarningAndDispatchGoesOn) {
     startPage({{"index.html", kHandlerPage}});
-    EXPECT_EQ(recordsUntil("done"), (Lines{"listener ran", "dispatch answered true", "listener ran", "done"}));
+    EXPECT_EQ(recordsUntil({"done"}), (Lines{"listener ran", "dispatch answered true", "listener ran", "done"}));
     const std::string notRun = " is not run: code is not compiled from text here";
     EXPECT_EQ(countLogged("JS:WARNING:the onclick attribute of #d" + notRun), 1u);
     EXPECT_EQ(countLogged("JS:WARNING:the onclick attribute of HTMLElement" + notRun), 1u);
