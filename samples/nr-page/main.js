@@ -18,10 +18,25 @@
   };
   native.rootWebGLBuffer = { width: W, height: H };
 
+  // What the scene keeps for its whole life is made first, as a game library makes its stage
+  // before it starts the native renderer: each gets its native id when the renderer starts.
+  var root = new Node(13);
+  var surface = new native.NativeRenderSurface({}, 32, 32);
+  var data = new native.NativeBitmapData();
+  data.$init();
+  // Swaps red and blue.
+  var swap = {
+    type: 'colorTransform',
+    $uniforms: {
+      matrix: [0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1],
+      colorAdd: { x: 0, y: 0, z: 0, w: 0 }
+    }
+  };
+  Node.createFilter(swap);
+
   native.initNativeRender();
   native.nrResize(W, H);
 
-  var root = new Node(13);
   var childCount = 0;
   function add(node, x, y) {
     root.addChildAt(node.id, childCount++);
@@ -44,13 +59,10 @@
 
   // The tile: drawn once into a render surface, then the source of a bitmap data.
   var tile = shape(0xE04020, function (g) { g.setDrawRect(0, 0, 32, 32); });
-  var surface = new native.NativeRenderSurface({}, 32, 32);
   native.updateNativeRender();
   native.activateBuffer({ surface: surface, width: 32, height: 32 });
   native.nrRenderDisplayObject(tile.id, 1, false, 0, 0, 0, 0);
   native.activateBuffer(null);
-  var data = new native.NativeBitmapData();
-  data.$init();
   Node.setSourceToNativeBitmapData(data, surface);
   var texture = {
     bitmapData: { source: surface, $nativeBitmapData: data },
@@ -62,17 +74,9 @@
   var plain = add(new Node(1), 8, 8);
   plain.setTexture(texture);
 
-  // The same tile with red and blue swapped by a colour-transform filter.
+  // The same tile with red and blue swapped by the colour-transform filter.
   var swapped = add(new Node(1), 48, 8);
   swapped.setTexture(texture);
-  var swap = {
-    type: 'colorTransform',
-    $uniforms: {
-      matrix: [0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1],
-      colorAdd: { x: 0, y: 0, z: 0, w: 0 }
-    }
-  };
-  Node.createFilter(swap);
   Node.setDataToFilter(swap);
   swapped.setFilters([swap]);
 

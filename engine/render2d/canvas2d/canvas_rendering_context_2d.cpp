@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -31,6 +32,25 @@ constexpr size_t kVGCanvasCost = size_t{1} << 20;
 // A browser ignores a transform with an infinite or NaN argument: the matrix never holds one.
 bool allFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+// One side of a put's dirty rectangle, as a browser cuts it: a negative size spans the other way,
+// and the part outside 0..limit goes. Empty when size comes out 0 or less.
+struct DirtySide {
+    int64_t start;
+    int64_t size;
+};
+DirtySide dirtySide(int64_t start, int64_t size, int64_t limit) {
+    if (size < 0) {
+        start += size;
+        size = -size;
+    }
+    if (start < 0) {
+        size += start;
+        start = 0;
+    }
+    size = std::min(size, limit - start);
+    return {start, size};
 }
 
 }  // namespace
@@ -428,6 +448,9 @@ void CanvasRenderingContext2D::nativePutImageData(std::span<const uint8_t> pixel
     if (width <= 0 || height <= 0) return;
     const uint64_t needed = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
     if (pixels.size() < needed) return;
+    const DirtySide across = dirtySide(dirtyX, dirtyWidth, width);
+    const DirtySide down = dirtySide(dirtyY, dirtyHeight, height);
+    if (across.size <= 0 || down.size <= 0) return;
     if (!beginDrawing()) return;
     if (width > getMaxTextureSize() || height > getMaxTextureSize()) return;
     // Image data holds the colours drawn; the canvas holds them premultiplied.
@@ -439,9 +462,14 @@ void CanvasRenderingContext2D::nativePutImageData(std::span<const uint8_t> pixel
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    drawCommandQuad(nullptr, static_cast<GLint>(name), static_cast<float>(dirtyX), static_cast<float>(dirtyY),
-                    static_cast<float>(dirtyWidth), static_cast<float>(dirtyHeight), w, h, static_cast<float>(dx),
-                    static_cast<float>(dy), w, h);
+    // The part is drawn where it lies in the image data put at (dx, dy).
+    const auto x = static_cast<float>(across.start);
+    const auto y = static_cast<float>(down.start);
+    const auto partWidth = static_cast<float>(across.size);
+    const auto partHeight = static_cast<float>(down.size);
+    drawCommandQuad(nullptr, static_cast<GLint>(name), x, y, partWidth, partHeight, w, h,
+                    static_cast<float>(static_cast<int64_t>(dx) + across.start),
+                    static_cast<float>(static_cast<int64_t>(dy) + down.start), partWidth, partHeight);
 }
 
 // Measuring

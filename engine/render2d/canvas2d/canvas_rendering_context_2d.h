@@ -96,7 +96,9 @@ public:
                           float dh);
     void fillText(std::string_view text, float x, float y) override;
     void strokeText(std::string_view text, float x, float y) override;
-    // Nothing unless `pixels` holds width × height × 4 bytes and both sides are positive.
+    // Nothing unless `pixels` holds width × height × 4 bytes and both sides are positive. The dirty
+    // rectangle is cut to the image data as a browser cuts it (a negative size spans the other
+    // way); that part is drawn at (dx, dy) plus its place in the image data.
     void nativePutImageData(std::span<const uint8_t> pixels, int32_t width, int32_t height, int32_t dx, int32_t dy,
                             int32_t dirtyX, int32_t dirtyY, int32_t dirtyWidth, int32_t dirtyHeight);
 

@@ -79,6 +79,48 @@ EventTarget.prototype.dispatchEvent = function (event) {
     return true;
 };
 
+// The element as a warning names it: the body, its id, or its class.
+function elementName(element) {
+    if (window.document && element === window.document.body) return '<body>';
+    var id = element.getAttribute('id');
+    if (typeof id === 'string' && id) return '#' + id;
+    return Object.prototype.toString.call(element).slice(8, -1);
+}
+
+// Handler attributes reported already, element -> {type: true}, so each is reported once.
+var reportedHandlers = new WeakMap();
+function reportHandler(element, type, report) {
+    var seen = reportedHandlers.get(element);
+    if (!seen) reportedHandlers.set(element, seen = {});
+    if (seen[type]) return;
+    seen[type] = true;
+    report();
+}
+
+// The function of a handler attribute's text, with the one parameter event; null when it cannot
+// be made: where code is not compiled from text (the global Function makes no functions) it is
+// skipped with a warning, and text that does not compile is reported, as a browser reports it,
+// without stopping the dispatch.
+function compileHandler(element, type, text) {
+    var attribute = 'on' + type;
+    var handler;
+    try {
+        handler = window.Function('event', text);
+    } catch (error) {
+        reportHandler(element, type, function () {
+            console.error('the ' + attribute + ' attribute of ' + elementName(element) + ' does not compile: ' +
+                          (error && error.message));
+        });
+        return null;
+    }
+    if (typeof handler === 'function') return handler;
+    reportHandler(element, type, function () {
+        console.warn('the ' + attribute + ' attribute of ' + elementName(element) +
+                     ' is not run: code is not compiled from text here');
+    });
+    return null;
+}
+
 function callHandlerProperty(target, event) {
     var handler = target['on' + event.type];
     if (typeof handler === 'function') {
@@ -91,7 +133,8 @@ function callHandlerProperty(target, event) {
         typeof target.getAttribute === 'function') {
         var text = target.getAttribute('on' + event.type);
         if (typeof text === 'string' && text) {
-            new Function('event', text).call(target, event);
+            var compiled = compileHandler(target, event.type, text);
+            if (compiled) compiled.call(target, event);
         }
     }
 }
@@ -127,5 +170,6 @@ exports.Event = Event;
 exports.CustomEvent = CustomEvent;
 exports.EventTarget = EventTarget;
 exports.dispatch = dispatch;
+exports.compileHandler = compileHandler;
 exports.raise = raise;
 exports.raiseAsync = raiseAsync;

@@ -56,10 +56,9 @@ wx.cloud = {};
  'getVoIPSign', 'database'].forEach(function (name) { wx.cloud[name] = noop; });
 
 lifecycle.wrapLaunch(function () {
-    if (mode1) {
-        modules.hideEngineLoaders();
-        delete window.larch_native;
-    }
+    // A plugin, run before launch, may still use the engine's loaders; the game may not.
+    modules.hideEngineLoaders();
+    if (mode1) delete window.larch_native;
     wxBuilder.finalize();
     window.sharedCanvas = canvas.openDataCanvas();
     // In mode 2 the page's own scripts run the game.

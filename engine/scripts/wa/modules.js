@@ -82,7 +82,8 @@ exports.install = function () {
     requireSource = native.requireSource;
 };
 
-// Game code loads through this loader only.
+// Game code loads through this loader only (and, in mode 2, through the web adapter's script
+// elements, which keep the engine's loaders for themselves).
 exports.hideEngineLoaders = function () {
     native.requireSource = undefined;
     native.require = undefined;

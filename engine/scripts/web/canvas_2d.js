@@ -58,9 +58,24 @@ function lineWidthOf(value) {
 }
 exports.lineWidthOf = lineWidthOf;
 
-function truncOr(value, fallback) {
-    var number = Math.trunc(Number(value));
-    return number === number && number !== 0 ? number : fallback;
+// A browser's long: a whole number wrapped to 32 bits, 0 for anything that is not a finite number.
+function toLong(value) {
+    return Number(value) | 0;
+}
+
+// A size of image data or of a read, as a browser takes it: whole, its sign dropped; zero is an
+// IndexSizeError.
+function imageSize(method, what, value) {
+    var size = Math.abs(toLong(value));
+    if (size === 0) throw indexSizeError(method, 'the ' + what + ' is 0');
+    return size;
+}
+
+// The first corner of a side that spans `size` from `at` (which may be negative), kept in the
+// 32 bits the engine takes: a rectangle that far off is outside every canvas either way.
+function sideStart(at, size) {
+    var start = size < 0 ? at + size : at;
+    return Math.max(-2147483648, Math.min(2147483647, start));
 }
 
 // `window.larch.fontMapping`, when the game library has one.
@@ -159,21 +174,28 @@ exports.install = function (window, proto) {
     };
     proto.measureText = function (text) { return { width: this.nativeGetTextWidth(text) }; };
     proto.createImageData = function (width, height) {
-        return { width: width, height: height, data: new Uint8Array(width * height * 4) };
+        var w = imageSize('createImageData', 'source width', width);
+        var h = imageSize('createImageData', 'source height', height);
+        return { width: w, height: h, data: new Uint8Array(w * h * 4) };
     };
-    // The sizes are made whole numbers first, so the array always holds what the native call
-    // is asked for.
+    // A negative width or height reads the rectangle on the other side of the point. The sizes are
+    // whole numbers first, so the array always holds what the native call is asked for.
     proto.getImageData = function (x, y, width, height) {
-        var w = Math.trunc(Number(width)) || 0, h = Math.trunc(Number(height)) || 0;
-        var data = new Uint8Array(w * h * 4);
-        this.nativeGetImageData(x, y, w, h, data);
-        return { width: w, height: h, data: data };
+        var w = toLong(width), h = toLong(height);
+        var columns = imageSize('getImageData', 'source width', w);
+        var rows = imageSize('getImageData', 'source height', h);
+        var data = new Uint8Array(columns * rows * 4);
+        this.nativeGetImageData(sideStart(toLong(x), w), sideStart(toLong(y), h), columns, rows, data);
+        return { width: columns, height: rows, data: data };
     };
+    // Without a dirty rectangle the whole image data; the engine cuts a dirty one to the image
+    // data and draws that part where it lies in it.
     proto.putImageData = function (image, dx, dy, dirtyX, dirtyY, dirtyWidth, dirtyHeight) {
         if (!image || !image.data) return;
-        this.nativePutImageData(image.data, image.width, image.height, truncOr(dx, 0), truncOr(dy, 0),
-                                truncOr(dirtyX, 0), truncOr(dirtyY, 0), truncOr(dirtyWidth, image.width),
-                                truncOr(dirtyHeight, image.height));
+        var dirty = arguments.length > 3;
+        this.nativePutImageData(image.data, image.width, image.height, toLong(dx), toLong(dy),
+                                dirty ? toLong(dirtyX) : 0, dirty ? toLong(dirtyY) : 0,
+                                dirty ? toLong(dirtyWidth) : image.width, dirty ? toLong(dirtyHeight) : image.height);
     };
     proto.drawImage = function (image) {
         if (!image) throw new Error('INVALID_STATE_ERR');

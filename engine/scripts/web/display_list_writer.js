@@ -36,9 +36,33 @@ function handOver() {
     larch_native.nrUpdate(words.buffer);
 }
 
-function updateNativeRender() {
+// Ids are read after this: the first command written starts the renderer, which binds them.
+function ensureInitialised() {
     if (!initialised) initialise();
+}
+
+function updateNativeRender() {
+    ensureInitialised();
     handOver();
+}
+
+// An object made before the native renderer starts has the native id -1 until nrInit binds it, so
+// its id is read from its native object until it has one, and kept from then on (in $nid).
+function boundId(holder, nativeObject) {
+    var id = holder.$nid;
+    if (id >= 0) return id;
+    id = nativeObject ? nativeObject.nativeId : -1;
+    holder.$nid = id;
+    return id;
+}
+// The member `name` of target (a prototype or one object) as such an id; writing it keeps the value.
+function defineBoundId(target, name, nativeOf) {
+    Object.defineProperty(target, name, {
+        configurable: true,
+        enumerable: true,
+        get: function () { return boundId(this, nativeOf(this)); },
+        set: function (value) { this.$nid = value; }
+    });
 }
 
 // Makes room for one command of k words and counts it; false (logged) for a command that could
@@ -71,10 +95,11 @@ function lengthOf(list) {
 
 function NativeDisplayObject(kind) {
     this.$obj = new larch_native.NrNode(kind);
-    this.id = this.$obj.nativeId;
+    this.$nid = this.$obj.nativeId;
     this.$callbackMap = {};
 }
 var proto = NativeDisplayObject.prototype;
+defineBoundId(proto, 'id', function (node) { return node.$obj; });
 
 function defineSetters(table, write) {
     Object.keys(table).forEach(function (name) {
@@ -111,18 +136,21 @@ defineSetters({ setBlendMode: 126, setMask: 131, setTint: 179 }, int);
     };
 });
 
+// Callers that read ids for `values` call ensureInitialised() first.
 function writeInts(command, values) {
     if (!begin(1 + values.length)) return;
     int(command);
     for (var i = 0; i < values.length; ++i) int(values[i]);
 }
-proto.removeChild = function (childId) { writeInts(2, [this.id, childId]); };
-proto.addChildAt = function (childId, index) { writeInts(3, [this.id, childId, index]); };
-proto.swapChild = function (i, j) { writeInts(4, [this.id, i, j]); };
+proto.removeChild = function (childId) { ensureInitialised(); writeInts(2, [this.id, childId]); };
+proto.addChildAt = function (childId, index) { ensureInitialised(); writeInts(3, [this.id, childId, index]); };
+proto.swapChild = function (i, j) { ensureInitialised(); writeInts(4, [this.id, i, j]); };
 proto.setChildrenSortMode = function (mode) {
+    ensureInitialised();
     writeInts(5, [this.id, mode === 'increaseY' ? 1 : mode === 'decreaseY' ? 2 : 0]);
 };
 proto.setBitmapFillMode = function (mode) {
+    ensureInitialised();
     writeInts(150, [this.id, mode === 'repeat' ? 1 : mode === 'clip' ? 2 : 0]);
 };
 
@@ -136,14 +164,16 @@ function writeFloatList(command, id, values) {
     for (var i = 0; i < n; ++i) float(values[i]);
 }
 proto.setDataToMesh = function (vertices, indices, uvs) {
+    ensureInitialised();
     writeFloatList(144, this.id, vertices);
     writeFloatList(146, this.id, indices);
     writeFloatList(145, this.id, uvs);
 };
-proto.setParticleConfig = function (values) { writeFloatList(901, this.id, values); };
-proto.setStartToParticle = function (values) { writeFloatList(904, this.id, values); };
+proto.setParticleConfig = function (values) { ensureInitialised(); writeFloatList(901, this.id, values); };
+proto.setStartToParticle = function (values) { ensureInitialised(); writeFloatList(904, this.id, values); };
 
 proto.setFilters = function (filters) {
+    ensureInitialised();
     var ids = [];
     var n = Array.isArray(filters) ? filters.length : 0;
     for (var i = 0; i < n; ++i) {
@@ -209,6 +239,7 @@ proto.setDrawArc = function (x, y, radius, start, end, anticlockwise) {
 };
 
 // Text properties: 151, id, data word count, property, data words.
+// Callers read `id` after ensureInitialised().
 function textHeader(id, property, dataWords) {
     if (!begin(4 + dataWords)) return false;
     int(151);
@@ -221,6 +252,7 @@ function defineTextSetters(table, write) {
     Object.keys(table).forEach(function (name) {
         var property = table[name];
         proto[name] = function (value) {
+            ensureInitialised();
             if (textHeader(this.id, property, 1)) write(value);
         };
     });
@@ -251,9 +283,14 @@ function writeTextString(id, property, value) {
     if (textHeader(id, property, stringWords(s))) string(s);
 }
 proto.setFontFamily = function (value) {
-    if (value) writeTextString(this.id, 7, value);
+    if (!value) return;
+    ensureInitialised();
+    writeTextString(this.id, 7, value);
 };
-proto.setText = function (value) { writeTextString(this.id, 10, value); };
+proto.setText = function (value) {
+    ensureInitialised();
+    writeTextString(this.id, 10, value);
+};
 
 function triState(value) {
     if (value === 1 || value === true) return 1;
@@ -276,6 +313,7 @@ proto.setTextFlow = function (elements) {
         }
         parts.push(part);
     }
+    ensureInitialised();
     if (!textHeader(this.id, 27, dataWords)) return;
     int(n);
     for (var j = 0; j < parts.length; ++j) {
@@ -299,6 +337,7 @@ proto.setTextFlow = function (elements) {
 
 // Texture commands: the bitmap values (167) when the texture has them, then the command.
 function textureCommand(node, command, texture, withGrid) {
+    ensureInitialised();
     if (texture && NativeDisplayObject.setValuesToNativeBitmapData(texture, node.id)) {
         writeInts(command, [node.id, texture.bitmapData.$nativeBitmapData.$id]);
         var grid = withGrid ? texture.scale9Grid : null;
@@ -311,6 +350,7 @@ proto.setTexture = function (texture) { textureCommand(this, 168, texture, true)
 proto.setBitmapDataToMesh = function (texture) { textureCommand(this, 169, texture, false); };
 proto.setBitmapDataToParticle = function (texture) { textureCommand(this, 170, texture, false); };
 proto.setDataToBitmapNode = function (ignored, texture, data) {
+    ensureInitialised();
     var bitmapId = 0;
     if (texture && NativeDisplayObject.setValuesToNativeBitmapData(texture, this.id)) {
         bitmapId = texture.bitmapData.$nativeBitmapData.$id;
@@ -331,7 +371,7 @@ proto.addCallBack = function () {};
 
 NativeDisplayObject.createFilter = function (filter) {
     filter.$obj = new larch_native.NativeFilter();
-    filter.$id = filter.$obj.nativeId;
+    defineBoundId(filter, '$id', function (owner) { return owner.$obj; });
 };
 NativeDisplayObject.setFilterPadding = function (filterId, a, b, c, d) {
     if (!begin(6)) return;
@@ -343,6 +383,7 @@ NativeDisplayObject.setFilterPadding = function (filterId, a, b, c, d) {
     float(d);
 };
 NativeDisplayObject.setSourceToNativeBitmapData = function (bitmapData, source) {
+    ensureInitialised();
     var kind;
     var id;
     if (!source) {
@@ -384,11 +425,16 @@ NativeDisplayObject.setValuesToNativeBitmapData = function (texture, nodeId) {
     flag(texture.$rotated);
     return true;
 };
-NativeDisplayObject.disposeNativeBitmapData = function (bitmapData) { writeInts(172, [bitmapData.$id]); };
+NativeDisplayObject.disposeNativeBitmapData = function (bitmapData) {
+    ensureInitialised();
+    writeInts(172, [bitmapData.$id]);
+};
 NativeDisplayObject.disposeTextData = function (textField) {
+    ensureInitialised();
     writeInts(149, [textField.$nativeDisplayObject.id]);
 };
 NativeDisplayObject.disposeGraphicData = function (graphics) {
+    ensureInitialised();
     writeInts(148, [graphics.$targetDisplay.$nativeDisplayObject.id]);
 };
 
@@ -462,6 +508,7 @@ function uniformValues(all) {
 }
 var filterKinds = { custom: 4, colorTransform: 1, blur: 2, glow: 3 };
 NativeDisplayObject.setDataToFilter = function (filter) {
+    ensureInitialised();
     var kind = Object.prototype.hasOwnProperty.call(filterKinds, filter.type) ? filterKinds[filter.type] : 0;
     var vertex = '';
     var fragment = '';
@@ -491,12 +538,13 @@ function NativeRenderSurface(webGLRenderBuffer, width, height, isRoot) {
     this.height = height || 1;
     this.$isRoot = isRoot || false;
     if (this.$isRoot) {
-        this.$nrRenderTextureId = 0;
+        this.$nid = 0;
     } else {
         this.$nativeBuffer = new larch_native.NativeRenderBuffer(this.width, this.height);
-        this.$nrRenderTextureId = this.$nativeBuffer.nativeId;
+        this.$nid = this.$nativeBuffer.nativeId;
     }
 }
+defineBoundId(NativeRenderSurface.prototype, '$nrRenderTextureId', function (surface) { return surface.$nativeBuffer; });
 NativeRenderSurface.prototype.resize = function (width, height) {
     this.width = width;
     this.height = height;
@@ -505,7 +553,7 @@ NativeRenderSurface.prototype.resize = function (width, height) {
 function initNativeRender() {
     if (started) return;
     started = true;
-    if (!initialised) initialise();
+    ensureInitialised();
     var larch = window.larch;
     lastTick = larch.getTimer();
     for (var i = 0; i < moduleCallbacks.length; ++i) {
@@ -546,7 +594,15 @@ exports.install = function (window) {
     native.nrMinLarchVersion = '5.2.14';
     native.nrParticleABIVersion = 1;
     if (typeof native.NativeBitmapData === 'function') {
-        native.NativeBitmapData.prototype.$init = function () { this.$id = this.nativeId; };
+        var bitmapData = native.NativeBitmapData.prototype;
+        bitmapData.$init = function () { this.$nid = this.nativeId; };
+        // Undefined until $init.
+        Object.defineProperty(bitmapData, '$id', {
+            configurable: true,
+            enumerable: true,
+            get: function () { return this.$nid === undefined ? undefined : boundId(this, this); },
+            set: function (value) { this.$nid = value; }
+        });
     }
     native.NativeRenderSurface = NativeRenderSurface;
     native.NativeDisplayObject = NativeDisplayObject;

@@ -259,7 +259,8 @@ function bodyLoadHandler(window, document) {
     if (window.onload !== undefined && window.onload !== null) return;
     var body = document.body;
     var text = body && typeof body.getAttribute === 'function' ? body.getAttribute('onload') : null;
-    if (typeof text === 'string' && text) window.onload = new Function('event', text);
+    var handler = typeof text === 'string' && text ? events.compileHandler(body, 'load', text) : null;
+    if (handler) window.onload = handler;
 }
 
 function install(window) {

@@ -9,6 +9,11 @@ var canvasScreen = require('web/canvas_screen');
 
 var TOUCH_NAMES = { touchstart: true, touchend: true, touchmove: true, touchcancel: true, click: true };
 
+// The engine's script loaders, kept for the page's script elements: in modes where code is not
+// compiled from text, the public ones are taken from larch_native before the page runs.
+var engineRequire = larch_native.require;
+var engineRequireSource = larch_native.requireSource;
+
 function downloadFailed(url, code) {
     console.error('Downloading ' + url + ' FAILED. errorCode: ' + code);
 }
@@ -33,7 +38,7 @@ function loadScriptFile(script, src) {
                 events.raise(script, 'error');
                 return;
             }
-            larch_native.require(url);
+            engineRequire.call(larch_native, url);
             events.raise(script, 'load');
         },
         onError: function (json) {
@@ -45,7 +50,7 @@ function loadScriptFile(script, src) {
 }
 
 function runScriptText(script, text) {
-    larch_native.requireSource(text, 'index');
+    engineRequireSource.call(larch_native, text, 'index');
     events.raiseAsync(script, 'load');
 }
 

@@ -85,6 +85,13 @@ TEST_F(RecorderParsersTest, FontTexts) {
         {"24px A, B", "24|A, B|false|false"},
         {"italic bold 12px Some Font", "12|Some Font|true|true"},
         {"Arial", "10||false|false"},
+        // CSS quotes are taken off, as a browser takes them off, in lists too.
+        {"20px \"Some Font\"", "20|Some Font|false|false"},
+        {"20px \\'Some Font\\'", "20|Some Font|false|false"},
+        {"bold 20px \\'A B\\', \"C\",  D   E ,sans-serif", "20|A B, C, D E, sans-serif|true|false"},
+        {"20px \"Comma, Inside\", serif", "20|Comma, Inside, serif|false|false"},
+        {"20px \"Unclosed", "20|Unclosed|false|false"},
+        {"20px \"\"", "20||false|false"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(evalString(std::string("var f = fonts.parse('") + row.text +
@@ -102,6 +109,18 @@ TEST_F(RecorderParsersTest, FontTextsReachTheNativeSettersThroughTheMapping) {
          "fonts.apply(ctx, 'italic 30px Arial', state, mapping); fonts.apply(ctx, '8px Other', state, null);");
     EXPECT_EQ(evalString("calls.join(' / ')"),
               "path fonts/arial.ttf / info 24 true false / info 30 false true / path Other / info 8 false false");
+}
+
+// A quoted family finds its font file, and so does the first mapped family of a list; a generic
+// family before it is always there, so the list is then given as it is.
+TEST_F(RecorderParsersTest, QuotedFamiliesAndListsReachTheMapping) {
+    eval("var calls = [], mapping = { 'Game Font': 'fonts/game.ttf' };"
+         "var ctx = { nativeSetFontPath: function (p) { calls.push(p); }, nativeSetFontInfo: function () {} };"
+         "['20px \\'Game Font\\'', '20px \"Game Font\", sans-serif', '20px Missing, \"Game Font\"',"
+         " '20px serif, \"Game Font\"', '20px \"Other Font\", Arial'].forEach(function (text) {"
+         "  fonts.apply(ctx, text, { lastFamily: '' }, mapping); });");
+    EXPECT_EQ(evalString("calls.join(' / ')"),
+              "fonts/game.ttf / fonts/game.ttf / fonts/game.ttf / serif, Game Font / Other Font, Arial");
 }
 
 TEST_F(RecorderParsersTest, LineWidthRules) {

@@ -4,7 +4,9 @@
 #include "tests/engine/scripts/wa_core_fixture.h"
 
 #include "tests/engine/scripts/recorder_test_support.h"
+#include "tests/support/async_barrier.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -161,8 +163,9 @@ TEST_F(WaCoreTest, CanvasesKeepTheirFirstContextAndAFailedExportIsAFailure) {
 }
 
 // A font shipped in the package reaches canvas text: loadFont names it, and text set in that name
-// is measured with it (a monospace font gives "iiii" and "MMMM" one width). Family names are no
-// files: they are not looked for in the package.
+// is measured with it (a monospace font gives "iiii" and "MMMM" one width), quoted or not, alone
+// or first in a list of families; so does a quoted system family. Family names are no files: they
+// are not looked for in the package.
 TEST_F(WaCoreTest, APackagedFontReachesCanvasText) {
     std::ifstream mono("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
     std::ostringstream bytes;
@@ -179,8 +182,14 @@ TEST_F(WaCoreTest, APackagedFontReachesCanvasText) {
                     "record('name ' + name);"
                     "record('packaged ' + (packaged[0] === packaged[1]) + ' ' + (packaged[0] > 0));"
                     "record('sans ' + (sans[0] === sans[1]));"
+                    "function monospace(font) { var w = widths(font).split(' '); return w[0] === w[1] && w[0] > 0; }"
+                    "record('quoted ' + monospace('20px \"' + name + '\"') + ' ' + monospace(\"20px '\" + name + \"'\"));"
+                    "record('listed ' + monospace('20px Missing, \"' + name + '\", sans-serif'));"
+                    "record('system ' + monospace('20px \"DejaVu Sans Mono\"') + ' ' +"
+                    "       monospace(\"bold 20px 'No Such Font', 'DejaVu Sans Mono', serif\"));"
                     "widths('20px Arial'); widths('bold 20px serif');"}});
-    EXPECT_EQ(records(), (Lines{"launch", "name DejaVuSansMono", "packaged true true", "sans false", "onResume"}));
+    EXPECT_EQ(records(), (Lines{"launch", "name DejaVuSansMono", "packaged true true", "sans false", "quoted true true",
+                                "listed true", "system true true", "onResume"}));
     EXPECT_EQ(loggedStartingWith("ERROR:staticUnzipFile"), "");
 }
 
@@ -325,14 +334,30 @@ std::vector<ZipEntry> samplePackage(const std::string& folder) {
     return entries;
 }
 
+// Records "archive mounted" when a subpackage's archive is mounted; its entry runs right after.
+const char* const kSubpackageSpy =
+    "var loadArchive = larch_native.loadArchive;"
+    "larch_native.loadArchive = function () {"
+    "  var mounted = loadArchive.apply(this, arguments);"
+    "  record('archive mounted');"
+    "  return mounted;"
+    "};";
+
 TEST_F(WaCoreTest, TheSampleDrawsTheSamePixelsWithAndWithoutTheBatch) {
     std::vector<platform::GLFrame> frames;
     for (const bool batching : {false, true}) {
         startMiniGame(samplePackage(std::string(LARCH_SAMPLES_DIR) + "/mini-game"),
-                      batching ? std::string(kFlushSpy) : std::string(), batching);
+                      std::string(kSubpackageSpy) + (batching ? kFlushSpy : ""), batching);
         view->layer().sink().setKeepFrames(true);
+        // The tap below switches palettes only once the subpackage, read on a worker, is there:
+        // its completions are run without a frame, so the quad's turn stays that of five frames.
+        Lines seen;
+        ASSERT_TRUE(testing::pumpUntil(*context().tasks, [&] {
+            for (std::string& line : records()) seen.push_back(std::move(line));
+            return std::find(seen.begin(), seen.end(), "archive mounted") != seen.end();
+        }));
         ASSERT_EQ(runFrames(5), 5);
-        const Lines seen = records();
+        for (std::string& line : records()) seen.push_back(std::move(line));
         const bool flushed = std::any_of(seen.begin(), seen.end(), [](const std::string& line) {
             return line.rfind("flush ", 0) == 0 && line != "flush 0 []";
         });

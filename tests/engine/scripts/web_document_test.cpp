@@ -82,6 +82,18 @@ TEST_F(WebDocumentTest, TheBodysOnloadAttributeHandlesTheWindowsLoad) {
     EXPECT_EQ(notes(), "body onload true load complete|listener");
 }
 
+// A handler attribute that does not compile is reported once, as a browser reports it, and the
+// dispatch goes on to the listeners instead of throwing into the script that dispatched.
+TEST_F(WebDocumentTest, AHandlerAttributeThatDoesNotCompileIsReportedOnceAndDispatchGoesOn) {
+    startAdapter("<body><div id='d' onclick=\"note('unclosed'\"></div></body>");
+    eval("var d = document.getElementById('d'); d.addEventListener('click', function () { note('listener'); });"
+         "note('answered ' + d.dispatchEvent(new Event('click'))); d.dispatchEvent(new Event('click'));");
+    EXPECT_EQ(notes(), "listener|answered true|listener");
+    const std::vector<std::string> errors = linesTagged("JS:ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("the onclick attribute of #d does not compile: ", 0), 0u) << errors[0];
+}
+
 TEST_F(WebDocumentTest, StylesStoreIntegersAndTellTheirOwner) {
     startAdapter("<body></body>");
     eval("var e = document.createElement('DIV'); e.onWidthChanged = function (w) { note('width ' + w); };"

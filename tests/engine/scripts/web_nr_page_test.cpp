@@ -1,13 +1,16 @@
 // The native display-list sample page in the player (runtime mode 0, option "nativeRender"): its
 // stand-in game library builds a scene through NativeDisplayObject and nrRender draws it on the
-// screen; chosen pixels of the presented frame are checked and the frame kept as a picture.
+// screen, whatever the order in which it makes its objects and starts the renderer; chosen pixels of
+// the presented frame are checked and the frame kept as a picture.
 #include "tests/engine/scripts/web_page_fixture.h"
 
 #include "tests/support/file_bytes.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace larch::playertest {
@@ -59,14 +62,48 @@ protected:
     std::string page;
 };
 
-TEST_F(NrPageTest, TheSampleDrawsItsSceneThroughTheNativeDisplayList) {
+// The sample's objects are made before the native renderer starts, as a game library makes its
+// stage; the same scene must show whether the renderer starts first, after them (as shipped) or at
+// the first command the writer is given.
+struct StartOrder {
+    const char* name;
+    // The sample's text arranged in that order; empty when the sample no longer has the lines moved.
+    std::string (*arrange)(std::string);
+};
+void PrintTo(const StartOrder& order, std::ostream* out) { *out << order.name; }
+
+constexpr const char* kStart = "  native.initNativeRender();\n  native.nrResize(W, H);\n";
+constexpr const char* kRootBuffer = "  native.rootWebGLBuffer = { width: W, height: H };\n";
+constexpr const char* kFirstFrame = "  requestAnimationFrame(frame);\n})();";
+
+// The text with `what` taken out and put in front of `before`; empty when either is missing.
+std::string moved(std::string text, const std::string& what, const std::string& before) {
+    const size_t at = text.find(what);
+    if (at == std::string::npos || text.find(before) == std::string::npos) return {};
+    text.erase(at, what.size());
+    text.insert(text.find(before), what);
+    return text;
+}
+
+const StartOrder kStartOrders[] = {
+    {"ObjectsFirst", [](std::string text) { return text.find(kStart) != std::string::npos ? text : std::string(); }},
+    {"RendererFirst", [](std::string text) { return moved(std::move(text), kStart, kRootBuffer + std::string("\n")); }},
+    {"FirstCommandStartsIt", [](std::string text) { return moved(std::move(text), kStart, kFirstFrame); }},
+};
+
+class NrPageStartTest : public NrPageTest, public ::testing::WithParamInterface<StartOrder> {};
+
+TEST_P(NrPageStartTest, TheSampleDrawsItsSceneThroughTheNativeDisplayList) {
     ASSERT_FALSE(page.empty());
+    sources["main.js"] = GetParam().arrange(sources["main.js"]);
+    ASSERT_FALSE(sources["main.js"].empty());
     startPage();
     ASSERT_TRUE(framesUntil("window.nrPage !== undefined && (nrPage.failure !== '' || nrPage.frames >= 3)"));
     EXPECT_EQ(js("nrPage.failure"), "");
     runFrames(1);
     std::string error;
-    EXPECT_TRUE(view->layer().sink().writeLastFrame((std::filesystem::current_path() / "nr-page-sample.png").string(), &error))
+    const std::string picture = "nr-page-sample-" + std::string(GetParam().name) + ".png";
+    EXPECT_TRUE(view->layer().sink().writeLastFrame((std::filesystem::current_path() / picture).string(), &error))
         << error;
 
     const std::vector<int> background{0x20, 0x30, 0x40, 255};
@@ -97,6 +134,9 @@ TEST_F(NrPageTest, TheSampleDrawsItsSceneThroughTheNativeDisplayList) {
     for (int x = 0; x < kNrPageWidth; ++x) below += !near(pixel(x, 90), background);
     EXPECT_EQ(below, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(StartOrders, NrPageStartTest, ::testing::ValuesIn(kStartOrders),
+                         [](const ::testing::TestParamInfo<StartOrder>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace larch::playertest

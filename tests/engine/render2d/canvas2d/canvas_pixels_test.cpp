@@ -106,6 +106,39 @@ TEST_F(Canvas2DTest, PutAndGetImageDataRoundTripByteExact) {
     EXPECT_EQ(pixelsOf(*canvas.get()), pattern);
 }
 
+// A put's dirty rectangle as a browser takes it: the part of the image data it names, cut to the
+// image data (a negative size spans the other way), drawn where it lies in the image data put at
+// (dx, dy); the rest of the canvas keeps its pixels.
+TEST_F(Canvas2DTest, DirtyRectanglesPutTheirPartInItsPlace) {
+    const struct {
+        int dirtyX, dirtyY, dirtyWidth, dirtyHeight;
+        int left, top, right, bottom;  // the canvas pixels put, right and bottom excluded; all 0: none
+    } cases[] = {
+        {0, 0, 4, 4, 2, 1, 6, 5},
+        {1, 2, 2, 1, 3, 3, 5, 4},
+        {3, 3, -2, -2, 3, 2, 5, 4},
+        {-1, -1, 2, 2, 2, 1, 3, 2},
+        {2, 0, 9, 1, 4, 1, 6, 2},
+        {4, 0, 2, 2, 0, 0, 0, 0},
+        {0, 0, 0, 4, 0, 0, 0, 0},
+        {0, 0, -2, 4, 0, 0, 0, 0},
+    };
+    const std::vector<uint8_t> image = opaquePattern(4, 4);
+    for (const auto& c : cases) {
+        NativeRef<CanvasRenderingContext2D> canvas = offscreen(8, 8);
+        canvas->nativePutImageData(image, 4, 4, 2, 1, c.dirtyX, c.dirtyY, c.dirtyWidth, c.dirtyHeight);
+        const std::vector<uint8_t> pixels = pixelsOf(*canvas.get());
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool put = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                const Rgba expected = put ? at(image, 4, x - 2, y - 1) : Rgba{0, 0, 0, 0};
+                EXPECT_EQ(at(pixels, 8, x, y), expected)
+                    << "dirty " << c.dirtyX << "," << c.dirtyY << "," << c.dirtyWidth << "," << c.dirtyHeight
+                    << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(Canvas2DTest, ShortArraysAreRefused) {
     NativeRef<CanvasRenderingContext2D> canvas = offscreen(4, 4);
     canvas->nativeSetFillStyle(0x00FF00FF);
