@@ -198,9 +198,11 @@ public:
     ScriptValue getAttachedShaders(WebGLProgram* program);
     // The text last given to shaderSource; none for no shader or one of another context.
     std::optional<std::string> getShaderSource(WebGLShader* shader);
-    // -1 for no object or a query GL rejects.
-    GLint getProgramParameter(WebGLProgram* program, GLenum pname);
-    GLint getShaderParameter(WebGLShader* shader, GLenum pname);
+    // The statuses as booleans, the counts and SHADER_TYPE as numbers; null for no object, and with
+    // INVALID_VALUE for a deleted one, INVALID_OPERATION for another context's, INVALID_ENUM for a
+    // name WebGL 1 does not query.
+    ScriptValue getProgramParameter(WebGLProgram* program, GLenum pname);
+    ScriptValue getShaderParameter(WebGLShader* shader, GLenum pname);
     // Empty for no object.
     std::string getProgramInfoLog(WebGLProgram* program);
     std::string getShaderInfoLog(WebGLShader* shader);

@@ -431,21 +431,6 @@ GLint WebGLRenderingContextBase::getAttribLocation(WebGLProgram* program, std::s
     return glGetAttribLocation(program->name, text.c_str());
 }
 
-GLint WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLenum pname) {
-    GLint result = -1;
-    if (!makeContextCurrent() || !program) return result;
-    // A link WebGL refused is a failed link whatever GL made of it.
-    if (pname == GL_LINK_STATUS && !program->refusedLinkLog().empty()) return 0;
-    GLState::getProgramiv(program->name, pname, &result);
-    return result;
-}
-
-GLint WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum pname) {
-    GLint result = -1;
-    if (makeContextCurrent() && shader) GLState::getShaderiv(shader->name, pname, &result);
-    return result;
-}
-
 std::string WebGLRenderingContextBase::getProgramInfoLog(WebGLProgram* program) {
     if (!makeContextCurrent() || !program) return {};
     if (!program->refusedLinkLog().empty()) return program->refusedLinkLog();

@@ -10,6 +10,34 @@ namespace {
 
 ScriptValue webglNull() { return ScriptValue::fromObject(nullptr); }
 
+// How WebGL 1 answers a shader or program query: a boolean, a number, or not at all.
+enum class WebGLAnswerKind { kBoolean, kNumber, kRefused };
+
+WebGLAnswerKind webglProgramAnswer(GLenum pname) {
+    switch (pname) {
+        case GL_DELETE_STATUS:
+        case GL_LINK_STATUS:
+        case GL_VALIDATE_STATUS: return WebGLAnswerKind::kBoolean;
+        case GL_ATTACHED_SHADERS:
+        case GL_ACTIVE_ATTRIBUTES:
+        case GL_ACTIVE_UNIFORMS: return WebGLAnswerKind::kNumber;
+        default: return WebGLAnswerKind::kRefused;
+    }
+}
+
+WebGLAnswerKind webglShaderAnswer(GLenum pname) {
+    switch (pname) {
+        case GL_DELETE_STATUS:
+        case GL_COMPILE_STATUS: return WebGLAnswerKind::kBoolean;
+        case GL_SHADER_TYPE: return WebGLAnswerKind::kNumber;
+        default: return WebGLAnswerKind::kRefused;
+    }
+}
+
+ScriptValue webglAnswer(WebGLAnswerKind kind, GLint value) {
+    return kind == WebGLAnswerKind::kBoolean ? ScriptValue::fromBool(value != 0) : ScriptValue::fromNumber(value);
+}
+
 bool webglIsAttachmentPoint(GLenum attachment) {
     return attachment == GL_COLOR_ATTACHMENT0 || attachment == GL_DEPTH_ATTACHMENT ||
            attachment == GL_STENCIL_ATTACHMENT || attachment == WebGLRenderingContextBase::kDepthStencilAttachment;
@@ -101,6 +129,40 @@ ScriptValue WebGLRenderingContextBase::getFramebufferAttachmentParameter(GLenum 
     }
     recordError(object ? GL_INVALID_ENUM : GL_INVALID_OPERATION);
     return webglNull();
+}
+
+ScriptValue WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLenum pname) {
+    if (!makeContextCurrent() || !program || refuseForeign(program)) return webglNull();
+    if (program->name == 0) {
+        recordError(GL_INVALID_VALUE);
+        return webglNull();
+    }
+    const WebGLAnswerKind kind = webglProgramAnswer(pname);
+    if (kind == WebGLAnswerKind::kRefused) {
+        recordError(GL_INVALID_ENUM);
+        return webglNull();
+    }
+    // A link WebGL refused is a failed link whatever GL made of it.
+    if (pname == GL_LINK_STATUS && !program->refusedLinkLog().empty()) return ScriptValue::fromBool(false);
+    GLint value = 0;
+    GLState::getProgramiv(program->name, pname, &value);
+    return webglAnswer(kind, value);
+}
+
+ScriptValue WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum pname) {
+    if (!makeContextCurrent() || !shader || refuseForeign(shader)) return webglNull();
+    if (shader->name == 0) {
+        recordError(GL_INVALID_VALUE);
+        return webglNull();
+    }
+    const WebGLAnswerKind kind = webglShaderAnswer(pname);
+    if (kind == WebGLAnswerKind::kRefused) {
+        recordError(GL_INVALID_ENUM);
+        return webglNull();
+    }
+    GLint value = 0;
+    GLState::getShaderiv(shader->name, pname, &value);
+    return webglAnswer(kind, value);
 }
 
 ScriptValue WebGLRenderingContextBase::getAttachedShaders(WebGLProgram* program) {
