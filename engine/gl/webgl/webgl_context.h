@@ -242,6 +242,7 @@ public:
     void uniform2i(WebGLUniformLocation* location, GLint x, GLint y);
     void uniform3i(WebGLUniformLocation* location, GLint x, GLint y, GLint z);
     void uniform4i(WebGLUniformLocation* location, GLint x, GLint y, GLint z, GLint w);
+    // An array that is empty or not whole vectors (matrices) is INVALID_VALUE, as is transpose.
     void uniform1fv(WebGLUniformLocation* location, std::span<const GLfloat> data);
     void uniform2fv(WebGLUniformLocation* location, std::span<const GLfloat> data);
     void uniform3fv(WebGLUniformLocation* location, std::span<const GLfloat> data);
@@ -259,6 +260,7 @@ public:
     void vertexAttrib2f(GLuint index, GLfloat x, GLfloat y);
     void vertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z);
     void vertexAttrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+    // An array shorter than the vector is INVALID_VALUE.
     void vertexAttrib1fv(GLuint index, std::span<const GLfloat> data);
     void vertexAttrib2fv(GLuint index, std::span<const GLfloat> data);
     void vertexAttrib3fv(GLuint index, std::span<const GLfloat> data);
@@ -377,6 +379,17 @@ private:
     // browser), and none with INVALID_OPERATION for one that is not of the program in use as linked
     // now.
     std::optional<GLint> uniformTarget(const WebGLUniformLocation* location);
+    // The same for the array calls, with the count of whole vectors (of `perItem` values) the data
+    // holds; none with INVALID_VALUE for data that is empty or not whole vectors, or a transposed
+    // matrix.
+    struct UniformWrite {
+        GLint location;
+        GLsizei count;
+    };
+    std::optional<UniformWrite> uniformArrayTarget(const WebGLUniformLocation* location, size_t length, size_t perItem,
+                                                   GLboolean transpose = GL_FALSE);
+    // False, with INVALID_VALUE, when a vertexAttrib*fv array holds fewer than `size` values.
+    bool attribVectorFits(size_t length, size_t size);
     // An object of another context (or of one that is gone) records INVALID_OPERATION: true.
     bool refuseForeign(const WebGLObjectOrigin* object);
     // The same, and for a deleted object too (its name is 0).

@@ -664,17 +664,22 @@ void WebGLRenderingContextBase::vertexAttrib3f(GLuint index, GLfloat x, GLfloat 
 void WebGLRenderingContextBase::vertexAttrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     if (makeContextCurrent()) glVertexAttrib4f(index, x, y, z, w);
 }
+bool WebGLRenderingContextBase::attribVectorFits(size_t length, size_t size) {
+    if (length >= size) return true;
+    recordError(GL_INVALID_VALUE);
+    return false;
+}
 void WebGLRenderingContextBase::vertexAttrib1fv(GLuint index, std::span<const GLfloat> data) {
-    if (makeContextCurrent() && data.size() >= 1) glVertexAttrib1fv(index, data.data());
+    if (makeContextCurrent() && attribVectorFits(data.size(), 1)) glVertexAttrib1fv(index, data.data());
 }
 void WebGLRenderingContextBase::vertexAttrib2fv(GLuint index, std::span<const GLfloat> data) {
-    if (makeContextCurrent() && data.size() >= 2) glVertexAttrib2fv(index, data.data());
+    if (makeContextCurrent() && attribVectorFits(data.size(), 2)) glVertexAttrib2fv(index, data.data());
 }
 void WebGLRenderingContextBase::vertexAttrib3fv(GLuint index, std::span<const GLfloat> data) {
-    if (makeContextCurrent() && data.size() >= 3) glVertexAttrib3fv(index, data.data());
+    if (makeContextCurrent() && attribVectorFits(data.size(), 3)) glVertexAttrib3fv(index, data.data());
 }
 void WebGLRenderingContextBase::vertexAttrib4fv(GLuint index, std::span<const GLfloat> data) {
-    if (makeContextCurrent() && data.size() >= 4) glVertexAttrib4fv(index, data.data());
+    if (makeContextCurrent() && attribVectorFits(data.size(), 4)) glVertexAttrib4fv(index, data.data());
 }
 
 void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
