@@ -85,8 +85,11 @@ TEST_F(WebGLHostileCallsTest, SizesAtTheLimitsPassAndPastThemAreRefusedBeforeGL)
     auto image = [&](GLenum target, GLint lv, GLsizei w, GLsizei h) {
         return [=, &gl] { gl->texImage2D(target, lv, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}); };
     };
+    static const uint8_t kOnePixel[4] = {};
     auto subImage = [&](GLint x, GLint y, GLsizei w, GLsizei h) {
-        return [=, &gl] { gl->texSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, {}); };
+        return [=, &gl] {
+            gl->texSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, std::span(kOnePixel));
+        };
     };
     auto storage = [&](GLsizei w, GLsizei h) {
         return [=, &gl] { gl->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, w, h); };
@@ -111,6 +114,9 @@ TEST_F(WebGLHostileCallsTest, SizesAtTheLimitsPassAndPastThemAreRefusedBeforeGL)
         {"cube face past a level's limit", image(face, cubeLevel, 5, 5), GL_INVALID_VALUE, false},
         {"cube face 2^25", image(face, 0, kHuge, kHuge), GL_INVALID_VALUE, false},
         {"texSubImage2D inside", subImage(0, 0, 1, 1), GL_NO_ERROR, true},
+        {"texSubImage2D without pixels",
+         [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, {}); }, GL_INVALID_VALUE,
+         false},
         {"texSubImage2D 2^25 wide", subImage(0, 0, kHuge, 1), GL_INVALID_VALUE, false},
         {"texSubImage2D offset + width past the limit", subImage(maxTexture, 0, 1, 1), GL_INVALID_VALUE, false},
         {"texSubImage2D offset + height wrapping 32 bits", subImage(0, INT_MAX, 1, INT_MAX), GL_INVALID_VALUE,

@@ -113,7 +113,7 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
          {}},
         {"texSubImage2D with no pixels",
          [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, {}); },
-         {glCall("glTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, 0})}},
+         {}},
         {"texSubImage2D of a 3x2 RGB block reads padded rows at alignment 4",
          [&] {
              const uint8_t bytes[21] = {};
@@ -261,6 +261,7 @@ TEST_F(WebGLOperationsTest, AShortPixelArrayMakesNoUploadAndLogs) {
                     }).empty())
             << c.name;
         EXPECT_TRUE(log.has("ERROR", "texImage2D: pixel data of")) << c.name;
+        EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_INVALID_OPERATION)) << c.name;
         EXPECT_EQ(bytes.back(), 0x5A) << c.name;  // nothing flipped or touched
         const Calls calls = callsOf([&] {
             gl->texImage2D(GL_TEXTURE_2D, 0, c.format, c.width, c.height, 0, c.format, c.type, std::span(bytes));
