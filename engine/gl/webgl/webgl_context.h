@@ -6,6 +6,7 @@
 #include "engine/core/script/script_object.h"
 #include "engine/core/script/script_value.h"
 #include "engine/gl/gl_context.h"
+#include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/webgl_extensions.h"
 #include "engine/gl/webgl/webgl_objects.h"
 
@@ -416,6 +417,9 @@ private:
     // else null.
     WebGLBuffer* boundBuffer(GLenum target) const;
     GLState& shadow() const { return *glContext->state(); }
+    // Where the bound framebuffer's pixels lie: the drawing buffer, or a game's framebuffer at the
+    // size of its images.
+    PixelRect readBounds() const;
     // FRAMEBUFFER_COMPLETE unless the bound framebuffer breaks WebGL's own attachment rules
     // (WebGLFramebuffer::webglStatus); GL is not asked.
     GLenum framebufferStatus() const;

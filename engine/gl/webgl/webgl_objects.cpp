@@ -9,6 +9,7 @@
 #include "platform/gles/gles.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,21 +130,23 @@ bool webglRenderbufferFits(GLenum point, GLenum format) {
     }
 }
 
+// The size of an attached image as this context knows it; none for a texture whose level 0 it has
+// not seen given one.
+std::optional<WebGLFramebuffer::Size> webglAttachedSize(ScriptObject& object) {
+    if (const WebGLRenderbuffer* renderbuffer = object.as<WebGLRenderbuffer>())
+        return WebGLFramebuffer::Size{renderbuffer->width, renderbuffer->height};
+    const WebGLTexture* texture = object.as<WebGLTexture>();
+    if (texture && texture->levelZeroWidth > 0 && texture->levelZeroHeight > 0)
+        return WebGLFramebuffer::Size{texture->levelZeroWidth, texture->levelZeroHeight};
+    return std::nullopt;
+}
+
 }  // namespace
 
 GLenum WebGLFramebuffer::webglStatus() const {
     int depthAndStencilPoints = 0;
-    GLsizei width = 0;
-    GLsizei height = 0;
+    std::optional<Size> first;
     bool sizesDiffer = false;
-    const auto size = [&](GLsizei w, GLsizei h) {
-        if (width == 0 && height == 0) {
-            width = w;
-            height = h;
-        } else if (w != width || h != height) {
-            sizesDiffer = true;
-        }
-    };
     for (const Attachment& slot : attachments_) {
         if (!slot.object) continue;
         if (slot.point != GL_COLOR_ATTACHMENT0) ++depthAndStencilPoints;
@@ -151,16 +154,23 @@ GLenum WebGLFramebuffer::webglStatus() const {
             if (!webglRenderbufferFits(slot.point, renderbuffer->internalFormat) || renderbuffer->width <= 0 ||
                 renderbuffer->height <= 0)
                 return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
-            size(renderbuffer->width, renderbuffer->height);
         } else if (slot.point != GL_COLOR_ATTACHMENT0) {
             return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
-        } else if (const WebGLTexture* texture = slot.object->as<WebGLTexture>();
-                   texture && texture->levelZeroWidth > 0 && texture->levelZeroHeight > 0) {
-            size(texture->levelZeroWidth, texture->levelZeroHeight);
         }
+        const std::optional<Size> size = webglAttachedSize(*slot.object.get());
+        if (!size) continue;
+        if (!first) first = size;
+        else if (size->width != first->width || size->height != first->height) sizesDiffer = true;
     }
     if (depthAndStencilPoints > 1) return GL_FRAMEBUFFER_UNSUPPORTED;
     return sizesDiffer ? GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS : GL_FRAMEBUFFER_COMPLETE;
+}
+
+std::optional<WebGLFramebuffer::Size> WebGLFramebuffer::size() const {
+    for (const Attachment& slot : attachments_)
+        if (slot.object)
+            if (const std::optional<Size> size = webglAttachedSize(*slot.object.get())) return size;
+    return std::nullopt;
 }
 
 void WebGLFramebuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,6 +95,13 @@ public:
     // (INCOMPLETE_DIMENSIONS otherwise). FRAMEBUFFER_COMPLETE when they hold; GL then judges the
     // rest.
     GLenum webglStatus() const;
+    // The size of its images, from the first attachment whose size this context knows; none when
+    // it knows none.
+    struct Size {
+        GLsizei width;
+        GLsizei height;
+    };
+    std::optional<Size> size() const;
 
     GLuint name = 0;
 
