@@ -152,6 +152,11 @@ void WebGLRenderingContextBase::fitDefaultBoxes() {
 }
 
 void WebGLRenderingContextBase::releaseGLContextObjects(GLContext* context, bool deleteNow) {
+    // Texture names live in the share group, beyond this GL context.
+    for (GLuint& empty : emptyTextures_) {
+        if (empty != 0) GLState::deleteTexture(empty);
+        empty = 0;
+    }
     for (WebGLFramebuffer* framebuffer : framebuffers_)
         if (framebuffer->glContext() == context) framebuffer->forgetGLContext(deleteNow);
     boundFramebuffer.reset();

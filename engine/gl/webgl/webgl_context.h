@@ -409,6 +409,22 @@ private:
     // The texture bound to the target takes a level 0 upload's size as its native memory cost
     // (a cube face counts for all six).
     void noteTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
+    // The texture bound to the target (a cube face's: the cube map) on the active unit; null for
+    // none or a deleted one.
+    WebGLTexture* boundTexture(GLenum target) const;
+    // The texture a texParameter call sets, with the parameter recorded in it; null (nothing to
+    // set) with INVALID_ENUM for a name or value WebGL 1 refuses, INVALID_OPERATION for no texture.
+    WebGLTexture* texParameterTarget(GLenum target, GLenum pname, double value);
+    // For a draw: an empty texture, which GL samples as (0, 0, 0, 1), bound on each unit whose
+    // texture WebGL calls incomplete; answers what those units held, to give back after the draw
+    // (nothing at all in the common case).
+    struct TextureSwap {
+        GLenum unit;
+        GLenum target;
+        GLint name;
+    };
+    std::vector<TextureSwap> hideIncompleteTextures();
+    void restoreTextures(const std::vector<TextureSwap>& swaps);
     // Every enabled attribute array holds `vertexCount` vertices in its buffer.
     bool attribArraysHold(uint64_t vertexCount) const;
     // bufferData into the buffer bound to `target` (GL's store, its size and its index copy).
@@ -420,9 +436,15 @@ private:
     // Where the bound framebuffer's pixels lie: the drawing buffer, or a game's framebuffer at the
     // size of its images.
     PixelRect readBounds() const;
-    // FRAMEBUFFER_COMPLETE unless the bound framebuffer breaks WebGL's own attachment rules
-    // (WebGLFramebuffer::webglStatus); GL is not asked.
+    // The bound framebuffer's status: WebGL's own attachment rules first
+    // (WebGLFramebuffer::webglStatus), then GL's; the drawing buffer is complete.
     GLenum framebufferStatus() const;
+    // INVALID_FRAMEBUFFER_OPERATION (true) when the bound framebuffer is incomplete: nothing may
+    // be drawn into it or read from it.
+    bool refuseIncompleteFramebuffer();
+    // GL_NO_ERROR when an attachment call may change the bound framebuffer: a page's framebuffer
+    // is bound, and the attachment is one of WebGL 1's points.
+    GLenum checkAttachment(GLenum target, GLenum attachment) const;
     // The drawing buffer as exported (colours as a browser gives them), GL's rows, at the canvas
     // size. Empty (logged as `why`) when it cannot be read.
     std::vector<uint8_t> exportedPixels(const char* why);
@@ -430,6 +452,8 @@ private:
     void markDrawn();
 
     GLenum pendingError_ = GL_NO_ERROR;
+    // Empty textures (2D, cube map) that stand in for incomplete ones, made on first need.
+    std::array<GLuint, 2> emptyTextures_{};
     uint32_t lastUniformLocationId_ = 0;
     bool viewportSetByGame_ = false;
     bool scissorSetByGame_ = false;

@@ -9,6 +9,8 @@
 #include "platform/gles/gles.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -95,10 +97,18 @@ void WebGLFramebuffer::forgetGLContext(bool deleteNow) {
     glContext_ = nullptr;
 }
 
+bool WebGLFramebuffer::isAttachmentPoint(GLenum attachment) {
+    return attachment == GL_COLOR_ATTACHMENT0 || attachment == GL_DEPTH_ATTACHMENT ||
+           attachment == GL_STENCIL_ATTACHMENT || attachment == WebGLRenderingContextBase::kDepthStencilAttachment;
+}
+
+void WebGLFramebuffer::detach(const ScriptObject* object) {
+    for (Attachment& slot : attachments_)
+        if (object && slot.object.get() == object) slot.object.reset();
+}
+
 void WebGLFramebuffer::attach(GLenum attachment, ScriptObject* object) {
-    if (attachment != GL_COLOR_ATTACHMENT0 && attachment != GL_DEPTH_ATTACHMENT &&
-        attachment != GL_STENCIL_ATTACHMENT && attachment != WebGLRenderingContextBase::kDepthStencilAttachment)
-        return;
+    if (!isAttachmentPoint(attachment)) return;
     Attachment* free = nullptr;
     for (Attachment& slot : attachments_) {
         if (slot.point == attachment) {
@@ -374,5 +384,17 @@ WebGLTexture::~WebGLTexture() {
 }
 
 void WebGLTexture::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
+
+bool WebGLTexture::nonPowerOfTwo() const {
+    return levelZeroWidth > 0 && levelZeroHeight > 0 &&
+           !(std::has_single_bit(static_cast<uint32_t>(levelZeroWidth)) &&
+             std::has_single_bit(static_cast<uint32_t>(levelZeroHeight)));
+}
+
+bool WebGLTexture::samplesAsIncomplete() const {
+    if (!nonPowerOfTwo()) return false;
+    return (minFilter != GL_NEAREST && minFilter != GL_LINEAR) || wrapS != GL_CLAMP_TO_EDGE ||
+           wrapT != GL_CLAMP_TO_EDGE;
+}
 
 }  // namespace larch

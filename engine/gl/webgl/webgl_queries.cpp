@@ -38,11 +38,6 @@ ScriptValue webglAnswer(WebGLAnswerKind kind, GLint value) {
     return kind == WebGLAnswerKind::kBoolean ? ScriptValue::fromBool(value != 0) : ScriptValue::fromNumber(value);
 }
 
-bool webglIsAttachmentPoint(GLenum attachment) {
-    return attachment == GL_COLOR_ATTACHMENT0 || attachment == GL_DEPTH_ATTACHMENT ||
-           attachment == GL_STENCIL_ATTACHMENT || attachment == WebGLRenderingContextBase::kDepthStencilAttachment;
-}
-
 }  // namespace
 
 ScriptValue WebGLRenderingContextBase::getBufferParameter(GLenum target, GLenum pname) {
@@ -99,7 +94,7 @@ ScriptValue WebGLRenderingContextBase::getVertexAttrib(GLuint index, GLenum pnam
 ScriptValue WebGLRenderingContextBase::getFramebufferAttachmentParameter(GLenum target, GLenum attachment,
                                                                          GLenum pname) {
     if (!makeContextCurrent()) return webglNull();
-    if (target != GL_FRAMEBUFFER || !webglIsAttachmentPoint(attachment)) {
+    if (target != GL_FRAMEBUFFER || !WebGLFramebuffer::isAttachmentPoint(attachment)) {
         recordError(GL_INVALID_ENUM);
         return webglNull();
     }

@@ -122,7 +122,7 @@ size_t WebGLRenderingContextBase::bytesPerElement(GLenum type) {
 
 bool WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                                            GLenum type, std::span<uint8_t> pixels, int elementKind) {
-    if (!makeContextCurrent()) return false;
+    if (!makeContextCurrent() || refuseIncompleteFramebuffer()) return false;
     if (const GLenum error = webglReadFormatError(format, type); error != GL_NO_ERROR) {
         recordError(error);
         return false;

@@ -261,7 +261,7 @@ void WebGLRenderingContextBase::noteTextureStorage(GLenum target, GLint level, G
     ScriptObject* bound = shadow().unitTexture(shadow().activeUnit, cubeFace ? GL_TEXTURE_CUBE_MAP : target);
     WebGLTexture* texture = bound ? bound->as<WebGLTexture>() : nullptr;
     if (!texture) return;
-    if (target == GL_TEXTURE_2D) {
+    if (target == GL_TEXTURE_2D || cubeFace) {
         texture->levelZeroWidth = width;
         texture->levelZeroHeight = height;
     }

@@ -1,6 +1,7 @@
 // WebGL 1's texture rules as pages meet them in the player (runtime mode 0), with the batch
 // recorder on and off: pixel arrays put with texImage2D and texSubImage2D follow the unpack flags
-// in every type.
+// in every type, and a texture whose size is not a power of two samples as incomplete (0, 0, 0, 1)
+// unless it is clamped and not mipmapped, and has no mipmaps made for it.
 #include "tests/engine/scripts/web_webgl_page.h"
 
 #include <cstdlib>
@@ -168,6 +169,117 @@ TEST_P(WebGLUnpackRulesTest, PixelArraysFollowTheUnpackFlagsInEveryType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebGLUnpackRulesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+// A texture set up by `setUp` (bound to unit `unit`, sampled by `t`), drawn over the 4 × 4 screen
+// canvas; the centre pixel read, then the error. Each case starts from a new white texture of the
+// size given with nearest filtering.
+constexpr const char* kIncompletePage = R"JS(
+var gl, program, quad;
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  canvas.width = 4; canvas.height = 4;
+  document.body.appendChild(canvas);
+  gl = canvas.getContext('webgl');
+  program = linked(gl, 'attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }',
+    'precision mediump float; uniform sampler2D t; void main() { gl_FragColor = texture2D(t, vec2(0.5)); }');
+  gl.bindAttribLocation(program, 0, 'p');
+  gl.linkProgram(program);
+  gl.useProgram(program);
+  quad = gl.createBuffer();
+  gl.bindBuffer(gl.ARRAY_BUFFER, quad);
+  gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+  gl.enableVertexAttribArray(0);
+  gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 8, 0);
+  done = true;
+});
+function white(width, height) {
+  return new Uint8Array(width * height * 4).fill(255);
+}
+function sampled(width, height, unit, setUp) {
+  gl.activeTexture(gl.TEXTURE0 + unit);
+  var texture = gl.createTexture();
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, white(width, height));
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+  var error = setUp(texture) || 0;
+  gl.uniform1i(gl.getUniformLocation(program, 't'), unit);
+  gl.clearColor(0.5, 0.5, 0.5, 0.5);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  var out = new Uint8Array(4);
+  gl.readPixels(2, 2, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);
+  var bound = gl.getParameter(gl.TEXTURE_BINDING_2D) === texture;
+  gl.deleteTexture(texture);
+  gl.activeTexture(gl.TEXTURE0);
+  return Array.prototype.join.call(out) + ' ' + error + ' ' + gl.getError() + (bound ? '' : ' unbound');
+}
+function clamped(filter) {
+  return function () {
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+  };
+}
+function wrapped(s, t) {
+  return function () {
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, s);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, t);
+  };
+}
+function mipmapped() {
+  gl.generateMipmap(gl.TEXTURE_2D);
+  return gl.getError();
+}
+)JS";
+
+class WebGLIncompleteTextureTest : public WebGLPageTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WebGLIncompleteTextureTest, TexturesOfOtherSizesThanPowersOfTwoSampleAsWebGLSays) {
+    runPage(GetParam(), kIncompletePage);
+    const Case cases[] = {
+        {"sampled(3, 5, 0, clamped(gl.LINEAR))", "255,255,255,255 0 0"},
+        {"sampled(3, 5, 0, clamped(gl.NEAREST))", "255,255,255,255 0 0"},
+        {"sampled(3, 5, 0, function () {})", "0,0,0,255 0 0"},
+        {"sampled(3, 5, 0, clamped(gl.LINEAR_MIPMAP_NEAREST))", "0,0,0,255 0 0"},
+        {"sampled(3, 5, 0, clamped(gl.NEAREST_MIPMAP_LINEAR))", "0,0,0,255 0 0"},
+        {"sampled(3, 4, 0, wrapped(gl.REPEAT, gl.CLAMP_TO_EDGE))", "0,0,0,255 0 0"},
+        {"sampled(4, 3, 0, wrapped(gl.CLAMP_TO_EDGE, gl.MIRRORED_REPEAT))", "0,0,0,255 0 0"},
+        {"sampled(3, 5, 2, wrapped(gl.REPEAT, gl.REPEAT))", "0,0,0,255 0 0"},
+        {"sampled(3, 5, 0, mipmapped)", "0,0,0,255 1282 0"},
+        {"sampled(3, 5, 0, function () { clamped(gl.LINEAR_MIPMAP_LINEAR)(); return mipmapped(); })",
+         "0,0,0,255 1282 0"},
+        // Powers of two take every filter and wrap.
+        {"sampled(4, 2, 0, wrapped(gl.REPEAT, gl.MIRRORED_REPEAT))", "255,255,255,255 0 0"},
+        {"sampled(4, 4, 0, mipmapped)", "255,255,255,255 0 0"},
+        {"sampled(4, 4, 3, function () { clamped(gl.LINEAR_MIPMAP_LINEAR)(); return mipmapped(); })",
+         "255,255,255,255 0 0"},
+        // A texture given a new size or new parameters is judged as it is then.
+        {"sampled(3, 5, 0, function () { wrapped(gl.REPEAT, gl.REPEAT)(); gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA,"
+         " 4, 4, 0, gl.RGBA, gl.UNSIGNED_BYTE, white(4, 4)); })",
+         "255,255,255,255 0 0"},
+        {"sampled(4, 4, 0, function () { wrapped(gl.REPEAT, gl.REPEAT)(); gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA,"
+         " 3, 3, 0, gl.RGBA, gl.UNSIGNED_BYTE, white(3, 3)); })",
+         "0,0,0,255 0 0"},
+        {"sampled(3, 5, 0, function (t) { wrapped(gl.REPEAT, gl.REPEAT)(); gl.texParameterf(gl.TEXTURE_2D,"
+         " gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE); gl.texParameterf(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T,"
+         " gl.CLAMP_TO_EDGE); })",
+         "255,255,255,255 0 0"},
+        // A parameter GL refuses changes nothing.
+        {"sampled(3, 5, 0, function () { clamped(gl.LINEAR)(); gl.texParameteri(gl.TEXTURE_2D,"
+         " gl.TEXTURE_WRAP_S, 0x1234); return gl.getError(); })",
+         "255,255,255,255 1280 0"},
+    };
+    for (const Case& c : cases) {
+        js("job = function () { return " + std::string(c.name) + "; }; result = undefined;");
+        js("requestAnimationFrame(function () { result = job(); job = null; });");
+        ASSERT_TRUE(framesUntil("job === null")) << c.name;
+        EXPECT_EQ(js("result"), c.answer) << c.name << (GetParam() ? " batching" : "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLIncompleteTextureTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 }  // namespace

@@ -168,6 +168,10 @@ TEST_F(WebGLOperationsTest, DrawsCountOnceAndMarkTheScreenOnlyForItsOwnFramebuff
                        GL_STATIC_DRAW);
 
     screen->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    NativeRef<WebGLTexture> colour = screen->createTexture();
+    screen->bindTexture(GL_TEXTURE_2D, colour.get());
+    screen->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+    screen->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.get(), 0);
     screen->drawArrays(GL_TRIANGLES, 0, 3);
     screen->clear(GL_COLOR_BUFFER_BIT);
     EXPECT_EQ(drawCallCount, 1u);
