@@ -444,7 +444,7 @@ ScriptValue WebGLRenderingContextBase::getParameter(GLenum pname) {
             const GLenum target = pname == GL_TEXTURE_BINDING_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
             return ScriptValue::fromObject(shadow().unitTexture(shadow().activeUnit, target));
         }
-        // A valid name whose answer (four booleans) has no value kind here yet.
+        // Four booleans, which have no value kind: answered by colorWriteMask.
         case GL_COLOR_WRITEMASK: return {};
         default: recordError(GL_INVALID_ENUM); return ScriptValue::fromObject(nullptr);
     }

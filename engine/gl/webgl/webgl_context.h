@@ -207,9 +207,13 @@ public:
     // Empty for no object.
     std::string getProgramInfoLog(WebGLProgram* program);
     std::string getShaderInfoLog(WebGLShader* shader);
-    GLint getRenderbufferParameter(GLenum target, GLenum pname);
+    // Numbers; null with INVALID_ENUM for a target or name WebGL 1 does not query,
+    // INVALID_OPERATION with nothing bound.
+    ScriptValue getRenderbufferParameter(GLenum target, GLenum pname);
     WebGLPrecisionFormat getShaderPrecisionFormat(GLenum shadertype, GLenum precisiontype);
-    GLint getTexParameter(GLenum target, GLenum pname);
+    ScriptValue getTexParameter(GLenum target, GLenum pname);
+    // COLOR_WRITEMASK, which getParameter's value kinds cannot hold: the script binding answers it.
+    std::array<bool, 4> colorWriteMask();
     int64_t getVertexAttribOffset(GLuint index, GLenum pname);
     void hint(GLenum target, GLenum mode);
     bool isBuffer(WebGLBuffer* buffer);

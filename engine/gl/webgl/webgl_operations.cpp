@@ -531,31 +531,6 @@ std::string WebGLRenderingContextBase::getShaderInfoLog(WebGLShader* shader) {
     return GLState::getShaderInfoLog(shader->name);
 }
 
-GLint WebGLRenderingContextBase::getRenderbufferParameter(GLenum target, GLenum pname) {
-    GLint result = -1;
-    if (!makeContextCurrent()) return result;
-    // The driver keeps DEPTH_STENCIL storage in its own packed format.
-    if (pname == GL_RENDERBUFFER_INTERNAL_FORMAT && boundRenderbuffer &&
-        boundRenderbuffer->internalFormat == kDepthStencil)
-        return static_cast<GLint>(kDepthStencil);
-    switch (pname) {
-        case GL_RENDERBUFFER_WIDTH:
-        case GL_RENDERBUFFER_HEIGHT:
-        case GL_RENDERBUFFER_INTERNAL_FORMAT:
-        case GL_RENDERBUFFER_RED_SIZE:
-        case GL_RENDERBUFFER_GREEN_SIZE:
-        case GL_RENDERBUFFER_BLUE_SIZE:
-        case GL_RENDERBUFFER_ALPHA_SIZE:
-        case GL_RENDERBUFFER_DEPTH_SIZE:
-        case GL_RENDERBUFFER_STENCIL_SIZE: glGetRenderbufferParameteriv(target, pname, &result); break;
-        case kRenderbufferSamples:
-            if (version() > 1) glGetRenderbufferParameteriv(target, pname, &result);
-            break;
-        default: break;
-    }
-    return result;
-}
-
 WebGLPrecisionFormat WebGLRenderingContextBase::getShaderPrecisionFormat(GLenum shadertype, GLenum precisiontype) {
     WebGLPrecisionFormat format;
     if (!makeContextCurrent()) return format;
@@ -564,21 +539,6 @@ WebGLPrecisionFormat WebGLRenderingContextBase::getShaderPrecisionFormat(GLenum 
     format.rangeMin = range[0];
     format.rangeMax = range[1];
     return format;
-}
-
-GLint WebGLRenderingContextBase::getTexParameter(GLenum target, GLenum pname) {
-    if (!makeContextCurrent()) return -1;
-    switch (pname) {
-        case GL_TEXTURE_MAG_FILTER:
-        case GL_TEXTURE_MIN_FILTER:
-        case GL_TEXTURE_WRAP_S:
-        case GL_TEXTURE_WRAP_T: {
-            GLint value = 0;
-            glGetTexParameteriv(target, pname, &value);
-            return value;
-        }
-        default: return -1;
-    }
 }
 
 int64_t WebGLRenderingContextBase::getVertexAttribOffset(GLuint index, GLenum pname) {

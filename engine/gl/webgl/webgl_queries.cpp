@@ -58,6 +58,57 @@ ScriptValue WebGLRenderingContextBase::getBufferParameter(GLenum target, GLenum 
     return ScriptValue::fromNumber(usage);
 }
 
+ScriptValue WebGLRenderingContextBase::getTexParameter(GLenum target, GLenum pname) {
+    if (!makeContextCurrent()) return webglNull();
+    if ((target != GL_TEXTURE_2D && target != GL_TEXTURE_CUBE_MAP) ||
+        (pname != GL_TEXTURE_MAG_FILTER && pname != GL_TEXTURE_MIN_FILTER && pname != GL_TEXTURE_WRAP_S &&
+         pname != GL_TEXTURE_WRAP_T)) {
+        recordError(GL_INVALID_ENUM);
+        return webglNull();
+    }
+    // GL would answer for its default texture.
+    if (!boundTexture(target)) {
+        recordError(GL_INVALID_OPERATION);
+        return webglNull();
+    }
+    GLint value = 0;
+    glGetTexParameteriv(target, pname, &value);
+    return ScriptValue::fromNumber(value);
+}
+
+ScriptValue WebGLRenderingContextBase::getRenderbufferParameter(GLenum target, GLenum pname) {
+    if (!makeContextCurrent()) return webglNull();
+    switch (target == GL_RENDERBUFFER ? pname : GL_NONE) {
+        case GL_RENDERBUFFER_WIDTH:
+        case GL_RENDERBUFFER_HEIGHT:
+        case GL_RENDERBUFFER_INTERNAL_FORMAT:
+        case GL_RENDERBUFFER_RED_SIZE:
+        case GL_RENDERBUFFER_GREEN_SIZE:
+        case GL_RENDERBUFFER_BLUE_SIZE:
+        case GL_RENDERBUFFER_ALPHA_SIZE:
+        case GL_RENDERBUFFER_DEPTH_SIZE:
+        case GL_RENDERBUFFER_STENCIL_SIZE: break;
+        default: recordError(GL_INVALID_ENUM); return webglNull();
+    }
+    // GL would answer for its renderbuffer 0.
+    if (!boundRenderbuffer || boundRenderbuffer->name == 0) {
+        recordError(GL_INVALID_OPERATION);
+        return webglNull();
+    }
+    // The driver keeps DEPTH_STENCIL storage in its own packed format.
+    if (pname == GL_RENDERBUFFER_INTERNAL_FORMAT && boundRenderbuffer->internalFormat == kDepthStencil)
+        return ScriptValue::fromNumber(kDepthStencil);
+    GLint value = 0;
+    glGetRenderbufferParameteriv(target, pname, &value);
+    return ScriptValue::fromNumber(value);
+}
+
+std::array<bool, 4> WebGLRenderingContextBase::colorWriteMask() {
+    std::array<GLboolean, 4> mask{};
+    if (makeContextCurrent()) glGetBooleanv(GL_COLOR_WRITEMASK, mask.data());
+    return {mask[0] != GL_FALSE, mask[1] != GL_FALSE, mask[2] != GL_FALSE, mask[3] != GL_FALSE};
+}
+
 ScriptValue WebGLRenderingContextBase::getVertexAttrib(GLuint index, GLenum pname) {
     if (!makeContextCurrent()) return webglNull();
     GLint attribs = 0;

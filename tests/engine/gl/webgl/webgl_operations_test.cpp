@@ -131,8 +131,18 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
     for (const Case& c : cases) {
         EXPECT_EQ(callsOf(c.operation), c.expected) << c.name;
     }
-    EXPECT_EQ(gl->getRenderbufferParameter(GL_RENDERBUFFER, WebGLRenderingContextBase::kRenderbufferSamples), -1);
-    EXPECT_EQ(gl->getTexParameter(GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D), -1);
+    // Names WebGL 1 does not query answer null (after the errors the rows above left).
+    while (gl->getError() != GL_NO_ERROR) {
+    }
+    const std::function<ScriptValue()> refusedQueries[] = {
+        [&] { return gl->getRenderbufferParameter(GL_RENDERBUFFER, WebGLRenderingContextBase::kRenderbufferSamples); },
+        [&] { return gl->getTexParameter(GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D); }};
+    for (const auto& query : refusedQueries) {
+        const ScriptValue refused = query();
+        EXPECT_EQ(refused.kind(), kValueObject);
+        EXPECT_EQ(refused.object(), nullptr);
+        EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_INVALID_ENUM));
+    }
 }
 
 // The screen canvas draws into its drawing buffer at the canvas's size: its rectangles are canvas
