@@ -32,7 +32,7 @@ uint64_t packedReadBytes(int64_t width, int64_t height, uint64_t pixelBytes, int
 }
 
 bool readPixelsClipped(const PixelRect& rect, const PixelRect& bounds, GLenum format, GLenum type, uint64_t pixelBytes,
-                       int alignment, std::span<uint8_t> out) {
+                       int alignment, std::span<uint8_t> out, PixelsOutside outside) {
     const uint64_t total = packedReadBytes(rect.width, rect.height, pixelBytes, alignment);
     if (total == 0 || !out.data() || out.size() < total) return false;
     const std::optional<PixelRect> inside = clipPixelRect(rect, bounds);
@@ -42,7 +42,7 @@ bool readPixelsClipped(const PixelRect& rect, const PixelRect& bounds, GLenum fo
                      static_cast<GLsizei>(rect.height), format, type, out.data());
         return true;
     }
-    std::fill_n(out.begin(), total, uint8_t{0});
+    if (outside == PixelsOutside::kTransparentBlack) std::fill_n(out.begin(), total, uint8_t{0});
     if (!inside) return true;
     std::vector<uint8_t> part(packedReadBytes(inside->width, inside->height, pixelBytes, alignment));
     glReadPixels(static_cast<GLint>(inside->x), static_cast<GLint>(inside->y), static_cast<GLsizei>(inside->width),

@@ -152,6 +152,11 @@ void WebGLRenderingContextBase::fitDefaultBoxes() {
 }
 
 void WebGLRenderingContextBase::releaseGLContextObjects(GLContext* context, bool deleteNow) {
+    // Texture names live in the share group, beyond this GL context.
+    for (GLuint& empty : emptyTextures_) {
+        if (empty != 0) GLState::deleteTexture(empty);
+        empty = 0;
+    }
     for (WebGLFramebuffer* framebuffer : framebuffers_)
         if (framebuffer->glContext() == context) framebuffer->forgetGLContext(deleteNow);
     boundFramebuffer.reset();
@@ -439,7 +444,7 @@ ScriptValue WebGLRenderingContextBase::getParameter(GLenum pname) {
             const GLenum target = pname == GL_TEXTURE_BINDING_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
             return ScriptValue::fromObject(shadow().unitTexture(shadow().activeUnit, target));
         }
-        // A valid name whose answer (four booleans) has no value kind here yet.
+        // Four booleans, which have no value kind: answered by colorWriteMask.
         case GL_COLOR_WRITEMASK: return {};
         default: recordError(GL_INVALID_ENUM); return ScriptValue::fromObject(nullptr);
     }

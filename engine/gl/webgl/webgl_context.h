@@ -6,6 +6,7 @@
 #include "engine/core/script/script_object.h"
 #include "engine/core/script/script_value.h"
 #include "engine/gl/gl_context.h"
+#include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/webgl_extensions.h"
 #include "engine/gl/webgl/webgl_objects.h"
 
@@ -198,15 +199,21 @@ public:
     ScriptValue getAttachedShaders(WebGLProgram* program);
     // The text last given to shaderSource; none for no shader or one of another context.
     std::optional<std::string> getShaderSource(WebGLShader* shader);
-    // -1 for no object or a query GL rejects.
-    GLint getProgramParameter(WebGLProgram* program, GLenum pname);
-    GLint getShaderParameter(WebGLShader* shader, GLenum pname);
+    // The statuses as booleans, the counts and SHADER_TYPE as numbers; null for no object, and with
+    // INVALID_VALUE for a deleted one, INVALID_OPERATION for another context's, INVALID_ENUM for a
+    // name WebGL 1 does not query.
+    ScriptValue getProgramParameter(WebGLProgram* program, GLenum pname);
+    ScriptValue getShaderParameter(WebGLShader* shader, GLenum pname);
     // Empty for no object.
     std::string getProgramInfoLog(WebGLProgram* program);
     std::string getShaderInfoLog(WebGLShader* shader);
-    GLint getRenderbufferParameter(GLenum target, GLenum pname);
+    // Numbers; null with INVALID_ENUM for a target or name WebGL 1 does not query,
+    // INVALID_OPERATION with nothing bound.
+    ScriptValue getRenderbufferParameter(GLenum target, GLenum pname);
     WebGLPrecisionFormat getShaderPrecisionFormat(GLenum shadertype, GLenum precisiontype);
-    GLint getTexParameter(GLenum target, GLenum pname);
+    ScriptValue getTexParameter(GLenum target, GLenum pname);
+    // COLOR_WRITEMASK, which getParameter's value kinds cannot hold: the script binding answers it.
+    std::array<bool, 4> colorWriteMask();
     int64_t getVertexAttribOffset(GLuint index, GLenum pname);
     void hint(GLenum target, GLenum mode);
     bool isBuffer(WebGLBuffer* buffer);
@@ -240,6 +247,7 @@ public:
     void uniform2i(WebGLUniformLocation* location, GLint x, GLint y);
     void uniform3i(WebGLUniformLocation* location, GLint x, GLint y, GLint z);
     void uniform4i(WebGLUniformLocation* location, GLint x, GLint y, GLint z, GLint w);
+    // An array that is empty or not whole vectors (matrices) is INVALID_VALUE, as is transpose.
     void uniform1fv(WebGLUniformLocation* location, std::span<const GLfloat> data);
     void uniform2fv(WebGLUniformLocation* location, std::span<const GLfloat> data);
     void uniform3fv(WebGLUniformLocation* location, std::span<const GLfloat> data);
@@ -257,6 +265,7 @@ public:
     void vertexAttrib2f(GLuint index, GLfloat x, GLfloat y);
     void vertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z);
     void vertexAttrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
+    // An array shorter than the vector is INVALID_VALUE.
     void vertexAttrib1fv(GLuint index, std::span<const GLfloat> data);
     void vertexAttrib2fv(GLuint index, std::span<const GLfloat> data);
     void vertexAttrib3fv(GLuint index, std::span<const GLfloat> data);
@@ -375,6 +384,17 @@ private:
     // browser), and none with INVALID_OPERATION for one that is not of the program in use as linked
     // now.
     std::optional<GLint> uniformTarget(const WebGLUniformLocation* location);
+    // The same for the array calls, with the count of whole vectors (of `perItem` values) the data
+    // holds; none with INVALID_VALUE for data that is empty or not whole vectors, or a transposed
+    // matrix.
+    struct UniformWrite {
+        GLint location;
+        GLsizei count;
+    };
+    std::optional<UniformWrite> uniformArrayTarget(const WebGLUniformLocation* location, size_t length, size_t perItem,
+                                                   GLboolean transpose = GL_FALSE);
+    // False, with INVALID_VALUE, when a vertexAttrib*fv array holds fewer than `size` values.
+    bool attribVectorFits(size_t length, size_t size);
     // An object of another context (or of one that is gone) records INVALID_OPERATION: true.
     bool refuseForeign(const WebGLObjectOrigin* object);
     // The same, and for a deleted object too (its name is 0).
@@ -393,6 +413,22 @@ private:
     // The texture bound to the target takes a level 0 upload's size as its native memory cost
     // (a cube face counts for all six).
     void noteTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
+    // The texture bound to the target (a cube face's: the cube map) on the active unit; null for
+    // none or a deleted one.
+    WebGLTexture* boundTexture(GLenum target) const;
+    // The texture a texParameter call sets, with the parameter recorded in it; null (nothing to
+    // set) with INVALID_ENUM for a name or value WebGL 1 refuses, INVALID_OPERATION for no texture.
+    WebGLTexture* texParameterTarget(GLenum target, GLenum pname, double value);
+    // For a draw: an empty texture, which GL samples as (0, 0, 0, 1), bound on each unit whose
+    // texture WebGL calls incomplete; answers what those units held, to give back after the draw
+    // (nothing at all in the common case).
+    struct TextureSwap {
+        GLenum unit;
+        GLenum target;
+        GLint name;
+    };
+    std::vector<TextureSwap> hideIncompleteTextures();
+    void restoreTextures(const std::vector<TextureSwap>& swaps);
     // Every enabled attribute array holds `vertexCount` vertices in its buffer.
     bool attribArraysHold(uint64_t vertexCount) const;
     // bufferData into the buffer bound to `target` (GL's store, its size and its index copy).
@@ -401,9 +437,18 @@ private:
     // else null.
     WebGLBuffer* boundBuffer(GLenum target) const;
     GLState& shadow() const { return *glContext->state(); }
-    // FRAMEBUFFER_COMPLETE unless the bound framebuffer breaks WebGL's own attachment rules
-    // (WebGLFramebuffer::webglStatus); GL is not asked.
+    // Where the bound framebuffer's pixels lie: the drawing buffer, or a game's framebuffer at the
+    // size of its images.
+    PixelRect readBounds() const;
+    // The bound framebuffer's status: WebGL's own attachment rules first
+    // (WebGLFramebuffer::webglStatus), then GL's; the drawing buffer is complete.
     GLenum framebufferStatus() const;
+    // INVALID_FRAMEBUFFER_OPERATION (true) when the bound framebuffer is incomplete: nothing may
+    // be drawn into it or read from it.
+    bool refuseIncompleteFramebuffer();
+    // GL_NO_ERROR when an attachment call may change the bound framebuffer: a page's framebuffer
+    // is bound, and the attachment is one of WebGL 1's points.
+    GLenum checkAttachment(GLenum target, GLenum attachment) const;
     // The drawing buffer as exported (colours as a browser gives them), GL's rows, at the canvas
     // size. Empty (logged as `why`) when it cannot be read.
     std::vector<uint8_t> exportedPixels(const char* why);
@@ -411,6 +456,8 @@ private:
     void markDrawn();
 
     GLenum pendingError_ = GL_NO_ERROR;
+    // Empty textures (2D, cube map) that stand in for incomplete ones, made on first need.
+    std::array<GLuint, 2> emptyTextures_{};
     uint32_t lastUniformLocationId_ = 0;
     bool viewportSetByGame_ = false;
     bool scissorSetByGame_ = false;

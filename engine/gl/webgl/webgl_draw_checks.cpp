@@ -1,11 +1,13 @@
-// Buffer uploads with the sizes (and element indices) they leave, and the checks a draw passes
-// against them before GL may read a vertex: GL itself reads past a buffer's end unchecked.
+// Buffer uploads with the sizes (and element indices) they leave, the checks a draw passes against
+// them before GL may read a vertex (GL itself reads past a buffer's end unchecked), and the
+// textures a draw samples as WebGL 1 judges them.
 #include "engine/gl/gl_state.h"
 #include "engine/gl/webgl/webgl_context.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace larch {
 namespace {
@@ -169,6 +171,38 @@ bool WebGLRenderingContextBase::attribArraysHold(uint64_t vertexCount) const {
         if (end > static_cast<uint64_t>(buffer->byteLength)) return false;
     }
     return true;
+}
+
+std::vector<WebGLRenderingContextBase::TextureSwap> WebGLRenderingContextBase::hideIncompleteTextures() {
+    std::vector<TextureSwap> swaps;
+    GLState& state = shadow();
+    for (size_t unit = 0; unit < state.unitTextures.size(); ++unit) {
+        for (const GLenum target : {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP}) {
+            ScriptObject* bound = state.unitTexture(static_cast<int>(unit), target);
+            const WebGLTexture* texture = bound ? bound->as<WebGLTexture>() : nullptr;
+            if (!texture || !texture->samplesAsIncomplete()) continue;
+            GLuint& empty = emptyTextures_[target == GL_TEXTURE_2D ? 0 : 1];
+            if (empty == 0) empty = GLState::genTexture();
+            const auto glUnit = static_cast<GLenum>(GL_TEXTURE0 + unit);
+            glActiveTexture(glUnit);
+            GLint name = 0;
+            glGetIntegerv(target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_CUBE_MAP, &name);
+            glBindTexture(target, empty);
+            swaps.push_back({glUnit, target, name});
+        }
+    }
+    // GL's own calls, undone after the draw: the state record never sees them.
+    if (!swaps.empty()) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + state.activeUnit));
+    return swaps;
+}
+
+void WebGLRenderingContextBase::restoreTextures(const std::vector<TextureSwap>& swaps) {
+    if (swaps.empty()) return;
+    for (const TextureSwap& swap : swaps) {
+        glActiveTexture(swap.unit);
+        glBindTexture(swap.target, static_cast<GLuint>(swap.name));
+    }
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + shadow().activeUnit));
 }
 
 GLenum WebGLRenderingContextBase::validateDrawArrays(GLenum mode, GLint first, GLsizei count) {

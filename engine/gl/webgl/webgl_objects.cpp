@@ -9,6 +9,9 @@
 #include "platform/gles/gles.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,10 +97,18 @@ void WebGLFramebuffer::forgetGLContext(bool deleteNow) {
     glContext_ = nullptr;
 }
 
+bool WebGLFramebuffer::isAttachmentPoint(GLenum attachment) {
+    return attachment == GL_COLOR_ATTACHMENT0 || attachment == GL_DEPTH_ATTACHMENT ||
+           attachment == GL_STENCIL_ATTACHMENT || attachment == WebGLRenderingContextBase::kDepthStencilAttachment;
+}
+
+void WebGLFramebuffer::detach(const ScriptObject* object) {
+    for (Attachment& slot : attachments_)
+        if (object && slot.object.get() == object) slot.object.reset();
+}
+
 void WebGLFramebuffer::attach(GLenum attachment, ScriptObject* object) {
-    if (attachment != GL_COLOR_ATTACHMENT0 && attachment != GL_DEPTH_ATTACHMENT &&
-        attachment != GL_STENCIL_ATTACHMENT && attachment != WebGLRenderingContextBase::kDepthStencilAttachment)
-        return;
+    if (!isAttachmentPoint(attachment)) return;
     Attachment* free = nullptr;
     for (Attachment& slot : attachments_) {
         if (slot.point == attachment) {
@@ -129,21 +140,23 @@ bool webglRenderbufferFits(GLenum point, GLenum format) {
     }
 }
 
+// The size of an attached image as this context knows it; none for a texture whose level 0 it has
+// not seen given one.
+std::optional<WebGLFramebuffer::Size> webglAttachedSize(ScriptObject& object) {
+    if (const WebGLRenderbuffer* renderbuffer = object.as<WebGLRenderbuffer>())
+        return WebGLFramebuffer::Size{renderbuffer->width, renderbuffer->height};
+    const WebGLTexture* texture = object.as<WebGLTexture>();
+    if (texture && texture->levelZeroWidth > 0 && texture->levelZeroHeight > 0)
+        return WebGLFramebuffer::Size{texture->levelZeroWidth, texture->levelZeroHeight};
+    return std::nullopt;
+}
+
 }  // namespace
 
 GLenum WebGLFramebuffer::webglStatus() const {
     int depthAndStencilPoints = 0;
-    GLsizei width = 0;
-    GLsizei height = 0;
+    std::optional<Size> first;
     bool sizesDiffer = false;
-    const auto size = [&](GLsizei w, GLsizei h) {
-        if (width == 0 && height == 0) {
-            width = w;
-            height = h;
-        } else if (w != width || h != height) {
-            sizesDiffer = true;
-        }
-    };
     for (const Attachment& slot : attachments_) {
         if (!slot.object) continue;
         if (slot.point != GL_COLOR_ATTACHMENT0) ++depthAndStencilPoints;
@@ -151,16 +164,23 @@ GLenum WebGLFramebuffer::webglStatus() const {
             if (!webglRenderbufferFits(slot.point, renderbuffer->internalFormat) || renderbuffer->width <= 0 ||
                 renderbuffer->height <= 0)
                 return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
-            size(renderbuffer->width, renderbuffer->height);
         } else if (slot.point != GL_COLOR_ATTACHMENT0) {
             return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
-        } else if (const WebGLTexture* texture = slot.object->as<WebGLTexture>();
-                   texture && texture->levelZeroWidth > 0 && texture->levelZeroHeight > 0) {
-            size(texture->levelZeroWidth, texture->levelZeroHeight);
         }
+        const std::optional<Size> size = webglAttachedSize(*slot.object.get());
+        if (!size) continue;
+        if (!first) first = size;
+        else if (size->width != first->width || size->height != first->height) sizesDiffer = true;
     }
     if (depthAndStencilPoints > 1) return GL_FRAMEBUFFER_UNSUPPORTED;
     return sizesDiffer ? GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS : GL_FRAMEBUFFER_COMPLETE;
+}
+
+std::optional<WebGLFramebuffer::Size> WebGLFramebuffer::size() const {
+    for (const Attachment& slot : attachments_)
+        if (slot.object)
+            if (const std::optional<Size> size = webglAttachedSize(*slot.object.get())) return size;
+    return std::nullopt;
 }
 
 void WebGLFramebuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
@@ -364,5 +384,17 @@ WebGLTexture::~WebGLTexture() {
 }
 
 void WebGLTexture::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
+
+bool WebGLTexture::nonPowerOfTwo() const {
+    return levelZeroWidth > 0 && levelZeroHeight > 0 &&
+           !(std::has_single_bit(static_cast<uint32_t>(levelZeroWidth)) &&
+             std::has_single_bit(static_cast<uint32_t>(levelZeroHeight)));
+}
+
+bool WebGLTexture::samplesAsIncomplete() const {
+    if (!nonPowerOfTwo()) return false;
+    return (minFilter != GL_NEAREST && minFilter != GL_LINEAR) || wrapS != GL_CLAMP_TO_EDGE ||
+           wrapT != GL_CLAMP_TO_EDGE;
+}
 
 }  // namespace larch

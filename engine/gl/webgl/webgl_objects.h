@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,6 +88,10 @@ public:
     // STENCIL_ or DEPTH_STENCIL_ATTACHMENT), held as GL holds it; none detaches.
     void attach(GLenum attachment, ScriptObject* object);
     ScriptObject* attached(GLenum attachment) const;
+    // Takes the object away from every point that holds it (as GL does when it is deleted while
+    // this framebuffer is bound).
+    void detach(const ScriptObject* object);
+    static bool isAttachmentPoint(GLenum attachment);
     // What WebGL 1 asks of the attachments beyond GL's own checks: a renderbuffer of the point's
     // format (colour RGBA4, RGB5_A1 or RGB565; DEPTH_COMPONENT16, STENCIL_INDEX8, DEPTH_STENCIL)
     // and not empty, textures as colour only (INCOMPLETE_ATTACHMENT otherwise); at most one of
@@ -94,6 +99,13 @@ public:
     // (INCOMPLETE_DIMENSIONS otherwise). FRAMEBUFFER_COMPLETE when they hold; GL then judges the
     // rest.
     GLenum webglStatus() const;
+    // The size of its images, from the first attachment whose size this context knows; none when
+    // it knows none.
+    struct Size {
+        GLsizei width;
+        GLsizei height;
+    };
+    std::optional<Size> size() const;
 
     GLuint name = 0;
 
@@ -240,10 +252,24 @@ public:
     ~WebGLTexture() override;
     void createWrapper(JSContextRef ctx) override;
 
-    // The size of its 2D level 0 as the last upload or copy of this context gave it; 0 × 0 when
-    // none did (framebuffer checks then leave the size to GL).
+    // The size of its level 0 (a cube map's: of the face given last) as the last upload or copy of
+    // this context gave it; 0 × 0 when none did (framebuffer and sampling checks then leave the
+    // size to GL).
     GLsizei levelZeroWidth = 0;
     GLsizei levelZeroHeight = 0;
+    // The target it was first bound to (TEXTURE_2D or TEXTURE_CUBE_MAP; 0 before): a texture never
+    // changes targets.
+    GLenum bindTarget = 0;
+    // The sampling parameters texParameter gave it, from GL's defaults.
+    GLenum minFilter = GL_NEAREST_MIPMAP_LINEAR;
+    GLenum wrapS = GL_REPEAT;
+    GLenum wrapT = GL_REPEAT;
+
+    // A level 0 of a known size that is not a power of two on both sides.
+    bool nonPowerOfTwo() const;
+    // WebGL 1 samples such a texture as incomplete (0, 0, 0, 1) unless it is clamped on both axes
+    // and not mipmapped; GL itself may take it.
+    bool samplesAsIncomplete() const;
 
 private:
     WebGLTexture() : ScriptObject(kTypeTag) {}

@@ -7,6 +7,7 @@
 #include "platform/ui/geometry.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,27 @@ using WebGLRect = platform::ui::BasicRect<GLint>;
 // The part of the rectangle inside a drawing buffer of that size; none when nothing is.
 std::optional<PixelRect> insideBuffer(const WebGLRect& rect, GLint width, GLint height) {
     return clipPixelRect({rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}, {0, 0, width, height});
+}
+
+// GL_NO_ERROR when WebGL 1 takes the texture parameter: one of its four names with one of that
+// name's values (a float must be the value exactly).
+GLenum webglCheckTexParameter(GLenum target, GLenum pname, double value) {
+    if (target != GL_TEXTURE_2D && target != GL_TEXTURE_CUBE_MAP) return GL_INVALID_ENUM;
+    const auto oneOf = [value](std::initializer_list<GLenum> values) {
+        return std::any_of(values.begin(), values.end(), [value](GLenum v) { return value == static_cast<double>(v); });
+    };
+    switch (pname) {
+        case GL_TEXTURE_MIN_FILTER:
+            return oneOf({GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
+                          GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR})
+                       ? GL_NO_ERROR
+                       : GL_INVALID_ENUM;
+        case GL_TEXTURE_MAG_FILTER: return oneOf({GL_NEAREST, GL_LINEAR}) ? GL_NO_ERROR : GL_INVALID_ENUM;
+        case GL_TEXTURE_WRAP_S:
+        case GL_TEXTURE_WRAP_T:
+            return oneOf({GL_REPEAT, GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT}) ? GL_NO_ERROR : GL_INVALID_ENUM;
+        default: return GL_INVALID_ENUM;
+    }
 }
 
 GLint webglUnpackAlignment() {
@@ -92,6 +114,8 @@ void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuff
     glDeleteRenderbuffers(1, &renderbuffer->name);
     renderbuffer->name = 0;
     if (boundRenderbuffer.get() == renderbuffer) boundRenderbuffer.reset();
+    // GL takes it out of the framebuffer bound now, and only that one.
+    if (boundFramebuffer) boundFramebuffer->detach(renderbuffer);
 }
 
 void WebGLRenderingContextBase::deleteShader(WebGLShader* shader) {
@@ -106,6 +130,7 @@ void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
     texture->name = 0;
     GLState::deleteTexture(old);
     shadow().forgetTexture(texture);
+    if (boundFramebuffer) boundFramebuffer->detach(texture);
     if (ImageCache* cache = webglImageCache()) cache->unregisterTexture(texture);
 }
 
@@ -171,6 +196,16 @@ void WebGLRenderingContextBase::bindRenderbuffer(GLenum target, WebGLRenderbuffe
 void WebGLRenderingContextBase::bindTexture(GLenum target, WebGLTexture* texture) {
     if (!makeContextCurrent()) return;
     if (texture && refuseUnbindable(texture, texture->name)) return;
+    if (target != GL_TEXTURE_2D && target != GL_TEXTURE_CUBE_MAP) {
+        recordError(GL_INVALID_ENUM);
+        return;
+    }
+    // As GL refuses it, before the state record takes it.
+    if (texture && texture->bindTarget != 0 && texture->bindTarget != target) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    if (texture) texture->bindTarget = target;
     const GLuint name = texture ? texture->name : 0;
     if (static_cast<int32_t>(name) < 0)
         LARCH_LOGE("texture id = %d is inValid in %s", static_cast<int32_t>(name), "bindTexture");
@@ -205,21 +240,24 @@ GLenum WebGLRenderingContextBase::checkFramebufferStatus(GLenum target) {
         recordError(GL_INVALID_ENUM);
         return 0;
     }
-    if (const GLenum status = framebufferStatus(); status != GL_FRAMEBUFFER_COMPLETE) return status;
-    return glCheckFramebufferStatus(target);
+    return framebufferStatus();
 }
 
 GLenum WebGLRenderingContextBase::framebufferStatus() const {
-    if (!boundFramebuffer || shadow().framebuffer == 0) return GL_FRAMEBUFFER_COMPLETE;
-    return boundFramebuffer->webglStatus();
+    if (!boundFramebuffer || shadow().framebuffer == defaultFramebuffer) return GL_FRAMEBUFFER_COMPLETE;
+    if (const GLenum status = boundFramebuffer->webglStatus(); status != GL_FRAMEBUFFER_COMPLETE) return status;
+    // GL judges what WebGL's own rules leave: no image at all, formats it cannot draw into.
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER);
+}
+
+bool WebGLRenderingContextBase::refuseIncompleteFramebuffer() {
+    if (framebufferStatus() == GL_FRAMEBUFFER_COMPLETE) return false;
+    recordError(GL_INVALID_FRAMEBUFFER_OPERATION);
+    return true;
 }
 
 void WebGLRenderingContextBase::clear(GLbitfield mask) {
-    if (!makeContextCurrent()) return;
-    if (framebufferStatus() != GL_FRAMEBUFFER_COMPLETE) {
-        recordError(GL_INVALID_FRAMEBUFFER_OPERATION);
-        return;
-    }
+    if (!makeContextCurrent() || refuseIncompleteFramebuffer()) return;
     markDrawn();
     GLState::clear(mask);
 }
@@ -256,6 +294,7 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
         recordError(GL_INVALID_VALUE);
         return;
     }
+    if (refuseIncompleteFramebuffer()) return;
     noteTextureStorage(target, level, width, height, internalformat, GL_UNSIGNED_BYTE);
     glCopyTexImage2D(target, level, internalformat, x, y, width, height, border);
     // Texels whose pixels lie outside the drawing buffer are transparent black, as a browser gives
@@ -295,6 +334,7 @@ void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GL
         recordError(GL_INVALID_VALUE);
         return;
     }
+    if (refuseIncompleteFramebuffer()) return;
     // Only the part inside the drawing buffer is copied; the other texels stay as they were.
     if (shadow().framebuffer == defaultFramebuffer) {
         const std::optional<PixelRect> inside = insideBuffer(rect, canvasWidth, canvasHeight);
@@ -345,7 +385,9 @@ void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei cou
         recordError(error);
         return;
     }
+    const std::vector<TextureSwap> swaps = hideIncompleteTextures();
     GLState::drawArrays(mode, first, count);
+    restoreTextures(swaps);
     markDrawn();
 }
 
@@ -356,11 +398,13 @@ void WebGLRenderingContextBase::drawElements(GLenum mode, GLsizei count, GLenum 
         return;
     }
     const void* pointer = reinterpret_cast<const void*>(offset);
+    const std::vector<TextureSwap> swaps = hideIncompleteTextures();
     if (ImageCache* cache = webglImageCache()) {
         cache->drawElements(mode, count, type, pointer);
     } else {
         GLState::drawElements(mode, count, type, pointer);
     }
+    restoreTextures(swaps);
     markDrawn();
 }
 
@@ -380,11 +424,26 @@ void WebGLRenderingContextBase::flush() {
     if (makeContextCurrent()) glFlush();
 }
 
+GLenum WebGLRenderingContextBase::checkAttachment(GLenum target, GLenum attachment) const {
+    if (target != GL_FRAMEBUFFER || !WebGLFramebuffer::isAttachmentPoint(attachment)) return GL_INVALID_ENUM;
+    // The drawing buffer's attachments are no page's to change.
+    if (!boundFramebuffer || shadow().framebuffer != boundFramebuffer->name) return GL_INVALID_OPERATION;
+    return GL_NO_ERROR;
+}
+
 void WebGLRenderingContextBase::framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum renderbuffertarget,
                                                         WebGLRenderbuffer* renderbuffer) {
-    if (!makeContextCurrent() || !renderbuffer || refuseForeign(renderbuffer)) return;
-    framebufferRenderbufferId(target, attachment, renderbuffertarget, renderbuffer->name);
-    if (boundFramebuffer && shadow().framebuffer != 0) boundFramebuffer->attach(attachment, renderbuffer);
+    if (!makeContextCurrent() || refuseForeign(renderbuffer)) return;
+    GLenum error = checkAttachment(target, attachment);
+    if (error == GL_NO_ERROR && renderbuffertarget != GL_RENDERBUFFER) error = GL_INVALID_ENUM;
+    if (error == GL_NO_ERROR && renderbuffer && renderbuffer->name == 0) error = GL_INVALID_OPERATION;
+    if (error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
+    // None detaches.
+    framebufferRenderbufferId(target, attachment, renderbuffertarget, renderbuffer ? renderbuffer->name : 0);
+    boundFramebuffer->attach(attachment, renderbuffer);
 }
 
 void WebGLRenderingContextBase::framebufferRenderbufferId(GLenum target, GLenum attachment, GLenum,
@@ -402,9 +461,28 @@ void WebGLRenderingContextBase::framebufferRenderbufferId(GLenum target, GLenum 
 void WebGLRenderingContextBase::framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget,
                                                      WebGLTexture* texture, GLint level) {
     if (!makeContextCurrent() || refuseForeign(texture)) return;
-    if (shadow().framebuffer == 0 || !texture || texture->name == 0) return;
-    GLState::framebufferTexture2D(target, attachment, textarget, texture->name, level);
-    if (boundFramebuffer) boundFramebuffer->attach(attachment, texture);
+    const bool cubeFace = textarget >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && textarget <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
+    GLenum error = checkAttachment(target, attachment);
+    if (error == GL_NO_ERROR && textarget != GL_TEXTURE_2D && !cubeFace) error = GL_INVALID_ENUM;
+    // WebGL 1 attaches level 0 only.
+    if (error == GL_NO_ERROR && level != 0) error = GL_INVALID_VALUE;
+    // A deleted texture, or one of the other target (or none yet), is refused, as GL refuses it.
+    if (error == GL_NO_ERROR && texture &&
+        (texture->name == 0 || texture->bindTarget != (cubeFace ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D)))
+        error = GL_INVALID_OPERATION;
+    if (error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
+    // None detaches.
+    const GLuint name = texture ? texture->name : 0;
+    if (attachment == kDepthStencilAttachment) {
+        GLState::framebufferTexture2D(target, GL_DEPTH_ATTACHMENT, textarget, name, level);
+        GLState::framebufferTexture2D(target, GL_STENCIL_ATTACHMENT, textarget, name, level);
+    } else {
+        GLState::framebufferTexture2D(target, attachment, textarget, name, level);
+    }
+    boundFramebuffer->attach(attachment, texture);
 }
 
 void WebGLRenderingContextBase::frontFace(GLenum mode) {
@@ -412,7 +490,18 @@ void WebGLRenderingContextBase::frontFace(GLenum mode) {
 }
 
 void WebGLRenderingContextBase::generateMipmap(GLenum target) {
-    if (makeContextCurrent()) GLState::generateMipmap(target);
+    if (!makeContextCurrent()) return;
+    if (target != GL_TEXTURE_2D && target != GL_TEXTURE_CUBE_MAP) {
+        recordError(GL_INVALID_ENUM);
+        return;
+    }
+    // WebGL 1 has no mipmaps for a texture whose size is not a power of two, whatever GL allows.
+    const WebGLTexture* texture = boundTexture(target);
+    if (!texture || texture->nonPowerOfTwo()) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    GLState::generateMipmap(target);
 }
 
 bool WebGLRenderingContextBase::getActiveAttrib(WebGLProgram* program, GLuint index, GLActiveInfo& info) {
@@ -431,21 +520,6 @@ GLint WebGLRenderingContextBase::getAttribLocation(WebGLProgram* program, std::s
     return glGetAttribLocation(program->name, text.c_str());
 }
 
-GLint WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLenum pname) {
-    GLint result = -1;
-    if (!makeContextCurrent() || !program) return result;
-    // A link WebGL refused is a failed link whatever GL made of it.
-    if (pname == GL_LINK_STATUS && !program->refusedLinkLog().empty()) return 0;
-    GLState::getProgramiv(program->name, pname, &result);
-    return result;
-}
-
-GLint WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum pname) {
-    GLint result = -1;
-    if (makeContextCurrent() && shader) GLState::getShaderiv(shader->name, pname, &result);
-    return result;
-}
-
 std::string WebGLRenderingContextBase::getProgramInfoLog(WebGLProgram* program) {
     if (!makeContextCurrent() || !program) return {};
     if (!program->refusedLinkLog().empty()) return program->refusedLinkLog();
@@ -457,31 +531,6 @@ std::string WebGLRenderingContextBase::getShaderInfoLog(WebGLShader* shader) {
     return GLState::getShaderInfoLog(shader->name);
 }
 
-GLint WebGLRenderingContextBase::getRenderbufferParameter(GLenum target, GLenum pname) {
-    GLint result = -1;
-    if (!makeContextCurrent()) return result;
-    // The driver keeps DEPTH_STENCIL storage in its own packed format.
-    if (pname == GL_RENDERBUFFER_INTERNAL_FORMAT && boundRenderbuffer &&
-        boundRenderbuffer->internalFormat == kDepthStencil)
-        return static_cast<GLint>(kDepthStencil);
-    switch (pname) {
-        case GL_RENDERBUFFER_WIDTH:
-        case GL_RENDERBUFFER_HEIGHT:
-        case GL_RENDERBUFFER_INTERNAL_FORMAT:
-        case GL_RENDERBUFFER_RED_SIZE:
-        case GL_RENDERBUFFER_GREEN_SIZE:
-        case GL_RENDERBUFFER_BLUE_SIZE:
-        case GL_RENDERBUFFER_ALPHA_SIZE:
-        case GL_RENDERBUFFER_DEPTH_SIZE:
-        case GL_RENDERBUFFER_STENCIL_SIZE: glGetRenderbufferParameteriv(target, pname, &result); break;
-        case kRenderbufferSamples:
-            if (version() > 1) glGetRenderbufferParameteriv(target, pname, &result);
-            break;
-        default: break;
-    }
-    return result;
-}
-
 WebGLPrecisionFormat WebGLRenderingContextBase::getShaderPrecisionFormat(GLenum shadertype, GLenum precisiontype) {
     WebGLPrecisionFormat format;
     if (!makeContextCurrent()) return format;
@@ -490,21 +539,6 @@ WebGLPrecisionFormat WebGLRenderingContextBase::getShaderPrecisionFormat(GLenum 
     format.rangeMin = range[0];
     format.rangeMax = range[1];
     return format;
-}
-
-GLint WebGLRenderingContextBase::getTexParameter(GLenum target, GLenum pname) {
-    if (!makeContextCurrent()) return -1;
-    switch (pname) {
-        case GL_TEXTURE_MAG_FILTER:
-        case GL_TEXTURE_MIN_FILTER:
-        case GL_TEXTURE_WRAP_S:
-        case GL_TEXTURE_WRAP_T: {
-            GLint value = 0;
-            glGetTexParameteriv(target, pname, &value);
-            return value;
-        }
-        default: return -1;
-    }
 }
 
 int64_t WebGLRenderingContextBase::getVertexAttribOffset(GLuint index, GLenum pname) {
@@ -643,12 +677,38 @@ void WebGLRenderingContextBase::stencilOpSeparate(GLenum face, GLenum fail, GLen
     shadow().recordStencilOpSeparate(face, fail, zfail, zpass);
 }
 
+WebGLTexture* WebGLRenderingContextBase::texParameterTarget(GLenum target, GLenum pname, double value) {
+    if (!makeContextCurrent()) return nullptr;
+    if (const GLenum error = webglCheckTexParameter(target, pname, value); error != GL_NO_ERROR) {
+        recordError(error);
+        return nullptr;
+    }
+    WebGLTexture* texture = boundTexture(target);
+    if (!texture) {
+        recordError(GL_INVALID_OPERATION);
+        return nullptr;
+    }
+    // What a draw reads to judge the texture complete as WebGL does.
+    const auto value32 = static_cast<GLenum>(value);
+    if (pname == GL_TEXTURE_MIN_FILTER) texture->minFilter = value32;
+    if (pname == GL_TEXTURE_WRAP_S) texture->wrapS = value32;
+    if (pname == GL_TEXTURE_WRAP_T) texture->wrapT = value32;
+    return texture;
+}
+
 void WebGLRenderingContextBase::texParameterf(GLenum target, GLenum pname, GLfloat param) {
-    if (makeContextCurrent()) glTexParameterf(target, pname, param);
+    if (texParameterTarget(target, pname, param)) glTexParameterf(target, pname, param);
 }
 
 void WebGLRenderingContextBase::texParameteri(GLenum target, GLenum pname, GLint param) {
-    if (makeContextCurrent()) GLState::texParameteri(target, pname, param);
+    if (texParameterTarget(target, pname, param)) GLState::texParameteri(target, pname, param);
+}
+
+WebGLTexture* WebGLRenderingContextBase::boundTexture(GLenum target) const {
+    const bool cubeFace = target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
+    ScriptObject* bound = shadow().unitTexture(shadow().activeUnit, cubeFace ? GL_TEXTURE_CUBE_MAP : target);
+    WebGLTexture* texture = bound ? bound->as<WebGLTexture>() : nullptr;
+    return texture && texture->name != 0 ? texture : nullptr;
 }
 
 void WebGLRenderingContextBase::useProgram(WebGLProgram* program) {
@@ -679,17 +739,22 @@ void WebGLRenderingContextBase::vertexAttrib3f(GLuint index, GLfloat x, GLfloat 
 void WebGLRenderingContextBase::vertexAttrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     if (makeContextCurrent()) glVertexAttrib4f(index, x, y, z, w);
 }
+bool WebGLRenderingContextBase::attribVectorFits(size_t length, size_t size) {
+    if (length >= size) return true;
+    recordError(GL_INVALID_VALUE);
+    return false;
+}
 void WebGLRenderingContextBase::vertexAttrib1fv(GLuint index, std::span<const GLfloat> data) {
-    if (makeContextCurrent() && data.size() >= 1) glVertexAttrib1fv(index, data.data());
+    if (makeContextCurrent() && attribVectorFits(data.size(), 1)) glVertexAttrib1fv(index, data.data());
 }
 void WebGLRenderingContextBase::vertexAttrib2fv(GLuint index, std::span<const GLfloat> data) {
-    if (makeContextCurrent() && data.size() >= 2) glVertexAttrib2fv(index, data.data());
+    if (makeContextCurrent() && attribVectorFits(data.size(), 2)) glVertexAttrib2fv(index, data.data());
 }
 void WebGLRenderingContextBase::vertexAttrib3fv(GLuint index, std::span<const GLfloat> data) {
-    if (makeContextCurrent() && data.size() >= 3) glVertexAttrib3fv(index, data.data());
+    if (makeContextCurrent() && attribVectorFits(data.size(), 3)) glVertexAttrib3fv(index, data.data());
 }
 void WebGLRenderingContextBase::vertexAttrib4fv(GLuint index, std::span<const GLfloat> data) {
-    if (makeContextCurrent() && data.size() >= 4) glVertexAttrib4fv(index, data.data());
+    if (makeContextCurrent() && attribVectorFits(data.size(), 4)) glVertexAttrib4fv(index, data.data());
 }
 
 void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsizei height) {

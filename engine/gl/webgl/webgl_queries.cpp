@@ -10,9 +10,32 @@ namespace {
 
 ScriptValue webglNull() { return ScriptValue::fromObject(nullptr); }
 
-bool webglIsAttachmentPoint(GLenum attachment) {
-    return attachment == GL_COLOR_ATTACHMENT0 || attachment == GL_DEPTH_ATTACHMENT ||
-           attachment == GL_STENCIL_ATTACHMENT || attachment == WebGLRenderingContextBase::kDepthStencilAttachment;
+// How WebGL 1 answers a shader or program query: a boolean, a number, or not at all.
+enum class WebGLAnswerKind { kBoolean, kNumber, kRefused };
+
+WebGLAnswerKind webglProgramAnswer(GLenum pname) {
+    switch (pname) {
+        case GL_DELETE_STATUS:
+        case GL_LINK_STATUS:
+        case GL_VALIDATE_STATUS: return WebGLAnswerKind::kBoolean;
+        case GL_ATTACHED_SHADERS:
+        case GL_ACTIVE_ATTRIBUTES:
+        case GL_ACTIVE_UNIFORMS: return WebGLAnswerKind::kNumber;
+        default: return WebGLAnswerKind::kRefused;
+    }
+}
+
+WebGLAnswerKind webglShaderAnswer(GLenum pname) {
+    switch (pname) {
+        case GL_DELETE_STATUS:
+        case GL_COMPILE_STATUS: return WebGLAnswerKind::kBoolean;
+        case GL_SHADER_TYPE: return WebGLAnswerKind::kNumber;
+        default: return WebGLAnswerKind::kRefused;
+    }
+}
+
+ScriptValue webglAnswer(WebGLAnswerKind kind, GLint value) {
+    return kind == WebGLAnswerKind::kBoolean ? ScriptValue::fromBool(value != 0) : ScriptValue::fromNumber(value);
 }
 
 }  // namespace
@@ -33,6 +56,57 @@ ScriptValue WebGLRenderingContextBase::getBufferParameter(GLenum target, GLenum 
     GLint usage = 0;
     glGetBufferParameteriv(target, GL_BUFFER_USAGE, &usage);
     return ScriptValue::fromNumber(usage);
+}
+
+ScriptValue WebGLRenderingContextBase::getTexParameter(GLenum target, GLenum pname) {
+    if (!makeContextCurrent()) return webglNull();
+    if ((target != GL_TEXTURE_2D && target != GL_TEXTURE_CUBE_MAP) ||
+        (pname != GL_TEXTURE_MAG_FILTER && pname != GL_TEXTURE_MIN_FILTER && pname != GL_TEXTURE_WRAP_S &&
+         pname != GL_TEXTURE_WRAP_T)) {
+        recordError(GL_INVALID_ENUM);
+        return webglNull();
+    }
+    // GL would answer for its default texture.
+    if (!boundTexture(target)) {
+        recordError(GL_INVALID_OPERATION);
+        return webglNull();
+    }
+    GLint value = 0;
+    glGetTexParameteriv(target, pname, &value);
+    return ScriptValue::fromNumber(value);
+}
+
+ScriptValue WebGLRenderingContextBase::getRenderbufferParameter(GLenum target, GLenum pname) {
+    if (!makeContextCurrent()) return webglNull();
+    switch (target == GL_RENDERBUFFER ? pname : GL_NONE) {
+        case GL_RENDERBUFFER_WIDTH:
+        case GL_RENDERBUFFER_HEIGHT:
+        case GL_RENDERBUFFER_INTERNAL_FORMAT:
+        case GL_RENDERBUFFER_RED_SIZE:
+        case GL_RENDERBUFFER_GREEN_SIZE:
+        case GL_RENDERBUFFER_BLUE_SIZE:
+        case GL_RENDERBUFFER_ALPHA_SIZE:
+        case GL_RENDERBUFFER_DEPTH_SIZE:
+        case GL_RENDERBUFFER_STENCIL_SIZE: break;
+        default: recordError(GL_INVALID_ENUM); return webglNull();
+    }
+    // GL would answer for its renderbuffer 0.
+    if (!boundRenderbuffer || boundRenderbuffer->name == 0) {
+        recordError(GL_INVALID_OPERATION);
+        return webglNull();
+    }
+    // The driver keeps DEPTH_STENCIL storage in its own packed format.
+    if (pname == GL_RENDERBUFFER_INTERNAL_FORMAT && boundRenderbuffer->internalFormat == kDepthStencil)
+        return ScriptValue::fromNumber(kDepthStencil);
+    GLint value = 0;
+    glGetRenderbufferParameteriv(target, pname, &value);
+    return ScriptValue::fromNumber(value);
+}
+
+std::array<bool, 4> WebGLRenderingContextBase::colorWriteMask() {
+    std::array<GLboolean, 4> mask{};
+    if (makeContextCurrent()) glGetBooleanv(GL_COLOR_WRITEMASK, mask.data());
+    return {mask[0] != GL_FALSE, mask[1] != GL_FALSE, mask[2] != GL_FALSE, mask[3] != GL_FALSE};
 }
 
 ScriptValue WebGLRenderingContextBase::getVertexAttrib(GLuint index, GLenum pname) {
@@ -71,7 +145,7 @@ ScriptValue WebGLRenderingContextBase::getVertexAttrib(GLuint index, GLenum pnam
 ScriptValue WebGLRenderingContextBase::getFramebufferAttachmentParameter(GLenum target, GLenum attachment,
                                                                          GLenum pname) {
     if (!makeContextCurrent()) return webglNull();
-    if (target != GL_FRAMEBUFFER || !webglIsAttachmentPoint(attachment)) {
+    if (target != GL_FRAMEBUFFER || !WebGLFramebuffer::isAttachmentPoint(attachment)) {
         recordError(GL_INVALID_ENUM);
         return webglNull();
     }
@@ -101,6 +175,40 @@ ScriptValue WebGLRenderingContextBase::getFramebufferAttachmentParameter(GLenum 
     }
     recordError(object ? GL_INVALID_ENUM : GL_INVALID_OPERATION);
     return webglNull();
+}
+
+ScriptValue WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLenum pname) {
+    if (!makeContextCurrent() || !program || refuseForeign(program)) return webglNull();
+    if (program->name == 0) {
+        recordError(GL_INVALID_VALUE);
+        return webglNull();
+    }
+    const WebGLAnswerKind kind = webglProgramAnswer(pname);
+    if (kind == WebGLAnswerKind::kRefused) {
+        recordError(GL_INVALID_ENUM);
+        return webglNull();
+    }
+    // A link WebGL refused is a failed link whatever GL made of it.
+    if (pname == GL_LINK_STATUS && !program->refusedLinkLog().empty()) return ScriptValue::fromBool(false);
+    GLint value = 0;
+    GLState::getProgramiv(program->name, pname, &value);
+    return webglAnswer(kind, value);
+}
+
+ScriptValue WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum pname) {
+    if (!makeContextCurrent() || !shader || refuseForeign(shader)) return webglNull();
+    if (shader->name == 0) {
+        recordError(GL_INVALID_VALUE);
+        return webglNull();
+    }
+    const WebGLAnswerKind kind = webglShaderAnswer(pname);
+    if (kind == WebGLAnswerKind::kRefused) {
+        recordError(GL_INVALID_ENUM);
+        return webglNull();
+    }
+    GLint value = 0;
+    GLState::getShaderiv(shader->name, pname, &value);
+    return webglAnswer(kind, value);
 }
 
 ScriptValue WebGLRenderingContextBase::getAttachedShaders(WebGLProgram* program) {

@@ -99,15 +99,15 @@ GLenum webglReadFormatError(GLenum format, GLenum type) {
                                                                                             : GL_INVALID_OPERATION;
 }
 
-// Where the bound framebuffer's pixels lie: the drawing buffer, or for a game's framebuffer as far
-// as any attachment can reach.
-PixelRect webglReadBounds(bool drawingBuffer, GLsizei canvasWidth, GLsizei canvasHeight,
-                          const std::array<GLint, 2>& maxDims) {
-    if (!drawingBuffer) return {0, 0, maxDims[0], maxDims[1]};
-    return {0, 0, canvasWidth, canvasHeight};
-}
-
 }  // namespace
+
+PixelRect WebGLRenderingContextBase::readBounds() const {
+    if (shadow().framebuffer == defaultFramebuffer || !boundFramebuffer) return {0, 0, canvasWidth, canvasHeight};
+    if (const std::optional<WebGLFramebuffer::Size> size = boundFramebuffer->size())
+        return {0, 0, size->width, size->height};
+    // Images this context never sized (a canvas's render target): as far as any can reach.
+    return {0, 0, maxViewportDims[0], maxViewportDims[1]};
+}
 
 size_t WebGLRenderingContextBase::bytesPerElement(GLenum type) {
     switch (type) {
@@ -122,7 +122,7 @@ size_t WebGLRenderingContextBase::bytesPerElement(GLenum type) {
 
 bool WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                                            GLenum type, std::span<uint8_t> pixels, int elementKind) {
-    if (!makeContextCurrent()) return false;
+    if (!makeContextCurrent() || refuseIncompleteFramebuffer()) return false;
     if (const GLenum error = webglReadFormatError(format, type); error != GL_NO_ERROR) {
         recordError(error);
         return false;
@@ -134,10 +134,9 @@ bool WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
     if (!layout || pixels.size() != layout->total) return false;
     glFlush();
     if (!pixels.data()) return false;
-    return readPixelsClipped({x, y, width, height},
-                             webglReadBounds(shadow().framebuffer == defaultFramebuffer, canvasWidth, canvasHeight,
-                                             maxViewportDims),
-                             format, type, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), pixels);
+    // The page's bytes for pixels outside the framebuffer stay as it had them, as in a browser.
+    return readPixelsClipped({x, y, width, height}, readBounds(), format, type, webglReadPixelBytes(format, type),
+                             webglPackAlignmentInGL(), pixels, PixelsOutside::kUntouched);
 }
 
 bool WebGLRenderingContextBase::readPixelsToBuffer(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
@@ -147,10 +146,8 @@ bool WebGLRenderingContextBase::readPixelsToBuffer(GLint x, GLint y, GLsizei wid
         webglReadLayout(width, height, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), maxViewportDims);
     if (!layout || buffer.size() < layout->total) return false;
     glFlush();
-    return readPixelsClipped({x, y, width, height},
-                             webglReadBounds(shadow().framebuffer == defaultFramebuffer, canvasWidth, canvasHeight,
-                                             maxViewportDims),
-                             format, type, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), buffer);
+    return readPixelsClipped({x, y, width, height}, readBounds(), format, type, webglReadPixelBytes(format, type),
+                             webglPackAlignmentInGL(), buffer);
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // WebGL texture uploads: from an image through the texture registry, from pixel data with the
-// unpack flags applied in place, the compressed forms, and the guarded upload.
+// unpack flags applied to a copy, the compressed forms, and the guarded upload.
 #include "engine/core/logger.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image.h"
@@ -8,8 +8,10 @@
 #include "engine/gl/webgl/webgl_context.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace larch {
@@ -74,6 +76,54 @@ void webglFlipRows(std::span<uint8_t> pixels, const WebGLRowLayout& layout, GLsi
         std::memcpy(a, b, layout.rowBytes);
         std::memcpy(b, row.data(), layout.rowBytes);
     }
+}
+
+// Colour multiplied by alpha in one row of `width` pixels, as a browser premultiplies pixel data
+// of each format and type that has alpha; the others are left as they are.
+void webglPremultiplyRow(std::span<uint8_t> row, GLsizei width, GLenum format, GLenum type) {
+    const auto count = static_cast<size_t>(width);
+    if (type == GL_UNSIGNED_BYTE && format == GL_RGBA) {
+        ImageCodec::premultiplyAlpha(4, row, width, 1);
+    } else if (type == GL_UNSIGNED_BYTE && format == GL_LUMINANCE_ALPHA) {
+        for (size_t i = 0; i < count; ++i) row[i * 2] = static_cast<uint8_t>(row[i * 2] * (row[i * 2 + 1] + 1u) >> 8);
+    } else if (type == GL_UNSIGNED_SHORT_4_4_4_4 || type == GL_UNSIGNED_SHORT_5_5_5_1) {
+        const bool fourBits = type == GL_UNSIGNED_SHORT_4_4_4_4;
+        for (size_t i = 0; i < count; ++i) {
+            uint16_t texel = 0;
+            std::memcpy(&texel, row.data() + i * 2, 2);
+            if (fourBits) {
+                const unsigned alpha = texel & 0xF;
+                uint16_t out = static_cast<uint16_t>(alpha);
+                for (const int shift : {4, 8, 12})
+                    out = static_cast<uint16_t>(out | ((((texel >> shift) & 0xFu) * alpha + 7) / 15) << shift);
+                texel = out;
+            } else if ((texel & 1) == 0) {
+                texel = 0;
+            }
+            std::memcpy(row.data() + i * 2, &texel, 2);
+        }
+    } else if (type == kWebGLFloatType && (format == GL_RGBA || format == GL_LUMINANCE_ALPHA)) {
+        const size_t components = format == GL_RGBA ? 4 : 2;
+        for (size_t i = 0; i < count; ++i) {
+            float texel[4] = {};
+            std::memcpy(texel, row.data() + i * components * 4, components * 4);
+            for (size_t c = 0; c + 1 < components; ++c) texel[c] *= texel[components - 1];
+            std::memcpy(row.data() + i * components * 4, texel, components * 4);
+        }
+    }
+}
+
+// The bytes GL reads for an upload with the unpack flags applied, in a copy: the page's array may
+// be uploaded again, and must stay as it was.
+std::vector<uint8_t> webglUnpackedCopy(std::span<const uint8_t> pixels, const WebGLRowLayout& layout, GLsizei width,
+                                       GLsizei height, GLenum format, GLenum type, bool premultiply, bool flipY) {
+    std::vector<uint8_t> copy(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(layout.total));
+    if (premultiply)
+        for (GLsizei row = 0; row < height; ++row)
+            webglPremultiplyRow(std::span(copy).subspan(static_cast<size_t>(row) * layout.stride, layout.rowBytes),
+                                width, format, type);
+    if (flipY) webglFlipRows(copy, layout, height);
+    return copy;
 }
 
 bool webglIsCubeFace(GLenum target) {
@@ -211,7 +261,7 @@ void WebGLRenderingContextBase::noteTextureStorage(GLenum target, GLint level, G
     ScriptObject* bound = shadow().unitTexture(shadow().activeUnit, cubeFace ? GL_TEXTURE_CUBE_MAP : target);
     WebGLTexture* texture = bound ? bound->as<WebGLTexture>() : nullptr;
     if (!texture) return;
-    if (target == GL_TEXTURE_2D) {
+    if (target == GL_TEXTURE_2D || cubeFace) {
         texture->levelZeroWidth = width;
         texture->levelZeroHeight = height;
     }
@@ -276,24 +326,18 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint int
             webglRowLayout(width, height, webglBytesPerPixel(format, type, true), alignment);
         if (!layout) {
             LARCH_LOGE("texImage2D: unsupported pixel format 0x%x with type 0x%x", format, type);
+            recordError(GL_INVALID_ENUM);
             return;
         }
         if (pixels.size() < layout->total) {
             LARCH_LOGE("texImage2D: pixel data of %zu bytes is shorter than the %zu bytes of a %dx%d upload",
                        pixels.size(), layout->total, width, height);
+            recordError(GL_INVALID_OPERATION);
             return;
         }
-        const bool premultiply = unpackPremultiplyAlpha && format == GL_RGBA && type == GL_UNSIGNED_BYTE;
-        if (premultiply || shadow().unpackFlipY) {
-            // The flags change what GL gets, never the page's array: it may be uploaded again.
-            std::vector<uint8_t> unpacked(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(layout->total));
-            if (premultiply) {
-                for (GLsizei row = 0; row < height; ++row)
-                    ImageCodec::premultiplyAlpha(
-                        4, std::span(unpacked).subspan(static_cast<size_t>(row) * layout->stride, layout->rowBytes),
-                        width, 1);
-            }
-            if (shadow().unpackFlipY) webglFlipRows(unpacked, *layout, height);
+        if (unpackPremultiplyAlpha || shadow().unpackFlipY) {
+            const std::vector<uint8_t> unpacked = webglUnpackedCopy(pixels, *layout, width, height, format, type,
+                                                                    unpackPremultiplyAlpha, shadow().unpackFlipY != 0);
             uploadTexImage2D(target, level, internalformat, width, height, border, format, type, unpacked.data());
             return;
         }
@@ -346,13 +390,27 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
         recordError(error);
         return;
     }
+    // Without pixels GL would read from address 0.
     if (!pixels.data()) {
-        GLState::texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, nullptr);
+        recordError(GL_INVALID_VALUE);
         return;
     }
-    const std::optional<size_t> needed =
-        uploadByteCount(width, height, format, type, webglUnpackAlignmentInGL(), false);
-    if (!needed || pixels.size() < *needed) return;
+    const std::optional<WebGLRowLayout> layout =
+        webglRowLayout(width, height, webglBytesPerPixel(format, type, false), webglUnpackAlignmentInGL());
+    if (!layout) {
+        recordError(GL_INVALID_ENUM);
+        return;
+    }
+    if (pixels.size() < layout->total) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    if (unpackPremultiplyAlpha || shadow().unpackFlipY) {
+        const std::vector<uint8_t> unpacked = webglUnpackedCopy(pixels, *layout, width, height, format, type,
+                                                                unpackPremultiplyAlpha, shadow().unpackFlipY != 0);
+        GLState::texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, unpacked.data());
+        return;
+    }
     GLState::texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels.data());
 }
 

@@ -4,6 +4,7 @@
 #include "engine/gl/gl_state.h"
 #include "engine/gl/webgl/webgl_context.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -59,45 +60,56 @@ void WebGLRenderingContextBase::uniform4i(WebGLUniformLocation* location, GLint 
     if (const std::optional<GLint> at = uniformTarget(location)) glUniform4i(*at, x, y, z, w);
 }
 
-namespace {
-
-// Whole vectors or matrices in `length` values (signed division, as the count GL is given).
-GLsizei webglVectorCount(size_t length, int perItem) { return static_cast<GLsizei>(length) / perItem; }
-
-}  // namespace
+std::optional<WebGLRenderingContextBase::UniformWrite> WebGLRenderingContextBase::uniformArrayTarget(
+    const WebGLUniformLocation* location, size_t length, size_t perItem, GLboolean transpose) {
+    const std::optional<GLint> at = uniformTarget(location);
+    if (!at) return std::nullopt;
+    // WebGL 1 has no transposed matrices; GL would take an empty or ragged array as fewer vectors.
+    if (transpose != GL_FALSE || length == 0 || length % perItem != 0 || length / perItem > INT32_MAX) {
+        recordError(GL_INVALID_VALUE);
+        return std::nullopt;
+    }
+    return UniformWrite{*at, static_cast<GLsizei>(length / perItem)};
+}
 
 void WebGLRenderingContextBase::uniform1fv(WebGLUniformLocation* location, std::span<const GLfloat> data) {
-    if (const std::optional<GLint> at = uniformTarget(location)) glUniform1fv(*at, webglVectorCount(data.size(), 1), data.data());
+    if (const auto to = uniformArrayTarget(location, data.size(), 1)) glUniform1fv(to->location, to->count, data.data());
 }
 void WebGLRenderingContextBase::uniform2fv(WebGLUniformLocation* location, std::span<const GLfloat> data) {
-    if (const std::optional<GLint> at = uniformTarget(location)) glUniform2fv(*at, webglVectorCount(data.size(), 2), data.data());
+    if (const auto to = uniformArrayTarget(location, data.size(), 2)) glUniform2fv(to->location, to->count, data.data());
 }
 void WebGLRenderingContextBase::uniform3fv(WebGLUniformLocation* location, std::span<const GLfloat> data) {
-    if (const std::optional<GLint> at = uniformTarget(location)) glUniform3fv(*at, webglVectorCount(data.size(), 3), data.data());
+    if (const auto to = uniformArrayTarget(location, data.size(), 3)) glUniform3fv(to->location, to->count, data.data());
 }
 void WebGLRenderingContextBase::uniform4fv(WebGLUniformLocation* location, std::span<const GLfloat> data) {
-    if (const std::optional<GLint> at = uniformTarget(location)) glUniform4fv(*at, webglVectorCount(data.size(), 4), data.data());
+    if (const auto to = uniformArrayTarget(location, data.size(), 4)) glUniform4fv(to->location, to->count, data.data());
 }
 void WebGLRenderingContextBase::uniform1iv(WebGLUniformLocation* location, std::span<const GLint> data) {
-    if (const std::optional<GLint> at = uniformTarget(location)) glUniform1iv(*at, webglVectorCount(data.size(), 1), data.data());
+    if (const auto to = uniformArrayTarget(location, data.size(), 1)) glUniform1iv(to->location, to->count, data.data());
 }
 void WebGLRenderingContextBase::uniform2iv(WebGLUniformLocation* location, std::span<const GLint> data) {
-    if (const std::optional<GLint> at = uniformTarget(location)) glUniform2iv(*at, webglVectorCount(data.size(), 2), data.data());
+    if (const auto to = uniformArrayTarget(location, data.size(), 2)) glUniform2iv(to->location, to->count, data.data());
 }
 void WebGLRenderingContextBase::uniform3iv(WebGLUniformLocation* location, std::span<const GLint> data) {
-    if (const std::optional<GLint> at = uniformTarget(location)) glUniform3iv(*at, webglVectorCount(data.size(), 3), data.data());
+    if (const auto to = uniformArrayTarget(location, data.size(), 3)) glUniform3iv(to->location, to->count, data.data());
 }
 void WebGLRenderingContextBase::uniform4iv(WebGLUniformLocation* location, std::span<const GLint> data) {
-    if (const std::optional<GLint> at = uniformTarget(location)) glUniform4iv(*at, webglVectorCount(data.size(), 4), data.data());
+    if (const auto to = uniformArrayTarget(location, data.size(), 4)) glUniform4iv(to->location, to->count, data.data());
 }
-void WebGLRenderingContextBase::uniformMatrix2fv(WebGLUniformLocation* location, GLboolean transpose, std::span<const GLfloat> data) {
-    if (const std::optional<GLint> at = uniformTarget(location)) glUniformMatrix2fv(*at, webglVectorCount(data.size(), 4), transpose, data.data());
+void WebGLRenderingContextBase::uniformMatrix2fv(WebGLUniformLocation* location, GLboolean transpose,
+                                                 std::span<const GLfloat> data) {
+    if (const auto to = uniformArrayTarget(location, data.size(), 4, transpose))
+        glUniformMatrix2fv(to->location, to->count, GL_FALSE, data.data());
 }
-void WebGLRenderingContextBase::uniformMatrix3fv(WebGLUniformLocation* location, GLboolean transpose, std::span<const GLfloat> data) {
-    if (const std::optional<GLint> at = uniformTarget(location)) glUniformMatrix3fv(*at, webglVectorCount(data.size(), 9), transpose, data.data());
+void WebGLRenderingContextBase::uniformMatrix3fv(WebGLUniformLocation* location, GLboolean transpose,
+                                                 std::span<const GLfloat> data) {
+    if (const auto to = uniformArrayTarget(location, data.size(), 9, transpose))
+        glUniformMatrix3fv(to->location, to->count, GL_FALSE, data.data());
 }
-void WebGLRenderingContextBase::uniformMatrix4fv(WebGLUniformLocation* location, GLboolean transpose, std::span<const GLfloat> data) {
-    if (const std::optional<GLint> at = uniformTarget(location)) glUniformMatrix4fv(*at, webglVectorCount(data.size(), 16), transpose, data.data());
+void WebGLRenderingContextBase::uniformMatrix4fv(WebGLUniformLocation* location, GLboolean transpose,
+                                                 std::span<const GLfloat> data) {
+    if (const auto to = uniformArrayTarget(location, data.size(), 16, transpose))
+        glUniformMatrix4fv(to->location, to->count, GL_FALSE, data.data());
 }
 
 

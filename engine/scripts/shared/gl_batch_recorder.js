@@ -214,20 +214,16 @@ function plainRecorder(recorder, id, kinds, marksDraw) {
     return new Function('recorder', 'return function (' + params.join(', ') + ') {\n' + body.join('\n') + '\n};')(recorder);
 }
 
-// uniform{n}fv / {n}iv and vertexAttrib{n}fv: the first vector is recorded (a short array writes
-// what it has, as undefined elements); an array of more than one vector goes to the direct method.
-// A uniform location is written as its id (`located`), an attribute as its index.
-function vectorRecorder(recorder, id, size, floats, needFull, direct, located) {
+// uniform{n}fv / {n}iv and vertexAttrib{n}fv: an array of exactly one vector is recorded; any
+// other goes to the direct method, which takes several vectors and refuses short arrays as WebGL
+// does. A uniform location is written as its id (`located`), an attribute as its index.
+function vectorRecorder(recorder, id, size, floats, direct, located) {
     var words = size + 2;
     return function (where, data) {
         var r = recorder;
-        if (data && data.length > size) {
+        if (!data || data.length !== size) {
             r.settle(this);
             return direct.call(nativeOf(this), where, data);
-        }
-        if (needFull && (!data || data.length < size)) {
-            r.select(this);
-            return;
         }
         r.begin(this, words);
         var at = r.position;
@@ -243,12 +239,10 @@ function matrixRecorder(recorder, id, size, direct) {
     var words = size + 3;
     return function (location, transpose, data) {
         var r = recorder;
-        if (data && data.length > size) {
+        if (!data || data.length !== size) {
             r.settle(this);
             return direct.call(nativeOf(this), location, transpose, data);
         }
-        r.select(this);
-        if (!data || data.length < size) return;
         r.begin(this, words);
         var at = r.position;
         r.u32[at++] = id;
@@ -344,7 +338,7 @@ Recorder.prototype.installWebGL = function (proto) {
         var command = commands[method], operands = command.operands;
         if (/^(uniform\d[fi]v|vertexAttrib\dfv)$/.test(method)) {
             proto[method] = vectorRecorder(r, command.id, operands.length - 1, operands.charAt(1) === 'f',
-                                           method.charAt(0) === 'v', original[method], operands.charAt(0) === 'l');
+                                           original[method], operands.charAt(0) === 'l');
         } else if (/^uniformMatrix\dfv$/.test(method)) {
             proto[method] = matrixRecorder(r, command.id, operands.length - 2, original[method]);
         }

@@ -119,11 +119,11 @@ TEST_F(RecorderStreamTest, HandlesComeFromThePoolRefilledFiftyAtATime) {
 
 TEST_F(RecorderStreamTest, OperandFormsOfTheWebGLCommands) {
     js("var p = a.createProgram(); web.r.flush(); flushes = [];"
-       "a.uniform2fv({batchId: 7}, [1]); a.uniformMatrix4fv({batchId: 2}, false, [1, 2, 3, 4, 5, 6, 7, 8, 9]); a.vertexAttrib4fv(0, [1, 2, 3]);"
+       "a.uniform2fv({batchId: 7}, [1, 'x']); a.vertexAttrib3fv(0, new Float32Array([1, 2, 3]));"
        "a.deleteTexture(null); a.colorMask(true, 0, 'x', null); a.scissor(1, 2, undefined, '4'); a.useProgram(p);"
        "a.uniform1i({batchId: 3}, -1); a.bindAttribLocation(p, 2, 'pos');");
-    EXPECT_EQ(flushed(), wordsJson(Words{4001, 1, 64, 7, 1.0f, kNaN, 26, 0, 16, 1, 0, 1, 0, 50, 1, 2, 0, 0, 78, 50,
-                                         61, 3, 0xFFFFFFFFu, 98, 50, 2} +
+    EXPECT_EQ(flushed(), wordsJson(Words{4001, 1, 64, 7, 1.0f, kNaN, 85, 0, 1.0f, 2.0f, 3.0f, 26, 0, 16, 1, 0, 1, 0,
+                                         50, 1, 2, 0, 0, 78, 50, 61, 3, 0xFFFFFFFFu, 98, 50, 2} +
                                    stringWords("pos")));
 }
 
@@ -151,12 +151,15 @@ TEST_F(RecorderStreamTest, ACommandLargerThanTheWholeBufferTakesTheDirectPath) {
     EXPECT_EQ(flushed(), wordsJson({4001, 1, 12, 2}));
 }
 
-TEST_F(RecorderStreamTest, ArraysOfMoreThanOneVectorFlushAndGoDirect) {
+// The direct methods take several vectors and refuse short arrays as WebGL does.
+TEST_F(RecorderStreamTest, ArraysOfOtherThanOneVectorFlushAndGoDirect) {
     js("a.clear(1); a.uniform4fv(3, [1, 2, 3, 4, 5, 6, 7, 8]); a.uniformMatrix2fv(4, false, new Float32Array(8));"
-       "a.vertexAttrib2fv(1, [1, 2, 3, 4]); a.uniform4fv({batchId: 3}, [1, 2, 3, 4]);");
+       "a.vertexAttrib2fv(1, [1, 2, 3, 4]); a.uniform4fv(3, []); a.uniformMatrix2fv(4, false, [1, 2, 3]);"
+       "a.vertexAttrib2fv(1, [1]); a.uniform4fv({batchId: 3}, [1, 2, 3, 4]);");
     EXPECT_EQ(js("words(0)"), wordsJson({4001, 1, 12, 1}));
     EXPECT_EQ(js("calls.join(' ')"),
-              "uniform4fv(3,1,2,3,4,5,6,7,8) uniformMatrix2fv(4,false,0,0,0,0,0,0,0,0) vertexAttrib2fv(1,1,2,3,4)");
+              "uniform4fv(3,1,2,3,4,5,6,7,8) uniformMatrix2fv(4,false,0,0,0,0,0,0,0,0) vertexAttrib2fv(1,1,2,3,4) "
+              "uniform4fv(3,) uniformMatrix2fv(4,false,1,2,3) vertexAttrib2fv(1,1)");
     EXPECT_EQ(flushed(), wordsJson({4001, 1, 72, 3, 1.0f, 2.0f, 3.0f, 4.0f}));
 }
 

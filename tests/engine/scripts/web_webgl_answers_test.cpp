@@ -151,7 +151,61 @@ window.addEventListener('load', function () {
 });
 )JS";
 
+// The texture, renderbuffer and write-mask queries, in the shapes WebGL gives them.
+constexpr const char* kParameterPage = R"JS(
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  var gl = canvas.getContext('webgl');
+  gl.colorMask(true, false, true, false);
+  row(gl, 'colour write mask', gl.getParameter(gl.COLOR_WRITEMASK));
+  gl.colorMask(true, true, true, true);
+  var texture = gl.createTexture();
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+  row(gl, 'min filter', gl.getTexParameter(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER));
+  row(gl, 'wrap as made', gl.getTexParameter(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S));
+  row(gl, 'texture query refused', gl.getTexParameter(gl.TEXTURE_2D, gl.TEXTURE_BINDING_2D));
+  row(gl, 'texture target refused', gl.getTexParameter(gl.RENDERBUFFER, gl.TEXTURE_MIN_FILTER));
+  gl.bindTexture(gl.TEXTURE_2D, null);
+  row(gl, 'no texture bound', gl.getTexParameter(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER));
+  var renderbuffer = gl.createRenderbuffer();
+  gl.bindRenderbuffer(gl.RENDERBUFFER, renderbuffer);
+  gl.renderbufferStorage(gl.RENDERBUFFER, gl.RGBA4, 8, 4);
+  row(gl, 'renderbuffer width', gl.getRenderbufferParameter(gl.RENDERBUFFER, gl.RENDERBUFFER_WIDTH));
+  row(gl, 'renderbuffer format', gl.getRenderbufferParameter(gl.RENDERBUFFER, gl.RENDERBUFFER_INTERNAL_FORMAT));
+  row(gl, 'renderbuffer samples', gl.getRenderbufferParameter(gl.RENDERBUFFER, 0x8CAB));
+  row(gl, 'renderbuffer query refused', gl.getRenderbufferParameter(gl.RENDERBUFFER, 0x1234));
+  gl.bindRenderbuffer(gl.RENDERBUFFER, null);
+  row(gl, 'no renderbuffer bound', gl.getRenderbufferParameter(gl.RENDERBUFFER, gl.RENDERBUFFER_WIDTH));
+  done = true;
+});
+)JS";
+
 using WebGLAnswersTest = WebGLPageTest;
+
+class WebGLParameterAnswersTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WebGLParameterAnswersTest, TextureRenderbufferAndMaskQueriesAnswerInWebGLShapes) {
+    const Case cases[] = {
+        {"colour write mask", "Array(boolean:true,boolean:false,boolean:true,boolean:false) 0"},
+        {"min filter", "number:9729 0"},
+        {"wrap as made", "number:10497 0"},
+        {"texture query refused", "null 1280"},
+        {"texture target refused", "null 1280"},
+        {"no texture bound", "null 1282"},
+        {"renderbuffer width", "number:8 0"},
+        {"renderbuffer format", "number:32854 0"},
+        {"renderbuffer samples", "null 1280"},
+        {"renderbuffer query refused", "null 1280"},
+        {"no renderbuffer bound", "null 1282"},
+    };
+    runPage(GetParam(), kParameterPage);
+    for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLParameterAnswersTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 TEST_F(WebGLAnswersTest, GettersAnswerWebGLValuesAndShapes) {
     const Case cases[] = {

@@ -134,16 +134,15 @@ window.addEventListener('load', function () {
 class WebGLLinkTest : public WebGLPageTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(WebGLLinkTest, AttributesAliasedToOneLocationFailTheLink) {
-    // LINK_STATUS answers a number, as the binding table has it.
     const Case cases[] = {
-        {"aliased link", "number:0 0"},
+        {"aliased link", "boolean:false 0"},
         {"aliased link log", "boolean:true 0"},
         {"using the aliased program", "number:1282 0"},
-        {"linked again apart", "number:1 0"},
+        {"linked again apart", "boolean:true 0"},
         {"using it then", "number:0 0"},
-        {"one of them unused", "number:1 0"},
-        {"into a matrix column", "number:0 0"},
-        {"past the matrix", "number:1 0"},
+        {"one of them unused", "boolean:true 0"},
+        {"into a matrix column", "boolean:false 0"},
+        {"past the matrix", "boolean:true 0"},
     };
     runPage(GetParam(), kLinkPage);
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");

@@ -142,16 +142,16 @@ std::string GLBatch::getProgramInfoLog(BatchObject* program) {
     return glbatchAsk(currentWebGL(), std::string(), &WebGLBase::getProgramInfoLog, program);
 }
 
-GLint GLBatch::getProgramParameter(BatchObject* program, GLenum pname) {
-    return glbatchAsk(currentWebGL(), GLint{-1}, &WebGLBase::getProgramParameter, program, pname);
+ScriptValue GLBatch::getProgramParameter(BatchObject* program, GLenum pname) {
+    return glbatchAsk(currentWebGL(), ScriptValue::fromObject(nullptr), &WebGLBase::getProgramParameter, program, pname);
 }
 
 std::string GLBatch::getShaderInfoLog(BatchObject* shader) {
     return glbatchAsk(currentWebGL(), std::string(), &WebGLBase::getShaderInfoLog, shader);
 }
 
-GLint GLBatch::getShaderParameter(BatchObject* shader, GLenum pname) {
-    return glbatchAsk(currentWebGL(), GLint{-1}, &WebGLBase::getShaderParameter, shader, pname);
+ScriptValue GLBatch::getShaderParameter(BatchObject* shader, GLenum pname) {
+    return glbatchAsk(currentWebGL(), ScriptValue::fromObject(nullptr), &WebGLBase::getShaderParameter, shader, pname);
 }
 
 void GLBatch::shaderSource(BatchObject* shader, std::string_view source) {

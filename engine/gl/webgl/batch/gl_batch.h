@@ -61,9 +61,9 @@ public:
     ScriptValue getAttachedShaders(BatchObject* program);
     std::optional<std::string> getShaderSource(BatchObject* shader);
     std::string getProgramInfoLog(BatchObject* program);
-    GLint getProgramParameter(BatchObject* program, GLenum pname);
+    ScriptValue getProgramParameter(BatchObject* program, GLenum pname);
     std::string getShaderInfoLog(BatchObject* shader);
-    GLint getShaderParameter(BatchObject* shader, GLenum pname);
+    ScriptValue getShaderParameter(BatchObject* shader, GLenum pname);
     void shaderSource(BatchObject* shader, std::string_view source);
     bool isBuffer(BatchObject* object);
     bool isFramebuffer(BatchObject* object);

@@ -223,14 +223,18 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         case 34: gl.drawElements(U(op, 0), I(op, 1), U(op, 2), I(op, 3)); break;
         case 35: gl.enable(U(op, 0)); break;
         case 36: gl.enableVertexAttribArray(U(op, 0)); break;
-        case 39:
-            if (WebGLRenderbuffer* renderbuffer = needRecord<WebGLRenderbuffer>(S<39, 3>(op)))
+        // Slot 0 (null) detaches, as the direct call does.
+        case 39: {
+            WebGLRenderbuffer* renderbuffer = nullptr;
+            if (bindOperand(S<39, 3>(op), renderbuffer))
                 gl.framebufferRenderbuffer(U(op, 0), U(op, 1), U(op, 2), renderbuffer);
             break;
-        case 40:
-            if (WebGLTexture* texture = needRecord<WebGLTexture>(S<40, 3>(op)))
-                gl.framebufferTexture2D(U(op, 0), U(op, 1), U(op, 2), texture, I(op, 4));
+        }
+        case 40: {
+            WebGLTexture* texture = nullptr;
+            if (bindOperand(S<40, 3>(op), texture)) gl.framebufferTexture2D(U(op, 0), U(op, 1), U(op, 2), texture, I(op, 4));
             break;
+        }
         case 41: gl.frontFace(U(op, 0)); break;
         case 42: gl.generateMipmap(U(op, 0)); break;
         case 43: gl.makeContextCurrent(); break;

@@ -9,6 +9,7 @@
 #include "engine/gl/webgl/bindings/webgl_binding_args.h"
 #include "engine/gl/webgl/bindings/webgl_bindings.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -115,6 +116,17 @@ JSValueRef webglReadPixels(JSContextRef ctx, WebGLBase& gl, size_t argc, const J
     return nullptr;
 }
 
+// getParameter; COLOR_WRITEMASK is an array of four booleans, as in a browser.
+JSValueRef webglGetParameter(JSContextRef ctx, WebGLBase& gl, size_t argc, const JSValueRef argv[]) {
+    const Arg<unsigned> pname(ctx, ScriptNumbers::argAt(ctx, argc, argv, 0));
+    if (pname.get() != GL_COLOR_WRITEMASK) return jsc::toJSValue(ctx, gl.getParameter(pname.get()));
+    const std::array<bool, 4> mask = gl.colorWriteMask();
+    std::array<JSValueRef, 4> values{};
+    for (size_t i = 0; i < values.size(); ++i) values[i] = ScriptNumbers::boolean(ctx, mask[i]);
+    JSObjectRef array = jsc::makeArray(ctx, values.size(), values.data());
+    return array ? static_cast<JSValueRef>(array) : JSValueMakeNull(ctx);
+}
+
 // {name, size, type}, set in that order; an index the program lacks gives "", 0 and 0.
 JSValueRef webglInfoObject(JSContextRef ctx, const GLActiveInfo& info) {
     JSObjectRef object = jsc::makeObject(ctx);
@@ -214,7 +226,7 @@ constexpr JSStaticFunction kWebGLContextFunctions[] = {
     {"getError", Forward<&WebGLBase::getError>::call, 0},
     {"getExtension", Forward<&WebGLBase::getExtension>::call, 0},
     {"getFramebufferAttachmentParameter", Forward<&WebGLBase::getFramebufferAttachmentParameter>::call, 0},
-    {"getParameter", Forward<&WebGLBase::getParameter>::call, 0},
+    {"getParameter", custom<webglGetParameter>, 0},
     {"getProgramInfoLog", Forward<&WebGLBase::getProgramInfoLog>::call, 0},
     {"getProgramParameter", Forward<&WebGLBase::getProgramParameter>::call, 0},
     {"getRenderbufferParameter", Forward<&WebGLBase::getRenderbufferParameter>::call, 0},

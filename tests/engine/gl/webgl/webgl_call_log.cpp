@@ -123,6 +123,34 @@ void GL_APIENTRY glDeleteTextures(GLsizei count, const GLuint* names) {
     real(count, names);
 }
 
+void GL_APIENTRY glClear(GLbitfield mask) {
+    static auto real = webglCallLogReal<void (*)(GLbitfield)>("glClear");
+    webglRecord("glClear", {double(mask)});
+    real(mask);
+}
+
+void GL_APIENTRY glGenerateMipmap(GLenum target) {
+    static auto real = webglCallLogReal<void (*)(GLenum)>("glGenerateMipmap");
+    webglRecord("glGenerateMipmap", {double(target)});
+    real(target);
+}
+
+void GL_APIENTRY glFramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
+                                        GLint level) {
+    static auto real = webglCallLogReal<void (*)(GLenum, GLenum, GLenum, GLuint, GLint)>("glFramebufferTexture2D");
+    webglRecord("glFramebufferTexture2D",
+                {double(target), double(attachment), double(textarget), double(texture), double(level)});
+    real(target, attachment, textarget, texture, level);
+}
+
+void GL_APIENTRY glFramebufferRenderbuffer(GLenum target, GLenum attachment, GLenum renderbuffertarget,
+                                           GLuint renderbuffer) {
+    static auto real = webglCallLogReal<void (*)(GLenum, GLenum, GLenum, GLuint)>("glFramebufferRenderbuffer");
+    webglRecord("glFramebufferRenderbuffer",
+                {double(target), double(attachment), double(renderbuffertarget), double(renderbuffer)});
+    real(target, attachment, renderbuffertarget, renderbuffer);
+}
+
 void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     static auto real = webglCallLogReal<void (*)(GLenum, GLint, GLsizei)>("glDrawArrays");
     webglRecord("glDrawArrays", {double(mode), double(first), double(count)});

@@ -30,7 +30,7 @@ protected:
         gl.attachShader(program.get(), fs.get());
         gl.bindAttribLocation(program.get(), 0, "position");
         gl.linkProgram(program.get());
-        ASSERT_EQ(gl.getProgramParameter(program.get(), GL_LINK_STATUS), GL_TRUE);
+        ASSERT_TRUE(gl.getProgramParameter(program.get(), GL_LINK_STATUS).boolean());
         gl.useProgram(program.get());
         quadBuffers = quad(gl, -1, -1, 1, 1);
     }

@@ -85,8 +85,11 @@ TEST_F(WebGLHostileCallsTest, SizesAtTheLimitsPassAndPastThemAreRefusedBeforeGL)
     auto image = [&](GLenum target, GLint lv, GLsizei w, GLsizei h) {
         return [=, &gl] { gl->texImage2D(target, lv, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}); };
     };
+    static const uint8_t kOnePixel[4] = {};
     auto subImage = [&](GLint x, GLint y, GLsizei w, GLsizei h) {
-        return [=, &gl] { gl->texSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, {}); };
+        return [=, &gl] {
+            gl->texSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, std::span(kOnePixel));
+        };
     };
     auto storage = [&](GLsizei w, GLsizei h) {
         return [=, &gl] { gl->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, w, h); };
@@ -111,6 +114,9 @@ TEST_F(WebGLHostileCallsTest, SizesAtTheLimitsPassAndPastThemAreRefusedBeforeGL)
         {"cube face past a level's limit", image(face, cubeLevel, 5, 5), GL_INVALID_VALUE, false},
         {"cube face 2^25", image(face, 0, kHuge, kHuge), GL_INVALID_VALUE, false},
         {"texSubImage2D inside", subImage(0, 0, 1, 1), GL_NO_ERROR, true},
+        {"texSubImage2D without pixels",
+         [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, {}); }, GL_INVALID_VALUE,
+         false},
         {"texSubImage2D 2^25 wide", subImage(0, 0, kHuge, 1), GL_INVALID_VALUE, false},
         {"texSubImage2D offset + width past the limit", subImage(maxTexture, 0, 1, 1), GL_INVALID_VALUE, false},
         {"texSubImage2D offset + height wrapping 32 bits", subImage(0, INT_MAX, 1, INT_MAX), GL_INVALID_VALUE,
@@ -509,6 +515,72 @@ TEST_F(WebGLHostileCallsTest, TheScreenCanvasTakesHugeRectanglesAsGivenAndCopies
     screen->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
     EXPECT_TRUE(callsOf([&] { screen->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, INT_MAX, 0, 1, 1); }).empty());
     EXPECT_EQ(screen->getError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A framebuffer WebGL calls incomplete, by its own rules or by GL's, is neither cleared, drawn on,
+// read nor copied from by GL; attachments WebGL 1 refuses and mipmaps for a texture whose size is
+// no power of two never reach GL either.
+TEST_F(WebGLHostileCallsTest, CallsWebGLRefusesOnFramebuffersAndTexturesNeverReachGL) {
+    NativeRef<WebGLRenderingContext> gl = offscreenContext(4, 4);
+    NativeRef<WebGLProgram> program = texturedProgram(*gl.get());
+    gl->useProgram(program.get());
+    const Quad q = quad(*gl.get(), -1, -1, 1, 1);
+    NativeRef<WebGLTexture> texture = gl->createTexture();
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 5, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+    NativeRef<WebGLRenderbuffer> depth = gl->createRenderbuffer();
+    gl->bindRenderbuffer(GL_RENDERBUFFER, depth.get());
+    gl->renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 2, 2);
+    NativeRef<WebGLFramebuffer> framebuffer = gl->createFramebuffer();
+    gl->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    std::vector<uint8_t> pixels(4, 7);
+    const auto refusedOnIncomplete = [&](const std::string& why) {
+        return std::vector<HostileCase>{
+            {"clear, " + why, [&] { gl->clear(GL_COLOR_BUFFER_BIT); }, GL_INVALID_FRAMEBUFFER_OPERATION, false},
+            {"drawArrays, " + why, [&] { gl->drawArrays(GL_TRIANGLES, 0, 3); }, GL_INVALID_FRAMEBUFFER_OPERATION,
+             false},
+            {"drawElements, " + why, [&] { gl->drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0); },
+             GL_INVALID_FRAMEBUFFER_OPERATION, false},
+            {"readPixels, " + why,
+             [&] { gl->readPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels, kElementUint8); },
+             GL_INVALID_FRAMEBUFFER_OPERATION, false},
+            {"copyTexImage2D, " + why, [&] { gl->copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 2, 2, 0); },
+             GL_INVALID_FRAMEBUFFER_OPERATION, false},
+            {"copyTexSubImage2D, " + why, [&] { gl->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 1, 1); },
+             GL_INVALID_FRAMEBUFFER_OPERATION, false},
+        };
+    };
+    // GL finds a framebuffer without images incomplete; WebGL finds one of two sizes so.
+    runTable(*gl.get(), refusedOnIncomplete("nothing attached"));
+    gl->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth.get());
+    NativeRef<WebGLTexture> colour = gl->createTexture();
+    gl->bindTexture(GL_TEXTURE_2D, colour.get());
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+    gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.get(), 0);
+    runTable(*gl.get(), refusedOnIncomplete("sizes differ"));
+    EXPECT_EQ(pixels, std::vector<uint8_t>(4, 7));
+
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 5, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+    runTable(*gl.get(),
+             {{"framebufferTexture2D at level 1",
+               [&] { gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.get(), 1); },
+               GL_INVALID_VALUE, false},
+              {"framebufferTexture2D at no attachment point",
+               [&] { gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + 1, GL_TEXTURE_2D, colour.get(), 0); },
+               GL_INVALID_ENUM, false},
+              {"generateMipmap of a 3 x 5 texture", [&] { gl->generateMipmap(GL_TEXTURE_2D); }, GL_INVALID_OPERATION,
+               false}});
+    // The drawing buffer's own attachment is no page's to change.
+    gl->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+    runTable(*gl.get(),
+             {{"framebufferTexture2D into the drawing buffer",
+               [&] { gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.get(), 0); },
+               GL_INVALID_OPERATION, false},
+              {"framebufferRenderbuffer into the drawing buffer",
+               [&] { gl->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth.get()); },
+               GL_INVALID_OPERATION, false},
+              {"clear of the drawing buffer", [&] { gl->clear(GL_COLOR_BUFFER_BIT); }, GL_NO_ERROR, true}});
 }
 
 TEST_F(WebGLHostileCallsTest, ARefusedReadSaysSo) {

@@ -199,7 +199,9 @@ TEST_F(WebGLObjectsTest, DeletedObjectsResolveToNone) {
     gl->useProgram(program.get());
     glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
     EXPECT_EQ(bound, 0);
-    EXPECT_EQ(gl->getProgramParameter(nullptr, GL_LINK_STATUS), -1);
+    const ScriptValue status = gl->getProgramParameter(nullptr, GL_LINK_STATUS);
+    EXPECT_EQ(status.kind(), kValueObject);
+    EXPECT_EQ(status.object(), nullptr);
     EXPECT_EQ(gl->getAttribLocation(nullptr, "position"), -1);
 }
 

@@ -56,9 +56,12 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
          {glCall("glBindFramebuffer", {GL_FRAMEBUFFER, double(gl->defaultFramebuffer)})}},
         {"bindFramebuffer of another target", [&] { gl->bindFramebuffer(GL_RENDERBUFFER, nullptr); }, {}},
         {"viewport off the screen", [&] { gl->viewport(0, 0, 320, 480); }, {glCall("glViewport", {0, 0, 320, 480})}},
-        {"uniform3fv with 7 floats",
-         [&] { gl->uniform3fv(tint.get(), std::span(floats, 7)); },
+        {"uniform3fv with 6 floats",
+         [&] { gl->uniform3fv(tint.get(), std::span(floats, 6)); },
          {glCall("glUniform3fv", {double(tint->glLocation()), 2})}},
+        {"uniform3fv with 7 floats", [&] { gl->uniform3fv(tint.get(), std::span(floats, 7)); }, {}},
+        {"uniform3fv with none", [&] { gl->uniform3fv(tint.get(), {}); }, {}},
+        {"uniformMatrix4fv transposed", [&] { gl->uniformMatrix4fv(tint.get(), GL_TRUE, std::span(floats, 16)); }, {}},
         {"uniformMatrix4fv with 32 floats",
          [&] { gl->uniformMatrix4fv(tint.get(), GL_FALSE, std::span(floats, 32)); },
          {glCall("glUniformMatrix4fv", {double(tint->glLocation()), 2, 0})}},
@@ -110,7 +113,7 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
          {}},
         {"texSubImage2D with no pixels",
          [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, {}); },
-         {glCall("glTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, 0})}},
+         {}},
         {"texSubImage2D of a 3x2 RGB block reads padded rows at alignment 4",
          [&] {
              const uint8_t bytes[21] = {};
@@ -128,8 +131,18 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
     for (const Case& c : cases) {
         EXPECT_EQ(callsOf(c.operation), c.expected) << c.name;
     }
-    EXPECT_EQ(gl->getRenderbufferParameter(GL_RENDERBUFFER, WebGLRenderingContextBase::kRenderbufferSamples), -1);
-    EXPECT_EQ(gl->getTexParameter(GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D), -1);
+    // Names WebGL 1 does not query answer null (after the errors the rows above left).
+    while (gl->getError() != GL_NO_ERROR) {
+    }
+    const std::function<ScriptValue()> refusedQueries[] = {
+        [&] { return gl->getRenderbufferParameter(GL_RENDERBUFFER, WebGLRenderingContextBase::kRenderbufferSamples); },
+        [&] { return gl->getTexParameter(GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D); }};
+    for (const auto& query : refusedQueries) {
+        const ScriptValue refused = query();
+        EXPECT_EQ(refused.kind(), kValueObject);
+        EXPECT_EQ(refused.object(), nullptr);
+        EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_INVALID_ENUM));
+    }
 }
 
 // The screen canvas draws into its drawing buffer at the canvas's size: its rectangles are canvas
@@ -165,6 +178,10 @@ TEST_F(WebGLOperationsTest, DrawsCountOnceAndMarkTheScreenOnlyForItsOwnFramebuff
                        GL_STATIC_DRAW);
 
     screen->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    NativeRef<WebGLTexture> colour = screen->createTexture();
+    screen->bindTexture(GL_TEXTURE_2D, colour.get());
+    screen->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+    screen->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.get(), 0);
     screen->drawArrays(GL_TRIANGLES, 0, 3);
     screen->clear(GL_COLOR_BUFFER_BIT);
     EXPECT_EQ(drawCallCount, 1u);
@@ -258,6 +275,7 @@ TEST_F(WebGLOperationsTest, AShortPixelArrayMakesNoUploadAndLogs) {
                     }).empty())
             << c.name;
         EXPECT_TRUE(log.has("ERROR", "texImage2D: pixel data of")) << c.name;
+        EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_INVALID_OPERATION)) << c.name;
         EXPECT_EQ(bytes.back(), 0x5A) << c.name;  // nothing flipped or touched
         const Calls calls = callsOf([&] {
             gl->texImage2D(GL_TEXTURE_2D, 0, c.format, c.width, c.height, 0, c.format, c.type, std::span(bytes));

@@ -69,20 +69,20 @@ protected:
                         "attribute vec2 position; attribute vec2 uv; varying vec2 v_uv;"
                         "void main() { v_uv = uv; gl_Position = vec4(position, 0.0, 1.0); }");
         gl.compileShader(vs.get());
-        EXPECT_EQ(gl.getShaderParameter(vs.get(), GL_COMPILE_STATUS), GL_TRUE) << gl.getShaderInfoLog(vs.get());
+        EXPECT_TRUE(gl.getShaderParameter(vs.get(), GL_COMPILE_STATUS).boolean()) << gl.getShaderInfoLog(vs.get());
         NativeRef<WebGLShader> fs = gl.createShader(GL_FRAGMENT_SHADER);
         gl.shaderSource(fs.get(),
                         "precision mediump float; varying vec2 v_uv; uniform sampler2D sampler; uniform vec4 tint;"
                         "void main() { gl_FragColor = texture2D(sampler, v_uv) * tint; }");
         gl.compileShader(fs.get());
-        EXPECT_EQ(gl.getShaderParameter(fs.get(), GL_COMPILE_STATUS), GL_TRUE) << gl.getShaderInfoLog(fs.get());
+        EXPECT_TRUE(gl.getShaderParameter(fs.get(), GL_COMPILE_STATUS).boolean()) << gl.getShaderInfoLog(fs.get());
         NativeRef<WebGLProgram> program = gl.createProgram();
         gl.attachShader(program.get(), vs.get());
         gl.attachShader(program.get(), fs.get());
         gl.bindAttribLocation(program.get(), 0, "position");
         gl.bindAttribLocation(program.get(), 1, "uv");
         gl.linkProgram(program.get());
-        EXPECT_EQ(gl.getProgramParameter(program.get(), GL_LINK_STATUS), GL_TRUE)
+        EXPECT_TRUE(gl.getProgramParameter(program.get(), GL_LINK_STATUS).boolean())
             << gl.getProgramInfoLog(program.get());
         return program;
     }

@@ -262,7 +262,7 @@ TEST_F(GLBatchExecutorTest, BindAttribLocationReadsItsNameAndStepsOverIt) {
     EXPECT_EQ(w.words.size() - before, 6u);  // 10 bytes: 3 string words
     w.op(kLinkProgram, slot(0));
     flush(w);
-    EXPECT_EQ(batch->getProgramParameter(object(0), GL_LINK_STATUS), GL_TRUE);
+    EXPECT_TRUE(batch->getProgramParameter(object(0), GL_LINK_STATUS).boolean());
     EXPECT_EQ(batch->getAttribLocation(object(0), "a_position"), 3);
 }
 

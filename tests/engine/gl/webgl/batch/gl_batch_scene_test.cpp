@@ -50,7 +50,7 @@ protected:
         gl.bindAttribLocation(program.get(), 0, "position");
         gl.bindAttribLocation(program.get(), 1, "uv");
         gl.linkProgram(program.get());
-        EXPECT_EQ(gl.getProgramParameter(program.get(), GL_LINK_STATUS), GL_TRUE);
+        EXPECT_TRUE(gl.getProgramParameter(program.get(), GL_LINK_STATUS).boolean());
         gl.useProgram(program.get());
         NativeRef<WebGLUniformLocation> transform = gl.getUniformLocation(program.get(), "transform");
         NativeRef<WebGLUniformLocation> tint = gl.getUniformLocation(program.get(), "tint");
@@ -149,7 +149,7 @@ protected:
         w.op(kBindAttribLocation, slot(kProgram), 1).text("uv");
         w.op(kLinkProgram, slot(kProgram)).op(kUseProgram, slot(kProgram));
         flush(w);
-        EXPECT_EQ(batch->getProgramParameter(object(kProgram), GL_LINK_STATUS), GL_TRUE);
+        EXPECT_TRUE(batch->getProgramParameter(object(kProgram), GL_LINK_STATUS).boolean());
         // The stream names a location by its id.
         const uint32_t transform = batch->getUniformLocation(object(kProgram), "transform")->id();
         const uint32_t tint = batch->getUniformLocation(object(kProgram), "tint")->id();

@@ -193,7 +193,7 @@ TEST_F(WebGLBindingTableTest, ArgumentsConvertByKind) {
 TEST_F(WebGLBindingTableTest, UniformArraysConvertPlainArraysAndRefuseOtherTypedArrays) {
     startScript();
     makeUniformProgram();
-    eval("gl.uniform2fv(v2, [1, 'x', 3])");
+    eval("gl.uniform2fv(v2, [1, 'x'])");
     EXPECT_EQ(uniformFloats("v2", 2), (std::vector<float>{1, 0}));
     // An Int32Array is no float data: nothing reaches the uniform.
     eval("gl.uniform2fv(v2, new Int32Array([5, 6]))");
