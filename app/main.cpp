@@ -22,12 +22,9 @@
 #include "engine/core/ios/larch_native_ios.h"
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/ios/player_overlay.h"
+#include "engine/core/ios/window_keys.h"
 #include "engine/core/ios/window_presenter.h"
 #include "engine/core/logger.h"
-#include "engine/core/native_context.h"
-#include "engine/services/textinput/keyboard_driver.h"
-#include "engine/services/textinput/text_input.h"
-#include "engine/services/textinput/virtual_keyboard.h"
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/localized_strings.h"
 #include "platform/foundation/notification_center.h"
@@ -174,7 +171,8 @@ platform::CommandLineRead appParse(int argc, char** argv, AppArgs& args) {
 }
 
 // The window's touches go to the player's overlay, which passes those no toolkit view takes to the
-// game; keys to the focused toolkit field; focus to the application's lifecycle.
+// game; keys to a presented video, else the focused toolkit field; focus to the application's
+// lifecycle.
 void appDeliver(const platform::WindowEvent& event, larch::PlayerOverlay* overlay, platform::ui::KeyRouter& keys,
                 platform::ui::Application& application) {
     const larch::TouchPoint point{event.touch, event.x, event.y, event.timestamp};
@@ -199,7 +197,7 @@ void appDeliver(const platform::WindowEvent& event, larch::PlayerOverlay* overla
         application.enterForeground();
         break;
     default:
-        keys.route(event);
+        larch::deliverWindowKey(keys, event);
         break;
     }
 }
@@ -248,24 +246,6 @@ bool appAct(platform::ui::WindowStack& windows, const ScriptStep& step) {
         return false;
     }
     return true;
-}
-
-// Keys no toolkit field takes go to the game's own text input, when it has one open.
-void appType(larch::LarchEAGLView& view, const platform::WindowEvent& event) {
-    larch::NativeContext* context = view.getCtx();
-    larch::TextInput* input = context ? context->textInputSystem.get() : nullptr;
-    larch::VirtualKeyboard* keyboard = input ? input->keyboard() : nullptr;
-    if (!keyboard || !keyboard->firstResponder()) return;
-    larch::KeyboardDriver driver(*keyboard);
-    if (event.type == platform::WindowEvent::Type::TextInput) {
-        driver.type(event.text);
-    } else if (event.text == "Return") {
-        driver.pressReturn();
-    } else if (event.text == "Backspace") {
-        driver.deleteBackward();
-    } else if (event.text == "Escape") {
-        driver.dismiss();
-    }
 }
 
 void appPrint(const std::string& line) {
@@ -509,7 +489,7 @@ int main(int argc, char** argv) {
         int shownPresents = -1;
         larch::LarchEAGLView* gameView = nullptr;
         platform::ui::KeyRouter keys(&services->keyboard(), [&gameView](const platform::WindowEvent& event) {
-            if (gameView) appType(*gameView, event);
+            if (gameView) larch::typeIntoGame(*gameView, event);
         });
 #ifdef LARCH_APP_JOURNEY
         const larch::LarchNativeIOS* journeyFacade = nullptr;

@@ -19,18 +19,13 @@
 #include "engine/core/ios/larch_native_ios.h"
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/ios/player_overlay.h"
+#include "engine/core/ios/window_keys.h"
 #include "engine/core/ios/window_presenter.h"
 #include "engine/core/logger.h"
-#include "engine/core/native_context.h"
 #include "engine/core/platform_files.h"
 #include "engine/core/url.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/fs/zip_writer.h"
-#include "engine/services/textinput/keyboard_driver.h"
-#include "engine/services/textinput/text_input.h"
-#include "engine/services/textinput/virtual_keyboard.h"
-#include "engine/services/video/video_presentation.h"
-#include "engine/services/video/video_view_holder.h"
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/md5.h"
 #include "platform/foundation/notification_center.h"
@@ -185,25 +180,6 @@ bool playerOpenWindow(const PlayerArgs& args, std::unique_ptr<platform::FrameWin
     return true;
 }
 
-// The window's keyboard types into the text input view that has the on-screen keyboard, if any:
-// typed text, Return and Backspace; Escape dismisses the keyboard.
-void playerType(larch::LarchEAGLView& view, const platform::WindowEvent& event) {
-    larch::NativeContext* context = view.getCtx();
-    larch::TextInput* input = context ? context->textInputSystem.get() : nullptr;
-    larch::VirtualKeyboard* keyboard = input ? input->keyboard() : nullptr;
-    if (!keyboard || !keyboard->firstResponder()) return;
-    larch::KeyboardDriver driver(*keyboard);
-    if (event.type == platform::WindowEvent::Type::TextInput) {
-        driver.type(event.text);
-    } else if (event.text == "Return") {
-        driver.pressReturn();
-    } else if (event.text == "Backspace") {
-        driver.deleteBackward();
-    } else if (event.text == "Escape") {
-        driver.dismiss();
-    }
-}
-
 // The screen the toolkit's windows lie on: the player's screen, turned as it is wider or taller.
 platform::ui::Screen playerScreen(const PlayerArgs& args) {
     platform::ui::Screen screen;
@@ -216,7 +192,7 @@ platform::ui::Screen playerScreen(const PlayerArgs& args) {
 
 // Hands the window's touches as one-touch events to the overlay, which passes those no view of
 // it takes to the GL view (the view fills the screen, so their points are the screen's), and its
-// keys to the router (a focused toolkit field, else the game's text input).
+// keys to a presented video, else the router (a focused toolkit field, else the game's text input).
 void playerDeliver(larch::LarchEAGLView& view, larch::PlayerOverlay* overlay, platform::ui::KeyRouter& keys,
                    const platform::WindowEvent& event) {
     const larch::TouchPoint point{event.touch, event.x, event.y, event.timestamp};
@@ -237,12 +213,7 @@ void playerDeliver(larch::LarchEAGLView& view, larch::PlayerOverlay* overlay, pl
     case platform::WindowEvent::Type::KeyDown:
     case platform::WindowEvent::Type::TextInput:
     case platform::WindowEvent::Type::MarkedText:
-        // A video shown full screen takes the keyboard: Escape closes it, Space pauses and resumes.
-        if (larch::LarchAVPlayerViewController* video = larch::topVideoController()) {
-            if (event.type == platform::WindowEvent::Type::KeyDown) video->pressKey(event.text);
-            break;
-        }
-        keys.route(event);
+        larch::deliverWindowKey(keys, event);
         break;
     case platform::WindowEvent::Type::FocusGained:
     case platform::WindowEvent::Type::FocusLost:
@@ -275,7 +246,7 @@ int playerRunWindowed(const PlayerArgs& args, larch::LarchRenderTicker& ticker, 
     bool screenshotPending = !args.screenshotPath.empty();
     int ran = 0;
     // The player shows no toolkit fields of its own: every key is the game's.
-    platform::ui::KeyRouter keys(nullptr, [&view](const platform::WindowEvent& event) { playerType(view, event); });
+    platform::ui::KeyRouter keys(nullptr, [&view](const platform::WindowEvent& event) { larch::typeIntoGame(view, event); });
     while (window.isOpen() && (!args.framesGiven || ran < args.frames)) {
         if (ticker.runFrames(1) == 0) break;
         ++ran;
