@@ -14,6 +14,7 @@
 #include "app/bridge_platform.h"
 #include "app/game_host.h"
 #include "app/journey_steps.h"
+#include "app/launch_requirements.h"
 #include "app/network_watch.h"
 #include "app/platform_bridge.h"
 #include "app/screen_orientation.h"
@@ -21,12 +22,9 @@
 #include "engine/core/ios/larch_native_ios.h"
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/ios/player_overlay.h"
+#include "engine/core/ios/window_keys.h"
 #include "engine/core/ios/window_presenter.h"
 #include "engine/core/logger.h"
-#include "engine/core/native_context.h"
-#include "engine/services/textinput/keyboard_driver.h"
-#include "engine/services/textinput/text_input.h"
-#include "engine/services/textinput/virtual_keyboard.h"
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/localized_strings.h"
 #include "platform/foundation/notification_center.h"
@@ -93,38 +91,38 @@ struct AppArgs {
 };
 
 // "T:path" into a shot; false when the text is not of that form.
-bool timedPath(const std::string& value, std::vector<Shot>& into) {
+bool timedPath(std::string_view value, std::vector<Shot>& into) {
     const size_t colon = value.find(':');
-    if (colon == std::string::npos || colon + 1 == value.size()) return false;
-    into.push_back({std::atof(value.substr(0, colon).c_str()), value.substr(colon + 1)});
-    return true;
+    if (colon == std::string_view::npos || colon + 1 == value.size()) return false;
+    const std::optional<double> seconds = platform::decimalArgument(value.substr(0, colon), 0, 3600);
+    if (seconds) into.push_back({*seconds, std::string(value.substr(colon + 1))});
+    return seconds.has_value();
 }
 
-// The usage text; on standard output when asked for (--help), else on standard error as a fault.
-void appUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: larch-app [--seconds S] [--shot T:out.png]... [--dump T:out.json]...\n"
-                 "                 [--tap T:id]... [--type T:id=text]... [--steps FILE [--out DIR]] [--verbose]\n"
-                 "                 [--orientation portrait|landscape]\n"
-                 "Runs the app headless for S seconds of virtual time (default 30), or in a window where a\n"
-                 "display is present (until it closes, or S seconds when given), and writes the screen at\n"
-                 "each time T (seconds) as PNG (--dump: the toolkit's view tree as JSON; --tap and --type act\n"
-                 "on the front-most shown toolkit view with that accessibility id). The bundle is\n"
-                 "LARCH_BUNDLE_DIR, the folders LARCH_HOME; the account SDK LARCH_HOLVET_BACKEND (stand-in, or\n"
-                 "account-server with LARCH_HOLVET_SETTINGS, a JSON object of the account server's settings, and\n"
-                 "LARCH_PAYMENT_APP_RESULT, the payment app's answer: 9000 paid, 6001 cancelled); the\n"
-                 "configuration server LARCH_APP_CONFIG_SERVER; LARCH_WINDOW=none|sdl chooses. --verbose logs\n"
-                 "the shell's information lines too (standard error). --steps plays a journey's step file\n"
-                 "(app/journey_steps.h), writing its numbered shots to DIR, and ends with it. --orientation is\n"
-                 "how the device is held (default portrait): the app turns to it when its bundle's Info.plist\n"
-                 "declares it, on a 375 x 667 point screen.\n");
-}
+constexpr std::string_view kAppUsage =
+    "usage: larch-app [--seconds S] [--shot T:out.png]... [--dump T:out.json]...\n"
+    "                 [--tap T:id]... [--type T:id=text]... [--steps FILE [--out DIR]] [--verbose]\n"
+    "                 [--orientation portrait|landscape]\n"
+    "Runs the app headless for S seconds of virtual time (default 30), or in a window where a\n"
+    "display is present (until it closes, or S seconds when given), and writes the screen at\n"
+    "each time T (seconds) as PNG (--dump: the toolkit's view tree as JSON; --tap and --type act\n"
+    "on the front-most shown toolkit view with that accessibility id). The bundle is\n"
+    "LARCH_BUNDLE_DIR, the folders LARCH_HOME; the servers LARCH_APP_CONFIG_SERVER (the\n"
+    "configuration) and LARCH_GX_AGGREGATION_URL, LARCH_GX_GAME_URL and LARCH_GX_VOUCHER_URL (the\n"
+    "props mall); the account SDK LARCH_HOLVET_BACKEND (stand-in, or account-server with\n"
+    "LARCH_HOLVET_SETTINGS, a JSON object of the account server's settings, and\n"
+    "LARCH_PAYMENT_APP_RESULT, the payment app's answer: 9000 paid, 6001 cancelled);\n"
+    "LARCH_WINDOW=none|sdl chooses. --verbose logs the shell's information lines too (standard\n"
+    "error). --steps plays a journey's step file (app/journey_steps.h), writing its numbered shots\n"
+    "to DIR, and ends with it. --orientation is how the device is held (default portrait): the app\n"
+    "turns to it when its bundle's Info.plist declares it, on a 375 x 667 point screen.\n"
+    "./scripts/run-app.sh starts loopback servers and runs the app with the demo's bundle.\n";
 
-platform::CommandLine appParse(int argc, char** argv, AppArgs& args) {
+platform::CommandLineRead appParse(int argc, char** argv, AppArgs& args) {
     // "T:id" taps, "T:id=text" types.
     const auto step = [&args](std::string_view value, bool typed) {
         std::vector<Shot> timed;
-        if (!timedPath(std::string(value), timed)) return false;
+        if (!timedPath(value, timed)) return false;
         ScriptStep step{timed[0].seconds, timed[0].path, std::nullopt};
         if (typed) {
             const size_t equals = step.id.find('=');
@@ -138,39 +136,43 @@ platform::CommandLine appParse(int argc, char** argv, AppArgs& args) {
     const platform::CommandOption options[] = {
         {"--seconds", true,
          [&args](std::string_view value) {
-             args.seconds = std::atof(std::string(value).c_str());
+             const std::optional<double> seconds = platform::decimalArgument(value, 0, 3600);
              args.secondsGiven = true;
-             return true;
-         }},
+             if (seconds) args.seconds = *seconds;
+             return seconds && *seconds > 0 && *seconds < 3600;
+         },
+         "more than 0, less than 3600"},
         {"--steps", true,
          [&args](std::string_view value) {
              args.journey = value;
              return true;
-         }},
+         },
+         "FILE"},
         {"--out", true,
          [&args](std::string_view value) {
              args.out = value;
              return true;
-         }},
+         },
+         "DIR"},
         {"--orientation", true,
          [&args](std::string_view value) {
              const std::optional<app::HeldOrientation> held = app::heldOrientationNamed(value);
              if (held) args.held = *held;
              return held.has_value();
-         }},
+         },
+         "portrait|landscape"},
         {"--verbose", false, [&args](std::string_view) { return args.verbose = true; }},
-        {"--shot", true, [&args](std::string_view value) { return timedPath(std::string(value), args.shots); }},
-        {"--dump", true, [&args](std::string_view value) { return timedPath(std::string(value), args.dumps); }},
-        {"--tap", true, [&step](std::string_view value) { return step(value, false); }},
-        {"--type", true, [&step](std::string_view value) { return step(value, true); }},
+        {"--shot", true, [&args](std::string_view value) { return timedPath(value, args.shots); }, "T:out.png"},
+        {"--dump", true, [&args](std::string_view value) { return timedPath(value, args.dumps); }, "T:out.json"},
+        {"--tap", true, [&step](std::string_view value) { return step(value, false); }, "T:id"},
+        {"--type", true, [&step](std::string_view value) { return step(value, true); }, "T:id=text"},
     };
-    const platform::CommandLine read = platform::parseCommandLine(std::span<char* const>(argv, argc), options);
-    if (read != platform::CommandLine::Parsed) return read;
-    return args.seconds > 0 && args.seconds < 3600 ? read : platform::CommandLine::Bad;
+    return platform::parseCommandLine(std::span<char* const>(argv, static_cast<size_t>(argc)), options);
 }
 
 // The window's touches go to the player's overlay, which passes those no toolkit view takes to the
-// game; keys to the focused toolkit field; focus to the application's lifecycle.
+// game; keys to a presented video, else the focused toolkit field; focus to the application's
+// lifecycle.
 void appDeliver(const platform::WindowEvent& event, larch::PlayerOverlay* overlay, platform::ui::KeyRouter& keys,
                 platform::ui::Application& application) {
     const larch::TouchPoint point{event.touch, event.x, event.y, event.timestamp};
@@ -195,7 +197,7 @@ void appDeliver(const platform::WindowEvent& event, larch::PlayerOverlay* overla
         application.enterForeground();
         break;
     default:
-        keys.route(event);
+        larch::deliverWindowKey(keys, event);
         break;
     }
 }
@@ -244,24 +246,6 @@ bool appAct(platform::ui::WindowStack& windows, const ScriptStep& step) {
         return false;
     }
     return true;
-}
-
-// Keys no toolkit field takes go to the game's own text input, when it has one open.
-void appType(larch::LarchEAGLView& view, const platform::WindowEvent& event) {
-    larch::NativeContext* context = view.getCtx();
-    larch::TextInput* input = context ? context->textInputSystem.get() : nullptr;
-    larch::VirtualKeyboard* keyboard = input ? input->keyboard() : nullptr;
-    if (!keyboard || !keyboard->firstResponder()) return;
-    larch::KeyboardDriver driver(*keyboard);
-    if (event.type == platform::WindowEvent::Type::TextInput) {
-        driver.type(event.text);
-    } else if (event.text == "Return") {
-        driver.pressReturn();
-    } else if (event.text == "Backspace") {
-        driver.deleteBackward();
-    } else if (event.text == "Escape") {
-        driver.dismiss();
-    }
 }
 
 void appPrint(const std::string& line) {
@@ -337,16 +321,8 @@ bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& 
 
 int main(int argc, char** argv) {
     AppArgs args;
-    switch (appParse(argc, argv, args)) {
-    case platform::CommandLine::Parsed:
-        break;
-    case platform::CommandLine::Help:
-        appUsage(stdout);
-        return 0;
-    case platform::CommandLine::Bad:
-        appUsage(stderr);
-        return 2;
-    }
+    if (const std::optional<int> status = platform::commandLineExit("larch-app", appParse(argc, argv, args), kAppUsage))
+        return *status;
     if (args.verbose) larch::Logger::setLevel(larch::LOG_INFO);
     std::optional<app::JourneyRunner> journey;
 #ifndef LARCH_APP_JOURNEY
@@ -384,6 +360,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     gx::MallSettings& mallSettings = *mallSettingsRead;
+    std::string settingsError;
+    app::AppSettings settings = app::AppSettings::load(folders.bundle(), &settingsError);
+    if (!settingsError.empty()) std::fprintf(stderr, "larch-app: %s\n", settingsError.c_str());
+    const char* backend = std::getenv(hv::kHolvetBackendVariable);
+    {
+        // Without them the app would only show its network errors.
+        const app::ServerSetting servers[] = {
+            {"LARCH_APP_CONFIG_SERVER", "the configuration server", settings.configServer},
+            {"LARCH_GX_AGGREGATION_URL", "the props mall's aggregation server", mallSettings.aggregationBase},
+            {"LARCH_GX_GAME_URL", "the props mall's game server", mallSettings.gameBase},
+            {"LARCH_GX_VOUCHER_URL", "the props mall's voucher server", mallSettings.voucherBase},
+        };
+        std::vector<std::string> missing = app::missingForLaunch(folders.bundle(), servers);
+        const char* accountSettings = std::getenv(app::kHolvetSettingsVariable);
+        if (backend && std::string_view(backend) == "account-server" && !(accountSettings && *accountSettings))
+            missing.push_back(std::string("no settings for the account server (") + app::kHolvetSettingsVariable + ")");
+        for (const std::string& line : missing) std::fprintf(stderr, "larch-app: %s\n", line.c_str());
+        if (!missing.empty()) {
+            std::fprintf(stderr, "larch-app: ./scripts/run-app.sh runs the app with the demo's bundle over loopback servers\n");
+            return 1;
+        }
+    }
     const unsigned declaredOrientations = app::declaredOrientationsOfBundle(folders.bundle());
     const platform::ui::Screen screen = app::launchScreen(args.held, declaredOrientations);
     platform::FrameWindowConfig windowConfig;
@@ -421,9 +419,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const platform::LocalizedStrings strings(folders.bundle(), platform::preferredLanguages());
-    std::string settingsError;
-    app::AppSettings settings = app::AppSettings::load(folders.bundle(), &settingsError);
-    if (!settingsError.empty()) std::fprintf(stderr, "larch-app: %s\n", settingsError.c_str());
 
     larch::PlayerEnvironment environment = larch::playerEnvironmentFrom(*services);
     environment.bundleInfo = {{"CFBundleName", "Larch"},
@@ -447,7 +442,6 @@ int main(int argc, char** argv) {
     const gx::ShowError showError = gx::hudErrors(services->hud());
     gx::NetworkManager mallNet(mallFetcher, showError, gx::RequestIdentity{mallSettings.gameId, "org.larch.app", settings.deviceName});
     gx::Countdown countdown(loop);
-    const char* backend = std::getenv(hv::kHolvetBackendVariable);
     const char* script = std::getenv(hv::kHolvetScriptVariable);
     const hv::HolvetLog holvetLog = [](std::string_view line) {
         LARCH_LOGI("%.*s", static_cast<int>(line.size()), line.data());
@@ -495,7 +489,7 @@ int main(int argc, char** argv) {
         int shownPresents = -1;
         larch::LarchEAGLView* gameView = nullptr;
         platform::ui::KeyRouter keys(&services->keyboard(), [&gameView](const platform::WindowEvent& event) {
-            if (gameView) appType(*gameView, event);
+            if (gameView) larch::typeIntoGame(*gameView, event);
         });
 #ifdef LARCH_APP_JOURNEY
         const larch::LarchNativeIOS* journeyFacade = nullptr;

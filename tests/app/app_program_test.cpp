@@ -1,4 +1,5 @@
-// The larch-app program run headless: against a loopback configuration server it asks for the
+// The larch-app program run headless: its command line, and the bundle and servers it will not
+// start without; against a loopback configuration server it asks for the
 // configuration once and writes the launch screen and the loading bar as PNG; against the mall's
 // fake, which serves the sample game, the game plays, pays, logs out and logs in again on the
 // rebuilt engine; with the account SDK's real backend its login window opens and a scripted
@@ -6,14 +7,13 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/program_run.h"
 #include "tests/support/source_root.h"
 #include "tests/support/temp_folder.h"
 #include "tools/fake-mall-server/fake_mall_server.h"
 #include "fake-account-server/fake_account_server.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,35 +25,89 @@
 
 namespace {
 
-struct ProgramRun {
+struct AppRun {
     int status = -1;
+    // Standard output, then standard error.
     std::string output;
 };
 
 // Runs larch-app with the environment entries ("NAME=value") and arguments, headless.
-ProgramRun runApp(const std::vector<std::string>& environment, const std::vector<std::string>& arguments) {
-    std::string command = "env LARCH_WINDOW=none";
-    for (const std::string& entry : environment) command += " '" + entry + "'";
-    command += std::string(" '") + LARCH_APP_PROGRAM + "'";
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " 2>&1";
-    ProgramRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, got);
-    run.status = ::pclose(pipe);
-    return run;
+AppRun runApp(std::vector<std::string> environment, const std::vector<std::string>& arguments) {
+    environment.insert(environment.begin(), "LARCH_WINDOW=none");
+    std::vector<std::string> argv{LARCH_APP_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const larch::testing::ProgramRun run = larch::testing::runProgram(argv, environment);
+    return {run.status, run.out + run.err};
 }
 
-// Asked for, the usage is an answer, not a fault; a wrong option is still one.
-TEST(AppProgram, HelpPrintsTheUsageAndSucceeds) {
-    const ProgramRun help = runApp({}, {"--help"});
+// Asked for, the usage is an answer, not a fault; a refused argument is named before the usage.
+TEST(AppProgram, HelpPrintsTheUsageAndARefusedArgumentIsNamed) {
+    const AppRun help = runApp({}, {"--help"});
     EXPECT_EQ(help.status, 0) << help.output;
     EXPECT_EQ(help.output.rfind("usage: larch-app [--seconds S]", 0), 0u) << help.output;
-    const ProgramRun wrong = runApp({}, {"--seconds"});
-    EXPECT_EQ(WEXITSTATUS(wrong.status), 2) << wrong.output;
-    EXPECT_EQ(wrong.output.rfind("usage: larch-app [--seconds S]", 0), 0u) << wrong.output;
+    const struct {
+        std::vector<std::string> arguments;
+        std::string named;
+    } cases[] = {
+        {{"--seconds"}, "\"--seconds\" needs a value (more than 0, less than 3600)"},
+        {{"--seconds", "soon"}, "\"--seconds\" does not take \"soon\" (more than 0, less than 3600)"},
+        {{"--seconds", "0"}, "\"--seconds\" does not take \"0\" (more than 0, less than 3600)"},
+        {{"--shot", "3"}, "\"--shot\" does not take \"3\" (T:out.png)"},
+        {{"--shot", "later:x.png"}, "\"--shot\" does not take \"later:x.png\" (T:out.png)"},
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"stray"}, "unexpected argument \"stray\""},
+    };
+    for (const auto& c : cases) {
+        const AppRun wrong = runApp({}, c.arguments);
+        EXPECT_EQ(wrong.status, 2) << c.named << "\n" << wrong.output;
+        EXPECT_EQ(wrong.output.rfind("larch-app: " + c.named + "\nusage: larch-app [--seconds S]", 0), 0u) << wrong.output;
+    }
+}
+
+// Started without its bundle or its servers the app names each missing setting and stops, where it
+// used to show a crossed-out launch picture under a network error and exit 0.
+TEST(AppProgram, WithoutItsBundleOrServersItSaysWhatIsMissingAndStops) {
+    larch::testing::TempFolder root("app-missing");
+    ASSERT_TRUE(root.valid());
+    LoopbackHttpServer server;
+    server.start();
+    const std::string address = server.url("");
+    const std::string bundle = (larch::testing::sourceRoot() / "tests/app/fixtures/bundle").string();
+    const std::vector<std::string> servers = {"LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + address,
+                                              "LARCH_GX_GAME_URL=" + address, "LARCH_GX_VOUCHER_URL=" + address};
+    // The first entry of a name wins: `more` comes before `entries`.
+    const auto with = [&](const std::vector<std::string>& entries, std::vector<std::string> more) {
+        more.insert(more.begin(), "LARCH_HOME=" + root.file("home"));
+        more.insert(more.end(), entries.begin(), entries.end());
+        return more;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> environment;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"no bundle", with(servers, {"LARCH_BUNDLE_DIR=" + root.file("nowhere")}),
+         {"no app bundle at " + root.file("nowhere") + " (LARCH_BUNDLE_DIR names it)"}},
+        {"no servers", with({"LARCH_BUNDLE_DIR=" + bundle}, {}),
+         {"no address for the configuration server (LARCH_APP_CONFIG_SERVER)",
+          "no address for the props mall's aggregation server (LARCH_GX_AGGREGATION_URL)",
+          "no address for the props mall's game server (LARCH_GX_GAME_URL)",
+          "no address for the props mall's voucher server (LARCH_GX_VOUCHER_URL)"}},
+        {"a stand-in address", with(servers, {"LARCH_BUNDLE_DIR=" + bundle, "LARCH_GX_GAME_URL=https://game.example.invalid"}),
+         {"no address for the props mall's game server (LARCH_GX_GAME_URL)"}},
+        {"no account server", with(servers, {"LARCH_BUNDLE_DIR=" + bundle, "LARCH_HOLVET_BACKEND=account-server"}),
+         {"no settings for the account server (LARCH_HOLVET_SETTINGS)"}},
+    };
+    for (const auto& c : cases) {
+        const std::string shot = root.file("shot.png");
+        const AppRun run = runApp(c.environment, {"--seconds", "3", "--shot", "2.5:" + shot});
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.output;
+        std::string expected;
+        for (const std::string& line : c.lines) expected += "larch-app: " + line + "\n";
+        expected += "larch-app: ./scripts/run-app.sh runs the app with the demo's bundle over loopback servers\n";
+        EXPECT_EQ(run.output, expected) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(shot)) << c.name;
+    }
 }
 
 // A signing key given in another form is refused before anything starts, naming the variable and
@@ -70,8 +124,8 @@ TEST(AppProgram, AMalformedSigningKeyIsRefusedAtStart) {
     for (const Case& c : {Case{"LARCH_GX_AGGREGATION_KEY", "0123456789ABCDEF0123456789ABCDEF"},
                           Case{"LARCH_GX_GAME_KEY", good.substr(1)}, Case{"LARCH_GX_GAME_KEY", good + "0"},
                           Case{"LARCH_GX_AGGREGATION_KEY", "0123456789abcdef0123456789abcdeg"}}) {
-        const ProgramRun run = runApp({home, std::string(c.variable) + "=" + c.key}, {"--seconds", "0.5"});
-        EXPECT_EQ(WEXITSTATUS(run.status), 1) << c.variable << "=" << c.key << "\n" << run.output;
+        const AppRun run = runApp({home, std::string(c.variable) + "=" + c.key}, {"--seconds", "0.5"});
+        EXPECT_EQ(run.status, 1) << c.variable << "=" << c.key << "\n" << run.output;
         EXPECT_NE(run.output.find(std::string("larch-app: ") + c.variable + " is not 32 lowercase hexadecimal digits"),
                   std::string::npos)
             << run.output;
@@ -97,9 +151,11 @@ TEST(AppProgram, RunsHeadlessAndWritesTheLaunchScreenAndTheLoadingBar) {
 
     const std::string launch = root.file("launch.png");
     const std::string loading = root.file("loading.png");
-    const ProgramRun run = runApp({"LARCH_HOME=" + root.file("home"),
+    // The mall's servers are the same loopback server, which answers their requests with 404.
+    const AppRun run = runApp({"LARCH_HOME=" + root.file("home"),
                             "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "tests/app/fixtures/bundle").string(),
-                            "LARCH_APP_CONFIG_SERVER=" + server.url("")},
+                            "LARCH_APP_CONFIG_SERVER=" + server.url(""), "LARCH_GX_AGGREGATION_URL=" + server.url(""),
+                            "LARCH_GX_GAME_URL=" + server.url(""), "LARCH_GX_VOUCHER_URL=" + server.url("")},
                            {"--seconds", "7", "--shot", "2.5:" + launch, "--shot", "6.5:" + loading});
     ASSERT_EQ(run.status, 0) << run.output;
     {
@@ -140,7 +196,7 @@ TEST(AppProgram, TheSampleGamePaysLogsOutAndLogsInAgainOnTheRebuiltEngine) {
     const std::string address = server.url("");
 
     const std::string afterLogout = root.file("after-logout.png");
-    const ProgramRun run = runApp({"LARCH_HOME=" + root.file("home"),
+    const AppRun run = runApp({"LARCH_HOME=" + root.file("home"),
                             "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "samples/app").string(),
                             "LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + address,
                             "LARCH_GX_GAME_URL=" + address, "LARCH_GX_VOUCHER_URL=" + address,
@@ -202,7 +258,7 @@ TEST(AppProgram, TheRealAccountBackendShowsItsLoginWindowAndAScriptedLoginGoesTh
     const std::string address = mallServer.url("");
 
     const std::string shown = root.file("login-window.json");
-    const ProgramRun run = runApp(
+    const AppRun run = runApp(
         {"LARCH_HOME=" + root.file("home"), "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "samples/app").string(),
          "LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + address, "LARCH_GX_GAME_URL=" + address,
          "LARCH_GX_VOUCHER_URL=" + address, "LARCH_GX_AGGREGATION_KEY=" + aggregationKey, "LARCH_GX_GAME_KEY=" + gameKey,

@@ -24,17 +24,7 @@ namespace fs = std::filesystem;
 
 class GameHostTest : public ShellFixture {
 protected:
-    // A bridge whose default game address is `address` (nothing configured).
-    void useAddress(const std::string& address) {
-        BridgeServices made = bridgeServices();
-        made.settings.encodedGameAddress = AppSettings::encodeAddress(address);
-        bridge = std::make_shared<DIVarazaro>(std::move(made));
-    }
     std::string preload() const { return folders.documents() + "/game/"; }
-    void forceNetwork(bool reachable) {
-        facade->player()->networkStateListener()->monitor().force(platform::Reachability{reachable, false});
-        loop.runUntilIdle();
-    }
 };
 
 TEST(GameHostLayout, TheCopyTargetIsTheAddressDirectoryInCacheForm) {

@@ -4,6 +4,7 @@
 
 #include "platform/ui/application.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,13 @@ TEST(AppScreenOrientation, TheProgramRunsOnTheTurnedScreen) {
         double width, height;
         int orientation;
     } cases[] = {{"both", "landscape", 667, 375, 3}, {"portrait", "landscape", 375, 667, 1}, {"both", "portrait", 375, 667, 1}};
+    // Every server of the app is one loopback server that answers nothing it asks for.
+    LoopbackHttpServer server;
+    server.start();
+    std::string servers;
+    for (const char* variable :
+         {"LARCH_APP_CONFIG_SERVER", "LARCH_GX_AGGREGATION_URL", "LARCH_GX_GAME_URL", "LARCH_GX_VOUCHER_URL"})
+        servers += std::string(variable) + "='" + server.url("") + "' ";
     for (const auto& c : cases) {
         larch::testing::TempFolder root("orientation-app");
         ASSERT_TRUE(root.valid());
@@ -101,7 +109,7 @@ TEST(AppScreenOrientation, TheProgramRunsOnTheTurnedScreen) {
         const std::string dump = root.file("tree.json");
         std::string output;
         // The launch holds the first two seconds.
-        const int status = runApp("LARCH_HOME='" + root.file("home") + "' LARCH_BUNDLE_DIR='" + root.file("bundle") + "' '" +
+        const int status = runApp(servers + "LARCH_HOME='" + root.file("home") + "' LARCH_BUNDLE_DIR='" + root.file("bundle") + "' '" +
                                       LARCH_APP_PROGRAM + "' --orientation " + c.held + " --seconds 3 --dump '2.5:" + dump + "'",
                                   output);
         ASSERT_EQ(status, 0) << c.declared << " " << c.held << "\n" << output;

@@ -8,6 +8,7 @@
 #include "engine/core/ios/larch_native_ios.h"
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/ios/larch_render_ticker.h"
+#include "engine/services/network/network_state_listener.h"
 #include "platform/foundation/localized_strings.h"
 #include "platform/ui/app_services.h"
 #include "platform/ui/application.h"
@@ -82,6 +83,19 @@ protected:
         return BridgeServices{loop, services->alerts(), services->fetcher(), &strings, &app, services->processExit(),
                               settings, DeviceInfoSource{"Test phone", "iPhone", "Linux", "x86_64", {}},
                               folders.documents()};
+    }
+
+    // A bridge whose default game address is `address` (nothing configured).
+    void useAddress(const std::string& address) {
+        BridgeServices made = bridgeServices();
+        made.settings.encodedGameAddress = AppSettings::encodeAddress(address);
+        bridge = std::make_shared<DIVarazaro>(std::move(made));
+    }
+
+    // The facade's network watch reports the network there or not.
+    void forceNetwork(bool reachable) {
+        facade->player()->networkStateListener()->monitor().force(platform::Reachability{reachable, false});
+        loop.runUntilIdle();
     }
 
     template <class Bridge = DIVarazaro>

@@ -3,31 +3,32 @@
 #include "fake-account-server/fake_account_server.h"
 #include "tools/fake-mall-server/request_transcript.h"
 
+#include "platform/foundation/command_line.h"
 #include "sdk/hv/core/endpoints.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace {
 
-int usage(std::FILE* out, int status) {
-    std::fprintf(out,
-                 "usage: fake-account-server KEYTABLE [--fixtures FILE]... [--transcript FILE]\n"
-                 "                           [--sub-account USER NICKNAME]... [USER PASSWORD]... [--help]\n"
-                 "Answers the account SDK's server on http://127.0.0.1 (a free port, printed alone on the first line).\n"
-                 "  KEYTABLE           the 64 distinct printable characters the SDK's settings scramble with\n"
-                 "  --fixtures FILE    a JSON object: \"accounts\" [{\"user\", \"password\", \"subAccounts\" [names],\n"
-                 "                     \"balances\" {\"ptb\", \"vouchers\", \"starCoins\"}, \"mobile\", \"idCard\", \"unread\"}],\n"
-                 "                     \"notice\", \"realNameAsked\" (logins ask for the real name until it is verified),\n"
-                 "                     \"payWays\" (the pay-ways reply's data and fields), \"lists\" {path:\n"
-                 "                     rows}, \"replies\" {path: reply}, \"pages\" {path: HTML}, \"paymentPages\"\n"
-                 "                     {\"scheme\", \"redirect\"}, \"pollsUntilPaid\"\n"
-                 "  --transcript FILE  appends a JSON line per request: server, method, path, decoded fields\n"
-                 "                     (secrets as their length), reply code\n");
-    return status;
-}
+constexpr std::string_view kUsage =
+    "usage: fake-account-server KEYTABLE [--fixtures FILE]... [--transcript FILE]\n"
+    "                           [--sub-account USER=NICKNAME]... [USER PASSWORD]... [--help]\n"
+    "Answers the account SDK's server on http://127.0.0.1 (a free port, printed alone on the first line).\n"
+    "  KEYTABLE           the 64 distinct printable characters the SDK's settings scramble with\n"
+    "  --fixtures FILE    a JSON object: \"accounts\" [{\"user\", \"password\", \"subAccounts\" [names],\n"
+    "                     \"balances\" {\"ptb\", \"vouchers\", \"starCoins\"}, \"mobile\", \"idCard\", \"unread\"}],\n"
+    "                     \"notice\", \"realNameAsked\" (logins ask for the real name until it is verified),\n"
+    "                     \"payWays\" (the pay-ways reply's data and fields), \"lists\" {path:\n"
+    "                     rows}, \"replies\" {path: reply}, \"pages\" {path: HTML}, \"paymentPages\"\n"
+    "                     {\"scheme\", \"redirect\"}, \"pollsUntilPaid\"\n"
+    "  --transcript FILE  appends a JSON line per request: server, method, path, decoded fields\n"
+    "                     (secrets as their length), reply code\n"
+    "  --sub-account USER=NICKNAME  gives the account a sub-account\n";
 
 std::string text(const nlohmann::json& object, const char* name, const std::string& fallback = "") {
     const auto found = object.find(name);
@@ -83,25 +84,46 @@ bool loadFixtures(hv::fake::FakeAccountServer& fake, const std::string& file, in
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return usage(stdout, 0);
-    const std::optional<hv::KeyTable> keys = argc > 1 ? hv::keyTableFrom(argv[1]) : std::nullopt;
-    if (!keys) return usage(stderr, 2);
-    hv::fake::FakeAccountServer fake(*keys);
+    std::vector<std::string> words;
     std::vector<std::string> fixtureFiles;
+    std::vector<std::pair<std::string, std::string>> subAccounts;
     std::string transcriptFile;
-    int at = 2;
-    for (; at < argc; ++at) {
-        const std::string arg = argv[at];
-        if (arg == "--fixtures" && at + 1 < argc) fixtureFiles.push_back(argv[++at]);
-        else if (arg == "--transcript" && at + 1 < argc) transcriptFile = argv[++at];
-        else if (arg == "--sub-account" && at + 2 < argc) {
-            fake.addSubAccount(argv[at + 1], argv[at + 2]);
-            at += 2;
-        } else if (arg.starts_with("--")) return usage(stderr, 2);
-        else break;
-    }
-    for (; at + 1 < argc; at += 2) fake.addAccount(argv[at], argv[at + 1]);
+    const platform::CommandOption options[] = {
+        {"--fixtures", true,
+         [&fixtureFiles](std::string_view value) {
+             fixtureFiles.emplace_back(value);
+             return true;
+         },
+         "FILE"},
+        {"--transcript", true,
+         [&transcriptFile](std::string_view value) {
+             transcriptFile = value;
+             return true;
+         },
+         "FILE"},
+        {"--sub-account", true,
+         [&subAccounts](std::string_view value) {
+             const size_t equals = value.find('=');
+             if (equals == std::string_view::npos || equals == 0 || equals + 1 == value.size()) return false;
+             subAccounts.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+             return true;
+         },
+         "USER=NICKNAME"},
+    };
+    platform::CommandLineRead read = platform::parseCommandLine(
+        std::span<char* const>(argv, static_cast<size_t>(argc)), options, [&words](std::string_view word) {
+            words.emplace_back(word);
+            return true;
+        });
+    const std::optional<hv::KeyTable> keys = words.empty() ? std::nullopt : hv::keyTableFrom(words.front());
+    if (read.parsed() && words.empty()) read = platform::CommandLineRead::bad("no KEYTABLE given");
+    else if (read.parsed() && !keys) read = platform::CommandLineRead::bad("the KEYTABLE is not 64 distinct printable characters");
+    else if (read.parsed() && words.size() % 2 == 0)
+        read = platform::CommandLineRead::bad("the user \"" + words.back() + "\" has no password");
+    if (const std::optional<int> status = platform::commandLineExit("fake-account-server", read, kUsage)) return *status;
+    hv::fake::FakeAccountServer fake(*keys);
+    for (size_t at = 1; at + 1 < words.size(); at += 2) fake.addAccount(words[at], words[at + 1]);
+    for (const auto& [user, nickname] : subAccounts) fake.addSubAccount(user, nickname);
     httplib::Server server;
     const int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {

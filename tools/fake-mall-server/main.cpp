@@ -3,6 +3,7 @@
 #include "tools/fake-mall-server/fake_mall_server.h"
 #include "tools/fake-mall-server/request_transcript.h"
 
+#include "platform/foundation/command_line.h"
 #include "platform/foundation/percent_encoding.h"
 
 #include <csignal>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -24,19 +27,17 @@ std::string keyFrom(const char* variable) {
     return value && *value ? std::string(value) : fakemall::makeKey();
 }
 
-int usage(std::ostream& out, int status) {
-    out << "usage: fake-mall-server [--game FOLDER] [--fixtures FILE]... [--transcript FILE] [--help]\n"
-           "Answers the props-mall SDK's aggregation, game and voucher servers and the app's configuration on\n"
-           "http://127.0.0.1 (a free port, printed as \"listening on ADDRESS\"), signing with the keys in\n"
-           "LARCH_GX_AGGREGATION_KEY and LARCH_GX_GAME_KEY (made up when unset).\n"
-           "  --game FOLDER      serves the game's files under /game/ (a lone FOLDER argument does too)\n"
-           "  --fixtures FILE    a JSON object of replies by path (\"/getprop/welfare\", or\n"
-           "                     \"/newmenu/index?menu_id=3\" for one menu); \"$SELF\" in the configuration's\n"
-           "                     game_url becomes this server's address; later files win\n"
-           "  --transcript FILE  appends a JSON line per request: server, method, path, decoded fields\n"
-           "                     (secrets as their length), sign check and reply code\n";
-    return status;
-}
+constexpr std::string_view kUsage =
+    "usage: fake-mall-server [--game FOLDER] [--fixtures FILE]... [--transcript FILE] [--help]\n"
+    "Answers the props-mall SDK's aggregation, game and voucher servers and the app's configuration on\n"
+    "http://127.0.0.1 (a free port, printed as \"listening on ADDRESS\"), signing with the keys in\n"
+    "LARCH_GX_AGGREGATION_KEY and LARCH_GX_GAME_KEY (made up when unset).\n"
+    "  --game FOLDER      serves the game's files under /game/ (a lone FOLDER argument does too)\n"
+    "  --fixtures FILE    a JSON object of replies by path (\"/getprop/welfare\", or\n"
+    "                     \"/newmenu/index?menu_id=3\" for one menu); \"$SELF\" in the configuration's\n"
+    "                     game_url becomes this server's address; later files win\n"
+    "  --transcript FILE  appends a JSON line per request: server, method, path, decoded fields\n"
+    "                     (secrets as their length), sign check and reply code\n";
 
 // Loads a fixture file into the server; false with the reason printed.
 bool loadFixtures(fakemall::FakeMallServer& fake, const std::string& file) {
@@ -75,15 +76,29 @@ nlohmann::json signOf(const fakemall::FakeMallServer& fake, const httplib::Reque
 int main(int argc, char** argv) {
     std::string game, transcriptFile;
     std::vector<std::string> fixtureFiles;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") return usage(std::cout, 0);
-        if (arg == "--game" && i + 1 < argc) game = argv[++i];
-        else if (arg == "--fixtures" && i + 1 < argc) fixtureFiles.push_back(argv[++i]);
-        else if (arg == "--transcript" && i + 1 < argc) transcriptFile = argv[++i];
-        else if (!arg.starts_with("-") && game.empty()) game = arg;
-        else return usage(std::cerr, 2);
-    }
+    const auto text = [](std::string& into) {
+        return [&into](std::string_view value) {
+            into = value;
+            return true;
+        };
+    };
+    const platform::CommandOption options[] = {
+        {"--game", true, text(game), "FOLDER"},
+        {"--fixtures", true,
+         [&fixtureFiles](std::string_view value) {
+             fixtureFiles.emplace_back(value);
+             return true;
+         },
+         "FILE"},
+        {"--transcript", true, text(transcriptFile), "FILE"},
+    };
+    const platform::CommandLineRead read = platform::parseCommandLine(
+        std::span<char* const>(argv, static_cast<size_t>(argc)), options, [&game](std::string_view word) {
+            if (!game.empty()) return false;
+            game = word;
+            return true;
+        });
+    if (const std::optional<int> status = platform::commandLineExit("fake-mall-server", read, kUsage)) return *status;
     fakemall::FakeMallServer fake({keyFrom("LARCH_GX_AGGREGATION_KEY"), keyFrom("LARCH_GX_GAME_KEY")});
     for (const std::string& file : fixtureFiles)
         if (!loadFixtures(fake, file)) return 2;

@@ -1,6 +1,7 @@
 // Drawing gallery pages on each gallery screen, waiting for pages that load something first.
 #include "tools/gallery-runner/gallery_runner.h"
 
+#include "platform/foundation/command_line.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/tree_dump.h"
 
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -96,15 +99,34 @@ std::vector<GalleryScreen> galleryScreens() {
 
 int runGallery(const char* program, int argc, char** argv, const std::vector<GalleryPage>& pages,
                const std::filesystem::path& artRoot) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT_FOLDER [PAGE...]\n", program);
-        return 2;
+    std::string usage = std::string("usage: ") + program +
+                        " OUT_FOLDER [PAGE...]\n"
+                        "Draws each PAGE (every page when none is named) on the screens 667x375 and 375x667 at 2\n"
+                        "pixels per point and 812x375 and 375x812 at 3 to OUT_FOLDER/<page>-<screen>.png, with\n"
+                        "its view tree beside it as .json. The pages:\n";
+    for (const GalleryPage& page : pages) usage += "  " + page.name + "\n";
+    std::filesystem::path out;
+    std::vector<std::string> wanted;
+    platform::CommandLineRead read = platform::parseCommandLine(
+        std::span<char* const>(argv, static_cast<size_t>(argc)), {}, [&](std::string_view word) {
+            if (out.empty()) out = word;
+            else wanted.emplace_back(word);
+            return true;
+        });
+    if (read.parsed() && out.empty()) read = platform::CommandLineRead::bad("no OUT_FOLDER given");
+    for (const std::string& name : wanted) {
+        if (!read.parsed()) break;
+        const bool known = std::any_of(pages.begin(), pages.end(), [&](const GalleryPage& page) { return page.name == name; });
+        if (!known) read = platform::CommandLineRead::bad("no page named \"" + name + "\"");
     }
-    const std::filesystem::path out = argv[1];
+    if (const std::optional<int> status = platform::commandLineExit(program, read, usage)) return *status;
+
     std::error_code error;
     std::filesystem::create_directories(out, error);
-    const std::vector<std::string> wanted(argv + 2, argv + argc);
-
+    if (error) {
+        std::fprintf(stderr, "%s: cannot make %s: %s\n", program, out.c_str(), error.message().c_str());
+        return 1;
+    }
     auto fonts = platform::FontLibrary::create();
     if (!fonts) {
         std::fprintf(stderr, "%s: no fonts\n", program);
@@ -113,21 +135,13 @@ int runGallery(const char* program, int argc, char** argv, const std::vector<Gal
     ImageLibrary images(artRoot);
     platform::RunLoop loop;
     bool ok = true;
-    int rendered = 0;
     for (const auto& page : pages) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), page.name) == wanted.end())
             continue;
-        for (const auto& screen : galleryScreens()) {
-            ok = renderPage(program, page, screen, out, *fonts, images, artRoot, loop) && ok;
-            rendered++;
-        }
+        for (const auto& screen : galleryScreens()) ok = renderPage(program, page, screen, out, *fonts, images, artRoot, loop) && ok;
     }
     loop.runUntilIdle();
     loop.shutdown();
-    if (rendered == 0) {
-        std::fprintf(stderr, "%s: no such page\n", program);
-        return 1;
-    }
     return ok ? 0 : 1;
 }
 

@@ -74,8 +74,8 @@ bool withShownPage(const GalleryPage& page, const GalleryScreen& on, platform::F
 
 // `program` OUT_FOLDER [PAGE...]: draws every page (or the named ones) on every gallery screen to
 // OUT_FOLDER/<page>-<screen>.png and .json, with art from `artRoot`. Answers the exit status: 1
-// when a page cannot be written, draws nothing or is not ready in time, or no page is named so;
-// 2 for a wrong command line.
+// when a page cannot be written, draws nothing or is not ready in time; 2, with nothing drawn, for
+// a wrong command line or a page name that is not one (the usage lists the pages); 0 for --help.
 int runGallery(const char* program, int argc, char** argv, const std::vector<GalleryPage>& pages,
                const std::filesystem::path& artRoot);
 

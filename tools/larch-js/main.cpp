@@ -8,37 +8,42 @@
 #include "engine/core/platform_files.h"
 #include "engine/core/script/script_engine.h"
 #include "engine/core/script/script_object.h"
+#include "platform/foundation/command_line.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: larch-js [--frames N] FILE.js...\n"
-                         "Runs the files in order in one engine context, then N frames (default 1).\n");
-    return 2;
-}
+constexpr std::string_view kUsage = "usage: larch-js [--frames N] FILE.js...\n"
+                                    "Runs the files in order in one engine context, then N frames (default 1).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 1;
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            frames = std::atoi(argv[++i]);
-        } else if (argv[i][0] == '-') {
-            return usage();
-        } else {
-            files.emplace_back(argv[i]);
-        }
-    }
-    if (files.empty()) return usage();
+    const platform::CommandOption options[] = {
+        {"--frames", true,
+         [&frames](std::string_view value) {
+             const std::optional<long> number = platform::wholeNumberArgument(value, 0, 1000000);
+             if (number) frames = static_cast<int>(*number);
+             return number.has_value();
+         },
+         "0 to 1000000"},
+    };
+    platform::CommandLineRead read =
+        platform::parseCommandLine(std::span<char* const>(argv, static_cast<size_t>(argc)), options,
+                                   [&files](std::string_view word) {
+                                       files.emplace_back(word);
+                                       return true;
+                                   });
+    if (read.parsed() && files.empty()) read = platform::CommandLineRead::bad("no FILE.js given");
+    if (const std::optional<int> status = platform::commandLineExit("larch-js", read, kUsage)) return *status;
     for (const std::string& file : files) {
         if (!larch::IOSPlatform::isRegularFile(file)) {
             std::fprintf(stderr, "larch-js: %s: no such file\n", file.c_str());

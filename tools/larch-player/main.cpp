@@ -3,11 +3,13 @@
 // script console on standard output and writes one frame as PNG. The engine's log stays on
 // standard error; the version line is printed on standard output too.
 //
-// A game folder (or a lone .js file, which becomes the package's "game.js") is packed into a game
-// package, a ZIP file in the application's caches folder; a .zip file is taken as the package. The
-// package is started in runtime mode 1, so the engine mounts it and applies its "game.json", and the
-// mini-game adapter runs its "game.js" with `wx`. A URL starts a web game (runtime mode 0), whose
-// entry page waits for the entry-page parser.
+// A folder holding "index.html" runs as a web game (runtime mode 0) from the folder. A folder
+// holding "game.js" (or a lone .js file, which becomes the package's "game.js") is packed into a
+// game package, a ZIP file in the application's caches folder; a .zip file is taken as the package.
+// The package is started in runtime mode 1, so the engine mounts it and applies its "game.json",
+// and the mini-game adapter runs its "game.js" with `wx`. A URL starts a web game (runtime mode 0),
+// whose entry page waits for the entry-page parser. An entry that is neither on disk nor an
+// http(s) address is refused.
 //
 // Where a window can open (a display, or LARCH_WINDOW=sdl) or with --window, the frames are shown
 // in it as they are presented, on the real clock, and the left mouse button touches the game; the
@@ -17,18 +19,13 @@
 #include "engine/core/ios/larch_native_ios.h"
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/ios/player_overlay.h"
+#include "engine/core/ios/window_keys.h"
 #include "engine/core/ios/window_presenter.h"
 #include "engine/core/logger.h"
-#include "engine/core/native_context.h"
 #include "engine/core/platform_files.h"
 #include "engine/core/url.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/fs/zip_writer.h"
-#include "engine/services/textinput/keyboard_driver.h"
-#include "engine/services/textinput/text_input.h"
-#include "engine/services/textinput/virtual_keyboard.h"
-#include "engine/services/video/video_presentation.h"
-#include "engine/services/video/video_view_holder.h"
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/md5.h"
 #include "platform/foundation/notification_center.h"
@@ -49,6 +46,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -68,69 +67,88 @@ struct PlayerArgs {
     std::vector<std::pair<std::string, std::string>> options;
 };
 
-// The usage text; on standard output when asked for (--help), else on standard error as a fault.
-void playerUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: larch-player [--frames N] [--screenshot K:out.png] [--mode M] [--size WxH] [--scale S]\n"
-                 "                    [--option KEY=VALUE]... [--window] ENTRY\n"
-                 "ENTRY is a game folder holding game.js, a .js file, a game package (.zip) or a URL. Runs N\n"
-                 "frames (default 120) and writes frame K (1-based) as PNG. A folder, .js file or package runs\n"
-                 "in mode 1, a URL in mode 0. Where a display is present (or with --window) the frames show in\n"
-                 "a window until it closes or N frames ran, when N is given; LARCH_WINDOW=none|sdl chooses.\n");
+constexpr std::string_view kPlayerUsage =
+    "usage: larch-player [--frames N] [--screenshot K:out.png] [--mode M] [--size WxH] [--scale S]\n"
+    "                    [--option KEY=VALUE]... [--window] ENTRY\n"
+    "Runs the game ENTRY for N frames (default 120) and writes frame K (1-based) as PNG. ENTRY:\n"
+    "  a folder holding index.html: a web game (mode 0), its page and files read from the folder;\n"
+    "  a folder holding game.js, or a lone .js file (its game.js): packed into a game package that\n"
+    "    runs in mode 1, where its game.json applies and game.js runs with wx;\n"
+    "  a game package (.zip): runs in mode 1; one holding index.html runs as a page with wx in --mode 2;\n"
+    "  an http(s) URL of a page: a web game (mode 0).\n"
+    "--option sets an engine option (nativeGLBatch=YES turns the GL batch recorder on). Where a\n"
+    "display is present (or with --window) the frames show in a window until it closes or N frames\n"
+    "ran, when N is given; LARCH_WINDOW=none|sdl chooses.\n";
+
+// A screenshot of a frame the run does not reach.
+platform::CommandLineRead playerScreenshotAfterEnd(const PlayerArgs& args) {
+    return platform::CommandLineRead::bad("--screenshot frame " + std::to_string(args.screenshotFrame) +
+                                          " comes after the last frame, " + std::to_string(args.frames));
 }
 
-platform::CommandLine playerParse(int argc, char** argv, PlayerArgs& args) {
-    const auto number = [](std::string_view value) { return std::atoi(std::string(value).c_str()); };
+platform::CommandLineRead playerParse(int argc, char** argv, PlayerArgs& args) {
+    const auto whole = [](std::string_view value, long min, long max, auto& into) {
+        const std::optional<long> number = platform::wholeNumberArgument(value, min, max);
+        if (number) into = static_cast<std::remove_reference_t<decltype(into)>>(*number);
+        return number.has_value();
+    };
     const platform::CommandOption options[] = {
         {"--frames", true,
          [&](std::string_view value) {
-             args.frames = number(value);
              args.framesGiven = true;
-             return true;
-         }},
+             return whole(value, 0, 10000000, args.frames);
+         },
+         "0 to 10000000"},
         {"--window", false, [&](std::string_view) { return args.window = true; }},
         {"--screenshot", true,
          [&](std::string_view value) {
              const size_t colon = value.find(':');
              if (colon == std::string_view::npos) return false;
-             args.screenshotFrame = number(value.substr(0, colon));
              args.screenshotPath = value.substr(colon + 1);
-             return args.screenshotFrame >= 1 && !args.screenshotPath.empty();
-         }},
-        {"--mode", true,
-         [&](std::string_view value) {
-             args.mode = number(value);
-             return true;
-         }},
+             return whole(value.substr(0, colon), 1, 10000000, args.screenshotFrame) && !args.screenshotPath.empty();
+         },
+         "K:out.png, K from 1"},
+        {"--mode", true, [&](std::string_view value) { return whole(value, 0, 2, args.mode); }, "0, 1 or 2"},
         {"--size", true,
          [&](std::string_view value) {
-             return std::sscanf(std::string(value).c_str(), "%fx%f", &args.width, &args.height) == 2;
-         }},
+             const size_t x = value.find('x');
+             if (x == std::string_view::npos) return false;
+             const std::optional<double> width = platform::decimalArgument(value.substr(0, x), 1, 100000);
+             const std::optional<double> height = platform::decimalArgument(value.substr(x + 1), 1, 100000);
+             if (width) args.width = static_cast<float>(*width);
+             if (height) args.height = static_cast<float>(*height);
+             return width && height;
+         },
+         "WxH"},
         {"--scale", true,
          [&](std::string_view value) {
-             args.scale = static_cast<float>(std::atof(std::string(value).c_str()));
-             return true;
-         }},
+             const std::optional<double> scale = platform::decimalArgument(value, 0.1, 10);
+             if (scale) args.scale = static_cast<float>(*scale);
+             return scale.has_value();
+         },
+         "0.1 to 10"},
         {"--option", true,
          [&](std::string_view value) {
              const size_t equals = value.find('=');
-             if (equals == std::string_view::npos) return false;
+             if (equals == std::string_view::npos || equals == 0) return false;
              args.options.emplace_back(value.substr(0, equals), value.substr(equals + 1));
              return true;
-         }},
+         },
+         "KEY=VALUE"},
     };
-    const platform::CommandLine read =
-        platform::parseCommandLine(std::span<char* const>(argv, argc), options, [&](std::string_view word) {
-            if (!args.entry.empty()) return false;
-            args.entry = word;
-            return true;
-        });
-    if (read != platform::CommandLine::Parsed) return read;
+    platform::CommandLineRead read =
+        platform::parseCommandLine(std::span<char* const>(argv, static_cast<size_t>(argc)), options,
+                                   [&](std::string_view word) {
+                                       if (!args.entry.empty()) return false;
+                                       args.entry = word;
+                                       return true;
+                                   });
+    if (!read.parsed()) return read;
+    if (args.entry.empty()) return platform::CommandLineRead::bad("no ENTRY given");
     // Without --frames a windowed run goes on until the window closes; a headless one checks later.
     if (args.framesGiven && !args.screenshotPath.empty() && args.screenshotFrame > args.frames)
-        return platform::CommandLine::Bad;
-    const bool sound = !args.entry.empty() && args.frames >= 0 && args.width > 0 && args.height > 0 && args.scale > 0;
-    return sound ? read : platform::CommandLine::Bad;
+        return playerScreenshotAfterEnd(args);
+    return read;
 }
 
 void playerPrint(const std::string& line) {
@@ -162,25 +180,6 @@ bool playerOpenWindow(const PlayerArgs& args, std::unique_ptr<platform::FrameWin
     return true;
 }
 
-// The window's keyboard types into the text input view that has the on-screen keyboard, if any:
-// typed text, Return and Backspace; Escape dismisses the keyboard.
-void playerType(larch::LarchEAGLView& view, const platform::WindowEvent& event) {
-    larch::NativeContext* context = view.getCtx();
-    larch::TextInput* input = context ? context->textInputSystem.get() : nullptr;
-    larch::VirtualKeyboard* keyboard = input ? input->keyboard() : nullptr;
-    if (!keyboard || !keyboard->firstResponder()) return;
-    larch::KeyboardDriver driver(*keyboard);
-    if (event.type == platform::WindowEvent::Type::TextInput) {
-        driver.type(event.text);
-    } else if (event.text == "Return") {
-        driver.pressReturn();
-    } else if (event.text == "Backspace") {
-        driver.deleteBackward();
-    } else if (event.text == "Escape") {
-        driver.dismiss();
-    }
-}
-
 // The screen the toolkit's windows lie on: the player's screen, turned as it is wider or taller.
 platform::ui::Screen playerScreen(const PlayerArgs& args) {
     platform::ui::Screen screen;
@@ -193,7 +192,7 @@ platform::ui::Screen playerScreen(const PlayerArgs& args) {
 
 // Hands the window's touches as one-touch events to the overlay, which passes those no view of
 // it takes to the GL view (the view fills the screen, so their points are the screen's), and its
-// keys to the router (a focused toolkit field, else the game's text input).
+// keys to a presented video, else the router (a focused toolkit field, else the game's text input).
 void playerDeliver(larch::LarchEAGLView& view, larch::PlayerOverlay* overlay, platform::ui::KeyRouter& keys,
                    const platform::WindowEvent& event) {
     const larch::TouchPoint point{event.touch, event.x, event.y, event.timestamp};
@@ -214,12 +213,7 @@ void playerDeliver(larch::LarchEAGLView& view, larch::PlayerOverlay* overlay, pl
     case platform::WindowEvent::Type::KeyDown:
     case platform::WindowEvent::Type::TextInput:
     case platform::WindowEvent::Type::MarkedText:
-        // A video shown full screen takes the keyboard: Escape closes it, Space pauses and resumes.
-        if (larch::LarchAVPlayerViewController* video = larch::topVideoController()) {
-            if (event.type == platform::WindowEvent::Type::KeyDown) video->pressKey(event.text);
-            break;
-        }
-        keys.route(event);
+        larch::deliverWindowKey(keys, event);
         break;
     case platform::WindowEvent::Type::FocusGained:
     case platform::WindowEvent::Type::FocusLost:
@@ -252,7 +246,7 @@ int playerRunWindowed(const PlayerArgs& args, larch::LarchRenderTicker& ticker, 
     bool screenshotPending = !args.screenshotPath.empty();
     int ran = 0;
     // The player shows no toolkit fields of its own: every key is the game's.
-    platform::ui::KeyRouter keys(nullptr, [&view](const platform::WindowEvent& event) { playerType(view, event); });
+    platform::ui::KeyRouter keys(nullptr, [&view](const platform::WindowEvent& event) { larch::typeIntoGame(view, event); });
     while (window.isOpen() && (!args.framesGiven || ran < args.frames)) {
         if (ticker.runFrames(1) == 0) break;
         ++ran;
@@ -322,14 +316,11 @@ private:
 
 int main(int argc, char** argv) {
     PlayerArgs args;
-    switch (playerParse(argc, argv, args)) {
-    case platform::CommandLine::Parsed:
-        break;
-    case platform::CommandLine::Help:
-        playerUsage(stdout);
-        return 0;
-    case platform::CommandLine::Bad:
-        playerUsage(stderr);
+    if (const std::optional<int> status = platform::commandLineExit("larch-player", playerParse(argc, argv, args), kPlayerUsage))
+        return *status;
+    // Anything but an address is a game on disk, which has to be there.
+    if (!larch::isHttpUrl(args.entry) && !std::filesystem::exists(args.entry)) {
+        std::fprintf(stderr, "larch-player: %s: no such file or folder\n", args.entry.c_str());
         return 2;
     }
 
@@ -363,8 +354,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::FrameWindow> window;
     if (!playerOpenWindow(args, window)) return 2;
     if (!window && !args.screenshotPath.empty() && args.screenshotFrame > args.frames) {
-        playerUsage(stderr);
-        return 2;
+        return platform::commandLineExit("larch-player", playerScreenshotAfterEnd(args), kPlayerUsage).value_or(2);
     }
 
     larch::Logger::setObserver([](std::string_view tag, std::string_view text) {

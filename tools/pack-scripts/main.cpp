@@ -1,16 +1,25 @@
 // larch-pack-scripts OUT.cpp FILE...: joins the files' texts, each followed by a NUL, compresses
 // them as one zlib stream and writes a C++ source defining the block, its inflated size and the
-// file names in order. Exit code 1 on any failure (the output is then not written).
+// file names in order. Exit code 1 on any failure (the output is then not written), 2 for a wrong
+// command line.
+#include "platform/foundation/command_line.h"
+
 #include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr std::string_view kUsage =
+    "usage: larch-pack-scripts OUT.cpp FILE...\n"
+    "Writes the files' texts, each followed by a NUL, as one zlib block in a C++ source.\n";
 
 bool packReadFile(const std::string& path, std::string& out) {
     std::ifstream file(path, std::ios::binary);
@@ -27,25 +36,31 @@ std::string packBaseName(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: larch-pack-scripts OUT.cpp FILE...\n");
-        return 1;
-    }
+    std::vector<std::string> words;
+    platform::CommandLineRead read = platform::parseCommandLine(
+        std::span<char* const>(argv, static_cast<size_t>(argc)), {}, [&words](std::string_view word) {
+            words.emplace_back(word);
+            return true;
+        });
+    if (read.parsed() && words.size() < 2) read = platform::CommandLineRead::bad(words.empty() ? "no OUT.cpp given" : "no FILE given");
+    if (const std::optional<int> status = platform::commandLineExit("larch-pack-scripts", read, kUsage)) return *status;
+    const std::string& outFile = words.front();
     std::string text;
     std::vector<std::string> names;
-    for (int i = 2; i < argc; ++i) {
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& file = words[i];
         std::string content;
-        if (!packReadFile(argv[i], content)) {
-            std::fprintf(stderr, "larch-pack-scripts: cannot read %s\n", argv[i]);
+        if (!packReadFile(file, content)) {
+            std::fprintf(stderr, "larch-pack-scripts: cannot read %s\n", file.c_str());
             return 1;
         }
         if (content.find('\0') != std::string::npos) {
-            std::fprintf(stderr, "larch-pack-scripts: %s holds a NUL byte\n", argv[i]);
+            std::fprintf(stderr, "larch-pack-scripts: %s holds a NUL byte\n", file.c_str());
             return 1;
         }
         text += content;
         text += '\0';
-        names.push_back(packBaseName(argv[i]));
+        names.push_back(packBaseName(file));
     }
 
     uLongf packedSize = compressBound(static_cast<uLong>(text.size()));
@@ -68,12 +83,12 @@ int main(int argc, char** argv) {
     for (const std::string& name : names) source << "\"" << name << "\", ";
     source << "};\nconst std::size_t kScriptCount = " << names.size() << ";\n\n}  // namespace larch::builtin\n";
 
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    std::ofstream out(outFile, std::ios::binary | std::ios::trunc);
     out << source.str();
     out.close();
     if (!out) {
-        std::fprintf(stderr, "larch-pack-scripts: cannot write %s\n", argv[1]);
-        std::remove(argv[1]);
+        std::fprintf(stderr, "larch-pack-scripts: cannot write %s\n", outFile.c_str());
+        std::remove(outFile.c_str());
         return 1;
     }
     return 0;

@@ -101,17 +101,15 @@ LarchNativePlayer_ios::LarchNativePlayer_ios(PlayerEnvironment environment)
     // Framed before the GL view has a context, so that its first size does not resize a game.
     rootView_ = std::make_shared<LarchRTRootView>(screen_, eaglView_.get(), makeSystemFontMeasurer());
     eaglView_->setCtx(context_.get());
+    // The platform's own titles (alert and video buttons) in the user's language.
+    const auto localize = [localization = UIKitLocalization(environment_.uiBundle, environment_.preferredLanguages)](
+                              std::string_view key) { return localization.localizeWithUIKit(key); };
     if (environment_.windows) {
         overlay_ = PlayerOverlay::create(*environment_.windows, *rootView_, *eaglView_, environment_.folders.bundle(),
-                                         loop, {environment_.fonts, environment_.images});
+                                         loop, {environment_.fonts, environment_.images}, localize);
         if (overlay_) overlay_->compositor().setPresentation(environment_.presentation);
     }
-    if (environment_.alerts) {
-        UIKitLocalization localization(environment_.uiBundle, environment_.preferredLanguages);
-        alertQueue_ = std::make_unique<HostAlertQueue>(
-            *environment_.alerts,
-            [localization = std::move(localization)](std::string_view key) { return localization.localizeWithUIKit(key); });
-    }
+    if (environment_.alerts) alertQueue_ = std::make_unique<HostAlertQueue>(*environment_.alerts, localize);
     if (platform::NotificationCenter* center = environment_.notifications) {
         statusBarToken_ = center->addObserver(platform::kDidChangeStatusBarFrameNotification,
                                               [this](const platform::Notification&) {

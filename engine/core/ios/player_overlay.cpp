@@ -6,6 +6,7 @@
 #include "engine/core/ios/root_view.h"
 #include "engine/core/logger.h"
 #include "engine/gl/gl_context.h"
+#include "engine/services/video/video_presentation.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +24,8 @@ constexpr uint64_t kSyntheticTouchBase = 0xFFFF000000000000ull;
 
 std::unique_ptr<PlayerOverlay> PlayerOverlay::create(ui::WindowStack& windows, LarchRTRootView& rootView,
                                                      LarchEAGLView& glView, std::filesystem::path imagesRoot,
-                                                     const platform::RunLoop* loop, OverlayLibraries shared) {
+                                                     const platform::RunLoop* loop, OverlayLibraries shared,
+                                                     VideoControls::Localize localize) {
     std::unique_ptr<platform::FontLibrary> fonts;
     if (!shared.fonts) {
         std::string error;
@@ -34,12 +36,12 @@ std::unique_ptr<PlayerOverlay> PlayerOverlay::create(ui::WindowStack& windows, L
         }
     }
     return std::make_unique<PlayerOverlay>(windows, rootView, glView, std::move(fonts), std::move(imagesRoot), loop,
-                                           shared);
+                                           shared, std::move(localize));
 }
 
 PlayerOverlay::PlayerOverlay(ui::WindowStack& windows, LarchRTRootView& rootView, LarchEAGLView& glView,
                              std::unique_ptr<platform::FontLibrary> fonts, std::filesystem::path imagesRoot,
-                             const platform::RunLoop* loop, OverlayLibraries shared)
+                             const platform::RunLoop* loop, OverlayLibraries shared, VideoControls::Localize localize)
     : windows_(windows),
       rootView_(rootView),
       glView_(glView),
@@ -49,7 +51,7 @@ PlayerOverlay::PlayerOverlay(ui::WindowStack& windows, LarchRTRootView& rootView
       fonts_(shared.fonts ? *shared.fonts : *ownFonts_),
       images_(shared.images ? *shared.images : *ownImages_),
       loop_(loop),
-      rootOverlay_(rootView, &fonts_),
+      rootOverlay_(rootView, &fonts_, std::move(localize)),
       compositor_(windows, fonts_, images_),
       router_(windows) {
     // Added first: the host's windows of the same level come in front of it.
@@ -98,6 +100,12 @@ void PlayerOverlay::releaseGL(GLContext* gl) {
 
 void PlayerOverlay::route(Phase phase, std::span<const TouchPoint> touches) {
     const ui::Rect area = glViewRect();
+    // A video presented since the last frame has its controls before the touch is placed.
+    const bool covered = topVideoController() != nullptr;
+    if (covered && phase == Phase::Began) rootOverlay_.sync();
+    // Under the video the game sees no touch begin or move, and one it holds ends without its tap.
+    const bool hidden = covered && (phase == Phase::Began || phase == Phase::Moved);
+    const Phase belowPhase = covered && phase == Phase::Ended ? Phase::Cancelled : phase;
     std::vector<TouchPoint> below;
     for (const TouchPoint& touch : touches) {
         const ui::Point point{touch.x, touch.y};
@@ -116,14 +124,14 @@ void PlayerOverlay::route(Phase phase, std::span<const TouchPoint> touches) {
             overlay = router_.cancelled(touch.touch, point);
             break;
         }
-        if (overlay) continue;
+        if (overlay || hidden) continue;
         TouchPoint local = touch;
         local.x = static_cast<float>(touch.x - area.minX());
         local.y = static_cast<float>(touch.y - area.minY());
         below.push_back(local);
     }
     if (below.empty()) return;
-    switch (phase) {
+    switch (belowPhase) {
     case Phase::Began:
         glView_.touchesBegan(below);
         break;

@@ -1,7 +1,7 @@
 // The toolkit's windows over the game: the root view's own window joins the host's windows, the
 // overlay's picture is drawn after each drawn frame of the game inside the player's context
-// scope, and touches reach the overlay first and the GL view only when no view takes them.
-// Main thread only.
+// scope, and touches reach the overlay first and the GL view only when no view takes them and no
+// video is presented over the game. Main thread only.
 #pragma once
 
 #include "engine/core/ios/root_view_overlay.h"
@@ -32,14 +32,15 @@ struct OverlayLibraries {
 class PlayerOverlay {
 public:
     // Null, with an error logged, when no fonts can be set up here. `loop` (may be null) stamps
-    // the touches of tap and drag.
+    // the touches of tap and drag; `localize` titles the root view's buttons (empty: their keys).
     static std::unique_ptr<PlayerOverlay> create(platform::ui::WindowStack& windows, LarchRTRootView& rootView,
                                                  LarchEAGLView& glView, std::filesystem::path imagesRoot,
-                                                 const platform::RunLoop* loop, OverlayLibraries shared = {});
+                                                 const platform::RunLoop* loop, OverlayLibraries shared = {},
+                                                 VideoControls::Localize localize = {});
     // `fonts` are the overlay's own, needed only when `shared` has none.
     PlayerOverlay(platform::ui::WindowStack& windows, LarchRTRootView& rootView, LarchEAGLView& glView,
                   std::unique_ptr<platform::FontLibrary> fonts, std::filesystem::path imagesRoot,
-                  const platform::RunLoop* loop, OverlayLibraries shared = {});
+                  const platform::RunLoop* loop, OverlayLibraries shared = {}, VideoControls::Localize localize = {});
     // The root view's window leaves the stack.
     ~PlayerOverlay();
     PlayerOverlay(const PlayerOverlay&) = delete;
@@ -53,7 +54,9 @@ public:
     void releaseGL(GLContext* gl);
 
     // Touches in screen points, as the platform hands them: each one that a view of the overlay
-    // takes as it begins stays with the overlay; the others go to the GL view in its points.
+    // takes as it begins stays with the overlay; the others go to the GL view in its points. While
+    // a video is presented the GL view gets no new touch, and the end of one it holds comes as
+    // its cancel.
     void touchesBegan(std::span<const TouchPoint> touches);
     void touchesMoved(std::span<const TouchPoint> touches);
     void touchesEnded(std::span<const TouchPoint> touches);

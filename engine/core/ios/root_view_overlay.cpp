@@ -76,11 +76,12 @@ void syncEditLabel(ui::View& parent, std::shared_ptr<ui::Label>& label, const Ed
 
 }  // namespace
 
-RootViewOverlay::RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrary* fonts)
+RootViewOverlay::RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrary* fonts, VideoControls::Localize localize)
     : root_(rootView),
       fonts_(fonts),
       window_(std::make_shared<ui::Window>()),
-      container_(std::make_shared<ui::View>()) {
+      container_(std::make_shared<ui::View>()),
+      videoControls_(fonts, std::move(localize)) {
     window_->setTouchesPassThrough(true);
     container_->setTouchesPassThrough(true);
     window_->setAccessibilityId("larch.rootView");
@@ -95,7 +96,18 @@ void RootViewOverlay::sync() {
     syncLabels();
     syncInputViews();
     syncConsoleButton();
-    setHidden(*window_, labels_.empty() && inputs_.empty() && !consoleButton_);
+    const bool video = syncVideoControls();
+    setHidden(*window_, !video && labels_.empty() && inputs_.empty() && !consoleButton_);
+}
+
+bool RootViewOverlay::syncVideoControls() {
+    const std::shared_ptr<ui::View>& cover = videoControls_.view();
+    const bool shown = videoControls_.sync(window_->bounds());
+    if (shown && window_->subviews().back() != cover) window_->addSubview(cover);
+    // Presented full screen, the video hides what it covers.
+    for (const std::shared_ptr<ui::View>& view : window_->subviews())
+        if (view != cover) setHidden(*view, shown);
+    return shown;
 }
 
 void RootViewOverlay::syncLabels() {

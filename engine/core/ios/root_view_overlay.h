@@ -1,10 +1,11 @@
 // The root view drawn with the toolkit: one window over the screen holding the container's
 // labels (the FPS board), the text input's boxes and keyboard bar, and the "JSConsole" button,
-// mapped from the root view's models. The
+// mapped from the root view's models, and the controls of a video presented over them all. The
 // game area stays clear, and touches that land on nothing but clear space pass to the game.
 // Main thread only.
 #pragma once
 
+#include "engine/core/ios/video_controls.h"
 #include "engine/core/ios/view_model.h"
 #include "engine/services/textinput/input_view.h"
 #include "platform/text/text.h"
@@ -23,8 +24,9 @@ class LarchRTRootView;
 
 class RootViewOverlay {
 public:
-    // The window starts hidden and empty; `fonts` sizes the log lines.
-    RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrary* fonts);
+    // The window starts hidden and empty; `fonts` sizes the log lines and the video's buttons,
+    // which `localize` titles.
+    RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrary* fonts, VideoControls::Localize localize = {});
 
     const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
     // Brings the views in step with the models, setting only what differs, so that unchanged
@@ -44,6 +46,8 @@ private:
     void syncRuns(const LabelModel& model, LabelViews& views);
     void syncConsoleButton();
     void syncInputViews();
+    // A presented video covers the rest of the window. Answers whether it shows.
+    bool syncVideoControls();
 
     // An input view's toolkit views: its box, the label of its text (of the bar's field) and, for
     // the keyboard bar, the label of its text view and its confirm button.
@@ -62,6 +66,7 @@ private:
     std::map<const LabelModel*, LabelViews> labels_;
     std::map<const InputView*, InputViews> inputs_;
     std::shared_ptr<platform::ui::Button> consoleButton_;
+    VideoControls videoControls_;
     // The drag of the console button: the last point in screen coordinates, and whether it moved.
     std::optional<platform::ui::Point> dragFrom_;
     bool dragged_ = false;

@@ -27,6 +27,20 @@ void LarchAVPlayerViewController::dismiss() {
     viewWillDisappear(true);
 }
 
+void LarchAVPlayerViewController::togglePlayback() {
+    platform::VideoPlayer* player = videoViewHolder_.player();
+    if (!player) return;
+    if (player->playing()) player->pause();
+    // At the end, play starts again from the beginning, as the script's play does.
+    else if (videoViewHolder_.isItemPlayEnd()) videoViewHolder_.playWithXYWidthHeight(0, 0, 0, 0);
+    else player->play();
+}
+
+bool LarchAVPlayerViewController::playing() const {
+    const platform::VideoPlayer* player = videoViewHolder_.player();
+    return player && player->playing();
+}
+
 bool LarchAVPlayerViewController::pressKey(std::string_view key) {
     if (!presented_) return false;
     if (key == "Escape") {
@@ -34,10 +48,7 @@ bool LarchAVPlayerViewController::pressKey(std::string_view key) {
         return true;
     }
     if (key != "Space") return false;
-    if (platform::VideoPlayer* player = videoViewHolder_.player()) {
-        if (player->playing()) player->pause();
-        else player->play();
-    }
+    togglePlayback();
     return true;
 }
 

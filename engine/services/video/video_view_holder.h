@@ -26,8 +26,13 @@ public:
     void present();
     // The close button: the controller goes and its player pauses.
     void dismiss();
+    // The pause and play button: pauses a playing video and plays a paused one, from the start
+    // when it played to its end.
+    void togglePlayback();
+    // Whether the holder's player plays now.
+    bool playing() const;
     // A key of the keyboard while it is presented, by its name: "Escape" is the close button,
-    // "Space" pauses and resumes. False for other keys, and when it is not presented.
+    // "Space" the pause and play button. False for other keys, and when it is not presented.
     bool pressKey(std::string_view key);
     bool presented() const { return presented_; }
     // The view sits in the root view (behind the game) from the first load on.

@@ -1,5 +1,6 @@
 // The windowed player on a virtual X server with a web game whose clip lies beside its page: the
-// clip loads from the game's folder, Space resumes it, and Escape closes it ("ended").
+// clip loads from the game's folder, Space resumes it, Escape closes it ("ended"), and so does a
+// click on its Close button; a click beside the buttons reaches the game only once it is closed.
 #include "tests/support/temp_folder.h"
 #include "tests/tools/larch-player/window_test_support.h"
 
@@ -34,7 +35,24 @@ TEST(WindowedVideoTest, TheBundledClipPlaysAndTheKeysResumeAndCloseIt) {
     ASSERT_TRUE(waitForLine(log, "paused again")) << readFileBytes(log);
     ASSERT_EQ(runToEnd({xdotool, "key", "Escape"}, env), 0);
     ASSERT_TRUE(waitForLine(log, "ended 2")) << readFileBytes(log);
-    EXPECT_EQ(readFileBytes(log).find("error"), std::string::npos) << readFileBytes(log);
+    ASSERT_TRUE(waitForLine(log, "paused a third time")) << readFileBytes(log);
+
+    // The window is 320 x 240 points at one pixel each: Close lies at the top left, the middle is
+    // the clip's.
+    const auto click = [&](int x, int y) {
+        return runToEnd({xdotool, "search", "--sync", "--name", "^larch-player$", "mousemove", "--window", "%1",
+                         std::to_string(x), std::to_string(y), "click", "1"},
+                        env);
+    };
+    ASSERT_EQ(click(160, 120), 0);
+    ASSERT_EQ(click(40, 30), 0);
+    ASSERT_TRUE(waitForLine(log, "ended 3")) << readFileBytes(log);
+    ASSERT_EQ(click(160, 120), 0);
+    ASSERT_TRUE(waitForLine(log, "touched")) << readFileBytes(log);
+    const std::string text = readFileBytes(log);
+    EXPECT_EQ(text.find("touched"), text.rfind("touched")) << text;
+    EXPECT_GT(text.find("touched"), text.find("ended 3")) << text;
+    EXPECT_EQ(text.find("error"), std::string::npos) << text;
 }
 
 }  // namespace
