@@ -254,6 +254,8 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
     }
     if (path == path::kRealNameCheck) {
         realNameAsked_ = false;
+        // The account's profile shows it verified from now on.
+        if (const auto found = accounts_.find(p("i")); found != accounts_.end()) found->second.idCard = "1";
         return {{"z", 1}, {"b", "认证成功"}, {"nrz", "1"}, {"frz", 0}};
     }
     if (path == path::kLoginNotice) {
