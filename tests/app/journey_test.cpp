@@ -300,6 +300,9 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
     };
     EXPECT_EQ(answers("callLarchEvent event:__pay,msg:{\"code\":0,"), portrait ? 3u : 2u);
     EXPECT_EQ(answers("callLarchEvent event:__pay,msg:{\"code\":402,"), 1u);
+    // The sample game tells the player how things went in short lines (its console's, in the log).
+    for (const char* line : {"app-sample: < logged in as su-77", "app-sample: < paid 6 元", "app-sample: < not paid, code 402"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 
     // Each milestone: its picture, tree and screen check, and what it shows.
     const std::map<std::string, JourneyMilestone> milestones = readMilestones(out);
@@ -313,7 +316,9 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
         {"login-notice", {"hv.notice.card"}},
         {"sub-accounts", {"hv.subAccounts.row"}},
         {"game-logged-in", {"hv.floatButton"}},
-        {"lucky-gift", {"gx.luck", "gx.limitbuy"}},
+        {"role-reported", {"gx.limitbuy"}},
+        {"lucky-gift", {"gx.luck"}},
+        {"daily-shop", {"gx.limittime"}},
         {"gifts", {orientation.gifts, orientation.gifts + std::string(".menu"), orientation.giftsPage}},
         {"store", {orientation.store}},
         {"discount", {orientation.discount}},
@@ -341,6 +346,15 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
                          {"vouchers-exchange", {"gx.exchange.captcha", "gx.exchange.roles"}},
                          {"limit-buy", {"gx.pordiscount", "gx.porlimitbuy.pack.buy"}},
                          {"limit-buy-reloaded", {"gx.porlimitbuy.pack.buy"}}});
+    // The boot pop-ups come one at a time, and none lands on a mall window.
+    for (const auto& [name, milestone] : milestones) {
+        const int popUps = static_cast<int>(milestone.ids.contains("gx.limitbuy")) + milestone.ids.contains("gx.luck") +
+                           milestone.ids.contains("gx.limittime");
+        EXPECT_LE(popUps, 1) << name << " shows boot pop-ups over each other";
+        if (popUps == 0) continue;
+        for (const char* window : {orientation.gifts, orientation.store, orientation.discount})
+            EXPECT_FALSE(milestone.ids.contains(window)) << name << " shows a boot pop-up over " << window;
+    }
     for (const auto& [name, ids] : shownIds) {
         const auto found = milestones.find(name);
         ASSERT_NE(found, milestones.end()) << name;
