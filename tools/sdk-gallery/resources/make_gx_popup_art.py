@@ -78,11 +78,16 @@ def noset():
                 text("此活动暂未开放，敬请期待", 222, 120, 14, colour(0xA0703A), bold=False))
 
 
+def titled_panel(top, bottom, edge, band, band_edge, words):
+    """The 360 by 286 panel of a pop-up that shows what was won, its title on a banner at the top
+    (the close button sits right of it, the items below)."""
+    return over(panel(360, 286, top, bottom, edge),
+                moved(ribbon(200, 42, band, band_edge), 80, 14),
+                title(words, 180, 35, 22, band_edge))
+
+
 def reward_panel():
-    w, h = 360, 286
-    return over(panel(w, h, 0xFFF6E6, 0xFCE5C4, 0xC8743A),
-                moved(ribbon(200, 42, 0xE8442E, 0x9C2A1F), 80, 14),
-                title("恭喜获得", 180, 35, 22))
+    return titled_panel(0xFFF6E6, 0xFCE5C4, 0xC8743A, 0xE8442E, 0x9C2A1F, "恭喜获得")
 
 
 def chooser_panel():
