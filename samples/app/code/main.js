@@ -110,9 +110,10 @@
   });
   var paidOnce = false;
   answered('__pay', function (answer) {
-    var paid = answer && parse(answer.data);
-    var cost = paid && paid.cost !== undefined ? short(paid.cost) : order.cost;
-    return codeOf(answer) === 0 ? 'paid ' + cost + ' 元' : 'not paid, code ' + codeOf(answer);
+    // The answer names the bill it settles.
+    var bill = (answer && parse(answer.data)) || order;
+    if (codeOf(answer) !== 0) return 'not paid, code ' + codeOf(answer);
+    return 'paid ' + short(bill.cost) + ' 元 (' + short(bill.id) + ')';
   }, function () {
     if (game.relogin || paidOnce || !auto) return;
     paidOnce = true;
