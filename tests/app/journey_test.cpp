@@ -207,17 +207,17 @@ bool galleryJourneyFinding(const std::string& shot, const std::string& screen, c
 struct JourneyOrientation {
     const char* name;
     unsigned width, height;
-    // The windows' ids, and a view of the gifts window's page and its title.
-    const char *gifts, *store, *discount, *giftsPage, *giftsPageTitle;
+    // The windows' ids, and the title of the gifts window's page.
+    const char *gifts, *store, *discount, *giftsPageTitle;
 };
 
 class AppJourney : public ::testing::TestWithParam<JourneyOrientation> {};
 
 INSTANTIATE_TEST_SUITE_P(Orientations, AppJourney,
                          ::testing::Values(JourneyOrientation{"portrait", 750, 1334, "gx.porgifts", "gx.porstore", "gx.pordiscount",
-                                                              "gx.porpage", "gx.porpage.title"},
+                                                              "gx.porpage.title"},
                                            JourneyOrientation{"landscape", 1334, 750, "gx.gifts", "gx.store", "gx.discount",
-                                                              "gx.page.title", "gx.page.title"}),
+                                                              "gx.page.title"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMallsWindows) {
@@ -319,7 +319,7 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
         {"role-reported", {"gx.limitbuy"}},
         {"lucky-gift", {"gx.luck"}},
         {"daily-shop", {"gx.limittime"}},
-        {"gifts", {orientation.gifts, orientation.gifts + std::string(".menu"), orientation.giftsPage}},
+        {"gifts", {orientation.gifts, orientation.gifts + std::string(".menu"), orientation.giftsPageTitle}},
         {"store", {orientation.store}},
         {"discount", {orientation.discount}},
         {"user-centre", {"hv.home"}},
