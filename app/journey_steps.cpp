@@ -308,9 +308,10 @@ bool JourneyRunner::act(JourneyHost& host, const JourneyStep& step, double waite
         if (!host.openUrl(step.subject) && report) report("nobody took " + step.subject);
         return true;
     case Kind::Shot:
-        // A frame later: the picture shows what the steps before did.
+        // A frame later: the picture shows what the steps before did, with the remote pictures
+        // they asked for.
         if (waited == 0 && host.keepFrames) host.keepFrames(true);
-        return waited > 0 && shot(host, step);
+        return waited > 0 && picturesIn(host) && shot(host, step);
     case Kind::PayApp:
         if (host.finishPayment && host.finishPayment(step.subject)) return true;
         return late ? fail(step, "no payment waited in the payment app within " + number(step.seconds) + " s") : false;
@@ -378,6 +379,22 @@ bool JourneyRunner::expectRequest(const JourneyStep& step) {
         return true;
     }
     return false;
+}
+
+bool JourneyRunner::picturesIn(JourneyHost& host) {
+    if (!host.picturesLoading || host.picturesLoading() == 0) {
+        // Pictures that came this frame are drawn in the next.
+        const bool cameNow = picturesAwaited_.has_value();
+        picturesAwaited_.reset();
+        return !cameNow;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!picturesAwaited_) picturesAwaited_ = now;
+    if (std::chrono::duration<double>(now - *picturesAwaited_).count() < kPictureWaitSeconds) return false;
+    // Taken as it is: the shot's view tree tells which pictures never came.
+    if (report) report("shot: remote pictures still loading after " + number(kPictureWaitSeconds) + " s");
+    picturesAwaited_.reset();
+    return true;
 }
 
 bool JourneyRunner::shot(JourneyHost& host, const JourneyStep& step) {

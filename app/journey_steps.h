@@ -26,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -84,7 +85,13 @@ struct JourneyHost {
     // Reading a frame back costs more than drawing it: frames are kept from a call with true, a
     // frame before a shot, until one with false. None: every frame is kept.
     std::function<void(bool)> keepFrames;
+    // Remote pictures still downloading or decoding for the windows: a shot waits for them (up to
+    // kPictureWaitSeconds of real time). None: a shot waits for nothing.
+    std::function<size_t()> picturesLoading;
 };
+
+// How long a shot waits, in real time, for the remote pictures of its screen.
+inline constexpr double kPictureWaitSeconds = 30;
 
 class JourneyRunner {
 public:
@@ -107,6 +114,8 @@ private:
     // True when the step is done; false to look again next frame (failure_ set when it cannot be).
     bool act(JourneyHost& host, const JourneyStep& step, double waited);
     bool expectRequest(const JourneyStep& step);
+    // True once no remote picture is loading, or after waiting kPictureWaitSeconds for them.
+    bool picturesIn(JourneyHost& host);
     bool shot(JourneyHost& host, const JourneyStep& step);
     bool fail(const JourneyStep& step, const std::string& why);
     std::optional<platform::ui::Point> gameButton(JourneyHost& host, std::string_view label) const;
@@ -115,6 +124,8 @@ private:
     std::filesystem::path out_;
     size_t next_ = 0;
     std::optional<double> stepStarted_;
+    // When the current shot began to wait for its pictures (real time).
+    std::optional<std::chrono::steady_clock::time_point> picturesAwaited_;
     int shots_ = 0;
     nlohmann::json gameButtons_ = nlohmann::json::array();
     // By server: the transcript lines up to its last request an expect matched; servers answer

@@ -295,7 +295,7 @@ bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& 
             }
             return sink->writeLastFrame(file.string(), error);
         },
-        nullptr};
+        nullptr, [&services] { return services.remoteImages().loadsInFlight(); }};
     if (!keeping.always)
         host.keepFrames = [&](bool keep) {
             keeping.journey = keep;

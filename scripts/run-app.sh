@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The journey: builds the app and the fake servers, starts the servers on loopback with the sample
-# game's fixture data (samples/app/fixtures) and signing keys and a scramble table made up for this
-# run, and plays samples/app/journey.steps through larch-app from a fresh home in a new temporary
-# folder: headless on a virtual clock, or in a window when a display is present. The numbered
-# screenshots with their view trees and screen checks, the servers' transcript and the app's log
-# are left in out/journey/ (emptied first), which the script prints at the end.
+# game's fixture data and the pictures it names (samples/app/fixtures) and signing keys and a
+# scramble table made up for this run, and plays samples/app/journey.steps through larch-app from
+# a fresh home in a new temporary folder: headless on a virtual clock, or in a window when a
+# display is present. The numbered screenshots with their view trees and screen checks, the
+# servers' transcript and the app's log are left in out/journey/ (emptied first), which the script
+# prints at the end.
 # LARCH_HOLVET_BACKEND=stand-in runs the account SDK's stand-in instead of its real backend;
 # LARCH_JOURNEY_STEPS and LARCH_JOURNEY_OUT choose another step file and folder;
 # LARCH_BUILD_PRESET another build (default "default"); LARCH_BUILD_DIR and LARCH_SKIP_BUILD=1 run
@@ -41,10 +42,11 @@ keys=${LARCH_ACCOUNT_KEY_TABLE:-$(printf '%s\n' {a..z} {A..Z} {0..9} - _ | shuf 
 app_key=${LARCH_ACCOUNT_APP_KEY:-$(head -c 64 /dev/urandom | base64 | tr -dc a-zA-Z0-9 | head -c 9)}
 
 "$build/tools/fake-mall-server/fake-mall-server" --game "$PWD/samples/app/code" \
-  --fixtures samples/app/fixtures/mall.json --transcript "$out/transcript.jsonl" > "$home/mall.out" &
+  --pictures samples/app/fixtures/pictures --fixtures samples/app/fixtures/mall.json \
+  --transcript "$out/transcript.jsonl" > "$home/mall.out" &
 servers+=($!)
 "$build/tools/fake-account-server/fake-account-server" "$keys" --fixtures samples/app/fixtures/account.json \
-  --transcript "$out/transcript.jsonl" > "$home/account.out" &
+  --pictures samples/app/fixtures/pictures --transcript "$out/transcript.jsonl" > "$home/account.out" &
 servers+=($!)
 for _ in $(seq 100); do
   grep -q "listening on" "$home/mall.out" && [ -s "$home/account.out" ] && break

@@ -95,28 +95,46 @@ std::vector<JourneyRequest> readTranscript(const fs::path& file) {
     return requests;
 }
 
-// Every text of a view tree, and every id, each as one string for searching.
-void collectTree(const nlohmann::json& node, std::set<std::string>& ids, std::string& texts) {
-    if (node.is_object()) {
-        for (const auto& [key, value] : node.items()) {
-            if (key == "id" && value.is_string()) ids.insert(value.get<std::string>());
-            if ((key == "text" || key == "title") && value.is_string()) texts += value.get<std::string>() + "\n";
-            collectTree(value, ids, texts);
-        }
-    } else if (node.is_array()) {
-        for (const auto& child : node) collectTree(child, ids, texts);
-    }
-}
-
 struct JourneyMilestone {
     std::set<std::string> ids;
     std::string texts;
+    // The text of each view with an id, the first of an id in tree order.
+    std::map<std::string, std::string> textOf;
+    // Shown picture views without their picture (none named, or the named art not found), each as
+    // the id of the nearest view with one and its frame.
+    std::vector<std::string> emptyPictures;
     std::vector<std::string> findings;
     // "375x667": the screen the shot was taken on, in points.
     std::string screen;
     // The picture's size in pixels.
     uint32_t width = 0, height = 0;
 };
+
+// Every text of a view tree, and every id, each as one string for searching; the picture views
+// shown without a picture.
+void collectTree(const nlohmann::json& node, JourneyMilestone& milestone, bool shown = true, const std::string& owner = "") {
+    if (node.is_array()) {
+        for (const auto& child : node) collectTree(child, milestone, shown, owner);
+        return;
+    }
+    if (!node.is_object()) return;
+    const std::string id = node.value("id", "");
+    const std::string text = node.contains("text") && node["text"].is_string() ? node["text"].get<std::string>()
+                             : node.contains("title") && node["title"].is_string() ? node["title"].get<std::string>()
+                                                                                 : std::string();
+    if (!id.empty()) {
+        milestone.ids.insert(id);
+        milestone.textOf.emplace(id, text);
+    }
+    if (!text.empty()) milestone.texts += text + "\n";
+    shown = shown && !node.value("hidden", false) && node.value("alpha", 1.0) > 0;
+    const std::string named = id.empty() ? owner : id;
+    if (shown && node.value("kind", "") == "ImageView" &&
+        (node.value("image", "").empty() || node.value("imageMissing", false)))
+        milestone.emptyPictures.push_back(named + " " + node.value("frame", nlohmann::json()).dump());
+    for (const auto& [key, value] : node.items())
+        if (key != "id" && key != "text" && key != "title") collectTree(value, milestone, shown, named);
+}
 
 std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
     std::map<std::string, JourneyMilestone> milestones;
@@ -126,7 +144,7 @@ std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
         const std::string key = name.substr(3, name.size() - 3 - 5);
         JourneyMilestone& milestone = milestones[key];
         const nlohmann::json tree = nlohmann::json::parse(larch::testing::readFileBytes(entry.path()), nullptr, false);
-        collectTree(tree, milestone.ids, milestone.texts);
+        if (tree.is_object() && tree.contains("windows")) collectTree(tree["windows"], milestone);
         const nlohmann::json bounds =
             tree.is_object() ? tree.value(nlohmann::json::json_pointer("/screen/bounds"), nlohmann::json()) : nlohmann::json();
         if (bounds.is_array() && bounds.size() == 4 && bounds[2].is_number() && bounds[3].is_number())
@@ -189,14 +207,15 @@ bool galleryJourneyFinding(const std::string& shot, const std::string& screen, c
 struct JourneyOrientation {
     const char* name;
     unsigned width, height;
-    // The windows' ids, and a view of the gifts window's page.
-    const char *gifts, *store, *discount, *giftsPage;
+    // The windows' ids, and the title of the gifts window's page.
+    const char *gifts, *store, *discount, *giftsPageTitle;
 };
 
 class AppJourney : public ::testing::TestWithParam<JourneyOrientation> {};
 
 INSTANTIATE_TEST_SUITE_P(Orientations, AppJourney,
-                         ::testing::Values(JourneyOrientation{"portrait", 750, 1334, "gx.porgifts", "gx.porstore", "gx.pordiscount", "gx.porpage"},
+                         ::testing::Values(JourneyOrientation{"portrait", 750, 1334, "gx.porgifts", "gx.porstore", "gx.pordiscount",
+                                                              "gx.porpage.title"},
                                            JourneyOrientation{"landscape", 1334, 750, "gx.gifts", "gx.store", "gx.discount",
                                                               "gx.page.title"}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -281,6 +300,9 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
     };
     EXPECT_EQ(answers("callLarchEvent event:__pay,msg:{\"code\":0,"), portrait ? 3u : 2u);
     EXPECT_EQ(answers("callLarchEvent event:__pay,msg:{\"code\":402,"), 1u);
+    // The sample game tells the player how things went in short lines (its console's, in the log).
+    for (const char* line : {"app-sample: < logged in as su-77", "app-sample: < paid 6 元", "app-sample: < not paid, code 402"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 
     // Each milestone: its picture, tree and screen check, and what it shows.
     const std::map<std::string, JourneyMilestone> milestones = readMilestones(out);
@@ -294,8 +316,10 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
         {"login-notice", {"hv.notice.card"}},
         {"sub-accounts", {"hv.subAccounts.row"}},
         {"game-logged-in", {"hv.floatButton"}},
-        {"lucky-gift", {"gx.luck", "gx.limitbuy"}},
-        {"gifts", {orientation.gifts, orientation.gifts + std::string(".menu"), orientation.giftsPage}},
+        {"role-reported", {"gx.limitbuy"}},
+        {"lucky-gift", {"gx.luck"}},
+        {"daily-shop", {"gx.limittime"}},
+        {"gifts", {orientation.gifts, orientation.gifts + std::string(".menu"), orientation.giftsPageTitle}},
         {"store", {orientation.store}},
         {"discount", {orientation.discount}},
         {"user-centre", {"hv.home"}},
@@ -322,12 +346,28 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
                          {"vouchers-exchange", {"gx.exchange.captcha", "gx.exchange.roles"}},
                          {"limit-buy", {"gx.pordiscount", "gx.porlimitbuy.pack.buy"}},
                          {"limit-buy-reloaded", {"gx.porlimitbuy.pack.buy"}}});
+    // The boot pop-ups come one at a time, and none lands on a mall window.
+    for (const auto& [name, milestone] : milestones) {
+        const int popUps = static_cast<int>(milestone.ids.contains("gx.limitbuy")) + milestone.ids.contains("gx.luck") +
+                           milestone.ids.contains("gx.limittime");
+        EXPECT_LE(popUps, 1) << name << " shows boot pop-ups over each other";
+        if (popUps == 0) continue;
+        for (const char* window : {orientation.gifts, orientation.store, orientation.discount})
+            EXPECT_FALSE(milestone.ids.contains(window)) << name << " shows a boot pop-up over " << window;
+    }
     for (const auto& [name, ids] : shownIds) {
         const auto found = milestones.find(name);
         ASSERT_NE(found, milestones.end()) << name;
         for (const std::string& id : ids) EXPECT_TRUE(found->second.ids.contains(id)) << name << " shows no " << id;
     }
     EXPECT_NE(milestones.at("launch-notice").texts.find("winter event"), std::string::npos);
+    // The gifts window opens on a page of its first menu, titled.
+    const auto& giftsTexts = milestones.at("gifts").textOf;
+    const auto giftsTitle = giftsTexts.find(orientation.giftsPageTitle);
+    EXPECT_TRUE(giftsTitle != giftsTexts.end() && !giftsTitle->second.empty()) << "the gifts window opens on no page";
+    // Every picture shown has its picture: the bundle's art and the servers' remote pictures.
+    for (const auto& [name, milestone] : milestones)
+        for (const std::string& picture : milestone.emptyPictures) ADD_FAILURE() << name << " shows no picture in " << picture;
     // The code button counts down; the registration page holds the name the server proposed.
     EXPECT_NE(milestones.at("login-phone-code").texts.find("剩余"), std::string::npos);
     EXPECT_NE(milestones.at("login-register").texts.find("pine73105"), std::string::npos);

@@ -193,3 +193,9 @@ def dot(size, fill):
     def shade(x, y):
         return fill if math.hypot(x - size / 2, y - size / 2) <= size / 2 - 0.5 else CLEAR
     return shade
+
+
+def rotated(shade, cx, cy, degrees):
+    """Turned about (cx, cy) by `degrees` clockwise (y down)."""
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+    return lambda x, y: shade(cx + (x - cx) * c + (y - cy) * s, cy - (x - cx) * s + (y - cy) * c)

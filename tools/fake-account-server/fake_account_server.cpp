@@ -254,6 +254,8 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
     }
     if (path == path::kRealNameCheck) {
         realNameAsked_ = false;
+        // The account's profile shows it verified from now on.
+        if (const auto found = accounts_.find(p("i")); found != accounts_.end()) found->second.idCard = "1";
         return {{"z", 1}, {"b", "认证成功"}, {"nrz", "1"}, {"frz", 0}};
     }
     if (path == path::kLoginNotice) {
@@ -267,7 +269,8 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
         const auto found = accounts_.find(p("username"));
         if (found == accounts_.end()) return {{"a", 0}, {"b", "用户不存在"}};
         const FakeAccount& a = found->second;
-        const nlohmann::json uinfo = {{"avatar", ""}, {"vippic", ""}, {"paypic", ""}, {"nicename", ""},
+        const nlohmann::json uinfo = {{"avatar", a.avatar}, {"vippic", a.vipPicture}, {"paypic", a.titlePicture},
+                                      {"nicename", a.nickname},
                                       {"user_login", found->first}, {"money", a.ptb}, {"djq", a.vouchers},
                                       {"starcoin", a.starCoins}, {"ismobile", a.mobile.empty() ? "0" : "1"},
                                       {"mobile", a.mobile}, {"id_card", a.idCard}, {"weidu", a.unread}};

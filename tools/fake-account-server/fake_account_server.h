@@ -47,6 +47,8 @@ struct FakeAccount {
     std::string idCard = "0";
     std::string unread = "0";
     std::map<std::string, std::string> subNicknames;
+    // The user centre's nickname and the addresses of its avatar, VIP and title-level badges.
+    std::string nickname, avatar, vipPicture, titlePicture;
 };
 
 class FakeAccountServer {

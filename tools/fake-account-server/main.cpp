@@ -12,20 +12,24 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: fake-account-server KEYTABLE [--fixtures FILE]... [--transcript FILE]\n"
+    "usage: fake-account-server KEYTABLE [--fixtures FILE]... [--pictures FOLDER] [--transcript FILE]\n"
     "                           [--sub-account USER=NICKNAME]... [USER PASSWORD]... [--help]\n"
     "Answers the account SDK's server on http://127.0.0.1 (a free port, printed alone on the first line).\n"
     "  KEYTABLE           the 64 distinct printable characters the SDK's settings scramble with\n"
     "  --fixtures FILE    a JSON object: \"accounts\" [{\"user\", \"password\", \"subAccounts\" [names],\n"
-    "                     \"balances\" {\"ptb\", \"vouchers\", \"starCoins\"}, \"mobile\", \"idCard\", \"unread\"}],\n"
+    "                     \"balances\" {\"ptb\", \"vouchers\", \"starCoins\"}, \"mobile\", \"idCard\", \"unread\",\n"
+    "                     \"nickname\", \"avatar\", \"vippic\", \"paypic\"}],\n"
     "                     \"notice\", \"realNameAsked\" (logins ask for the real name until it is verified),\n"
     "                     \"payWays\" (the pay-ways reply's data and fields), \"lists\" {path:\n"
     "                     rows}, \"replies\" {path: reply}, \"pages\" {path: HTML}, \"paymentPages\"\n"
-    "                     {\"scheme\", \"redirect\"}, \"pollsUntilPaid\"\n"
+    "                     {\"scheme\", \"redirect\"}, \"pollsUntilPaid\"; \"$SELF\" in any of its texts becomes\n"
+    "                     this server's address\n"
+    "  --pictures FOLDER  serves the pictures the fixtures name under /pictures/\n"
     "  --transcript FILE  appends a JSON line per request: server, method, path, decoded fields\n"
     "                     (secrets as their length), reply code\n"
     "  --sub-account USER=NICKNAME  gives the account a sub-account\n";
@@ -35,11 +39,25 @@ std::string text(const nlohmann::json& object, const char* name, const std::stri
     return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
 }
 
+// Every text holding "$SELF" names `address` instead.
+void replaceSelf(nlohmann::json& value, const std::string& address) {
+    if (value.is_object() || value.is_array()) {
+        for (auto& child : value) replaceSelf(child, address);
+        return;
+    }
+    if (!value.is_string()) return;
+    std::string text = value.get<std::string>();
+    static constexpr std::string_view kSelf = "$SELF";
+    for (size_t at = text.find(kSelf); at != std::string::npos; at = text.find(kSelf, at + address.size()))
+        text.replace(at, kSelf.size(), address);
+    value = std::move(text);
+}
+
 // Loads a fixture file; false with the reason printed.
 bool loadFixtures(hv::fake::FakeAccountServer& fake, const std::string& file, int port) {
     std::ifstream in(file, std::ios::binary);
-    const nlohmann::json fixtures =
-        nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    nlohmann::json fixtures = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    replaceSelf(fixtures, "http://127.0.0.1:" + std::to_string(port));
     if (!fixtures.is_object()) {
         std::fprintf(stderr, "fake-account-server: %s is not a JSON object\n", file.c_str());
         return false;
@@ -59,6 +77,10 @@ bool loadFixtures(hv::fake::FakeAccountServer& fake, const std::string& file, in
             a.mobile = text(account, "mobile", a.mobile);
             a.idCard = text(account, "idCard", a.idCard);
             a.unread = text(account, "unread", a.unread);
+            a.nickname = text(account, "nickname", a.nickname);
+            a.avatar = text(account, "avatar", a.avatar);
+            a.vipPicture = text(account, "vippic", a.vipPicture);
+            a.titlePicture = text(account, "paypic", a.titlePicture);
         });
     }
     if (fixtures.contains("notice")) fake.setNotice(fixtures["notice"]);
@@ -87,7 +109,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> words;
     std::vector<std::string> fixtureFiles;
     std::vector<std::pair<std::string, std::string>> subAccounts;
-    std::string transcriptFile;
+    std::string transcriptFile, pictures;
     const platform::CommandOption options[] = {
         {"--fixtures", true,
          [&fixtureFiles](std::string_view value) {
@@ -101,6 +123,12 @@ int main(int argc, char** argv) {
              return true;
          },
          "FILE"},
+        {"--pictures", true,
+         [&pictures](std::string_view value) {
+             pictures = value;
+             return true;
+         },
+         "FOLDER"},
         {"--sub-account", true,
          [&subAccounts](std::string_view value) {
              const size_t equals = value.find('=');
@@ -151,6 +179,10 @@ int main(int argc, char** argv) {
             transcript->write(request.method, path, recorded ? recorded->params : nlohmann::json::object(), nullptr,
                               response.status, nullptr);
         });
+    }
+    if (!pictures.empty() && !server.set_mount_point("/pictures", pictures)) {
+        std::fprintf(stderr, "fake-account-server: %s is not a folder\n", pictures.c_str());
+        return 2;
     }
     fake.install(server);
     std::printf("%d\n", port);

@@ -4,6 +4,7 @@
 #include "platform/foundation/md5.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/secure_random.h"
+#include "platform/foundation/value_text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -109,7 +110,28 @@ struct FakeMallServer::State {
     std::vector<std::pair<std::string, std::filesystem::path>> folders;
 
     void handle(const httplib::Request& request, httplib::Response& response);
+    // An order taken for a good of a menu marks the good bought on that menu's page, as the game
+    // server does once it is paid. Under the mutex.
+    void rememberPurchase(const nlohmann::json& form, const nlohmann::json& reply);
 };
+
+void FakeMallServer::State::rememberPurchase(const nlohmann::json& form, const nlohmann::json& reply) {
+    if (!form.is_object() || !reply.is_object() || platform::textOfValue(&reply["code"]) != "200") return;
+    const std::string menu = form.value("menu_id", ""), good = form.value("good_id", "");
+    const auto page = fixtures.find("/newmenu/index?menu_id=" + menu);
+    if (menu.empty() || good.empty() || page == fixtures.end()) return;
+    nlohmann::json* list = &page->second.reply;
+    for (const char* key : {"data", "menu_info", "list"}) {
+        if (!list->is_object() || !list->contains(key)) return;
+        list = &(*list)[key];
+    }
+    if (!list->is_array()) return;
+    for (nlohmann::json& entry : *list) {
+        if (!entry.is_object()) continue;
+        for (const char* key : {"good_id", "id"})
+            if (entry.contains(key) && platform::textOfValue(&entry[key]) == good) entry["is_buy"] = 1;
+    }
+}
 
 FakeMallServer::FakeMallServer(SigningKeys keys) : state_(std::make_shared<State>()) { state_->keys = std::move(keys); }
 
@@ -218,14 +240,21 @@ void serveFile(const std::filesystem::path& folder, std::string_view relative, h
     response.set_content(std::string(std::istreambuf_iterator<char>(in), {}), contentType(file));
 }
 
-void replaceSelf(nlohmann::json& reply, const std::string& host) {
-    if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object()) return;
-    auto& data = reply["data"];
-    auto url = data.find("game_url");
-    if (url == data.end() || !url->is_string()) return;
-    std::string text = url->get<std::string>();
-    const std::string self = FakeMallServer::kSelf;
-    if (auto at = text.find(self); at != std::string::npos) *url = text.replace(at, self.size(), "http://" + host);
+// Every text of the reply that names kSelf names this server instead, as the request reached it.
+void replaceSelf(nlohmann::json& value, const std::string& host) {
+    if (value.is_object() || value.is_array()) {
+        for (auto& child : value) replaceSelf(child, host);
+        return;
+    }
+    if (!value.is_string()) return;
+    std::string text = value.get<std::string>();
+    const std::string self = FakeMallServer::kSelf, address = "http://" + host;
+    bool replaced = false;
+    for (size_t at = text.find(self); at != std::string::npos; at = text.find(self, at + address.size())) {
+        text.replace(at, self.size(), address);
+        replaced = true;
+    }
+    if (replaced) value = std::move(text);
 }
 
 }  // namespace
@@ -311,6 +340,8 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
             found = fixtures.find(request.path + "?menu_id=" + request.get_param_value("menu_id"));
         if (found == fixtures.end()) found = fixtures.find(request.path);
         fixture = found != fixtures.end() ? found->second : Fixture{ok(nlohmann::json::object()), {}, 0, false};
+        if (request.path == "/neworder/index" && !fixture.rawBody && !fixture.drop && signOk == true)
+            rememberPurchase(form, fixture.reply);
         if (fixture.delaySeconds > 0)
             released.wait_for(lock, std::chrono::duration<double>(fixture.delaySeconds), [this] { return stopping; });
     }
@@ -323,7 +354,7 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
         response.set_content(*fixture.rawBody, "text/plain");
         return;
     }
-    if (request.path == kAppConfigPath) replaceSelf(fixture.reply, request.get_header_value("Host"));
+    replaceSelf(fixture.reply, request.get_header_value("Host"));
     response.set_content(fixture.reply.dump(), "application/json");
 }
 

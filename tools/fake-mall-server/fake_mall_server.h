@@ -50,8 +50,8 @@ public:
     void setDrop(std::string path, bool drop = true);
 
     // The app configuration's path. Its default reply is code 0 with "data.game_url" pointing at the
-    // served game's "index.html" on this server; a game_url holding kSelf has it replaced by
-    // "http://" and the request's Host.
+    // served game's "index.html" on this server. Any text of any reply holding kSelf has it replaced
+    // by "http://" and the request's Host, so fixtures can name what this server serves.
     static constexpr const char* kAppConfigPath = "/v1/orchidway/appConfig";
     static constexpr const char* kSelf = "$SELF";
     // Serves the files below `folder` for GET paths starting with `prefix` ("/game/"). A path that

@@ -28,14 +28,16 @@ std::string keyFrom(const char* variable) {
 }
 
 constexpr std::string_view kUsage =
-    "usage: fake-mall-server [--game FOLDER] [--fixtures FILE]... [--transcript FILE] [--help]\n"
+    "usage: fake-mall-server [--game FOLDER] [--pictures FOLDER] [--fixtures FILE]... [--transcript FILE]\n"
+    "                        [--help]\n"
     "Answers the props-mall SDK's aggregation, game and voucher servers and the app's configuration on\n"
     "http://127.0.0.1 (a free port, printed as \"listening on ADDRESS\"), signing with the keys in\n"
     "LARCH_GX_AGGREGATION_KEY and LARCH_GX_GAME_KEY (made up when unset).\n"
     "  --game FOLDER      serves the game's files under /game/ (a lone FOLDER argument does too)\n"
+    "  --pictures FOLDER  serves the pictures the fixtures name under /pictures/\n"
     "  --fixtures FILE    a JSON object of replies by path (\"/getprop/welfare\", or\n"
-    "                     \"/newmenu/index?menu_id=3\" for one menu); \"$SELF\" in the configuration's\n"
-    "                     game_url becomes this server's address; later files win\n"
+    "                     \"/newmenu/index?menu_id=3\" for one menu); \"$SELF\" in any text of a reply\n"
+    "                     becomes this server's address; later files win\n"
     "  --transcript FILE  appends a JSON line per request: server, method, path, decoded fields\n"
     "                     (secrets as their length), sign check and reply code\n";
 
@@ -74,7 +76,7 @@ nlohmann::json signOf(const fakemall::FakeMallServer& fake, const httplib::Reque
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string game, transcriptFile;
+    std::string game, pictures, transcriptFile;
     std::vector<std::string> fixtureFiles;
     const auto text = [](std::string& into) {
         return [&into](std::string_view value) {
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
     };
     const platform::CommandOption options[] = {
         {"--game", true, text(game), "FOLDER"},
+        {"--pictures", true, text(pictures), "FOLDER"},
         {"--fixtures", true,
          [&fixtureFiles](std::string_view value) {
              fixtureFiles.emplace_back(value);
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
     }
     httplib::Server server;
     if (!game.empty()) fake.serveFolder("/game/", game);
+    if (!pictures.empty()) fake.serveFolder("/pictures/", pictures);
     fake.install(server);
     server.set_logger([&](const httplib::Request& request, const httplib::Response& response) {
         if (!transcript) return;

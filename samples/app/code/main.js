@@ -3,8 +3,9 @@
 // ("__selectServer", then the role's report "__onLogin"), "Pay" a purchase ("__pay"), "Gifts",
 // "Store" and "Discount" open the props mall's windows ("__openGmShop", "__openResourceStore",
 // "__openSuperDiscount"), "Logout" logs out ("__doLogout"), after which the shell starts the game
-// again on a new engine. Every message sent and every answer is drawn as text, wrapped to the
-// screen, in either orientation. It tells its buttons to whoever drives it ("@buttons", their
+// again on a new engine. Every message sent and every answer is drawn as a short status line
+// ("logged in as …", "paid 6 元", "code 402"), wrapped to the screen, in either orientation; the
+// replies themselves, which carry the login's token, are never shown. It tells its buttons to whoever drives it ("@buttons", their
 // rectangles in CSS pixels) each time it lays them out.
 //
 // Opened without "?play=taps" it plays its demo road alone: it enters after its login, pays 3 s after
@@ -23,55 +24,70 @@
   var screen, screenCtx, canvas, ctx, ratio = window.devicePixelRatio || 1;
   var orders = 0;
 
+  // A value from a reply, cut short: replies are the servers' and may be long.
   function short(text) {
-    text = String(text === undefined ? '' : text).replace(/\s+/g, ' ');
-    return text.length > 160 ? text.slice(0, 157) + '...' : text;
+    text = String(text === undefined || text === null ? '' : text).replace(/\s+/g, ' ');
+    return text.length > 40 ? text.slice(0, 37) + '...' : text;
   }
 
   // The screen's canvas starts each frame empty: the picture is kept in a canvas of its own.
   var dirty = true, rows = [];
+  // Each line also goes to the console, where the app's log keeps it.
   function say(line) {
     game.lines.push(line);
+    console.log('app-sample: ' + line);
     dirty = true;
   }
 
-  function send(name, value) {
+  // `status` is the line the player reads: what was asked, or what the answer says.
+  function send(name, value, status) {
     game.sent.push(name);
-    say('> ' + name + ' ' + short(value));
+    say('> ' + status);
     ExternalInterface.call(name, value);
   }
 
-  function answered(name, handler) {
+  // `status` turns the parsed answer (null when it is not JSON) into the player's line.
+  function answered(name, status, handler) {
     window[name] = function (value) {
       game.answers[name] = value;
-      var parsed = parse(value);
-      say('< ' + name + ' ' + short(parsed !== null && typeof parsed === 'object' ? JSON.stringify(parsed) : value));
+      say('< ' + status(parse(value)));
       if (handler) handler(value);
     };
+  }
+
+  function codeOf(answer) {
+    return answer !== null && typeof answer === 'object' && 'code' in answer ? answer.code : '?';
   }
 
   function parse(text) {
     try { return JSON.parse(text); } catch (e) { return null; }
   }
 
-  answered('__hs');
+  answered('__hs', function (answer) {
+    return answer && answer.client ? 'the app answered (' + short(answer.client) + ')' : 'the app answered';
+  });
   function selectServer() {
-    send('__selectServer', JSON.stringify({ serverId: role.serverId, serverName: role.serverName }));
+    send('__selectServer', JSON.stringify({ serverId: role.serverId, serverName: role.serverName }),
+         'entering ' + role.serverName);
   }
 
   function logout() {
     try { localStorage.setItem(LOGGED_OUT, '1'); } catch (e) {}
-    send('__doLogout', '');
+    send('__doLogout', '', 'logging out');
   }
 
   function pay() {
     // Each purchase is a bill of its own.
     orders += 1;
     order.id = 'bill-000' + orders;
-    send('__pay', JSON.stringify(order));
+    send('__pay', JSON.stringify(order), 'paying ' + order.cost + ' 元 for ' + order.itemName);
   }
 
-  answered('__login', function (value) {
+  answered('__login', function (answer) {
+    var args = answer && answer.loginArgs;
+    if (codeOf(answer) !== 0 || !args) return 'login failed, code ' + codeOf(answer);
+    return 'logged in as ' + short(args.super_user_id || 'a player');
+  }, function (value) {
     var tokens = parse(value);
     if (tokens && tokens.loginArgs) role.uid = String(tokens.loginArgs.super_user_id || '');
     if (game.relogin || !auto) {
@@ -80,26 +96,33 @@
     }
     selectServer();
   });
-  answered('__selectServer', function (value) {
+  answered('__selectServer', function (answer) {
+    return codeOf(answer) === 1 ? 'entered ' + role.serverName : 'not entered, code ' + codeOf(answer);
+  }, function (value) {
     var answer = parse(value);
     if (!answer || answer.code !== 1) return;
     game.entered = true;
     dirty = true;
-    send('__onLogin', JSON.stringify(role));
+    send('__onLogin', JSON.stringify(role), role.name + ' (level ' + role.level + ') plays');
     if (game.relogin || !auto) return;
     // The shop knows the role once its report is through: the purchase comes a moment later.
     setTimeout(pay, 3000);
   });
   var paidOnce = false;
-  answered('__pay', function () {
+  answered('__pay', function (answer) {
+    // The answer names the bill it settles.
+    var bill = (answer && parse(answer.data)) || order;
+    if (codeOf(answer) !== 0) return 'not paid, code ' + codeOf(answer);
+    return 'paid ' + short(bill.cost) + ' 元 (' + short(bill.id) + ')';
+  }, function () {
     if (game.relogin || paidOnce || !auto) return;
     paidOnce = true;
     setTimeout(logout, 3000);
   });
-  answered('__doLogout');
-  answered('__openGmShop');
-  answered('__openResourceStore');
-  answered('__openSuperDiscount');
+  answered('__doLogout', function () { return 'logged out'; });
+  answered('__openGmShop', function () { return 'the gifts window answered'; });
+  answered('__openResourceStore', function () { return 'the store answered'; });
+  answered('__openSuperDiscount', function () { return 'the discount window answered'; });
 
   // The engine's game library namespace is always present, so the host's answers go to its
   // receiver; this game has no library and receives them itself.
@@ -115,9 +138,9 @@
   }
   var buttons = [
     { label: 'Pay', action: whenEntered(pay) },
-    { label: 'Gifts', action: whenEntered(function () { send('__openGmShop', ''); }) },
-    { label: 'Store', action: whenEntered(function () { send('__openResourceStore', ''); }) },
-    { label: 'Discount', action: whenEntered(function () { send('__openSuperDiscount', ''); }) },
+    { label: 'Gifts', action: whenEntered(function () { send('__openGmShop', '', 'opening the gifts'); }) },
+    { label: 'Store', action: whenEntered(function () { send('__openResourceStore', '', 'opening the store'); }) },
+    { label: 'Discount', action: whenEntered(function () { send('__openSuperDiscount', '', 'opening the discounts'); }) },
     { label: 'Logout', action: logout }
   ];
 
@@ -227,7 +250,7 @@
     window.addEventListener('resize', fit);
     screen.addEventListener('touchend', tapped);
     requestAnimationFrame(frame);
-    send('__hs', JSON.stringify({ game: 'app-sample', version: 1 }));
-    send('__login', '');
+    send('__hs', JSON.stringify({ game: 'app-sample', version: 1 }), 'saying hello to the app');
+    send('__login', '', 'logging in');
   });
 })();

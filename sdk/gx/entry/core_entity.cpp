@@ -72,7 +72,8 @@ namespace {
 PropTileMaker tileMaker(const VOVCoreEntity::Services& services) {
     if (services.makeTile) return services.makeTile;
     if (!services.app || !services.images || !services.fonts) return {};
-    return propsButtonMaker(GXViewKit{*services.images, *services.fonts, services.app->windows(), services.loop, nullptr});
+    return propsButtonMaker(
+        GXViewKit{*services.images, *services.fonts, services.app->windows(), services.loop, services.remoteImages});
 }
 
 }  // namespace

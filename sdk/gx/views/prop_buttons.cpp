@@ -153,6 +153,7 @@ void GXJHFixButton::setModel(std::shared_ptr<Fixed_Gift> model) {
         name().setFrame({0, P(40), P(40), height});
         num().setFrame({P(34) - badge, P(26), badge, P(10)});
     }
+    icon().setHidden(false);
     switch (model_->state) {
     case 1:
     case 2:
@@ -163,8 +164,9 @@ void GXJHFixButton::setModel(std::shared_ptr<Fixed_Gift> model) {
         maskingIcon().setHidden(false);
         break;
     default:
-        // An empty optional slot: the add sign invites a choice.
+        // An empty optional slot: the add sign invites a choice; there is no prop to picture.
         iconBg().setImage(kit_.images, kAddArt);
+        icon().setHidden(true);
         num().setHidden(true);
         break;
     }

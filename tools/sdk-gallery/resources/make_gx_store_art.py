@@ -1,19 +1,29 @@
 #!/usr/bin/env python3
 """Draws the placeholder art of the props-mall store turntables (wheels, slots, hub, key plates,
-panels, buttons, bars and the result pop-up's backgrounds) as "@2x" and "@3x" PNGs under
-sdk/gx/GXFUNSDK.bundle/mall/ and portrait/, at the design sizes the pages draw them. Run it again
+panels, buttons, bars and the result pop-up's titled backgrounds) as "@2x" and "@3x" PNGs under
+sdk/gx/GXFUNSDK.bundle/mall/ and portrait/ (the hand that points at the wheel among them), at the design sizes the pages draw them. Run it again
 after changing a picture: python3 tools/sdk-gallery/resources/make_gx_store_art.py"""
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
-from larch_art import arrow, colour, disc, rounded, write_all  # noqa: E402
+from larch_art import arrow, colour, disc, over, rounded, stroke, write_all  # noqa: E402
+from make_gx_popup_art import titled_panel  # noqa: E402
 from make_gx_window_art import BUNDLE, gift_box, panel  # noqa: E402
 
 
 def wheel(size, fill, ring=None):
     return disc(size / 2, size / 2, size / 2, fill, ring, 6)
+
+
+def hand(fill, edge):
+    """A hand in the upper part of its box pointing left at the wheel, on a clear ground: the slot
+    label below it still reads."""
+    finger = [(36, 14), (10, 8)]
+    thumb = [(36, 24), (24, 30)]
+    outline = over(stroke(finger, 11, edge), stroke(thumb, 10, edge), disc(44, 20, 14, edge))
+    return over(outline, stroke(finger, 8, fill), stroke(thumb, 7, fill), disc(44, 20, 12, fill))
 
 
 ART = {
@@ -32,7 +42,7 @@ ART = {
     "mall/bg_welfareitem": (77, 77, wheel(77, colour(0xFFE2A8))),
     "mall/bg_superwelfareitem": (77, 77, wheel(77, colour(0xF0D2FF))),
     "mall/bg_bugwelfareitem": (77, 77, wheel(77, colour(0xDDF5C4))),
-    "mall/img_handshank": (58, 52, rounded(58, 52, 12, colour(0xE94B3C), colour(0x9C2A1F), 2)),
+    "mall/img_handshank": (58, 52, hand(colour(0xFFD9B0), colour(0xA8662A))),
     "mall/frame_welfare_key": (70, 27, rounded(70, 27, 13, colour(0xFFF1D6), colour(0xC8743A), 2)),
     "mall/frame_welfare_nums": (145, 27, rounded(145, 27, 13, colour(0xFFF1D6), colour(0x5E9A3A), 2)),
     "mall/bg_welfareadvi": (146, 43, rounded(146, 43, 8, colour(0xFF8C5A), colour(0xC8431E), 2)),
@@ -50,8 +60,9 @@ ART = {
     "mall/progress_bug_send": (157, 11, rounded(157, 11, 5, colour(0x8CD45A))),
     "mall/img_float_gift": (52, 55, gift_box(52, 55, 0xE8442E, 0xFFD75A)),
     "mall/img_float_giftgeted": (68, 55, gift_box(68, 55, 0x9A9A9A, 0xD8D8D8)),
-    "portrait/frame_tablegift": (360, 286, panel(360, 286, 0xFFF8EC, 0xFBE3C0, 0xC8743A)),
-    "portrait/frame_tablebuggift": (360, 286, panel(360, 286, 0xF5FFEC, 0xDDF0C8, 0x5E9A3A)),
+    # The draw's result pop-up: what the wheel gave.
+    "portrait/frame_tablegift": (360, 286, titled_panel(0xFFF8EC, 0xFBE3C0, 0xC8743A, 0xE8442E, 0x9C2A1F, "恭喜获得")),
+    "portrait/frame_tablebuggift": (360, 286, titled_panel(0xF5FFEC, 0xDDF0C8, 0x5E9A3A, 0x5E9A3A, 0x2E5A1A, "恭喜获得")),
     "portrait/frame_welfaregift": (208, 115, panel(208, 115, 0xFFF8EC, 0xFBE3C0, 0xC8743A)),
     "portrait/progress_super_bg": (14, 146, rounded(14, 146, 7, colour(0x6B3A84, 0.5))),
     "portrait/progress_super": (14, 146, rounded(14, 146, 7, colour(0xC66BFF))),

@@ -8,8 +8,15 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
-from larch_art import colour, rounded, write_all  # noqa: E402
+from larch_art import colour, over, rounded, write_all  # noqa: E402
+from larch_text import text  # noqa: E402
 from make_gx_window_art import BUNDLE, close_button, panel  # noqa: E402
+
+def title_plate(fill, edge, words):
+    """The portrait store's title plate: its page's name, left of the rule text the window lays beside it."""
+    return over(rounded(215, 86, 14, colour(fill), colour(edge), 2),
+                text(words, 107.5, 43, 30, colour(0xFFFFFF), colour(edge), 3, max_width=195))
+
 
 # Deep backdrops: the rule line and version drawn on them are light grey and white.
 ART = {
@@ -21,9 +28,9 @@ ART = {
     "mall/page_menu_selected": (75, 52, rounded(75, 52, 10, colour(0xFFF4DA), colour(0xC99A52), 1.5)),
     "mall/page_menu_unselected": (75, 52, rounded(75, 52, 10, colour(0xE3C68E), colour(0xB8894A), 1)),
     "portrait/bgcon_supermall": (375, 545, panel(375, 545, 0x6B4426, 0x3F2616, 0xD9A55A)),
-    "portrait/por_shoptitlebg": (215, 86, rounded(215, 86, 14, colour(0xE9A24C), colour(0xA8661E), 2)),
-    "portrait/por_tqtitlebg": (215, 86, rounded(215, 86, 14, colour(0xD98A3A), colour(0x8C5418), 2)),
-    "portrait/por_bugtitlebg": (215, 86, rounded(215, 86, 14, colour(0x8CC45A), colour(0x4E7E2A), 2)),
+    "portrait/por_shoptitlebg": (215, 86, title_plate(0xE9A24C, 0xA8661E, "福利商城")),
+    "portrait/por_tqtitlebg": (215, 86, title_plate(0xD98A3A, 0x8C5418, "赞助特权")),
+    "portrait/por_bugtitlebg": (215, 86, title_plate(0x8CC45A, 0x4E7E2A, "BUG转盘")),
     "portrait/pagemall_menu_selected": (96, 41, rounded(96, 41, 10, colour(0xFFF4DA), colour(0xC99A52), 1.5)),
     "portrait/pagemall_menu_unselected": (96, 41, rounded(96, 41, 10, colour(0xE3C68E), colour(0xB8894A), 1)),
     "portrait/main_hallclose": (66, 66, close_button(66)),

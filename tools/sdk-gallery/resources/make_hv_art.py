@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the account SDK's pictures (tab icons in both looks, switches, head and empty-state
-pictures, selection marks, arrows, the floating button, coupon backgrounds, the comment page's icons
-and the login forms' check box and eye) as "@2x" and "@3x" PNGs under sdk/hv/DOZUV.bundle/, at the
+pictures, selection marks, arrows, the floating button, coupon backgrounds, the comment page's
+titled band and icons, and the login forms' check box and eye) as "@2x" and "@3x" PNGs under sdk/hv/DOZUV.bundle/, at the
 sizes the pages draw them. Run it again after changing a picture:
 python3 tools/sdk-gallery/resources/make_hv_art.py"""
 import math
@@ -12,6 +12,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
 from larch_art import (CLEAR, arc_points, circle_line, clipped, colour, disc, mirrored, mix, over,  # noqa: E402
                        polygon, rounded, stroke, write_all)
+from larch_text import text  # noqa: E402
 
 BUNDLE = os.path.normpath(os.path.join(HERE, "..", "..", "..", "sdk", "hv", "DOZUV.bundle"))
 
@@ -272,7 +273,10 @@ ART = {
     "hv_tab_myCouponBg1": (351, 90, coupon(351, 90, 112, colour(0xFFF1EC), colour(0xFFC7B8))),
     "hv_tab_myCouponBg0": (351, 90, coupon(351, 90, 112, colour(0xF2F2F2), colour(0xD6D6D6))),
     # The comment pages.
-    "hv_tab_ping_topPic": (375, 44, banner),
+    # The band leads to the title levels (a tap opens them): it says so.
+    "hv_tab_ping_topPic": (375, 44, over(banner, text("玩家评论区", 16, 22, 17, WHITE, align="left"),
+                                         text("点此查看头衔等级 ›", 359, 22, 12, colour(0xFFFFFF, 0.9), align="right",
+                                              bold=False))),
     "hv_tab_ping_good0": (16, 16, thumb(GREY, False)),
     "hv_tab_ping_good1": (16, 16, thumb(ACCENT, True)),
     "hv_tab_ping_gold1": (60, 60, ribbon(colour(0xEFEAFF), ACCENT)),

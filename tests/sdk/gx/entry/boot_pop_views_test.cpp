@@ -55,13 +55,14 @@ struct PopViewsTest : ::testing::Test {
 
 TEST_F(PopViewsTest, TheLuckyGiftLaysItsPictureOutByItsShapeAndTheOrientation) {
     platform::ui::ImageLibrary tall{larch::testing::sourceRoot() / "tests/sdk/gx/entry/fixtures/tall-luck", 2};
+    platform::ui::ImageLibrary wide{larch::testing::sourceRoot() / "tests/sdk/gx/entry/fixtures/wide-luck", 2};
     for (const Screen& screen : kScreens) {
         for (const bool isTall : {false, true}) {
             use(screen);
             const auto L = [&](double x) { return gx::landScale(screen, x); };
             const auto P = [&](double x) { return gx::porScale(screen, x); };
             const bool land = gx::isLandscape(screen.orientation);
-            auto pop = std::make_shared<gx::GXJHLuckyGiftView>(loop, isTall ? tall : art, screen);
+            auto pop = std::make_shared<gx::GXJHLuckyGiftView>(loop, isTall ? tall : wide, screen);
             pop->show(*host);
             const std::string what = std::to_string(screen.bounds.size.width) + (isTall ? " tall" : " wide");
             Rect picture, button;

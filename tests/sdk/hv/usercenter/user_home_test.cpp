@@ -259,6 +259,8 @@ TEST(UserCentreHome, VerifyingOnTheCoverMarksTheRowVerified) {
     ASSERT_TRUE(kit.waitForReplies("login/idcheck", 1));
     EXPECT_EQ(home.rzL().text(), "已认证");
     EXPECT_TRUE(home.isRz());
+    // The server keeps the account verified: the page's next load says so too.
+    EXPECT_EQ(kit.sdk.fake.account("player01")->idCard, "1");
     EXPECT_EQ(CentreKit::lastToast(*home.view()), "认证成功");
     EXPECT_EQ(home.coverView().superview(), nullptr);
 }
