@@ -165,13 +165,18 @@ bool HttpTask::finishFile(long status) {
         if (!tempPath_.empty()) IOSPlatform::removeFile(tempPath_);
         return false;
     }
+    const bool cached = request_->targetPath.empty();
+    // The error answer kept beside the cached copy is stale once the server confirms the copy or
+    // sends a good one.
+    if (cached && !localPath_.empty() && !isRedirect(status) && status < 400)
+        IOSPlatform::removeFile(localPath_ + "#error");
     if (tempPath_.empty() || !IOSPlatform::isRegularFile(tempPath_)) return true;
     if (isRedirect(status) || status == 304) {
         IOSPlatform::removeFile(tempPath_);
         return true;
     }
     std::string target = localPath_;
-    if (status >= 400 && request_->targetPath.empty()) {
+    if (status >= 400 && cached) {
         // An error page must not replace a good cached body: the listener gets it on its own.
         target = localPath_ + "#error";
         localPath_ = target;
