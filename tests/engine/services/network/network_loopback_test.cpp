@@ -49,6 +49,11 @@ protected:
             if (response.status != 304)
                 response.set_content(response.status == 200 ? "good body" : "server broke", "text/plain");
         });
+        s.Get("/game/slow.txt", [this](const httplib::Request&, httplib::Response& response) {
+            ++hits;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            response.set_content("slow body", "text/plain");
+        });
         s.Get("/game/forged.txt", [this](const httplib::Request&, httplib::Response& response) {
             ++hits;
             response.set_header("Larch-Save-Time", "99999999999");
@@ -95,7 +100,7 @@ TEST_F(NetworkRequestTest, DownloadIsCachedAndLaterAnsweredLocally) {
     EXPECT_EQ(first.lines[1], "success " + url + " " + path);
     EXPECT_EQ(fileText(path), R"({"a":1})");
     EXPECT_EQ(ResourceLocator::readStoredHeaders(path).getSaveTime(), now);
-    EXPECT_FALSE(IOSPlatform::isRegularFile(path + "#temp"));
+    EXPECT_EQ(tempFilesBeside(path), std::vector<std::string>{});
     EXPECT_EQ(first.destroyed, 1);
 
     NetworkCalls again;
@@ -211,6 +216,27 @@ TEST_F(NetworkRequestTest, AGoodAnswerRemovesTheErrorAnswerKeptBesideTheCopy) {
         EXPECT_EQ(hits, static_cast<int>(statuses.size()));
         EXPECT_EQ(fileText(path), "good body");
     }
+}
+
+// Two downloads of one URL at once each write a body of their own: the one that gives up does not
+// take the other's away.
+TEST_F(NetworkRequestTest, DownloadsOfOneUrlAtOnceKeepTheirOwnBodies) {
+    auto network = makeNetwork();
+    const std::string url = http.url("/game/slow.txt");
+    NetworkCalls hasty;
+    NetworkCalls patient;
+    auto limited = networkRequestFor(url);
+    limited->timeout = 200;
+    network->request(std::move(limited), std::make_unique<NetworkRecordingListener>(hasty));
+    network->request(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(patient));
+    ASSERT_TRUE(pumpUntilFinal(hasty));
+    ASSERT_TRUE(pumpUntilFinal(patient));
+    EXPECT_TRUE(hasty.lines.back().starts_with("timeout ")) << hasty.lines.back();
+    const std::string path = cacheFile("/game/slow.txt");
+    EXPECT_EQ(patient.lines.back(), "success " + url + " " + path);
+    EXPECT_EQ(fileText(path), "slow body");
+    EXPECT_EQ(hits, 2);
+    EXPECT_EQ(tempFilesBeside(path), std::vector<std::string>{});
 }
 
 TEST_F(NetworkRequestTest, DownloadsToATargetPathTakeWhateverArrives) {
