@@ -18,6 +18,15 @@ std::string appFoldersTrimSlash(std::string path) {
     return path;
 }
 
+// A folder named by the environment, taken against the folder the program started in: parts of
+// the program that work from another folder must find the same one. "./" and "x/.." go.
+std::string appFoldersFromEnvironment(const char* value) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(value, error);
+    if (error) return appFoldersTrimSlash(value);
+    return appFoldersTrimSlash(absolute.lexically_normal().string());
+}
+
 }  // namespace
 
 std::string homeFolder() {
@@ -35,12 +44,12 @@ std::string homeFolder() {
 AppFolders AppFolders::fromEnvironment() { return AppFolders(defaultRoot(), defaultBundle()); }
 
 std::string AppFolders::defaultRoot() {
-    if (const char* root = std::getenv("LARCH_HOME"); root && *root) return appFoldersTrimSlash(root);
+    if (const char* root = std::getenv("LARCH_HOME"); root && *root) return appFoldersFromEnvironment(root);
     return homeFolder() + "/.local/share/larch";
 }
 
 std::string AppFolders::defaultBundle() {
-    if (const char* dir = std::getenv("LARCH_BUNDLE_DIR"); dir && *dir) return appFoldersTrimSlash(dir);
+    if (const char* dir = std::getenv("LARCH_BUNDLE_DIR"); dir && *dir) return appFoldersFromEnvironment(dir);
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return "bundle";

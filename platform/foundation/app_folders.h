@@ -11,7 +11,8 @@ std::string homeFolder();
 class AppFolders {
 public:
     // Root from LARCH_HOME, else "~/.local/share/larch"; bundle beside the running program,
-    // "<folder of the executable>/bundle" unless LARCH_BUNDLE_DIR names another.
+    // "<folder of the executable>/bundle" unless LARCH_BUNDLE_DIR names another. A relative folder
+    // from the environment is made absolute against the current folder.
     static AppFolders fromEnvironment();
     static std::string defaultRoot();
     static std::string defaultBundle();

@@ -26,9 +26,6 @@ void updateFuzzCheckNode(DisplayList& list, DisplayNode& node) {
     if (node.parent) {
         const auto& siblings = node.parent->children();
         require(std::count(siblings.begin(), siblings.end(), &node) == 1, "a child is listed once by its parent");
-        require(node.depth == node.parent->depth + 1, "a child's depth is its parent's plus one");
-    } else {
-        require(node.depth == 0, "a detached node has depth 0");
     }
     if (isContainerType(node.type)) {
         for (DisplayNode* child : static_cast<ContainerNode&>(node).children())

@@ -302,7 +302,7 @@ DomNode* DomParser::createElement(std::string_view name) {
     element->reached = true;
     element->ran = true;  // scripts made by scripts are run by the scripts' own loader
     DomTreeNode* node = element.get();
-    detached_.push_back(std::move(element));
+    detached_.emplace(node, std::move(element));
     return wrapperFor(node);
 }
 
@@ -323,10 +323,9 @@ std::unique_ptr<DomTreeNode> DomParser::takeDetached(DomTreeNode& node) {
         owned->parent = nullptr;
         return owned;
     }
-    const auto it = std::find_if(detached_.begin(), detached_.end(),
-                                 [&](const std::unique_ptr<DomTreeNode>& owned) { return owned.get() == &node; });
+    const auto it = detached_.find(&node);
     if (it == detached_.end()) return nullptr;
-    std::unique_ptr<DomTreeNode> owned = std::move(*it);
+    std::unique_ptr<DomTreeNode> owned = std::move(it->second);
     detached_.erase(it);
     return owned;
 }
@@ -348,7 +347,10 @@ bool DomParser::insertChild(DomTreeNode& parent, DomTreeNode& child, const DomTr
 void DomParser::removeChild(DomTreeNode& child) {
     if (!child.parent) return;
     std::unique_ptr<DomTreeNode> owned = takeDetached(child);
-    if (owned) detached_.push_back(std::move(owned));
+    if (owned) {
+        const DomTreeNode* key = owned.get();
+        detached_.emplace(key, std::move(owned));
+    }
 }
 
 }  // namespace larch

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace larch {
@@ -125,7 +126,8 @@ private:
     std::unique_ptr<DomTreeNode> root_;
     std::vector<DomTreeNode*> walkOrder_;
     size_t position_ = 0;
-    DomNodeList detached_;
+    // Elements made by scripts and nodes taken out of the tree, by address.
+    std::unordered_map<const DomTreeNode*, std::unique_ptr<DomTreeNode>> detached_;
     std::vector<NativeRef<DomNode>> wrapped_;
     std::string pendingWrite_;
     bool hasPendingWrite_ = false;

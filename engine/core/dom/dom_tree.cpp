@@ -140,9 +140,26 @@ ptrdiff_t DomTreeNode::indexOf(const DomTreeNode* child) const {
 }
 
 bool DomTreeNode::isAncestorOf(const DomTreeNode* node) const {
-    for (; node; node = node->parent)
-        if (node == this) return true;
-    return false;
+    if (!node) return false;
+    if (node == this) return true;
+    if (children.empty()) return false;
+    // Up from node and down through this subtree by turns, so that the answer costs the shorter
+    // of the two walks: a new element put under a deep one, or a deep chain put under a new
+    // element, is answered at once instead of after a walk over the whole depth.
+    struct Below {
+        const DomTreeNode* node;
+        size_t next;
+    };
+    std::vector<Below> below{{this, 0}};
+    for (const DomTreeNode* up = node->parent;; up = up->parent) {
+        if (!up) return false;
+        if (up == this) return true;
+        while (!below.empty() && below.back().next >= below.back().node->children.size()) below.pop_back();
+        if (below.empty()) return false;
+        const DomTreeNode* child = below.back().node->children[below.back().next++].get();
+        if (child == node) return true;
+        if (!child->children.empty()) below.push_back({child, 0});
+    }
 }
 
 int domTagOf(std::string_view name) { return gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())); }

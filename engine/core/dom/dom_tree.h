@@ -44,7 +44,8 @@ struct DomTreeNode {
     const DomAttribute* attribute(std::string_view name) const;
     // The child's index among the children; -1 when it is not a child.
     ptrdiff_t indexOf(const DomTreeNode* child) const;
-    // Whether node is this node or lies below it.
+    // Whether node is this node or lies below it. Costs the shorter of node's depth below the
+    // top and the size of this subtree.
     bool isAncestorOf(const DomTreeNode* node) const;
 
     Kind kind;

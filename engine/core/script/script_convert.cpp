@@ -1,6 +1,7 @@
 // Script value <-> native value conversions through JavaScriptCore's public value interface.
 #include "engine/core/script/script_convert.h"
 
+#include "engine/core/script/array_buffer_budget.h"
 #include "engine/core/script/js_string.h"
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/predefined_names.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace larch {
 
@@ -32,7 +34,11 @@ constexpr size_t kConvertStackChars = 256;
 // Shared by every empty typed array made for script; never written (its length is 0).
 alignas(8) uint8_t gEmptyTypedArrayBytes[8] = {};
 
-void freeTypedArrayBlock(void* bytes, void*) { std::free(bytes); }
+// A copy's block and its hold on the budget go together.
+void freeTypedArrayCopy(void* bytes, void* hold) {
+    std::free(bytes);
+    delete static_cast<ArrayBufferBudget::Hold*>(hold);
+}
 
 // A string value's UTF-8 text as a malloc'd block owned by the new ScriptValue.
 ScriptValue scriptStringOf(JSContextRef ctx, JSValueRef value) {
@@ -58,28 +64,25 @@ ScriptValue objectArrayOf(JSContextRef ctx, JSValueRef value) {
     return ScriptValue::fromObjectArray(entries, count, true);
 }
 
+JSObjectRef makeTypedArrayOver(JSContextRef ctx, JSTypedArrayType type, void* block, size_t byteLength,
+                               JSTypedArrayBytesDeallocator deallocator, void* context, JSValueRef* exception) {
+    return type == kJSTypedArrayTypeArrayBuffer
+               ? JSObjectMakeArrayBufferWithBytesNoCopy(ctx, block, byteLength, deallocator, context, exception)
+               : JSObjectMakeTypedArrayWithBytesNoCopy(ctx, type, block, byteLength, deallocator, context, exception);
+}
+
 JSValueRef makeTypedArrayValue(JSContextRef ctx, uint32_t kind, void* bytes, size_t byteLength, bool borrowed) {
     const JSTypedArrayType type = typedArrayOfBufferKind(kind);
-    void* block = gEmptyTypedArrayBytes;
-    JSTypedArrayBytesDeallocator deallocator = nullptr;
-    if (bytes && byteLength > 0) {
-        if (borrowed) {
-            block = bytes;
-        } else {
-            block = std::malloc(byteLength);
-            if (!block) return JSValueMakeUndefined(ctx);
-            std::memcpy(block, bytes, byteLength);
-            deallocator = freeTypedArrayBlock;
-        }
-    } else {
-        byteLength = 0;
-    }
-    // On failure the engine has already handed the block to its deallocator.
     JSValueRef exception = nullptr;
-    JSObjectRef array =
-        type == kJSTypedArrayTypeArrayBuffer
-            ? JSObjectMakeArrayBufferWithBytesNoCopy(ctx, block, byteLength, deallocator, nullptr, &exception)
-            : JSObjectMakeTypedArrayWithBytesNoCopy(ctx, type, block, byteLength, deallocator, nullptr, &exception);
+    JSObjectRef array = nullptr;
+    if (bytes && byteLength > 0 && !borrowed) {
+        array = makeTypedArrayCopy(ctx, type, {static_cast<const uint8_t*>(bytes), byteLength}, &exception);
+        if (!array && !exception) return JSValueMakeUndefined(ctx);
+    } else {
+        const bool some = bytes && byteLength > 0;
+        array = makeTypedArrayOver(ctx, type, some ? bytes : gEmptyTypedArrayBytes, some ? byteLength : 0, nullptr,
+                                   nullptr, &exception);
+    }
     if (!array || exception) {
         printFailure(ctx, "Failed to make typed array", exception);
         return JSValueMakeUndefined(ctx);
@@ -88,6 +91,17 @@ JSValueRef makeTypedArrayValue(JSContextRef ctx, uint32_t kind, void* bytes, siz
 }
 
 }  // namespace
+
+JSObjectRef makeTypedArrayCopy(JSContextRef ctx, JSTypedArrayType type, std::span<const uint8_t> bytes,
+                               JSValueRef* exception) {
+    // At least one byte, so that an empty array still has a block of its own.
+    void* block = std::malloc(bytes.empty() ? 1 : bytes.size());
+    if (!block) return nullptr;
+    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+    // On failure the engine has already handed the block and the hold to the deallocator.
+    std::unique_ptr<ArrayBufferBudget::Hold> hold = ArrayBufferBudget::holdOnThisThread(bytes.size());
+    return makeTypedArrayOver(ctx, type, block, bytes.size(), freeTypedArrayCopy, hold.release(), exception);
+}
 
 double toDouble(JSContextRef ctx, JSValueRef value) {
     if (!value) return 0;

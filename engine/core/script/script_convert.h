@@ -71,6 +71,12 @@ uint32_t bufferKindOfTypedArray(JSTypedArrayType type);
 // The typed-array type that a buffer kind becomes in script.
 JSTypedArrayType typedArrayOfBufferKind(uint32_t kind);
 
+// A new ArrayBuffer, or typed array of `type`, that owns a copy of the bytes, counted against the
+// array-buffer budget of the thread until it is collected; null when the copy or the engine
+// failed (`exception` then says why when the engine did).
+JSObjectRef makeTypedArrayCopy(JSContextRef ctx, JSTypedArrayType type, std::span<const uint8_t> bytes,
+                               JSValueRef* exception);
+
 // A script value as a ScriptValue of the wanted kind (kValueAuto: by the value's own type).
 ScriptValue toScriptValue(JSContextRef ctx, JSValueRef value, uint32_t wantedKind);
 // A ScriptValue as a script value. Borrowed buffers become arrays over their bytes without copy;

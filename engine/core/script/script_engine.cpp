@@ -102,6 +102,7 @@ void ScriptEngine::init() {
     context_ = JSGlobalContextCreateInGroup(nullptr, globalClass);
     JSClassRelease(globalClass);
     JSObjectSetPrivate(JSContextGetGlobalObject(context_), this);
+    arrayBuffers_.bindToThisThread(context_);
 
     // async functions make the engine's own promises, not the adapters'.
     JSGlobalContextSetUnhandledRejectionCallback(
@@ -184,6 +185,7 @@ void ScriptEngine::destroy() {
     console_.reset();
     JSObjectSetPrivate(JSContextGetGlobalObject(ctx), nullptr);
     context_ = nullptr;
+    arrayBuffers_.unbind();
     JSGlobalContextRelease(ctx);
 }
 

@@ -3,6 +3,7 @@
 // forwards the script console and delivers touches and the per-frame promise tick. Main thread.
 #pragma once
 
+#include "engine/core/script/array_buffer_budget.h"
 #include "engine/core/script/script_value.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -59,12 +60,16 @@ public:
     JSGlobalContextRef context() const { return context_; }
     NativeContext* owner() const { return owner_; }
     ScriptConsole* console() const { return console_.get(); }
+    // What the scripts' array buffers and typed arrays hold, against the cap past which a new
+    // one throws RangeError; bound to the thread that ran init until destroy.
+    ArrayBufferBudget& arrayBuffers() { return arrayBuffers_; }
 
 private:
     void registerGlobals();
     void runAndReport(std::string_view source, std::string_view url, int firstLine, JSValueRef* result);
 
     NativeContext* owner_;
+    ArrayBufferBudget arrayBuffers_;
     JSGlobalContextRef context_ = nullptr;
     std::unique_ptr<ScriptConsole> console_;
     bool reporting_ = false;

@@ -39,17 +39,17 @@ struct ScriptObjectInternals {
     // Removes the object from the recent list; true when it was there (its retain is then the
     // caller's to drop).
     bool removeFromRecent(ScriptObject* object) {
-        if (!object->inRecentList_) return false;
-        object->inRecentList_ = false;
-        for (size_t i = 0; i < recent.size(); ++i) {
-            if (recent[i] == object) {
-                recent[i] = recent.back();
-                recent.pop_back();
-                return true;
-            }
+        const size_t index = object->recentIndex_;
+        if (index >= recent.size() || recent[index] != object) return false;
+        object->recentIndex_ = kNotRecent;
+        if (index + 1 < recent.size()) {
+            recent[index] = recent.back();
+            recent[index]->recentIndex_ = index;
         }
-        return false;
+        recent.pop_back();
+        return true;
     }
+    static constexpr size_t kNotRecent = ScriptObject::kNotRecent;
 
     // Clears the wrapper tie; the caller drops the wrapper's plain reference when it should.
     void unbind(ScriptObject* object) {
@@ -81,9 +81,9 @@ struct ScriptObjectInternals {
         }
         object->createWrapper(ctx);
         if (!object->wrapper_) return JSValueMakeNull(ctx);
-        if (!object->inRecentList_) {
+        if (object->recentIndex_ == kNotRecent) {
             object->retain();
-            object->inRecentList_ = true;
+            object->recentIndex_ = tables.recent.size();
             tables.recent.push_back(object);
         }
         object->lastUsedFrame_ = tables.frameCounter;
@@ -131,7 +131,7 @@ ScriptObject::~ScriptObject() {
     auto& tables = scriptObjectTables();
     tables.liveNativeMemory -= nativeMemoryCost_;
     if (bound_ && wrapper_) tables.unbind(this);
-    if (inRecentList_) tables.removeFromRecent(this);
+    tables.removeFromRecent(this);
 }
 
 void ScriptObject::createWrapper(JSContextRef) {}
@@ -228,9 +228,10 @@ void ScriptObject::sweepRecentWrappers() {
     size_t kept = 0;
     for (ScriptObject* object : tables.recent) {
         if (tables.frameCounter - object->lastUsedFrame_ > 4) {
-            object->inRecentList_ = false;
+            object->recentIndex_ = kNotRecent;
             expired.push_back(object);
         } else {
+            object->recentIndex_ = kept;
             tables.recent[kept++] = object;
         }
     }
@@ -246,7 +247,7 @@ void ScriptObject::resetFrameCounter() { scriptObjectTables().frameCounter = 0; 
 void ScriptObject::releaseRecentWrappers() {
     std::vector<ScriptObject*> list;
     list.swap(scriptObjectTables().recent);
-    for (ScriptObject* object : list) object->inRecentList_ = false;
+    for (ScriptObject* object : list) object->recentIndex_ = ScriptObject::kNotRecent;
     for (ScriptObject* object : list) object->release();
 }
 

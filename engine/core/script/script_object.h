@@ -130,8 +130,11 @@ private:
     uint32_t lastUsedFrame_ = 0;
     size_t nativeMemoryCost_ = 0;
     const ScriptTypeTag* tag_;
-    bool bound_ = false;         // has a wrapper of its own class
-    bool inRecentList_ = false;  // held by the recently created wrapper list
+    bool bound_ = false;  // has a wrapper of its own class
+    // The place in the recently created wrapper list, which then holds the object; kNotRecent
+    // when it is not there.
+    static constexpr size_t kNotRecent = static_cast<size_t>(-1);
+    size_t recentIndex_ = kNotRecent;
 };
 
 // A holder that the engine lets go of at its destruction; kept in a list of all live ones.

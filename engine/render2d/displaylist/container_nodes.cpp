@@ -33,16 +33,26 @@ struct BoundsUnion {
     Rect rect() const { return Rect{minX, minY, maxX - minX, maxY - minY}; }
 };
 
-// Gives a node the depth and its descendants theirs, so that depth stays the parent's plus one
-// when a whole subtree moves.
-void setSubtreeDepth(DisplayNode* top, int32_t depth) {
-    std::vector<std::pair<DisplayNode*, int32_t>> pending{{top, depth}};
-    while (!pending.empty()) {
-        auto [node, nodeDepth] = pending.back();
-        pending.pop_back();
-        node->depth = nodeDepth;
-        if (!isContainerType(node->type)) continue;
-        for (DisplayNode* child : static_cast<ContainerNode*>(node)->children()) pending.emplace_back(child, nodeDepth + 1);
+// Whether node is top or lies below it. Up from node and down through top's subtree by turns,
+// so that the answer costs the shorter walk: a new node put under a deep one, or a deep chain put
+// under a new node, is answered at once.
+bool subtreeHolds(const DisplayNode& top, const DisplayNode& node) {
+    if (&node == &top) return true;
+    if (!isContainerType(top.type) || static_cast<const ContainerNode&>(top).children().empty()) return false;
+    struct Below {
+        const ContainerNode* container;
+        size_t next;
+    };
+    std::vector<Below> below{{static_cast<const ContainerNode*>(&top), 0}};
+    for (const DisplayNode* up = node.parent;; up = up->parent) {
+        if (!up) return false;
+        if (up == &top) return true;
+        while (!below.empty() && below.back().next >= below.back().container->children().size()) below.pop_back();
+        if (below.empty()) return false;
+        const DisplayNode* child = below.back().container->children()[below.back().next++];
+        if (child == &node) return true;
+        if (isContainerType(child->type) && !static_cast<const ContainerNode*>(child)->children().empty())
+            below.push_back({static_cast<const ContainerNode*>(child), 0});
     }
 }
 
@@ -55,10 +65,7 @@ ContainerNode::~ContainerNode() { clearChildLinks(); }
 void ContainerNode::clearChildLinks() {
     std::vector<DisplayNode*> children = std::move(children_);
     children_.clear();
-    for (DisplayNode* child : children) {
-        child->parent = nullptr;
-        setSubtreeDepth(child, 0);
-    }
+    for (DisplayNode* child : children) child->parent = nullptr;
 }
 
 void ContainerNode::setSortChildren(bool sort) {
@@ -67,15 +74,12 @@ void ContainerNode::setSortChildren(bool sort) {
 }
 
 bool ContainerNode::addChildAt(DisplayNode* child, int32_t index) {
-    if (!child) return false;
-    for (DisplayNode* node = this; node; node = node->parent)
-        if (node == child) return false;
+    if (!child || subtreeHolds(*child, *this)) return false;
     if (child->parent) child->parent->removeChild(child);
     const auto count = static_cast<int32_t>(children_.size());
     const int32_t position = std::clamp(index, 0, count);
     children_.insert(children_.begin() + position, child);
     child->parent = this;
-    setSubtreeDepth(child, depth + 1);
     resortChildByY(child);
     return true;
 }
@@ -85,7 +89,6 @@ void ContainerNode::removeChild(DisplayNode* child) {
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent = nullptr;
-    setSubtreeDepth(child, 0);
 }
 
 void ContainerNode::swapChildren(int32_t i, int32_t j) {
@@ -140,17 +143,23 @@ void ContainerNode::resortChildByY(DisplayNode* child) {
     }
 }
 
-void ContainerNode::measureChildBounds(Rect& rect) {
+void ContainerNode::measureChildBounds(Rect& rect, WalkDepth& depth) {
     if (children_.empty()) return;
+    if (depth.left <= 0) {
+        depth.cut = true;
+        return;
+    }
+    --depth.left;
     BoundsUnion all;
     all.add(rect);
     for (DisplayNode* child : children_) {
         Rect bounds;
-        child->measureBounds(bounds);
+        child->measureBounds(bounds, depth);
         bounds.origin.x -= child->anchorOffsetX;
         bounds.origin.y -= child->anchorOffsetY;
         all.add(transformBounds(bounds, child->getLocalMatrix()));
     }
+    ++depth.left;
     if (all.any) rect = all.rect();
 }
 

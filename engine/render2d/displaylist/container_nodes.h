@@ -18,7 +18,7 @@ public:
     ~ContainerNode() override;
 
     void setSortChildren(bool sort) override;
-    void measureChildBounds(Rect& rect) override;
+    void measureChildBounds(Rect& rect, WalkDepth& depth) override;
 
     // Detaches the child from an earlier parent first; refuses this node and its ancestors
     // (they would make a cycle). Returns whether the child was inserted.

@@ -3,10 +3,12 @@
 #include "engine/render2d/displaylist/display_node.h"
 
 #include "engine/render2d/displaylist/container_nodes.h"
+#include "engine/core/logger.h"
 #include "engine/render2d/displaylist/display_list.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace larch {
 namespace {
@@ -148,20 +150,35 @@ void DisplayNode::markDirty(bool self) {
 }
 
 const Matrix2D& DisplayNode::getWorldMatrix() {
-    Matrix2D world = getLocalMatrix();
-    if (parent) world = concatMatrix(world, parent->getWorldMatrix());
-    float shiftX = 0;
-    float shiftY = 0;
-    if (scrollRect.size.width > 0 || scrollRect.size.height > 0) {
-        shiftX = -scrollRect.origin.x - anchorOffsetX;
-        shiftY = -scrollRect.origin.y - anchorOffsetY;
-    } else {
-        shiftX = -anchorOffsetX;
-        shiftY = -anchorOffsetY;
+    // From the top ancestor down, each on its parent's, without recursion: the chain of
+    // parents is as long as a script makes it.
+    std::vector<DisplayNode*> chain;
+    for (DisplayNode* node = this; node; node = node->parent) chain.push_back(node);
+    const Matrix2D* above = nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        DisplayNode& node = **it;
+        Matrix2D world = node.getLocalMatrix();
+        if (above) world = concatMatrix(world, *above);
+        float shiftX = 0;
+        float shiftY = 0;
+        if (node.scrollRect.size.width > 0 || node.scrollRect.size.height > 0) {
+            shiftX = -node.scrollRect.origin.x - node.anchorOffsetX;
+            shiftY = -node.scrollRect.origin.y - node.anchorOffsetY;
+        } else {
+            shiftX = -node.anchorOffsetX;
+            shiftY = -node.anchorOffsetY;
+        }
+        if (shiftX != 0 || shiftY != 0) world = concatMatrix(Matrix2D{1, 0, 0, 1, shiftX, shiftY}, world);
+        node.worldMatrix = world;
+        above = &node.worldMatrix;
     }
-    if (shiftX != 0 || shiftY != 0) world = concatMatrix(Matrix2D{1, 0, 0, 1, shiftX, shiftY}, world);
-    worldMatrix = world;
     return worldMatrix;
+}
+
+int32_t DisplayNode::depth() const {
+    int32_t levels = 0;
+    for (const DisplayNode* node = parent; node; node = node->parent) ++levels;
+    return levels;
 }
 
 void DisplayNode::globalToLocal(float px, float py, float& outX, float& outY) {
@@ -172,9 +189,17 @@ void DisplayNode::globalToLocal(float px, float py, float& outX, float& outY) {
 }
 
 void DisplayNode::measureBounds(Rect& rect) {
+    WalkDepth depth;
+    measureBounds(rect, depth);
+    if (depth.cut)
+        LARCH_LOGW("display list: node %d is deeper than %d levels; what lies below is not measured", id,
+                   kMaxWalkDepth);
+}
+
+void DisplayNode::measureBounds(Rect& rect, WalkDepth& depth) {
     rect = Rect{};
     measureContentBounds(rect);
-    measureChildBounds(rect);
+    measureChildBounds(rect, depth);
     addFilterPadding(rect);
     boundsCache = rect;
 }

@@ -40,6 +40,11 @@ struct TextureRegion {
 
 class DisplayNode {
 public:
+    // Walks of the tree (drawing, bounds) go this many levels below where they start and no
+    // further: a script can build trees far deeper than a recursion through them could go.
+    // What lies deeper is neither drawn nor measured, and a warning says so.
+    static constexpr int kMaxWalkDepth = 256;
+
     DisplayNode(DisplayList& list, int32_t type);
     virtual ~DisplayNode();
     DisplayNode(const DisplayNode&) = delete;
@@ -52,10 +57,19 @@ public:
     virtual float getHeight() const { return explicitHeight; }
     virtual void setZIndex(float value);
     virtual void setSortChildren(bool sort);
+    // How far a walk of the tree may still go down, and whether it had to stop somewhere.
+    struct WalkDepth {
+        int left = kMaxWalkDepth;
+        bool cut = false;
+    };
+
     // The node's own picture in its local space.
     virtual void measureContentBounds(Rect& rect) { (void)rect; }
-    // Extends rect by the children.
-    virtual void measureChildBounds(Rect& rect) { (void)rect; }
+    // Extends rect by the children, each measured with what is left of the walk's depth.
+    virtual void measureChildBounds(Rect& rect, WalkDepth& depth) {
+        (void)rect;
+        (void)depth;
+    }
 
     void setX(float value);
     void setY(float value);
@@ -70,11 +84,18 @@ public:
     const Matrix2D& getLocalMatrix();
     const Matrix2D& getWorldMatrix();
     void globalToLocal(float x, float y, float& outX, float& outY);
+    // The box of the node and its subtree down to kMaxWalkDepth levels below it (a warning when
+    // the subtree goes deeper), filter padding included.
     void measureBounds(Rect& rect);
+    // The same as a step of a walk that started above.
+    void measureBounds(Rect& rect, WalkDepth& depth);
     void addFilterPadding(Rect& rect) const;
 
     DisplayList& list() const { return list_; }
     ContainerNode* parentContainer() const { return parent; }
+    // The parent's depth plus one while attached, 0 when detached. Counted when asked, so that
+    // moving or orphaning a subtree never walks it.
+    int32_t depth() const;
 
     const int32_t type;
     int32_t id = 0;
@@ -100,7 +121,6 @@ public:
     int32_t maskId = 0;       // the node that masks this one
     int32_t maskOwnerId = 0;  // the node this one masks
     std::vector<int32_t> filterIds;
-    int32_t depth = 0;
     ContainerNode* parent = nullptr;
     bool cacheAsBitmap = false;
     bool cacheDirty = false;

@@ -28,13 +28,25 @@ void OpenGLRenderer::renderNode(DisplayNode& node, const Matrix2D& matrix) {
     }
     const Matrix2D saved = state->matrix;
     state->matrix = concatMatrix(matrix, state->matrix);
+    walk_ = DisplayNode::WalkDepth{};
     renderDisplayNode(node, 0, 0);
     state->matrix = saved;
+    if (walk_.cut)
+        LARCH_LOGW("display list: the tree under node %d is deeper than %d levels; what lies below is not drawn",
+                   node.id, DisplayNode::kMaxWalkDepth);
 }
 
 int OpenGLRenderer::renderDisplayNode(DisplayNode& node, float offsetX, float offsetY) {
-    if (node.cacheAsBitmap) return renderCachedNode(node, offsetX, offsetY);
-    return renderNodeContent(node, offsetX, offsetY);
+    // Every nested draw comes through here (children, masks, cached and filtered pictures), so
+    // the walk ends at its depth limit whatever way it went down.
+    if (walk_.left <= 0) {
+        walk_.cut = true;
+        return 0;
+    }
+    --walk_.left;
+    const int count = node.cacheAsBitmap ? renderCachedNode(node, offsetX, offsetY) : renderNodeContent(node, offsetX, offsetY);
+    ++walk_.left;
+    return count;
 }
 
 int OpenGLRenderer::renderNodeContent(DisplayNode& node, float offsetX, float offsetY) {

@@ -88,7 +88,7 @@ void OpenGLRenderer::drawTargetQuad(int32_t targetId, float x, float y, float wi
 
 int OpenGLRenderer::renderCachedNode(DisplayNode& node, float offsetX, float offsetY) {
     Rect bounds;
-    node.measureBounds(bounds);
+    node.measureBounds(bounds, walk_);
     const float width = targetSide(bounds.size.width);
     const float height = targetSide(bounds.size.height);
     if (!fitsTexture(width, height, maxTextureSize_)) {
@@ -144,7 +144,7 @@ int OpenGLRenderer::renderFilteredNode(DisplayNode& node, std::span<const Filter
         return count;
     }
     Rect bounds;
-    node.measureBounds(bounds);
+    node.measureBounds(bounds, walk_);
     if (!(bounds.size.width > 0) || !(bounds.size.height > 0)) return 0;
     const float width = targetSide(bounds.size.width);
     const float height = targetSide(bounds.size.height);
@@ -207,7 +207,7 @@ int OpenGLRenderer::renderMaskedNode(DisplayNode& node, float offsetX, float off
         return count;
     }
     Rect bounds;
-    node.measureBounds(bounds);
+    node.measureBounds(bounds, walk_);
     if (!(bounds.size.width > 0) || !(bounds.size.height > 0)) return 0;
     const float width = targetSide(bounds.size.width);
     const float height = targetSide(bounds.size.height);

@@ -4,6 +4,7 @@
 // record is current when init runs must be current for every later call.
 #pragma once
 
+#include "engine/render2d/displaylist/display_node.h"
 #include "engine/render2d/displaylist/recording_renderer.h"
 #include "engine/render2d/renderer/canvas_text_measurer.h"
 #include "engine/render2d/renderer/custom_image_table.h"
@@ -27,7 +28,6 @@ class CanvasRenderingContext2D;
 class CanvasTextMeasurer;
 class ContainerNode;
 class DisplayList;
-class DisplayNode;
 class FilterRecord;
 class GraphicsNode;
 class Image;
@@ -167,6 +167,8 @@ private:
     bool checkedViewport(float width, float height, GLsizei& w, GLsizei& h) const;
 
     DisplayList* displayList_ = nullptr;
+    // How much deeper the walk under way may go; the bounds it measures stop where it does.
+    DisplayNode::WalkDepth walk_;
     std::vector<int32_t> freeTargets_;
     std::unique_ptr<CanvasTextMeasurer> measurer_;
     ImageSystem* images_ = nullptr;

@@ -7,8 +7,9 @@ var errorTexts = ['ok', 'fail no such file or directory ', 'fail file not exist 
     'fail directory not empty ', 'fail illegal operation on a directory ', 'fail permission denied ',
     'fail file already exists ', 'fail operation not permitted '];
 
+// The text of an error code; an operation that names what failed answers with its text instead.
 function errorText(code) {
-    return String(errorTexts[code]);
+    return typeof code === 'string' ? code : String(errorTexts[code]);
 }
 
 function Stats(info) {

@@ -1,5 +1,5 @@
 // XMLHttpRequest over the engine's resource requests and file reads. Asynchronous GETs of one URL
-// (HEADs of one URL) share one download; every other request is sent on its own.
+// with one time limit (HEADs alike) share one download; every other request is sent on its own.
 var events = require('shared/events');
 var oop = require('shared/oop');
 var Blob = require('web/blob').Blob;
@@ -8,7 +8,8 @@ var EventTarget = events.EventTarget;
 var raise = events.raise;
 
 var privates = new WeakMap();
-// 'get <url>' or 'head <url>' -> { waiting: [requests] } of the request in flight.
+// '<method> <time limit> <url>' -> { waiting: [requests], header } of the request in flight;
+// header ({ headers, code }) once it arrived.
 var inflight = {};
 
 var states = { UNSENT: 0, OPENED: 1, HEADERS_RECEIVED: 2, LOADING: 3, DONE: 4 };
@@ -23,7 +24,7 @@ function XMLHttpRequest() {
     this.responseType = '';
     this.withCredentials = undefined;
     this.upload = {};
-    privates.set(this, { requestHeaders: null, responseHeaders: {}, url: '', method: '', async: false });
+    privates.set(this, { requestHeaders: null, responseHeaders: {}, url: '', method: '', async: false, heard: false });
 }
 oop.inherit(XMLHttpRequest, EventTarget);
 for (var state in states) {
@@ -150,53 +151,73 @@ function isErrorBody(path) {
     return typeof path === 'string' && /#error$/.test(path);
 }
 
+// The answer's status and headers reach a request once, before its end. A synchronous request
+// hears them just before its end, and, as in a browser, raises no event for them.
+function hear(request, header) {
+    var record = privates.get(request);
+    if (!header || record.heard) return;
+    record.heard = true;
+    request.status = header.code;
+    record.responseHeaders = header.headers;
+    if (record.async) setState(request, 2);
+    else request.readyState = 2;
+}
+
 function makeListener(request, key) {
     var record = privates.get(request);
-    var waiting = key ? inflight[key].waiting : [];
+    var entry = key ? inflight[key] : { waiting: [] };
+    var waiting = entry.waiting;
     function settle() {
-        if (key && inflight[key] && inflight[key].waiting === waiting) delete inflight[key];
+        if (key && inflight[key] === entry) delete inflight[key];
+    }
+    // Every request sharing the download, in the order sent: each hears the answer as if it had
+    // been its own, the ones that joined after the header too.
+    function each(action) {
+        hear(request, entry.header);
+        action(request);
+        for (var i = 0; i < waiting.length; ++i) {
+            hear(waiting[i], entry.header);
+            action(waiting[i]);
+        }
     }
     return {
-        // A synchronous request hears its header just before its end, and, as in a browser,
-        // raises no event for it.
         onHeader: function (text, code) {
-            request.status = code;
             if (code >= 400) logFailure(record.url, code);
             var headers = parseJson(text);
-            record.responseHeaders = headers && typeof headers === 'object' ? headers : {};
-            if (record.async) setState(request, 2);
-            else request.readyState = 2;
+            entry.header = { headers: headers && typeof headers === 'object' ? headers : {}, code: code };
+            hear(request, entry.header);
+            for (var i = 0; i < waiting.length; ++i) hear(waiting[i], entry.header);
         },
         onSuccess: function (first, second) {
             settle();
             // An error answer is kept beside the cached copy, which it must not replace; the
             // network hands its path.
             var result = sendsBody(record.method) || isErrorBody(second) ? second : first;
-            complete(request, result);
-            for (var i = 0; i < waiting.length; ++i) complete(waiting[i], result);
+            each(function (r) { complete(r, result); });
         },
         onError: function (json) {
             settle();
             var info = parseJson(json) || {};
             logFailure(info.url, info.code);
-            fail(request, failure(info.code, info.url));
-            for (var i = 0; i < waiting.length; ++i) fail(waiting[i], failure(info.code, info.url));
+            each(function (r) { fail(r, failure(info.code, info.url)); });
         },
         onTimeout: function () {
             settle();
             // As in a browser, a request that timed out has no status.
-            request.status = 0;
-            setState(request, 4);
-            raise(request, 'timeout');
-            for (var i = 0; i < waiting.length; ++i) raise(waiting[i], 'timeout');
+            each(function (r) {
+                r.status = 0;
+                setState(r, 4);
+                raise(r, 'timeout');
+            });
         }
     };
 }
 
-// Only reads share a download, and only with a read of the same method.
-function sharingKey(record) {
+// Only reads share a download, and only with a read of the same method and time limit, so that
+// each ends as it would on its own.
+function sharingKey(record, timeout) {
     if (!record.async || (record.method !== 'get' && record.method !== 'head')) return null;
-    return record.method + ' ' + record.url;
+    return record.method + ' ' + timeout + ' ' + record.url;
 }
 
 XMLHttpRequest.prototype.send = function (body) {
@@ -204,8 +225,9 @@ XMLHttpRequest.prototype.send = function (body) {
     var data = requestBody(record, body);
     var headerText = record.requestHeaders ? JSON.stringify(record.requestHeaders) : '';
     record.responseHeaders = {};
+    record.heard = false;
     var binary = this.responseType === 'arraybuffer';
-    var key = sharingKey(record);
+    var key = sharingKey(record, this.timeout);
     if (key && inflight[key]) {
         inflight[key].waiting.push(this);
         return;

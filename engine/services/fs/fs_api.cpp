@@ -300,7 +300,7 @@ void FsApi::unzipFile(std::string_view zipFilePath, std::string_view targetPath,
     const int maxTotalOption = Options::getInt(kFsMaxUnzipBytesOption, kFsDefaultMaxUnzipBytes);
     const uint64_t maxTotal = static_cast<uint64_t>(std::max(maxTotalOption, 0));
     fsDispatch(std::move(callbacks), Reply::kNone, true,
-               [from = std::string(zipFilePath), to = std::string(targetPath), maxTotal](FsTask&) {
+               [from = std::string(zipFilePath), to = std::string(targetPath), maxTotal](FsTask& task) {
                    FsPath zip = fsParse(from, "unzipFile");
                    if (!zip.isFile()) return kFsNoSuchFile;
                    std::string targetText = to.empty() || to.back() != '/' ? to + "/" : to;
@@ -310,13 +310,19 @@ void FsApi::unzipFile(std::string_view zipFilePath, std::string_view targetPath,
                    auto zipBytes = zip.read(true);
                    if (!zipBytes) return kFsNoSuchFile;
                    ZipPackage package;
-                   if (!package.openMemory(std::move(zipBytes->bytes))) return kFsOk;
+                   if (!package.openMemory(std::move(zipBytes->bytes))) {
+                       task.errorText = "fail not a zip archive";
+                       return kFsPermissionDenied;
+                   }
                    std::vector<std::string> names;
+                   // What is not written is named to the caller, whatever kept it out.
+                   std::vector<std::string> skipped;
                    uint64_t total = 0;
                    package.forEachEntry([&](const std::string& name) {
                        // Entry names come from a downloaded file: none may leave the target folder.
                        if (!isSafeEntryName(name)) {
                            LARCH_LOGE("fs.unzipFile refused entry [%s]", toValidUtf8(name).c_str());
+                           skipped.push_back(name);
                            return;
                        }
                        names.push_back(name);
@@ -333,12 +339,15 @@ void FsApi::unzipFile(std::string_view zipFilePath, std::string_view targetPath,
                    }
                    for (const auto& name : names) {
                        auto bytes = package.read(name);
-                       if (!bytes) continue;
-                       std::string out = target.diskPath + name;
-                       if (makeParentDirectories(out) && !fsWriteNoFollow(out, bytes->bytes()))
-                           LARCH_LOGE("fs.unzipFile could not write entry [%s]", toValidUtf8(name).c_str());
+                       const std::string out = target.diskPath + name;
+                       if (bytes && makeParentDirectories(out) && fsWriteNoFollow(out, bytes->bytes())) continue;
+                       LARCH_LOGE("fs.unzipFile could not write entry [%s]", toValidUtf8(name).c_str());
+                       skipped.push_back(name);
                    }
-                   return kFsOk;
+                   if (skipped.empty()) return kFsOk;
+                   std::sort(skipped.begin(), skipped.end());
+                   task.errorText = "fail entries not written " + makeFsNameListJson(skipped);
+                   return kFsPermissionDenied;
                });
 }
 

@@ -17,7 +17,8 @@ void FsTask::run() { error = work_(*this); }
 void FsTask::complete() {
     if (!callbacks_) return;
     if (error != kFsOk) {
-        callbacks_->onError(error);
+        if (errorText.empty()) callbacks_->onError(error);
+        else callbacks_->onErrorString(errorText);
         return;
     }
     switch (reply_) {

@@ -31,7 +31,8 @@ public:
     virtual ~FsTask();
 
     virtual void run();
-    // Main thread: onError(error) when error is not 0, else the reply.
+    // Main thread: onError(error) (onErrorString(errorText) when there is one) when error is not 0,
+    // else the reply.
     virtual void complete();
 
     // Runs the task: at once on the calling thread, or on a worker with the completion posted
@@ -39,6 +40,8 @@ public:
     static void dispatch(std::unique_ptr<FsTask> task, bool async);
 
     int error = 0;
+    // With an error, the text that reaches the callbacks in place of its code when not empty.
+    std::string errorText;
     std::string text;
     DataBuffer data;
     // data's share of the package read budget, kept until the task ends after its completion.

@@ -1,4 +1,4 @@
-// Tasks and their relays: a response streamed into "#temp" or memory, then the cache steps of a
+// Tasks and their relays: a response streamed into "#temp<task id>" or memory, then the cache steps of a
 // completed response (redirect target, file moves, stored times, sidecar).
 #include "engine/services/network/http_task.h"
 
@@ -75,7 +75,8 @@ void HttpTask::prepare(std::shared_ptr<HttpTransfer> transfer) {
     file_.reset();
     fileFailed_ = false;
     if (isFileKind() && !localPath_.empty()) {
-        tempPath_ = localPath_ + "#temp";
+        // One file per task: another download of the URL at the same time writes its own.
+        tempPath_ = localPath_ + "#temp" + std::to_string(id_);
         if (IOSPlatform::makeParentDirectories(tempPath_)) file_ = openFile(tempPath_.c_str(), "wb");
         if (!file_) {
             LARCH_LOGE("Could not create file: %s", tempPath_.c_str());
@@ -165,13 +166,18 @@ bool HttpTask::finishFile(long status) {
         if (!tempPath_.empty()) IOSPlatform::removeFile(tempPath_);
         return false;
     }
+    const bool cached = request_->targetPath.empty();
+    // The error answer kept beside the cached copy is stale once the server confirms the copy or
+    // sends a good one.
+    if (cached && !localPath_.empty() && !isRedirect(status) && status < 400)
+        IOSPlatform::removeFile(localPath_ + "#error");
     if (tempPath_.empty() || !IOSPlatform::isRegularFile(tempPath_)) return true;
     if (isRedirect(status) || status == 304) {
         IOSPlatform::removeFile(tempPath_);
         return true;
     }
     std::string target = localPath_;
-    if (status >= 400 && request_->targetPath.empty()) {
+    if (status >= 400 && cached) {
         // An error page must not replace a good cached body: the listener gets it on its own.
         target = localPath_ + "#error";
         localPath_ = target;

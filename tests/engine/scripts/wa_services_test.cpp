@@ -133,11 +133,13 @@ protected:
         http.start();
         writeTestZip(root + "/served_stage1.zip", {{"stage1/game.js", "log('stage1 ran');"}});
         writeTestZip(root + "/served_stage2.zip", {{"stage2/main.js", "log('stage2 main ran');"}});
+        writeTestZip(root + "/mixed.zip", {{"ok.txt", "kept"}, {"../up.txt", "outside"}});
         const std::string game = root + "/game.zip";
         writeTestZip(game, {{"game.json", "{\"subpackages\":[{\"name\":\"stage1\",\"root\":\"stage1\"},"
                                           "{\"name\":\"stage2\",\"root\":\"stage2/main.js\"}]}"},
                             {"game.js", ""},
-                            {"data/info.txt", "package text"}});
+                            {"data/info.txt", "package text"},
+                            {"data/mixed.zip", testing::readFileBytes(root + "/mixed.zip")}});
         writeTestZip(root + "/plugin.zip", {{"plugin.js", "var engineRequireSource = larch_native.requireSource;"}});
         makeFacade();
         facade->setOption("wx.pluginPath", root + "/plugin.zip");
@@ -231,6 +233,15 @@ TEST_F(WaServicesTest, FilesUnderTheUserFolderAndInThePackage) {
     EXPECT_NE(lines.find("access success {\"errMsg\":\"ok\"}"), std::string::npos) << lines;
     EXPECT_EQ(js("try { wx.getFileSystemManager().unlinkSync('user://user/nothing'); } catch (e) { e.message }"),
               "fail no such file or directory user://user/nothing");
+}
+
+// An archive with an entry that may not be written: the others are, and the fail callback names it.
+TEST_F(WaServicesTest, UnzipFailsNamingTheEntriesItLeftOut) {
+    js("var fsm = wx.getFileSystemManager(); fsm.mkdirSync('user://user/out', true);"
+       "fsm.unzip(withCb('unzip', {zipFilePath: 'data/mixed.zip', targetPath: 'user://user/out'}));");
+    EXPECT_EQ(linesAfterFrames(2), "unzip fail {\"errMsg\":\"fail entries not written [\\\"../up.txt\\\"], unzip "
+                                   "data/mixed.zip -> user://user/out\"};unzip complete");
+    EXPECT_EQ(js("fsm.readFileSync('user://user/out/ok.txt', 'utf8')"), "kept");
 }
 
 TEST_F(WaServicesTest, LoadSubpackageRunsTheEntryOfItsRootFromTheDefaultZip) {

@@ -222,6 +222,23 @@ TEST_F(WebDocumentTest, FocusBlursThePreviousInputAndSessionsCount) {
     EXPECT_EQ(notes(), "show 2 3 text  -1 0 10|setBound {\"y\":0,\"height\":30}|hide");
 }
 
+// A page builds a chain of elements as deep as the document's node budget allows, queries it,
+// cuts it off and puts it back, as it would a shallow one.
+TEST_F(WebDocumentTest, AChainAsDeepAsTheNodeBudgetAllowsAnswersAsAShallowOne) {
+    startAdapter("<body></body>");
+    EXPECT_EQ(evalString("var last = document.body;"
+                         "for (var i = 0; i < 100000; ++i) { var next = document.createElement('div');"
+                         " last.appendChild(next); last = next; }"
+                         "last.setAttribute('id', 'deepest');"
+                         "var steps = 0; for (var e = document.getElementById('deepest'); e !== document.body;"
+                         " e = e.parentNode) ++steps;"
+                         "var first = document.body.childNodes[0]; document.body.removeChild(first);"
+                         "var cut = document.getElementById('deepest'); document.body.appendChild(first);"
+                         "[steps, cut === undefined, document.getElementById('deepest') === last,"
+                         " document.getElementsByTagName('div').length].join()"),
+              "100000,true,true,100000");
+}
+
 TEST_F(WebDocumentTest, SmallElementRules) {
     startAdapter("<body></body>", kRecordingTextInput);
     struct Case {

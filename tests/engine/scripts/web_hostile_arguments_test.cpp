@@ -3,10 +3,13 @@
 // context and its objects, requests, sockets, storages and databases, and whatever their methods
 // answer. It must throw or fail where it does, never crash, and hold bounded memory. The classes
 // are swept in a few groups, each a test of its own, so that they run side by side.
+#include "engine/core/script/array_buffer_budget.h"
 #include "tests/engine/scripts/hostile_arguments_sweep.h"
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace larch::playertest {
@@ -150,6 +153,65 @@ TEST_F(WebHostileWindowTest, TheWindowAndEverythingElseOnIt) {
 TEST_F(WebHostileHostTest, TheEnginesHostObject) {
     sweepGroup("host", {"larch_native.httpRequest", "larch_native.localStorageSetItem", "larch_native.requireSource",
                         "larch_native.encodeArgs"});
+}
+
+// 64 MiB typed arrays written and kept, as many as the page can: past the engine's budget the page
+// gets RangeError and goes on, and the process never holds much more than the budget.
+TEST_F(WebHostileArgumentsTest, TypedArraysWrittenAndKeptStopAtTheBudget) {
+    startPage(false, "<html><body></body></html>");
+    runFrames(2);
+    resetResidentPeak();
+    const size_t before = residentBytes("VmRSS");
+    EXPECT_EQ(js("var kept = [], refused = 'nothing';"
+                 "try { for (var i = 0; i < 64; ++i) { var a = new Uint8Array(64 << 20); a.fill(7); kept.push(a); } }"
+                 "catch (e) { refused = e.constructor.name; }"
+                 "refused + ' ' + (kept.length >= 6 && kept.length <= 8)"),
+              "RangeError true");
+    const size_t peak = residentBytes("VmHWM");
+    EXPECT_LT(peak - before, ArrayBufferBudget::kDefaultCap + (size_t{256} << 20)) << "before " << before << " peak " << peak;
+    runFrames(1);
+    EXPECT_EQ(js("kept[kept.length - 1][(64 << 20) - 1]"), "7");
+    // Let go of, they make room again.
+    js("kept = []; a = null;");
+    EXPECT_EQ(js("new Uint8Array(256 << 20).length"), "268435456");
+    std::printf("kept arrays: resident %zu MiB, peak %zu MiB\n", before >> 20, peak >> 20);
+}
+
+// A display list and a document built far deeper than the stack could hold a walk through them:
+// the page draws, asks where its deepest node lies and walks its document as usual.
+TEST_F(WebHostileArgumentsTest, TreesFarDeeperThanTheStackHoldsAreCutWhereTheyAreWalked) {
+    startPage(false, "<html><body></body></html>");
+    runFrames(2);
+    js(R"JS(
+var nr = larch_native;
+nr.nrInit();
+var root = new nr.NrNode(13), nodes = [root], words = [0, 0], floats = [];
+var last = root;
+for (var i = 0; i < 100000; ++i) {
+  var next = new nr.NrNode(0);
+  nodes.push(next);
+  words.push(3, last.nativeId, next.nativeId, 0, 101, next.nativeId, 0);
+  floats.push(words.length - 1);
+  last = next;
+}
+words[1] = words.length;
+var stream = new Int32Array(words), asFloats = new Float32Array(stream.buffer);
+floats.forEach(function (at) { asFloats[at] = 1; });
+nr.nrUpdate(stream);
+var deepest = document.body;
+for (var k = 0; k < 100000; ++k) { var e = document.createElement('div'); deepest.appendChild(e); deepest = e; }
+function draw() { nr.nrRender(); requestAnimationFrame(draw); }
+requestAnimationFrame(draw);
+)JS");
+    runFrames(3);
+    EXPECT_EQ(js("nr.nrLocalToGlobal(last.nativeId, 0.5, 0)"), "100000.500000,0.000000");
+    EXPECT_EQ(js("var up = 0; for (var n = deepest; n !== document.body; n = n.parentNode) ++up; up"), "100000");
+    {
+        std::lock_guard guard(logLock);
+        EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(),
+                                [](const std::string& line) { return line.find("deeper than") != std::string::npos; }));
+    }
+    EXPECT_EQ(js("1 + 1"), "2");
 }
 
 }  // namespace

@@ -76,6 +76,20 @@ TEST(AppFolders, RootComesFromLarchHomeElseTheUsersDataFolder) {
     }
 }
 
+// Named relative to the folder the program starts in, both stay that folder's when a part of the
+// program later works from another one.
+TEST(AppFolders, RelativeFoldersFromTheEnvironmentAreMadeAbsolute) {
+    const fs::path start = fs::current_path();
+    {
+        ScopedAppFoldersEnv home("LARCH_HOME", "run/home/");
+        EXPECT_EQ(platform::AppFolders::defaultRoot(), (start / "run/home").string());
+    }
+    {
+        ScopedAppFoldersEnv bundle("LARCH_BUNDLE_DIR", "./app/bundle");
+        EXPECT_EQ(platform::AppFolders::defaultBundle(), (start / "app/bundle").string());
+    }
+}
+
 TEST(AppFolders, DefaultBundleIsBesideTheProgram) {
     fs::path exe = fs::read_symlink("/proc/self/exe");
     EXPECT_EQ(platform::AppFolders::defaultBundle(), (exe.parent_path() / "bundle").string());

@@ -2,16 +2,9 @@
 #include "engine/services/fs/bindings/fs_script_listener.h"
 
 #include "engine/core/script/predefined_names.h"
-
-#include <cstdlib>
-#include <cstring>
+#include "engine/core/script/script_convert.h"
 
 namespace larch {
-namespace {
-
-void freeFsArrayBufferBytes(void* bytes, void*) { std::free(bytes); }
-
-}  // namespace
 
 void FsScriptListener::onSuccess() { ScriptObject::invokeAtom(listener_.get(), kValueUndefined, jsc::kNameOnSuccess); }
 
@@ -27,16 +20,8 @@ void FsScriptListener::onSuccessNull() {
 void FsScriptListener::onSuccessBytes(std::span<const uint8_t> bytes) {
     ScriptObject* listener = listener_.get();
     if (!listener || !listener->wrapper()) return;
-    JSContextRef ctx = listener->context();
-    // One copy, owned by the ArrayBuffer from here on; a block of at least one byte so that an
-    // empty buffer still has one.
-    void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
-    if (!copy) return;
-    if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
     JSValueRef exception = nullptr;
-    JSObjectRef buffer =
-        JSObjectMakeArrayBufferWithBytesNoCopy(ctx, copy, bytes.size(), freeFsArrayBufferBytes, nullptr, &exception);
-    // A failed buffer has already handed the block to its deallocator.
+    JSObjectRef buffer = jsc::makeTypedArrayCopy(listener->context(), kJSTypedArrayTypeArrayBuffer, bytes, &exception);
     if (!buffer || exception) return;
     const ScriptValue args[] = {ScriptValue::fromRaw(buffer)};
     ScriptObject::invokeAtom(listener, kValueUndefined, jsc::kNameOnSuccess, args);

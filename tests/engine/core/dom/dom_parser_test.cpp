@@ -339,6 +339,49 @@ TEST_F(DomParserTest, DeepPagesAreCutAtTheDepthLimitAndOversizedPagesRefused) {
     EXPECT_TRUE(big->getElementsByTagName("body").empty());
 }
 
+// Chains as long as the node budget allows, built down from the page and up from a new element,
+// put one into the other and taken out again: every step answers as on a shallow tree.
+TEST_F(DomParserTest, ChainsAsLongAsTheNodeBudgetAllowsAreBuiltMovedAndCut) {
+    parse("<body id=top></body>");
+    constexpr size_t kDown = 100000;
+    constexpr size_t kUp = 60000;
+    DomNode* top = byId("top");
+    DomNode* deepest = top;
+    for (size_t i = 0; i < kDown; ++i) {
+        DomNode* next = document->createElement("div");
+        ASSERT_NE(next, nullptr) << i;
+        deepest->appendChild(next);
+        deepest = next;
+    }
+    deepest->setAttribute("id", "deepest");
+    EXPECT_EQ(byId("deepest"), deepest);
+
+    DomNode* bottom = document->createElement("p");
+    DomNode* highest = bottom;
+    for (size_t i = 1; i < kUp; ++i) {
+        DomNode* over = document->createElement("p");
+        over->appendChild(highest);
+        highest = over;
+    }
+    EXPECT_EQ(bottom->parentNode()->parentNode()->getAttribute("id"), std::nullopt);
+    deepest->appendChild(highest);
+    EXPECT_EQ(highest->parentNode(), deepest);
+    EXPECT_EQ(document->getElementsByTagName("p").size(), kUp);
+
+    // Neither end of the chain goes under its own far end.
+    DomNode* firstDiv = top->childNodes().at(0);
+    bottom->appendChild(firstDiv);
+    highest->insertBefore(deepest, nullptr);
+    EXPECT_EQ(firstDiv->parentNode(), top);
+    EXPECT_EQ(deepest->childNodes(), std::vector<DomNode*>{highest});
+
+    top->removeChild(firstDiv);
+    EXPECT_TRUE(document->getElementsByTagName("p").empty());
+    EXPECT_EQ(byId("deepest"), nullptr);
+    top->appendChild(firstDiv);
+    EXPECT_EQ(byId("deepest"), deepest);
+}
+
 TEST_F(DomParserTest, CreatedElementsStopAtTheNodeLimit) {
     parse("<body></body>");
     size_t made = 0;

@@ -31,8 +31,10 @@ struct CliRun {
     std::string output;
 };
 
-CliRun cliRun(const std::string& arguments, const std::string& home) {
-    const std::string command = "LARCH_HOME='" + home + "' '" + LARCH_PLAYER_PROGRAM + "' " + arguments + " 2>/dev/null";
+// Runs the player with LARCH_HOME as given, from `workingFolder` when one is named.
+CliRun cliRun(const std::string& arguments, const std::string& home, const std::string& workingFolder = "") {
+    const std::string command = (workingFolder.empty() ? "" : "cd '" + workingFolder + "' && ") + "LARCH_HOME='" + home +
+                                "' '" + LARCH_PLAYER_PROGRAM + "' " + arguments + " 2>/dev/null";
     CliRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -339,6 +341,15 @@ TEST_F(CliTest, HeadlessUrlRunsWaitForThePageDownloads) {
     const CliRun run = cliRun("--frames 6 --size 16x12 '" + http.url("/index.html") + "'", root + "/home");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("game ran\n"), std::string::npos) << run.output;
+}
+
+// A home named relative to the folder the player starts in is the same home for every part of the
+// engine: the mini-game folder is packed there and loaded from there.
+TEST_F(CliTest, RelativeHomeIsTheHomeUnderTheStartingFolder) {
+    const CliRun run = cliRun("--frames 3 --size 16x12 '" + std::string(LARCH_SAMPLES_DIR) + "/mini-game'", "home", root);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("mini-game: first frame"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(root + "/home/Library/user/launches.txt")) << run.output;
 }
 
 TEST_F(CliTest, BadArgumentsAndMissingGamesAreRefused) {

@@ -80,7 +80,7 @@ void dumpLine(std::string& out, DisplayNode& node, int indent) {
     if (!node.visible) out += " hidden";
     intField(out, "blend", node.blendMode, 0);
     intField(out, "sort", node.sortMode, 0);
-    intField(out, "depth", node.depth, 0);
+    intField(out, "depth", node.depth(), 0);
     intField(out, "mask", node.maskId, 0);
     intField(out, "masks", node.maskOwnerId, 0);
     if (node.tint != 0xFFFFFF) {

@@ -4,6 +4,7 @@
 #include "engine/render2d/displaylist/display_list.h"
 #include "engine/render2d/displaylist/graphics_node.h"
 #include "tests/engine/render2d/displaylist/display_list_test_support.h"
+#include "tests/support/small_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST(DisplayNodeTest, InsertionIndexIsClampedAndChildrenGetDepth) {
     EXPECT_EQ(parent->children()[0], b);
     EXPECT_EQ(parent->children()[1], a);
     EXPECT_EQ(parent->children()[2], c);
-    EXPECT_EQ(a->depth, 1);
+    EXPECT_EQ(a->depth(), 1);
     EXPECT_EQ(a->parent, parent);
 }
 
@@ -183,7 +184,7 @@ TEST(DisplayNodeTest, ReleasingAContainerOrphansItsChildren) {
     list.releaseNodeById(childId);
     EXPECT_TRUE(parent->children().empty());
     EXPECT_EQ(grandchild->parent, nullptr);
-    EXPECT_EQ(grandchild->depth, 0);
+    EXPECT_EQ(grandchild->depth(), 0);
     EXPECT_EQ(list.liveNodeCount(), 2u);
     list.releaseNodeById(childId);  // freed: nothing happens
     list.releaseNodeById(-4);
@@ -352,6 +353,69 @@ TEST(DisplayNodeTest, WorldMatrixAndItsInverse) {
     EXPECT_FLOAT_EQ(y, 4);
 }
 
+// A chain of containers, each one unit right of its parent, as deep as a script may make it
+// and far deeper than a walk that recursed could go on a small stack: a box at the third level
+// and one at the bottom.
+class DeepChainTest : public ::testing::Test {
+protected:
+    static constexpr size_t kLevels = 20000;
+    static constexpr size_t kSmallStack = 512 * 1024;
+
+    void SetUp() override {
+        top = static_cast<ContainerNode*>(list.createNode(0));
+        ContainerNode* last = top;
+        for (size_t i = 1; i < kLevels; ++i) {
+            auto* next = static_cast<ContainerNode*>(list.createNode(0));
+            next->setX(1);
+            ASSERT_TRUE(last->addChildAt(next, 0));
+            last = next;
+            if (i == 2) box(*last, 5);
+        }
+        bottom = last;
+        box(*bottom, 7);
+    }
+    void box(ContainerNode& parent, float side) {
+        auto* node = static_cast<BitmapNode*>(list.createNode(1));
+        node->setWidth(side);
+        node->setHeight(side);
+        parent.addChildAt(node, 1);
+    }
+
+    DisplayList list;
+    ContainerNode* top = nullptr;
+    ContainerNode* bottom = nullptr;
+};
+
+// Bounds reach down to the walk limit and stop there with a warning; the world matrix of the
+// bottom node counts every level above it.
+TEST_F(DeepChainTest, BoundsStopAtTheWalkLimitAndTheWorldMatrixCountsEveryLevel) {
+    testing::LogCapture log;
+    Rect bounds;
+    Matrix2D world;
+    float localX = 0, localY = 0;
+    ASSERT_TRUE(testing::runOnSmallStack(kSmallStack, [&] {
+        top->measureBounds(bounds);
+        world = bottom->getWorldMatrix();
+        bottom->globalToLocal(kLevels, 3, localX, localY);
+    }));
+    // The box two levels down, two units right; the bottom box lies past the limit.
+    EXPECT_EQ(bounds.origin.x, 2);
+    EXPECT_EQ(bounds.size.width, 5);
+    EXPECT_EQ(bounds.size.height, 5);
+    EXPECT_EQ(log.count("deeper than"), 1) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(world.tx, static_cast<float>(kLevels - 1));
+    EXPECT_EQ(localX, 1);
+    EXPECT_EQ(localY, 3);
+}
+
+// A node near the bottom measured on its own sees its own subtree.
+TEST_F(DeepChainTest, ASubtreeMeasuredFromBelowSeesWhatLiesWithinTheLimit) {
+    Rect bounds;
+    ASSERT_TRUE(testing::runOnSmallStack(kSmallStack, [&] { bottom->parentContainer()->measureBounds(bounds); }));
+    EXPECT_EQ(bounds.origin.x, 1);
+    EXPECT_EQ(bounds.size.width, 7);
+}
+
 }  // namespace
 }  // namespace larch
 
@@ -393,18 +457,18 @@ TEST(DisplayNodeTest, DepthFollowsAWholeSubtreeWhenItMoves) {
     DisplayNode* leaf = list.createNode(1);
     branch->addChildAt(twig, 0);
     twig->addChildAt(leaf, 0);
-    EXPECT_EQ(leaf->depth, 2);
+    EXPECT_EQ(leaf->depth(), 2);
     root->addChildAt(branch, 0);
-    EXPECT_EQ(branch->depth, 1);
-    EXPECT_EQ(twig->depth, 2);
-    EXPECT_EQ(leaf->depth, 3);
+    EXPECT_EQ(branch->depth(), 1);
+    EXPECT_EQ(twig->depth(), 2);
+    EXPECT_EQ(leaf->depth(), 3);
     root->removeChild(branch);
-    EXPECT_EQ(branch->depth, 0);
-    EXPECT_EQ(leaf->depth, 2);
+    EXPECT_EQ(branch->depth(), 0);
+    EXPECT_EQ(leaf->depth(), 2);
     root->addChildAt(branch, 0);
     list.releaseNodeById(branch->id);
-    EXPECT_EQ(twig->depth, 0);
-    EXPECT_EQ(leaf->depth, 1);
+    EXPECT_EQ(twig->depth(), 0);
+    EXPECT_EQ(leaf->depth(), 1);
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ function watch(xhr, name) {
   xhr.addEventListener('timeout', function () { log(name + ' timeout ' + xhr.readyState); });
   return xhr;
 }
+// The lines of one request, in order.
+function linesOf(name) {
+  return lines.filter(function (line) { return line.indexOf(name + ' ') === 0; }).join(';');
+}
 function request(method, url, name, async) {
   var xhr = watch(new XMLHttpRequest(), name);
   if (async === false) xhr.open(method, url, false); else xhr.open(method, url, true);
@@ -76,9 +80,26 @@ protected:
         s.Get("/game/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content("[" + request.get_param_value("q") + "]", "text/plain");
         });
-        s.Get("/game/slow.txt", [](const httplib::Request&, httplib::Response& response) {
+        s.Get("/game/slow.txt", [this](const httplib::Request&, httplib::Response& response) {
+            ++gets;
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             response.set_content("late", "text/plain");
+        });
+        // The header and a first byte at once, the rest once `released` (or after a minute).
+        s.Get("/game/held.txt", [this](const httplib::Request&, httplib::Response& response) {
+            ++gets;
+            response.set_header("X-Held", "yes");
+            response.set_chunked_content_provider("text/plain", [this, sent = 0](size_t, httplib::DataSink& sink) mutable {
+                if (sent == 1) {
+                    for (int i = 0; i < 600 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                if (sent == 2) {
+                    sink.done();
+                    return true;
+                }
+                ++sent;
+                return sink.write(sent == 1 ? "h" : "eld", sent == 1 ? 1 : 3);
+            });
         });
         startWeb();
         js(kXhrHarness);
@@ -87,6 +108,7 @@ protected:
     std::atomic<int> gets{0};
     std::atomic<int> puts{0};
     std::atomic<bool> goneAnswers404{false};
+    std::atomic<bool> released{false};
 };
 
 TEST_F(XhrTest, AsynchronousGetRaisesItsEventsInOrder) {
@@ -141,13 +163,30 @@ TEST_F(XhrTest, EscapesInTheUrlAreSentAsTheyAre) {
     EXPECT_NE(js("take()").find("p load [100%&]"), std::string::npos);
 }
 
+// Each request that shares a download hears its answer as if it had its own: the status and the
+// headers, and every state on the way.
 TEST_F(XhrTest, TwoGetsOfOneUrlShareOneDownload) {
-    js("request('GET', 'data.txt', 'a').send(); request('GET', 'data.txt', 'b').send();");
+    js("var a = request('GET', 'data.txt', 'a'); a.send(); var b = request('GET', 'data.txt', 'b'); b.send();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('a load') >= 0 && lines.join().indexOf('b load') >= 0"));
     EXPECT_EQ(gets, 1);
-    const std::string seen = js("take()");
-    EXPECT_NE(seen.find("a load hello"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("b load hello"), std::string::npos) << seen;
+    // Each reads the copy on its own: the two ends come in either order.
+    EXPECT_EQ(js("linesOf('a')"), "a rs1 0;a rs2 200;a rs3 200;a progress 1/1;a rs4 200;a load hello");
+    EXPECT_EQ(js("linesOf('b')"), "b rs1 0;b rs2 200;b rs3 200;b progress 1/1;b rs4 200;b load hello");
+    EXPECT_EQ(js("b.status + ' ' + b.getResponseHeader('X-Beta') + ' ' + (b.getAllResponseHeaders() === a.getAllResponseHeaders())"),
+              "200 two true");
+}
+
+// A request that joins after the header arrived hears it before its end.
+TEST_F(XhrTest, ARequestJoiningAfterTheHeaderStillHearsIt) {
+    js("var first = request('GET', 'held.txt', 'a'); first.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('a rs2') >= 0")) << js("lines.join(';')");
+    js("var late = request('GET', 'held.txt', 'b'); late.send();");
+    released = true;
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('a load') >= 0 && lines.join().indexOf('b load') >= 0"));
+    EXPECT_EQ(gets, 1);
+    EXPECT_EQ(js("linesOf('a')"), "a rs1 0;a rs2 200;a rs3 200;a progress 1/1;a rs4 200;a load held");
+    EXPECT_EQ(js("linesOf('b')"), "b rs1 0;b rs2 200;b rs3 200;b progress 1/1;b rs4 200;b load held");
+    EXPECT_EQ(js("late.status + ' ' + late.getResponseHeader('X-Held')"), "200 yes");
 }
 
 TEST_F(XhrTest, APutAndAGetOfOneUrlAreTwoRequests) {
@@ -229,10 +268,18 @@ TEST_F(XhrTest, FailuresAndTimeoutsReachEveryWaitingRequest) {
     ASSERT_TRUE(framesUntil("lines.join().indexOf('r error') >= 0"));
     EXPECT_NE(js("take()").find("r rs4 0;r error 0 0"), std::string::npos);
 
-    // A timeout: the sender sees readyState 4 and "timeout", the request that joined it "timeout" only.
-    js("var t1 = request('GET', 'slow.txt', 't1'); t1.timeout = 200; t1.send(); request('GET', 'slow.txt', 't2').send();");
+    // Requests with one time limit share a download and time out together, as each would alone.
+    gets = 0;
+    js("var t1 = request('GET', 'slow.txt', 't1'); t1.timeout = 200; t1.send();"
+       "var t2 = request('GET', 'slow.txt', 't2'); t2.timeout = 200; t2.send();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('t2 timeout') >= 0"));
-    EXPECT_EQ(js("take()"), "t1 rs1 0;t2 rs1 0;t1 rs4 0;t1 timeout 4;t2 timeout 1");
+    EXPECT_EQ(js("take()"), "t1 rs1 0;t2 rs1 0;t1 rs4 0;t1 timeout 4;t2 rs4 0;t2 timeout 4");
+    EXPECT_EQ(gets, 1);
+    // A request without that limit does not share the download that has it: it waits for its answer.
+    js("var t3 = request('GET', 'slow.txt?3', 't3'); t3.timeout = 200; t3.send(); request('GET', 'slow.txt?3', 't4').send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('t4 load') >= 0")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "t3 rs1 0;t4 rs1 0;t3 rs4 0;t3 timeout 4;t4 rs2 200;t4 rs3 200;t4 progress 1/1;t4 rs4 200;t4 load late");
+    EXPECT_EQ(gets, 3);
 }
 
 // A URL whose copy must be checked with the server each time, later answered 404: the error

@@ -386,7 +386,9 @@ TEST_P(FsApiAsyncTest, UnzipFileKeepsEveryEntryInsideTheTarget) {
     auto unzip = [&](std::string zip, std::string target) {
         return run([=](Cb cb, bool) { FsApi::unzipFile(zip, target, std::move(cb)); });
     };
-    EXPECT_EQ(unzip("user://user/in.zip", "user://user/out").kind, "success");
+    const FsOutcome mixed = unzip("user://user/in.zip", "user://user/out");
+    EXPECT_EQ(mixed.kind, "errorString");
+    EXPECT_EQ(mixed.text, R"(fail entries not written ["../escape.txt","/abs.txt","a/../../up.txt","win\\..\\x.txt"])");
     EXPECT_EQ(readAll(box_.user() / "out" / "top.txt"), "top");
     EXPECT_EQ(readAll(box_.user() / "out" / "sub" / "inner.txt"), "inner");
     EXPECT_FALSE(stdfs::exists(box_.user() / "out" / "dir"));
@@ -399,13 +401,13 @@ TEST_P(FsApiAsyncTest, UnzipFileKeepsEveryEntryInsideTheTarget) {
     EXPECT_EQ(unzip("user://user/none.zip", "user://user/out").code, 1);
     EXPECT_EQ(unzip("user://user/in.zip", "user://cache/").code, 6);
     EXPECT_EQ(unzip("user://user/in.zip", "user://user/missing").code, 1);
-    EXPECT_EQ(unzip("user://user/a.txt", "user://user/out").kind, "success");  // not a zip: nothing extracted
+    EXPECT_EQ(unzip("user://user/a.txt", "user://user/out").text, "fail not a zip archive");
 
     std::string zipBytes = readAll(box_.user() / "in.zip");
     writeZip(box_.base() / "outer.zip", {{"nested.zip", zipBytes}});
     ASSERT_TRUE(FileSystem::loadArchive((box_.base() / "outer.zip").string()));
     stdfs::create_directories(box_.user() / "from-package");
-    EXPECT_EQ(unzip("nested.zip", "user://user/from-package/").kind, "success");
+    EXPECT_EQ(unzip("nested.zip", "user://user/from-package/").text, mixed.text);
     EXPECT_EQ(readAll(box_.user() / "from-package" / "top.txt"), "top");
 }
 
@@ -418,7 +420,7 @@ TEST_P(FsApiAsyncTest, UnzipWritesNoEntryThroughALinkAndExtractsNothingFromACorr
     auto unzip = [&](std::string zip) {
         return run([=](Cb cb, bool) { FsApi::unzipFile(zip, "user://user/out", std::move(cb)); });
     };
-    EXPECT_EQ(unzip("user://user/in.zip").kind, "success");
+    EXPECT_EQ(unzip("user://user/in.zip").text, R"(fail entries not written ["link.txt"])");
     EXPECT_EQ(readAll(box_.base() / "victim.txt"), "keep");
     EXPECT_EQ(readAll(box_.user() / "out" / "plain.txt"), "plain");
     EXPECT_TRUE(log.contains("ERROR", "fs.unzipFile could not write entry [link.txt]"));
@@ -427,9 +429,60 @@ TEST_P(FsApiAsyncTest, UnzipWritesNoEntryThroughALinkAndExtractsNothingFromACorr
     const std::string whole = readAll(box_.user() / "in.zip");
     writeAll(box_.user() / "cut.zip", whole.substr(0, whole.size() / 2));
     stdfs::create_directories(box_.user() / "out2");
-    EXPECT_EQ(run([=](Cb cb, bool) { FsApi::unzipFile("user://user/cut.zip", "user://user/out2", std::move(cb)); }).kind,
-              "success");
+    EXPECT_EQ(run([=](Cb cb, bool) { FsApi::unzipFile("user://user/cut.zip", "user://user/out2", std::move(cb)); }).text,
+              "fail not a zip archive");
     EXPECT_TRUE(stdfs::is_empty(box_.user() / "out2"));
+}
+
+// Sets the uncompressed size the central directory declares for one entry, leaving its data.
+void declareEntrySize(const stdfs::path& zip, std::string_view name, uint32_t size) {
+    std::string bytes = readAll(zip);
+    for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+        if (bytes.compare(at + 46, name.size(), name) != 0) continue;
+        for (int i = 0; i < 4; ++i) bytes[at + 24 + static_cast<size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        writeAll(zip, bytes);
+        return;
+    }
+    ADD_FAILURE() << "no central directory entry " << name;
+}
+
+// Every entry left out is named in the failure, whatever kept it out (its name, its declared
+// size, its damaged data, a link or a file in its way); the others are written all the same.
+TEST_P(FsApiAsyncTest, UnzipNamesEveryEntryItDidNotWrite) {
+    const std::vector<std::string> good = {"g1.txt",   "a/g2.txt", "a/b/g3.txt", "g4 space.txt",
+                                           "c/g5.txt", "g6.txt",   "d/e/g7.txt", "g8.txt"};
+    std::vector<ZipEntrySpec> entries;
+    for (const std::string& name : good) entries.push_back({name, "good " + name});
+    const std::vector<std::string> bad = {"../escape.txt", "/abs.txt", "a/../../up.txt", "win\\x.txt",
+                                          "big.bin",       "link.txt", "corrupt.txt",    "blocker/x.txt"};
+    for (const std::string& name : bad) entries.push_back({name, name == "corrupt.txt" ? "damaged bytes" : "bad", true});
+    writeZip(box_.user() / "mixed.zip", entries);
+    declareEntrySize(box_.user() / "mixed.zip", "big.bin", 0xF0000000u);
+    damageStoredContent(box_.user() / "mixed.zip", "damaged bytes");
+    stdfs::create_directories(box_.user() / "out");
+    writeAll(box_.base() / "victim.txt", "keep");
+    stdfs::create_symlink(box_.base() / "victim.txt", box_.user() / "out" / "link.txt");
+    writeAll(box_.user() / "out" / "blocker", "a file where a folder would go");
+
+    const FsOutcome outcome = run([&](Cb cb, bool) { FsApi::unzipFile("user://user/mixed.zip", "user://user/out", std::move(cb)); });
+    ASSERT_EQ(outcome.kind, "errorString") << outcome.text;
+    const std::string prefix = "fail entries not written ";
+    ASSERT_TRUE(outcome.text.starts_with(prefix)) << outcome.text;
+    rapidjson::Document named;
+    ASSERT_FALSE(named.Parse(outcome.text.c_str() + prefix.size()).HasParseError()) << outcome.text;
+    ASSERT_TRUE(named.IsArray()) << outcome.text;
+    std::vector<std::string> names;
+    for (const auto& name : named.GetArray()) names.emplace_back(name.GetString());
+    std::vector<std::string> expected = bad;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    for (const std::string& name : good) EXPECT_EQ(readAll(box_.user() / "out" / name), "good " + name) << name;
+    EXPECT_EQ(readAll(box_.base() / "victim.txt"), "keep");
+
+    // An archive whose entries cannot be found at all fails as such.
+    const FsOutcome notZip = run([&](Cb cb, bool) { FsApi::unzipFile("user://user/a.txt", "user://user/out", std::move(cb)); });
+    EXPECT_EQ(notZip.kind, "errorString");
+    EXPECT_EQ(notZip.text, "fail not a zip archive");
 }
 
 TEST_P(FsApiAsyncTest, TransferParameterErrorsAnswerInsideTheCall) {

@@ -39,6 +39,21 @@ protected:
             }
             response.set_content("good body", "text/plain");
         });
+        // Answers with the statuses of `answers` in turn: 304 when the copy's ETag comes back.
+        s.Get("/game/recovering.txt", [this](const httplib::Request& request, httplib::Response& response) {
+            const int turn = hits++;
+            response.set_header("Cache-Control", "no-cache");
+            response.set_header("ETag", "\"r\"");
+            response.status = turn < static_cast<int>(answers.size()) ? answers[static_cast<size_t>(turn)] : 200;
+            if (response.status == 304 && request.get_header_value("If-None-Match") != "\"r\"") response.status = 200;
+            if (response.status != 304)
+                response.set_content(response.status == 200 ? "good body" : "server broke", "text/plain");
+        });
+        s.Get("/game/slow.txt", [this](const httplib::Request&, httplib::Response& response) {
+            ++hits;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            response.set_content("slow body", "text/plain");
+        });
         s.Get("/game/forged.txt", [this](const httplib::Request&, httplib::Response& response) {
             ++hits;
             response.set_header("Larch-Save-Time", "99999999999");
@@ -69,6 +84,7 @@ protected:
 
     std::atomic<int> hits{0};
     std::string ifNoneMatch;
+    std::vector<int> answers;
 };
 
 TEST_F(NetworkRequestTest, DownloadIsCachedAndLaterAnsweredLocally) {
@@ -84,7 +100,7 @@ TEST_F(NetworkRequestTest, DownloadIsCachedAndLaterAnsweredLocally) {
     EXPECT_EQ(first.lines[1], "success " + url + " " + path);
     EXPECT_EQ(fileText(path), R"({"a":1})");
     EXPECT_EQ(ResourceLocator::readStoredHeaders(path).getSaveTime(), now);
-    EXPECT_FALSE(IOSPlatform::isRegularFile(path + "#temp"));
+    EXPECT_EQ(tempFilesBeside(path), std::vector<std::string>{});
     EXPECT_EQ(first.destroyed, 1);
 
     NetworkCalls again;
@@ -175,6 +191,52 @@ TEST_F(NetworkRequestTest, ErrorPageDoesNotReplaceTheCachedCopy) {
     EXPECT_GT(reloaded->request(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(retry)), 0);
     ASSERT_TRUE(pumpUntilFinal(retry));
     EXPECT_EQ(hits, 3);
+}
+
+// The error answer kept beside the copy is stale once the server answers well again, whether with
+// a new body or by confirming the copy.
+TEST_F(NetworkRequestTest, AGoodAnswerRemovesTheErrorAnswerKeptBesideTheCopy) {
+    const std::string url = http.url("/game/recovering.txt");
+    const std::string path = cacheFile("/game/recovering.txt");
+    const std::vector<int> cases[] = {{500, 200}, {200, 503, 304}, {404, 404, 200}};
+    for (const std::vector<int>& statuses : cases) {
+        SCOPED_TRACE(::testing::PrintToString(statuses));
+        IOSPlatform::removeFile(path);
+        IOSPlatform::removeFile(path + "#header");
+        IOSPlatform::removeFile(path + "#error");
+        hits = 0;
+        answers = statuses;
+        for (size_t i = 0; i < statuses.size(); ++i) {
+            auto network = makeNetwork();
+            NetworkCalls calls;
+            network->request(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(calls));
+            ASSERT_TRUE(pumpUntilFinal(calls));
+            EXPECT_EQ(IOSPlatform::isRegularFile(path + "#error"), statuses[i] >= 400) << "after answer " << i + 1;
+        }
+        EXPECT_EQ(hits, static_cast<int>(statuses.size()));
+        EXPECT_EQ(fileText(path), "good body");
+    }
+}
+
+// Two downloads of one URL at once each write a body of their own: the one that gives up does not
+// take the other's away.
+TEST_F(NetworkRequestTest, DownloadsOfOneUrlAtOnceKeepTheirOwnBodies) {
+    auto network = makeNetwork();
+    const std::string url = http.url("/game/slow.txt");
+    NetworkCalls hasty;
+    NetworkCalls patient;
+    auto limited = networkRequestFor(url);
+    limited->timeout = 200;
+    network->request(std::move(limited), std::make_unique<NetworkRecordingListener>(hasty));
+    network->request(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(patient));
+    ASSERT_TRUE(pumpUntilFinal(hasty));
+    ASSERT_TRUE(pumpUntilFinal(patient));
+    EXPECT_TRUE(hasty.lines.back().starts_with("timeout ")) << hasty.lines.back();
+    const std::string path = cacheFile("/game/slow.txt");
+    EXPECT_EQ(patient.lines.back(), "success " + url + " " + path);
+    EXPECT_EQ(fileText(path), "slow body");
+    EXPECT_EQ(hits, 2);
+    EXPECT_EQ(tempFilesBeside(path), std::vector<std::string>{});
 }
 
 TEST_F(NetworkRequestTest, DownloadsToATargetPathTakeWhateverArrives) {

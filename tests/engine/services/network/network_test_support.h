@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -97,6 +98,17 @@ protected:
     std::string cacheFile(const std::string& path) const { return cacheFileOf(http.url(path)); }
     static std::string cacheFileOf(const std::string& url) {
         return FileSystem::getRoot() + makeCachePath(Url(url)).full;
+    }
+    // The body files that downloads of the cached file at `path` were writing, left beside it.
+    static std::vector<std::string> tempFilesBeside(const std::string& path) {
+        std::vector<std::string> found;
+        const std::filesystem::path file(path);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(file.filename().string() + "#temp")) found.push_back(name);
+        }
+        return found;
     }
     static std::string fileText(const std::string& path) {
         const DataBuffer bytes = IOSPlatform::readFile(path);

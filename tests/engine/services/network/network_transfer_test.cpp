@@ -80,7 +80,7 @@ TEST_F(NetworkTransferTest, AbortWhilePausedEndsTheRequest) {
     network.reset();
     tasks.update(0);
     EXPECT_EQ(calls.finals, 1);
-    EXPECT_FALSE(IOSPlatform::isRegularFile(cacheFileOf(stall.url("/game/p.bin")) + "#temp"));
+    EXPECT_EQ(tempFilesBeside(cacheFileOf(stall.url("/game/p.bin"))), std::vector<std::string>{});
 }
 
 TEST_F(NetworkTransferTest, StopEndsTransfersWithoutListenerCalls) {
@@ -147,11 +147,11 @@ TEST_F(NetworkTransferTest, DroppedConnectionIsAnError) {
     auto network = makeNetwork();
     NetworkCalls calls;
     network->requestSync(networkRequestFor(dropping.url("/game/d.bin")), std::make_unique<NetworkRecordingListener>(calls));
-    const std::string path = dropping.url("/game/d.bin");
+    const std::string path = cacheFileOf(dropping.url("/game/d.bin"));
     ASSERT_EQ(calls.lines.size(), 1u);
     EXPECT_TRUE(calls.lines[0].starts_with("error {")) << calls.lines[0];
     EXPECT_NE(calls.lines[0].find("\"code\":200"), std::string::npos);
-    EXPECT_FALSE(IOSPlatform::isRegularFile(path + "#temp"));
+    EXPECT_EQ(tempFilesBeside(path), std::vector<std::string>{});
 }
 
 TEST_F(NetworkTransferTest, OversizedContentLengthIsRefusedBeforeTheBody) {

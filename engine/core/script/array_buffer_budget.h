@@ -1,0 +1,59 @@
+// What the array buffers and typed arrays of one script engine hold in memory, against a cap.
+// JavaScriptCore takes their bytes from a few allocator entry points of its own, which this part
+// takes over for the whole process: each block is noted against the budget bound to the thread
+// that allocates it, and given back when the collector frees it, on whatever thread. A block that
+// would pass the cap gets one full collection's chance and is then refused, which the script sees
+// as a RangeError ("Out of memory").
+#pragma once
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace larch {
+
+class ArrayBufferBudget {
+public:
+    // Far above what a game keeps in typed arrays, far below what takes a device down.
+    static constexpr size_t kDefaultCap = size_t{512} << 20;
+
+    explicit ArrayBufferBudget(size_t cap = kDefaultCap);
+    // Unbinds: later frees of its blocks still find their count.
+    ~ArrayBufferBudget();
+    ArrayBufferBudget(const ArrayBufferBudget&) = delete;
+    ArrayBufferBudget& operator=(const ArrayBufferBudget&) = delete;
+
+    // Blocks allocated on the calling thread count here from now until unbind() (a budget bound
+    // later on the same thread takes over until it unbinds). `context` is collected before a
+    // block is refused; it must live while bound.
+    void bindToThisThread(JSGlobalContextRef context);
+    void unbind();
+
+    struct Counter;
+
+    // Bytes the engine made itself and handed to script, counted until the hold goes (the bytes'
+    // deallocator deletes it). Such bytes are never refused: what made them has its own limits.
+    class Hold {
+    public:
+        Hold(std::shared_ptr<Counter> counter, size_t bytes);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        std::shared_ptr<Counter> counter_;
+        size_t bytes_;
+    };
+    // A hold on the budget bound to the calling thread; null while none is.
+    static std::unique_ptr<Hold> holdOnThisThread(size_t bytes);
+
+    size_t liveBytes() const;
+    size_t cap() const;
+    void setCap(size_t bytes);
+
+private:
+    std::shared_ptr<Counter> counter_;
+};
+
+}  // namespace larch
