@@ -221,6 +221,8 @@ void GLContext::createDrawingBuffer(GLuint texture) {
 }
 
 void GLContext::swapBuffers() {
+    // The frame's script work may have left another context current: these binds are this one's.
+    makeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
     if (glContextHasExtension("GL_EXT_discard_framebuffer")) {
         static const auto discard =
@@ -234,6 +236,7 @@ void GLContext::swapBuffers() {
 }
 
 void GLContext::attachDrawable(platform::GLDrawable& layer) {
+    makeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
     if (colorRenderbuffer == 0) {
         glGenRenderbuffers(1, &colorRenderbuffer);
@@ -268,6 +271,7 @@ void GLContext::attachDrawable(platform::GLDrawable& layer) {
 
 // Alpha 1 over the whole screen, behind the state record's back; GL is put back in step with it.
 void GLContext::fillScreenAlpha() {
+    makeCurrent();
     const GLState& recorded = *glState;
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
     const bool scissored = recorded.capabilities[static_cast<size_t>(GLState::capabilityIndex(GL_SCISSOR_TEST))] != 0;
