@@ -94,7 +94,14 @@ GLContext* GLContext::current() { return gCurrentGLContext; }
 
 void GLContext::makeCurrent() {
     GLContext* previous = gCurrentGLContext;
-    if (previous == this) return;
+    if (previous == this) {
+        // Made current last, but GL may have been given another context since (a host's, or none
+        // outside the engine's scope): the calls that follow, and the records they keep, must go to
+        // this one.
+        if (eaglContext && !eaglContext->isCurrent() && !eaglContext->makeCurrent())
+            LARCH_LOGE("GLContext: make current failed");
+        return;
+    }
     if (previous && !previous->isPrimary) GLState::finish();
     gCurrentGLContext = this;
     if (previous && !previous->eaglContext) {
