@@ -36,6 +36,7 @@ class TextInput;
 class Timers;
 class TouchSystem;
 class VGProgramCache;
+class WebGLBudget;
 class WebSocketSystem;
 
 // Deletes a system through the function its maker gave, so that the context can hold and delete
@@ -134,6 +135,9 @@ public:
         std::shared_ptr<VGProgramCache> vgPrograms;
     };
     std::shared_ptr<Canvas2DBudget> canvas2DBudget = std::make_shared<Canvas2DBudget>();
+    // What the WebGL contexts made here hold (engine/gl): made at its first use; each context and
+    // object keeps it, so those that outlive the engine still give their part back.
+    std::shared_ptr<WebGLBudget> webglBudget;
     SystemPtr<GLContext> glContext;       // the primary GL context, made with the context
     SystemPtr<LarchSplash> splash;        // the splash logo
     std::unique_ptr<ScriptEngine> scriptEngine;

@@ -73,6 +73,8 @@ function Recorder(options) {
     this.webglProto = null;
     this.canvasProto = null;
     this.drawSinceBufferFlush = false;
+    // Recorded contexts the engine has lost: they make no more objects.
+    this.lost = new WeakSet();
 }
 exports.Recorder = Recorder;
 exports.create = function (options) { return new Recorder(options); };
@@ -157,6 +159,11 @@ Recorder.prototype.recordedContext = function (context, prototype, isWebGL) {
     Object.defineProperty(recorded, BATCH_ID, { value: this.batch.getContextBatchId(context, isWebGL) });
     if (isWebGL) Object.defineProperty(recorded, BOUND_BUFFERS, { value: {} });
     return recorded;
+};
+
+// The engine lost the context: its create methods answer null from now on, as a browser's do.
+Recorder.prototype.noteLost = function (context) {
+    this.lost.add(context);
 };
 
 // The batch context id of a recorded context (undefined for any other object).
@@ -351,6 +358,7 @@ Recorder.prototype.installWebGL = function (proto) {
     Object.keys(commands).filter(function (method) { return /^create\w+$/.test(method); }).forEach(function (method) {
         var id = commands[method].id, words = commands[method].operands.length + 1, marksBuffer = method === 'createBuffer';
         proto[method] = function () {
+            if (r.lost.has(this)) return null;
             r.begin(this, words);
             var handle = r.newSlot();
             r.u32[r.position++] = id;

@@ -12,13 +12,8 @@ namespace {
 // make(count, width, height) keeps `count` canvases of the size, each filled with a tint of its
 // own; it answers how many got a context. wrong(first) counts the kept canvases (the first ones
 // only, when given) whose centre pixel is not their tint.
-constexpr const char* kTintsPage = R"HTML(<html><body><script>
-var kept = [], job = null, result;
-// The test's calls run inside frames, where a game's drawing runs.
-requestAnimationFrame(function frame() {
-  if (job) { result = job(); job = null; }
-  requestAnimationFrame(frame);
-});
+constexpr const char* kTintsScript = R"JS(
+var kept = [];
 function tint(i) { return [i % 256, (i >> 8) % 256, 255 - i % 256]; }
 function make(count, width, height) {
   var made = 0;
@@ -45,19 +40,14 @@ function wrong(first) {
   });
   return count;
 }
-</script></body></html>)HTML";
+)JS";
 
-class WebCanvasBudgetTest : public WebCanvasPageTest {
-protected:
-    std::string inFrame(const std::string& call) {
-        js("job = function () { return " + call + "; };");
-        EXPECT_TRUE(framesUntil("job === null")) << call;
-        return js("result");
-    }
-};
+std::string tintsPage() { return std::string("<html><body><script>") + kFrameJobScript + kTintsScript + "</script></body></html>"; }
+
+using WebCanvasBudgetTest = WebCanvasPageTest;
 
 TEST_F(WebCanvasBudgetTest, ThousandsOfSmallCanvasesAllGetAContextAndKeepTheirPicture) {
-    startPage(false, kTintsPage);
+    startPage(false, tintsPage());
     ASSERT_EQ(runFrames(2), 2);
     EXPECT_EQ(inFrame("make(3000, 32, 32)"), "3000");
     ASSERT_EQ(runFrames(2), 2);
@@ -67,7 +57,7 @@ TEST_F(WebCanvasBudgetTest, ThousandsOfSmallCanvasesAllGetAContextAndKeepTheirPi
 }
 
 TEST_F(WebCanvasBudgetTest, AThousandScreenSizedCanvasesAreRefusedBeforeTheyHoldGigabytes) {
-    startPage(false, kTintsPage);
+    startPage(false, tintsPage());
     ASSERT_EQ(runFrames(2), 2);
     // The engine's GL contexts and programs are made before the peak starts.
     inFrame("make(1, 32, 32)");
@@ -86,7 +76,7 @@ TEST_F(WebCanvasBudgetTest, AThousandScreenSizedCanvasesAreRefusedBeforeTheyHold
 // Contexts made by a call from outside the engine's frames (the test's own calls are such) size
 // their canvases by the driver's limit all the same, though no GL context is current then.
 TEST_F(WebCanvasBudgetTest, CanvasesMadeOutsideAFrameKeepTheirSize) {
-    startPage(false, kTintsPage);
+    startPage(false, tintsPage());
     ASSERT_EQ(runFrames(2), 2);
     js("var outside = [0, 1].map(function () { return document.createElement('canvas').getContext('2d'); });"
        "outside.forEach(function (s, i) { s.canvas.width = 300; s.canvas.height = 150; });");
