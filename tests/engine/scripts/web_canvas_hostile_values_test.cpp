@@ -284,7 +284,7 @@ TEST_F(WebCanvasHostileValuesTest, CanvasesOfOneFrameHoldBoundedMemoryAndLaterOn
     js("go = true");
     ASSERT_TRUE(framesUntil("made + refused === 1000"));
     const size_t peak = residentBytes("VmHWM");
-    EXPECT_LT(peak - before, size_t{512} << 20) << "before " << before << " peak " << peak << " made " << js("made");
+    EXPECT_LT(residentGrowth(before, peak), size_t{512} << 20) << "before " << before << " peak " << peak << " made " << js("made");
 
     ASSERT_EQ(runFrames(10), 10);
     js("keep()");
@@ -326,7 +326,7 @@ TEST_F(WebCanvasHostileValuesTest, ACanvasLargerThanAllCanvasesMayHoldIsDrawnSma
     ASSERT_TRUE(framesUntil("colour !== ''"));
     const size_t peak = residentBytes("VmHWM");
     EXPECT_EQ(js("colour"), "255,0,0,255");
-    EXPECT_LT(peak - before, size_t{512} << 20) << "before " << before << " peak " << peak;
+    EXPECT_LT(residentGrowth(before, peak), size_t{512} << 20) << "before " << before << " peak " << peak;
 }
 
 }  // namespace

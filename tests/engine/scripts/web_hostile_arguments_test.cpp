@@ -151,7 +151,7 @@ protected:
             EXPECT_EQ(js("sweeper.called.indexOf('" + std::string(member) + "') >= 0"), "true") << member;
         // The WebGL flood may fill the engine's texture budget besides.
         const size_t bound = (size_t{1} << 30) + (group == "webgl" ? WebGLBudget::defaultByteLimit() : 0);
-        EXPECT_LT(peak - before, bound) << "before " << before << " peak " << peak;
+        EXPECT_LT(residentGrowth(before, peak), bound) << "before " << before << " peak " << peak;
         std::printf("%s: swept %s members; resident %zu MiB, peak %zu MiB\n", group.c_str(),
                     js("sweeper.called.length").c_str(), before >> 20, peak >> 20);
     }
