@@ -198,7 +198,7 @@ TEST_F(WebHostileArgumentsTest, TypedArraysWrittenAndKeptStopAtTheBudget) {
                  "refused + ' ' + (kept.length >= 6 && kept.length <= 8)"),
               "RangeError true");
     const size_t peak = residentBytes("VmHWM");
-    EXPECT_LT(peak - before, ArrayBufferBudget::kDefaultCap + (size_t{256} << 20)) << "before " << before << " peak " << peak;
+    EXPECT_LT(residentGrowth(before, peak), ArrayBufferBudget::kDefaultCap + (size_t{256} << 20)) << "before " << before << " peak " << peak;
     runFrames(1);
     EXPECT_EQ(js("kept[kept.length - 1][(64 << 20) - 1]"), "7");
     // Let go of, they make room again.
