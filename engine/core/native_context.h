@@ -35,6 +35,8 @@ class Sensors;
 class TextInput;
 class Timers;
 class TouchSystem;
+class VGProgramCache;
+class WebGLBudget;
 class WebSocketSystem;
 
 // Deletes a system through the function its maker gave, so that the context can hold and delete
@@ -129,8 +131,13 @@ public:
         std::optional<uint32_t> refusedFrame;
         // Snapshot textures the canvases keep for reuse (SpareTextures), all of them together.
         size_t spareBytes = 0;
+        // The vector canvases' programs, which they share (made by the first canvas that draws).
+        std::shared_ptr<VGProgramCache> vgPrograms;
     };
     std::shared_ptr<Canvas2DBudget> canvas2DBudget = std::make_shared<Canvas2DBudget>();
+    // What the WebGL contexts made here hold (engine/gl): made at its first use; each context and
+    // object keeps it, so those that outlive the engine still give their part back.
+    std::shared_ptr<WebGLBudget> webglBudget;
     SystemPtr<GLContext> glContext;       // the primary GL context, made with the context
     SystemPtr<LarchSplash> splash;        // the splash logo
     std::unique_ptr<ScriptEngine> scriptEngine;

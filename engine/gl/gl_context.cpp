@@ -94,7 +94,14 @@ GLContext* GLContext::current() { return gCurrentGLContext; }
 
 void GLContext::makeCurrent() {
     GLContext* previous = gCurrentGLContext;
-    if (previous == this) return;
+    if (previous == this) {
+        // Made current last, but GL may have been given another context since (a host's, or none
+        // outside the engine's scope): the calls that follow, and the records they keep, must go to
+        // this one.
+        if (eaglContext && !eaglContext->isCurrent() && !eaglContext->makeCurrent())
+            LARCH_LOGE("GLContext: make current failed");
+        return;
+    }
     if (previous && !previous->isPrimary) GLState::finish();
     gCurrentGLContext = this;
     if (previous && !previous->eaglContext) {
@@ -221,6 +228,8 @@ void GLContext::createDrawingBuffer(GLuint texture) {
 }
 
 void GLContext::swapBuffers() {
+    // The frame's script work may have left another context current: these binds are this one's.
+    makeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
     if (glContextHasExtension("GL_EXT_discard_framebuffer")) {
         static const auto discard =
@@ -234,6 +243,7 @@ void GLContext::swapBuffers() {
 }
 
 void GLContext::attachDrawable(platform::GLDrawable& layer) {
+    makeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
     if (colorRenderbuffer == 0) {
         glGenRenderbuffers(1, &colorRenderbuffer);
@@ -268,6 +278,7 @@ void GLContext::attachDrawable(platform::GLDrawable& layer) {
 
 // Alpha 1 over the whole screen, behind the state record's back; GL is put back in step with it.
 void GLContext::fillScreenAlpha() {
+    makeCurrent();
     const GLState& recorded = *glState;
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer);
     const bool scissored = recorded.capabilities[static_cast<size_t>(GLState::capabilityIndex(GL_SCISSOR_TEST))] != 0;

@@ -6,6 +6,7 @@
 #include "engine/render2d/vg_types.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +45,8 @@ public:
                              const VGScissor& scissor) = 0;
     virtual void imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
                               const VGScissor& scissor) = 0;
+    // Bytes of driver storage it holds (textures, buffers), for the engine's canvas budget.
+    virtual size_t heldBytes() const { return 0; }
 };
 
 }  // namespace larch

@@ -11,10 +11,10 @@
 
 namespace larch {
 
-VGCanvas::VGCanvas(bool screen, GLuint framebuffer, GLuint stencilRenderbuffer)
+VGCanvas::VGCanvas(bool screen, GLuint framebuffer, GLuint stencilRenderbuffer, VGProgramCache* programs)
     : VGCanvas(std::make_unique<VGGLBackend>(VGGLBackend::kFlagAntialias | VGGLBackend::kFlagStencilStrokes |
                                                  VGGLBackend::kFlagDebug,
-                                             screen, framebuffer, stencilRenderbuffer)) {}
+                                             screen, framebuffer, stencilRenderbuffer, programs)) {}
 
 VGCanvas::VGCanvas(std::unique_ptr<VGBackend> backend) : context_(VGContext::create(std::move(backend), true)) {}
 

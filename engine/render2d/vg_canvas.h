@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/render2d/vg_context.h"
+#include "engine/render2d/vg_gl_program.h"
 
 #include <GLES2/gl2.h>
 
@@ -15,13 +16,16 @@ namespace larch {
 class VGCanvas {
 public:
     // Draws into `framebuffer` with `stencilRenderbuffer`; `screen` for the screen drawing buffer.
-    VGCanvas(bool screen, GLuint framebuffer, GLuint stencilRenderbuffer);
+    // The program comes from `programs` when given (shared with the engine's other canvases).
+    VGCanvas(bool screen, GLuint framebuffer, GLuint stencilRenderbuffer, VGProgramCache* programs = nullptr);
     // Over any backend (tests record with one).
     explicit VGCanvas(std::unique_ptr<VGBackend> backend);
 
     // False when the context could not be made (then every call does nothing).
     bool valid() const { return context_ != nullptr; }
     VGContext* context() { return context_.get(); }
+    // Bytes its backend holds in the driver.
+    size_t heldBytes() const { return context_ ? context_->backend().heldBytes() : 0; }
 
     void beginFrame(int width, int height);
     void endFrame(bool flip);

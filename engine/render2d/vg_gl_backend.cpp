@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace larch {
 
@@ -60,17 +62,19 @@ VGGLBackend::FragUniforms stencilOnlyRecord() {
 }
 
 }  // namespace
-VGGLBackend::VGGLBackend(int flags, bool screen, GLuint framebuffer, GLuint stencilRenderbuffer)
+VGGLBackend::VGGLBackend(int flags, bool screen, GLuint framebuffer, GLuint stencilRenderbuffer,
+                         VGProgramCache* programs)
     : flags_(flags),
       screen_(screen),
       frontFace_(screen ? GL_CCW : GL_CW),
       framebuffer_(framebuffer),
-      stencilRenderbuffer_(stencilRenderbuffer) {}
+      stencilRenderbuffer_(stencilRenderbuffer),
+      programs_(programs) {}
 
 VGGLBackend::~VGGLBackend() {
     seg_.textCommands.clear();
     seg_.imageCommands.clear();
-    shader_.program.reset();
+    shader_.reset();
     if (vertBuf_) GLState::deleteBuffer(vertBuf_);
     if (indexBuf_) GLState::deleteBuffer(indexBuf_);
     for (const Texture& texture : textures_)
@@ -89,14 +93,30 @@ void VGGLBackend::check(const char* step) const {
 
 bool VGGLBackend::create() {
     check("init");
-    shader_ = buildVGProgram(screen_, (flags_ & kFlagAntialias) != 0);
-    if (!shader_.program) return false;
+    const bool antialias = (flags_ & kFlagAntialias) != 0;
+    if (programs_) {
+        shader_ = programs_->get(screen_, antialias);
+    } else if (VGGLProgram own = buildVGProgram(screen_, antialias); own.program) {
+        shader_ = std::make_shared<const VGGLProgram>(std::move(own));
+    }
+    programs_ = nullptr;
+    if (!shader_) return false;
     check("uniform locations");
     vertBuf_ = GLState::genBuffer();
     indexBuf_ = GLState::genBuffer();
     check("create done");
     GLState::finish();
     return true;
+}
+
+size_t VGGLBackend::heldBytes() const {
+    size_t bytes = bufferBytes_;
+    for (const Texture& texture : textures_)
+        if (texture.id != 0)
+            bytes += static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height) *
+                     (texture.type == kVGTextureRGBA ? 4 : 1);
+    if (clipSurface_) bytes += static_cast<size_t>(clipSurface_->width) * static_cast<size_t>(clipSurface_->height) * 4;
+    return bytes;
 }
 
 const VGGLBackend::Texture* VGGLBackend::findTexture(int id) const {

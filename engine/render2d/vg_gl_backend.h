@@ -30,7 +30,9 @@ public:
     enum CallType : int { kFill = 1, kConvexFill = 2, kStroke = 3, kClipPush = 5, kClipPop = 6, kText = 7, kImage = 8 };
 
     // Draws into `framebuffer`, whose stencil is `stencilRenderbuffer` (shared with the clip surface).
-    VGGLBackend(int flags, bool screen, GLuint framebuffer, GLuint stencilRenderbuffer);
+    // With `programs`, the program comes from there (it must outlive create()); else it is its own.
+    VGGLBackend(int flags, bool screen, GLuint framebuffer, GLuint stencilRenderbuffer,
+                VGProgramCache* programs = nullptr);
     ~VGGLBackend() override;
 
     bool create() override;
@@ -51,6 +53,7 @@ public:
                      const VGScissor& scissor) override;
     void imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
                       const VGScissor& scissor) override;
+    size_t heldBytes() const override;
 
     // What the frame has recorded so far (for tests of merging and splitting).
     struct Call {
@@ -146,9 +149,12 @@ private:
     GLenum frontFace_ = GL_CW;
     GLuint framebuffer_ = 0;
     GLuint stencilRenderbuffer_ = 0;
-    VGGLProgram shader_;
+    VGProgramCache* programs_ = nullptr;
+    std::shared_ptr<const VGGLProgram> shader_;
     GLuint vertBuf_ = 0;
     GLuint indexBuf_ = 0;
+    // What the last flush's uploads left in the two buffers.
+    size_t bufferBytes_ = 0;
     std::array<float, 2> view_{0, 0};
     std::vector<Texture> textures_;
     int lastTextureId_ = 0;

@@ -141,4 +141,13 @@ VGGLProgram buildVGProgram(bool screen, bool edgeAntiAlias) {
     return result;
 }
 
+std::shared_ptr<const VGGLProgram> VGProgramCache::get(bool screen, bool edgeAntiAlias) {
+    std::weak_ptr<const VGGLProgram>& slot = programs_[(screen ? 2 : 0) + (edgeAntiAlias ? 1 : 0)];
+    if (std::shared_ptr<const VGGLProgram> held = slot.lock()) return held;
+    auto built = std::make_shared<VGGLProgram>(buildVGProgram(screen, edgeAntiAlias));
+    if (!built->program) return nullptr;
+    slot = built;
+    return built;
+}
+
 }  // namespace larch

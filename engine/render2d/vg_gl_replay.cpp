@@ -53,7 +53,7 @@ void VGGLBackend::blendCached(const std::array<GLenum, 4>& blend) {
 }
 
 void VGGLBackend::setUniforms(int record, int image) {
-    GLState::uniform4fv(shader_.frag, 11, seg_.uniforms[static_cast<size_t>(record)].data());
+    GLState::uniform4fv(shader_->frag, 11, seg_.uniforms[static_cast<size_t>(record)].data());
     if (image != 0) {
         const Texture* texture = findTexture(image);
         bindTextureCached(texture ? texture->name : 0);
@@ -238,7 +238,7 @@ void VGGLBackend::drawCall(Call& call) {
 
 void VGGLBackend::drawSegment(bool flip) {
     if (!seg_.calls.empty()) {
-        GLState::useProgram(shader_.program.name());
+        GLState::useProgram(shader_->program.name());
         GLState::enable(GL_CULL_FACE);
         GLState::cullFace(GL_BACK);
         GLState::frontFace(flip ? (frontFace_ == GL_CW ? GL_CCW : GL_CW) : frontFace_);
@@ -271,6 +271,7 @@ void VGGLBackend::drawSegment(bool flip) {
         GLState::bindBuffer(GL_ARRAY_BUFFER, vertBuf_);
         GLState::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(seg_.verts.size() * sizeof(VGVertex)), seg_.verts.data(),
                             GL_STREAM_DRAW);
+        bufferBytes_ = seg_.verts.size() * sizeof(VGVertex) + seg_.indices.size() * sizeof(uint16_t);
         GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuf_);
         GLState::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(seg_.indices.size() * sizeof(uint16_t)),
                             seg_.indices.data(), GL_STREAM_DRAW);
@@ -279,9 +280,9 @@ void VGGLBackend::drawSegment(bool flip) {
         GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex), nullptr);
         GLState::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex),
                                      reinterpret_cast<const void*>(2 * sizeof(float)));
-        GLState::uniform1i(shader_.tex, 0);
-        GLState::uniform2fv(shader_.viewSize, 1, view_.data());
-        GLState::uniform1i(shader_.flipY, flip ? 1 : 0);
+        GLState::uniform1i(shader_->tex, 0);
+        GLState::uniform2fv(shader_->viewSize, 1, view_.data());
+        GLState::uniform1i(shader_->flipY, flip ? 1 : 0);
 
         for (Call& call : seg_.calls) drawCall(call);
 

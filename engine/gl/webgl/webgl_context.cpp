@@ -52,6 +52,7 @@ NativeRef<WebGLRenderingContext> WebGLRenderingContextBase::create(bool attach,
 }
 
 WebGLRenderingContextBase::~WebGLRenderingContextBase() {
+    if (budget_) budget_->leave(*this);
     releaseBindings();
     // Whatever GL context their names lived in is gone or given up by now.
     for (WebGLFramebuffer* framebuffer : framebuffers_) {
@@ -76,6 +77,13 @@ WebGLRenderingContext::~WebGLRenderingContext() {
     // current again at the end, unless it is the GL context going away here.
     GLContext* previous = GLContext::current();
     const GLContext* owned = ownedGLContext_.get();
+    releaseGLContext();
+    if (previous && previous != owned) previous->makeCurrent();
+}
+
+void WebGLRenderingContextBase::releaseGLContext() { releaseBindings(); }
+
+void WebGLRenderingContext::releaseGLContext() {
     GLContext* primary = webglPrimaryGLContext();
     const bool glContextAlive = glContext && (ownedGLContext_ || glContext == primary);
     // Records deleted from here on delete their GL names in this context's share group.
@@ -93,7 +101,6 @@ WebGLRenderingContext::~WebGLRenderingContext() {
     if (ownedGLContext_) webglReleaseUnitTextures(*ownedGLContext_);
     ownedGLContext_.reset();
     glContext = nullptr;
-    if (previous && previous != owned) previous->makeCurrent();
 }
 
 void WebGLRenderingContext::createWrapper(JSContextRef ctx) {
@@ -105,12 +112,13 @@ void WebGLRenderingContext::createWrapper(JSContextRef ctx) {
 // Every context draws into a drawing buffer of its own at the canvas's size, in a GL context of its
 // own: the screen shows the screen canvas's buffer, scaled, only when the frame is presented.
 void WebGLRenderingContext::attachGLContext() {
-    if (glContext) return;
+    if (glContext || isContextLost()) return;
     GLContext* primary = webglPrimaryGLContext();
     if (!primary) {
         LARCH_LOGE("WebGLRenderingContext: no GL context to attach to");
         return;
     }
+    enterBudget();
     ownedGLContext_ = std::make_unique<GLContext>(primary);
     glContext = ownedGLContext_.get();
     glContext->owner = this;
@@ -168,6 +176,7 @@ void WebGLRenderingContextBase::releaseGLContextObjects(GLContext* context, bool
 }
 
 bool WebGLRenderingContextBase::makeContextCurrent() {
+    if (lost_) return false;
     if (!glContext) attachGLContext();
     if (!glContext) return false;
     glContext->makeCurrent();
@@ -244,6 +253,7 @@ void WebGLRenderingContextBase::resizeDrawingBuffer() {
     if (!glContext) return;
     glContext->makeCurrent();
     fitCanvasToLimits();
+    fitDrawingBufferToBudget();
     glContext->setSize(canvasWidth, canvasHeight);
     // The viewport is the context's own (fitDefaultBoxes), not the GL context's.
     glContext->sizeDirty = false;
@@ -379,7 +389,8 @@ ScriptValue webglStringValue(GLenum name) {
 }  // namespace
 
 ScriptValue WebGLRenderingContextBase::getParameter(GLenum pname) {
-    if (!makeContextCurrent()) return {};
+    // A lost context answers null, as a browser's does.
+    if (!makeContextCurrent()) return ScriptValue::fromObject(nullptr);
     if (pname == GL_MAX_TEXTURE_SIZE) return ScriptValue::fromNumber(maxTextureSize);
     if (webglParameterIn(kWebGLSignedIntegerParameters, pname)) {
         GLint value = 0;
@@ -475,6 +486,7 @@ std::vector<std::string> WebGLRenderingContextBase::getSupportedExtensions() {
 }
 
 GLenum WebGLRenderingContextBase::getError() {
+    if (lost_) return std::exchange(pendingError_, GL_NO_ERROR);
     if (!makeContextCurrent()) return GL_NO_ERROR;
     if (pendingError_ != GL_NO_ERROR) return std::exchange(pendingError_, GL_NO_ERROR);
     return glGetError();

@@ -7,6 +7,7 @@
 #include "engine/core/script/script_value.h"
 #include "engine/gl/gl_context.h"
 #include "engine/gl/pixel_read.h"
+#include "engine/gl/webgl/webgl_budget.h"
 #include "engine/gl/webgl/webgl_extensions.h"
 #include "engine/gl/webgl/webgl_objects.h"
 
@@ -69,6 +70,7 @@ public:
     static constexpr GLenum kDepthComponent24 = 0x81A6;
     static constexpr GLenum kDepth24Stencil8 = 0x88F0;
     static constexpr GLenum kRenderbufferSamples = 0x8CAB;
+    static constexpr GLenum kContextLostWebGL = 0x9242;
 
     // A new context, refCount 1; with `attach`, attached at once and made the screen canvas.
     static NativeRef<WebGLRenderingContext> create(bool attach, const WebGLContextAttributes& attributes = {});
@@ -79,8 +81,15 @@ public:
     virtual void attachGLContext() {}
 
     // Attaches a GL context when there is none, then makes it current. False (the operation does
-    // nothing) when no GL context can be had.
+    // nothing) when no GL context can be had, or the context is lost.
     bool makeContextCurrent();
+
+    // Loses the context, as a browser loses one it has too many of: the GL objects it made are
+    // deleted (their records stay, as dead handles), its GL context goes, and from then on every
+    // operation does nothing and getError answers CONTEXT_LOST_WEBGL once. Its wrapper's
+    // "$contextLost" function, when the adapter set one, is called. Never undone.
+    void loseContext();
+    bool isContextLost() const { return lost_; }
 
     // The screen canvas and the drawing buffer.
     void drawToDrawingBuffer();
@@ -100,8 +109,8 @@ public:
     GLenum getError();
     // Made and built on first use.
     WebGLExtensionRegistry& extensionRegistry();
-    // What the objects made here hold, weakly, to know their context.
-    const std::shared_ptr<const int>& identity() const { return identity_; }
+    // What the objects made here hold, weakly, to know their context; the objects still alive.
+    const std::shared_ptr<WebGLObjectList>& identity() const { return objects_; }
 
     // The checks a draw passes before it reaches GL, for every caller that issues draws for this
     // context: GL_NO_ERROR, or the error WebGL gives (the draw must then not be made). Each
@@ -366,6 +375,12 @@ protected:
     void initDrawingState();
     // The native memory cost of the GL context this context owns (none for the primary one).
     void noteGLContextCost();
+    // A context about to take a GL context counts in the engine's budget, and loses the oldest
+    // context past its limit.
+    void enterBudget();
+    // Gives up the GL context (made current first when it is alive) and every object bound in
+    // it; the subclass lets go of a GL context it owns.
+    virtual void releaseGLContext();
     // Lets go of every bound object and of the framebuffers made in the GL context (their names
     // go with it: deleted now when `deleteNow`). Used when a GL context is given up.
     void releaseGLContextObjects(GLContext* context, bool deleteNow);
@@ -405,14 +420,26 @@ private:
     // The same for a sub-rectangle: negative offsets, or offset + size past the level's limit.
     GLenum checkTexSubImageRect(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
                                 GLsizei height) const;
+    // Halves the drawing buffer's size until its storage fits in the engine's budget, which counts
+    // it from then on (webgl_storage.cpp): a browser too gives a smaller drawing buffer than asked
+    // when it cannot have the memory.
+    void fitDrawingBufferToBudget();
     // Brings the canvas size within what the drawing buffer can have: at least 1 and within every
     // limit GL gave (a larger drawing buffer would abort the driver), as WebGL shrinks it.
     void fitCanvasToLimits();
     // The viewport and scissor box the game has not set cover the drawing buffer; sent to GL.
     void fitDefaultBoxes();
-    // The texture bound to the target takes a level 0 upload's size as its native memory cost
-    // (a cube face counts for all six).
-    void noteTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
+    // The texture bound to the target (or the default texture) takes the upload's bytes for that
+    // image (webgl_storage.cpp): false, with OUT_OF_MEMORY recorded and nothing stored, when the
+    // engine's budget cannot hold them.
+    bool reserveTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
+    bool reserveTextureBytes(GLenum target, GLint level, GLsizei width, GLsizei height, size_t bytes);
+    // The same for the bound renderbuffer, and for the levels generateMipmap makes.
+    bool reserveRenderbufferStorage(GLenum internalformat, GLsizei width, GLsizei height);
+    bool reserveMipmapStorage(GLenum target);
+    // The storage of the texture bound to the target on the active unit (the default texture's
+    // when none is), with the record when there is one.
+    WebGLStorage& boundTextureStorage(GLenum target, WebGLTexture*& texture);
     // The texture bound to the target (a cube face's: the cube map) on the active unit; null for
     // none or a deleted one.
     WebGLTexture* boundTexture(GLenum target) const;
@@ -455,13 +482,19 @@ private:
     // Clear and the draws into the screen canvas's drawing buffer have the frame presented.
     void markDrawn();
 
+    bool lost_ = false;
+    std::shared_ptr<WebGLBudget> budget_;
+    // The default textures' storage (name 0), 2D and cube map.
+    std::array<WebGLStorage, 2> defaultTextures_;
+    // The drawing buffer's colour, depth and stencil storage.
+    WebGLStorage drawingBufferStorage_;
     GLenum pendingError_ = GL_NO_ERROR;
     // Empty textures (2D, cube map) that stand in for incomplete ones, made on first need.
     std::array<GLuint, 2> emptyTextures_{};
     uint32_t lastUniformLocationId_ = 0;
     bool viewportSetByGame_ = false;
     bool scissorSetByGame_ = false;
-    std::shared_ptr<const int> identity_ = std::make_shared<const int>(0);
+    std::shared_ptr<WebGLObjectList> objects_ = std::make_shared<WebGLObjectList>();
     std::vector<WebGLFramebuffer*> framebuffers_;
     // Per attribute, the buffer its array reads from (held, as GL keeps it); none once that buffer
     // is deleted, when GL reads the offset as client memory.
@@ -483,6 +516,9 @@ public:
     void attachGLContext() override;
 
     bool ownsGLContext() const { return ownedGLContext_ != nullptr; }
+
+protected:
+    void releaseGLContext() override;
 
 private:
     std::unique_ptr<GLContext> ownedGLContext_;

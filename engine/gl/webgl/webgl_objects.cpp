@@ -37,15 +37,24 @@ bool WebGLObjectOrigin::madeBy(const WebGLRenderingContextBase& context) const {
     return origin_.lock() == context.identity();
 }
 
-void WebGLObjectOrigin::setOrigin(const WebGLRenderingContextBase& context) { origin_ = context.identity(); }
+void WebGLObjectOrigin::setOrigin(const WebGLRenderingContextBase& context) {
+    origin_ = context.identity();
+    context.identity()->objects.insert(this);
+}
+
+WebGLObjectOrigin::~WebGLObjectOrigin() {
+    if (const std::shared_ptr<WebGLObjectList> list = origin_.lock()) list->objects.erase(this);
+}
 
 // Buffers
 
 NativeRef<WebGLBuffer> WebGLBuffer::create(WebGLRenderingContextBase& context) {
-    context.makeContextCurrent();
+    // A lost context makes none, as a browser's answers null.
+    const bool current = context.makeContextCurrent();
+    if (context.isContextLost()) return {};
     NativeRef<WebGLBuffer> buffer = NativeRef<WebGLBuffer>::adopt(new WebGLBuffer());
     buffer->setOrigin(context);
-    buffer->name = GLState::genBuffer();
+    if (current) buffer->name = GLState::genBuffer();
     return buffer;
 }
 
@@ -54,12 +63,20 @@ WebGLBuffer::~WebGLBuffer() {
     name = 0;
 }
 
+void WebGLBuffer::loseGLObject() {
+    if (name != 0) GLState::deleteBuffer(name);
+    name = 0;
+    byteLength = 0;
+    indices.clear();
+}
+
 void WebGLBuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
 
 // Framebuffers
 
 NativeRef<WebGLFramebuffer> WebGLFramebuffer::create(WebGLRenderingContextBase& context) {
     const bool current = context.makeContextCurrent();
+    if (context.isContextLost()) return {};
     NativeRef<WebGLFramebuffer> framebuffer = NativeRef<WebGLFramebuffer>::adopt(new WebGLFramebuffer());
     framebuffer->setOrigin(context);
     if (!current) return framebuffer;
@@ -188,10 +205,12 @@ void WebGLFramebuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx,
 // Renderbuffers
 
 NativeRef<WebGLRenderbuffer> WebGLRenderbuffer::create(WebGLRenderingContextBase& context) {
-    context.makeContextCurrent();
+    // A lost context makes none, as a browser's answers null.
+    const bool current = context.makeContextCurrent();
+    if (context.isContextLost()) return {};
     NativeRef<WebGLRenderbuffer> renderbuffer = NativeRef<WebGLRenderbuffer>::adopt(new WebGLRenderbuffer());
     renderbuffer->setOrigin(context);
-    renderbuffer->name = GLState::genRenderbuffer();
+    if (current) renderbuffer->name = GLState::genRenderbuffer();
     return renderbuffer;
 }
 
@@ -200,15 +219,23 @@ WebGLRenderbuffer::~WebGLRenderbuffer() {
     name = 0;
 }
 
+void WebGLRenderbuffer::loseGLObject() {
+    if (name != 0) glDeleteRenderbuffers(1, &name);
+    name = 0;
+    storage.clear();
+}
+
 void WebGLRenderbuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
 
 // Shaders
 
 NativeRef<WebGLShader> WebGLShader::create(WebGLRenderingContextBase& context, GLenum type) {
-    context.makeContextCurrent();
+    // A lost context makes none, as a browser's answers null.
+    const bool current = context.makeContextCurrent();
+    if (context.isContextLost()) return {};
     NativeRef<WebGLShader> shader = NativeRef<WebGLShader>::adopt(new WebGLShader());
     shader->setOrigin(context);
-    shader->name = GLState::createShader(type);
+    if (current) shader->name = GLState::createShader(type);
     shader->shaderType = type;
     return shader;
 }
@@ -218,15 +245,22 @@ WebGLShader::~WebGLShader() {
     name = 0;
 }
 
+void WebGLShader::loseGLObject() {
+    if (name != 0) GLState::deleteShader(name);
+    name = 0;
+}
+
 void WebGLShader::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
 
 // Programs
 
 NativeRef<WebGLProgram> WebGLProgram::create(WebGLRenderingContextBase& context) {
-    context.makeContextCurrent();
+    // A lost context makes none, as a browser's answers null.
+    const bool current = context.makeContextCurrent();
+    if (context.isContextLost()) return {};
     NativeRef<WebGLProgram> program = NativeRef<WebGLProgram>::adopt(new WebGLProgram());
     program->setOrigin(context);
-    program->name = GLState::createProgram();
+    if (current) program->name = GLState::createProgram();
     return program;
 }
 
@@ -234,6 +268,13 @@ WebGLProgram::~WebGLProgram() {
     forgetUniformLocations();
     if (name != 0) GLState::deleteProgram(name);
     name = 0;
+}
+
+void WebGLProgram::loseGLObject() {
+    forgetUniformLocations();
+    if (name != 0) GLState::deleteProgram(name);
+    name = 0;
+    linked_ = false;
 }
 
 namespace {
@@ -365,10 +406,12 @@ bool WebGLProgram::detachShader(WebGLProgram* program, WebGLShader* shader) {
 // Textures
 
 NativeRef<WebGLTexture> WebGLTexture::create(WebGLRenderingContextBase& context) {
-    context.makeContextCurrent();
+    // A lost context makes none, as a browser's answers null.
+    const bool current = context.makeContextCurrent();
+    if (context.isContextLost()) return {};
     NativeRef<WebGLTexture> texture = NativeRef<WebGLTexture>::adopt(new WebGLTexture());
     texture->setOrigin(context);
-    texture->name = GLState::genTexture();
+    if (current) texture->name = GLState::genTexture();
     if (ImageCache* cache = webglImageCache()) cache->registerTexture(texture.get());
     return texture;
 }
@@ -380,6 +423,13 @@ WebGLTexture::~WebGLTexture() {
     name = 0;
     // Also for a name that was never made or already deleted: the registry must not keep a
     // pointer to a freed record.
+    if (ImageCache* cache = webglImageCache()) cache->unregisterTexture(this);
+}
+
+void WebGLTexture::loseGLObject() {
+    if (name != 0) GLState::deleteTexture(name);
+    name = 0;
+    storage.clear();
     if (ImageCache* cache = webglImageCache()) cache->unregisterTexture(this);
 }
 

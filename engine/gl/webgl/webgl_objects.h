@@ -4,6 +4,7 @@
 
 #include "engine/core/script/script_object.h"
 #include "engine/gl/image_cache.h"
+#include "engine/gl/webgl/webgl_budget.h"
 #include "engine/gl/webgl/webgl_element_indices.h"
 
 #include <GLES2/gl2.h>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,17 +29,33 @@ class WebGLRenderingContextBase;
 template <class T>
 using WebGLRef = PlainRef<T>;
 
+class WebGLObjectOrigin;
+
+// The objects a WebGL context made and that are still alive: what it deletes when it is lost. The
+// context's identity to them, too.
+struct WebGLObjectList {
+    std::unordered_set<WebGLObjectOrigin*> objects;
+};
+
 // The WebGL context that made an object, held weakly: WebGL refuses objects of another context,
 // and of a context that is gone (whose identity no new context can take).
 class WebGLObjectOrigin {
 public:
     bool madeBy(const WebGLRenderingContextBase& context) const;
+    // The context that made it is lost: its GL object is deleted (its name becomes 0), as if the
+    // page had deleted it. The context's GL context is current.
+    virtual void loseGLObject() = 0;
 
 protected:
+    WebGLObjectOrigin() = default;
+    ~WebGLObjectOrigin();
+    WebGLObjectOrigin(const WebGLObjectOrigin&) = delete;
+    WebGLObjectOrigin& operator=(const WebGLObjectOrigin&) = delete;
+    // Joins the context's list.
     void setOrigin(const WebGLRenderingContextBase& context);
 
 private:
-    std::weak_ptr<const int> origin_;
+    std::weak_ptr<WebGLObjectList> origin_;
 };
 
 // Each record's script class is set by the script bindings when they register it; until then a
@@ -51,6 +69,7 @@ public:
     static NativeRef<WebGLBuffer> create(WebGLRenderingContextBase& context);
     ~WebGLBuffer() override;
     void createWrapper(JSContextRef ctx) override;
+    void loseGLObject() override;
 
     GLuint name = 0;
     // The target it was first bound to (0 before): WebGL never lets a buffer change targets, so
@@ -73,6 +92,7 @@ public:
     static NativeRef<WebGLFramebuffer> create(WebGLRenderingContextBase& context);
     ~WebGLFramebuffer() override;
     void createWrapper(JSContextRef ctx) override;
+    void loseGLObject() override { deleteName(); }
 
     // Framebuffer names belong to one GL context (they are not shared): the name is deleted in the
     // context that made it, never under the same number in whichever context is current.
@@ -130,6 +150,7 @@ public:
     static NativeRef<WebGLRenderbuffer> create(WebGLRenderingContextBase& context);
     ~WebGLRenderbuffer() override;
     void createWrapper(JSContextRef ctx) override;
+    void loseGLObject() override;
 
     GLuint name = 0;
     // The format and size its storage was given, the format as WebGL names it (DEPTH_STENCIL,
@@ -137,6 +158,8 @@ public:
     GLenum internalFormat = 0;
     GLsizei width = 0;
     GLsizei height = 0;
+    // Its storage, counted in the engine's budget.
+    WebGLStorage storage;
 
 private:
     WebGLRenderbuffer() : ScriptObject(kTypeTag) {}
@@ -150,6 +173,7 @@ public:
     static NativeRef<WebGLShader> create(WebGLRenderingContextBase& context, GLenum type);
     ~WebGLShader() override;
     void createWrapper(JSContextRef ctx) override;
+    void loseGLObject() override;
 
     GLuint name = 0;
     GLenum shaderType = 0;
@@ -196,6 +220,7 @@ public:
     static NativeRef<WebGLProgram> create(WebGLRenderingContextBase& context);
     ~WebGLProgram() override;
     void createWrapper(JSContextRef ctx) override;
+    void loseGLObject() override;
 
     // Fills the empty slot of the shader's stage; false (nothing changed) for no shader, a deleted
     // one, an occupied slot or another type.
@@ -251,6 +276,7 @@ public:
     explicit WebGLTexture(GLuint existingName);
     ~WebGLTexture() override;
     void createWrapper(JSContextRef ctx) override;
+    void loseGLObject() override;
 
     // The size of its level 0 (a cube map's: of the face given last) as the last upload or copy of
     // this context gave it; 0 × 0 when none did (framebuffer and sampling checks then leave the
@@ -270,6 +296,9 @@ public:
     // WebGL 1 samples such a texture as incomplete (0, 0, 0, 1) unless it is clamped on both axes
     // and not mipmapped; GL itself may take it.
     bool samplesAsIncomplete() const;
+
+    // The storage of its images, counted in the engine's budget.
+    WebGLStorage storage;
 
 private:
     WebGLTexture() : ScriptObject(kTypeTag) {}

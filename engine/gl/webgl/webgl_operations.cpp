@@ -113,6 +113,7 @@ void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuff
     if (!makeContextCurrent() || !renderbuffer || refuseForeign(renderbuffer)) return;
     glDeleteRenderbuffers(1, &renderbuffer->name);
     renderbuffer->name = 0;
+    renderbuffer->storage.clear();
     if (boundRenderbuffer.get() == renderbuffer) boundRenderbuffer.reset();
     // GL takes it out of the framebuffer bound now, and only that one.
     if (boundFramebuffer) boundFramebuffer->detach(renderbuffer);
@@ -128,6 +129,7 @@ void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
     if (!makeContextCurrent() || !texture || refuseForeign(texture)) return;
     const GLuint old = texture->name;
     texture->name = 0;
+    texture->storage.clear();
     GLState::deleteTexture(old);
     shadow().forgetTexture(texture);
     if (boundFramebuffer) boundFramebuffer->detach(texture);
@@ -295,7 +297,7 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
         return;
     }
     if (refuseIncompleteFramebuffer()) return;
-    noteTextureStorage(target, level, width, height, internalformat, GL_UNSIGNED_BYTE);
+    if (!reserveTextureStorage(target, level, width, height, internalformat, GL_UNSIGNED_BYTE)) return;
     glCopyTexImage2D(target, level, internalformat, x, y, width, height, border);
     // Texels whose pixels lie outside the drawing buffer are transparent black, as a browser gives
     // them; GL leaves them undefined (old texels, often). A framebuffer of the game's is left to GL.
@@ -501,6 +503,7 @@ void WebGLRenderingContextBase::generateMipmap(GLenum target) {
         recordError(GL_INVALID_OPERATION);
         return;
     }
+    if (!reserveMipmapStorage(target)) return;
     GLState::generateMipmap(target);
 }
 
@@ -611,6 +614,7 @@ void WebGLRenderingContextBase::renderbufferStorage(GLenum target, GLenum intern
         recordError(GL_INVALID_VALUE);
         return;
     }
+    if (!reserveRenderbufferStorage(internalformat, width, height)) return;
     switch (internalformat) {
         case GL_RGBA4:
         case GL_RGB5_A1:

@@ -243,7 +243,7 @@ void WebGLRenderingContextBase::uploadTexImage2D(GLenum target, GLint level, GLi
         recordError(error);
         return;
     }
-    noteTextureStorage(target, level, width, height, format, type);
+    if (!reserveTextureStorage(target, level, width, height, format, type)) return;
     const GLint recorded = shadow().unpackAlignment;
     if (format == GL_RGBA || recorded == 1) {
         GLState::texImage2D(target, level, internalformat, width, height, border, format, type, pixels);
@@ -254,28 +254,13 @@ void WebGLRenderingContextBase::uploadTexImage2D(GLenum target, GLint level, GLi
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, recorded);
 }
 
-void WebGLRenderingContextBase::noteTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height,
-                                                   GLenum format, GLenum type) {
-    if (level != 0) return;
-    const bool cubeFace = target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
-    ScriptObject* bound = shadow().unitTexture(shadow().activeUnit, cubeFace ? GL_TEXTURE_CUBE_MAP : target);
-    WebGLTexture* texture = bound ? bound->as<WebGLTexture>() : nullptr;
-    if (!texture) return;
-    if (target == GL_TEXTURE_2D || cubeFace) {
-        texture->levelZeroWidth = width;
-        texture->levelZeroHeight = height;
-    }
-    // A format or type GL will refuse stores nothing.
-    const size_t bytes = uploadByteCount(width, height, format, type, 1, true).value_or(0);
-    bound->setNativeMemoryCost(cubeFace ? bytes * 6 : bytes);
-}
-
 void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, GLenum internalformat, GLenum format,
                                                     GLenum type, const Image* image) {
     if (!makeContextCurrent()) return;
     if (!image || !image->complete()) {
         // Large enough for one pixel of any format and type GL accepts here.
         static const uint8_t kZeroPixel[16] = {};
+        if (!reserveTextureStorage(target, level, 1, 1, format, type)) return;
         glTexImage2D(target, level, static_cast<GLint>(internalformat), 1, 1, 0, format, type, kZeroPixel);
         return;
     }
@@ -306,7 +291,7 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
         LARCH_LOGW("texImage2D: no texture registry to upload the image through");
         return;
     }
-    noteTextureStorage(target, level, image->width(), image->height(), format, type);
+    if (!reserveTextureStorage(target, level, image->width(), image->height(), format, type)) return;
     cache->texImage2DFromImage(target, level, format, type, image, unpackPremultiplyAlpha, shadow().unpackFlipY != 0);
 }
 
@@ -466,6 +451,7 @@ void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level,
         recordError(error);
         return;
     }
+    if (!reserveTextureBytes(target, level, width, height, data.size())) return;
     glCompressedTexImage2D(target, level, internalformat, width, height, border, static_cast<GLsizei>(data.size()),
                            data.data());
 }

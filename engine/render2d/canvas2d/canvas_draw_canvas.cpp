@@ -48,8 +48,7 @@ GLuint CanvasRenderingContext2D::copyPicture(ScriptObject* source, int& canvasWi
     bottomUp = false;
     if (auto* canvas = source->as<CanvasRenderingContext2D>()) {
         // A screen canvas's frame reaches the screen only at the frame's end: no picture to take yet.
-        if (canvas->attached_ || !canvas->makeCurrent()) return 0;
-        canvas->renderToTexture(canvas->texture_);
+        if (canvas->attached_ || !canvas->makeCurrent() || !canvas->renderToTexture(canvas->texture_)) return 0;
         picture = {0, 0, canvas->width_, canvas->height_, canvas->width_, canvas->height_};
         canvasWidth = picture.canvasWidth;
         canvasHeight = picture.canvasHeight;

@@ -27,12 +27,11 @@ uint64_t rgbaBytes(int64_t w, int64_t h) {
 
 int CanvasRenderingContext2D::getMaxTextureSize() {
     if (maxTextureSize_ == 0) {
-        GLContext* primary = GLContext::current();
-        if (!primary) return 1;
-        primary->makeCurrent();
-        GLint value = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
-        maxTextureSize_ = std::max(value, 1);
+        // The limit the engine's GL context read when it was made: asked again here, GL would answer
+        // 0 whenever no context happens to be current, and every canvas would be one pixel.
+        const GLContext* primary = primaryGLContext();
+        if (!primary || primary->maxTextureSize <= 0) return 1;
+        maxTextureSize_ = primary->maxTextureSize;
     }
     return maxTextureSize_;
 }
@@ -61,6 +60,8 @@ void CanvasRenderingContext2D::setCanvasWidth(int32_t w) {
     w = clampToMaxArea(clampToMaxTextureSize(w, true), height_);
     // A negative size has no pixels to hold: it counts as the smallest canvas.
     width_ = w <= 0 ? 1 : w;
+    pictureGranted_ = false;
+    noteNativeCost();
     if (attached_ && glContext_)
         applySize();
     else
@@ -71,6 +72,8 @@ void CanvasRenderingContext2D::setCanvasHeight(int32_t h) {
     if (h == height_) return;
     h = clampToMaxArea(clampToMaxTextureSize(h, false), width_);
     height_ = h <= 0 ? 1 : h;
+    pictureGranted_ = false;
+    noteNativeCost();
     if (attached_ && glContext_)
         applySize();
     else
@@ -82,6 +85,8 @@ void CanvasRenderingContext2D::render(bool flip) {
     glContext_->makeCurrent();
     vgCanvas_->endFrame(flip);
     frameDirty_ = false;
+    // The flush may have grown its buffers, textures or clip surface.
+    noteNativeCost();
 }
 
 void CanvasRenderingContext2D::drawPendingToScreen() {
@@ -108,12 +113,13 @@ void CanvasRenderingContext2D::endFrame() {
     screenHoldsFrame_ = false;
 }
 
-void CanvasRenderingContext2D::renderToTexture(GLuint name) {
-    if (!glContext_) return;
+bool CanvasRenderingContext2D::renderToTexture(GLuint name) {
+    if (!glContext_) return false;
     // The canvas's own texture holds what was drawn before the last read: the new commands are
     // drawn over it. It starts again empty only when first made or when the size changed.
     const bool keepDrawing = name == texture_ && textureWidth_ == width_ && textureHeight_ == height_;
-    if (!frameDirty_ && name != texture_) return;
+    if (!frameDirty_ && name != texture_) return true;
+    if (name == texture_ && !pictureFits()) return false;
     glContext_->makeCurrent();
     GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
     if (!frameDirty_ && keepDrawing) {
@@ -123,7 +129,7 @@ void CanvasRenderingContext2D::renderToTexture(GLuint name) {
         // A copy or read needs no stencil; the next drawing attaches one of its size.
         GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
         GLState::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-        return;
+        return true;
     }
     // A canvas never drawn at its size still gets its texture's storage, cleared: GL refuses to
     // attach a texture that has none, and the picture of such a canvas is transparent.
@@ -147,6 +153,7 @@ void CanvasRenderingContext2D::renderToTexture(GLuint name) {
     glClear(keepDrawing ? GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     GLState* state = GLState::current;
     render(state && state->unpackFlipY != 0);
+    return true;
 }
 
 void CanvasRenderingContext2D::drawToDrawingBuffer() {
@@ -180,7 +187,7 @@ void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int32_t target, in
     const GLuint bound = currentBoundTexture();
     if (bound == 0 || !makeCurrent()) return;
     // The whole picture, earlier drawing included, copied from the canvas's own texture.
-    renderToTexture(texture_);
+    if (!renderToTexture(texture_)) return;
     GLState::bindTexture(static_cast<GLenum>(target), bound);
     glCopyTexImage2D(static_cast<GLenum>(target), level, static_cast<GLenum>(format), 0, 0, width_, height_, 0);
 }
@@ -188,8 +195,7 @@ void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int32_t target, in
 void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset,
                                                                  int32_t yoffset) {
     const GLuint bound = currentBoundTexture();
-    if (!makeCurrent()) return;
-    renderToTexture(texture_);
+    if (!makeCurrent() || !renderToTexture(texture_)) return;
     GLState::bindTexture(static_cast<GLenum>(target), bound);
     glCopyTexSubImage2D(static_cast<GLenum>(target), level, xoffset, yoffset, 0, 0, width_, height_);
 }
@@ -197,10 +203,13 @@ void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int32_t target,
 void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::span<uint8_t> out) {
     if (out.size() < rgbaBytes(w, h) || rgbaBytes(w, h) == 0) return;
     if (!makeCurrent()) return;
-    if (attached_)
+    if (attached_) {
         drawPendingToScreen();
-    else
-        renderToTexture(texture_);
+    } else if (!renderToTexture(texture_)) {
+        // No picture within the budget: transparent, as it would be empty.
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(rgbaBytes(w, h)), uint8_t{0});
+        return;
+    }
     glFlush();
     GLState::pixelStorei(GL_PACK_ALIGNMENT, 4);
     // The screen holds the canvas at its place there; the texture holds it alone.

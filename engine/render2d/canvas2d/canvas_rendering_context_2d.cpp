@@ -26,8 +26,10 @@ const ScriptTypeTag CanvasRenderingContext2D::kTypeTag{"CanvasRenderingContext2D
 namespace {
 
 constexpr float kMinFontSize = 1.1920929e-7f;
-// Measured on llvmpipe: a vector canvas's compiled program, buffers and ramp once it has drawn.
-constexpr size_t kVGCanvasCost = size_t{1} << 20;
+// Measured on llvmpipe: what a vector canvas holds beside its textures and buffers once it has
+// drawn (its context's path and call stores, its share of the driver's state). Its program is
+// shared with the engine's other canvases.
+constexpr size_t kVGCanvasCost = size_t{48} << 10;
 
 // A browser ignores a transform with an infinite or NaN argument: the matrix never holds one.
 bool allFinite(std::initializer_list<float> values) {
@@ -84,19 +86,50 @@ NativeRef<CanvasRenderingContext2D> CanvasRenderingContext2D::createWithinLimit(
     NativeContext* context = NativeContext::current();
     if (!context) return create(attached);
     NativeContext::Canvas2DBudget& budget = *context->canvas2DBudget;
-    const auto full = [&budget] { return budget.liveBytes + kVGCanvasCost > kMaxLiveBytes; };
-    // Contexts the game has let go of may be what fills it; one collection a frame is enough to
-    // find them.
-    if (full() && budget.refusedFrame != ScriptObject::frameCounter() && context->scriptEngine)
-        context->scriptEngine->gc();
-    if (full()) {
-        if (budget.refusedFrame != ScriptObject::frameCounter())
-            LARCH_LOGE("CanvasRenderingContext2D: canvases hold %zu bytes; one more would pass the limit of %zu",
-                       budget.liveBytes, kMaxLiveBytes);
-        budget.refusedFrame = ScriptObject::frameCounter();
+    if (!budgetFits(budget, kVGCanvasCost)) collectOncePerFrame(budget);
+    if (!budgetFits(budget, kVGCanvasCost)) {
+        refuse(budget, "one more canvas");
         return {};
     }
     return create(attached);
+}
+
+bool CanvasRenderingContext2D::pictureFits() {
+    // The screen canvas draws into the screen.
+    if (pictureGranted_ || attached_ || !budget_) return true;
+    const size_t picture = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+    const size_t allocated = static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4;
+    const size_t more = picture > allocated ? picture - allocated : 0;
+    if (!budgetFits(*budget_, more)) {
+        collectOncePerFrame(*budget_);
+        if (glContext_) glContext_->makeCurrent();
+    }
+    if (!budgetFits(*budget_, more)) {
+        refuse(*budget_, "a canvas's picture");
+        return false;
+    }
+    pictureGranted_ = true;
+    noteNativeCost();
+    return true;
+}
+
+void CanvasRenderingContext2D::collectOncePerFrame(const NativeContext::Canvas2DBudget& budget) {
+    // Contexts the game has let go of may be what fills it; one collection a frame is enough to
+    // find them. Their destruction makes their own GL contexts current.
+    NativeContext* context = NativeContext::current();
+    if (budget.refusedFrame != ScriptObject::frameCounter() && context && context->scriptEngine)
+        context->scriptEngine->gc();
+}
+
+bool CanvasRenderingContext2D::budgetFits(const NativeContext::Canvas2DBudget& budget, size_t more) {
+    return budget.liveBytes + budget.spareBytes + more <= kMaxLiveBytes;
+}
+
+void CanvasRenderingContext2D::refuse(NativeContext::Canvas2DBudget& budget, const char* what) {
+    if (budget.refusedFrame != ScriptObject::frameCounter())
+        LARCH_LOGE("CanvasRenderingContext2D: canvases hold %zu bytes; %s would pass the limit of %zu",
+                   budget.liveBytes + budget.spareBytes, what, kMaxLiveBytes);
+    budget.refusedFrame = ScriptObject::frameCounter();
 }
 
 CanvasRenderingContext2D::~CanvasRenderingContext2D() {
@@ -127,14 +160,23 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
     texture_ = GLState::genTexture();
     fontSelection_ = std::make_unique<FontSelection>();
     fontSelection_->family.clear();
-    vgCanvas_ = std::make_unique<VGCanvas>(attached_, context->getDefaultFramebuffer(), context->getStencilRenderbuffer());
+    VGProgramCache* programs = nullptr;
+    if (budget_) {
+        if (!budget_->vgPrograms) budget_->vgPrograms = std::make_shared<VGProgramCache>();
+        programs = budget_->vgPrograms.get();
+    }
+    vgCanvas_ = std::make_unique<VGCanvas>(attached_, context->getDefaultFramebuffer(), context->getStencilRenderbuffer(),
+                                           programs);
     noteNativeCost();
     applySize();
 }
 
 void CanvasRenderingContext2D::noteNativeCost() {
-    const size_t texture = static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4;
-    const size_t bytes = vgCanvas_ ? kVGCanvasCost + texture : texture;
+    const size_t allocated = static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4;
+    // A canvas granted its picture holds it at its size from then on (allocated when first read
+    // or drawn on).
+    const size_t picture = pictureGranted_ ? static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4 : 0;
+    const size_t bytes = (vgCanvas_ ? kVGCanvasCost + vgCanvas_->heldBytes() : 0) + std::max(allocated, picture);
     if (budget_) budget_->liveBytes = budget_->liveBytes - nativeMemoryCost() + bytes;
     setNativeMemoryCost(bytes);
 }
@@ -265,6 +307,7 @@ FontCache* CanvasRenderingContext2D::fontCache() { return FontCache::of(NativeCo
 bool CanvasRenderingContext2D::beginDrawing() {
     if (!frameBegun_) {
         if (!makeCurrent()) return false;
+        if (!pictureFits()) return false;
         vgCanvas_->beginFrame(width_, height_);
         vgCanvas_->transform(matrix_[0], matrix_[1], matrix_[2], matrix_[3], matrix_[4], matrix_[5]);
         pendingMoveX_ = pendingMoveY_ = 0;

@@ -113,8 +113,9 @@ public:
     void endFrame() override;
     // Draws what is pending into the texture `name` and leaves it attached to the framebuffer.
     // The canvas's own texture is always attached, holding its whole picture (transparent when
-    // never drawn); another texture only when something is pending.
-    void renderToTexture(GLuint name);
+    // never drawn); another texture only when something is pending. False, with nothing attached,
+    // when the canvas's own texture cannot have storage within the budget.
+    bool renderToTexture(GLuint name);
     void copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) override;
     bool readPicture(std::vector<uint8_t>& rgba, int& width, int& height) override;
     void copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset, int32_t yoffset) override;
@@ -157,9 +158,19 @@ private:
     static void useCanvasBlending();
     void attach(GLContext* context);
     void applySize();
-    // Tells the collector what this context holds in the driver: the vector canvas's program and
-    // buffers, and its texture at the size last allocated.
+    // Tells the collector and the engine's budget what this context holds in the driver: once
+    // drawn into, the vector canvas's stores, textures and buffers, and its picture at its size.
     void noteNativeCost();
+    // A script collection, unless one was made for the budget in this frame already.
+    static void collectOncePerFrame(const NativeContext::Canvas2DBudget& budget);
+    // Whether the canvases of the engine may hold `more` bytes beside what they hold now.
+    static bool budgetFits(const NativeContext::Canvas2DBudget& budget, size_t more);
+    // Logs, once a frame, that `what` was refused.
+    static void refuse(NativeContext::Canvas2DBudget& budget, const char* what);
+    // Grants the canvas its picture at its size (counted from then on) when the budget can take
+    // it; false (logged) when it cannot: the canvas then draws nothing, as a browser's canvas
+    // whose storage cannot be had.
+    bool pictureFits();
     // Begins the frame when none is, then marks it dirty; false when no GL context can be had.
     bool beginDrawing();
     void flushPendingMove();
@@ -196,6 +207,8 @@ private:
     // The size `texture_` was last allocated at (0 before).
     int textureWidth_ = 0;
     int textureHeight_ = 0;
+    // The budget counts the picture at the canvas's present size (pictureFits).
+    bool pictureGranted_ = false;
     // The screen holds the part of this frame drawn for a pixel read.
     bool screenHoldsFrame_ = false;
     int textBaseline_ = 0;

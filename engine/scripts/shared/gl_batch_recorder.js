@@ -31,6 +31,9 @@ exports.FLAVOURS = FLAVOURS;
 // the game sees neither among its context's properties.
 var NATIVE = Symbol('native context');
 var BATCH_ID = Symbol('batch context id');
+// A recorded WebGL context's buffer bindings as recorded: buffer target -> the batch object bound
+// there (null for none). Each context has its own, as GL has.
+var BOUND_BUFFERS = Symbol('bound buffers');
 
 // The executor's command table ([[id, method name, operand letters], ...], GLBatch.commandTable())
 // split into WebGL and canvas 2D commands: method name -> { id, operands }.
@@ -69,8 +72,9 @@ function Recorder(options) {
     // The context classes' prototypes, once installed.
     this.webglProto = null;
     this.canvasProto = null;
-    this.boundBuffers = {};
     this.drawSinceBufferFlush = false;
+    // Recorded contexts the engine has lost: they make no more objects.
+    this.lost = new WeakSet();
 }
 exports.Recorder = Recorder;
 exports.create = function (options) { return new Recorder(options); };
@@ -153,7 +157,13 @@ Recorder.prototype.recordedContext = function (context, prototype, isWebGL) {
     var recorded = Object.create(prototype);
     Object.defineProperty(recorded, NATIVE, { value: context });
     Object.defineProperty(recorded, BATCH_ID, { value: this.batch.getContextBatchId(context, isWebGL) });
+    if (isWebGL) Object.defineProperty(recorded, BOUND_BUFFERS, { value: {} });
     return recorded;
+};
+
+// The engine lost the context: its create methods answer null from now on, as a browser's do.
+Recorder.prototype.noteLost = function (context) {
+    this.lost.add(context);
 };
 
 // The batch context id of a recorded context (undefined for any other object).
@@ -316,7 +326,7 @@ Recorder.prototype.installWebGL = function (proto) {
         r.u32[r.position++] = bindBufferId;
         r.u32[r.position++] = target;
         r.u32[r.position++] = idOf(buffer);
-        r.boundBuffers[target] = buffer ? buffer.batchObject : null;
+        this[BOUND_BUFFERS][target] = buffer ? buffer.batchObject : null;
     };
 
     var bindAttribLocationId = idOfCommand('bindAttribLocation');
@@ -348,6 +358,7 @@ Recorder.prototype.installWebGL = function (proto) {
     Object.keys(commands).filter(function (method) { return /^create\w+$/.test(method); }).forEach(function (method) {
         var id = commands[method].id, words = commands[method].operands.length + 1, marksBuffer = method === 'createBuffer';
         proto[method] = function () {
+            if (r.lost.has(this)) return null;
             r.begin(this, words);
             var handle = r.newSlot();
             r.u32[r.position++] = id;
@@ -358,12 +369,17 @@ Recorder.prototype.installWebGL = function (proto) {
         };
     });
     Object.keys(commands).filter(function (method) { return /^delete\w+$/.test(method); }).forEach(function (method) {
-        var id = commands[method].id;
+        var id = commands[method].id, isBuffer = method === 'deleteBuffer';
         proto[method] = function (object) {
             var slot = flavour.deleteNullThrows ? object.batchId : idOf(object);
             r.begin(this, 2);
             r.u32[r.position++] = id;
             r.u32[r.position++] = slot;
+            // A deleted buffer is bound nowhere in its context from now on.
+            if (isBuffer && object) {
+                var bound = this[BOUND_BUFFERS];
+                for (var target in bound) if (bound[target] === object.batchObject) bound[target] = null;
+            }
         };
     });
 
@@ -394,15 +410,19 @@ Recorder.prototype.installWebGL = function (proto) {
         return shaders ? Array.prototype.map.call(shaders, function (shader) { return r.handleOf(shader); }) : shaders;
     };
 
+    // An upload needs the buffer its context has bound now: the recorded binding is made at once
+    // (the commands before it still run in order), unless a recorded draw must read the old data
+    // first or no buffer is bound (one deleted since may still be in GL until its command runs):
+    // then everything recorded runs first.
     function upload(direct) {
         return function (target) {
             r.select(this);
-            if (r.drawSinceBufferFlush) {
+            var bound = this[BOUND_BUFFERS][target];
+            if (r.drawSinceBufferFlush || !bound) {
                 r.flush();
                 r.drawSinceBufferFlush = false;
             } else {
-                var bound = r.boundBuffers[target];
-                r.batch.bindBuffer(r.selected, target, bound === undefined ? null : bound);
+                r.batch.bindBuffer(r.selected, target, bound);
             }
             return direct.apply(nativeOf(this), arguments);
         };

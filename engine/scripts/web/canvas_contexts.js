@@ -2,6 +2,7 @@
 // laid over both when larch_native.nativeGLBatch is on), the game library's `larch` namespace.
 
 var contextSetup = require('shared/context_setup');
+var events = require('shared/events');
 
 var recorder = null;
 var screenCanvas = null;
@@ -39,6 +40,7 @@ exports.getContext = function (canvas, type, attributes) {
         kind = larchNative.WebGLRenderingContext;
         // The display-list renderer draws the screen itself once initialised: WebGL then stays off it.
         context = kind.create(isScreen && !require('web/display_list_writer').isInitialised(), attributes);
+
     } else if (type === '2d') {
         kind = larchNative.CanvasRenderingContext2D;
         // None when the canvases hold all the memory they may, as a browser answers.
@@ -48,8 +50,18 @@ exports.getContext = function (canvas, type, attributes) {
     } else {
         return null;
     }
+    var engineContext = context;
     // The game gets a plain object over the engine's context: its calls record in script.
     if (recorder) context = recorder.recordedContext(context, kind.prototype, type === 'webgl');
+    if (type === 'webgl') {
+        // The engine loses the oldest of too many contexts, as a browser does: the page hears of it
+        // on the canvas, after the call that made it happen.
+        var given = context;
+        engineContext.$contextLost = function () {
+            if (recorder) recorder.noteLost(given);
+            events.raiseAsync(canvas, 'webglcontextlost', { statusMessage: '' });
+        };
+    }
     canvas.$context = context;
     context.canvas = canvas;
     if (type === 'webgl') {

@@ -248,4 +248,8 @@ inline void runHostileSweep(const std::string& sweeper, const std::function<std:
 // Starts a new peak: from now VmHWM counts from the present resident memory.
 inline void resetResidentPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// How far the peak rose above `before`. The kernel counts resident memory per thread and adds it
+// up now and then, so a peak read after a reset may lie a little below a figure read before it.
+inline size_t residentGrowth(size_t before, size_t peak) { return peak > before ? peak - before : 0; }
+
 }  // namespace larch::playertest

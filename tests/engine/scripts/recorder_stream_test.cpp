@@ -170,8 +170,10 @@ TEST_F(RecorderStreamTest, BufferUploadsFlushAfterADrawOrCreationAndBindAtOnceOt
     EXPECT_EQ(js("flushes.length + ' ' + calls.join(' ')"), "1 batch.bindBuffer 1 34962 50 bufferSubData(34962,0,8)");
     js("calls = []; a.drawArrays(4, 0, 3); a.bufferData(0x8893, 4, 0x88E4);");
     EXPECT_EQ(js("flushes.length + ' ' + calls.join(' ')"), "2 bufferData(34963,4,35044)");
+    // Nothing recorded as bound there (a buffer deleted since may still be bound in GL until its
+    // command runs): what is recorded runs first, and the upload finds GL's own binding.
     js("calls = []; a.bufferData(0x8893, 4, 0x88E4);");
-    EXPECT_EQ(js("calls.join(' ')"), "batch.bindBuffer 1 34963 null bufferData(34963,4,35044)");
+    EXPECT_EQ(js("flushes.length + ' ' + calls.join(' ')"), "3 bufferData(34963,4,35044)");
 }
 
 TEST_F(RecorderStreamTest, QuestionsFlushAndAskTheBatchOrTheContext) {

@@ -78,7 +78,7 @@ TEST_F(WaHostileArgumentsTest, EveryMethodTakesExtremeValuesWithoutHarm) {
     for (const char* member : {"wx.request", "wx.setStorageSync", "WebGLRenderingContext.readPixels",
                                "CanvasRenderingContext2D.getImageData", "fs.writeFileSync"})
         EXPECT_EQ(js("called.indexOf('" + std::string(member) + "') >= 0"), "true") << member;
-    EXPECT_LT(peak - before, size_t{1} << 30) << "before " << before << " peak " << peak;
+    EXPECT_LT(residentGrowth(before, peak), size_t{1} << 30) << "before " << before << " peak " << peak;
     std::printf("swept %s members; resident %zu MiB, peak %zu MiB\n", js("called.length").c_str(), before >> 20,
                 peak >> 20);
 }

@@ -267,11 +267,11 @@ TEST_F(WebCanvasHostileValuesTest, TheCollectorKnowsWhatEachContextHolds) {
     const size_t before = ScriptObject::liveNativeMemory();
     js("go = true");
     ASSERT_TRUE(framesUntil("made + refused === 1000"));
-    // Each context that has drawn holds its program and buffers in the driver and its 300 x 150
-    // texture: unknown to the collector, a hundred of them would not make a collection due.
+    // Each context that has drawn holds its 300 x 150 picture and its vector canvas's stores:
+    // unknown to the collector, a hundred of them would not make a collection due.
     const size_t made = std::stoul(js("made"));
     EXPECT_GE(made, 100u);
-    EXPECT_GT(ScriptObject::liveNativeMemory(), before + (made << 20));
+    EXPECT_GT(ScriptObject::liveNativeMemory(), before + made * (300 * 150 * 4));
 }
 
 // The thousand canvases of one frame hold what the canvases may hold, not what a thousand would;
@@ -284,7 +284,7 @@ TEST_F(WebCanvasHostileValuesTest, CanvasesOfOneFrameHoldBoundedMemoryAndLaterOn
     js("go = true");
     ASSERT_TRUE(framesUntil("made + refused === 1000"));
     const size_t peak = residentBytes("VmHWM");
-    EXPECT_LT(peak - before, size_t{512} << 20) << "before " << before << " peak " << peak << " made " << js("made");
+    EXPECT_LT(residentGrowth(before, peak), size_t{512} << 20) << "before " << before << " peak " << peak << " made " << js("made");
 
     ASSERT_EQ(runFrames(10), 10);
     js("keep()");
@@ -326,7 +326,7 @@ TEST_F(WebCanvasHostileValuesTest, ACanvasLargerThanAllCanvasesMayHoldIsDrawnSma
     ASSERT_TRUE(framesUntil("colour !== ''"));
     const size_t peak = residentBytes("VmHWM");
     EXPECT_EQ(js("colour"), "255,0,0,255");
-    EXPECT_LT(peak - before, size_t{512} << 20) << "before " << before << " peak " << peak;
+    EXPECT_LT(residentGrowth(before, peak), size_t{512} << 20) << "before " << before << " peak " << peak;
 }
 
 }  // namespace

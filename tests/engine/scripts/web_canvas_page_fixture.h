@@ -13,8 +13,26 @@
 
 namespace larch::playertest {
 
+// A page's frame loop for test calls: each frame runs the pending `job`, keeping its answer in
+// `result` (see WebCanvasPageTest::inFrame).
+inline constexpr const char* kFrameJobScript = R"JS(
+var job = null, result;
+requestAnimationFrame(function frameJob() {
+  if (job) { result = job(); job = null; }
+  requestAnimationFrame(frameJob);
+});
+)JS";
+
 class WebCanvasPageTest : public WebPageFixture {
 protected:
+    // The page's answer to `call`, run inside a frame as a game's drawing runs, through the page's
+    // `job` (kFrameJobScript or a loop of its own like it).
+    std::string inFrame(const std::string& call) {
+        js("job = function () { return " + call + "; };");
+        EXPECT_TRUE(framesUntil("job === null")) << call;
+        return js("result");
+    }
+
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
 

@@ -4,6 +4,7 @@
 // answer. It must throw or fail where it does, never crash, and hold bounded memory. The classes
 // are swept in a few groups, each a test of its own, so that they run side by side.
 #include "engine/core/script/array_buffer_budget.h"
+#include "engine/gl/webgl/webgl_budget.h"
 #include "tests/engine/scripts/hostile_arguments_sweep.h"
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
@@ -84,6 +85,27 @@ constexpr const char* kSkip =
     " 'Location.protocol', 'Location.search', 'WEBGL_lose_context.loseContext',"
     " 'WebGLRenderingContext.create', 'CanvasRenderingContext2D.create', 'XMLHttpRequest.send']";
 
+// What a hostile page does to WebGL's bounds, in frames after the sweep: WebGL canvases kept by the
+// hundred and made by the hundred in a loop, and forty textures of 8192 x 8192 in one frame.
+constexpr const char* kWebGLFlood = R"JS(
+var flooded = false, floodKept = [];
+requestAnimationFrame(function () {
+  for (var i = 0; i < 600; i++) {
+    var canvas = document.createElement('canvas');
+    canvas.width = 256; canvas.height = 256;
+    var c = canvas.getContext('webgl');
+    c.clear(c.COLOR_BUFFER_BIT);
+    if (i % 2) floodKept.push(c);
+  }
+  var last = floodKept[floodKept.length - 1];
+  for (var j = 0; j < 40; j++) {
+    last.bindTexture(last.TEXTURE_2D, last.createTexture());
+    last.texImage2D(last.TEXTURE_2D, 0, last.RGBA, 8192, 8192, 0, last.RGBA, last.UNSIGNED_BYTE, null);
+  }
+  flooded = true;
+});
+)JS";
+
 class WebHostileArgumentsTest : public WebCanvasPageTest {
 protected:
     // Sweeps the group's seeds (the window's: every member of the global object besides) with the
@@ -116,12 +138,20 @@ protected:
             runFrames(1);
             loop.runUntilIdle();
         }
+        if (group == "webgl") {
+            js(kWebGLFlood);
+            EXPECT_TRUE(framesUntil("flooded"));
+            // The sixteen live contexts are the last made, half of them kept.
+            EXPECT_EQ(js("floodKept.filter(function (c) { return !c.isContextLost(); }).length"), "8");
+        }
         const size_t peak = residentBytes("VmHWM");
 
         EXPECT_EQ(js("1 + 1"), "2");
         for (const char* member : reached)
             EXPECT_EQ(js("sweeper.called.indexOf('" + std::string(member) + "') >= 0"), "true") << member;
-        EXPECT_LT(peak - before, size_t{1} << 30) << "before " << before << " peak " << peak;
+        // The WebGL flood may fill the engine's texture budget besides.
+        const size_t bound = (size_t{1} << 30) + (group == "webgl" ? WebGLBudget::defaultByteLimit() : 0);
+        EXPECT_LT(residentGrowth(before, peak), bound) << "before " << before << " peak " << peak;
         std::printf("%s: swept %s members; resident %zu MiB, peak %zu MiB\n", group.c_str(),
                     js("sweeper.called.length").c_str(), before >> 20, peak >> 20);
     }
@@ -168,7 +198,7 @@ TEST_F(WebHostileArgumentsTest, TypedArraysWrittenAndKeptStopAtTheBudget) {
                  "refused + ' ' + (kept.length >= 6 && kept.length <= 8)"),
               "RangeError true");
     const size_t peak = residentBytes("VmHWM");
-    EXPECT_LT(peak - before, ArrayBufferBudget::kDefaultCap + (size_t{256} << 20)) << "before " << before << " peak " << peak;
+    EXPECT_LT(residentGrowth(before, peak), ArrayBufferBudget::kDefaultCap + (size_t{256} << 20)) << "before " << before << " peak " << peak;
     runFrames(1);
     EXPECT_EQ(js("kept[kept.length - 1][(64 << 20) - 1]"), "7");
     // Let go of, they make room again.

@@ -236,11 +236,6 @@ protected:
     }
 
     // The call's answer, made in a frame.
-    std::string inFrame(const std::string& call) {
-        js("job = function () { return " + call + "; };");
-        EXPECT_TRUE(framesUntil("job === null")) << call;
-        return js("result");
-    }
     std::vector<int> sampled(const std::string& call) { return numbersOf(inFrame(call)); }
 };
 

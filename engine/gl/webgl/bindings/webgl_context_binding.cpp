@@ -18,8 +18,8 @@ namespace {
 
 using WebGLBase = WebGLRenderingContextBase;
 
-JSValueRef webglContextNotLost(JSContextRef ctx, WebGLBase&, size_t, const JSValueRef[]) {
-    return ScriptNumbers::boolean(ctx, false);
+JSValueRef webglIsContextLost(JSContextRef ctx, WebGLBase& gl, size_t, const JSValueRef[]) {
+    return ScriptNumbers::boolean(ctx, gl.isContextLost());
 }
 
 // The attributes in force, as a new plain object each time (a page may change what it is given).
@@ -247,7 +247,7 @@ constexpr JSStaticFunction kWebGLContextFunctions[] = {
     {"isRenderbuffer", Forward<&WebGLBase::isRenderbuffer>::call, 0},
     {"isShader", Forward<&WebGLBase::isShader>::call, 0},
     {"isTexture", Forward<&WebGLBase::isTexture>::call, 0},
-    {"isContextLost", custom<webglContextNotLost>, 0},
+    {"isContextLost", custom<webglIsContextLost>, 0},
     {"isEnabled", Forward<&WebGLBase::isEnabled>::call, 0},
     {"lineWidth", Forward<&WebGLBase::lineWidth>::call, 0},
     {"linkProgram", Forward<&WebGLBase::linkProgram>::call, 0},

@@ -141,8 +141,8 @@ TEST_F(WebGLCollectionTest, NativeMemoryOfContextsAndTexturesDecidesWhenACollect
     ASSERT_TRUE(gl->drawingBufferTexture);
     EXPECT_EQ(gl->drawingBufferTexture->nativeMemoryCost(), 64u * 32 * 4);
     EXPECT_EQ(jsc::nativeObjectOf<WebGLTexture>(ctx(), eval("t"))->nativeMemoryCost(), 16u * 8 * 4);
-    // A cube face's level 0 stands for all six faces.
-    EXPECT_EQ(jsc::nativeObjectOf<WebGLTexture>(ctx(), eval("cube"))->nativeMemoryCost(), 4u * 4 * 4 * 6);
+    // Each image uploaded counts for itself: one face's levels 0 and 1 here.
+    EXPECT_EQ(jsc::nativeObjectOf<WebGLTexture>(ctx(), eval("cube"))->nativeMemoryCost(), 4u * 4 * 4 + 2 * 2 * 4);
 
     collect();
     EXPECT_FALSE(ScriptObject::nativeMemoryCollectionDue());

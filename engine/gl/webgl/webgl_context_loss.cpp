@@ -1,0 +1,40 @@
+// The WebGL context's place in the engine's budget, and its loss when there are too many.
+#include "engine/core/logger.h"
+#include "engine/core/native_context.h"
+#include "engine/gl/webgl/webgl_context.h"
+
+#include <vector>
+
+namespace larch {
+
+void WebGLRenderingContextBase::enterBudget() {
+    if (!budget_) budget_ = WebGLBudget::of(NativeContext::current());
+    if (!budget_) return;
+    if (WebGLRenderingContextBase* oldest = budget_->enter(*this)) {
+        LARCH_LOGW("WebGL: more than %zu live contexts; the oldest is lost", WebGLBudget::kMaxContexts);
+        oldest->loseContext();
+    }
+}
+
+void WebGLRenderingContextBase::loseContext() {
+    if (lost_) return;
+    GLContext* previous = GLContext::current();
+    const GLContext* own = glContext;
+    if (budget_) budget_->leave(*this);
+    if (glContext) {
+        glContext->makeCurrent();
+        // The objects it made stay alive as the page's handles, without GL objects or storage.
+        const std::vector<WebGLObjectOrigin*> made(objects_->objects.begin(), objects_->objects.end());
+        for (WebGLObjectOrigin* object : made) object->loseGLObject();
+    }
+    for (WebGLStorage& storage : defaultTextures_) storage.clear();
+    drawingBufferStorage_.clear();
+    lost_ = true;
+    pendingError_ = kContextLostWebGL;
+    releaseGLContext();
+    if (previous && previous != own) previous->makeCurrent();
+    // The adapter raises the page's event; the script does nothing else here.
+    ScriptObject::invoke(this, kValueUndefined, "$contextLost");
+}
+
+}  // namespace larch

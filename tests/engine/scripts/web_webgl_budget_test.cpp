@@ -1,0 +1,177 @@
+// What a page's WebGL contexts may hold together, with the batch recorder off and on: past sixteen
+// live contexts the oldest is lost (its canvas hears "webglcontextlost", isContextLost() answers
+// true and its GL objects are freed), and texture storage past the engine's byte budget is refused
+// with OUT_OF_MEMORY and stores nothing. Peak resident memory stays bounded either way.
+#include "engine/gl/webgl/webgl_budget.h"
+#include "tests/engine/scripts/hostile_arguments_sweep.h"
+#include "tests/engine/scripts/web_canvas_page_fixture.h"
+
+#include <string>
+
+namespace larch::playertest {
+namespace {
+
+// contexts(count, keep): makes `count` WebGL canvases of 64 x 64, each cleared to a colour of its
+// own and given a texture; kept ones stay in `kept`. state() answers, per kept context, "L" when
+// lost (with its first and second getError) or its centre colour's red channel when live.
+// uploads(count, size, pixels) uploads `count` textures of size x size RGBA into the screen
+// context, answering the error each left.
+constexpr const char* kBudgetScript = R"JS(
+var kept = [], lostEvents = 0, screenGL = null, textures = [];
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  screen.width = 64; screen.height = 48;
+  document.body.appendChild(screen);
+  screenGL = screen.getContext('webgl');
+});
+function contexts(count, keep) {
+  for (var i = 0; i < count; i++) {
+    var canvas = document.createElement('canvas');
+    canvas.width = 64; canvas.height = 64;
+    canvas.addEventListener('webglcontextlost', function (event) {
+      if (event.type === 'webglcontextlost' && event.target.getContext('webgl').isContextLost()) lostEvents++;
+    });
+    var gl = canvas.getContext('webgl');
+    gl.clearColor((kept.length % 200) / 255, 0, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    var texture = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 256, 256, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    if (keep) kept.push({ gl: gl, texture: texture });
+  }
+  return kept.length;
+}
+function state() {
+  return kept.map(function (k) {
+    var gl = k.gl;
+    if (gl.isContextLost()) return 'L' + gl.getError() + ',' + gl.getError() + (gl.isTexture(k.texture) ? 't' : '');
+    var out = new Uint8Array(4);
+    gl.readPixels(32, 32, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);
+    return String(out[0]) + (gl.isTexture(k.texture) ? '' : '!');
+  }).join(' ');
+}
+function uploads(count, size, withPixels) {
+  var gl = screenGL, pixels = withPixels ? new Uint8Array(size * size * 4) : null, answers = [];
+  for (var i = 0; i < count; i++) {
+    var texture = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, size, size, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+    answers.push(gl.getError());
+    textures.push(texture);
+  }
+  return answers.join(',');
+}
+// The framebuffer status of a texture as colour attachment: complete only with storage.
+function status(texture) {
+  var gl = screenGL, framebuffer = gl.createFramebuffer();
+  gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+  gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+  var answer = gl.checkFramebufferStatus(gl.FRAMEBUFFER);
+  gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+  gl.deleteFramebuffer(framebuffer);
+  return answer;
+}
+)JS";
+
+class WebWebGLBudgetTest : public WebCanvasPageTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void startBudgetPage() {
+        startPage(GetParam(), std::string("<html><body><script>") + kFrameJobScript + kBudgetScript +
+                                  "</script></body></html>");
+        ASSERT_TRUE(framesUntil("screenGL !== null"));
+    }
+
+    // Checks that `answers` (the errors of `count` uploads of `bytes` each) are the uploads the
+    // budget holds, answered 0, then refusals with OUT_OF_MEMORY; the budget also holds the small
+    // drawing buffers. Answers how many were taken.
+    static size_t checkUploads(const std::string& answers, size_t count, size_t bytes) {
+        const size_t limit = WebGLBudget::defaultByteLimit();
+        size_t taken = 0;
+        while (answers.compare(taken * 2, 2, taken + 1 < count ? "0," : "0") == 0 && taken < count) ++taken;
+        std::string refused;
+        for (size_t i = taken; i < count; ++i) refused += (refused.empty() ? "" : ",") + std::string("1285");
+        EXPECT_EQ(answers.substr(std::min(answers.size(), taken * 2)), refused) << answers;
+        EXPECT_LE(taken * bytes, limit) << answers;
+        EXPECT_GT((taken + 1) * bytes, limit - (size_t{16} << 20)) << answers;
+        return taken;
+    }
+};
+
+TEST_P(WebWebGLBudgetTest, PastSixteenLiveContextsTheOldestAreLostAndHearOfIt) {
+    startBudgetPage();
+    // The screen's context is the oldest of the 41: it is lost first, then the first 24 kept.
+    EXPECT_EQ(inFrame("contexts(40, true)"), "40");
+    ASSERT_TRUE(framesUntil("lostEvents >= 24"));
+    EXPECT_EQ(js("lostEvents"), "24");
+    EXPECT_EQ(inFrame("screenGL.isContextLost()"), "true");
+    std::string expected;
+    for (int i = 0; i < 40; ++i) expected += (i ? " " : "") + (i < 24 ? std::string("L37442,0") : std::to_string(i));
+    EXPECT_EQ(inFrame("state()"), expected);
+    // A lost context answers as lost from then on, and makes nothing.
+    EXPECT_EQ(inFrame("[kept[0].gl.createTexture(), kept[0].gl.getError(), kept[0].gl.getParameter(kept[0].gl.VIEWPORT)]"
+                      ".map(String).join()"),
+              "null,0,null");
+}
+
+TEST_P(WebWebGLBudgetTest, ContextsMadeByTheHundredHoldBoundedMemory) {
+    startBudgetPage();
+    // The engine's GL contexts and programs are made before the peak starts.
+    inFrame("contexts(1, false)");
+    resetResidentPeak();
+    const size_t before = residentBytes("VmRSS");
+    inFrame("contexts(100, false)");
+    EXPECT_EQ(inFrame("contexts(100, true)"), "100");
+    runFrames(2);
+    const size_t peak = residentBytes("VmHWM");
+    // Sixteen live contexts with their drawing buffers and textures, and the records of the rest.
+    EXPECT_LT(peak, before + (size_t{160} << 20)) << "before " << before << " peak " << peak;
+}
+
+TEST_P(WebWebGLBudgetTest, TexturesPastTheBudgetAreRefusedAndStoreNothing) {
+    startBudgetPage();
+    constexpr size_t kPicture = size_t{8192} * 8192 * 4;
+    // Forty pictures in one frame, without pixels: the budget counts what GL would allocate.
+    checkUploads(inFrame("uploads(40, 8192, false)"), 40, kPicture);
+    EXPECT_EQ(inFrame("[status(textures[0]), status(textures[39])].join()"), "36053,36054");
+    // Storage given back by deletion is there for the next upload.
+    EXPECT_EQ(inFrame("screenGL.deleteTexture(textures[0]), uploads(1, 8192, false)"), "0");
+}
+
+TEST_P(WebWebGLBudgetTest, TextureUploadsWithPixelsHoldNoMoreThanTheBudget) {
+    startBudgetPage();
+    constexpr size_t kPicture = size_t{8192} * 8192 * 4;
+    const size_t limit = WebGLBudget::defaultByteLimit();
+    const size_t count = limit / kPicture + 2;
+    resetResidentPeak();
+    const size_t before = residentBytes("VmRSS");
+    checkUploads(inFrame("uploads(" + std::to_string(count) + ", 8192, true)"), count, kPicture);
+    const size_t peak = residentBytes("VmHWM");
+    // The budget's textures and the page's one picture array, with room for the rest.
+    EXPECT_LT(peak, before + limit + kPicture + (size_t{256} << 20)) << "before " << before << " peak " << peak;
+}
+
+// Drawing buffers count too: canvases as large as the driver allows (2 GiB of colour and depth
+// each) get smaller drawing buffers, as a browser gives when it cannot have the memory, and draw.
+TEST_P(WebWebGLBudgetTest, DrawingBuffersPastTheBudgetAreMadeSmaller) {
+    startBudgetPage();
+    resetResidentPeak();
+    const size_t before = residentBytes("VmRSS");
+    EXPECT_EQ(inFrame("[0, 1, 2].map(function () {"
+                      "  var canvas = document.createElement('canvas');"
+                      "  canvas.width = 16384; canvas.height = 16384;"
+                      "  var gl = canvas.getContext('webgl');"
+                      "  gl.clearColor(0, 1, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);"
+                      "  var out = new Uint8Array(4); gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);"
+                      "  return out[1] + ' ' + gl.getError();"
+                      "}).join(' | ')"),
+              "255 0 | 255 0 | 255 0");
+    const size_t peak = residentBytes("VmHWM");
+    EXPECT_LT(peak, before + WebGLBudget::defaultByteLimit() + (size_t{256} << 20))
+        << "before " << before << " peak " << peak;
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebWebGLBudgetTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+}  // namespace
+}  // namespace larch::playertest
