@@ -24,6 +24,16 @@ void Label::sizeToFit(FontLibrary& fonts) {
     setFrame({f.origin, sizeThatFits(fonts, f.size.width)});
 }
 
+double labelHeight(FontLibrary& fonts, double width, std::string_view text, const TextStyle& style) {
+    Label label;
+    label.setFrame({0, 0, width, 0});
+    label.setText(std::string(text));
+    label.setStyle(style);
+    label.setNumberOfLines(0);
+    label.sizeToFit(fonts);
+    return label.frame().size.height;
+}
+
 void Label::drawContent(DrawContext& context) const {
     const Rect& b = bounds();
     drawText(context.cairo(), context.fonts(), shown(), style_, b, TextBox{b.size.width, b.size.height, lines_, true, lineBreak_},

@@ -48,6 +48,9 @@ private:
     LineBreakMode lineBreak_ = LineBreakMode::WordWrap;
 };
 
+// The height of a label `width` wide with the text and style, any number of lines, sized to fit.
+double labelHeight(FontLibrary& fonts, double width, std::string_view text, const TextStyle& style);
+
 // Shared by the kinds that show text: "font", "fontSize", "textColor" of a style.
 void describeStyle(nlohmann::json& out, const TextStyle& style);
 

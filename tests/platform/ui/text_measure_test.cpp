@@ -121,3 +121,16 @@ TEST(TextMeasure, ATextCutByHeightInABoxOfItsOwnHeightKeepsEveryLine) {
     label.setAttributedText(text);
     EXPECT_EQ(label.sizeThatFits(*library, width), whole);
 }
+
+TEST(TextMeasure, ALabelsHeightByWidthWrapsAtTheWidthOverAnyNumberOfLines) {
+    auto library = fonts();
+    ASSERT_TRUE(library);
+    const TextStyle style{.fontName = "FZLanTingKanHei-R-GBK", .fontSize = 14};
+    const std::string text = "活动规则：每位玩家每天可以领取一次奖励，奖励在次日零点重置，过期不补发。";
+    const double oneLine = labelHeight(*library, 1000, text, style);
+    const double narrow = labelHeight(*library, 120, text, style);
+    EXPECT_EQ(oneLine, measureText(*library, "活", style, {}).height);
+    EXPECT_EQ(narrow, measureText(*library, text, style, TextBox{120, 0, 0, false}).height);
+    EXPECT_GT(narrow, 3 * oneLine) << "wrapped over more than three lines";
+    EXPECT_EQ(labelHeight(*library, 120, "", style), 0);
+}
