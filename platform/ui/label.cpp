@@ -24,6 +24,21 @@ void Label::sizeToFit(FontLibrary& fonts) {
     setFrame({f.origin, sizeThatFits(fonts, f.size.width)});
 }
 
+void fitFontSize(Label& label, FontLibrary& fonts, double largest, double smallest) {
+    const Size box = label.bounds().size;
+    const int lines = label.numberOfLines();
+    TextStyle style = label.style();
+    const AttributedString text = label.attributedText() ? *label.attributedText() : AttributedString(label.text());
+    double size = largest;
+    for (; size > smallest; size -= 0.5) {
+        style.fontSize = size;
+        const Size need = lines == 1 ? measureText(fonts, text, style, {}) : measureText(fonts, text, style, TextBox{box.width, 0, 0, false});
+        const bool withinLines = lines <= 1 || need.height <= measureText(fonts, text, style, TextBox{box.width, 0, lines, false}).height;
+        if (need.width <= box.width && need.height <= box.height && withinLines) break;
+    }
+    label.setFont(style.fontName, std::max(size, smallest));
+}
+
 double labelHeight(FontLibrary& fonts, double width, std::string_view text, const TextStyle& style) {
     Label label;
     label.setFrame({0, 0, width, 0});
