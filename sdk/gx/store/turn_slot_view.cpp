@@ -4,6 +4,16 @@
 #include "sdk/gx/store/wheel_tip.h"
 
 namespace gx {
+namespace {
+
+// The slot's prize text, in design units: its width and type, and the smallest type it shrinks to.
+constexpr double kNameWidth = 80;
+// The welfare and super wheels' slot width the name is centred on (the bug wheel's is 2 more).
+constexpr double kSlotWidth = 93;
+constexpr double kNameFontSize = 9;
+constexpr double kSmallestNameFontSize = 7;
+
+}  // namespace
 
 using platform::ui::Color;
 using platform::ui::makeView;
@@ -32,9 +42,11 @@ GXPieceTurnView::GXPieceTurnView(const GXViewKit& kit) : kit_(kit) {
     icon_->setAccessibilityId("gx.slot.icon");
     iconBg_->addSubview(icon_);
 
-    name_ = makeView<platform::ui::Label>(design(18, 15, 60, 13));
+    // The name spans the slot's outer edge, where the wedge is widest, so that a prize's name and
+    // amount stand whole beside its neighbours'.
+    name_ = makeView<platform::ui::Label>(design((kSlotWidth - kNameWidth) / 2, 15, kNameWidth, 13));
     platform::ui::TextStyle style = name_->style();
-    style.fontSize = kit_.S(9);
+    style.fontSize = kit_.S(kNameFontSize);
     style.bold = true;
     style.color = Color::rgb(235, 247, 244);
     style.alignment = platform::ui::TextAlignment::Center;
@@ -66,7 +78,12 @@ void GXPieceTurnView::setItem(std::shared_ptr<const Items> item) {
     item_ = std::move(item);
     if (!item_) return;
     if (kit_.remoteImages) kit_.remoteImages->setImageWithURL(*icon_, item_->icon, "");
-    name_->setText(item_->name);
+    setNameText(item_->name);
+}
+
+void GXPieceTurnView::setNameText(std::string text) {
+    name_->setText(std::move(text));
+    platform::ui::fitFontSize(*name_, kit_.fonts, kit_.S(kNameFontSize), kit_.S(kSmallestNameFontSize));
 }
 
 void GXPieceTurnView::setLit(bool lit) {
