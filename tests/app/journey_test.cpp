@@ -194,9 +194,12 @@ bool galleryJourneyFinding(const std::string& shot, const std::string& screen, c
     if (page == kGalleryPage.end() || colon == std::string::npos || at == std::string::npos) return false;
     const std::string rule = finding.substr(0, colon);
     const std::string view = finding.substr(colon + 2, at - colon - 2);
+    const size_t frameEnd = finding.find("): ", at);
+    const std::string detail = frameEnd == std::string::npos ? std::string() : finding.substr(frameEnd + 3);
     const auto excuses = [&](const gallery::testing::ScreenException& entry) {
         return entry.page == page->second && (entry.screen.empty() || entry.screen == screen) &&
-               platform::ui::testing::screenRuleName(entry.rule) == rule && view.find(entry.view) != std::string::npos;
+               platform::ui::testing::screenRuleName(entry.rule) == rule && view.find(entry.view) != std::string::npos &&
+               detail.find(entry.detail) != std::string::npos;
     };
     return std::ranges::any_of(gallery::testing::designExceptions(), excuses) ||
            std::ranges::any_of(gallery::testing::knownFaults(), excuses);

@@ -6,10 +6,7 @@
 namespace gx {
 namespace {
 
-// The slot's prize text, in design units: its width and type, and the smallest type it shrinks to.
-constexpr double kNameWidth = 80;
-// The welfare and super wheels' slot width the name is centred on (the bug wheel's is 2 more).
-constexpr double kSlotWidth = 93;
+// The slot's prize text's type, in design units, and the smallest it shrinks to.
 constexpr double kNameFontSize = 9;
 constexpr double kSmallestNameFontSize = 7;
 
@@ -42,9 +39,8 @@ GXPieceTurnView::GXPieceTurnView(const GXViewKit& kit) : kit_(kit) {
     icon_->setAccessibilityId("gx.slot.icon");
     iconBg_->addSubview(icon_);
 
-    // The name spans the slot's outer edge, where the wedge is widest, so that a prize's name and
-    // amount stand whole beside its neighbours'.
-    name_ = makeView<platform::ui::Label>(design((kSlotWidth - kNameWidth) / 2, 15, kNameWidth, 13));
+    // The name keeps clear of the neighbouring slots' frames; a long one shrinks its type instead.
+    name_ = makeView<platform::ui::Label>(design(18, 15, 60, 13));
     platform::ui::TextStyle style = name_->style();
     style.fontSize = kit_.S(kNameFontSize);
     style.bold = true;
