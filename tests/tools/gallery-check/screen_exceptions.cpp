@@ -2,6 +2,8 @@
 // for, and, kept apart below it, the faults found and not yet mended.
 #include "tests/tools/gallery-check/screen_exceptions.h"
 
+#include <array>
+
 
 namespace gallery::testing {
 namespace {
@@ -100,22 +102,8 @@ constexpr ScreenException kDesign[] = {
 };
 
 // NOT exceptions: faults the check found that no one has mended yet. An entry goes once its fault
-// is mended: the check then fails on it as no longer found.
-constexpr ScreenException kKnown[] = {
-    // The lever art at the wheel's top right is an opaque block where the design has a handle:
-    // it hides the name of the slot under it. A matter of the art.
-    {"gx-store-window", "", ScreenRule::Overlap, "'gx.slot.name'", "the wheel's lever art hides a slot's name", "'gx.welfare.float'"},
-    {"gx-store-welfare-spin", "", ScreenRule::Overlap, "'gx.slot.name'", "the wheel's lever art hides a slot's name",
-     "'gx.welfare.float'"},
-    {"gx-por-store-window", "", ScreenRule::Overlap, "'gx.slot.name'", "the wheel's lever art hides a slot's name",
-     "'gx.welfare.float'"},
-    {"gx-por-welfare-turntable", "", ScreenRule::Overlap, "'gx.slot.name'", "the wheel's lever art hides a slot's name",
-     "'gx.welfare.float'"},
-    {"gx-por-welfare-spin", "", ScreenRule::Overlap, "'gx.slot.name'", "the wheel's lever art hides a slot's name",
-     "'gx.welfare.float'"},
-    {"gx-por-super-turntable", "", ScreenRule::Overlap, "'gx.slot.name'", "the wheel's lever art hides a slot's name",
-     "'gx.super.float'"},
-};
+// is mended: the check then fails on it as no longer found. None is open.
+constexpr std::array<ScreenException, 0> kKnown{};
 
 }  // namespace
 
