@@ -487,6 +487,8 @@ private:
         for (size_t i = 0; i < others.size(); i++)
             if (order_.at(others[i]) < own->second && static_cast<double>(under[i]) >= kMinPlateShare * static_cast<double>(all))
                 plate = std::max(plate, order_.at(others[i]));
+        // Text on a box of its own (a badge) is laid on that box, whatever lies behind it.
+        const bool onOwnBox = view.backgroundColor().a > 0;
         const View* over = nullptr;
         const View* across = nullptr;
         size_t overCount = 0, acrossCount = 0;
@@ -495,7 +497,9 @@ private:
             if (!touches(under[i])) continue;
             if (order > own->second) {
                 if (under[i] > overCount) over = others[i], overCount = under[i];
-            } else if (order > plate && significant(all - under[i]) && under[i] > acrossCount) {
+            } else if (!onOwnBox && order > plate && !dynamic_cast<const Label*>(others[i]) && significant(all - under[i]) &&
+                       under[i] > acrossCount) {
+                // Text laid on a label's text is that label's finding: its text runs under this one.
                 across = others[i], acrossCount = under[i];
             }
         }
