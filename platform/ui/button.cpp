@@ -232,4 +232,18 @@ void Button::describe(nlohmann::json& out) const {
     }
 }
 
+std::shared_ptr<Button> barButton(ImageLibrary& images, std::string_view image, std::string_view highImage, Size size,
+                                  Control::Action action) {
+    auto button = std::make_shared<Button>();
+    button->setBackgroundImage(images, std::string(image));
+    button->setBackgroundImage(images, std::string(highImage), kControlHighlighted);
+    if (size.width == 0) {
+        const auto normal = images.image(image);
+        size = normal ? normal->size() : Size{};
+    }
+    button->setFrame({{0, 0}, size});
+    button->addTarget(ControlEvent::TouchUpInside, std::move(action));
+    return button;
+}
+
 }  // namespace platform::ui

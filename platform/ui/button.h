@@ -140,4 +140,10 @@ private:
     TextStyle titleStyle_{.fontName = "DejaVu Sans", .fontSize = 15, .color = Color::white()};
 };
 
+// The custom view of a bar button item: a button sending `action` on touch up inside, the named
+// pictures its normal and highlighted backgrounds, of `size`, or of the normal picture's size
+// when the width is 0.
+std::shared_ptr<Button> barButton(ImageLibrary& images, std::string_view image, std::string_view highImage, Size size,
+                                  Control::Action action);
+
 }  // namespace platform::ui

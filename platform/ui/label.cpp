@@ -24,6 +24,31 @@ void Label::sizeToFit(FontLibrary& fonts) {
     setFrame({f.origin, sizeThatFits(fonts, f.size.width)});
 }
 
+void fitFontSize(Label& label, FontLibrary& fonts, double largest, double smallest) {
+    const Size box = label.bounds().size;
+    const int lines = label.numberOfLines();
+    TextStyle style = label.style();
+    const AttributedString text = label.attributedText() ? *label.attributedText() : AttributedString(label.text());
+    double size = largest;
+    for (; size > smallest; size -= 0.5) {
+        style.fontSize = size;
+        const Size need = lines == 1 ? measureText(fonts, text, style, {}) : measureText(fonts, text, style, TextBox{box.width, 0, 0, false});
+        const bool withinLines = lines <= 1 || need.height <= measureText(fonts, text, style, TextBox{box.width, 0, lines, false}).height;
+        if (need.width <= box.width && need.height <= box.height && withinLines) break;
+    }
+    label.setFont(style.fontName, std::max(size, smallest));
+}
+
+double labelHeight(FontLibrary& fonts, double width, std::string_view text, const TextStyle& style) {
+    Label label;
+    label.setFrame({0, 0, width, 0});
+    label.setText(std::string(text));
+    label.setStyle(style);
+    label.setNumberOfLines(0);
+    label.sizeToFit(fonts);
+    return label.frame().size.height;
+}
+
 void Label::drawContent(DrawContext& context) const {
     const Rect& b = bounds();
     drawText(context.cairo(), context.fonts(), shown(), style_, b, TextBox{b.size.width, b.size.height, lines_, true, lineBreak_},

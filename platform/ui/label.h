@@ -48,6 +48,14 @@ private:
     LineBreakMode lineBreak_ = LineBreakMode::WordWrap;
 };
 
+// Sets the label's font to the largest size, from `largest` down to `smallest` in half points, at
+// which its text in the label's style fits its box (width, lines and height); `smallest` when none
+// does, where its line-break mode cuts it.
+void fitFontSize(Label& label, FontLibrary& fonts, double largest, double smallest);
+
+// The height of a label `width` wide with the text and style, any number of lines, sized to fit.
+double labelHeight(FontLibrary& fonts, double width, std::string_view text, const TextStyle& style);
+
 // Shared by the kinds that show text: "font", "fontSize", "textColor" of a style.
 void describeStyle(nlohmann::json& out, const TextStyle& style);
 

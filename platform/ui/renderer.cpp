@@ -136,6 +136,16 @@ RgbaPixels Renderer::render(const View& view, double scale) const {
     return toRgba(surface.get());
 }
 
+RgbaPixels Renderer::renderOpaque(const View& view, double scale) const {
+    RgbaPixels image = render(view, scale);
+    for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+        const unsigned alpha = image.pixels[i + 3];
+        for (size_t c = 0; c < 3; ++c) image.pixels[i + c] = static_cast<uint8_t>((image.pixels[i + c] * alpha + 127) / 255);
+        image.pixels[i + 3] = 255;
+    }
+    return image;
+}
+
 RgbaPixels Renderer::renderScreen(const WindowStack& windows) const {
     const Screen& screen = windows.screen();
     const double scale = std::isfinite(screen.scale) && screen.scale > 0 ? screen.scale : 1;

@@ -34,6 +34,8 @@ public:
     // The view's bounds at `scale` pixels per point (sizes capped at kMaxRenderSide); transparent
     // where nothing is drawn.
     RgbaPixels render(const View& view, double scale) const;
+    // The same made opaque: what is transparent or see-through is laid on black.
+    RgbaPixels renderOpaque(const View& view, double scale) const;
     // The screen's bounds at its scale with every shown window, back to front.
     RgbaPixels renderScreen(const WindowStack& windows) const;
     // The same into `cr`, whose device pixels are the screen's (a clip set on it limits the work).

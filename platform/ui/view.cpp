@@ -233,4 +233,9 @@ void View::changed() {
     root->dirty_ = true;
 }
 
+void setFramePreservingHeight(View& view, const Rect& frame) {
+    const double height = static_cast<float>(view.frame().size.height);
+    view.setFrame({frame.origin.x, frame.origin.y, frame.size.width, height});
+}
+
 }  // namespace platform::ui

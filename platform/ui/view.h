@@ -217,4 +217,7 @@ std::shared_ptr<T> makeView(const Rect& frame, Args&&... args) {
     return view;
 }
 
+// Origin and width from `frame`, the height kept (as single precision keeps it).
+void setFramePreservingHeight(View& view, const Rect& frame);
+
 }  // namespace platform::ui

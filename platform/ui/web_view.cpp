@@ -4,7 +4,6 @@
 
 #include "platform/foundation/url_opener.h"
 #include "platform/foundation/url_resolve.h"
-#include "platform/ui/label.h"
 #include "platform/ui/web_text_view.h"
 
 #include <algorithm>
@@ -15,7 +14,6 @@ namespace {
 
 constexpr double kWebPadding = 12;
 constexpr double kWebBlockSpacing = 8;
-constexpr double kWebTitleHeight = 28;
 // A touch that moves further than this scrolls instead of tapping.
 constexpr double kWebTapSlop = 8;
 constexpr std::string_view kBlankPage = "about:blank";
@@ -209,20 +207,9 @@ void WebView::land(const std::string& url, std::optional<std::string> html, Land
 
 void WebView::layoutContent() {
     for (const auto& child : std::vector(content_->subviews())) child->removeFromSuperview();
-    titleLabel_.reset();
+    // The document's title is not drawn: as in a browser, it is the host's to show, in its bar.
     const double width = std::max(1.0, bounds().size.width - 2 * kWebPadding);
     double y = kWebPadding;
-    if (!page_.title.empty()) {
-        titleLabel_ = makeView<Label>({kWebPadding, y, width, kWebTitleHeight});
-        titleLabel_->setText(page_.title);
-        titleLabel_->setFont("DejaVu Sans", 18);
-        TextStyle style = titleLabel_->style();
-        style.bold = true;
-        style.color = Color::hex(0x111111);
-        titleLabel_->setStyle(style);
-        content_->addSubview(titleLabel_);
-        y += kWebTitleHeight + kWebBlockSpacing;
-    }
     for (const WebTextBlock& block : page_.blocks) {
         auto view = std::make_shared<WebTextView>(fonts_, block);
         const double height = view->heightFor(width);

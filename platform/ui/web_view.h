@@ -21,7 +21,6 @@
 
 namespace platform::ui {
 
-class Label;
 class WebView;
 
 // Largest page body (or HTML string) shown; a longer one fails with TooLarge.
@@ -152,7 +151,6 @@ private:
     std::weak_ptr<const void> fetcherLifetime_;
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<View> content_;
-    std::shared_ptr<Label> titleLabel_;
     std::vector<HistoryEntry> history_;
     size_t index_ = 0;  // of the shown entry; meaningless while the history is empty
     std::string url_;

@@ -167,7 +167,8 @@ std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
 // windows' close buttons reach past the screen's left edge; the gifts page's daily-gift button
 // sits above what its scroll view shows; the web payment page's title label is narrower than a
 // five-character title; held landscape, the floating button docked at the right edge covers the
-// right part of the discount window's close button.
+// right part of the discount window's close button; a toast lies over what is under it for the two
+// seconds it shows.
 bool knownJourneyFinding(const std::string& finding) {
     static const char* const kKnown[] = {"unreachable: CXRHelperBtn 'hv.floatButton'", "by HVSubView 'hv.subAccounts'",
                                          "inside 'hv.subAccounts.row'", "by TableView 'hv.subAccounts.list'",
@@ -178,7 +179,8 @@ bool knownJourneyFinding(const std::string& finding) {
                                          "unreachable: Button 'gx.porpage.daygift'",
                                          "text-cut: Label 'hv.page.title' \"支付宝支付\"",
                                          ("unreachable: Button 'gx.discount.close' at (587, 38, 60, 60): covered at (637, 48) by "
-                                          "CXRHelperBtn 'hv.floatButton'")};
+                                          "CXRHelperBtn 'hv.floatButton'"),
+                                         "runs under CXRMessage 'hv.toast'"};
     return std::any_of(std::begin(kKnown), std::end(kKnown),
                        [&](const char* known) { return finding.find(known) != std::string::npos; });
 }
@@ -187,16 +189,20 @@ bool knownJourneyFinding(const std::string& finding) {
 // (its design, with the reasons, and its faults known and not yet mended) holds for the shot too.
 bool galleryJourneyFinding(const std::string& shot, const std::string& screen, const std::string& finding) {
     static const std::map<std::string, std::string, std::less<>> kGalleryPage{
-        {"login-real-name", "hv-real-name"}, {"vouchers-exchange", "gx-voucher-exchange"}};
+        {"login-real-name", "hv-real-name"}, {"vouchers-exchange", "gx-voucher-exchange"},
+        {"sub-accounts", "hv-sub-accounts"}, {"coupons", "hv-coupon-chooser"}};
     const auto page = kGalleryPage.find(shot);
     const size_t colon = finding.find(": ");
     const size_t at = finding.find(" at (", colon);
     if (page == kGalleryPage.end() || colon == std::string::npos || at == std::string::npos) return false;
     const std::string rule = finding.substr(0, colon);
     const std::string view = finding.substr(colon + 2, at - colon - 2);
+    const size_t frameEnd = finding.find("): ", at);
+    const std::string detail = frameEnd == std::string::npos ? std::string() : finding.substr(frameEnd + 3);
     const auto excuses = [&](const gallery::testing::ScreenException& entry) {
         return entry.page == page->second && (entry.screen.empty() || entry.screen == screen) &&
-               platform::ui::testing::screenRuleName(entry.rule) == rule && view.find(entry.view) != std::string::npos;
+               platform::ui::testing::screenRuleName(entry.rule) == rule && view.find(entry.view) != std::string::npos &&
+               detail.find(entry.detail) != std::string::npos;
     };
     return std::ranges::any_of(gallery::testing::designExceptions(), excuses) ||
            std::ranges::any_of(gallery::testing::knownFaults(), excuses);

@@ -11,11 +11,14 @@
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/window.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -38,6 +41,20 @@ constexpr size_t kMinPicturePixels = 4;
 constexpr double kEdgeSlack = 1;
 // The longest title quoted in a finding, in UTF-8 bytes (cut at a character boundary).
 constexpr size_t kMaxQuotedTitle = 40;
+// Text runs under a view, or across the edge of a picture, when this share of its box (and this
+// many square points of it) lies under that view's own pixels; across an edge needs the same share
+// of it beside the picture too.
+constexpr double kMinOverlapShare = 0.05;
+constexpr double kMinOverlapPoints = 2;
+// The most points of a text box sampled for overlaps.
+constexpr double kMaxOverlapSamples = 4000;
+// A view's own pixels count where they are this opaque (of 255); a label's ink where it is this.
+constexpr uint8_t kMinOwnAlpha = 160;
+constexpr uint8_t kMinInkAlpha = 96;
+// A picture under this share of a text is the plate it is laid on.
+constexpr double kMinPlateShare = 0.95;
+// A box at least this opaque is what the text above it is laid on.
+constexpr double kMinBackdropAlpha = 0.9;
 
 std::string number(double v) {
     char text[32];
@@ -291,6 +308,7 @@ private:
         if (view.hidden() || view.alpha() < 0.01) return;
         const size_t order = order_.size();
         order_[&view] = order;
+        drawn_.push_back(&view);
         const double fill = view.backgroundColor().a;
         const bool window = dynamic_cast<const Window*>(&view) != nullptr;
         if ((dynamic_cast<const Control*>(&view) || (fill > 0 && fill < 1) || (window && !backWindow)) && takesTouches(view) &&
@@ -323,9 +341,12 @@ private:
         if (view.hidden() || view.alpha() < 0.01) return;
         missingPictures(view);
         if (const auto* label = dynamic_cast<const Label*>(&view)) {
-            if (auto text = labelText(*label, fonts_)) checkText(view, *text);
+            if (auto text = labelText(*label, fonts_)) checkText(view, *text), checkOverlap(view, text->box);
         } else if (const auto* button = dynamic_cast<const Button*>(&view)) {
-            if (auto text = buttonTitle(*button, fonts_)) checkText(view, *text);
+            if (auto text = buttonTitle(*button, fonts_)) checkText(view, *text), checkOverlap(view, text->box);
+        } else if (const auto* field = dynamic_cast<const TextField*>(&view)) {
+            const Rect& b = field->bounds();
+            checkOverlap(view, {b.minX() + field->leftPadding(), b.minY(), b.size.width - field->leftPadding(), b.size.height});
         }
         if (const auto* image = dynamic_cast<const ImageView*>(&view); image && !image->imageName().empty() && !image->imageMissing())
             checkPicture(view, view.bounds());
@@ -426,6 +447,145 @@ private:
         return *withoutPictures_;
     }
 
+    // (e) Text under a view drawn after it, or half on a picture or box drawn before it above
+    // what the text is laid on: the other view's own pixels over the text's ink (a label's drawn
+    // glyphs; a title's box; a field's whole text area, where typing puts text).
+    void checkOverlap(const View& view, const Rect& box) {
+        if (box.size.width < 1 || box.size.height < 1 || behind(view, dimCover_)) return;
+        const auto own = order_.find(&view);
+        if (own == order_.end()) return;
+        const Rect glyphs = onScreen(view, box);
+        const View* backdrop = backdropOf(view, glyphs);
+        const size_t from = backdrop ? order_.at(backdrop) + 1 : 0;
+        std::vector<const View*> others;
+        for (size_t i = from; i < drawn_.size(); i++) {
+            const View* other = drawn_[i];
+            if (other == &view || view.isDescendantOf(*other) || other->isDescendantOf(view)) continue;
+            if ((tapCover_ && tapCover_->view == other) || (dimCover_ && dimCover_->view == other)) continue;
+            if (intersect(onScreen(*other, other->bounds()), glyphs)) others.push_back(other);
+        }
+        if (others.empty()) return;
+        // Typed text would run under a control laid over a field, wherever the control draws.
+        const bool field = dynamic_cast<const TextField*>(&view) != nullptr;
+        std::vector<size_t> under(others.size());
+        size_t all = 0;
+        double area = 0;
+        forEachInkPoint(view, box, area, [&](Point at) {
+            all++;
+            for (size_t i = 0; i < others.size(); i++)
+                if (shownAt(*others[i], at) && (field && takesTaps(*others[i]) ? inside(*others[i], at) : paintsAt(*others[i], at)))
+                    under[i]++;
+        });
+        if (all == 0) return;
+        // Any of the ink hidden, or laid on another view, shows; beside it, a share must lie.
+        const auto touches = [&](size_t count) { return static_cast<double>(count) * area >= kMinOverlapPoints; };
+        const auto significant = [&](size_t count) {
+            return static_cast<double>(count) >= kMinOverlapShare * static_cast<double>(all) && touches(count);
+        };
+        // The text lies whole on a picture drawn before it: what was drawn before that is hidden.
+        size_t plate = 0;
+        for (size_t i = 0; i < others.size(); i++)
+            if (order_.at(others[i]) < own->second && static_cast<double>(under[i]) >= kMinPlateShare * static_cast<double>(all))
+                plate = std::max(plate, order_.at(others[i]));
+        // Text on a box of its own (a badge) is laid on that box, whatever lies behind it.
+        const bool onOwnBox = view.backgroundColor().a > 0;
+        const View* over = nullptr;
+        const View* across = nullptr;
+        size_t overCount = 0, acrossCount = 0;
+        for (size_t i = 0; i < others.size(); i++) {
+            const size_t order = order_.at(others[i]);
+            if (!touches(under[i])) continue;
+            if (order > own->second) {
+                if (under[i] > overCount) over = others[i], overCount = under[i];
+            } else if (!onOwnBox && order > plate && !dynamic_cast<const Label*>(others[i]) && significant(all - under[i]) &&
+                       under[i] > acrossCount) {
+                // Text laid on a label's text is that label's finding: its text runs under this one.
+                across = others[i], acrossCount = under[i];
+            }
+        }
+        const auto percent = [&](size_t count) { return number(100.0 * static_cast<double>(count) / static_cast<double>(all)) + "%"; };
+        if (over)
+            report(ScreenRule::Overlap, view, "its text at " + rectText(glyphs) + " runs under " + describeView(*over) + " (" +
+                                                  percent(overCount) + " of it)");
+        else if (across)
+            report(ScreenRule::Overlap, view, "its text at " + rectText(glyphs) + " runs across the edge of " +
+                                                  describeView(*across) + " (" + percent(acrossCount) + " of it on it)");
+    }
+
+    // Calls `each` with the screen points of the text's ink, each standing for `area` square
+    // points: a label's drawn pixels in the box, else points across the box. Only what the screen
+    // shows of the view counts.
+    void forEachInkPoint(const View& view, const Rect& box, double& area, const std::function<void(Point)>& each) {
+        const auto shown = [&](Point local) {
+            const Point at = view.convertPoint(local, nullptr);
+            if (shownAt(view, at)) each(at);
+        };
+        if (dynamic_cast<const Label*>(&view)) {
+            const double scale = screen_.scale > 0 ? screen_.scale : 1;
+            const RgbaPixels& ink = ownPixels(view, scale);
+            const Rect& b = view.bounds();
+            area = 1 / (scale * scale);
+            const int x0 = std::max(0, static_cast<int>((box.minX() - b.minX()) * scale));
+            const int y0 = std::max(0, static_cast<int>((box.minY() - b.minY()) * scale));
+            const int x1 = std::min(ink.width, static_cast<int>(std::ceil((box.maxX() - b.minX()) * scale)));
+            const int y1 = std::min(ink.height, static_cast<int>(std::ceil((box.maxY() - b.minY()) * scale)));
+            for (int y = y0; y < y1; y++)
+                for (int x = x0; x < x1; x++)
+                    if (ink.pixels[(static_cast<size_t>(y) * static_cast<size_t>(ink.width) + static_cast<size_t>(x)) * 4 + 3] >= kMinInkAlpha)
+                        shown({b.minX() + (x + 0.5) / scale, b.minY() + (y + 0.5) / scale});
+            return;
+        }
+        const double step = std::max(1.0, std::sqrt(box.size.width * box.size.height / kMaxOverlapSamples));
+        area = step * step;
+        for (double y = box.minY() + step / 2; y < box.maxY(); y += step)
+            for (double x = box.minX() + step / 2; x < box.maxX(); x += step) shown({x, y});
+    }
+
+    // The nearest view above that paints a box under all of the text: what lies before it is hidden.
+    static const View* backdropOf(const View& view, const Rect& glyphs) {
+        for (const View* up = view.superview(); up; up = up->superview()) {
+            bool paints = up->backgroundColor().a >= kMinBackdropAlpha;
+            if (const auto* image = dynamic_cast<const ImageView*>(up)) paints = paints || (!image->imageName().empty() && !image->imageMissing());
+            if (const auto* button = dynamic_cast<const Button*>(up)) paints = paints || !button->currentBackgroundImageName().empty();
+            if (paints && within(glyphs, onScreen(*up, up->bounds()))) return up;
+        }
+        return nullptr;
+    }
+
+    // Whether the screen shows the view's box at the point: on the screen and inside every
+    // clipping view above it.
+    bool shownAt(const View& view, Point at) const {
+        if (!screen_.bounds.contains(at)) return false;
+        for (const View* up = view.superview(); up; up = up->superview())
+            if (up->clipsToBounds() && !onScreen(*up, up->bounds()).contains(at)) return false;
+        return true;
+    }
+
+    static bool inside(const View& view, Point at) { return view.bounds().contains(view.convertPointFrom(at, nullptr)); }
+
+    // The view's own drawing, without its subviews, once per scale.
+    const RgbaPixels& ownPixels(const View& view, double scale) {
+        auto found = ownPixels_.find({&view, scale});
+        if (found == ownPixels_.end()) {
+            Renderer renderer(fonts_, images_);
+            renderer.setSkip([&view](const View& v) { return &v != &view; });
+            found = ownPixels_.emplace(std::pair{&view, scale}, renderer.render(view, scale)).first;
+        }
+        return found->second;
+    }
+
+    // Whether the view's own drawing covers the screen point.
+    bool paintsAt(const View& view, Point at) {
+        const RgbaPixels& pixels = ownPixels(view, 1);
+        const Point local = view.convertPointFrom(at, nullptr);
+        const Rect& b = view.bounds();
+        const double fx = local.x - b.minX(), fy = local.y - b.minY();
+        if (fx < 0 || fy < 0) return false;
+        const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+        if (x >= pixels.width || y >= pixels.height) return false;
+        return pixels.pixels[(static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)) * 4 + 3] >= kMinOwnAlpha;
+    }
+
     static bool takesTaps(const View& view) {
         if (!dynamic_cast<const Control*>(&view) && !dynamic_cast<const TextField*>(&view)) {
             const auto& gestures = view.gestureRecognizers();
@@ -488,6 +648,10 @@ private:
     ImageLibrary& images_;
     std::optional<RgbaPixels> withoutPictures_;
     std::unordered_map<const View*, size_t> order_;
+    // The shown views in drawing order.
+    std::vector<const View*> drawn_;
+    // Each view's own drawing at a scale, once asked for.
+    std::map<std::pair<const View*, double>, RgbaPixels> ownPixels_;
     std::optional<Cover> tapCover_, dimCover_;
     std::vector<ScreenFinding> findings_;
 };
@@ -501,6 +665,7 @@ std::string_view screenRuleName(ScreenRule rule) {
         case ScreenRule::NotVisible: return "not-visible";
         case ScreenRule::Unreachable: return "unreachable";
         case ScreenRule::TextCut: return "text-cut";
+        case ScreenRule::Overlap: return "overlap";
     }
     return "?";
 }
@@ -512,6 +677,19 @@ std::string describeFinding(const ScreenFinding& finding) {
 std::vector<ScreenFinding> checkScreen(const WindowStack& windows, const RgbaPixels& shown, FontLibrary& fonts,
                                        ImageLibrary& images) {
     return screen_check::Checker(windows, shown, fonts, images).run();
+}
+
+std::vector<ScreenFinding> checkShownScreen(const WindowStack& windows, FontLibrary& fonts, ImageLibrary& images) {
+    const Renderer renderer(fonts, images);
+    return checkScreen(windows, renderer.renderScreen(windows), fonts, images);
+}
+
+std::vector<std::string> findingsAbout(const std::vector<ScreenFinding>& findings, std::initializer_list<std::string_view> names) {
+    std::vector<std::string> about;
+    for (const ScreenFinding& finding : findings)
+        if (std::any_of(names.begin(), names.end(), [&](std::string_view name) { return finding.view.find(name) != std::string::npos; }))
+            about.push_back(describeFinding(finding));
+    return about;
 }
 
 }  // namespace platform::ui::testing

@@ -2,7 +2,7 @@
 // its rendered pixels. A picture named and not found; a title or picture that does not stand out
 // from what lies behind it; a control that takes taps yet lies off the screen, outside what its
 // scroll view can show, or under another view that takes the tap; text cut off where no truncation
-// was asked for. Main thread only.
+// was asked for; text under a view drawn over it or half on a picture. Main thread only.
 #pragma once
 
 #include "platform/text/text.h"
@@ -10,6 +10,7 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/window.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,12 @@ enum class ScreenRule {
     // Text that does not fit its box (width, lines or height) or is cut by a clipping superview
     // or the screen's edge, where no truncating line-break mode was asked for.
     TextCut,
+    // Text (a label's, a title, a field's text area) that runs under a view drawn after it, or
+    // that runs across the edge of a picture or box drawn before it on what it is laid on.
+    Overlap,
 };
 
-// "missing-picture", "not-visible", "unreachable", "text-cut".
+// "missing-picture", "not-visible", "unreachable", "text-cut", "overlap".
 std::string_view screenRuleName(ScreenRule rule);
 
 struct ScreenFinding {
@@ -52,5 +56,9 @@ std::string describeFinding(const ScreenFinding& finding);
 // screen again without its pictures uses it). Findings in tree order, front window first.
 std::vector<ScreenFinding> checkScreen(const WindowStack& windows, const RgbaPixels& shown, FontLibrary& fonts,
                                        ImageLibrary& images);
+// The windows rendered at the screen's scale, then checked.
+std::vector<ScreenFinding> checkShownScreen(const WindowStack& windows, FontLibrary& fonts, ImageLibrary& images);
+// The findings whose view text holds one of the names.
+std::vector<std::string> findingsAbout(const std::vector<ScreenFinding>& findings, std::initializer_list<std::string_view> names);
 
 }  // namespace platform::ui::testing

@@ -6,6 +6,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/text_field.h"
 
 #include <gtest/gtest.h>
 
@@ -177,9 +178,58 @@ const RuleCase kRuleCases[] = {
          s.label({mended ? 20.0 : 385.0, 20, 150, 30}, "余额", ui::Color::hex(0x333333));
      },
      "is cut to"},
+    {"a count running under a button added after it", ScreenRule::Overlap,
+     [](CardStage& s, bool mended) {
+         s.label({mended ? 100.0 : 170.0, 30, 60, 20}, "X0 X0", ui::Color::hex(0x333333));
+         auto b = s.button(*s.card, {200, 25, 90, 30}, "代金券规则");
+         b->setBackgroundColor(ui::Color::hex(0x6137E7), ui::kControlNormal);
+         b->setTitleColor(ui::Color::white());
+     },
+     "overlap: Label \"X0 X0\" at (303, 90, 60, 20): its text at"},
+    {"a subtitle running across the edge of a picture beside it", ScreenRule::Overlap,
+     [](CardStage& s, bool mended) {
+         auto box = ui::makeView<ui::View>(ui::Rect{250, 10, 120, 80});
+         box->setBackgroundColor(ui::Color::hex(0xF8C057));
+         box->setAccessibilityId("card.box");
+         s.card->addSubview(box);
+         s.label({20, 40, mended ? 220.0 : 300.0, 20}, "活动期间充值即可领取对应档位的福袋", ui::Color::hex(0x333333))
+             ->setLineBreakMode(mended ? ui::LineBreakMode::TruncateTail : ui::LineBreakMode::WordWrap);
+     },
+     "runs across the edge of View 'card.box'"},
+    {"a password field running under its eye button", ScreenRule::Overlap,
+     [](CardStage& s, bool mended) {
+         auto field = ui::makeView<ui::TextField>(ui::Rect{20, 60, mended ? 226.0 : 260.0, 36});
+         field->setAccessibilityId("card.password");
+         field->setPlaceholder("请输入新密码");
+         s.card->addSubview(field);
+         auto eye = ui::makeView<ui::Button>(ui::Rect{250, 60, 30, 36});
+         eye->setImage(s.images, "dot");
+         s.card->addSubview(eye);
+     },
+     "overlap: TextField 'card.password'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScreenCheckRule, testing::ValuesIn(kRuleCases));
+
+TEST(ScreenCheck, TextOnAPlateBesideItOrUnderADimmingCoverIsNoOverlap) {
+    CardStage stage;
+    auto plate = ui::makeView<ui::View>(ui::Rect{20, 20, 200, 60});
+    plate->setBackgroundColor(ui::Color::hex(0xBF5E1D));
+    stage.card->addSubview(plate);
+    stage.label({40, 35, 160, 30}, "累计充值98元", ui::Color::white());
+    stage.label({40, 100, 160, 30}, "活动时间 01.28", ui::Color::hex(0x333333));
+    const auto plain = stage.check();
+    EXPECT_TRUE(plain.empty()) << listed(plain);
+    // A box laid over the texts by a modal cover's dialog hides them on purpose.
+    auto cover = ui::makeView<ui::View>(ui::Rect{0, 0, 667, 375});
+    cover->setBackgroundColor({0, 0, 0, 0.5});
+    stage.window->addSubview(cover);
+    auto dialog = ui::makeView<ui::View>(ui::Rect{150, 80, 300, 200});
+    dialog->setBackgroundColor(ui::Color::white());
+    cover->addSubview(dialog);
+    const auto covered = stage.check();
+    EXPECT_TRUE(covered.empty()) << listed(covered);
+}
 
 TEST(ScreenCheck, CutTextWithTruncationAskedForAndControlsUnderAWholeScreenCoverPass) {
     CardStage stage;

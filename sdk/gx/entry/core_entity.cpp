@@ -40,6 +40,14 @@ std::string replyText(const nlohmann::json& reply, std::string_view path) {
 // Blank for the login answer: a missing or null value and a blank text alike.
 bool isBlankLoginValue(const std::string& text) { return text == "<null>" || isBlankString(text); }
 
+// An order id: a non-blank text or a whole number; null, containers and the like are none.
+std::optional<std::string> usableOrderId(const nlohmann::json* id) {
+    if (!id) return std::nullopt;
+    if (id->is_number_integer()) return id->dump();
+    if (id->is_string() && !isBlankString(id->get_ref<const std::string&>())) return id->get<std::string>();
+    return std::nullopt;
+}
+
 std::optional<nlohmann::json> objectArgument(const nlohmann::json& argument) {
     if (argument.is_string()) {
         auto parsed = jsonWithString(argument.get_ref<const std::string&>());
@@ -522,15 +530,25 @@ void VOVCoreEntity::gxjh_superOrder(const nlohmann::json& argument) {
 }
 
 void VOVCoreEntity::onOrderReply(const nlohmann::json& reply, SuperPayModel order, const NetworkManager::Params& fields) {
-    const std::string orderId = replyText(reply, "data.order_id");
+    const bool accepted = MallClient::codeOf(reply) == "200";
+    const std::optional<std::string> usableId = usableOrderId(valueForKeyPath(reply, "data.order_id"));
+    const std::string orderId = usableId ? *usableId : accepted ? "" : replyText(reply, "data.order_id");
     order.superOrderID = orderId;
     state_->payModel = order;
     std::weak_ptr<State> weak = state_;
-    if (MallClient::codeOf(reply) != "200") {
+    if (!accepted) {
         const std::string message = replyText(reply, "msg");
         services_.loop.post([this, weak, message] {
             if (!weak.expired()) show(message);
         });
+        return;
+    }
+    // An accepted order the server gave no id would be paid under none: it failed.
+    if (!usableId) {
+        services_.loop.post([this, weak] {
+            if (!weak.expired()) show("下单失败，请稍后重试");
+        });
+        onPayResult(false);
         return;
     }
     const SuperRoleModel role = state_->roleModel.value_or(SuperRoleModel{});

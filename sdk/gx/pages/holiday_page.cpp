@@ -22,17 +22,21 @@ GXHolidayWelfareCell::GXHolidayWelfareCell(const GXPageServices& services) : Gif
     const GXViewKit& kit = services.kit;
     titleLeftLine().setHidden(true);
     titleBottomLine().setHidden(true);
-    const auto art = [&](double x, double y, double w, double h, const char* name, std::string id) {
-        auto view = makeView<platform::ui::ImageView>({L(x), L(y), L(w), L(h)});
+    const auto art = [&](const platform::ui::Rect& frame, const char* name, std::string id) {
+        auto view = makeView<platform::ui::ImageView>(frame);
         view->setImage(kit.images, std::string("GXFUNSDK.bundle/gifts/") + name);
         view->setUserInteractionEnabled(true);
         view->setAccessibilityId(std::move(id));
         contentView().addSubview(view);
         return view;
     };
-    topBg_ = art(10, 32, 479, 35, "holiday_topbg", "gx.holiday.top");
-    leftBg_ = art(12, 70, 102, 88, "holiday_leftbg", "gx.holiday.left");
-    rightBg_ = art(346, 70, 128, 80, "holiday_rightbg", "gx.holiday.right");
+    // The banner stands below the page's top tip, the pictures below the banner; the theme,
+    // description and period keep to the room between the pictures.
+    const double bannerTop = topTipLabel().frame().maxY() + L(2);
+    topBg_ = art({L(10), bannerTop, L(479), L(30)}, "holiday_topbg", "gx.holiday.top");
+    const double picturesTop = topBg_->frame().maxY() + L(2);
+    leftBg_ = art({L(12), picturesTop, L(102), L(88)}, "holiday_leftbg", "gx.holiday.left");
+    rightBg_ = art({L(346), picturesTop, L(128), L(80)}, "holiday_rightbg", "gx.holiday.right");
     holidayLabel_ = makeView<platform::ui::Label>({0, 0, topBg_->frame().size.width, L(30)});
     holidayLabel_->setAlignment(platform::ui::TextAlignment::Center);
     holidayLabel_->setAccessibilityId("gx.holiday.banner");
@@ -46,18 +50,18 @@ GXHolidayWelfareCell::GXHolidayWelfareCell(const GXPageServices& services) : Gif
         contentView().addSubview(view);
         return view;
     };
-    const double topBottom = topBg_->frame().maxY();
-    themeLabel_ = label({leftBg_->frame().maxX() - L(20), topBottom, L(474) - topBottom, L(20)}, "gx.holiday.theme");
-    subtitleLabel_ = label({themeLabel_->frame().minX() + L(30), themeLabel_->frame().maxY() + L(5), L(444), L(20)},
-                           "gx.holiday.subtitle");
-    timeLabel_ = makeView<platform::ui::Label>(
-        {0, subtitleLabel_->frame().maxY() + L(8), topBg_->frame().size.width, L(20)});
+    const double columnX = leftBg_->frame().maxX() + L(4);
+    const double columnWidth = rightBg_->frame().minX() - L(4) - columnX;
+    themeLabel_ = label({columnX, picturesTop, columnWidth, L(20)}, "gx.holiday.theme");
+    subtitleLabel_ = label({columnX, themeLabel_->frame().maxY() + L(2), columnWidth, L(18)}, "gx.holiday.subtitle");
+    subtitleLabel_->setLineBreakMode(platform::ui::LineBreakMode::TruncateTail);
+    timeLabel_ = makeView<platform::ui::Label>({columnX, subtitleLabel_->frame().maxY() + L(2), columnWidth, L(20)});
     timeLabel_->setAlignment(platform::ui::TextAlignment::Center);
     timeLabel_->setTextColor(Color::hex(0x7A5B40));
     timeLabel_->setFont("FZLanTingKanHei-R-GBK", L(12));
     timeLabel_->setAccessibilityId("gx.holiday.time");
     contentView().addSubview(timeLabel_);
-    contentBg_ = art(15, 140, 474, 227, "holiday_bg", "gx.holiday.cards");
+    contentBg_ = art({L(15), L(140), L(474), L(227)}, "holiday_bg", "gx.holiday.cards");
 
     grid_.emplace(
         *this, kit, platform::ui::Rect{0, 0, contentBg_->frame().size.width, contentBg_->frame().size.height},
@@ -79,6 +83,10 @@ void GXHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const Men
     const bool shown = grid_->show(*model, *themeLabel_, *subtitleLabel_, *timeLabel_,
                                    {contentBg_.get(), leftBg_.get(), topBg_.get()});
     if (!shown) nosetLabel().setHidden(false);
+    platform::FontLibrary& fonts = services().kit.fonts;
+    platform::ui::fitFontSize(*themeLabel_, fonts, L(20), L(12));
+    platform::ui::fitFontSize(*subtitleLabel_, fonts, L(20), L(10));
+    platform::ui::fitFontSize(*timeLabel_, fonts, L(12), L(9));
 }
 
 void GXHolidayWelfareCell::describe(nlohmann::json& out) const {

@@ -39,8 +39,9 @@ void GXPorHolidayWelfareCell::drawIt() {
         contentView().addSubview(view);
         return view;
     };
-    leftBg_ = art(28, 90, 94, 78, "holiday_leftbg", "gx.porHoliday.left");
-    rightBg_ = art(225, 95, 110, 70, "holiday_rightbg", "gx.porHoliday.right");
+    // The pictures stand below the description, so that no line runs across them.
+    leftBg_ = art(28, 108, 94, 78, "holiday_leftbg", "gx.porHoliday.left");
+    rightBg_ = art(225, 113, 110, 70, "holiday_rightbg", "gx.porHoliday.right");
     themeLabel_ = label(40, 65, 290, 20, "gx.porHoliday.theme");
     subtitleLabel_ = label(60, 85, 269, 20, "gx.porHoliday.subtitle");
     // A description longer than its line ends in an ellipsis, as a one-line label does.
@@ -74,6 +75,9 @@ void GXPorHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const 
     const bool shown =
         grid_->show(*model, *themeLabel_, *subtitleLabel_, *timeLabel_, {contentBg_.get(), leftBg_.get()});
     if (!shown) nosetLabel().setHidden(false);
+    platform::FontLibrary& fonts = services().kit.fonts;
+    platform::ui::fitFontSize(*themeLabel_, fonts, P(18), P(11));
+    platform::ui::fitFontSize(*subtitleLabel_, fonts, P(18), P(10));
 }
 
 void GXPorHolidayWelfareCell::describe(nlohmann::json& out) const {

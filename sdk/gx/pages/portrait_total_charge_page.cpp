@@ -148,8 +148,9 @@ void GXPorTotalChargeCell::drawIt() {
     countBg_ = badge(52, countLabel_, "gx.porTotalCharge.count");
     content.addSubview(countBg_);
 
+    // The rule text ends before the amount badges beside it, so that none of it runs under them.
     const Rect title = titleLabel().frame();
-    ruleLabel().setFrame({title.minX(), title.maxY() + P(12), P(200), P(40)});
+    ruleLabel().setFrame({title.minX(), title.maxY() + P(12), countBg_->frame().minX() - P(5) - title.minX(), P(40)});
 }
 
 const TCList* GXPorTotalChargeCell::activityAt(int index) const {

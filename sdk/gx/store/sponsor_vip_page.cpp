@@ -233,7 +233,8 @@ void GXSponsorVIPPropsCell::drawIt() {
     scrollView_->setContentSize({445, 226});
     scrollView_->setAccessibilityId("gx.sponsor.tiles");
     contentView().addSubview(scrollView_);
-    ruleContent_ = makeView<platform::ui::Label>(Rect{L(20), scrollView_->frame().maxY() - L(10), L(445), L(26)});
+    // The rule text stands right below the tiles, not over their lower edge.
+    ruleContent_ = makeView<platform::ui::Label>(Rect{L(20), scrollView_->frame().maxY(), L(445), L(26)});
     ruleContent_->setFont("FZZhengHeiS-B-GB", L(8));
     ruleContent_->setTextColor(Color::rgb(231, 146, 92));
     ruleContent_->setAlignment(platform::ui::TextAlignment::Left);

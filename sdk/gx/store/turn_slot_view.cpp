@@ -4,6 +4,13 @@
 #include "sdk/gx/store/wheel_tip.h"
 
 namespace gx {
+namespace {
+
+// The slot's prize text's type, in design units, and the smallest it shrinks to.
+constexpr double kNameFontSize = 9;
+constexpr double kSmallestNameFontSize = 7;
+
+}  // namespace
 
 using platform::ui::Color;
 using platform::ui::makeView;
@@ -32,9 +39,10 @@ GXPieceTurnView::GXPieceTurnView(const GXViewKit& kit) : kit_(kit) {
     icon_->setAccessibilityId("gx.slot.icon");
     iconBg_->addSubview(icon_);
 
+    // The name keeps clear of the neighbouring slots' frames; a long one shrinks its type instead.
     name_ = makeView<platform::ui::Label>(design(18, 15, 60, 13));
     platform::ui::TextStyle style = name_->style();
-    style.fontSize = kit_.S(9);
+    style.fontSize = kit_.S(kNameFontSize);
     style.bold = true;
     style.color = Color::rgb(235, 247, 244);
     style.alignment = platform::ui::TextAlignment::Center;
@@ -66,7 +74,12 @@ void GXPieceTurnView::setItem(std::shared_ptr<const Items> item) {
     item_ = std::move(item);
     if (!item_) return;
     if (kit_.remoteImages) kit_.remoteImages->setImageWithURL(*icon_, item_->icon, "");
-    name_->setText(item_->name);
+    setNameText(item_->name);
+}
+
+void GXPieceTurnView::setNameText(std::string text) {
+    name_->setText(std::move(text));
+    platform::ui::fitFontSize(*name_, kit_.fonts, kit_.S(kNameFontSize), kit_.S(kSmallestNameFontSize));
 }
 
 void GXPieceTurnView::setLit(bool lit) {

@@ -29,6 +29,8 @@ public:
     const std::shared_ptr<const Items>& item() const { return item_; }
     // Loads the icon and sets the name text to the record's name.
     void setItem(std::shared_ptr<const Items> item);
+    // The prize text on the slot, its type shrunk as far as needed to stand whole.
+    void setNameText(std::string text);
     std::int64_t type() const { return type_; }
     void setType(std::int64_t type) { type_ = type; }
 

@@ -81,7 +81,7 @@ bool TurntableWheel::bindItems(std::span<const Items> items) {
         slot.setItem(std::make_shared<const Items>(items[i]));
         if (params_.textWithAmount) {
             slot.name().setLineBreakMode(platform::ui::LineBreakMode::TruncateMiddle);
-            slot.name().setText(items[i].name + " * " + std::to_string(items[i].amount));
+            slot.setNameText(items[i].name + " * " + std::to_string(items[i].amount));
         }
     }
     return true;

@@ -140,10 +140,11 @@ void GXWheelPage<Base>::drawIt() {
         return drawButton(kit, frame, title, id + suffix, D(11));
     };
     if constexpr (kPortrait) {
-        // Stacked right of the panel below the ring, the five-draw button on top.
+        // Stacked right of the panel below the ring, the five-draw button on top; the one-draw
+        // button close under it, so that it stands above the page's bottom panel, not across its edge.
         lotteryBtnfive_ = button({D(260), ring.maxY() + D(5), D(68), D(26)}, "点击五连抽", ".drawFive");
         const Rect five = lotteryBtnfive_->frame();
-        lotteryBtnOne_ = button({five.minX(), five.maxY() + D(25), D(68), D(26)}, "点击单抽", ".drawOne");
+        lotteryBtnOne_ = button({five.minX(), five.maxY() + D(6), D(68), D(26)}, "点击单抽", ".drawOne");
     } else {
         const Rect area = this->cellContentImage().frame();
         lotteryBtnfive_ = button({area.maxX() - D(76), area.maxY() - D(30), D(68), D(26)}, "点击五连抽", ".drawFive");

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace gx {
 
 using platform::ui::Color;
@@ -30,8 +32,22 @@ DayWelfareLayout GXPorDayWelfareCell::layout() {
 }
 
 GXPorDayWelfareCell::GXPorDayWelfareCell(const GXPageServices& services, platform::ui::Keyboard* keyboard)
-    : DayWelfarePage(services, kReuseIdentifier, keyboard, layout(), {}) {
+    : DayWelfarePage(services, kReuseIdentifier, keyboard, layout(), [this] { placeQualification(); }) {
     setAccessibilityId("gx.porpage.daywelfare");
+}
+
+void GXPorDayWelfareCell::placeQualification() {
+    // The count stands where the layout puts it unless its text would then run under the rules
+    // button; the caption keeps its place just before it.
+    const DayWelfareLayout l = layout();
+    platform::ui::Label& count = corner_.exchangeCountLabel();
+    const double width = count.sizeThatFits(services().kit.fonts, 0).width;
+    const double x = std::min(P(l.exchangeCountLabel.minX()), corner_.voucherRuleBtn().frame().minX() - P(3) - width);
+    count.setFrame({x, P(l.exchangeCountLabel.minY()), std::min(P(l.exchangeCountLabel.size.width), width + P(3)),
+                    P(l.exchangeCountLabel.size.height)});
+    const double captionGap = l.exchangeCountLabel.minX() - l.subLabel.maxX();
+    corner_.subLabel().setFrame({x - P(captionGap) - P(l.subLabel.size.width), P(l.subLabel.minY()), P(l.subLabel.size.width),
+                                 P(l.subLabel.size.height)});
 }
 
 std::shared_ptr<GXPorDayWelfareCell> GXPorDayWelfareCell::make(const GXPageServices& services,

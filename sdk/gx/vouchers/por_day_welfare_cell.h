@@ -26,6 +26,8 @@ protected:
 
 private:
     void showTitle(const GXJHPropsModel& model) override;
+    // Lays the count and its caption against the rules button beside them.
+    void placeQualification();
 };
 
 // Menu class 9 shows the portrait voucher page in the portrait content table.

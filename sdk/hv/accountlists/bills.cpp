@@ -6,9 +6,19 @@
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/sdk_image.h"
 
+#include <algorithm>
+
 namespace hv {
 
 namespace ui = platform::ui;
+
+namespace {
+
+// The amount's box and its gap to the row's right edge: in a 343-point row it spans 212 to 332.
+constexpr double kMoneyWidth = 120;
+constexpr double kMoneyRightMargin = 11;
+
+}  // namespace
 
 HVSuBillCell::HVSuBillCell() : TableViewCell(kReuseId) {
     setAccessibilityId("hv.bills.row");
@@ -17,6 +27,15 @@ HVSuBillCell::HVSuBillCell() : TableViewCell(kReuseId) {
     extL_ = addLabel(*this, {{12, 23}, {200, 18}}, 13, colorWithHexString("#333333"), "hv.bills.row.remark");
     numL_ = addLabel(*this, {{212, 0}, {120, 45}}, 15, colorWithHexString("#6137E7"), "hv.bills.row.money");
     numL_->setAlignment(ui::TextAlignment::Right);
+}
+
+void HVSuBillCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    const double width = bounds().size.width;
+    numL_->setFrame({{width - kMoneyRightMargin - kMoneyWidth, 0}, {kMoneyWidth, 45}});
+    const double textWidth = std::clamp(numL_->frame().minX() - 12, 0.0, 200.0);
+    timeL_->setFrame({{12, 4}, {textWidth, 18}});
+    extL_->setFrame({{12, 23}, {textWidth, 18}});
 }
 
 void HVSuBillCell::setDic(const nlohmann::json& row) {

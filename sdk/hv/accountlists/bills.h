@@ -27,6 +27,8 @@ public:
     platform::ui::Label& timeL() { return *timeL_; }
     platform::ui::Label& numL() { return *numL_; }
     platform::ui::Label& extL() { return *extL_; }
+    // The amount keeps to the row's right edge, whatever the row's width.
+    void layoutSubviews() override;
 
 private:
     nlohmann::json dic_;

@@ -7,9 +7,19 @@
 
 #include "platform/ui/navigation_controller.h"
 
+#include <algorithm>
+
 namespace hv {
 
 namespace ui = platform::ui;
+
+namespace {
+
+// Where the welfare tags start and the gap between two.
+constexpr double kTagsLeft = 85;
+constexpr double kTagGap = 6;
+
+}  // namespace
 
 HVSuOrderModel HVSuOrderModel::fromJson(const nlohmann::json& entry) {
     return {member(entry, "id"),       member(entry, "pic1"),         member(entry, "welfare"),
@@ -26,7 +36,7 @@ HVSuOrderCell::HVSuOrderCell(ui::AppServices& services) : TableViewCell(kReuseId
     nameL_ = addLabel(*this, {{85, 12}, {200, 22}}, 15, colorWithHexString("#333333"), "hv.bookings.row.name");
     showL_ = addLabel(*this, {{85, 36}, {270, 18}}, 11, colorWithHexString("#999999"), "hv.bookings.row.facts");
     for (int i = 0; i < kTagLabels; ++i) {
-        auto tag = addLabel(*this, {{85.0 + i * 70, 60}, {64, 18}}, 10, colorWithHexString("#6137E7"),
+        auto tag = addLabel(*this, {{kTagsLeft + i * 70, 60}, {64, 18}}, 10, colorWithHexString("#6137E7"),
                             "hv.bookings.row.fuli" + std::to_string(i));
         tag->setTag(kFirstTagLabel + i);
         tag->setBackgroundColor(colorWithHexString("#EFEBFD"));
@@ -52,6 +62,7 @@ void HVSuOrderCell::setModel(const HVSuOrderModel& model) {
             const nlohmann::json& entry = (*model.fuli)[index];
             label->setHidden(false);
             label->setText(" " + textOf(entry) + " ");
+            setNeedsLayout();
         } else {
             label->setText("");
             label->setHidden(true);
@@ -72,6 +83,15 @@ void HVSuOrderCell::setModel(const HVSuOrderModel& model) {
 
 void HVSuOrderCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
+    // Each welfare tag is as wide as its text, the next one a gap after it, none past the row.
+    double x = kTagsLeft;
+    for (int i = 0; i < kTagLabels; ++i) {
+        auto* label = static_cast<ui::Label*>(viewWithTag(kFirstTagLabel + i));
+        if (label->hidden()) continue;
+        const double width = std::min(label->sizeThatFits(services_.fonts(), 0).width, std::max(0.0, bounds().size.width - x));
+        label->setFrame({{x, 60}, {width, 18}});
+        x += width + kTagGap;
+    }
     if (tagL_->hidden()) return;
     const double width = tagL_->sizeThatFits(services_.fonts(), 0).width;
     tagL_->setFrame({{bounds().size.width - width, 0}, {width, 20}});

@@ -9,6 +9,8 @@
 
 #include "platform/ui/navigation_controller.h"
 
+#include <algorithm>
+
 namespace hv {
 
 namespace ui = platform::ui;
@@ -33,6 +35,15 @@ HVUserMsgCell::HVUserMsgCell(ui::AppServices& services) : TableViewCell(kReuseId
     pointView_->setBackgroundColor(colorWithHexString("#FF3B30"));
     pointView_->setCornerRadius(4);
     addSubview(pointView_);
+}
+
+void HVUserMsgCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    // As laid out in a 375-point row: a 15-point right margin.
+    const double right = bounds().size.width - 15;
+    timeL_->setFrame({{right - 105, 16}, {105, 20}});
+    nameL_->setFrame({{75, 16}, {std::max(0.0, timeL_->frame().minX() - 75), 22}});
+    showL_->setFrame({{75, 44}, {std::max(0.0, right - 75), 20}});
 }
 
 void HVUserMsgCell::setModel(const HVUserMsgModel& model) {

@@ -35,6 +35,8 @@ public:
     platform::ui::Label& showL() { return *showL_; }
     // The unread dot.
     platform::ui::View& pointView() { return *pointView_; }
+    // The time and the summary keep to the row's right edge, whatever the row's width.
+    void layoutSubviews() override;
 
 private:
     HVUserMsgModel model_;

@@ -23,6 +23,9 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr double kLikeRow = 24;
+// The corner ribbon's square, and how far its picture's band runs above the square's middle.
+constexpr double kRibbonSide = 60;
+constexpr double kRibbonBandRise = 3;
 
 std::shared_ptr<ui::ImageView> addImage(ui::View& parent, std::string id) {
     auto image = std::make_shared<ui::ImageView>();
@@ -124,9 +127,14 @@ double CommentFace::layout(double width) {
         goodBtn->setFrame({{width - 96, kContentTop + text + 12}, {80, kLikeRow}});
         goodIcon->setFrame({{0, 4}, {16, 16}});
         numberL->setFrame({{22, 2}, {58, 20}});
-        goldView->setFrame({{width - 60, 0}, {60, 60}});
-        goldPicView->setFrame({{0, 0}, {60, 60}});
-        goldL->setFrame({{-10, 14}, {90, 14}});
+        goldView->setFrame({{width - kRibbonSide, 0}, {kRibbonSide, kRibbonSide}});
+        goldPicView->setFrame({{0, 0}, {kRibbonSide, kRibbonSide}});
+        // The text lies along the turned band, as long as the band and centred on it, its type
+        // shrunk to stand whole there.
+        const ui::Point rise = goldPicView->transform().apply({0, -kRibbonBandRise});
+        const ui::Point centre{kRibbonSide / 2 + rise.x, kRibbonSide / 2 + rise.y};
+        goldL->setFrame({{centre.x - kRibbonSide / 2, centre.y - 7}, {kRibbonSide, 14}});
+        ui::fitFontSize(*goldL, context_.services.fonts(), 9, 6);
     }
     return fittingHeight(width);
 }

@@ -25,6 +25,9 @@ std::shared_ptr<ui::TextField> field(ui::AppServices& services, const char* id, 
     return f;
 }
 
+// Where the password's eye stands.
+constexpr double kEyeLeft = 250;
+
 }  // namespace
 
 HVSuForgetView::HVSuForgetView(ui::AppServices& services, AccountRequests& requests, Transport& transport)
@@ -35,6 +38,8 @@ HVSuForgetView::HVSuForgetView(ui::AppServices& services, AccountRequests& reque
     numF_ = field(services, "hv.forget.phone", "请输入手机号", 50);
     pwdF_ = field(services, "hv.forget.password", "请输入新密码", 96);
     pwdF_->setSecureTextEntry(true);
+    // The field ends where its eye begins, so typed text never runs under it.
+    pwdF_->setFrame({{20, 96}, {kEyeLeft - 4 - 20, 36}});
     codeF_ = field(services, "hv.forget.code", "请输入验证码", 142);
     codeF_->setFrame({{20, 142}, {150, 36}});
     for (const auto& f : {numF_, pwdF_, codeF_}) addSubview(f);
@@ -49,7 +54,7 @@ HVSuForgetView::HVSuForgetView(ui::AppServices& services, AccountRequests& reque
     codeBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doSendCode(); });
     addSubview(codeBtn_);
 
-    eyeBtn_ = passwordEyeButton(services, "hv.forget.eye", {{250, 96}, {30, 36}});
+    eyeBtn_ = passwordEyeButton(services, "hv.forget.eye", {{kEyeLeft, 96}, {30, 36}});
     eyeBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { showPwdOrHide(); });
     addSubview(eyeBtn_);
     auto commit = formActionButton("hv.forget.commit", "确定", {{20, 200}, {260, 40}});

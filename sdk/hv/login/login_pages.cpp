@@ -166,6 +166,8 @@ HVRandomLoginView::HVRandomLoginView(LoginPageContext context)
     second_->setPlaceholder("请设置密码");
     second_->setSecureTextEntry(true);
     eye_ = addButton(passwordEyeButton(context.services, "hv.login.eye", {{250, 66}, {30, 36}}), [this] { showOrHidePwd(); });
+    // The field ends where its eye begins, so typed text never runs under it.
+    second_->setFrame({second_->frame().origin, {eye_->frame().minX() - 4 - second_->frame().minX(), second_->frame().size.height}});
     protocol_ = addButton(checkBoxButton(context.services, "hv.login.registerAgree", "我已阅读并同意", {{20, 112}, {140, 24}}), [this] {
         protocol_->setSelected(!protocol_->selected());
     });

@@ -325,6 +325,8 @@ void HVLoginVC::afterRegistration() {
 void HVLoginVC::initGameView() {
     step_ = platform::DelayedCall(context_.services.application().loop(), kStepDelay, weakly([](HVLoginVC& self) {
         if (self.loginData_ && integerOf(self.loginData_->rz) == 1) {
+            // The login is done: its loading overlay goes before the form is laid on the card.
+            ui::LoadingHud::hide(*self.loginView_);
             self.rzView().setLoginData(*self.loginData_);
             self.loginView_->addSubview(self.rzView_);
             return;

@@ -13,6 +13,7 @@
 #include "platform/ui/hud.h"
 #include "platform/ui/navigation_controller.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -115,14 +116,19 @@ void HVSuPtbVC::build() {
 
 void HVSuPtbVC::layoutPanels() {
     const ui::Size size = view()->bounds().size;
+    // The page keeps inside the screen's safe area: its sides stay clear of a cutout.
+    ui::Insets safe;
+    if (ui::Window* window = view()->window()) safe = context_.services.application().windows().safeInsets(*window);
+    const double left = safe.left, width = std::max(0.0, size.width - safe.left - safe.right);
     // A landscape screen is too short for one column: the amounts go left, the ways and the pay
     // button right, all above the bottom edge.
     const bool twoColumns = size.width > size.height;
-    const double column = twoColumns ? (size.width - 30) / 2 : size.width - 20;
-    const double right = twoColumns ? 20 + column : 10;
-    nameL_->setFrame({{75, 80}, {column - 65, 24}});
-    ptbL_->setFrame({{75, 106}, {column - 65, 24}});
-    moneyView_->setFrame({{10, 140}, {column, 170}});
+    const double column = twoColumns ? (width - 30) / 2 : width - 20;
+    const double right = left + (twoColumns ? 20 + column : 10);
+    iconView_->setFrame({{left + 15, 80}, {50, 50}});
+    nameL_->setFrame({{left + 75, 80}, {column - 65, 24}});
+    ptbL_->setFrame({{left + 75, 106}, {column - 65, 24}});
+    moneyView_->setFrame({{left + 10, 140}, {column, 170}});
     priceView_->setFrame({{10, 10}, {column - 20, 100}});
     const double cell = (column - 20 - 20) / 3;
     for (int i = 0; i < 6; ++i)

@@ -10,6 +10,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/attributed_text.h"
+#include "platform/ui/label.h"
 
 namespace hv {
 
@@ -31,6 +32,15 @@ std::shared_ptr<CountdownButton> codeButton(ui::AppServices& services, const std
     b->setFrame({{180, 96}, {100, 36}});
     b->setAccessibilityId(id);
     return b;
+}
+
+// The form's title across its top, beside the close button.
+std::shared_ptr<ui::Label> formTitle(ui::AppServices& services, const std::string& id, const char* text) {
+    auto title = ui::makeView<ui::Label>(ui::Rect{{20, 12}, {230, 26}});
+    title->setAccessibilityId(id);
+    title->setText(text);
+    title->setStyle({.fontName = services.systemFontName(), .fontSize = 17, .bold = true, .color = ui::Color::hex(0x333333)});
+    return title;
 }
 
 // The code request both phone forms send: a toast either way, the countdown on success.
@@ -81,6 +91,7 @@ HVSuBangView::HVSuBangView(PhoneFormContext context)
     setBackgroundColor(ui::Color::white());
     setCornerRadius(8);
     auto& services = context_.services;
+    addSubview(formTitle(services, "hv.bindPhone.title", "绑定手机"));
     numF_ = formField(services, "hv.bindPhone.phone", "请输入手机号", 50);
     codeF_ = formField(services, "hv.bindPhone.code", "请输入验证码", 96, 150);
     addSubview(numF_);
@@ -162,6 +173,13 @@ HVSuJieView::HVSuJieView(PhoneFormContext context)
     setBackgroundColor(ui::Color::white());
     setCornerRadius(8);
     auto& services = context_.services;
+    addSubview(formTitle(services, "hv.unbindPhone.title", "解除绑定"));
+    // Where the code goes: the account's bound phone, whose number the player does not type here.
+    auto prompt = ui::makeView<ui::Label>(ui::Rect{{20, 50}, {260, 36}});
+    prompt->setAccessibilityId("hv.unbindPhone.prompt");
+    prompt->setText("验证码将发送至当前绑定的手机");
+    prompt->setStyle({.fontName = services.systemFontName(), .fontSize = 14, .color = ui::Color::hex(0x999999)});
+    addSubview(prompt);
     codeF_ = formField(services, "hv.unbindPhone.code", "请输入验证码", 96, 150);
     codeF_->shouldReturn = [](ui::TextField& f) { return f.resignFirstResponder(), true; };
     addSubview(codeF_);
@@ -233,6 +251,7 @@ HVSuRzView::HVSuRzView(PhoneFormContext context)
     setBackgroundColor(ui::Color::white());
     setCornerRadius(8);
     auto& services = context_.services;
+    addSubview(formTitle(services, "hv.suRealName.title", "实名认证"));
     nameF_ = formField(services, "hv.suRealName.name", "请输入真实姓名", 50);
     codeF_ = formField(services, "hv.suRealName.idNumber", "请输入身份证号", 96);
     addSubview(nameF_);

@@ -476,9 +476,15 @@ void HVSuUserVC::goToSubNameVC() {
     push(std::move(page));
 }
 
+ui::View& HVSuUserVC::coverHost() {
+    // The whole user centre, its tab bar too: a form on the cover blocks every tab.
+    if (ui::TabBarController* tabs = tabBarController()) return *tabs->view();
+    return *view();
+}
+
 ui::View& HVSuUserVC::coverView() {
     if (!coverView_) {
-        coverView_ = ui::makeView<ui::View>(view()->frame());
+        coverView_ = ui::makeView<ui::View>(coverHost().bounds());
         coverView_->setAccessibilityId("hv.home.cover");
         coverView_->setBackgroundColor({0, 0, 0, 0.2});
     }
@@ -547,7 +553,7 @@ HVLoginWebView& HVSuUserVC::webView() {
 
 void HVSuUserVC::showOnCover(ui::View& form) {
     coverView().addSubview(form.shared_from_this());
-    view()->addSubview(coverView_);
+    coverHost().addSubview(coverView_);
 }
 
 void HVSuUserVC::showBangView() {

@@ -111,6 +111,8 @@ private:
     void buildCards();
     void push(std::shared_ptr<platform::ui::ViewController> page);
     void showOnCover(platform::ui::View& form);
+    // What the cover lies on.
+    platform::ui::View& coverHost();
     void toast(const std::string& message);
     void setPayPicLeft(double left);
     PhoneFormContext formContext() const;

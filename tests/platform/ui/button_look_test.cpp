@@ -149,3 +149,26 @@ TEST(WindowLook, OpaqueIsAFlagInTheDump) {
     window->setOpaque(false);
     EXPECT_EQ(dumpTree(*window)["opaque"], false);
 }
+
+TEST(ButtonLook, ABarButtonWearsItsPicturesPerStateAndTakesThePicturesSizeWithoutOne) {
+    ButtonKit kit;
+    Renderer::writePng(solidPixels(24, 12, {255, 0, 0, 255}), kit.folder.path() / "back_high.png");
+    int taps = 0;
+    const auto sized = barButton(kit.images, "dot", "back_high", {44, 30}, [&](Control&) { ++taps; });
+    EXPECT_EQ(sized->frame(), Rect(0, 0, 44, 30));
+    EXPECT_EQ(sized->currentBackgroundImageName(), "dot");
+    const auto fitted = barButton(kit.images, "back_high", "dot", {0, 30}, [&](Control&) { ++taps; });
+    EXPECT_EQ(fitted->frame().size, (Size{24, 12})) << "a width of 0 takes the normal picture's size";
+    const auto missing = barButton(kit.images, "no_such_art", "dot", {0, 30}, [](Control&) {});
+    EXPECT_EQ(missing->frame().size, (Size{0, 0}));
+
+    WindowStack windows;
+    auto window = std::make_shared<Window>(Rect{0, 0, 667, 375});
+    window->addSubview(sized);
+    windows.add(window);
+    EXPECT_TRUE(windows.touchBegan({20, 15}));
+    EXPECT_EQ(sized->currentBackgroundImageName(), "back_high") << "the highlighted picture while pressed";
+    windows.touchEnded({20, 15});
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(sized->currentBackgroundImageName(), "dot");
+}

@@ -104,6 +104,19 @@ TEST(UiRender, BackgroundCornersBorderAlphaAndClips) {
     EXPECT_EQ(card->cornerMask()->rect, Rect(0, 0, 80, 40));
 }
 
+TEST(UiRender, AnOpaqueSnapshotLaysWhatIsSeeThroughOnBlack) {
+    Toolkit kit;
+    auto root = makeView<View>({30, 40, 20, 10});
+    auto half = makeView<View>({0, 0, 10, 10});
+    half->setBackgroundColor(Color{1, 1, 1, 0.5});
+    root->addSubview(half);
+    const RgbaPixels image = kit.renderer.renderOpaque(*root, 3);
+    ASSERT_EQ(image.width, 60);
+    ASSERT_EQ(image.height, 30);
+    expectPixel(image, 5, 5, {128, 128, 128, 255}, "half-white over black");
+    expectPixel(image, 50, 20, {0, 0, 0, 255}, "nothing drawn is black, not transparent");
+}
+
 TEST(UiRender, ImageViewsDrawArtOrThePlaceholderAndRecordMissingNames) {
     Toolkit kit;
     ASSERT_TRUE(kit.fonts);

@@ -121,3 +121,49 @@ TEST(TextMeasure, ATextCutByHeightInABoxOfItsOwnHeightKeepsEveryLine) {
     label.setAttributedText(text);
     EXPECT_EQ(label.sizeThatFits(*library, width), whole);
 }
+
+TEST(TextMeasure, ALabelsHeightByWidthWrapsAtTheWidthOverAnyNumberOfLines) {
+    auto library = fonts();
+    ASSERT_TRUE(library);
+    const TextStyle style{.fontName = "FZLanTingKanHei-R-GBK", .fontSize = 14};
+    const std::string text = "活动规则：每位玩家每天可以领取一次奖励，奖励在次日零点重置，过期不补发。";
+    const double oneLine = labelHeight(*library, 1000, text, style);
+    const double narrow = labelHeight(*library, 120, text, style);
+    EXPECT_EQ(oneLine, measureText(*library, "活", style, {}).height);
+    EXPECT_EQ(narrow, measureText(*library, text, style, TextBox{120, 0, 0, false}).height);
+    EXPECT_GT(narrow, 3 * oneLine) << "wrapped over more than three lines";
+    EXPECT_EQ(labelHeight(*library, 120, "", style), 0);
+}
+
+TEST(TextMeasure, AFontFittedToItsBoxIsTheLargestThatFitsAndNoSmallerThanAsked) {
+    auto library = fonts();
+    ASSERT_TRUE(library);
+    Label label;
+    label.setFont("YouSheBiaoTiHei", 10);
+    label.setText("活动期间充值即可领取对应档位的福袋。");
+    label.setFrame({0, 0, 224, 18});
+    fitFontSize(label, *library, 20, 10);
+    const double fitted = label.style().fontSize;
+    EXPECT_LT(fitted, 20);
+    EXPECT_GT(fitted, 10);
+    EXPECT_LE(label.sizeThatFits(*library, 0).width, 224) << "fits its width";
+    label.setFont("YouSheBiaoTiHei", fitted + 0.5);
+    EXPECT_GT(label.sizeThatFits(*library, 0).width, 224) << "half a point more does not";
+    // Short text in a box as high as its line keeps the largest size; text that fits nowhere gets
+    // the smallest.
+    label.setFrame({0, 0, 224, 30});
+    label.setText("新春献礼");
+    fitFontSize(label, *library, 20, 10);
+    EXPECT_EQ(label.style().fontSize, 20);
+    label.setText(std::string(200, 'W'));
+    fitFontSize(label, *library, 20, 10);
+    EXPECT_EQ(label.style().fontSize, 10);
+    // Two lines in a box two lines high.
+    label.setNumberOfLines(2);
+    label.setText("活动期间充值即可领取对应档位的福袋，每档限领一次，过期不补发。");
+    label.setFrame({0, 0, 224, 40});
+    fitFontSize(label, *library, 20, 8);
+    const Size two = label.sizeThatFits(*library, 224);
+    EXPECT_LE(two.height, 40);
+    EXPECT_GT(label.style().fontSize, 10) << "two lines hold more than one";
+}

@@ -314,3 +314,11 @@ TEST(ViewTree, ChangesMarkTheTreeForRedrawing) {
     stack.remove(*window);
     EXPECT_TRUE(stack.needsDisplay());
 }
+
+TEST(ViewTree, SettingAFramePreservingHeightKeepsTheHeightAsSinglePrecisionKeepsIt) {
+    auto view = makeView<View>({10, 20, 100, 0.1});
+    setFramePreservingHeight(*view, {5, 6, 70, 999});
+    EXPECT_EQ(view->frame().origin, (Point{5, 6}));
+    EXPECT_EQ(view->frame().size.width, 70);
+    EXPECT_EQ(view->frame().size.height, static_cast<double>(0.1f));
+}

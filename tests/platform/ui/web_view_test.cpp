@@ -133,6 +133,9 @@ TEST_F(WebViewTest, ShowsThePageTextAndItsLinks) {
     const nlohmann::json dump = dumpTree(*view);
     EXPECT_EQ(dump["title"], "公告");
     EXPECT_EQ(dump["canGoBack"], false);
+    // The document's title is the host's to show (in its bar), as a browser shows it: no view of
+    // the page draws it.
+    EXPECT_EQ(dump.dump().find("\"text\":\"公告\""), std::string::npos) << dump.dump();
     const WebPageText& page = view->page();
     ASSERT_EQ(page.blocks.size(), 4u);
     EXPECT_EQ(page.blocks[1].runs.at(0).link, server.url("/next.html"));

@@ -53,12 +53,6 @@ std::vector<PageRef> uiPages() {
     return out;
 }
 
-bool matches(const ScreenException& entry, const std::string& page, const std::string& screen,
-             const ui::testing::ScreenFinding& finding) {
-    return entry.page == page && (entry.screen.empty() || entry.screen == screen) && entry.rule == finding.rule &&
-           finding.view.find(entry.view) != std::string::npos;
-}
-
 class GalleryScreenCheck : public testing::TestWithParam<PageRef> {
 protected:
     static void SetUpTestSuite() { fonts_ = platform::FontLibrary::create(); }
@@ -91,7 +85,7 @@ TEST_P(GalleryScreenCheck, FindsNothingButItsExceptionsOnEveryScreen) {
                 for (const auto& finding : ui::testing::checkScreen(windows, shown, *fonts_, images)) {
                     bool excused = false;
                     for (auto& [entry, seen] : found)
-                        if (matches(*entry, ref.name, screen.name, finding)) excused = seen = true;
+                        if (gallery::testing::excuses(*entry, ref.name, screen.name, finding)) excused = seen = true;
                     if (!excused) ADD_FAILURE() << ref.name << " on " << screen.name << ": " << ui::testing::describeFinding(finding);
                 }
             });

@@ -4,6 +4,7 @@
 
 #include <array>
 
+
 namespace gallery::testing {
 namespace {
 
@@ -32,7 +33,8 @@ constexpr ScreenException kDesign[] = {
     {"hv-sub-accounts", "", ScreenRule::Unreachable, "'hv.login.",
      "the sub-account chooser is laid on the login card and covers its controls: the login is done"},
     {"hv-sub-accounts", "", ScreenRule::NotVisible, "Button 'hv.login.",
-     "the sub-account chooser is laid on the login card and covers its controls: the login is done"},    {"community-comments-emoji", "", ScreenRule::NotVisible, "'hv.comments.",
+     "the sub-account chooser is laid on the login card and covers its controls: the login is done"},
+    {"community-comments-emoji", "", ScreenRule::NotVisible, "'hv.comments.",
      "while typing, the keyboard and the comment bar riding on it cover the page, and a tap outside the bar only ends the typing"},
     {"community-comments-emoji", "", ScreenRule::NotVisible, "'hv.dropdown.arrow'",
      "while typing, the keyboard and the comment bar riding on it cover the page, and a tap outside the bar only ends the typing"},
@@ -54,6 +56,49 @@ constexpr ScreenException kDesign[] = {
      "the tooltip stands beside the tapped tile over its neighbours, their counts under it, for the three seconds it shows"},
     {"gx-porgifts-nopage", "", ScreenRule::Unreachable, "Button 'gx.porpage.daygift'",
      "a menu without a page shows the bare page cell, whose daily-gift button, without art, stands at the bottom right of a default-sized cell and so partly above it; only a page gives it art and a place"},
+    // Views laid over texts on purpose, for as long as they show.
+    {"hv-real-name", "", ScreenRule::Overlap, "'hv.login.",
+     "the real-name form is laid on the login card and covers its controls until it is sent or closed"},
+    {"hv-sub-accounts", "", ScreenRule::Overlap, "'hv.login.",
+     "the sub-account chooser is laid on the login card and covers its controls: the login is done"},
+    {"community-comments-emoji", "", ScreenRule::Overlap, "'hv.comments.",
+     "while typing, the keyboard and the comment bar riding on it cover the page, and a tap outside the bar only ends the typing"},
+    {"community-comments-emoji", "", ScreenRule::Overlap, "'hv.dropdown.title'",
+     "while typing, the keyboard and the comment bar riding on it cover the page, and a tap outside the bar only ends the typing"},
+    {"community-comments-emoji", "", ScreenRule::Overlap, "'hv.strategies.strip.",
+     "while typing, the keyboard and the comment bar riding on it cover the page, and a tap outside the bar only ends the typing"},
+    {"community-comments-emoji", "", ScreenRule::Overlap, "'refresh_footer'",
+     "while typing, the keyboard and the comment bar riding on it cover the page, and a tap outside the bar only ends the typing"},
+    {"bills-dropdown", "", ScreenRule::Overlap, "'hv.bills.row.",
+     "the open filter list drops over the rows below it until an option is chosen or its title is tapped again",
+     "'hv.dropdown.list'"},
+    {"gx-gifts-menu3-tiers", "", ScreenRule::Overlap, "inside 'gx.gifts.menu.",
+     "the privilege menu's tier list drops over the menu rows below it until a tier is chosen or the menu closes it",
+     "'gx.gifts.tiers'"},
+    {"gx-voucher-exchange", "", ScreenRule::Overlap, "Button 'gx.exchange.sure'",
+     "the role list drops down right under the role button, over the sure button, until a role is picked or the dialog is tapped",
+     "'gx.exchange.dropdown'"},
+    {"gx-tip", "", ScreenRule::Overlap, "'gx.tile.",
+     "the tooltip stands beside the tapped tile over its neighbours for the three seconds it shows", "'gx.tip.background'"},
+    {"hv-coupon-chooser", "", ScreenRule::Overlap, "'hv.coupons.",
+     "the coupon list runs on under the box button; its bottom inset lets the last row scroll clear of it"},
+    {"user-centre-bind-phone", "", ScreenRule::Overlap, "'hv.bindPhone.",
+     "the code request's toast lies over the form for the two seconds it shows", "CXRMessage 'hv.toast'"},
+    {"user-centre-unbind-phone", "", ScreenRule::Overlap, "'hv.unbindPhone.",
+     "the code request's toast lies over the form for the two seconds it shows", "CXRMessage 'hv.toast'"},
+    {"user-centre-forget", "", ScreenRule::Overlap, "'hv.forget.",
+     "the code request's toast lies over the form for the two seconds it shows", "CXRMessage 'hv.toast'"},
+    {"gx-store-welfare-spin", "", ScreenRule::Overlap, "'gx.slot.name'",
+     "the wheel's slots overlap at their sides: the lit slot's frame passes over its neighbours' names as the light turns and where it stops",
+     "'gx.slot.select'"},
+    {"gx-por-welfare-spin", "", ScreenRule::Overlap, "'gx.slot.name'",
+     "the wheel's slots overlap at their sides: the lit slot's frame passes over its neighbours' names as the light turns and where it stops",
+     "'gx.slot.select'"},
+    {"feedback", "", ScreenRule::Overlap, "\"游戏画面 · 被遮罩模糊\"",
+     "the page shows the game's coloured picture under its name and the dark blur laid over both"},
+    {"feedback", "", ScreenRule::Overlap, "inside 'hud.box'",
+     "the page shows the status HUD over the game picture, half on its blur"},
+    {"feedback", "", ScreenRule::Overlap, "\"登录中的卡片\"", "the loading HUD stands on the card it blocks, over the card's name"},
 };
 
 // NOT exceptions: faults the check found that no one has mended yet. An entry goes once its fault
@@ -61,6 +106,12 @@ constexpr ScreenException kDesign[] = {
 constexpr std::array<ScreenException, 0> kKnown{};
 
 }  // namespace
+
+bool excuses(const ScreenException& entry, std::string_view page, std::string_view screen,
+             const platform::ui::testing::ScreenFinding& finding) {
+    return entry.page == page && (entry.screen.empty() || entry.screen == screen) && entry.rule == finding.rule &&
+           finding.view.find(entry.view) != std::string::npos && finding.detail.find(entry.detail) != std::string::npos;
+}
 
 std::span<const ScreenException> designExceptions() { return kDesign; }
 std::span<const ScreenException> knownFaults() { return kKnown; }

@@ -18,7 +18,13 @@ struct ScreenException {
     std::string_view view;
     // Why the page draws it so, or the issue item a known fault belongs to.
     std::string_view reason;
+    // Found in the finding's detail (the view a text runs under, say); empty for any.
+    std::string_view detail = {};
 };
+
+// Whether the entry excuses a finding of the page on the screen.
+bool excuses(const ScreenException& entry, std::string_view page, std::string_view screen,
+             const platform::ui::testing::ScreenFinding& finding);
 
 // What the pages' design asks for.
 std::span<const ScreenException> designExceptions();

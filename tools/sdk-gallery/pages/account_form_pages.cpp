@@ -29,9 +29,10 @@ namespace {
 constexpr const char* kGalleryPhone = "13800000000";
 
 // A short page of text as the server's web pages send it.
+// A page whose title the host shows in its bar, and whose body is the text alone.
 std::string galleryHtml(const char* title, const char* body) {
-    return std::string("<html><head><meta charset=\"utf-8\"><title>") + title + "</title></head><body><h3>" + title +
-           "</h3><p>" + body + "</p></body></html>";
+    return std::string("<html><head><meta charset=\"utf-8\"><title>") + title + "</title></head><body><p>" + body +
+           "</p></body></html>";
 }
 
 hv::HVSuUserVC& homeOf(hv::HVSuTabBarVC& centre) {

@@ -25,7 +25,8 @@ struct GiftPageHost {
           net(fetcher, [](std::string) {}, {"g-100", "com.example.larch", "Gallery"}),
           client(net, {"https://127.0.0.1", "https://127.0.0.1", "https://127.0.0.1", "", "", "g-100"}, [](std::string) {}),
           countdown(context.loop),
-          services{{images, context.fonts, context.windows, context.loop, nullptr}, client, countdown} {}
+          // The landscape window's pages keep its units on any screen, as the window makes them.
+          services{{images, context.fonts, context.windows, context.loop, nullptr, true}, client, countdown} {}
     ImageLibrary images;
     platform::UrlSession session;
     platform::UrlFetcher fetcher;

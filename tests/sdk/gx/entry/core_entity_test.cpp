@@ -333,6 +333,39 @@ TEST_F(OrderTest, ARefusedOrderShowsItsMessageAndOpensNoCashier) {
     EXPECT_TRUE(sdk.payRequests().empty());
 }
 
+TEST_F(OrderTest, AnAcceptedOrderWithoutAUsableIdFailsToTheGameAndOpensNoCashier) {
+    std::vector<json> paid, failed;
+    listener->getPaySuccessCallBack = [&](const json& o) { paid.push_back(o); };
+    listener->getPayFailCallBack = [&](const json& o) { failed.push_back(o); };
+    const json unusable[] = {nullptr, json::object(), json::array(), "", "  ", "(null)", true};
+    for (const json& id : unusable) {
+        shown.clear();
+        failed.clear();
+        fake.setReply("/order/index", {{"code", "200"}, {"msg", "success"}, {"data", {{"order_id", id}}}});
+        order();
+        ASSERT_TRUE(pumpUntil([&] { return failed.size() == 1; })) << id.dump();
+        EXPECT_EQ(failed[0], (json{{"order_id", ""}, {"cpOrder", "sn-1"}})) << id.dump();
+        EXPECT_EQ(shown, std::vector<std::string>{"下单失败，请稍后重试"}) << id.dump();
+        ASSERT_TRUE(entity->payModel());
+        EXPECT_EQ(entity->payModel()->superOrderID, "") << id.dump();
+        passGuardWindow();
+    }
+    // No id at all is the same.
+    failed.clear();
+    fake.setReply("/order/index", {{"code", "200"}, {"data", json::object()}});
+    order();
+    ASSERT_TRUE(pumpUntil([&] { return failed.size() == 1; }));
+    EXPECT_TRUE(sdk.payRequests().empty()) << "no cashier for an order without an id";
+    EXPECT_TRUE(paid.empty());
+
+    // A number is an id.
+    passGuardWindow();
+    fake.setReply("/order/index", {{"code", "200"}, {"data", {{"order_id", 123}}}});
+    order();
+    ASSERT_TRUE(pumpUntil([&] { return sdk.payRequests().size() == 1; }));
+    EXPECT_EQ(entity->payModel()->superOrderID, "123");
+}
+
 TEST_F(OrderTest, PaymentResultsAnswerTheCurrentOrderAndOnlySuccessPostsTheNotification) {
     order();
     ASSERT_TRUE(pumpUntil([&] { return sdk.payRequests().size() == 1; }));

@@ -48,27 +48,42 @@ TEST(HolidayText, EveryCharacterStandsOnItsOwnLine) {
         EXPECT_EQ(setVerticalText(k.in), k.out) << k.in;
 }
 
-TEST_F(HolidayChildCellTest, TilesStandTwoToARowAndTheStripHasOneRowMore) {
+// The strip shows whole rows of tiles, a row to a page: at rest no tile is cut at its edge.
+TEST_F(HolidayChildCellTest, TilesStandTwoToARowAndTheStripShowsWholeRowsAPageAtATime) {
     for (const CellCase& c : {cellCases()[0], cellCases()[1], cellCases()[3]}) {
         struct Case {
             size_t items;
             size_t shown;
             double height;
         };
-        for (const Case& k : {Case{0, 0, 70}, Case{1, 1, 70}, Case{2, 2, 140}, Case{3, 3, 140}, Case{4, 4, 210},
-                              Case{5, 5, 210}, Case{60, 50, 1820}}) {
+        for (const Case& k : {Case{0, 0, 70}, Case{1, 1, 70}, Case{2, 2, 70}, Case{3, 3, 140}, Case{4, 4, 140},
+                              Case{5, 5, 210}, Case{60, 50, 1750}}) {
             SCOPED_TRACE(c.name + " items " + std::to_string(k.items));
             make(c);
             cell->binData(hgTier(k.items));
-            const auto& tiles = cell->scrollView().subviews();
+            platform::ui::ScrollView& strip = cell->scrollView();
+            const auto& tiles = strip.subviews();
             ASSERT_EQ(tiles.size(), k.shown);
             for (size_t i = 0; i < k.shown; ++i) {
                 expectFrame(tiles[i]->frame(),
                             {c.S(20 + 56.0 * (i % 2)), c.S(70.0 * (i / 2)), c.S(50), c.S(65)}, "tile " + std::to_string(i));
             }
-            EXPECT_NEAR(cell->scrollView().contentSize().height, c.S(k.height), 1e-9);
-            EXPECT_NEAR(cell->scrollView().contentSize().width, c.S(155), 1e-9);
+            EXPECT_NEAR(strip.contentSize().height, c.S(k.height), 1e-9);
+            EXPECT_NEAR(strip.contentSize().width, c.S(155), 1e-9);
+            EXPECT_NEAR(strip.frame().size.height, c.S(70), 1e-9) << "one row a page";
+            EXPECT_TRUE(strip.pagingEnabled());
             expectFrame(cell->getBtn().frame(), {c.S(42), c.S(c.landscape() ? 200 : 195), c.S(70), c.S(25)}, "claim");
+            EXPECT_LE(strip.frame().maxY(), cell->getBtn().frame().minY() + 1e-9);
+            EXPECT_GE(strip.frame().minY(), cell->ruleBg().frame().maxY() - 1e-9);
+            // On every page each tile is wholly shown or wholly out of sight.
+            for (double page = 0; page < strip.contentSize().height; page += strip.bounds().size.height) {
+                strip.setContentOffset({0, page});
+                for (const auto& tile : tiles) {
+                    const auto seen = tile->frame().intersection(strip.bounds());
+                    if (seen && seen->size.height > 1e-6)
+                        EXPECT_NEAR(seen->size.height, tile->frame().size.height, 1e-6) << "a tile cut at the strip's edge on page " << page;
+                }
+            }
             EXPECT_EQ(cell->ruleLabel().text(), "累计充值648元");
             EXPECT_EQ(cell->titleLabel().text(), "一\n档");
             EXPECT_DOUBLE_EQ(cell->getBtn().currentAttributedTitle()->runs()[0].attributes.fontSize.value(),
@@ -80,6 +95,7 @@ TEST_F(HolidayChildCellTest, TilesStandTwoToARowAndTheStripHasOneRowMore) {
                                                   {20, 140, 50, 65}};
     for (size_t i = 0; i < five.size(); ++i) EXPECT_EQ(holidayTileFrame(i), five[i]);
     EXPECT_EQ(holidayContentHeight(5), 210);
+    EXPECT_EQ(holidayContentHeight(4), 140) << "no empty row to page to";
 }
 
 TEST_F(HolidayChildCellTest, OnlyAReachedUnclaimedTierClaimsAndItSendsOne) {

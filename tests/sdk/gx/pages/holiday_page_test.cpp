@@ -5,6 +5,7 @@
 #include "sdk/gx/pages/portrait_holiday_page.h"
 
 #include "tests/sdk/gx/pages/twin_pages_fixture.h"
+#include "tests/support/screen_check.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,25 @@ TEST_P(HolidayPageTest, AClaimSendsTheActivityAndTheTierAndOnlyALandscapePageHos
     });
 }
 
+// A theme and description as long as the fixtures' real ones: they keep to the room beside the
+// pictures, and the landscape banner keeps below the top tip.
+TEST_P(HolidayPageTest, TheTextsStandClearOfThePicturesAndTheTipOnEveryScreen) {
+    nlohmann::json menu = hgMenu(4);
+    menu["rule_1"] = "节日期间累计充值，领取节日专属奖励。";
+    menu["menu_info"]["list"]["title"] = "新春献礼";
+    menu["menu_info"]["list"]["contents"] = "活动期间充值即可领取对应档位的福袋，每档限领一次。";
+    onEveryScreen([&](const TwinScreen&) {
+        withPage("10", menu, [&](auto& page) {
+            const auto findings = platform::ui::testing::checkShownScreen(app.windows(), *kit.fonts, images);
+            EXPECT_EQ(platform::ui::testing::findingsAbout(
+                          findings, {"gx.holiday.theme", "gx.holiday.subtitle", "gx.holiday.time", "gx.holiday.banner",
+                                     "gx.porHoliday.theme", "gx.porHoliday.subtitle", "gx.porHoliday.time", "gx.page.topTip"}),
+                      std::vector<std::string>{});
+            EXPECT_EQ(page.subtitleLabel().text(), "活动期间充值即可领取对应档位的福袋，每档限领一次。");
+        });
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Orientations, HolidayPageTest, twins(), twinName);
 
 TEST_F(LandHolidayPageTest, TheBannerAndTheLayoutInLandscapeUnits) {
@@ -103,9 +123,14 @@ TEST_F(LandHolidayPageTest, TheBannerAndTheLayoutInLandscapeUnits) {
         EXPECT_EQ(a.strokeWidth, -2);
         EXPECT_EQ(a.strokeColor->text(), platform::ui::Color::hex(0xBF5E1D).text());
         EXPECT_EQ(a.shadow->color.text(), platform::ui::Color::hex(0x936833).text());
-        expectFrame(page.themeLabel().frame(), {c.D(94), c.D(67), c.D(407), c.D(20)}, "theme");
-        expectFrame(page.subtitleLabel().frame(), {c.D(124), c.D(92), c.D(444), c.D(20)}, "subtitle");
-        expectFrame(page.timeLabel().frame(), {0, c.D(120), c.D(479), c.D(20)}, "time");
+        // The banner below the top tip (22 + 22), the pictures below it, the texts between them.
+        expectFrame(page.topBg().frame(), c.D({10, 46, 479, 30}), "banner");
+        expectFrame(page.leftBg().frame(), c.D({12, 78, 102, 88}), "left");
+        expectFrame(page.rightBg().frame(), c.D({346, 78, 128, 80}), "right");
+        expectFrame(page.themeLabel().frame(), c.D({118, 78, 224, 20}), "theme");
+        expectFrame(page.subtitleLabel().frame(), c.D({118, 100, 224, 18}), "subtitle");
+        expectFrame(page.timeLabel().frame(), c.D({118, 120, 224, 20}), "time");
+        EXPECT_LE(page.timeLabel().frame().maxY(), page.contentBg().frame().minY() + 1e-9);
         EXPECT_NEAR(page.collectionView().frameFor({0, 3}).minY(), c.D(230), 1e-9) << "three cards to a row";
     });
 }
@@ -125,8 +150,9 @@ TEST_F(PorHolidayPageTest, LayoutTextsAndFourCardsThatScroll) {
         expectFrame(page.titleLabel().frame(), c.D({30, 15, 150, 30}), "title");
         expectPortraitBottomTip(page.bottomTipLabel(), "提示", c.f);
         EXPECT_EQ(page.ruleLabel().text(), "");
-        expectFrame(page.leftBg().frame(), c.D({28, 90, 94, 78}), "left");
-        expectFrame(page.rightBg().frame(), c.D({225, 95, 110, 70}), "right");
+        // The pictures stand below the description.
+        expectFrame(page.leftBg().frame(), c.D({28, 108, 94, 78}), "left");
+        expectFrame(page.rightBg().frame(), c.D({225, 113, 110, 70}), "right");
         expectFrame(page.themeLabel().frame(), c.D({40, 65, 290, 20}), "theme");
         expectFrame(page.subtitleLabel().frame(), c.D({60, 85, 269, 20}), "subtitle");
         expectFrame(page.timeLabel().frame(), c.D({180, 28, 158, 30}), "time");

@@ -429,7 +429,8 @@ TEST_F(PorTotalChargeTest, ThePanelAndBadgesStandInDesignUnitsOnEveryPortraitScr
         expectFrame(page->countBg().frame(), c.D({185, 52, 159, 16}), "countBg");
         expectFrame(page->moneyLabel().frame(), c.D({0, 0, 157, 16}), "moneyLabel");
         const Rect title = page->titleLabel().frame();
-        expectFrame(page->ruleLabel().frame(), {title.minX(), title.maxY() + c.D(12), c.D(200), c.D(40)}, "rule");
+        // The rule text ends 5 before the badges beside it (at 185).
+        expectFrame(page->ruleLabel().frame(), {title.minX(), title.maxY() + c.D(12), c.D(185 - 5) - title.minX(), c.D(40)}, "rule");
         const auto& mask = page->menuClip().cornerMask();
         ASSERT_TRUE(mask.has_value());
         EXPECT_EQ(mask->corners, platform::ui::kCornerTopLeft | platform::ui::kCornerBottomLeft);

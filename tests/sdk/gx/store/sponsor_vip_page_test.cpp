@@ -7,6 +7,7 @@
 #include "sdk/gx/store/sponsor_vip_page.h"
 
 #include "tests/sdk/gx/store/store_pages_fixture.h"
+#include "tests/support/screen_check.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,21 @@ TEST_F(LandscapeSponsorTest, TheFirstFourEntriesFillTheTilesAndAnEmptyListShowsT
         }
     }
     for (const std::string& name : missingArt(images)) EXPECT_EQ(name.find("sponsor"), std::string::npos) << name;
+}
+
+// The menu's rule text stands below the tiles, not over their lower edge.
+TEST_F(LandscapeSponsorTest, TheRuleTextStandsClearOfTheTiles) {
+    for (const SideScreen& c : screens()) {
+        SCOPED_TRACE(c.name);
+        use(c.screen);
+        reset();
+        nlohmann::json menu = sponsorMenu(sponsorEntries(4));
+        menu["rule_2"] = "赞助特权：激活后每日登录领取，断签不补发。";
+        bindMenu(menu);
+        const auto findings = platform::ui::testing::checkShownScreen(app.windows(), *kit.fonts, images);
+        EXPECT_EQ(platform::ui::testing::findingsAbout(findings, {"gx.sponsor.rule"}), std::vector<std::string>{});
+        EXPECT_GE(land().ruleContent().frame().minY(), land().scrollView().frame().maxY() - 1e-9);
+    }
 }
 
 TEST_F(PortraitSponsorTest, EveryEntryGetsARowAndAnEmptyListShowsTheNotice) {

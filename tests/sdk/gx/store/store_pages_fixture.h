@@ -87,7 +87,9 @@ struct StorePagesFixture : PortraitStoreFixture {
     }
     // A new page, made for the screen now in use at its first bind.
     void reset() {
+        if (porPage) porPage->removeFromSuperview();
         porPage.reset();
+        if (table) table->tableView()->removeFromSuperview();
         if (side.portrait) return;
         GiftPageTable landPages;
         addPropsStorePages(landPages);

@@ -94,6 +94,36 @@ TEST_F(WheelTest, TheRingTurnsEachSlotByItsEighthAboutThePivotAndLightsOnlySlotZ
     EXPECT_NEAR(bug->welfarecellArray()[0]->frame().maxY(), L(285) / 2 - 5, 1e-6);
 }
 
+// The store's own prize names with their amounts stand whole on the slots, in both wheels' units:
+// none is cut short ("坐骑碎… 140").
+TEST_F(WheelTest, EveryPrizeNameAndAmountStandsWholeOnItsSlot) {
+    const std::pair<const char*, int> prizes[] = {{"金币", 20},     {"钻石", 40},     {"经验药水", 60},   {"强化石", 80},
+                                                  {"神秘宝箱", 100}, {"体力", 120},    {"坐骑碎片", 140}, {"金币", 160}};
+    std::vector<Items> items;
+    for (const auto& [name, amount] : prizes) {
+        Items item;
+        item.name = name;
+        item.amount = amount;
+        items.push_back(item);
+    }
+    for (const Screen& screen : {landCases()[0].screen, landCases()[2].screen, Screen{{0, 0, 375, 812}, 3, Orientation::Portrait, {}}}) {
+        use(screen);
+        for (WheelParams params : {welfareWheel(), bugWheel()}) {
+            auto made = wheel(params);
+            ASSERT_TRUE(made->bindItems(items));
+            for (const auto& slot : made->welfarecellArray()) {
+                const platform::ui::Label& name = slot->name();
+                SCOPED_TRACE(name.text());
+                EXPECT_LE(name.sizeThatFits(*kit.fonts, 0).width, name.bounds().size.width) << "the name is cut short";
+                EXPECT_LE(name.frame().maxX(), slot->bounds().maxX() + 1e-9);
+                EXPECT_GE(name.frame().minX(), -1e-9);
+                EXPECT_GE(name.style().fontSize, services.kit.S(7) - 1e-9) << "still readable";
+            }
+            for (const auto& slot : made->welfarecellArray()) slot->removeFromSuperview();
+        }
+    }
+}
+
 // Each slot's backing plate lies under its icon frame, which is open in the middle: the plate shows
 // there on every slot, the specially framed top one included.
 TEST_F(WheelTest, EachSlotsBackingPlateShowsThroughItsIconFrame) {

@@ -97,7 +97,8 @@ TEST_F(PortraitWelfareTest, TheTableGivesThePortraitPageWithItsPlacesAndTheRuleI
         expectFrame(p.welfareBg().frame(), {c.U(40), c.U(268), c.U(208), c.U(115)}, "welfareBg");
         EXPECT_EQ(p.welfareBg().imageName(), "GXFUNSDK.bundle/portrait/frame_welfaregift");
         expectFrame(p.lotteryBtnfive().frame(), {c.U(260), c.U(290 + 5), c.U(68), c.U(26)}, "drawFive");
-        expectFrame(p.lotteryBtnOne().frame(), {c.U(260), c.U(295 + 26 + 25), c.U(68), c.U(26)}, "drawOne below");
+        expectFrame(p.lotteryBtnOne().frame(), {c.U(260), c.U(295 + 26 + 6), c.U(68), c.U(26)}, "drawOne below");
+        EXPECT_LE(p.lotteryBtnOne().frame().maxY(), p.bottomBg().frame().minY()) << "above the bottom panel";
         expectFrame(p.centerMasking().frame(), {c.U(92), c.U(90), c.U(77), c.U(77)}, "hub");
         const auto title = p.giftTitle().frame();
         EXPECT_NEAR(title.minX(), c.U(12), 1e-6);

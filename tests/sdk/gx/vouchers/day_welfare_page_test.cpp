@@ -138,8 +138,14 @@ TEST_P(DayWelfarePageTest, TheQualificationFollowsTheRecordsAndTheGiftsTaken) {
         const std::string text = corner().exchangeCountLabel().attributedText()->utf8();
         EXPECT_EQ(text.substr(text.size() - 2), c.shown);
         if (!GetParam()) {
-            expectFrame(corner().exchangeCountLabel().frame(), {page.view.P(228), page.view.P(25), page.view.P(50), page.view.P(20)},
-                        "never moved in portrait");
+            // The count and its caption end before the rules button beside them, whatever the count's width.
+            const platform::ui::Label& count = corner().exchangeCountLabel();
+            const platform::ui::Label& caption = corner().subLabel();
+            const double textEnd = count.frame().minX() + count.sizeThatFits(page.view.fonts, 0).width;
+            EXPECT_LE(textEnd, corner().voucherRuleBtn().frame().minX()) << "the count runs under the rules button";
+            EXPECT_LE(count.frame().maxX(), corner().voucherRuleBtn().frame().minX());
+            EXPECT_NEAR(caption.frame().maxX(), count.frame().minX() + page.view.P(2), 0.01) << "the caption right before the count";
+            EXPECT_EQ(count.frame().minY(), page.view.P(25));
         }
     }
     const auto query = requestsTo(kRecords).back()["query"];
@@ -352,7 +358,6 @@ TEST_P(DayWelfarePageTest, TheViewsFollowTheLayoutOfTheOrientation) {
         expectFrame(c.voucherBg().frame(), R(28, 99, 315, 300), "voucherBg");
         EXPECT_EQ(c.voucherBg().imageName(), "GXFUNSDK.bundle/portrait/bg_voucher.png");
         expectFrame(c.tableView().frame(), {0, D(32), D(315), D(300) - D(34)}, "table");
-        expectFrame(c.subLabel().frame(), R(195, 25, 35, 20), "subLabel never moved");
         EXPECT_EQ(cell.titleLabel().text(), "128礼包");
         EXPECT_TRUE(cell.ruleLabel().hidden());
         ASSERT_TRUE(cell.bottomTipLabel().attributedText().has_value());

@@ -27,7 +27,7 @@ TEST_F(PortraitStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits)
         gx::testing::expectNearFrame(part("gx.porstore.title"), {0, 12 * f, 215 * f, 86 * f}, "title");
         gx::testing::expectNearFrame(part("gx.porstore.content"), {0, 118 * f, 375 * f, 445 * f}, "page");
         gx::testing::expectNearFrame(part("gx.porstore.menu"), {36 * f, 77 * f, 309 * f, 41 * f}, "strip");
-        gx::testing::expectNearFrame(part("gx.porstore.rule"), {210 * f, 42 * f, 140 * f, 45 * f}, "rule");
+        gx::testing::expectNearFrame(part("gx.porstore.rule"), {218 * f, 42 * f, 132 * f, 45 * f}, "rule");
         gx::testing::expectNearFrame(part("gx.porstore.close"), {0, 601 * f, 66 * f, 66 * f}, "close");
         gx::testing::expectNearFrame(part("gx.porstore.version"),
                                      {c.frame.size.width - 70 * f, c.frame.size.height - 15 * f, 60 * f, 15 * f}, "version");

@@ -27,7 +27,12 @@ const char* const kBillPaths[] = {"Userexpand/getptblog", "Userexpand/payptblog"
 
 struct BillKit : ListKit {
     std::shared_ptr<HVSuBillVC> page;
-    explicit BillKit(Ledger ledger, const json& reply = billPage(json::array({billRow("10")}), 1, 1)) {
+    explicit BillKit(Ledger ledger, const json& reply = billPage(json::array({billRow("10")}), 1, 1),
+                     std::optional<ui::Screen> screen = std::nullopt) {
+        if (screen) {
+            f.app.setScreen(*screen);
+            window().setFrame(screen->bounds);
+        }
         sdk.vale.setAppID(std::string("app-7"));
         for (const char* path : kBillPaths) sdk.fake.setReply(path, reply);
         page = std::make_shared<HVSuBillVC>(context(), ledger);
@@ -256,3 +261,22 @@ TEST(Bills, AReplyOfAnOvertakenSideIsDropped) {
 }
 
 }  // namespace
+
+// Held landscape, as held portrait, the rows' amounts stand at the right under the balance's name.
+TEST(Bills, TheAmountsStandUnderTheBalanceNameOnEveryScreen) {
+    for (const ui::Screen& screen : {ui::Screen{{0, 0, 667, 375}, 2, ui::Orientation::LandscapeRight, {}},
+                                     ui::Screen{{0, 0, 812, 375}, 3, ui::Orientation::LandscapeLeft, {}},
+                                     ui::Screen{{0, 0, 375, 667}, 2, ui::Orientation::Portrait, {}}}) {
+        SCOPED_TRACE(screen.bounds.size.width);
+        BillKit kit(Ledger::Vouchers, billPage(json::array({billRow("10")}), 1, 1), screen);
+        kit.window().layoutIfNeeded();
+        kit.page->tableView().layoutIfNeeded();
+        const ui::View* kind = ui::testing::findShownView(kit.f.app.windows(), "hv.bills.kind");
+        const ui::View* money = ui::testing::findShownView(kit.f.app.windows(), "hv.bills.row.money");
+        ASSERT_TRUE(kind && money);
+        const ui::Rect kindOnScreen = kind->convertRect(kind->bounds(), nullptr);
+        const ui::Rect moneyOnScreen = money->convertRect(money->bounds(), nullptr);
+        EXPECT_NEAR(moneyOnScreen.maxX(), kindOnScreen.maxX(), 12) << "the amount sits away from the right edge";
+        EXPECT_EQ(kit.money(0), "+10");
+    }
+}

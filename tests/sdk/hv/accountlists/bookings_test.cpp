@@ -4,6 +4,8 @@
 
 #include "list_kit.h"
 
+#include "tests/support/screen_check.h"
+
 namespace {
 
 namespace ui = platform::ui;
@@ -90,6 +92,30 @@ TEST(GameBookings, TheDiscountTagSitsAtTheRowsRightEdge) {
         EXPECT_DOUBLE_EQ(tag.maxX(), rowOnScreen.maxX()) << row;
         EXPECT_GE(tag.minX(), rowOnScreen.minX()) << row;
         EXPECT_DOUBLE_EQ(tag.minY(), rowOnScreen.minY()) << row;
+    }
+}
+
+// Welfare tags longer than four characters show whole, each as wide as its text, one after the
+// other along the row.
+TEST(GameBookings, WelfareTagsFitTheirTexts) {
+    BookingKit kit(list(json::array({game("长标签", {"首充双倍返利", "永久VIP10", "上线送神装礼包"}, "0.1折"),
+                                     game("短标签", {"首充", "VIP5"}, nullptr)}),
+                        1, 1));
+    kit.window().layoutIfNeeded();
+    const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+    EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.bookings.row.fuli"}), std::vector<std::string>{});
+    for (int row : {0, 1}) {
+        auto* cell = kit.cell(row);
+        ASSERT_NE(cell, nullptr);
+        double right = 0;
+        for (int i = 0; i < HVSuOrderCell::kTagLabels; ++i) {
+            auto* label = static_cast<ui::Label*>(cell->viewWithTag(HVSuOrderCell::kFirstTagLabel + i));
+            if (label->hidden()) continue;
+            EXPECT_GE(label->frame().size.width, label->sizeThatFits(kit.services->fonts(), 0).width) << label->text();
+            EXPECT_GT(label->frame().minX(), right) << "a gap before " << label->text();
+            right = label->frame().maxX();
+        }
+        EXPECT_LE(right, cell->bounds().size.width);
     }
 }
 

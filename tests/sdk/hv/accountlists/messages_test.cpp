@@ -5,6 +5,8 @@
 
 #include "list_kit.h"
 
+#include "tests/support/ui_hooks.h"
+
 namespace {
 
 namespace ui = platform::ui;
@@ -27,7 +29,11 @@ json messages(json rows, json now, json all) {
 struct MessageKit : ListKit {
     std::shared_ptr<HVUserMsgVC> page = std::make_shared<HVUserMsgVC>(context());
     int refreshed = 0;
-    explicit MessageKit(const json& reply, bool withBlock = true) {
+    explicit MessageKit(const json& reply, bool withBlock = true, std::optional<ui::Screen> screen = std::nullopt) {
+        if (screen) {
+            f.app.setScreen(*screen);
+            window().setFrame(screen->bounds);
+        }
         if (withBlock) page->refreshBlock = [this] { ++refreshed; };
         sdk.fake.setReply(kList, reply);
         sdk.fake.setReply(kRead, {{"a", 1}, {"b", "ok"}});
@@ -172,3 +178,22 @@ TEST(Messages, PagingRetriesAFailedNextPage) {
 }
 
 }  // namespace
+
+// Held landscape, a row spans the screen: the time at its right, the summary as wide as the row.
+TEST(Messages, ARowSpansTheScreenItIsShownOn) {
+    for (const ui::Screen& screen : {ui::Screen{{0, 0, 667, 375}, 2, ui::Orientation::LandscapeRight, {}},
+                                     ui::Screen{{0, 0, 812, 375}, 3, ui::Orientation::LandscapeLeft, {}},
+                                     ui::Screen{{0, 0, 375, 667}, 2, ui::Orientation::Portrait, {}}}) {
+        SCOPED_TRACE(screen.bounds.size.width);
+        MessageKit kit(messages(json::array({message(1, "0")}), "1", "1"), true, screen);
+        kit.window().layoutIfNeeded();
+        kit.page->tableView().layoutIfNeeded();
+        const ui::View* row = ui::testing::findShownView(kit.f.app.windows(), "hv.messages.row");
+        const ui::View* time = ui::testing::findShownView(kit.f.app.windows(), "hv.messages.row.time");
+        const ui::View* summary = ui::testing::findShownView(kit.f.app.windows(), "hv.messages.row.summary");
+        ASSERT_TRUE(row && time && summary);
+        const double rowRight = row->convertRect(row->bounds(), nullptr).maxX();
+        EXPECT_NEAR(time->convertRect(time->bounds(), nullptr).maxX(), rowRight - 15, 0.5) << "the time at the row's right";
+        EXPECT_NEAR(summary->convertRect(summary->bounds(), nullptr).maxX(), rowRight - 15, 0.5);
+    }
+}

@@ -5,6 +5,8 @@
 #include "sdk/hv/login/owner_only_picture.h"
 #include "sdk/hv/web/sdk_web_page.h"
 
+#include "tests/support/screen_check.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,6 +58,11 @@ TEST(LoginRoad, APhoneCodeLoginRunsTheWholeRoadIntoTheGame) {
     kit.loop().advance(1);
     kit.loop().runUntilIdle();
     EXPECT_EQ(login.rzView().superview(), &login.loginView());
+    // The login's loading overlay has gone with the login: none is left over the card's quick link
+    // beside the form.
+    EXPECT_FALSE(ui::LoadingHud::find(login.loginView()));
+    const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+    EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.login.quick"}), std::vector<std::string>{});
     login.rzView().nameF().setText("张三");
     login.rzView().codeF().setText("110101199001011234");
     login.rzView().doCommit();

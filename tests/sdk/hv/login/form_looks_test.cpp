@@ -12,6 +12,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/renderer.h"
+#include "tests/support/screen_check.h"
 #include "tests/support/ui_hooks.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,25 @@ TEST(LoginFormLooks, EveryTitleStandsOutFromItsCard) {
         ui::Button* b = kit.button(c.id);
         ASSERT_NE(b, nullptr) << c.id;
         EXPECT_GE(hv::testing::titleStandOutPixels(kit.renderer, kit.window(), *b), 10) << c.form << " " << c.id;
+    }
+}
+
+// A password field ends where its eye begins: typed text never runs under the eye.
+TEST(LoginFormLooks, APasswordFieldEndsBeforeItsEye) {
+    const struct {
+        Maker make;
+        const char* field;
+        const char* eye;
+    } cases[] = {{kRegisterPage, "hv.login.newPassword", "hv.login.eye"}, {kForgetView, "hv.forget.password", "hv.forget.eye"}};
+    for (const auto& c : cases) {
+        LooksKit kit;
+        kit.card->addSubview(c.make(kit));
+        const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+        EXPECT_EQ(ui::testing::findingsAbout(findings, {c.field}), std::vector<std::string>{});
+        const ui::View* field = findShownView(kit.f.app.windows(), c.field);
+        const ui::View* eye = findShownView(kit.f.app.windows(), c.eye);
+        ASSERT_TRUE(field && eye) << c.field;
+        EXPECT_LE(field->convertRect(field->bounds(), nullptr).maxX(), eye->convertRect(eye->bounds(), nullptr).minX()) << c.field;
     }
 }
 

@@ -74,6 +74,28 @@ TEST(TopUpPage, EveryControlIsOnScreenUprightAndInLandscape) {
     }
 }
 
+// On a screen with a cutout the page keeps inside the safe area: nothing lies in the 44-point
+// strips at the sides of a landscape 812 x 375 screen, upright nothing in the cutout's strips.
+TEST(TopUpPage, EveryPartKeepsInsideTheSafeArea) {
+    const ui::Screen screens[] = {{{0, 0, 812, 375}, 3, ui::Orientation::LandscapeLeft, {0, 44, 21, 44}},
+                                  {{0, 0, 375, 812}, 3, ui::Orientation::Portrait, {44, 0, 34, 0}}};
+    for (const ui::Screen& screen : screens) {
+        SCOPED_TRACE(screen.bounds.size.width);
+        TopUpKit kit(screen);
+        const ui::Insets safe = screen.safeInsets;
+        for (const char* id : {"hv.topUp.avatar", "hv.topUp.name", "hv.topUp.balance", "hv.topUp.price.10", "hv.topUp.price.50",
+                               "hv.topUp.amount", "hv.topUp.alipay", "hv.topUp.wx", "hv.topUp.pay"}) {
+            const ui::View* part = ui::testing::findShownView(kit.f.app.windows(), id);
+            ASSERT_NE(part, nullptr) << id;
+            const ui::Rect at = part->convertRect(part->bounds(), nullptr);
+            EXPECT_GE(at.minX(), safe.left) << id;
+            EXPECT_LE(at.maxX(), screen.bounds.size.width - safe.right) << id;
+        }
+        ASSERT_TRUE(kit.tap("hv.topUp.price.50"));
+        EXPECT_EQ(kit.page->money(), "50");
+    }
+}
+
 TEST(TopUpPage, AmountsTable) {
     struct Case {
         std::optional<int> preset;

@@ -9,6 +9,8 @@
 #include "sdk/hv/web/sdk_web_page.h"
 
 #include "platform/ui/application.h"
+#include "tests/support/screen_check.h"
+#include "tests/support/ui_hooks.h"
 
 namespace {
 
@@ -191,7 +193,7 @@ TEST(UserCentreHome, FormsOpenOnTheCoverOnlyWhenTheirRowAllows) {
         EXPECT_EQ(home.view()->viewWithAccessibilityId("hv.home.cover"), nullptr);
         home.showBangView();
         EXPECT_EQ(home.bangView().superview(), &home.coverView());
-        EXPECT_EQ(home.coverView().superview(), home.view().get());
+        EXPECT_EQ(home.coverView().superview(), centre->view().get()) << "over the whole centre";
         home.bangView().doClose();
         EXPECT_EQ(home.coverView().superview(), nullptr);
         home.goToRz();
@@ -216,6 +218,62 @@ TEST(UserCentreHome, FormsOpenOnTheCoverOnlyWhenTheirRowAllows) {
         home.showForgetView();
         EXPECT_EQ(home.forgetView().superview(), &home.coverView());
         EXPECT_TRUE(home.forgetView().isShowCover);
+    }
+}
+
+// A form over the user centre dims and blocks all of it, its tab bar too: a tap there reaches
+// the cover, not another tab.
+TEST(UserCentreHome, AFormsCoverLiesOverTheTabBarToo) {
+    CentreKit kit;
+    auto centre = kit.open();
+    auto& home = CentreKit::home(*centre);
+    platform::ui::WindowStack& windows = kit.f.app.windows();
+    // The rows lie below the landscape screen's fold: the page is scrolled to them.
+    ASSERT_TRUE(windows.drag({333, 300}, {333, 20}, 8));
+    for (int frame = 0; frame < 120; ++frame) kit.loop().advance(1.0 / 60);
+    kit.loop().runUntilIdle();
+    for (const char* row : {"hv.home.phone.open", "hv.home.realName.open"}) {
+        SCOPED_TRACE(row);
+        const auto opened = platform::ui::testing::tapView(windows, row);
+        ASSERT_TRUE(opened) << opened.failure;
+        kit.loop().runUntilIdle();
+        const platform::ui::View* cover = platform::ui::testing::findShownView(windows, "hv.home.cover");
+        ASSERT_NE(cover, nullptr);
+        const platform::ui::Rect dimmed = cover->convertRect(cover->bounds(), nullptr);
+        EXPECT_EQ(dimmed, windows.screen().bounds) << "the cover dims the whole centre";
+        const auto tab = platform::ui::testing::tapView(windows, "tab.1");
+        EXPECT_FALSE(tab) << "the tab bar took a tap under the form";
+        EXPECT_NE(tab.failure.find("hv.home.cover"), std::string::npos) << tab.failure;
+        EXPECT_EQ(centre->selectedIndex(), 0);
+        home.coverView().removeFromSuperview();
+        for (const auto& form : std::vector<std::shared_ptr<platform::ui::View>>(home.coverView().subviews())) form->removeFromSuperview();
+    }
+}
+
+// Each phone form opens with a title that says what it is: the unbind form says whose phone gets
+// the code instead of leaving its top blank.
+TEST(UserCentreHome, ThePhoneFormsSayWhatTheyAre) {
+    for (const bool bound : {false, true}) {
+        SCOPED_TRACE(bound);
+        CentreKit kit;
+        if (bound) kit.sdk.fake.setReply("sdkhome/index", homeReply({{"ismobile", 1}, {"mobile", "139****0000"}}));
+        auto centre = kit.open();
+        platform::ui::WindowStack& windows = kit.f.app.windows();
+        ASSERT_TRUE(windows.drag({333, 300}, {333, 20}, 8));
+        for (int frame = 0; frame < 120; ++frame) kit.loop().advance(1.0 / 60);
+        const auto opened = platform::ui::testing::tapView(windows, "hv.home.phone.open");
+        ASSERT_TRUE(opened) << opened.failure;
+        kit.loop().runUntilIdle();
+        const std::string form = bound ? "hv.unbindPhone" : "hv.bindPhone";
+        const auto* title = dynamic_cast<const platform::ui::Label*>(platform::ui::testing::findShownView(windows, form + ".title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), bound ? "解除绑定" : "绑定手机");
+        const platform::ui::View* card = platform::ui::testing::findShownView(windows, form);
+        ASSERT_NE(card, nullptr);
+        // Nothing of the card's top third is left empty: the title stands in it.
+        EXPECT_LT(title->frame().maxY(), card->bounds().size.height / 3);
+        const auto findings = platform::ui::testing::checkShownScreen(windows, kit.services->fonts(), kit.services->images());
+        EXPECT_EQ(platform::ui::testing::findingsAbout(findings, {form + ".title", form + ".prompt"}), std::vector<std::string>{});
     }
 }
 
