@@ -270,9 +270,14 @@ JourneyRunner::State JourneyRunner::poll(JourneyHost& host) {
             ++next_;
             continue;
         }
-        if (!stepStarted_) stepStarted_ = host.now();
+        if (!stepStarted_) {
+            stepStarted_ = host.now();
+            stepStartedReal_ = std::chrono::steady_clock::now();
+        }
         const double waited = host.now() - *stepStarted_;
-        if (!act(host, step, waited)) break;
+        const std::chrono::duration<double> waitedReal = std::chrono::steady_clock::now() - stepStartedReal_;
+        const bool late = waited >= step.seconds && waitedReal.count() >= kMinRealLimitSeconds;
+        if (!act(host, step, waited, late)) break;
         if (report) report("step " + std::to_string(step.line) + " done at " + number(host.now()) + " s");
         stepStarted_.reset();
         ++next_;
@@ -298,11 +303,10 @@ bool JourneyRunner::fail(const JourneyStep& step, const std::string& why) {
     return false;
 }
 
-bool JourneyRunner::act(JourneyHost& host, const JourneyStep& step, double waited) {
-    const bool late = waited >= step.seconds;
+bool JourneyRunner::act(JourneyHost& host, const JourneyStep& step, double waited, bool late) {
     switch (step.kind) {
     case Kind::Advance:
-        return late;
+        return waited >= step.seconds;
     case Kind::Url:
         // An address nobody takes is not the journey's failure: the app decides what it answers.
         if (!host.openUrl(step.subject) && report) report("nobody took " + step.subject);

@@ -5,7 +5,9 @@
 // as another app would, taking numbered screenshots with their view trees and screen checks, and
 // waiting for a server to see a request. No step names a pixel position.
 //
-// One step a line; "#" starts a comment; times are seconds of the app's clock:
+// One step a line; "#" starts a comment; times are seconds of the app's clock. A step that waits
+// gives up only when its limit has passed on the app's clock and kMinRealLimitSeconds of real time
+// have passed too: servers and workers answer in real time, however many frames that takes.
 //   wait ID [LIMIT]            the view is shown (LIMIT default 10)
 //   tap ID [LIMIT]             waits, then taps the middle of the view's visible part
 //   type ID TEXT...            waits, then types the rest of the line into the text view
@@ -36,6 +38,8 @@
 #include <vector>
 
 namespace app {
+
+constexpr double kMinRealLimitSeconds = 60;
 
 struct JourneyStep {
     enum class Kind { Wait, Tap, Type, Drag, Game, Advance, Url, Shot, Expect, PayApp };
@@ -112,7 +116,8 @@ public:
 
 private:
     // True when the step is done; false to look again next frame (failure_ set when it cannot be).
-    bool act(JourneyHost& host, const JourneyStep& step, double waited);
+    // `waited` is on the app's clock; `late` says the step's limit has passed on both clocks.
+    bool act(JourneyHost& host, const JourneyStep& step, double waited, bool late);
     bool expectRequest(const JourneyStep& step);
     // True once no remote picture is loading, or after waiting kPictureWaitSeconds for them.
     bool picturesIn(JourneyHost& host);
@@ -123,7 +128,9 @@ private:
     std::vector<JourneyStep> steps_;
     std::filesystem::path out_;
     size_t next_ = 0;
+    // When the current step began, on the app's clock and in real time.
     std::optional<double> stepStarted_;
+    std::chrono::steady_clock::time_point stepStartedReal_;
     // When the current shot began to wait for its pictures (real time).
     std::optional<std::chrono::steady_clock::time_point> picturesAwaited_;
     int shots_ = 0;

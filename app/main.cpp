@@ -47,6 +47,7 @@
 #include "platform/window/frame_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -103,9 +104,9 @@ constexpr std::string_view kAppUsage =
     "usage: larch-app [--seconds S] [--shot T:out.png]... [--dump T:out.json]...\n"
     "                 [--tap T:id]... [--type T:id=text]... [--steps FILE [--out DIR]] [--verbose]\n"
     "                 [--orientation portrait|landscape]\n"
-    "Runs the app headless for S seconds of virtual time (default 30), or in a window where a\n"
-    "display is present (until it closes, or S seconds when given), and writes the screen at\n"
-    "each time T (seconds) as PNG (--dump: the toolkit's view tree as JSON; --tap and --type act\n"
+    "Runs the app headless for S seconds of virtual time (default 30; it stands still while the\n"
+    "app waits for its servers), or in a window where a display is present (until it closes, or S\n"
+    "seconds when given), and writes the screen at each time T (seconds) as PNG (--dump: the toolkit's view tree as JSON; --tap and --type act\n"
     "on the front-most shown toolkit view with that accessibility id). The bundle is\n"
     "LARCH_BUNDLE_DIR, the folders LARCH_HOME; the servers LARCH_APP_CONFIG_SERVER (the\n"
     "configuration) and LARCH_GX_AGGREGATION_URL, LARCH_GX_GAME_URL and LARCH_GX_VOUCHER_URL (the\n"
@@ -246,6 +247,17 @@ bool appAct(platform::ui::WindowStack& windows, const ScriptStep& step) {
         return false;
     }
     return true;
+}
+
+// Turns the loop without moving its clock until none of the app's transfers runs, or for `limit`
+// of real time at most (a server that never answers lets the clock go on, a frame per limit).
+void appWaitForTransfers(platform::RunLoop& loop, const std::atomic<size_t>& running,
+                         std::chrono::steady_clock::duration limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (running.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+        loop.runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void appPrint(const std::string& line) {
@@ -405,8 +417,12 @@ int main(int argc, char** argv) {
     });
     platform::ui::Application application(loop, notifications, opener, screen);
     application.setDeclaredOrientations(declaredOrientations);
+    // Every transfer of the app's own sessions (its services', the props mall's and the account
+    // SDK's) while it runs.
+    const auto transfers = std::make_shared<std::atomic<size_t>>(0);
     platform::ui::AppServicesSettings serviceSettings;
     serviceSettings.folders = folders;
+    serviceSettings.session.sharedActive = transfers;
     serviceSettings.exit = [&exitStatus, &loop](int status) {
         exitStatus = status;
         loop.stop();
@@ -437,7 +453,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path mallBundle =
         mallArt && *mallArt ? std::filesystem::path(mallArt) : std::filesystem::path(folders.bundle()) / "GXFUNSDK.bundle";
     if (mallSettings.gameId.empty()) mallSettings.gameId = app::ZEDazuzuzeZuziriro::kGameId;
-    platform::UrlSession mallSession;
+    platform::UrlSession mallSession(platform::UrlSession::Options{.sharedActive = transfers});
     platform::UrlFetcher mallFetcher(mallSession, loop);
     const gx::ShowError showError = gx::hudErrors(services->hud());
     gx::NetworkManager mallNet(mallFetcher, showError, gx::RequestIdentity{mallSettings.gameId, "org.larch.app", settings.deviceName});
@@ -454,9 +470,10 @@ int main(int argc, char** argv) {
     if ((payResult && *payResult) || !journey)
         paymentApp.setAnswer(platform::pay::PaymentResult{payResult && *payResult ? payResult : "9000", ""});
     std::string hostProblem;
-    const std::optional<hv::HolvetHost> holvetHost =
+    std::optional<hv::HolvetHost> holvetHost =
         app::accountSdkHost(*services, settings, folders.bundle(), paymentApp, holvetLog, &hostProblem);
     if (!hostProblem.empty()) std::fprintf(stderr, "larch-app: %s\n", hostProblem.c_str());
+    if (holvetHost) holvetHost->session.sharedActive = transfers;
     std::unique_ptr<hv::HolvetSDK> holvet = hv::makeHolvetSDK(backend ? backend : "stand-in", holvetLog,
                                                               script ? script : "", holvetHost ? &*holvetHost : nullptr);
     if (!holvet) {
@@ -510,6 +527,9 @@ int main(int argc, char** argv) {
                 loop.runUntilIdle();
                 std::this_thread::sleep_for(std::chrono::milliseconds(8));
             } else {
+                // On the virtual clock the app's requests hold time still, as the engine's downloads
+                // hold its frames: the frames are the same however long a server takes to answer.
+                appWaitForTransfers(loop, *transfers, environment.frameWaitForDownloads);
                 loop.advance(kStep);
                 loop.runUntilIdle();
                 // Replies from the network thread land between steps.

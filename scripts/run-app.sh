@@ -48,7 +48,8 @@ servers+=($!)
 "$build/tools/fake-account-server/fake-account-server" "$keys" --fixtures samples/app/fixtures/account.json \
   --pictures samples/app/fixtures/pictures --transcript "$out/transcript.jsonl" > "$home/account.out" &
 servers+=($!)
-for _ in $(seq 100); do
+# A minute at most: a machine busy with other work may take a while to start them.
+for _ in $(seq 600); do
   grep -q "listening on" "$home/mall.out" && [ -s "$home/account.out" ] && break
   sleep 0.1
 done

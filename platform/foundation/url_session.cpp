@@ -300,6 +300,7 @@ void UrlSession::Impl::complete(std::unique_ptr<Transfer> transfer, UrlTaskError
     transfer.reset();
     delegate->onComplete(error, message);
     active.fetch_sub(1);
+    if (options.sharedActive) options.sharedActive->fetch_sub(1);
 }
 
 void UrlSession::Impl::replayCached(std::unique_ptr<Transfer> transfer) {
@@ -403,6 +404,7 @@ UrlSession::~UrlSession() {
     }
     if (impl_->multi) curl_multi_wakeup(impl_->multi.get());
     if (impl_->thread.joinable()) impl_->thread.join();
+    if (impl_->options.sharedActive) impl_->options.sharedActive->fetch_sub(impl_->active.load());
 }
 
 UrlSession::TaskId UrlSession::start(UrlRequest request, std::shared_ptr<UrlTaskDelegate> delegate) {
@@ -428,6 +430,7 @@ UrlSession::TaskId UrlSession::start(UrlRequest request, std::shared_ptr<UrlTask
         transfer->id = id;
         impl_->starts.push_back(std::move(transfer));
         impl_->active.fetch_add(1);
+        if (impl_->options.sharedActive) impl_->options.sharedActive->fetch_add(1);
     }
     curl_multi_wakeup(impl_->multi.get());
     return id;

@@ -2,6 +2,8 @@
 // that thread, one transfer's in order; callers move results to their own thread.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -83,11 +85,15 @@ public:
         size_t maxHeaderCount = 256;
         // When set, GETs are answered from it while fresh and their cacheable responses kept in it.
         std::shared_ptr<UrlSessionCache> cache;
+        // When set, the session's tasks also count in it while they run (as activeCount does): a
+        // host that steps a virtual clock shares one among its sessions and holds the clock while
+        // any of them waits for a server.
+        std::shared_ptr<std::atomic<size_t>> sharedActive;
     };
 
     UrlSession();
     explicit UrlSession(Options options);
-    // Cancels every task without callbacks and joins the network thread.
+    // Cancels every task without callbacks and joins the network thread; they leave the shared count.
     ~UrlSession();
     UrlSession(const UrlSession&) = delete;
     UrlSession& operator=(const UrlSession&) = delete;

@@ -124,8 +124,7 @@ TEST_F(AppDelegateTest, WithTheNetworkUpThePlatformIsSetUpOnceAfterTheLaunchScre
     ASSERT_TRUE(host->larchNative()->gameStarted());
     // The frames of the bar's time ran the game: its handshake was answered.
     watchHostFacade();
-    for (int i = 0; i < 600 && host->larchState() != 2; ++i) runFrames(1);
-    EXPECT_EQ(host->larchState(), 2);
+    EXPECT_TRUE(framesUntil([&] { return host->larchState() == 2; })) << "state " << host->larchState();
 
     network(false);
     network(true);

@@ -2,8 +2,8 @@
 // start without; against a loopback configuration server it asks for the
 // configuration once and writes the launch screen and the loading bar as PNG; against the mall's
 // fake, which serves the sample game, the game plays, pays, logs out and logs in again on the
-// rebuilt engine; with the account SDK's real backend its login window opens and a scripted
-// password login goes through it.
+// rebuilt engine; with the account SDK's real backend its login window opens and a password login
+// played from a step file goes through it.
 #include "tests/support/file_bytes.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/png_reader.h"
@@ -11,6 +11,7 @@
 #include "tests/support/source_root.h"
 #include "tests/support/temp_folder.h"
 #include "tools/fake-mall-server/fake_mall_server.h"
+#include "tools/fake-mall-server/request_transcript.h"
 #include "fake-account-server/fake_account_server.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -38,6 +42,16 @@ AppRun runApp(std::vector<std::string> environment, const std::vector<std::strin
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const larch::testing::ProgramRun run = larch::testing::runProgram(argv, environment);
     return {run.status, run.out + run.err};
+}
+
+// Has the server add each request to the transcript that a step file's "expect" steps read, as the
+// fake servers' programs do; `prefix` is taken off the path (the account server's paths have none).
+void transcribe(LoopbackHttpServer& server, fakeservers::RequestTranscript& transcript, std::string prefix) {
+    server.server().set_logger([&transcript, prefix](const httplib::Request& request, const httplib::Response& response) {
+        const std::string_view path(request.path);
+        transcript.write(request.method, path.starts_with(prefix) ? path.substr(prefix.size()) : path,
+                         nlohmann::json::object(), nullptr, response.status, nullptr);
+    });
 }
 
 // Asked for, the usage is an answer, not a fault; a refused argument is named before the usage.
@@ -232,6 +246,14 @@ TEST(AppProgram, TheSampleGamePaysLogsOutAndLogsInAgainOnTheRebuiltEngine) {
 TEST(AppProgram, TheRealAccountBackendShowsItsLoginWindowAndAScriptedLoginGoesThrough) {
     larch::testing::TempFolder root("app-program");
     ASSERT_TRUE(root.valid());
+    const std::string out = root.file("out");
+    std::filesystem::create_directories(out);
+    const std::unique_ptr<fakeservers::RequestTranscript> accountRecord =
+        fakeservers::RequestTranscript::open(out + "/transcript.jsonl", "account", {});
+    const std::unique_ptr<fakeservers::RequestTranscript> mallRecord =
+        fakeservers::RequestTranscript::open(out + "/transcript.jsonl", "mall", {});
+    ASSERT_TRUE(accountRecord && mallRecord);
+
     const std::string keyText = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
     const std::optional<hv::KeyTable> keyTable = hv::keyTableFrom(keyText);
     ASSERT_TRUE(keyTable);
@@ -240,6 +262,7 @@ TEST(AppProgram, TheRealAccountBackendShowsItsLoginWindowAndAScriptedLoginGoesTh
     accounts.addSubAccount("player01", "Ranger");
     LoopbackHttpServer accountServer;
     accounts.install(accountServer.server());
+    transcribe(accountServer, *accountRecord, "/");
     accountServer.start();
     const nlohmann::json settings{{"baseAddress", accountServer.url("/")},
                                   {"boxAppScheme", "boxapp"},
@@ -254,23 +277,24 @@ TEST(AppProgram, TheRealAccountBackendShowsItsLoginWindowAndAScriptedLoginGoesTh
     LoopbackHttpServer mallServer;
     mall.serveFolder("/game/", larch::testing::sourceRoot() / "samples/app/code");
     mall.install(mallServer.server());
+    transcribe(mallServer, *mallRecord, "");
     mallServer.start();
     const std::string address = mallServer.url("");
 
-    const std::string shown = root.file("login-window.json");
     const AppRun run = runApp(
         {"LARCH_HOME=" + root.file("home"), "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "samples/app").string(),
          "LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + address, "LARCH_GX_GAME_URL=" + address,
          "LARCH_GX_VOUCHER_URL=" + address, "LARCH_GX_AGGREGATION_KEY=" + aggregationKey, "LARCH_GX_GAME_KEY=" + gameKey,
          "LARCH_HOLVET_BACKEND=account-server", "LARCH_HOLVET_SETTINGS=" + settings.dump()},
-        {"--seconds", "20", "--dump", "12:" + shown, "--tap", "12:hv.login.type1", "--type",
-         "12.5:hv.login.name=player01", "--type", "12.5:hv.login.password=secret1", "--tap", "13:hv.login.passwordLogin",
-         "--tap", "15.5:hv.subAccounts.row", "--verbose"});
-    // Every scripted step found its view, and the program ended cleanly.
+        {"--steps", (larch::testing::sourceRoot() / "tests/app/fixtures/steps/account_login.steps").string(), "--out", out,
+         "--verbose"});
+    // Every step found its view or its request, and the program ended cleanly.
     ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("journey: done"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("HolvetSDK: using the account-server backend"), std::string::npos) << run.output;
 
     // Before the login the account SDK's window is on screen with its login pages.
+    const std::string shown = out + "/01-login-window.json";
     const nlohmann::json tree = nlohmann::json::parse(larch::testing::readFileBytes(shown), nullptr, false);
     ASSERT_TRUE(tree.is_object()) << larch::testing::readFileBytes(shown);
     const std::string text = tree.dump();

@@ -85,28 +85,16 @@ protected:
             runFrames(1);
             loop.runUntilIdle();
         }
-        for (int quiet = 0, turns = 0; quiet < 3 && turns < 5000; ++turns) {
-            if (mallSession.activeCount() == 0) ++quiet;
-            else quiet = 0;
-            runFrames(1);
-            loop.runUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    // Frames until `done` holds (600 at most), with time for loopback replies.
-    bool until(const std::function<bool()>& done, int limit = 600) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            runFrames(1);
-            loop.runUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
+        int quiet = 0;
+        EXPECT_TRUE(framesUntil([&] {
+            quiet = mallSession.activeCount() == 0 ? quiet + 1 : 0;
+            return quiet >= 3;
+        })) << "the props-mall core's transfers never ended";
     }
     // The answers the game reported since the last send, "name|value".
     std::vector<std::string> answers() const { return {seen.begin() + static_cast<long>(mark), seen.end()}; }
     std::optional<std::string> answer(const std::string& event) {
-        until([&] {
+        framesUntil([&] {
             for (const auto& line : answers())
                 if (line.rfind(event + "|", 0) == 0) return true;
             return false;
@@ -131,7 +119,7 @@ protected:
         platformBridge->sdkLogin([this](int code, const std::string& text) { loginCompletions.push_back(std::to_string(code) + text); });
         ASSERT_EQ(sdk.loginViewCount(), windows + 1);
         ASSERT_TRUE(sdk.loginSucceeds(std::string("1700000000"), std::string("alice"), std::string("sig-1")));
-        ASSERT_TRUE(until([&] { return platformBridge->gameLogin(); }));
+        ASSERT_TRUE(framesUntil([&] { return platformBridge->gameLogin(); }));
     }
 
     std::string aggregationKey = fakemall::makeKey();

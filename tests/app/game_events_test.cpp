@@ -84,7 +84,7 @@ TEST_F(GameEventsTest, EveryEventByTable) {
         {"__selectServer", R"({"serverId":"s-4"})", {}, nullptr,
          [&](const json&) { EXPECT_EQ(count("/login/enter"), 1u); }},
         // Register: "enterserver" then "createrole"; the core's 1 s guard drops the second.
-        {"__onRegister", kRole, [&] { ASSERT_TRUE(until([&] { return count("/role/index") == 1; })); }, nullptr,
+        {"__onRegister", kRole, [&] { ASSERT_TRUE(framesUntil([&] { return count("/role/index") == 1; })); }, nullptr,
          [&](const json&) {
              roleReports = count("/role/index");
              EXPECT_EQ(roleReports, 1u);
@@ -102,7 +102,7 @@ TEST_F(GameEventsTest, EveryEventByTable) {
         // The level the shell saw last: no report.
         {"__onUpdate", kRoleLevel5, {}, nullptr, [&](const json&) { EXPECT_EQ(count("/role/index"), roleReports); }},
         {"__onUpdate", R"({"userId":"10001","name":"Ranger","level":6,"serverId":"s-4","serverName":"一区"})",
-         [&] { ASSERT_TRUE(until([&] { return count("/role/index") == roleReports + 1; })); }, nullptr,
+         [&] { ASSERT_TRUE(framesUntil([&] { return count("/role/index") == roleReports + 1; })); }, nullptr,
          [&](const json&) {
              EXPECT_EQ(platformBridge->gameUserLevel(), 6);
              const auto requests = fake.requests();
@@ -144,7 +144,7 @@ TEST_F(GameEventsTest, EveryEventByTable) {
         {"__event", "not json", {}, nullptr, {}},
         // Paid: the answer carries the game's own message.
         {"__pay", kOrder, [&] {
-             ASSERT_TRUE(until([&] { return sdk.payRequests().size() == 1; }));
+             ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 1; }));
              ASSERT_TRUE(sdk.payEnds(true));
          }, "__pay",
          [&](const json& a) {
@@ -153,7 +153,7 @@ TEST_F(GameEventsTest, EveryEventByTable) {
              EXPECT_EQ(count("/order/index"), 1u);
          }},
         {"__pay", kOrder, [&] {
-             ASSERT_TRUE(until([&] { return sdk.payRequests().size() == 2; }));
+             ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 2; }));
              ASSERT_TRUE(sdk.payEnds(false));
          }, "__pay", [&](const json& a) { EXPECT_EQ(a["code"], 402); }},
         // The openers ask the boot index for their window's lists.
@@ -236,12 +236,12 @@ TEST_F(GameEventsTest, PurchasesAnswerTheLastPayMessageAndNothingBeforeTheFirst)
     startGame();
     logIn();
     send("__onLogin", kRole);
-    ASSERT_TRUE(until([&] { return count("/role/index") == 1; }));
+    ASSERT_TRUE(framesUntil([&] { return count("/role/index") == 1; }));
     passGuards();
 
     // A window purchase before any "__pay": the game hears nothing.
     entity->gxjh_superOrder(json::parse(ZEDazuzuzeZuziriro::payOrderText(VADidIdod(kOrder))));
-    ASSERT_TRUE(until([&] { return sdk.payRequests().size() == 1; }));
+    ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 1; }));
     mark = seen.size();
     ASSERT_TRUE(sdk.payEnds(true));
     settle(10);
@@ -250,14 +250,14 @@ TEST_F(GameEventsTest, PurchasesAnswerTheLastPayMessageAndNothingBeforeTheFirst)
 
     const std::string gameOrder = R"({"id":"bill-2","itemId":"gem.6","itemName":"6 gems","cost":1})";
     send("__pay", gameOrder);
-    ASSERT_TRUE(until([&] { return sdk.payRequests().size() == 2; }));
+    ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 2; }));
     ASSERT_TRUE(sdk.payEnds(false));
     EXPECT_EQ(parsed(answer("__pay")), (json{{"code", 402}, {"data", gameOrder}}));
     passGuards();
 
     // A later window purchase is answered as "__pay" with that message.
     entity->gxjh_superOrder(json::parse(ZEDazuzuzeZuziriro::payOrderText(VADidIdod(kOrder))));
-    ASSERT_TRUE(until([&] { return sdk.payRequests().size() == 3; }));
+    ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 3; }));
     mark = seen.size();
     ASSERT_TRUE(sdk.payEnds(true));
     EXPECT_EQ(parsed(answer("__pay")), (json{{"code", 0}, {"data", gameOrder}}));
@@ -327,7 +327,7 @@ TEST_F(GameEventsTest, TokensInsideNestedMessagesNeverReachTheLog) {
     startGame();
     logIn();
     send("__onLogin", kRole);
-    ASSERT_TRUE(until([&] { return count("/role/index") == 1; }));
+    ASSERT_TRUE(framesUntil([&] { return count("/role/index") == 1; }));
     passGuards();
     larch::testing::LogCapture log(larch::LOG_INFO);
     send("__hs", R"({"data":{"token":"nested-secret-1"}})");
@@ -335,7 +335,7 @@ TEST_F(GameEventsTest, TokensInsideNestedMessagesNeverReachTheLog) {
     const std::string order =
         R"({"id":"b9","itemId":"gem","itemName":"Gems","cost":1,"ext":"{\"session\":{\"access_token\":\"nested-secret-2\"}}"})";
     send("__pay", order);
-    ASSERT_TRUE(until([&] { return sdk.payRequests().size() == 1; }));
+    ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 1; }));
     ASSERT_TRUE(sdk.payEnds(true));
     ASSERT_TRUE(answer("__pay"));
     EXPECT_NE(parsed(answer("__pay"))["data"].get<std::string>().find("nested-secret-2"), std::string::npos)
@@ -365,13 +365,13 @@ TEST_F(GameEventsTest, TheSampleGamePlaysItsStepsOnTheAnswers) {
         if (op == "callnative") fromGame.emplace_back(name);
         if (op == "calljs") toGame.emplace_back(name);
     });
-    ASSERT_TRUE(until([&] { return sdk.loginViewCount() == 1; })) << ::testing::PrintToString(fromGame);
+    ASSERT_TRUE(framesUntil([&] { return sdk.loginViewCount() == 1; })) << ::testing::PrintToString(fromGame);
     EXPECT_FALSE(platformBridge->watchdogArmed()) << "the handshake was answered";
     ASSERT_TRUE(sdk.loginSucceeds(std::string("1700000000"), std::string("alice"), std::string("sig-1")));
     // Login answered, server checked, role reported, then the order reaches the cashier.
-    ASSERT_TRUE(until([&] { return sdk.payRequests().size() == 1; })) << ::testing::PrintToString(fromGame);
+    ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 1; })) << ::testing::PrintToString(fromGame);
     ASSERT_TRUE(sdk.payEnds(true));
-    ASSERT_TRUE(until([&] { return std::count(toGame.begin(), toGame.end(), "__pay") == 1; }));
+    ASSERT_TRUE(framesUntil([&] { return std::count(toGame.begin(), toGame.end(), "__pay") == 1; }));
     settle();
     larch::ExternalInterface::setNotificationObserver({});
     EXPECT_EQ(fromGame, (std::vector<std::string>{"__hs", "__login", "__selectServer", "__onLogin", "__pay"}));

@@ -328,7 +328,7 @@ TEST_F(GameHostTest, TheGamesInitInstFadesTheSplashAndTheTableEventsReachTheBrid
     ASSERT_TRUE(framesUntilSeen("loaded|"));
     bridge->runLarchEvent("__test_send", R"({"name":"__onLogin","value":"{\"uid\":\"u\"}"})");
     bridge->runLarchEvent("__test_send", R"({"name":"__initInst","value":""})");
-    for (int i = 0; i < 60 && platform->logins.empty(); ++i) runFrames(1);
+    ASSERT_TRUE(framesUntil([&] { return !platform->logins.empty(); }));
     EXPECT_EQ(platform->logins, std::vector<std::string>{"{\"uid\":\"u\"}"});
     runFrames(5);
     loop.advance(1.5);

@@ -55,17 +55,6 @@ protected:
         facade->createEAGLView()->layer().sink().setKeepFrames(true);
     }
 
-    // Runs frames until the condition holds (10 s of real time at most): the clip loads and plays
-    // on threads of its own.
-    bool framesUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline || runFrames(1) != 1) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-
     size_t count(const std::string& line) const { return static_cast<size_t>(std::count(seen.begin(), seen.end(), line)); }
 
     std::vector<std::string> touches() const {

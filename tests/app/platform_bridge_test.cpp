@@ -284,7 +284,7 @@ TEST_F(PlatformBridgeTest, EventsReachTheGameOnlyOnceItHasStartedAndItsEventsRea
     bridge->runLarchEvent("__test_send", R"({"name":"__pay","value":"{\"id\":\"b1\"}"})");
     ASSERT_TRUE(framesUntilSeen("__switch_user|"));
     ASSERT_TRUE(framesUntilSeen("__event|"));
-    for (int i = 0; i < 30 && received.empty(); ++i) runFrames(1);
+    ASSERT_TRUE(framesUntil([&] { return !received.empty(); }));
     EXPECT_EQ(received, std::vector<std::string>{"0{\"id\":\"b1\"}"});
     for (const std::string& line : seen) {
         EXPECT_EQ(line.find("dropped"), std::string::npos);

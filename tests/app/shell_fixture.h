@@ -14,17 +14,19 @@
 #include "platform/ui/application.h"
 #include "tests/support/env_scope.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/pump.h"
 #include "tests/support/source_root.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace app::testing {
@@ -136,28 +138,25 @@ protected:
 
     int runFrames(int count) { return facade->player()->getDirectorCaller().runFrames(count); }
 
-    // Runs frames until a report starting with `prefix` came (at most `limit` frames).
-    bool framesUntilSeen(const std::string& prefix, int limit = 600) {
-        for (int i = 0; i < limit; ++i) {
-            for (const std::string& line : seen)
-                if (line.rfind(prefix, 0) == 0) return true;
-            if (runFrames(1) != 1) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+    // Runs frames and loop turns until the condition holds; false when the pump's time limit
+    // passed first.
+    bool framesUntil(const std::function<bool()>& done) {
+        return larch::testing::pumpUntil(
+            [this] {
+                runFrames(1);
+                loop.runUntilIdle();
+            },
+            done);
+    }
+    // Runs frames until a report starting with `prefix` came.
+    bool framesUntilSeen(const std::string& prefix) {
+        return framesUntil([&] {
+            return std::any_of(seen.begin(), seen.end(), [&](const std::string& line) { return line.starts_with(prefix); });
+        });
     }
 
-    // Turns the loop until the condition holds (10 s of real time at most), for replies that come
-    // from the server's thread.
-    bool pumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            loop.runUntilIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    // Turns the loop until the condition holds, for replies that come from the server's thread.
+    bool pumpUntil(const std::function<bool()>& done) { return larch::testing::pumpUntil(loop, done); }
 
     // The alerts on screen.
     std::vector<platform::AlertPresenter::Shown> alerts() const { return services->alerts().shown(); }

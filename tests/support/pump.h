@@ -9,7 +9,8 @@
 
 namespace larch::testing {
 
-inline constexpr std::chrono::milliseconds kPumpTimeout{10000};
+// Long enough that only a fault reaches it on a machine whose cores are all busy with other work.
+inline constexpr std::chrono::milliseconds kPumpTimeout{30000};
 
 // Calls `step` until `done` answers true (asked first) or `timeout` of real time has passed,
 // pausing briefly between steps for work on other threads; true when it held.

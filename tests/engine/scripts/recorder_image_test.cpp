@@ -15,18 +15,6 @@ namespace {
 
 class RecorderImageTest : public LarchNativeFixture {
 protected:
-    // Runs frames until the script has recorded `count` lines (or 10 s have passed); sorted.
-    std::vector<std::string> framesUntil(size_t count) {
-        std::vector<std::string> seen;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (seen.size() < count && std::chrono::steady_clock::now() < deadline) {
-            runFrames(1);
-            for (std::string& line : records()) seen.push_back(std::move(line));
-        }
-        std::sort(seen.begin(), seen.end());
-        return seen;
-    }
-
     // The bytes of a 3x2 PNG.
     std::string pictureBytes() {
         const std::string pngPath = root + "/pic.png";
@@ -67,14 +55,14 @@ TEST_F(RecorderImageTest, OneDownloadPerUrlForElementsWaitingTogether) {
     EXPECT_EQ(js("first.complete + ' ' + (first.src === second.src) + ' ' + (first instanceof HTMLImageElement)"),
               "false true true");
     const std::vector<std::string> expected = {"a error", "b error", "first load 3x2 true", "second load 3x2 true"};
-    EXPECT_EQ(framesUntil(4), expected);
+    EXPECT_EQ(sortedLines(recordsUntil(4)), expected);
     EXPECT_EQ(hits, 1);
     EXPECT_EQ(misses, 1);
 
     // Once done, the URL is no longer pending: a new element asks for it (the network may
     // answer from its cache) and decodes.
     js("var third = watch('third', new Image()); third.src = '" + http.url("/game/pic.png") + "';");
-    EXPECT_EQ(framesUntil(1), std::vector<std::string>{"third load 3x2 true"});
+    EXPECT_EQ(recordsUntil(1), std::vector<std::string>{"third load 3x2 true"});
     http.stop();
 }
 
@@ -92,7 +80,7 @@ TEST_F(RecorderImageTest, ACreatedImgElementLoadsAndAnEmptySourceFails) {
     EXPECT_EQ(records(), std::vector<std::string>{"set"});
     EXPECT_EQ(js("(made instanceof HTMLImageElement) + ' ' + (made instanceof HTMLElement) + ' ' + empty.src"),
               "true true ");
-    EXPECT_EQ(framesUntil(2), (std::vector<std::string>{"empty error", "made load 3x2 true"}));
+    EXPECT_EQ(sortedLines(recordsUntil(2)), (std::vector<std::string>{"empty error", "made load 3x2 true"}));
     http.stop();
 }
 

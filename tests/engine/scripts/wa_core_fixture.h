@@ -54,17 +54,6 @@ protected:
         loop.runUntilIdle();
     }
 
-    // Runs frames until the script has recorded `count` more lines (at most 100 frames).
-    Lines framesUntil(size_t count) {
-        Lines seen;
-        for (int i = 0; i < 100 && seen.size() < count; ++i) {
-            runFrames(1);
-            loop.runUntilIdle();
-            for (std::string& line : records()) seen.push_back(std::move(line));
-        }
-        return seen;
-    }
-
     Lines takeHost() { return std::exchange(hostSeen, {}); }
 
     Lines hostSeen;

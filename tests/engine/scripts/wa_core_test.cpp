@@ -94,7 +94,7 @@ TEST_F(WaCoreTest, ExitCompletesBeforeTheHostIsAskedToLeave) {
     startMiniGame({{"game.js", "wx.exitMiniProgram({ complete: function (r) { record(r.errMsg); } });"
                                "record('asked');"}});
     EXPECT_EQ(records(), (Lines{"launch", "asked", "onResume"}));
-    Lines seen = framesUntil(1);
+    Lines seen = recordsUntil(1);
     EXPECT_EQ(seen, (Lines{"exitMiniProgram:ok"}));
     EXPECT_EQ(hostSeen, Lines{});
     for (int i = 0; i < 3 && hostSeen.empty(); ++i) {
@@ -119,7 +119,7 @@ TEST_F(WaCoreTest, TimersFramesAndPromiseJobsRunOnLaterFrames) {
                     "setTimeout('record(1)', 0);"
                     "record('sync end');"}});
     EXPECT_EQ(records(), (Lines{"launch", "sync end", "onResume"}));
-    Lines seen = framesUntil(6);
+    Lines seen = recordsUntil(6);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (Lines{"frame a", "frame b true", "frame next", "promise 1", "timer 12", "unhandled lost"}));
     EXPECT_NE(loggedStartingWith("ERROR:JS Error: TypeError"), "") << "a text timer must raise a type error";
@@ -159,7 +159,7 @@ TEST_F(WaCoreTest, CanvasesKeepTheirFirstContextAndAFailedExportIsAFailure) {
     EXPECT_EQ(records(), (Lines{"launch", "sizes 32x24 0x0", "no context false", "kinds true null null",
                                 "2d true null", "line 30 0", "sync end", "onResume"}));
     // The export of an empty canvas writes nothing: its empty path is delivered as the failure.
-    EXPECT_EQ(framesUntil(3), (Lines{"canvasToTempFilePath:fail", "complete", "canvasToTempFilePath:ok true"}));
+    EXPECT_EQ(recordsUntil(3), (Lines{"canvasToTempFilePath:fail", "complete", "canvasToTempFilePath:ok true"}));
 }
 
 // A font shipped in the package reaches canvas text: loadFont names it, and text set in that name
@@ -214,7 +214,7 @@ TEST_F(WaCoreTest, PixelReadsSeeAllTheDrawingAndKeepIt) {
                     "  record('screen again ' + pixel(screen, 2, 2) + ' ' + pixel(screen, 20, 2)); });"}});
     EXPECT_EQ(records(), (Lines{"launch", "off first 255,0,0,255", "off again 255,0,0,255 0,0,255,255", "onResume"}));
     view->layer().sink().setKeepFrames(true);
-    EXPECT_EQ(framesUntil(2), (Lines{"screen 0,255,0,255", "screen again 0,255,0,255 0,0,255,255"}));
+    EXPECT_EQ(recordsUntil(2), (Lines{"screen 0,255,0,255", "screen again 0,255,0,255 0,0,255,255"}));
     const platform::GLFrame& frame = view->layer().sink().lastFrame();
     ASSERT_FALSE(frame.rgba.empty());
     const auto rgbAt = [&frame](int x, int y) {
@@ -275,7 +275,7 @@ TEST_F(WaCoreTest, TheRecordersFramesAreWordExact) {
                     "requestAnimationFrame(frame);"}},
                   kFlushSpy, true);
     EXPECT_EQ(records(), (Lines{"launch", "onResume"}));
-    Lines seen = framesUntil(9);
+    Lines seen = recordsUntil(9);
     ASSERT_EQ(seen.size(), 9u) << ::testing::PrintToString(seen);
     EXPECT_EQ(seen[0], "hidden undefined undefined canvas");
     const std::string selected = "flush 6 [4001,";
@@ -309,7 +309,7 @@ TEST_F(WaCoreTest, DrawingFromATimerReachesTheScreenWithTheBatchOnAndOff) {
                         "  screen.fillStyle = '#ff0000'; screen.fillRect(0, 0, 4000, 4000); record('drawn'); }, 20);"}},
                       {}, batching);
         view->layer().sink().setKeepFrames(true);
-        const Lines seen = framesUntil(3);
+        const Lines seen = recordsUntil(3);
         EXPECT_NE(std::find(seen.begin(), seen.end(), "drawn"), seen.end()) << "batching " << batching;
         ASSERT_EQ(runFrames(3), 3);
         const platform::GLFrame& frame = view->layer().sink().lastFrame();

@@ -55,17 +55,6 @@ protected:
         PlayerFixture::startGame(1, game);
     }
 
-    // Runs frames until the game has recorded `count` more lines (at most 300 frames).
-    Lines framesUntil(size_t count) {
-        Lines seen;
-        for (int i = 0; i < 300 && seen.size() < count; ++i) {
-            runFrames(1);
-            loop.runUntilIdle();
-            for (std::string& line : records()) seen.push_back(std::move(line));
-        }
-        return seen;
-    }
-
     LoopbackHttpServer http;
     Lines hostSeen;
 };
@@ -92,9 +81,8 @@ TEST_F(WaServicesWiringTest, AGameReachesEveryServiceGroupThroughTheAdapter) {
     EXPECT_EQ(seen, (Lines{"launch", "native undefined", "storage {\"score\":3}", "file kept",
                            "open data true true true function", "onResume"}));
 
-    seen = framesUntil(3);
-    std::sort(seen.begin(), seen.end());  // the request and the subpackage finish in either order
-    EXPECT_EQ(seen, (Lines{"request 200 /echo?y=2", "stage1 ran", "subpackage ok stage1"}));
+    // The request and the subpackage finish in either order.
+    EXPECT_EQ(sortedLines(recordsUntil(3)), (Lines{"request 200 /echo?y=2", "stage1 ran", "subpackage ok stage1"}));
 
     // A finger on the view reaches the game's listener as its first active touch.
     const std::vector<TouchPoint> began = {{7, 2, 4, 0.0}};
@@ -112,7 +100,7 @@ TEST_F(WaServicesWiringTest, AGameReachesEveryServiceGroupThroughTheAdapter) {
     ASSERT_FALSE(hostSeen.empty());
     EXPECT_EQ(hostSeen[0], "RTObjCreate {\"type\":\"ShowToast@\",\"obj\":1,\"data\":{\"title\":\"hi\"}}");
     facade->callExternalInterface("RTObjMsg", "{\"obj\":1,\"cmd\":\"success\",\"data\":{\"shown\":true}}");
-    EXPECT_EQ(framesUntil(1), (Lines{"toast true"}));
+    EXPECT_EQ(recordsUntil(1), (Lines{"toast true"}));
     EXPECT_EQ(hostSeen.back(), "RTObjDestroy {\"obj\":1}");
 }
 

@@ -15,18 +15,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class WebPlayerTest : public LarchNativeFixture {
-protected:
-    // Runs frames until the script has recorded `count` lines (at most 300 frames).
-    Lines framesUntil(size_t count) {
-        Lines seen;
-        for (int i = 0; i < 300 && seen.size() < count; ++i) {
-            runFrames(1);
-            for (std::string& line : records()) seen.push_back(std::move(line));
-        }
-        return seen;
-    }
-};
+class WebPlayerTest : public LarchNativeFixture {};
 
 TEST_F(WebPlayerTest, TheAdapterRunsAtLaunchAndTheFrameLoopDrivesItsCallbacks) {
     startGame(0);
@@ -39,9 +28,7 @@ TEST_F(WebPlayerTest, TheAdapterRunsAtLaunchAndTheFrameLoopDrivesItsCallbacks) {
        "Promise.resolve('value').then(function (v) { record('promise ' + v); });"
        "record('script end');");
     EXPECT_EQ(records(), (Lines{"search ?level=2", "script end"}));
-    Lines seen = framesUntil(3);
-    std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (Lines{"frame number", "promise value", "timer arg"}));
+    EXPECT_EQ(sortedLines(recordsUntil(3)), (Lines{"frame number", "promise value", "timer arg"}));
 }
 
 TEST_F(WebPlayerTest, PauseAndResumeReachTheWindowAndTheHandshakeReachesTheHost) {
@@ -91,16 +78,14 @@ TEST_F(WebPlayerTest, NativeLoadArchiveMountsADownloadedPackageOrReportsTheFailu
        "  success: function () { record(name + ' mounted'); },"
        "  error: function () { record(name + ' failed'); } }); }"
        "load('pkg.zip');");
-    EXPECT_EQ(framesUntil(1), (Lines{"pkg.zip mounted"}));
+    EXPECT_EQ(recordsUntil(1), (Lines{"pkg.zip mounted"}));
     js("larch_native.readResource('data/inside.txt', { onSuccess: function (t) { record(t); },"
        "  onError: function () { record('unreadable'); } }, 0, false);");
-    EXPECT_EQ(framesUntil(1), (Lines{"from the archive"}));
+    EXPECT_EQ(recordsUntil(1), (Lines{"from the archive"}));
 
     // A missing package and one that is not an archive both reach error.
     js("load('missing.zip'); load('junk.zip');");
-    Lines failed = framesUntil(2);
-    std::sort(failed.begin(), failed.end());
-    EXPECT_EQ(failed, (Lines{"junk.zip failed", "missing.zip failed"}));
+    EXPECT_EQ(sortedLines(recordsUntil(2)), (Lines{"junk.zip failed", "missing.zip failed"}));
     EXPECT_TRUE(logged("JS:ERROR:Downloading " + http.url("/missing.zip") + " FAILED. errorCode: 404"));
     http.stop();
 }

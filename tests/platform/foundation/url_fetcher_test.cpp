@@ -31,7 +31,7 @@ protected:
         server.server().Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
             ++slowRequests;
             std::unique_lock lock(gateMutex);
-            gate.wait_for(lock, std::chrono::seconds(10), [this] { return released; });
+            gate.wait_for(lock, larch::testing::kPumpTimeout, [this] { return released; });
             response.set_content("late", "text/plain");
         });
         server.start();

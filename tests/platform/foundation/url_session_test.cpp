@@ -1,10 +1,13 @@
 #include "platform/foundation/url_session.h"
 
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/pump.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -227,6 +230,35 @@ TEST(UrlSession, DestroyingTheSessionCallsNothingMore) {
     }
     EXPECT_EQ(delegate->completions, 0);
     EXPECT_EQ(delegate.use_count(), 1);
+}
+
+// One count shared by two sessions: each task is in it from its start to its end, and a session
+// destroyed with a task still running takes that task out with it.
+TEST(UrlSession, ASharedCountHoldsTheRunningTasksOfEverySessionThatSharesIt) {
+    RawLoopbackServer stall([](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst");
+        RawLoopbackServer::waitForClose(fd);
+    });
+    UrlSession::Options options;
+    options.sharedActive = std::make_shared<std::atomic<size_t>>(0);
+    const auto shared = [&] { return options.sharedActive->load(); };
+    UrlSession kept(options);
+    auto stalled = std::make_shared<RecordingDelegate>();
+    const UrlSession::TaskId id = kept.start(requestFor(stall.url("/kept")), stalled);
+    {
+        UrlSession dropped(options);
+        dropped.start(requestFor(stall.url("/dropped")), std::make_shared<RecordingDelegate>());
+        EXPECT_EQ(shared(), 2u);
+    }
+    EXPECT_EQ(shared(), 1u);
+    stalled->waitForData();
+    EXPECT_EQ(shared(), 1u) << "a task that has an answer in part is still running";
+    kept.cancel(id);
+    stalled->waitDone();
+    // The count drops just after the completion callback returns.
+    EXPECT_TRUE(larch::testing::pumpUntil([] {}, [&] { return shared() == 0; }));
+    EXPECT_EQ(kept.activeCount(), 0u);
 }
 
 }  // namespace

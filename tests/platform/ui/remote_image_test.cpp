@@ -146,7 +146,7 @@ protected:
             ++requests;
             if (request.path == "/slow.png") {
                 std::unique_lock lock(gateMutex);
-                gate.wait_for(lock, std::chrono::seconds(10), [this] { return open; });
+                gate.wait_for(lock, larch::testing::kPumpTimeout, [this] { return open; });
             }
             const auto found = pictures.find(request.path);
             if (found == pictures.end()) {

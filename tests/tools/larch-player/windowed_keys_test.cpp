@@ -3,6 +3,7 @@
 // a focused toolkit field, else to the game's input. Focus changes arrive as events; a press held
 // across a loss is cancelled, which the SDL window tests push as events.
 #include "tests/tools/larch-player/window_test_support.h"
+#include "tests/support/pump.h"
 
 #include "platform/ui/key_router.h"
 #include "platform/ui/keyboard.h"
@@ -82,18 +83,16 @@ protected:
         return runToEnd(args, {});
     }
 
-    // Polls the window, routing its keys, until `done` holds or a limit passes.
+    // Polls the window, routing its keys, until `done` holds or the pump's limit passes.
     bool pumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (const platform::WindowEvent& event : window->pollEvents()) {
-                events.push_back(event.type);
-                router.route(event);
-            }
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return larch::testing::pumpUntil(
+            [this] {
+                for (const platform::WindowEvent& event : window->pollEvents()) {
+                    events.push_back(event.type);
+                    router.route(event);
+                }
+            },
+            done);
     }
 
     bool seen(Type type) const { return std::find(events.begin(), events.end(), type) != events.end(); }

@@ -288,14 +288,8 @@ TEST_F(LarchNativeTest, RequestsReachTheListenerThroughTheNetwork) {
     EXPECT_EQ(js("typeof larch_native.loadResource('" + a + "', listener)"), "undefined");
     EXPECT_GT(std::stoi(js("larch_native.httpRequest('" + c + "', 'POST', '{\"X-A\":\"1\"}', 'body', false, listener, 5000)")), 0);
     EXPECT_TRUE(records().empty()) << "answers come at a later frame";
-    Lines seen;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (seen.size() < 4 && std::chrono::steady_clock::now() < deadline) {
-        runFrames(1);
-        for (std::string& line : records()) seen.push_back(std::move(line));
-    }
-    std::sort(seen.begin(), seen.end());  // the two transfers may finish in either order
-    EXPECT_EQ(seen, (Lines{"header 200 application/json", "header 200 text/plain", "success " + a + " file",
+    // The two transfers may finish in either order.
+    EXPECT_EQ(sortedLines(recordsUntil(4)), (Lines{"header 200 application/json", "header 200 text/plain", "success " + a + " file",
                            "success " + c + " 1:body"}));
 
     // The synchronous form has called the listener when it returns, the header just before the end.

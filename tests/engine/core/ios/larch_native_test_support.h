@@ -8,11 +8,9 @@
 #include "tests/support/zip_writer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -92,15 +90,23 @@ protected:
         return jsc::toStdString(ctx, value.raw() ? value.raw() : JSValueMakeUndefined(ctx));
     }
 
-    // Runs frames until the script condition is true (or 10 s have passed).
+    // Runs frames until the script condition is true; false when the pump's time limit passed first.
     bool framesUntil(const std::string& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (js(condition) != "true") {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return testing::pumpUntil([this] { runFrames(1); }, [&] { return js(condition) == "true"; });
+    }
+
+    // Runs frames (and the loop's ready tasks) until the script has recorded `count` more lines, or
+    // the pump's time limit has passed: the lines in the order they came.
+    std::vector<std::string> recordsUntil(size_t count) {
+        std::vector<std::string> seen;
+        testing::pumpUntil(
+            [&] {
+                runFrames(1);
+                loop.runUntilIdle();
+                for (std::string& line : records()) seen.push_back(std::move(line));
+            },
+            [&] { return seen.size() >= count; });
+        return seen;
     }
 
     // The script's record() lines since the last call, without the "js:" prefix.
@@ -126,5 +132,11 @@ protected:
 
     std::optional<std::string> savedHome;
 };
+
+// The lines in sorted order, for work that finishes in any order.
+inline std::vector<std::string> sortedLines(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
 
 }  // namespace larch::playertest

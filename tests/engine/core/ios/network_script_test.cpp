@@ -17,20 +17,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class NetworkScriptTest : public LarchNativeFixture {
-protected:
-    // Runs frames until the script has recorded `count` lines (or 10 s have passed).
-    Lines framesUntil(size_t count) {
-        Lines seen;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (seen.size() < count && std::chrono::steady_clock::now() < deadline) {
-            runFrames(1);
-            for (std::string& line : records()) seen.push_back(std::move(line));
-        }
-        std::sort(seen.begin(), seen.end());
-        return seen;
-    }
-};
+class NetworkScriptTest : public LarchNativeFixture {};
 
 constexpr const char* kLoader =
     "function load(name, binary) {"
@@ -79,7 +66,7 @@ TEST_F(NetworkScriptTest, ScriptLoadsComeFromTheCacheOnceTheServerIsGone) {
     const std::string size = std::to_string(pngBytes.size());
     const Lines expected = {"data.json 7", "data.json header 200", "img/pic.png 80,78,71 " + size,
                             "img/pic.png header 200"};
-    EXPECT_EQ(framesUntil(4), expected);
+    EXPECT_EQ(sortedLines(recordsUntil(4)), expected);
     EXPECT_EQ(hits, 2);
 
     // The cached picture decodes to what was served.
@@ -96,7 +83,7 @@ TEST_F(NetworkScriptTest, ScriptLoadsComeFromTheCacheOnceTheServerIsGone) {
 
     http.stop();
     js("load('data.json', false); load('img/pic.png', true);");
-    EXPECT_EQ(framesUntil(4), expected);
+    EXPECT_EQ(sortedLines(recordsUntil(4)), expected);
     EXPECT_EQ(hits, 2);
 
     // A new context (a reload) trusts the stored copies by their headers, not by its memo.

@@ -52,18 +52,6 @@ protected:
         ASSERT_TRUE(FileSystem::loadArchive(root + "/pkg.zip"));
     }
 
-    // Runs frames until the script has recorded `count` lines (or 10 s have passed), sorted.
-    Lines framesUntil(size_t count) {
-        Lines seen;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (seen.size() < count && std::chrono::steady_clock::now() < deadline) {
-            runFrames(1);
-            for (std::string& line : records()) seen.push_back(std::move(line));
-        }
-        std::sort(seen.begin(), seen.end());
-        return seen;
-    }
-
     bool loggedEndingWith(const std::string& suffix) {
         std::lock_guard guard(logLock);
         return std::any_of(logLines.begin(), logLines.end(),
@@ -141,16 +129,16 @@ TEST_F(ResourceLookupTest, ReadAndLoadResourceFindPackageBundleAndCachedFiles) {
        "}");
 
     js("read('data/p.txt', false); read('data/b.txt', true)");
-    EXPECT_EQ(framesUntil(2), (Lines{"data/b.txt read from bundle", "data/p.txt read from package"}));
+    EXPECT_EQ(sortedLines(recordsUntil(2)), (Lines{"data/b.txt read from bundle", "data/p.txt read from package"}));
 
     // Local copies answer without a request and without a task id.
     EXPECT_EQ(js("[load('data/p.txt'), load('data/b.txt')].join()"), "-1,-1");
-    EXPECT_EQ(framesUntil(6), (Lines{"data/b.txt header 200", "data/b.txt loaded game/data/b.txt",
-                                     "data/b.txt read from bundle", "data/p.txt header 200",
-                                     "data/p.txt loaded data/p.txt", "data/p.txt read from package"}));
+    EXPECT_EQ(sortedLines(recordsUntil(6)), (Lines{"data/b.txt header 200", "data/b.txt loaded game/data/b.txt",
+                                                   "data/b.txt read from bundle", "data/p.txt header 200",
+                                                   "data/p.txt loaded data/p.txt", "data/p.txt read from package"}));
 
     EXPECT_GT(std::stoi(js("load('data/c.txt')")), 0);
-    Lines fetched = framesUntil(3);
+    Lines fetched = sortedLines(recordsUntil(3));
     ASSERT_EQ(fetched.size(), 3u);
     EXPECT_EQ(fetched[0], "data/c.txt header 200");
     EXPECT_TRUE(fetched[1].starts_with("data/c.txt loaded /")) << fetched[1];
@@ -158,9 +146,9 @@ TEST_F(ResourceLookupTest, ReadAndLoadResourceFindPackageBundleAndCachedFiles) {
 
     // The fresh cached copy is read and answered locally from now on.
     js("read('" + http.url("/game/data/c.txt") + "', true)");
-    EXPECT_EQ(framesUntil(1), (Lines{http.url("/game/data/c.txt") + " read from cache"}));
+    EXPECT_EQ(recordsUntil(1), (Lines{http.url("/game/data/c.txt") + " read from cache"}));
     EXPECT_EQ(js("load('data/c.txt')"), "-1");
-    EXPECT_EQ(framesUntil(3).size(), 3u);
+    EXPECT_EQ(recordsUntil(3).size(), 3u);
     EXPECT_EQ(hits, 1);
 }
 
@@ -193,7 +181,7 @@ TEST_F(ResourceLookupTest, CanvasFontsComeFromTheBundleAndTheCache) {
     EXPECT_EQ(js("monospaced('fonts/c.ttf')"), "fonts/c.ttf false");
     js("larch_native.loadResource('fonts/c.ttf', 'get', '', null, false, {"
        "  onSuccess: function() { record('loaded'); }, onError: function(e) { record('error ' + e); } }, 0);");
-    EXPECT_EQ(framesUntil(1), (Lines{"loaded"}));
+    EXPECT_EQ(recordsUntil(1), (Lines{"loaded"}));
     EXPECT_EQ(js("monospaced('" + http.url("/game/fonts/c.ttf") + "')"), http.url("/game/fonts/c.ttf") + " true");
     EXPECT_EQ(loggedStartingWith("ERROR:staticUnzipFile"), "");
 }

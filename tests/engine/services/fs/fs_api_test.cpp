@@ -296,7 +296,8 @@ TEST_P(FsApiTest, MissingCallbacksDoNothing) {
     FsApi::loadFileWithSrc("pkg.txt", nullptr, true);
     EXPECT_EQ(FsApi::downloadFile("http://h/a", "", "", nullptr), -1);
     EXPECT_EQ(FsApi::uploadFile("http://h/a", "", "", "", "", nullptr), -1);
-    for (int i = 0; i < 20; ++i) tasks_->update(0);
+    // The workers' jobs and the answers they queued are done before the files are looked for.
+    ASSERT_TRUE(testing::drainAsyncTasks(*tasks_));
     EXPECT_FALSE(stdfs::exists(box_.user() / "never.txt"));
     EXPECT_FALSE(stdfs::exists(box_.user() / "never"));
     EXPECT_FALSE(stdfs::exists(box_.package() / "pkg.txt"));

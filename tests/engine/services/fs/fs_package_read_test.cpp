@@ -125,9 +125,7 @@ TEST(FsPackageReadBudgetTest, ReadsBeyondTheBudgetAreRefusedWhileOthersAreInFlig
     auto first = std::make_shared<FsOutcome>();
     FsApi::readFile("one.bin", std::make_unique<RecordingCallbacks>(first), 1, true);
     // The worker's read is done once its bytes are counted; its answer waits for the pump.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (archives.readBytesInFlight() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testing::pumpUntil([] {}, [&] { return archives.readBytesInFlight() != 0; }));
     ASSERT_EQ(archives.readBytesInFlight(), 2000u);
     EXPECT_EQ(first->calls, 0);
 
@@ -137,10 +135,7 @@ TEST(FsPackageReadBudgetTest, ReadsBeyondTheBudgetAreRefusedWhileOthersAreInFlig
     EXPECT_EQ(refused.code, kFsNoSuchFile);
     EXPECT_TRUE(log.contains("ERROR", "zip entry [two.bin] refused: 2000 bytes of package reads are in flight"));
 
-    while (first->calls == 0 && std::chrono::steady_clock::now() < deadline) {
-        tasks.update(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(testing::pumpUntil([&] { tasks.update(0); }, [&] { return first->calls != 0; }));
     EXPECT_EQ(first->kind, "bytes");
     EXPECT_EQ(first->text, std::string(2000, '1'));
     EXPECT_EQ(archives.readBytesInFlight(), 0u);

@@ -5,6 +5,7 @@
 #include "engine/services/media/audio_player.h"
 #include "engine/services/media/openal_audio_engine.h"
 #include "tests/platform/media/wav_files.h"
+#include "tests/support/pump.h"
 #include "tests/support/temp_folder.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ struct RecordingOwner final : AudioPlayerOwner {
 
 // Frames of about 5 ms until done() or the bound (OpenAL plays in real time); done() afterwards.
 inline bool pumpFrames(AudioEngine& engine, const std::function<bool()>& done,
-                       std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+                       std::chrono::milliseconds bound = kPumpTimeout) {
     const auto end = std::chrono::steady_clock::now() + bound;
     while (!done() && std::chrono::steady_clock::now() < end) {
         engine.update(0.005f);

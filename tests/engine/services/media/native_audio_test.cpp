@@ -62,7 +62,7 @@ protected:
     }
     // Frames until the script condition holds (bounded; sound plays in real time).
     bool waitFor(const std::string& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + testing::kPumpTimeout;
         while (evalString("!!(" + condition + ")") != "true" && std::chrono::steady_clock::now() < end) frame();
         return evalString("!!(" + condition + ")") == "true";
     }

@@ -90,7 +90,7 @@ protected:
         server.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
             ++hits;
             arrived = true;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto deadline = std::chrono::steady_clock::now() + testing::kPumpTimeout;
             while (!release && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             response.set_content("SLOW", "text/plain");

@@ -46,7 +46,7 @@ protected:
                                           if (offset >= kHeld && !settledHere) {
                                               settledHere = true;
                                               ++settled;
-                                              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                                              const auto until = std::chrono::steady_clock::now() + testing::kPumpTimeout;
                                               while (settled < bodies && std::chrono::steady_clock::now() < until)
                                                   std::this_thread::sleep_for(milliseconds(5));
                                           }
@@ -107,17 +107,18 @@ TEST_F(NetworkLimitsTest, RequestsInFlightShareOneByteBudget) {
         network->request(std::move(info), std::make_unique<NetworkRecordingListener>(calls[static_cast<size_t>(i)]));
     }
     uint64_t mostHeld = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     auto finals = [&] {
         int n = 0;
         for (const NetworkCalls& c : calls) n += c.finals;
         return n;
     };
-    while (finals() < bodies && std::chrono::steady_clock::now() < deadline) {
-        mostHeld = std::max(mostHeld, network->inFlightBytes());
-        tasks.update(0);
-        std::this_thread::sleep_for(milliseconds(1));
-    }
+    // 320 MiB through loopback and half of it onto the disk: a slow machine takes a while.
+    testing::pumpUntil(
+        [&] {
+            mostHeld = std::max(mostHeld, network->inFlightBytes());
+            tasks.update(0);
+        },
+        [&] { return finals() == bodies; }, 4 * testing::kPumpTimeout);
     ASSERT_EQ(finals(), bodies);
     EXPECT_LE(mostHeld, Network::kInFlightLimit);
     int failed = 0;

@@ -12,6 +12,7 @@
 #include "engine/services/network/resource_locator.h"
 
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/pump.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -85,15 +86,9 @@ protected:
         network->resourceLocator()->setClock([this] { return now; });
         return network;
     }
-    // Pumps the completion queue until the listener had its final call (or 10 s have passed).
+    // Pumps the completion queue until the listener had its final call.
     bool pumpUntilFinal(const NetworkCalls& calls, int finals = 1) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (calls.finals < finals) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            tasks.update(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return testing::pumpUntil([this] { tasks.update(0); }, [&] { return calls.finals >= finals; });
     }
     std::string cacheFile(const std::string& path) const { return cacheFileOf(http.url(path)); }
     static std::string cacheFileOf(const std::string& url) {

@@ -193,12 +193,7 @@ TEST_F(NetworkTransferTest, PauseAndResumeContinueWithARange) {
     network->request(networkRequestFor(resumable.url("/game/r.bin")), std::make_unique<NetworkRecordingListener>(calls));
     firstPart.wait();
     // The first bytes must have reached the task before the pause counts them.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (calls.progress.empty() && std::chrono::steady_clock::now() < deadline) {
-        tasks.update(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(calls.progress.empty());
+    ASSERT_TRUE(testing::pumpUntil([&] { tasks.update(0); }, [&] { return !calls.progress.empty(); }));
     network->pause();
     network->resume();
     ASSERT_TRUE(pumpUntilFinal(calls));

@@ -273,7 +273,7 @@ struct PictureServer {
         http.server().Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
             if (request.path == "/slow.png") {
                 std::unique_lock lock(mutex);
-                gate.wait_for(lock, std::chrono::seconds(10), [this] { return open; });
+                gate.wait_for(lock, larch::testing::kPumpTimeout, [this] { return open; });
             }
             const auto found = pictures.find(request.path);
             if (found == pictures.end()) {

@@ -49,11 +49,11 @@ struct ListKit : UiServices {
         settle();
         return ok;
     }
-    // Lets replies in flight arrive and the loop's deferred work and animations run.
+    // Lets the transfers in flight end and their replies arrive, and the loop's deferred work and
+    // animations run; a reply may start another transfer, which is waited for in the next round.
     void settle() {
         for (int i = 0; i < 4; ++i) {
-            larch::testing::pumpUntil(
-                loop(), [] { return false; }, std::chrono::milliseconds(30));
+            EXPECT_TRUE(waitFor([&] { return sdk.session.activeCount() == 0; })) << "a transfer never ended";
             for (int frame = 0; frame < 8; ++frame) loop().advance(1.0 / 60);
         }
     }

@@ -99,8 +99,10 @@ TEST(Activities, PagingStopsAtTheLastPageAndAFailedNextPageIsAskedForAgain) {
     EXPECT_EQ(page.dataSource.size(), 2u);
     kit.sdk.fake.clearFault(kActivityList);
     for (const char* expected : {"2", "3"}) {
+        // Counted before the trigger: its request may reach the server before the next line runs.
+        const size_t asked = kit.sent(kActivityList);
         page.tableViewDidTriggerFooterRefresh();
-        ASSERT_TRUE(kit.waitSent(kActivityList, kit.sent(kActivityList) + 1));
+        ASSERT_TRUE(kit.waitSent(kActivityList, asked + 1));
         EXPECT_EQ(kit.lastParams(kActivityList)["pagecode"], expected);
     }
     ASSERT_EQ(page.dataSource.size(), 6u);

@@ -51,13 +51,17 @@ struct EntryKit : UiServices {
     ~EntryKit() { sdk.reset(); }
 
     bool pump(const std::function<bool()>& done) { return larch::testing::pumpUntil(loop(), done); }
-    // Moves the clock a frame at a time until `done` holds or `seconds` have passed.
+    // Moves the clock a frame at a time, `seconds` at most, and turns the loop until `done` holds:
+    // the clock's cap keeps timers beyond the wait from firing, while the server's replies get the
+    // pump's real time however few frames they came in.
     bool playUntil(const std::function<bool()>& done, double seconds = 5) {
-        for (double t = 0; t <= seconds; t += 1.0 / 60) {
-            if (larch::testing::pumpUntil(loop(), done, std::chrono::milliseconds(5))) return true;
-            loop().advance(1.0 / 60);
-        }
-        return done();
+        const double until = loop().nowSeconds() + seconds;
+        return larch::testing::pumpUntil(
+            [&] {
+                if (loop().nowSeconds() < until) loop().advance(1.0 / 60);
+                loop().runUntilIdle();
+            },
+            done);
     }
     void open() {
         sdk->loadLoginView(

@@ -11,7 +11,6 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
-#include "tests/support/pump.h"
 #include "tests/support/ui_hooks.h"
 
 namespace {
@@ -36,10 +35,12 @@ struct UprightCentreKit : CentreKit {
         sdk.fake.setListRows("Sdkdetail/gonglue", posts, 10);
         sdk.fake.setListRows("Sdkcomments/get", rows, 10);
     }
-    // Lets replies, the loop's posted work, notifications and animations run.
+    // Lets the transfers in flight end and their replies arrive, and the loop's posted work,
+    // notifications and animations run; a reply may start another transfer, waited for next round.
     void settle() {
         for (int i = 0; i < 8; ++i) {
-            larch::testing::pumpUntil(sdk.loop, [] { return false; }, std::chrono::milliseconds(20));
+            EXPECT_TRUE(sdk.pumpUntil([&] { return sdk.session.activeCount() == 0; })) << "a transfer never ended";
+            sdk.loop.runUntilIdle();
             loop().runUntilIdle();
             loop().advance(0.25);
         }
