@@ -429,17 +429,19 @@ private:
     void fitCanvasToLimits();
     // The viewport and scissor box the game has not set cover the drawing buffer; sent to GL.
     void fitDefaultBoxes();
-    // The texture bound to the target (or the default texture) takes the upload's bytes for that
-    // image (webgl_storage.cpp): false, with OUT_OF_MEMORY recorded and nothing stored, when the
-    // engine's budget cannot hold them.
-    bool reserveTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
-    bool reserveTextureBytes(GLenum target, GLint level, GLsizei width, GLsizei height, size_t bytes);
+    // The texture takes the upload's bytes for the image of target and level (webgl_storage.cpp),
+    // and, for level 0, the size and type it then has: false, with OUT_OF_MEMORY recorded and
+    // nothing stored, when the engine's budget cannot hold them.
+    bool reserveTextureStorage(WebGLTexture& texture, GLenum target, GLint level, GLsizei width, GLsizei height,
+                               GLenum format, GLenum type);
+    bool reserveTextureBytes(WebGLTexture& texture, GLenum target, GLint level, GLsizei width, GLsizei height,
+                             size_t bytes, GLenum type);
     // The same for the bound renderbuffer, and for the levels generateMipmap makes.
     bool reserveRenderbufferStorage(GLenum internalformat, GLsizei width, GLsizei height);
-    bool reserveMipmapStorage(GLenum target);
-    // The storage of the texture bound to the target on the active unit (the default texture's
-    // when none is), with the record when there is one.
-    WebGLStorage& boundTextureStorage(GLenum target, WebGLTexture*& texture);
+    bool reserveMipmapStorage(WebGLTexture& texture, GLenum target);
+    // The texture an upload or copy to `target` (TEXTURE_2D or a cube face) writes; null, with
+    // INVALID_ENUM for another target or INVALID_OPERATION with none bound.
+    WebGLTexture* uploadTexture(GLenum target);
     // The texture bound to the target (a cube face's: the cube map) on the active unit; null for
     // none or a deleted one.
     WebGLTexture* boundTexture(GLenum target) const;
@@ -456,6 +458,8 @@ private:
     };
     std::vector<TextureSwap> hideIncompleteTextures();
     void restoreTextures(const std::vector<TextureSwap>& swaps);
+    // A program is in use and its last link succeeded.
+    bool hasProgramToDraw() const;
     // Every enabled attribute array holds `vertexCount` vertices in its buffer.
     bool attribArraysHold(uint64_t vertexCount) const;
     // bufferData into the buffer bound to `target` (GL's store, its size and its index copy).
@@ -484,8 +488,6 @@ private:
 
     bool lost_ = false;
     std::shared_ptr<WebGLBudget> budget_;
-    // The default textures' storage (name 0), 2D and cube map.
-    std::array<WebGLStorage, 2> defaultTextures_;
     // The drawing buffer's colour, depth and stencil storage.
     WebGLStorage drawingBufferStorage_;
     GLenum pendingError_ = GL_NO_ERROR;

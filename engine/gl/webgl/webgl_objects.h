@@ -283,6 +283,8 @@ public:
     // size to GL).
     GLsizei levelZeroWidth = 0;
     GLsizei levelZeroHeight = 0;
+    // The pixel type of that level (0 for a compressed image).
+    GLenum levelZeroType = 0;
     // The target it was first bound to (TEXTURE_2D or TEXTURE_CUBE_MAP; 0 before): a texture never
     // changes targets.
     GLenum bindTarget = 0;

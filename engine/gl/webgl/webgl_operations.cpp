@@ -160,21 +160,21 @@ void WebGLRenderingContextBase::bindAttribLocation(WebGLProgram* program, GLuint
 }
 
 void WebGLRenderingContextBase::bindBuffer(GLenum target, WebGLBuffer* buffer) {
-    if (!makeContextCurrent() || !buffer || refuseUnbindable(buffer, buffer->name)) return;
+    if (!makeContextCurrent() || (buffer && refuseUnbindable(buffer, buffer->name))) return;
     if (target != GL_ARRAY_BUFFER && target != GL_ELEMENT_ARRAY_BUFFER) {
         recordError(GL_INVALID_ENUM);
         return;
     }
     // A buffer keeps its first target: an element buffer's indices are known only from its own
     // uploads.
-    if (buffer->target != 0 && buffer->target != target) {
+    if (buffer && buffer->target != 0 && buffer->target != target) {
         recordError(GL_INVALID_OPERATION);
         return;
     }
-    buffer->target = target;
-    if (target == GL_ARRAY_BUFFER) boundArrayBuffer.reset(buffer);
-    if (target == GL_ELEMENT_ARRAY_BUFFER) boundElementArrayBuffer.reset(buffer);
-    GLState::bindBuffer(target, buffer->name);
+    if (buffer) buffer->target = target;
+    // None lets go: later uploads to the target are refused rather than reaching the old buffer.
+    (target == GL_ARRAY_BUFFER ? boundArrayBuffer : boundElementArrayBuffer).reset(buffer);
+    GLState::bindBuffer(target, buffer ? buffer->name : 0);
 }
 
 void WebGLRenderingContextBase::bindFramebuffer(GLenum target, WebGLFramebuffer* framebuffer) {
@@ -291,13 +291,15 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
 void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                                GLsizei width, GLsizei height, GLint border) {
     if (!makeContextCurrent()) return;
+    WebGLTexture* texture = uploadTexture(target);
+    if (!texture) return;
     const WebGLRect rect{x, y, width, height};
     if (checkTexImageSize(target, level, width, height) != GL_NO_ERROR) {
         recordError(GL_INVALID_VALUE);
         return;
     }
     if (refuseIncompleteFramebuffer()) return;
-    if (!reserveTextureStorage(target, level, width, height, internalformat, GL_UNSIGNED_BYTE)) return;
+    if (!reserveTextureStorage(*texture, target, level, width, height, internalformat, GL_UNSIGNED_BYTE)) return;
     glCopyTexImage2D(target, level, internalformat, x, y, width, height, border);
     // Texels whose pixels lie outside the drawing buffer are transparent black, as a browser gives
     // them; GL leaves them undefined (old texels, often). A framebuffer of the game's is left to GL.
@@ -330,7 +332,7 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
 
 void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
                                                   GLint y, GLsizei width, GLsizei height) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent() || !uploadTexture(target)) return;
     WebGLRect rect{x, y, width, height};
     if (checkTexSubImageRect(target, level, xoffset, yoffset, width, height) != GL_NO_ERROR) {
         recordError(GL_INVALID_VALUE);
@@ -498,12 +500,12 @@ void WebGLRenderingContextBase::generateMipmap(GLenum target) {
         return;
     }
     // WebGL 1 has no mipmaps for a texture whose size is not a power of two, whatever GL allows.
-    const WebGLTexture* texture = boundTexture(target);
+    WebGLTexture* texture = boundTexture(target);
     if (!texture || texture->nonPowerOfTwo()) {
         recordError(GL_INVALID_OPERATION);
         return;
     }
-    if (!reserveMipmapStorage(target)) return;
+    if (!reserveMipmapStorage(*texture, target)) return;
     GLState::generateMipmap(target);
 }
 

@@ -211,6 +211,17 @@ void webglWithTightRows(Upload&& upload) {
 }
 }  // namespace
 
+WebGLTexture* WebGLRenderingContextBase::uploadTexture(GLenum target) {
+    if (target != GL_TEXTURE_2D && !webglIsCubeFace(target)) {
+        recordError(GL_INVALID_ENUM);
+        return nullptr;
+    }
+    // GL would write its default texture, which WebGL does not have.
+    WebGLTexture* texture = boundTexture(target);
+    if (!texture) recordError(GL_INVALID_OPERATION);
+    return texture;
+}
+
 GLenum WebGLRenderingContextBase::checkTexImageSize(GLenum target, GLint level, GLsizei width,
                                                      GLsizei height) const {
     return webglCheckLevelSize(webglIsCubeFace(target) ? maxCubeMapTextureSize : maxTextureSize, level, width, height);
@@ -243,7 +254,8 @@ void WebGLRenderingContextBase::uploadTexImage2D(GLenum target, GLint level, GLi
         recordError(error);
         return;
     }
-    if (!reserveTextureStorage(target, level, width, height, format, type)) return;
+    WebGLTexture* texture = uploadTexture(target);
+    if (!texture || !reserveTextureStorage(*texture, target, level, width, height, format, type)) return;
     const GLint recorded = shadow().unpackAlignment;
     if (format == GL_RGBA || recorded == 1) {
         GLState::texImage2D(target, level, internalformat, width, height, border, format, type, pixels);
@@ -257,10 +269,12 @@ void WebGLRenderingContextBase::uploadTexImage2D(GLenum target, GLint level, GLi
 void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, GLenum internalformat, GLenum format,
                                                     GLenum type, const Image* image) {
     if (!makeContextCurrent()) return;
+    WebGLTexture* texture = uploadTexture(target);
+    if (!texture) return;
     if (!image || !image->complete()) {
         // Large enough for one pixel of any format and type GL accepts here.
         static const uint8_t kZeroPixel[16] = {};
-        if (!reserveTextureStorage(target, level, 1, 1, format, type)) return;
+        if (!reserveTextureStorage(*texture, target, level, 1, 1, format, type)) return;
         glTexImage2D(target, level, static_cast<GLint>(internalformat), 1, 1, 0, format, type, kZeroPixel);
         return;
     }
@@ -291,14 +305,14 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
         LARCH_LOGW("texImage2D: no texture registry to upload the image through");
         return;
     }
-    if (!reserveTextureStorage(target, level, image->width(), image->height(), format, type)) return;
+    if (!reserveTextureStorage(*texture, target, level, image->width(), image->height(), format, type)) return;
     cache->texImage2DFromImage(target, level, format, type, image, unpackPremultiplyAlpha, shadow().unpackFlipY != 0);
 }
 
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                                            GLsizei height, GLint border, GLenum format, GLenum type,
                                            std::span<const uint8_t> pixels) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent() || !uploadTexture(target)) return;
     // Refused before the pixels are touched; the guarded upload logs the size.
     if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
         uploadTexImage2D(target, level, internalformat, width, height, border, format, type, nullptr);
@@ -332,7 +346,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint int
 
 void WebGLRenderingContextBase::texSubImage2DWithImage(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                                        GLenum format, GLenum type, const Image* image) {
-    if (!makeContextCurrent() || !image) return;
+    if (!makeContextCurrent() || !uploadTexture(target) || !image) return;
     if (type == kWebGLFloatType) {
         int width = 0;
         int height = 0;
@@ -369,7 +383,7 @@ void WebGLRenderingContextBase::texSubImage2DWithImage(GLenum target, GLint leve
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
                                               GLsizei height, GLenum format, GLenum type,
                                               std::span<const uint8_t> pixels) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent() || !uploadTexture(target)) return;
     if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
         error != GL_NO_ERROR) {
         recordError(error);
@@ -402,7 +416,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
 void WebGLRenderingContextBase::texImage2DWithRGBA(GLenum target, GLint level, GLint internalformat, GLenum format,
                                                    GLenum type, GLsizei width, GLsizei height,
                                                    std::span<const uint8_t> rgba) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent() || !uploadTexture(target)) return;
     if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
         recordError(error);
         return;
@@ -424,7 +438,7 @@ void WebGLRenderingContextBase::texImage2DWithRGBA(GLenum target, GLint level, G
 void WebGLRenderingContextBase::texSubImage2DWithRGBA(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                                       GLenum format, GLenum type, GLsizei width, GLsizei height,
                                                       std::span<const uint8_t> rgba) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent() || !uploadTexture(target)) return;
     if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
         error != GL_NO_ERROR) {
         recordError(error);
@@ -447,11 +461,13 @@ void WebGLRenderingContextBase::texSubImage2DWithRGBA(GLenum target, GLint level
 void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width,
                                                      GLsizei height, GLint border, std::span<const uint8_t> data) {
     if (!makeContextCurrent()) return;
+    WebGLTexture* texture = uploadTexture(target);
+    if (!texture) return;
     if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
         recordError(error);
         return;
     }
-    if (!reserveTextureBytes(target, level, width, height, data.size())) return;
+    if (!reserveTextureBytes(*texture, target, level, width, height, data.size(), 0)) return;
     glCompressedTexImage2D(target, level, internalformat, width, height, border, static_cast<GLsizei>(data.size()),
                            data.data());
 }
@@ -459,7 +475,7 @@ void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level,
 void WebGLRenderingContextBase::compressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                                         GLsizei width, GLsizei height, GLenum format,
                                                         std::span<const uint8_t> data) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent() || !uploadTexture(target)) return;
     if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
         error != GL_NO_ERROR) {
         recordError(error);

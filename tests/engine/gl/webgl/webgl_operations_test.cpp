@@ -35,6 +35,7 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
     NativeRef<WebGLBuffer> buffer = gl->createBuffer();
     NativeRef<WebGLProgram> program = texturedProgram(*gl.get());
     NativeRef<WebGLRenderbuffer> renderbuffer = gl->createRenderbuffer();
+    NativeRef<WebGLTexture> texture = gl->createTexture();
     gl->useProgram(program.get());
     gl->bindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
     NativeRef<WebGLUniformLocation> tint = gl->getUniformLocation(program.get(), "tint");
@@ -47,10 +48,13 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
         Calls expected;
     };
     const Case cases[] = {
-        {"bindBuffer with none keeps the old binding", [&] { gl->bindBuffer(GL_ARRAY_BUFFER, nullptr); }, {}},
         {"bindBuffer",
          [&] { gl->bindBuffer(GL_ARRAY_BUFFER, buffer.get()); },
          {glCall("glBindBuffer", {GL_ARRAY_BUFFER, double(buffer->name)})}},
+        {"bindBuffer with none unbinds",
+         [&] { gl->bindBuffer(GL_ARRAY_BUFFER, nullptr); },
+         {glCall("glBindBuffer", {GL_ARRAY_BUFFER, 0})}},
+        {"bufferData with none bound", [&] { gl->bufferData(GL_ARRAY_BUFFER, 16, GL_STATIC_DRAW); }, {}},
         {"bindFramebuffer with none binds the context's own default",
          [&] { gl->bindFramebuffer(GL_FRAMEBUFFER, nullptr); },
          {glCall("glBindFramebuffer", {GL_FRAMEBUFFER, double(gl->defaultFramebuffer)})}},
@@ -85,6 +89,12 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
          {glCall("glRenderbufferStorage", {GL_RENDERBUFFER, GL_RGB565, 4, 4})}},
         {"finish flushes", [&] { gl->finish(); }, {glCall("glFlush", {})}},
         {"hint", [&] { gl->hint(GL_GENERATE_MIPMAP_HINT, GL_NICEST); }, {}},
+        {"texImage2D with no texture bound",
+         [&] { gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}); },
+         {}},
+        {"bindTexture",
+         [&] { gl->bindTexture(GL_TEXTURE_2D, texture.get()); },
+         {glCall("glBindTexture", {GL_TEXTURE_2D, double(texture->name)})}},
         {"texImage2D RGB switches the alignment around the upload",
          [&] { gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, {}); },
          {glCall("glPixelStorei", {GL_UNPACK_ALIGNMENT, 1}),
@@ -170,6 +180,8 @@ TEST_F(WebGLOperationsTest, TheScreenCanvasRectanglesGoAsGivenWhateverTheScreenS
 
 TEST_F(WebGLOperationsTest, DrawsCountOnceAndMarkTheScreenOnlyForItsOwnFramebuffer) {
     NativeRef<WebGLRenderingContext> screen = WebGLRenderingContextBase::create(true);
+    NativeRef<WebGLProgram> program = texturedProgram(*screen.get());
+    screen->useProgram(program.get());
     NativeRef<WebGLFramebuffer> framebuffer = screen->createFramebuffer();
     NativeRef<WebGLBuffer> indices = screen->createBuffer();
     screen->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.get());
@@ -225,6 +237,8 @@ TEST_F(WebGLOperationsTest, DrawElementsWithoutAnElementBufferDrawsNothing) {
 
 TEST_F(WebGLOperationsTest, AnAttributeWhoseBufferWasDeletedStopsTheDraw) {
     NativeRef<WebGLRenderingContext> gl = offscreenContext(4, 4);
+    NativeRef<WebGLProgram> program = texturedProgram(*gl.get());
+    gl->useProgram(program.get());
     NativeRef<WebGLBuffer> buffer = gl->createBuffer();
     gl->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
     const float corners[6] = {-1, -1, 1, -1, 0, 1};
