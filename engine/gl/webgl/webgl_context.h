@@ -5,6 +5,7 @@
 
 #include "engine/core/script/script_object.h"
 #include "engine/core/script/script_value.h"
+#include "engine/core/script/typed_array_args.h"
 #include "engine/gl/gl_context.h"
 #include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/webgl_budget.h"
@@ -285,16 +286,22 @@ public:
     void viewport(GLint x, GLint y, GLsizei width, GLsizei height);
 
     // Texture uploads. Pixel data is flipped and premultiplied as the unpack flags say, in a copy
-    // (the caller's data stays as it was); a null data pointer means no pixels. Data shorter than the upload reads is refused with a log.
-    // Sizes (and offset + size) past the target's limit at the level are INVALID_VALUE, no GL call.
+    // (the caller's data stays as it was); a null data pointer means no pixels. Data whose array
+    // kind (ArrayElementKind) is not the type's (pixelElementKind), or shorter than the upload
+    // reads, is refused with a log and INVALID_OPERATION. Sizes (and offset + size) past the
+    // target's limit at the level are INVALID_VALUE, no GL call.
     void texImage2DWithImage(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
                              const Image* image);
     void texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
-                    GLenum format, GLenum type, std::span<const uint8_t> pixels);
+                    GLenum format, GLenum type, std::span<const uint8_t> pixels, int elementKind);
     void texSubImage2DWithImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
                                 const Image* image);
     void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
-                       GLenum format, GLenum type, std::span<const uint8_t> pixels);
+                       GLenum format, GLenum type, std::span<const uint8_t> pixels, int elementKind);
+    // The array kind pixels of the type come in and are read into: bytes (Uint8Array or
+    // Uint8ClampedArray) for UNSIGNED_BYTE, Uint16Array for the packed types and HALF_FLOAT_OES,
+    // Float32Array for FLOAT; kElementNone for any other type.
+    static int pixelElementKind(GLenum type);
     // Uploads from straight RGBA bytes, top row first (an ImageData, a canvas's pixels): the unpack
     // flags apply to a copy, which is then converted to format and type as a browser converts it.
     // Fewer bytes than width × height × 4 are refused with a log and INVALID_OPERATION.
@@ -322,8 +329,9 @@ public:
     // Read-back and export (webgl_readback.cpp). Sizes are checked in 64 bits with the pack
     // alignment's row padding; a size below 1 or past the maximum viewport reads nothing.
     static size_t bytesPerElement(GLenum type);
-    // Reads only when the array's element kind fits the type and its length is exactly what GL
-    // writes; false when nothing was read (the array must then stay as it was).
+    // Reads only when the array's element kind fits the type (else INVALID_OPERATION) and its length
+    // is exactly what GL writes (a shorter one is INVALID_OPERATION); false when nothing was read
+    // (the array must then stay as it was).
     bool readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                     std::span<uint8_t> pixels, int elementKind);
     // False (nothing read) for no buffer, another element size or a buffer shorter than GL writes.
@@ -414,6 +422,8 @@ private:
     bool refuseForeign(const WebGLObjectOrigin* object);
     // The same, and for a deleted object too (its name is 0).
     bool refuseUnbindable(const WebGLObjectOrigin* object, GLuint name);
+    // INVALID_OPERATION (true), with a log, for pixels in an array of another kind than the type's.
+    bool refusePixelArray(const char* call, GLenum type, int elementKind);
     // INVALID_VALUE for a negative level or size, a level past the target's limit, or a size past
     // the limit at that level (cube faces: the cube-map limit); GL_NO_ERROR otherwise.
     GLenum checkTexImageSize(GLenum target, GLint level, GLsizei width, GLsizei height) const;

@@ -1,6 +1,7 @@
 // WebGL texture uploads: from an image through the texture registry, from pixel data with the
 // unpack flags applied to a copy, the compressed forms, and the guarded upload.
 #include "engine/core/logger.h"
+#include "engine/core/script/typed_array_args.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image.h"
 #include "engine/gl/image_cache.h"
@@ -18,6 +19,7 @@ namespace larch {
 namespace {
 
 constexpr GLenum kWebGLFloatType = 0x1406;  // GL_FLOAT: float textures come with OES_texture_float
+constexpr GLenum kWebGLHalfFloatType = 0x8D61;  // HALF_FLOAT_OES
 
 // Bytes of one pixel in format and type; 0 outside the WebGL 1 table.
 size_t webglBytesPerPixel(GLenum format, GLenum type, bool allowFloat) {
@@ -222,6 +224,25 @@ WebGLTexture* WebGLRenderingContextBase::uploadTexture(GLenum target) {
     return texture;
 }
 
+int WebGLRenderingContextBase::pixelElementKind(GLenum type) {
+    switch (type) {
+        case GL_UNSIGNED_BYTE: return kElementUint8;
+        case kWebGLFloatType: return kElementFloat32;
+        case kWebGLHalfFloatType:
+        case GL_UNSIGNED_SHORT_4_4_4_4:
+        case GL_UNSIGNED_SHORT_5_5_5_1:
+        case GL_UNSIGNED_SHORT_5_6_5: return kElementUint16;
+        default: return kElementNone;
+    }
+}
+
+bool WebGLRenderingContextBase::refusePixelArray(const char* call, GLenum type, int elementKind) {
+    if (elementKind == pixelElementKind(type)) return false;
+    LARCH_LOGE("%s: an array of kind %d cannot hold pixels of type 0x%x", call, elementKind, type);
+    recordError(GL_INVALID_OPERATION);
+    return true;
+}
+
 GLenum WebGLRenderingContextBase::checkTexImageSize(GLenum target, GLint level, GLsizei width,
                                                      GLsizei height) const {
     return webglCheckLevelSize(webglIsCubeFace(target) ? maxCubeMapTextureSize : maxTextureSize, level, width, height);
@@ -311,7 +332,7 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
 
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                                            GLsizei height, GLint border, GLenum format, GLenum type,
-                                           std::span<const uint8_t> pixels) {
+                                           std::span<const uint8_t> pixels, int elementKind) {
     if (!makeContextCurrent() || !uploadTexture(target)) return;
     // Refused before the pixels are touched; the guarded upload logs the size.
     if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
@@ -328,6 +349,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint int
             recordError(GL_INVALID_ENUM);
             return;
         }
+        if (refusePixelArray("texImage2D", type, elementKind)) return;
         if (pixels.size() < layout->total) {
             LARCH_LOGE("texImage2D: pixel data of %zu bytes is shorter than the %zu bytes of a %dx%d upload",
                        pixels.size(), layout->total, width, height);
@@ -382,7 +404,7 @@ void WebGLRenderingContextBase::texSubImage2DWithImage(GLenum target, GLint leve
 
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
                                               GLsizei height, GLenum format, GLenum type,
-                                              std::span<const uint8_t> pixels) {
+                                              std::span<const uint8_t> pixels, int elementKind) {
     if (!makeContextCurrent() || !uploadTexture(target)) return;
     if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
         error != GL_NO_ERROR) {
@@ -400,6 +422,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
         recordError(GL_INVALID_ENUM);
         return;
     }
+    if (refusePixelArray("texSubImage2D", type, elementKind)) return;
     if (pixels.size() < layout->total) {
         recordError(GL_INVALID_OPERATION);
         return;
