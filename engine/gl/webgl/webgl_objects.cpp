@@ -442,6 +442,9 @@ bool WebGLTexture::nonPowerOfTwo() const {
 }
 
 bool WebGLTexture::samplesAsIncomplete() const {
+    if (levelZeroType == GL_FLOAT &&
+        (magFilter != GL_NEAREST || (minFilter != GL_NEAREST && minFilter != GL_NEAREST_MIPMAP_NEAREST)))
+        return true;
     if (!nonPowerOfTwo()) return false;
     return (minFilter != GL_NEAREST && minFilter != GL_LINEAR) || wrapS != GL_CLAMP_TO_EDGE ||
            wrapT != GL_CLAMP_TO_EDGE;

@@ -290,13 +290,16 @@ public:
     GLenum bindTarget = 0;
     // The sampling parameters texParameter gave it, from GL's defaults.
     GLenum minFilter = GL_NEAREST_MIPMAP_LINEAR;
+    GLenum magFilter = GL_LINEAR;
     GLenum wrapS = GL_REPEAT;
     GLenum wrapT = GL_REPEAT;
 
     // A level 0 of a known size that is not a power of two on both sides.
     bool nonPowerOfTwo() const;
     // WebGL 1 samples such a texture as incomplete (0, 0, 0, 1) unless it is clamped on both axes
-    // and not mipmapped; GL itself may take it.
+    // and not mipmapped, and a FLOAT one unless it is filtered by the nearest texel alone (linear
+    // filtering of floats needs OES_texture_float_linear, which is not offered); GL itself may take
+    // either.
     bool samplesAsIncomplete() const;
 
     // The storage of its images, counted in the engine's budget.

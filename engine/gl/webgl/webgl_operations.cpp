@@ -697,6 +697,7 @@ WebGLTexture* WebGLRenderingContextBase::texParameterTarget(GLenum target, GLenu
     // What a draw reads to judge the texture complete as WebGL does.
     const auto value32 = static_cast<GLenum>(value);
     if (pname == GL_TEXTURE_MIN_FILTER) texture->minFilter = value32;
+    if (pname == GL_TEXTURE_MAG_FILTER) texture->magFilter = value32;
     if (pname == GL_TEXTURE_WRAP_S) texture->wrapS = value32;
     if (pname == GL_TEXTURE_WRAP_T) texture->wrapT = value32;
     return texture;
