@@ -205,13 +205,16 @@ public:
     ScriptValue getBufferParameter(GLenum target, GLenum pname);
     ScriptValue getVertexAttrib(GLuint index, GLenum pname);
     ScriptValue getFramebufferAttachmentParameter(GLenum target, GLenum attachment, GLenum pname);
-    // The program's shaders, vertex first; null for no program or one of another context.
+    // The program's shaders, vertex first; null for no program or one of another context, and with
+    // INVALID_VALUE for a deleted one.
     ScriptValue getAttachedShaders(WebGLProgram* program);
-    // The text last given to shaderSource; none for no shader or one of another context.
+    // The text last given to shaderSource; none for no shader or one of another context, and with
+    // INVALID_VALUE for a deleted one.
     std::optional<std::string> getShaderSource(WebGLShader* shader);
     // The statuses as booleans, the counts and SHADER_TYPE as numbers; null for no object, and with
     // INVALID_VALUE for a deleted one, INVALID_OPERATION for another context's, INVALID_ENUM for a
-    // name WebGL 1 does not query.
+    // name WebGL 1 does not query. A shader deleted while attached, or a program deleted while in
+    // use, still answers (DELETE_STATUS true) until GL lets it go.
     ScriptValue getProgramParameter(WebGLProgram* program, GLenum pname);
     ScriptValue getShaderParameter(WebGLShader* shader, GLenum pname);
     // Empty for no object.

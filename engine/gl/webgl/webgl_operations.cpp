@@ -103,10 +103,9 @@ void WebGLRenderingContextBase::deleteFramebuffer(WebGLFramebuffer* framebuffer)
 
 void WebGLRenderingContextBase::deleteProgram(WebGLProgram* program) {
     if (!makeContextCurrent() || !program || refuseForeign(program)) return;
-    program->forgetUniformLocations();
     GLState::deleteProgram(program->name);
-    program->name = 0;
-    if (currentProgram.get() == program) currentProgram.reset();
+    // The program in use stays in use, as GL keeps it, until another is used.
+    program->markDeleted(currentProgram.get() == program);
 }
 
 void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuffer) {
@@ -122,7 +121,7 @@ void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuff
 void WebGLRenderingContextBase::deleteShader(WebGLShader* shader) {
     if (!makeContextCurrent() || !shader || refuseForeign(shader)) return;
     GLState::deleteShader(shader->name);
-    shader->name = 0;
+    shader->markDeleted();
 }
 
 void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
@@ -371,8 +370,11 @@ void WebGLRenderingContextBase::depthRange(GLfloat zNear, GLfloat zFar) {
 
 void WebGLRenderingContextBase::detachShader(WebGLProgram* program, WebGLShader* shader) {
     if (!makeContextCurrent() || refuseForeign(program) || refuseForeign(shader)) return;
+    // Taken first: a deleted shader's name goes with its last detachment.
+    const GLuint programName = program ? program->glName() : 0;
+    const GLuint shaderName = shader ? shader->glName() : 0;
     if (!WebGLProgram::detachShader(program, shader)) LARCH_LOGE("%s detachShader error", "detachShader");
-    if (program && shader) glDetachShader(program->name, shader->name);
+    if (program && shader) glDetachShader(programName, shaderName);
 }
 
 void WebGLRenderingContextBase::disable(GLenum cap) {
@@ -509,31 +511,32 @@ void WebGLRenderingContextBase::generateMipmap(GLenum target) {
     GLState::generateMipmap(target);
 }
 
+// The queries of a program or shader go on while one deleted in use lives (glName).
 bool WebGLRenderingContextBase::getActiveAttrib(WebGLProgram* program, GLuint index, GLActiveInfo& info) {
     if (!makeContextCurrent() || !program) return false;
-    return GLState::getActiveAttrib(program->name, index, info);
+    return GLState::getActiveAttrib(program->glName(), index, info);
 }
 
 bool WebGLRenderingContextBase::getActiveUniform(WebGLProgram* program, GLuint index, GLActiveInfo& info) {
     if (!makeContextCurrent() || !program) return false;
-    return GLState::getActiveUniform(program->name, index, info);
+    return GLState::getActiveUniform(program->glName(), index, info);
 }
 
 GLint WebGLRenderingContextBase::getAttribLocation(WebGLProgram* program, std::string_view name) {
     if (!makeContextCurrent() || !program) return -1;
     const std::string text(name);
-    return glGetAttribLocation(program->name, text.c_str());
+    return glGetAttribLocation(program->glName(), text.c_str());
 }
 
 std::string WebGLRenderingContextBase::getProgramInfoLog(WebGLProgram* program) {
     if (!makeContextCurrent() || !program) return {};
     if (!program->refusedLinkLog().empty()) return program->refusedLinkLog();
-    return GLState::getProgramInfoLog(program->name);
+    return GLState::getProgramInfoLog(program->glName());
 }
 
 std::string WebGLRenderingContextBase::getShaderInfoLog(WebGLShader* shader) {
     if (!makeContextCurrent() || !shader) return {};
-    return GLState::getShaderInfoLog(shader->name);
+    return GLState::getShaderInfoLog(shader->glName());
 }
 
 WebGLPrecisionFormat WebGLRenderingContextBase::getShaderPrecisionFormat(GLenum shadertype, GLenum precisiontype) {
@@ -726,8 +729,9 @@ void WebGLRenderingContextBase::useProgram(WebGLProgram* program) {
         recordError(GL_INVALID_OPERATION);
         return;
     }
-    currentProgram.reset(program);
     GLState::useProgram(program ? program->name : 0);
+    if (currentProgram && currentProgram.get() != program) currentProgram->noLongerInUse();
+    currentProgram.reset(program);
 }
 
 void WebGLRenderingContextBase::validateProgram(WebGLProgram* program) {
