@@ -348,7 +348,13 @@ public:
     // The script path of the written file; "" (with an ERROR line) when nothing was written.
     std::string toTempFilePathSync(GLint x, GLint y, GLsizei width, GLsizei height, GLsizei destWidth,
                                    GLsizei destHeight, bool jpeg, GLfloat quality);
+    // The picture, as texImage2D of this canvas takes it, into the texture last bound in the
+    // primary GL context: through the WebGL context drawing there, when one does (its unpack flags
+    // apply), else as it is.
     void copyTexImage2DToCurrentTexture();
+    // The WebGL context whose GL context was made current last (a canvas's copy into "the current
+    // texture" writes its bound texture); null when that GL context is no WebGL context's.
+    static WebGLRenderingContextBase* madeCurrentLast();
 
     // The framebuffer records made through this context, whose names die with its GL context.
     void rememberFramebuffer(WebGLFramebuffer* framebuffer);

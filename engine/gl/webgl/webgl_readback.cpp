@@ -240,26 +240,40 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
     return scriptPath;
 }
 
+WebGLRenderingContextBase* WebGLRenderingContextBase::madeCurrentLast() {
+    GLContext* current = GLContext::current();
+    GLContextOwner* owner = current ? current->owner : nullptr;
+    return owner && owner->isWebGL ? dynamic_cast<WebGLRenderingContextBase*>(owner) : nullptr;
+}
+
 void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture() {
     NativeContext* engine = NativeContext::current();
     GLContext* primary = engine ? engine->glContext.get() : nullptr;
     if (!primary) return;
     primary->makeCurrent();
     const GLuint destination = primary->state()->texture;
-    if (!makeContextCurrent()) return;
-    const GLuint restore = glContext->state()->texture;
-    std::vector<uint8_t> pixels = webglReadRGBA(*this, 0, 0, canvasWidth, canvasHeight, false);
-    if (pixels.empty()) {
+    WebGLRenderingContextBase* screen = madeCurrentLast();
+    // Colours as exported, the top row first: what texImage2D of this canvas uploads.
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!readPicture(pixels, width, height)) {
         LARCH_LOGW("copyTexImage2DToCurrentTexture: a canvas of %dx%d cannot be read", canvasWidth, canvasHeight);
         return;
     }
+    // A WebGL context drawing to the screen takes the picture as its texImage2D would, with its
+    // unpack flags and its checks.
+    if (screen) {
+        screen->texImage2DWithRGBA(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, width, height, pixels);
+        return;
+    }
+    const GLuint restore = glContext->state()->texture;
     GLState::bindTexture(GL_TEXTURE_2D, destination);
-    ImageCodec::flipVertical(pixels, canvasWidth, canvasHeight, 4);
     // The rows are packed: an unpack alignment of 8 would read past the block.
     GLint unpackAlignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
     if (unpackAlignment > 4) GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, canvasWidth, canvasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     if (unpackAlignment > 4) GLState::pixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
     GLState::bindTexture(GL_TEXTURE_2D, restore);
 }
