@@ -68,6 +68,7 @@ void WebGLRenderingContextBase::releaseBindings() {
     boundElementArrayBuffer.reset();
     boundFramebuffer.reset();
     boundRenderbuffer.reset();
+    if (currentProgram) currentProgram->noLongerInUse();
     currentProgram.reset();
     attribBuffers_.clear();
 }
@@ -171,6 +172,7 @@ void WebGLRenderingContextBase::releaseGLContextObjects(GLContext* context, bool
     boundRenderbuffer.reset();
     boundArrayBuffer.reset();
     boundElementArrayBuffer.reset();
+    if (currentProgram) currentProgram->noLongerInUse();
     currentProgram.reset();
     attribBuffers_.clear();
 }

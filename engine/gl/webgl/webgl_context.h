@@ -5,6 +5,7 @@
 
 #include "engine/core/script/script_object.h"
 #include "engine/core/script/script_value.h"
+#include "engine/core/script/typed_array_args.h"
 #include "engine/gl/gl_context.h"
 #include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/webgl_budget.h"
@@ -204,13 +205,16 @@ public:
     ScriptValue getBufferParameter(GLenum target, GLenum pname);
     ScriptValue getVertexAttrib(GLuint index, GLenum pname);
     ScriptValue getFramebufferAttachmentParameter(GLenum target, GLenum attachment, GLenum pname);
-    // The program's shaders, vertex first; null for no program or one of another context.
+    // The program's shaders, vertex first; null for no program or one of another context, and with
+    // INVALID_VALUE for a deleted one.
     ScriptValue getAttachedShaders(WebGLProgram* program);
-    // The text last given to shaderSource; none for no shader or one of another context.
+    // The text last given to shaderSource; none for no shader or one of another context, and with
+    // INVALID_VALUE for a deleted one.
     std::optional<std::string> getShaderSource(WebGLShader* shader);
     // The statuses as booleans, the counts and SHADER_TYPE as numbers; null for no object, and with
     // INVALID_VALUE for a deleted one, INVALID_OPERATION for another context's, INVALID_ENUM for a
-    // name WebGL 1 does not query.
+    // name WebGL 1 does not query. A shader deleted while attached, or a program deleted while in
+    // use, still answers (DELETE_STATUS true) until GL lets it go.
     ScriptValue getProgramParameter(WebGLProgram* program, GLenum pname);
     ScriptValue getShaderParameter(WebGLShader* shader, GLenum pname);
     // Empty for no object.
@@ -285,16 +289,22 @@ public:
     void viewport(GLint x, GLint y, GLsizei width, GLsizei height);
 
     // Texture uploads. Pixel data is flipped and premultiplied as the unpack flags say, in a copy
-    // (the caller's data stays as it was); a null data pointer means no pixels. Data shorter than the upload reads is refused with a log.
-    // Sizes (and offset + size) past the target's limit at the level are INVALID_VALUE, no GL call.
+    // (the caller's data stays as it was); a null data pointer means no pixels. Data whose array
+    // kind (ArrayElementKind) is not the type's (pixelElementKind), or shorter than the upload
+    // reads, is refused with a log and INVALID_OPERATION. Sizes (and offset + size) past the
+    // target's limit at the level are INVALID_VALUE, no GL call.
     void texImage2DWithImage(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
                              const Image* image);
     void texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
-                    GLenum format, GLenum type, std::span<const uint8_t> pixels);
+                    GLenum format, GLenum type, std::span<const uint8_t> pixels, int elementKind);
     void texSubImage2DWithImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
                                 const Image* image);
     void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
-                       GLenum format, GLenum type, std::span<const uint8_t> pixels);
+                       GLenum format, GLenum type, std::span<const uint8_t> pixels, int elementKind);
+    // The array kind pixels of the type come in and are read into: bytes (Uint8Array or
+    // Uint8ClampedArray) for UNSIGNED_BYTE, Uint16Array for the packed types and HALF_FLOAT_OES,
+    // Float32Array for FLOAT; kElementNone for any other type.
+    static int pixelElementKind(GLenum type);
     // Uploads from straight RGBA bytes, top row first (an ImageData, a canvas's pixels): the unpack
     // flags apply to a copy, which is then converted to format and type as a browser converts it.
     // Fewer bytes than width × height × 4 are refused with a log and INVALID_OPERATION.
@@ -322,8 +332,9 @@ public:
     // Read-back and export (webgl_readback.cpp). Sizes are checked in 64 bits with the pack
     // alignment's row padding; a size below 1 or past the maximum viewport reads nothing.
     static size_t bytesPerElement(GLenum type);
-    // Reads only when the array's element kind fits the type and its length is exactly what GL
-    // writes; false when nothing was read (the array must then stay as it was).
+    // Reads only when the array's element kind fits the type (else INVALID_OPERATION) and its length
+    // is exactly what GL writes (a shorter one is INVALID_OPERATION); false when nothing was read
+    // (the array must then stay as it was).
     bool readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                     std::span<uint8_t> pixels, int elementKind);
     // False (nothing read) for no buffer, another element size or a buffer shorter than GL writes.
@@ -337,7 +348,13 @@ public:
     // The script path of the written file; "" (with an ERROR line) when nothing was written.
     std::string toTempFilePathSync(GLint x, GLint y, GLsizei width, GLsizei height, GLsizei destWidth,
                                    GLsizei destHeight, bool jpeg, GLfloat quality);
+    // The picture, as texImage2D of this canvas takes it, into the texture last bound in the
+    // primary GL context: through the WebGL context drawing there, when one does (its unpack flags
+    // apply), else as it is.
     void copyTexImage2DToCurrentTexture();
+    // The WebGL context whose GL context was made current last (a canvas's copy into "the current
+    // texture" writes its bound texture); null when that GL context is no WebGL context's.
+    static WebGLRenderingContextBase* madeCurrentLast();
 
     // The framebuffer records made through this context, whose names die with its GL context.
     void rememberFramebuffer(WebGLFramebuffer* framebuffer);
@@ -414,6 +431,8 @@ private:
     bool refuseForeign(const WebGLObjectOrigin* object);
     // The same, and for a deleted object too (its name is 0).
     bool refuseUnbindable(const WebGLObjectOrigin* object, GLuint name);
+    // INVALID_OPERATION (true), with a log, for pixels in an array of another kind than the type's.
+    bool refusePixelArray(const char* call, GLenum type, int elementKind);
     // INVALID_VALUE for a negative level or size, a level past the target's limit, or a size past
     // the limit at that level (cube faces: the cube-map limit); GL_NO_ERROR otherwise.
     GLenum checkTexImageSize(GLenum target, GLint level, GLsizei width, GLsizei height) const;
@@ -429,17 +448,19 @@ private:
     void fitCanvasToLimits();
     // The viewport and scissor box the game has not set cover the drawing buffer; sent to GL.
     void fitDefaultBoxes();
-    // The texture bound to the target (or the default texture) takes the upload's bytes for that
-    // image (webgl_storage.cpp): false, with OUT_OF_MEMORY recorded and nothing stored, when the
-    // engine's budget cannot hold them.
-    bool reserveTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
-    bool reserveTextureBytes(GLenum target, GLint level, GLsizei width, GLsizei height, size_t bytes);
+    // The texture takes the upload's bytes for the image of target and level (webgl_storage.cpp),
+    // and, for level 0, the size and type it then has: false, with OUT_OF_MEMORY recorded and
+    // nothing stored, when the engine's budget cannot hold them.
+    bool reserveTextureStorage(WebGLTexture& texture, GLenum target, GLint level, GLsizei width, GLsizei height,
+                               GLenum format, GLenum type);
+    bool reserveTextureBytes(WebGLTexture& texture, GLenum target, GLint level, GLsizei width, GLsizei height,
+                             size_t bytes, GLenum type);
     // The same for the bound renderbuffer, and for the levels generateMipmap makes.
     bool reserveRenderbufferStorage(GLenum internalformat, GLsizei width, GLsizei height);
-    bool reserveMipmapStorage(GLenum target);
-    // The storage of the texture bound to the target on the active unit (the default texture's
-    // when none is), with the record when there is one.
-    WebGLStorage& boundTextureStorage(GLenum target, WebGLTexture*& texture);
+    bool reserveMipmapStorage(WebGLTexture& texture, GLenum target);
+    // The texture an upload or copy to `target` (TEXTURE_2D or a cube face) writes; null, with
+    // INVALID_ENUM for another target or INVALID_OPERATION with none bound.
+    WebGLTexture* uploadTexture(GLenum target);
     // The texture bound to the target (a cube face's: the cube map) on the active unit; null for
     // none or a deleted one.
     WebGLTexture* boundTexture(GLenum target) const;
@@ -456,6 +477,8 @@ private:
     };
     std::vector<TextureSwap> hideIncompleteTextures();
     void restoreTextures(const std::vector<TextureSwap>& swaps);
+    // A program is in use and its last link succeeded.
+    bool hasProgramToDraw() const;
     // Every enabled attribute array holds `vertexCount` vertices in its buffer.
     bool attribArraysHold(uint64_t vertexCount) const;
     // bufferData into the buffer bound to `target` (GL's store, its size and its index copy).
@@ -484,8 +507,6 @@ private:
 
     bool lost_ = false;
     std::shared_ptr<WebGLBudget> budget_;
-    // The default textures' storage (name 0), 2D and cube map.
-    std::array<WebGLStorage, 2> defaultTextures_;
     // The drawing buffer's colour, depth and stencil storage.
     WebGLStorage drawingBufferStorage_;
     GLenum pendingError_ = GL_NO_ERROR;

@@ -27,7 +27,6 @@ void WebGLRenderingContextBase::loseContext() {
         const std::vector<WebGLObjectOrigin*> made(objects_->objects.begin(), objects_->objects.end());
         for (WebGLObjectOrigin* object : made) object->loseGLObject();
     }
-    for (WebGLStorage& storage : defaultTextures_) storage.clear();
     drawingBufferStorage_.clear();
     lost_ = true;
     pendingError_ = kContextLostWebGL;

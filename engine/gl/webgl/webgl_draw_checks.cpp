@@ -205,9 +205,15 @@ void WebGLRenderingContextBase::restoreTextures(const std::vector<TextureSwap>& 
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + shadow().activeUnit));
 }
 
+bool WebGLRenderingContextBase::hasProgramToDraw() const {
+    // GL would draw nothing, or draw with the last program that linked.
+    return currentProgram && currentProgram->linked();
+}
+
 GLenum WebGLRenderingContextBase::validateDrawArrays(GLenum mode, GLint first, GLsizei count) {
     if (mode > GL_TRIANGLE_FAN) return GL_INVALID_ENUM;
     if (first < 0 || count < 0) return GL_INVALID_VALUE;
+    if (!hasProgramToDraw()) return GL_INVALID_OPERATION;
     if (framebufferStatus() != GL_FRAMEBUFFER_COMPLETE) return GL_INVALID_FRAMEBUFFER_OPERATION;
     if (count == 0) return GL_NO_ERROR;
     const int64_t end = int64_t{first} + count;
@@ -222,6 +228,7 @@ GLenum WebGLRenderingContextBase::validateDrawElements(GLenum mode, GLsizei coun
         (type == GL_UNSIGNED_INT && !extensionRegistry().hasGLExtension("GL_OES_element_index_uint")))
         return GL_INVALID_ENUM;
     if (count < 0 || offset < 0) return GL_INVALID_VALUE;
+    if (!hasProgramToDraw()) return GL_INVALID_OPERATION;
     if (framebufferStatus() != GL_FRAMEBUFFER_COMPLETE) return GL_INVALID_FRAMEBUFFER_OPERATION;
     if (static_cast<uint64_t>(offset) % indexBytes != 0) return GL_INVALID_OPERATION;
     // Without an element buffer GL would read the offset as a client-memory address.

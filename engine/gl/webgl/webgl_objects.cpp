@@ -248,6 +248,12 @@ WebGLShader::~WebGLShader() {
 void WebGLShader::loseGLObject() {
     if (name != 0) GLState::deleteShader(name);
     name = 0;
+    lingeringName_ = 0;
+}
+
+void WebGLShader::markDeleted() {
+    lingeringName_ = attachments_ > 0 ? name : 0;
+    name = 0;
 }
 
 void WebGLShader::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
@@ -268,13 +274,44 @@ WebGLProgram::~WebGLProgram() {
     forgetUniformLocations();
     if (name != 0) GLState::deleteProgram(name);
     name = 0;
+    releaseShaders();
 }
 
 void WebGLProgram::loseGLObject() {
     forgetUniformLocations();
     if (name != 0) GLState::deleteProgram(name);
     name = 0;
+    lingeringName_ = 0;
     linked_ = false;
+    releaseShaders();
+}
+
+void WebGLProgram::markDeleted(bool inUse) {
+    if (inUse && name != 0) {
+        lingeringName_ = name;
+        name = 0;
+        return;
+    }
+    name = 0;
+    forgetUniformLocations();
+    releaseShaders();
+}
+
+void WebGLProgram::noLongerInUse() {
+    if (lingeringName_ == 0) return;
+    lingeringName_ = 0;
+    forgetUniformLocations();
+    releaseShaders();
+}
+
+void WebGLProgram::releaseShaders() {
+    for (WebGLRef<WebGLShader>* slot : {&vertexShader_, &fragmentShader_}) {
+        WebGLShader* shader = slot->get();
+        if (!shader) continue;
+        // The last program to let go of a deleted shader is where GL deletes it.
+        if (--shader->attachments_ == 0) shader->lingeringName_ = 0;
+        slot->reset();
+    }
 }
 
 namespace {
@@ -304,13 +341,13 @@ GLenum webglUniformTypeOf(GLuint program, std::string_view name) {
 }  // namespace
 
 WebGLUniformLocation* WebGLProgram::uniformLocation(std::string_view uniformName, uint32_t& nextId) {
-    if (name == 0) return nullptr;
+    if (glName() == 0) return nullptr;
     const std::string text(uniformName);
-    const GLint glLocation = GLState::getUniformLocation(name, text.c_str());
+    const GLint glLocation = GLState::getUniformLocation(glName(), text.c_str());
     if (glLocation < 0) return nullptr;
     // The driver also answers names no uniform is listed under ("u[]", "u.x"); a browser gives
     // none, and such a location would read back as nothing.
-    const GLenum type = webglUniformTypeOf(name, uniformName);
+    const GLenum type = webglUniformTypeOf(glName(), uniformName);
     if (type == 0) return nullptr;
     for (const WebGLRef<WebGLUniformLocation>& known : locations_)
         if (known->glLocation() == glLocation) return known.get();
@@ -390,15 +427,18 @@ bool WebGLProgram::attachShader(WebGLProgram* program, WebGLShader* shader) {
     if (shader->shaderType == GL_VERTEX_SHADER) slot = &program->vertexShader_;
     if (!slot || *slot) return false;
     slot->reset(shader);
+    ++shader->attachments_;
     return true;
 }
 
 bool WebGLProgram::detachShader(WebGLProgram* program, WebGLShader* shader) {
-    if (!program || !shader || shader->name == 0) return false;
+    // A shader deleted while attached is still there to detach.
+    if (!program || !shader || shader->glName() == 0) return false;
     WebGLRef<WebGLShader>* slot = nullptr;
     if (shader->shaderType == GL_FRAGMENT_SHADER) slot = &program->fragmentShader_;
     if (shader->shaderType == GL_VERTEX_SHADER) slot = &program->vertexShader_;
     if (!slot || slot->get() != shader) return false;
+    if (--shader->attachments_ == 0) shader->lingeringName_ = 0;
     slot->reset();
     return true;
 }
@@ -442,6 +482,9 @@ bool WebGLTexture::nonPowerOfTwo() const {
 }
 
 bool WebGLTexture::samplesAsIncomplete() const {
+    if (levelZeroType == GL_FLOAT &&
+        (magFilter != GL_NEAREST || (minFilter != GL_NEAREST && minFilter != GL_NEAREST_MIPMAP_NEAREST)))
+        return true;
     if (!nonPowerOfTwo()) return false;
     return (minFilter != GL_NEAREST && minFilter != GL_LINEAR) || wrapS != GL_CLAMP_TO_EDGE ||
            wrapT != GL_CLAMP_TO_EDGE;

@@ -175,13 +175,24 @@ public:
     void createWrapper(JSContextRef ctx) override;
     void loseGLObject() override;
 
+    // Deleted: its name goes (0). GL deletes the shader now, or, while a program has it attached,
+    // once it is detached or the program goes; until then its queries still answer.
+    void markDeleted();
+    // The GL name queries and detachShader use: `name`, or that of a shader deleted while attached.
+    GLuint glName() const { return name != 0 ? name : lingeringName_; }
+
     GLuint name = 0;
     GLenum shaderType = 0;
     // The text last given to shaderSource, as given.
     std::string source;
 
 private:
+    friend class WebGLProgram;
     WebGLShader() : ScriptObject(kTypeTag) {}
+
+    // The program slots holding it.
+    int attachments_ = 0;
+    GLuint lingeringName_ = 0;
 };
 
 // A uniform's location in one program as one link made it. The program keeps it until it is
@@ -240,6 +251,15 @@ public:
     // A new link (or the program's end) makes every location handed out so far of no program.
     void forgetUniformLocations();
 
+    // Deleted: its name goes (0). GL deletes the program now, or, when it is the program in use
+    // (`inUse`), once another is used; until then it draws, and its locations, shaders and
+    // queries still answer.
+    void markDeleted(bool inUse);
+    // The program is no longer the one in use: one deleted meanwhile is gone from GL now.
+    void noLongerInUse();
+    // The GL name queries use: `name`, or that of the program in use deleted meanwhile.
+    GLuint glName() const { return name != 0 ? name : lingeringName_; }
+
     // Called after GL linked it: the link failed when GL failed it, or when two of its active
     // attributes share a location (WebGL refuses what GL would link). False until linked.
     void noteLink();
@@ -252,8 +272,12 @@ public:
 private:
     WebGLProgram() : ScriptObject(kTypeTag) {}
 
+    // GL has deleted the program: the shaders it held are detached.
+    void releaseShaders();
+
     bool linked_ = false;
     std::string refusedLinkLog_;
+    GLuint lingeringName_ = 0;
 
     std::vector<WebGLRef<WebGLUniformLocation>> locations_;
 
@@ -283,18 +307,23 @@ public:
     // size to GL).
     GLsizei levelZeroWidth = 0;
     GLsizei levelZeroHeight = 0;
+    // The pixel type of that level (0 for a compressed image).
+    GLenum levelZeroType = 0;
     // The target it was first bound to (TEXTURE_2D or TEXTURE_CUBE_MAP; 0 before): a texture never
     // changes targets.
     GLenum bindTarget = 0;
     // The sampling parameters texParameter gave it, from GL's defaults.
     GLenum minFilter = GL_NEAREST_MIPMAP_LINEAR;
+    GLenum magFilter = GL_LINEAR;
     GLenum wrapS = GL_REPEAT;
     GLenum wrapT = GL_REPEAT;
 
     // A level 0 of a known size that is not a power of two on both sides.
     bool nonPowerOfTwo() const;
     // WebGL 1 samples such a texture as incomplete (0, 0, 0, 1) unless it is clamped on both axes
-    // and not mipmapped; GL itself may take it.
+    // and not mipmapped, and a FLOAT one unless it is filtered by the nearest texel alone (linear
+    // filtering of floats needs OES_texture_float_linear, which is not offered); GL itself may take
+    // either.
     bool samplesAsIncomplete() const;
 
     // The storage of its images, counted in the engine's budget.

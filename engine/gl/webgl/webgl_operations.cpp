@@ -103,10 +103,9 @@ void WebGLRenderingContextBase::deleteFramebuffer(WebGLFramebuffer* framebuffer)
 
 void WebGLRenderingContextBase::deleteProgram(WebGLProgram* program) {
     if (!makeContextCurrent() || !program || refuseForeign(program)) return;
-    program->forgetUniformLocations();
     GLState::deleteProgram(program->name);
-    program->name = 0;
-    if (currentProgram.get() == program) currentProgram.reset();
+    // The program in use stays in use, as GL keeps it, until another is used.
+    program->markDeleted(currentProgram.get() == program);
 }
 
 void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuffer) {
@@ -122,7 +121,7 @@ void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuff
 void WebGLRenderingContextBase::deleteShader(WebGLShader* shader) {
     if (!makeContextCurrent() || !shader || refuseForeign(shader)) return;
     GLState::deleteShader(shader->name);
-    shader->name = 0;
+    shader->markDeleted();
 }
 
 void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
@@ -160,21 +159,21 @@ void WebGLRenderingContextBase::bindAttribLocation(WebGLProgram* program, GLuint
 }
 
 void WebGLRenderingContextBase::bindBuffer(GLenum target, WebGLBuffer* buffer) {
-    if (!makeContextCurrent() || !buffer || refuseUnbindable(buffer, buffer->name)) return;
+    if (!makeContextCurrent() || (buffer && refuseUnbindable(buffer, buffer->name))) return;
     if (target != GL_ARRAY_BUFFER && target != GL_ELEMENT_ARRAY_BUFFER) {
         recordError(GL_INVALID_ENUM);
         return;
     }
     // A buffer keeps its first target: an element buffer's indices are known only from its own
     // uploads.
-    if (buffer->target != 0 && buffer->target != target) {
+    if (buffer && buffer->target != 0 && buffer->target != target) {
         recordError(GL_INVALID_OPERATION);
         return;
     }
-    buffer->target = target;
-    if (target == GL_ARRAY_BUFFER) boundArrayBuffer.reset(buffer);
-    if (target == GL_ELEMENT_ARRAY_BUFFER) boundElementArrayBuffer.reset(buffer);
-    GLState::bindBuffer(target, buffer->name);
+    if (buffer) buffer->target = target;
+    // None lets go: later uploads to the target are refused rather than reaching the old buffer.
+    (target == GL_ARRAY_BUFFER ? boundArrayBuffer : boundElementArrayBuffer).reset(buffer);
+    GLState::bindBuffer(target, buffer ? buffer->name : 0);
 }
 
 void WebGLRenderingContextBase::bindFramebuffer(GLenum target, WebGLFramebuffer* framebuffer) {
@@ -291,13 +290,15 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
 void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                                GLsizei width, GLsizei height, GLint border) {
     if (!makeContextCurrent()) return;
+    WebGLTexture* texture = uploadTexture(target);
+    if (!texture) return;
     const WebGLRect rect{x, y, width, height};
     if (checkTexImageSize(target, level, width, height) != GL_NO_ERROR) {
         recordError(GL_INVALID_VALUE);
         return;
     }
     if (refuseIncompleteFramebuffer()) return;
-    if (!reserveTextureStorage(target, level, width, height, internalformat, GL_UNSIGNED_BYTE)) return;
+    if (!reserveTextureStorage(*texture, target, level, width, height, internalformat, GL_UNSIGNED_BYTE)) return;
     glCopyTexImage2D(target, level, internalformat, x, y, width, height, border);
     // Texels whose pixels lie outside the drawing buffer are transparent black, as a browser gives
     // them; GL leaves them undefined (old texels, often). A framebuffer of the game's is left to GL.
@@ -330,7 +331,7 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
 
 void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
                                                   GLint y, GLsizei width, GLsizei height) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent() || !uploadTexture(target)) return;
     WebGLRect rect{x, y, width, height};
     if (checkTexSubImageRect(target, level, xoffset, yoffset, width, height) != GL_NO_ERROR) {
         recordError(GL_INVALID_VALUE);
@@ -369,8 +370,11 @@ void WebGLRenderingContextBase::depthRange(GLfloat zNear, GLfloat zFar) {
 
 void WebGLRenderingContextBase::detachShader(WebGLProgram* program, WebGLShader* shader) {
     if (!makeContextCurrent() || refuseForeign(program) || refuseForeign(shader)) return;
+    // Taken first: a deleted shader's name goes with its last detachment.
+    const GLuint programName = program ? program->glName() : 0;
+    const GLuint shaderName = shader ? shader->glName() : 0;
     if (!WebGLProgram::detachShader(program, shader)) LARCH_LOGE("%s detachShader error", "detachShader");
-    if (program && shader) glDetachShader(program->name, shader->name);
+    if (program && shader) glDetachShader(programName, shaderName);
 }
 
 void WebGLRenderingContextBase::disable(GLenum cap) {
@@ -498,40 +502,41 @@ void WebGLRenderingContextBase::generateMipmap(GLenum target) {
         return;
     }
     // WebGL 1 has no mipmaps for a texture whose size is not a power of two, whatever GL allows.
-    const WebGLTexture* texture = boundTexture(target);
+    WebGLTexture* texture = boundTexture(target);
     if (!texture || texture->nonPowerOfTwo()) {
         recordError(GL_INVALID_OPERATION);
         return;
     }
-    if (!reserveMipmapStorage(target)) return;
+    if (!reserveMipmapStorage(*texture, target)) return;
     GLState::generateMipmap(target);
 }
 
+// The queries of a program or shader go on while one deleted in use lives (glName).
 bool WebGLRenderingContextBase::getActiveAttrib(WebGLProgram* program, GLuint index, GLActiveInfo& info) {
     if (!makeContextCurrent() || !program) return false;
-    return GLState::getActiveAttrib(program->name, index, info);
+    return GLState::getActiveAttrib(program->glName(), index, info);
 }
 
 bool WebGLRenderingContextBase::getActiveUniform(WebGLProgram* program, GLuint index, GLActiveInfo& info) {
     if (!makeContextCurrent() || !program) return false;
-    return GLState::getActiveUniform(program->name, index, info);
+    return GLState::getActiveUniform(program->glName(), index, info);
 }
 
 GLint WebGLRenderingContextBase::getAttribLocation(WebGLProgram* program, std::string_view name) {
     if (!makeContextCurrent() || !program) return -1;
     const std::string text(name);
-    return glGetAttribLocation(program->name, text.c_str());
+    return glGetAttribLocation(program->glName(), text.c_str());
 }
 
 std::string WebGLRenderingContextBase::getProgramInfoLog(WebGLProgram* program) {
     if (!makeContextCurrent() || !program) return {};
     if (!program->refusedLinkLog().empty()) return program->refusedLinkLog();
-    return GLState::getProgramInfoLog(program->name);
+    return GLState::getProgramInfoLog(program->glName());
 }
 
 std::string WebGLRenderingContextBase::getShaderInfoLog(WebGLShader* shader) {
     if (!makeContextCurrent() || !shader) return {};
-    return GLState::getShaderInfoLog(shader->name);
+    return GLState::getShaderInfoLog(shader->glName());
 }
 
 WebGLPrecisionFormat WebGLRenderingContextBase::getShaderPrecisionFormat(GLenum shadertype, GLenum precisiontype) {
@@ -695,6 +700,7 @@ WebGLTexture* WebGLRenderingContextBase::texParameterTarget(GLenum target, GLenu
     // What a draw reads to judge the texture complete as WebGL does.
     const auto value32 = static_cast<GLenum>(value);
     if (pname == GL_TEXTURE_MIN_FILTER) texture->minFilter = value32;
+    if (pname == GL_TEXTURE_MAG_FILTER) texture->magFilter = value32;
     if (pname == GL_TEXTURE_WRAP_S) texture->wrapS = value32;
     if (pname == GL_TEXTURE_WRAP_T) texture->wrapT = value32;
     return texture;
@@ -723,8 +729,9 @@ void WebGLRenderingContextBase::useProgram(WebGLProgram* program) {
         recordError(GL_INVALID_OPERATION);
         return;
     }
-    currentProgram.reset(program);
     GLState::useProgram(program ? program->name : 0);
+    if (currentProgram && currentProgram.get() != program) currentProgram->noLongerInUse();
+    currentProgram.reset(program);
 }
 
 void WebGLRenderingContextBase::validateProgram(WebGLProgram* program) {

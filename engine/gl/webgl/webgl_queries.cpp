@@ -179,7 +179,7 @@ ScriptValue WebGLRenderingContextBase::getFramebufferAttachmentParameter(GLenum 
 
 ScriptValue WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLenum pname) {
     if (!makeContextCurrent() || !program || refuseForeign(program)) return webglNull();
-    if (program->name == 0) {
+    if (program->glName() == 0) {
         recordError(GL_INVALID_VALUE);
         return webglNull();
     }
@@ -191,13 +191,13 @@ ScriptValue WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program
     // A link WebGL refused is a failed link whatever GL made of it.
     if (pname == GL_LINK_STATUS && !program->refusedLinkLog().empty()) return ScriptValue::fromBool(false);
     GLint value = 0;
-    GLState::getProgramiv(program->name, pname, &value);
+    GLState::getProgramiv(program->glName(), pname, &value);
     return webglAnswer(kind, value);
 }
 
 ScriptValue WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum pname) {
     if (!makeContextCurrent() || !shader || refuseForeign(shader)) return webglNull();
-    if (shader->name == 0) {
+    if (shader->glName() == 0) {
         recordError(GL_INVALID_VALUE);
         return webglNull();
     }
@@ -207,12 +207,16 @@ ScriptValue WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, G
         return webglNull();
     }
     GLint value = 0;
-    GLState::getShaderiv(shader->name, pname, &value);
+    GLState::getShaderiv(shader->glName(), pname, &value);
     return webglAnswer(kind, value);
 }
 
 ScriptValue WebGLRenderingContextBase::getAttachedShaders(WebGLProgram* program) {
     if (!makeContextCurrent() || !program || refuseForeign(program)) return webglNull();
+    if (program->glName() == 0) {
+        recordError(GL_INVALID_VALUE);
+        return webglNull();
+    }
     std::array<ScriptObject*, 2> shaders{};
     uint32_t count = 0;
     if (WebGLShader* shader = program->vertexShader()) shaders[count++] = shader;
@@ -222,6 +226,10 @@ ScriptValue WebGLRenderingContextBase::getAttachedShaders(WebGLProgram* program)
 
 std::optional<std::string> WebGLRenderingContextBase::getShaderSource(WebGLShader* shader) {
     if (!makeContextCurrent() || !shader || refuseForeign(shader)) return std::nullopt;
+    if (shader->glName() == 0) {
+        recordError(GL_INVALID_VALUE);
+        return std::nullopt;
+    }
     return shader->source;
 }
 

@@ -36,19 +36,6 @@ uint64_t webglReadPixelBytes(GLenum format, GLenum type) {
     }
 }
 
-// The array kind each read type writes into.
-int webglReadElementKind(GLenum type) {
-    switch (type) {
-        case GL_UNSIGNED_BYTE: return kElementUint8;
-        case GL_FLOAT: return kElementFloat32;
-        case kWebGLReadHalfFloat:
-        case GL_UNSIGNED_SHORT_4_4_4_4:
-        case GL_UNSIGNED_SHORT_5_5_5_1:
-        case GL_UNSIGNED_SHORT_5_6_5: return kElementUint16;
-        default: return kElementNone;
-    }
-}
-
 // Where GL puts the rows of a read: each row but the last is padded to the pack alignment.
 struct WebGLReadLayout {
     uint64_t rowBytes = 0;
@@ -89,7 +76,7 @@ void webglCompactRows(std::vector<uint8_t>& pixels, const WebGLReadLayout& layou
 // format or type WebGL does not read is INVALID_ENUM.
 GLenum webglReadFormatError(GLenum format, GLenum type) {
     if (format != GL_ALPHA && format != GL_RGB && format != GL_RGBA) return GL_INVALID_ENUM;
-    if (webglReadElementKind(type) == kElementNone) return GL_INVALID_ENUM;
+    if (WebGLRenderingContextBase::pixelElementKind(type) == kElementNone) return GL_INVALID_ENUM;
     if (format == GL_RGBA && type == GL_UNSIGNED_BYTE) return GL_NO_ERROR;
     GLint readFormat = 0;
     GLint readType = 0;
@@ -127,11 +114,15 @@ bool WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
         recordError(error);
         return false;
     }
-    const int wanted = webglReadElementKind(type);
-    if (wanted == kElementNone || elementKind != wanted) return false;
+    if (elementKind != pixelElementKind(type)) {
+        recordError(GL_INVALID_OPERATION);
+        return false;
+    }
     const std::optional<WebGLReadLayout> layout =
         webglReadLayout(width, height, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), maxViewportDims);
-    if (!layout || pixels.size() != layout->total) return false;
+    if (!layout) return false;
+    if (pixels.size() < layout->total) recordError(GL_INVALID_OPERATION);
+    if (pixels.size() != layout->total) return false;
     glFlush();
     if (!pixels.data()) return false;
     // The page's bytes for pixels outside the framebuffer stay as it had them, as in a browser.
@@ -249,26 +240,40 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
     return scriptPath;
 }
 
+WebGLRenderingContextBase* WebGLRenderingContextBase::madeCurrentLast() {
+    GLContext* current = GLContext::current();
+    GLContextOwner* owner = current ? current->owner : nullptr;
+    return owner && owner->isWebGL ? dynamic_cast<WebGLRenderingContextBase*>(owner) : nullptr;
+}
+
 void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture() {
     NativeContext* engine = NativeContext::current();
     GLContext* primary = engine ? engine->glContext.get() : nullptr;
     if (!primary) return;
     primary->makeCurrent();
     const GLuint destination = primary->state()->texture;
-    if (!makeContextCurrent()) return;
-    const GLuint restore = glContext->state()->texture;
-    std::vector<uint8_t> pixels = webglReadRGBA(*this, 0, 0, canvasWidth, canvasHeight, false);
-    if (pixels.empty()) {
+    WebGLRenderingContextBase* screen = madeCurrentLast();
+    // Colours as exported, the top row first: what texImage2D of this canvas uploads.
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!readPicture(pixels, width, height)) {
         LARCH_LOGW("copyTexImage2DToCurrentTexture: a canvas of %dx%d cannot be read", canvasWidth, canvasHeight);
         return;
     }
+    // A WebGL context drawing to the screen takes the picture as its texImage2D would, with its
+    // unpack flags and its checks.
+    if (screen) {
+        screen->texImage2DWithRGBA(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, width, height, pixels);
+        return;
+    }
+    const GLuint restore = glContext->state()->texture;
     GLState::bindTexture(GL_TEXTURE_2D, destination);
-    ImageCodec::flipVertical(pixels, canvasWidth, canvasHeight, 4);
     // The rows are packed: an unpack alignment of 8 would read past the block.
     GLint unpackAlignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
     if (unpackAlignment > 4) GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, canvasWidth, canvasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     if (unpackAlignment > 4) GLState::pixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
     GLState::bindTexture(GL_TEXTURE_2D, restore);
 }

@@ -29,43 +29,34 @@ size_t webglRenderbufferPixelBytes(GLenum format) {
 
 }  // namespace
 
-WebGLStorage& WebGLRenderingContextBase::boundTextureStorage(GLenum target, WebGLTexture*& texture) {
-    const bool cube = target == GL_TEXTURE_CUBE_MAP || webglStorageIsCubeFace(target);
-    texture = boundTexture(target);
-    return texture ? texture->storage : defaultTextures_[cube ? 1 : 0];
-}
-
-bool WebGLRenderingContextBase::reserveTextureStorage(GLenum target, GLint level, GLsizei width, GLsizei height,
-                                                      GLenum format, GLenum type) {
+bool WebGLRenderingContextBase::reserveTextureStorage(WebGLTexture& texture, GLenum target, GLint level,
+                                                      GLsizei width, GLsizei height, GLenum format, GLenum type) {
     // A format or type GL will refuse stores nothing.
-    return reserveTextureBytes(target, level, width, height,
-                               uploadByteCount(width, height, format, type, 1, true).value_or(0));
+    return reserveTextureBytes(texture, target, level, width, height,
+                               uploadByteCount(width, height, format, type, 1, true).value_or(0), type);
 }
 
-bool WebGLRenderingContextBase::reserveTextureBytes(GLenum target, GLint level, GLsizei width, GLsizei height,
-                                                    size_t bytes) {
+bool WebGLRenderingContextBase::reserveTextureBytes(WebGLTexture& texture, GLenum target, GLint level, GLsizei width,
+                                                    GLsizei height, size_t bytes, GLenum type) {
     if (target != GL_TEXTURE_2D && !webglStorageIsCubeFace(target)) return true;
-    WebGLTexture* texture = nullptr;
-    WebGLStorage& storage = boundTextureStorage(target, texture);
-    if (!storage.set(target, level, bytes)) {
+    if (!texture.storage.set(target, level, bytes)) {
         LARCH_LOGE("WebGL: a %dx%d texture image of %zu bytes would pass the %zu bytes the engine's contexts may hold",
                    width, height, bytes, budget_ ? budget_->byteLimit() : size_t{0});
         recordError(GL_OUT_OF_MEMORY);
         return false;
     }
-    if (!texture) return true;
     if (level == 0) {
-        texture->levelZeroWidth = width;
-        texture->levelZeroHeight = height;
+        texture.levelZeroWidth = width;
+        texture.levelZeroHeight = height;
+        texture.levelZeroType = type;
     }
-    texture->setNativeMemoryCost(storage.bytes());
+    texture.setNativeMemoryCost(texture.storage.bytes());
     return true;
 }
 
-bool WebGLRenderingContextBase::reserveMipmapStorage(GLenum target) {
+bool WebGLRenderingContextBase::reserveMipmapStorage(WebGLTexture& texture, GLenum target) {
     if (target != GL_TEXTURE_2D && target != GL_TEXTURE_CUBE_MAP) return true;
-    WebGLTexture* texture = nullptr;
-    WebGLStorage& storage = boundTextureStorage(target, texture);
+    WebGLStorage& storage = texture.storage;
     // Each level a quarter of the one above, down to one pixel: a third of level 0 more, counted
     // per face on level 1 (the chain's own shape is GL's business).
     const GLenum faces[] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
@@ -80,7 +71,7 @@ bool WebGLRenderingContextBase::reserveMipmapStorage(GLenum target) {
             return false;
         }
     }
-    if (texture) texture->setNativeMemoryCost(storage.bytes());
+    texture.setNativeMemoryCost(storage.bytes());
     return true;
 }
 

@@ -1,6 +1,7 @@
 // WebGL texture uploads: from an image through the texture registry, from pixel data with the
 // unpack flags applied to a copy, the compressed forms, and the guarded upload.
 #include "engine/core/logger.h"
+#include "engine/core/script/typed_array_args.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image.h"
 #include "engine/gl/image_cache.h"
@@ -18,6 +19,7 @@ namespace larch {
 namespace {
 
 constexpr GLenum kWebGLFloatType = 0x1406;  // GL_FLOAT: float textures come with OES_texture_float
+constexpr GLenum kWebGLHalfFloatType = 0x8D61;  // HALF_FLOAT_OES
 
 // Bytes of one pixel in format and type; 0 outside the WebGL 1 table.
 size_t webglBytesPerPixel(GLenum format, GLenum type, bool allowFloat) {
@@ -211,6 +213,36 @@ void webglWithTightRows(Upload&& upload) {
 }
 }  // namespace
 
+WebGLTexture* WebGLRenderingContextBase::uploadTexture(GLenum target) {
+    if (target != GL_TEXTURE_2D && !webglIsCubeFace(target)) {
+        recordError(GL_INVALID_ENUM);
+        return nullptr;
+    }
+    // GL would write its default texture, which WebGL does not have.
+    WebGLTexture* texture = boundTexture(target);
+    if (!texture) recordError(GL_INVALID_OPERATION);
+    return texture;
+}
+
+int WebGLRenderingContextBase::pixelElementKind(GLenum type) {
+    switch (type) {
+        case GL_UNSIGNED_BYTE: return kElementUint8;
+        case kWebGLFloatType: return kElementFloat32;
+        case kWebGLHalfFloatType:
+        case GL_UNSIGNED_SHORT_4_4_4_4:
+        case GL_UNSIGNED_SHORT_5_5_5_1:
+        case GL_UNSIGNED_SHORT_5_6_5: return kElementUint16;
+        default: return kElementNone;
+    }
+}
+
+bool WebGLRenderingContextBase::refusePixelArray(const char* call, GLenum type, int elementKind) {
+    if (elementKind == pixelElementKind(type)) return false;
+    LARCH_LOGE("%s: an array of kind %d cannot hold pixels of type 0x%x", call, elementKind, type);
+    recordError(GL_INVALID_OPERATION);
+    return true;
+}
+
 GLenum WebGLRenderingContextBase::checkTexImageSize(GLenum target, GLint level, GLsizei width,
                                                      GLsizei height) const {
     return webglCheckLevelSize(webglIsCubeFace(target) ? maxCubeMapTextureSize : maxTextureSize, level, width, height);
@@ -243,7 +275,8 @@ void WebGLRenderingContextBase::uploadTexImage2D(GLenum target, GLint level, GLi
         recordError(error);
         return;
     }
-    if (!reserveTextureStorage(target, level, width, height, format, type)) return;
+    WebGLTexture* texture = uploadTexture(target);
+    if (!texture || !reserveTextureStorage(*texture, target, level, width, height, format, type)) return;
     const GLint recorded = shadow().unpackAlignment;
     if (format == GL_RGBA || recorded == 1) {
         GLState::texImage2D(target, level, internalformat, width, height, border, format, type, pixels);
@@ -257,10 +290,12 @@ void WebGLRenderingContextBase::uploadTexImage2D(GLenum target, GLint level, GLi
 void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, GLenum internalformat, GLenum format,
                                                     GLenum type, const Image* image) {
     if (!makeContextCurrent()) return;
+    WebGLTexture* texture = uploadTexture(target);
+    if (!texture) return;
     if (!image || !image->complete()) {
         // Large enough for one pixel of any format and type GL accepts here.
         static const uint8_t kZeroPixel[16] = {};
-        if (!reserveTextureStorage(target, level, 1, 1, format, type)) return;
+        if (!reserveTextureStorage(*texture, target, level, 1, 1, format, type)) return;
         glTexImage2D(target, level, static_cast<GLint>(internalformat), 1, 1, 0, format, type, kZeroPixel);
         return;
     }
@@ -291,14 +326,14 @@ void WebGLRenderingContextBase::texImage2DWithImage(GLenum target, GLint level, 
         LARCH_LOGW("texImage2D: no texture registry to upload the image through");
         return;
     }
-    if (!reserveTextureStorage(target, level, image->width(), image->height(), format, type)) return;
+    if (!reserveTextureStorage(*texture, target, level, image->width(), image->height(), format, type)) return;
     cache->texImage2DFromImage(target, level, format, type, image, unpackPremultiplyAlpha, shadow().unpackFlipY != 0);
 }
 
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                                            GLsizei height, GLint border, GLenum format, GLenum type,
-                                           std::span<const uint8_t> pixels) {
-    if (!makeContextCurrent()) return;
+                                           std::span<const uint8_t> pixels, int elementKind) {
+    if (!makeContextCurrent() || !uploadTexture(target)) return;
     // Refused before the pixels are touched; the guarded upload logs the size.
     if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
         uploadTexImage2D(target, level, internalformat, width, height, border, format, type, nullptr);
@@ -314,6 +349,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint int
             recordError(GL_INVALID_ENUM);
             return;
         }
+        if (refusePixelArray("texImage2D", type, elementKind)) return;
         if (pixels.size() < layout->total) {
             LARCH_LOGE("texImage2D: pixel data of %zu bytes is shorter than the %zu bytes of a %dx%d upload",
                        pixels.size(), layout->total, width, height);
@@ -332,7 +368,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint int
 
 void WebGLRenderingContextBase::texSubImage2DWithImage(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                                        GLenum format, GLenum type, const Image* image) {
-    if (!makeContextCurrent() || !image) return;
+    if (!makeContextCurrent() || !uploadTexture(target) || !image) return;
     if (type == kWebGLFloatType) {
         int width = 0;
         int height = 0;
@@ -368,8 +404,8 @@ void WebGLRenderingContextBase::texSubImage2DWithImage(GLenum target, GLint leve
 
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
                                               GLsizei height, GLenum format, GLenum type,
-                                              std::span<const uint8_t> pixels) {
-    if (!makeContextCurrent()) return;
+                                              std::span<const uint8_t> pixels, int elementKind) {
+    if (!makeContextCurrent() || !uploadTexture(target)) return;
     if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
         error != GL_NO_ERROR) {
         recordError(error);
@@ -386,6 +422,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
         recordError(GL_INVALID_ENUM);
         return;
     }
+    if (refusePixelArray("texSubImage2D", type, elementKind)) return;
     if (pixels.size() < layout->total) {
         recordError(GL_INVALID_OPERATION);
         return;
@@ -402,7 +439,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
 void WebGLRenderingContextBase::texImage2DWithRGBA(GLenum target, GLint level, GLint internalformat, GLenum format,
                                                    GLenum type, GLsizei width, GLsizei height,
                                                    std::span<const uint8_t> rgba) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent() || !uploadTexture(target)) return;
     if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
         recordError(error);
         return;
@@ -424,7 +461,7 @@ void WebGLRenderingContextBase::texImage2DWithRGBA(GLenum target, GLint level, G
 void WebGLRenderingContextBase::texSubImage2DWithRGBA(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                                       GLenum format, GLenum type, GLsizei width, GLsizei height,
                                                       std::span<const uint8_t> rgba) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent() || !uploadTexture(target)) return;
     if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
         error != GL_NO_ERROR) {
         recordError(error);
@@ -447,11 +484,13 @@ void WebGLRenderingContextBase::texSubImage2DWithRGBA(GLenum target, GLint level
 void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width,
                                                      GLsizei height, GLint border, std::span<const uint8_t> data) {
     if (!makeContextCurrent()) return;
+    WebGLTexture* texture = uploadTexture(target);
+    if (!texture) return;
     if (const GLenum error = checkTexImageSize(target, level, width, height); error != GL_NO_ERROR) {
         recordError(error);
         return;
     }
-    if (!reserveTextureBytes(target, level, width, height, data.size())) return;
+    if (!reserveTextureBytes(*texture, target, level, width, height, data.size(), 0)) return;
     glCompressedTexImage2D(target, level, internalformat, width, height, border, static_cast<GLsizei>(data.size()),
                            data.data());
 }
@@ -459,7 +498,7 @@ void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level,
 void WebGLRenderingContextBase::compressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                                         GLsizei width, GLsizei height, GLenum format,
                                                         std::span<const uint8_t> data) {
-    if (!makeContextCurrent()) return;
+    if (!makeContextCurrent() || !uploadTexture(target)) return;
     if (const GLenum error = checkTexSubImageRect(target, level, xoffset, yoffset, width, height);
         error != GL_NO_ERROR) {
         recordError(error);

@@ -116,15 +116,15 @@ void WebGLRenderingContextBase::uniformMatrix4fv(WebGLUniformLocation* location,
 WebGLUniformValue WebGLRenderingContextBase::getUniform(WebGLProgram* program, WebGLUniformLocation* location) {
     WebGLUniformValue value;
     if (!makeContextCurrent() || !program || !location || refuseForeign(program)) return value;
-    if (location->program() != program || program->name == 0) {
+    if (location->program() != program || program->glName() == 0) {
         recordError(GL_INVALID_OPERATION);
         return value;
     }
     const GLenum type = location->type();
     const int count = webglUniformValueCount(type);
     if (count == 0) return value;
-    if (webglUniformIsFloat(type)) glGetUniformfv(program->name, location->glLocation(), value.floats.data());
-    else glGetUniformiv(program->name, location->glLocation(), value.ints.data());
+    if (webglUniformIsFloat(type)) glGetUniformfv(program->glName(), location->glLocation(), value.floats.data());
+    else glGetUniformiv(program->glName(), location->glLocation(), value.ints.data());
     value.type = type;
     value.count = count;
     return value;

@@ -5,6 +5,7 @@
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image_codec.h"
 #include "engine/gl/pixel_read.h"
+#include "engine/gl/webgl/webgl_context.h"
 #include "engine/gl/webgl/webgl_objects.h"
 #include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
 #include "engine/services/fs/file_system.h"
@@ -169,35 +170,37 @@ void CanvasRenderingContext2D::drawToDrawingBuffer() {
     if (texture_ != 0) primary->createDrawingBuffer(texture_);
 }
 
-namespace {
-
-// The texture bound to 2D on the active unit of the context made current last.
-GLuint currentBoundTexture() {
-    GLContext* current = GLContext::current();
-    if (!current) return 0;
-    current->makeCurrent();
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    return static_cast<GLuint>(bound);
-}
-
-}  // namespace
-
 void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) {
-    const GLuint bound = currentBoundTexture();
-    if (bound == 0 || !makeCurrent()) return;
-    // The whole picture, earlier drawing included, copied from the canvas's own texture.
-    if (!renderToTexture(texture_)) return;
-    GLState::bindTexture(static_cast<GLenum>(target), bound);
-    glCopyTexImage2D(static_cast<GLenum>(target), level, static_cast<GLenum>(format), 0, 0, width_, height_, 0);
+    // The picture goes through the WebGL context's own upload, as texImage2D of this canvas does:
+    // drawn colours (not premultiplied), the top row first, then that context's unpack flags and
+    // checks.
+    WebGLRenderingContextBase* gl = WebGLRenderingContextBase::madeCurrentLast();
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    if (!gl) {
+        LARCH_LOGW("copyTexImage2DToCurrentTexture: no WebGL context to copy into");
+        return;
+    }
+    if (!readPicture(rgba, width, height)) return;
+    const auto glFormat = static_cast<GLenum>(format);
+    gl->texImage2DWithRGBA(static_cast<GLenum>(target), level, static_cast<GLint>(glFormat), glFormat,
+                           GL_UNSIGNED_BYTE, width, height, rgba);
 }
 
 void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset,
                                                                  int32_t yoffset) {
-    const GLuint bound = currentBoundTexture();
-    if (!makeCurrent() || !renderToTexture(texture_)) return;
-    GLState::bindTexture(static_cast<GLenum>(target), bound);
-    glCopyTexSubImage2D(static_cast<GLenum>(target), level, xoffset, yoffset, 0, 0, width_, height_);
+    WebGLRenderingContextBase* gl = WebGLRenderingContextBase::madeCurrentLast();
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    if (!gl) {
+        LARCH_LOGW("copyTexSubImage2DToCurrentTexture: no WebGL context to copy into");
+        return;
+    }
+    if (!readPicture(rgba, width, height)) return;
+    gl->texSubImage2DWithRGBA(static_cast<GLenum>(target), level, xoffset, yoffset, GL_RGBA, GL_UNSIGNED_BYTE, width,
+                              height, rgba);
 }
 
 void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::span<uint8_t> out) {

@@ -180,6 +180,23 @@ function sample(name, flip, premultiply, format, type, sub) {
     gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
   }));
 }
+// The canvas's own copy into the texture bound (the form a canvas offers besides texImage2D), whole
+// or over a texture made first; the texels as `texels` gives them.
+function copiedCanvas(name, flip, premultiply, sub) {
+  if (name === 'webgl') paintWebGL();
+  return texels(textureOf(function () {
+    gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, flip);
+    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, premultiply);
+    if (sub) {
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 2, 2, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+      sources[name].copyTexSubImage2DToCurrentTexture(gl.TEXTURE_2D, 0, 0, 0);
+    } else {
+      sources[name].copyTexImage2DToCurrentTexture(gl.TEXTURE_2D, 0, gl.RGBA);
+    }
+    gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
+    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+  }));
+}
 </script></body></html>)HTML";
 
 // "a,b,c,..." as numbers.
@@ -266,6 +283,26 @@ TEST_P(WebTextureUploadTest, ImagesAndImageDataUploadThePictureWithTheUnpackFlag
     EXPECT_EQ(inFrame("sample('imagedata', true, true, gl.RGBA, gl.UNSIGNED_BYTE, false) &&"
                       " Array.prototype.join.call(sources.imagedata.data) === PICTURE.join()"),
               "true");
+}
+
+// A canvas's own copy into the bound texture gives what texImage2D of the canvas gives: the
+// picture as drawn, first row at the top, unless the unpack flags say otherwise.
+TEST_P(WebTextureUploadTest, CanvasCopiesIntoTheBoundTextureFollowTheUnpackFlags) {
+    startPage();
+    const std::pair<const char*, bool> copies[] = {
+        {"canvas", false}, {"canvas", true}, {"parsed", false}, {"parsed", true}, {"webgl", false}};
+    for (const auto& [source, sub] : copies)
+        for (const auto& [flip, premultiply] : {std::pair{false, false}, std::pair{true, false},
+                                                std::pair{false, true}, std::pair{true, true}}) {
+            const std::vector<int> seen = sampled(std::string("copiedCanvas('") + source + "', " +
+                                                  (flip ? "true" : "false") + ", " + (premultiply ? "true" : "false") +
+                                                  ", " + (sub ? "true" : "false") + ")");
+            std::vector<int> expected = expectedPixels(flip, premultiply);
+            expected.push_back(0);
+            EXPECT_TRUE(near(seen, expected, 2))
+                << source << (sub ? " sub-copy" : " copy") << " flip " << flip << " premultiply " << premultiply
+                << ": " << shown(seen) << " expected " << shown(expected);
+        }
 }
 
 // The picture as a packed texture: each channel quantised to its bits, which GL widens again.

@@ -1,7 +1,8 @@
 // WebGL 1's texture rules as pages meet them in the player (runtime mode 0), with the batch
 // recorder on and off: pixel arrays put with texImage2D and texSubImage2D follow the unpack flags
 // in every type, and a texture whose size is not a power of two samples as incomplete (0, 0, 0, 1)
-// unless it is clamped and not mipmapped, and has no mipmaps made for it.
+// unless it is clamped and not mipmapped, and has no mipmaps made for it; a FLOAT texture filtered
+// linearly samples as incomplete too.
 #include "tests/engine/scripts/web_webgl_page.h"
 
 #include <cstdlib>
@@ -232,6 +233,15 @@ function mipmapped() {
   gl.generateMipmap(gl.TEXTURE_2D);
   return gl.getError();
 }
+// The texture given FLOAT texels of 1 (OES_texture_float), sampled with the filters given.
+function floats(min, mag) {
+  return function () {
+    gl.getExtension('OES_texture_float');
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 4, 4, 0, gl.RGBA, gl.FLOAT, new Float32Array(64).fill(1));
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, min);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, mag);
+  };
+}
 )JS";
 
 class WebGLIncompleteTextureTest : public WebGLPageTest, public ::testing::WithParamInterface<bool> {};
@@ -266,6 +276,17 @@ TEST_P(WebGLIncompleteTextureTest, TexturesOfOtherSizesThanPowersOfTwoSampleAsWe
          " gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE); gl.texParameterf(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T,"
          " gl.CLAMP_TO_EDGE); })",
          "255,255,255,255 0 0"},
+        // FLOAT texels take the nearest filters alone: OES_texture_float_linear is not offered.
+        {"sampled(4, 4, 0, floats(gl.NEAREST, gl.NEAREST))", "255,255,255,255 0 0"},
+        {"sampled(4, 4, 0, floats(gl.LINEAR, gl.NEAREST))", "0,0,0,255 0 0"},
+        {"sampled(4, 4, 0, floats(gl.NEAREST, gl.LINEAR))", "0,0,0,255 0 0"},
+        {"sampled(4, 4, 0, floats(gl.LINEAR_MIPMAP_LINEAR, gl.LINEAR))", "0,0,0,255 0 0"},
+        {"sampled(4, 4, 0, function () { floats(gl.NEAREST, gl.NEAREST)(); gl.texParameteri(gl.TEXTURE_2D,"
+         " gl.TEXTURE_MAG_FILTER, gl.LINEAR); })",
+         "0,0,0,255 0 0"},
+        {"sampled(4, 4, 0, function () { floats(gl.LINEAR, gl.LINEAR)(); gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA,"
+         " 4, 4, 0, gl.RGBA, gl.UNSIGNED_BYTE, white(4, 4)); })",
+         "255,255,255,255 0 0"},
         // A parameter GL refuses changes nothing.
         {"sampled(3, 5, 0, function () { clamped(gl.LINEAR)(); gl.texParameteri(gl.TEXTURE_2D,"
          " gl.TEXTURE_WRAP_S, 0x1234); return gl.getError(); })",
@@ -277,6 +298,8 @@ TEST_P(WebGLIncompleteTextureTest, TexturesOfOtherSizesThanPowersOfTwoSampleAsWe
         ASSERT_TRUE(framesUntil("job === null")) << c.name;
         EXPECT_EQ(js("result"), c.answer) << c.name << (GetParam() ? " batching" : "");
     }
+    EXPECT_EQ(js("gl.getExtension('OES_texture_float_linear')"), "null");
+    EXPECT_EQ(js("gl.getSupportedExtensions().indexOf('OES_texture_float_linear')"), "-1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebGLIncompleteTextureTest, ::testing::Bool(),

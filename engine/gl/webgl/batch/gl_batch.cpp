@@ -85,10 +85,15 @@ void GLBatch::bindBuffer(int contextId, GLenum target, BatchObject* buffer) {
         LARCH_LOGE("get context failed: context lost");
         return;
     }
+    // An object of another kind is no buffer, and binds nothing rather than unbinding.
+    WebGLBuffer* record = buffer ? buffer->recordAs<WebGLBuffer>() : nullptr;
+    if (buffer && !record) {
+        LARCH_LOGE("glbatch: webgl object is lost");
+        return;
+    }
     // The current entry stays: the stream's next command makes its own context current again.
     if (entry != currentContext_) entry->makeCurrent();
-    if (WebGLRenderingContextBase* gl = entry->webglContext())
-        gl->bindBuffer(target, buffer ? buffer->recordAs<WebGLBuffer>() : nullptr);
+    if (WebGLRenderingContextBase* gl = entry->webglContext()) gl->bindBuffer(target, record);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // class's prototype.
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/predefined_names.h"
+#include "engine/core/script/typed_array_args.h"
 #include "engine/gl/image.h"
 #include "engine/gl/webgl/batch/canvas2d_batch_target.h"
 #include "engine/gl/webgl/bindings/webgl_binding_args.h"
@@ -69,9 +70,10 @@ struct WebGLRGBASource {
 // source is an ImageData), any other count nothing.
 JSValueRef webglTexImage2D(JSContextRef ctx, WebGLBase& gl, size_t argc, const JSValueRef argv[]) {
     if (argc == 9) {
-        ArgList<unsigned, int, int, int, int, int, unsigned, unsigned, std::span<const uint8_t>> args(ctx, argc,
-                                                                                                     argv);
-        args.apply(gl, &WebGLBase::texImage2D);
+        ArgList<unsigned, int, int, int, int, int, unsigned, unsigned> args(ctx, argc, argv);
+        const TypedArrayArg pixels(ctx, argv[8]);
+        gl.texImage2D(args.get<0>(), args.get<1>(), args.get<2>(), args.get<3>(), args.get<4>(), args.get<5>(),
+                      args.get<6>(), args.get<7>(), pixels.span(), pixels.elementKind());
     } else if (const WebGLRGBASource source(ctx, argc == 6 ? argv[5] : nullptr); source.read) {
         ArgList<unsigned, int, int, unsigned, unsigned> args(ctx, argc, argv);
         gl.texImage2DWithRGBA(args.get<0>(), args.get<1>(), args.get<2>(), args.get<3>(), args.get<4>(),
@@ -86,9 +88,10 @@ JSValueRef webglTexImage2D(JSContextRef ctx, WebGLBase& gl, size_t argc, const J
 // texSubImage2D: nine arguments give the pixel form, seven the image form.
 JSValueRef webglTexSubImage2D(JSContextRef ctx, WebGLBase& gl, size_t argc, const JSValueRef argv[]) {
     if (argc == 9) {
-        ArgList<unsigned, int, int, int, int, int, unsigned, unsigned, std::span<const uint8_t>> args(ctx, argc,
-                                                                                                     argv);
-        args.apply(gl, &WebGLBase::texSubImage2D);
+        ArgList<unsigned, int, int, int, int, int, unsigned, unsigned> args(ctx, argc, argv);
+        const TypedArrayArg pixels(ctx, argv[8]);
+        gl.texSubImage2D(args.get<0>(), args.get<1>(), args.get<2>(), args.get<3>(), args.get<4>(), args.get<5>(),
+                         args.get<6>(), args.get<7>(), pixels.span(), pixels.elementKind());
     } else if (const WebGLRGBASource source(ctx, argc == 7 ? argv[6] : nullptr); source.read) {
         ArgList<unsigned, int, int, int, unsigned, unsigned> args(ctx, argc, argv);
         gl.texSubImage2DWithRGBA(args.get<0>(), args.get<1>(), args.get<2>(), args.get<3>(), args.get<4>(),

@@ -83,12 +83,12 @@ TEST_F(WebGLHostileCallsTest, SizesAtTheLimitsPassAndPastThemAreRefusedBeforeGL)
     const uint8_t compressed[8] = {};
 
     auto image = [&](GLenum target, GLint lv, GLsizei w, GLsizei h) {
-        return [=, &gl] { gl->texImage2D(target, lv, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}); };
+        return [=, &gl] { gl->texImage2D(target, lv, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8); };
     };
     static const uint8_t kOnePixel[4] = {};
     auto subImage = [&](GLint x, GLint y, GLsizei w, GLsizei h) {
         return [=, &gl] {
-            gl->texSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, std::span(kOnePixel));
+            gl->texSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, std::span(kOnePixel), kElementUint8);
         };
     };
     auto storage = [&](GLsizei w, GLsizei h) {
@@ -115,7 +115,7 @@ TEST_F(WebGLHostileCallsTest, SizesAtTheLimitsPassAndPastThemAreRefusedBeforeGL)
         {"cube face 2^25", image(face, 0, kHuge, kHuge), GL_INVALID_VALUE, false},
         {"texSubImage2D inside", subImage(0, 0, 1, 1), GL_NO_ERROR, true},
         {"texSubImage2D without pixels",
-         [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, {}); }, GL_INVALID_VALUE,
+         [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8); }, GL_INVALID_VALUE,
          false},
         {"texSubImage2D 2^25 wide", subImage(0, 0, kHuge, 1), GL_INVALID_VALUE, false},
         {"texSubImage2D offset + width past the limit", subImage(maxTexture, 0, 1, 1), GL_INVALID_VALUE, false},
@@ -157,7 +157,7 @@ TEST_F(WebGLHostileCallsTest, ARefusedUploadLeavesThePixelsAlone) {
     std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8};
     const std::vector<uint8_t> before = pixels;
     EXPECT_TRUE(callsOf([&] {
-                    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, kHuge, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+                    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, kHuge, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels, kElementUint8);
                 }).empty());
     EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_INVALID_VALUE));
     EXPECT_EQ(pixels, before);
@@ -512,7 +512,7 @@ TEST_F(WebGLHostileCallsTest, TheScreenCanvasTakesHugeRectanglesAsGivenAndCopies
               Calls{glCall("glViewport", {2000000000, -2000000000, 4, 4})});
     NativeRef<WebGLTexture> texture = screen->createTexture();
     screen->bindTexture(GL_TEXTURE_2D, texture.get());
-    screen->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+    screen->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8);
     EXPECT_TRUE(callsOf([&] { screen->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, INT_MAX, 0, 1, 1); }).empty());
     EXPECT_EQ(screen->getError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -527,7 +527,7 @@ TEST_F(WebGLHostileCallsTest, CallsWebGLRefusesOnFramebuffersAndTexturesNeverRea
     const Quad q = quad(*gl.get(), -1, -1, 1, 1);
     NativeRef<WebGLTexture> texture = gl->createTexture();
     gl->bindTexture(GL_TEXTURE_2D, texture.get());
-    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 5, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 5, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8);
     NativeRef<WebGLRenderbuffer> depth = gl->createRenderbuffer();
     gl->bindRenderbuffer(GL_RENDERBUFFER, depth.get());
     gl->renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, 2, 2);
@@ -555,13 +555,13 @@ TEST_F(WebGLHostileCallsTest, CallsWebGLRefusesOnFramebuffersAndTexturesNeverRea
     gl->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth.get());
     NativeRef<WebGLTexture> colour = gl->createTexture();
     gl->bindTexture(GL_TEXTURE_2D, colour.get());
-    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8);
     gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.get(), 0);
     runTable(*gl.get(), refusedOnIncomplete("sizes differ"));
     EXPECT_EQ(pixels, std::vector<uint8_t>(4, 7));
 
     gl->bindTexture(GL_TEXTURE_2D, texture.get());
-    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 5, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 3, 5, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8);
     runTable(*gl.get(),
              {{"framebufferTexture2D at level 1",
                [&] { gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.get(), 1); },

@@ -35,6 +35,7 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
     NativeRef<WebGLBuffer> buffer = gl->createBuffer();
     NativeRef<WebGLProgram> program = texturedProgram(*gl.get());
     NativeRef<WebGLRenderbuffer> renderbuffer = gl->createRenderbuffer();
+    NativeRef<WebGLTexture> texture = gl->createTexture();
     gl->useProgram(program.get());
     gl->bindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
     NativeRef<WebGLUniformLocation> tint = gl->getUniformLocation(program.get(), "tint");
@@ -47,10 +48,13 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
         Calls expected;
     };
     const Case cases[] = {
-        {"bindBuffer with none keeps the old binding", [&] { gl->bindBuffer(GL_ARRAY_BUFFER, nullptr); }, {}},
         {"bindBuffer",
          [&] { gl->bindBuffer(GL_ARRAY_BUFFER, buffer.get()); },
          {glCall("glBindBuffer", {GL_ARRAY_BUFFER, double(buffer->name)})}},
+        {"bindBuffer with none unbinds",
+         [&] { gl->bindBuffer(GL_ARRAY_BUFFER, nullptr); },
+         {glCall("glBindBuffer", {GL_ARRAY_BUFFER, 0})}},
+        {"bufferData with none bound", [&] { gl->bufferData(GL_ARRAY_BUFFER, 16, GL_STATIC_DRAW); }, {}},
         {"bindFramebuffer with none binds the context's own default",
          [&] { gl->bindFramebuffer(GL_FRAMEBUFFER, nullptr); },
          {glCall("glBindFramebuffer", {GL_FRAMEBUFFER, double(gl->defaultFramebuffer)})}},
@@ -85,45 +89,51 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
          {glCall("glRenderbufferStorage", {GL_RENDERBUFFER, GL_RGB565, 4, 4})}},
         {"finish flushes", [&] { gl->finish(); }, {glCall("glFlush", {})}},
         {"hint", [&] { gl->hint(GL_GENERATE_MIPMAP_HINT, GL_NICEST); }, {}},
+        {"texImage2D with no texture bound",
+         [&] { gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8); },
+         {}},
+        {"bindTexture",
+         [&] { gl->bindTexture(GL_TEXTURE_2D, texture.get()); },
+         {glCall("glBindTexture", {GL_TEXTURE_2D, double(texture->name)})}},
         {"texImage2D RGB switches the alignment around the upload",
-         [&] { gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, {}); },
+         [&] { gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, {}, kElementUint8); },
          {glCall("glPixelStorei", {GL_UNPACK_ALIGNMENT, 1}),
           glCall("glTexImage2D", {GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, 0}),
           glCall("glPixelStorei", {GL_UNPACK_ALIGNMENT, 4})}},
         {"texImage2D RGBA leaves the alignment alone",
-         [&] { gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}); },
+         [&] { gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8); },
          {glCall("glTexImage2D", {GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, 0})}},
         {"texSubImage2D with 15 bytes for 2x2 RGBA",
          [&] {
              const uint8_t bytes[16] = {};
-             gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, std::span(bytes, 15));
+             gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, std::span(bytes, 15), kElementUint8);
          },
          {}},
         {"texSubImage2D with 16 bytes for 2x2 RGBA",
          [&] {
              const uint8_t bytes[16] = {};
-             gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, std::span(bytes, 16));
+             gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, std::span(bytes, 16), kElementUint8);
          },
          {glCall("glTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 1})}},
         {"texSubImage2D of floats",
          [&] {
              const uint8_t bytes[64] = {};
-             gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, 0x1406, std::span(bytes));
+             gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, 0x1406, std::span(bytes), WebGLRenderingContextBase::pixelElementKind(0x1406));
          },
          {}},
         {"texSubImage2D with no pixels",
-         [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, {}); },
+         [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8); },
          {}},
         {"texSubImage2D of a 3x2 RGB block reads padded rows at alignment 4",
          [&] {
              const uint8_t bytes[21] = {};
-             gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 3, 2, GL_RGB, GL_UNSIGNED_BYTE, std::span(bytes, 18));
+             gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 3, 2, GL_RGB, GL_UNSIGNED_BYTE, std::span(bytes, 18), kElementUint8);
          },
          {}},
         {"texImage2D with a short pixel array",
          [&] {
              uint8_t bytes[4] = {};
-             gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, std::span(bytes));
+             gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, std::span(bytes), kElementUint8);
          },
          {}},
         {"drawArrays", [&] { gl->drawArrays(GL_POINTS, 0, 0); }, {glCall("glDrawArrays", {GL_POINTS, 0, 0})}},
@@ -170,6 +180,8 @@ TEST_F(WebGLOperationsTest, TheScreenCanvasRectanglesGoAsGivenWhateverTheScreenS
 
 TEST_F(WebGLOperationsTest, DrawsCountOnceAndMarkTheScreenOnlyForItsOwnFramebuffer) {
     NativeRef<WebGLRenderingContext> screen = WebGLRenderingContextBase::create(true);
+    NativeRef<WebGLProgram> program = texturedProgram(*screen.get());
+    screen->useProgram(program.get());
     NativeRef<WebGLFramebuffer> framebuffer = screen->createFramebuffer();
     NativeRef<WebGLBuffer> indices = screen->createBuffer();
     screen->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.get());
@@ -180,7 +192,7 @@ TEST_F(WebGLOperationsTest, DrawsCountOnceAndMarkTheScreenOnlyForItsOwnFramebuff
     screen->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
     NativeRef<WebGLTexture> colour = screen->createTexture();
     screen->bindTexture(GL_TEXTURE_2D, colour.get());
-    screen->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+    screen->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8);
     screen->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.get(), 0);
     screen->drawArrays(GL_TRIANGLES, 0, 3);
     screen->clear(GL_COLOR_BUFFER_BIT);
@@ -225,6 +237,8 @@ TEST_F(WebGLOperationsTest, DrawElementsWithoutAnElementBufferDrawsNothing) {
 
 TEST_F(WebGLOperationsTest, AnAttributeWhoseBufferWasDeletedStopsTheDraw) {
     NativeRef<WebGLRenderingContext> gl = offscreenContext(4, 4);
+    NativeRef<WebGLProgram> program = texturedProgram(*gl.get());
+    gl->useProgram(program.get());
     NativeRef<WebGLBuffer> buffer = gl->createBuffer();
     gl->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
     const float corners[6] = {-1, -1, 1, -1, 0, 1};
@@ -271,14 +285,14 @@ TEST_F(WebGLOperationsTest, AShortPixelArrayMakesNoUploadAndLogs) {
         log.clear();
         EXPECT_TRUE(callsOf([&] {
                         gl->texImage2D(GL_TEXTURE_2D, 0, c.format, c.width, c.height, 0, c.format, c.type,
-                                       std::span(bytes.data(), c.enough - 1));
+                                       std::span(bytes.data(), c.enough - 1), WebGLRenderingContextBase::pixelElementKind(c.type));
                     }).empty())
             << c.name;
         EXPECT_TRUE(log.has("ERROR", "texImage2D: pixel data of")) << c.name;
         EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_INVALID_OPERATION)) << c.name;
         EXPECT_EQ(bytes.back(), 0x5A) << c.name;  // nothing flipped or touched
         const Calls calls = callsOf([&] {
-            gl->texImage2D(GL_TEXTURE_2D, 0, c.format, c.width, c.height, 0, c.format, c.type, std::span(bytes));
+            gl->texImage2D(GL_TEXTURE_2D, 0, c.format, c.width, c.height, 0, c.format, c.type, std::span(bytes), WebGLRenderingContextBase::pixelElementKind(c.type));
         });
         EXPECT_FALSE(calls.empty()) << c.name;
         EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name;
@@ -289,7 +303,7 @@ TEST_F(WebGLOperationsTest, AShortPixelArrayMakesNoUploadAndLogs) {
     uint8_t any[64] = {};
     EXPECT_TRUE(callsOf([&] {
                     gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, 0x1403 /* UNSIGNED_SHORT */,
-                                   std::span(any));
+                                   std::span(any), WebGLRenderingContextBase::pixelElementKind(0x1403 /* UNSIGNED_SHORT */));
                 }).empty());
     EXPECT_TRUE(log.has("ERROR", "texImage2D: unsupported pixel format"));
 }

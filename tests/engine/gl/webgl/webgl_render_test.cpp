@@ -64,7 +64,7 @@ TEST_F(WebGLRenderTest, TexturedBlendedQuadLandsInTheDrawingBufferTexture) {
     // Rows bottom to top: red, green; white, yellow at half alpha.
     NativeRef<WebGLTexture> texture = boundTexture(*gl.get());
     std::vector<uint8_t> texels = {255, 0, 0, 255, 0, 255, 0, 255, 255, 255, 255, 255, 255, 255, 0, 128};
-    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, std::span(texels));
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, std::span(texels), kElementUint8);
     gl->enable(GL_BLEND);
     gl->blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Quad q = quad(*gl.get(), -0.5f, -0.5f, 0.5f, 0.5f);
@@ -109,7 +109,7 @@ TEST_F(WebGLRenderTest, FlipYReversesTheUploadButNotTheCallersRows) {
     for (const auto* colour : {&red, &red, &red, &green, &green, &green})
         rows.insert(rows.end(), colour->begin(), colour->begin() + 3);
     gl->pixelStorei(WebGLRenderingContextBase::kUnpackFlipY, 1);
-    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(rows));
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(rows), kElementUint8);
     EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.begin() + 3),
               std::vector<uint8_t>(red.begin(), red.begin() + 3));
     drawFullQuad(*gl.get());
@@ -118,7 +118,7 @@ TEST_F(WebGLRenderTest, FlipYReversesTheUploadButNotTheCallersRows) {
 
     // Off again: the rows go up as the caller has them.
     gl->pixelStorei(WebGLRenderingContextBase::kUnpackFlipY, 0);
-    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(rows));
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(rows), kElementUint8);
     drawFullQuad(*gl.get());
     expectNear(readPixel(*gl.get(), 32, 8), {255, 0, 0, 255}, 1, "bottom without flip");
 }
@@ -129,13 +129,13 @@ TEST_F(WebGLRenderTest, PremultiplyAlphaChangesOnlyFourComponentBytes) {
     gl->pixelStorei(WebGLRenderingContextBase::kUnpackPremultiplyAlpha, 1);
 
     std::vector<uint8_t> rgba = {200, 100, 50, 127};
-    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, std::span(rgba));
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, std::span(rgba), kElementUint8);
     EXPECT_EQ(rgba, (std::vector<uint8_t>{200, 100, 50, 127}));
     drawFullQuad(*gl.get());
     expectNear(readPixel(*gl.get(), 32, 32), {100, 50, 25, 127}, 1, "premultiplied RGBA");
 
     std::vector<uint8_t> rgb = {200, 100, 50};
-    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(rgb));
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(rgb), kElementUint8);
     EXPECT_EQ(rgb, (std::vector<uint8_t>{200, 100, 50}));
     drawFullQuad(*gl.get());
     expectNear(readPixel(*gl.get(), 32, 32), {200, 100, 50, 255}, 1, "RGB unchanged");
@@ -145,7 +145,7 @@ TEST_F(WebGLRenderTest, AnAttributeKeepsReadingItsBufferAfterTheScriptLetsGo) {
     NativeRef<WebGLRenderingContext> gl = prepared();
     NativeRef<WebGLTexture> texture = boundTexture(*gl.get());
     std::vector<uint8_t> red = {255, 0, 0, 255};
-    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, std::span(red));
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, std::span(red), kElementUint8);
     {
         Quad q = quad(*gl.get(), -1, -1, 1, 1);
         NativeRef<WebGLBuffer> other = gl->createBuffer();
@@ -203,9 +203,9 @@ TEST_F(WebGLImageRenderTest, ImagesGoThroughTheRegistryWithTheUnpackFlags) {
 
     // A sub-image at the decoded size, into a larger texture.
     gl->pixelStorei(WebGLRenderingContextBase::kUnpackFlipY, 0);
-    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8);
     const std::vector<uint8_t> white(8 * 4 * 4, 255);
-    gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 8, 4, GL_RGBA, GL_UNSIGNED_BYTE, std::span(white));
+    gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 8, 4, GL_RGBA, GL_UNSIGNED_BYTE, std::span(white), kElementUint8);
     gl->texSubImage2DWithImage(GL_TEXTURE_2D, 0, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.get());
     drawFullQuad(*gl.get());
     expectNear(readPixel(*gl.get(), 16, 8), {255, 255, 255, 255}, 1, "left half untouched");

@@ -209,11 +209,13 @@ TEST_F(GLBatchExecutorTest, SlotOperandsAreCheckedWithTheirMessages) {
     flush(w.op(kAttachShader, slot(0), slot(1)));
     EXPECT_EQ(errorLines("glbatch: webgl object is lost"), 1);
     EXPECT_EQ(program->vertexShader(), nullptr);
-    // Slot 0 binds none; an empty slot logs and binds nothing.
+    // An empty slot logs and binds nothing; slot 0 binds none, as bindBuffer(null) does.
     gl().bindBuffer(GL_ARRAY_BUFFER, object(2)->recordAs<WebGLBuffer>());
-    flush(w.op(kBindBuffer, GL_ARRAY_BUFFER, 0).op(kBindBuffer, GL_ARRAY_BUFFER, slot(5)));
+    flush(w.op(kBindBuffer, GL_ARRAY_BUFFER, slot(5)));
     EXPECT_EQ(gl().boundArrayBuffer.get(), object(2)->recordAs<WebGLBuffer>());
     EXPECT_EQ(errorLines("glbatch: webgl object is lost"), 2);
+    flush(w.op(kBindBuffer, GL_ARRAY_BUFFER, 0));
+    EXPECT_EQ(gl().boundArrayBuffer.get(), nullptr);
     // useProgram: slot 0 uses none, as useProgram(null) does; another kind uses none too.
     gl().useProgram(program);
     flush(w.op(kUseProgram, 0));

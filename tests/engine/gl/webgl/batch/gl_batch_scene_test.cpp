@@ -72,13 +72,13 @@ protected:
         gl.bindTexture(GL_TEXTURE_2D, checker.get());
         nearest(gl);
         std::vector<uint8_t> texels(std::begin(kSceneTexels), std::end(kSceneTexels));
-        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels, kElementUint8);
 
         // The pass: the checker, scaled and moved, into a 16 x 16 texture with a depth buffer.
         NativeRef<WebGLTexture> passTexture = gl.createTexture();
         gl.bindTexture(GL_TEXTURE_2D, passTexture.get());
         nearest(gl);
-        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8);
         NativeRef<WebGLFramebuffer> pass = gl.createFramebuffer();
         gl.bindFramebuffer(GL_FRAMEBUFFER, pass.get());
         gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, passTexture.get(), 0);
@@ -176,12 +176,12 @@ protected:
         nearestParameters();
         flush(w);
         std::vector<uint8_t> texels(std::begin(kSceneTexels), std::end(kSceneTexels));
-        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels, kElementUint8);
 
         w.op(kCreateTexture, slot(kPassTexture)).op(kBindTexture, GL_TEXTURE_2D, slot(kPassTexture));
         nearestParameters();
         flush(w);
-        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, {});
+        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8);
         w.op(kCreateFramebuffer, slot(kPass)).op(kBindFramebuffer, GL_FRAMEBUFFER, slot(kPass));
         w.op(kFramebufferTexture2D, GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, slot(kPassTexture), 0);
         w.op(kCreateRenderbuffer, slot(kDepth)).op(kBindRenderbuffer, GL_RENDERBUFFER, slot(kDepth));
