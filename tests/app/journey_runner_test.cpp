@@ -39,6 +39,7 @@ TEST(JourneyRunner, AWaitOutlastsItsLimitOnTheAppsClockUntilAMinuteOfRealTimeHas
                           [](std::string_view) { return false; },
                           [](std::string_view) { return false; },
                           [](const std::filesystem::path&, std::string*) { return false; },
+                          nullptr,
                           nullptr};
 
     // An hour of the app's clock goes by in frames that come at once: far past the limit, but
