@@ -92,7 +92,9 @@ void GXLimitBuyChildCell::binData(const List& pack) {
     timeKey_ = key;
     const std::int64_t left = clampServerSeconds(pack.lost_time);
     if (left < 1 || pack.is_buy != 0) {
+        // A bought or closed pack has no time left to show; its last tick must not linger.
         services_.countdown.cancelTimer(key);
+        countLabel_->setText("");
     } else {
         std::weak_ptr<View> weak = weak_from_this();
         services_.countdown.time(

@@ -127,6 +127,7 @@ TEST_P(LimitBuyPageTest, ACountdownTicksEndsWithAReloadAndABoughtRebindCancelsIt
         bindAgain(page, limitBuyMenu({pack("101", "A", 3661, 1)}));
         EXPECT_FALSE(countdown.checkExistTimer("7-101Axg")) << "bought: the countdown stops";
         EXPECT_EQ(titleOf(row(page, 0)->getBtn()), "已购买");
+        EXPECT_EQ(row(page, 0)->countLabel().text(), "") << "a bought pack shows no time left";
     });
 }
 
