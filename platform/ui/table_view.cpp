@@ -2,7 +2,9 @@
 // section headers and footers placed while their section shows.
 #include "platform/ui/table_view.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/draw_context.h"
+#include "platform/ui/window.h"
 
 #include <cairo.h>
 #include <nlohmann/json.hpp>
@@ -75,7 +77,7 @@ double TableView::rowHeightOf(IndexPath path) {
     if (asked != kAutomaticDimension) return tableLength(asked);
     auto cell = dataSource.cellForRow ? dataSource.cellForRow(*this, path) : nullptr;
     if (!cell) return 0;
-    const double width = bounds().size.width;
+    const double width = band(0, 0).size.width;
     cell->setFrame({0, 0, width, cell->bounds().size.height});
     cell->fitContent();
     const double height = tableLength(cell->fittingHeight(width));
@@ -118,29 +120,55 @@ void TableView::computeLayout() {
 }
 
 void TableView::placeTableViews() {
-    const double width = bounds().size.width;
-    if (tableHeader_) tableHeader_->setFrame({0, 0, width, tableHeader_->frame().size.height});
+    if (tableHeader_) tableHeader_->setFrame(band(0, tableHeader_->frame().size.height));
     const double end = sections_.empty() ? (tableHeader_ ? tableHeader_->frame().size.height : 0) : sections_.back().bottom();
-    if (tableFooter_) tableFooter_->setFrame({0, end, width, tableFooter_->frame().size.height});
+    if (tableFooter_) tableFooter_->setFrame(band(end, tableFooter_->frame().size.height));
+}
+
+Insets TableView::unsafeSides() {
+    const Application* app = Application::shared();
+    Window* shownIn = window();
+    if (!app || !shownIn) return {};
+    const Insets safe = app->windows().safeInsets(*shownIn);
+    if (safe.left <= 0 && safe.right <= 0) return {};
+    const double left = convertPoint({bounds().minX(), 0}, shownIn).x;
+    const double right = convertPoint({bounds().maxX(), 0}, shownIn).x;
+    const double width = shownIn->bounds().size.width;
+    return {0, std::max(0.0, safe.left - left), 0, std::max(0.0, right - (width - safe.right))};
+}
+
+Rect TableView::band(double y, double height) const {
+    const double width = bounds().size.width;
+    const double left = std::min(sides_.left, width);
+    return {left, y, std::max(0.0, width - left - sides_.right), height};
+}
+
+void TableView::layoutSubviews() {
+    CellListView::layoutSubviews();
+    const Insets sides = unsafeSides();
+    if (sides == sides_) return;
+    sides_ = sides;
+    computeLayout();
+    layoutVisibleCells();
 }
 
 Rect TableView::frameFor(IndexPath path) const {
     if (!isValid(path)) return {};
     const Section& s = sections_[static_cast<size_t>(path.section)];
     const auto r = static_cast<size_t>(path.row);
-    return {0, s.top + s.header + s.rowTops[r], bounds().size.width, s.rowTops[r + 1] - s.rowTops[r]};
+    return band(s.top + s.header + s.rowTops[r], s.rowTops[r + 1] - s.rowTops[r]);
 }
 
 Rect TableView::rectForHeader(int section) const {
     if (section < 0 || section >= numberOfSections()) return {};
     const Section& s = sections_[static_cast<size_t>(section)];
-    return {0, s.top, bounds().size.width, s.header};
+    return band(s.top, s.header);
 }
 
 Rect TableView::rectForFooter(int section) const {
     if (section < 0 || section >= numberOfSections()) return {};
     const Section& s = sections_[static_cast<size_t>(section)];
-    return {0, s.bottom() - s.footer, bounds().size.width, s.footer};
+    return band(s.bottom() - s.footer, s.footer);
 }
 
 bool TableView::isValid(IndexPath path) const { return path.row >= 0 && path.row < numberOfRows(path.section); }

@@ -1,6 +1,8 @@
 // Plain table views: sections of rows from a data source of callbacks, fixed or per-row heights,
 // section header and footer views or gaps, a table header and footer view, separators, cell reuse
-// and selection. Main thread only.
+// and selection. Rows, section views and the table's own header and footer keep out of the side
+// strips of the window's safe area that the table reaches into, as the screen's cutout covers
+// them. Main thread only.
 #pragma once
 
 #include "platform/ui/cell_list_view.h"
@@ -100,6 +102,8 @@ public:
     void scrollToRow(IndexPath path, ScrollPosition position, bool animated) { scrollToItem(path, position, animated); }
 
     void describe(nlohmann::json& out) const override;
+    // Follows the side insets of the window the table lies in.
+    void layoutSubviews() override;
 
 protected:
     void computeLayout() override;
@@ -123,6 +127,10 @@ private:
     double rowHeightOf(IndexPath path);
     double footerHeightOf(int section);
     void placeTableViews();
+    // The parts of the window's left and right safe-area insets that this table lies over.
+    Insets unsafeSides();
+    // A band of the table's content across the safe part of its width.
+    Rect band(double y, double height) const;
     void showSupplementary(std::map<int, std::shared_ptr<View>>& shown, bool header, const Rect& visible);
 
     double rowHeight_ = 44;
@@ -133,6 +141,8 @@ private:
     std::shared_ptr<View> tableHeader_;
     std::shared_ptr<View> tableFooter_;
     std::vector<Section> sections_;
+    // The side insets that rows are laid out with (top and bottom unused).
+    Insets sides_;
     std::map<int, std::shared_ptr<View>> headers_;
     std::map<int, std::shared_ptr<View>> footers_;
 };

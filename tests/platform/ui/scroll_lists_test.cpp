@@ -8,6 +8,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/tree_dump.h"
 #include "platform/ui/window.h"
+#include "tests/support/app_fixture.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -660,4 +661,61 @@ TEST(TableView, SelfSizingRowsTakeTheHeightTheirCellsNeed) {
     EXPECT_EQ(table->contentSize().height, 25 * (25 + 65));
     // Measuring borrows a pooled cell: only the cells that show were made.
     EXPECT_LE(table->cellsMade(), table->visibleIndexPaths().size() + 1);
+}
+
+// Held landscape on a screen with a cutout, rows keep out of the side strips that the table
+// reaches into, wherever the table lies; a table clear of the strips keeps its full width.
+TEST(TableView, RowsKeepOutOfTheSideStripsOfTheSafeArea) {
+    platform::ui::testing::AppFixture f;
+    Screen screen{{0, 0, 812, 375}, 3, Orientation::LandscapeRight, {0, 44, 21, 44}};
+    f.app.windows().setScreen(screen);
+    f.window->setFrame(screen.bounds);
+    struct Case {
+        const char* name;
+        Rect table;
+        double rowLeft, rowRight;  // on the screen
+    };
+    const Case cases[] = {
+        {"full width", {0, 64, 812, 311}, 44, 768},
+        {"a margin inside the strips", {16, 64, 780, 311}, 44, 768},
+        {"clear of the strips", {60, 64, 600, 311}, 60, 660},
+        {"wholly inside the left strip", {0, 64, 30, 311}, 30, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = makeView<TableView>(c.table);
+        table->registerCell("Row", [](const std::string& id) { return std::make_shared<TableViewCell>(id); });
+        table->dataSource.numberOfRows = [](TableView&, int) { return 3; };
+        table->dataSource.cellForRow = [](TableView& t, IndexPath) { return t.dequeueReusableCell("Row"); };
+        auto header = makeView<View>({0, 0, 0, 20});
+        table->delegate.viewForHeader = [header](TableView&, int) { return header; };
+        table->setSectionHeaderHeight(20);
+        f.window->addSubview(table);
+        table->reloadData();
+        f.window->layoutIfNeeded();
+        ASSERT_EQ(table->visibleIndexPaths().size(), 3u);
+        for (const IndexPath& path : table->visibleIndexPaths()) {
+            const Rect row = table->cellForRow(path)->convertRect(table->cellForRow(path)->bounds(), f.window.get());
+            EXPECT_DOUBLE_EQ(row.minX(), c.rowLeft) << "row " << path.row;
+            EXPECT_DOUBLE_EQ(row.maxX(), c.rowRight) << "row " << path.row;
+        }
+        const Rect head = header->convertRect(header->bounds(), f.window.get());
+        EXPECT_DOUBLE_EQ(head.minX(), c.rowLeft);
+        EXPECT_DOUBLE_EQ(head.maxX(), c.rowRight);
+        table->removeFromSuperview();
+    }
+    // Turned to portrait, the strips are gone and rows span the table again.
+    auto table = makeView<TableView>({0, 64, 375, 600});
+    table->registerCell("Row", [](const std::string& id) { return std::make_shared<TableViewCell>(id); });
+    table->dataSource.numberOfRows = [](TableView&, int) { return 1; };
+    table->dataSource.cellForRow = [](TableView& t, IndexPath) { return t.dequeueReusableCell("Row"); };
+    f.window->addSubview(table);
+    table->reloadData();
+    f.window->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(table->cellForRow({0, 0})->frame().minX(), 44);
+    f.app.windows().setScreen({{0, 0, 375, 812}, 3, Orientation::Portrait, {44, 0, 34, 0}});
+    f.window->setFrame({0, 0, 375, 812});
+    table->setNeedsLayout();
+    f.window->layoutIfNeeded();
+    EXPECT_EQ(table->cellForRow({0, 0})->frame(), (Rect{0, 0, 375, 44}));
 }
