@@ -8,6 +8,9 @@
 #include "tests/support/source_root.h"
 
 #include "platform/ui/image_view.h"
+#include "platform/ui/renderer.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -185,3 +188,41 @@ TEST_F(PopViewsTest, TheLimitTimePromptSitsAtItsFormulaPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+double luminance(const uint8_t* rgba) {
+    const auto lin = [](uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(rgba[0]) + 0.7152 * lin(rgba[1]) + 0.0722 * lin(rgba[2]);
+}
+
+}  // namespace
+
+// The go title is white on orange art: only a dark edge around its glyphs makes it read, as the
+// other buttons' outlined titles do.
+TEST_F(PopViewsTest, TheGoTitleHasADarkEdgeAroundItsWhiteGlyphs) {
+    auto fonts = platform::FontLibrary::create();
+    platform::ui::Renderer renderer{*fonts, art};
+    for (const Screen& screen : {kScreens[0], kScreens[1]}) {
+        use(screen);
+        auto pop = std::make_shared<gx::GXJHLimitBuyPopView>(loop, art, screen, gx::standInPropTile);
+        const auto* go = pop->viewWithAccessibilityId("gx.limitbuy.go");
+        ASSERT_NE(go, nullptr);
+        const platform::ui::RgbaPixels shown = renderer.render(*go, 2);
+        // The middle of the button, inside the art's own border.
+        size_t dark = 0, light = 0, all = 0;
+        for (int y = shown.height / 5; y < shown.height * 4 / 5; y++)
+            for (int x = shown.width / 5; x < shown.width * 4 / 5; x++) {
+                const double l = luminance(&shown.pixels[(static_cast<size_t>(y) * shown.width + x) * 4]);
+                all++;
+                if (l < 0.15) dark++;
+                if (l > 0.8) light++;
+            }
+        SCOPED_TRACE(std::to_string(screen.bounds.size.width));
+        EXPECT_GT(light, all / 50) << "white glyphs";
+        EXPECT_GT(dark, all / 10) << "dark pixels: " << dark << " of " << all;
+    }
+}
