@@ -78,6 +78,7 @@ void BlurView::drawContent(DrawContext& context) const {
     cairo_t* cr = context.cairo();
     const Rect& b = bounds();
     cairo_surface_t* target = cairo_get_target(cr);
+    bool overGame = false;
     if (radius_ > 0 && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
         cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32) {
         // The view's box in device pixels, within the target.
@@ -105,9 +106,13 @@ void BlurView::drawContent(DrawContext& context) const {
             const bool same = last.valid && last.x0 == x0 && last.y0 == y0 && last.x1 == x1 && last.y1 == y1 && last.radius == radius;
             if (!keepBlur_ || !same) blurBelow(target, x0, y0, x1, y1, radius);
             paintBlurred(cr);
+            overGame = (blurred_.flat >> 24) == 0;
         }
     }
-    cairo_set_source_rgba(cr, tint_.r, tint_.g, tint_.b, tint_.a);
+    // The game is drawn apart from the overlay, so it cannot be blurred: where it shows through,
+    // the tint darkens it as far as the blur would have taken it out of sight.
+    const double tintAlpha = overGame ? std::min(1.0, tint_.a / kDarkStyleTintAlpha) : tint_.a;
+    cairo_set_source_rgba(cr, tint_.r, tint_.g, tint_.b, tintAlpha);
     cairo_rectangle(cr, b.minX(), b.minY(), b.size.width, b.size.height);
     cairo_fill(cr);
 }

@@ -1,6 +1,7 @@
 // The dark blur of covers: a box-blurred copy of what was drawn below the view in the same
 // picture, darkened by a tint. Where one flat colour lies below (the game seen through a cover's
-// own fill) there is nothing to blur and the tint shows alone. Main thread only.
+// own fill) there is nothing to blur and the tint shows alone; where the game shows through (the
+// overlay is clear there) the tint is made stronger in the blur's stead. Main thread only.
 #pragma once
 
 #include "platform/ui/button.h"
@@ -18,6 +19,9 @@ public:
     // Blur radius in points; three box passes come close to a gaussian of about this radius.
     static constexpr double kDefaultRadius = 8;
     static constexpr double kMaxRadiusPixels = 64;
+    // The dark style's tint alpha over what it blurs; over the game a tint is strengthened by the
+    // inverse of this (the dark style's tint becomes opaque).
+    static constexpr double kDarkStyleTintAlpha = 0.7;
 
     BlurView();
     std::string_view kind() const override { return "BlurView"; }
@@ -64,7 +68,7 @@ private:
     void paintBlurred(cairo_t* cr) const;
 
     double radius_ = kDefaultRadius;
-    Color tint_ = Color::rgb(16, 16, 16, 0.7);
+    Color tint_ = Color::rgb(16, 16, 16, kDarkStyleTintAlpha);
     bool keepBlur_ = false;
     mutable Blurred blurred_;
     mutable long blurredPixels_ = 0;

@@ -300,6 +300,29 @@ TEST(BlurCover, SwallowsTapsAndBlursWhatLiesBelow) {
     EXPECT_EQ(dumpTree(*cover)["subviews"][0]["kind"], "BlurView");
 }
 
+// Over the game (a clear overlay) the blur has nothing of the overlay to soften: the clear cover
+// with its half-strength dark blur still dims the game as a modal dim does, about half.
+TEST(BlurCover, AClearCoverOverTheGameDimsItByAboutHalf) {
+    FeedbackKit kit;
+    ASSERT_TRUE(kit.fonts);
+    WindowStack windows(Screen{{0, 0, 100, 40}, 1, Orientation::LandscapeRight, {}});
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 40});
+    window->setBackgroundColor(Color::clear());
+    windows.add(window);
+    window->addSubview(makeCover({0, 0, 100, 40}, Color::clear(), 0.5));
+    const SampleColor dim = sampleAt(kit.renderer.renderScreen(windows), 50, 20);
+    EXPECT_GE(dim.a, 115) << "the game shows through at most a little over half";
+    EXPECT_LE(dim.a, 140);
+    EXPECT_LE(dim.r, 20);
+
+    // A cover with its own dim fill: the tint stays the dark style's over that fill.
+    auto filled = makeCover({0, 0, 100, 40}, Color::rgb(0, 0, 0, 0.5), 0.4);
+    window->subviews()[0]->removeFromSuperview();
+    window->addSubview(filled);
+    const SampleColor both = sampleAt(kit.renderer.renderScreen(windows), 50, 20);
+    EXPECT_NEAR(both.a, 255 * (1 - 0.5 * (1 - 0.4 * BlurView::kDarkStyleTintAlpha)), 4);
+}
+
 TEST(StretchableImage, CornersKeepTheirSizeAndTheMiddleStretches) {
     FeedbackKit kit;
     ASSERT_TRUE(kit.fonts);
