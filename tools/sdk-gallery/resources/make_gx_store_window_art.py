@@ -8,7 +8,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
-from larch_art import colour, over, rounded, write_all  # noqa: E402
+import math  # noqa: E402
+
+from larch_art import colour, over, polygon, rounded, write_all  # noqa: E402
 from larch_text import text  # noqa: E402
 from make_gx_window_art import BUNDLE, close_button, panel  # noqa: E402
 
@@ -18,12 +20,30 @@ def title_plate(fill, edge, words):
                 text(words, 107.5, 43, 30, colour(0xFFFFFF), colour(edge), 3, max_width=195))
 
 
+def sash(width, height):
+    """A ribbon with a forked tail that rises from the lower left behind the menu and the content
+    panel: only its tail shows below the menu, so it must read as a ribbon, not as a block."""
+    ax, ay, bx, by = 10.0, height - 14.0, width + 20.0, 8.0
+    length = math.hypot(bx - ax, by - ay)
+    dx, dy = (bx - ax) / length, (by - ay) / length
+    nx, ny = -dy, dx
+
+    def band(half, notch):
+        return [(ax + nx * half, ay + ny * half), (bx + nx * half, by + ny * half),
+                (bx - nx * half, by - ny * half), (ax - nx * half, ay - ny * half),
+                (ax + dx * notch, ay + dy * notch)]
+    return over(polygon(band(17, 14), colour(0xE8B64C)), polygon(band(13, 16), colour(0xC8402A)),
+                polygon([(ax + dx * 30 + nx * 4, ay + dy * 30 + ny * 4), (bx + nx * 4, by + ny * 4),
+                         (bx + nx * 2, by + ny * 2), (ax + dx * 30 + nx * 2, ay + dy * 30 + ny * 2)],
+                        colour(0xF2D27A, 0.8)))
+
+
 # Deep backdrops: the rule line and version drawn on them are light grey and white.
 ART = {
     "mall/bgcon_supermall": (667, 375, panel(667, 375, 0x6B4426, 0x3F2616, 0xD9A55A)),
     "mall/bgcon_sponsovipr": (667, 375, panel(667, 375, 0x70401F, 0x41220F, 0xE0AE5E)),
     "mall/bgcon_bugturnable": (667, 375, panel(667, 375, 0x3E5E2A, 0x233A16, 0x9CCF6E)),
-    "mall/image_sash": (190, 160, rounded(190, 160, 24, colour(0xE06A2C, 0.35))),
+    "mall/image_sash": (190, 160, sash(190, 160)),
     "mall/main_close": (60, 60, close_button(60)),
     "mall/page_menu_selected": (75, 52, rounded(75, 52, 10, colour(0xFFF4DA), colour(0xC99A52), 1.5)),
     "mall/page_menu_unselected": (75, 52, rounded(75, 52, 10, colour(0xE3C68E), colour(0xB8894A), 1)),
