@@ -56,8 +56,9 @@ void GXPorPropsMallView::drawIt() {
     propsMenuVC_->collectionView()->setFrame({P(36), P(77), P(309), P(41)});
     mainBg_->addSubview(propsMenuVC_->collectionView());
 
-    // The rule text starts just right of the title art, not on its edge.
-    topTipLabel_ = platform::ui::makeView<platform::ui::Label>({P(218), P(42), P(132), P(45)});
+    // The rule text sits clear of the title plate's edge, beside it and above the tab strip, where
+    // its lines neither touch the plate nor run into the tabs.
+    topTipLabel_ = platform::ui::makeView<platform::ui::Label>({P(225), P(12), P(137), P(63)});
     topTipLabel_->setNumberOfLines(0);
     topTipLabel_->setFont("FZLanTingHeiS-H-GB", P(8));
     topTipLabel_->setTextColor(platform::ui::Color::rgb(218, 214, 211));

@@ -27,7 +27,10 @@ TEST_F(PortraitStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits)
         gx::testing::expectNearFrame(part("gx.porstore.title"), {0, 12 * f, 215 * f, 86 * f}, "title");
         gx::testing::expectNearFrame(part("gx.porstore.content"), {0, 118 * f, 375 * f, 445 * f}, "page");
         gx::testing::expectNearFrame(part("gx.porstore.menu"), {36 * f, 77 * f, 309 * f, 41 * f}, "strip");
-        gx::testing::expectNearFrame(part("gx.porstore.rule"), {218 * f, 42 * f, 132 * f, 45 * f}, "rule");
+        // The rule text keeps a clear gap from the title plate and ends above the tab strip.
+        gx::testing::expectNearFrame(part("gx.porstore.rule"), {225 * f, 12 * f, 137 * f, 63 * f}, "rule");
+        EXPECT_GE(part("gx.porstore.rule").minX() - part("gx.porstore.title").maxX(), 10 * f - 1e-6);
+        EXPECT_LE(part("gx.porstore.rule").maxY(), part("gx.porstore.menu").minY() + 1e-6);
         gx::testing::expectNearFrame(part("gx.porstore.close"), {0, 601 * f, 66 * f, 66 * f}, "close");
         gx::testing::expectNearFrame(part("gx.porstore.version"),
                                      {c.frame.size.width - 70 * f, c.frame.size.height - 15 * f, 60 * f, 15 * f}, "version");
