@@ -26,6 +26,11 @@ function familyList(text) {
     return families;
 }
 
+// A CSS family list as the native text calls take it: its families without quotes, joined with ", ".
+exports.familyText = function (text) {
+    return familyList(String(text)).join(', ');
+};
+
 // {size, family, families, bold, italic}; family is the families joined with ", ", empty when
 // the text names none after its size.
 exports.parse = function (text) {

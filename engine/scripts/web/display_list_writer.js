@@ -1,6 +1,7 @@
 // The display-list writer: NativeDisplayObject turns the game library's property changes into the
 // engine's display-list update stream, one buffer of words handed to nrUpdate when the library
 // asks or when the buffer is full.
+var fontParser = require('shared/font_parser');
 var utf8 = require('shared/utf8');
 
 var CAPACITY = 800000;  // words, the two header words included
@@ -283,9 +284,10 @@ function writeTextString(id, property, value) {
     if (textHeader(id, property, stringWords(s))) string(s);
 }
 proto.setFontFamily = function (value) {
-    if (!value) return;
+    var family = value ? fontParser.familyText(value) : '';
+    if (!family) return;
     ensureInitialised();
-    writeTextString(this.id, 7, value);
+    writeTextString(this.id, 7, family);
 };
 proto.setText = function (value) {
     ensureInitialised();
@@ -308,7 +310,7 @@ proto.setTextFlow = function (elements) {
         var part = { style: style, text: text(element.text), family: '' };
         dataWords += 1 + stringWords(part.text);
         if (style) {
-            part.family = text(style.fontFamily);
+            part.family = fontParser.familyText(text(style.fontFamily));
             dataWords += 7 + stringWords(part.family);
         }
         parts.push(part);

@@ -116,6 +116,11 @@ TEST_F(WriterTest, CommandWords) {
         {"n.setTextAlign('center')", oneCommand({151, 7, 1, 8, 2})},
         {"n.setText('abcd')", oneCommand({151, 7, 2, 10, 0x64636261, 0})},
         {"n.setFontFamily('')", "null"},
+        // Families are written as the canvas takes them: without their quotes.
+        {"n.setFontFamily('\"ab\"')", oneCommand({151, 7, 1, 7, 0x6261})},
+        {"n.setFontFamily(\"'a b', c\")", oneCommand({151, 7, 2, 7, 0x2C622061, 0x6320})},
+        {"n.setTextFlow([{text: '', style: {fontFamily: '\"abc\"'}}])",
+         oneCommand({151, 7, 11, 27, 1, 1, -1, -1, -1.0f, -1.0f, -1, -1, 0, 0x636261, 0})},
         {"n.setBeginGradientFill('radial', [0xFF0000], [0.5], [255], {a: 1, b: 0, c: 0, d: 1, tx: 2, ty: 3})",
          oneCommand({153, 7, 1, 1, 819.2f, 0.0f, 0.0f, 819.2f, 2.0f, 3.0f, 1.0f, 0xFF00007Fu})},
         {"n.setBeginFill(0x00FF00)", oneCommand({152, 7, 0x00FF00, 1.0f})},
