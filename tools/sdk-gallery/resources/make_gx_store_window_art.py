@@ -21,9 +21,10 @@ def title_plate(fill, edge, words):
 
 
 def sash(width, height):
-    """A ribbon with a forked tail that rises from the lower left behind the menu and the content
-    panel: only its tail shows below the menu, so it must read as a ribbon, not as a block."""
-    ax, ay, bx, by = 10.0, height - 14.0, width + 20.0, 8.0
+    """A short ribbon with a forked tail along the foot of the box, clear of the rule text that the
+    pages lay above it: below the menu only its tail shows, so it must read as a ribbon, not as a
+    block."""
+    ax, ay, bx, by = 8.0, height - 12.0, 150.0, height - 22.0
     length = math.hypot(bx - ax, by - ay)
     dx, dy = (bx - ax) / length, (by - ay) / length
     nx, ny = -dy, dx
@@ -32,7 +33,7 @@ def sash(width, height):
         return [(ax + nx * half, ay + ny * half), (bx + nx * half, by + ny * half),
                 (bx - nx * half, by - ny * half), (ax - nx * half, ay - ny * half),
                 (ax + dx * notch, ay + dy * notch)]
-    return over(polygon(band(17, 14), colour(0xE8B64C)), polygon(band(13, 16), colour(0xC8402A)),
+    return over(polygon(band(15, 12), colour(0xE8B64C)), polygon(band(11, 14), colour(0xC8402A)),
                 polygon([(ax + dx * 30 + nx * 4, ay + dy * 30 + ny * 4), (bx + nx * 4, by + ny * 4),
                          (bx + nx * 2, by + ny * 2), (ax + dx * 30 + nx * 2, ay + dy * 30 + ny * 2)],
                         colour(0xF2D27A, 0.8)))
