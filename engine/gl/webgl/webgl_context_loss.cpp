@@ -36,7 +36,7 @@ void WebGLRenderingContextBase::loseContext() {
     releaseGLContext();
     if (previous && previous != own) previous->makeCurrent();
     // The adapter raises the page's event; the script does nothing else here.
-    ScriptObject::invoke(this, kValueUndefined, "$contextLost");
+    if (lossListener_) ScriptRef<CoreFunction>(lossListener_.get())->call(kValueUndefined, nullptr);
 }
 
 }  // namespace larch
