@@ -29,6 +29,8 @@ public:
     // Corners in the order (x, y + h), (x, y), (x + w, y + h), (x + w, y), each transformed.
     std::array<float, 8> vertices;
     std::array<float, 4> uvRect;  // u, v, w, h
+    // Written as they are, as putImageData writes: no blending, clip or global alpha.
+    bool raw = false;
 
 private:
     ObjectRef<Image> image_;

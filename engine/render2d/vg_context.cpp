@@ -332,6 +332,12 @@ void VGContext::drawTextCommand(std::unique_ptr<TextDrawCommand> command) {
 
 void VGContext::drawImageCommand(std::unique_ptr<ImageDrawCommand> command) {
     if (!command) return;
+    if (command->raw) {
+        VGPaint opaque = top().fill;
+        opaque.innerColor = opaque.outerColor = {1, 1, 1, 1};
+        backend_->imageCommand(std::move(command), opaque, VGScissor{});
+        return;
+    }
     backend_->imageCommand(std::move(command), paintWithAlpha(top().fill, top().alpha), top().scissor);
 }
 

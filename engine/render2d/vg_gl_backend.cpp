@@ -553,7 +553,9 @@ void VGGLBackend::textCommand(std::unique_ptr<TextDrawCommand> command, const VG
 
 void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
                                const VGScissor& scissor) {
+    const bool raw = command && command->raw;
     commandCall(kImage, seg_.imageCommands, std::move(command), paint, scissor, kShaderComposite);
+    if (raw) seg_.calls.back().blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
 }
 
 template <class Command>

@@ -215,8 +215,17 @@ void VGGLBackend::drawCall(Call& call) {
             check("textCmd");
             seg_.textCommands[index].reset();
         } else if (call.type == kImage && index < seg_.imageCommands.size() && seg_.imageCommands[index]) {
+            ImageDrawCommand& image = *seg_.imageCommands[index];
+            // A raw image goes past the clip: what was drawn under the clip goes on first.
+            const bool pastClip = image.raw && clipSurface_ && clipSurface_->active;
+            if (pastClip) {
+                clipPass();
+                GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+                blendCached(call.blend);
+            }
             setUniforms(call.uniformOffset, 0);
-            drawImage(*seg_.imageCommands[index]);
+            drawImage(image);
+            if (pastClip) bindClipSurfaceAndClear();
             check("imageCmd");
             seg_.imageCommands[index].reset();
         }

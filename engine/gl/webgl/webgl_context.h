@@ -87,10 +87,13 @@ public:
 
     // Loses the context, as a browser loses one it has too many of: the GL objects it made are
     // deleted (their records stay, as dead handles), its GL context goes, and from then on every
-    // operation does nothing and getError answers CONTEXT_LOST_WEBGL once. Its wrapper's
-    // "$contextLost" function, when the adapter set one, is called. Never undone.
+    // operation does nothing and getError answers CONTEXT_LOST_WEBGL once. The loss listener,
+    // when the adapter set one, is called. Never undone.
     void loseContext();
     bool isContextLost() const { return lost_; }
+    // Called when the context is lost. Held strongly: the context itself is never called into, as
+    // its wrapper may be garbage awaiting its finalizer when the limit loses it.
+    void setLossListener(CoreFunction* listener) { lossListener_.reset(listener); }
 
     // The screen canvas and the drawing buffer.
     void drawToDrawingBuffer();
@@ -506,6 +509,7 @@ private:
     void markDrawn();
 
     bool lost_ = false;
+    ScriptRef<CoreFunction> lossListener_;
     std::shared_ptr<WebGLBudget> budget_;
     // The drawing buffer's colour, depth and stencil storage.
     WebGLStorage drawingBufferStorage_;

@@ -24,7 +24,10 @@ void WebGLRenderingContextBase::loseContext() {
     if (glContext) {
         glContext->makeCurrent();
         // The objects it made stay alive as the page's handles, without GL objects or storage.
+        // Losing one lets go of others (a program of its shaders): each is held until all are lost.
         const std::vector<WebGLObjectOrigin*> made(objects_->objects.begin(), objects_->objects.end());
+        std::vector<PlainRef<ScriptObject>> held(made.size());
+        for (size_t i = 0; i < made.size(); ++i) held[i].reset(dynamic_cast<ScriptObject*>(made[i]));
         for (WebGLObjectOrigin* object : made) object->loseGLObject();
     }
     drawingBufferStorage_.clear();
@@ -33,7 +36,7 @@ void WebGLRenderingContextBase::loseContext() {
     releaseGLContext();
     if (previous && previous != own) previous->makeCurrent();
     // The adapter raises the page's event; the script does nothing else here.
-    ScriptObject::invoke(this, kValueUndefined, "$contextLost");
+    if (lossListener_) ScriptRef<CoreFunction>(lossListener_.get())->call(kValueUndefined, nullptr);
 }
 
 }  // namespace larch

@@ -13,9 +13,11 @@
 #include "engine/services/fs/file_system.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -505,14 +507,18 @@ void CanvasRenderingContext2D::nativePutImageData(std::span<const uint8_t> pixel
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    // The part is drawn where it lies in the image data put at (dx, dy).
-    const auto x = static_cast<float>(across.start);
-    const auto y = static_cast<float>(down.start);
-    const auto partWidth = static_cast<float>(across.size);
-    const auto partHeight = static_cast<float>(down.size);
-    drawCommandQuad(nullptr, static_cast<GLint>(name), x, y, partWidth, partHeight, w, h,
-                    static_cast<float>(static_cast<int64_t>(dx) + across.start),
-                    static_cast<float>(static_cast<int64_t>(dy) + down.start), partWidth, partHeight);
+    // The part is written where it lies in the image data put at (dx, dy), in canvas pixels: the
+    // transform, like the clip, global alpha and compositing, has no say in a put.
+    const auto left = static_cast<float>(static_cast<int64_t>(dx) + across.start);
+    const auto top = static_cast<float>(static_cast<int64_t>(dy) + down.start);
+    const auto right = left + static_cast<float>(across.size);
+    const auto bottom = top + static_cast<float>(down.size);
+    const std::array<float, 8> corners{left, bottom, left, top, right, bottom, right, top};
+    const std::array<float, 4> uv{static_cast<float>(across.start) / w, static_cast<float>(down.start) / h,
+                                  static_cast<float>(across.size) / w, static_cast<float>(down.size) / h};
+    auto command = std::make_unique<ImageDrawCommand>(nullptr, static_cast<GLint>(name), corners, uv);
+    command->raw = true;
+    vgCanvas_->drawImage(std::move(command));
 }
 
 // Measuring

@@ -66,6 +66,9 @@ function Recorder(options) {
     // native context object on every call costs more than the call's stores.
     this.current = null;
     this.pool = [];
+    // The handles the recorded commands name, until they have run: a slot leaves the engine's
+    // table when its handle is collected, and a page lets go of a handle right after a call.
+    this.held = [];
     // The game's handle of each slot, by the slot: answers naming an engine object become the
     // handle the game made it through.
     this.handles = new WeakMap();
@@ -81,6 +84,7 @@ exports.create = function (options) { return new Recorder(options); };
 
 Recorder.prototype.flush = function () {
     this.batch.nativeFlushCmd(this.buffer, this.position);
+    this.held.length = 0;
     this.position = 0;
     this.selected = -1;
     this.current = null;
@@ -214,7 +218,8 @@ function plainRecorder(recorder, id, kinds, marksDraw) {
         var arg = 'a' + i, kind = kinds.charAt(i);
         params.push(arg);
         if (kind === 'f') body.push('f32[at++] = ' + arg + ';');
-        else if (kind === 'o' || kind === 'l') body.push('u32[at++] = ' + arg + ' === null || ' + arg + ' === undefined ? 0 : ' + arg + '.batchId;');
+        else if (kind === 'o') body.push('u32[at++] = ' + arg + ' === null || ' + arg + ' === undefined ? 0 : (r.held.push(' + arg + '), ' + arg + '.batchId);');
+        else if (kind === 'l') body.push('u32[at++] = ' + arg + ' === null || ' + arg + ' === undefined ? 0 : ' + arg + '.batchId;');
         else if (kind === 'b') body.push('u32[at++] = ' + arg + ' ? 1 : 0;');
         else if (kind === 'i') body.push('u32[at++] = ' + arg + ';');
         else throw new Error('GL batch command ' + id + ': no plain form for operand kind ' + kind);
@@ -326,6 +331,7 @@ Recorder.prototype.installWebGL = function (proto) {
         r.u32[r.position++] = bindBufferId;
         r.u32[r.position++] = target;
         r.u32[r.position++] = idOf(buffer);
+        if (buffer) r.held.push(buffer);
         this[BOUND_BUFFERS][target] = buffer ? buffer.batchObject : null;
     };
 
@@ -339,6 +345,7 @@ Recorder.prototype.installWebGL = function (proto) {
         }
         r.u32[r.position++] = bindAttribLocationId;
         r.u32[r.position++] = idOf(program);
+        if (program) r.held.push(program);
         r.u32[r.position++] = index;
         r.position = utf8.encode(text, r.u8, r.position * 4) + 3 >> 2;
     };
@@ -361,6 +368,7 @@ Recorder.prototype.installWebGL = function (proto) {
             if (r.lost.has(this)) return null;
             r.begin(this, words);
             var handle = r.newSlot();
+            r.held.push(handle);
             r.u32[r.position++] = id;
             r.u32[r.position++] = handle.batchId;
             for (var i = 2; i < words; i++) r.u32[r.position++] = arguments[i - 2];
@@ -375,6 +383,7 @@ Recorder.prototype.installWebGL = function (proto) {
             r.begin(this, 2);
             r.u32[r.position++] = id;
             r.u32[r.position++] = slot;
+            if (object) r.held.push(object);
             // A deleted buffer is bound nowhere in its context from now on.
             if (isBuffer && object) {
                 var bound = this[BOUND_BUFFERS];
@@ -475,6 +484,7 @@ Recorder.prototype.installWebGL = function (proto) {
             for (var i = 0; i < imageArgs - 1; i++) r.u32[at++] = args[i];
             r.u32[at++] = source.nativeImage.nativeId;
             r.position = at;
+            r.held.push(source.nativeImage);
         };
     }
     proto.texImage2D = imageCall('texImage2D', commands.texImage2D.operands.length, commands.texImage2D.id,
@@ -545,6 +555,7 @@ Recorder.prototype.installCanvas2D = function (proto) {
         r.u32[at++] = image.nativeId;
         for (var i = 1; i < count; i++) r.f32[at++] = arguments[i];
         r.position = at;
+        r.held.push(image);
     };
 
     proto.nativeSetFillStyle = function (colour) {

@@ -7,9 +7,13 @@ var events = require('shared/events');
 var recorder = null;
 var screenCanvas = null;
 var larchNative = null;
+// The engine's own, taken before the recorder forwards the prototype's functions through itself.
+var setLossListener = null;
 
 exports.install = function (window) {
     larchNative = window.larch_native;
+    var webgl = larchNative.WebGLRenderingContext;
+    setLossListener = webgl && webgl.prototype.$setLossListener;
     recorder = contextSetup.install(window, larchNative, 'web');
 };
 
@@ -26,6 +30,18 @@ exports.flushAtNextFrame = function (requestFrame) {
 // The screen canvas (the first one put into the document), kept by the canvas element.
 exports.setScreenCanvas = function (canvas) { screenCanvas = canvas; };
 exports.screenCanvas = function () { return screenCanvas; };
+
+// What the engine calls when it loses a context. The engine holds it, so it holds the canvas and
+// the game's context only weakly: a page that dropped them may have them collected, and one lost
+// meanwhile then has no one to tell.
+function lossListener(canvas, given) {
+    var canvasRef = new WeakRef(canvas), givenRef = new WeakRef(given);
+    return function () {
+        var lostCanvas = canvasRef.deref(), lostContext = givenRef.deref();
+        if (recorder && lostContext) recorder.noteLost(lostContext);
+        if (lostCanvas) events.raiseAsync(lostCanvas, 'webglcontextlost', { statusMessage: '' });
+    };
+}
 
 // canvas.getContext(type, attributes).
 exports.getContext = function (canvas, type, attributes) {
@@ -56,11 +72,7 @@ exports.getContext = function (canvas, type, attributes) {
     if (type === 'webgl') {
         // The engine loses the oldest of too many contexts, as a browser does: the page hears of it
         // on the canvas, after the call that made it happen.
-        var given = context;
-        engineContext.$contextLost = function () {
-            if (recorder) recorder.noteLost(given);
-            events.raiseAsync(canvas, 'webglcontextlost', { statusMessage: '' });
-        };
+        if (setLossListener) setLossListener.call(engineContext, lossListener(canvas, context));
     }
     canvas.$context = context;
     context.canvas = canvas;

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// Exported by JavaScriptCore but not declared in its headers: a full collection now.
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+
 namespace larch::playertest {
 namespace {
 
@@ -303,6 +306,69 @@ TEST_P(WebBatchStateTest, UploadsGoToTheBufferTheirOwnContextHasBound) {
     startPage(GetParam(), std::string("<html><body><script>") + kTwoContextBuffersScript + "</script></body></html>");
     ASSERT_TRUE(framesUntil("done"));
     EXPECT_EQ(js("answers.join(' | ')"), "255 0 24 | 1282 | 0 16");
+}
+
+// Objects a page lets go of right after using them (a shader made for one attachShader, a texture
+// bound and forgotten) while their commands wait in the recorder: a collection before the flush
+// takes none of them from those commands.
+constexpr const char* kDroppedHandlesScript = R"JS(
+var gl = null, program = null;
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  canvas.width = 4; canvas.height = 4;
+  document.body.appendChild(canvas);
+  gl = canvas.getContext('webgl');
+  program = gl.createProgram();
+});
+function record() {
+  // Uploads and shader sources run at once (each flushes first); everything after them waits.
+  var vertex = gl.createShader(gl.VERTEX_SHADER), fragment = gl.createShader(gl.FRAGMENT_SHADER);
+  gl.shaderSource(vertex, 'attribute vec2 p; varying vec2 t; void main() { t = p; gl_Position = vec4(p, 0.0, 1.0); }');
+  gl.shaderSource(fragment, 'precision mediump float; uniform sampler2D s; varying vec2 t;' +
+    ' void main() { gl_FragColor = texture2D(s, t); }');
+  var vertices = gl.createBuffer();
+  gl.bindBuffer(gl.ARRAY_BUFFER, vertices);
+  gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
+  var green = gl.createTexture();
+  gl.bindTexture(gl.TEXTURE_2D, green);
+  var texel = new ImageData(1, 1);
+  texel.data.set([0, 255, 0, 255]);
+  gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, texel);
+  gl.bindTexture(gl.TEXTURE_2D, null);
+
+  gl.compileShader(vertex);
+  gl.compileShader(fragment);
+  gl.attachShader(program, vertex);
+  gl.attachShader(program, fragment);
+  gl.bindAttribLocation(program, 0, 'p');
+  gl.linkProgram(program);
+  gl.useProgram(program);
+  gl.enableVertexAttribArray(0);
+  gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+  gl.bindTexture(gl.TEXTURE_2D, green);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+  gl.bindBuffer(gl.ARRAY_BUFFER, null);
+  gl.clearColor(0, 0, 0, 0);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  gl.drawArrays(gl.TRIANGLES, 0, 3);
+}
+function check() {
+  var out = new Uint8Array(4);
+  gl.readPixels(2, 2, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);
+  return Array.prototype.join.call(out) + ' ' + gl.getProgramParameter(program, gl.LINK_STATUS) + ' ' + gl.getError();
+}
+)JS";
+
+TEST_P(WebBatchStateTest, ObjectsLetGoOfBeforeTheFlushStillRunTheirCommands) {
+    testing::LogCapture log;
+    startPage(GetParam(), std::string("<html><body><script>") + kDroppedHandlesScript + "</script></body></html>");
+    ASSERT_TRUE(framesUntil("program !== null"));
+    // Long enough for the engine's own hold on new script objects to have ended.
+    runFrames(8);
+    js("record()");
+    JSSynchronousGarbageCollectForDebugging(engine().context());
+    EXPECT_EQ(js("check()"), "0,255,0,255 true 0");
+    EXPECT_FALSE(log.has("", "glbatch"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebBatchStateTest, ::testing::Bool(),

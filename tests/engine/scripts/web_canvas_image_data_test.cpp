@@ -110,5 +110,71 @@ TEST_F(WebCanvasImageDataTest, NegativeAndDirtyRectanglesAreTakenAsABrowserTakes
     }
 }
 
+// A put as a page writes it in the middle of its drawing: a transform, half alpha, 'xor' and a clip
+// in force, over a grey ground. The put writes its bytes as they are (the alpha ones too, in
+// place of the ground), and getImageData reads them back.
+constexpr const char* kRawPutPage = R"HTML(<html><body><script>
+var report = null;
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  var off = document.createElement('canvas');
+  off.width = 64; off.height = 48;
+  var contexts = [screen.getContext('2d'), off.getContext('2d')];
+  var colours = [[200, 30, 60, 255], [10, 220, 90, 255], [255, 255, 255, 128], [40, 80, 160, 64], [0, 0, 0, 0]];
+  requestAnimationFrame(function () {
+    report = contexts.map(function (ctx) {
+      ctx.fillStyle = 'rgb(128,128,128)';
+      ctx.fillRect(0, 0, 64, 48);
+      var image = ctx.createImageData(colours.length, 2);
+      colours.forEach(function (c, i) { image.data.set(c, i * 4); image.data.set(c, (colours.length + i) * 4); });
+      ctx.save();
+      ctx.translate(7, 3);
+      ctx.scale(2, 2);
+      ctx.rotate(0.3);
+      ctx.globalAlpha = 0.5;
+      ctx.globalCompositeOperation = 'xor';
+      ctx.beginPath();
+      ctx.rect(0, 0, 1, 1);
+      ctx.clip();
+      ctx.putImageData(image, 20, 10);
+      ctx.restore();
+      var back = ctx.getImageData(20, 10, colours.length, 2), out = [];
+      for (var i = 0; i < back.data.length; i++) out.push(back.data[i]);
+      return out.join(',');
+    });
+  });
+});
+</script></body></html>)HTML";
+
+TEST_F(WebCanvasImageDataTest, APutWritesItsBytesWhateverTheDrawingStateIs) {
+    const std::vector<std::array<int, 4>> colours = {
+        {200, 30, 60, 255}, {10, 220, 90, 255}, {255, 255, 255, 128}, {40, 80, 160, 64}, {0, 0, 0, 0}};
+    for (const bool batching : {false, true}) {
+        startPage(batching, kRawPutPage);
+        ASSERT_TRUE(framesUntil("report !== null"));
+        for (const char* canvas : {"0", "1"}) {
+            const std::string what = std::string(batching ? "batching, " : "") + (canvas[0] == '0' ? "screen" : "off-screen");
+            const std::string read = js(std::string("report[") + canvas + "]");
+            std::vector<int> bytes;
+            for (size_t at = 0; at < read.size();) {
+                const size_t comma = read.find(',', at);
+                bytes.push_back(std::stoi(read.substr(at, comma - at)));
+                at = comma == std::string::npos ? read.size() : comma + 1;
+            }
+            ASSERT_EQ(bytes.size(), colours.size() * 2 * 4) << what << ": " << read;
+            for (size_t i = 0; i < bytes.size() / 4; ++i) {
+                const std::array<int, 4>& wanted = colours[i % colours.size()];
+                // Opaque pixels come back exactly; the others within the rounding of premultiplying.
+                const int slack = wanted[3] == 255 ? 0 : wanted[3] == 0 ? 0 : 255 / wanted[3] + 1;
+                for (size_t k = 0; k < 4; ++k)
+                    EXPECT_NEAR(bytes[i * 4 + k], wanted[k], k == 3 ? 0 : slack) << what << ", pixel " << i << ": " << read;
+            }
+        }
+        closePage();
+    }
+}
+
 }  // namespace
 }  // namespace larch::playertest

@@ -305,6 +305,7 @@ constexpr JSStaticFunction kWebGLContextFunctions[] = {
     {"toDataURL", Forward<&WebGLBase::toDataURL>::call, 0},
     {"toTempFilePathSync", Forward<&WebGLBase::toTempFilePathSync>::call, 0},
     {"copyTexImage2DToCurrentTexture", Forward<&WebGLBase::copyTexImage2DToCurrentTexture>::call, 0},
+    {"$setLossListener", Forward<&WebGLBase::setLossListener>::call, 0},
     {nullptr, nullptr, 0},
 };
 

@@ -2,12 +2,15 @@
 // deletion through a context (bindings, unit slots, registry) and stale or mistyped handles.
 #include "engine/gl/webgl/webgl_objects.h"
 
+#include "engine/gl/webgl/webgl_budget.h"
+
 #include "tests/engine/gl/gl_call_log.h"
 #include "tests/engine/gl/image_test_fixtures.h"
 #include "tests/engine/gl/webgl/webgl_call_log.h"
 #include "tests/engine/gl/webgl/webgl_test_support.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace larch {
 namespace {
@@ -164,6 +167,24 @@ TEST_F(WebGLObjectsTest, TexturesHeldOnlyByAnOwnGLContextAreDeletedWithIt) {
     gl = {};
     primary()->makeCurrent();
     EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(WebGLObjectsTest, ALostContextsObjectsLetGoOfTheOnesOnlyTheyHeld) {
+    // Programs hold the only references to their shaders (the page dropped them); losing the
+    // context (one too many live) loses every object, and a program's shaders go with it.
+    NativeRef<WebGLRenderingContext> first = offscreenContext(4, 4);
+    std::vector<NativeRef<WebGLProgram>> programs;
+    for (int i = 0; i < 8; ++i) programs.push_back(texturedProgram(*first.get()));
+    first->useProgram(programs[0].get());
+    std::vector<NativeRef<WebGLRenderingContext>> later;
+    for (size_t i = 0; i < WebGLBudget::kMaxContexts; ++i) later.push_back(offscreenContext(4, 4));
+    ASSERT_TRUE(first->isContextLost());
+    for (const NativeRef<WebGLProgram>& program : programs) {
+        EXPECT_EQ(program->glName(), 0u);
+        EXPECT_FALSE(program->linked());
+        EXPECT_EQ(program->vertexShader(), nullptr);
+    }
+    EXPECT_FALSE(later.back()->isContextLost());
 }
 
 TEST_F(WebGLObjectsTest, DeletedObjectsResolveToNone) {

@@ -3,8 +3,12 @@
 // canvas 2D commands it steps over.
 #include "tests/engine/gl/webgl/batch/gl_batch_test_support.h"
 
+#include <algorithm>
 #include <bit>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace larch {
 namespace {
@@ -342,6 +346,83 @@ TEST_F(GLBatchExecutorTest, StreamOperandsNeverBecomeOutOfRangeGLCalls) {
     flush(w);
     EXPECT_NE(gl().getError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(pixel(), kExecRed);
+}
+
+// A draw the direct call refuses is refused the same way from the stream: the same error, and no
+// GL draw call at all (GL itself would read past a buffer, or client memory, unchecked).
+TEST_F(GLBatchExecutorTest, RefusedDrawsReachNoGLDrawAndLeaveTheDirectCallsError) {
+    struct Scene {
+        NativeRef<WebGLProgram> program;
+        Quad quad;
+    };
+    const auto u16 = [](const uint16_t& value) { return std::span(reinterpret_cast<const uint8_t*>(&value), 2); };
+    struct Case {
+        const char* name;
+        std::function<void(WebGLRenderingContextBase&, Scene&)> spoil;
+        std::vector<uint32_t> draw;  // the command, as the direct call's arguments too
+        GLenum error;
+    };
+    const auto nothing = [](WebGLRenderingContextBase&, Scene&) {};
+    const std::vector<uint32_t> quadArrays{kDrawArrays, GL_TRIANGLE_FAN, 0, 4};
+    const std::vector<uint32_t> quadElements{kDrawElements, GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0};
+    const Case cases[] = {
+        {"drawArrays", nothing, quadArrays, GL_NO_ERROR},
+        {"drawElements", nothing, quadElements, GL_NO_ERROR},
+        {"count past the vertices", nothing, {kDrawArrays, GL_TRIANGLE_FAN, 1, 4}, GL_INVALID_OPERATION},
+        {"count past the indices", nothing, {kDrawElements, GL_TRIANGLES, 7, GL_UNSIGNED_SHORT, 0}, GL_INVALID_OPERATION},
+        {"an index past the vertices",
+         [&](WebGLRenderingContextBase& gl, Scene&) { gl.bufferSubData(GL_ELEMENT_ARRAY_BUFFER, 4, u16(4)); },
+         quadElements, GL_INVALID_OPERATION},
+        {"no program", [](WebGLRenderingContextBase& gl, Scene&) { gl.useProgram(nullptr); }, quadArrays,
+         GL_INVALID_OPERATION},
+        {"a deleted program used again",
+         [](WebGLRenderingContextBase& gl, Scene& s) {
+             gl.useProgram(nullptr);
+             gl.deleteProgram(s.program.get());
+             gl.useProgram(s.program.get());
+         },
+         quadElements, GL_INVALID_OPERATION},
+        {"the vertex buffer deleted", [](WebGLRenderingContextBase& gl, Scene& s) { gl.deleteBuffer(s.quad.vertices.get()); },
+         quadArrays, GL_INVALID_OPERATION},
+        {"a framebuffer with no attachment",
+         [](WebGLRenderingContextBase& gl, Scene&) {
+             NativeRef<WebGLFramebuffer> framebuffer = gl.createFramebuffer();
+             gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+         },
+         quadElements, GL_INVALID_FRAMEBUFFER_OPERATION},
+        {"a mode past TRIANGLE_FAN", nothing, {kDrawArrays, 7, 0, 4}, GL_INVALID_ENUM},
+        {"a negative count", nothing, {kDrawArrays, GL_TRIANGLE_FAN, 0, static_cast<uint32_t>(-4)}, GL_INVALID_VALUE},
+        {"an index type of FLOAT", nothing, {kDrawElements, GL_TRIANGLES, 6, GL_FLOAT, 0}, GL_INVALID_ENUM},
+        {"an offset between indices", nothing, {kDrawElements, GL_TRIANGLES, 2, GL_UNSIGNED_SHORT, 1},
+         GL_INVALID_OPERATION},
+    };
+    const auto glDraws = [](const std::vector<std::string>& calls) {
+        return std::ranges::count_if(calls, [](const std::string& call) { return call.starts_with("glDraw"); });
+    };
+    for (const Case& c : cases) {
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (streamed ? " from the stream" : " direct"));
+            Scene scene{texturedProgram(gl()), quad(gl(), -1, -1, 1, 1)};
+            gl().useProgram(scene.program.get());
+            c.spoil(gl(), scene);
+            while (gl().getError() != GL_NO_ERROR) {}
+            const std::vector<std::string> calls = callsOf([&] {
+                if (streamed) {
+                    StreamWriter w;
+                    w.op(kSelectContext, contextId);
+                    w.words.insert(w.words.end(), c.draw.begin(), c.draw.end());
+                    flush(w);
+                } else if (c.draw[0] == kDrawArrays) {
+                    gl().drawArrays(c.draw[1], static_cast<GLint>(c.draw[2]), static_cast<GLsizei>(c.draw[3]));
+                } else {
+                    gl().drawElements(c.draw[1], static_cast<GLsizei>(c.draw[2]), c.draw[3], c.draw[4]);
+                }
+            });
+            EXPECT_EQ(gl().getError(), c.error);
+            EXPECT_EQ(glDraws(calls), c.error == GL_NO_ERROR ? 1 : 0);
+            gl().bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+        }
+    }
 }
 
 }  // namespace
