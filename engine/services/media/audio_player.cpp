@@ -188,7 +188,10 @@ bool AudioPlayer::checkEnded() {
     if (started_) {
         ALint state = 0;
         alGetSourcei(source_, AL_SOURCE_STATE, &state);
-        if (state == AL_STOPPED) {
+        // A stream's source also stops when it plays out its queue before the stream's thread
+        // refills it; the sound has ended only once that thread has read the last of the file.
+        const bool streamRunning = streamThread_.joinable() && !threadExited_;
+        if (state == AL_STOPPED && !streamRunning) {
             started_ = false;
             currentTime_ = 0;
             return true;

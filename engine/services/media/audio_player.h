@@ -71,6 +71,8 @@ public:
     AudioClip* clip() const { return clip_; }
     void engineGone() { engine_ = nullptr; }
     bool hasStreamThread() const { return streamThread_.joinable(); }
+    // Tests: while held, the stream's thread cannot refill the source, as on a busy machine.
+    std::unique_lock<std::mutex> holdStream() { return std::unique_lock(mutex_); }
 
 private:
     // Starts the stream's thread at startFrame (0: at currentTime, after a seek).

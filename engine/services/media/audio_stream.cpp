@@ -66,39 +66,46 @@ void AudioPlayer::streamLoop(uint32_t startFrame) {
 
     float lastReported = 0;
     bool ended = false;
+    // Fills one processed buffer with what comes next and queues it again; false at the end.
+    auto refill = [&](ALuint buffer) {
+        if (seekPending_.exchange(false)) {
+            const float t = currentTime_;
+            if (t >= clip.duration) {
+                currentTime_ = 0;
+                return false;
+            }
+            file->seekToFrame(static_cast<int64_t>(rate * t));
+        } else {
+            const float t = std::min(currentTime_.load() + 0.1f, clip.duration);
+            currentTime_ = t;
+            if (std::fabs(t - lastReported) > 0.3f) {
+                lastReported = t;
+                engine->postNotification(id_, 3);
+            }
+        }
+        const size_t frames = file->readFrames(block);
+        if (frames == 0) return false;
+        upload(buffer, frames);
+        alSourceQueueBuffers(source, 1, &buffer);
+        return true;
+    };
     for (;;) {
         ALint state = 0;
         alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (state == AL_PLAYING) {
+        if (state == AL_PLAYING || state == AL_STOPPED) {
             ALint processed = 0;
             alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-            for (; processed > 0 && !ended; --processed) {
-                if (seekPending_.exchange(false)) {
-                    const float t = currentTime_;
-                    if (t >= clip.duration) {
-                        currentTime_ = 0;
-                        ended = true;
-                        break;
-                    }
-                    file->seekToFrame(static_cast<int64_t>(rate * t));
-                } else {
-                    const float t = std::min(currentTime_.load() + 0.1f, clip.duration);
-                    currentTime_ = t;
-                    if (std::fabs(t - lastReported) > 0.3f) {
-                        lastReported = t;
-                        engine->postNotification(id_, 3);
-                    }
-                }
-                const size_t frames = file->readFrames(block);
-                if (frames == 0) {
-                    ended = true;
-                    break;
-                }
+            bool queued = false;
+            for (; processed > 0; --processed) {
                 ALuint buffer = 0;
                 alSourceUnqueueBuffers(source, 1, &buffer);
-                upload(buffer, frames);
-                alSourceQueueBuffers(source, 1, &buffer);
+                if (ended) continue;
+                ended = !refill(buffer);
+                queued = queued || !ended;
             }
+            // A source that played out its queue while this thread could not run (a busy
+            // machine) has stopped: it plays on from what was queued now instead of ending early.
+            if (state == AL_STOPPED && queued) alSourcePlay(source);
         }
         std::unique_lock lock(mutex_);
         if (stopped_ || ended) break;

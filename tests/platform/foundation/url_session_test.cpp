@@ -178,7 +178,8 @@ TEST(UrlSession, StalledResponseTimesOut) {
     });
     UrlSession session;
     UrlRequest request = requestFor(stall.url("/slow"));
-    request.timeoutSeconds = 0.2;
+    // Long enough for a busy machine to let the server answer its first part within it.
+    request.timeoutSeconds = 1;
     auto delegate = std::make_shared<RecordingDelegate>();
     session.start(request, delegate);
     delegate->waitDone();

@@ -224,8 +224,10 @@ TEST(RunLoopTimers, ManualRunJumpsToTheNextTimerWhenIdle) {
 TEST(RunLoopTimers, RealClockFiresByDueTimeAndCancelStopsRepeats) {
     RunLoop loop;
     std::vector<std::string> fired;
-    loop.addTimer(30ms, [&] { fired.push_back("slow"); });
-    loop.addTimer(5ms, [&] { fired.push_back("fast"); });
+    const RunLoop::TimerId slow = loop.addTimer(30ms, [&] { fired.push_back("slow"); });
+    const RunLoop::TimerId fast = loop.addTimer(5ms, [&] { fired.push_back("fast"); });
+    // The delays count from each call: a busy machine may pause this thread between the two.
+    const bool fastDueFirst = *loop.timerDueTime(fast) < *loop.timerDueTime(slow);
     int ticks = 0;
     RunLoop::TimerId ticker = 0;
     ticker = loop.addTimer(
@@ -235,7 +237,7 @@ TEST(RunLoopTimers, RealClockFiresByDueTimeAndCancelStopsRepeats) {
         },
         2ms);
     loop.runWhile([&] { return fired.size() < 2 || ticks < 4; });
-    EXPECT_EQ(fired, (std::vector<std::string>{"fast", "slow"}));
+    EXPECT_EQ(fired, fastDueFirst ? (std::vector<std::string>{"fast", "slow"}) : (std::vector<std::string>{"slow", "fast"}));
     EXPECT_EQ(ticks, 4);
     EXPECT_EQ(loop.pendingTimerCount(), 0u);
     EXPECT_FALSE(loop.advanceBy(1s)) << "only the manual clock is advanced by hand";

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -48,9 +49,11 @@ protected:
         eval(kRecorder);
         shortClip = folder.file("short.wav");
         ASSERT_TRUE(writeToneWav(shortClip, 44100, 1, 8820, 440));  // 0.2 s
+        midClip = folder.file("mid.wav");
+        ASSERT_TRUE(writeToneWav(midClip, 44100, 1, 66150, 440));  // 1.5 s, in one buffer
         longClip = folder.file("long.wav");
         ASSERT_TRUE(writeToneWav(longClip, 44100, 2, 0x100000 / 4 + 1, 440));  // 5.9 s, streamed
-        eval("var shortClip = '" + shortClip + "', longClip = '" + longClip + "';");
+        eval("var shortClip = '" + shortClip + "', midClip = '" + midClip + "', longClip = '" + longClip + "';");
     }
 
     OpenALAudioEngine& audio() { return *dynamic_cast<OpenALAudioEngine*>(context->mediaSystem->audio()); }
@@ -78,6 +81,7 @@ protected:
 
     TempFolder folder{"native-audio"};
     std::string shortClip;
+    std::string midClip;
     std::string longClip;
 };
 
@@ -93,13 +97,13 @@ TEST_F(NativeAudioTest, CallbackOrders) {
          "Waiting,Canplay,End"},
         {"autoplay set before load", "s = sound(shortClip, function (a) { a.autoplay = true; });",
          "count(s, 'End') === 1", "Canplay,Play,End"},
-        {"stop during playback with autoplay", "s = sound(shortClip, function (a) { a.autoplay = true; });",
+        {"stop during playback with autoplay", "s = sound(midClip, function (a) { a.autoplay = true; });",
          "count(s, 'End') === 1", "Canplay,Play,Stop,Seeking,Seeked,Canplay,Play,End"},
         {"loop ends and starts again",
          "s = sound(shortClip, function (a) { a.loop = true; a.autoplay = true; });"
          "s.r.onEnd = function () { s.r.log.push('End'); if (count(s, 'End') === 3) s.a.loop = false; };",
          "count(s, 'End') === 3", "Canplay,Play,End,End,End"},
-        {"pause, then play continues", "s = sound(shortClip, function (a) { a.autoplay = true; });",
+        {"pause, then play continues", "s = sound(midClip, function (a) { a.autoplay = true; });",
          "count(s, 'End') === 1", "Canplay,Play,Pause,Play,End"},
         {"a failed load, then play waits", "s = sound(shortClip + '.missing'); s.r.onError = function () {"
          "s.r.log.push('Error'); s.a.play(); };", "count(s, 'Waiting') === 1", "Error,Waiting"},
@@ -167,21 +171,25 @@ TEST_F(NativeAudioTest, HalfVolumeHalvesTheAmplitude) {
 }
 
 TEST_F(NativeAudioTest, LoopRepeatsPauseContinuesAndStopSilences) {
+    // Pause and stop come while the clip plays: its 1.5 s leave a busy machine's frames time to
+    // see it under way.
     struct Case {
         const char* name;
+        const char* clip;
+        double seconds;  // the clip's length
         const char* script;
         double soundingClips;  // how much of the output sounds, in clip lengths (stop: measured)
     };
     const Case cases[] = {
-        {"loop", "s.a.loop = true; s.r.onEnd = function () { s.r.log.push('End');"
+        {"loop", "shortClip", 0.2, "s.a.loop = true; s.r.onEnd = function () { s.r.log.push('End');"
                  "  if (count(s, 'End') === 2) s.a.loop = false; };", 2},
-        {"pause", "", 1},
-        {"stop", "", 0},
+        {"pause", "midClip", 1.5, "", 1},
+        {"stop", "midClip", 1.5, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        eval(std::string("var s = sound(shortClip, function (a) { a.autoplay = true; });") + c.script);
+        eval(std::string("var s = sound(") + c.clip + ", function (a) { a.autoplay = true; });" + c.script);
         if (std::string(c.name) == "pause") {
             ASSERT_TRUE(waitFor("s.a.currentTime > 0.08"));
             eval("s.a.pause();");
@@ -192,13 +200,13 @@ TEST_F(NativeAudioTest, LoopRepeatsPauseContinuesAndStopSilences) {
             eval("var stoppedAt = s.a.currentTime; s.a.autoplay = false; s.a.stop();");
             for (int i = 0; i < 40; ++i) frame();
         }
-        const double sounding = std::string(c.name) == "stop" ? evalNumber("stoppedAt") / 0.2 : c.soundingClips;
+        const double sounding = std::string(c.name) == "stop" ? evalNumber("stoppedAt") / c.seconds : c.soundingClips;
         if (std::string(c.name) != "stop") {
             ASSERT_TRUE(waitFor("count(s, 'End') >= 1 && s.a.paused"));
         }
         settle();
         const WavData wav = output();
-        EXPECT_NEAR(static_cast<double>(soundingFrames(wav)), sounding * 8820, 1400) << c.name;
+        EXPECT_NEAR(static_cast<double>(soundingFrames(wav)), sounding * c.seconds * kOutputRate, 1400) << c.name;
         TearDown();
     }
 }
@@ -219,6 +227,29 @@ TEST_F(NativeAudioTest, TimeSetBeforePlayingStartsThereAndStreamsReportTime) {
     // the last second brings depends on the stream keeping up, at least one.
     EXPECT_EQ(evalString("/^Seeking,Seeked,Canplay,Play,(TimeUpdate,)+End$/.test(s.r.log.join())"), "true")
         << evalString("s.r.log.join()");
+}
+
+TEST_F(NativeAudioTest, AStreamWhoseThreadWasHeldPlaysOnToItsEnd) {
+    // The last 1.9 s of the long clip; its thread is kept from refilling for longer than the
+    // 0.3 s it has queued, so the source runs dry and stops before the clip's end.
+    eval("var s = sound(longClip); s.a.currentTime = 4;");
+    ASSERT_TRUE(waitFor("count(s, 'Canplay') === 1"));
+    eval("s.a.play();");
+    ASSERT_TRUE(waitFor("count(s, 'Play') === 1"));
+    // Held from a thread of its own: the frames go on meanwhile, as the game's would.
+    AudioPlayer* const player = nativeOf<NativeAudio>("s.a")->player();
+    std::atomic<bool> released{false};
+    std::thread holder([&] {
+        const auto hold = player->holdStream();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        released = true;
+    });
+    while (!released) frame();
+    holder.join();
+    ASSERT_TRUE(waitFor("count(s, 'End') === 1"));
+    settle();
+    EXPECT_EQ(evalString("s.r.log.join()"), "Seeking,Seeked,Canplay,Play,End");
+    EXPECT_NEAR(static_cast<double>(soundingFrames(output())), 1.9 * kOutputRate, 0.2 * kOutputRate);
 }
 
 TEST_F(NativeAudioTest, CollectedWhileAClipDecodesOrStreams) {

@@ -173,7 +173,7 @@ TEST(Bills, TheIndicatorStaysUnderTheSelectedSideAcrossLayouts) {
     kit.sdk.fake.setReply("Userexpand/payptblog", {{"a", 0}, {"b", "暂无记录"}});
     kit.nth(2);
     // The refusal's toast lands on the view and a layout pass follows.
-    EXPECT_EQ(ListKit::lastToast(*page.view()), "暂无记录");
+    EXPECT_TRUE(kit.waitFor([&] { return ListKit::lastToast(*page.view()) == "暂无记录"; }));
     page.view()->setNeedsLayout();
     page.view()->layoutIfNeeded();
     EXPECT_EQ(page.indicator().center().x, page.twoBtn().center().x);
