@@ -5,6 +5,8 @@
 
 #include "engine/services/storage/web_storage.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/temp_folder.h"
 
 #include <filesystem>
 #include <set>
@@ -120,9 +122,14 @@ TEST_F(WebSampleTest, TheSampleDrawsItsLevelAndKeepsItsBestScoreAcrossAReload) {
     EXPECT_TRUE(middle == (std::vector<uint8_t>{51, 153, 242, 255}) || middle == (std::vector<uint8_t>{51, 204, 77, 255}))
         << int(middle[0]) << "," << int(middle[1]) << "," << int(middle[2]);
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{26, 31, 51, 255}));
+    // The frame written as a picture reads back whole.
     std::string error;
-    EXPECT_TRUE(view->layer().sink().writeLastFrame((std::filesystem::current_path() / "web-game-sample.png").string(), &error))
-        << error;
+    const larch::testing::TempFolder pictures("web-game");
+    const std::filesystem::path picture = pictures.path() / "frame.png";
+    EXPECT_TRUE(view->layer().sink().writeLastFrame(picture.string(), &error)) << error;
+    larch::testing::RgbaImage written;
+    EXPECT_TRUE(larch::testing::readPngFile(picture, written, &error)) << error;
+    EXPECT_GT(written.width * written.height, 0u);
 
     // A reload with a lower score for the level keeps the best one in both stores.
     closePage();

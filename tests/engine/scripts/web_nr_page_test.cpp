@@ -5,6 +5,8 @@
 #include "tests/engine/scripts/web_page_fixture.h"
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -101,10 +103,14 @@ TEST_P(NrPageStartTest, TheSampleDrawsItsSceneThroughTheNativeDisplayList) {
     ASSERT_TRUE(framesUntil("window.nrPage !== undefined && (nrPage.failure !== '' || nrPage.frames >= 3)"));
     EXPECT_EQ(js("nrPage.failure"), "");
     runFrames(1);
+    // The frame written as a picture reads back whole.
     std::string error;
-    const std::string picture = "nr-page-sample-" + std::string(GetParam().name) + ".png";
-    EXPECT_TRUE(view->layer().sink().writeLastFrame((std::filesystem::current_path() / picture).string(), &error))
-        << error;
+    const larch::testing::TempFolder pictures("nr-page");
+    const std::filesystem::path picture = pictures.path() / "frame.png";
+    EXPECT_TRUE(view->layer().sink().writeLastFrame(picture.string(), &error)) << error;
+    larch::testing::RgbaImage written;
+    EXPECT_TRUE(larch::testing::readPngFile(picture, written, &error)) << error;
+    EXPECT_GT(written.width * written.height, 0u);
 
     const std::vector<int> background{0x20, 0x30, 0x40, 255};
     struct Spot {
