@@ -371,8 +371,7 @@ TEST_P(WebBatchStateTest, ObjectsLetGoOfBeforeTheFlushStillRunTheirCommands) {
     EXPECT_FALSE(log.has("", "glbatch"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebBatchStateTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebBatchStateTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

@@ -5,6 +5,8 @@
 #include "engine/services/storage/web_storage.h"
 #include "tests/engine/scripts/web_page_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <set>
@@ -22,6 +24,9 @@ requestAnimationFrame(function frameJob() {
   requestAnimationFrame(frameJob);
 });
 )JS";
+
+// Names a test instance by its batch recorder parameter.
+inline std::string batchingName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; }
 
 class WebCanvasPageTest : public WebPageFixture {
 protected:

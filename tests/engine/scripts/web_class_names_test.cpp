@@ -63,8 +63,7 @@ TEST_P(WebClassNamesTest, ClassesCarryTheirNamesAndValuesTheirClass) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebClassNamesTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebClassNamesTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

@@ -354,8 +354,7 @@ TEST_P(WebRenderToTextureTest, GamesDrawingFromTimersAndAtLoadReachTheScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebRenderToTextureTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebRenderToTextureTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

@@ -24,7 +24,7 @@ constexpr uint8_t kPicture[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255
 // texture a source was uploaded into, first row first, and the GL error.
 constexpr const char* kPage = R"HTML(<html><body><canvas id="parsed" width="2" height="2"></canvas>
 <script>
-var gl, job = null, result;
+var gl;
 var sources = {};
 window.addEventListener('load', function () {
   // The page's own WebGL canvas is put on the screen; the markup canvas is a source only.
@@ -63,15 +63,6 @@ window.addEventListener('load', function () {
   var downloaded = new Image();
   downloaded.onload = function () { sources.downloaded = downloaded; };
   downloaded.src = 'picture.png';
-  // The test's calls run inside frames, where a game's drawing runs.
-  function frame() {
-    if (job) {
-      result = job();
-      job = null;
-    }
-    requestAnimationFrame(frame);
-  }
-  requestAnimationFrame(frame);
 });
 function textureOf(setUp) {
   var texture = gl.createTexture();
@@ -246,7 +237,7 @@ protected:
         });
         std::string page = kPage;
         page.replace(page.find("<script>") + 8, 0,
-                     "\nvar PICTURE = [" + shown({std::begin(kPicture), std::end(kPicture)}) + "], PNG = '" + png +
+                     std::string(kFrameJobScript) + "\nvar PICTURE = [" + shown({std::begin(kPicture), std::end(kPicture)}) + "], PNG = '" + png +
                          "';\n");
         WebCanvasPageTest::startPage(GetParam(), page);
         ASSERT_TRUE(framesUntil("sources.image !== undefined && sources.downloaded !== undefined"));
@@ -376,8 +367,7 @@ TEST_P(WebTextureUploadTest, CopiesFromOutsideTheDrawingBufferAsABrowserDoes) {
     for (const Copy& copy : copies) EXPECT_EQ(inFrame(copy.call), copy.texels) << copy.call;
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebTextureUploadTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebTextureUploadTest, ::testing::Values(false, true), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

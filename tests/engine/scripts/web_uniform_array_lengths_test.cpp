@@ -53,16 +53,7 @@ window.addEventListener('load', function () {
 });
 )JS";
 
-class WebUniformArrayLengthsTest : public WebGLPageTest, public ::testing::WithParamInterface<bool> {
-protected:
-    // The attempt made in a frame, where a game's drawing runs (and the recorder records it).
-    std::string inFrame(const std::string& call) {
-        js("job = function () { return " + call + "; }; result = undefined;");
-        js("requestAnimationFrame(function () { result = job(); job = null; });");
-        EXPECT_TRUE(framesUntil("job === null")) << call;
-        return js("result");
-    }
-};
+class WebUniformArrayLengthsTest : public WebGLPageTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(WebUniformArrayLengthsTest, ArraysOfTheWrongLengthAreRefusedAndChangeNothing) {
     runPage(GetParam(), kLengthsPage);
@@ -116,8 +107,7 @@ TEST_P(WebUniformArrayLengthsTest, ShortVertexAttribArraysAreRefusedAndChangeNot
               "0 Float32Array(5,6,0,1)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebUniformArrayLengthsTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebUniformArrayLengthsTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

@@ -132,8 +132,7 @@ TEST_P(WebGLUniformElementsTest, EveryElementReadsWhatWasSetThroughAnyOfItsNames
     for (const Case& c : others) EXPECT_EQ(answer(c.name), c.answer) << c.name << mode;
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLUniformElementsTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLUniformElementsTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

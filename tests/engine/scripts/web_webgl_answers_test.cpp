@@ -204,8 +204,7 @@ TEST_P(WebGLParameterAnswersTest, TextureRenderbufferAndMaskQueriesAnswerInWebGL
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLParameterAnswersTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLParameterAnswersTest, ::testing::Bool(), batchingName);
 
 TEST_F(WebGLAnswersTest, GettersAnswerWebGLValuesAndShapes) {
     const Case cases[] = {
@@ -273,8 +272,7 @@ TEST_P(WebGLLocationTest, LocationsAreObjectsCheckedAgainstTheProgramInUse) {
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLLocationTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLLocationTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

@@ -170,8 +170,7 @@ TEST_P(WebWebGLBudgetTest, DrawingBuffersPastTheBudgetAreMadeSmaller) {
         << "before " << before << " peak " << peak;
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebWebGLBudgetTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebWebGLBudgetTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

@@ -110,8 +110,7 @@ TEST_P(WebGLDeletionTest, ObjectsDeletedInUseLiveUntilLetGo) {
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLDeletionTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLDeletionTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

@@ -159,8 +159,7 @@ TEST_P(WebGLDrawRefusalTest, ADrawWithSomethingWrongIsRefusedAsTheDirectCallIs) 
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLDrawRefusalTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLDrawRefusalTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

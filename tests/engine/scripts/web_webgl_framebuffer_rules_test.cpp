@@ -141,15 +141,12 @@ TEST_P(WebGLCompletenessTest, EachCombinationOfAttachmentsIsJudgedAsWebGLJudgesI
     add("framebuffer(); colourAt(texture(64), 1)", refused("36055", blue.c_str()));
     add("gl.bindFramebuffer(gl.FRAMEBUFFER, null)", complete + "-");
     for (const Row& row : rows) {
-        js("job = function () { return tried(function () { " + row.build + "; }); }; result = undefined;");
-        js("requestAnimationFrame(function () { result = job(); job = null; });");
-        ASSERT_TRUE(framesUntil("job === null")) << row.build;
-        EXPECT_EQ(js("result"), row.answer) << row.build << (GetParam() ? " batching" : "");
+        EXPECT_EQ(inFrame("tried(function () { " + row.build + "; })"), row.answer)
+            << row.build << (GetParam() ? " batching" : "");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLCompletenessTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLCompletenessTest, ::testing::Bool(), batchingName);
 
 // The 6 × 4 screen canvas cleared green, and a 4 × 2 texture cleared blue in a framebuffer; `read`
 // reads a rectangle of either into an array of 7s and answers it as letters (g, b, and . for a
@@ -211,10 +208,7 @@ TEST_P(WebGLReadOutsideTest, BytesForPixelsOutsideTheFramebufferAreLeftAsThePage
         const std::string call = std::string("read(") + (r.target ? "true" : "false") + ", " + std::to_string(r.x) +
                                  ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + ", " +
                                  std::to_string(r.height) + ")";
-        js("job = function () { return " + call + "; }; result = undefined;");
-        js("requestAnimationFrame(function () { result = job(); job = null; });");
-        ASSERT_TRUE(framesUntil("job === null")) << call;
-        EXPECT_EQ(js("result"), expected + " 0") << call << (batching ? " batching" : "") << " scale " << scale;
+        EXPECT_EQ(inFrame(call), expected + " 0") << call << (batching ? " batching" : "") << " scale " << scale;
     }
 }
 

@@ -35,10 +35,10 @@ function linked(gl, vertex, fragment) {
 
 class WebGLPageTest : public WebCanvasPageTest {
 protected:
-    // The page's script run in a game in mode 0 until it is done.
+    // The page's script run in a game in mode 0 until it is done; inFrame runs calls in its frames.
     void runPage(bool batching, const std::string& script) {
-        startPage(batching,
-                  std::string("<html><body><script>") + kWebGLPageHelpers + script + "</script></body></html>");
+        startPage(batching, std::string("<html><body><script>") + kWebGLPageHelpers + kFrameJobScript + script +
+                                "</script></body></html>");
         ASSERT_TRUE(framesUntil("done"));
     }
 

@@ -12,21 +12,13 @@ namespace {
 // `upload` puts one texel with the array given into a new 1 × 1 texture holding a marker texel (with
 // texSubImage2D when `sub`), then reads the texture back: the error of the upload, then the texel.
 constexpr const char* kPixelArraysPage = R"JS(
-var gl, job = null, result;
+var gl;
 window.addEventListener('load', function () {
   var canvas = document.createElement('canvas');
   canvas.width = 2; canvas.height = 2;
   document.body.appendChild(canvas);
   gl = canvas.getContext('webgl');
   gl.getExtension('OES_texture_float');
-  function frame() {
-    if (job) {
-      result = job();
-      job = null;
-    }
-    requestAnimationFrame(frame);
-  }
-  requestAnimationFrame(frame);
   done = true;
 });
 function upload(sub, format, type, array) {
@@ -87,14 +79,11 @@ TEST_P(WebGLPixelArraysTest, EachTypeTakesItsOwnArrayKind) {
         {"read(gl.UNSIGNED_BYTE, new Uint8Array(3))", "1282 7,7,7"},
     };
     for (const Case& c : cases) {
-        js("job = function () { return " + std::string(c.name) + "; };");
-        ASSERT_TRUE(framesUntil("job === null")) << c.name;
-        EXPECT_EQ(js("result"), c.answer) << c.name << (GetParam() ? " batching" : "");
+        EXPECT_EQ(inFrame(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLPixelArraysTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLPixelArraysTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

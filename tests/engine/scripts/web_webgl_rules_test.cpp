@@ -16,21 +16,11 @@ namespace {
 // pair in turn and reads the texture back through a framebuffer, first row first.
 constexpr const char* kUnpackFlagsPage = R"JS(
 var gl, picture = new Uint8Array([255, 0, 0, 255, 0, 0, 255, 128]);
-var job = null, result;
 window.addEventListener('load', function () {
   var canvas = document.createElement('canvas');
   canvas.width = 2; canvas.height = 2;
   document.body.appendChild(canvas);
   gl = canvas.getContext('webgl');
-  // The test's calls run inside frames, where a game's drawing runs.
-  function frame() {
-    if (job) {
-      result = job();
-      job = null;
-    }
-    requestAnimationFrame(frame);
-  }
-  requestAnimationFrame(frame);
   done = true;
 });
 function uploads(flags) {
@@ -83,16 +73,13 @@ TEST_P(WebGLUnpackFlagsTest, EachUploadFollowsTheFlagsAsTheyAreThen) {
                     (premultiply ? "true" : "false") + "]";
             expected += (expected.empty() ? "" : "|") + texels(flip, premultiply);
         }
-        js("job = function () { return " + call + "]); };");
-        ASSERT_TRUE(framesUntil("job === null")) << sequence.name;
-        EXPECT_EQ(js("result"), expected) << sequence.name << (GetParam() ? " batching" : "");
+        EXPECT_EQ(inFrame(call + "])"), expected) << sequence.name << (GetParam() ? " batching" : "");
         // The page's array is read, never changed, by the uploads.
         EXPECT_EQ(js("picture.join()"), "255,0,0,255,0,0,255,128") << sequence.name;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLUnpackFlagsTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLUnpackFlagsTest, ::testing::Bool(), batchingName);
 
 // Attributes bound to one location: a link with both active fails, with a log; one left unused
 // does not alias; a matrix covers as many locations as it has columns.
@@ -148,8 +135,7 @@ TEST_P(WebGLLinkTest, AttributesAliasedToOneLocationFailTheLink) {
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLLinkTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLLinkTest, ::testing::Bool(), batchingName);
 
 // A 4 × 4 framebuffer with a DEPTH_STENCIL renderbuffer at DEPTH_STENCIL_ATTACHMENT: depth and
 // stencil tests take effect. Then the attachment sets WebGL 1 calls incomplete or unsupported.
@@ -282,8 +268,7 @@ TEST_P(WebGLDepthStencilTest, DepthStencilAttachmentsTestAndCompletenessIsWebGLs
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLDepthStencilTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLDepthStencilTest, ::testing::Bool(), batchingName);
 
 // readPixels of a framebuffer holding one opaque orange texel, each format and type into an array
 // of the size it would fill (set to 7s first): what the array holds afterwards, then the error.
@@ -339,8 +324,7 @@ TEST_P(WebGLReadFormatsTest, OnlyRGBABytesAndTheImplementationPairAreRead) {
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLReadFormatsTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLReadFormatsTest, ::testing::Bool(), batchingName);
 
 // Elements of uniform arrays, named as pages name them.
 constexpr const char* kUniformArraysPage = R"JS(
@@ -405,8 +389,7 @@ TEST_P(WebGLUniformArraysTest, EachElementOfAnArrayHasItsValue) {
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLUniformArraysTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLUniformArraysTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

@@ -89,8 +89,7 @@ TEST_P(WebGLStatusTest, StatusesAreBooleansAndCountsNumbers) {
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLStatusTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLStatusTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

@@ -18,7 +18,7 @@ namespace {
 // of marker texels with texSubImage2D at (0, 0), or as the whole 2 × 2 texture with texImage2D)
 // and answers the texture's texels through a framebuffer, first row first, then the error.
 constexpr const char* kUnpackPage = R"JS(
-var gl, job = null, result;
+var gl;
 var RECT = [[255, 0, 0, 255], [255, 0, 0, 255], [0, 0, 255, 128], [0, 255, 0, 0]];
 var MARKER = [16, 32, 48, 255];
 function pack(type, p) {
@@ -64,15 +64,6 @@ window.addEventListener('load', function () {
   canvas.width = 4; canvas.height = 4;
   document.body.appendChild(canvas);
   gl = canvas.getContext('webgl');
-  // The test's calls run inside frames, where a game's drawing runs.
-  function frame() {
-    if (job) {
-      result = job();
-      job = null;
-    }
-    requestAnimationFrame(frame);
-  }
-  requestAnimationFrame(frame);
   done = true;
 });
 )JS";
@@ -120,14 +111,7 @@ Rgba stored(const PixelType& type, Rgba p, bool premultiply) {
     return q;
 }
 
-class WebGLUnpackRulesTest : public WebGLPageTest, public ::testing::WithParamInterface<bool> {
-protected:
-    std::string inFrame(const std::string& call) {
-        js("job = function () { return " + call + "; };");
-        EXPECT_TRUE(framesUntil("job === null")) << call;
-        return js("result");
-    }
-};
+class WebGLUnpackRulesTest : public WebGLPageTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(WebGLUnpackRulesTest, PixelArraysFollowTheUnpackFlagsInEveryType) {
     runPage(GetParam(), kUnpackPage);
@@ -169,8 +153,7 @@ TEST_P(WebGLUnpackRulesTest, PixelArraysFollowTheUnpackFlagsInEveryType) {
                 }
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLUnpackRulesTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLUnpackRulesTest, ::testing::Bool(), batchingName);
 
 // A texture set up by `setUp` (bound to unit `unit`, sampled by `t`), drawn over the 4 × 4 screen
 // canvas; the centre pixel read, then the error. Each case starts from a new white texture of the
@@ -293,17 +276,13 @@ TEST_P(WebGLIncompleteTextureTest, TexturesOfOtherSizesThanPowersOfTwoSampleAsWe
          "255,255,255,255 1280 0"},
     };
     for (const Case& c : cases) {
-        js("job = function () { return " + std::string(c.name) + "; }; result = undefined;");
-        js("requestAnimationFrame(function () { result = job(); job = null; });");
-        ASSERT_TRUE(framesUntil("job === null")) << c.name;
-        EXPECT_EQ(js("result"), c.answer) << c.name << (GetParam() ? " batching" : "");
+        EXPECT_EQ(inFrame(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
     }
     EXPECT_EQ(js("gl.getExtension('OES_texture_float_linear')"), "null");
     EXPECT_EQ(js("gl.getSupportedExtensions().indexOf('OES_texture_float_linear')"), "-1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLIncompleteTextureTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLIncompleteTextureTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

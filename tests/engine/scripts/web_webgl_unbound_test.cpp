@@ -172,8 +172,7 @@ TEST_P(WebGLUnboundTest, NullUnbindsAndCallsNeedingABoundObjectAreRefused) {
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Batching, WebGLUnboundTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLUnboundTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest
