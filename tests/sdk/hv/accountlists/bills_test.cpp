@@ -168,12 +168,14 @@ TEST(Bills, TheIndicatorStaysUnderTheSelectedSideAcrossLayouts) {
     BillKit kit(Ledger::PlatformCoins);
     auto& page = *kit.page;
     EXPECT_EQ(page.indicator().center().x, page.oneBtn().center().x);
+    // The other side's list is refused; the reply is set before the tap that asks for it.
+    kit.sdk.fake.setReply("Userexpand/payptblog", {{"a", 0}, {"b", "暂无记录"}});
     page.twoBtn().sendActions(ui::ControlEvent::TouchUpInside);
     EXPECT_EQ(page.indicator().center().x, page.twoBtn().center().x);
-    kit.sdk.fake.setReply("Userexpand/payptblog", {{"a", 0}, {"b", "暂无记录"}});
-    kit.nth(2);
-    // The refusal's toast lands on the view and a layout pass follows.
+    // The refusal's toast lands on the view, seen before the loop's clock moves on and fades it,
+    // and a layout pass follows.
     EXPECT_TRUE(kit.waitFor([&] { return ListKit::lastToast(*page.view()) == "暂无记录"; }));
+    EXPECT_EQ(kit.nth(2).first, "Userexpand/payptblog");
     page.view()->setNeedsLayout();
     page.view()->layoutIfNeeded();
     EXPECT_EQ(page.indicator().center().x, page.twoBtn().center().x);
