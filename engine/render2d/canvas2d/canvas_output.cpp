@@ -170,19 +170,25 @@ void CanvasRenderingContext2D::drawToDrawingBuffer() {
     if (texture_ != 0) primary->createDrawingBuffer(texture_);
 }
 
+WebGLRenderingContextBase* CanvasRenderingContext2D::pictureForCopy(const char* caller, std::vector<uint8_t>& rgba,
+                                                                    int& width, int& height) {
+    WebGLRenderingContextBase* gl = WebGLRenderingContextBase::madeCurrentLast();
+    if (!gl) {
+        LARCH_LOGW("%s: no WebGL context to copy into", caller);
+        return nullptr;
+    }
+    return readPicture(rgba, width, height) ? gl : nullptr;
+}
+
 void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) {
     // The picture goes through the WebGL context's own upload, as texImage2D of this canvas does:
     // drawn colours (not premultiplied), the top row first, then that context's unpack flags and
     // checks.
-    WebGLRenderingContextBase* gl = WebGLRenderingContextBase::madeCurrentLast();
     std::vector<uint8_t> rgba;
     int width = 0;
     int height = 0;
-    if (!gl) {
-        LARCH_LOGW("copyTexImage2DToCurrentTexture: no WebGL context to copy into");
-        return;
-    }
-    if (!readPicture(rgba, width, height)) return;
+    WebGLRenderingContextBase* gl = pictureForCopy("copyTexImage2DToCurrentTexture", rgba, width, height);
+    if (!gl) return;
     const auto glFormat = static_cast<GLenum>(format);
     gl->texImage2DWithRGBA(static_cast<GLenum>(target), level, static_cast<GLint>(glFormat), glFormat,
                            GL_UNSIGNED_BYTE, width, height, rgba);
@@ -190,15 +196,11 @@ void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int32_t target, in
 
 void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset,
                                                                  int32_t yoffset) {
-    WebGLRenderingContextBase* gl = WebGLRenderingContextBase::madeCurrentLast();
     std::vector<uint8_t> rgba;
     int width = 0;
     int height = 0;
-    if (!gl) {
-        LARCH_LOGW("copyTexSubImage2DToCurrentTexture: no WebGL context to copy into");
-        return;
-    }
-    if (!readPicture(rgba, width, height)) return;
+    WebGLRenderingContextBase* gl = pictureForCopy("copyTexSubImage2DToCurrentTexture", rgba, width, height);
+    if (!gl) return;
     gl->texSubImage2DWithRGBA(static_cast<GLenum>(target), level, xoffset, yoffset, GL_RGBA, GL_UNSIGNED_BYTE, width,
                               height, rgba);
 }

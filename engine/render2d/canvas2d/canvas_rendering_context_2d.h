@@ -26,6 +26,8 @@
 
 namespace larch {
 
+class WebGLRenderingContextBase;
+
 class Image;
 class WebGLTexture;
 
@@ -154,6 +156,9 @@ public:
 private:
     // The current engine's primary GL context, or null.
     static GLContext* primaryGLContext();
+    // The WebGL context a copy of this canvas goes into, with the canvas's picture read for it;
+    // null (logged as `caller`'s) when there is no such context or no picture.
+    WebGLRenderingContextBase* pictureForCopy(const char* caller, std::vector<uint8_t>& rgba, int& width, int& height);
     // Premultiplied blending, as every canvas frame is drawn.
     static void useCanvasBlending();
     void attach(GLContext* context);
