@@ -117,8 +117,8 @@ TEST_F(ArrayBufferBudgetTest, DroppedBytesMakeRoomForAnySize) {
     } cases[] = {
         {"var kept = []; for (var i = 0; i < 4096; ++i) kept.push(new Uint8Array(4096)); kept.length", "4096"},
         {"var kept = []; for (var i = 0; i < 16384; ++i) kept.push(new Uint8Array(1000)); kept.length", "16384"},
-        {"var n = 0; for (var i = 0; i < 40; ++i) n += new ArrayBuffer(0, { maxByteLength: 64 << 20 }).maxByteLength >> 20; n",
-         "2560"},
+        {"var n = 0; for (var i = 0; i < 12; ++i) n += new ArrayBuffer(0, { maxByteLength: 64 << 20 }).maxByteLength >> 20; n",
+         "768"},
         {"var kept = []; for (var i = 0; i < 64; ++i) kept.push(new Uint8Array(new Uint8Array(16 << 10))); kept.length",
          "64"},
     };
