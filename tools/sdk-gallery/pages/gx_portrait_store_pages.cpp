@@ -2,6 +2,7 @@
 // with the demo's menus: the welfare wheel at rest and mid-spin, and the super wheel with its
 // upright bar.
 #include "tools/sdk-gallery/pages/demo_mall.h"
+#include "tools/sdk-gallery/pages/gift_table_host.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/gx/core/menu_factory.h"
@@ -28,24 +29,12 @@ std::shared_ptr<Page> showPage(Window& window, GalleryContext& context, const st
                                std::function<bool(Page&)> shown) {
     auto host = std::make_shared<PortraitStoreHost>(context);
     context.keep.push_back(host);
-    const Rect bounds = window.bounds();
-    auto game = makeView<View>(bounds);
-    game->setBackgroundColor(Color::hex(0x3D8BFF));
-    window.addSubview(game);
-
     const auto& kit = host->mall.services.kit;
-    const double w = bounds.size.width, h = bounds.size.height;
-    const Rect frame = h / w > 1.7 ? Rect{0, (h - w * 667 / 375) / 2, w, w * 667 / 375}
-                                   : Rect{(w - h * 375 / 667) / 2, 0, h * 375 / 667, h};
-    auto panel = makeView<View>({frame.minX(), frame.minY() + kit.P(42), kit.P(375), kit.P(545)});
-    panel->setBackgroundColor(Color::rgb(255, 248, 232));
-    panel->setCornerRadius(kit.P(12));
-    window.addSubview(panel);
-
+    View& panel = addMallPanel(window, kit, false);
     auto page = std::make_shared<Page>(host->mall.services);
     page->setFrame({0, kit.P(118), kit.P(375), kit.P(440)});
     page->contentView().setFrame({0, 0, kit.P(375), kit.P(440)});
-    panel->addSubview(page);
+    panel.addSubview(page);
     if (auto model = gx::makeMenuModel(menuId, host->mall.data("/newmenu/index?menu_id=" + menuId)))
         host->menus[menuId] = std::move(*model);
     page->binDataWithEvent(menuId, host->menus, 0);
