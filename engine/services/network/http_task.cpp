@@ -50,7 +50,7 @@ void TaskEventRelay::onFinalEvent(HttpTask& task, int result) {
 }
 
 HttpTask::HttpTask(std::unique_ptr<RequestInfo> request, std::unique_ptr<TaskEventRelay> relay, ByteBudget& inFlight)
-    : request_(std::move(request)), relay_(std::move(relay)), inFlightHold_(*inFlight.tryTake(0)) {
+    : request_(std::move(request)), relay_(std::move(relay)), inFlightHold_(inFlight.share()) {
     id_ = taskIds().add(this);
     if (!request_->targetPath.empty()) localPath_ = request_->targetPath;
 }
