@@ -188,7 +188,7 @@ void Network::postTaskComplete(int taskId, int result, AsyncTaskSystem::Completi
             if (!network) return;
             if (HttpTask* task = (*network)->findTask(taskId)) (*network)->onTaskComplete(result, *task);
         },
-        std::move(transferHold));
+        std::move(transferHold), result == kResultTimedOut);
 }
 
 void Network::abortTask(int id) {

@@ -60,6 +60,7 @@ public:
     // From the transfer side (any thread): run a call on the task's listener, or the task's
     // completion, at the next main-thread completion pump while the task still exists.
     void postToListener(int taskId, std::function<void(IUrlTaskCallback&)> call);
+    // A time-out is posted as decided by real time: a host's frame that waits for downloads runs.
     void postTaskComplete(int taskId, int result, AsyncTaskSystem::CompletionHold transferHold = {});
     // Ends a synchronous wait for the task.
     void wakeSyncWaiter(HttpTask& task);

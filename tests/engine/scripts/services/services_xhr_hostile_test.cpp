@@ -1,12 +1,16 @@
 // XMLHttpRequest against servers that mean harm, in a player whose frames wait for the page's
 // downloads as the headless hosts' do: a hundred endless bodies at once after a shared download of
-// one failed.
+// one failed, a time limit running out while another download drips, and a download that drips
+// for good.
 #include "tests/engine/scripts/services/services_test_support.h"
 
+#include <atomic>
 #include <string>
 
 namespace larch::playertest {
 namespace {
+
+using std::chrono::milliseconds;
 
 class XhrHostileTest : public WebServicesFixture {
 protected:
@@ -25,7 +29,26 @@ protected:
                 return sink.write(piece.data(), piece.size());
             });
         });
+        // A byte every 50 ms until the test lets it go, or for the "bytes" asked for (a minute's worth
+        // when none are).
+        s.Get(R"(/game/drip/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
+            ++drips;
+            const int bytes = request.has_param("bytes") ? std::stoi(request.get_param_value("bytes")) : 1200;
+            response.set_chunked_content_provider("text/plain", [this, bytes, sent = 0](size_t, httplib::DataSink& sink) mutable {
+                std::this_thread::sleep_for(milliseconds(50));
+                if (!stopDrips && ++sent <= bytes && sink.write("d", 1)) return true;
+                --drips;
+                return false;
+            });
+        });
     }
+    void TearDown() override {
+        stopDrips = true;
+        WebServicesFixture::TearDown();
+    }
+
+    std::atomic<int> drips{0};
+    std::atomic<bool> stopDrips{false};
 };
 
 // A hundred reads of one endless body share its download, which alone may pass the cap of the bytes
@@ -55,6 +78,33 @@ for (var j = 0; j < 100; ++j) get('endless/shared', function () { if (++joined =
     EXPECT_EQ(js("floodErrors"), "100");
     EXPECT_EQ(context().network->pendingCount(), 0u);
     EXPECT_EQ(context().network->inFlightBytes(), 0u);
+}
+
+// The frames wait for the downloads in flight, yet a request's time limit is real time: its
+// time-out reaches the page while another download still drips (20 s), not when that one ends.
+TEST_F(XhrHostileTest, ATimeLimitRunsOutWhileAnotherDownloadDrips) {
+    environment.frameWaitForDownloads = std::chrono::seconds(60);
+    startWeb();
+    js("var heard = [];"
+       "var slow = new XMLHttpRequest(); slow.open('GET', 'drip/long?bytes=400'); slow.send();"
+       "var timed = new XMLHttpRequest(); timed.open('GET', 'drip/timed'); timed.timeout = 300;"
+       "timed.ontimeout = function () { heard.push(slow.readyState < 4 ? 'timeout, the other unfinished' : 'timeout'); };"
+       "timed.send();");
+    ASSERT_TRUE(framesUntil("heard.length > 0"));
+    EXPECT_EQ(js("heard.join()"), "timeout, the other unfinished");
+    EXPECT_GE(drips, 1) << "the server still drips the other download";
+}
+
+// A download that drips for good holds the frames for the host's limit, not for ever: the page's
+// second of frames passes while it still drips.
+TEST_F(XhrHostileTest, ADownloadDrippingForGoodHoldsTheFramesOnlyForTheLimit) {
+    environment.frameWaitForDownloads = std::chrono::seconds(1);
+    startWeb();
+    js("var ticked = false, drip = new XMLHttpRequest(); drip.open('GET', 'drip/forever'); drip.send();"
+       "setTimeout(function () { ticked = true; }, 1000);");
+    ASSERT_TRUE(framesUntil("ticked"));
+    EXPECT_EQ(drips, 1) << "the download still drips";
+    EXPECT_EQ(js("drip.readyState < 4"), "true");
 }
 
 }  // namespace
