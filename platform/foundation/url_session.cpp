@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 namespace url_session_internal {
@@ -65,6 +66,9 @@ struct Transfer {
     std::string failure;  // set when the delegate or a limit ended the transfer
     SteadyClock::time_point lastActivity;
     SteadyClock::duration timeout{};
+    SteadyClock::time_point started;
+    // Counted in the options' sharedActive.
+    bool shared = false;
 };
 
 size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
@@ -242,6 +246,8 @@ struct UrlSession::Impl {
     bool stopping = false;
     TaskId nextId = 1;
     std::atomic<size_t> active{0};
+    // This session's tasks counted in options.sharedActive.
+    std::atomic<size_t> sharedHeld{0};
     std::unordered_map<TaskId, std::unique_ptr<Transfer>> running;
     std::thread thread;
 
@@ -249,6 +255,8 @@ struct UrlSession::Impl {
     void complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message);
     void finish(TaskId id, UrlTaskError error, std::string_view message);
     void replayCached(std::unique_ptr<Transfer> transfer);
+    // Takes a task counted in options.sharedActive (`shared`) out of the count.
+    void leaveShared(bool& shared);
     void loop();
 };
 
@@ -294,13 +302,21 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     return true;
 }
 
+void UrlSession::Impl::leaveShared(bool& shared) {
+    if (!shared) return;
+    shared = false;
+    sharedHeld.fetch_sub(1);
+    options.sharedActive->fetch_sub(1);
+}
+
 void UrlSession::Impl::complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message) {
     if (transfer->easy) curl_multi_remove_handle(multi.get(), transfer->easy.get());
     const std::shared_ptr<UrlTaskDelegate> delegate = std::move(transfer->delegate);
+    bool shared = std::exchange(transfer->shared, false);
     transfer.reset();
     delegate->onComplete(error, message);
     active.fetch_sub(1);
-    if (options.sharedActive) options.sharedActive->fetch_sub(1);
+    leaveShared(shared);
 }
 
 void UrlSession::Impl::replayCached(std::unique_ptr<Transfer> transfer) {
@@ -369,6 +385,7 @@ void UrlSession::Impl::loop() {
         auto wait = std::chrono::milliseconds(20);
         std::vector<TaskId> stalled;
         for (const auto& [id, transfer] : running) {
+            if (now - transfer->started >= options.sharedActiveFor) leaveShared(transfer->shared);
             const auto idle = now - transfer->lastActivity;
             if (idle >= transfer->timeout) {
                 stalled.push_back(id);
@@ -404,7 +421,7 @@ UrlSession::~UrlSession() {
     }
     if (impl_->multi) curl_multi_wakeup(impl_->multi.get());
     if (impl_->thread.joinable()) impl_->thread.join();
-    if (impl_->options.sharedActive) impl_->options.sharedActive->fetch_sub(impl_->active.load());
+    if (impl_->options.sharedActive) impl_->options.sharedActive->fetch_sub(impl_->sharedHeld.load());
 }
 
 UrlSession::TaskId UrlSession::start(UrlRequest request, std::shared_ptr<UrlTaskDelegate> delegate) {
@@ -422,15 +439,20 @@ UrlSession::TaskId UrlSession::start(UrlRequest request, std::shared_ptr<UrlTask
     transfer->request = std::move(request);
     transfer->delegate = std::move(delegate);
     transfer->options = &impl_->options;
+    transfer->started = SteadyClock::now();
     TaskId id = 0;
     {
         std::lock_guard lock(impl_->mutex);
         if (impl_->stopping) return 0;
         id = impl_->nextId++;
         transfer->id = id;
+        if (impl_->options.sharedActive) {
+            transfer->shared = true;
+            impl_->sharedHeld.fetch_add(1);
+            impl_->options.sharedActive->fetch_add(1);
+        }
         impl_->starts.push_back(std::move(transfer));
         impl_->active.fetch_add(1);
-        if (impl_->options.sharedActive) impl_->options.sharedActive->fetch_add(1);
     }
     curl_multi_wakeup(impl_->multi.get());
     return id;
