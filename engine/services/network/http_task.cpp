@@ -57,8 +57,16 @@ HttpTask::HttpTask(std::unique_ptr<RequestInfo> request, std::unique_ptr<TaskEve
 
 HttpTask::~HttpTask() {
     if (transfer_) transfer_->detach();
+    // A response cut off by a stop or a shutdown leaves no body file behind; once detached, no
+    // callback writes to it any more.
+    if (file_) {
+        file_.reset();
+        IOSPlatform::removeFile(tempPath_);
+    }
     taskIds().remove(id_);
 }
+
+const HttpTask* HttpTask::find(int id) { return taskIds().get<HttpTask>(id); }
 
 void HttpTask::addConditionalHeaders(const std::string& bodyPath) {
     if (!request_->targetPath.empty()) return;
@@ -76,7 +84,7 @@ void HttpTask::prepare(std::shared_ptr<HttpTransfer> transfer) {
     fileFailed_ = false;
     if (isFileKind() && !localPath_.empty()) {
         // One file per task: another download of the URL at the same time writes its own.
-        tempPath_ = localPath_ + "#temp" + std::to_string(id_);
+        tempPath_ = tempPathFor(localPath_, id_);
         if (IOSPlatform::makeParentDirectories(tempPath_)) file_ = openFile(tempPath_.c_str(), "wb");
         if (!file_) {
             LARCH_LOGE("Could not create file: %s", tempPath_.c_str());

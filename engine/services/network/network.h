@@ -37,7 +37,8 @@ public:
     Network(const Network&) = delete;
     Network& operator=(const Network&) = delete;
 
-    // Reads the option "preloadPath" and starts the request queue.
+    // Reads the option "preloadPath", removes the response files that downloads of an earlier run
+    // left unfinished and starts the request queue.
     void init();
     void pause();
     void resume();
