@@ -144,6 +144,30 @@ int onTransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t sendTotal,
     return 0;
 }
 
+// libcurl's callbacks with the delegate calls inside them: what a delegate throws fails its own
+// transfer rather than cross libcurl's frames or end the network thread.
+void noteThrown(void* user) noexcept { static_cast<Transfer*>(user)->failure = "delegate threw"; }
+
+template <size_t (*Callback)(char*, size_t, size_t, void*)>
+size_t guarded(char* buffer, size_t size, size_t count, void* user) noexcept {
+    try {
+        return Callback(buffer, size, count, user);
+    } catch (...) {
+        noteThrown(user);
+        return 0;
+    }
+}
+
+int guardedProgress(void* user, curl_off_t receiveTotal, curl_off_t received, curl_off_t sendTotal,
+                    curl_off_t sentNow) noexcept {
+    try {
+        return onTransferProgress(user, receiveTotal, received, sendTotal, sentNow);
+    } catch (...) {
+        noteThrown(user);
+        return 1;
+    }
+}
+
 bool attachForm(Transfer& transfer) {
     CURL* easy = transfer.easy.get();
     transfer.mime.reset(curl_mime_init(easy));
@@ -156,7 +180,7 @@ bool attachForm(Transfer& transfer) {
         if (set != CURLE_OK) return false;
     }
     curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer.mime.get());
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onTransferProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, guardedProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     return true;
@@ -275,9 +299,9 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     const double seconds = std::clamp(request.timeoutSeconds, 0.001, 86400.0 * 365);
     transfer.timeout = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(seconds * 1000));
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, guarded<onHeaderLine>);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, guarded<onBody>);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     if (request.method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
@@ -314,7 +338,11 @@ void UrlSession::Impl::complete(std::unique_ptr<Transfer> transfer, UrlTaskError
     const std::shared_ptr<UrlTaskDelegate> delegate = std::move(transfer->delegate);
     bool shared = std::exchange(transfer->shared, false);
     transfer.reset();
-    delegate->onComplete(error, message);
+    try {
+        delegate->onComplete(error, message);
+    } catch (...) {
+        // The delegate loses its own end; the thread and the other transfers go on.
+    }
     active.fetch_sub(1);
     leaveShared(shared);
 }
@@ -322,8 +350,13 @@ void UrlSession::Impl::complete(std::unique_ptr<Transfer> transfer, UrlTaskError
 void UrlSession::Impl::replayCached(std::unique_ptr<Transfer> transfer) {
     const CachedResponse& response = *transfer->cached;
     UrlTaskDelegate& delegate = *transfer->delegate;
-    const bool taken = delegate.onResponse(response.status, response.headers, static_cast<int64_t>(response.body.size())) &&
-                       (response.body.empty() || delegate.onData(response.body));
+    bool taken = false;
+    try {
+        taken = delegate.onResponse(response.status, response.headers, static_cast<int64_t>(response.body.size())) &&
+                (response.body.empty() || delegate.onData(response.body));
+    } catch (...) {
+        taken = false;
+    }
     complete(std::move(transfer), taken ? UrlTaskError::None : UrlTaskError::Failed, taken ? "" : "refused by the delegate");
 }
 
@@ -371,7 +404,11 @@ void UrlSession::Impl::loop() {
             const CURLcode code = message->data.result;
             long osErrno = 0;
             curl_easy_getinfo(message->easy_handle, CURLINFO_OS_ERRNO, &osErrno);
-            transfer->delegate->onTransportResult(code);
+            try {
+                transfer->delegate->onTransportResult(code);
+            } catch (...) {
+                noteThrown(transfer);
+            }
             if (!transfer->failure.empty()) {
                 const std::string why = transfer->failure;
                 finish(transfer->id, UrlTaskError::Failed, why);

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace platform {
@@ -169,6 +170,29 @@ TEST_F(UrlSessionTest, RefusedConnectionFails) {
     const auto result = run(session, requestFor(url));
     EXPECT_EQ(result->error, UrlTaskError::CannotConnect);
     EXPECT_EQ(result->responses, 0);
+}
+
+// What a delegate throws, at its data or at its end, stays with its own transfer: the network thread
+// lives on and serves the next one.
+TEST_F(UrlSessionTest, ADelegateThatThrowsLosesOnlyItsOwnTransfer) {
+    struct ThrowsAtData : RecordingDelegate {
+        bool onData(std::span<const uint8_t>) override { throw std::runtime_error("no room for the body"); }
+    };
+    struct ThrowsAtEnd : RecordingDelegate {
+        void onComplete(UrlTaskError e, std::string_view message) override {
+            RecordingDelegate::onComplete(e, message);
+            throw std::runtime_error("no room for the end");
+        }
+    };
+    UrlSession session;
+    const std::shared_ptr<RecordingDelegate> throwing[] = {std::make_shared<ThrowsAtData>(), std::make_shared<ThrowsAtEnd>()};
+    for (const auto& delegate : throwing) {
+        session.start(requestFor(http.url("/hello")), delegate);
+        delegate->waitDone();
+    }
+    EXPECT_EQ(throwing[0]->error, UrlTaskError::Failed);
+    EXPECT_EQ(throwing[1]->error, UrlTaskError::None);
+    EXPECT_EQ(run(session, requestFor(http.url("/hello")))->body, "hello body");
 }
 
 TEST(UrlSession, StalledResponseTimesOut) {

@@ -1,7 +1,7 @@
 // XMLHttpRequest against servers that mean harm, in a player whose frames wait for the page's
 // downloads as the headless hosts' do: a hundred endless bodies at once after a shared download of
-// one failed, a time limit running out while another download drips, and a download that drips
-// for good.
+// one failed, a handler that throws among requests sharing a download, a time limit running out
+// while another download drips, and a download that drips for good.
 #include "tests/engine/scripts/services/services_test_support.h"
 
 #include <atomic>
@@ -78,6 +78,20 @@ for (var j = 0; j < 100; ++j) get('endless/shared', function () { if (++joined =
     EXPECT_EQ(js("floodErrors"), "100");
     EXPECT_EQ(context().network->pendingCount(), 0u);
     EXPECT_EQ(context().network->inFlightBytes(), 0u);
+}
+
+// Requests that share a failed download each hear their failure, whatever another one's handler
+// throws.
+TEST_F(XhrHostileTest, AHandlerThatThrowsKeepsNoSharingRequestFromItsEnd) {
+    startWeb();
+    js("var ends = [];"
+       "for (var i = 0; i < 3; ++i) {"
+       "  var xhr = new XMLHttpRequest(); xhr.open('GET', 'http://127.0.0.1:1/refused');"
+       "  xhr.onerror = (function (n) { return function () { ends.push(n); throw new Error('error handler'); }; })(i);"
+       "  xhr.send();"
+       "}");
+    ASSERT_TRUE(framesUntil("ends.length === 3")) << js("ends.join()");
+    EXPECT_EQ(js("ends.join()"), "0,1,2");
 }
 
 // The frames wait for the downloads in flight, yet a request's time limit is real time: its
