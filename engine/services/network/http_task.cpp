@@ -229,6 +229,12 @@ void HttpTask::onComplete(int outcome, int64_t expectedTotal) {
     } else if (isFileKind() && !tempPath_.empty()) {
         IOSPlatform::removeFile(tempPath_);
     }
+    // The bytes are in their file, or gone, or a body never handed on: no longer in flight, even
+    // while the listener hears the end (and starts other requests).
+    if (isFileKind() || result != kResultDone) {
+        std::vector<uint8_t>().swap(body_);
+        inFlightHold_.giveBack();
+    }
     result_ = result;
     relay_->onFinalEvent(*this, result);
 }

@@ -20,11 +20,14 @@ protected:
         // A handler thread for every body of the flood at once.
         s.new_task_queue = [] { return new httplib::ThreadPool(128); };
         // As fast as the client takes it and without end, until the server gives up on the
-        // connection past the most the requests in flight may hold together.
-        s.Get(R"(/game/endless/(\w+))", [](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("application/octet-stream", [sent = uint64_t{0}](size_t, httplib::DataSink& sink) mutable {
+        // connection past the "mib" asked for, or past the most the requests in flight may hold
+        // together when none are.
+        s.Get(R"(/game/endless/(\w+))", [](const httplib::Request& request, httplib::Response& response) {
+            const uint64_t most = request.has_param("mib") ? std::stoull(request.get_param_value("mib")) << 20
+                                                           : Network::kInFlightLimit + (16 << 20);
+            response.set_chunked_content_provider("application/octet-stream", [most, sent = uint64_t{0}](size_t, httplib::DataSink& sink) mutable {
                 static const std::string piece(256 * 1024, 'e');
-                if (sent > Network::kInFlightLimit + 16 * 1024 * 1024) return false;
+                if (sent >= most) return false;
                 sent += piece.size();
                 return sink.write(piece.data(), piece.size());
             });
@@ -52,13 +55,18 @@ protected:
 };
 
 // A hundred reads of one endless body share its download, which alone may pass the cap of the bytes
-// in flight before the server drops it; when they have all failed, the page asks for a hundred other
-// endless bodies at once. Each request ends, with its error, and the process lives.
+// in flight before the server drops it; when they have all failed, the page reads a small body at
+// once, which the failed download's bytes no longer stand in the way of, and asks for a hundred other
+// endless bodies at once (the server gives up on each after 6 MiB, so that together they pass the
+// cap). Each request ends, with its error, and the process lives.
 TEST_F(XhrHostileTest, AHundredEndlessBodiesAfterASharedOneFailedEachEnd) {
+    http.server().Get("/game/small.txt", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("small", "text/plain");
+    });
     environment.frameWaitForDownloads = std::chrono::seconds(5);
     startWeb();
     js(R"JS(
-var joined = 0, flood = 0, floodErrors = 0;
+var joined = 0, flood = 0, floodErrors = 0, small = '';
 function get(url, ended) {
   var xhr = new XMLHttpRequest();
   xhr.open('GET', url);
@@ -68,13 +76,18 @@ function get(url, ended) {
   xhr.send();
 }
 function startFlood() {
-  for (var i = 0; i < 100; ++i) get('endless/f' + i, function (failed) { ++flood; if (failed) ++floodErrors; });
+  var now = new XMLHttpRequest();
+  now.open('GET', 'small.txt', false);
+  now.send();
+  small = now.status + ' ' + now.responseText;
+  for (var i = 0; i < 100; ++i) get('endless/f' + i + '?mib=6', function (failed) { ++flood; if (failed) ++floodErrors; });
 }
 for (var j = 0; j < 100; ++j) get('endless/shared', function () { if (++joined === 100) startFlood(); });
 )JS");
     ASSERT_TRUE(testing::pumpUntil([this] { runFrames(1); }, [this] { return js("flood === 100") == "true"; },
                                    4 * testing::kPumpTimeout))
         << js("joined + ' shared, ' + flood + ' of the flood ended'");
+    EXPECT_EQ(js("small"), "200 small");
     EXPECT_EQ(js("floodErrors"), "100");
     EXPECT_EQ(context().network->pendingCount(), 0u);
     EXPECT_EQ(context().network->inFlightBytes(), 0u);
