@@ -66,7 +66,7 @@ HttpTask::~HttpTask() {
     taskIds().remove(id_);
 }
 
-const HttpTask* HttpTask::find(int id) { return taskIds().get<HttpTask>(id); }
+bool HttpTask::isLive(int id) { return taskIds().lookup(id) != nullptr; }
 
 void HttpTask::addConditionalHeaders(const std::string& bodyPath) {
     if (!request_->targetPath.empty()) return;

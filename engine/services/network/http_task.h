@@ -122,8 +122,8 @@ public:
     bool onData(std::span<const uint8_t> bytes, int64_t expectedTotal);
     void onComplete(int outcome, int64_t expectedTotal);
 
-    // The live task of the id, or null (main thread).
-    static const HttpTask* find(int id);
+    // Whether a task of this process has the id (main thread).
+    static bool isLive(int id);
 
     RequestInfo& request() { return *request_; }
     const RequestInfo& request() const { return *request_; }

@@ -45,7 +45,7 @@ void removeStaleTempFiles(const std::string& root) {
         const int id = tempFileTaskId(it->path().filename().native());
         // A task of this process with that id may be writing it (under a path spelt otherwise):
         // it stays, at worst until the next start.
-        if (id == 0 || HttpTask::find(id)) continue;
+        if (id == 0 || HttpTask::isLive(id)) continue;
         std::error_code removeError;
         if (fs::remove(it->path(), removeError)) ++removed;
     }
