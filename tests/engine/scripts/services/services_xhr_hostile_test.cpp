@@ -21,13 +21,19 @@ protected:
         s.new_task_queue = [] { return new httplib::ThreadPool(128); };
         // As fast as the client takes it and without end, until the server gives up on the
         // connection past the "mib" asked for, or past the most the requests in flight may hold
-        // together when none are.
-        s.Get(R"(/game/endless/(\w+))", [](const httplib::Request& request, httplib::Response& response) {
+        // together when none are; with "stall", it sends nothing more past them until the test lets
+        // it go.
+        s.Get(R"(/game/endless/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
             const uint64_t most = request.has_param("mib") ? std::stoull(request.get_param_value("mib")) << 20
                                                            : Network::kInFlightLimit + (16 << 20);
-            response.set_chunked_content_provider("application/octet-stream", [most, sent = uint64_t{0}](size_t, httplib::DataSink& sink) mutable {
+            const bool stall = request.has_param("stall");
+            response.set_chunked_content_provider("application/octet-stream", [this, most, stall, sent = uint64_t{0}](size_t, httplib::DataSink& sink) mutable {
                 static const std::string piece(256 * 1024, 'e');
-                if (sent >= most) return false;
+                if (sent >= most) {
+                    if (!stall || stopDrips) return false;
+                    std::this_thread::sleep_for(milliseconds(10));
+                    return true;
+                }
                 sent += piece.size();
                 return sink.write(piece.data(), piece.size());
             });
@@ -90,6 +96,32 @@ for (var j = 0; j < 100; ++j) get('endless/shared', function () { if (++joined =
     EXPECT_EQ(js("small"), "200 small");
     EXPECT_EQ(js("floodErrors"), "100");
     EXPECT_EQ(context().network->pendingCount(), 0u);
+    EXPECT_EQ(context().network->inFlightBytes(), 0u);
+}
+
+// Requests started while one download alone holds more than the cap of the bytes in flight, some
+// from another one's handler as pages chain them, each end with their error, and so does that
+// download when the server gives up on it.
+TEST_F(XhrHostileTest, RequestsStartedWhileOneDownloadAlonePassesTheCapEnd) {
+    startWeb();
+    js("var ends = [];"
+       "function get(name, url, then) {"
+       "  var xhr = new XMLHttpRequest(); xhr.open('GET', url); xhr.responseType = 'arraybuffer';"
+       "  xhr.onload = function () { ends.push(name + ' ' + xhr.status); if (then) then(); };"
+       "  xhr.onerror = function () { ends.push(name + ' error'); if (then) then(); };"
+       "  xhr.send();"
+       "}"
+       "get('alone', 'endless/alone?mib=300&stall=1');");
+    ASSERT_TRUE(testing::pumpUntil([this] { runFrames(1); },
+                                   [this] { return context().network->inFlightBytes() > Network::kInFlightLimit; }));
+    js("get('first', 'endless/first?mib=1', function () {"
+       "  for (var i = 0; i < 20; ++i) get('chained', 'endless/chained' + i + '?mib=1');"
+       "});");
+    ASSERT_TRUE(framesUntil("ends.length === 21")) << js("ends.join()");
+    stopDrips = true;
+    ASSERT_TRUE(framesUntil("ends.length === 22")) << js("ends.join()");
+    EXPECT_EQ(js("ends.filter(function (e) { return /error$/.test(e); }).length"), "22") << js("ends.join()");
+    EXPECT_EQ(js("ends[0] + ', ' + ends[21]"), "first error, alone error");
     EXPECT_EQ(context().network->inFlightBytes(), 0u);
 }
 
