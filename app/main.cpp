@@ -250,7 +250,7 @@ bool appAct(platform::ui::WindowStack& windows, const ScriptStep& step) {
 }
 
 // Turns the loop without moving its clock until none of the app's transfers runs, or for `limit`
-// of real time at most (a server that never answers lets the clock go on, a frame per limit).
+// of real time at most (a transfer leaves the count once it has run for that limit).
 void appWaitForTransfers(platform::RunLoop& loop, const std::atomic<size_t>& running,
                          std::chrono::steady_clock::duration limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -418,11 +418,13 @@ int main(int argc, char** argv) {
     platform::ui::Application application(loop, notifications, opener, screen);
     application.setDeclaredOrientations(declaredOrientations);
     // Every transfer of the app's own sessions (its services', the props mall's and the account
-    // SDK's) while it runs.
+    // SDK's) while it runs, for the headless wait's limit at most.
     const auto transfers = std::make_shared<std::atomic<size_t>>(0);
+    constexpr std::chrono::seconds kHeadlessWait{5};
     platform::ui::AppServicesSettings serviceSettings;
     serviceSettings.folders = folders;
     serviceSettings.session.sharedActive = transfers;
+    serviceSettings.session.sharedActiveFor = kHeadlessWait;
     serviceSettings.exit = [&exitStatus, &loop](int status) {
         exitStatus = status;
         loop.stop();
@@ -442,7 +444,7 @@ int main(int argc, char** argv) {
                               {"CFBundleShortVersionString", "1.0.0"},
                               {"CFBundleVersion", "1"}};
     // On the virtual clock a frame waits for the page's downloads, so every run shows the same frames.
-    if (!window) environment.frameWaitForDownloads = std::chrono::seconds(5);
+    if (!window) environment.frameWaitForDownloads = kHeadlessWait;
 
     app::DeviceInfoSource device = app::deviceInfoSourceFor(settings.deviceName, settings.model, environment.bundleInfo);
     const std::string documents = folders.documents();
@@ -453,7 +455,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path mallBundle =
         mallArt && *mallArt ? std::filesystem::path(mallArt) : std::filesystem::path(folders.bundle()) / "GXFUNSDK.bundle";
     if (mallSettings.gameId.empty()) mallSettings.gameId = app::ZEDazuzuzeZuziriro::kGameId;
-    platform::UrlSession mallSession(platform::UrlSession::Options{.sharedActive = transfers});
+    platform::UrlSession mallSession(platform::UrlSession::Options{.sharedActive = transfers, .sharedActiveFor = kHeadlessWait});
     platform::UrlFetcher mallFetcher(mallSession, loop);
     const gx::ShowError showError = gx::hudErrors(services->hud());
     gx::NetworkManager mallNet(mallFetcher, showError, gx::RequestIdentity{mallSettings.gameId, "org.larch.app", settings.deviceName});
@@ -473,7 +475,10 @@ int main(int argc, char** argv) {
     std::optional<hv::HolvetHost> holvetHost =
         app::accountSdkHost(*services, settings, folders.bundle(), paymentApp, holvetLog, &hostProblem);
     if (!hostProblem.empty()) std::fprintf(stderr, "larch-app: %s\n", hostProblem.c_str());
-    if (holvetHost) holvetHost->session.sharedActive = transfers;
+    if (holvetHost) {
+        holvetHost->session.sharedActive = transfers;
+        holvetHost->session.sharedActiveFor = kHeadlessWait;
+    }
     std::unique_ptr<hv::HolvetSDK> holvet = hv::makeHolvetSDK(backend ? backend : "stand-in", holvetLog,
                                                               script ? script : "", holvetHost ? &*holvetHost : nullptr);
     if (!holvet) {

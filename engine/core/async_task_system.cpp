@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <pthread.h>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -46,9 +47,19 @@ struct AsyncCompletionQueue {
     std::mutex lock;
     bool accepting = false;
     std::vector<std::function<void()>> items;
-    size_t held = 0;  // CompletionHolds not yet let go
+    // When each CompletionHold not yet let go was taken.
+    std::multiset<std::chrono::steady_clock::time_point> holds;
+    // A result that real time decided is among the items.
+    bool realTimeQueued = false;
     std::condition_variable settled;
 };
+
+// Lets go of the hold taken at `since`; under the queue's lock.
+void letGo(AsyncCompletionQueue& queue, std::chrono::steady_clock::time_point since) {
+    const auto found = queue.holds.find(since);
+    if (found != queue.holds.end()) queue.holds.erase(found);
+    queue.settled.notify_all();
+}
 
 AsyncCompletionQueue& asyncCompletions() {
     static AsyncCompletionQueue queue;
@@ -97,6 +108,7 @@ void destroyAsyncPool(std::unique_ptr<AsyncPool> pool) {
         std::lock_guard guard(queue.lock);
         queue.accepting = false;
         discarded.swap(queue.items);
+        queue.realTimeQueued = false;
     }
     for (auto& worker : pool->workers) {
         std::deque<std::function<void()>> work;
@@ -180,6 +192,7 @@ void AsyncTaskSystem::update(double) {
             std::lock_guard guard(queue.lock);
             if (queue.items.empty()) return;
             batch.swap(queue.items);
+            queue.realTimeQueued = false;
         }
         for (auto& fn : batch) fn();
         batch.clear();
@@ -228,36 +241,45 @@ void AsyncTaskSystem::postToMainThread(std::function<void()> fn) {
     // fn is destroyed here, outside the lock.
 }
 
-void AsyncTaskSystem::postToMainThread(std::function<void()> fn, CompletionHold hold) {
-    if (!hold) {
+void AsyncTaskSystem::postToMainThread(std::function<void()> fn, CompletionHold hold, bool realTime) {
+    if (!hold && !realTime) {
         postToMainThread(std::move(fn));
         return;
     }
     auto& queue = asyncCompletions();
     {
         std::lock_guard guard(queue.lock);
-        if (queue.accepting && fn) queue.items.push_back(std::move(fn));
-        hold.held_ = false;
-        if (--queue.held == 0) queue.settled.notify_all();
+        if (queue.accepting && fn) {
+            queue.items.push_back(std::move(fn));
+            if (realTime) queue.realTimeQueued = true;
+        }
+        if (hold.held_) {
+            hold.held_ = false;
+            letGo(queue, hold.since_);
+        }
+        if (realTime) queue.settled.notify_all();
     }
     // A dropped fn is destroyed here, outside the lock.
 }
 
 AsyncTaskSystem::CompletionHold AsyncTaskSystem::holdCompletion() {
     auto& queue = asyncCompletions();
-    std::lock_guard guard(queue.lock);
-    ++queue.held;
     CompletionHold hold;
+    hold.since_ = std::chrono::steady_clock::now();
+    std::lock_guard guard(queue.lock);
+    queue.holds.insert(hold.since_);
     hold.held_ = true;
     return hold;
 }
 
-AsyncTaskSystem::CompletionHold::CompletionHold(CompletionHold&& other) noexcept : held_(std::exchange(other.held_, false)) {}
+AsyncTaskSystem::CompletionHold::CompletionHold(CompletionHold&& other) noexcept
+    : held_(std::exchange(other.held_, false)), since_(other.since_) {}
 
 AsyncTaskSystem::CompletionHold& AsyncTaskSystem::CompletionHold::operator=(CompletionHold&& other) noexcept {
     if (this != &other) {
         release();
         held_ = std::exchange(other.held_, false);
+        since_ = other.since_;
     }
     return *this;
 }
@@ -267,19 +289,26 @@ void AsyncTaskSystem::CompletionHold::release() {
     held_ = false;
     auto& queue = asyncCompletions();
     std::lock_guard guard(queue.lock);
-    if (--queue.held == 0) queue.settled.notify_all();
+    letGo(queue, since_);
 }
 
-bool AsyncTaskSystem::waitForHeldCompletions(std::chrono::steady_clock::time_point deadline) {
+bool AsyncTaskSystem::waitForHeldCompletions(std::chrono::steady_clock::duration limit) {
     auto& queue = asyncCompletions();
     std::unique_lock guard(queue.lock);
-    return queue.settled.wait_until(guard, deadline, [&queue] { return queue.held == 0; });
+    for (;;) {
+        if (queue.holds.empty()) return true;
+        if (queue.realTimeQueued) return false;
+        // The hold taken last is the last to reach the limit.
+        const auto until = *queue.holds.rbegin() + limit;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        queue.settled.wait_until(guard, until);
+    }
 }
 
 size_t AsyncTaskSystem::heldCompletions() {
     auto& queue = asyncCompletions();
     std::lock_guard guard(queue.lock);
-    return queue.held;
+    return queue.holds.size();
 }
 
 size_t AsyncTaskSystem::workerCount() {

@@ -29,6 +29,7 @@ public:
     private:
         friend class AsyncTaskSystem;
         bool held_ = false;
+        std::chrono::steady_clock::time_point since_;
     };
 
     // Microseconds on a monotonic clock; the pump measures its budget with it.
@@ -60,12 +61,15 @@ public:
     // ignored; while no pool exists the callable is dropped (and destroyed) with a DEBUG line.
     static void postToMainThread(std::function<void()> fn);
     // Posts fn and lets the hold go in one step, so that a waiter sees either the hold or the result.
-    static void postToMainThread(std::function<void()> fn, CompletionHold hold);
+    // A result that real time decided (a time limit ran out) ends a waiter's wait at once.
+    static void postToMainThread(std::function<void()> fn, CompletionHold hold, bool realTime = false);
     static CompletionHold holdCompletion();
-    // Main thread: waits until no completion is held or the steady clock reaches the deadline.
-    // True when none is held. A host on a virtual clock calls it before a frame, so that the frame
-    // a download lands on does not depend on how fast the network answers.
-    static bool waitForHeldCompletions(std::chrono::steady_clock::time_point deadline);
+    // Main thread: waits until no completion is held but those held for `limit` already, or until a
+    // result that real time decided waits in the queue. True when none is held at all. A host on a
+    // virtual clock calls it before a frame, so that the frame a download lands on does not depend
+    // on how fast the network answers, while work that outlasts the limit holds no frame but its
+    // first ones.
+    static bool waitForHeldCompletions(std::chrono::steady_clock::duration limit);
     static size_t heldCompletions();
 
     // Number of workers of the current pool, 0 without a pool.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 namespace url_session_internal {
@@ -65,6 +66,9 @@ struct Transfer {
     std::string failure;  // set when the delegate or a limit ended the transfer
     SteadyClock::time_point lastActivity;
     SteadyClock::duration timeout{};
+    SteadyClock::time_point started;
+    // Counted in the options' sharedActive.
+    bool shared = false;
 };
 
 size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
@@ -140,6 +144,30 @@ int onTransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t sendTotal,
     return 0;
 }
 
+// libcurl's callbacks with the delegate calls inside them: what a delegate throws fails its own
+// transfer rather than cross libcurl's frames or end the network thread.
+void noteThrown(void* user) noexcept { static_cast<Transfer*>(user)->failure = "delegate threw"; }
+
+template <size_t (*Callback)(char*, size_t, size_t, void*)>
+size_t guarded(char* buffer, size_t size, size_t count, void* user) noexcept {
+    try {
+        return Callback(buffer, size, count, user);
+    } catch (...) {
+        noteThrown(user);
+        return 0;
+    }
+}
+
+int guardedProgress(void* user, curl_off_t receiveTotal, curl_off_t received, curl_off_t sendTotal,
+                    curl_off_t sentNow) noexcept {
+    try {
+        return onTransferProgress(user, receiveTotal, received, sendTotal, sentNow);
+    } catch (...) {
+        noteThrown(user);
+        return 1;
+    }
+}
+
 bool attachForm(Transfer& transfer) {
     CURL* easy = transfer.easy.get();
     transfer.mime.reset(curl_mime_init(easy));
@@ -152,7 +180,7 @@ bool attachForm(Transfer& transfer) {
         if (set != CURLE_OK) return false;
     }
     curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer.mime.get());
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onTransferProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, guardedProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     return true;
@@ -242,6 +270,8 @@ struct UrlSession::Impl {
     bool stopping = false;
     TaskId nextId = 1;
     std::atomic<size_t> active{0};
+    // This session's tasks counted in options.sharedActive.
+    std::atomic<size_t> sharedHeld{0};
     std::unordered_map<TaskId, std::unique_ptr<Transfer>> running;
     std::thread thread;
 
@@ -249,6 +279,8 @@ struct UrlSession::Impl {
     void complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message);
     void finish(TaskId id, UrlTaskError error, std::string_view message);
     void replayCached(std::unique_ptr<Transfer> transfer);
+    // Takes a task counted in options.sharedActive (`shared`) out of the count.
+    void leaveShared(bool& shared);
     void loop();
 };
 
@@ -267,9 +299,9 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     const double seconds = std::clamp(request.timeoutSeconds, 0.001, 86400.0 * 365);
     transfer.timeout = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(seconds * 1000));
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, guarded<onHeaderLine>);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, guarded<onBody>);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     if (request.method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
@@ -294,20 +326,37 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     return true;
 }
 
+void UrlSession::Impl::leaveShared(bool& shared) {
+    if (!shared) return;
+    shared = false;
+    sharedHeld.fetch_sub(1);
+    options.sharedActive->fetch_sub(1);
+}
+
 void UrlSession::Impl::complete(std::unique_ptr<Transfer> transfer, UrlTaskError error, std::string_view message) {
     if (transfer->easy) curl_multi_remove_handle(multi.get(), transfer->easy.get());
     const std::shared_ptr<UrlTaskDelegate> delegate = std::move(transfer->delegate);
+    bool shared = std::exchange(transfer->shared, false);
     transfer.reset();
-    delegate->onComplete(error, message);
+    try {
+        delegate->onComplete(error, message);
+    } catch (...) {
+        // The delegate loses its own end; the thread and the other transfers go on.
+    }
     active.fetch_sub(1);
-    if (options.sharedActive) options.sharedActive->fetch_sub(1);
+    leaveShared(shared);
 }
 
 void UrlSession::Impl::replayCached(std::unique_ptr<Transfer> transfer) {
     const CachedResponse& response = *transfer->cached;
     UrlTaskDelegate& delegate = *transfer->delegate;
-    const bool taken = delegate.onResponse(response.status, response.headers, static_cast<int64_t>(response.body.size())) &&
-                       (response.body.empty() || delegate.onData(response.body));
+    bool taken = false;
+    try {
+        taken = delegate.onResponse(response.status, response.headers, static_cast<int64_t>(response.body.size())) &&
+                (response.body.empty() || delegate.onData(response.body));
+    } catch (...) {
+        taken = false;
+    }
     complete(std::move(transfer), taken ? UrlTaskError::None : UrlTaskError::Failed, taken ? "" : "refused by the delegate");
 }
 
@@ -355,7 +404,11 @@ void UrlSession::Impl::loop() {
             const CURLcode code = message->data.result;
             long osErrno = 0;
             curl_easy_getinfo(message->easy_handle, CURLINFO_OS_ERRNO, &osErrno);
-            transfer->delegate->onTransportResult(code);
+            try {
+                transfer->delegate->onTransportResult(code);
+            } catch (...) {
+                noteThrown(transfer);
+            }
             if (!transfer->failure.empty()) {
                 const std::string why = transfer->failure;
                 finish(transfer->id, UrlTaskError::Failed, why);
@@ -369,6 +422,7 @@ void UrlSession::Impl::loop() {
         auto wait = std::chrono::milliseconds(20);
         std::vector<TaskId> stalled;
         for (const auto& [id, transfer] : running) {
+            if (now - transfer->started >= options.sharedActiveFor) leaveShared(transfer->shared);
             const auto idle = now - transfer->lastActivity;
             if (idle >= transfer->timeout) {
                 stalled.push_back(id);
@@ -404,7 +458,7 @@ UrlSession::~UrlSession() {
     }
     if (impl_->multi) curl_multi_wakeup(impl_->multi.get());
     if (impl_->thread.joinable()) impl_->thread.join();
-    if (impl_->options.sharedActive) impl_->options.sharedActive->fetch_sub(impl_->active.load());
+    if (impl_->options.sharedActive) impl_->options.sharedActive->fetch_sub(impl_->sharedHeld.load());
 }
 
 UrlSession::TaskId UrlSession::start(UrlRequest request, std::shared_ptr<UrlTaskDelegate> delegate) {
@@ -422,15 +476,20 @@ UrlSession::TaskId UrlSession::start(UrlRequest request, std::shared_ptr<UrlTask
     transfer->request = std::move(request);
     transfer->delegate = std::move(delegate);
     transfer->options = &impl_->options;
+    transfer->started = SteadyClock::now();
     TaskId id = 0;
     {
         std::lock_guard lock(impl_->mutex);
         if (impl_->stopping) return 0;
         id = impl_->nextId++;
         transfer->id = id;
+        if (impl_->options.sharedActive) {
+            transfer->shared = true;
+            impl_->sharedHeld.fetch_add(1);
+            impl_->options.sharedActive->fetch_add(1);
+        }
         impl_->starts.push_back(std::move(transfer));
         impl_->active.fetch_add(1);
-        if (impl_->options.sharedActive) impl_->options.sharedActive->fetch_add(1);
     }
     curl_multi_wakeup(impl_->multi.get());
     return id;

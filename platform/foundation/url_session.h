@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -89,6 +90,9 @@ public:
         // host that steps a virtual clock shares one among its sessions and holds the clock while
         // any of them waits for a server.
         std::shared_ptr<std::atomic<size_t>> sharedActive;
+        // A task leaves sharedActive once it has run this long, though it runs on: a server that
+        // never finishes holds such a clock for this long at most.
+        std::chrono::steady_clock::duration sharedActiveFor = std::chrono::steady_clock::duration::max();
     };
 
     UrlSession();

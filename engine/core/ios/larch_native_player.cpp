@@ -175,7 +175,7 @@ void LarchNativePlayer_ios::update() {
         return;
     }
     if (environment_.frameWaitForDownloads.count() > 0) {
-        AsyncTaskSystem::waitForHeldCompletions(std::chrono::steady_clock::now() + environment_.frameWaitForDownloads);
+        AsyncTaskSystem::waitForHeldCompletions(environment_.frameWaitForDownloads);
     }
     GLContext* gl = context_->glContext.get();
     if (gl) gl->makeCurrent();

@@ -62,9 +62,10 @@ struct PlayerEnvironment {
     std::shared_ptr<PlayerSystems> systems;
     // Whether the application is active when the ticker is made.
     bool applicationActive = true;
-    // For a host that steps a virtual clock: how long in real time a frame may wait for the
-    // downloads and worker results in flight (the entry page, its scripts, their requests and
-    // images) before it runs, so that every run shows the same frames. Zero: frames never wait.
+    // For a host that steps a virtual clock: how long in real time the downloads and worker
+    // results in flight (the entry page, its scripts, their requests and images) hold the frames
+    // from their start, so that every run shows the same frames; a request's time-out ends the
+    // wait at once. Zero: frames never wait.
     std::chrono::milliseconds frameWaitForDownloads{0};
     // The motion sensors the host feeds; a null feed is a sensor the device does not have.
     platform::SensorFeeds sensorFeeds;

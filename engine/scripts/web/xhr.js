@@ -170,23 +170,33 @@ function makeListener(request, key) {
     function settle() {
         if (key && inflight[key] === entry) delete inflight[key];
     }
-    // Every request sharing the download, in the order sent: each hears the answer as if it had
-    // been its own, the ones that joined after the header too.
-    function each(action) {
-        hear(request, entry.header);
-        action(request);
-        for (var i = 0; i < waiting.length; ++i) {
-            hear(waiting[i], entry.header);
-            action(waiting[i]);
+    // Every request sharing the download, in the order sent, as if each had its own: a handler
+    // that throws keeps no other request from its events, and the first error thrown is rethrown
+    // after all of them.
+    function forEachRequest(visit) {
+        var thrown = null;
+        for (var i = -1; i < waiting.length; ++i) {
+            try {
+                visit(i < 0 ? request : waiting[i]);
+            } catch (error) {
+                if (!thrown) thrown = { error: error };
+            }
         }
+        if (thrown) throw thrown.error;
+    }
+    // Each hears the answer, the ones that joined after the header too, then its end.
+    function each(action) {
+        forEachRequest(function (r) {
+            hear(r, entry.header);
+            action(r);
+        });
     }
     return {
         onHeader: function (text, code) {
             if (code >= 400) logFailure(record.url, code);
             var headers = parseJson(text);
             entry.header = { headers: headers && typeof headers === 'object' ? headers : {}, code: code };
-            hear(request, entry.header);
-            for (var i = 0; i < waiting.length; ++i) hear(waiting[i], entry.header);
+            forEachRequest(function (r) { hear(r, entry.header); });
         },
         onSuccess: function (first, second) {
             settle();

@@ -47,6 +47,9 @@ public:
     // Granted when the bytes fit beside those held, or when nothing is held (one piece of work
     // larger than the limit still runs alone); none otherwise.
     std::optional<Hold> tryTake(uint64_t bytes);
+    // A share of no bytes, to grow with tryGrow; always granted, even while one piece of work
+    // alone holds more than the limit.
+    Hold share() { return Hold(shared_, 0); }
     void setLimit(uint64_t limit);
     uint64_t held() const;
 

@@ -50,15 +50,23 @@ void TaskEventRelay::onFinalEvent(HttpTask& task, int result) {
 }
 
 HttpTask::HttpTask(std::unique_ptr<RequestInfo> request, std::unique_ptr<TaskEventRelay> relay, ByteBudget& inFlight)
-    : request_(std::move(request)), relay_(std::move(relay)), inFlightHold_(*inFlight.tryTake(0)) {
+    : request_(std::move(request)), relay_(std::move(relay)), inFlightHold_(inFlight.share()) {
     id_ = taskIds().add(this);
     if (!request_->targetPath.empty()) localPath_ = request_->targetPath;
 }
 
 HttpTask::~HttpTask() {
     if (transfer_) transfer_->detach();
+    // A response cut off by a stop or a shutdown leaves no body file behind; once detached, no
+    // callback writes to it any more.
+    if (file_) {
+        file_.reset();
+        IOSPlatform::removeFile(tempPath_);
+    }
     taskIds().remove(id_);
 }
+
+bool HttpTask::isLive(int id) { return taskIds().lookup(id) != nullptr; }
 
 void HttpTask::addConditionalHeaders(const std::string& bodyPath) {
     if (!request_->targetPath.empty()) return;
@@ -76,7 +84,7 @@ void HttpTask::prepare(std::shared_ptr<HttpTransfer> transfer) {
     fileFailed_ = false;
     if (isFileKind() && !localPath_.empty()) {
         // One file per task: another download of the URL at the same time writes its own.
-        tempPath_ = localPath_ + "#temp" + std::to_string(id_);
+        tempPath_ = tempPathFor(localPath_, id_);
         if (IOSPlatform::makeParentDirectories(tempPath_)) file_ = openFile(tempPath_.c_str(), "wb");
         if (!file_) {
             LARCH_LOGE("Could not create file: %s", tempPath_.c_str());
@@ -220,6 +228,12 @@ void HttpTask::onComplete(int outcome, int64_t expectedTotal) {
         }
     } else if (isFileKind() && !tempPath_.empty()) {
         IOSPlatform::removeFile(tempPath_);
+    }
+    // The bytes are in their file, or gone, or a body never handed on: no longer in flight, even
+    // while the listener hears the end (and starts other requests).
+    if (isFileKind() || result != kResultDone) {
+        std::vector<uint8_t>().swap(body_);
+        inFlightHold_.giveBack();
     }
     result_ = result;
     relay_->onFinalEvent(*this, result);

@@ -122,6 +122,9 @@ public:
     bool onData(std::span<const uint8_t> bytes, int64_t expectedTotal);
     void onComplete(int outcome, int64_t expectedTotal);
 
+    // Whether a task of this process has the id (main thread).
+    static bool isLive(int id);
+
     RequestInfo& request() { return *request_; }
     const RequestInfo& request() const { return *request_; }
     const std::string& localPath() const { return localPath_; }
@@ -171,6 +174,12 @@ private:
     HttpResponseHeader responseHeaders_;
     ByteBudget::Hold inFlightHold_;
 };
+
+// Where task `id` writes a response before it replaces the file at `localPath`.
+std::string tempPathFor(std::string_view localPath, int id);
+// Removes below `root` the response files that no task of this process writes: those that
+// downloads running when an earlier run ended left behind. Main thread.
+void removeStaleTempFiles(const std::string& root);
 
 // The URL as it is sent: without its fragment, every byte outside letters, digits and
 // ! $ & ' ( ) * + , - . / : ; = ? @ _ ~ percent-encoded, except a '%' that already starts an

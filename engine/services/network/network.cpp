@@ -6,6 +6,7 @@
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
 #include "engine/core/options.h"
+#include "engine/services/fs/file_system.h"
 #include "engine/services/network/http_task.h"
 #include "engine/services/network/request_queue.h"
 #include "engine/services/network/resource_locator.h"
@@ -40,6 +41,8 @@ Network::~Network() {
 
 void Network::init() {
     locator_->setPreloadPath(Options::getString("preloadPath"));
+    // Before this network writes response files of its own.
+    removeStaleTempFiles(FileSystem::getRoot());
     queue_->start();
 }
 
@@ -188,7 +191,7 @@ void Network::postTaskComplete(int taskId, int result, AsyncTaskSystem::Completi
             if (!network) return;
             if (HttpTask* task = (*network)->findTask(taskId)) (*network)->onTaskComplete(result, *task);
         },
-        std::move(transferHold));
+        std::move(transferHold), result == kResultTimedOut);
 }
 
 void Network::abortTask(int id) {

@@ -37,7 +37,8 @@ public:
     Network(const Network&) = delete;
     Network& operator=(const Network&) = delete;
 
-    // Reads the option "preloadPath" and starts the request queue.
+    // Reads the option "preloadPath", removes the response files that downloads of an earlier run
+    // left unfinished and starts the request queue.
     void init();
     void pause();
     void resume();
@@ -60,6 +61,7 @@ public:
     // From the transfer side (any thread): run a call on the task's listener, or the task's
     // completion, at the next main-thread completion pump while the task still exists.
     void postToListener(int taskId, std::function<void(IUrlTaskCallback&)> call);
+    // A time-out is posted as decided by real time: a host's frame that waits for downloads runs.
     void postTaskComplete(int taskId, int result, AsyncTaskSystem::CompletionHold transferHold = {});
     // Ends a synchronous wait for the task.
     void wakeSyncWaiter(HttpTask& task);

@@ -1,9 +1,11 @@
 // Request time limits: a sorted list of transfers held weakly, and the thread that ends them.
 #include "engine/services/network/transfer_deadlines.h"
 
+#include "engine/core/logger.h"
 #include "engine/services/network/http_task.h"
 
 #include <iterator>
+#include <system_error>
 #include <vector>
 
 namespace larch {
@@ -31,7 +33,15 @@ void TransferDeadlines::add(Clock::time_point deadline, std::weak_ptr<HttpTransf
             std::erase_if(entries_, [](const auto& entry) { return entry.second.expired(); });
         }
         entries_.emplace(deadline, std::move(transfer));
-        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                // Without the thread a limit goes unwatched: the session still ends a transfer
+                // that waits that long for more data.
+                LARCH_LOGE("Network: no thread for request time limits");
+            }
+        }
     }
     wake_.notify_all();
 }
@@ -56,7 +66,14 @@ void TransferDeadlines::run() {
         entries_.erase(entries_.begin(), end);
         // Ended unlocked: a transfer's end may start nothing here, but takes its own lock.
         lock.unlock();
-        for (const auto& transfer : due) transfer->timeOut();
+        for (const auto& transfer : due) {
+            try {
+                transfer->timeOut();
+            } catch (...) {
+                // That transfer's end is lost; the others' limits are still watched.
+                LARCH_LOGE("Network: a request's time-out could not be delivered");
+            }
+        }
         lock.lock();
     }
 }

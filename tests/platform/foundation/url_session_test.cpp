@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -170,6 +172,29 @@ TEST_F(UrlSessionTest, RefusedConnectionFails) {
     EXPECT_EQ(result->responses, 0);
 }
 
+// What a delegate throws, at its data or at its end, stays with its own transfer: the network thread
+// lives on and serves the next one.
+TEST_F(UrlSessionTest, ADelegateThatThrowsLosesOnlyItsOwnTransfer) {
+    struct ThrowsAtData : RecordingDelegate {
+        bool onData(std::span<const uint8_t>) override { throw std::runtime_error("no room for the body"); }
+    };
+    struct ThrowsAtEnd : RecordingDelegate {
+        void onComplete(UrlTaskError e, std::string_view message) override {
+            RecordingDelegate::onComplete(e, message);
+            throw std::runtime_error("no room for the end");
+        }
+    };
+    UrlSession session;
+    const std::shared_ptr<RecordingDelegate> throwing[] = {std::make_shared<ThrowsAtData>(), std::make_shared<ThrowsAtEnd>()};
+    for (const auto& delegate : throwing) {
+        session.start(requestFor(http.url("/hello")), delegate);
+        delegate->waitDone();
+    }
+    EXPECT_EQ(throwing[0]->error, UrlTaskError::Failed);
+    EXPECT_EQ(throwing[1]->error, UrlTaskError::None);
+    EXPECT_EQ(run(session, requestFor(http.url("/hello")))->body, "hello body");
+}
+
 TEST(UrlSession, StalledResponseTimesOut) {
     RawLoopbackServer stall([](int fd) {
         RawLoopbackServer::readRequestHead(fd);
@@ -260,6 +285,41 @@ TEST(UrlSession, ASharedCountHoldsTheRunningTasksOfEverySessionThatSharesIt) {
     // The count drops just after the completion callback returns.
     EXPECT_TRUE(larch::testing::pumpUntil([] {}, [&] { return shared() == 0; }));
     EXPECT_EQ(kept.activeCount(), 0u);
+}
+
+// A host on a virtual clock holds it while the shared count is above 0: a task that drips for good
+// leaves the count once it has run for the session's limit, and runs on, so the clock goes on too.
+TEST(UrlSession, ATaskLeavesTheSharedCountAfterItsLimitAndRunsOn) {
+    std::atomic<bool> stop{false};
+    RawLoopbackServer drip([&stop](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+        while (!stop) {
+            RawLoopbackServer::send(fd, "d");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    UrlSession::Options options;
+    options.sharedActive = std::make_shared<std::atomic<size_t>>(0);
+    options.sharedActiveFor = std::chrono::milliseconds(300);
+    auto session = std::make_unique<UrlSession>(options);
+    auto dripping = std::make_shared<RecordingDelegate>();
+    const UrlSession::TaskId id = session->start(requestFor(drip.url("/drip")), dripping);
+    EXPECT_EQ(options.sharedActive->load(), 1u);
+    EXPECT_TRUE(larch::testing::pumpUntil([] {}, [&] { return options.sharedActive->load() == 0; }));
+    EXPECT_EQ(session->activeCount(), 1u);
+    {
+        std::lock_guard lock(dripping->mutex);
+        EXPECT_EQ(dripping->completions, 0) << "the task still runs";
+    }
+    // A second task, ended before its limit, leaves the count at its end.
+    session->start(requestFor(drip.url("/second")), std::make_shared<RecordingDelegate>());
+    EXPECT_EQ(options.sharedActive->load(), 1u);
+    session->cancel(id);
+    dripping->waitDone();
+    session.reset();
+    stop = true;
+    EXPECT_EQ(options.sharedActive->load(), 0u) << "a task that left the count does not leave it twice";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 
 namespace larch {
@@ -26,6 +29,17 @@ private:
     bool open_ = false;
 };
 
+// Answers the head and a first part of a 100-byte body, opens the gate, then waits until the
+// client goes: a transfer under way that never ends by itself.
+std::function<void(int)> partThenStall(Gate& requested) {
+    return [&requested](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
+        requested.open();
+        RawLoopbackServer::waitForClose(fd);
+    };
+}
+
 class NetworkTransferTest : public NetworkLoopbackTest {
 protected:
     void SetUp() override {
@@ -37,12 +51,7 @@ protected:
 
 TEST_F(NetworkTransferTest, AbortEndsTheRequestOnce) {
     Gate requested;
-    RawLoopbackServer stall([&requested](int fd) {
-        RawLoopbackServer::readRequestHead(fd);
-        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
-        requested.open();
-        RawLoopbackServer::waitForClose(fd);
-    });
+    RawLoopbackServer stall(partThenStall(requested));
     auto network = makeNetwork();
     NetworkCalls calls;
     const int id = network->request(networkRequestFor(stall.url("/x"), RequestInfo::kGet),
@@ -62,12 +71,7 @@ TEST_F(NetworkTransferTest, AbortEndsTheRequestOnce) {
 
 TEST_F(NetworkTransferTest, AbortWhilePausedEndsTheRequest) {
     Gate requested;
-    RawLoopbackServer stall([&requested](int fd) {
-        RawLoopbackServer::readRequestHead(fd);
-        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
-        requested.open();
-        RawLoopbackServer::waitForClose(fd);
-    });
+    RawLoopbackServer stall(partThenStall(requested));
     auto network = makeNetwork();
     NetworkCalls calls;
     const int id = network->request(networkRequestFor(stall.url("/game/p.bin")), std::make_unique<NetworkRecordingListener>(calls));
@@ -85,32 +89,59 @@ TEST_F(NetworkTransferTest, AbortWhilePausedEndsTheRequest) {
 
 TEST_F(NetworkTransferTest, StopEndsTransfersWithoutListenerCalls) {
     Gate requested;
-    RawLoopbackServer stall([&requested](int fd) {
-        RawLoopbackServer::readRequestHead(fd);
-        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
-        requested.open();
-        RawLoopbackServer::waitForClose(fd);
-    });
+    RawLoopbackServer stall(partThenStall(requested));
     auto network = makeNetwork();
     NetworkCalls calls;
     network->request(networkRequestFor(stall.url("/game/x.bin")), std::make_unique<NetworkRecordingListener>(calls));
     requested.wait();
     network->stop();
     EXPECT_EQ(calls.destroyed, 1);
+    EXPECT_EQ(tempFilesBeside(cacheFileOf(stall.url("/game/x.bin"))), std::vector<std::string>{});
     network.reset();
     tasks.update(0);  // whatever was posted before the stop finds no task
     EXPECT_EQ(calls.finals, 0);
     EXPECT_EQ(network, nullptr);
 }
 
+// Body files of downloads that ran when an earlier run ended go when a network starts; the body
+// file of a download running now, and files merely named alike, stay.
+TEST_F(NetworkTransferTest, StaleBodyFilesOfEarlierRunsGoAtStart) {
+    Gate requested;
+    RawLoopbackServer stall(partThenStall(requested));
+    auto running = makeNetwork();
+    NetworkCalls calls;
+    const std::string live = cacheFileOf(stall.url("/game/live.bin"));
+    running->request(networkRequestFor(stall.url("/game/live.bin")), std::make_unique<NetworkRecordingListener>(calls));
+    requested.wait();
+    ASSERT_EQ(tempFilesBeside(live).size(), 1u);
+
+    struct Case {
+        std::string path;
+        bool stale;
+    };
+    const std::string cached = cacheFileOf(http.url("/game/img/a.png"));
+    const Case cases[] = {
+        {cached + "#temp7", true},
+        {cached + "#temp123456", true},
+        {root.file("user/saves/level.bin#temp12"), true},
+        {cached, false},
+        {cached + "#header", false},
+        {root.file("user/notes#temp"), false},
+        {root.file("user/notes#temp3.txt"), false},
+        {root.file("user/#temp4"), false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(std::filesystem::path(c.path).parent_path());
+        std::ofstream(c.path) << "left";
+    }
+    auto started = makeNetwork();
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(c.path), !c.stale) << c.path;
+    EXPECT_EQ(tempFilesBeside(live).size(), 1u) << "the running download keeps its file";
+}
+
 TEST_F(NetworkTransferTest, StalledTransferTimesOut) {
     Gate requested;
-    RawLoopbackServer stall([&requested](int fd) {
-        RawLoopbackServer::readRequestHead(fd);
-        RawLoopbackServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
-        requested.open();
-        RawLoopbackServer::waitForClose(fd);
-    });
+    RawLoopbackServer stall(partThenStall(requested));
     auto network = makeNetwork();
     NetworkCalls calls;
     auto info = networkRequestFor(stall.url("/slow"), RequestInfo::kGet);
