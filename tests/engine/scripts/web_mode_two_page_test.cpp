@@ -79,6 +79,21 @@ TEST_F(ModeTwoPageTest, APageCannotReachTheEngineLoadersButItsScriptElementsRun)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "done"), 1);
 }
 
+// The page of the package reloads itself: the reload mounts the same package and its page comes
+// back.
+TEST_F(ModeTwoPageTest, AReloadedPageComesBackFromItsPackage) {
+    startPage({{"index.html", "<html><body><script>\n"
+                              "if (sessionStorage.getItem('reloaded')) {\n"
+                              "  record('back ' + location.href);\n"
+                              "} else {\n"
+                              "  sessionStorage.setItem('reloaded', '1');\n"
+                              "  location.reload();\n"
+                              "}\n"
+                              "</script></body></html>"}});
+    EXPECT_EQ(recordsUntil({"back http://local/index.html"}), (Lines{"back http://local/index.html"}));
+    EXPECT_EQ(loggedStartingWith("ERROR:load package("), "");
+}
+
 // Handler attributes would be compiled from text: they are skipped with one warning each, and the
 // dispatch goes on to the listeners.
 constexpr const char* kHandlerPage = R"HTML(<html><body onload="record('body onload ran')">
