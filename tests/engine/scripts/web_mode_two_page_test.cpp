@@ -1,6 +1,6 @@
 // A web page in runtime mode 2 (the web adapter with the mini-game adapter after it), the entry
 // page of a game package, loaded as the player loads it: code is no longer compiled from text, yet
-// the page's own scripts, the script elements it adds and its event handlers keep working.
+// the page's own scripts and the script files it adds run, and its event listeners keep working.
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/support/pump.h"
 
@@ -49,8 +49,8 @@ protected:
     Lines seen;
 };
 
-// The page reaches for the engine's loaders, adds a script element by source and one by text, and
-// ends with "done" from a timer once everything it started has run.
+// The page reaches for the engine's loaders, adds a script element by source and one by text (which
+// is not compiled), and ends with "done" from a timer once everything it started has run.
 constexpr const char* kLoaderPage = R"HTML(<html><body><script>
 record('loaders ' + typeof larch_native.require + ' ' + typeof larch_native.requireSource + ' ' + eval);
 try { larch_native.requireSource("record('compiled from text')", 'x.js'); } catch (e) { record('requireSource ' + e.name); }
@@ -65,7 +65,7 @@ document.body.appendChild(byText);
 window.addEventListener('load', function () { setTimeout(function () { record('done'); }, 0); });
 </script></body></html>)HTML";
 
-TEST_F(ModeTwoPageTest, APageCannotReachTheEngineLoadersButItsScriptElementsRun) {
+TEST_F(ModeTwoPageTest, APageCannotReachTheEngineLoadersButItsScriptFilesRun) {
     startPage({{"index.html", kLoaderPage}, {"js/added.js", "record('added.js ran');"}});
     // The script element by source loads on a worker: it may end after the page's timer.
     const Lines lines = recordsUntil({"done", "source loaded"});
@@ -73,7 +73,7 @@ TEST_F(ModeTwoPageTest, APageCannotReachTheEngineLoadersButItsScriptElementsRun)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "requireSource TypeError"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "require TypeError"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "compiled from text"), 0);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "text element ran"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "text element ran"), 0);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "added.js ran"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "source loaded"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "done"), 1);
