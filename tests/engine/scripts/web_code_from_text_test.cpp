@@ -8,7 +8,6 @@
 #include "engine/services/fs/file_system.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,9 +81,7 @@ class CodeFromTextTest : public LarchNativeFixture {
 protected:
     void SetUp() override {
         LarchNativeFixture::SetUp();
-        auto live = std::make_shared<LiveSystems>(log);
-        live->loadEntryPage = true;
-        environment.systems = live;
+        loadEntryPages();
     }
 
     // Runs the game of the mode until it records "done": mode 0 the page over HTTP, mode 1 the
@@ -114,13 +111,7 @@ protected:
             PlayerFixture::startGame(mode, game);
         }
         Lines seen;
-        testing::pumpUntil(
-            [&] {
-                runFrames(1);
-                loop.runUntilIdle();
-                for (std::string& line : records()) seen.push_back(std::move(line));
-            },
-            [&] { return std::find(seen.begin(), seen.end(), "done") != seen.end(); });
+        recordsInto(seen, [&] { return std::find(seen.begin(), seen.end(), "done") != seen.end(); });
         return seen;
     }
 };

@@ -2,10 +2,8 @@
 // page of a game package, loaded as the player loads it: code is no longer compiled from text, yet
 // the page's own scripts and the script files it adds run, and its event listeners keep working.
 #include "tests/engine/core/ios/larch_native_test_support.h"
-#include "tests/support/pump.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +16,7 @@ class ModeTwoPageTest : public LarchNativeFixture {
 protected:
     void SetUp() override {
         LarchNativeFixture::SetUp();
-        auto live = std::make_shared<LiveSystems>(log);
-        live->loadEntryPage = true;
-        environment.systems = live;
+        loadEntryPages();
     }
 
     // Starts the game package of these files in mode 2, whose entry page is its index.html.
@@ -32,17 +28,11 @@ protected:
 
     // Frames until the recorded lines hold each of `awaited` (or 10 s have passed); every line seen.
     Lines recordsUntil(const Lines& awaited) {
-        testing::pumpUntil(
-            [&] {
-                runFrames(1);
-                loop.runUntilIdle();
-                for (std::string& line : records()) seen.push_back(std::move(line));
-            },
-            [&] {
-                return std::all_of(awaited.begin(), awaited.end(), [&](const std::string& line) {
-                    return std::find(seen.begin(), seen.end(), line) != seen.end();
-                });
+        recordsInto(seen, [&] {
+            return std::all_of(awaited.begin(), awaited.end(), [&](const std::string& line) {
+                return std::find(seen.begin(), seen.end(), line) != seen.end();
             });
+        });
         return seen;
     }
 

@@ -25,9 +25,7 @@ class EntryPageTest : public LarchNativeFixture {
 protected:
     void SetUp() override {
         LarchNativeFixture::SetUp();
-        auto live = std::make_shared<LiveSystems>(log);
-        live->loadEntryPage = true;
-        environment.systems = live;
+        loadEntryPages();
         if (const char* bundle = std::getenv("LARCH_BUNDLE_DIR")) savedBundle = bundle;
         ::setenv("LARCH_BUNDLE_DIR", (root + "/bundle").c_str(), 1);
         FileSystem::setBundleDirectory(root + "/bundle");
