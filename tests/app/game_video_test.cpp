@@ -65,11 +65,12 @@ protected:
     }
 
     larch::PlayerOverlay& overlay() { return *facade->player()->overlay(); }
-    // The alpha of the last frame's pixel (-1 off the frame).
-    int frameAlphaAt(int x, int y) {
+    // The RGBA of the last frame's pixel (empty off the frame).
+    std::vector<int> framePixelAt(int x, int y) {
         const platform::GLFrame& frame = facade->createEAGLView()->layer().sink().lastFrame();
-        if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return -1;
-        return frame.rgba[(static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)) * 4 + 3];
+        if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return {};
+        const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)) * 4;
+        return {frame.rgba[at], frame.rgba[at + 1], frame.rgba[at + 2], frame.rgba[at + 3]};
     }
     ui::testing::Tapper tapper() {
         return [this](ui::Point p) { return overlay().tap(p); };
@@ -110,10 +111,16 @@ TEST_F(GameVideoTest, TheControlsPauseAndCloseTheClipAndTheGameUnderItGetsNoTouc
     EXPECT_EQ(title("larch.video.playPause"), localized("Play"));
 
     // Playing, the clip's frames cover the middle of the screen, where the game draws nothing, and
-    // the buttons lie over them.
+    // black covers the rest of the game, under the translucent buttons too.
     ASSERT_TRUE(tap("larch.video.playPause"));
-    ASSERT_TRUE(framesUntil([this] { return frameAlphaAt(375, 667) == 255; }));
-    EXPECT_NE(frameAlphaAt(375, 40), 255);
+    const std::vector<int> black{0, 0, 0, 255};
+    ASSERT_TRUE(framesUntil([&] {
+        const std::vector<int> middle = framePixelAt(375, 667);
+        return middle.size() == 4 && middle[3] == 255 && middle != black;
+    }));
+    EXPECT_EQ(framePixelAt(375, 40), black);
+    EXPECT_EQ(framePixelAt(700, 1300), black);
+    EXPECT_EQ(framePixelAt(50, 50), black);
     if (const char* pictures = std::getenv("LARCH_TEST_PICTURES"))
         facade->createEAGLView()->layer().sink().writeLastFrame(std::string(pictures) + "/app-video.png", nullptr);
 

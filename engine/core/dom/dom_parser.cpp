@@ -165,6 +165,13 @@ void DomParser::runScript(DomTreeNode& script) {
     std::vector<std::pair<std::string, int>> texts;
     for (const std::unique_ptr<DomTreeNode>& child : script.children)
         if (child->isText()) texts.emplace_back(child->text, static_cast<int>(child->startLine));
+    if (!texts.empty() && script.written && !owner_->runsWrittenScriptText()) {
+        const DomAttribute* id = script.attribute("id");
+        const std::string name = id && !id->value.empty() ? "#" + id->value : std::string("<script>");
+        LARCH_LOGW("DomParser: the script text written to %s is not run: code is not compiled from text here",
+                   name.c_str());
+        texts.clear();
+    }
     for (const auto& [text, line] : texts)
         if (owner_) owner_->evaluateInline(text, documentUrl_, line);
     spliceWrittenText();
@@ -204,6 +211,7 @@ const DomTreeNode* DomParser::spliceWrittenText() {
     std::vector<DomTreeNode*> order;
     for (const std::unique_ptr<DomTreeNode>& node : nodes) {
         const std::vector<DomTreeNode*> subtree = domPreorder(node.get());
+        for (DomTreeNode* written : subtree) written->written = true;
         order.insert(order.end(), subtree.begin(), subtree.end());
         node->parent = parent;
     }

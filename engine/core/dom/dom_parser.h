@@ -51,6 +51,8 @@ public:
     virtual void loadScript(const std::string& url, std::unique_ptr<ScriptLoadContinuation> continuation) = 0;
     virtual void runScriptFile(const std::string& url) = 0;
     virtual void evaluateInline(std::string_view text, std::string_view documentUrl, int line) = 0;
+    // Whether the text of a script that a script wrote is compiled; the page's own always is.
+    virtual bool runsWrittenScriptText() const { return true; }
     // The whole page has been walked.
     virtual void documentComplete() = 0;
 };

@@ -22,6 +22,8 @@ void DomParserDelegate::evaluateInline(std::string_view text, std::string_view d
     if (context_.scriptEngine) context_.scriptEngine->execute(text, documentUrl, line);
 }
 
+bool DomParserDelegate::runsWrittenScriptText() const { return context_.mode != 2; }
+
 void DomParserDelegate::documentComplete() {
     if (context_.hostObject) ScriptObject::invoke(context_.hostObject.get(), kValueUndefined, "onHtmlLoaded");
     context_.setState(NativeContext::kStateStarting);

@@ -26,6 +26,8 @@ public:
     // ScriptEngine::require: the URL is resolved as every script file is.
     void runScriptFile(const std::string& url) override;
     void evaluateInline(std::string_view text, std::string_view documentUrl, int line) override;
+    // Not in mode 2, where the mini-game adapter's lock holds.
+    bool runsWrittenScriptText() const override;
     // The host object's "onHtmlLoaded", then run state 2 ("starting").
     void documentComplete() override;
 

@@ -58,6 +58,7 @@ struct DomTreeNode {
     uint32_t startLine = 0;      // 1-based line in the parsed text
     bool reached = false;        // the page walk has passed it (unreached nodes are not yet parsed)
     bool ran = false;            // a script element that was run
+    bool written = false;        // parsed from text a script wrote, not from the page
 };
 
 using DomNodeList = std::vector<std::unique_ptr<DomTreeNode>>;

@@ -154,6 +154,8 @@ private:
     std::unique_ptr<PlayerOverlay> overlay_;
     std::unique_ptr<HostAlertQueue> alertQueue_;
     bool debuggable_ = false;
+    // Mode 2: the package the game started from, whose page's address then stands as the entry.
+    std::string gamePackage_;
     platform::NotificationCenter::Token backgroundToken_ = 0;
     platform::NotificationCenter::Token statusBarToken_ = 0;
 };

@@ -87,6 +87,11 @@ void LarchNativePlayer_ios::prepareWorkDirectory(const std::string& libraryPath)
     if (mode == 0) root += "games";
     FileSystem::makeDirectories(root);
     FileSystem::setWorkDirectory(root);
+    if (mode == 2) {
+        // The entry becomes the page's address below: a reload mounts the package it came from.
+        if (gamePackage_.empty()) gamePackage_ = playerOption("Entry");
+        Options::set("Entry", gamePackage_);
+    }
     if (mode == 1 || mode == 2) systems_->loadGameConfig(*context_);
     if (mode == 2) Options::set("Entry", kPlayerMode2Entry);
 }

@@ -146,7 +146,7 @@ void ContainerNode::resortChildByY(DisplayNode* child) {
 void ContainerNode::measureChildBounds(Rect& rect, WalkDepth& depth) {
     if (children_.empty()) return;
     if (depth.left <= 0) {
-        depth.cut = true;
+        depth.cutAt(id);
         return;
     }
     --depth.left;

@@ -34,6 +34,11 @@ std::unique_ptr<DisplayNode> makeNodeOfKind(DisplayList& list, int32_t kind) {
 
 DisplayList::DisplayList() : particleRandom_([] { return static_cast<int32_t>(std::rand()); }) {}
 
+bool DisplayList::firstMissing(int kind, int32_t id) {
+    if (missingIds_.size() >= kMaxMissingIds) return false;
+    return missingIds_.insert((static_cast<int64_t>(kind) << 32) | static_cast<uint32_t>(id)).second;
+}
+
 DisplayList::~DisplayList() {
     for (size_t id = 1; id <= nodes_.used(); ++id) releaseNodeById(static_cast<int32_t>(id));
     for (size_t id = 1; id <= filters_.used(); ++id) releaseFilterById(static_cast<int32_t>(id));

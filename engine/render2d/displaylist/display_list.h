@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace larch {
@@ -71,6 +72,12 @@ public:
     void setParticleRandom(std::function<int32_t()> source);
     int32_t particleRandom() const { return particleRandom_(); }
 
+    // True the first time an update command names this id of this kind of object (the executor's
+    // numbering) while it names nothing, so that a script that sends the command every frame is
+    // told once; past kMaxMissingIds such ids, always false.
+    bool firstMissing(int kind, int32_t id);
+    static constexpr size_t kMaxMissingIds = 1024;
+
     void registerCustomFont(const std::string& name, const std::string& path) { customFonts_[name] = path; }
     // The font file registered under the name, or null.
     const std::string* customFontPath(const std::string& name) const;
@@ -88,6 +95,7 @@ private:
     std::vector<int32_t> updateCallbacks_;
     std::function<int32_t()> particleRandom_;
     std::map<std::string, std::string> customFonts_;
+    std::unordered_set<int64_t> missingIds_;
 };
 
 }  // namespace larch

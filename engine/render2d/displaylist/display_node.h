@@ -57,10 +57,16 @@ public:
     virtual float getHeight() const { return explicitHeight; }
     virtual void setZIndex(float value);
     virtual void setSortChildren(bool sort);
-    // How far a walk of the tree may still go down, and whether it had to stop somewhere.
+    // How far a walk of the tree may still go down, and whether it had to stop somewhere: the
+    // first place it stopped, which tells one cut tree from another.
     struct WalkDepth {
         int left = kMaxWalkDepth;
         bool cut = false;
+        int32_t firstCutAt = 0;
+        void cutAt(int32_t nodeId) {
+            if (!cut) firstCutAt = nodeId;
+            cut = true;
+        }
     };
 
     // The node's own picture in its local space.

@@ -141,6 +141,17 @@ LengthStatus updateCommandLength(std::span<const int32_t> rest, int64_t& length)
     return LengthStatus::kUndefined;
 }
 
+// The kinds of object a command names by id, in the display list's numbering of missing ids.
+enum class Named : int { kNode, kFilter, kBitmapData };
+
+const char* namedKind(Named kind) {
+    switch (kind) {
+    case Named::kNode: return "node";
+    case Named::kFilter: return "filter";
+    default: return "bitmap data";
+    }
+}
+
 class UpdateCommand {
 public:
     UpdateCommand(DisplayList& list, std::span<const int32_t> words) : list_(list), words_(words) {}
@@ -156,7 +167,29 @@ private:
         for (size_t k = 0; k < count; ++k) out[k] = f(from + k);
         return out;
     }
-    DisplayNode* node(size_t k) const { return list_.findNode(i(k)); }
+    // The lookups of the ids in word k; an id that names nothing is told (once per id).
+    DisplayNode* node(size_t k) const { return namedNode(i(k)); }
+    DisplayNode* namedNode(int32_t id) const {
+        DisplayNode* found = list_.findNode(id);
+        if (!found) missing(Named::kNode, id);
+        return found;
+    }
+    FilterRecord* filter(size_t k) const {
+        FilterRecord* found = list_.findFilter(i(k));
+        if (!found) missing(Named::kFilter, i(k));
+        return found;
+    }
+    // Id 0 names no bitmap data: nothing to tell.
+    BitmapDataRef bitmapData(size_t k) const {
+        BitmapDataRef found = list_.findBitmapData(i(k));
+        if (!found && i(k) != 0) missing(Named::kBitmapData, i(k));
+        return found;
+    }
+    GraphicsNode* graphicsOf(size_t k) const { return node(k) ? list_.findGraphics(i(k)) : nullptr; }
+    void missing(Named kind, int32_t id) const {
+        if (list_.firstMissing(static_cast<int>(kind), id))
+            LARCH_LOGW("display list: command %d names %s %d, which does not exist", i(0), namedKind(kind), id);
+    }
     template <class T>
     T* nodeOfType(size_t k, int32_t type) const {
         DisplayNode* found = node(k);
@@ -195,22 +228,26 @@ void UpdateCommand::run() {
     case UpdateCmd::kStartParticles:
     case UpdateCmd::kStopParticles: runParticles(cmd); return;
     case UpdateCmd::kSetBitmapDataSource: {
-        BitmapDataRef data = list_.findBitmapData(i(1));
+        BitmapDataRef data = bitmapData(1);
         if (!data || !data->record) return;
         const bool given = i(2) >= 0;
         data->record->sourceKind = given ? i(2) : static_cast<int32_t>(BitmapSourceKind::kNone);
         data->record->sourceId = given ? i(3) : -1;
         return;
     }
-    case UpdateCmd::kDestroyBitmapData: list_.destroyBitmapDataContent(i(1)); return;
-    case UpdateCmd::kReleaseNode: list_.releaseNodeById(i(1)); return;
+    case UpdateCmd::kDestroyBitmapData:
+        if (bitmapData(1)) list_.destroyBitmapDataContent(i(1));
+        return;
+    case UpdateCmd::kReleaseNode:
+        if (node(1)) list_.releaseNodeById(i(1));
+        return;
     case UpdateCmd::kRedrawGraphics:
-        if (GraphicsNode* graphics = list_.findGraphics(i(1))) graphics->requestRedraw();
+        if (GraphicsNode* found = graphicsOf(1)) found->requestRedraw();
         return;
     default: break;
     }
     if (cmd >= UpdateCmd::kBeginFill && cmd <= UpdateCmd::kClearGraphics) {
-        if (GraphicsNode* graphics = list_.findGraphics(i(1))) runGraphics(cmd, *graphics);
+        if (GraphicsNode* found = graphicsOf(1)) runGraphics(cmd, *found);
         return;
     }
     if (DisplayNode* target = node(1)) runPlacement(cmd, *target);
@@ -237,7 +274,7 @@ void UpdateCommand::setMask(DisplayNode& target, int32_t maskId) {
     if (previous && previous->maskOwnerId == target.id) previous->maskOwnerId = 0;
     target.maskId = 0;
     if (maskId != -1) {
-        DisplayNode* mask = list_.findNode(maskId);
+        DisplayNode* mask = namedNode(maskId);
         if (mask) {
             // A mask serves one node: an earlier owner lets go of it.
             DisplayNode* earlier = list_.findNode(mask->maskOwnerId);
@@ -319,7 +356,7 @@ void UpdateCommand::runPlacement(UpdateCmd cmd, DisplayNode& target) {
         const auto count = static_cast<size_t>(i(2));
         target.filterIds.assign(count, 0);
         for (size_t k = 0; k < count; ++k)
-            if (list_.findFilter(i(3 + k))) target.filterIds[k] = i(3 + k);
+            if (filter(3 + k)) target.filterIds[k] = i(3 + k);
         target.markDirty(true);
         break;
     }
@@ -369,26 +406,26 @@ void UpdateCommand::runPlacement(UpdateCmd cmd, DisplayNode& target) {
     case UpdateCmd::kSetTextureRegion: setTextureRegion(target); break;
     case UpdateCmd::kSetBitmapData:
         if (!bitmap) break;
-        bitmap->bitmapData = list_.findBitmapData(i(2));
+        bitmap->bitmapData = bitmapData(2);
         bitmap->markDirty(true);
         bitmap->nineSliceDirty = true;
         break;
     case UpdateCmd::kSetMeshBitmapData:
         if (!mesh) break;
-        mesh->bitmapData = list_.findBitmapData(i(2));
+        mesh->bitmapData = bitmapData(2);
         mesh->markDirty(true);
         mesh->meshDirty = true;
         mesh->markParentBoundsDirty();
         break;
     case UpdateCmd::kSetParticleBitmapData:
-        if (target.type == kNodeParticle) static_cast<ParticleSystemNode&>(target).bitmapData = list_.findBitmapData(i(2));
+        if (target.type == kNodeParticle) static_cast<ParticleSystemNode&>(target).bitmapData = bitmapData(2);
         break;
     case UpdateCmd::kSetBatchQuads: {
         if (target.type != kNodeBitmapBatch) break;
         auto& batch = static_cast<BitmapBatchNode&>(target);
         batch.quads.clear();
         batch.markDirty(true);
-        batch.bitmapData = list_.findBitmapData(i(2));
+        batch.bitmapData = bitmapData(2);
         const auto count = static_cast<size_t>(i(3));
         batch.quads.reserve(count);
         for (size_t q = 0; q < count; ++q) {
@@ -433,16 +470,16 @@ void UpdateCommand::runGraphics(UpdateCmd cmd, GraphicsNode& graphics) {
 
 void UpdateCommand::runFilter(UpdateCmd cmd) {
     if (cmd == UpdateCmd::kReleaseFilter) {
-        list_.releaseFilterById(i(1));
+        if (filter(1)) list_.releaseFilterById(i(1));
         return;
     }
-    FilterRecord* filter = list_.findFilter(i(1));
-    if (!filter) return;
+    FilterRecord* target = filter(1);
+    if (!target) return;
     switch (cmd) {
-    case UpdateCmd::kSetFilterPadding: filter->setPadding(f(2), f(3), f(4), f(5)); break;
+    case UpdateCmd::kSetFilterPadding: target->setPadding(f(2), f(3), f(4), f(5)); break;
     case UpdateCmd::kSetFilterUniform: {
         const std::vector<float> values = floats(4, static_cast<size_t>(i(3)));
-        filter->setUniform(i(2), values);
+        target->setUniform(i(2), values);
         break;
     }
     case UpdateCmd::kSetFilterShaders: {
@@ -453,13 +490,13 @@ void UpdateCommand::runFilter(UpdateCmd cmd) {
             readInlineString(words_.subspan(position), source, used);
             position += used;
         }
-        filter->kind = i(2);
-        filter->setShaders(sources[0], sources[1], sources[2]);
+        target->kind = i(2);
+        target->setShaders(sources[0], sources[1], sources[2]);
         break;
     }
     default: {
         const std::vector<float> values = floats(3, static_cast<size_t>(i(2)));
-        filter->setUniformData(values);
+        target->setUniformData(values);
         break;
     }
     }

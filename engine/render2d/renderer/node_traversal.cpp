@@ -31,16 +31,29 @@ void OpenGLRenderer::renderNode(DisplayNode& node, const Matrix2D& matrix) {
     walk_ = DisplayNode::WalkDepth{};
     renderDisplayNode(node, 0, 0);
     state->matrix = saved;
-    if (walk_.cut)
+    // A tree drawn the same way every frame is told about once; one cut elsewhere again.
+    if (walk_.cut && noteCutTree(node.id, walk_.firstCutAt))
         LARCH_LOGW("display list: the tree under node %d is deeper than %d levels; what lies below is not drawn",
                    node.id, DisplayNode::kMaxWalkDepth);
+}
+
+bool OpenGLRenderer::noteCutTree(int32_t rootId, int32_t cutAt) {
+    const auto told = toldCuts_.find(rootId);
+    if (told != toldCuts_.end()) {
+        if (told->second == cutAt) return false;
+        told->second = cutAt;
+        return true;
+    }
+    if (toldCuts_.size() >= kMaxToldCuts) toldCuts_.clear();
+    toldCuts_.emplace(rootId, cutAt);
+    return true;
 }
 
 int OpenGLRenderer::renderDisplayNode(DisplayNode& node, float offsetX, float offsetY) {
     // Every nested draw comes through here (children, masks, cached and filtered pictures), so
     // the walk ends at its depth limit whatever way it went down.
     if (walk_.left <= 0) {
-        walk_.cut = true;
+        walk_.cutAt(node.id);
         return 0;
     }
     --walk_.left;

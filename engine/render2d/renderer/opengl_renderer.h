@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace larch {
@@ -169,6 +170,11 @@ private:
     DisplayList* displayList_ = nullptr;
     // How much deeper the walk under way may go; the bounds it measures stop where it does.
     DisplayNode::WalkDepth walk_;
+    // True unless the tree drawn from `rootId` was told last as cut first at `cutAt`: the last cut
+    // told is kept per root, for at most kMaxToldCuts roots.
+    bool noteCutTree(int32_t rootId, int32_t cutAt);
+    static constexpr size_t kMaxToldCuts = 64;
+    std::unordered_map<int32_t, int32_t> toldCuts_;
     std::vector<int32_t> freeTargets_;
     std::unique_ptr<CanvasTextMeasurer> measurer_;
     ImageSystem* images_ = nullptr;

@@ -87,13 +87,13 @@ function elementName(element) {
     return Object.prototype.toString.call(element).slice(8, -1);
 }
 
-// Handler attributes reported already, element -> {type: true}, so each is reported once.
-var reportedHandlers = new WeakMap();
-function reportHandler(element, type, report) {
-    var seen = reportedHandlers.get(element);
-    if (!seen) reportedHandlers.set(element, seen = {});
-    if (seen[type]) return;
-    seen[type] = true;
+// What was reported of an element already, element -> {what: true}, so each is reported once.
+var reported = new WeakMap();
+function reportOnce(element, what, report) {
+    var seen = reported.get(element);
+    if (!seen) reported.set(element, seen = {});
+    if (seen[what]) return;
+    seen[what] = true;
     report();
 }
 
@@ -107,14 +107,14 @@ function compileHandler(element, type, text) {
     try {
         handler = window.Function('event', text);
     } catch (error) {
-        reportHandler(element, type, function () {
+        reportOnce(element, type, function () {
             console.error('the ' + attribute + ' attribute of ' + elementName(element) + ' does not compile: ' +
                           (error && error.message));
         });
         return null;
     }
     if (typeof handler === 'function') return handler;
-    reportHandler(element, type, function () {
+    reportOnce(element, type, function () {
         console.warn('the ' + attribute + ' attribute of ' + elementName(element) +
                      ' is not run: code is not compiled from text here');
     });
@@ -171,5 +171,7 @@ exports.CustomEvent = CustomEvent;
 exports.EventTarget = EventTarget;
 exports.dispatch = dispatch;
 exports.compileHandler = compileHandler;
+exports.elementName = elementName;
+exports.reportOnce = reportOnce;
 exports.raise = raise;
 exports.raiseAsync = raiseAsync;

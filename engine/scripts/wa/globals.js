@@ -42,8 +42,18 @@ exports.installGlobals = function (window, flushBatch) {
     promise.install(window);
 };
 
+// The constructor of a family of functions (the `constructor` of their prototype) replaced by
+// `locked`, which compiles nothing; the member keeps its attributes.
+function lockConstructor(prototype, locked) {
+    var member = Object.getOwnPropertyDescriptor(prototype, 'constructor');
+    member.value = locked;
+    Object.defineProperty(prototype, 'constructor', member);
+    locked.prototype = prototype;
+}
+
 // No code compiled from text; Function("return this")() reaches an empty object instead of
-// the global one.
+// the global one. Generator, async and async generator functions have constructors of their own,
+// reached from any function of the family: they compile nothing either.
 exports.lockEvaluation = function (window) {
     window.eval = null;
     var Before = window.Function;
@@ -54,9 +64,11 @@ exports.lockEvaluation = function (window) {
             return function () { return empty; };
         return undefined;
     };
-    locked.prototype = Before.prototype;
-    Before.prototype.constructor = locked;
+    lockConstructor(Before.prototype, locked);
     window.Function = locked;
+    [function* () {}, async function () {}, async function* () {}].forEach(function (sample) {
+        lockConstructor(Object.getPrototypeOf(sample), function () { return undefined; });
+    });
 };
 
 function logLine(level, args) {

@@ -37,7 +37,7 @@ function handOver() {
     larch_native.nrUpdate(words.buffer);
 }
 
-// Ids are read after this: the first command written starts the renderer, which binds them.
+// The first command written, or id read, starts the renderer, which binds the ids.
 function ensureInitialised() {
     if (!initialised) initialise();
 }
@@ -47,11 +47,13 @@ function updateNativeRender() {
     handOver();
 }
 
-// An object made before the native renderer starts has the native id -1 until nrInit binds it, so
-// its id is read from its native object until it has one, and kept from then on (in $nid).
+// An object made before the native renderer starts has the native id -1 until nrInit binds it. An id
+// is read to be written into a command, so reading one starts the renderer first: the id read is
+// the one the object keeps (in $nid).
 function boundId(holder, nativeObject) {
     var id = holder.$nid;
     if (id >= 0) return id;
+    ensureInitialised();
     id = nativeObject ? nativeObject.nativeId : -1;
     holder.$nid = id;
     return id;
@@ -137,21 +139,18 @@ defineSetters({ setBlendMode: 126, setMask: 131, setTint: 179 }, int);
     };
 });
 
-// Callers that read ids for `values` call ensureInitialised() first.
 function writeInts(command, values) {
     if (!begin(1 + values.length)) return;
     int(command);
     for (var i = 0; i < values.length; ++i) int(values[i]);
 }
-proto.removeChild = function (childId) { ensureInitialised(); writeInts(2, [this.id, childId]); };
-proto.addChildAt = function (childId, index) { ensureInitialised(); writeInts(3, [this.id, childId, index]); };
-proto.swapChild = function (i, j) { ensureInitialised(); writeInts(4, [this.id, i, j]); };
+proto.removeChild = function (childId) { writeInts(2, [this.id, childId]); };
+proto.addChildAt = function (childId, index) { writeInts(3, [this.id, childId, index]); };
+proto.swapChild = function (i, j) { writeInts(4, [this.id, i, j]); };
 proto.setChildrenSortMode = function (mode) {
-    ensureInitialised();
     writeInts(5, [this.id, mode === 'increaseY' ? 1 : mode === 'decreaseY' ? 2 : 0]);
 };
 proto.setBitmapFillMode = function (mode) {
-    ensureInitialised();
     writeInts(150, [this.id, mode === 'repeat' ? 1 : mode === 'clip' ? 2 : 0]);
 };
 
@@ -165,16 +164,14 @@ function writeFloatList(command, id, values) {
     for (var i = 0; i < n; ++i) float(values[i]);
 }
 proto.setDataToMesh = function (vertices, indices, uvs) {
-    ensureInitialised();
     writeFloatList(144, this.id, vertices);
     writeFloatList(146, this.id, indices);
     writeFloatList(145, this.id, uvs);
 };
-proto.setParticleConfig = function (values) { ensureInitialised(); writeFloatList(901, this.id, values); };
-proto.setStartToParticle = function (values) { ensureInitialised(); writeFloatList(904, this.id, values); };
+proto.setParticleConfig = function (values) { writeFloatList(901, this.id, values); };
+proto.setStartToParticle = function (values) { writeFloatList(904, this.id, values); };
 
 proto.setFilters = function (filters) {
-    ensureInitialised();
     var ids = [];
     var n = Array.isArray(filters) ? filters.length : 0;
     for (var i = 0; i < n; ++i) {
@@ -240,7 +237,6 @@ proto.setDrawArc = function (x, y, radius, start, end, anticlockwise) {
 };
 
 // Text properties: 151, id, data word count, property, data words.
-// Callers read `id` after ensureInitialised().
 function textHeader(id, property, dataWords) {
     if (!begin(4 + dataWords)) return false;
     int(151);
@@ -253,7 +249,6 @@ function defineTextSetters(table, write) {
     Object.keys(table).forEach(function (name) {
         var property = table[name];
         proto[name] = function (value) {
-            ensureInitialised();
             if (textHeader(this.id, property, 1)) write(value);
         };
     });
@@ -286,11 +281,9 @@ function writeTextString(id, property, value) {
 proto.setFontFamily = function (value) {
     var family = value ? fontParser.familyText(value) : '';
     if (!family) return;
-    ensureInitialised();
     writeTextString(this.id, 7, family);
 };
 proto.setText = function (value) {
-    ensureInitialised();
     writeTextString(this.id, 10, value);
 };
 
@@ -315,7 +308,6 @@ proto.setTextFlow = function (elements) {
         }
         parts.push(part);
     }
-    ensureInitialised();
     if (!textHeader(this.id, 27, dataWords)) return;
     int(n);
     for (var j = 0; j < parts.length; ++j) {
@@ -339,7 +331,6 @@ proto.setTextFlow = function (elements) {
 
 // Texture commands: the bitmap values (167) when the texture has them, then the command.
 function textureCommand(node, command, texture, withGrid) {
-    ensureInitialised();
     if (texture && NativeDisplayObject.setValuesToNativeBitmapData(texture, node.id)) {
         writeInts(command, [node.id, texture.bitmapData.$nativeBitmapData.$id]);
         var grid = withGrid ? texture.scale9Grid : null;
@@ -352,7 +343,6 @@ proto.setTexture = function (texture) { textureCommand(this, 168, texture, true)
 proto.setBitmapDataToMesh = function (texture) { textureCommand(this, 169, texture, false); };
 proto.setBitmapDataToParticle = function (texture) { textureCommand(this, 170, texture, false); };
 proto.setDataToBitmapNode = function (ignored, texture, data) {
-    ensureInitialised();
     var bitmapId = 0;
     if (texture && NativeDisplayObject.setValuesToNativeBitmapData(texture, this.id)) {
         bitmapId = texture.bitmapData.$nativeBitmapData.$id;
@@ -428,15 +418,12 @@ NativeDisplayObject.setValuesToNativeBitmapData = function (texture, nodeId) {
     return true;
 };
 NativeDisplayObject.disposeNativeBitmapData = function (bitmapData) {
-    ensureInitialised();
     writeInts(172, [bitmapData.$id]);
 };
 NativeDisplayObject.disposeTextData = function (textField) {
-    ensureInitialised();
     writeInts(149, [textField.$nativeDisplayObject.id]);
 };
 NativeDisplayObject.disposeGraphicData = function (graphics) {
-    ensureInitialised();
     writeInts(148, [graphics.$targetDisplay.$nativeDisplayObject.id]);
 };
 
@@ -510,7 +497,6 @@ function uniformValues(all) {
 }
 var filterKinds = { custom: 4, colorTransform: 1, blur: 2, glow: 3 };
 NativeDisplayObject.setDataToFilter = function (filter) {
-    ensureInitialised();
     var kind = Object.prototype.hasOwnProperty.call(filterKinds, filter.type) ? filterKinds[filter.type] : 0;
     var vertex = '';
     var fragment = '';

@@ -49,7 +49,18 @@ function loadScriptFile(script, src) {
     });
 }
 
+// In mode 2 the mini-game adapter's lock holds: text given to a script element at run time is not
+// compiled, only the package's own page scripts and files run.
+var compilesScriptText = larch_native.mode !== 2;
+
 function runScriptText(script, text) {
+    if (!compilesScriptText) {
+        events.reportOnce(script, 'script text', function () {
+            console.warn('the script text given to ' + events.elementName(script) +
+                         ' is not run: code is not compiled from text here');
+        });
+        return;
+    }
     engineRequireSource.call(larch_native, text, 'index');
     events.raiseAsync(script, 'load');
 }

@@ -34,8 +34,44 @@ function navigate(url) {
     console.log('game reload', url);
 }
 
+// Drops "." segments; ".." drops the segment before it, never the root.
+function removeDotSegments(path) {
+    var out = [];
+    var segments = path.split('/');
+    for (var i = 0; i < segments.length; ++i) {
+        var segment = segments[i];
+        var last = i === segments.length - 1;
+        if (segment === '..') {
+            if (out.length > 1) out.pop();
+            if (last) out.push('');
+        } else if (segment === '.') {
+            if (last) out.push('');
+        } else {
+            out.push(segment);
+        }
+    }
+    return out.join('/');
+}
+
+// The page a reference names, as a link on the location's page names it: resolved against its
+// address.
+function resolve(location, reference) {
+    var text = String(reference);
+    if (text === '') return location._href;
+    if (/^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(text)) return text;
+    if (text.substring(0, 2) === '//') return location._protocol + text;
+    var page = location._origin + location._pathname;
+    if (text.charAt(0) === '#') return page + location._search + text;
+    if (text.charAt(0) === '?') return page + text;
+    var tailAt = text.search(/[?#]/);
+    var path = tailAt < 0 ? text : text.substring(0, tailAt);
+    var tail = tailAt < 0 ? '' : text.substring(tailAt);
+    if (path.charAt(0) !== '/') path = location._pathname.substring(0, location._pathname.lastIndexOf('/') + 1) + path;
+    return location._origin + removeDotSegments(path) + tail;
+}
+
 oop.defineAccessors(Location.prototype, {
-    href: { get: function () { return this._href; }, set: function (text) { navigate(String(text)); } },
+    href: { get: function () { return this._href; }, set: function (text) { navigate(resolve(this, text)); } },
     hash: { get: function () { return this._hash; } },
     origin: { get: function () { return this._origin; } },
     host: {
@@ -85,6 +121,9 @@ oop.defineAccessors(Location.prototype, {
         }
     }
 });
+Location.prototype.assign = function (url) { navigate(resolve(this, url)); };
+// There is no history to leave the page out of: the same as assign.
+Location.prototype.replace = Location.prototype.assign;
 Location.prototype.reload = function () { larch_native.reload(''); };
 
 // Called from larch_native.launch with the entry page's URL.

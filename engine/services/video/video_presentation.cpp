@@ -87,8 +87,6 @@ bool VideoPresenter::createGL(GLContext& context) {
 bool VideoPresenter::draw(GLContext& context) {
     LarchAVPlayerViewController* controller = topVideoController();
     if (!controller || !context.state()) return false;
-    const platform::VideoFrame* frame = controller->currentFrame();
-    if (!frame || frame->width <= 0 || frame->height <= 0) return false;
     const int screenWidth = StageMetrics::getBackingWidth();
     const int screenHeight = StageMetrics::getBackingHeight();
     if (screenWidth <= 0 || screenHeight <= 0) return false;
@@ -98,12 +96,21 @@ bool VideoPresenter::draw(GLContext& context) {
     GLStateScope scope(*context.state(),
                        {GLStateScope::Blend, GLStateScope::CullFace, GLStateScope::DepthTest, GLStateScope::StencilTest,
                         GLStateScope::ScissorTest, GLStateScope::Viewport, GLStateScope::ColorMask,
-                        GLStateScope::Program, GLStateScope::ArrayBuffer, GLStateScope::Framebuffer,
-                        GLStateScope::Texture0},
+                        GLStateScope::ClearColor, GLStateScope::Program, GLStateScope::ArrayBuffer,
+                        GLStateScope::Framebuffer, GLStateScope::Texture0},
                        {kVideoPositionIndex, kVideoCoordIndex});
-    GLState::activeTexture(GL_TEXTURE0);
-    if (texture_ == 0 && !createGL(context)) return false;
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, context.getDefaultFramebuffer());
+    GLState::viewport(0, 0, screenWidth, screenHeight);
+    for (GLenum test : kVideoHidingTests) GLState::disable(test);
+    GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The video is the whole screen: black where its frame does not reach, and before it has one.
+    GLState::clearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const platform::VideoFrame* frame = controller->currentFrame();
+    if (!frame || frame->width <= 0 || frame->height <= 0) return true;
 
+    GLState::activeTexture(GL_TEXTURE0);
+    if (texture_ == 0 && !createGL(context)) return true;
     GLState::bindTexture(GL_TEXTURE_2D, texture_);
     if (frame->serial != uploadedSerial_) {
         const GLint alignment = context.state()->unpackAlignment;
@@ -121,7 +128,7 @@ bool VideoPresenter::draw(GLContext& context) {
         uploadedSerial_ = frame->serial;
     }
 
-    // Aspect fit: the whole frame shows, centred, the screen's other sides left to the game.
+    // Aspect fit: the whole frame shows, centred, on the black.
     const float frameAspect = static_cast<float>(frame->width) / static_cast<float>(frame->height);
     const float screenAspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
     const float w = frameAspect > screenAspect ? 1.0f : frameAspect / screenAspect;
@@ -129,10 +136,6 @@ bool VideoPresenter::draw(GLContext& context) {
     // Rows are stored from the top: the top row takes texture coordinate 0 at the quad's top.
     const GLfloat vertices[16] = {-w, -h, 0, 1, -w, h, 0, 0, w, -h, 1, 1, w, h, 1, 0};
 
-    GLState::bindFramebuffer(GL_FRAMEBUFFER, context.getDefaultFramebuffer());
-    GLState::viewport(0, 0, screenWidth, screenHeight);
-    for (GLenum test : kVideoHidingTests) GLState::disable(test);
-    GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     GLState::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     GLState::bufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
     GLState::useProgram(program_.name());

@@ -17,8 +17,9 @@ void dismissVideoController(LarchAVPlayerViewController& controller);
 // The top presented controller; none when nothing is presented.
 LarchAVPlayerViewController* topVideoController();
 
-// Draws the top controller's frame aspect-fit over the whole screen after the game's frame, and
-// puts back the GL state it touches. Its GL objects live in the context they were made in.
+// Covers the whole screen in black after the game's frame while a controller is presented, with
+// the top controller's frame aspect-fit on it once it has one, and puts back the GL state it
+// touches. Its GL objects live in the context they were made in.
 class VideoPresenter {
 public:
     VideoPresenter() = default;
@@ -26,7 +27,7 @@ public:
     VideoPresenter(const VideoPresenter&) = delete;
     VideoPresenter& operator=(const VideoPresenter&) = delete;
 
-    // Answers whether it drew (the frame then has something to show).
+    // Answers whether it drew (the frame then has something to show): whenever one is presented.
     bool draw(GLContext& context);
     // Deletes the GL objects when their context is current; otherwise lets go of their names.
     void releaseGL();

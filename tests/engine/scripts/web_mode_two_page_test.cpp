@@ -1,11 +1,9 @@
 // A web page in runtime mode 2 (the web adapter with the mini-game adapter after it), the entry
 // page of a game package, loaded as the player loads it: code is no longer compiled from text, yet
-// the page's own scripts, the script elements it adds and its event handlers keep working.
+// the page's own scripts and the script files it adds run, and its event listeners keep working.
 #include "tests/engine/core/ios/larch_native_test_support.h"
-#include "tests/support/pump.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +16,7 @@ class ModeTwoPageTest : public LarchNativeFixture {
 protected:
     void SetUp() override {
         LarchNativeFixture::SetUp();
-        auto live = std::make_shared<LiveSystems>(log);
-        live->loadEntryPage = true;
-        environment.systems = live;
+        loadEntryPages();
     }
 
     // Starts the game package of these files in mode 2, whose entry page is its index.html.
@@ -32,25 +28,19 @@ protected:
 
     // Frames until the recorded lines hold each of `awaited` (or 10 s have passed); every line seen.
     Lines recordsUntil(const Lines& awaited) {
-        testing::pumpUntil(
-            [&] {
-                runFrames(1);
-                loop.runUntilIdle();
-                for (std::string& line : records()) seen.push_back(std::move(line));
-            },
-            [&] {
-                return std::all_of(awaited.begin(), awaited.end(), [&](const std::string& line) {
-                    return std::find(seen.begin(), seen.end(), line) != seen.end();
-                });
+        recordsInto(seen, [&] {
+            return std::all_of(awaited.begin(), awaited.end(), [&](const std::string& line) {
+                return std::find(seen.begin(), seen.end(), line) != seen.end();
             });
+        });
         return seen;
     }
 
     Lines seen;
 };
 
-// The page reaches for the engine's loaders, adds a script element by source and one by text, and
-// ends with "done" from a timer once everything it started has run.
+// The page reaches for the engine's loaders, adds a script element by source and one by text (which
+// is not compiled), and ends with "done" from a timer once everything it started has run.
 constexpr const char* kLoaderPage = R"HTML(<html><body><script>
 record('loaders ' + typeof larch_native.require + ' ' + typeof larch_native.requireSource + ' ' + eval);
 try { larch_native.requireSource("record('compiled from text')", 'x.js'); } catch (e) { record('requireSource ' + e.name); }
@@ -65,7 +55,7 @@ document.body.appendChild(byText);
 window.addEventListener('load', function () { setTimeout(function () { record('done'); }, 0); });
 </script></body></html>)HTML";
 
-TEST_F(ModeTwoPageTest, APageCannotReachTheEngineLoadersButItsScriptElementsRun) {
+TEST_F(ModeTwoPageTest, APageCannotReachTheEngineLoadersButItsScriptFilesRun) {
     startPage({{"index.html", kLoaderPage}, {"js/added.js", "record('added.js ran');"}});
     // The script element by source loads on a worker: it may end after the page's timer.
     const Lines lines = recordsUntil({"done", "source loaded"});
@@ -73,10 +63,25 @@ TEST_F(ModeTwoPageTest, APageCannotReachTheEngineLoadersButItsScriptElementsRun)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "requireSource TypeError"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "require TypeError"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "compiled from text"), 0);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "text element ran"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "text element ran"), 0);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "added.js ran"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "source loaded"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "done"), 1);
+}
+
+// The page of the package reloads itself: the reload mounts the same package and its page comes
+// back.
+TEST_F(ModeTwoPageTest, AReloadedPageComesBackFromItsPackage) {
+    startPage({{"index.html", "<html><body><script>\n"
+                              "if (sessionStorage.getItem('reloaded')) {\n"
+                              "  record('back ' + location.href);\n"
+                              "} else {\n"
+                              "  sessionStorage.setItem('reloaded', '1');\n"
+                              "  location.reload();\n"
+                              "}\n"
+                              "</script></body></html>"}});
+    EXPECT_EQ(recordsUntil({"back http://local/index.html"}), (Lines{"back http://local/index.html"}));
+    EXPECT_EQ(loggedStartingWith("ERROR:load package("), "");
 }
 
 // Handler attributes would be compiled from text: they are skipped with one warning each, and the

@@ -141,6 +141,36 @@ TEST_P(NrPageStartTest, TheSampleDrawsItsSceneThroughTheNativeDisplayList) {
     EXPECT_EQ(below, 0);
 }
 
+// A page whose very first command puts a child under the stage by the child's id, read before the
+// renderer has started: the child is drawn, and no command names an id that does not exist.
+TEST_F(NrPageTest, AChildAddedByItsIdAsTheFirstCommandIsDrawn) {
+    sources["main.js"] = R"JS(
+var native = larch_native, Node = native.NativeDisplayObject;
+window.larch = { getTimer: function () { return 0; }, startTick: function () {} };
+native.rootWebGLBuffer = { width: 128, height: 96 };
+var stage = new Node(13);
+var box = new Node(8);
+stage.addChildAt(box.id, 0);
+box.setBeginFill(0x40C060, 1);
+box.setDrawRect(0, 0, 64, 96);
+box.setEndFill();
+native.initNativeRender();
+native.nrResize(128, 96);
+var frames = 0;
+requestAnimationFrame(function frame() {
+  native.updateNativeRender();
+  native.nrRender();
+  ++frames;
+  requestAnimationFrame(frame);
+});
+)JS";
+    startPage();
+    ASSERT_TRUE(framesUntil("frames >= 2"));
+    runFrames(1);
+    EXPECT_TRUE(near(pixel(20, 40), {0x40, 0xC0, 0x60, 255})) << text(pixel(20, 40));
+    EXPECT_EQ(loggedStartingWith("WARNING:display list: command"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(StartOrders, NrPageStartTest, ::testing::ValuesIn(kStartOrders),
                          [](const ::testing::TestParamInfo<StartOrder>& info) { return std::string(info.param.name); });
 

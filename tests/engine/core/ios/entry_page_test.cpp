@@ -25,9 +25,7 @@ class EntryPageTest : public LarchNativeFixture {
 protected:
     void SetUp() override {
         LarchNativeFixture::SetUp();
-        auto live = std::make_shared<LiveSystems>(log);
-        live->loadEntryPage = true;
-        environment.systems = live;
+        loadEntryPages();
         if (const char* bundle = std::getenv("LARCH_BUNDLE_DIR")) savedBundle = bundle;
         ::setenv("LARCH_BUNDLE_DIR", (root + "/bundle").c_str(), 1);
         FileSystem::setBundleDirectory(root + "/bundle");
@@ -136,6 +134,42 @@ TEST_F(EntryPageTest, PageIsDecodedInTheCharsetItWasServedWith) {
     const Lines seen = recordsUntil("htmlLoaded");
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1], "\xE4\xB8\xAD\xE6\x96\x87");
+}
+
+// A web game's folder whose first page goes on to another page as pages do, by an address relative
+// to its own; each page tells the host where it is.
+TEST_F(EntryPageTest, APageGoesToTheNextPageByItsRelativeAddress) {
+    struct Case {
+        const char* name;
+        const char* goes;     // the first page's way to the next
+        const char* arrives;  // what the next page tells the host
+    };
+    const Case cases[] = {
+        {"href", "location.href = 'other.html';", "other http://local/other.html"},
+        {"assign", "location.assign('levels/../other.html?from=index');", "other http://local/other.html?from=index"},
+        {"replace", "window.location.replace('/other.html');", "other http://local/other.html"},
+        {"reload", "location.reload();", "index again http://local/index.html"},
+    };
+    writeFile(root + "/bundle/game/other.html",
+              "<html><body><script>ExternalInterface.call('page', 'other ' + location.href);</script></body></html>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string left = std::string("'left by ") + c.name + "'";
+        writeFile(root + "/bundle/game/index.html",
+                  "<html><body><script>\n"
+                  "if (sessionStorage.getItem(" + left + ")) {\n"
+                  "  ExternalInterface.call('page', 'index again ' + location.href);\n"
+                  "} else {\n"
+                  "  sessionStorage.setItem(" + left + ", '1');\n  " +
+                      c.goes + "\n}\n</script></body></html>");
+        makeFacade();
+        facade->setExternalInterface("page", [this](const std::string& value) { hostCalls.push_back("page " + value); });
+        startGame(0, "http://local/index.html");
+        EXPECT_EQ(hostCallUntil("page "), std::string("page ") + c.arrives);
+        facade->destroy();
+        facade.reset();
+        hostCalls.clear();
+    }
 }
 
 TEST_F(EntryPageTest, PagesThatCannotBeHadLeaveTheGameUnstarted) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -95,17 +97,31 @@ protected:
         return testing::pumpUntil([this] { runFrames(1); }, [&] { return js(condition) == "true"; });
     }
 
-    // Runs frames (and the loop's ready tasks) until the script has recorded `count` more lines, or
-    // the pump's time limit has passed: the lines in the order they came.
-    std::vector<std::string> recordsUntil(size_t count) {
-        std::vector<std::string> seen;
+    // The player's systems load the entry page as the player does (over the network or from the
+    // game's package).
+    void loadEntryPages() {
+        auto live = std::make_shared<LiveSystems>(log);
+        live->loadEntryPage = true;
+        environment.systems = live;
+    }
+
+    // Runs frames (and the loop's ready tasks) until the lines the script has recorded, added to
+    // `seen`, satisfy `done`, or the pump's time limit has passed.
+    void recordsInto(std::vector<std::string>& seen, const std::function<bool()>& done) {
         testing::pumpUntil(
             [&] {
                 runFrames(1);
                 loop.runUntilIdle();
                 for (std::string& line : records()) seen.push_back(std::move(line));
             },
-            [&] { return seen.size() >= count; });
+            done);
+    }
+
+    // The script's next `count` recorded lines (fewer when the pump's time limit passed first), in
+    // the order they came.
+    std::vector<std::string> recordsUntil(size_t count) {
+        std::vector<std::string> seen;
+        recordsInto(seen, [&] { return seen.size() >= count; });
         return seen;
     }
 

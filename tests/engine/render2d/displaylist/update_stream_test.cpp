@@ -125,6 +125,48 @@ TEST_P(CommandLengthTest, TheNextCommandStartsRightAfterIt) {
 INSTANTIATE_TEST_SUITE_P(Commands, CommandLengthTest, ::testing::ValuesIn(lengthCases()),
                          [](const ::testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
 
+// Every command above names an object that does not exist: sent frame after frame, it is told
+// once, with its id.
+class MissingTargetTest : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(MissingTargetTest, IsToldOnceWithItsId) {
+    DisplayList list;
+    LogCapture log;
+    StreamWriter w;
+    GetParam().write(w);
+    const std::vector<int32_t> words = w.finish();
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(executeCommands(list, words), UpdateStreamResult::kCompleted);
+    EXPECT_EQ(log.count("WARNING|display list: command " + std::to_string(words[2]) + " names"), 1)
+        << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(log.count(" 999, which does not exist"), 1) << ::testing::PrintToString(log.lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, MissingTargetTest, ::testing::ValuesIn(lengthCases()),
+                         [](const ::testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
+
+// The other ids a command names on an object that exists: one that names nothing is told once;
+// the values that stand for none (mask -1, bitmap data 0) are not.
+TEST(UpdateStreamTest, AnOperandIdThatNamesNothingIsToldOnce) {
+    DisplayList list;
+    DisplayNode* parent = list.createNode(0);
+    DisplayNode* bitmap = list.createNode(1);
+    LogCapture log;
+    StreamWriter w;
+    w.cmd(UpdateCmd::kAddChildAt).i(parent->id).i(-1).i(0);
+    w.cmd(UpdateCmd::kRemoveChild).i(parent->id).i(kNoNode);
+    w.cmd(UpdateCmd::kSetMask).i(bitmap->id).i(kNoNode + 2);
+    w.cmd(UpdateCmd::kSetMask).i(bitmap->id).i(-1);
+    w.cmd(UpdateCmd::kSetFilters).i(bitmap->id).i(1).i(kNoNode);
+    w.cmd(UpdateCmd::kSetBitmapData).i(bitmap->id).i(kNoNode + 1);
+    w.cmd(UpdateCmd::kSetBitmapData).i(bitmap->id).i(0);
+    const std::vector<int32_t> words = w.finish();
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(executeCommands(list, words), UpdateStreamResult::kCompleted);
+    for (const char* told : {"command 3 names node -1,", "command 2 names node 999,", "command 131 names node 1001,",
+                             "command 134 names filter 999,", "command 168 names bitmap data 1000,"})
+        EXPECT_EQ(log.count(told), 1) << told << ": " << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(log.count("WARNING|"), 5) << ::testing::PrintToString(log.lines());
+}
+
 TEST(UpdateStreamTest, ShortTotalsRunNothing) {
     DisplayList list;
     DisplayNode* node = list.createNode(0);

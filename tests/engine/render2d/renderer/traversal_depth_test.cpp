@@ -1,6 +1,6 @@
 // Trees deeper than the traversal goes: a chain of containers far deeper than the stack could
 // hold a recursion through, and a chain of masked containers, drawn down to the walk limit with
-// one warning, the levels above it as usual.
+// one warning per tree (not per frame), the levels above it as usual.
 #include "tests/engine/render2d/renderer/traversal_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -34,10 +34,21 @@ TEST_F(TraversalDepthTest, AChainFarDeeperThanTheStackHoldsIsDrawnDownToTheLimit
     EXPECT_EQ(quadCount(), 2);
     EXPECT_EQ(log.lines("WARNING").size(), 1u) << ::testing::PrintToString(log.lines("WARNING"));
     EXPECT_TRUE(log.contains("WARNING", "deeper than"));
-    // The next frame draws the same and warns again.
-    renderer->beginFrame();
-    render(root);
-    EXPECT_EQ(quadCount(), 2);
+    // The next frames draw the same tree the same way and say nothing more.
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer->beginFrame();
+        render(root);
+        EXPECT_EQ(quadCount(), 2);
+    }
+    EXPECT_EQ(log.lines("WARNING").size(), 1u);
+    // One level deeper, the tree is cut at another node: that is told once more.
+    ContainerNode& first = static_cast<ContainerNode&>(*root.children().front());
+    root.removeChild(&first);
+    container(&root).addChildAt(&first, 0);
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer->beginFrame();
+        render(root);
+    }
     EXPECT_EQ(log.lines("WARNING").size(), 2u);
 }
 

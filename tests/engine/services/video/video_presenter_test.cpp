@@ -1,5 +1,6 @@
-// A headless read-back while a video plays: its current frame covers the game aspect-fit, the
-// game shows beside it, and the GL state the drawing touched is back as it was.
+// A headless read-back while a video plays: its current frame shows aspect-fit on black that covers
+// the whole game, also before the first frame, and the GL state the drawing touched is back as it
+// was.
 #include "tests/support/source_root.h"
 #include "engine/core/async_task_system.h"
 #include "engine/services/video/native_video.h"
@@ -99,15 +100,16 @@ TEST_F(VideoPresenterTest, ThePlayingFrameCoversTheGameAspectFit) {
     EXPECT_EQ(viewport[2], 3);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
 
-    // 64 x 48 fits 80 x 60 on an 80 x 80 screen: 10 rows of game above and below.
+    // 64 x 48 fits 80 x 60 on an 80 x 80 screen: 10 rows of black above and below, where the
+    // game no longer shows.
     const std::vector<uint8_t> screen = readScreen();
     auto screenAt = [&](int x, int yFromBottom) {
         const size_t i = (static_cast<size_t>(yFromBottom) * 80 + static_cast<size_t>(x)) * 4;
         return Rgba{screen[i], screen[i + 1], screen[i + 2], screen[i + 3]};
     };
     for (int x = 0; x < 80; x += 7) {
-        EXPECT_TRUE(near(screenAt(x, 4), {255, 0, 0, 255})) << x;
-        EXPECT_TRUE(near(screenAt(x, 75), {255, 0, 0, 255})) << x;
+        EXPECT_TRUE(near(screenAt(x, 4), {0, 0, 0, 255})) << x;
+        EXPECT_TRUE(near(screenAt(x, 75), {0, 0, 0, 255})) << x;
     }
     int mismatched = 0;
     for (int sy = 11; sy < 69; ++sy) {
@@ -120,6 +122,27 @@ TEST_F(VideoPresenterTest, ThePlayingFrameCoversTheGameAspectFit) {
     EXPECT_EQ(mismatched, 0);
     video->view().holder().controller().dismiss();
     EXPECT_FALSE(presenter.draw(*gl));
+    presenter.releaseGL();
+}
+
+// Presented before it has a frame to show, the video is already the whole screen: black.
+TEST_F(VideoPresenterTest, BeforeItsFirstFrameTheVideoCoversTheGameInBlack) {
+    makeScreen(40, 30);
+    ASSERT_TRUE(gl->eglContext());
+    fillScreen(1, 0, 0, 1);
+    NativeRef<NativeVideo> video = makeScriptObject<NativeVideo>();
+    LarchAVPlayerViewController& controller = video->view().holder().controller();
+    controller.present();
+    ASSERT_EQ(controller.currentFrame(), nullptr);
+
+    VideoPresenter presenter;
+    EXPECT_TRUE(presenter.draw(*gl));
+    const std::vector<uint8_t> screen = readScreen();
+    int shown = 0;
+    for (size_t i = 0; i < screen.size(); i += 4)
+        shown += !near(Rgba{screen[i], screen[i + 1], screen[i + 2], screen[i + 3]}, {0, 0, 0, 255});
+    EXPECT_EQ(shown, 0);
+    controller.dismiss();
     presenter.releaseGL();
 }
 
