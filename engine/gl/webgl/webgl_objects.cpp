@@ -40,6 +40,7 @@ bool WebGLObjectOrigin::madeBy(const WebGLRenderingContextBase& context) const {
 void WebGLObjectOrigin::setOrigin(const WebGLRenderingContextBase& context) {
     origin_ = context.identity();
     context.identity()->objects.insert(this);
+    if (context.glContext) home_ = GLNameHome(*context.glContext);
 }
 
 WebGLObjectOrigin::~WebGLObjectOrigin() {
@@ -58,14 +59,10 @@ NativeRef<WebGLBuffer> WebGLBuffer::create(WebGLRenderingContextBase& context) {
     return buffer;
 }
 
-WebGLBuffer::~WebGLBuffer() {
-    if (name != 0) GLState::deleteBuffer(name);
-    name = 0;
-}
+WebGLBuffer::~WebGLBuffer() { deleteGLName(GLNameKind::Buffer, name); }
 
 void WebGLBuffer::loseGLObject() {
-    if (name != 0) GLState::deleteBuffer(name);
-    name = 0;
+    deleteGLName(GLNameKind::Buffer, name);
     byteLength = 0;
     indices.clear();
 }
@@ -79,39 +76,14 @@ NativeRef<WebGLFramebuffer> WebGLFramebuffer::create(WebGLRenderingContextBase& 
     if (context.isContextLost()) return {};
     NativeRef<WebGLFramebuffer> framebuffer = NativeRef<WebGLFramebuffer>::adopt(new WebGLFramebuffer());
     framebuffer->setOrigin(context);
-    if (!current) return framebuffer;
-    framebuffer->name = GLState::genFramebuffer();
-    framebuffer->glContext_ = context.glContext;
-    framebuffer->creator_ = &context;
-    context.rememberFramebuffer(framebuffer.get());
+    if (current) framebuffer->name = GLState::genFramebuffer();
     return framebuffer;
 }
 
-WebGLFramebuffer::~WebGLFramebuffer() {
-    deleteName();
-    if (creator_) creator_->forgetFramebuffer(this);
-}
+WebGLFramebuffer::~WebGLFramebuffer() { deleteName(); }
 
 void WebGLFramebuffer::deleteName() {
-    const GLuint old = name;
-    name = 0;
-    if (old == 0 || !glContext_) return;
-    if (GLContext::current() == glContext_) {
-        glDeleteFramebuffers(1, &old);
-        return;
-    }
-    if (!glContext_->eglContext()) return;
-    platform::GLCurrentScope scope(*glContext_->eglContext());
-    if (scope.ok()) glDeleteFramebuffers(1, &old);
-}
-
-void WebGLFramebuffer::forgetGLContext(bool deleteNow) {
-    if (deleteNow) {
-        deleteName();
-    } else {
-        name = 0;
-    }
-    glContext_ = nullptr;
+    deleteGLName(GLNameKind::Framebuffer, name);
 }
 
 bool WebGLFramebuffer::isAttachmentPoint(GLenum attachment) {
@@ -214,14 +186,10 @@ NativeRef<WebGLRenderbuffer> WebGLRenderbuffer::create(WebGLRenderingContextBase
     return renderbuffer;
 }
 
-WebGLRenderbuffer::~WebGLRenderbuffer() {
-    if (name != 0) glDeleteRenderbuffers(1, &name);
-    name = 0;
-}
+WebGLRenderbuffer::~WebGLRenderbuffer() { deleteGLName(GLNameKind::Renderbuffer, name); }
 
 void WebGLRenderbuffer::loseGLObject() {
-    if (name != 0) glDeleteRenderbuffers(1, &name);
-    name = 0;
+    deleteGLName(GLNameKind::Renderbuffer, name);
     storage.clear();
 }
 
@@ -240,14 +208,10 @@ NativeRef<WebGLShader> WebGLShader::create(WebGLRenderingContextBase& context, G
     return shader;
 }
 
-WebGLShader::~WebGLShader() {
-    if (name != 0) GLState::deleteShader(name);
-    name = 0;
-}
+WebGLShader::~WebGLShader() { deleteGLName(GLNameKind::Shader, name); }
 
 void WebGLShader::loseGLObject() {
-    if (name != 0) GLState::deleteShader(name);
-    name = 0;
+    deleteGLName(GLNameKind::Shader, name);
     lingeringName_ = 0;
 }
 
@@ -272,15 +236,13 @@ NativeRef<WebGLProgram> WebGLProgram::create(WebGLRenderingContextBase& context)
 
 WebGLProgram::~WebGLProgram() {
     forgetUniformLocations();
-    if (name != 0) GLState::deleteProgram(name);
-    name = 0;
+    deleteGLName(GLNameKind::Program, name);
     releaseShaders();
 }
 
 void WebGLProgram::loseGLObject() {
     forgetUniformLocations();
-    if (name != 0) GLState::deleteProgram(name);
-    name = 0;
+    deleteGLName(GLNameKind::Program, name);
     lingeringName_ = 0;
     linked_ = false;
     releaseShaders();
@@ -456,19 +418,20 @@ NativeRef<WebGLTexture> WebGLTexture::create(WebGLRenderingContextBase& context)
     return texture;
 }
 
-WebGLTexture::WebGLTexture(GLuint existingName) : ScriptObject(kTypeTag) { name = existingName; }
+WebGLTexture::WebGLTexture(GLuint existingName) : ScriptObject(kTypeTag) {
+    name = existingName;
+    home_ = GLNameHome::current();
+}
 
 WebGLTexture::~WebGLTexture() {
-    if (name != 0) GLState::deleteTexture(name);
-    name = 0;
+    deleteGLName(GLNameKind::Texture, name);
     // Also for a name that was never made or already deleted: the registry must not keep a
     // pointer to a freed record.
     if (ImageCache* cache = webglImageCache()) cache->unregisterTexture(this);
 }
 
 void WebGLTexture::loseGLObject() {
-    if (name != 0) GLState::deleteTexture(name);
-    name = 0;
+    deleteGLName(GLNameKind::Texture, name);
     storage.clear();
     if (ImageCache* cache = webglImageCache()) cache->unregisterTexture(this);
 }

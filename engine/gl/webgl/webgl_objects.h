@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/script/script_object.h"
+#include "engine/gl/gl_names.h"
 #include "engine/gl/image_cache.h"
 #include "engine/gl/webgl/webgl_budget.h"
 #include "engine/gl/webgl/webgl_element_indices.h"
@@ -42,8 +43,8 @@ struct WebGLObjectList {
 class WebGLObjectOrigin {
 public:
     bool madeBy(const WebGLRenderingContextBase& context) const;
-    // The context that made it is lost: its GL object is deleted (its name becomes 0), as if the
-    // page had deleted it. The context's GL context is current.
+    // The context that made it is lost or goes: its GL object is deleted (its name becomes 0), as
+    // if the page had deleted it.
     virtual void loseGLObject() = 0;
 
 protected:
@@ -51,8 +52,13 @@ protected:
     ~WebGLObjectOrigin();
     WebGLObjectOrigin(const WebGLObjectOrigin&) = delete;
     WebGLObjectOrigin& operator=(const WebGLObjectOrigin&) = delete;
-    // Joins the context's list.
+    // Joins the context's list; the context's GL context becomes the home of the object's name.
     void setOrigin(const WebGLRenderingContextBase& context);
+    // Deletes the name in the GL context that made it, whatever is current: a collection drops
+    // records at any moment. The name becomes 0.
+    void deleteGLName(GLNameKind kind, GLuint& name) const { home_.deleteName(kind, std::exchange(name, 0)); }
+
+    GLNameHome home_;
 
 private:
     std::weak_ptr<WebGLObjectList> origin_;
@@ -94,15 +100,9 @@ public:
     void createWrapper(JSContextRef ctx) override;
     void loseGLObject() override { deleteName(); }
 
-    // Framebuffer names belong to one GL context (they are not shared): the name is deleted in the
-    // context that made it, never under the same number in whichever context is current.
+    // Deleted: the name goes (0), in the GL context that made it (framebuffer names belong to one
+    // context).
     void deleteName();
-    // The context that made it gives up its GL context: the name goes with it (deleted now when
-    // `deleteNow`, else by the GL context's own destruction).
-    void forgetGLContext(bool deleteNow);
-    // The WebGL context that made it is going away.
-    void forgetCreator() { creator_ = nullptr; }
-    GLContext* glContext() const { return glContext_; }
 
     // The texture or renderbuffer record at an attachment point (COLOR_ATTACHMENT0, DEPTH_,
     // STENCIL_ or DEPTH_STENCIL_ATTACHMENT), held as GL holds it; none detaches.
@@ -137,9 +137,6 @@ private:
         WebGLRef<ScriptObject> object;
     };
     std::array<Attachment, 4> attachments_;
-
-    GLContext* glContext_ = nullptr;
-    WebGLRenderingContextBase* creator_ = nullptr;
 };
 
 class WebGLRenderbuffer : public ScriptObject, public WebGLObjectOrigin {
@@ -295,8 +292,8 @@ public:
 
     // glGenTextures, then entered in the current engine context's texture registry.
     static NativeRef<WebGLTexture> create(WebGLRenderingContextBase& context);
-    // A record around a GL texture that exists already (a canvas's render target): no GL call, not
-    // in the registry, made by no WebGL context.
+    // A record around a GL texture that exists already (a canvas's render target), made in the
+    // current GL context: no GL call, not in the registry, made by no WebGL context.
     explicit WebGLTexture(GLuint existingName);
     ~WebGLTexture() override;
     void createWrapper(JSContextRef ctx) override;

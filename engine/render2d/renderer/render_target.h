@@ -40,6 +40,9 @@ public:
 
 private:
     void deleteStencil();
+
+    // The context the framebuffer and the stencil were made in, where they are deleted.
+    GLNameHome home_;
 };
 
 class RenderTargetTable {

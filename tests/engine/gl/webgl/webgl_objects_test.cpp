@@ -10,6 +10,10 @@
 #include "tests/engine/gl/webgl/webgl_test_support.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace larch {
@@ -245,33 +249,74 @@ TEST_F(WebGLObjectsTest, ARecordOfAnotherKindCountsAsNone) {
     EXPECT_EQ(gl->currentProgram.get(), nullptr);
 }
 
-TEST_F(WebGLObjectsTest, AFramebufferIsDeletedInTheGLContextThatMadeIt) {
-    // Framebuffer names are not shared between GL contexts: a record dropped while another
-    // context is current must not delete that context's framebuffer of the same number.
+TEST_F(WebGLObjectsTest, RecordsDroppedWhileAnotherContextIsCurrentDeleteTheirNamesInTheirOwn) {
+    // A collection drops records whatever is current (another engine context, or none outside the
+    // engine's scope): each name is deleted in the GL context that made it, and what was current
+    // stays current, state record and all. Framebuffer names are not even shared: another context
+    // would delete one of its own under that number.
+    using Made = std::pair<NativeRef<ScriptObject>, GLuint>;
+    struct Kind {
+        const char* deleteCall;
+        std::function<Made(WebGLRenderingContextBase&)> make;
+    };
+    const auto made = [](auto record) {
+        const GLuint name = record->name;
+        return Made{NativeRef<ScriptObject>::adopt(record.take()), name};
+    };
+    const Kind kinds[] = {
+        {"glDeleteBuffers", [&](WebGLRenderingContextBase& gl) { return made(gl.createBuffer()); }},
+        {"glDeleteFramebuffers", [&](WebGLRenderingContextBase& gl) { return made(gl.createFramebuffer()); }},
+        {"glDeleteProgram", [&](WebGLRenderingContextBase& gl) { return made(gl.createProgram()); }},
+        {"glDeleteRenderbuffers", [&](WebGLRenderingContextBase& gl) { return made(gl.createRenderbuffer()); }},
+        {"glDeleteShader", [&](WebGLRenderingContextBase& gl) { return made(gl.createShader(GL_VERTEX_SHADER)); }},
+        {"glDeleteTextures", [&](WebGLRenderingContextBase& gl) { return made(gl.createTexture()); }},
+    };
+    const std::pair<const char*, std::function<void()>> elsewheres[] = {
+        {"the primary context", [&] { primary()->makeCurrent(); }},
+        {"no context", [&] {
+             primary()->makeCurrent();
+             platform::GLContextHandle::clearCurrent();
+         }},
+    };
+    NativeRef<WebGLRenderingContext> gl = offscreenContext(4, 4);
+    ASSERT_TRUE(gl->makeContextCurrent());
+    const platform::GLCurrentBinding own = platform::GLCurrentBinding::capture();
+    for (const auto& [elsewhere, makeElsewhereCurrent] : elsewheres) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.deleteCall) + " with " + elsewhere + " current");
+            Made record = kind.make(*gl.get());
+            ASSERT_NE(record.second, 0u);
+            makeElsewhereCurrent();
+            const platform::GLCurrentBinding other = platform::GLCurrentBinding::capture();
+            ASSERT_FALSE(own == other);
+            record.first = {};
+            const webgltest::GLDeleteCall call = webgltest::lastDelete(kind.deleteCall);
+            EXPECT_EQ(call.name, record.second);
+            EXPECT_TRUE(call.binding == own);
+            EXPECT_TRUE(platform::GLCurrentBinding::capture() == other);
+            EXPECT_EQ(GLContext::current(), primary());
+            EXPECT_EQ(GLState::current, primary()->state());
+            ASSERT_TRUE(gl->makeContextCurrent());
+        }
+    }
+}
+
+TEST_F(WebGLObjectsTest, RecordsOutlivingTheirContextAreDeadHandles) {
+    // The page holds them; the context goes, and their GL objects with it.
     engine->mode = 1;
     NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(false);
     NativeRef<WebGLFramebuffer> framebuffer = gl->createFramebuffer();
-    ASSERT_TRUE(gl->ownsGLContext());
-    const GLuint name = framebuffer->name;
-    gl->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
-    gl->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
-    const platform::GLCurrentBinding own = platform::GLCurrentBinding::capture();
-
-    primary()->makeCurrent();
-    const platform::GLCurrentBinding other = platform::GLCurrentBinding::capture();
-    ASSERT_FALSE(own == other);
-    framebuffer = {};
-    EXPECT_TRUE(webgltest::lastFramebufferDeleteBinding() == own);
-    EXPECT_TRUE(platform::GLCurrentBinding::capture() == other);
-    EXPECT_EQ(GLContext::current(), primary());
-    gl->makeContextCurrent();
-    EXPECT_FALSE(glIsFramebuffer(name));
-
-    // A framebuffer outliving its context is a dead handle.
-    NativeRef<WebGLFramebuffer> survivor = gl->createFramebuffer();
+    NativeRef<WebGLTexture> texture = gl->createTexture();
+    NativeRef<WebGLBuffer> buffer = gl->createBuffer();
+    const GLuint textureName = texture->name;
+    const GLuint bufferName = buffer->name;
     gl = {};
-    EXPECT_EQ(survivor->name, 0u);
-    EXPECT_EQ(survivor->glContext(), nullptr);
+    EXPECT_EQ(framebuffer->name, 0u);
+    EXPECT_EQ(texture->name, 0u);
+    EXPECT_EQ(buffer->name, 0u);
+    primary()->makeCurrent();
+    EXPECT_FALSE(glIsTexture(textureName));
+    EXPECT_FALSE(glIsBuffer(bufferName));
 }
 
 }  // namespace
