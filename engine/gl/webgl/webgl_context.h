@@ -88,7 +88,7 @@ public:
     // Loses the context, as a browser loses one it has too many of: the GL objects it made are
     // deleted (their records stay, as dead handles), its GL context goes, and from then on every
     // operation does nothing and getError answers CONTEXT_LOST_WEBGL once. The loss listener,
-    // when the adapter set one, is called. Never undone.
+    // when the adapter set one, is called at the next timer update. Never undone.
     void loseContext();
     bool isContextLost() const { return lost_; }
     // Called when the context is lost. Held strongly: the context itself is never called into, as

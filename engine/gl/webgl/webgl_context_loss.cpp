@@ -1,6 +1,7 @@
 // The WebGL context's place in the engine's budget, and its loss when there are too many.
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
+#include "engine/core/timers.h"
 #include "engine/gl/webgl/webgl_context.h"
 
 #include <vector>
@@ -27,8 +28,10 @@ void WebGLRenderingContextBase::loseContext() {
     // The objects it made stay alive as the page's handles, without GL objects or storage.
     releaseGLContext();
     if (previous && previous != own) previous->makeCurrent();
-    // The adapter raises the page's event; the script does nothing else here.
-    if (lossListener_) ScriptRef<CoreFunction>(lossListener_.get())->call(kValueUndefined, nullptr);
+    // The listener is script: it may make, draw in and drop contexts, which lose others. It runs at
+    // the next timer update, never inside the attachment or operation that lost this context.
+    if (NativeContext* context = NativeContext::current(); context && lossListener_ && context->timers)
+        context->timers->addTimer(lossListener_.get(), 0, false);
 }
 
 void WebGLRenderingContextBase::loseObjects() {

@@ -1,5 +1,6 @@
 // WebGL objects and contexts a page lets go of, in the player (runtime mode 0) with the batch
-// recorder on and off: objects the collector takes while another GL context is current.
+// recorder on and off: objects the collector takes while another GL context is current, and
+// contexts the live limit loses while the page's own loss listeners make, draw in and drop others.
 #include "engine/core/script/script_object.h"
 #include "engine/gl/webgl/webgl_context.h"
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
@@ -52,14 +53,120 @@ function next() {
 }
 </script></body></html>)HTML";
 
-class WebWebGLLifetimeTest : public WebCanvasPageTest, public ::testing::WithParamInterface<bool> {};
+// make() makes a 4 x 4 WebGL canvas, green(gl) clears one green and reads its first pixel's green
+// back; lost() counts the contexts made so far that are lost.
+constexpr const char* kContextsScript = R"JS(
+var canvases = [], contexts = [], answer = null;
+function make() {
+  var canvas = document.createElement('canvas');
+  canvas.width = 4; canvas.height = 4;
+  var gl = canvas.getContext('webgl');
+  canvases.push(canvas); contexts.push(gl);
+  return gl;
+}
+function green(gl) {
+  gl.clearColor(0, 1, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+  var out = new Uint8Array(4);
+  gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);
+  return out[1];
+}
+function lost() { return contexts.filter(function (gl) { return gl.isContextLost(); }).length; }
+)JS";
+
+class WebWebGLLifetimeTest : public WebCanvasPageTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void startContextsPage(const std::string& script = "") {
+        startPage(GetParam(), std::string("<html><body><script>") + kFrameJobScript + kContextsScript + script +
+                                  "</script></body></html>");
+    }
+};
 
 TEST_P(WebWebGLLifetimeTest, AProgramCollectedWhileAnotherContextIsCurrentLeavesTheDrawsWhole) {
     startPage(GetParam(), kDroppedProgramPage);
     ASSERT_TRUE(framesUntil("tick === 100")) << js("tick");
 }
 
+TEST_P(WebWebGLLifetimeTest, TheEnginesOwnHooksOnContextsAreNotThePages) {
+    startContextsPage();
+    EXPECT_EQ(inFrame("[typeof make().$setLossListener,"
+                      " [WebGLRenderingContext.prototype, CanvasRenderingContext2D.prototype].some(function (proto) {"
+                      "   return Object.getOwnPropertyNames(proto).some(function (name) {"
+                      "     return name[0] === '$' && typeof proto[name] === 'function'; });"
+                      " })].join()"),
+              "undefined,false");
+}
+
+// Webglcontextlost listeners a page sets on the canvas whose context the live limit loses first,
+// when the seventeenth context draws: each makes, draws in or drops contexts, and everything the
+// page draws afterwards still draws.
+constexpr const char* kLossListenersScript = R"JS(
+var listeners = {
+  makes: function () {
+    var drawn = [];
+    for (var i = 0; i < 16; i++) drawn.push(green(make()));
+    return drawn.join(' ') + ' lost ' + lost();
+  },
+  draws: function (event) {
+    var gone = event.target.getContext('webgl');
+    return [green(gone), gone.getError(), gone.getError(), green(contexts[16]), contexts[16].getError()].join(' ');
+  },
+  drops: function () {
+    canvases = []; contexts = [];
+    larch_native.gc();
+    return green(make()) + ' lost ' + lost();
+  }
+};
+function start(kind) {
+  for (var i = 0; i < 16; i++) green(make());
+  canvases[0].addEventListener('webglcontextlost', function (event) { answer = listeners[kind](event); });
+  return green(make()) + ' lost ' + lost();
+}
+)JS";
+
+TEST_P(WebWebGLLifetimeTest, LossListenersThatMakeDrawInAndDropContextsLeaveTheRestDrawing) {
+    const std::string sixteenGreen = "255 255 255 255 255 255 255 255 255 255 255 255 255 255 255 255";
+    const std::pair<const char*, std::string> cases[] = {
+        {"makes", sixteenGreen + " lost 17"},
+        {"draws", "0 37442 0 255 0"},
+        {"drops", "255 lost 0"},
+    };
+    for (const auto& [kind, answer] : cases) {
+        SCOPED_TRACE(kind);
+        startContextsPage(kLossListenersScript);
+        EXPECT_EQ(inFrame(std::string("start('") + kind + "')"), "255 lost 1");
+        ASSERT_TRUE(framesUntil("answer !== null"));
+        EXPECT_EQ(js("answer"), answer);
+        EXPECT_EQ(inFrame("green(make())"), "255");
+        closePage();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebWebGLLifetimeTest, ::testing::Bool(), batchingName);
+
+// The engine calls its loss listener outside the attachment that lost the context: a listener that
+// makes sixteen more contexts draw (losing the seventeenth, whose attachment is under way, with the
+// rest) finds every one drawing.
+TEST_F(WebCanvasPageTest, TheEnginesLossListenerRunsOutsideTheAttachmentThatLostItsContext) {
+    startPage(false, std::string("<html><body><script>") + kFrameJobScript + kContextsScript + R"JS(
+var listenerRuns = 0, drawn = [];
+function onOldestLost() {
+  listenerRuns++;
+  for (var i = 0; i < 16; i++) drawn.push(green(make()));
+}
+)JS" + "</script></body></html>");
+    EXPECT_EQ(inFrame("(function () { for (var i = 0; i < 16; i++) green(make()); return lost(); })()"), "0");
+    JSContextRef ctx = engine().context();
+    const NativeRef<WebGLRenderingContextBase> oldest =
+        jsc::toNativeObjectOf<WebGLRenderingContextBase>(ctx, engine().evaluate("contexts[0]", "test.js").raw());
+    ASSERT_TRUE(oldest);
+    NativeRef<CoreFunction> listener = jsc::toNativeFunction(ctx, engine().evaluate("onOldestLost", "test.js").raw());
+    ASSERT_TRUE(listener);
+    oldest->setLossListener(listener.get());
+    EXPECT_EQ(inFrame("green(make()) + ' ' + listenerRuns"), "255 0");
+    ASSERT_TRUE(framesUntil("listenerRuns === 1"));
+    EXPECT_EQ(js("drawn.join(' ') + ' lost ' + lost()"),
+              "255 255 255 255 255 255 255 255 255 255 255 255 255 255 255 255 lost 17");
+}
 
 }  // namespace
 }  // namespace larch::playertest
