@@ -47,6 +47,18 @@ WebGLObjectOrigin::~WebGLObjectOrigin() {
     if (const std::shared_ptr<WebGLObjectList> list = origin_.lock()) list->objects.erase(this);
 }
 
+// Image storage
+
+void WebGLImageStorage::nameDeleted() {
+    nameDeleted_ = true;
+    if (framebufferAttachments_ == 0) storage.clear();
+}
+
+void WebGLImageStorage::detached() {
+    --framebufferAttachments_;
+    if (nameDeleted_ && framebufferAttachments_ == 0) storage.clear();
+}
+
 // Buffers
 
 NativeRef<WebGLBuffer> WebGLBuffer::create(WebGLRenderingContextBase& context) {
@@ -84,6 +96,7 @@ WebGLFramebuffer::~WebGLFramebuffer() { deleteName(); }
 
 void WebGLFramebuffer::deleteName() {
     deleteGLName(GLNameKind::Framebuffer, name);
+    for (Attachment& slot : attachments_) hold(slot, nullptr);
 }
 
 bool WebGLFramebuffer::isAttachmentPoint(GLenum attachment) {
@@ -91,9 +104,26 @@ bool WebGLFramebuffer::isAttachmentPoint(GLenum attachment) {
            attachment == GL_STENCIL_ATTACHMENT || attachment == WebGLRenderingContextBase::kDepthStencilAttachment;
 }
 
+namespace {
+
+WebGLImageStorage* webglImagesOf(ScriptObject* object) {
+    if (!object) return nullptr;
+    if (WebGLTexture* texture = object->as<WebGLTexture>()) return texture;
+    return object->as<WebGLRenderbuffer>();
+}
+
+}  // namespace
+
+void WebGLFramebuffer::hold(Attachment& slot, ScriptObject* object) {
+    if (slot.object.get() == object) return;
+    if (WebGLImageStorage* images = webglImagesOf(object)) images->attached();
+    if (WebGLImageStorage* images = webglImagesOf(slot.object.get())) images->detached();
+    slot.object.reset(object);
+}
+
 void WebGLFramebuffer::detach(const ScriptObject* object) {
     for (Attachment& slot : attachments_)
-        if (object && slot.object.get() == object) slot.object.reset();
+        if (object && slot.object.get() == object) hold(slot, nullptr);
 }
 
 void WebGLFramebuffer::attach(GLenum attachment, ScriptObject* object) {
@@ -101,14 +131,14 @@ void WebGLFramebuffer::attach(GLenum attachment, ScriptObject* object) {
     Attachment* free = nullptr;
     for (Attachment& slot : attachments_) {
         if (slot.point == attachment) {
-            slot.object.reset(object);
+            hold(slot, object);
             return;
         }
         if (!slot.object && !free) free = &slot;
     }
     if (!object || !free) return;
     free->point = attachment;
-    free->object.reset(object);
+    hold(*free, object);
 }
 
 ScriptObject* WebGLFramebuffer::attached(GLenum attachment) const {
@@ -190,7 +220,7 @@ WebGLRenderbuffer::~WebGLRenderbuffer() { deleteGLName(GLNameKind::Renderbuffer,
 
 void WebGLRenderbuffer::loseGLObject() {
     deleteGLName(GLNameKind::Renderbuffer, name);
-    storage.clear();
+    nameDeleted();
 }
 
 void WebGLRenderbuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
@@ -432,7 +462,7 @@ WebGLTexture::~WebGLTexture() {
 
 void WebGLTexture::loseGLObject() {
     deleteGLName(GLNameKind::Texture, name);
-    storage.clear();
+    nameDeleted();
     if (ImageCache* cache = webglImageCache()) cache->unregisterTexture(this);
 }
 

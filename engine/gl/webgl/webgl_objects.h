@@ -64,6 +64,27 @@ private:
     std::weak_ptr<WebGLObjectList> origin_;
 };
 
+// A texture's or renderbuffer's images, counted in the engine's budget as long as GL keeps them:
+// once the name is deleted GL still keeps the images a framebuffer has attached (GL detaches it
+// from the bound framebuffer only), until that framebuffer lets them go or is deleted.
+class WebGLImageStorage {
+public:
+    // Counted in the engine's budget.
+    WebGLStorage storage;
+
+    // The name is deleted: the storage is given back now, or when the last framebuffer holding it
+    // lets go.
+    void nameDeleted();
+
+private:
+    friend class WebGLFramebuffer;
+    void attached() { ++framebufferAttachments_; }
+    void detached();
+
+    int framebufferAttachments_ = 0;
+    bool nameDeleted_ = false;
+};
+
 // Each record's script class is set by the script bindings when they register it; until then a
 // record has no wrapper.
 class WebGLBuffer : public ScriptObject, public WebGLObjectOrigin {
@@ -101,7 +122,7 @@ public:
     void loseGLObject() override { deleteName(); }
 
     // Deleted: the name goes (0), in the GL context that made it (framebuffer names belong to one
-    // context).
+    // context), and so do its attachments, as GL lets them go.
     void deleteName();
 
     // The texture or renderbuffer record at an attachment point (COLOR_ATTACHMENT0, DEPTH_,
@@ -136,10 +157,13 @@ private:
         GLenum point = 0;
         WebGLRef<ScriptObject> object;
     };
+    // The slot holds `object` in place of what it held.
+    static void hold(Attachment& slot, ScriptObject* object);
+
     std::array<Attachment, 4> attachments_;
 };
 
-class WebGLRenderbuffer : public ScriptObject, public WebGLObjectOrigin {
+class WebGLRenderbuffer : public ScriptObject, public WebGLObjectOrigin, public WebGLImageStorage {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -155,8 +179,6 @@ public:
     GLenum internalFormat = 0;
     GLsizei width = 0;
     GLsizei height = 0;
-    // Its storage, counted in the engine's budget.
-    WebGLStorage storage;
 
 private:
     WebGLRenderbuffer() : ScriptObject(kTypeTag) {}
@@ -285,7 +307,7 @@ private:
 
 // The texture record; its registry part (upload record, source path, flags) is what the texture
 // registry reads and writes.
-class WebGLTexture : public ScriptObject, public CachedTexture, public WebGLObjectOrigin {
+class WebGLTexture : public ScriptObject, public CachedTexture, public WebGLObjectOrigin, public WebGLImageStorage {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -322,9 +344,6 @@ public:
     // filtering of floats needs OES_texture_float_linear, which is not offered); GL itself may take
     // either.
     bool samplesAsIncomplete() const;
-
-    // The storage of its images, counted in the engine's budget.
-    WebGLStorage storage;
 
 private:
     WebGLTexture() : ScriptObject(kTypeTag) {}

@@ -319,5 +319,94 @@ TEST_F(WebGLObjectsTest, RecordsOutlivingTheirContextAreDeadHandles) {
     EXPECT_FALSE(glIsBuffer(bufferName));
 }
 
+TEST_F(WebGLObjectsTest, ImagesAFramebufferStillHoldsCountUntilGLLetsThemGo) {
+    // GL keeps the image of a texture or renderbuffer deleted while a framebuffer other than the
+    // bound one has it attached, until that framebuffer lets it go: the budget counts it as long.
+    using LetGo = void (*)(WebGLRenderingContextBase&, NativeRef<WebGLFramebuffer>&);
+    struct Case {
+        const char* name;
+        bool renderbuffer;
+        bool boundWhenDeleted;  // GL detaches it from the bound framebuffer at once
+        LetGo letGo;
+    };
+    const LetGo deleteFramebuffer = [](WebGLRenderingContextBase& gl, NativeRef<WebGLFramebuffer>& framebuffer) {
+        gl.deleteFramebuffer(framebuffer.get());
+    };
+    const Case cases[] = {
+        {"a texture, its framebuffer deleted", false, false, deleteFramebuffer},
+        {"a texture, its framebuffer dropped", false, false,
+         [](WebGLRenderingContextBase&, NativeRef<WebGLFramebuffer>& framebuffer) { framebuffer = {}; }},
+        {"a texture, detached", false, false,
+         [](WebGLRenderingContextBase& gl, NativeRef<WebGLFramebuffer>& framebuffer) {
+             gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+             gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, nullptr, 0);
+         }},
+        {"a texture, deleted with its framebuffer bound", false, true, nullptr},
+        {"a renderbuffer, its framebuffer deleted", true, false, deleteFramebuffer},
+        {"a renderbuffer, detached", true, false,
+         [](WebGLRenderingContextBase& gl, NativeRef<WebGLFramebuffer>& framebuffer) {
+             gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+             gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, nullptr);
+         }},
+        {"a renderbuffer, deleted with its framebuffer bound", true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NativeRef<WebGLRenderingContext> gl = offscreenContext(4, 4);
+        const std::shared_ptr<WebGLBudget> budget = WebGLBudget::of(engine.get());
+        const size_t before = budget->heldBytes();
+        NativeRef<WebGLFramebuffer> framebuffer = gl->createFramebuffer();
+        gl->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+        NativeRef<WebGLTexture> texture;
+        NativeRef<WebGLRenderbuffer> renderbuffer;
+        size_t bytes = 0;
+        if (c.renderbuffer) {
+            renderbuffer = gl->createRenderbuffer();
+            gl->bindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
+            gl->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 64, 64);
+            gl->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer.get());
+            bytes = 64 * 64 * 2;
+        } else {
+            texture = gl->createTexture();
+            gl->bindTexture(GL_TEXTURE_2D, texture.get());
+            gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8);
+            gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
+            bytes = 64 * 64 * 4;
+        }
+        ASSERT_EQ(gl->getError(), static_cast<GLenum>(GL_NO_ERROR));
+        ASSERT_EQ(budget->heldBytes(), before + bytes);
+        if (!c.boundWhenDeleted) gl->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+        if (c.renderbuffer) gl->deleteRenderbuffer(renderbuffer.get());
+        else gl->deleteTexture(texture.get());
+        EXPECT_EQ(budget->heldBytes(), before + (c.boundWhenDeleted ? 0 : bytes));
+        if (!c.letGo) continue;
+        c.letGo(*gl.get(), framebuffer);
+        EXPECT_EQ(budget->heldBytes(), before);
+    }
+}
+
+TEST_F(WebGLObjectsTest, AnUploadPastTheBudgetIsRefusedWhileADeletedAttachedImageIsKept) {
+    // 64 MiB pictures deleted while attached to a framebuffer would pass any budget otherwise.
+    constexpr size_t kPicture = 256 * 256 * 4;
+    engine->webglBudget = std::make_shared<WebGLBudget>(kPicture * 3 / 2);
+    NativeRef<WebGLRenderingContext> gl = offscreenContext(4, 4);
+    NativeRef<WebGLFramebuffer> framebuffer = gl->createFramebuffer();
+    const auto upload = [&] {
+        NativeRef<WebGLTexture> texture = gl->createTexture();
+        gl->bindTexture(GL_TEXTURE_2D, texture.get());
+        gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8);
+        return std::make_pair(std::move(texture), gl->getError());
+    };
+    auto [first, error] = upload();
+    ASSERT_EQ(error, static_cast<GLenum>(GL_NO_ERROR));
+    gl->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.get(), 0);
+    gl->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+    gl->deleteTexture(first.get());
+    EXPECT_EQ(upload().second, static_cast<GLenum>(GL_OUT_OF_MEMORY));
+    gl->deleteFramebuffer(framebuffer.get());
+    EXPECT_EQ(upload().second, static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
 }  // namespace larch
