@@ -81,23 +81,8 @@ bool DrawingBufferLimits::allows(int64_t width, int64_t height, const char* what
 DrawingBuffer::DrawingBuffer(GLContext* glContext) : context(glContext) { createProgram(); }
 
 DrawingBuffer::~DrawingBuffer() {
-    if (!context || !context->eaglContext) {
-        program.abandon();
-        return;
-    }
-    // The names live in the context's share group; whatever is current is put back afterwards.
-    platform::GLCurrentScope scope(*context->eaglContext);
-    if (!scope.ok()) {
-        program.abandon();
-        return;
-    }
-    program.reset();
-    if (vertexBuffer != 0) {
-        // Raw: the current record may be another context's. Deleting a bound buffer unbinds it in
-        // this context.
-        glDeleteBuffers(1, &vertexBuffer);
-        if (context->glState && context->glState->arrayBuffer == vertexBuffer) context->glState->arrayBuffer = 0;
-    }
+    // The program goes by itself, like the buffer in the context both were made in.
+    if (context) GLNameHome(*context).deleteName(GLNameKind::Buffer, vertexBuffer);
 }
 
 GLuint DrawingBuffer::createShader(GLenum type, const char* source) {

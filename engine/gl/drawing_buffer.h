@@ -35,7 +35,7 @@ public:
     // Builds the blit program. A failure is logged and leaves no program (the builder deletes
     // what it made); draws then use program 0, which shows nothing.
     explicit DrawingBuffer(GLContext* context);
-    // Releases the program, shaders and vertex buffer in the context's share group.
+    // Releases the program, shaders and vertex buffer in the context they were made in.
     virtual ~DrawingBuffer();
     DrawingBuffer(const DrawingBuffer&) = delete;
     DrawingBuffer& operator=(const DrawingBuffer&) = delete;

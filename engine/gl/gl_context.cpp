@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace larch {
 namespace {
@@ -42,7 +43,11 @@ const ScriptTypeTag GLSharedContextObject::kTypeTag = {"GLSharedContextObject", 
 GLSharedContextObject::GLSharedContextObject(GLContext* primary)
     : ScriptObject(kTypeTag), context_(std::make_unique<GLContext>(primary)) {}
 
-GLContext::GLContext(GLContext* shareParent) : isPrimary(shareParent == nullptr), id(++gGLContextCounter) {
+GLContext::GLContext(GLContext* shareParent)
+    : isPrimary(shareParent == nullptr),
+      id(++gGLContextCounter),
+      self_(std::make_shared<GLContext* const>(this)),
+      primary_(shareParent ? shareParent->primary_ : self_) {
     std::string error;
     std::shared_ptr<platform::GLDisplay> display = platform::GLDisplay::open(&error);
     if (display) {
@@ -86,6 +91,8 @@ GLContext::~GLContext() {
         gCurrentGLContext = nullptr;
         platform::GLContextHandle::clearCurrent();
     }
+    // Names made here and held on are deleted in the primary context from now on.
+    self_.reset();
     glState.reset();
     eaglContext.reset();
 }
@@ -114,6 +121,22 @@ void GLContext::makeCurrent() {
     } else {
         GLState::makeCurrent(glState.get(), true);
     }
+}
+
+bool GLContext::runCurrent(const std::function<void()>& work) {
+    if (gCurrentGLContext == this && GLState::current == glState.get() && eaglContext && eaglContext->isCurrent()) {
+        work();
+        return true;
+    }
+    if (!eaglContext) return false;
+    platform::GLCurrentScope scope(*eaglContext);
+    if (!scope.ok()) return false;
+    GLContext* const previous = std::exchange(gCurrentGLContext, this);
+    GLState* const previousState = std::exchange(GLState::current, glState.get());
+    work();
+    gCurrentGLContext = previous;
+    GLState::current = previousState;
+    return true;
 }
 
 GLuint GLContext::getStencilRenderbuffer() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/script/script_object.h"
 #include "engine/gl/drawing_buffer.h"
+#include "engine/gl/gl_names.h"
 #include "engine/gl/gl_state.h"
 #include "platform/gles/gles.h"
 
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace larch {
@@ -51,6 +53,11 @@ public:
     // Switches GL to this context: leaving a secondary context first finishes its commands; the
     // state record becomes current (sending GL the differences when no EGL switch happens).
     void makeCurrent();
+    // Runs `work` with this context current and its state record the current one, then puts back
+    // exactly what was current before: GL's binding, the current context and the current record.
+    // For work that may come at any moment (a collection's), whatever is current then. False,
+    // nothing run, when the context cannot be made current.
+    bool runCurrent(const std::function<void()>& work);
     GLuint getDefaultFramebuffer() const { return defaultFramebuffer; }
     // Primary: made on first call with stencil storage at the backing size.
     GLuint getStencilRenderbuffer();
@@ -111,10 +118,15 @@ public:
     GLuint depthRenderbuffer = 0;
 
 private:
+    friend class GLNameHome;
+
     void restoreRecordedBindings();
     void fillScreenAlpha();
 
     platform::GLDrawable* drawable_ = nullptr;
+    // What the homes of the names made here hold weakly; gone with the context.
+    std::shared_ptr<GLContext* const> self_;
+    std::weak_ptr<GLContext* const> primary_;
 };
 
 // The process-wide secondary context that canvases without a GL context of their own draw with.

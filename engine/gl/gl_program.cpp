@@ -17,23 +17,10 @@ const char* programShaderTypeName(GLenum type) {
 
 }  // namespace
 
-GLShader& GLShader::operator=(GLShader&& other) noexcept {
-    if (this != &other) {
-        reset();
-        name_ = std::exchange(other.name_, 0);
-    }
-    return *this;
-}
-
-void GLShader::reset() {
-    if (name_ != 0) GLState::deleteShader(name_);
-    name_ = 0;
-}
-
 GLProgram::GLProgram(GLProgram&& other) noexcept
     : vertex_(std::move(other.vertex_)),
       fragment_(std::move(other.fragment_)),
-      program_(std::exchange(other.program_, 0)),
+      program_(std::move(other.program_)),
       failure_(std::exchange(other.failure_, GLProgramFailure::None)),
       log_(std::move(other.log_)) {}
 
@@ -42,7 +29,7 @@ GLProgram& GLProgram::operator=(GLProgram&& other) noexcept {
         reset();
         vertex_ = std::move(other.vertex_);
         fragment_ = std::move(other.fragment_);
-        program_ = std::exchange(other.program_, 0);
+        program_ = std::move(other.program_);
         failure_ = std::exchange(other.failure_, GLProgramFailure::None);
         log_ = std::move(other.log_);
     }
@@ -50,24 +37,17 @@ GLProgram& GLProgram::operator=(GLProgram&& other) noexcept {
 }
 
 GLint GLProgram::uniform(const char* name) const {
-    return program_ != 0 ? GLState::getUniformLocation(program_, name) : -1;
+    return program_ ? GLState::getUniformLocation(program_.get(), name) : -1;
 }
 
 GLint GLProgram::attribute(const char* name) const {
-    return program_ != 0 ? glGetAttribLocation(program_, name) : -1;
+    return program_ ? glGetAttribLocation(program_.get(), name) : -1;
 }
 
 void GLProgram::reset() {
-    if (program_ != 0) GLState::deleteProgram(program_);
-    program_ = 0;
+    program_.reset();
     vertex_.reset();
     fragment_.reset();
-}
-
-void GLProgram::abandon() {
-    program_ = 0;
-    vertex_.release();
-    fragment_.release();
 }
 
 GLProgramBuilder& GLProgramBuilder::vertex(std::string_view source) {
@@ -121,19 +101,20 @@ GLProgram GLProgramBuilder::build() const {
         LARCH_LOGE("%.*s create %s failed", label, label_.data(), programShaderTypeName(GL_FRAGMENT_SHADER));
         return fail(GLProgramFailure::FragmentShader);
     }
-    result.program_ = GLState::createProgram();
-    if (result.program_ == 0) {
+    result.program_ = GLOwnedName(GLNameKind::Program, GLState::createProgram());
+    if (!result.program_) {
         LARCH_LOGE("%.*s create program failed", label, label_.data());
         return fail(GLProgramFailure::CreateProgram);
     }
-    GLState::attachShader(result.program_, result.vertex_.name());
-    GLState::attachShader(result.program_, result.fragment_.name());
-    for (const auto& [index, name] : attributes_) GLState::bindAttribLocation(result.program_, index, name.c_str());
-    GLState::linkProgram(result.program_);
+    const GLuint program = result.program_.get();
+    GLState::attachShader(program, result.vertex_.name());
+    GLState::attachShader(program, result.fragment_.name());
+    for (const auto& [index, name] : attributes_) GLState::bindAttribLocation(program, index, name.c_str());
+    GLState::linkProgram(program);
     GLint linked = 0;
-    GLState::getProgramiv(result.program_, GL_LINK_STATUS, &linked);
+    GLState::getProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
-        result.log_ = GLState::getProgramInfoLog(result.program_);
+        result.log_ = GLState::getProgramInfoLog(program);
         LARCH_LOGW("%.*s link log: %.*s", label, label_.data(),
                    static_cast<int>(std::min<size_t>(result.log_.size(), kProgramLoggedInfoBytes)),
                    result.log_.data());

@@ -1,6 +1,6 @@
 // Shader programs built from source and owned by value: both shaders and the program are deleted
-// with their owner. Main thread only; the GL context whose share group the names live in must be
-// current when a program is built, reset or destroyed.
+// with their owner, in the GL context current when they were built, whatever is current then.
+// Main thread only.
 //
 //   GLProgram program = GLProgramBuilder("Overlay")
 //                           .vertex(kOverlayVertexSource)
@@ -13,6 +13,7 @@
 //   GLState::useProgram(program.name());
 #pragma once
 
+#include "engine/gl/gl_names.h"
 #include "engine/gl/gl_state.h"
 
 #include <GLES2/gl2.h>
@@ -28,21 +29,17 @@ namespace larch {
 class GLShader {
 public:
     GLShader() = default;
-    explicit GLShader(GLuint name) : name_(name) {}
-    ~GLShader() { reset(); }
-    GLShader(GLShader&& other) noexcept : name_(std::exchange(other.name_, 0)) {}
-    GLShader& operator=(GLShader&& other) noexcept;
-    GLShader(const GLShader&) = delete;
-    GLShader& operator=(const GLShader&) = delete;
+    // A shader made in the current GL context.
+    explicit GLShader(GLuint name) : name_(GLNameKind::Shader, name) {}
 
-    explicit operator bool() const { return name_ != 0; }
-    GLuint name() const { return name_; }
-    void reset();
+    explicit operator bool() const { return static_cast<bool>(name_); }
+    GLuint name() const { return name_.get(); }
+    void reset() { name_.reset(); }
     // Lets go of the name without a GL call and answers it; the caller owns it from then on.
-    GLuint release() { return std::exchange(name_, 0); }
+    GLuint release() { return name_.release(); }
 
 private:
-    GLuint name_ = 0;
+    GLOwnedName name_;
 };
 
 // Where building a program stopped.
@@ -58,8 +55,8 @@ public:
     GLProgram(const GLProgram&) = delete;
     GLProgram& operator=(const GLProgram&) = delete;
 
-    explicit operator bool() const { return program_ != 0; }
-    GLuint name() const { return program_; }
+    explicit operator bool() const { return static_cast<bool>(program_); }
+    GLuint name() const { return program_.get(); }
     GLuint vertexShader() const { return vertex_.name(); }
     GLuint fragmentShader() const { return fragment_.name(); }
     GLProgramFailure failure() const { return failure_; }
@@ -73,15 +70,13 @@ public:
     // Deletes the program and its shaders through the wrappers. A program still in use stays in
     // GL until it is replaced, so the record's `program` stays true.
     void reset();
-    // Lets go of the names without a GL call (their share group is gone or not current).
-    void abandon();
 
 private:
     friend class GLProgramBuilder;
 
     GLShader vertex_;
     GLShader fragment_;
-    GLuint program_ = 0;
+    GLOwnedName program_;
     GLProgramFailure failure_ = GLProgramFailure::None;
     std::string log_;
 };

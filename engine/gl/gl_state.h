@@ -107,7 +107,11 @@ public:
                                     GLsizei stride, const void* offset);
     static void drawArrays(GLenum mode, GLint first, GLsizei count);
     static void drawElements(GLenum mode, GLsizei count, GLenum type, const void* offset);
+    // The deletes of a bound name clear that binding in the record, as GL clears it in the current
+    // context (a program in use stays in use, in GL and in the record).
     static void deleteBuffer(GLuint name);
+    static void deleteFramebuffer(GLuint name);
+    static void deleteRenderbuffer(GLuint name);
 
     static GLuint genBuffer();
     static GLuint genFramebuffer();

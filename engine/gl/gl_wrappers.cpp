@@ -185,6 +185,16 @@ void GLState::deleteBuffer(GLuint name) {
     if (current->elementArrayBuffer == name) current->elementArrayBuffer = 0;
 }
 
+void GLState::deleteFramebuffer(GLuint name) {
+    glDeleteFramebuffers(1, &name);
+    if (current && current->framebuffer == name) current->framebuffer = 0;
+}
+
+void GLState::deleteRenderbuffer(GLuint name) {
+    glDeleteRenderbuffers(1, &name);
+    if (current && current->renderbuffer == name) current->renderbuffer = 0;
+}
+
 GLuint GLState::genBuffer() {
     GLuint name = 0;
     glGenBuffers(1, &name);
@@ -209,7 +219,10 @@ GLuint GLState::genTexture() {
     return name;
 }
 
-void GLState::deleteTexture(GLuint name) { glDeleteTextures(1, &name); }
+void GLState::deleteTexture(GLuint name) {
+    glDeleteTextures(1, &name);
+    if (current && current->texture == name) current->texture = 0;
+}
 
 void GLState::shaderSource(GLuint shader, GLsizei count, const GLchar* const* strings) {
     glShaderSource(shader, count, strings, nullptr);

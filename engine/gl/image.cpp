@@ -9,7 +9,6 @@
 #include "engine/core/platform_files.h"
 #include "engine/core/url.h"
 #include "engine/gl/gl_context.h"
-#include "engine/gl/gl_state.h"
 #include "engine/gl/image_codec.h"
 #include "engine/gl/image_system.h"
 #include "engine/services/fs/file_system.h"
@@ -78,11 +77,7 @@ Image::~Image() {
     dispose();
 }
 
-void Image::releaseCanvasTexture() {
-    if (canvasTexture_ == -1) return;
-    GLState::deleteTexture(static_cast<GLuint>(canvasTexture_));
-    canvasTexture_ = -1;
-}
+void Image::releaseCanvasTexture() { canvasTexture_.reset(); }
 
 void Image::dispose() {
     sourceBytes_.clear();

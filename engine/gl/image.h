@@ -4,6 +4,7 @@
 
 #include "engine/core/data_buffer.h"
 #include "engine/core/script/script_object.h"
+#include "engine/gl/gl_names.h"
 #include "engine/gl/image_codec.h"
 
 #include <GLES2/gl2.h>
@@ -87,8 +88,10 @@ public:
     int format() const { return format_; }
     uint32_t imageId() const { return imageId_; }
     bool complete() const { return complete_; }
-    int32_t canvasTexture() const { return canvasTexture_; }
-    void setCanvasTexture(int32_t name) { canvasTexture_ = name; }
+    // The texture canvases draw the image with, made by the first that does (in the GL context
+    // current then, where it is deleted); -1 while there is none.
+    int32_t canvasTexture() const { return canvasTexture_ ? static_cast<int32_t>(canvasTexture_.get()) : -1; }
+    void setCanvasTexture(GLuint name) { canvasTexture_ = GLOwnedName(GLNameKind::Texture, name); }
 
     // Format codes.
     static constexpr int kFormatNone = 0;
@@ -105,7 +108,7 @@ private:
     // retain is let go by the caller.
     void fireLoadEvent(bool success);
 
-    int32_t canvasTexture_ = -1;
+    GLOwnedName canvasTexture_;
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t components_ = 0;

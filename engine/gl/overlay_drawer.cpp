@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace larch {
 namespace {
@@ -45,8 +46,8 @@ void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Place
                        {kPositionIndex, kCoordIndex});
     // The sampler reads unit 0, whichever unit the game left active.
     GLState::activeTexture(GL_TEXTURE0);
-    if (objectsContext_ != &context || objectsContextId_ != context.id) {
-        releaseGL(nullptr);
+    if (objectsHome_.context() != &context) {
+        releaseGL();
         createGL(context);
     }
     // A program that did not build is not tried again in the same context (its log says why).
@@ -134,8 +135,7 @@ void OverlayDrawer::draw(GLContext& context, const Picture& picture, const Place
 }
 
 void OverlayDrawer::createGL(GLContext& context) {
-    objectsContext_ = &context;
-    objectsContextId_ = context.id;
+    objectsHome_ = GLNameHome(context);
     program_ = GLProgramBuilder("Overlay")
                    .vertex(kOverlayVertexSource)
                    .fragment(kOverlayFragmentSource)
@@ -194,21 +194,13 @@ void OverlayDrawer::upload(const Picture& picture) {
     ++uploads_;
 }
 
-void OverlayDrawer::releaseGL(GLContext* current) {
-    const bool deletable = current && current == objectsContext_ && current->id == objectsContextId_ && GLContext::current() == current &&
-                           current->eaglContext && current->eaglContext->isCurrent();
-    if (deletable) {
-        if (texture_ != 0) GLState::deleteTexture(texture_);
-        if (vertexBuffer_ != 0) GLState::deleteBuffer(vertexBuffer_);
-        program_.reset();
-    } else {
-        program_.abandon();
-    }
-    texture_ = vertexBuffer_ = 0;
+void OverlayDrawer::releaseGL() {
+    objectsHome_.deleteName(GLNameKind::Texture, std::exchange(texture_, 0));
+    objectsHome_.deleteName(GLNameKind::Buffer, std::exchange(vertexBuffer_, 0));
+    program_.reset();
     textureWidth_ = textureHeight_ = 0;
     uploaded_ = false;
-    objectsContext_ = nullptr;
-    objectsContextId_ = 0;
+    objectsHome_ = {};
 }
 
 }  // namespace larch

@@ -48,8 +48,7 @@ public:
     };
 
     OverlayDrawer() = default;
-    // Objects are let go without GL calls: releaseGL deletes them while their context is current.
-    ~OverlayDrawer() { releaseGL(nullptr); }
+    ~OverlayDrawer() { releaseGL(); }
     OverlayDrawer(const OverlayDrawer&) = delete;
     OverlayDrawer& operator=(const OverlayDrawer&) = delete;
 
@@ -57,9 +56,8 @@ public:
     // makes current. A picture whose size does not match its bytes, or an empty one, draws nothing.
     void draw(GLContext& context, const Picture& picture, const Placement& placement, int framebufferWidth,
               int framebufferHeight);
-    // Deletes the objects when `current` is the context they were made in and is current; in
-    // any other case lets go of the names (they go with their share group).
-    void releaseGL(GLContext* current);
+    // Deletes the objects in the context they were made in, whatever is current.
+    void releaseGL();
 
     // Texture uploads and quads drawn so far.
     int uploadCount() const { return uploads_; }
@@ -73,9 +71,8 @@ private:
     void createGL(GLContext& context);
     void upload(const Picture& picture);
 
-    // The context the objects were made in, and its id (an address can come back for another).
-    GLContext* objectsContext_ = nullptr;
-    int objectsContextId_ = 0;
+    // The context the objects were made in (the draw makes it current first).
+    GLNameHome objectsHome_;
     GLProgram program_;
     GLuint texture_ = 0;
     GLuint vertexBuffer_ = 0;

@@ -11,6 +11,7 @@
 #include "engine/gl/image_codec.h"
 
 #include <array>
+#include <utility>
 
 namespace larch {
 namespace {
@@ -60,22 +61,10 @@ void LarchSplash::resume() {
 }
 
 void LarchSplash::releaseGL() {
-    // Only the context the objects were made in may delete them: the same names can mean other
-    // objects elsewhere. Otherwise they go with their share group.
-    GLContext* owner = GLContext::current() == objectsContext_ ? objectsContext_ : nullptr;
-    const bool deletable = owner && owner->eaglContext && owner->eaglContext->isCurrent();
-    if (deletable) {
-        if (texture_ != 0) GLState::deleteTexture(texture_);
-        program_.reset();
-        if (vertexBuffer_ != 0) {
-            glDeleteBuffers(1, &vertexBuffer_);
-            if (owner->glState && owner->glState->arrayBuffer == vertexBuffer_) owner->glState->arrayBuffer = 0;
-        }
-    } else {
-        program_.abandon();
-    }
-    texture_ = vertexBuffer_ = 0;
-    objectsContext_ = nullptr;
+    objectsHome_.deleteName(GLNameKind::Texture, std::exchange(texture_, 0));
+    objectsHome_.deleteName(GLNameKind::Buffer, std::exchange(vertexBuffer_, 0));
+    program_.reset();
+    objectsHome_ = {};
 }
 
 float LarchSplash::currentAlpha() const {
@@ -87,7 +76,6 @@ float LarchSplash::currentAlpha() const {
 void LarchSplash::update(GLContext* context, float dt) {
     const bool done = time_ < 0.0f || (fade_ <= 0.0f && finished_);
     if (flags_ == 0 || (done && !has(SplashFlag::KeepAfterEnd))) {
-        if (context && context == objectsContext_) context->makeCurrent();
         releaseGL();
         return;
     }
@@ -145,8 +133,7 @@ void LarchSplash::drawLogo(GLContext* context) {
 }
 
 void LarchSplash::createGL() {
-    GLContext* context = GLContext::current();
-    objectsContext_ = context;
+    objectsHome_ = GLNameHome::current();
     texture_ = GLState::genTexture();
     GLState::bindSmoothTexture(texture_);
     int width = 0;

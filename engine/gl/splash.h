@@ -86,8 +86,8 @@ private:
     GLint coordLocation_ = -1;
     GLint alphaLocation_ = -1;
     Quad quad_;
-    // The GL context the objects were made in; they are deleted only while it is current.
-    GLContext* objectsContext_ = nullptr;
+    // The GL context the objects were made in, where they are deleted.
+    GLNameHome objectsHome_;
 };
 
 }  // namespace larch

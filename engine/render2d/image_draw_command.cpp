@@ -27,28 +27,25 @@ GLuint makeCanvasTexture(Image& image) {
     const GLenum format = image.format() != Image::kFormatNone ? image.getGLFormat() : GLenum{GL_RGBA};
     GLState::texImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
                         pixels.get());
-    image.setCanvasTexture(static_cast<int32_t>(name));
+    image.setCanvasTexture(name);
     return name;
 }
 
 }  // namespace
 
-ImageDrawCommand::ImageDrawCommand(Image* image, GLint textureName, const std::array<float, 8>& vertices_,
+ImageDrawCommand::ImageDrawCommand(Image* image, GLOwnedName texture, const std::array<float, 8>& vertices_,
                                    const std::array<float, 4>& uvRect_, SpareReturn spareReturn)
-    : vertices(vertices_), uvRect(uvRect_), image_(image), textureName_(textureName),
+    : vertices(vertices_), uvRect(uvRect_), image_(image), texture_(std::move(texture)),
       spareReturn_(std::move(spareReturn)) {}
 
 ImageDrawCommand::~ImageDrawCommand() {
-    if (image_ || textureName_ == -1) return;
-    const auto name = static_cast<GLuint>(textureName_);
+    // A texture the spares do not take goes with the command, in the context that made it.
     if (const std::shared_ptr<SpareTextures> spares = spareReturn_.spares.lock())
-        spares->give(name, spareReturn_.width, spareReturn_.height);
-    else
-        GLState::deleteTexture(name);
+        spares->give(std::move(texture_), spareReturn_.width, spareReturn_.height);
 }
 
 GLuint ImageDrawCommand::texture() {
-    if (textureName_ != -1) return static_cast<GLuint>(textureName_);
+    if (texture_) return texture_.get();
     if (!image_) return 0;
     if (image_->canvasTexture() != -1) return static_cast<GLuint>(image_->canvasTexture());
     return makeCanvasTexture(*image_.get());

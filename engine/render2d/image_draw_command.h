@@ -14,10 +14,10 @@ namespace larch {
 
 class ImageDrawCommand {
 public:
-    // With an image, `textureName` is -1 and the image's canvas texture is used (made on first
-    // use). Without one, the command owns `textureName` and deletes it, or gives it to the spares
+    // With an image, `texture` is none and the image's canvas texture is used (made on first use).
+    // Without one, the command owns `texture` and deletes it, or gives it to the spares
     // `spareReturn` names while they last.
-    ImageDrawCommand(Image* image, GLint textureName, const std::array<float, 8>& vertices,
+    ImageDrawCommand(Image* image, GLOwnedName texture, const std::array<float, 8>& vertices,
                      const std::array<float, 4>& uvRect, SpareReturn spareReturn = {});
     ~ImageDrawCommand();
     ImageDrawCommand(const ImageDrawCommand&) = delete;
@@ -34,7 +34,7 @@ public:
 
 private:
     ObjectRef<Image> image_;
-    GLint textureName_ = -1;
+    GLOwnedName texture_;
     SpareReturn spareReturn_;
 };
 

@@ -1,7 +1,5 @@
 #include "engine/render2d/spare_textures.h"
 
-#include "engine/gl/gl_state.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -20,35 +18,29 @@ size_t SpareTextures::bytesOf(const Spare& spare) {
 
 void SpareTextures::dropOldest() {
     keptBytes() -= bytesOf(spares_.front());
-    GLState::deleteTexture(spares_.front().name);
     spares_.erase(spares_.begin());
 }
 
-GLuint SpareTextures::take(int width, int height) {
+GLOwnedName SpareTextures::take(int width, int height) {
     const auto found = std::find_if(spares_.begin(), spares_.end(),
                                     [&](const Spare& spare) { return spare.width == width && spare.height == height; });
-    if (found == spares_.end()) return 0;
-    const GLuint name = found->name;
+    if (found == spares_.end()) return {};
+    GLOwnedName texture = std::move(found->texture);
     keptBytes() -= bytesOf(*found);
     spares_.erase(found);
-    return name;
+    return texture;
 }
 
-void SpareTextures::give(GLuint name, int width, int height) {
-    if (name == 0) return;
-    const Spare given{name, width, height};
+void SpareTextures::give(GLOwnedName texture, int width, int height) {
+    if (!texture) return;
+    Spare given{std::move(texture), width, height};
     const size_t bytes = bytesOf(given);
-    if (width <= 0 || height <= 0 || bytes > kMaxBytes) {
-        GLState::deleteTexture(name);
-        return;
-    }
+    // A texture not kept is deleted as `given` goes.
+    if (width <= 0 || height <= 0 || bytes > kMaxBytes) return;
     // The oldest of this canvas go first: the newest are the sizes the game draws now.
     while (!spares_.empty() && (spares_.size() >= kMaxCount || keptBytes() + bytes > kMaxBytes)) dropOldest();
-    if (keptBytes() + bytes > kMaxBytes) {
-        GLState::deleteTexture(name);
-        return;
-    }
-    spares_.push_back(given);
+    if (keptBytes() + bytes > kMaxBytes) return;
+    spares_.push_back(std::move(given));
     keptBytes() += bytes;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/native_context.h"
+#include "engine/gl/gl_names.h"
 
 #include <GLES2/gl2.h>
 
@@ -18,15 +19,15 @@ public:
     // `budget`, when given, is the engine's: its spare bytes count every canvas's spares. Without
     // one the spares count against a budget of their own.
     explicit SpareTextures(std::shared_ptr<NativeContext::Canvas2DBudget> budget = nullptr);
-    // Deletes what it keeps: a GL context of the share group must be current.
+    // Deletes what it keeps, each in the GL context that made it.
     ~SpareTextures();
     SpareTextures(const SpareTextures&) = delete;
     SpareTextures& operator=(const SpareTextures&) = delete;
 
-    // A kept texture of exactly this size, now the caller's; 0 when none is.
-    GLuint take(int width, int height);
-    // Keeps `name` for a later take, or deletes it when the spares are full. Main thread, GL current.
-    void give(GLuint name, int width, int height);
+    // A kept texture of exactly this size, now the caller's; none when none is.
+    GLOwnedName take(int width, int height);
+    // Keeps the texture for a later take, or deletes it when the spares are full. Main thread.
+    void give(GLOwnedName texture, int width, int height);
 
     // Two snapshots a frame of a screen's size reuse theirs; the byte cap holds for the canvases of
     // an engine together, so that canvases a game drew into once keep no more than that.
@@ -35,7 +36,7 @@ public:
 
 private:
     struct Spare {
-        GLuint name = 0;
+        GLOwnedName texture;
         int width = 0;
         int height = 0;
     };

@@ -63,12 +63,12 @@ void TextDrawCommand::draw() {
 TextRasterizer::~TextRasterizer() = default;
 
 void TextRasterizer::prepare() {
-    if (texture_ == 0) {
-        texture_ = GLState::genTexture();
-        GLState::bindSmoothTexture(texture_);
+    if (!texture_) {
+        texture_ = GLOwnedName(GLNameKind::Texture, GLState::genTexture());
+        GLState::bindSmoothTexture(texture_.get());
     }
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLState::bindTexture(GL_TEXTURE_2D, texture_);
+    GLState::bindTexture(GL_TEXTURE_2D, texture_.get());
 }
 
 void TextRasterizer::rasterize(const Font& font, std::string_view text, uint32_t rgb, bool stroke) {
@@ -105,7 +105,7 @@ void TextRasterizer::drawQuad(const TextDrawCommand& command) {
     static constexpr uint16_t kIndices[6] = {2, 1, 0, 1, 2, 3};
     GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad_.data());
     GLState::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad_.data() + 2);
-    GLState::bindTexture(GL_TEXTURE_2D, texture_);
+    GLState::bindTexture(GL_TEXTURE_2D, texture_.get());
     GLState::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kIndices);
 }
 
@@ -115,8 +115,7 @@ void TextRasterizer::clearBitmap() {
 }
 
 void TextRasterizer::release() {
-    if (texture_ != 0) GLState::deleteTexture(texture_);
-    texture_ = 0;
+    texture_.reset();
     bitmap_ = ::platform::TextBitmap{};
     valid_ = false;
 }

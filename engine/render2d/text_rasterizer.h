@@ -2,6 +2,7 @@
 // RGBA bitmap, uploads it into one texture and draws it as a quad under the canvas matrix.
 #pragma once
 
+#include "engine/gl/gl_names.h"
 #include "engine/render2d/vg_types.h"
 #include "platform/text/text.h"
 
@@ -86,7 +87,8 @@ private:
     ::platform::TextBitmap bitmap_;
     bool valid_ = false;
     float baselineOffset_ = 0;
-    GLuint texture_ = 0;
+    // Made by the first canvas that draws text, deleted in its GL context.
+    GLOwnedName texture_;
     std::array<float, 16> quad_{};
 };
 

@@ -147,7 +147,7 @@ void LarchNativePlayer_ios::stop(bool clearOptions) {
     eaglContextScope_.enterNativeContext();
     if (eaglView_) eaglView_->setCtx(nullptr);
     // The overlay's GL objects go before the context's GL does.
-    if (overlay_ && context_) overlay_->releaseGL(context_->glContext.get());
+    if (overlay_) overlay_->releaseGL();
     if (context_) context_->stop(clearOptions);
     eaglContextScope_.exitNativeContext();
 }

@@ -93,10 +93,7 @@ void PlayerOverlay::drawOver(GLContext& gl) {
                  placement, glView_.getWidth(), glView_.getHeight());
 }
 
-void PlayerOverlay::releaseGL(GLContext* gl) {
-    if (gl) gl->makeCurrent();
-    drawer_.releaseGL(gl);
-}
+void PlayerOverlay::releaseGL() { drawer_.releaseGL(); }
 
 void PlayerOverlay::route(Phase phase, std::span<const TouchPoint> touches) {
     const ui::Rect area = glViewRect();

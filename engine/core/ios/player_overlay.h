@@ -51,7 +51,7 @@ public:
     // framebuffer. Nothing is drawn or uploaded while no window is shown.
     void drawOver(GLContext& gl);
     // The context is going: the overlay's GL objects go with it.
-    void releaseGL(GLContext* gl);
+    void releaseGL();
 
     // Touches in screen points, as the platform hands them: each one that a view of the overlay
     // takes as it begins stays with the overlay; the others go to the GL view in its points. While

@@ -210,13 +210,12 @@ public:
     void stop(iOSNativeContext& context) override { context.imageCache.reset(); }
 };
 
-// The engine's font cache is made at its first use; its text texture lives in the primary
-// context's share group.
+// The engine's font cache is made at its first use; its text texture goes in the context that
+// made it.
 class FontCacheRow final : public PlayerSystem {
 public:
     void stop(iOSNativeContext& context) override {
         if (!context.fontCache) return;
-        if (context.glContext) context.glContext->makeCurrent();
         context.fontCache->clearAll();
         context.fontCache.reset();
     }
@@ -263,10 +262,7 @@ public:
     void frame(iOSNativeContext& context, float) override {
         if (context.glContext && presenter_.draw(*context.glContext)) context.glContext->drawn = true;
     }
-    void stop(iOSNativeContext& context) override {
-        if (context.glContext) context.glContext->makeCurrent();
-        presenter_.releaseGL();
-    }
+    void stop(iOSNativeContext&) override { presenter_.releaseGL(); }
 
 private:
     VideoPresenter presenter_;

@@ -26,13 +26,6 @@ GLContext* webglPrimaryGLContext() {
     return context ? context->glContext.get() : nullptr;
 }
 
-// A GL context about to be deleted lets go of its unit textures while it is still current, so that
-// textures held only there delete their names in it rather than with no context current.
-void webglReleaseUnitTextures(GLContext& context) {
-    for (auto& unit : context.state()->unitTextures)
-        for (PlainRef<ScriptObject>& slot : unit) slot.reset();
-}
-
 }  // namespace
 
 // Creation and destruction
@@ -54,12 +47,6 @@ NativeRef<WebGLRenderingContext> WebGLRenderingContextBase::create(bool attach,
 WebGLRenderingContextBase::~WebGLRenderingContextBase() {
     if (budget_) budget_->leave(*this);
     releaseBindings();
-    // Whatever GL context their names lived in is gone or given up by now.
-    for (WebGLFramebuffer* framebuffer : framebuffers_) {
-        framebuffer->forgetGLContext(false);
-        framebuffer->forgetCreator();
-    }
-    framebuffers_.clear();
 }
 
 void WebGLRenderingContextBase::releaseBindings() {
@@ -87,7 +74,7 @@ void WebGLRenderingContextBase::releaseGLContext() { releaseBindings(); }
 void WebGLRenderingContext::releaseGLContext() {
     GLContext* primary = webglPrimaryGLContext();
     const bool glContextAlive = glContext && (ownedGLContext_ || glContext == primary);
-    // Records deleted from here on delete their GL names in this context's share group.
+    // The objects made here lose their GL names in it.
     if (glContextAlive) glContext->makeCurrent();
     if (primary && primary->owner == this) {
         // The screen must not keep showing (or asking) a context that is gone.
@@ -97,9 +84,8 @@ void WebGLRenderingContext::releaseGLContext() {
         primary->owner = nullptr;
     }
     drawingBufferTexture.reset();
-    if (glContextAlive) releaseGLContextObjects(glContext, !ownedGLContext_);
+    if (glContextAlive) releaseGLContextObjects();
     releaseBindings();
-    if (ownedGLContext_) webglReleaseUnitTextures(*ownedGLContext_);
     ownedGLContext_.reset();
     glContext = nullptr;
 }
@@ -160,14 +146,13 @@ void WebGLRenderingContextBase::fitDefaultBoxes() {
     if (glContext->owner == this) glContext->applyViewport(true);
 }
 
-void WebGLRenderingContextBase::releaseGLContextObjects(GLContext* context, bool deleteNow) {
+void WebGLRenderingContextBase::releaseGLContextObjects() {
     // Texture names live in the share group, beyond this GL context.
     for (GLuint& empty : emptyTextures_) {
         if (empty != 0) GLState::deleteTexture(empty);
         empty = 0;
     }
-    for (WebGLFramebuffer* framebuffer : framebuffers_)
-        if (framebuffer->glContext() == context) framebuffer->forgetGLContext(deleteNow);
+    loseObjects();
     boundFramebuffer.reset();
     boundRenderbuffer.reset();
     boundArrayBuffer.reset();
@@ -183,14 +168,6 @@ bool WebGLRenderingContextBase::makeContextCurrent() {
     if (!glContext) return false;
     glContext->makeCurrent();
     return true;
-}
-
-void WebGLRenderingContextBase::rememberFramebuffer(WebGLFramebuffer* framebuffer) {
-    framebuffers_.push_back(framebuffer);
-}
-
-void WebGLRenderingContextBase::forgetFramebuffer(WebGLFramebuffer* framebuffer) {
-    std::erase(framebuffers_, framebuffer);
 }
 
 // The drawing buffer and the screen canvas

@@ -88,7 +88,7 @@ public:
     // Loses the context, as a browser loses one it has too many of: the GL objects it made are
     // deleted (their records stay, as dead handles), its GL context goes, and from then on every
     // operation does nothing and getError answers CONTEXT_LOST_WEBGL once. The loss listener,
-    // when the adapter set one, is called. Never undone.
+    // when the adapter set one, is called at the next timer update. Never undone.
     void loseContext();
     bool isContextLost() const { return lost_; }
     // Called when the context is lost. Held strongly: the context itself is never called into, as
@@ -359,10 +359,6 @@ public:
     // texture" writes its bound texture); null when that GL context is no WebGL context's.
     static WebGLRenderingContextBase* madeCurrentLast();
 
-    // The framebuffer records made through this context, whose names die with its GL context.
-    void rememberFramebuffer(WebGLFramebuffer* framebuffer);
-    void forgetFramebuffer(WebGLFramebuffer* framebuffer);
-
     // The state this context keeps (viewportRect, scissorRect and isWebGL live in GLContextOwner).
     std::unique_ptr<WebGLExtensionRegistry> registry;
     std::array<GLint, 2> maxViewportDims{0, 0};
@@ -401,9 +397,11 @@ protected:
     // Gives up the GL context (made current first when it is alive) and every object bound in
     // it; the subclass lets go of a GL context it owns.
     virtual void releaseGLContext();
-    // Lets go of every bound object and of the framebuffers made in the GL context (their names
-    // go with it: deleted now when `deleteNow`). Used when a GL context is given up.
-    void releaseGLContextObjects(GLContext* context, bool deleteNow);
+    // The GL context is given up (it is current): every record made here loses its GL object (the
+    // records stay, as dead handles) and every bound object is let go of.
+    void releaseGLContextObjects();
+    // Deletes the GL object of every record made here that still has one; the GL context is current.
+    void loseObjects();
     // Lets go of the bound objects and the extension registry (the destruction's part).
     void releaseBindings();
     // The drawing buffer at the canvas size, cleared, with the depth and stencil storage its
@@ -522,7 +520,6 @@ private:
     bool viewportSetByGame_ = false;
     bool scissorSetByGame_ = false;
     std::shared_ptr<WebGLObjectList> objects_ = std::make_shared<WebGLObjectList>();
-    std::vector<WebGLFramebuffer*> framebuffers_;
     // Per attribute, the buffer its array reads from (held, as GL keeps it); none once that buffer
     // is deleted, when GL reads the offset as client memory.
     std::vector<WebGLRef<WebGLBuffer>> attribBuffers_;

@@ -1,6 +1,7 @@
 // The WebGL context's place in the engine's budget, and its loss when there are too many.
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
+#include "engine/core/timers.h"
 #include "engine/gl/webgl/webgl_context.h"
 
 #include <vector>
@@ -21,22 +22,24 @@ void WebGLRenderingContextBase::loseContext() {
     GLContext* previous = GLContext::current();
     const GLContext* own = glContext;
     if (budget_) budget_->leave(*this);
-    if (glContext) {
-        glContext->makeCurrent();
-        // The objects it made stay alive as the page's handles, without GL objects or storage.
-        // Losing one lets go of others (a program of its shaders): each is held until all are lost.
-        const std::vector<WebGLObjectOrigin*> made(objects_->objects.begin(), objects_->objects.end());
-        std::vector<PlainRef<ScriptObject>> held(made.size());
-        for (size_t i = 0; i < made.size(); ++i) held[i].reset(dynamic_cast<ScriptObject*>(made[i]));
-        for (WebGLObjectOrigin* object : made) object->loseGLObject();
-    }
     drawingBufferStorage_.clear();
     lost_ = true;
     pendingError_ = kContextLostWebGL;
+    // The objects it made stay alive as the page's handles, without GL objects or storage.
     releaseGLContext();
     if (previous && previous != own) previous->makeCurrent();
-    // The adapter raises the page's event; the script does nothing else here.
-    if (lossListener_) ScriptRef<CoreFunction>(lossListener_.get())->call(kValueUndefined, nullptr);
+    // The listener is script: it may make, draw in and drop contexts, which lose others. It runs at
+    // the next timer update, never inside the attachment or operation that lost this context.
+    if (NativeContext* context = NativeContext::current(); context && lossListener_ && context->timers)
+        context->timers->addTimer(lossListener_.get(), 0, false);
+}
+
+void WebGLRenderingContextBase::loseObjects() {
+    // Losing one lets go of others (a program of its shaders): each is held until all are lost.
+    const std::vector<WebGLObjectOrigin*> made(objects_->objects.begin(), objects_->objects.end());
+    std::vector<PlainRef<ScriptObject>> held(made.size());
+    for (size_t i = 0; i < made.size(); ++i) held[i].reset(dynamic_cast<ScriptObject*>(made[i]));
+    for (WebGLObjectOrigin* object : made) object->loseGLObject();
 }
 
 }  // namespace larch

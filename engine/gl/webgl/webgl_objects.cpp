@@ -40,10 +40,23 @@ bool WebGLObjectOrigin::madeBy(const WebGLRenderingContextBase& context) const {
 void WebGLObjectOrigin::setOrigin(const WebGLRenderingContextBase& context) {
     origin_ = context.identity();
     context.identity()->objects.insert(this);
+    if (context.glContext) home_ = GLNameHome(*context.glContext);
 }
 
 WebGLObjectOrigin::~WebGLObjectOrigin() {
     if (const std::shared_ptr<WebGLObjectList> list = origin_.lock()) list->objects.erase(this);
+}
+
+// Image storage
+
+void WebGLImageStorage::nameDeleted() {
+    nameDeleted_ = true;
+    if (framebufferAttachments_ == 0) storage.clear();
+}
+
+void WebGLImageStorage::detached() {
+    --framebufferAttachments_;
+    if (nameDeleted_ && framebufferAttachments_ == 0) storage.clear();
 }
 
 // Buffers
@@ -58,14 +71,10 @@ NativeRef<WebGLBuffer> WebGLBuffer::create(WebGLRenderingContextBase& context) {
     return buffer;
 }
 
-WebGLBuffer::~WebGLBuffer() {
-    if (name != 0) GLState::deleteBuffer(name);
-    name = 0;
-}
+WebGLBuffer::~WebGLBuffer() { deleteGLName(GLNameKind::Buffer, name); }
 
 void WebGLBuffer::loseGLObject() {
-    if (name != 0) GLState::deleteBuffer(name);
-    name = 0;
+    deleteGLName(GLNameKind::Buffer, name);
     byteLength = 0;
     indices.clear();
     storage.clear();
@@ -80,39 +89,15 @@ NativeRef<WebGLFramebuffer> WebGLFramebuffer::create(WebGLRenderingContextBase& 
     if (context.isContextLost()) return {};
     NativeRef<WebGLFramebuffer> framebuffer = NativeRef<WebGLFramebuffer>::adopt(new WebGLFramebuffer());
     framebuffer->setOrigin(context);
-    if (!current) return framebuffer;
-    framebuffer->name = GLState::genFramebuffer();
-    framebuffer->glContext_ = context.glContext;
-    framebuffer->creator_ = &context;
-    context.rememberFramebuffer(framebuffer.get());
+    if (current) framebuffer->name = GLState::genFramebuffer();
     return framebuffer;
 }
 
-WebGLFramebuffer::~WebGLFramebuffer() {
-    deleteName();
-    if (creator_) creator_->forgetFramebuffer(this);
-}
+WebGLFramebuffer::~WebGLFramebuffer() { deleteName(); }
 
 void WebGLFramebuffer::deleteName() {
-    const GLuint old = name;
-    name = 0;
-    if (old == 0 || !glContext_) return;
-    if (GLContext::current() == glContext_) {
-        glDeleteFramebuffers(1, &old);
-        return;
-    }
-    if (!glContext_->eglContext()) return;
-    platform::GLCurrentScope scope(*glContext_->eglContext());
-    if (scope.ok()) glDeleteFramebuffers(1, &old);
-}
-
-void WebGLFramebuffer::forgetGLContext(bool deleteNow) {
-    if (deleteNow) {
-        deleteName();
-    } else {
-        name = 0;
-    }
-    glContext_ = nullptr;
+    deleteGLName(GLNameKind::Framebuffer, name);
+    for (Attachment& slot : attachments_) hold(slot, nullptr);
 }
 
 bool WebGLFramebuffer::isAttachmentPoint(GLenum attachment) {
@@ -120,9 +105,26 @@ bool WebGLFramebuffer::isAttachmentPoint(GLenum attachment) {
            attachment == GL_STENCIL_ATTACHMENT || attachment == WebGLRenderingContextBase::kDepthStencilAttachment;
 }
 
+namespace {
+
+WebGLImageStorage* webglImagesOf(ScriptObject* object) {
+    if (!object) return nullptr;
+    if (WebGLTexture* texture = object->as<WebGLTexture>()) return texture;
+    return object->as<WebGLRenderbuffer>();
+}
+
+}  // namespace
+
+void WebGLFramebuffer::hold(Attachment& slot, ScriptObject* object) {
+    if (slot.object.get() == object) return;
+    if (WebGLImageStorage* images = webglImagesOf(object)) images->attached();
+    if (WebGLImageStorage* images = webglImagesOf(slot.object.get())) images->detached();
+    slot.object.reset(object);
+}
+
 void WebGLFramebuffer::detach(const ScriptObject* object) {
     for (Attachment& slot : attachments_)
-        if (object && slot.object.get() == object) slot.object.reset();
+        if (object && slot.object.get() == object) hold(slot, nullptr);
 }
 
 void WebGLFramebuffer::attach(GLenum attachment, ScriptObject* object) {
@@ -130,14 +132,14 @@ void WebGLFramebuffer::attach(GLenum attachment, ScriptObject* object) {
     Attachment* free = nullptr;
     for (Attachment& slot : attachments_) {
         if (slot.point == attachment) {
-            slot.object.reset(object);
+            hold(slot, object);
             return;
         }
         if (!slot.object && !free) free = &slot;
     }
     if (!object || !free) return;
     free->point = attachment;
-    free->object.reset(object);
+    hold(*free, object);
 }
 
 ScriptObject* WebGLFramebuffer::attached(GLenum attachment) const {
@@ -215,15 +217,11 @@ NativeRef<WebGLRenderbuffer> WebGLRenderbuffer::create(WebGLRenderingContextBase
     return renderbuffer;
 }
 
-WebGLRenderbuffer::~WebGLRenderbuffer() {
-    if (name != 0) glDeleteRenderbuffers(1, &name);
-    name = 0;
-}
+WebGLRenderbuffer::~WebGLRenderbuffer() { deleteGLName(GLNameKind::Renderbuffer, name); }
 
 void WebGLRenderbuffer::loseGLObject() {
-    if (name != 0) glDeleteRenderbuffers(1, &name);
-    name = 0;
-    storage.clear();
+    deleteGLName(GLNameKind::Renderbuffer, name);
+    nameDeleted();
 }
 
 void WebGLRenderbuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }
@@ -241,14 +239,10 @@ NativeRef<WebGLShader> WebGLShader::create(WebGLRenderingContextBase& context, G
     return shader;
 }
 
-WebGLShader::~WebGLShader() {
-    if (name != 0) GLState::deleteShader(name);
-    name = 0;
-}
+WebGLShader::~WebGLShader() { deleteGLName(GLNameKind::Shader, name); }
 
 void WebGLShader::loseGLObject() {
-    if (name != 0) GLState::deleteShader(name);
-    name = 0;
+    deleteGLName(GLNameKind::Shader, name);
     lingeringName_ = 0;
 }
 
@@ -273,15 +267,13 @@ NativeRef<WebGLProgram> WebGLProgram::create(WebGLRenderingContextBase& context)
 
 WebGLProgram::~WebGLProgram() {
     forgetUniformLocations();
-    if (name != 0) GLState::deleteProgram(name);
-    name = 0;
+    deleteGLName(GLNameKind::Program, name);
     releaseShaders();
 }
 
 void WebGLProgram::loseGLObject() {
     forgetUniformLocations();
-    if (name != 0) GLState::deleteProgram(name);
-    name = 0;
+    deleteGLName(GLNameKind::Program, name);
     lingeringName_ = 0;
     linked_ = false;
     releaseShaders();
@@ -457,20 +449,21 @@ NativeRef<WebGLTexture> WebGLTexture::create(WebGLRenderingContextBase& context)
     return texture;
 }
 
-WebGLTexture::WebGLTexture(GLuint existingName) : ScriptObject(kTypeTag) { name = existingName; }
+WebGLTexture::WebGLTexture(GLuint existingName) : ScriptObject(kTypeTag) {
+    name = existingName;
+    home_ = GLNameHome::current();
+}
 
 WebGLTexture::~WebGLTexture() {
-    if (name != 0) GLState::deleteTexture(name);
-    name = 0;
+    deleteGLName(GLNameKind::Texture, name);
     // Also for a name that was never made or already deleted: the registry must not keep a
     // pointer to a freed record.
     if (ImageCache* cache = webglImageCache()) cache->unregisterTexture(this);
 }
 
 void WebGLTexture::loseGLObject() {
-    if (name != 0) GLState::deleteTexture(name);
-    name = 0;
-    storage.clear();
+    deleteGLName(GLNameKind::Texture, name);
+    nameDeleted();
     if (ImageCache* cache = webglImageCache()) cache->unregisterTexture(this);
 }
 

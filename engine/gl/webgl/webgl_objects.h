@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/script/script_object.h"
+#include "engine/gl/gl_names.h"
 #include "engine/gl/image_cache.h"
 #include "engine/gl/webgl/webgl_budget.h"
 #include "engine/gl/webgl/webgl_element_indices.h"
@@ -42,8 +43,8 @@ struct WebGLObjectList {
 class WebGLObjectOrigin {
 public:
     bool madeBy(const WebGLRenderingContextBase& context) const;
-    // The context that made it is lost: its GL object is deleted (its name becomes 0), as if the
-    // page had deleted it. The context's GL context is current.
+    // The context that made it is lost or goes: its GL object is deleted (its name becomes 0), as
+    // if the page had deleted it.
     virtual void loseGLObject() = 0;
 
 protected:
@@ -51,11 +52,37 @@ protected:
     ~WebGLObjectOrigin();
     WebGLObjectOrigin(const WebGLObjectOrigin&) = delete;
     WebGLObjectOrigin& operator=(const WebGLObjectOrigin&) = delete;
-    // Joins the context's list.
+    // Joins the context's list; the context's GL context becomes the home of the object's name.
     void setOrigin(const WebGLRenderingContextBase& context);
+    // Deletes the name in the GL context that made it, whatever is current: a collection drops
+    // records at any moment. The name becomes 0.
+    void deleteGLName(GLNameKind kind, GLuint& name) const { home_.deleteName(kind, std::exchange(name, 0)); }
+
+    GLNameHome home_;
 
 private:
     std::weak_ptr<WebGLObjectList> origin_;
+};
+
+// A texture's or renderbuffer's images, counted in the engine's budget as long as GL keeps them:
+// once the name is deleted GL still keeps the images a framebuffer has attached (GL detaches it
+// from the bound framebuffer only), until that framebuffer lets them go or is deleted.
+class WebGLImageStorage {
+public:
+    // Counted in the engine's budget.
+    WebGLStorage storage;
+
+    // The name is deleted: the storage is given back now, or when the last framebuffer holding it
+    // lets go.
+    void nameDeleted();
+
+private:
+    friend class WebGLFramebuffer;
+    void attached() { ++framebufferAttachments_; }
+    void detached();
+
+    int framebufferAttachments_ = 0;
+    bool nameDeleted_ = false;
 };
 
 // Each record's script class is set by the script bindings when they register it; until then a
@@ -96,15 +123,9 @@ public:
     void createWrapper(JSContextRef ctx) override;
     void loseGLObject() override { deleteName(); }
 
-    // Framebuffer names belong to one GL context (they are not shared): the name is deleted in the
-    // context that made it, never under the same number in whichever context is current.
+    // Deleted: the name goes (0), in the GL context that made it (framebuffer names belong to one
+    // context), and so do its attachments, as GL lets them go.
     void deleteName();
-    // The context that made it gives up its GL context: the name goes with it (deleted now when
-    // `deleteNow`, else by the GL context's own destruction).
-    void forgetGLContext(bool deleteNow);
-    // The WebGL context that made it is going away.
-    void forgetCreator() { creator_ = nullptr; }
-    GLContext* glContext() const { return glContext_; }
 
     // The texture or renderbuffer record at an attachment point (COLOR_ATTACHMENT0, DEPTH_,
     // STENCIL_ or DEPTH_STENCIL_ATTACHMENT), held as GL holds it; none detaches.
@@ -138,13 +159,13 @@ private:
         GLenum point = 0;
         WebGLRef<ScriptObject> object;
     };
-    std::array<Attachment, 4> attachments_;
+    // The slot holds `object` in place of what it held.
+    static void hold(Attachment& slot, ScriptObject* object);
 
-    GLContext* glContext_ = nullptr;
-    WebGLRenderingContextBase* creator_ = nullptr;
+    std::array<Attachment, 4> attachments_;
 };
 
-class WebGLRenderbuffer : public ScriptObject, public WebGLObjectOrigin {
+class WebGLRenderbuffer : public ScriptObject, public WebGLObjectOrigin, public WebGLImageStorage {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
@@ -160,8 +181,6 @@ public:
     GLenum internalFormat = 0;
     GLsizei width = 0;
     GLsizei height = 0;
-    // Its storage, counted in the engine's budget.
-    WebGLStorage storage;
 
 private:
     WebGLRenderbuffer() : ScriptObject(kTypeTag) {}
@@ -290,15 +309,15 @@ private:
 
 // The texture record; its registry part (upload record, source path, flags) is what the texture
 // registry reads and writes.
-class WebGLTexture : public ScriptObject, public CachedTexture, public WebGLObjectOrigin {
+class WebGLTexture : public ScriptObject, public CachedTexture, public WebGLObjectOrigin, public WebGLImageStorage {
 public:
     static const ScriptTypeTag kTypeTag;
     static inline JSClassRef scriptClass = nullptr;
 
     // glGenTextures, then entered in the current engine context's texture registry.
     static NativeRef<WebGLTexture> create(WebGLRenderingContextBase& context);
-    // A record around a GL texture that exists already (a canvas's render target): no GL call, not
-    // in the registry, made by no WebGL context.
+    // A record around a GL texture that exists already (a canvas's render target), made in the
+    // current GL context: no GL call, not in the registry, made by no WebGL context.
     explicit WebGLTexture(GLuint existingName);
     ~WebGLTexture() override;
     void createWrapper(JSContextRef ctx) override;
@@ -327,9 +346,6 @@ public:
     // filtering of floats needs OES_texture_float_linear, which is not offered); GL itself may take
     // either.
     bool samplesAsIncomplete() const;
-
-    // The storage of its images, counted in the engine's budget.
-    WebGLStorage storage;
 
 private:
     WebGLTexture() : ScriptObject(kTypeTag) {}

@@ -111,12 +111,12 @@ void WebGLRenderingContextBase::deleteProgram(WebGLProgram* program) {
 
 void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuffer) {
     if (!makeContextCurrent() || !renderbuffer || refuseForeign(renderbuffer)) return;
-    glDeleteRenderbuffers(1, &renderbuffer->name);
+    GLState::deleteRenderbuffer(renderbuffer->name);
     renderbuffer->name = 0;
-    renderbuffer->storage.clear();
     if (boundRenderbuffer.get() == renderbuffer) boundRenderbuffer.reset();
     // GL takes it out of the framebuffer bound now, and only that one.
     if (boundFramebuffer) boundFramebuffer->detach(renderbuffer);
+    renderbuffer->nameDeleted();
 }
 
 void WebGLRenderingContextBase::deleteShader(WebGLShader* shader) {
@@ -129,10 +129,10 @@ void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
     if (!makeContextCurrent() || !texture || refuseForeign(texture)) return;
     const GLuint old = texture->name;
     texture->name = 0;
-    texture->storage.clear();
     GLState::deleteTexture(old);
     shadow().forgetTexture(texture);
     if (boundFramebuffer) boundFramebuffer->detach(texture);
+    texture->nameDeleted();
     if (ImageCache* cache = webglImageCache()) cache->unregisterTexture(texture);
 }
 

@@ -102,10 +102,7 @@ bool CanvasRenderingContext2D::pictureFits() {
     const size_t picture = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
     const size_t allocated = static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4;
     const size_t more = picture > allocated ? picture - allocated : 0;
-    if (!budgetFits(*budget_, more)) {
-        collectOncePerFrame(*budget_);
-        if (glContext_) glContext_->makeCurrent();
-    }
+    if (!budgetFits(*budget_, more)) collectOncePerFrame(*budget_);
     if (!budgetFits(*budget_, more)) {
         refuse(*budget_, "a canvas's picture");
         return false;
@@ -117,7 +114,7 @@ bool CanvasRenderingContext2D::pictureFits() {
 
 void CanvasRenderingContext2D::collectOncePerFrame(const NativeContext::Canvas2DBudget& budget) {
     // Contexts the game has let go of may be what fills it; one collection a frame is enough to
-    // find them. Their destruction makes their own GL contexts current.
+    // find them. Their destruction leaves the current GL context as it was.
     NativeContext* context = NativeContext::current();
     if (budget.refusedFrame != ScriptObject::frameCounter() && context && context->scriptEngine)
         context->scriptEngine->gc();
@@ -139,11 +136,15 @@ CanvasRenderingContext2D::~CanvasRenderingContext2D() {
     GLContext* primary = primaryGLContext();
     // The shared context lives while held; the primary one while its engine does.
     const bool alive = glContext_ && (sharedContextHolder_ || glContext_ == primary);
-    if (alive) glContext_->makeCurrent();
-    fontSelection_.reset();
-    vgCanvas_.reset();
-    spareTextures_.reset();
-    if (alive && texture_ != 0) GLState::deleteTexture(texture_);
+    const auto release = [this, alive] {
+        fontSelection_.reset();
+        vgCanvas_.reset();
+        spareTextures_.reset();
+        if (alive && texture_ != 0) GLState::deleteTexture(texture_);
+    };
+    // A collection drops a canvas in the middle of any GL work: what it made goes in its own
+    // context, and what was current stays current.
+    if (!alive || !glContext_->runCurrent(release)) release();
     if (alive && glContext_->owner == this) glContext_->owner = nullptr;
     if (primary && primary->owner == this) primary->owner = nullptr;
     sharedContextHolder_.reset();
@@ -445,11 +446,11 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
         return;
     }
     if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
-    drawCommandQuad(image, -1, sx, sy, sw, sh, static_cast<float>(image->width()), static_cast<float>(image->height()),
+    drawCommandQuad(image, {}, sx, sy, sw, sh, static_cast<float>(image->width()), static_cast<float>(image->height()),
                     dx, dy, dw, dh);
 }
 
-void CanvasRenderingContext2D::drawCommandQuad(Image* image, GLint textureName, float sx, float sy, float sw, float sh,
+void CanvasRenderingContext2D::drawCommandQuad(Image* image, GLOwnedName texture, float sx, float sy, float sw, float sh,
                                                float sourceWidth, float sourceHeight, float dx, float dy, float dw,
                                                float dh, SpareReturn spareReturn) {
     const auto point = [this](double x, double y) {
@@ -466,7 +467,7 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, GLint textureName, 
         vertices[i * 2 + 1] = corners[i][1];
     }
     const std::array<float, 4> uv{sx / sourceWidth, sy / sourceHeight, sw / sourceWidth, sh / sourceHeight};
-    vgCanvas_->drawImage(std::make_unique<ImageDrawCommand>(image, textureName, vertices, uv, std::move(spareReturn)));
+    vgCanvas_->drawImage(std::make_unique<ImageDrawCommand>(image, std::move(texture), vertices, uv, std::move(spareReturn)));
 }
 
 void CanvasRenderingContext2D::fillText(std::string_view text, float x, float y) {
@@ -501,8 +502,8 @@ void CanvasRenderingContext2D::nativePutImageData(std::span<const uint8_t> pixel
     // Image data holds the colours drawn; the canvas holds them premultiplied.
     std::vector<uint8_t> premultiplied(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(needed));
     ImageCodec::premultiplyAlpha(4, premultiplied, width, height);
-    const GLuint name = GLState::genTexture();
-    GLState::bindSmoothTexture(name);
+    GLOwnedName texture(GLNameKind::Texture, GLState::genTexture());
+    GLState::bindSmoothTexture(texture.get());
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
     const float w = static_cast<float>(width);
@@ -516,7 +517,7 @@ void CanvasRenderingContext2D::nativePutImageData(std::span<const uint8_t> pixel
     const std::array<float, 8> corners{left, bottom, left, top, right, bottom, right, top};
     const std::array<float, 4> uv{static_cast<float>(across.start) / w, static_cast<float>(down.start) / h,
                                   static_cast<float>(across.size) / w, static_cast<float>(down.size) / h};
-    auto command = std::make_unique<ImageDrawCommand>(nullptr, static_cast<GLint>(name), corners, uv);
+    auto command = std::make_unique<ImageDrawCommand>(nullptr, std::move(texture), corners, uv);
     command->raw = true;
     vgCanvas_->drawImage(std::move(command));
 }

@@ -183,7 +183,7 @@ private:
     // Screen canvas: the frame's commands so far drawn into the screen, so that its pixels can be
     // read before the frame ends.
     void drawPendingToScreen();
-    void drawCommandQuad(Image* image, GLint textureName, float sx, float sy, float sw, float sh, float sourceWidth,
+    void drawCommandQuad(Image* image, GLOwnedName texture, float sx, float sy, float sw, float sh, float sourceWidth,
                          float sourceHeight, float dx, float dy, float dw, float dh, SpareReturn spareReturn = {});
     // The engine's font cache.
     static FontCache* fontCache();
@@ -192,8 +192,8 @@ private:
     static int clampToMaxArea(int value, int other);
     void readPixels(int x, int y, int w, int h, std::span<uint8_t> out);
     // A texture holding the source's picture (new or one of the spares), its canvas size and
-    // whether its rows run bottom up; 0 for none.
-    GLuint copyPicture(ScriptObject* source, int& canvasWidth, int& canvasHeight, bool& bottomUp);
+    // whether its rows run bottom up; none when there is no picture to take.
+    GLOwnedName copyPicture(ScriptObject* source, int& canvasWidth, int& canvasHeight, bool& bottomUp);
     // A rectangle of an attached canvas (rows from the top) in the screen's GL pixels (rows from
     // the bottom).
     std::array<int64_t, 4> screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const;

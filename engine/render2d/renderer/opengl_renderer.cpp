@@ -36,12 +36,9 @@ OpenGLRenderer::OpenGLRenderer() = default;
 
 OpenGLRenderer::~OpenGLRenderer() {
     if (displayList_) displayList_->setRenderTargetReleaser(nullptr);
-    if (!initialized() || !GLState::current) return;
-    GLState::deleteBuffer(vertexBuffer_);
-    GLState::deleteBuffer(indexBuffer_);
-    targets_.clear();
-    refusedSink_.reset();
-    programs_.clear();
+    // The targets and programs go by themselves, in the context they were made in, like these.
+    home_.deleteName(GLNameKind::Buffer, vertexBuffer_);
+    home_.deleteName(GLNameKind::Buffer, indexBuffer_);
 }
 
 void OpenGLRenderer::setDisplayList(DisplayList* list) {
@@ -60,6 +57,7 @@ bool OpenGLRenderer::init() {
     GLint maxSize = 0;
     GLState::getIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize > 0) maxTextureSize_ = maxSize;
+    home_ = GLNameHome::current();
     vertexBuffer_ = GLState::genBuffer();
     indexBuffer_ = GLState::genBuffer();
     GLState::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);

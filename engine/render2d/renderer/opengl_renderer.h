@@ -186,6 +186,8 @@ private:
     ShaderProgramCache programs_;
     GLuint vertexBuffer_ = 0;
     GLuint indexBuffer_ = 0;
+    // The context the buffers were made in.
+    GLNameHome home_;
     int32_t activeTargetId_ = 0;
     int32_t currentTargetId_ = 0;
     float viewWidth_ = 2;

@@ -6,6 +6,7 @@
 #include "engine/gl/gl_state.h"
 
 #include <cstring>
+#include <utility>
 
 namespace larch {
 namespace {
@@ -22,19 +23,13 @@ bool hasPackedDepthStencil() {
 }  // namespace
 
 RenderBufferRecord::~RenderBufferRecord() {
-    if (!GLState::current) return;  // the context and its names are gone
     deleteStencil();
-    if (framebuffer != 0) {
-        if (GLState::current->framebuffer == framebuffer) GLState::bindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &framebuffer);
-    }
+    home_.deleteName(GLNameKind::Framebuffer, std::exchange(framebuffer, 0));
 }
 
 void RenderBufferRecord::deleteStencil() {
     if (stencil == 0) return;
-    if (GLState::current && GLState::current->renderbuffer == stencil) GLState::bindRenderbuffer(GL_RENDERBUFFER, 0);
-    glDeleteRenderbuffers(1, &stencil);
-    stencil = 0;
+    home_.deleteName(GLNameKind::Renderbuffer, std::exchange(stencil, 0));
     storage_.set(GL_RENDERBUFFER, 0, 0);
 }
 
@@ -72,6 +67,7 @@ bool RenderBufferRecord::resize(int32_t newWidth, int32_t newHeight, int32_t max
     texture = std::make_shared<GLTextureName>();
     GLState::bindSmoothTexture(texture->name());
     GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    home_ = GLNameHome::current();
     framebuffer = GLState::genFramebuffer();
     GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);

@@ -50,6 +50,9 @@ private:
     // The texture and stencil, counted in the engine's budget as WebGL's storage is.
     WebGLStorage storage_;
     bool refused_ = false;
+
+    // The context the framebuffer and the stencil were made in, where they are deleted.
+    GLNameHome home_;
 };
 
 class RenderTargetTable {

@@ -6,12 +6,7 @@
 
 namespace larch {
 
-GLTextureName::GLTextureName() : name_(GLState::genTexture()) {}
-
-GLTextureName::~GLTextureName() {
-    // Without a current record the context is gone and its names with it.
-    if (name_ != 0 && GLState::current) GLState::deleteTexture(name_);
-}
+GLTextureName::GLTextureName() : name_(GLNameKind::Texture, GLState::genTexture()) {}
 
 std::shared_ptr<RendererTexture> RendererTexture::fromPixels(int32_t width, int32_t height,
                                                              std::span<const uint8_t> rgba) {

@@ -2,6 +2,7 @@
 // with its last holder, and the resource a bitmap data, text field or graphics node keeps.
 #pragma once
 
+#include "engine/gl/gl_names.h"
 #include "engine/render2d/displaylist/display_objects.h"
 
 #include <GLES2/gl2.h>
@@ -12,16 +13,14 @@
 
 namespace larch {
 
+// Deleted in the GL context that made it, whatever is current when its last holder lets go.
 class GLTextureName {
 public:
-    GLTextureName();  // generates a name through the wrappers
-    ~GLTextureName();
-    GLTextureName(const GLTextureName&) = delete;
-    GLTextureName& operator=(const GLTextureName&) = delete;
-    GLuint name() const { return name_; }
+    GLTextureName();  // generates a name through the wrappers, in the current context
+    GLuint name() const { return name_.get(); }
 
 private:
-    GLuint name_ = 0;
+    GLOwnedName name_;
 };
 
 class RendererTexture : public RendererResource {

@@ -53,6 +53,18 @@ function imageForms(proto, context2dProto) {
     proto.texSubImage2D = form('texSubImage2D', 7, 'copyTexSubImage2DToCurrentTexture');
 }
 
+// The engine's own hooks on its context classes ($-named), the adapter's alone: taken off the
+// prototypes, which pages reach.
+var hooks = {};
+function takeHooks(proto) {
+    Object.getOwnPropertyNames(proto).forEach(function (name) {
+        if (name.charAt(0) !== '$' || typeof proto[name] !== 'function') return;
+        hooks[name] = proto[name];
+        delete proto[name];
+    });
+}
+exports.hook = function (name) { return hooks[name] || null; };
+
 // name -> function of a prototype's own functions.
 function functionsOf(proto) {
     var table = {};
@@ -80,6 +92,8 @@ exports.install = function (window, native, flavour) {
     // A player built without the drawing classes has no contexts to set up.
     if (!webgl || !context2d) return null;
 
+    takeHooks(webgl.prototype);
+    takeHooks(context2d.prototype);
     var webglBefore = functionsOf(webgl.prototype), context2dBefore = functionsOf(context2d.prototype);
     copyInto(webgl.prototype, constants.CONSTANTS);
     // Pages read them off the interface too (WebGLRenderingContext.RGBA).

@@ -76,8 +76,6 @@ function Recorder(options) {
     this.webglProto = null;
     this.canvasProto = null;
     this.drawSinceBufferFlush = false;
-    // Recorded contexts the engine has lost: they make no more objects.
-    this.lost = new WeakSet();
 }
 exports.Recorder = Recorder;
 exports.create = function (options) { return new Recorder(options); };
@@ -163,11 +161,6 @@ Recorder.prototype.recordedContext = function (context, prototype, isWebGL) {
     Object.defineProperty(recorded, BATCH_ID, { value: this.batch.getContextBatchId(context, isWebGL) });
     if (isWebGL) Object.defineProperty(recorded, BOUND_BUFFERS, { value: {} });
     return recorded;
-};
-
-// The engine lost the context: its create methods answer null from now on, as a browser's do.
-Recorder.prototype.noteLost = function (context) {
-    this.lost.add(context);
 };
 
 // The batch context id of a recorded context (undefined for any other object).
@@ -361,11 +354,13 @@ Recorder.prototype.installWebGL = function (proto) {
         }
     });
 
-    // The create forms: a new slot, then any further arguments (createShader's type) as integers.
+    // The create forms: a new slot, then any further arguments (createShader's type) as integers. A
+    // context the engine has lost makes none, as a browser's answers null.
+    var isLost = original.isContextLost;
     Object.keys(commands).filter(function (method) { return /^create\w+$/.test(method); }).forEach(function (method) {
         var id = commands[method].id, words = commands[method].operands.length + 1, marksBuffer = method === 'createBuffer';
         proto[method] = function () {
-            if (r.lost.has(this)) return null;
+            if (isLost.call(nativeOf(this))) return null;
             r.begin(this, words);
             var handle = r.newSlot();
             r.held.push(handle);

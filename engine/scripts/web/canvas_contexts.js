@@ -7,14 +7,13 @@ var events = require('shared/events');
 var recorder = null;
 var screenCanvas = null;
 var larchNative = null;
-// The engine's own, taken before the recorder forwards the prototype's functions through itself.
+// The engine's own hook, which pages do not reach.
 var setLossListener = null;
 
 exports.install = function (window) {
     larchNative = window.larch_native;
-    var webgl = larchNative.WebGLRenderingContext;
-    setLossListener = webgl && webgl.prototype.$setLossListener;
     recorder = contextSetup.install(window, larchNative, 'web');
+    setLossListener = contextSetup.hook('$setLossListener');
 };
 
 // The end of a frame (and any other moment the recorded commands must run).
@@ -31,14 +30,13 @@ exports.flushAtNextFrame = function (requestFrame) {
 exports.setScreenCanvas = function (canvas) { screenCanvas = canvas; };
 exports.screenCanvas = function () { return screenCanvas; };
 
-// What the engine calls when it loses a context. The engine holds it, so it holds the canvas and
-// the game's context only weakly: a page that dropped them may have them collected, and one lost
-// meanwhile then has no one to tell.
-function lossListener(canvas, given) {
-    var canvasRef = new WeakRef(canvas), givenRef = new WeakRef(given);
+// What the engine calls when it has lost a context. The engine holds it, so it holds the canvas
+// only weakly: a page that dropped it may have it collected, and one lost meanwhile then has no one
+// to tell.
+function lossListener(canvas) {
+    var canvasRef = new WeakRef(canvas);
     return function () {
-        var lostCanvas = canvasRef.deref(), lostContext = givenRef.deref();
-        if (recorder && lostContext) recorder.noteLost(lostContext);
+        var lostCanvas = canvasRef.deref();
         if (lostCanvas) events.raiseAsync(lostCanvas, 'webglcontextlost', { statusMessage: '' });
     };
 }
@@ -72,7 +70,7 @@ exports.getContext = function (canvas, type, attributes) {
     if (type === 'webgl') {
         // The engine loses the oldest of too many contexts, as a browser does: the page hears of it
         // on the canvas, after the call that made it happen.
-        if (setLossListener) setLossListener.call(engineContext, lossListener(canvas, context));
+        if (setLossListener) setLossListener.call(engineContext, lossListener(canvas));
     }
     canvas.$context = context;
     context.canvas = canvas;

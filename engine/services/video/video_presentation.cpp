@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace larch {
@@ -51,26 +52,16 @@ LarchAVPlayerViewController* topVideoController() {
 VideoPresenter::~VideoPresenter() { releaseGL(); }
 
 void VideoPresenter::releaseGL() {
-    // Only the context the objects were made in may delete them; elsewhere they go with it.
-    GLContext* owner = GLContext::current() == objectsContext_ ? objectsContext_ : nullptr;
-    if (owner && owner->eaglContext && owner->eaglContext->isCurrent()) {
-        if (texture_ != 0) GLState::deleteTexture(texture_);
-        program_.reset();
-        if (vertexBuffer_ != 0) {
-            glDeleteBuffers(1, &vertexBuffer_);
-            if (owner->glState && owner->glState->arrayBuffer == vertexBuffer_) owner->glState->arrayBuffer = 0;
-        }
-    } else {
-        program_.abandon();
-    }
-    texture_ = vertexBuffer_ = 0;
+    objectsHome_.deleteName(GLNameKind::Texture, std::exchange(texture_, 0));
+    objectsHome_.deleteName(GLNameKind::Buffer, std::exchange(vertexBuffer_, 0));
+    program_.reset();
     textureWidth_ = textureHeight_ = 0;
     uploadedSerial_ = 0;
-    objectsContext_ = nullptr;
+    objectsHome_ = {};
 }
 
 bool VideoPresenter::createGL(GLContext& context) {
-    objectsContext_ = &context;
+    objectsHome_ = GLNameHome(context);
     program_ = GLProgramBuilder("VideoPresenter")
                    .vertex(kVideoVertexSource)
                    .fragment(kVideoFragmentSource)
@@ -92,7 +83,7 @@ bool VideoPresenter::draw(GLContext& context) {
     if (screenWidth <= 0 || screenHeight <= 0) return false;
 
     context.makeCurrent();
-    if (objectsContext_ && objectsContext_ != &context) releaseGL();
+    if (objectsHome_.context() != &context) releaseGL();
     GLStateScope scope(*context.state(),
                        {GLStateScope::Blend, GLStateScope::CullFace, GLStateScope::DepthTest, GLStateScope::StencilTest,
                         GLStateScope::ScissorTest, GLStateScope::Viewport, GLStateScope::ColorMask,

@@ -29,13 +29,13 @@ public:
 
     // Answers whether it drew (the frame then has something to show): whenever one is presented.
     bool draw(GLContext& context);
-    // Deletes the GL objects when their context is current; otherwise lets go of their names.
+    // Deletes the GL objects in the context they were made in, whatever is current.
     void releaseGL();
 
 private:
     bool createGL(GLContext& context);
 
-    GLContext* objectsContext_ = nullptr;
+    GLNameHome objectsHome_;
     GLProgram program_;
     GLuint texture_ = 0;
     GLuint vertexBuffer_ = 0;

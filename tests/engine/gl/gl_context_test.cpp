@@ -5,6 +5,7 @@
 #include "engine/core/stage_metrics.h"
 #include "engine/gl/drawing_buffer.h"
 #include "platform/gles/gles.h"
+#include "tests/engine/gl/webgl/webgl_call_log.h"
 
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -127,6 +129,53 @@ TEST_F(GLContextTest, DestroyingTheCurrentContextLeavesNoneCurrent) {
     EXPECT_EQ(GLContext::current(), nullptr);
     EXPECT_EQ(GLState::current, nullptr);
     EXPECT_TRUE(platform::GLCurrentBinding::capture().isNone());
+}
+
+TEST_F(GLContextTest, NamesAreDeletedInTheContextThatMadeThemWhateverIsCurrent) {
+    GLContext primary;
+    auto secondary = std::make_unique<GLContext>(&primary);
+    secondary->makeCurrent();
+    const platform::GLCurrentBinding secondaryBinding = platform::GLCurrentBinding::capture();
+    const GLuint framebuffer = GLState::genFramebuffer();
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const GLuint texture = GLState::genTexture();
+    const GLNameHome home = GLNameHome::current();
+    EXPECT_EQ(home.context(), secondary.get());
+
+    const std::tuple<const char*, GLNameKind, GLuint, bool> deletes[] = {
+        {"glDeleteFramebuffers", GLNameKind::Framebuffer, framebuffer, false},
+        {"glDeleteTextures", GLNameKind::Texture, texture, true},
+    };
+    for (const auto& [call, kind, name, noneCurrent] : deletes) {
+        SCOPED_TRACE(call);
+        primary.makeCurrent();
+        if (noneCurrent) platform::GLContextHandle::clearCurrent();
+        const platform::GLCurrentBinding before = platform::GLCurrentBinding::capture();
+        home.deleteName(kind, name);
+        EXPECT_EQ(webgltest::lastDelete(call).name, name);
+        EXPECT_TRUE(webgltest::lastDelete(call).binding == secondaryBinding);
+        EXPECT_TRUE(platform::GLCurrentBinding::capture() == before);
+        EXPECT_EQ(GLContext::current(), &primary);
+        EXPECT_EQ(GLState::current, primary.state());
+    }
+    // The record of the context that made the framebuffer follows GL.
+    EXPECT_EQ(secondary->state()->framebuffer, 0u);
+
+    // Once the context is gone, a name its share group keeps goes in the primary; a framebuffer
+    // went with it.
+    secondary->makeCurrent();
+    const GLuint kept = GLState::genTexture();
+    const GLuint own = GLState::genFramebuffer();
+    const GLNameHome gone = GLNameHome::current();
+    secondary.reset();
+    primary.makeCurrent();
+    const platform::GLCurrentBinding primaryBinding = platform::GLCurrentBinding::capture();
+    gone.deleteName(GLNameKind::Texture, kept);
+    gone.deleteName(GLNameKind::Framebuffer, own);
+    EXPECT_EQ(gone.context(), nullptr);
+    EXPECT_EQ(webgltest::lastDelete("glDeleteTextures").name, kept);
+    EXPECT_TRUE(webgltest::lastDelete("glDeleteTextures").binding == primaryBinding);
+    EXPECT_NE(webgltest::lastDelete("glDeleteFramebuffers").name, own);
 }
 
 TEST_F(GLContextTest, ViewportIsMappedOnTheScreenAndLeftAsItIsOffscreen) {

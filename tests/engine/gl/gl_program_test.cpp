@@ -184,16 +184,9 @@ TEST_F(GLProgramTest, OwnedNamesGoWithTheirOwnerAndTheRecordStaysTrue) {
     EXPECT_TRUE(syncDifferences(*state, {}).empty()) << ::testing::PrintToString(syncDifferences(*state, {}));
     GLState::useProgram(moved.name());
     for (GLuint name : firstNames) EXPECT_FALSE(glIsProgram(name) || glIsShader(name)) << name;
-
-    // Abandoning lets go without GL calls; the names stay until deleted by hand.
-    const GLuint kept = moved.name();
-    const GLuint keptShaders[] = {moved.vertexShader(), moved.fragmentShader()};
-    moved.abandon();
-    EXPECT_FALSE(moved);
-    EXPECT_TRUE(glIsProgram(kept));
     GLState::useProgram(0);
-    GLState::deleteProgram(kept);
-    for (GLuint shader : keptShaders) GLState::deleteShader(shader);
+    moved.reset();
+    EXPECT_FALSE(moved);
 
     {
         GLProgram scoped = build();

@@ -127,8 +127,8 @@ TEST_F(OverlayDrawerTest, ASmallChangeUploadsItsBoxAndDrawsAsAWholeUploadWould) 
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(drawer.lastUploadTexels(), 10 * 10 + 10 * 10);
 
-    drawer.releaseGL(&gl);
-    whole.releaseGL(&gl);
+    drawer.releaseGL();
+    whole.releaseGL();
 }
 
 TEST_F(OverlayDrawerTest, TheOpaqueBandWrittenWithoutBlendingShowsAsBlendingWould) {
@@ -163,8 +163,8 @@ TEST_F(OverlayDrawerTest, TheOpaqueBandWrittenWithoutBlendingShowsAsBlendingWoul
     const auto at = [&](int x, int y) { return &frame[(static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4]; };
     EXPECT_NEAR(at(4, 80)[2], 51, 2);
     EXPECT_EQ(at(120, 80)[0], 0xAA);
-    banded.releaseGL(&gl);
-    blended.releaseGL(&gl);
+    banded.releaseGL();
+    blended.releaseGL();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // count, and the byte cap held across every canvas of an engine, each dropped texture deleted.
 #include "engine/render2d/spare_textures.h"
 
+#include "engine/gl/gl_names.h"
 #include "engine/gl/gl_state.h"
 #include "tests/engine/gl/gl_test_context.h"
 
@@ -33,6 +34,7 @@ protected:
         return name;
     }
     static bool alive(GLuint name) { return glIsTexture(name) == GL_TRUE; }
+    static GLOwnedName owned(GLuint name) { return GLOwnedName(GLNameKind::Texture, name); }
 
     std::unique_ptr<GLState> state_;
 };
@@ -43,19 +45,19 @@ TEST_F(SpareTexturesTest, ASpareIsTakenAtItsOwnSizeOnlyAndThePastTheCountAreDele
     std::vector<GLuint> given;
     for (int i = 0; i < 5; ++i) {
         given.push_back(texture(8 + i, 8));
-        spares->give(given.back(), 8 + i, 8);
+        spares->give(owned(given.back()), 8 + i, 8);
     }
     // The first went when the fifth came; the others are kept as they were.
     EXPECT_FALSE(alive(given[0]));
-    EXPECT_EQ(spares->take(8, 8), 0u);
-    EXPECT_EQ(spares->take(9, 9), 0u);
-    EXPECT_EQ(spares->take(9, 8), given[1]);
-    EXPECT_EQ(spares->take(9, 8), 0u);
+    EXPECT_EQ(spares->take(8, 8).release(), 0u);
+    EXPECT_EQ(spares->take(9, 9).release(), 0u);
+    EXPECT_EQ(spares->take(9, 8).release(), given[1]);
+    EXPECT_EQ(spares->take(9, 8).release(), 0u);
     EXPECT_TRUE(alive(given[1]));
     EXPECT_EQ(budget->spareBytes, size_t{(10 + 11 + 12) * 8 * 4});
     // Sizes that hold nothing are not kept.
     const GLuint empty = texture(1, 1);
-    spares->give(empty, 0, 1);
+    spares->give(owned(empty), 0, 1);
     EXPECT_FALSE(alive(empty));
 
     spares.reset();
@@ -71,23 +73,23 @@ TEST_F(SpareTexturesTest, TheByteCapHoldsForAllTheCanvasesOfAnEngine) {
     const int width = 2048;
     const int height = static_cast<int>(SpareTextures::kMaxBytes * 3 / 4 / (width * 4));
     const GLuint a = texture(width, height);
-    first.give(a, width, height);
+    first.give(owned(a), width, height);
     const GLuint b = texture(width, height);
-    second.give(b, width, height);
+    second.give(owned(b), width, height);
     // The second canvas's could not be kept beside the first's.
     EXPECT_FALSE(alive(b));
     EXPECT_LE(budget->spareBytes, SpareTextures::kMaxBytes);
     // A newer one of the first canvas's own takes the place of its older.
     const GLuint c = texture(width, height);
-    first.give(c, width, height);
+    first.give(owned(c), width, height);
     EXPECT_FALSE(alive(a));
-    EXPECT_EQ(first.take(width, height), c);
+    EXPECT_EQ(first.take(width, height).release(), c);
     EXPECT_EQ(budget->spareBytes, 0u);
     GLState::deleteTexture(c);
     // One over the cap alone is never kept.
     const int tall = static_cast<int>(SpareTextures::kMaxBytes / (width * 4)) + 1;
     const GLuint d = texture(width, tall);
-    second.give(d, width, tall);
+    second.give(owned(d), width, tall);
     EXPECT_FALSE(alive(d));
     EXPECT_EQ(budget->spareBytes, 0u);
 }

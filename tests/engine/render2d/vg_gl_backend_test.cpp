@@ -186,7 +186,7 @@ TEST_F(VGGLBackendTest, AnImageCommandDrawsItsTextureRectangle) {
     GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     // Corners (x, y + h), (x, y), (x + w, y + h), (x + w, y) of (20, 20, 40, 40).
     context->drawImageCommand(std::make_unique<ImageDrawCommand>(
-        nullptr, static_cast<GLint>(texture), std::array<float, 8>{20, 60, 20, 20, 60, 60, 60, 20},
+        nullptr, GLOwnedName(GLNameKind::Texture, texture), std::array<float, 8>{20, 60, 20, 20, 60, 60, 60, 20},
         std::array<float, 4>{0, 0, 1, 1}));
     context->endFrame(true);
     const platform::GLFrame frame = read();

@@ -153,7 +153,7 @@ protected:
         GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         GLState::bindTexture(GL_TEXTURE_2D, 0);
         c.drawImageCommand(std::make_unique<ImageDrawCommand>(
-            nullptr, static_cast<GLint>(texture), std::array<float, 8>{256, 196, 256, 148, 304, 196, 304, 148},
+            nullptr, GLOwnedName(GLNameKind::Texture, texture), std::array<float, 8>{256, 196, 256, 148, 304, 196, 304, 148},
             std::array<float, 4>{0, 0, 1, 1}));
 
         // Text: bold, then italic, with Chinese characters.

@@ -39,6 +39,8 @@ var glProto = {}, canvasProto = {};
 direct(glProto, ['bufferData', 'bufferSubData', 'texImage2D', 'texSubImage2D', 'uniform4fv', 'uniformMatrix2fv',
                  'vertexAttrib2fv', 'getError', 'readPixels']);
 direct(canvasProto, ['fillText', 'nativeSetFillStyle', 'nativeGetImageData', 'putImageData']);
+// The create forms ask the engine's context whether it is lost; these never are.
+glProto.isContextLost = function () { return false; };
 var R = requireModule('shared/gl_batch_recorder');
 function makeRecorder(flavour, adapterPutImageData) {
   var r = R.create({ batch: fakeBatch, commands: GLBatch.commandTable(), flavour: flavour,

@@ -162,6 +162,15 @@ TEST_F(WaCoreTest, CanvasesKeepTheirFirstContextAndAFailedExportIsAFailure) {
     EXPECT_EQ(recordsUntil(3), (Lines{"canvasToTempFilePath:fail", "complete", "canvasToTempFilePath:ok true"}));
 }
 
+TEST_F(WaCoreTest, TheEnginesOwnHooksOnContextsAreNotTheGames) {
+    startMiniGame({{"game.js",
+                    "var gl = wx.createCanvas().getContext('webgl');"
+                    "record('hooks ' + typeof gl.$setLossListener + ' ' +"
+                    " Object.getOwnPropertyNames(Object.getPrototypeOf(gl)).filter(function (name) {"
+                    "   return name.charAt(0) === '$' && typeof gl[name] === 'function'; }).length);"}});
+    EXPECT_EQ(records(), (Lines{"launch", "hooks undefined 0", "onResume"}));
+}
+
 // A font shipped in the package reaches canvas text: loadFont names it, and text set in that name
 // is measured with it (a monospace font gives "iiii" and "MMMM" one width), quoted or not, alone
 // or first in a list of families; so does a quoted system family. Family names are no files: they

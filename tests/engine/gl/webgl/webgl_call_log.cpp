@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -25,9 +28,13 @@ F webglCallLogReal(const char* name) {
 
 double webglGiven(const void* pointer) { return pointer ? 1 : 0; }
 
-::platform::GLCurrentBinding& webglFramebufferDeleteBinding() {
-    static ::platform::GLCurrentBinding binding;
-    return binding;
+std::map<std::string, larch::webgltest::GLDeleteCall, std::less<>>& webglDeleteCalls() {
+    static std::map<std::string, larch::webgltest::GLDeleteCall, std::less<>> calls;
+    return calls;
+}
+
+void webglNoteDelete(const char* function, GLsizei count, const GLuint* names) {
+    if (count > 0) webglDeleteCalls()[function] = {names[0], ::platform::GLCurrentBinding::capture()};
 }
 
 bool webglCallLogExtended = false;
@@ -48,8 +55,9 @@ std::vector<std::string> larch::webgltest::stopCallLog() {
     return gltest::stopCallLog();
 }
 
-::platform::GLCurrentBinding larch::webgltest::lastFramebufferDeleteBinding() {
-    return webglFramebufferDeleteBinding();
+larch::webgltest::GLDeleteCall larch::webgltest::lastDelete(std::string_view function) {
+    const auto found = webglDeleteCalls().find(function);
+    return found == webglDeleteCalls().end() ? GLDeleteCall{} : found->second;
 }
 
 extern "C" {
@@ -112,15 +120,41 @@ void GL_APIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xoffset, 
 
 void GL_APIENTRY glDeleteFramebuffers(GLsizei count, const GLuint* names) {
     static auto real = webglCallLogReal<void (*)(GLsizei, const GLuint*)>("glDeleteFramebuffers");
-    webglFramebufferDeleteBinding() = ::platform::GLCurrentBinding::capture();
+    webglNoteDelete("glDeleteFramebuffers", count, names);
     for (GLsizei i = 0; i < count; ++i) webglRecord("glDeleteFramebuffers", {double(names[i])});
     real(count, names);
 }
 
 void GL_APIENTRY glDeleteTextures(GLsizei count, const GLuint* names) {
     static auto real = webglCallLogReal<void (*)(GLsizei, const GLuint*)>("glDeleteTextures");
+    webglNoteDelete("glDeleteTextures", count, names);
     for (GLsizei i = 0; i < count; ++i) webglRecord("glDeleteTextures", {double(names[i])});
     real(count, names);
+}
+
+// Deletes noted for where they happen, not entered in the call log.
+void GL_APIENTRY glDeleteBuffers(GLsizei count, const GLuint* names) {
+    static auto real = webglCallLogReal<void (*)(GLsizei, const GLuint*)>("glDeleteBuffers");
+    webglNoteDelete("glDeleteBuffers", count, names);
+    real(count, names);
+}
+
+void GL_APIENTRY glDeleteRenderbuffers(GLsizei count, const GLuint* names) {
+    static auto real = webglCallLogReal<void (*)(GLsizei, const GLuint*)>("glDeleteRenderbuffers");
+    webglNoteDelete("glDeleteRenderbuffers", count, names);
+    real(count, names);
+}
+
+void GL_APIENTRY glDeleteProgram(GLuint name) {
+    static auto real = webglCallLogReal<void (*)(GLuint)>("glDeleteProgram");
+    webglNoteDelete("glDeleteProgram", 1, &name);
+    real(name);
+}
+
+void GL_APIENTRY glDeleteShader(GLuint name) {
+    static auto real = webglCallLogReal<void (*)(GLuint)>("glDeleteShader");
+    webglNoteDelete("glDeleteShader", 1, &name);
+    real(name);
 }
 
 void GL_APIENTRY glClear(GLbitfield mask) {

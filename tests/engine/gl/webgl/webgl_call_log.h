@@ -3,7 +3,10 @@
 
 #include "platform/gles/gles.h"
 
+#include <GLES2/gl2.h>
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace larch::webgltest {
@@ -13,7 +16,13 @@ namespace larch::webgltest {
 void startCallLog();
 std::vector<std::string> stopCallLog();
 
-// The GL context that was current when glDeleteFramebuffers was last called.
-platform::GLCurrentBinding lastFramebufferDeleteBinding();
+// The last call of a glDelete function (glDeleteBuffers, glDeleteFramebuffers, glDeleteProgram,
+// glDeleteRenderbuffers, glDeleteShader, glDeleteTextures): its (first) name and the GL context
+// current then. Name 0 before any.
+struct GLDeleteCall {
+    GLuint name = 0;
+    platform::GLCurrentBinding binding;
+};
+GLDeleteCall lastDelete(std::string_view function);
 
 }  // namespace larch::webgltest

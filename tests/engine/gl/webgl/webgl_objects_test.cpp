@@ -10,6 +10,10 @@
 #include "tests/engine/gl/webgl/webgl_test_support.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace larch {
@@ -245,33 +249,163 @@ TEST_F(WebGLObjectsTest, ARecordOfAnotherKindCountsAsNone) {
     EXPECT_EQ(gl->currentProgram.get(), nullptr);
 }
 
-TEST_F(WebGLObjectsTest, AFramebufferIsDeletedInTheGLContextThatMadeIt) {
-    // Framebuffer names are not shared between GL contexts: a record dropped while another
-    // context is current must not delete that context's framebuffer of the same number.
+TEST_F(WebGLObjectsTest, RecordsDroppedWhileAnotherContextIsCurrentDeleteTheirNamesInTheirOwn) {
+    // A collection drops records whatever is current (another engine context, or none outside the
+    // engine's scope): each name is deleted in the GL context that made it, and what was current
+    // stays current, state record and all. Framebuffer names are not even shared: another context
+    // would delete one of its own under that number.
+    using Made = std::pair<NativeRef<ScriptObject>, GLuint>;
+    struct Kind {
+        const char* deleteCall;
+        std::function<Made(WebGLRenderingContextBase&)> make;
+    };
+    const auto made = [](auto record) {
+        const GLuint name = record->name;
+        return Made{NativeRef<ScriptObject>::adopt(record.take()), name};
+    };
+    const Kind kinds[] = {
+        {"glDeleteBuffers", [&](WebGLRenderingContextBase& gl) { return made(gl.createBuffer()); }},
+        {"glDeleteFramebuffers", [&](WebGLRenderingContextBase& gl) { return made(gl.createFramebuffer()); }},
+        {"glDeleteProgram", [&](WebGLRenderingContextBase& gl) { return made(gl.createProgram()); }},
+        {"glDeleteRenderbuffers", [&](WebGLRenderingContextBase& gl) { return made(gl.createRenderbuffer()); }},
+        {"glDeleteShader", [&](WebGLRenderingContextBase& gl) { return made(gl.createShader(GL_VERTEX_SHADER)); }},
+        {"glDeleteTextures", [&](WebGLRenderingContextBase& gl) { return made(gl.createTexture()); }},
+    };
+    const std::pair<const char*, std::function<void()>> elsewheres[] = {
+        {"the primary context", [&] { primary()->makeCurrent(); }},
+        {"no context", [&] {
+             primary()->makeCurrent();
+             platform::GLContextHandle::clearCurrent();
+         }},
+    };
+    NativeRef<WebGLRenderingContext> gl = offscreenContext(4, 4);
+    ASSERT_TRUE(gl->makeContextCurrent());
+    const platform::GLCurrentBinding own = platform::GLCurrentBinding::capture();
+    for (const auto& [elsewhere, makeElsewhereCurrent] : elsewheres) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.deleteCall) + " with " + elsewhere + " current");
+            Made record = kind.make(*gl.get());
+            ASSERT_NE(record.second, 0u);
+            makeElsewhereCurrent();
+            const platform::GLCurrentBinding other = platform::GLCurrentBinding::capture();
+            ASSERT_FALSE(own == other);
+            record.first = {};
+            const webgltest::GLDeleteCall call = webgltest::lastDelete(kind.deleteCall);
+            EXPECT_EQ(call.name, record.second);
+            EXPECT_TRUE(call.binding == own);
+            EXPECT_TRUE(platform::GLCurrentBinding::capture() == other);
+            EXPECT_EQ(GLContext::current(), primary());
+            EXPECT_EQ(GLState::current, primary()->state());
+            ASSERT_TRUE(gl->makeContextCurrent());
+        }
+    }
+}
+
+TEST_F(WebGLObjectsTest, RecordsOutlivingTheirContextAreDeadHandles) {
+    // The page holds them; the context goes, and their GL objects with it.
     engine->mode = 1;
     NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(false);
     NativeRef<WebGLFramebuffer> framebuffer = gl->createFramebuffer();
-    ASSERT_TRUE(gl->ownsGLContext());
-    const GLuint name = framebuffer->name;
-    gl->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
-    gl->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
-    const platform::GLCurrentBinding own = platform::GLCurrentBinding::capture();
-
-    primary()->makeCurrent();
-    const platform::GLCurrentBinding other = platform::GLCurrentBinding::capture();
-    ASSERT_FALSE(own == other);
-    framebuffer = {};
-    EXPECT_TRUE(webgltest::lastFramebufferDeleteBinding() == own);
-    EXPECT_TRUE(platform::GLCurrentBinding::capture() == other);
-    EXPECT_EQ(GLContext::current(), primary());
-    gl->makeContextCurrent();
-    EXPECT_FALSE(glIsFramebuffer(name));
-
-    // A framebuffer outliving its context is a dead handle.
-    NativeRef<WebGLFramebuffer> survivor = gl->createFramebuffer();
+    NativeRef<WebGLTexture> texture = gl->createTexture();
+    NativeRef<WebGLBuffer> buffer = gl->createBuffer();
+    const GLuint textureName = texture->name;
+    const GLuint bufferName = buffer->name;
     gl = {};
-    EXPECT_EQ(survivor->name, 0u);
-    EXPECT_EQ(survivor->glContext(), nullptr);
+    EXPECT_EQ(framebuffer->name, 0u);
+    EXPECT_EQ(texture->name, 0u);
+    EXPECT_EQ(buffer->name, 0u);
+    primary()->makeCurrent();
+    EXPECT_FALSE(glIsTexture(textureName));
+    EXPECT_FALSE(glIsBuffer(bufferName));
+}
+
+TEST_F(WebGLObjectsTest, ImagesAFramebufferStillHoldsCountUntilGLLetsThemGo) {
+    // GL keeps the image of a texture or renderbuffer deleted while a framebuffer other than the
+    // bound one has it attached, until that framebuffer lets it go: the budget counts it as long.
+    using LetGo = void (*)(WebGLRenderingContextBase&, NativeRef<WebGLFramebuffer>&);
+    struct Case {
+        const char* name;
+        bool renderbuffer;
+        bool boundWhenDeleted;  // GL detaches it from the bound framebuffer at once
+        LetGo letGo;
+    };
+    const LetGo deleteFramebuffer = [](WebGLRenderingContextBase& gl, NativeRef<WebGLFramebuffer>& framebuffer) {
+        gl.deleteFramebuffer(framebuffer.get());
+    };
+    const Case cases[] = {
+        {"a texture, its framebuffer deleted", false, false, deleteFramebuffer},
+        {"a texture, its framebuffer dropped", false, false,
+         [](WebGLRenderingContextBase&, NativeRef<WebGLFramebuffer>& framebuffer) { framebuffer = {}; }},
+        {"a texture, detached", false, false,
+         [](WebGLRenderingContextBase& gl, NativeRef<WebGLFramebuffer>& framebuffer) {
+             gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+             gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, nullptr, 0);
+         }},
+        {"a texture, deleted with its framebuffer bound", false, true, nullptr},
+        {"a renderbuffer, its framebuffer deleted", true, false, deleteFramebuffer},
+        {"a renderbuffer, detached", true, false,
+         [](WebGLRenderingContextBase& gl, NativeRef<WebGLFramebuffer>& framebuffer) {
+             gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+             gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, nullptr);
+         }},
+        {"a renderbuffer, deleted with its framebuffer bound", true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NativeRef<WebGLRenderingContext> gl = offscreenContext(4, 4);
+        const std::shared_ptr<WebGLBudget> budget = WebGLBudget::of(engine.get());
+        const size_t before = budget->heldBytes();
+        NativeRef<WebGLFramebuffer> framebuffer = gl->createFramebuffer();
+        gl->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+        NativeRef<WebGLTexture> texture;
+        NativeRef<WebGLRenderbuffer> renderbuffer;
+        size_t bytes = 0;
+        if (c.renderbuffer) {
+            renderbuffer = gl->createRenderbuffer();
+            gl->bindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
+            gl->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 64, 64);
+            gl->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer.get());
+            bytes = 64 * 64 * 2;
+        } else {
+            texture = gl->createTexture();
+            gl->bindTexture(GL_TEXTURE_2D, texture.get());
+            gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8);
+            gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
+            bytes = 64 * 64 * 4;
+        }
+        ASSERT_EQ(gl->getError(), static_cast<GLenum>(GL_NO_ERROR));
+        ASSERT_EQ(budget->heldBytes(), before + bytes);
+        if (!c.boundWhenDeleted) gl->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+        if (c.renderbuffer) gl->deleteRenderbuffer(renderbuffer.get());
+        else gl->deleteTexture(texture.get());
+        EXPECT_EQ(budget->heldBytes(), before + (c.boundWhenDeleted ? 0 : bytes));
+        if (!c.letGo) continue;
+        c.letGo(*gl.get(), framebuffer);
+        EXPECT_EQ(budget->heldBytes(), before);
+    }
+}
+
+TEST_F(WebGLObjectsTest, AnUploadPastTheBudgetIsRefusedWhileADeletedAttachedImageIsKept) {
+    // 64 MiB pictures deleted while attached to a framebuffer would pass any budget otherwise.
+    constexpr size_t kPicture = 256 * 256 * 4;
+    engine->webglBudget = std::make_shared<WebGLBudget>(kPicture * 3 / 2);
+    NativeRef<WebGLRenderingContext> gl = offscreenContext(4, 4);
+    NativeRef<WebGLFramebuffer> framebuffer = gl->createFramebuffer();
+    const auto upload = [&] {
+        NativeRef<WebGLTexture> texture = gl->createTexture();
+        gl->bindTexture(GL_TEXTURE_2D, texture.get());
+        gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8);
+        return std::make_pair(std::move(texture), gl->getError());
+    };
+    auto [first, error] = upload();
+    ASSERT_EQ(error, static_cast<GLenum>(GL_NO_ERROR));
+    gl->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.get(), 0);
+    gl->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+    gl->deleteTexture(first.get());
+    EXPECT_EQ(upload().second, static_cast<GLenum>(GL_OUT_OF_MEMORY));
+    gl->deleteFramebuffer(framebuffer.get());
+    EXPECT_EQ(upload().second, static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
