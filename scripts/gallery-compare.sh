@@ -10,7 +10,9 @@ if [[ $# -lt 2 || $# -gt 3 ]]; then
     echo "usage: $0 BUILD_DIR OUT [BEFORE]" >&2
     exit 2
 fi
-build=$1 out=$2 before=${3:-}
+# Made absolute, so that no folder starting with "-" reaches a command as an option.
+absolute() { case $1 in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$PWD/$1" ;; esac; }
+build=$(absolute "$1") out=$(absolute "$2") before=${3:+$(absolute "$3")}
 
 rm -rf "$out"
 mkdir -p "$out/sdk" "$out/ui"
