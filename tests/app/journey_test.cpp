@@ -74,6 +74,11 @@ TEST(AppJourneySteps, AStepFileThatIsNotOneIsRefusedWithItsLineNumber) {
         EXPECT_EQ(WEXITSTATUS(run.status), 2) << c.text << run.output;
         EXPECT_NE(run.output.find(file + ": " + c.error), std::string::npos) << c.text << run.output;
     }
+    // A step file that is no file is named with why.
+    const JourneyCommand folder = runJourneyCommand("env LARCH_WINDOW=none LARCH_HOME=" + journeyQuoted(root.file("home")) + " " +
+                                                    journeyQuoted(LARCH_APP_PROGRAM) + " --steps " + journeyQuoted(root.path()));
+    EXPECT_EQ(WEXITSTATUS(folder.status), 2) << folder.output;
+    EXPECT_NE(folder.output.find(root.path().string() + ": is a folder"), std::string::npos) << folder.output;
 }
 
 // One request of the transcript.

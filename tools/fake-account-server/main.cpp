@@ -1,14 +1,13 @@
 // fake-account-server: the account server on 127.0.0.1 for the demo and the journey. Listens on a
 // free port and prints it.
 #include "fake-account-server/fake_account_server.h"
+#include "tools/fake-mall-server/fixture_file.h"
 #include "tools/fake-mall-server/request_transcript.h"
 
 #include "platform/foundation/command_line.h"
 #include "sdk/hv/core/endpoints.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,29 +39,9 @@ std::string text(const nlohmann::json& object, const char* name, const std::stri
     return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
 }
 
-// Every text holding "$SELF" names `address` instead.
-void replaceSelf(nlohmann::json& value, const std::string& address) {
-    if (value.is_object() || value.is_array()) {
-        for (auto& child : value) replaceSelf(child, address);
-        return;
-    }
-    if (!value.is_string()) return;
-    std::string text = value.get<std::string>();
-    static constexpr std::string_view kSelf = "$SELF";
-    for (size_t at = text.find(kSelf); at != std::string::npos; at = text.find(kSelf, at + address.size()))
-        text.replace(at, kSelf.size(), address);
-    value = std::move(text);
-}
-
-// Loads a fixture file; false with the reason printed.
-bool loadFixtures(hv::fake::FakeAccountServer& fake, const std::string& file, int port) {
-    std::ifstream in(file, std::ios::binary);
-    nlohmann::json fixtures = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
-    replaceSelf(fixtures, "http://127.0.0.1:" + std::to_string(port));
-    if (!fixtures.is_object()) {
-        std::fprintf(stderr, "fake-account-server: %s is not a JSON object\n", file.c_str());
-        return false;
-    }
+// Gives the server what the fixtures hold; false with the reason printed. A member of the wrong
+// kind throws.
+bool applyFixtures(hv::fake::FakeAccountServer& fake, const nlohmann::json& fixtures, const std::string& file, int port) {
     for (const nlohmann::json& account : fixtures.value("accounts", nlohmann::json::array())) {
         const std::string user = text(account, "user");
         if (user.empty()) {
@@ -102,6 +81,27 @@ bool loadFixtures(hv::fake::FakeAccountServer& fake, const std::string& file, in
     if (const auto polls = fixtures.find("pollsUntilPaid"); polls != fixtures.end() && polls->is_number_integer())
         fake.setPollsUntilPaid(polls->get<int>());
     return true;
+}
+
+// Loads a fixture file; false with the reason printed.
+bool loadFixtures(hv::fake::FakeAccountServer& fake, const std::string& file, int port) {
+    std::string problem;
+    std::optional<nlohmann::json> fixtures = fakeservers::readFixtureFile(file, &problem);
+    if (!fixtures) {
+        std::fprintf(stderr, "fake-account-server: %s\n", problem.c_str());
+        return false;
+    }
+    fakeservers::replaceSelf(*fixtures, "http://127.0.0.1:" + std::to_string(port));
+    if (!fixtures->is_object()) {
+        std::fprintf(stderr, "fake-account-server: %s is not a JSON object\n", file.c_str());
+        return false;
+    }
+    try {
+        return applyFixtures(fake, *fixtures, file, port);
+    } catch (const nlohmann::json::exception& error) {
+        std::fprintf(stderr, "fake-account-server: %s: %s\n", file.c_str(), error.what());
+        return false;
+    }
 }
 
 }  // namespace

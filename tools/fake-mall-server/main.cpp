@@ -1,16 +1,16 @@
 // fake-mall-server: the props-mall servers on 127.0.0.1 for the demo and the journey. Prints its
 // address. Keys from LARCH_GX_AGGREGATION_KEY and LARCH_GX_GAME_KEY (made up when unset).
 #include "tools/fake-mall-server/fake_mall_server.h"
+#include "tools/fake-mall-server/fixture_file.h"
 #include "tools/fake-mall-server/request_transcript.h"
 
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/percent_encoding.h"
 
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <span>
 
@@ -29,7 +29,7 @@ std::string keyFrom(const char* variable) {
 
 constexpr std::string_view kUsage =
     "usage: fake-mall-server [--game FOLDER] [--pictures FOLDER] [--fixtures FILE]... [--transcript FILE]\n"
-    "                        [--help]\n"
+    "                        [--help] [--] [FOLDER]\n"
     "Answers the props-mall SDK's aggregation, game and voucher servers and the app's configuration on\n"
     "http://127.0.0.1 (a free port, printed as \"listening on ADDRESS\"), signing with the keys in\n"
     "LARCH_GX_AGGREGATION_KEY and LARCH_GX_GAME_KEY (made up when unset).\n"
@@ -43,12 +43,13 @@ constexpr std::string_view kUsage =
 
 // Loads a fixture file into the server; false with the reason printed.
 bool loadFixtures(fakemall::FakeMallServer& fake, const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    const nlohmann::json replies = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
-    if (!in.good() && !in.eof()) {
-        std::cerr << "fake-mall-server: cannot read " << file << "\n";
+    std::string problem;
+    const std::optional<nlohmann::json> read = fakeservers::readFixtureFile(file, &problem);
+    if (!read) {
+        std::cerr << "fake-mall-server: " << problem << "\n";
         return false;
     }
+    const nlohmann::json& replies = *read;
     if (!replies.is_object()) {
         std::cerr << "fake-mall-server: " << file << " is not a JSON object of replies by path\n";
         return false;
@@ -111,6 +112,13 @@ int main(int argc, char** argv) {
             transcriptFile, "mall", {{"token", "password", "sid", "key", "id_card", "idcard", "login_token"}, {}});
         if (!transcript) {
             std::cerr << "fake-mall-server: cannot write " << transcriptFile << "\n";
+            return 2;
+        }
+    }
+    for (const std::string& folder : {game, pictures}) {
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+            std::cerr << "fake-mall-server: " << folder << " is not a folder\n";
             return 2;
         }
     }
