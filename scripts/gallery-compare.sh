@@ -20,7 +20,7 @@ mkdir -p "$out/sdk" "$out/ui"
 "$build/tools/ui-gallery/ui-gallery" "$out/ui" >"$out/ui.log" 2>&1 || { cat "$out/ui.log" >&2; exit 1; }
 [[ -z $before ]] && exit 0
 
-# Only what the galleries draw: pages may keep caches of their own below the folder.
+# What the galleries draw, and nothing else.
 list() { (cd "$1" && find sdk ui -maxdepth 1 -type f \( -name '*.png' -o -name '*.json' \) | sort); }
 # Tree dumps name the loopback servers' ports, which differ between runs.
 same() {

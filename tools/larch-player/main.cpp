@@ -29,6 +29,7 @@
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/md5.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/scratch_folder.h"
 #include "platform/runloop/run_loop.h"
 #include "platform/ui/image_library.h"
 #include "platform/ui/key_router.h"
@@ -288,31 +289,6 @@ std::string playerGameId(const std::string& entry) {
     return "larch-player." + name + "." + platform::md5Hex(key).substr(0, 12);
 }
 
-// This run's own folder in the caches, removed when the run ends: two runs under one home never
-// delete or overwrite each other's bundle folder or package.
-class PlayerRunFolder {
-public:
-    explicit PlayerRunFolder(const std::string& caches) {
-        std::error_code ignored;
-        std::filesystem::create_directories(caches + "/larch-player", ignored);
-        std::string pattern = caches + "/larch-player/run-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~PlayerRunFolder() {
-        std::error_code ignored;
-        // The bundle's link to the game folder goes, not the game.
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    PlayerRunFolder(const PlayerRunFolder&) = delete;
-    PlayerRunFolder& operator=(const PlayerRunFolder&) = delete;
-
-    // Empty when the folder could not be made.
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -394,9 +370,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "larch-player: cannot create the folders below %s\n", environment.folders.root().c_str());
         return 1;
     }
-    std::unique_ptr<PlayerRunFolder> runFolder;
+    // This run's own folder in the caches: two runs under one home never delete or overwrite each
+    // other's bundle folder or package. The bundle's link to the game folder goes with it, not the game.
+    std::optional<platform::ScratchFolder> runFolder;
     if (!webGameFolder.empty() || !packageFiles.empty()) {
-        runFolder = std::make_unique<PlayerRunFolder>(environment.folders.caches());
+        runFolder.emplace(environment.folders.caches() + "/larch-player", "run");
         if (runFolder->path().empty()) {
             std::fprintf(stderr, "larch-player: cannot create a folder below %s: %s\n",
                          environment.folders.caches().c_str(), std::strerror(errno));

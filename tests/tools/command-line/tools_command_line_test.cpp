@@ -1,8 +1,9 @@
 // The developer tools run as their user runs them: asked for help each prints its usage and
 // succeeds; a refused argument is named on standard error with a status of 2; the galleries list
-// their pages and write nothing unless they draw; the player refuses a game that is not there;
-// files are found by relative paths and, after "--", by names starting with "-"; a file that
-// cannot be used is named; and the README names every setting the run command reads.
+// their pages and write nothing unless they draw, and only their pictures when they do; the player
+// refuses a game that is not there; files are found by relative paths and, after "--", by names
+// starting with "-"; a file that cannot be used is named; and the README names every setting the
+// run scripts read.
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/source_root.h"
@@ -240,6 +241,22 @@ TEST_F(ToolsCommandLine, AFileThatCannotBeUsedIsNamedWithWhy) {
     }
     EXPECT_FALSE(std::filesystem::exists(work / "out.cpp"));
     EXPECT_TRUE(std::filesystem::is_directory(work / "folder.js"));
+}
+
+// The galleries write their pictures and view trees to the folder they are given, and nothing
+// else: what a page keeps while it is drawn (a download cache, an account's state) goes elsewhere.
+TEST_F(ToolsCommandLine, TheGalleriesWriteOnlyTheirPicturesToTheirFolder) {
+    for (const auto& [tool, page] : {std::pair{kTools[2], "images"}, std::pair{kTools[3], "hv-agreement"}}) {
+        const std::filesystem::path out = temp.path() / tool.name;
+        const ProgramRun drawn = run(tool, {out.string(), page});
+        ASSERT_EQ(drawn.status, 0) << tool.name << "\n" << drawn.err;
+        std::set<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) written.insert(entry.path().filename().string());
+        std::set<std::string> expected;
+        for (const gallery::GalleryScreen& screen : gallery::galleryScreens())
+            for (const char* kind : {".png", ".json"}) expected.insert(std::string(page) + "-" + screen.name + kind);
+        EXPECT_EQ(written, expected) << tool.name;
+    }
 }
 
 // The usage says what the README says a folder may hold.

@@ -22,7 +22,7 @@ namespace {
 // What an SDK page needs, kept together until the page is drawn.
 struct SdkStage {
     explicit SdkStage(GalleryContext& context, const Window& window)
-        : root(context.outFolder / "user-centre-state"),
+        : root(context.scratchFolder / "user-centre-state"),
           notifications(context.loop),
           opener([](std::string_view) { return false; }),
           app(context.loop, notifications, opener, context.windows.screen()),
