@@ -268,22 +268,26 @@ TEST_F(ToolsCommandLine, ThePlayersHelpTellsFoldersWithAPageFromFoldersWithAScri
     EXPECT_NE(help.out.find("--mode 2"), std::string::npos) << help.out;
 }
 
-// Every variable the run command reads is one the README names, as are the galleries' page lists.
+// Every variable the run scripts read is one the README names, as are the galleries' page lists;
+// both scripts run a build that is there already when asked to.
 TEST(ReadmeText, NamesTheRunCommandsSettingsAndHowToListGalleryPages) {
-    const std::string script = readFileBytes(sourceRoot() / "scripts/run-app.sh");
     const std::string readme = readFileBytes(sourceRoot() / "README.md");
-    ASSERT_FALSE(script.empty());
     ASSERT_FALSE(readme.empty());
-    const std::regex read(R"(\$\{(LARCH_[A-Z_]+):-)");
-    std::set<std::string> variables;
-    for (auto it = std::sregex_iterator(script.begin(), script.end(), read); it != std::sregex_iterator(); ++it)
-        variables.insert((*it)[1]);
-    EXPECT_TRUE(variables.contains("LARCH_SKIP_BUILD"));
     // Named in code, alone or with a value: `NAME` or `NAME=...`.
     const auto named = [&readme](const std::string& variable) {
         return readme.find("`" + variable + "`") != std::string::npos || readme.find("`" + variable + "=") != std::string::npos;
     };
-    for (const std::string& variable : variables) EXPECT_TRUE(named(variable)) << variable << " is not in the README";
+    for (const char* name : {"scripts/run-app.sh", "scripts/run.sh"}) {
+        const std::string script = readFileBytes(sourceRoot() / name);
+        ASSERT_FALSE(script.empty()) << name;
+        const std::regex read(R"(\$\{(LARCH_[A-Z_]+):-)");
+        std::set<std::string> variables;
+        for (auto it = std::sregex_iterator(script.begin(), script.end(), read); it != std::sregex_iterator(); ++it)
+            variables.insert((*it)[1]);
+        EXPECT_TRUE(variables.contains("LARCH_SKIP_BUILD")) << name;
+        EXPECT_TRUE(variables.contains("LARCH_BUILD_DIR")) << name;
+        for (const std::string& variable : variables) EXPECT_TRUE(named(variable)) << variable << " of " << name << " is not in the README";
+    }
     EXPECT_NE(readme.find("ui-gallery --help"), std::string::npos);
     EXPECT_NE(readme.find("sdk-gallery --help"), std::string::npos);
 }
