@@ -89,9 +89,10 @@ bool LarchController::copyGame(const std::string& relative) {
         return false;
     }
     std::vector<fs::path> entries;
-    for (const auto& entry : fs::directory_iterator(fs::path(services_.resources) / "code", error)) {
-        entries.push_back(entry.path());
-    }
+    // A listing that fails part way copies what it listed; the range-for's step would throw instead.
+    for (auto it = fs::directory_iterator(fs::path(services_.resources) / "code", error); !error && it != fs::directory_iterator();
+         it.increment(error))
+        entries.push_back(it->path());
     std::sort(entries.begin(), entries.end());
     bool whole = true;
     for (const fs::path& source : entries) {

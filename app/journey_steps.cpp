@@ -1,6 +1,7 @@
 // Reading and playing the journey's step file.
 #include "app/journey_steps.h"
 
+#include "platform/foundation/file_read.h"
 #include "platform/ui/text_input_view.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/tree_dump.h"
@@ -231,19 +232,13 @@ std::optional<std::vector<JourneyStep>> parseJourney(std::string_view text, std:
 }
 
 std::optional<std::vector<JourneyStep>> readJourney(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    std::string text;
-    if (in) {
-        text.resize(kJourneyMaxBytes + 1);
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<size_t>(in.gcount()));
-    }
-    if (!in && !in.eof()) {
-        if (error) *error = file.string() + ": cannot be read";
+    std::string problem;
+    const std::optional<std::string> text = platform::readWholeFile(file.string(), kJourneyMaxBytes, &problem);
+    if (!text) {
+        if (error) *error = file.string() + ": " + problem;
         return std::nullopt;
     }
-    std::string problem;
-    std::optional<std::vector<JourneyStep>> steps = parseJourney(text, &problem);
+    std::optional<std::vector<JourneyStep>> steps = parseJourney(*text, &problem);
     if (!steps && error) *error = file.string() + ": " + problem;
     return steps;
 }

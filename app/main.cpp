@@ -358,10 +358,6 @@ int main(int argc, char** argv) {
 #endif
 
     const platform::AppFolders folders = platform::AppFolders::fromEnvironment();
-    if (!folders.createFolders()) {
-        std::fprintf(stderr, "larch-app: cannot create the folders below %s\n", folders.root().c_str());
-        return 1;
-    }
     // The props-mall core's servers and signing keys (LARCH_GX_* settings); a malformed key stops
     // the start here rather than failing each signed request later.
     std::string keyProblem;
@@ -407,6 +403,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (window->backend() == "none") window.reset();
+    // Made once nothing refuses the start: a refused start writes nothing.
+    if (!folders.createFolders()) {
+        std::fprintf(stderr, "larch-app: cannot create the folders below %s\n", folders.root().c_str());
+        return 1;
+    }
 
     std::optional<int> exitStatus;
     platform::RunLoop loop(window ? platform::RunLoop::Clock::RealTime : platform::RunLoop::Clock::Manual);

@@ -10,7 +10,9 @@ if [[ $# -lt 2 || $# -gt 3 ]]; then
     echo "usage: $0 BUILD_DIR OUT [BEFORE]" >&2
     exit 2
 fi
-build=$1 out=$2 before=${3:-}
+# Made absolute, so that no folder starting with "-" reaches a command as an option.
+absolute() { case $1 in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$PWD/$1" ;; esac; }
+build=$(absolute "$1") out=$(absolute "$2") before=${3:+$(absolute "$3")}
 
 rm -rf "$out"
 mkdir -p "$out/sdk" "$out/ui"
@@ -18,7 +20,7 @@ mkdir -p "$out/sdk" "$out/ui"
 "$build/tools/ui-gallery/ui-gallery" "$out/ui" >"$out/ui.log" 2>&1 || { cat "$out/ui.log" >&2; exit 1; }
 [[ -z $before ]] && exit 0
 
-# Only what the galleries draw: pages may keep caches of their own below the folder.
+# What the galleries draw, and nothing else.
 list() { (cd "$1" && find sdk ui -maxdepth 1 -type f \( -name '*.png' -o -name '*.json' \) | sort); }
 # Tree dumps name the loopback servers' ports, which differ between runs.
 same() {

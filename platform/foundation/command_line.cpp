@@ -24,23 +24,28 @@ void write(std::FILE* out, std::string_view text) {
 
 CommandLineRead parseCommandLine(std::span<char* const> arguments, std::span<const CommandOption> options,
                                  const std::function<bool(std::string_view)>& word) {
+    bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
-        if (argument == "--help" || argument == "-h") return {CommandLine::Help, {}};
-        const auto option = std::find_if(options.begin(), options.end(),
-                                         [&](const CommandOption& row) { return row.name == argument; });
-        if (option != options.end()) {
-            if (option->takesValue && i + 1 == arguments.size())
-                return CommandLineRead::bad(quoted(argument) + " needs a value" + withForm(*option));
-            const std::string_view value = option->takesValue ? std::string_view(arguments[++i]) : std::string_view();
-            if (!option->apply(value)) {
-                return CommandLineRead::bad(quoted(argument) + " does not take " + quoted(value) + withForm(*option));
+        if (!optionsEnded) {
+            if (argument == "--") {
+                optionsEnded = true;
+                continue;
             }
-        } else if (!argument.empty() && argument.front() == '-') {
-            return CommandLineRead::bad("unknown option " + quoted(argument));
-        } else if (!word || !word(argument)) {
-            return CommandLineRead::bad("unexpected argument " + quoted(argument));
+            if (argument == "--help" || argument == "-h") return {CommandLine::Help, {}};
+            const auto option = std::find_if(options.begin(), options.end(),
+                                             [&](const CommandOption& row) { return row.name == argument; });
+            if (option != options.end()) {
+                if (option->takesValue && i + 1 == arguments.size())
+                    return CommandLineRead::bad(quoted(argument) + " needs a value" + withForm(*option));
+                const std::string_view value = option->takesValue ? std::string_view(arguments[++i]) : std::string_view();
+                if (!option->apply(value))
+                    return CommandLineRead::bad(quoted(argument) + " does not take " + quoted(value) + withForm(*option));
+                continue;
+            }
+            if (!argument.empty() && argument.front() == '-') return CommandLineRead::bad("unknown option " + quoted(argument));
         }
+        if (!word || !word(argument)) return CommandLineRead::bad("unexpected argument " + quoted(argument));
     }
     return {};
 }

@@ -1,6 +1,7 @@
 // A program's command line read against a table of its options, the way every larch program
-// takes its own: "--name value" or a bare "--name", other words to the program's own handler; a
-// refusal names the argument refused, and one function ends the run for help and refusals alike.
+// takes its own: "--name value" or a bare "--name", other words to the program's own handler, and
+// every word after "--" to that handler too; a refusal names the argument refused, and one
+// function ends the run for help and refusals alike.
 #pragma once
 
 #include <functional>
@@ -33,7 +34,9 @@ struct CommandLineRead {
 
 // Reads argv[1..] in order. "--help" or "-h" answers Help at once. A word not starting with "-"
 // goes to `word` (refused when there is none or it answers false); an unknown option, an option
-// without its value or a refused value is refused.
+// without its value or a refused value is refused. "--" ends the options: each word after it goes
+// to `word` as it is, so a value that may start with "-" (a generated key, a file name) is passed
+// after it.
 CommandLineRead parseCommandLine(std::span<char* const> arguments, std::span<const CommandOption> options,
                                  const std::function<bool(std::string_view)>& word = {});
 

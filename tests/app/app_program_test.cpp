@@ -79,7 +79,7 @@ TEST(AppProgram, HelpPrintsTheUsageAndARefusedArgumentIsNamed) {
 }
 
 // Started without its bundle or its servers the app names each missing setting and stops, where it
-// used to show a crossed-out launch picture under a network error and exit 0.
+// used to show a crossed-out launch picture under a network error and exit 0; it writes nothing.
 TEST(AppProgram, WithoutItsBundleOrServersItSaysWhatIsMissingAndStops) {
     larch::testing::TempFolder root("app-missing");
     ASSERT_TRUE(root.valid());
@@ -121,16 +121,17 @@ TEST(AppProgram, WithoutItsBundleOrServersItSaysWhatIsMissingAndStops) {
         expected += "larch-app: ./scripts/run-app.sh runs the app with the demo's bundle over loopback servers\n";
         EXPECT_EQ(run.output, expected) << c.name;
         EXPECT_FALSE(std::filesystem::exists(shot)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(root.file("home"))) << c.name << ": a refused start made the app's folders";
     }
 }
 
 // A signing key given in another form is refused before anything starts, naming the variable and
-// not the key.
+// not the key, and writing nothing.
 TEST(AppProgram, AMalformedSigningKeyIsRefusedAtStart) {
     larch::testing::TempFolder root("app-keys");
     ASSERT_TRUE(root.valid());
     const std::string good = "0123456789abcdef0123456789abcdef";
-    const std::string home = "LARCH_HOME=" + root.path().string();
+    const std::string home = "LARCH_HOME=" + root.file("home");
     struct Case {
         const char* variable;
         std::string key;
@@ -144,6 +145,7 @@ TEST(AppProgram, AMalformedSigningKeyIsRefusedAtStart) {
                   std::string::npos)
             << run.output;
         EXPECT_EQ(run.output.find(c.key), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(root.file("home"))) << c.variable;
     }
 }
 

@@ -2,7 +2,8 @@
 // against the fake servers started as programs), held portrait and held landscape: the requests in their order with every sign
 // check passing, what the game was answered, the screen check and a few view-tree facts at each
 // milestone, the unasked returns changing nothing, and no secret in any file the run leaves.
-// A step file that is not one is refused with its line number.
+// A step file that is not one is refused with its line number, one that is no file with why; the
+// run command starts with a scramble table that begins with "-".
 #include "tests/support/file_bytes.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/source_root.h"
@@ -73,6 +74,11 @@ TEST(AppJourneySteps, AStepFileThatIsNotOneIsRefusedWithItsLineNumber) {
         EXPECT_EQ(WEXITSTATUS(run.status), 2) << c.text << run.output;
         EXPECT_NE(run.output.find(file + ": " + c.error), std::string::npos) << c.text << run.output;
     }
+    // A step file that is no file is named with why.
+    const JourneyCommand folder = runJourneyCommand("env LARCH_WINDOW=none LARCH_HOME=" + journeyQuoted(root.file("home")) + " " +
+                                                    journeyQuoted(LARCH_APP_PROGRAM) + " --steps " + journeyQuoted(root.path()));
+    EXPECT_EQ(WEXITSTATUS(folder.status), 2) << folder.output;
+    EXPECT_NE(folder.output.find(root.path().string() + ": is a folder"), std::string::npos) << folder.output;
 }
 
 // One request of the transcript.
@@ -93,6 +99,38 @@ std::vector<JourneyRequest> readTranscript(const fs::path& file) {
         requests.push_back({entry.value("server", ""), entry.value("path", ""), std::move(entry)});
     }
     return requests;
+}
+
+// The run command (its build there already) with the environment entries, headless.
+JourneyCommand runTheRunCommand(const larch::testing::TempFolder& root, const std::string& environment,
+                                const std::string& arguments = "") {
+    const fs::path build = fs::path(LARCH_APP_PROGRAM).parent_path().parent_path();
+    return runJourneyCommand("env LARCH_WINDOW=none DISPLAY= LARCH_SKIP_BUILD=1 TMPDIR=" + journeyQuoted(root.path()) +
+                             " LARCH_BUILD_DIR=" + journeyQuoted(build.string()) + " " + environment + " " +
+                             journeyQuoted((larch::testing::sourceRoot() / "scripts/run-app.sh").string()) + arguments);
+}
+
+// One shuffle of the scramble table in 64 puts its "-" first: the run command still starts both
+// servers and the app, whose first request reaches the account server scrambled with that table.
+TEST(AppRunCommand, StartsWithAScrambleTableThatBeginsWithADash) {
+    larch::testing::TempFolder root("run-command");
+    ASSERT_TRUE(root.valid());
+    const fs::path out = root.file("out");
+    const std::string steps = root.file("start.steps");
+    std::ofstream(steps, std::ios::binary) << "wait hv.login.getCode 30\nexpect account login/oneRegister\n";
+    const JourneyCommand run = runTheRunCommand(
+        root, "LARCH_JOURNEY_OUT=" + journeyQuoted(out.string()) + " LARCH_JOURNEY_STEPS=" + journeyQuoted(steps) +
+                  " LARCH_ACCOUNT_KEY_TABLE=-QWERTYUIOPASDFGHJKLZXCVBNMqwertyuiopasdfghjklzxcvbnm9876543210_");
+    const std::string log = larch::testing::readFileBytes(out / "app.log");
+    ASSERT_EQ(run.status, 0) << run.output << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_NE(log.find("journey: done"), std::string::npos);
+    const std::vector<JourneyRequest> requests = readTranscript(out / "transcript.jsonl");
+    const auto registration = std::find_if(requests.begin(), requests.end(), [](const JourneyRequest& request) {
+        return request.server == "account" && request.path == "login/oneRegister";
+    });
+    ASSERT_NE(registration, requests.end());
+    // The server read the scrambled body's fields.
+    EXPECT_FALSE(registration->line.value("fields", nlohmann::json::object()).empty()) << registration->line.dump();
 }
 
 struct JourneyMilestone {
@@ -237,13 +275,10 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
     const std::string gameKey = "a0b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5";
     const std::string keyTable = "QWERTYUIOPASDFGHJKLZXCVBNMqwertyuiopasdfghjklzxcvbnm9876543210_-";
     const std::string appKey = "k3yF0rApp";
-    const fs::path build = fs::path(LARCH_APP_PROGRAM).parent_path().parent_path();
-    const JourneyCommand run = runJourneyCommand(
-        "env LARCH_WINDOW=none DISPLAY= LARCH_SKIP_BUILD=1 TMPDIR=" + journeyQuoted(root.path()) +
-        " LARCH_BUILD_DIR=" + journeyQuoted(build.string()) + " LARCH_JOURNEY_OUT=" + journeyQuoted(out.string()) +
-        " LARCH_GX_AGGREGATION_KEY=" + aggregationKey + " LARCH_GX_GAME_KEY=" + gameKey +
-        " LARCH_ACCOUNT_KEY_TABLE=" + keyTable + " LARCH_ACCOUNT_APP_KEY=" + appKey + " " +
-        journeyQuoted((larch::testing::sourceRoot() / "scripts/run-app.sh").string()) + " --orientation " + orientation.name);
+    const JourneyCommand run = runTheRunCommand(
+        root, "LARCH_JOURNEY_OUT=" + journeyQuoted(out.string()) + " LARCH_GX_AGGREGATION_KEY=" + aggregationKey +
+                  " LARCH_GX_GAME_KEY=" + gameKey + " LARCH_ACCOUNT_KEY_TABLE=" + keyTable + " LARCH_ACCOUNT_APP_KEY=" + appKey,
+        std::string(" --orientation ") + orientation.name);
     const std::string log = larch::testing::readFileBytes(out / "app.log");
     ASSERT_EQ(run.status, 0) << run.output << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     EXPECT_NE(log.find("journey: done"), std::string::npos);

@@ -3,9 +3,7 @@
 #include "fake-account-server/fake_account_server.h"
 
 #include "sdk/hv/core/endpoints.h"
-
-#include <fstream>
-#include <iterator>
+#include "tools/fake-mall-server/fixture_file.h"
 
 namespace hv::fake {
 namespace {
@@ -17,28 +15,10 @@ std::string text(const json& object, const char* name, const std::string& fallba
     return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
 }
 
-// Every text holding "$SELF" names `address` instead.
-void replaceSelf(json& value, const std::string& address) {
-    if (value.is_object() || value.is_array()) {
-        for (auto& child : value) replaceSelf(child, address);
-        return;
-    }
-    if (!value.is_string()) return;
-    std::string text = value.get<std::string>();
-    static constexpr std::string_view kSelf = "$SELF";
-    for (size_t at = text.find(kSelf); at != std::string::npos; at = text.find(kSelf, at + address.size()))
-        text.replace(at, kSelf.size(), address);
-    value = std::move(text);
-}
-
-}  // namespace
-
-std::optional<std::string> loadFixtureFile(FakeAccountServer& fake, const std::filesystem::path& file,
-                                           const std::string& selfAddress) {
-    std::ifstream in(file, std::ios::binary);
-    json fixtures = json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
-    if (!fixtures.is_object()) return file.string() + " is not a JSON object";
-    replaceSelf(fixtures, selfAddress);
+// Gives the server what the fixtures hold; the reason when they cannot be used. A member of the
+// wrong kind throws.
+std::optional<std::string> applyFixtures(FakeAccountServer& fake, const json& fixtures, const std::filesystem::path& file,
+                                         const std::string& selfAddress) {
     for (const json& account : fixtures.value("accounts", json::array())) {
         const std::string user = text(account, "user");
         if (user.empty()) return file.string() + ": an account without a \"user\"";
@@ -74,6 +54,22 @@ std::optional<std::string> loadFixtureFile(FakeAccountServer& fake, const std::f
     if (const auto polls = fixtures.find("pollsUntilPaid"); polls != fixtures.end() && polls->is_number_integer())
         fake.setPollsUntilPaid(polls->get<int>());
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> loadFixtureFile(FakeAccountServer& fake, const std::filesystem::path& file,
+                                           const std::string& selfAddress) {
+    std::string problem;
+    std::optional<json> read = fakeservers::readFixtureFile(file.string(), &problem);
+    if (!read) return problem;
+    if (!read->is_object()) return file.string() + " is not a JSON object";
+    fakeservers::replaceSelf(*read, selfAddress);
+    try {
+        return applyFixtures(fake, *read, file, selfAddress);
+    } catch (const json::exception& error) {
+        return file.string() + ": " + error.what();
+    }
 }
 
 }  // namespace hv::fake

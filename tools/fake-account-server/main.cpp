@@ -15,10 +15,11 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: fake-account-server KEYTABLE [--fixtures FILE]... [--pictures FOLDER] [--transcript FILE]\n"
-    "                           [--sub-account USER=NICKNAME]... [USER PASSWORD]... [--help]\n"
+    "usage: fake-account-server [--fixtures FILE]... [--pictures FOLDER] [--transcript FILE]\n"
+    "                           [--sub-account USER=NICKNAME]... [--help] [--] KEYTABLE [USER PASSWORD]...\n"
     "Answers the account SDK's server on http://127.0.0.1 (a free port, printed alone on the first line).\n"
-    "  KEYTABLE           the 64 distinct printable characters the SDK's settings scramble with\n"
+    "  KEYTABLE           the 64 distinct printable characters the SDK's settings scramble with (after\n"
+    "                     \"--\" when it may start with \"-\", as a shuffled one does)\n"
     "  --fixtures FILE    a JSON object: \"accounts\" [{\"user\", \"password\", \"subAccounts\" [names],\n"
     "                     \"balances\" {\"ptb\", \"vouchers\", \"starCoins\"}, \"mobile\", \"idCard\", \"unread\",\n"
     "                     \"nickname\", \"avatar\", \"vippic\", \"paypic\"}],\n"

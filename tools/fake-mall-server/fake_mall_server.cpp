@@ -1,5 +1,6 @@
 // The loopback fake of the props-mall servers.
 #include "tools/fake-mall-server/fake_mall_server.h"
+#include "tools/fake-mall-server/fixture_file.h"
 
 #include "platform/foundation/md5.h"
 #include "platform/foundation/percent_encoding.h"
@@ -240,23 +241,6 @@ void serveFile(const std::filesystem::path& folder, std::string_view relative, h
     response.set_content(std::string(std::istreambuf_iterator<char>(in), {}), contentType(file));
 }
 
-// Every text of the reply that names kSelf names this server instead, as the request reached it.
-void replaceSelf(nlohmann::json& value, const std::string& host) {
-    if (value.is_object() || value.is_array()) {
-        for (auto& child : value) replaceSelf(child, host);
-        return;
-    }
-    if (!value.is_string()) return;
-    std::string text = value.get<std::string>();
-    const std::string self = FakeMallServer::kSelf, address = "http://" + host;
-    bool replaced = false;
-    for (size_t at = text.find(self); at != std::string::npos; at = text.find(self, at + address.size())) {
-        text.replace(at, self.size(), address);
-        replaced = true;
-    }
-    if (replaced) value = std::move(text);
-}
-
 }  // namespace
 
 std::string FakeMallServer::claimSign(const nlohmann::json& form, std::string_view gameKey) {
@@ -354,14 +338,16 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
         response.set_content(*fixture.rawBody, "text/plain");
         return;
     }
-    replaceSelf(fixture.reply, request.get_header_value("Host"));
+    // Every text of the reply that names kSelf names this server instead, as the request reached it.
+    fakeservers::replaceSelf(fixture.reply, "http://" + request.get_header_value("Host"));
     response.set_content(fixture.reply.dump(), "application/json");
 }
 
 std::optional<std::string> loadFixtureFile(FakeMallServer& fake, const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return "cannot read " + file.string();
-    const nlohmann::json replies = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    std::string problem;
+    const std::optional<nlohmann::json> read = fakeservers::readFixtureFile(file.string(), &problem);
+    if (!read) return problem;
+    const nlohmann::json& replies = *read;
     if (!replies.is_object()) return file.string() + " is not a JSON object of replies by path";
     for (const auto& [path, reply] : replies.items())
         if (path.empty() || path[0] != '/' || !reply.is_object())

@@ -5,6 +5,8 @@
 // a game's files, so the app can run against it alone.
 #pragma once
 
+#include "tools/fake-mall-server/fixture_file.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -54,7 +56,7 @@ public:
     // served game's "index.html" on this server. Any text of any reply holding kSelf has it replaced
     // by "http://" and the request's Host, so fixtures can name what this server serves.
     static constexpr const char* kAppConfigPath = "/v1/orchidway/appConfig";
-    static constexpr const char* kSelf = "$SELF";
+    static constexpr const char* kSelf = fakeservers::kSelfMarker;
     // Serves the files below `folder` for GET paths starting with `prefix` ("/game/"). A path that
     // leaves the folder, names a folder or is missing answers 404; files over kMaxServedBytes 413.
     static constexpr std::uintmax_t kMaxServedBytes = 64u << 20;

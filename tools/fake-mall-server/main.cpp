@@ -7,6 +7,7 @@
 #include "platform/foundation/percent_encoding.h"
 
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -27,7 +28,7 @@ std::string keyFrom(const char* variable) {
 
 constexpr std::string_view kUsage =
     "usage: fake-mall-server [--game FOLDER] [--pictures FOLDER] [--fixtures FILE]... [--transcript FILE]\n"
-    "                        [--help]\n"
+    "                        [--help] [--] [FOLDER]\n"
     "Answers the props-mall SDK's aggregation, game and voucher servers and the app's configuration on\n"
     "http://127.0.0.1 (a free port, printed as \"listening on ADDRESS\"), signing with the keys in\n"
     "LARCH_GX_AGGREGATION_KEY and LARCH_GX_GAME_KEY (made up when unset).\n"
@@ -90,6 +91,13 @@ int main(int argc, char** argv) {
             transcriptFile, "mall", {{"token", "password", "sid", "key", "id_card", "idcard", "login_token"}, {}});
         if (!transcript) {
             std::cerr << "fake-mall-server: cannot write " << transcriptFile << "\n";
+            return 2;
+        }
+    }
+    for (const std::string& folder : {game, pictures}) {
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+            std::cerr << "fake-mall-server: " << folder << " is not a folder\n";
             return 2;
         }
     }

@@ -2,6 +2,7 @@
 #include "tools/gallery-runner/gallery_runner.h"
 
 #include "platform/foundation/command_line.h"
+#include "platform/foundation/scratch_folder.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/tree_dump.h"
 
@@ -35,11 +36,11 @@ bool waitUntilReady(GalleryContext& context) {
 }
 
 bool renderPage(const char* program, const GalleryPage& page, const GalleryScreen& on, const std::filesystem::path& out,
-                platform::FontLibrary& fonts, ImageLibrary& images, const std::filesystem::path& artRoot,
-                platform::RunLoop& loop) {
+                const std::filesystem::path& scratch, platform::FontLibrary& fonts, ImageLibrary& images,
+                const std::filesystem::path& artRoot, platform::RunLoop& loop) {
     const std::string stem = page.name + "-" + on.name;
     bool ok = true;
-    const bool ready = withShownPage(page, on, fonts, images, artRoot, out, loop, [&](WindowStack& windows) {
+    const bool ready = withShownPage(page, on, fonts, images, artRoot, scratch, loop, [&](WindowStack& windows) {
         const Renderer renderer(fonts, images);
         const RgbaPixels image = renderer.renderScreen(windows);
         if (!Renderer::writePng(image, out / (stem + ".png"))) {
@@ -70,7 +71,7 @@ bool showsSomething(const RgbaPixels& image) {
 }
 
 bool withShownPage(const GalleryPage& page, const GalleryScreen& on, platform::FontLibrary& fonts, ImageLibrary& images,
-                   const std::filesystem::path& artRoot, const std::filesystem::path& outFolder, platform::RunLoop& loop,
+                   const std::filesystem::path& artRoot, const std::filesystem::path& scratchFolder, platform::RunLoop& loop,
                    const std::function<void(WindowStack&)>& use) {
     images.setScale(on.screen.scale);
     WindowStack windows(on.screen);
@@ -78,7 +79,7 @@ bool withShownPage(const GalleryPage& page, const GalleryScreen& on, platform::F
     window->setBackgroundColor(Color::hex(0xf4f4f4));
     windows.add(window);
     windows.makeKey(*window);
-    GalleryContext context{fonts, images, artRoot, outFolder, windows, loop, {}, {}};
+    GalleryContext context{fonts, images, artRoot, scratchFolder, windows, loop, {}, {}};
     page.fill(*window, context);
     if (!waitUntilReady(context)) return false;
     use(windows);
@@ -132,13 +133,21 @@ int runGallery(const char* program, int argc, char** argv, const std::vector<Gal
         std::fprintf(stderr, "%s: no fonts\n", program);
         return 1;
     }
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error) temporary = "/tmp";
+    const platform::ScratchFolder scratch(temporary, std::string("larch-") + program);
+    if (scratch.path().empty()) {
+        std::fprintf(stderr, "%s: cannot make a folder below %s\n", program, temporary.c_str());
+        return 1;
+    }
     ImageLibrary images(artRoot);
     platform::RunLoop loop;
     bool ok = true;
     for (const auto& page : pages) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), page.name) == wanted.end())
             continue;
-        for (const auto& screen : galleryScreens()) ok = renderPage(program, page, screen, out, *fonts, images, artRoot, loop) && ok;
+        for (const auto& screen : galleryScreens())
+            ok = renderPage(program, page, screen, out, scratch.path(), *fonts, images, artRoot, loop) && ok;
     }
     loop.runUntilIdle();
     loop.shutdown();

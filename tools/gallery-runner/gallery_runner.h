@@ -23,8 +23,9 @@ struct GalleryContext {
     // The gallery's art, picked for the screen's scale, and the folder it comes from.
     platform::ui::ImageLibrary& images;
     const std::filesystem::path& artRoot;
-    // Where the pictures are written; a page may keep files of its own (caches) below it.
-    const std::filesystem::path& outFolder;
+    // Where a page keeps files of its own (caches, an account's state) while it is drawn: a folder
+    // of the run, never the one the pictures go to.
+    const std::filesystem::path& scratchFolder;
     // Pages that show pop-ups, alerts or toasts add their own windows here.
     platform::ui::WindowStack& windows;
     // The main run loop; a page that waits for something (a download) sets `ready` and keeps what
@@ -64,18 +65,19 @@ std::vector<GalleryScreen> galleryScreens();
 // shows nothing.
 bool showsSomething(const platform::ui::RgbaPixels& image);
 
-// Fills the page on the screen (its state files below `outFolder`), turns the loop until it is
+// Fills the page on the screen (its state files below `scratchFolder`), turns the loop until it is
 // ready and hands its windows to `use`, before anything the page keeps is let go. False, with
 // nothing handed over, when it is not ready in time.
 bool withShownPage(const GalleryPage& page, const GalleryScreen& on, platform::FontLibrary& fonts,
                    platform::ui::ImageLibrary& images, const std::filesystem::path& artRoot,
-                   const std::filesystem::path& outFolder, platform::RunLoop& loop,
+                   const std::filesystem::path& scratchFolder, platform::RunLoop& loop,
                    const std::function<void(platform::ui::WindowStack&)>& use);
 
 // `program` OUT_FOLDER [PAGE...]: draws every page (or the named ones) on every gallery screen to
-// OUT_FOLDER/<page>-<screen>.png and .json, with art from `artRoot`. Answers the exit status: 1
-// when a page cannot be written, draws nothing or is not ready in time; 2, with nothing drawn, for
-// a wrong command line or a page name that is not one (the usage lists the pages); 0 for --help.
+// OUT_FOLDER/<page>-<screen>.png and .json, and nothing else there, with art from `artRoot`.
+// Answers the exit status: 1 when a page cannot be written, draws nothing or is not ready in time;
+// 2, with nothing drawn, for a wrong command line or a page name that is not one (the usage lists
+// the pages); 0 for --help.
 int runGallery(const char* program, int argc, char** argv, const std::vector<GalleryPage>& pages,
                const std::filesystem::path& artRoot);
 

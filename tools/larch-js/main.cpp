@@ -1,16 +1,17 @@
 // larch-js: runs script files in the engine (every engine global registered) and prints their
 // console lines on standard output; the engine's own log stays on standard error. The exit code
-// is 1 when a script exception went unhandled, 2 for a usage error.
+// is 1 when a script exception went unhandled, 2 for a usage error or a file that cannot be read.
 #include "engine/core/async_task_system.h"
 #include "engine/core/external_interface.h"
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
-#include "engine/core/platform_files.h"
 #include "engine/core/script/script_engine.h"
 #include "engine/core/script/script_object.h"
 #include "platform/foundation/command_line.h"
+#include "platform/foundation/file_read.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,8 +20,15 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: larch-js [--frames N] FILE.js...\n"
+constexpr std::string_view kUsage = "usage: larch-js [--frames N] [--] FILE.js...\n"
                                     "Runs the files in order in one engine context, then N frames (default 1).\n";
+constexpr std::size_t kMaxScriptBytes = 64u << 20;
+
+// A script given on the command line: its absolute path, the source URL its errors name.
+struct ScriptFile {
+    std::string path;
+    std::string source;
+};
 
 }  // namespace
 
@@ -44,11 +52,19 @@ int main(int argc, char** argv) {
                                    });
     if (read.parsed() && files.empty()) read = platform::CommandLineRead::bad("no FILE.js given");
     if (const std::optional<int> status = platform::commandLineExit("larch-js", read, kUsage)) return *status;
+    // Every file is read before the engine starts, so none runs when one cannot be.
+    std::vector<ScriptFile> scripts;
     for (const std::string& file : files) {
-        if (!larch::IOSPlatform::isRegularFile(file)) {
-            std::fprintf(stderr, "larch-js: %s: no such file\n", file.c_str());
+        std::error_code error;
+        const std::filesystem::path path = std::filesystem::absolute(file, error).lexically_normal();
+        std::string problem = error.message();
+        std::optional<std::string> source;
+        if (!error) source = platform::readWholeFile(path.string(), kMaxScriptBytes, &problem);
+        if (!source) {
+            std::fprintf(stderr, "larch-js: %s: %s\n", file.c_str(), problem.c_str());
             return 2;
         }
+        scripts.push_back({path.string(), std::move(*source)});
     }
 
     larch::Logger::setObserver([](std::string_view tag, std::string_view text) {
@@ -66,8 +82,8 @@ int main(int argc, char** argv) {
         context.tasks->start();
         context.scriptEngine = std::make_unique<larch::ScriptEngine>(&context);
         context.scriptEngine->init();
-        for (const std::string& file : files) {
-            context.scriptEngine->require(file);
+        for (const ScriptFile& script : scripts) {
+            context.scriptEngine->execute(script.source, script.path, 0);
             context.tasks->update(0);
         }
         for (int frame = 0; frame < frames; ++frame) {

@@ -29,6 +29,7 @@
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/md5.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/scratch_folder.h"
 #include "platform/runloop/run_loop.h"
 #include "platform/ui/image_library.h"
 #include "platform/ui/key_router.h"
@@ -270,12 +271,13 @@ int playerRunWindowed(const PlayerArgs& args, larch::LarchRenderTicker& ticker, 
 }
 
 // The name of the game's storage: the entry's last part, readable, and a digest of the whole entry
-// (its absolute path, or the URL), so that every game keeps its own and finds it again next run.
+// (its absolute path, as main makes it, or the URL), so that every game keeps its own and finds it
+// again next run.
 std::string playerGameId(const std::string& entry) {
     std::string key = entry;
     std::string name = "web";
     if (!larch::isHttpUrl(entry)) {
-        std::filesystem::path path = std::filesystem::absolute(entry).lexically_normal();
+        std::filesystem::path path(entry);
         if (!path.has_filename()) path = path.parent_path();
         key = path.string();
         name = path.filename().string();
@@ -287,31 +289,6 @@ std::string playerGameId(const std::string& entry) {
     return "larch-player." + name + "." + platform::md5Hex(key).substr(0, 12);
 }
 
-// This run's own folder in the caches, removed when the run ends: two runs under one home never
-// delete or overwrite each other's bundle folder or package.
-class PlayerRunFolder {
-public:
-    explicit PlayerRunFolder(const std::string& caches) {
-        std::error_code ignored;
-        std::filesystem::create_directories(caches + "/larch-player", ignored);
-        std::string pattern = caches + "/larch-player/run-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~PlayerRunFolder() {
-        std::error_code ignored;
-        // The bundle's link to the game folder goes, not the game.
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    PlayerRunFolder(const PlayerRunFolder&) = delete;
-    PlayerRunFolder& operator=(const PlayerRunFolder&) = delete;
-
-    // Empty when the folder could not be made.
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,9 +296,16 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = platform::commandLineExit("larch-player", playerParse(argc, argv, args), kPlayerUsage))
         return *status;
     // Anything but an address is a game on disk, which has to be there.
-    if (!larch::isHttpUrl(args.entry) && !std::filesystem::exists(args.entry)) {
-        std::fprintf(stderr, "larch-player: %s: no such file or folder\n", args.entry.c_str());
-        return 2;
+    if (!larch::isHttpUrl(args.entry)) {
+        std::error_code error;
+        const bool there = std::filesystem::exists(args.entry, error);
+        const std::filesystem::path absolute = there ? std::filesystem::absolute(args.entry, error) : std::filesystem::path();
+        if (error || !there) {
+            std::fprintf(stderr, "larch-player: %s: %s\n", args.entry.c_str(),
+                         error ? error.message().c_str() : "no such file or folder");
+            return 2;
+        }
+        args.entry = absolute.lexically_normal().string();
     }
 
     // The files of the game package to make, when the entry names a folder or a script on disk.
@@ -332,18 +316,24 @@ int main(int argc, char** argv) {
     if (larch::IOSPlatform::isDirectory(args.entry) && !larch::IOSPlatform::isRegularFile(args.entry + "/game.js") &&
         larch::IOSPlatform::isRegularFile(args.entry + "/index.html")) {
         // A web game: its folder stands as the bundle's game folder, which answers the local entry URL.
-        webGameFolder = std::filesystem::absolute(args.entry).lexically_normal().string();
+        webGameFolder = args.entry;
         entryUrl = "http://local/index.html";
     } else if (larch::IOSPlatform::isDirectory(args.entry)) {
         if (!larch::IOSPlatform::isRegularFile(args.entry + "/game.js")) {
             std::fprintf(stderr, "larch-player: %s has no game.js or index.html\n", args.entry.c_str());
             return 2;
         }
-        packageFiles = larch::listZipFolderFiles(args.entry);
+        std::string error;
+        std::optional<std::vector<larch::ZipSourceFile>> files = larch::listZipFolderFiles(args.entry, &error);
+        if (!files) {
+            std::fprintf(stderr, "larch-player: %s\n", error.c_str());
+            return 2;
+        }
+        packageFiles = std::move(*files);
         package = true;
     } else if (larch::IOSPlatform::isRegularFile(args.entry)) {
         if (std::filesystem::path(args.entry).extension() == ".zip") {
-            entryUrl = std::filesystem::absolute(args.entry).lexically_normal().string();
+            entryUrl = args.entry;
         } else {
             packageFiles.push_back({"game.js", args.entry});
         }
@@ -380,9 +370,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "larch-player: cannot create the folders below %s\n", environment.folders.root().c_str());
         return 1;
     }
-    std::unique_ptr<PlayerRunFolder> runFolder;
+    // This run's own folder in the caches: two runs under one home never delete or overwrite each
+    // other's bundle folder or package. The bundle's link to the game folder goes with it, not the game.
+    std::optional<platform::ScratchFolder> runFolder;
     if (!webGameFolder.empty() || !packageFiles.empty()) {
-        runFolder = std::make_unique<PlayerRunFolder>(environment.folders.caches());
+        runFolder.emplace(environment.folders.caches() + "/larch-player", "run");
         if (runFolder->path().empty()) {
             std::fprintf(stderr, "larch-player: cannot create a folder below %s: %s\n",
                          environment.folders.caches().c_str(), std::strerror(errno));

@@ -3,12 +3,14 @@
 // file names in order. Exit code 1 on any failure (the output is then not written), 2 for a wrong
 // command line.
 #include "platform/foundation/command_line.h"
+#include "platform/foundation/file_read.h"
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -18,15 +20,9 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: larch-pack-scripts OUT.cpp FILE...\n"
+    "usage: larch-pack-scripts [--] OUT.cpp FILE...\n"
     "Writes the files' texts, each followed by a NUL, as one zlib block in a C++ source.\n";
-
-bool packReadFile(const std::string& path, std::string& out) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
+constexpr std::size_t kMaxScriptBytes = 64u << 20;
 
 std::string packBaseName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -49,11 +45,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& file = words[i];
-        std::string content;
-        if (!packReadFile(file, content)) {
-            std::fprintf(stderr, "larch-pack-scripts: cannot read %s\n", file.c_str());
+        std::string problem;
+        const std::optional<std::string> read = platform::readWholeFile(file, kMaxScriptBytes, &problem);
+        if (!read) {
+            std::fprintf(stderr, "larch-pack-scripts: %s: %s\n", file.c_str(), problem.c_str());
             return 1;
         }
+        const std::string& content = *read;
         if (content.find('\0') != std::string::npos) {
             std::fprintf(stderr, "larch-pack-scripts: %s holds a NUL byte\n", file.c_str());
             return 1;
@@ -84,10 +82,15 @@ int main(int argc, char** argv) {
     source << "};\nconst std::size_t kScriptCount = " << names.size() << ";\n\n}  // namespace larch::builtin\n";
 
     std::ofstream out(outFile, std::ios::binary | std::ios::trunc);
+    // What cannot be opened is left as it is: a folder or someone's file of that name is not ours to remove.
+    if (!out) {
+        std::fprintf(stderr, "larch-pack-scripts: %s: %s\n", outFile.c_str(), std::strerror(errno));
+        return 1;
+    }
     out << source.str();
     out.close();
     if (!out) {
-        std::fprintf(stderr, "larch-pack-scripts: cannot write %s\n", outFile.c_str());
+        std::fprintf(stderr, "larch-pack-scripts: %s: cannot be written whole\n", outFile.c_str());
         std::remove(outFile.c_str());
         return 1;
     }

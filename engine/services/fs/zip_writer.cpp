@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace larch {
@@ -39,12 +40,26 @@ bool zipWriterAdd(zipFile zip, const ZipSourceFile& file) {
 
 }  // namespace
 
-std::vector<ZipSourceFile> listZipFolderFiles(const std::filesystem::path& folder) {
+std::optional<std::vector<ZipSourceFile>> listZipFolderFiles(const std::filesystem::path& folder, std::string* error) {
+    namespace fs = std::filesystem;
+    // Names are relative to the folder without a trailing "/".
+    const fs::path root = folder.has_filename() ? folder : folder.parent_path();
     std::vector<ZipSourceFile> files;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_regular_file()) files.push_back({std::filesystem::relative(it->path(), folder).generic_string(), it->path()});
+    std::error_code failure;
+    fs::path at = root;
+    for (auto it = fs::recursive_directory_iterator(root, failure); !failure && it != fs::recursive_directory_iterator();
+         it.increment(failure)) {
+        at = it->path();
+        const fs::file_status status = it->status(failure);
+        // A link to nothing is no file of the game; one that loops, or a file that cannot be looked
+        // at, stops the listing.
+        if (failure == std::errc::no_such_file_or_directory) failure.clear();
+        if (failure) break;
+        if (fs::is_regular_file(status)) files.push_back({it->path().lexically_relative(root).generic_string(), it->path()});
+    }
+    if (failure) {
+        zipWriterFail(error, at.string() + ": " + failure.message());
+        return std::nullopt;
     }
     std::sort(files.begin(), files.end(), [](const ZipSourceFile& a, const ZipSourceFile& b) { return a.name < b.name; });
     return files;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,8 +17,10 @@ struct ZipSourceFile {
 };
 
 // Every regular file below the folder, named by its path relative to it with "/" separators, in
-// name order; none when the folder cannot be listed.
-std::vector<ZipSourceFile> listZipFolderFiles(const std::filesystem::path& folder);
+// name order; links to nothing are left out. None, with "PATH: why" in `error`, when the folder or
+// an entry below it cannot be looked at (a link that loops among them).
+std::optional<std::vector<ZipSourceFile>> listZipFolderFiles(const std::filesystem::path& folder,
+                                                             std::string* error = nullptr);
 
 // Writes the files, deflated and in order, into a new ZIP file at `zipPath`. False, with the file
 // that failed in `error`, when the package cannot be written or a source cannot be read; a partly

@@ -1,7 +1,9 @@
 // The developer tools run as their user runs them: asked for help each prints its usage and
 // succeeds; a refused argument is named on standard error with a status of 2; the galleries list
-// their pages and write nothing unless they draw; the player refuses a game that is not there; and
-// the README names every setting the run command reads.
+// their pages and write nothing unless they draw, and only their pictures when they do; the player
+// refuses a game that is not there; files are found by relative paths and, after "--", by names
+// starting with "-"; a file that cannot be used is named; and the README names every setting the
+// run scripts read.
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/source_root.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -166,6 +169,96 @@ TEST_F(ToolsCommandLine, ThePlayerRefusesAGameThatIsNotThere) {
     }
 }
 
+// A script named by a path relative to the folder the tool runs in is found there, and after "--"
+// a file whose name starts with "-" is a file like any other.
+TEST_F(ToolsCommandLine, FilesAreFoundByRelativePathsAndByNamesStartingWithADash) {
+    std::filesystem::create_directories(work / "sub");
+    std::ofstream(work / "sub/hello.js") << "console.log('hello from ' + 'sub');\n";
+    std::ofstream(work / "-dash.js") << "console.log('dash');\n";
+    const Tool& js = kTools[1];
+    for (const std::string& file : {"sub/hello.js", "./sub/../sub/hello.js"}) {
+        const ProgramRun ran = run(js, {file});
+        EXPECT_EQ(ran.status, 0) << file << "\n" << ran.err;
+        EXPECT_EQ(ran.out, "hello from sub\n") << file << "\n" << ran.err;
+    }
+    const ProgramRun dash = run(js, {"--", "-dash.js"});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, "dash\n") << dash.err;
+
+    const ProgramRun packed = run(kTools[6], {"--", "-out.cpp", "-dash.js"});
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    EXPECT_NE(readFileBytes(work / "-out.cpp").find("\"-dash.js\""), std::string::npos);
+}
+
+// A file given on the command line that cannot be used stops the tool with a status other than 0,
+// naming the file and why, where some aborted on an exception, overflowed the stack or carried on.
+TEST_F(ToolsCommandLine, AFileThatCannotBeUsedIsNamedWithWhy) {
+    std::filesystem::create_directories(work / "folder.js");
+    std::filesystem::create_directories(work / "game");
+    std::filesystem::create_symlink("loop", work / "loop");
+    std::ofstream(work / "game/game.js") << "console.log('never');\n";
+    std::filesystem::create_symlink("spin", work / "game/spin");
+    // Nested far past any reader's limit.
+    std::ofstream(work / "deep.json") << "{\"a\":" << std::string(200000, '[') << std::string(200000, ']') << "}";
+    std::ofstream(work / "types.json") << R"({"realNameAsked": "yes"})";
+    const std::string longName(300, 'n');
+    const std::string keys = "-bcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789a_";
+    const Tool& player = kTools[0];
+    const Tool& js = kTools[1];
+    const Tool& mall = kTools[4];
+    const Tool& account = kTools[5];
+    const Tool& pack = kTools[6];
+    const struct {
+        const Tool& tool;
+        std::vector<std::string> arguments;
+        std::string named;
+    } cases[] = {
+        {player, {"--frames", "1", longName}, longName + ": File name too long"},
+        {player, {"--frames", "1", "loop"}, "loop: Too many levels of symbolic links"},
+        {player, {"--frames", "1", "game"}, (work / "game/spin").string() + ": Too many levels of symbolic links"},
+        {js, {longName}, longName + ": File name too long"},
+        {js, {"loop"}, "loop: Too many levels of symbolic links"},
+        {js, {"folder.js"}, "folder.js: is a folder"},
+        {pack, {"out.cpp", "folder.js"}, "folder.js: is a folder"},
+        {pack, {"out.cpp", "loop"}, "loop: Too many levels of symbolic links"},
+        {mall, {"--fixtures", "folder.js"}, "folder.js: is a folder"},
+        {mall, {"--fixtures", "deep.json"}, "deep.json: nested deeper than 128 levels"},
+        {account, {"--fixtures", "folder.js", "--", keys}, "folder.js: is a folder"},
+        {account, {"--fixtures", "deep.json", "--", keys}, "deep.json: nested deeper than 128 levels"},
+        {account, {"--fixtures", "missing.json", "--", keys}, "missing.json: No such file or directory"},
+        {account, {"--fixtures", "types.json", "--", keys}, "types.json: [json.exception.type_error.302]"},
+        {mall, {"--game", "missing"}, "missing is not a folder"},
+        {pack, {"missing/out.cpp", "game/game.js"}, "missing/out.cpp: No such file or directory"},
+        // An output that cannot be opened is no file of the tool's to remove.
+        {pack, {"folder.js", "game/game.js"}, "folder.js: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        std::string shown = c.tool.name;
+        for (const std::string& argument : c.arguments) shown += " " + argument.substr(0, 40);
+        const ProgramRun refused = run(c.tool, c.arguments);
+        EXPECT_GT(refused.status, 0) << shown << "\n" << refused.err;
+        EXPECT_NE(refused.err.find(std::string(c.tool.name) + ": " + c.named), std::string::npos) << shown << "\n" << refused.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(work / "out.cpp"));
+    EXPECT_TRUE(std::filesystem::is_directory(work / "folder.js"));
+}
+
+// The galleries write their pictures and view trees to the folder they are given, and nothing
+// else: what a page keeps while it is drawn (a download cache, an account's state) goes elsewhere.
+TEST_F(ToolsCommandLine, TheGalleriesWriteOnlyTheirPicturesToTheirFolder) {
+    for (const auto& [tool, page] : {std::pair{kTools[2], "images"}, std::pair{kTools[3], "hv-agreement"}}) {
+        const std::filesystem::path out = temp.path() / tool.name;
+        const ProgramRun drawn = run(tool, {out.string(), page});
+        ASSERT_EQ(drawn.status, 0) << tool.name << "\n" << drawn.err;
+        std::set<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) written.insert(entry.path().filename().string());
+        std::set<std::string> expected;
+        for (const gallery::GalleryScreen& screen : gallery::galleryScreens())
+            for (const char* kind : {".png", ".json"}) expected.insert(std::string(page) + "-" + screen.name + kind);
+        EXPECT_EQ(written, expected) << tool.name;
+    }
+}
+
 // The usage says what the README says a folder may hold.
 TEST_F(ToolsCommandLine, ThePlayersHelpTellsFoldersWithAPageFromFoldersWithAScript) {
     const ProgramRun help = run(kTools[0], {"--help"});
@@ -175,22 +268,26 @@ TEST_F(ToolsCommandLine, ThePlayersHelpTellsFoldersWithAPageFromFoldersWithAScri
     EXPECT_NE(help.out.find("--mode 2"), std::string::npos) << help.out;
 }
 
-// Every variable the run command reads is one the README names, as are the galleries' page lists.
+// Every variable the run scripts read is one the README names, as are the galleries' page lists;
+// both scripts run a build that is there already when asked to.
 TEST(ReadmeText, NamesTheRunCommandsSettingsAndHowToListGalleryPages) {
-    const std::string script = readFileBytes(sourceRoot() / "scripts/run-app.sh");
     const std::string readme = readFileBytes(sourceRoot() / "README.md");
-    ASSERT_FALSE(script.empty());
     ASSERT_FALSE(readme.empty());
-    const std::regex read(R"(\$\{(LARCH_[A-Z_]+):-)");
-    std::set<std::string> variables;
-    for (auto it = std::sregex_iterator(script.begin(), script.end(), read); it != std::sregex_iterator(); ++it)
-        variables.insert((*it)[1]);
-    EXPECT_TRUE(variables.contains("LARCH_SKIP_BUILD"));
     // Named in code, alone or with a value: `NAME` or `NAME=...`.
     const auto named = [&readme](const std::string& variable) {
         return readme.find("`" + variable + "`") != std::string::npos || readme.find("`" + variable + "=") != std::string::npos;
     };
-    for (const std::string& variable : variables) EXPECT_TRUE(named(variable)) << variable << " is not in the README";
+    for (const char* name : {"scripts/run-app.sh", "scripts/run.sh"}) {
+        const std::string script = readFileBytes(sourceRoot() / name);
+        ASSERT_FALSE(script.empty()) << name;
+        const std::regex read(R"(\$\{(LARCH_[A-Z_]+):-)");
+        std::set<std::string> variables;
+        for (auto it = std::sregex_iterator(script.begin(), script.end(), read); it != std::sregex_iterator(); ++it)
+            variables.insert((*it)[1]);
+        EXPECT_TRUE(variables.contains("LARCH_SKIP_BUILD")) << name;
+        EXPECT_TRUE(variables.contains("LARCH_BUILD_DIR")) << name;
+        for (const std::string& variable : variables) EXPECT_TRUE(named(variable)) << variable << " of " << name << " is not in the README";
+    }
     EXPECT_NE(readme.find("ui-gallery --help"), std::string::npos);
     EXPECT_NE(readme.find("sdk-gallery --help"), std::string::npos);
 }

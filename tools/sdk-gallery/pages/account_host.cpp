@@ -33,7 +33,7 @@ std::shared_ptr<AccountHost> AccountHost::create(GalleryContext& context, const 
 
 AccountHost::AccountHost(GalleryContext& context, const std::string& stateFolder)
     : center(context.loop), app(context.loop, center, opener, context.windows.screen()), fake(*hv::keyTableFrom(kGalleryKeys)) {
-    const std::filesystem::path home = context.outFolder / stateFolder;
+    const std::filesystem::path home = context.scratchFolder / stateFolder;
     linkAccountSdkBundle(home / "bundle");
     AppServicesSettings settings;
     settings.folders = platform::AppFolders(home.string(), (home / "bundle").string());

@@ -74,7 +74,7 @@ GalleryPage imagesPage() {
                 auto remote = std::make_shared<RemotePicture>(
                     context.loop, std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
                 remote->loader = std::make_unique<RemoteImageLoader>(remote->fetcher, context.loop, context.images,
-                                                                     context.outFolder / "remote-cache");
+                                                                     context.scratchFolder / "remote-cache");
                 const Rect frame = place(index++);
                 auto view = makeView<ImageView>(frame);
                 view->setContentMode(ContentMode::AspectFit);

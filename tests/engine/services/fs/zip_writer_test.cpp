@@ -31,7 +31,8 @@ TEST(ZipWriterTest, FolderIsPackedInNameOrderAndReadsBack) {
     writeText(folder / "a/deep/data.bin", std::string("\0\1\2", 3));
     stdfs::create_directories(folder / "no-files");
 
-    const std::vector<ZipSourceFile> files = listZipFolderFiles(folder);
+    stdfs::create_symlink("nowhere", folder / "dangling");
+    const std::vector<ZipSourceFile> files = listZipFolderFiles(folder).value_or(std::vector<ZipSourceFile>{});
     std::vector<std::string> names;
     for (const ZipSourceFile& file : files) names.push_back(file.name);
     EXPECT_EQ(names, (std::vector<std::string>{"a/deep/data.bin", "b/empty.txt", "game.js"}));
@@ -71,7 +72,13 @@ TEST(ZipWriterTest, FailuresNameWhatFailed) {
     EXPECT_FALSE(writeZipPackage(unwritable, {}, &error));
     EXPECT_EQ(error, "cannot write " + unwritable);
 
-    EXPECT_TRUE(listZipFolderFiles(box.base() / "absent").empty());
+    EXPECT_FALSE(listZipFolderFiles(box.base() / "absent", &error));
+    EXPECT_EQ(error, (box.base() / "absent").string() + ": No such file or directory");
+    // A link that loops names itself, where the listing threw.
+    writeText(box.base() / "looped/game.js", "1;");
+    stdfs::create_symlink("spin", box.base() / "looped/spin");
+    EXPECT_FALSE(listZipFolderFiles(box.base() / "looped", &error));
+    EXPECT_EQ(error, (box.base() / "looped/spin").string() + ": Too many levels of symbolic links");
 }
 
 }  // namespace
