@@ -21,7 +21,7 @@ std::string loopbackBase(int port) { return "http://127.0.0.1:" + std::to_string
 DemoMall::DemoMall(GalleryContext& context, std::optional<bool> landscapeLayout)
     : images(LARCH_GX_SDK_DIR, context.windows.screen().scale),
       fetcher(session, context.loop),
-      pictures(fetcher, context.loop, images, context.outFolder / "demo-pictures"),
+      pictures(fetcher, context.loop, images, context.scratchFolder / "demo-pictures"),
       net(fetcher, [](std::string) {}, {"g-100", "com.example.larch", "Gallery"}),
       client(net, {loopbackBase(port_), loopbackBase(port_), loopbackBase(port_), key, key, "g-100"}, [](std::string) {}),
       countdown(context.loop),
