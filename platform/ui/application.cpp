@@ -186,4 +186,17 @@ unsigned Application::supportedOrientations(const Window& window) const {
     return declaredOrientations_ & decider->supportedOrientations();
 }
 
+Insets unsafeSides(View& view) {
+    const Application* app = Application::shared();
+    Window* shownIn = view.window();
+    if (!app || !shownIn) return {};
+    const Insets safe = app->windows().safeInsets(*shownIn);
+    if (safe.left <= 0 && safe.right <= 0) return {};
+    const Rect& bounds = view.bounds();
+    const double left = view.convertPoint({bounds.minX(), 0}, shownIn).x;
+    const double right = view.convertPoint({bounds.maxX(), 0}, shownIn).x;
+    const double width = shownIn->bounds().size.width;
+    return {0, std::max(0.0, safe.left - left), 0, std::max(0.0, right - (width - safe.right))};
+}
+
 }  // namespace platform::ui
