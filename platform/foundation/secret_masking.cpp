@@ -102,11 +102,13 @@ bool isSecretFieldName(std::string_view name) {
            endsWith("sid");
 }
 
+nlohmann::json maskSecretMembers(nlohmann::json document) {
+    maskJson(document, 0);
+    return document;
+}
+
 std::string maskSecrets(std::string_view text) {
-    if (auto document = documentIn(text)) {
-        maskJson(*document, 0);
-        return compact(*document);
-    }
+    if (auto document = documentIn(text)) return compact(maskSecretMembers(std::move(*document)));
     return maskQuery(text);
 }
 

@@ -185,7 +185,8 @@ bool knownJourneyFinding(const std::string& finding) {
 bool galleryJourneyFinding(const std::string& shot, const std::string& screen, const std::string& finding) {
     static const std::map<std::string, std::string, std::less<>> kGalleryPage{
         {"login-real-name", "hv-real-name"}, {"vouchers-exchange", "gx-voucher-exchange"},
-        {"sub-accounts", "hv-sub-accounts"}, {"coupons", "hv-coupon-chooser"}};
+        {"sub-accounts", "hv-sub-accounts"}, {"coupons", "hv-coupon-chooser"},
+        {"user-centre-welfare", "welfare"}, {"user-centre-servers", "welfare-servers"}};
     const auto page = kGalleryPage.find(shot);
     const size_t colon = finding.find(": ");
     const size_t at = finding.find(" at (", colon);
@@ -261,7 +262,8 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
         then({{"mall", "/getprop/welfare"}, {"mall", "/serv/imgVerifyCode/getVerifiCodeBase64"},
               {"mall", "/serv/superRole/getList"}, {"mall", "/serv/gameShiftVoucher/push"}});
     // The user centre; the game's own order paid in platform coins with a coupon.
-    then({{"account", "Sdkdetail/getcoupon"}, {"account", "Sdkhome/getdjqlog"}, {"account", "Agreement/rw"},
+    then({{"account", "Sdkdetail/getcoupon"}, {"account", "Sdkhome/getdjqlog"}, {"account", "Userexpand/getptblog"},
+          {"account", "Server/lists2"}, {"account", "Agreement/rw"}, {"account", "Agreement/yz"},
           {"account", "Sdkcomments/commit"}, {"account", "sdkservicesdk/sdk_kefu_index"},
           {"mall", "/order/index"}, {"account", "pay/getPayWayios"}, {"account", "pay/getcoupons"},
           {"account", "Ttbpaynew/ttbnew"}});
@@ -327,7 +329,10 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
         {"user-centre-sub-accounts", {"hv.subNames", "hv.subNames.row"}},
         {"user-centre-coupon", {"hv.coupons.row", "hv.toast.text"}},
         {"user-centre-bills", {"hv.bills.row"}},
+        {"user-centre-ptb", {"hv.bills.row"}},
         {"user-centre-welfare", {"hv.welfare.strip"}},
+        {"user-centre-servers", {"hv.server.row"}},
+        {"user-centre-comment-rules", {"hv.web.page"}},
         {"user-centre-tasks", {"hv.web.page"}},
         {"user-centre-strategies", {"hv.strategies.row"}},
         {"user-centre-comment", {"hv.comments.row", "hv.input", "hv.toast.text"}},
@@ -378,9 +383,13 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
     EXPECT_NE(milestones.at("user-centre-sub-accounts").texts.find("Scout"), std::string::npos);
     EXPECT_NE(milestones.at("user-centre-coupon").texts.find("领取成功"), std::string::npos);
     EXPECT_NE(milestones.at("user-centre-bills").texts.find("Coin exchange"), std::string::npos);
+    // The platform-coin ledger, the server openings and the comment rules show the demo's data.
+    EXPECT_NE(milestones.at("user-centre-ptb").texts.find("Event reward"), std::string::npos);
+    EXPECT_NE(milestones.at("user-centre-servers").texts.find("S3 Larch Hollow"), std::string::npos);
+    EXPECT_NE(milestones.at("user-centre-comment-rules").texts.find("文明发言"), std::string::npos);
     EXPECT_NE(milestones.at("user-centre-comment").texts.find("评论成功"), std::string::npos);
     for (const JourneyRequest& request : requests) {
-        if (request.path == "Agreement/rw" || request.path == "sdkservicesdk/sdk_kefu_index") {
+        if (request.path == "Agreement/rw" || request.path == "Agreement/yz" || request.path == "sdkservicesdk/sdk_kefu_index") {
             EXPECT_EQ(request.line["code"], 200) << request.line.dump();
         }
     }

@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -157,5 +158,12 @@ private:
     std::string webPayAddress(const std::string& fallback, const std::string& order) const;
     std::vector<RecordedRequest> transcript_;
 };
+
+// Loads a fixture file into the server (the program's --fixtures: "accounts", "notice",
+// "realNameAsked", "payWays", "lists", "pages", "replies", "paymentPages", "pollsUntilPaid"),
+// "$SELF" in any of its texts naming `selfAddress` ("http://127.0.0.1:PORT"). The reason when it
+// is not a fixture file.
+std::optional<std::string> loadFixtureFile(FakeAccountServer& fake, const std::filesystem::path& file,
+                                           const std::string& selfAddress);
 
 }  // namespace hv::fake

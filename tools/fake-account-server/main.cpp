@@ -7,8 +7,6 @@
 #include "sdk/hv/core/endpoints.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,75 +31,6 @@ constexpr std::string_view kUsage =
     "  --transcript FILE  appends a JSON line per request: server, method, path, decoded fields\n"
     "                     (secrets as their length), reply code\n"
     "  --sub-account USER=NICKNAME  gives the account a sub-account\n";
-
-std::string text(const nlohmann::json& object, const char* name, const std::string& fallback = "") {
-    const auto found = object.find(name);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
-}
-
-// Every text holding "$SELF" names `address` instead.
-void replaceSelf(nlohmann::json& value, const std::string& address) {
-    if (value.is_object() || value.is_array()) {
-        for (auto& child : value) replaceSelf(child, address);
-        return;
-    }
-    if (!value.is_string()) return;
-    std::string text = value.get<std::string>();
-    static constexpr std::string_view kSelf = "$SELF";
-    for (size_t at = text.find(kSelf); at != std::string::npos; at = text.find(kSelf, at + address.size()))
-        text.replace(at, kSelf.size(), address);
-    value = std::move(text);
-}
-
-// Loads a fixture file; false with the reason printed.
-bool loadFixtures(hv::fake::FakeAccountServer& fake, const std::string& file, int port) {
-    std::ifstream in(file, std::ios::binary);
-    nlohmann::json fixtures = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
-    replaceSelf(fixtures, "http://127.0.0.1:" + std::to_string(port));
-    if (!fixtures.is_object()) {
-        std::fprintf(stderr, "fake-account-server: %s is not a JSON object\n", file.c_str());
-        return false;
-    }
-    for (const nlohmann::json& account : fixtures.value("accounts", nlohmann::json::array())) {
-        const std::string user = text(account, "user");
-        if (user.empty()) {
-            std::fprintf(stderr, "fake-account-server: %s: an account without a \"user\"\n", file.c_str());
-            return false;
-        }
-        fake.addAccount(user, text(account, "password"));
-        for (const nlohmann::json& name : account.value("subAccounts", nlohmann::json::array()))
-            if (name.is_string()) fake.addSubAccount(user, name.get<std::string>());
-        const nlohmann::json balances = account.value("balances", nlohmann::json::object());
-        fake.setBalances(user, text(balances, "ptb", "0"), text(balances, "vouchers", "0"), text(balances, "starCoins", "0"));
-        fake.updateAccount(user, [&](hv::fake::FakeAccount& a) {
-            a.mobile = text(account, "mobile", a.mobile);
-            a.idCard = text(account, "idCard", a.idCard);
-            a.unread = text(account, "unread", a.unread);
-            a.nickname = text(account, "nickname", a.nickname);
-            a.avatar = text(account, "avatar", a.avatar);
-            a.vipPicture = text(account, "vippic", a.vipPicture);
-            a.titlePicture = text(account, "paypic", a.titlePicture);
-        });
-    }
-    if (fixtures.contains("notice")) fake.setNotice(fixtures["notice"]);
-    if (fixtures.value("realNameAsked", false)) fake.setRealNameAsked(true);
-    if (const auto ways = fixtures.find("payWays"); ways != fixtures.end() && ways->is_object())
-        fake.setReply(std::string(hv::path::kPayWays), *ways);
-    const nlohmann::json lists = fixtures.value("lists", nlohmann::json::object());
-    for (const auto& [path, rows] : lists.items())
-        if (rows.is_array()) fake.setListRows(path, rows);
-    const nlohmann::json webPages = fixtures.value("pages", nlohmann::json::object());
-    for (const auto& [path, html] : webPages.items())
-        if (html.is_string()) fake.setPage(path, html.get<std::string>());
-    const nlohmann::json replies = fixtures.value("replies", nlohmann::json::object());
-    for (const auto& [path, reply] : replies.items()) fake.setReply(path, reply);
-    if (const auto pages = fixtures.find("paymentPages"); pages != fixtures.end() && pages->is_object())
-        fake.setPaymentPages("http://127.0.0.1:" + std::to_string(port) + "/", text(*pages, "scheme", "larchpay"),
-                             pages->value("redirect", false));
-    if (const auto polls = fixtures.find("pollsUntilPaid"); polls != fixtures.end() && polls->is_number_integer())
-        fake.setPollsUntilPaid(polls->get<int>());
-    return true;
-}
 
 }  // namespace
 
@@ -159,7 +88,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const std::string& file : fixtureFiles)
-        if (!loadFixtures(fake, file, port)) return 2;
+        if (const auto refused = hv::fake::loadFixtureFile(fake, file, "http://127.0.0.1:" + std::to_string(port))) {
+            std::fprintf(stderr, "fake-account-server: %s\n", refused->c_str());
+            return 2;
+        }
     std::unique_ptr<fakeservers::RequestTranscript> transcript;
     if (!transcriptFile.empty()) {
         // The account server's fields have short names: the password and the ID number are named

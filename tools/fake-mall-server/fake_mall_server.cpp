@@ -358,4 +358,16 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
     response.set_content(fixture.reply.dump(), "application/json");
 }
 
+std::optional<std::string> loadFixtureFile(FakeMallServer& fake, const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "cannot read " + file.string();
+    const nlohmann::json replies = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    if (!replies.is_object()) return file.string() + " is not a JSON object of replies by path";
+    for (const auto& [path, reply] : replies.items())
+        if (path.empty() || path[0] != '/' || !reply.is_object())
+            return file.string() + ": \"" + path + "\" needs a path starting with / and an object";
+    for (const auto& [path, reply] : replies.items()) fake.setReply(path, reply);
+    return std::nullopt;
+}
+
 }  // namespace fakemall

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -78,5 +79,10 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// Loads a fixture file into the server: a JSON object of whole replies by path
+// ("/getprop/welfare", or "/newmenu/index?menu_id=3" for one menu), as setReply takes them. The
+// reason when it is not one; a later file's replies win.
+std::optional<std::string> loadFixtureFile(FakeMallServer& fake, const std::filesystem::path& file);
 
 }  // namespace fakemall

@@ -8,9 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <span>
 
@@ -40,28 +38,6 @@ constexpr std::string_view kUsage =
     "                     becomes this server's address; later files win\n"
     "  --transcript FILE  appends a JSON line per request: server, method, path, decoded fields\n"
     "                     (secrets as their length), sign check and reply code\n";
-
-// Loads a fixture file into the server; false with the reason printed.
-bool loadFixtures(fakemall::FakeMallServer& fake, const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    const nlohmann::json replies = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
-    if (!in.good() && !in.eof()) {
-        std::cerr << "fake-mall-server: cannot read " << file << "\n";
-        return false;
-    }
-    if (!replies.is_object()) {
-        std::cerr << "fake-mall-server: " << file << " is not a JSON object of replies by path\n";
-        return false;
-    }
-    for (const auto& [path, reply] : replies.items()) {
-        if (path.empty() || path[0] != '/' || !reply.is_object()) {
-            std::cerr << "fake-mall-server: " << file << ": \"" << path << "\" needs a path starting with / and an object\n";
-            return false;
-        }
-        fake.setReply(path, reply);
-    }
-    return true;
-}
 
 // The mall's request log entry for the request the server just answered (its sign check).
 nlohmann::json signOf(const fakemall::FakeMallServer& fake, const httplib::Request& request) {
@@ -104,7 +80,10 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = platform::commandLineExit("fake-mall-server", read, kUsage)) return *status;
     fakemall::FakeMallServer fake({keyFrom("LARCH_GX_AGGREGATION_KEY"), keyFrom("LARCH_GX_GAME_KEY")});
     for (const std::string& file : fixtureFiles)
-        if (!loadFixtures(fake, file)) return 2;
+        if (const auto refused = fakemall::loadFixtureFile(fake, file)) {
+            std::cerr << "fake-mall-server: " << *refused << "\n";
+            return 2;
+        }
     std::unique_ptr<fakeservers::RequestTranscript> transcript;
     if (!transcriptFile.empty()) {
         transcript = fakeservers::RequestTranscript::open(

@@ -18,6 +18,7 @@ std::vector<GalleryPage> sdkGalleryPages() {
         welfareTabPage("welfare", 0),
         welfareTabPage("welfare-gift-codes", 2),
         welfareTabPage("welfare-activities", 1),
+        welfareTabPage("welfare-servers", 3),
     };
     for (GalleryPage& page : communityStrategiesPages()) pages.push_back(std::move(page));
     for (GalleryPage& page : accountLoginPages()) pages.push_back(std::move(page));

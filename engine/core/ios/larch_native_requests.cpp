@@ -5,7 +5,9 @@
 #include "engine/core/native_context.h"
 #include "engine/core/script/predefined_names.h"
 #include "engine/core/script/script_callback_hold.h"
+#include "engine/core/script/script_convert.h"
 #include "engine/core/script/script_object.h"
+#include "engine/core/url_request.h"
 #include "engine/services/fs/bindings/fs_script_listener.h"
 #include "engine/services/fs/file_system.h"
 #include "engine/services/network/network.h"
@@ -38,9 +40,18 @@ public:
                                                 {reinterpret_cast<const char*>(body.data()), body.size()});
             return;
         }
+        ScriptObject* listener = listener_.get();
+        if (!listener || !listener->context()) return;
+        // A body the array-buffer budget cannot hold fails the request, as a lost answer does.
+        JSValueRef exception = nullptr;
+        JSObjectRef buffer = jsc::makeTypedArrayCopy(listener->context(), kJSTypedArrayTypeArrayBuffer, body, &exception);
+        if (!buffer || exception) {
+            onError(makeDownloadResultJson(url_, "", 0));
+            return;
+        }
         const ScriptValue args[] = {ScriptValue::fromString(url_.c_str(), static_cast<uint32_t>(url_.size())),
-                                    ScriptValue::fromBuffer(kValueArrayBuffer, body.data(), body.size())};
-        ScriptObject::invokeAtom(listener_.get(), kValueUndefined, jsc::kNameOnSuccess, args);
+                                    ScriptValue::fromRaw(buffer)};
+        ScriptObject::invokeAtom(listener, kValueUndefined, jsc::kNameOnSuccess, args);
     }
     void onError(std::string_view json) override {
         ScriptObject::invokeAtomWithString(listener_.get(), jsc::kNameOnError, json);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -29,11 +30,6 @@ struct ArrayBufferBudget::Counter {
 namespace {
 
 using Counter = ArrayBufferBudget::Counter;
-
-// Blocks below this are never worth a collection; it also keeps collections away from the few
-// small copies the script engine makes where it cannot collect (a fast typed array's bytes
-// moved into a buffer of their own).
-constexpr size_t kCollectFrom = size_t{64} << 10;
 
 thread_local std::shared_ptr<Counter> tBound;
 
@@ -80,16 +76,25 @@ CountedBlocks& countedBlocks() {
     return *blocks;
 }
 
-// Whether `bytes` more fit under the cap; a large block first lets the collector free what the
-// scripts dropped. Never collects from inside a collection.
-bool admit(Counter& counter, size_t bytes, bool mayCollect) {
-    const auto fits = [&] { return counter.live.load() + bytes <= counter.cap.load() && bytes <= counter.cap.load(); };
-    if (fits()) return true;
-    if (!mayCollect || bytes < kCollectFrom || !counter.context || counter.collecting) return false;
+bool fits(const Counter& counter, size_t bytes) {
+    return counter.live.load() + bytes <= counter.cap.load() && bytes <= counter.cap.load();
+}
+
+// Lets the collector free what the scripts dropped. Never from inside a collection.
+void collect(Counter& counter) {
+    if (!counter.context || counter.collecting) return;
     counter.collecting = true;
     JSSynchronousGarbageCollectForDebugging(counter.context);
     counter.collecting = false;
-    return fits();
+}
+
+// Whether `bytes` more fit under the cap, once a collection has had its chance: only what the
+// scripts still hold is refused, whatever the size asked for.
+bool admit(Counter& counter, size_t bytes, bool mayCollect) {
+    if (fits(counter, bytes)) return true;
+    if (!mayCollect) return false;
+    collect(counter);
+    return fits(counter, bytes);
 }
 
 template <class Function>
@@ -125,16 +130,23 @@ ArrayBufferBudget::Hold::Hold(std::shared_ptr<Counter> counter, size_t bytes) : 
 
 ArrayBufferBudget::Hold::~Hold() { counter_->live -= bytes_; }
 
-std::unique_ptr<ArrayBufferBudget::Hold> ArrayBufferBudget::holdOnThisThread(size_t bytes) {
-    if (!tBound) return nullptr;
-    return std::make_unique<Hold>(tBound, bytes);
+ArrayBufferBudget::Admission ArrayBufferBudget::holdOnThisThread(size_t bytes) {
+    Admission admission;
+    if (!tBound) return admission;
+    if (!admit(*tBound, bytes, true)) {
+        admission.refused = true;
+        return admission;
+    }
+    admission.hold = std::make_unique<Hold>(tBound, bytes);
+    return admission;
 }
 
 }  // namespace larch
 
-// JavaScriptCore's allocator for array-buffer contents, typed-array storage and resizable
-// buffers' reserved pages. Defined here, exported from the program (the build names them), they
-// take the place of the library's own for the library's calls, and hand on to them.
+// JavaScriptCore's allocator for array-buffer contents, typed-array storage (small arrays' in the
+// collector's blocks) and resizable buffers' reserved pages. Defined here, exported from the
+// program (the build names them), they take the place of the library's own for the library's
+// calls, and hand on to them.
 namespace Gigacage {
 
 enum Kind : int;
@@ -144,12 +156,13 @@ namespace {
 using larch::countedBlocks;
 using larch::tBound;
 
-void* countedAllocation(void* (*allocate)(Kind, size_t), Kind kind, size_t bytes, bool mayCollect) {
-    if (!allocate) return nullptr;
+// `allocate()` makes a block of `bytes`, counted when a budget is bound.
+template <class Allocate>
+void* countedAllocation(const Allocate& allocate, size_t bytes, bool mayCollect) {
     std::shared_ptr<larch::ArrayBufferBudget::Counter> counter = tBound;
-    if (!counter) return allocate(kind, bytes);
+    if (!counter) return allocate();
     if (!larch::admit(*counter, bytes, mayCollect)) return nullptr;
-    void* block = allocate(kind, bytes);
+    void* block = allocate();
     if (block) countedBlocks().add(block, std::move(counter), bytes);
     return block;
 }
@@ -158,20 +171,26 @@ void* countedAllocation(void* (*allocate)(Kind, size_t), Kind kind, size_t bytes
 
 void* tryMalloc(Kind kind, size_t bytes) {
     static const auto next = larch::nextDefinition<void* (*)(Kind, size_t)>("_ZN8Gigacage9tryMallocENS_4KindEm");
-    return countedAllocation(next, kind, bytes, true);
+    return next ? countedAllocation([&] { return next(kind, bytes); }, bytes, true) : nullptr;
 }
 
 void* tryZeroedMalloc(Kind kind, size_t bytes) {
     static const auto next = larch::nextDefinition<void* (*)(Kind, size_t)>("_ZN8Gigacage15tryZeroedMallocENS_4KindEm");
-    return countedAllocation(next, kind, bytes, true);
+    return next ? countedAllocation([&] { return next(kind, bytes); }, bytes, true) : nullptr;
+}
+
+void* tryAlignedMalloc(Kind kind, size_t alignment, size_t bytes) {
+    static const auto next =
+        larch::nextDefinition<void* (*)(Kind, size_t, size_t)>("_ZN8Gigacage16tryAlignedMallocENS_4KindEmm");
+    return next ? countedAllocation([&] { return next(kind, alignment, bytes); }, bytes, true) : nullptr;
 }
 
 // Pages reserved for a buffer that may grow up to its maximum length: the maximum counts. The
-// library holds its own locks here, so there is no collection.
+// library holds its own locks here, so the collection runs before, where the buffer is made.
 void* tryAllocateZeroedVirtualPages(Kind kind, size_t bytes) {
     static const auto next =
         larch::nextDefinition<void* (*)(Kind, size_t)>("_ZN8Gigacage29tryAllocateZeroedVirtualPagesENS_4KindEm");
-    return countedAllocation(next, kind, bytes, false);
+    return next ? countedAllocation([&] { return next(kind, bytes); }, bytes, false) : nullptr;
 }
 
 void* tryRealloc(Kind kind, void* block, size_t bytes) {
@@ -185,6 +204,12 @@ void* tryRealloc(Kind kind, void* block, size_t bytes) {
     countedBlocks().remove(block);
     countedBlocks().add(moved, std::move(counted.counter), bytes);
     return moved;
+}
+
+void alignedFree(Kind kind, void* block) {
+    static const auto next = larch::nextDefinition<void (*)(Kind, void*)>("_ZN8Gigacage11alignedFreeENS_4KindEPv");
+    if (block) countedBlocks().remove(block);
+    if (next) next(kind, block);
 }
 
 void free(Kind kind, void* block) {
@@ -201,3 +226,32 @@ void freeVirtualPages(Kind kind, void* block, size_t bytes) {
 }
 
 }  // namespace Gigacage
+
+// A buffer that may grow reserves its pages where no collection may run; a reservation that would
+// be refused first lets the collector free what the scripts dropped, here, before any lock.
+namespace JSC {
+
+struct ArrayBuffer;
+
+// The library's reference to the new buffer, handed through untouched. A destructor of its own
+// makes it returned in memory, as the library's reference is; the caller's frees the buffer.
+struct ArrayBufferRef {
+    ArrayBuffer* buffer;
+    ~ArrayBufferRef() {}  // NOLINT(modernize-use-equals-default): must not be trivial
+};
+
+struct ArrayBuffer {
+    static ArrayBufferRef tryCreate(size_t count, unsigned elementBytes, std::optional<size_t> maxByteLength);
+};
+
+ArrayBufferRef ArrayBuffer::tryCreate(size_t count, unsigned elementBytes, std::optional<size_t> maxByteLength) {
+    static const auto next = larch::nextDefinition<ArrayBufferRef (*)(size_t, unsigned, std::optional<size_t>)>(
+        "_ZN3JSC11ArrayBuffer9tryCreateEmjSt8optionalImE");
+    if (!next) return {nullptr};
+    if (const std::shared_ptr<larch::ArrayBufferBudget::Counter> counter = larch::tBound;
+        counter && maxByteLength && !larch::fits(*counter, *maxByteLength))
+        larch::collect(*counter);
+    return next(count, elementBytes, maxByteLength);
+}
+
+}  // namespace JSC

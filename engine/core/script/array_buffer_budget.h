@@ -2,8 +2,8 @@
 // JavaScriptCore takes their bytes from a few allocator entry points of its own, which this part
 // takes over for the whole process: each block is noted against the budget bound to the thread
 // that allocates it, and given back when the collector frees it, on whatever thread. A block that
-// would pass the cap gets one full collection's chance and is then refused, which the script sees
-// as a RangeError ("Out of memory").
+// would pass the cap, whatever its size, gets one full collection's chance and is then refused,
+// which the script sees as a RangeError ("Out of memory").
 #pragma once
 
 #include <JavaScriptCore/JavaScript.h>
@@ -33,7 +33,7 @@ public:
     struct Counter;
 
     // Bytes the engine made itself and handed to script, counted until the hold goes (the bytes'
-    // deallocator deletes it). Such bytes are never refused: what made them has its own limits.
+    // deallocator deletes it). They count against the same cap as the scripts' own.
     class Hold {
     public:
         Hold(std::shared_ptr<Counter> counter, size_t bytes);
@@ -45,8 +45,13 @@ public:
         std::shared_ptr<Counter> counter_;
         size_t bytes_;
     };
-    // A hold on the budget bound to the calling thread; null while none is.
-    static std::unique_ptr<Hold> holdOnThisThread(size_t bytes);
+    // A hold on the budget bound to the calling thread (none while no budget is bound), or a
+    // refusal when the bytes would pass its cap even after a collection.
+    struct Admission {
+        std::unique_ptr<Hold> hold;
+        bool refused = false;
+    };
+    static Admission holdOnThisThread(size_t bytes);
 
     size_t liveBytes() const;
     size_t cap() const;

@@ -94,13 +94,21 @@ JSValueRef makeTypedArrayValue(JSContextRef ctx, uint32_t kind, void* bytes, siz
 
 JSObjectRef makeTypedArrayCopy(JSContextRef ctx, JSTypedArrayType type, std::span<const uint8_t> bytes,
                                JSValueRef* exception) {
+    ArrayBufferBudget::Admission admitted = ArrayBufferBudget::holdOnThisThread(bytes.size());
+    if (admitted.refused) {
+        // What the script engine throws for an array past the budget.
+        JSValueRef message = makeString(ctx, "Out of memory");
+        JSValueRef constructor = getScriptPropertyByName(ctx, JSContextGetGlobalObject(ctx), "RangeError");
+        if (exception && JSValueIsObject(ctx, constructor))
+            *exception = construct(ctx, JSValueToObject(ctx, constructor, nullptr), 1, &message, nullptr);
+        return nullptr;
+    }
     // At least one byte, so that an empty array still has a block of its own.
     void* block = std::malloc(bytes.empty() ? 1 : bytes.size());
     if (!block) return nullptr;
     if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
     // On failure the engine has already handed the block and the hold to the deallocator.
-    std::unique_ptr<ArrayBufferBudget::Hold> hold = ArrayBufferBudget::holdOnThisThread(bytes.size());
-    return makeTypedArrayOver(ctx, type, block, bytes.size(), freeTypedArrayCopy, hold.release(), exception);
+    return makeTypedArrayOver(ctx, type, block, bytes.size(), freeTypedArrayCopy, admitted.hold.release(), exception);
 }
 
 double toDouble(JSContextRef ctx, JSValueRef value) {

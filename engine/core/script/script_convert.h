@@ -73,7 +73,8 @@ JSTypedArrayType typedArrayOfBufferKind(uint32_t kind);
 
 // A new ArrayBuffer, or typed array of `type`, that owns a copy of the bytes, counted against the
 // array-buffer budget of the thread until it is collected; null when the copy or the engine
-// failed (`exception` then says why when the engine did).
+// failed (`exception` then says why when the engine did), or when the copy would pass the budget
+// (`exception` a RangeError, "Out of memory", as for the scripts' own arrays).
 JSObjectRef makeTypedArrayCopy(JSContextRef ctx, JSTypedArrayType type, std::span<const uint8_t> bytes,
                                JSValueRef* exception);
 

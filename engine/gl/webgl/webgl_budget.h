@@ -1,6 +1,7 @@
 // What an engine's WebGL contexts may hold together, as a browser bounds them: at most
 // kMaxContexts live contexts (past it the oldest is lost) and a byte limit on the storage of their
-// textures and renderbuffers (an allocation past it is refused). Main thread only.
+// textures, renderbuffers and buffers, and of the display list's render targets (an allocation
+// past it is refused). Main thread only.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -39,6 +40,8 @@ public:
     bool resize(size_t from, size_t to);
     size_t heldBytes() const { return held_; }
     size_t byteLimit() const { return limit_; }
+    // A new limit for what is allocated from now on (tests reach it with less memory).
+    void setByteLimit(size_t bytes) { limit_ = bytes; }
 
 private:
     std::vector<const WebGLRenderingContextBase*> contexts_;  // oldest first
@@ -46,8 +49,8 @@ private:
     size_t limit_;
 };
 
-// The storage of one GL object (a texture's images, a renderbuffer), counted in the budget of the
-// engine current when it first took some. It gives it all back when it goes.
+// The storage of one GL object (a texture's images, a renderbuffer, a buffer), counted in the
+// budget of the engine current when it first took some. It gives it all back when it goes.
 class WebGLStorage {
 public:
     WebGLStorage() = default;

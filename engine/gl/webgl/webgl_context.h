@@ -461,6 +461,8 @@ private:
     // The same for the bound renderbuffer, and for the levels generateMipmap makes.
     bool reserveRenderbufferStorage(GLenum internalformat, GLsizei width, GLsizei height);
     bool reserveMipmapStorage(WebGLTexture& texture, GLenum target);
+    // The same for a buffer's store of `bytes` (an element buffer's copy included).
+    bool reserveBufferStorage(WebGLBuffer& buffer, GLenum target, size_t bytes);
     // The texture an upload or copy to `target` (TEXTURE_2D or a cube face) writes; null, with
     // INVALID_ENUM for another target or INVALID_OPERATION with none bound.
     WebGLTexture* uploadTexture(GLenum target);

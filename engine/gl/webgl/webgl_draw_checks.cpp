@@ -69,8 +69,16 @@ void WebGLRenderingContextBase::storeBufferData(GLenum target, int64_t size, con
         return;
     }
     const bool elements = target == GL_ELEMENT_ARRAY_BUFFER;
-    // GL's size query answers in 32 bits, and an element buffer is copied here as well.
-    if (size > INT32_MAX || (elements && !buffer->indices.assign(static_cast<size_t>(size), data))) {
+    // GL's size query answers in 32 bits. What GL stores counts in the engine's budget, and an
+    // element buffer's copy here as well.
+    const size_t held = buffer->storage.bytes();
+    if (size > INT32_MAX) {
+        recordError(GL_OUT_OF_MEMORY);
+        return;
+    }
+    if (!reserveBufferStorage(*buffer, target, static_cast<size_t>(size) * (elements ? 2 : 1))) return;
+    if (elements && !buffer->indices.assign(static_cast<size_t>(size), data)) {
+        buffer->storage.set(target, 0, held);
         recordError(GL_OUT_OF_MEMORY);
         return;
     }
@@ -82,7 +90,10 @@ void WebGLRenderingContextBase::storeBufferData(GLenum target, int64_t size, con
     GLint stored = 0;
     glGetBufferParameteriv(target, GL_BUFFER_SIZE, &stored);
     buffer->byteLength = stored == size ? size : 0;
-    if (buffer->byteLength != size) buffer->indices.clear();
+    if (buffer->byteLength != size) {
+        buffer->indices.clear();
+        buffer->storage.clear();
+    }
 }
 
 void WebGLRenderingContextBase::bufferData(GLenum target, GLsizeiptr size, GLenum usage) {

@@ -68,6 +68,7 @@ void WebGLBuffer::loseGLObject() {
     name = 0;
     byteLength = 0;
     indices.clear();
+    storage.clear();
 }
 
 void WebGLBuffer::createWrapper(JSContextRef ctx) { jsc::createWrapper(ctx, scriptClass, this); }

@@ -79,6 +79,8 @@ public:
     int64_t byteLength = 0;
     // An element buffer's indices (empty for an array buffer).
     WebGLElementIndices indices;
+    // What GL holds for it and the indices copied, counted in the engine's budget.
+    WebGLStorage storage;
 
 private:
     WebGLBuffer() : ScriptObject(kTypeTag) {}

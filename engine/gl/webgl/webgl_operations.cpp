@@ -87,6 +87,7 @@ void WebGLRenderingContextBase::deleteBuffer(WebGLBuffer* buffer) {
     buffer->name = 0;
     buffer->byteLength = 0;
     buffer->indices.clear();
+    buffer->storage.clear();
     if (boundArrayBuffer.get() == buffer) boundArrayBuffer.reset();
     if (boundElementArrayBuffer.get() == buffer) boundElementArrayBuffer.reset();
     // GL has turned the attribute arrays reading this buffer into client-memory pointers: with

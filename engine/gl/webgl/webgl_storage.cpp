@@ -1,5 +1,5 @@
-// The storage WebGL allocations take in the engine's budget: texture images, mipmap chains and
-// renderbuffers, counted before GL is asked for them and refused with OUT_OF_MEMORY past it.
+// The storage WebGL allocations take in the engine's budget: texture images, mipmap chains,
+// renderbuffers and buffers, counted before GL is asked for them and refused with OUT_OF_MEMORY past it.
 #include "engine/core/logger.h"
 #include "engine/gl/webgl/webgl_context.h"
 
@@ -73,6 +73,14 @@ bool WebGLRenderingContextBase::reserveMipmapStorage(WebGLTexture& texture, GLen
     }
     texture.setNativeMemoryCost(storage.bytes());
     return true;
+}
+
+bool WebGLRenderingContextBase::reserveBufferStorage(WebGLBuffer& buffer, GLenum target, size_t bytes) {
+    if (buffer.storage.set(target, 0, bytes)) return true;
+    LARCH_LOGE("WebGL: a buffer of %zu bytes would pass the %zu bytes the engine's contexts may hold", bytes,
+               budget_ ? budget_->byteLimit() : size_t{0});
+    recordError(GL_OUT_OF_MEMORY);
+    return false;
 }
 
 void WebGLRenderingContextBase::fitDrawingBufferToBudget() {

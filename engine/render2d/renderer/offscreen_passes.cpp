@@ -103,6 +103,9 @@ int OpenGLRenderer::renderCachedNode(DisplayNode& node, float offsetX, float off
             if (!target) return renderNodeContent(node, offsetX, offsetY);
             node.cacheTargetId = target->id;
         }
+        // A bitmap the engine's texture budget cannot hold is not made: the node draws uncached.
+        if (!target->reserve(static_cast<int32_t>(width), static_cast<int32_t>(height)))
+            return renderNodeContent(node, offsetX, offsetY);
         commands.writeResizeTarget(target->id, width, height);
         DrawState fresh;
         DrawState* previous = beginOffscreen(target->id, fresh, width, height);

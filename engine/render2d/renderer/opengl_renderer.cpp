@@ -40,6 +40,7 @@ OpenGLRenderer::~OpenGLRenderer() {
     GLState::deleteBuffer(vertexBuffer_);
     GLState::deleteBuffer(indexBuffer_);
     targets_.clear();
+    refusedSink_.reset();
     programs_.clear();
 }
 
@@ -267,6 +268,14 @@ std::shared_ptr<RendererTexture> OpenGLRenderer::uploadCustomImage(int32_t id) {
 
 void OpenGLRenderer::bindCurrentFramebuffer() {
     const RenderBufferRecord* target = currentTarget();
+    if (target && target->framebuffer == 0) {
+        if (!refusedSink_) {
+            refusedSink_ = std::make_unique<RenderBufferRecord>();
+            refusedSink_->resize(1, 1, 1);
+        }
+        GLState::bindFramebuffer(GL_FRAMEBUFFER, refusedSink_->framebuffer);
+        return;
+    }
     GLState::bindFramebuffer(GL_FRAMEBUFFER, target ? target->framebuffer : screenFramebuffer_);
 }
 

@@ -173,6 +173,9 @@ private:
     std::unique_ptr<CanvasTextMeasurer> measurer_;
     ImageSystem* images_ = nullptr;
     RenderTargetTable targets_;
+    // What drawing into a target the budget refused storage reaches instead of the screen: one
+    // pixel, never shown.
+    std::unique_ptr<RenderBufferRecord> refusedSink_;
     CustomImageTable customImages_;
     ShaderProgramCache programs_;
     GLuint vertexBuffer_ = 0;

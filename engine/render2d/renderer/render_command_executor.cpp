@@ -138,9 +138,10 @@ private:
             if (!drawFits(triangles)) return false;
             const RenderBufferRecord* target = r_.targets_.find(word(0));
             const GLuint texture = target && target->texture ? target->texture->name() : 0;
-            if (command == RenderCmd::kDrawTarget) {
+            // A target without storage (refused by the budget) shows nothing.
+            if (texture != 0 && command == RenderCmd::kDrawTarget) {
                 r_.drawTextured(texture, triangles, p_);
-            } else if (const FilterRecord* found = filter(word(2)); found && target) {
+            } else if (const FilterRecord* found = texture != 0 ? filter(word(2)) : nullptr; found && target) {
                 r_.drawFiltered(texture, triangles, p_, *found, static_cast<float>(target->width),
                                 static_cast<float>(target->height));
             }

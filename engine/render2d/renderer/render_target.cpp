@@ -11,6 +11,8 @@ namespace larch {
 namespace {
 
 constexpr GLenum kDepth24Stencil8 = 0x88F0;  // OES_packed_depth_stencil
+// RGBA; and the packed depth-stencil (a stencil alone takes less, counted alike).
+constexpr size_t kPixelBytes = 4;
 
 bool hasPackedDepthStencil() {
     const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -33,6 +35,19 @@ void RenderBufferRecord::deleteStencil() {
     if (GLState::current && GLState::current->renderbuffer == stencil) GLState::bindRenderbuffer(GL_RENDERBUFFER, 0);
     glDeleteRenderbuffers(1, &stencil);
     stencil = 0;
+    storage_.set(GL_RENDERBUFFER, 0, 0);
+}
+
+bool RenderBufferRecord::reserve(int32_t newWidth, int32_t newHeight) {
+    const size_t bytes = static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight) * kPixelBytes;
+    if (storage_.set(GL_TEXTURE_2D, 0, bytes)) {
+        refused_ = false;
+        return true;
+    }
+    if (!refused_) LARCH_LOGW("render target %d: %d x %d would pass what the engine's textures may hold; not made", id,
+                              newWidth, newHeight);
+    refused_ = true;
+    return false;
 }
 
 bool RenderBufferRecord::resize(int32_t newWidth, int32_t newHeight, int32_t maxSize) {
@@ -42,8 +57,9 @@ bool RenderBufferRecord::resize(int32_t newWidth, int32_t newHeight, int32_t max
         LARCH_LOGE("render target %d: size %d x %d out of range", id, newWidth, newHeight);
         return false;
     }
+    if (texture && newWidth == width && newHeight == height) return true;
+    if (!reserve(newWidth, newHeight)) return false;
     if (texture) {
-        if (newWidth == width && newHeight == height) return true;
         width = newWidth;
         height = newHeight;
         GLState::bindTexture(GL_TEXTURE_2D, texture->name());
@@ -65,6 +81,11 @@ bool RenderBufferRecord::resize(int32_t newWidth, int32_t newHeight, int32_t max
 void RenderBufferRecord::ensureStencil() {
     if (framebuffer == 0 || stencil != 0) return;
     GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (!storage_.set(GL_RENDERBUFFER, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * kPixelBytes)) {
+        LARCH_LOGW("render target %d: its %d x %d stencil would pass what the engine's textures may hold", id, width,
+                   height);
+        return;
+    }
     stencil = GLState::genRenderbuffer();
     GLState::bindRenderbuffer(GL_RENDERBUFFER, stencil);
     if (hasPackedDepthStencil()) {

@@ -1,8 +1,10 @@
 // Render targets of the display-list renderer: an offscreen RGBA texture with its framebuffer and,
-// once a mask needs it, a depth-stencil renderbuffer; and the table that names them by id.
+// once a mask needs it, a depth-stencil renderbuffer, within the engine's texture budget; and the
+// table that names them by id.
 #pragma once
 
 #include "engine/core/object_id_table.h"
+#include "engine/gl/webgl/webgl_budget.h"
 #include "engine/render2d/displaylist/display_objects.h"
 #include "engine/render2d/renderer/renderer_texture.h"
 
@@ -23,10 +25,14 @@ public:
 
     // A side of 0 becomes 3. The first call makes the texture and the framebuffer (left bound);
     // a later one with a new size re-specifies the texture and drops the stencil. Sizes above
-    // `maxSize` are refused (false, logged).
+    // `maxSize`, and storage the engine's texture budget cannot hold, are refused (false, logged;
+    // nothing changed).
     bool resize(int32_t width, int32_t height, int32_t maxSize);
-    // Makes the stencil renderbuffer when the target has a framebuffer and none yet, and binds
-    // the framebuffer.
+    // Whether the budget holds a texture of width x height for this target, which it then counts;
+    // a warning the first time it does not.
+    bool reserve(int32_t width, int32_t height);
+    // Makes the stencil renderbuffer when the target has a framebuffer, none yet and the budget
+    // holds it, and binds the framebuffer.
     void ensureStencil();
 
     int32_t id = 0;
@@ -40,6 +46,10 @@ public:
 
 private:
     void deleteStencil();
+
+    // The texture and stencil, counted in the engine's budget as WebGL's storage is.
+    WebGLStorage storage_;
+    bool refused_ = false;
 };
 
 class RenderTargetTable {

@@ -2,6 +2,9 @@
 #include "sdk/gx/core/server_check.h"
 
 #include "sdk/gx/core/data_format.h"
+#include "sdk/gx/core/log_description.h"
+
+#include "platform/foundation/secret_masking.h"
 
 #include <algorithm>
 #include <utility>
@@ -50,7 +53,7 @@ void crashIndex(const MallClient& client, const platform::FormFields& fields) {
     client.post(
         client.settings().gameBase + "/crash/index", fields,
         [log = client.logger()](const nlohmann::json& reply) {
-            if (log) log("crash/index " + reply.dump());
+            if (log) log("crash/index " + describeForLog(platform::maskSecretMembers(reply)));
         },
         nullptr);
 }

@@ -2,6 +2,7 @@
 // and whether the screen has a cutout. Main thread only, but for the picture size.
 #pragma once
 
+#include "platform/foundation/url_session.h"
 #include "platform/text/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_file_size.h"
@@ -15,10 +16,13 @@ namespace gx {
 // A system version of 11 or later, and a first window (back to front) with a bottom safe-area inset.
 bool isBangsScreen(const platform::ui::Application& app, std::string_view systemVersion);
 
-// The pixel size of the PNG or JPEG at a file address (a path or a "file:" URL), sides swapped
-// for a quarter-turned EXIF orientation; zero for none, an address of another scheme (nothing is
-// fetched) or what does not read as a picture. Any thread.
-platform::ui::PixelSize imageSizeWithURL(std::string_view address);
+// The pixel size of the PNG or JPEG at an address, sides swapped for a quarter-turned EXIF
+// orientation: a path or a "file:" URL is read from disk, an http or https address over `session`,
+// of which at most the first kImageSizeReadBytes are read within `timeoutSeconds`. Zero for none,
+// another scheme, a failed or refused transfer, or what does not read as a picture. Blocks until
+// then; any thread but the session's own.
+platform::ui::PixelSize imageSizeWithURL(platform::UrlSession& session, std::string_view address,
+                                         double timeoutSeconds = 10);
 
 // The size the text takes in `font` (none: the system font of 12 points) within `box`, laid out
 // from the line-fragment origin with its last line truncated, lines broken as `mode` says.

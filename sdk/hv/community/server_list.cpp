@@ -47,6 +47,8 @@ void HVServerCell::setDic(nlohmann::json dic) {
     const bool open = flagOf(member(dic_, "status"));
     statusL_->setText(open ? kOpenText : kNotOpenText);
     statusL_->setBackgroundColor(open ? ui::Color::rgb(211, 211, 211, 1) : colorWithHexString(HVSuWelfareVC::kAccent));
+    // White reads on the accent, not on the light grey of an open server.
+    statusL_->setTextColor(open ? colorWithHexString("#666666") : ui::Color::white());
 }
 
 void HVServerCell::describe(nlohmann::json& out) const {

@@ -2,6 +2,7 @@
 #include "sdk/hv/core/account_requests.h"
 
 #include "sdk/hv/core/endpoints.h"
+#include "sdk/hv/core/log_description.h"
 
 namespace hv {
 namespace {
@@ -190,10 +191,8 @@ void AccountRequests::uploadOnlineTime(std::function<void(const Field& message)>
     context_.transport.postScrambledPath(
         path::kPlayTime, params,
         [log, stop](std::optional<nlohmann::json> reply) {
-            const Field code = replyMember(reply, "z");
-            // The code only: the reply's texts are the server's, not the log's.
-            if (log) log("心跳返回 = " + textOf(code));
-            if (integerOf(code) == -2 && stop) stop(replyMember(reply, "b"));
+            if (log) log("心跳返回 = " + describeReplyForLog(reply));
+            if (integerOf(replyMember(reply, "z")) == -2 && stop) stop(replyMember(reply, "b"));
         },
         [](std::optional<TransportError>) {});
 }

@@ -125,8 +125,9 @@ std::int32_t HVRefreshViewController::pageCodeForLoad(bool isHeader) {
 
 namespace {
 
-std::int32_t pageNumber(const nlohmann::json& value) {
-    const std::int64_t n = integerOfValue(&value);
+// A counter's integer value; 0 when it is missing.
+std::int32_t pageNumber(const Field& value) {
+    const std::int64_t n = integerOf(value);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX));
 }
 
@@ -134,18 +135,23 @@ std::int32_t pageNumber(const nlohmann::json& value) {
 
 bool HVRefreshViewController::finishPageLoad(bool isHeader, const std::optional<nlohmann::json>& data,
                                              const std::function<nlohmann::json(const nlohmann::json&)>& rowOf) {
-    const bool complete = data && data->is_object() && data->contains("lists") && (*data)["lists"].is_array() &&
-                          data->contains("now_page") && (!isHeader || data->contains("total_page"));
-    if (!complete) {
+    const Field rows = data ? member(*data, "lists") : std::nullopt;
+    const Field now = data ? member(*data, "now_page") : std::nullopt;
+    // A next page without its rows or its number would move `page` back to 0, and the next load
+    // would fetch the first rows again: it counts as failed.
+    if (!data || (!isHeader && (!rows || !rows->is_array() || !now))) {
         if (!isHeader) page = std::max(0, page - 1);
         tableViewDidFinishTriggerHeader(isHeader, false);
         return false;
     }
     if (isHeader) dataSource.clear();
-    for (const auto& entry : (*data)["lists"]) dataSource.push_back(rowOf ? rowOf(entry) : entry);
-    page = pageNumber((*data)["now_page"]);
+    if (rows && rows->is_array())
+        for (const auto& entry : *rows) dataSource.push_back(rowOf ? rowOf(entry) : entry);
+    page = pageNumber(now);
     if (isHeader) {
-        totalPage = pageNumber((*data)["total_page"]);
+        totalPage = pageNumber(member(*data, "total_page"));
+        // A first page without its number ends paging too, so it is not asked for again.
+        if (!now) totalPage = page;
         setShowRefreshFooter(true);
     }
     tableViewDidFinishTriggerHeader(isHeader, true);

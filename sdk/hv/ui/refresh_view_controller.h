@@ -58,12 +58,12 @@ public:
 
     // The "pagecode" of a load: 1 for the first page; for the next page `page` is raised first.
     std::int32_t pageCodeForLoad(bool isHeader);
-    // A list reply's data (none: the request failed). A first page needs "lists", "now_page" and
-    // "total_page", a next page "lists" and "now_page"; a reply without them counts as failed. A
-    // failed next page puts `page` back so the same page is asked for again. On success the rows
-    // are replaced (first page) or appended, the counters set, the footer attached after a first
-    // page. `rowOf` turns one entry of "lists" into a row model (the entry itself by default).
-    // Then the finish step. True when the reply was taken.
+    // A list reply's data (none: the request failed). Every first page that arrives is taken: its
+    // rows of "lists" replace the list, "now_page" and "total_page" read as 0 when missing (which
+    // ends paging) and the footer is attached. A next page needs "lists" and "now_page": its rows
+    // are appended and `page` set; one without them counts as failed. A failed next page puts
+    // `page` back so the same page is asked for again. `rowOf` turns one entry of "lists" into a
+    // row model (the entry itself by default). Then the finish step. True when the reply was taken.
     bool finishPageLoad(bool isHeader, const std::optional<nlohmann::json>& data,
                         const std::function<nlohmann::json(const nlohmann::json&)>& rowOf = {});
 

@@ -2,6 +2,7 @@
 #include "sdk/hv/usercenter/phone_forms.h"
 
 #include "sdk/hv/core/endpoints.h"
+#include "sdk/hv/core/log_description.h"
 #include "sdk/hv/core/request_support.h"
 #include "sdk/hv/ui/form_buttons.h"
 #include "sdk/hv/ui/real_name_form.h"
@@ -221,7 +222,7 @@ void HVSuJieView::doCommit() {
         [weak](std::optional<nlohmann::json> reply) {
             auto self = std::static_pointer_cast<HVSuJieView>(weak.lock());
             if (!self) return;
-            if (self->context_.log) self->context_.log("结果 = " + (reply ? reply->dump() : std::string("(null)")));
+            if (self->context_.log) self->context_.log("结果 = " + describeReplyForLog(reply));
             if (integerOf(replyMember(reply, "a")) != 1) {
                 self->toast(textForState(replyMember(reply, "b")));
                 return;

@@ -83,5 +83,42 @@ TEST_F(WaHostileArgumentsTest, EveryMethodTakesExtremeValuesWithoutHarm) {
                 peak >> 20);
 }
 
+// The file manager's reads kept: what the engine hands the game counts against the budget the
+// game's own arrays do, so that past it a read fails with "out of memory" and the process holds
+// little more than the budget. A read dropped is collected before anything is refused, so that
+// the calls after it, large or small, go on. The budget is made small for the test.
+TEST_F(WaHostileArgumentsTest, FileReadsKeptStopAtTheBudgetAndDroppedOnesMakeRoom) {
+    startMiniGame({{"game.js", "GameGlobal.fsm = wx.getFileSystemManager();"}});
+    runFrames(2);
+    js("fsm.writeFileSync('user://user/part.bin', new ArrayBuffer(16 << 20));"
+       "fsm.writeFileSync('user://user/whole.bin', new ArrayBuffer(80 << 20));");
+    constexpr size_t kCap = size_t{96} << 20;
+    engine().arrayBuffers().setCap(kCap);
+    resetResidentPeak();
+    const size_t before = residentBytes("VmRSS");
+    EXPECT_EQ(js("var reads = [], refused = 'nothing';"
+                 "try { for (var i = 0; i < 12; ++i) reads.push(fsm.readFileSync('user://user/part.bin')); }"
+                 "catch (e) { refused = e.message; }"
+                 "refused + ' ' + (reads.length > 2 && reads.length < 6)"),
+              "fail out of memory user://user/part.bin true");
+    const size_t peak = residentBytes("VmHWM");
+    EXPECT_LT(residentGrowth(before, peak), kCap + (size_t{96} << 20)) << "before " << before << " peak " << peak;
+    js("reads = [];");
+    // Nearly the whole budget read and dropped: each call after it works.
+    EXPECT_EQ(js("var whole = fsm.readFileSync('user://user/whole.bin'); whole.byteLength"), "83886080");
+    js("whole = null;");
+    const struct {
+        const char* call;
+        const char* answer;
+    } calls[] = {
+        {"fsm.mkdirSync('user://user/made'); 'made'", "made"},
+        {"fsm.writeFileSync('user://user/made/a.txt', 'a'); fsm.readFileSync('user://user/made/a.txt', 'utf8')", "a"},
+        {"new Uint8Array(4096).length", "4096"},
+        {"fsm.readFileSync('user://user/part.bin').byteLength", "16777216"},
+        {"new Uint8Array(32 << 20).length", "33554432"},
+    };
+    for (const auto& c : calls) EXPECT_EQ(js(std::string("try { ") + c.call + " } catch (e) { 'threw ' + e }"), c.answer) << c.call;
+}
+
 }  // namespace
 }  // namespace larch::playertest

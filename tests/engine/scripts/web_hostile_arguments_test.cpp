@@ -5,11 +5,14 @@
 // are swept in a few groups, each a test of its own, so that they run side by side.
 #include "engine/core/script/array_buffer_budget.h"
 #include "engine/gl/webgl/webgl_budget.h"
+#include "engine/render2d/nr/native_render.h"
+#include "engine/render2d/renderer/opengl_renderer.h"
 #include "tests/engine/scripts/hostile_arguments_sweep.h"
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -205,6 +208,132 @@ TEST_F(WebHostileArgumentsTest, TypedArraysWrittenAndKeptStopAtTheBudget) {
     js("kept = []; a = null;");
     EXPECT_EQ(js("new Uint8Array(256 << 20).length"), "268435456");
     std::printf("kept arrays: resident %zu MiB, peak %zu MiB\n", before >> 20, peak >> 20);
+}
+
+// Arrays of a thousand bytes, which live in the script engine's own blocks, kept by the hundred
+// thousand: they stop at the budget as large ones do. The budget is made small for the test.
+TEST_F(WebHostileArgumentsTest, SmallTypedArraysKeptStopAtTheBudget) {
+    startPage(false, "<html><body></body></html>");
+    runFrames(2);
+    constexpr size_t kCap = size_t{64} << 20;
+    engine().arrayBuffers().setCap(kCap);
+    resetResidentPeak();
+    const size_t before = residentBytes("VmRSS");
+    EXPECT_EQ(js("var small = [], refused = 'nothing';"
+                 "try { for (var i = 0; i < 200000; ++i) { var a = new Uint8Array(1000); a[999] = 7; small.push(a); } }"
+                 "catch (e) { refused = e.constructor.name; }"
+                 "refused + ' ' + (small.length > 30000)"),
+              "RangeError true");
+    const size_t peak = residentBytes("VmHWM");
+    EXPECT_LT(residentGrowth(before, peak), kCap + (size_t{64} << 20)) << "before " << before << " peak " << peak;
+    runFrames(1);
+    EXPECT_EQ(js("small[small.length - 1][999]"), "7");
+    js("small = []; a = null;");
+    EXPECT_EQ(js("new Uint8Array(32 << 20).length"), "33554432");
+}
+
+// Response bodies answered as ArrayBuffers, kept: what the engine hands the page counts against
+// the budget the page's own arrays do, and past it the request fails with an error event while
+// the process holds little more than the budget.
+TEST_F(WebHostileArgumentsTest, ResponseBuffersKeptStopAtTheBudget) {
+    constexpr size_t kBody = size_t{16} << 20;
+    static const std::string body(kBody, 'b');
+    http.server().Get(R"(/game/blob/(\d+))", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(body, "application/octet-stream");
+    });
+    startPage(false, "<html><body></body></html>");
+    runFrames(2);
+    constexpr size_t kCap = size_t{96} << 20;
+    engine().arrayBuffers().setCap(kCap);
+    resetResidentPeak();
+    const size_t before = residentBytes("VmRSS");
+    js("var bodies = [], failed = -1, done = false;"
+       "function fetchNext() {"
+       "  if (bodies.length === 12) { done = true; return; }"
+       "  var request = new XMLHttpRequest();"
+       "  request.open('GET', 'blob/' + bodies.length);"
+       "  request.responseType = 'arraybuffer';"
+       "  request.onload = function () { bodies.push(request.response); fetchNext(); };"
+       "  request.onerror = function () { failed = bodies.length; done = true; };"
+       "  request.send();"
+       "}"
+       "fetchNext();");
+    ASSERT_TRUE(framesUntil("done"));
+    const size_t peak = residentBytes("VmHWM");
+    EXPECT_EQ(js("failed > 2 && failed === bodies.length && bodies.every(function (b) { return b.byteLength === " +
+                 std::to_string(kBody) + "; })"),
+              "true")
+        << js("failed + ' ' + bodies.length");
+    EXPECT_LT(residentGrowth(before, peak), kCap + 4 * kBody + (size_t{64} << 20)) << "before " << before << " peak " << peak;
+    // Let go of, they make room for the next.
+    js("bodies = []; done = false; failed = -1; fetchNext();");
+    EXPECT_TRUE(framesUntil("bodies.length >= 1"));
+}
+
+// The display list's bitmaps count in the engine's texture budget as WebGL's textures do: sixty-
+// four sprites of 1024 x 1024, each cached as a bitmap, and render buffers of 2048 x 2048 drawn
+// into and kept. Past the budget a cache or a buffer is refused with a warning (the sprite is
+// drawn uncached) and the process holds little more than the budget. The budget is made small.
+TEST_F(WebHostileArgumentsTest, DisplayListBitmapsStopAtTheTextureBudget) {
+    startPage(false, std::string("<html><body><script>") + kFrameJobScript + "</script></body></html>");
+    runFrames(2);
+    constexpr size_t kLimit = size_t{64} << 20;
+    const std::shared_ptr<WebGLBudget> budget = WebGLBudget::of(&context());
+    budget->setByteLimit(kLimit);
+    resetResidentPeak();
+    const size_t before = residentBytes("VmRSS");
+    js(R"JS(
+var nr = larch_native;
+nr.nrInit();
+var words = [0, 0], floatWords = new Float32Array(1), asWord = new Int32Array(floatWords.buffer);
+function f(v) { floatWords[0] = v; return asWord[0]; }
+function send() { words[1] = words.length; nr.nrUpdate(new Int32Array(words)); words = [0, 0]; }
+var root = new nr.NrNode(13), kept = [root], sprites = [];
+for (var s = 0; s < 64; ++s) {
+  var sprite = new nr.NrNode(0), shape = new nr.NrNode(8);
+  kept.push(sprite, shape);
+  sprites.push(sprite.nativeId);
+  words.push(3, root.nativeId, sprite.nativeId, s, 3, sprite.nativeId, shape.nativeId, 0);
+  words.push(152, shape.nativeId, 0x3060C0, f(1), 156, shape.nativeId, f(0), f(0), f(16), f(16), 154, shape.nativeId,
+             148, shape.nativeId, 104, shape.nativeId, f(64), 105, shape.nativeId, f(64), 135, sprite.nativeId, 1);
+  send();
+}
+var buffers = [], rendered = 0;
+function makeBuffers() {
+  for (var b = 0; b < 10; ++b) {
+    var buffer = new nr.NativeRenderBuffer();
+    buffers.push(buffer);
+    nr.nrActiveBuffer(buffer.nativeId, 2048, 2048);
+    nr.nrRenderDisplayObject(sprites[b], 1, false, 0, 0, 0, 0);
+  }
+  nr.nrActiveBuffer(0, 0, 0);
+  return buffers.length;
+}
+function draw() { nr.nrRender(); ++rendered; requestAnimationFrame(draw); }
+)JS");
+    EXPECT_EQ(inFrame("makeBuffers()"), "10");
+    js("requestAnimationFrame(draw);");
+    ASSERT_TRUE(framesUntil("rendered >= 2"));
+    const size_t peak = residentBytes("VmHWM");
+    EXPECT_LE(budget->heldBytes(), kLimit);
+    EXPECT_GT(budget->heldBytes(), kLimit / 2);
+    size_t made = 0;
+    const OpenGLRenderer& renderer = *NativeRender::instance().renderer();
+    for (int b = 0; b < 10; ++b) {
+        const RenderBufferRecord* target =
+            renderer.findRenderTarget(static_cast<int32_t>(std::stoi(js("buffers[" + std::to_string(b) + "].nativeId"))));
+        ASSERT_NE(target, nullptr);
+        made += target->texture ? 1 : 0;
+    }
+    EXPECT_LT(made, 4u);
+    {
+        std::lock_guard guard(logLock);
+        EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(), [](const std::string& line) {
+            return line.find("would pass what the engine's textures may hold") != std::string::npos;
+        }));
+    }
+    EXPECT_LT(residentGrowth(before, peak), kLimit + (size_t{96} << 20)) << "before " << before << " peak " << peak;
+    EXPECT_EQ(js("1 + 1"), "2");
 }
 
 // A display list and a document built far deeper than the stack could hold a walk through them:

@@ -6,7 +6,9 @@
 #include "tests/engine/scripts/hostile_arguments_sweep.h"
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
+#include <cstdio>
 #include <string>
+#include <utility>
 
 namespace larch::playertest {
 namespace {
@@ -61,6 +63,78 @@ function uploads(count, size, withPixels) {
   }
   return answers.join(',');
 }
+// buffers(count, size, target, contextCount): `count` buffers of `size` bytes for `target`, kept,
+// made in turn by `contextCount` canvases' contexts, each filled a megabyte at a time with
+// bufferSubData; answers the error each left.
+var bufferContexts = [], keptBuffers = [];
+function buffers(count, size, target, contextCount) {
+  while (bufferContexts.length < contextCount) {
+    var canvas = document.createElement('canvas');
+    canvas.width = 16; canvas.height = 16;
+    bufferContexts.push(canvas.getContext('webgl'));
+  }
+  var chunk = new Uint8Array(1 << 20), answers = [];
+  for (var i = 0; i < count; i++) {
+    var gl = bufferContexts[i % contextCount], buffer = gl.createBuffer();
+    gl.bindBuffer(target, buffer);
+    gl.bufferData(target, size, gl.STATIC_DRAW);
+    var error = gl.getError();
+    for (var at = 0; error === 0 && at < size; at += chunk.length) gl.bufferSubData(target, at, chunk);
+    answers.push(error || gl.getError());
+    keptBuffers.push({ gl: gl, buffer: buffer });
+  }
+  return answers.join(',');
+}
+function dropBuffers() {
+  keptBuffers.forEach(function (k) { k.gl.deleteBuffer(k.buffer); });
+  keptBuffers = [];
+}
+// spread(contextCount, perContext, size): each of `contextCount` new canvases' contexts, kept,
+// uploads `perContext` textures of size x size RGBA from pixels; answers the errors.
+var spreadKept = [];
+function spread(contextCount, perContext, size) {
+  var pixels = new Uint8Array(size * size * 4).fill(200), answers = [];
+  for (var c = 0; c < contextCount; c++) {
+    var canvas = document.createElement('canvas');
+    canvas.width = 16; canvas.height = 16;
+    var gl = canvas.getContext('webgl');
+    spreadKept.push(gl);
+    for (var i = 0; i < perContext; i++) {
+      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, size, size, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+      answers.push(gl.getError());
+    }
+  }
+  return answers.join(',');
+}
+// churn(count): `count` contexts made and dropped, each given a 512 x 512 texture from pixels and
+// a megabyte buffer.
+function churn(count) {
+  var pixels = new Uint8Array(512 * 512 * 4).fill(100);
+  for (var i = 0; i < count; i++) {
+    var canvas = document.createElement('canvas');
+    canvas.width = 16; canvas.height = 16;
+    var gl = canvas.getContext('webgl');
+    gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 512, 512, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bufferData(gl.ARRAY_BUFFER, pixels, gl.STATIC_DRAW);
+  }
+  return count;
+}
+// cycle(count, size): `count` textures of size x size uploaded from pixels into the screen's
+// context and deleted, one after another.
+function cycle(count, size) {
+  var gl = screenGL;
+  for (var i = 0; i < count; i++) {
+    var pixels = new Uint8Array(size * size * 4).fill(50);
+    var texture = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, size, size, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+    gl.deleteTexture(texture);
+  }
+  return gl.getError();
+}
 // The framebuffer status of a texture as colour attachment: complete only with storage.
 function status(texture) {
   var gl = screenGL, framebuffer = gl.createFramebuffer();
@@ -84,10 +158,10 @@ protected:
     // Checks that `answers` (the errors of `count` uploads of `bytes` each) are the uploads the
     // budget holds, answered 0, then refusals with OUT_OF_MEMORY; the budget also holds the small
     // drawing buffers. Answers how many were taken.
-    static size_t checkUploads(const std::string& answers, size_t count, size_t bytes) {
-        const size_t limit = WebGLBudget::defaultByteLimit();
+    static size_t checkUploads(const std::string& answers, size_t count, size_t bytes,
+                               size_t limit = WebGLBudget::defaultByteLimit()) {
         size_t taken = 0;
-        while (answers.compare(taken * 2, 2, taken + 1 < count ? "0," : "0") == 0 && taken < count) ++taken;
+        while (taken < count && answers.compare(taken * 2, 2, taken + 1 < count ? "0," : "0") == 0) ++taken;
         std::string refused;
         for (size_t i = taken; i < count; ++i) refused += (refused.empty() ? "" : ",") + std::string("1285");
         EXPECT_EQ(answers.substr(std::min(answers.size(), taken * 2)), refused) << answers;
@@ -148,6 +222,71 @@ TEST_P(WebWebGLBudgetTest, TextureUploadsWithPixelsHoldNoMoreThanTheBudget) {
     const size_t peak = residentBytes("VmHWM");
     // The budget's textures and the page's one picture array, with room for the rest.
     EXPECT_LT(peak, before + limit + kPicture + (size_t{256} << 20)) << "before " << before << " peak " << peak;
+}
+
+// Buffers count as textures do: kept ones, spread over several contexts, stop at the budget with
+// OUT_OF_MEMORY, an element buffer counting twice (GL's store and the copy its draws are checked
+// against), and the process holds little more than the budget. The budget is made small.
+TEST_P(WebWebGLBudgetTest, BuffersPastTheBudgetAreRefused) {
+    startBudgetPage();
+    constexpr size_t kLimit = size_t{128} << 20;
+    constexpr size_t kBuffer = size_t{16} << 20;
+    WebGLBudget::of(&context())->setByteLimit(kLimit);
+    for (const auto& [target, copies] : {std::pair{GL_ARRAY_BUFFER, size_t{1}}, std::pair{GL_ELEMENT_ARRAY_BUFFER, size_t{2}}}) {
+        SCOPED_TRACE(target);
+        const size_t count = kLimit / (kBuffer * copies) + 3;
+        resetResidentPeak();
+        const size_t before = residentBytes("VmRSS");
+        const std::string answers = inFrame("buffers(" + std::to_string(count) + ", " + std::to_string(kBuffer) + ", " +
+                                            std::to_string(target) + ", 4)");
+        const size_t peak = residentBytes("VmHWM");
+        checkUploads(answers, count, kBuffer * copies, kLimit);
+        EXPECT_LT(residentGrowth(before, peak), kLimit + (size_t{96} << 20)) << "before " << before << " peak " << peak;
+        // Given back by deletion.
+        inFrame("dropBuffers()");
+        EXPECT_LT(WebGLBudget::of(&context())->heldBytes(), kBuffer);
+    }
+}
+
+// What the process holds follows the budget: sixteen contexts filling it with textures from
+// pixels hold little more than it (no copy of a picture stays behind), and contexts made and
+// dropped by the hundred hold what the live ones do. The budget is made small.
+TEST_P(WebWebGLBudgetTest, TheProcessHoldsLittleMoreThanTheBudget) {
+    startBudgetPage();
+    constexpr size_t kLimit = size_t{256} << 20;
+    constexpr size_t kPicture = size_t{1024} * 1024 * 4;
+    WebGLBudget::of(&context())->setByteLimit(kLimit);
+    inFrame("churn(1)");
+    resetResidentPeak();
+    size_t before = residentBytes("VmRSS");
+    checkUploads(inFrame("spread(16, 5, 1024)"), 80, kPicture, kLimit);
+    size_t peak = residentBytes("VmHWM");
+    EXPECT_LT(residentGrowth(before, peak), kLimit + (size_t{64} << 20)) << "before " << before << " peak " << peak;
+    std::printf("spread textures: before %zu MiB, peak %zu MiB\n", before >> 20, peak >> 20);
+    js("spreadKept = [];");
+
+    resetResidentPeak();
+    before = residentBytes("VmRSS");
+    EXPECT_EQ(inFrame("churn(300)"), "300");
+    runFrames(2);
+    peak = residentBytes("VmHWM");
+    std::printf("churned contexts: before %zu MiB, peak %zu MiB\n", before >> 20, peak >> 20);
+    // Sixteen live contexts, each with its drawing buffer, texture and buffer.
+    EXPECT_LT(residentGrowth(before, peak), size_t{160} << 20) << "before " << before << " peak " << peak;
+}
+
+// Textures of a megabyte uploaded and deleted one after another, nothing kept: what the engine and
+// the driver free is given back, and the process ends where it began.
+TEST_P(WebWebGLBudgetTest, TexturesUploadedAndDeletedGiveTheirMemoryBack) {
+    startBudgetPage();
+    EXPECT_EQ(inFrame("cycle(20, 512)"), "0");
+    runFrames(1);
+    const size_t before = residentBytes("VmRSS");
+    for (int round = 0; round < 100; ++round) EXPECT_EQ(inFrame("cycle(5, 512)"), "0");
+    runFrames(1);
+    const size_t after = residentBytes("VmRSS");
+    std::printf("cycled textures: before %zu MiB, after %zu MiB\n", before >> 20, after >> 20);
+    EXPECT_LT(residentGrowth(before, after), size_t{64} << 20) << "before " << before << " after " << after;
 }
 
 // Drawing buffers count too: canvases as large as the driver allows (2 GiB of colour and depth

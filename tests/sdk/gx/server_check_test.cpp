@@ -65,6 +65,7 @@ TEST_F(ServerCheckTest, ACrashReportIsSignedAndNeedsAPlatformIdAndAGameId) {
 
     const auto fields = gx::crashReportFields(settings(), "256", "SIGSEGV at 0x0\n#1 main", 3, clock);
     ASSERT_TRUE(fields);
+    fake.setReply("/crash/index", {{"code", "200"}, {"msg", "已收到"}, {"data", {{"token", "tk-crash"}}}});
     gx::crashIndex(client, *fields);
     settle();
     const json request = fake.requests().back();
@@ -81,7 +82,8 @@ TEST_F(ServerCheckTest, ACrashReportIsSignedAndNeedsAPlatformIdAndAGameId) {
     EXPECT_EQ(form["osVersion"], gx::deviceSystemVersion());
     EXPECT_EQ(form["cpu"], gx::deviceCpuType());
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_TRUE(logged[0].starts_with("crash/index {")) << logged[0];
+    // The reply is logged as its description, its texts as they are and its token masked.
+    EXPECT_EQ(logged[0], "crash/index {\n\tcode = 200;\n\tdata = {\n\ttoken = ***(8);\n}\n;\n\tmsg = 已收到;\n}\n");
     EXPECT_EQ(logged[0].find(gameKey), std::string::npos);
     manual.shutdown();
 }

@@ -4,6 +4,9 @@
 #include "sdk/gx/core/view_measures.h"
 
 #include "tests/support/app_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/pump.h"
 #include "tests/support/temp_folder.h"
 
 #include "platform/ui/renderer.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cmath>
 
 namespace ui = platform::ui;
@@ -35,16 +39,63 @@ TEST(ViewMeasures, ABangsScreenIsASystemOf11OrLaterWhoseFirstWindowHasABottomIns
     EXPECT_FALSE(gx::isBangsScreen(fixture.app, "13.0"));
 }
 
-TEST(ViewMeasures, APicturesSizeIsReadAtAFileAddressAndIsZeroForAnythingElse) {
+TEST(ViewMeasures, APicturesSizeIsReadAtAFileAddressAndIsZeroForAnotherScheme) {
     larch::testing::TempFolder folder("gx-measures");
     const std::string file = folder.file("art.png");
     ui::RgbaPixels pixels{7, 3, std::vector<uint8_t>(7 * 3 * 4, 255)};
     ASSERT_TRUE(ui::Renderer::writePng(pixels, file));
-    EXPECT_EQ(gx::imageSizeWithURL(file), (ui::PixelSize{7, 3}));
-    EXPECT_EQ(gx::imageSizeWithURL("file://" + file), (ui::PixelSize{7, 3}));
-    for (const std::string& none : {std::string(), std::string("https://example.com/art.png"), "file://" + folder.file("none.png"),
+    platform::UrlSession session;
+    EXPECT_EQ(gx::imageSizeWithURL(session, file), (ui::PixelSize{7, 3}));
+    EXPECT_EQ(gx::imageSizeWithURL(session, "file://" + file), (ui::PixelSize{7, 3}));
+    for (const std::string& none : {std::string(), std::string("ftp://example.com/art.png"), "file://" + folder.file("none.png"),
                                     folder.path().string()})
-        EXPECT_EQ(gx::imageSizeWithURL(none), (ui::PixelSize{})) << none;
+        EXPECT_EQ(gx::imageSizeWithURL(session, none), (ui::PixelSize{})) << none;
+}
+
+// An http address is fetched, and only the head of a long body is read: the picture's header and
+// EXIF block lie near its start.
+TEST(ViewMeasures, APicturesSizeIsReadOverTheUrlSessionFromTheHeadOfItsBody) {
+    larch::testing::TempFolder folder("gx-measures");
+    const std::string file = folder.file("art.png");
+    ASSERT_TRUE(ui::Renderer::writePng(ui::RgbaPixels{9, 4, std::vector<uint8_t>(9 * 4 * 4, 200)}, file));
+    const std::string png = larch::testing::readFileBytes(file);
+    std::atomic<uint64_t> served{0};
+    LoopbackHttpServer http;
+    http.server().Get("/art.png", [&png](const httplib::Request&, httplib::Response& response) {
+        response.set_content(png, "image/png");
+    });
+    // A picture whose body runs on for a gigabyte after its header.
+    http.server().Get("/long.png", [&png, &served](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(uint64_t{1} << 30, "image/png",
+                                      [&png, &served](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          std::string piece = offset == 0 ? png : std::string();
+                                          piece.resize(std::min<size_t>(length, 64 * 1024), 'x');
+                                          served += piece.size();
+                                          return sink.write(piece.data(), piece.size());
+                                      });
+    });
+    http.server().Get("/page.html", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html>not a picture</html>", "text/html");
+    });
+    http.server().Get("/gone.png", [&png](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content(png, "image/png");
+    });
+    http.start();
+    platform::UrlSession session;
+    EXPECT_EQ(gx::imageSizeWithURL(session, http.url("/art.png")), (ui::PixelSize{9, 4}));
+    EXPECT_EQ(gx::imageSizeWithURL(session, http.url("/long.png")), (ui::PixelSize{9, 4}));
+    EXPECT_LT(served.load(), uint64_t{64} << 20) << "the long body is not read to its end";
+    for (const char* none : {"/page.html", "/gone.png", "/missing.png"})
+        EXPECT_EQ(gx::imageSizeWithURL(session, http.url(none)), (ui::PixelSize{})) << none;
+    // A server that never answers gives zero once the time allowed has passed.
+    RawLoopbackServer silent([](int fd) {
+        RawLoopbackServer::readRequestHead(fd);
+        RawLoopbackServer::waitForClose(fd);
+    });
+    EXPECT_EQ(gx::imageSizeWithURL(session, silent.url("/art.png"), 0.5), (ui::PixelSize{}));
+    EXPECT_TRUE(larch::testing::pumpUntil([] {}, [&session] { return session.activeCount() == 0; }))
+        << "the waiting transfer is cancelled";
 }
 
 TEST(ViewMeasures, TextSizesInAFontOrTheSystemFont) {

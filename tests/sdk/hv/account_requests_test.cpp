@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace hv {
 namespace {
 
@@ -309,6 +312,36 @@ TEST_F(AccountRequestsTest, HeartbeatStopsPlayOnlyOnMinus2) {
     }
     f.fake.setFault(std::string(path::kPlayTime), Fault::DropConnection);
     EXPECT_EQ(send([](AccountRequests& a, Outcome& o) { a.uploadOnlineTime([&o](const Field&) { ++o.successes; }); }).calls(), 0);
+}
+
+// The heartbeat's reply is logged as its description, its texts as they are and no secret
+// shown; a reply that does not decode as "(null)".
+TEST_F(AccountRequestsTest, HeartbeatRepliesAreLoggedAsTheirDescriptions) {
+    const struct {
+        json reply;
+        std::optional<Fault> fault;
+        std::string line;
+    } cases[] = {
+        {{{"z", -2}, {"b", "今日时间已用完"}}, std::nullopt, "心跳返回 = {\n\tb : 今日时间已用完,\n\tz : -2\n}"},
+        {{{"z", 1}, {"token", "tk-9"}, {"data", {{"sign", "abc"}, {"list", {1, "二"}}}}},
+         std::nullopt,
+         "心跳返回 = {\n\tdata : {\n\tlist : [\n\t1,\n\t二\n],\n\tsign : ***(3)\n},\n\ttoken : ***(4),\n\tz : 1\n}"},
+        {{{"z", 1}}, Fault::PlainJson, "心跳返回 = (null)"},
+    };
+    for (const auto& c : cases) {
+        f.fake.setReply(std::string(path::kPlayTime), c.reply);
+        if (c.fault) f.fake.setFault(std::string(path::kPlayTime), *c.fault);
+        f.logLines.clear();
+        send([](AccountRequests& a, Outcome&) { a.uploadOnlineTime({}); });
+        const auto line = std::find_if(f.logLines.begin(), f.logLines.end(),
+                                       [](const std::string& l) { return l.starts_with("心跳返回"); });
+        ASSERT_NE(line, f.logLines.end()) << c.reply.dump();
+        EXPECT_EQ(*line, c.line);
+        for (const std::string& logged : f.logLines) {
+            EXPECT_EQ(logged.find("tk-9"), std::string::npos) << logged;
+            EXPECT_EQ(logged.find("abc"), std::string::npos) << logged;
+        }
+    }
 }
 
 TEST_F(AccountRequestsTest, RememberedLoginsKeepThePasswordSecret) {

@@ -21,19 +21,11 @@
 #include "platform/ui/navigation_controller.h"
 
 using namespace platform::ui;
-using nlohmann::json;
 
 namespace gallery {
 namespace {
 
 constexpr const char* kGalleryPhone = "13800000000";
-
-// A short page of text as the server's web pages send it.
-// A page whose title the host shows in its bar, and whose body is the text alone.
-std::string galleryHtml(const char* title, const char* body) {
-    return std::string("<html><head><meta charset=\"utf-8\"><title>") + title + "</title></head><body><p>" + body +
-           "</p></body></html>";
-}
 
 hv::HVSuUserVC& homeOf(hv::HVSuTabBarVC& centre) {
     auto& mine = static_cast<NavigationController&>(*centre.viewControllers().at(0));
@@ -49,18 +41,11 @@ GalleryPage userCentrePage(std::string name, std::string mobile, FormOpener open
     return {std::move(name), [mobile = std::move(mobile), open = std::move(open)](Window& window, GalleryContext& context) {
                 auto host = AccountHost::create(context, "user-centre-tab-bar");
                 if (!host->ready()) return;
-                host->fake.updateAccount("player01", [&mobile](hv::fake::FakeAccount& a) {
-                    a.mobile = mobile;
-                    a.ptb = "88";
-                    a.vouchers = "6";
-                    a.unread = "2";
-                });
-                auto centre = std::make_shared<hv::HVSuTabBarVC>(hv::UserCentreContext{
-                    *host->services, *host->vale, *host->transport, *host->requests, "holvetbox", {}, "TASKKEY12345",
-                    "http://127.0.0.1:9/chat", {}, {}});
+                host->fake.updateAccount("player01", [&mobile](hv::fake::FakeAccount& a) { a.mobile = mobile; });
+                auto centre = std::make_shared<hv::HVSuTabBarVC>(host->centreContext());
                 host->show(window, centre);
-                context.ready = [weak = std::weak_ptr<hv::HVSuTabBarVC>(centre), &window, open,
-                                 formReady = std::function<bool()>()]() mutable {
+                context.ready = host->withPictures([weak = std::weak_ptr<hv::HVSuTabBarVC>(centre), &window, open,
+                                                    formReady = std::function<bool()>()]() mutable {
                     auto shown = weak.lock();
                     if (!shown) return false;
                     if (!formReady) {
@@ -72,7 +57,7 @@ GalleryPage userCentrePage(std::string name, std::string mobile, FormOpener open
                     if (!formReady()) return false;
                     window.layoutIfNeeded();
                     return true;
-                };
+                });
             }};
 }
 
@@ -121,7 +106,6 @@ GalleryPage chooserAlertPage(std::string name, bool adding) {
                 window.setBackgroundColor(Color::hex(0x2E5E8C));
                 auto host = AccountHost::create(context, "hv-chooser-alerts");
                 if (!host->ready()) return;
-                host->fake.addSubAccount("player01", "主号");
                 auto login = std::make_shared<hv::HVLoginVC>(hv::LoginWindowContext{
                     *host->services, *host->vale, *host->transport, *host->requests, host->services->deviceIdentifier(),
                     {}, {}, {}});
@@ -155,10 +139,6 @@ GalleryPage agreementPage() {
     return {"hv-agreement", [](Window& window, GalleryContext& context) {
                 auto host = AccountHost::create(context, "hv-agreement");
                 if (!host->ready()) return;
-                host->fake.setRawFormReply(
-                    "Agreement/xieyi",
-                    galleryHtml("用户协议", "欢迎使用本平台服务。请在注册前仔细阅读本协议，注册即表示您同意以下全部条款。"),
-                    "text/html; charset=utf-8");
                 auto login = std::make_shared<hv::HVLoginVC>(hv::LoginWindowContext{
                     *host->services, *host->vale, *host->transport, *host->requests, host->services->deviceIdentifier(),
                     {}, {}, {}});
@@ -199,26 +179,17 @@ GalleryPage webPayPage() {
             }};
 }
 
-json bookingGame(int id, const char* name, const char* welfare, json fuli, json discount) {
-    return {{"id", id},         {"pic1", ""},       {"welfare", welfare}, {"gamesize", "1.2G"},
-            {"downloadnum", 12000 * id}, {"gamename", name}, {"fuli", std::move(fuli)}, {"box_discount", std::move(discount)}};
-}
-
 GalleryPage bookingsPage() {
     return {"bookings", [](Window& window, GalleryContext& context) {
                 auto host = AccountHost::create(context, "account-lists");
                 if (!host->ready()) return;
-                host->fake.setListRows("Sdkhome/bookinglist",
-                                       json::array({bookingGame(1, "星海传说", "送648", json::array({"首充双倍", "VIP5"}), "0.1"),
-                                                    bookingGame(2, "剑影江湖", "送VIP", json::array({"上线送神装"}), ""),
-                                                    bookingGame(3, "萌宠大作战", "", json::array(), "")}));
                 auto page = std::make_shared<hv::HVSuOrderVC>(host->listContext());
                 host->show(window, std::make_shared<NavigationController>(page));
-                context.ready = [page, &window] {
+                context.ready = host->withPictures([page, &window] {
                     if (page->dataSource.empty()) return false;
                     window.layoutIfNeeded();
                     return true;
-                };
+                });
             }};
 }
 
@@ -226,16 +197,6 @@ GalleryPage messagesPage() {
     return {"messages", [](Window& window, GalleryContext& context) {
                 auto host = AccountHost::create(context, "account-lists");
                 if (!host->ready()) return;
-                json rows = json::array();
-                const char* titles[] = {"双旦活动开启", "账号安全提醒", "维护公告"};
-                for (int i = 0; i < 3; ++i)
-                    rows.push_back({{"id", i + 1},
-                                    {"status", i == 0 ? "0" : "1"},
-                                    {"title", titles[i]},
-                                    {"content", "点击查看详情，活动期间登录即可领取奖励。"},
-                                    {"addtime", "12-0" + std::to_string(i + 1)},
-                                    {"url", "http://127.0.0.1:9/news/" + std::to_string(i + 1)}});
-                host->fake.setListRows("Mynews/listnews", rows);
                 auto page = std::make_shared<hv::HVUserMsgVC>(host->listContext());
                 host->show(window, std::make_shared<NavigationController>(page));
                 context.ready = [page, &window] {

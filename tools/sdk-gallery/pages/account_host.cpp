@@ -1,6 +1,9 @@
 // The account-SDK session of a gallery page over the fake account server on loopback.
 #include "tools/sdk-gallery/pages/account_host.h"
+#include "tools/sdk-gallery/pages/demo_mall.h"
 #include "tools/sdk-gallery/pages/loopback_serving.h"
+
+#include <cstdio>
 
 using namespace platform::ui;
 
@@ -43,12 +46,14 @@ AccountHost::AccountHost(GalleryContext& context, const std::string& stateFolder
     vale->setAppID(std::string("app-7"));
     vale->setGameID(std::string("g-42"));
     vale->setChanelid(std::string("agent-1"));
-    fake.addAccount("player01", "gallery-pw");
 
+    server_.set_mount_point("/pictures", (demoFixtures() / "pictures").string());
     fake.install(server_);
-    const int port = serveOnLoopback(server_, serving_);
+    const std::string self = "http://127.0.0.1:" + std::to_string(serveOnLoopback(server_, serving_));
+    if (const auto refused = hv::fake::loadFixtureFile(fake, demoFixtures() / "account.json", self))
+        std::fprintf(stderr, "sdk-gallery: %s\n", refused->c_str());
     hv::Settings hvSettings;
-    hvSettings.baseAddress = "http://127.0.0.1:" + std::to_string(port) + "/";
+    hvSettings.baseAddress = self + "/";
     hvSettings.keyTable = *hv::keyTableFrom(kGalleryKeys);
     hvSettings.appKey = "gallery00";
     transport = std::make_unique<hv::Transport>(session_, context.loop, hvSettings);
@@ -87,6 +92,14 @@ void AccountHost::show(Window& window, std::shared_ptr<ViewController> root) {
 
 hv::AccountListContext AccountHost::listContext() {
     return {*services, *vale, *transport, {}, "holvetbox", {}};
+}
+
+hv::UserCentreContext AccountHost::centreContext() {
+    return {*services, *vale, *transport, *requests, "holvetbox", {}, "TASKKEY12345", "http://127.0.0.1:9/chat", {}, {}};
+}
+
+std::function<bool()> AccountHost::withPictures(std::function<bool()> shown) {
+    return [this, shown = std::move(shown)] { return shown() && services->remoteImages().loadsInFlight() == 0; };
 }
 
 hv::PayContext AccountHost::payContext() {

@@ -1,7 +1,8 @@
 // One account-SDK session for a gallery page: an application on the gallery's loop with its
 // services, the SDK's shared state, the fake account server on a loopback port of its own with the
-// real transport in front of it, and the payment bridge over the payment app stand-in. The page
-// keeps the host (GalleryContext::keep) until it is drawn.
+// demo's account data (samples/app/fixtures) and the pictures it names, the real transport in
+// front of it, and the payment bridge over the payment app stand-in. The page keeps the host
+// (GalleryContext::keep) until it is drawn.
 #pragma once
 
 #include "tools/gallery-runner/gallery_runner.h"
@@ -13,6 +14,7 @@
 #include "sdk/hv/core/transport.h"
 #include "sdk/hv/pay/pay_context.h"
 #include "sdk/hv/pay/pay_plug.h"
+#include "sdk/hv/usercenter/user_centre_context.h"
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/url_opener.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/view_controller.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,8 +37,8 @@ void linkAccountSdkBundle(const std::filesystem::path& appBundle);
 
 class AccountHost {
 public:
-    // A session whose state lives below the gallery's folder in `stateFolder`; the player is
-    // "player01" of app "app-7", game "g-42", channel "agent-1", known to the fake server.
+    // A session whose state lives below the gallery's folder in `stateFolder`; the player is the
+    // demo's "player01" of app "app-7", game "g-42", channel "agent-1".
     static std::shared_ptr<AccountHost> create(GalleryContext& context, const std::string& stateFolder);
     AccountHost(GalleryContext& context, const std::string& stateFolder);
     ~AccountHost();
@@ -49,6 +52,10 @@ public:
     void show(platform::ui::Window& window, std::shared_ptr<platform::ui::ViewController> root);
     hv::PayContext payContext();
     hv::AccountListContext listContext();
+    hv::UserCentreContext centreContext();
+    // The page's own test of being ready, then no remote picture still loading; the host outlives
+    // the test, as the page keeps it.
+    std::function<bool()> withPictures(std::function<bool()> shown);
     // Controllers and views the page made, let go before the session they use.
     void hold(std::shared_ptr<void> thing) { held_.push_back(std::move(thing)); }
 

@@ -63,16 +63,13 @@ std::vector<GalleryPage> accountLoginPages() {
          }},
         {"hv-sub-accounts",
          [](Window& window, GalleryContext& context) {
-             // The account's sub-accounts come from the server once the card turns to the list.
+             // The demo account's sub-accounts come from the server once the card turns to the list.
              std::function<bool()>& ready = context.ready;
-             fillLoginWindow(window, context, 10, [&ready, &window](hv::HVLoginVC& login, AccountHost& host) {
-                 host.fake.addSubAccount("player01", "主号");
-                 host.fake.addSubAccount("player01", "小号二");
-                 host.fake.addSubAccount("player01", "仓库号");
+             fillLoginWindow(window, context, 10, [&ready, &window](hv::HVLoginVC& login, AccountHost&) {
                  login.goToSuNameVC();
                  hv::HVSubView& chooser = login.subNameView();
                  ready = [&chooser, &window] {
-                     if (chooser.dataSource().size() < 3) return false;
+                     if (chooser.dataSource().empty()) return false;
                      window.layoutIfNeeded();
                      return true;
                  };

@@ -1,6 +1,6 @@
 // The strategies tab in its container: the strategy list, the comments page, and the comments page
 // with an emoji comment in its list and the emoji keyboard open under a comment being typed, filled
-// from the fake account server on loopback.
+// with the demo's account data from the fake account server on loopback.
 #include "tools/sdk-gallery/pages/account_host.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
@@ -11,44 +11,19 @@
 #include "platform/ui/navigation_controller.h"
 
 using namespace platform::ui;
-using nlohmann::json;
 
 namespace gallery {
 namespace {
-
-json galleryComment(int id, const char* name, const char* content, int level, int good, int liked) {
-    return {{"id", id},          {"full_name", name}, {"content", content}, {"createtime", "2026-12-0" + std::to_string(id)},
-            {"avatar", ""},      {"good", good},      {"isgood", liked},    {"level", level},
-            {"goldcoin", 20 * level}, {"vippic", ""}, {"paypic", json::array()}};
-}
-
-// Three comments, one of them with emoji.
-json galleryComments() {
-    return json::array({galleryComment(1, "星海旅人", "新版本的副本太好玩了\U0001F606\U0001F44D\U0001F3FD", 1, 12, 1),
-                        galleryComment(2, "夜航船", "求一个开荒攻略\U0001F64F", 2, 3, 0),
-                        galleryComment(3, "小白", "签到奖励什么时候发？", 0, 0, 0)});
-}
-
-json galleryPosts() {
-    json rows = json::array();
-    const char* titles[] = {"新手开荒全流程", "副本三星通关技巧", "职业搭配推荐", "每日必做清单"};
-    for (int i = 0; i < 4; ++i)
-        rows.push_back({{"post_title", titles[i]}, {"post_date", "2026-12-0" + std::to_string(i + 1)}, {"pic1", ""},
-                        {"openurl", "http://127.0.0.1:9/post/" + std::to_string(i)}});
-    return rows;
-}
 
 // The container on the page of `index`, taken once that page's list has loaded.
 GalleryPage strategiesTabPage(std::string name, size_t index) {
     return {std::move(name), [index](Window& window, GalleryContext& context) {
                 auto host = AccountHost::create(context, "community-strategies");
                 if (!host->ready()) return;
-                host->fake.setListRows("Sdkcomments/get", galleryComments());
-                host->fake.setListRows("Sdkdetail/gonglue", galleryPosts());
                 auto container = std::make_shared<hv::HVSuStrategyVC>(host->listContext(), [] {});
                 host->show(window, std::make_shared<NavigationController>(container));
-                context.ready = [weak = std::weak_ptr<hv::HVSuStrategyVC>(container), &window, index,
-                                 switched = false]() mutable {
+                context.ready = host->withPictures([weak = std::weak_ptr<hv::HVSuStrategyVC>(container), &window, index,
+                                                    switched = false]() mutable {
                     auto shown = weak.lock();
                     if (!shown || !shown->isViewLoaded()) return false;
                     if (!switched) {
@@ -66,7 +41,7 @@ GalleryPage strategiesTabPage(std::string name, size_t index) {
                     }
                     window.layoutIfNeeded();
                     return true;
-                };
+                });
             }};
 }
 
@@ -80,13 +55,11 @@ GalleryPage communityCommentsPage() {
     return {"community-comments-emoji", [](Window& window, GalleryContext& context) {
                 auto host = AccountHost::create(context, "community-comments");
                 if (!host->ready()) return;
-                host->fake.setListRows("Sdkcomments/get", galleryComments());
-                host->fake.setListRows("Sdkdetail/gonglue", json::array());
                 auto container = std::make_shared<hv::HVSuStrategyVC>(host->listContext(), [] {});
                 host->show(window, std::make_shared<NavigationController>(container));
                 // Held weakly: the pages must go with the host, before the services their bar uses.
-                context.ready = [weak = std::weak_ptr<hv::HVSuStrategyVC>(container), &window,
-                                 step = 0]() mutable {
+                context.ready = host->withPictures([weak = std::weak_ptr<hv::HVSuStrategyVC>(container), &window,
+                                                    step = 0]() mutable {
                     auto shown = weak.lock();
                     if (!shown || !shown->isViewLoaded()) return false;
                     if (step == 0) {
@@ -108,7 +81,7 @@ GalleryPage communityCommentsPage() {
                     }
                     window.layoutIfNeeded();
                     return bar.stickerKeyboard().superview() != nullptr;
-                };
+                });
             }};
 }
 

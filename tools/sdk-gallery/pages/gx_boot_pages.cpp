@@ -1,5 +1,6 @@
 // The props-mall boot pop-ups and the notice over a stand-in for the game's frame, with the
 // props-mall bundle's own art.
+#include "tools/sdk-gallery/pages/demo_mall.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/gx/core/countdown.h"
@@ -44,13 +45,14 @@ std::vector<GalleryPage> gxBootPages() {
                  }),
         mallPage("gx-limit-buy",
                  [](Window& window, GalleryContext& context, ImageLibrary& art) {
+                     // The level's offer as the demo's game server answers it, with its props' pictures.
+                     auto mall = std::make_shared<DemoMall>(context);
+                     context.keep.push_back(mall);
                      auto pop = std::make_shared<gx::GXJHLimitBuyPopView>(context.loop, art, context.windows.screen(),
-                                                                          gx::propsButtonMaker({art, context.fonts, context.windows, context.loop, nullptr}));
-                     std::vector<gx::GXJHTLFitems> items(3);
-                     const char* names[] = {"金币", "钻石", "体力"};
-                     for (std::size_t i = 0; i < items.size(); ++i) items[i].name = names[i], items[i].amount = 10 * (i + 1);
-                     pop->binData(items);
+                                                                          gx::propsButtonMaker(mall->services.kit));
+                     pop->binData(itemsOf(mall->data("/boot/level")["items"]));
                      pop->show(window);
+                     context.ready = [shown = mall.get()] { return shown->idle(); };
                  }),
         mallPage("gx-limit-time",
                  [](Window& window, GalleryContext& context, ImageLibrary& art) {

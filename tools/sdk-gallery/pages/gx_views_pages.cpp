@@ -1,5 +1,7 @@
 // The props-mall shared views: prop tiles in every look, the reward pop-up, the optional-gift
-// chooser and the prop tooltip, over a stand-in for the game's frame, with the SDK's own art.
+// chooser and the prop tooltip, over a stand-in for the game's frame, with the SDK's own art and
+// the demo's props and their pictures.
+#include "tools/sdk-gallery/pages/demo_mall.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/gx/views/common_gift_view.h"
@@ -9,6 +11,7 @@
 
 #include "platform/ui/label.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -17,11 +20,18 @@ using namespace platform::ui;
 namespace gallery {
 namespace {
 
-// The SDK's art for the screen's scale, kept with the page.
-gx::GXViewKit viewKit(GalleryContext& context) {
-    auto images = std::make_shared<ImageLibrary>(LARCH_GX_SDK_DIR, context.windows.screen().scale);
-    context.keep.push_back(images);
-    return {*images, context.fonts, context.windows, context.loop, nullptr};
+// The demo's mall, kept with the page: its kit loads the tiles' pictures, and the page is drawn
+// once they are in.
+DemoMall& demoMall(GalleryContext& context) {
+    auto mall = std::make_shared<DemoMall>(context);
+    context.keep.push_back(mall);
+    context.ready = [shown = mall.get()] { return shown->idle(); };
+    return *mall;
+}
+
+// The demo's welfare wheel prizes: eight props with their pictures and descriptions.
+std::vector<gx::Items> demoProps(DemoMall& mall) {
+    return itemsOf(mall.data("/newmenu/index?menu_id=12")["menu_info"]["items"]);
 }
 
 void gameFrame(Window& window) {
@@ -34,20 +44,9 @@ void gameFrame(Window& window) {
     window.addSubview(ground);
 }
 
-std::vector<gx::Items> rewards(size_t count) {
-    const char* names[] = {"金币", "钻石", "经验药水", "强化石", "神秘宝箱", "超级无敌豪华大礼包", "体力"};
-    std::vector<gx::Items> items(count);
-    for (size_t i = 0; i < count; ++i) {
-        items[i].name = names[i % 7];
-        items[i].amount = static_cast<std::int64_t>((i + 1) * (i + 1) * 37);
-    }
-    return items;
-}
-
-std::shared_ptr<gx::Fixed_Gift> slot(std::string name, std::int64_t amount, std::int64_t state) {
+std::shared_ptr<gx::Fixed_Gift> slot(const gx::Items& item, std::int64_t state) {
     auto record = std::make_shared<gx::Fixed_Gift>();
-    record->name = std::move(name);
-    record->amount = amount;
+    static_cast<gx::Items&>(*record) = item;
     record->state = state;
     return record;
 }
@@ -64,7 +63,10 @@ std::shared_ptr<Label> caption(const std::string& text, const Rect& frame) {
 
 GalleryPage gxPropTilesPage() {
     return {"gx-prop-tiles", [](Window& window, GalleryContext& context) {
-                const gx::GXViewKit kit = viewKit(context);
+                DemoMall& mall = demoMall(context);
+                const gx::GXViewKit& kit = mall.services.kit;
+                const auto props = demoProps(mall);
+                if (props.size() < 8) return;
                 const Rect area = safeArea(context, window);
                 auto panel = makeView<View>(area);
                 panel->setBackgroundColor(Color::rgb(250, 235, 211));
@@ -73,8 +75,8 @@ GalleryPage gxPropTilesPage() {
                 const std::int64_t counts[] = {0, 5, 123456, 123456789012345, 3};
                 for (int i = 0; i < 5; ++i) {
                     auto tile = makeView<gx::GXJHPropsButton>({12 + kit.S(66) * i, 30, kit.S(56), kit.S(65)}, kit);
-                    auto item = std::make_shared<gx::Items>();
-                    item->name = i == 4 ? "超级无敌豪华至尊大礼包" : "金币";
+                    auto item = std::make_shared<gx::Items>(props[static_cast<size_t>(i)]);
+                    if (i == 4) item->name = "超级无敌豪华至尊大礼包";
                     item->amount = counts[i];
                     tile->setModel(item);
                     panel->addSubview(tile);
@@ -84,12 +86,12 @@ GalleryPage gxPropTilesPage() {
                 const std::int64_t states[] = {1, 2, 4, 3, 0};
                 for (int i = 0; i < 5; ++i) {
                     auto tile = makeView<gx::GXJHFixButton>({12 + kit.S(66) * i, row, kit.S(50), kit.S(65)}, kit);
-                    tile->setModel(slot("宝石", 20 * (i + 1), states[i]));
+                    tile->setModel(slot(props[static_cast<size_t>(i) + 1], states[i]));
                     panel->addSubview(tile);
                 }
                 // A row of its own: six tiles do not fit across a narrow screen.
                 auto large = makeView<gx::GXJHFixButton>({12, row + kit.S(80), kit.S(50), kit.S(65)}, kit);
-                const auto record = slot("自选宝箱", 12, 2);
+                const auto record = slot(props[7], 2);
                 large->setModel(record);
                 large->bindModel(*record);
                 panel->addSubview(large);
@@ -99,8 +101,11 @@ GalleryPage gxPropTilesPage() {
 GalleryPage gxRewardPage() {
     return {"gx-reward", [](Window& window, GalleryContext& context) {
                 gameFrame(window);
-                auto pop = std::make_shared<gx::GXCommonGiftView>(viewKit(context));
-                pop->binData(rewards(4));
+                DemoMall& mall = demoMall(context);
+                auto pop = std::make_shared<gx::GXCommonGiftView>(mall.services.kit);
+                auto props = demoProps(mall);
+                props.resize(std::min<size_t>(props.size(), 4));
+                pop->binData(props);
                 pop->show();
             }};
 }
@@ -108,13 +113,15 @@ GalleryPage gxRewardPage() {
 GalleryPage gxChooserPage() {
     return {"gx-chooser", [](Window& window, GalleryContext& context) {
                 gameFrame(window);
-                auto chooser = std::make_shared<gx::GXJHOptionalGiftView>(viewKit(context));
+                DemoMall& mall = demoMall(context);
+                auto chooser = std::make_shared<gx::GXJHOptionalGiftView>(mall.services.kit);
                 std::vector<gx::GXJHOptionalGiftView::Record> records;
-                for (const gx::Items& item : rewards(7)) {
+                for (const gx::Items& item : demoProps(mall)) {
                     auto record = std::make_shared<gx::Optional_Gift>();
                     static_cast<gx::Items&>(*record) = item;
                     records.push_back(record);
                 }
+                if (records.size() > 7) records.resize(7);
                 chooser->setGiftArray(records);
                 chooser->show();
                 // The window holds the chooser; the page keeps it as its cell would.
@@ -124,22 +131,28 @@ GalleryPage gxChooserPage() {
 
 GalleryPage gxTipPage() {
     return {"gx-tip", [](Window& window, GalleryContext& context) {
-                const gx::GXViewKit kit = viewKit(context);
+                DemoMall& mall = demoMall(context);
+                const gx::GXViewKit& kit = mall.services.kit;
+                auto items = demoProps(mall);
+                if (items.size() < 4) return;
+                items.resize(4);
                 const Rect area = safeArea(context, window);
                 auto panel = makeView<View>(area);
                 panel->setBackgroundColor(Color::rgb(250, 235, 211));
                 window.addSubview(panel);
                 std::shared_ptr<gx::GXJHPropsButton> tapped;
-                const auto items = rewards(4);
                 for (size_t i = 0; i < items.size(); ++i) {
                     auto tile = makeView<gx::GXJHPropsButton>({24 + kit.S(66) * i, 40, kit.S(56), kit.S(65)}, kit);
                     tile->setModel(std::make_shared<gx::Items>(items[i]));
                     panel->addSubview(tile);
                     if (i == 1) tapped = tile;
                 }
-                auto item = std::make_shared<gx::Items>(items[1]);
-                item->desc = "稀有的宝石，可用于强化装备，提升角色的战斗力。";
-                gx::showFloatTip(kit, *panel, *tapped, item);
+                // The tip goes three seconds after it shows: it shows once the tiles' pictures are in.
+                context.ready = [&mall, &kit, panel, tapped, tip = std::make_shared<gx::Items>(items[1])] {
+                    if (!mall.idle()) return false;
+                    if (!panel->viewWithAccessibilityId("gx.tip")) gx::showFloatTip(kit, *panel, *tapped, tip);
+                    return true;
+                };
             }};
 }
 

@@ -1,10 +1,9 @@
 // The landscape gifts window on menu 3 with its tier list open, the super-discount window on its
 // limited-buy menu, the store of both orientations on its welfare turntable, and the portrait gifts
 // and discount windows on every portrait gift page (and on a menu without a page): the real windows
-// over the fake game server on loopback, through the real transport, on a stand-in for the game's
-// frame.
-#include "tools/sdk-gallery/pages/gx_gallery_data.h"
-#include "tools/sdk-gallery/pages/loopback_serving.h"
+// over the demo's mall on loopback, through the real transport, on a stand-in for the game's frame,
+// drawn once their pictures have loaded.
+#include "tools/sdk-gallery/pages/demo_mall.h"
 #include "tools/sdk-gallery/sdk_gallery_pages.h"
 
 #include "sdk/gx/pages/portrait_limit_time_page.h"
@@ -20,17 +19,11 @@
 #include "sdk/gx/windows/portrait_store_window.h"
 #include "sdk/gx/windows/store_window.h"
 #include "sdk/gx/windows/window_maker.h"
-#include "tools/fake-mall-server/fake_mall_server.h"
 
 #include "platform/foundation/notification_center.h"
-#include "platform/foundation/url_fetcher.h"
-#include "platform/foundation/url_session.h"
-
-#include <httplib.h>
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 using namespace platform::ui;
 using nlohmann::json;
@@ -38,33 +31,9 @@ using nlohmann::json;
 namespace gallery {
 namespace {
 
-// The fake game server with the gallery's menus, the request stack over it and a window's services;
-// kept until the page is drawn.
+// The demo's mall and a window's services; kept until the page is drawn.
 struct MallHost {
-    explicit MallHost(GalleryContext& context)
-        : fake({fakemall::makeKey(), fakemall::makeKey()}), images(LARCH_GX_SDK_DIR, context.windows.screen().scale),
-          fetcher(session, context.loop), net(fetcher, [](std::string) {}, {"g-100", "com.example.larch", "Gallery"}),
-          countdown(context.loop), notifications(context.loop), kit{images, context.fonts, context.windows, context.loop, nullptr} {
-        fake.install(server);
-        port = serveOnLoopback(server, serving);
-        const std::string base = "http://127.0.0.1:" + std::to_string(port);
-        client = std::make_unique<gx::MallClient>(net, gx::MallSettings{base, base, base, "", "", "g-100"},
-                                                  [](std::string) {});
-        fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "2"}, {"red_status", 1}}, {{"menu_id", "7"}, {"red_status", 1}}}}}));
-        // Every gift menu the portrait pages show, as the game server answers them.
-        for (const json& menu : {limitTimeMenu(), privilegeMenu(), sponsorMenu(), totalChargeMenu(), onlineWelfareMenu(),
-                                 holidayMenu()})
-            fake.setReply("/newmenu/index?menu_id=" + menu["menu_id"].get<std::string>(), mallOk(menu));
-        fake.setReply("/newmenu/index?menu_id=7",
-                      mallOk({{"menu_id", "7"}, {"title", "限购礼包"}, {"rule_1", "达到等级即可解锁限购礼包，限时购买。"},
-                          {"day_gift_get", 0},
-                          {"menu_info",
-                           {{"list",
-                             {{{"good_id", "701"}, {"good_name", "新手礼包"}, {"money", "6"}, {"lost_time", 3725}, {"is_buy", 0},
-                               {"items", galleryProps(4)}},
-                              {{"good_id", "702"}, {"good_name", "进阶礼包"}, {"money", "30"}, {"lost_time", 86399},
-                               {"is_buy", 1}, {"items", galleryProps(5)}}}}}}}));
-    }
+    explicit MallHost(GalleryContext& context) : mall(context), notifications(context.loop) {}
     ~MallHost() {
         if (window) window->removeFromSuperview();
         window.reset();
@@ -72,8 +41,6 @@ struct MallHost {
         porWindow.reset();
         if (storeWindow) storeWindow->removeFromSuperview();
         storeWindow.reset();
-        server.stop();
-        if (serving.joinable()) serving.join();
     }
     // Opens the landscape window of the type on the page's window over a stand-in for the game.
     void open(Window& shown, gx::MallMenuType type, std::vector<gx::GXJHMenuItem> menus,
@@ -94,33 +61,33 @@ struct MallHost {
         host->setTouchesPassThrough(true);
         shown.addSubview(host);
         const gx::MallWindowMaker maker = gx::mallWindowMaker(
-            {{kit, *client, countdown},
+            {mall.services,
              notifications,
              [](const std::string&) {},
              gx::landscapeGiftPages({}),
              gx::portraitGiftPages({})});
         const auto made = maker(type, landscape);
-        gx::SuperRoleModel role;
-        role.game_id = "g-100", role.service_id = "s-1", role.superrole_id = "sr-1", role.role_id = "r-1";
-        made->setUserInfo(role);
+        shownOn = &shown;
+        made->setUserInfo(DemoMall::role());
         made->setMenuList(menus);
         made->showWithIndex(*host, position);
         return made;
     }
-    bool idle() const { return session.activeCount() == 0; }
+    // Red dots on the menus.
+    void redDots(std::initializer_list<const char*> menus) {
+        json list = json::array();
+        for (const char* menu : menus) list.push_back({{"menu_id", menu}, {"red_status", 1}});
+        mall.fake.setReply("/boot/redlist", {{"code", "200"}, {"msg", "成功"}, {"data", {{"list", list}}}});
+    }
+    // The window laid out (its cells bound and their pictures asked for), and nothing under way.
+    bool idle() const {
+        if (shownOn) shownOn->layoutIfNeeded();
+        return mall.idle();
+    }
 
-    fakemall::FakeMallServer fake;
-    httplib::Server server;
-    int port = 0;
-    std::thread serving;
-    ImageLibrary images;
-    platform::UrlSession session;
-    platform::UrlFetcher fetcher;
-    gx::NetworkManager net;
-    std::unique_ptr<gx::MallClient> client;
-    gx::Countdown countdown;
+    DemoMall mall;
+    Window* shownOn = nullptr;
     platform::NotificationCenter notifications;
-    const gx::GXViewKit kit;
     std::shared_ptr<gx::GXJHPropsGiftsView> window;
     std::shared_ptr<gx::GXJHPorPropsGiftsView> porWindow;
     std::shared_ptr<gx::MallWindow> storeWindow;
@@ -132,72 +99,6 @@ std::vector<gx::GXJHMenuItem> menuList(std::initializer_list<std::pair<const cha
     std::vector<gx::GXJHMenuItem> list;
     for (const auto& [id, name] : entries) list.push_back({id, name, {}, false});
     return list;
-}
-
-json cabinetEntry(int id, const char* title, int isOpen, int isBuy, int propGet, std::int64_t freeTimes) {
-    return {{"id", id},           {"title", title},         {"rule_content", "激活后每日可领取资源，持续三十天。"},
-            {"money", std::to_string(id * 30)}, {"prop_img", ""}, {"is_open", isOpen},
-            {"is_buy", isBuy},    {"prop_get", propGet},    {"free_times", freeTimes},
-            {"free_items", galleryItems(2, id)}, {"items", galleryItems(3 + id % 2, id + 1)}};
-}
-
-// Menu 11: four slots, the first free to activate in a while, one activated, one claimed today.
-json cabinetMenu() {
-    return {{"menu_id", "11"},
-            {"rule_1", "激活资源柜后，每日登录即可领取丰厚资源。"},
-            {"day_gift_get", 0},
-            {"menu_info",
-             {{"list",
-               {cabinetEntry(1, "金币柜", 0, 0, 0, 93784), cabinetEntry(2, "钻石柜", 1, 1, 0, 0),
-                cabinetEntry(3, "经验柜", 1, 1, 1, 0), cabinetEntry(4, "强化柜", 0, 0, 0, 0)}}}}};
-}
-
-// Menu 14: six sponsor entries in every state.
-json storeSponsorMenu() {
-    json list = json::array();
-    const char* titles[] = {"青铜赞助", "白银赞助", "黄金赞助", "铂金赞助", "钻石赞助", "至尊赞助"};
-    for (int i = 0; i < 6; ++i)
-        list.push_back({{"id", 140 + i},
-                        {"title", titles[i]},
-                        {"rule_content", "每日领取"},
-                        {"money", std::to_string(6 * (i + 1))},
-                        {"prop_img", ""},
-                        {"is_open", i < 3 ? 1 : 0},
-                        {"is_buy", i < 3 ? 1 : 0},
-                        {"prop_get", i == 0 ? 1 : 0},
-                        {"free_times", i == 3 ? 7325 : 0},
-                        {"free_items", galleryItems(2, i)},
-                        {"items", galleryItems(1, i + 2)}});
-    return {{"menu_id", "14"}, {"rule_1", "赞助后每日可领取专属道具。"}, {"rule_2", "赞助特权：激活后每日登录领取，断签不补发。"},
-            {"day_gift_get", 1}, {"menu_info", {{"list", list}}}};
-}
-
-// Menu 15: a wheel of eight prizes with draws left and three ways to earn more.
-json bugMenu() {
-    json rules = json::array({{{"id", "r1"}, {"online_times", "30"}, {"get_nums", 2}, {"is_open", 1}, {"is_get", 0}},
-                              {{"id", "r2"}, {"get_nums", 1}, {"is_open", 1}, {"is_get", 1}},
-                              {{"id", "r3"}, {"online_times", "60"}, {"get_nums", 3}, {"is_open", 0}, {"is_get", 0}}});
-    return {{"menu_id", "15"},
-            {"rule_1", "反馈游戏问题即可获得抽奖次数。"},
-            {"rule_2", "奖励将以邮件形式发放，请注意查收。"},
-            {"menu_info",
-             {{"list",
-               {{"title", "在线领取抽奖次数"},
-                {"bugs_nums", 3},
-                {"items", galleryItems(8)},
-                {"rare_items", {{"mid", "399"}, {"name", "虫王宝箱"}, {"amount", 1}}},
-                {"rules", rules}}}}}};
-}
-
-// Menu 12: the welfare wheel with draws left.
-json welfareWheelMenu() {
-    return {{"menu_id", "12"},
-            {"rule_1", "每充值一次可获得一次抽奖机会。"},
-            {"rule_2", "单笔充值满6元即可获得一次抽奖次数，奖励直接发放到角色邮箱。"},
-            {"day_gift_get", 0},
-            {"menu_info",
-             {{"title", "福利转盘"}, {"rule_content", "单笔充值满6元即可获得一次抽奖次数。"}, {"welfare_nums", 3},
-              {"items", galleryItems(8)}, {"rare_items", galleryItems(1, 6)[0]}}}};
 }
 
 GalleryPage giftsWithTiers() {
@@ -282,9 +183,7 @@ GalleryPage landscapeStoreWindow() {
     return {"gx-store-window", [](Window& window, GalleryContext& context) {
                 auto host = std::make_shared<MallHost>(context);
                 context.keep.push_back(host);
-                host->fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "12"}, {"red_status", 1}},
-                                                                       {{"menu_id", "15"}, {"red_status", 1}}}}}));
-                host->fake.setReply("/newmenu/index?menu_id=12", mallOk(welfareWheelMenu()));
+                host->redDots({"12", "15"});
                 host->storeWindow = host->make(window, gx::MallMenuType::Store, true,
                                              menuList({{"11", "资源柜"}, {"15", "Bug转盘"}, {"12", "福利转盘"},
                                                        {"13", "超级转盘"}, {"14", "赞助特权"}}),
@@ -304,9 +203,7 @@ GalleryPage portraitStoreWindow() {
     return {"gx-por-store-window", [](Window& window, GalleryContext& context) {
                 auto host = std::make_shared<MallHost>(context);
                 context.keep.push_back(host);
-                host->fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "12"}, {"red_status", 1}},
-                                                                       {{"menu_id", "15"}, {"red_status", 1}}}}}));
-                host->fake.setReply("/newmenu/index?menu_id=12", mallOk(welfareWheelMenu()));
+                host->redDots({"12", "15"});
                 host->storeWindow = host->make(window, gx::MallMenuType::Store, false,
                                                menuList({{"11", "资源柜"}, {"12", "福利转盘"}, {"15", "Bug转盘"},
                                                          {"13", "超级转盘"}, {"14", "赞助特权"}}),
@@ -371,10 +268,7 @@ GalleryPage storePage(std::string name, std::size_t position, StorePageShown sho
     return {std::move(name), [position, shown, act](Window& window, GalleryContext& context) {
                 auto host = std::make_shared<MallHost>(context);
                 context.keep.push_back(host);
-                for (const json& menu : {cabinetMenu(), welfareWheelMenu(), storeSponsorMenu(), bugMenu()})
-                    host->fake.setReply("/newmenu/index?menu_id=" + menu["menu_id"].get<std::string>(), mallOk(menu));
-                host->fake.setReply("/boot/redlist", mallOk({{"list", {{{"menu_id", "11"}, {"red_status", 1}},
-                                                                       {{"menu_id", "15"}, {"red_status", 1}}}}}));
+                host->redDots({"11", "15"});
                 const auto menus = storeMenus();
                 const bool landscape = context.windows.screen().isLandscape();
                 host->storeWindow = host->make(window, gx::MallMenuType::Store, landscape, menus, position);
@@ -438,7 +332,7 @@ std::vector<GalleryPage> storePages() {
                 won[0].name = "金币", won[0].amount = 2;
                 won[1].name = "钻石", won[1].amount = 1;
                 won[2].name = "虫王宝箱", won[2].amount = 1;
-                auto pop = std::make_shared<gx::GXTurnTableGiftView>(host.kit);
+                auto pop = std::make_shared<gx::GXTurnTableGiftView>(host.mall.services.kit);
                 pop->binData(gx::expandBugPrizes(won, gx::kMaxBugEntries, [](std::string_view) {}),
                              gx::GXTurnTableGiftView::kBugType);
                 pop->show();

@@ -22,7 +22,11 @@ void FsScriptListener::onSuccessBytes(std::span<const uint8_t> bytes) {
     if (!listener || !listener->wrapper()) return;
     JSValueRef exception = nullptr;
     JSObjectRef buffer = jsc::makeTypedArrayCopy(listener->context(), kJSTypedArrayTypeArrayBuffer, bytes, &exception);
-    if (!buffer || exception) return;
+    // The array-buffer budget cannot hold the bytes: the call fails.
+    if (!buffer || exception) {
+        onErrorString("fail out of memory ");
+        return;
+    }
     const ScriptValue args[] = {ScriptValue::fromRaw(buffer)};
     ScriptObject::invokeAtom(listener, kValueUndefined, jsc::kNameOnSuccess, args);
 }

@@ -26,7 +26,11 @@ void WebSocketScriptDelegate::onBinaryMessage(std::span<const uint8_t> bytes) {
     if (!delegate || !delegate->context()) return;
     JSValueRef exception = nullptr;
     JSObjectRef buffer = jsc::makeTypedArrayCopy(delegate->context(), kJSTypedArrayTypeArrayBuffer, bytes, &exception);
-    if (!buffer || exception) return;
+    // A message the array-buffer budget cannot hold is lost, and the page hears of it.
+    if (!buffer || exception) {
+        ScriptObject::invokeAtomWithString(delegate, jsc::kNameOnError, "out of memory");
+        return;
+    }
     const ScriptValue args[] = {ScriptValue::fromRaw(buffer)};
     ScriptObject::invokeAtom(delegate, kValueUndefined, jsc::kNameOnMsg, args);
 }

@@ -88,6 +88,56 @@ TEST_F(ArrayBufferBudgetTest, DroppedArraysGiveTheirBytesBack) {
     EXPECT_LT(engine().arrayBuffers().liveBytes(), 64 * kMiB);
 }
 
+// Arrays small enough to live in the collector's own blocks count as the large ones do: kept by
+// the ten thousand, they stop at the cap too.
+TEST_F(ArrayBufferBudgetTest, SmallArraysKeptPastTheCapThrowRangeError) {
+    engine().arrayBuffers().setCap(32 * kMiB);
+    for (const char* make : {"new Uint8Array(1000)", "new Float64Array(100)", "new Int16Array(new Array(400).fill(7))"}) {
+        SCOPED_TRACE(make);
+        EXPECT_EQ(evalString(std::string("var small = [], error = 'none';"
+                                         "try { for (var i = 0; i < 1e6; ++i) { var a = ") + make +
+                             "; a[1] = 1; small.push(a); } } catch (e) { error = e.constructor.name + ' ' + e.message; }"
+                             "error + ' ' + (small.length < 1e6)"),
+                  "RangeError Out of memory true");
+        EXPECT_LE(engine().arrayBuffers().liveBytes(), 32 * kMiB);
+        EXPECT_GE(evalNumber("small.length * small[0].byteLength"), 4.0 * kMiB);
+        EXPECT_EQ(evalString("small[small.length - 1][1]"), "1");
+        eval("small = [];");
+        collectGarbage();
+    }
+}
+
+// A refusal comes only after a collection has freed what the scripts dropped, whatever the size
+// asked for: a dropped buffer of nearly the cap leaves room for small arrays, buffers that may grow
+// and the engine's own buffers.
+TEST_F(ArrayBufferBudgetTest, DroppedBytesMakeRoomForAnySize) {
+    const struct {
+        const char* make;
+        const char* answer;
+    } cases[] = {
+        {"var kept = []; for (var i = 0; i < 4096; ++i) kept.push(new Uint8Array(4096)); kept.length", "4096"},
+        {"var kept = []; for (var i = 0; i < 16384; ++i) kept.push(new Uint8Array(1000)); kept.length", "16384"},
+        {"var n = 0; for (var i = 0; i < 12; ++i) n += new ArrayBuffer(0, { maxByteLength: 64 << 20 }).maxByteLength >> 20; n",
+         "768"},
+        {"var kept = []; for (var i = 0; i < 64; ++i) kept.push(new Uint8Array(new Uint8Array(16 << 10))); kept.length",
+         "64"},
+    };
+    // No copy of the dropped buffer stays on the stack (stack_wipe.h).
+    const auto dropBuffer = [this] {
+        ASSERT_TRUE(giveScript("dropped", 240 * kMiB));
+        eval("dropped = null;");
+        wipeStackBelow();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make);
+        dropBuffer();
+        EXPECT_EQ(evalString(c.make), c.answer);
+        eval("kept = null;");
+    }
+    dropBuffer();
+    EXPECT_TRUE(giveScript("fromEngine", 100 * kMiB));
+}
+
 // Buffers the engine hands to script (file reads, socket messages, native results) count while
 // the script holds them, and leave less room for the script's own.
 TEST_F(ArrayBufferBudgetTest, BuffersTheEngineMakesCountWhileHeld) {
@@ -99,6 +149,18 @@ TEST_F(ArrayBufferBudgetTest, BuffersTheEngineMakesCountWhileHeld) {
     eval("kept = []; fromEngine = null;");
     collectGarbage();
     EXPECT_LT(engine().arrayBuffers().liveBytes(), before + 64 * kMiB);
+}
+
+// Past the cap the engine's buffer is refused as the script's own arrays are, with RangeError,
+// and made once the script lets go of enough.
+TEST_F(ArrayBufferBudgetTest, BuffersTheEngineMakesPastTheCapAreRefused) {
+    EXPECT_EQ(evalString("keepUntilRefused(function () { return new Uint8Array(64 << 20); })"), "4 RangeError");
+    EXPECT_FALSE(giveScript("fromEngine", 64 * kMiB));
+    EXPECT_EQ(evalString("typeof fromEngine"), "undefined");
+    EXPECT_LE(engine().arrayBuffers().liveBytes(), 256 * kMiB);
+    eval("kept.pop();");
+    EXPECT_TRUE(giveScript("fromEngine", 64 * kMiB));
+    EXPECT_EQ(evalString("fromEngine.byteLength"), "67108864");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "list_kit.h"
 
 #include "tests/support/screen_check.h"
+#include "tests/support/ui_hooks.h"
 
 namespace {
 
@@ -178,6 +179,38 @@ TEST(GameBookings, PagingRetriesAFailedNextPageAndStopsAtTheLast) {
     EXPECT_EQ(page.page, 2);
     ASSERT_EQ(page.tableView().numberOfRows(0), 2);
     EXPECT_EQ(page.refreshFooter()->shownText(), "已全部加载完毕");
+}
+
+// Every reply that arrives is taken: a first page whose reply lacks "total_page" (or "now_page")
+// shows its rows with the footer saying all is loaded, and scrolling to the end asks for nothing.
+TEST(GameBookings, RepliesWithoutPageCountsShowTheirRows) {
+    BookingKit kit({{"lists", json::array({game("一", nullptr, nullptr), game("二", nullptr, nullptr)})}, {"now_page", 1}});
+    kit.sdk.fake.setReply(kMyBookings, {{"lists", json::array({game("三", nullptr, nullptr)})}});
+    const auto shows = [&kit](hv::BookingListPage& page, std::vector<std::string> names) {
+        page.tableView().layoutIfNeeded();
+        std::vector<std::string> shown;
+        for (int row = 0; row < page.tableView().numberOfRows(0); ++row)
+            if (auto* cell = dynamic_cast<HVSuOrderCell*>(page.tableView().cellForRow({0, row})); cell && !cell->hidden())
+                shown.push_back(cell->nameL().text());
+        EXPECT_EQ(shown, names);
+        ASSERT_NE(page.refreshFooter(), nullptr);
+        EXPECT_EQ(page.refreshFooter()->shownText(), "已全部加载完毕");
+        EXPECT_NE(ui::testing::findShownView(kit.f.app.windows(), "hv.bookings.row"), nullptr);
+        kit.window().layoutIfNeeded();
+        const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+        EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.bookings"}), std::vector<std::string>{});
+        const size_t sent = kit.sdk.fake.transcript().size();
+        auto& table = page.tableView();
+        table.setContentOffset(table.maxOffset());
+        kit.settle();
+        EXPECT_EQ(kit.sdk.fake.transcript().size(), sent) << "no next page is asked for";
+    };
+    shows(*kit.page, {"一", "二"});
+    ASSERT_TRUE(ui::testing::tapView(kit.f.app.windows(), "hv.bookings.mine"));
+    ASSERT_TRUE(kit.waitSent(kMyBookings, 1));
+    auto* mine = dynamic_cast<hv::HVSuMyOrderVC*>(kit.nav->topViewController());
+    ASSERT_NE(mine, nullptr);
+    shows(*mine, {"三"});
 }
 
 }  // namespace

@@ -212,6 +212,8 @@ TEST(PayNotice, TheServersPaymentPageHandsOverToThePaymentAppByLinkOrRedirect) {
     for (const bool redirect : {false, true}) {
         PayKit kit;
         kit.sdk.fake.setPaymentPages(kit.sdk.http.url("/"), "payapp", redirect);
+        // Unpaid past the poll's last try: a busy machine's polls must not settle it before the notice is read.
+        kit.sdk.fake.setPollsUntilPaid(64);
         kit.setPayWays(nlohmann::json::array({{{"z", 2}}}));
         auto cashier = kit.openLoaded();
         ASSERT_TRUE(cashier);

@@ -2,7 +2,7 @@
 #include "sdk/hv/ui/card_shadow.h"
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/image_title_spacing.h"
-#include "sdk/hv/ui/log_description.h"
+#include "sdk/hv/core/log_description.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -172,12 +172,33 @@ TEST(PagedList, FailedOrIncompleteNextPagesAskForTheSamePageAgain) {
     EXPECT_EQ(list.refreshFooter()->state(), RefreshFooter::State::Idle);
 }
 
-TEST(PagedList, AFirstPageWithoutItsTotalIsRefused) {
-    ListKit kit;
-    EXPECT_FALSE(kit.list->finishPageLoad(true, pageReply({"a"}, 1, std::nullopt)));
-    kit.settle();
-    EXPECT_TRUE(kit.list->dataSource.empty());
-    EXPECT_FALSE(kit.list->showRefreshFooter());
+// Every first page that arrives is taken: its rows are shown, and a missing "now_page" or
+// "total_page" reads as 0, which ends paging.
+TEST(PagedList, AFirstPageWithoutItsCountersShowsItsRowsAndEndsPaging) {
+    const struct {
+        json reply;
+        size_t rows;
+    } cases[] = {
+        {pageReply({"a", "b"}, 1, std::nullopt), 2},
+        {json{{"lists", json::array({{{"id", "a"}}})}}, 1},
+        {json{{"lists", json::array({{{"id", "a"}}})}, {"total_page", 4}}, 1},
+        {json{{"total_page", 2}, {"now_page", 1}}, 0},
+        {json::object(), 0},
+    };
+    for (const auto& c : cases) {
+        ListKit kit;
+        auto& list = *kit.list;
+        list.dataSource.push_back({{"id", "old"}});
+        EXPECT_TRUE(list.finishPageLoad(true, c.reply)) << c.reply.dump();
+        kit.settle();
+        EXPECT_EQ(list.dataSource.size(), c.rows) << c.reply.dump();
+        EXPECT_EQ(list.tableView().numberOfRows(0), static_cast<int>(c.rows)) << c.reply.dump();
+        ASSERT_TRUE(list.showRefreshFooter()) << c.reply.dump();
+        EXPECT_EQ(list.refreshFooter()->state(), c.reply.contains("now_page") && c.reply.contains("total_page")
+                                                     ? RefreshFooter::State::Idle
+                                                     : RefreshFooter::State::NoMoreData)
+            << c.reply.dump();
+    }
 }
 
 TEST(PagedList, ScrollingToTheEndLoadsTheNextPageOnce) {

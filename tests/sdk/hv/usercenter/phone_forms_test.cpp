@@ -176,8 +176,8 @@ TEST(PhoneForms, UnbindNeedsACodeAndSendsItsKeys) {
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(form->superview(), nullptr);
     EXPECT_EQ(kit.cover->superview(), nullptr);
-    EXPECT_NE(std::find_if(kit.logLines.begin(), kit.logLines.end(),
-                           [](const std::string& l) { return l.rfind("结果 = ", 0) == 0; }),
+    // The reply is logged as its description, its texts as they are.
+    EXPECT_NE(std::find(kit.logLines.begin(), kit.logLines.end(), "结果 = {\n\ta : 1,\n\tb : 解绑成功\n}"),
               kit.logLines.end());
 }
 

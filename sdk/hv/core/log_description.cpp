@@ -1,5 +1,7 @@
 // Readable log texts of dictionaries and arrays.
-#include "sdk/hv/ui/log_description.h"
+#include "sdk/hv/core/log_description.h"
+
+#include "platform/foundation/secret_masking.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +40,10 @@ std::string describeForLog(const nlohmann::json& value) {
     default:
         return value.dump();
     }
+}
+
+std::string describeReplyForLog(const std::optional<nlohmann::json>& reply) {
+    return reply ? describeForLog(platform::maskSecretMembers(*reply)) : std::string("(null)");
 }
 
 }  // namespace hv

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
 #include <string>
 
 namespace hv {
@@ -12,5 +13,9 @@ namespace hv {
 // per element + "]", each with its last comma deleted; texts bare, null as "<null>", true and
 // false as 1 and 0, nested containers in the same form.
 std::string describeForLog(const nlohmann::json& value);
+
+// A server reply as a log line shows it: its description with the values of secret members (a
+// token, password or sign) masked; "(null)" for none.
+std::string describeReplyForLog(const std::optional<nlohmann::json>& reply);
 
 }  // namespace hv

@@ -1,0 +1,163 @@
+// The user centre over the demo's account fixtures (samples/app/fixtures), as the demo's player
+// taps through it: the comment rules behind the comments' banner, the welfare tab's server
+// openings and the platform-coin ledger show the demo's data, and no page of the fixtures repeats
+// its title, which the page's bar already shows.
+#include "sdk/hv/web/sdk_web_page.h"
+
+#include "centre_kit.h"
+
+#include "tests/support/pump.h"
+#include "tests/support/screen_check.h"
+#include "tests/support/source_root.h"
+#include "tests/support/ui_hooks.h"
+
+#include "platform/ui/label.h"
+#include "platform/ui/web_page_text.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace ui = platform::ui;
+using hv::testing::CentreKit;
+using nlohmann::json;
+
+const std::filesystem::path kFixtures = larch::testing::sourceRoot() / "samples/app/fixtures/account.json";
+
+struct DemoCentre : CentreKit {
+    std::shared_ptr<hv::HVSuTabBarVC> centre;
+    DemoCentre() {
+        const auto refused =
+            hv::fake::loadFixtureFile(sdk.fake, kFixtures, "http://127.0.0.1:" + std::to_string(sdk.http.port()));
+        EXPECT_FALSE(refused) << *refused;
+        // The player opens the user centre from the floating button.
+        button->userCentreFactory = hv::userCentreFactory(context());
+        button->show();
+        tap("hv.floatButton");
+        centre = std::dynamic_pointer_cast<hv::HVSuTabBarVC>(
+            root->presentedViewController() ? root->presentedViewController()->shared_from_this() : nullptr);
+        EXPECT_TRUE(centre && until([this] { return !home(*centre).dic().empty(); }));
+        loop().runUntilIdle();
+    }
+    ui::WindowStack& windows() { return f.app.windows(); }
+    // Waits for the view, laid out as a drawn frame would, and taps it.
+    void tap(std::string_view id) {
+        EXPECT_TRUE(waitShown(id)) << id;
+        const auto tapped = ui::testing::tapView(windows(), id);
+        EXPECT_TRUE(tapped) << id << ": " << tapped.failure;
+        settled();
+    }
+    // The pushes and fades the last tap started have ended.
+    void settled() {
+        EXPECT_TRUE(until([this] { return !f.app.animator().hasAnimations(); }));
+    }
+    bool waitShown(std::string_view id) {
+        return until([&] { return ui::testing::findShownView(windows(), id) != nullptr; });
+    }
+    // Lets the app's clock run a frame at a time, the windows laid out as each frame draws them and
+    // the replies handed to the requests' loop, until `done` holds.
+    bool until(const std::function<bool()>& done) {
+        return larch::testing::pumpUntil(
+            [this] {
+                loop().advance(1.0 / 60);
+                loop().runUntilIdle();
+                sdk.loop.runUntilIdle();
+            },
+            [&] {
+                window().layoutIfNeeded();
+                return done();
+            });
+    }
+    // The texts of the shown labels with the id, from the top of the screen down.
+    std::vector<std::string> shownTexts(std::string_view id) {
+        window().layoutIfNeeded();
+        std::vector<std::pair<double, std::string>> found;
+        const std::function<void(const ui::View&)> walk = [&](const ui::View& view) {
+            if (view.hidden() || view.alpha() <= 0) return;
+            if (auto* label = dynamic_cast<const ui::Label*>(&view); label && label->accessibilityId() == id)
+                found.emplace_back(label->convertRect(label->bounds(), nullptr).minY(), label->text());
+            for (const auto& child : view.subviews()) walk(*child);
+        };
+        for (const auto& window : windows().frontToBack()) walk(*window);
+        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> texts;
+        for (auto& [y, text] : found) texts.push_back(std::move(text));
+        return texts;
+    }
+    // Waits until the labels with the id show exactly these texts.
+    void expectShown(std::string_view id, const std::vector<std::string>& texts) {
+        EXPECT_TRUE(until([&] { return shownTexts(id) == texts; })) << id;
+        EXPECT_EQ(shownTexts(id), texts);
+    }
+    // What the screen check finds on the views of the page under test.
+    std::vector<std::string> findingsAbout(std::initializer_list<std::string_view> page) {
+        settled();
+        return ui::testing::findingsAbout(ui::testing::checkShownScreen(windows(), services->fonts(), services->images()),
+                                          page);
+    }
+    // The page shown on top of the tab's stack, once its web view has loaded.
+    hv::HVSuWebVC* loadedWebPage(size_t tabIndex) {
+        hv::HVSuWebVC* web = nullptr;
+        EXPECT_TRUE(until([&] {
+            web = dynamic_cast<hv::HVSuWebVC*>(tab(*centre, tabIndex).topViewController());
+            return web && web->isViewLoaded() && web->webView() && !web->webView()->isLoading() &&
+                   !web->webView()->url().empty();
+        }));
+        loop().runUntilIdle();
+        return web;
+    }
+};
+
+TEST(DemoUserCentre, TheCommentsBannerOpensTheCommentRules) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    kit.tap("tab.3");
+    kit.tap("hv.strategies.strip.comments");
+    ASSERT_TRUE(kit.waitShown("hv.comments.row"));
+    kit.tap("hv.comments.banner");
+    hv::HVSuWebVC* rules = kit.loadedWebPage(3);
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->name, "评论规则");
+    std::string text;
+    for (const auto& block : rules->webView()->page().blocks) text += block.text();
+    EXPECT_NE(text.find("文明发言"), std::string::npos) << "the page shows: " << text;
+    EXPECT_EQ(kit.findingsAbout({"hv.web", "hv.page"}), std::vector<std::string>{});
+}
+
+TEST(DemoUserCentre, TheWelfareTabListsTheServerOpenings) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    kit.tap("tab.1");
+    kit.tap("hv.welfare.strip.3");
+    kit.expectShown("hv.server.row.name", {"S1 Pine Ridge", "S2 Cedar Lake", "S3 Larch Hollow"});
+    kit.expectShown("hv.server.row.status", {"已开服", "已开服", "未开服"});
+    EXPECT_EQ(kit.findingsAbout({"hv.server"}), std::vector<std::string>{});
+}
+
+TEST(DemoUserCentre, ThePlatformCoinLedgerListsBothSides) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    kit.tap("hv.home.ptb.open");
+    kit.expectShown("hv.bills.row.remark", {"Top-up", "Event reward"});
+    kit.expectShown("hv.bills.row.money", {"+100", "+20"});
+    EXPECT_EQ(kit.findingsAbout({"hv.bills"}), std::vector<std::string>{});
+    kit.tap("hv.bills.spending");
+    kit.expectShown("hv.bills.row.remark", {"Pine Valley purchase"});
+    kit.expectShown("hv.bills.row.money", {"-6"});
+}
+
+// A page's bar shows its name; a page that opened with its name as a heading showed it twice.
+TEST(DemoUserCentre, NoFixturePageRepeatsItsTitle) {
+    std::ifstream in(kFixtures, std::ios::binary);
+    const json fixtures = json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    ASSERT_TRUE(fixtures.contains("pages"));
+    for (const auto& [path, html] : fixtures["pages"].items()) {
+        const ui::WebPageText page = ui::webPageText(html.get<std::string>(), "http://127.0.0.1/" + path);
+        ASSERT_FALSE(page.blocks.empty()) << path;
+        EXPECT_NE(page.blocks.front().text(), page.title) << path << " opens with its title";
+    }
+}
+
+}  // namespace
