@@ -2,6 +2,7 @@
 #include "platform/ui/application.h"
 
 #include "platform/foundation/app_notifications.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/view_controller.h"
 
 #include <algorithm>
@@ -193,8 +194,18 @@ Insets unsafeSides(View& view) {
     const Insets safe = app->windows().safeInsets(*shownIn);
     if (safe.left <= 0 && safe.right <= 0) return {};
     const Rect& bounds = view.bounds();
-    const double left = view.convertPoint({bounds.minX(), 0}, shownIn).x;
-    const double right = view.convertPoint({bounds.maxX(), 0}, shownIn).x;
+    double left = view.convertPoint({bounds.minX(), 0}, shownIn).x;
+    double right = view.convertPoint({bounds.maxX(), 0}, shownIn).x;
+    // Where the view stands once the scroll views it lies in show it, as a page scrolled away
+    // does when its page is shown again: each scrolled the least that brings the view in.
+    for (const View* above = view.superview(); above && above != shownIn; above = above->superview()) {
+        if (!dynamic_cast<const ScrollView*>(above)) continue;
+        const double from = above->convertPoint({above->bounds().minX(), 0}, shownIn).x;
+        const double to = above->convertPoint({above->bounds().maxX(), 0}, shownIn).x;
+        const double shift = left < from || right - left > to - from ? from - left : std::min(0.0, to - right);
+        left += shift;
+        right += shift;
+    }
     const double width = shownIn->bounds().size.width;
     return {0, std::max(0.0, safe.left - left), 0, std::max(0.0, right - (width - safe.right))};
 }
