@@ -2,6 +2,7 @@
 #include "platform/ui/application.h"
 
 #include "platform/foundation/app_notifications.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/view_controller.h"
 
 #include <algorithm>
@@ -184,6 +185,29 @@ unsigned Application::supportedOrientations(const Window& window) const {
     for (ViewController* v = top->presentedViewController(); v; v = v->presentedViewController())
         if (v->modalPresentationStyle() == ModalPresentationStyle::FullScreen) decider = v;
     return declaredOrientations_ & decider->supportedOrientations();
+}
+
+Insets unsafeSides(View& view) {
+    const Application* app = Application::shared();
+    Window* shownIn = view.window();
+    if (!app || !shownIn) return {};
+    const Insets safe = app->windows().safeInsets(*shownIn);
+    if (safe.left <= 0 && safe.right <= 0) return {};
+    const Rect& bounds = view.bounds();
+    double left = view.convertPoint({bounds.minX(), 0}, shownIn).x;
+    double right = view.convertPoint({bounds.maxX(), 0}, shownIn).x;
+    // Where the view stands once the scroll views it lies in show it, as a page scrolled away
+    // does when its page is shown again: each scrolled the least that brings the view in.
+    for (const View* above = view.superview(); above && above != shownIn; above = above->superview()) {
+        if (!dynamic_cast<const ScrollView*>(above)) continue;
+        const double from = above->convertPoint({above->bounds().minX(), 0}, shownIn).x;
+        const double to = above->convertPoint({above->bounds().maxX(), 0}, shownIn).x;
+        const double shift = left < from || right - left > to - from ? from - left : std::min(0.0, to - right);
+        left += shift;
+        right += shift;
+    }
+    const double width = shownIn->bounds().size.width;
+    return {0, std::max(0.0, safe.left - left), 0, std::max(0.0, right - (width - safe.right))};
 }
 
 }  // namespace platform::ui

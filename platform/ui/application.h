@@ -153,4 +153,9 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// How far the left and right safe-area insets of the window the view lies in (the strips beside a
+// screen's cutout) reach into the view's bounds where it stands once the scroll views it lies in
+// show it; top and bottom are zero. None when the view is in no window or no application runs.
+Insets unsafeSides(View& view);
+
 }  // namespace platform::ui

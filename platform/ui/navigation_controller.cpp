@@ -93,6 +93,9 @@ void NavigationController::updateNavigationBar() {
     const double width = bar_->bounds().size.width;
     const double contentTop = kBarHeight - kBarContentHeight;
     const double middle = contentTop + kBarContentHeight / 2;
+    // Beside a screen's cutout the items stand inside the safe area; the bar still spans the screen.
+    const Insets sides = unsafeSides(*bar_);
+    const double left = 8 + sides.left, right = width - 8 - sides.right;
     bar_->title = item.title.empty() ? top->title() : item.title;
     if (item.titleView) {
         item.titleView->setCenter({width / 2, middle});
@@ -106,10 +109,10 @@ void NavigationController::updateNavigationBar() {
     }
     if (item.leftView) {
         const Rect f = item.leftView->frame();
-        item.leftView->setFrame({8, middle - f.size.height / 2, f.size.width, f.size.height});
+        item.leftView->setFrame({left, middle - f.size.height / 2, f.size.width, f.size.height});
         bar_->addSubview(item.leftView);
     } else if (viewControllers().size() > 1 && !item.hidesBackButton) {
-        auto back = makeView<Button>({8, middle - 15, 80, 30});
+        auto back = makeView<Button>({left, middle - 15, 80, 30});
         back->setTitle("‹ " + kBackTitle);
         back->setTitleColor(bar_->tint_);
         bar_->backButton_ = back;
@@ -124,7 +127,7 @@ void NavigationController::updateNavigationBar() {
     }
     if (item.rightView) {
         const Rect f = item.rightView->frame();
-        item.rightView->setFrame({width - 8 - f.size.width, middle - f.size.height / 2, f.size.width, f.size.height});
+        item.rightView->setFrame({right - f.size.width, middle - f.size.height / 2, f.size.width, f.size.height});
         bar_->addSubview(item.rightView);
     }
 }

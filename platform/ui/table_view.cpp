@@ -125,18 +125,6 @@ void TableView::placeTableViews() {
     if (tableFooter_) tableFooter_->setFrame(band(end, tableFooter_->frame().size.height));
 }
 
-Insets TableView::unsafeSides() {
-    const Application* app = Application::shared();
-    Window* shownIn = window();
-    if (!app || !shownIn) return {};
-    const Insets safe = app->windows().safeInsets(*shownIn);
-    if (safe.left <= 0 && safe.right <= 0) return {};
-    const double left = convertPoint({bounds().minX(), 0}, shownIn).x;
-    const double right = convertPoint({bounds().maxX(), 0}, shownIn).x;
-    const double width = shownIn->bounds().size.width;
-    return {0, std::max(0.0, safe.left - left), 0, std::max(0.0, right - (width - safe.right))};
-}
-
 Rect TableView::band(double y, double height) const {
     const double width = bounds().size.width;
     const double left = std::min(sides_.left, width);
@@ -145,7 +133,7 @@ Rect TableView::band(double y, double height) const {
 
 void TableView::layoutSubviews() {
     CellListView::layoutSubviews();
-    const Insets sides = unsafeSides();
+    const Insets sides = platform::ui::unsafeSides(*this);
     if (sides == sides_) return;
     sides_ = sides;
     computeLayout();

@@ -127,8 +127,6 @@ private:
     double rowHeightOf(IndexPath path);
     double footerHeightOf(int section);
     void placeTableViews();
-    // The parts of the window's left and right safe-area insets that this table lies over.
-    Insets unsafeSides();
     // A band of the table's content across the safe part of its width.
     Rect band(double y, double height) const;
     void showSupplementary(std::map<int, std::shared_ptr<View>>& shown, bool header, const Rect& visible);

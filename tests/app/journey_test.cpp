@@ -203,10 +203,8 @@ std::map<std::string, JourneyMilestone> readMilestones(const fs::path& out) {
 // the floating button docks half off the screen; the login card's controls stay under the pages
 // laid over it; the prop tiles' white counts stand on light art; the portrait gifts and discount
 // windows' close buttons reach past the screen's left edge; the gifts page's daily-gift button
-// sits above what its scroll view shows; the web payment page's title label is narrower than a
-// five-character title; held landscape, the floating button docked at the right edge covers the
-// right part of the discount window's close button; a toast lies over what is under it for the two
-// seconds it shows.
+// sits above what its scroll view shows; a toast lies over what is under it for the two seconds it
+// shows.
 bool knownJourneyFinding(const std::string& finding) {
     static const char* const kKnown[] = {"unreachable: CXRHelperBtn 'hv.floatButton'", "by HVSubView 'hv.subAccounts'",
                                          "inside 'hv.subAccounts.row'", "by TableView 'hv.subAccounts.list'",
@@ -215,9 +213,6 @@ bool knownJourneyFinding(const std::string& finding) {
                                          "unreachable: Button 'gx.pordiscount.close' at (-5,",
                                          "unreachable: Button 'gx.porgifts.close' at (-5,",
                                          "unreachable: Button 'gx.porpage.daygift'",
-                                         "text-cut: Label 'hv.page.title' \"支付宝支付\"",
-                                         ("unreachable: Button 'gx.discount.close' at (587, 38, 60, 60): covered at (637, 48) by "
-                                          "CXRHelperBtn 'hv.floatButton'"),
                                          "runs under CXRMessage 'hv.toast'"};
     return std::any_of(std::begin(kKnown), std::end(kKnown),
                        [&](const char* known) { return finding.find(known) != std::string::npos; });

@@ -51,6 +51,9 @@ constexpr double kMaxOverlapSamples = 4000;
 // A view's own pixels count where they are this opaque (of 255); a label's ink where it is this.
 constexpr uint8_t kMinOwnAlpha = 160;
 constexpr uint8_t kMinInkAlpha = 96;
+// A view laid over text hides it where its pixels are this opaque as the screen shows them, its
+// own and its superviews' alpha taken in: half see-through art over a word leaves it unreadable.
+constexpr double kMinOverAlpha = 0.35;
 // A picture under this share of a text is the plate it is laid on.
 constexpr double kMinPlateShare = 0.95;
 // A box at least this opaque is what the text above it is laid on.
@@ -144,6 +147,8 @@ double shownAlpha(const View& view) {
     for (const View* v = &view; v; v = v->superview()) alpha *= v->alpha();
     return alpha;
 }
+
+double superviewsAlpha(const View& view) { return view.superview() ? shownAlpha(*view.superview()) : 1; }
 
 // The part of the view's box (in its bounds) the screen shows: cut by the screen and by every
 // clipping view above it; with `scrollersToo` false, scroll views do not cut (what they hide can
@@ -468,12 +473,18 @@ private:
         // Typed text would run under a control laid over a field, wherever the control draws.
         const bool field = dynamic_cast<const TextField*>(&view) != nullptr;
         std::vector<size_t> under(others.size());
+        // A view drawn after the text covers it where it is seen; one drawn before where it paints.
+        std::vector<double> hiding(others.size());
+        for (size_t i = 0; i < others.size(); i++)
+            hiding[i] = order_.at(others[i]) > own->second ? kMinOverAlpha / std::max(1e-6, superviewsAlpha(*others[i]))
+                                                          : kMinOwnAlpha / 255.0;
         size_t all = 0;
         double area = 0;
         forEachInkPoint(view, box, area, [&](Point at) {
             all++;
             for (size_t i = 0; i < others.size(); i++)
-                if (shownAt(*others[i], at) && (field && takesTaps(*others[i]) ? inside(*others[i], at) : paintsAt(*others[i], at)))
+                if (shownAt(*others[i], at) &&
+                    (field && takesTaps(*others[i]) ? inside(*others[i], at) : paintsAt(*others[i], at, hiding[i])))
                     under[i]++;
         });
         if (all == 0) return;
@@ -574,8 +585,9 @@ private:
         return found->second;
     }
 
-    // Whether the view's own drawing covers the screen point.
-    bool paintsAt(const View& view, Point at) {
+    // Whether the view's own drawing (its own alpha taken in) is at least `opacity` opaque at the
+    // screen point.
+    bool paintsAt(const View& view, Point at, double opacity) {
         const RgbaPixels& pixels = ownPixels(view, 1);
         const Point local = view.convertPointFrom(at, nullptr);
         const Rect& b = view.bounds();
@@ -583,7 +595,8 @@ private:
         if (fx < 0 || fy < 0) return false;
         const int x = static_cast<int>(fx), y = static_cast<int>(fy);
         if (x >= pixels.width || y >= pixels.height) return false;
-        return pixels.pixels[(static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)) * 4 + 3] >= kMinOwnAlpha;
+        return pixels.pixels[(static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)) * 4 + 3] >=
+               opacity * 255;
     }
 
     static bool takesTaps(const View& view) {
@@ -682,6 +695,43 @@ std::vector<ScreenFinding> checkScreen(const WindowStack& windows, const RgbaPix
 std::vector<ScreenFinding> checkShownScreen(const WindowStack& windows, FontLibrary& fonts, ImageLibrary& images) {
     const Renderer renderer(fonts, images);
     return checkScreen(windows, renderer.renderScreen(windows), fonts, images);
+}
+
+std::vector<std::string> drawnInSideStrips(const WindowStack& windows, const View& root, FontLibrary& fonts,
+                                           ImageLibrary& images) {
+    using namespace screen_check;
+    const View* top = &root;
+    while (top->superview()) top = top->superview();
+    const auto* window = dynamic_cast<const Window*>(top);
+    if (!window) return {};
+    const Insets safe = windows.safeInsets(*window);
+    const Rect area = onScreen(*window, window->bounds());
+    const double left = area.minX() + safe.left, right = area.maxX() - safe.right;
+    std::vector<std::string> found;
+    if (safe.left <= 0 && safe.right <= 0) return found;
+    Renderer renderer(fonts, images);
+    const std::function<void(const View&)> walk = [&](const View& view) {
+        if (view.hidden() || view.alpha() < 0.01) return;
+        // The box of the view's own drawing (its subviews left out), at a pixel a point.
+        renderer.setSkip([&view](const View& v) { return &v != &view; });
+        const RgbaPixels own = renderer.render(view, 1);
+        int x0 = own.width, y0 = own.height, x1 = -1, y1 = -1;
+        for (int y = 0; y < own.height; y++)
+            for (int x = 0; x < own.width; x++)
+                if (own.pixels[(static_cast<size_t>(y) * static_cast<size_t>(own.width) + static_cast<size_t>(x)) * 4 + 3] >=
+                    kMinInkAlpha)
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        const Rect& b = view.bounds();
+        const std::optional<Rect> drawn =
+            x1 < 0 ? std::nullopt : shownPart(view, {b.minX() + x0, b.minY() + y0, double(x1 - x0 + 1), double(y1 - y0 + 1)}, windows.screen());
+        const bool edgeToEdge = drawn && drawn->minX() <= area.minX() + kEdgeSlack && drawn->maxX() >= area.maxX() - kEdgeSlack;
+        if (drawn && !edgeToEdge && (drawn->minX() < left - kEdgeSlack || drawn->maxX() > right + kEdgeSlack))
+            found.push_back(identity(view) + ": draws from x " + number(drawn->minX()) + " to " + number(drawn->maxX()) +
+                            ", the safe area runs from " + number(left) + " to " + number(right));
+        for (const auto& child : view.subviews()) walk(*child);
+    };
+    walk(root);
+    return found;
 }
 
 std::vector<std::string> findingsAbout(const std::vector<ScreenFinding>& findings, std::initializer_list<std::string_view> names) {

@@ -30,8 +30,9 @@ enum class ScreenRule {
     // Text that does not fit its box (width, lines or height) or is cut by a clipping superview
     // or the screen's edge, where no truncating line-break mode was asked for.
     TextCut,
-    // Text (a label's, a title, a field's text area) that runs under a view drawn after it, or
-    // that runs across the edge of a picture or box drawn before it on what it is laid on.
+    // Text (a label's, a title, a field's text area) that runs under a view drawn after it (one
+    // half see-through too), or that runs across the edge of a picture or box drawn before it on
+    // what it is laid on.
     Overlap,
 };
 
@@ -58,6 +59,12 @@ std::vector<ScreenFinding> checkScreen(const WindowStack& windows, const RgbaPix
                                        ImageLibrary& images);
 // The windows rendered at the screen's scale, then checked.
 std::vector<ScreenFinding> checkShownScreen(const WindowStack& windows, FontLibrary& fonts, ImageLibrary& images);
+// What `root` and the views under it draw into the left or right strip of their window's safe
+// area, the side of a screen's cutout where the player cannot read or reach it: one line per view,
+// its description and how far its drawing reaches in. Drawing from one edge of the window to the
+// other (a bar's or a page's backdrop) belongs there and is left out.
+std::vector<std::string> drawnInSideStrips(const WindowStack& windows, const View& root, FontLibrary& fonts,
+                                           ImageLibrary& images);
 // The findings whose view text holds one of the names.
 std::vector<std::string> findingsAbout(const std::vector<ScreenFinding>& findings, std::initializer_list<std::string_view> names);
 

@@ -196,6 +196,17 @@ const RuleCase kRuleCases[] = {
              ->setLineBreakMode(mended ? ui::LineBreakMode::TruncateTail : ui::LineBreakMode::WordWrap);
      },
      "runs across the edge of View 'card.box'"},
+    {"a rule text running under a half-transparent button laid over it", ScreenRule::Overlap,
+     [](CardStage& s, bool mended) {
+         s.label({mended ? 20.0 : 150.0, 40, 200, 20}, "每日登录即可领取奖励", ui::Color::hex(0x333333));
+         // Half see-through, as the account's floating button docks over what lies below it.
+         auto floating = ui::makeView<ui::Button>(ui::Rect{400, 90, 60, 90});
+         floating->setAccessibilityId("card.float");
+         floating->setBackgroundColor(ui::Color::hex(0x6137E7), ui::kControlNormal);
+         floating->setAlpha(0.5);
+         s.window->addSubview(floating);
+     },
+     "runs under Button 'card.float'"},
     {"a password field running under its eye button", ScreenRule::Overlap,
      [](CardStage& s, bool mended) {
          auto field = ui::makeView<ui::TextField>(ui::Rect{20, 60, mended ? 226.0 : 260.0, 36});

@@ -33,7 +33,8 @@ void GXPorResourceCabinetCell::drawIt() {
     const auto& kit = services().kit;
     auto& content = contentView();
 
-    leftBg_ = makeView<platform::ui::ImageView>(design(36, 5, 95, 374));
+    // The column's art ends with the column: longer, it hangs empty over the tip panel below.
+    leftBg_ = makeView<platform::ui::ImageView>(design(36, 5, 95, kColumnHeight));
     leftBg_->setImage(kit.images, "GXFUNSDK.bundle/portrait/bg_resource");
     leftBg_->setUserInteractionEnabled(true);
     leftBg_->setAccessibilityId("gx.porCabinet.left");

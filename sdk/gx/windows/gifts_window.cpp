@@ -50,8 +50,10 @@ void GXJHPropsGiftsView::drawIt() {
     propsMenuVC_->tableView()->setFrame({L(10), L(80), L(96), L(295)});
     addSubview(propsMenuVC_->tableView());
 
+    // The discount window's close button stands as far left as the gifts window's: further right,
+    // on a screen the window fills, the account's floating button docked there takes its taps.
     closeButton_ = platform::ui::makeView<platform::ui::Button>(
-        discount() ? Rect{L(587), L(38), L(60), L(60)} : Rect{L(577), L(28), L(60), L(60)});
+        discount() ? Rect{L(577), L(38), L(60), L(60)} : Rect{L(577), L(28), L(60), L(60)});
     closeButton_->setBackgroundImage(images, giftsArt("main_close"));
     closeButton_->setAccessibilityId(idPrefix() + ".close");
     addSubview(closeButton_);

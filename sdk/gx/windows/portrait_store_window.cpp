@@ -57,8 +57,9 @@ void GXPorPropsMallView::drawIt() {
     mainBg_->addSubview(propsMenuVC_->collectionView());
 
     // The rule text sits clear of the title plate's edge, beside it and above the tab strip, where
-    // its lines neither touch the plate nor run into the tabs.
-    topTipLabel_ = platform::ui::makeView<platform::ui::Label>({P(225), P(12), P(137), P(63)});
+    // its lines neither touch the plate nor run into the tabs; on a screen the window fills it ends
+    // short of the account's floating button, docked half see-through on the right edge.
+    topTipLabel_ = platform::ui::makeView<platform::ui::Label>({P(225), P(12), P(113), P(63)});
     topTipLabel_->setNumberOfLines(0);
     topTipLabel_->setFont("FZLanTingHeiS-H-GB", P(8));
     topTipLabel_->setTextColor(platform::ui::Color::rgb(218, 214, 211));

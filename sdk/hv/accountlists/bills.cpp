@@ -6,6 +6,8 @@
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/sdk_image.h"
 
+#include "platform/ui/application.h"
+
 #include <algorithm>
 
 namespace hv {
@@ -162,8 +164,10 @@ void HVSuBillVC::viewWillLayoutSubviews() {
     oneBtn_->setFrame({{0, 0}, {size.width / 2, 44}});
     twoBtn_->setFrame({{size.width / 2, 0}, {size.width / 2, 44}});
     bgView_->setFrame({{0, bar + 44}, {size.width, 40}});
-    if (menu_) menu_->setFrame({{0, 5}, {100, 30}});
-    showL_->setFrame({{size.width - 216, 0}, {200, 40}});
+    // Beside a screen's cutout the filter and the balance's name keep out of its side strips.
+    const ui::Insets sides = ui::unsafeSides(*bgView_);
+    if (menu_) menu_->setFrame({{sides.left, 5}, {100, 30}});
+    showL_->setFrame({{size.width - sides.right - 216, 0}, {200, 40}});
     centreIndicator();
     const double top = bgView_->frame().origin.y + bgView_->frame().size.height + 5;
     tableView().setFrame({{16, top}, {std::max(0.0, size.width - 32), std::max(0.0, size.height - top)}});

@@ -6,6 +6,7 @@
 #include "sdk/hv/core/request_support.h"
 #include "sdk/hv/ui/sdk_image.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 
 namespace hv {
@@ -96,8 +97,10 @@ void HVSuCouponVC::viewWillLayoutSubviews() {
     const double top = tall ? 155 : 131, bottom = tall ? 106 : 72, bar = barHeight();
     tableView().setFrame({{0, top}, {size.width, std::max(0.0, size.height - top - bottom)}});
     topBand_->setFrame({{0, bar}, {size.width, top - bar}});
-    topBand_->subviews().front()->setFrame({{size.width - 116, (top - bar - 32) / 2}, {100, 32}});
-    topBand_->subviews().back()->setFrame({{16, (top - bar - 32) / 2}, {200, 32}});
+    // Beside a screen's cutout the band's title and button keep out of its side strips.
+    const ui::Insets sides = ui::unsafeSides(*topBand_);
+    topBand_->subviews().front()->setFrame({{size.width - sides.right - 116, (top - bar - 32) / 2}, {100, 32}});
+    topBand_->subviews().back()->setFrame({{sides.left + 16, (top - bar - 32) / 2}, {200, 32}});
     bottomBand_->setFrame({{0, size.height - bottom}, {size.width, bottom}});
     bottomBand_->subviews().front()->setFrame({{(size.width - 240) / 2, 16}, {240, 40}});
 }

@@ -32,17 +32,28 @@ HVActivityCell::HVActivityCell(ui::AppServices& services) : PostCell(kReuseId), 
     timeL_ = addLabel(*bgView_, {{12, 202}, {321, 18}}, 12, colorWithHexString("#999999"), "hv.activity.row.time");
 }
 
+namespace {
+
+// The card as designed: the picture, then the tag, title and date below it.
+constexpr double kCardHeight = 232;
+constexpr double kBelowPicture = 72;
+
+}  // namespace
+
 void HVActivityCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     const double width = std::max(0.0, bounds().size.width - 30);
-    bgView_->setFrame({{15, 8}, {width, 232}});
-    picView_->setFrame({{0, 0}, {width, 160}});
-    nameL_->setFrame({{64, 172}, {std::max(0.0, width - 76), 20}});
-    timeL_->setFrame({{12, 202}, {std::max(0.0, width - 24), 18}});
+    const double card = cardHeight(kCardHeight, kBelowPicture);
+    const double picture = card - kBelowPicture;
+    bgView_->setFrame({{15, 8}, {width, card}});
+    picView_->setFrame({{0, 0}, {width, picture}});
+    tagL_->setFrame({{12, picture + 12}, {44, 20}});
+    nameL_->setFrame({{64, picture + 12}, {std::max(0.0, width - 76), 20}});
+    timeL_->setFrame({{12, picture + 42}, {std::max(0.0, width - 24), 18}});
     setShadowWithRadius(*bgView_, 10);
 }
 
-double HVActivityCell::fittingHeight(double) const { return 8 + 232 + 8; }
+double HVActivityCell::fittingHeight(double) const { return 8 + cardHeight(kCardHeight, kBelowPicture) + 8; }
 
 void HVActivityCell::describe(nlohmann::json& out) const {
     TableViewCell::describe(out);

@@ -105,7 +105,9 @@ HVStickerKeyboard& HVInputView::stickerKeyboard() {
     return *stickerKeyboard_;
 }
 
-ui::Rect HVInputView::frameSendBtn() const { return {{bounds().size.width - 55, bounds().size.height - 36.5}, {50, 24}}; }
+ui::Rect HVInputView::frameSendBtn() const {
+    return {{bounds().size.width - sides_.right - 55, bounds().size.height - 36.5}, {50, 24}};
+}
 
 ui::Rect HVInputView::frameEmojiBtn() const {
     const ui::Rect send = frameSendBtn();
@@ -114,14 +116,16 @@ ui::Rect HVInputView::frameEmojiBtn() const {
 
 ui::Rect HVInputView::frameTextView() const {
     const double height = bounds().size.height - 25;
-    return {{10, 12.5}, {std::max(0.0, frameEmojiBtn().minX() - 20), height < 0 ? bounds().size.height : height}};
+    const double left = sides_.left + 10;
+    return {{left, 12.5}, {std::max(0.0, frameEmojiBtn().minX() - 10 - left), height < 0 ? bounds().size.height : height}};
 }
 
 ui::Rect HVInputView::frameBgView() const {
-    return {{10, 5}, {frameTextView().size.width, std::max(0.0, bounds().size.height - 10)}};
+    return {{sides_.left + 10, 5}, {frameTextView().size.width, std::max(0.0, bounds().size.height - 10)}};
 }
 
 void HVInputView::layoutSubviews() {
+    sides_ = ui::unsafeSides(*this);
     sendBtn_->setFrame(frameSendBtn());
     emojiBtn_->setFrame(frameEmojiBtn());
     textView_->setFrame(frameTextView());

@@ -125,6 +125,8 @@ private:
     bool lifted_ = false;
     unsigned keyboardType_ = kSystem;
     bool keepsIdle_ = true;
+    // Beside a screen's cutout, how far its side strips reach into the bar: its controls keep out.
+    platform::ui::Insets sides_;
     platform::NotificationCenter::Token showToken_ = 0;
     platform::NotificationCenter::Token hideToken_ = 0;
 };

@@ -141,6 +141,10 @@ void HVPingVC::layoutPage(bool placeBar) {
     }
     picView_->setFrame({{0, 0}, {size.width, kBannerHeight}});
     topView_->setFrame({{0, kBannerHeight + 10}, {size.width, kTopHeight}});
+    // Beside a screen's cutout the title and the sort menu keep out of its side strips.
+    const ui::Insets sides = ui::unsafeSides(*topView_);
+    topView_->viewWithAccessibilityId("hv.comments.top.title")->setFrame({{sides.left + 16, 0}, {100, kTopHeight}});
+    menu_->setFrame({{size.width - sides.right - 96, 0}, {80, kTopHeight}});
     const double top = topView_->frame().maxY();
     const double barTop = size.height - HVInputView::kIdleHeight;
     tableView().setFrame({{0, top}, {size.width, std::max(0.0, (placeBar ? bar.frame().minY() : barTop) - top)}});

@@ -11,9 +11,21 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
 
+#include <algorithm>
+
 namespace hv {
 
 namespace ui = platform::ui;
+
+void PostCell::setListHeight(double height) {
+    if (height == listHeight_) return;
+    listHeight_ = height;
+    setNeedsLayout();
+}
+
+double PostCell::cardHeight(double designed, double least) const {
+    return std::max(least, std::min(designed, listHeight_ - 16));
+}
 
 void PostListPage::viewDidLoad() {
     AccountListPage::viewDidLoad();
@@ -74,6 +86,7 @@ void PostListPage::load(bool isHeader) {
 std::shared_ptr<ui::TableViewCell> PostListPage::cellForRow(ui::IndexPath path) {
     auto cell = std::static_pointer_cast<PostCell>(tableView().dequeueReusableCell(posts_.cellId));
     const auto row = static_cast<size_t>(path.row);
+    cell->setListHeight(tableView().bounds().size.height);
     if (row < dataSource.size()) cell->setDic(dataSource[row]);
     return cell;
 }

@@ -8,16 +8,28 @@
 #include "platform/ui/table_view.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
 namespace hv {
 
-// A post's row: shows one post of the reply's list.
+// A post's row: shows one post of the reply's list on a card.
 class PostCell : public platform::ui::TableViewCell {
 public:
     using TableViewCell::TableViewCell;
     virtual void setDic(const nlohmann::json& dic) = 0;
+    // The height of the list the row shows on: on a list lower than a card, the card's picture
+    // gives way so that a whole card, its title and date with it, shows at once.
+    void setListHeight(double height);
+
+protected:
+    // The card's height: `designed`, or less to fit the list with the row's margins of 8 above and
+    // below, yet never less than `least`, the part below the picture.
+    double cardHeight(double designed, double least) const;
+
+private:
+    double listHeight_ = std::numeric_limits<double>::infinity();
 };
 
 class PostListPage : public AccountListPage {

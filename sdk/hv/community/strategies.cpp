@@ -43,8 +43,16 @@ void HVStrategyCell::setDic(const nlohmann::json& dic) {
 
 void HVStrategyCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
-    bgView_->setFrame({{16, 8}, {std::max(0.0, bounds().size.width - 32), kRowHeight - 16}});
-    picView_->setFrame({{10, 10}, {std::max(0.0, bgView_->bounds().size.width - 20), 160}});
+    // The row keeps its height; the card within it gives way to a lower list, from its picture,
+    // 10 in from the card's top, left and right, with the title and date below it.
+    constexpr double kBelowPicture = 57;
+    const double width = std::max(0.0, bounds().size.width - 32);
+    const double card = cardHeight(kRowHeight - 16, 10 + kBelowPicture);
+    const double picture = card - 10 - kBelowPicture;
+    bgView_->setFrame({{16, 8}, {width, card}});
+    picView_->setFrame({{10, 10}, {std::max(0.0, width - 20), picture}});
+    nameL_->setFrame({{10, 10 + picture + 6}, {std::max(0.0, width - 20), 22}});
+    timeL_->setFrame({{10, 10 + picture + 30}, {std::max(0.0, width - 20), 18}});
     setShadowWithRadius(*bgView_, 10);
 }
 

@@ -35,6 +35,8 @@ HVSuForgetView::HVSuForgetView(ui::AppServices& services, AccountRequests& reque
     setAccessibilityId(std::string(kId));
     setBackgroundColor(ui::Color::white());
     setCornerRadius(8);
+    titleL_ = formTitle(services, "hv.forget.title", "", {{20, 12}, {230, 26}});
+    addSubview(titleL_);
     numF_ = field(services, "hv.forget.phone", "请输入手机号", 50);
     pwdF_ = field(services, "hv.forget.password", "请输入新密码", 96);
     pwdF_->setSecureTextEntry(true);

@@ -9,6 +9,7 @@
 
 #include "platform/runloop/timer.h"
 #include "platform/ui/app_services.h"
+#include "platform/ui/label.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view.h"
 
@@ -27,6 +28,9 @@ public:
     std::string_view kind() const override { return "HVSuForgetView"; }
 
     bool isShowCover = false;
+    // The title its host names it by, shown across its top.
+    const std::string& name() const { return titleL_->text(); }
+    void setName(std::string name) { titleL_->setText(std::move(name)); }
     platform::ui::TextField& numF() { return *numF_; }
     platform::ui::TextField& pwdF() { return *pwdF_; }
     platform::ui::TextField& codeF() { return *codeF_; }
@@ -45,6 +49,7 @@ private:
     platform::ui::AppServices& services_;
     AccountRequests& requests_;
     Transport& transport_;
+    std::shared_ptr<platform::ui::Label> titleL_;
     std::shared_ptr<platform::ui::TextField> numF_, pwdF_, codeF_;
     std::shared_ptr<CountdownButton> codeBtn_;
     std::shared_ptr<platform::ui::Button> eyeBtn_;

@@ -21,6 +21,9 @@ namespace ui = platform::ui;
 
 namespace {
 
+// The password page's link to the reset form, and that form's title.
+constexpr const char* kForgetTitle = "忘记密码";
+
 std::shared_ptr<ui::TextField> makeField(ui::AppServices& services, const char* id, double y) {
     auto f = std::make_shared<ui::TextField>(services.keyboard());
     f->setFrame({{20, y}, {260, 36}});
@@ -135,7 +138,7 @@ HVPwdLoginView::HVPwdLoginView(LoginPageContext context)
     second_->setPlaceholder("请输入密码");
     second_->setSecureTextEntry(true);
     if (auto name = context.vale.userName(); name && !name->empty()) first_->setText(*name);
-    addButton("hv.login.forget", "忘记密码", {{200, 112}, {80, 24}}, [this] { forgetPwd(); });
+    addButton("hv.login.forget", kForgetTitle, {{200, 112}, {80, 24}}, [this] { forgetPwd(); });
     addButton("hv.login.passwordLogin", "登录", {{20, 150}, {260, 40}}, [this] { loginBtnClick(); });
 }
 
@@ -149,6 +152,7 @@ HVSuForgetView& HVPwdLoginView::forgetView() {
     if (!forget_) {
         forget_ = std::make_shared<HVSuForgetView>(context_.services, context_.requests, context_.transport);
         forget_->setFrame({{0, 0}, {300, 310}});
+        forget_->setName(kForgetTitle);
     }
     return *forget_;
 }

@@ -205,6 +205,7 @@ HVLoginRzView& HVLoginVC::rzView() {
     if (!rzView_) {
         rzView_ = std::make_shared<HVLoginRzView>(context_.services, context_.vale, context_.requests);
         rzView_->setFrame({{0, 0}, {kPageWidth, 310}});
+        rzView_->setName("实名认证");
         rzView_->rzBlock = weakly([](HVLoginVC& self) {
             // The form works on its own copy: take the verification's status back.
             if (self.rzView_->loginData()) self.loginData_ = *self.rzView_->loginData();

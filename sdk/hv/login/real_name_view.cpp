@@ -24,6 +24,8 @@ HVLoginRzView::HVLoginRzView(ui::AppServices& services, ShareVale& vale, Account
     setAccessibilityId(std::string(kId));
     setBackgroundColor(ui::Color::white());
     setCornerRadius(8);
+    titleL_ = formTitle(services, "hv.realName.title", "", {{15, 17}, {300, 26}});
+    addSubview(titleL_);
     auto makeField = [&](const char* id, const char* placeholder, double y) {
         auto f = std::make_shared<ui::TextField>(services.keyboard());
         f->setFrame({{15, y}, {300, 40}});
@@ -74,8 +76,8 @@ void HVLoginRzView::layoutSubviews() {
     // The card may be narrower than the form was drawn for: the fields and the verify button end
     // 15 points inside whatever width it has.
     const double width = bounds().size.width;
-    for (const auto& field : {nameF_, codeF_})
-        field->setFrame({field->frame().origin, {std::max(0.0, width - 30), field->frame().size.height}});
+    for (const auto& part : std::initializer_list<std::shared_ptr<ui::View>>{titleL_, nameF_, codeF_})
+        part->setFrame({part->frame().origin, {std::max(0.0, width - 30), part->frame().size.height}});
     rzBtn_->setFrame({{rzBtnLeft_, 200}, {std::max(0.0, width - 15 - rzBtnLeft_), 40}});
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/ui/app_services.h"
 #include "platform/ui/button.h"
+#include "platform/ui/label.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
@@ -26,6 +27,9 @@ public:
     HVLoginRzView(platform::ui::AppServices& services, ShareVale& vale, AccountRequests& requests);
     std::string_view kind() const override { return "HVLoginRzView"; }
 
+    // The title its host names it by, shown across its top.
+    const std::string& name() const { return titleL_->text(); }
+    void setName(std::string name) { titleL_->setText(std::move(name)); }
     platform::ui::TextField& nameF() { return *nameF_; }
     platform::ui::TextField& codeF() { return *codeF_; }
     platform::ui::Button& closeBtn() { return *closeBtn_; }
@@ -53,6 +57,7 @@ private:
     platform::ui::AppServices& services_;
     ShareVale& vale_;
     AccountRequests& requests_;
+    std::shared_ptr<platform::ui::Label> titleL_;
     std::shared_ptr<platform::ui::TextField> nameF_, codeF_;
     std::shared_ptr<platform::ui::Button> closeBtn_, rzBtn_, receiveBtn_;
     double rzBtnLeft_ = 157.5;

@@ -21,6 +21,14 @@ std::shared_ptr<ui::Button> titled(std::string id, std::string title, const ui::
 
 }  // namespace
 
+std::shared_ptr<ui::Label> formTitle(ui::AppServices& services, std::string id, std::string text, const ui::Rect& frame) {
+    auto title = ui::makeView<ui::Label>(frame);
+    title->setAccessibilityId(std::move(id));
+    title->setText(std::move(text));
+    title->setStyle({.fontName = services.systemFontName(), .fontSize = 17, .bold = true, .color = ui::Color::hex(0x333333)});
+    return title;
+}
+
 std::shared_ptr<ui::Button> formActionButton(std::string id, std::string title, const ui::Rect& frame) {
     auto b = titled(std::move(id), std::move(title), frame);
     b->setBackgroundColor(colorWithHexString(kFormAccent));

@@ -1,9 +1,10 @@
-// The looks of the SDK forms' buttons (login pages, password reset, phone binding, real name): on
-// the forms' white cards every title has a colour that reads, and states show in pictures.
+// The looks of the SDK forms' titles and buttons (login pages, password reset, phone binding, real
+// name): on the forms' white cards every title has a colour that reads, and states show in pictures.
 #pragma once
 
 #include "platform/ui/app_services.h"
 #include "platform/ui/button.h"
+#include "platform/ui/label.h"
 
 #include <memory>
 #include <string>
@@ -13,6 +14,9 @@ namespace hv {
 inline constexpr const char* kFormAccent = "#6137E7";
 inline constexpr const char* kFormGrey = "#999999";
 
+// What the form is, in dark bold type along its top.
+std::shared_ptr<platform::ui::Label> formTitle(platform::ui::AppServices& services, std::string id, std::string text,
+                                               const platform::ui::Rect& frame);
 // The form's action: a white title on the accent, rounded.
 std::shared_ptr<platform::ui::Button> formActionButton(std::string id, std::string title, const platform::ui::Rect& frame);
 // A link or secondary action: the title in the accent.

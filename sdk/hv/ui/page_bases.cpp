@@ -25,11 +25,15 @@ ui::Rect boundsBelowNavigationBar(ui::ViewController& page) {
 
 namespace {
 
+// A title's type, and the smallest it shrinks to where the title would not fit its label.
+constexpr double kTitleFontSize = 20;
+constexpr double kSmallestTitleFontSize = 14;
+
 std::shared_ptr<ui::Label> titleLabel(ui::AppServices& services, const ui::Rect& frame) {
     auto label = ui::makeView<ui::Label>(frame);
     ui::TextStyle style;
     style.fontName = services.systemFontName();
-    style.fontSize = 20;
+    style.fontSize = kTitleFontSize;
     style.bold = true;
     style.color = ui::Color::black();
     style.alignment = ui::TextAlignment::Center;
@@ -59,6 +63,7 @@ void HVBaseVC::setTitle(std::string title) {
         titlelable_->setAccessibilityId("hv.page.title");
     }
     titlelable_->setText(std::move(title));
+    ui::fitFontSize(*titlelable_, services_.fonts(), kTitleFontSize, kSmallestTitleFontSize);
     updateNavigationItem([&](ui::NavigationItem& item) { item.titleView = titlelable_; });
 }
 
@@ -75,6 +80,7 @@ void HVBaseVC::SetBarTitleViewWithTitle(const std::string& title, std::shared_pt
     }
     auto label = titleLabel(services_, {{25, 0}, {95, 30}});
     label->setText(title);
+    ui::fitFontSize(*label, services_.fonts(), kTitleFontSize, kSmallestTitleFontSize);
     box->addSubview(label);
     auto icon = ui::makeView<ui::ImageView>(ui::Rect{{0, 0}, {20, 20}});
     icon->setImage(std::move(image), "title-icon");

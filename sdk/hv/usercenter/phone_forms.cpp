@@ -35,14 +35,8 @@ std::shared_ptr<CountdownButton> codeButton(ui::AppServices& services, const std
     return b;
 }
 
-// The form's title across its top, beside the close button.
-std::shared_ptr<ui::Label> formTitle(ui::AppServices& services, const std::string& id, const char* text) {
-    auto title = ui::makeView<ui::Label>(ui::Rect{{20, 12}, {230, 26}});
-    title->setAccessibilityId(id);
-    title->setText(text);
-    title->setStyle({.fontName = services.systemFontName(), .fontSize = 17, .bold = true, .color = ui::Color::hex(0x333333)});
-    return title;
-}
+// Where a form's title stands: across its top, left of the close button.
+ui::Rect titleFrame() { return {{20, 12}, {230, 26}}; }
 
 // The code request both phone forms send: a toast either way, the countdown on success.
 template <typename Form>
@@ -92,7 +86,7 @@ HVSuBangView::HVSuBangView(PhoneFormContext context)
     setBackgroundColor(ui::Color::white());
     setCornerRadius(8);
     auto& services = context_.services;
-    addSubview(formTitle(services, "hv.bindPhone.title", "绑定手机"));
+    addSubview(formTitle(services, "hv.bindPhone.title", "绑定手机", titleFrame()));
     numF_ = formField(services, "hv.bindPhone.phone", "请输入手机号", 50);
     codeF_ = formField(services, "hv.bindPhone.code", "请输入验证码", 96, 150);
     addSubview(numF_);
@@ -174,7 +168,7 @@ HVSuJieView::HVSuJieView(PhoneFormContext context)
     setBackgroundColor(ui::Color::white());
     setCornerRadius(8);
     auto& services = context_.services;
-    addSubview(formTitle(services, "hv.unbindPhone.title", "解除绑定"));
+    addSubview(formTitle(services, "hv.unbindPhone.title", "解除绑定", titleFrame()));
     // Where the code goes: the account's bound phone, whose number the player does not type here.
     auto prompt = ui::makeView<ui::Label>(ui::Rect{{20, 50}, {260, 36}});
     prompt->setAccessibilityId("hv.unbindPhone.prompt");
@@ -252,7 +246,7 @@ HVSuRzView::HVSuRzView(PhoneFormContext context)
     setBackgroundColor(ui::Color::white());
     setCornerRadius(8);
     auto& services = context_.services;
-    addSubview(formTitle(services, "hv.suRealName.title", "实名认证"));
+    addSubview(formTitle(services, "hv.suRealName.title", "实名认证", titleFrame()));
     nameF_ = formField(services, "hv.suRealName.name", "请输入真实姓名", 50);
     codeF_ = formField(services, "hv.suRealName.idNumber", "请输入身份证号", 96);
     addSubview(nameF_);

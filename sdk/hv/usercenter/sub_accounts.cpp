@@ -152,13 +152,17 @@ void HVSuSubNameVC::viewWillLayoutSubviews() {
     const ui::Size size = view()->bounds().size;
     // On the upright design screen (667 high) the control sits at 580, 43 above the bottom.
     const double logoutY = std::max(tableView_->frame().minY(), size.height - 44 - 43);
-    nameL_->setFrame({{75, 92}, {std::max(0.0, size.width - 175), 26}});
-    addBtn_->setFrame({{size.width - 100, 90}, {85, 30}});
+    // Beside a screen's cutout the header and the logout control keep out of its side strips.
+    const ui::Insets sides = ui::unsafeSides(*view());
+    const double left = sides.left + 15, right = size.width - sides.right - 15;
+    iconView_->setFrame({{left, 80}, {50, 50}});
+    nameL_->setFrame({{left + 60, 92}, {std::max(0.0, right - 85 - left - 60), 26}});
+    addBtn_->setFrame({{right - 85, 90}, {85, 30}});
     const double oldWidth = tableView_->bounds().size.width;
     tableView_->setFrame({{0, 140}, {size.width, std::max(0.0, logoutY - 20 - 140)}});
     // Rows made at the old width take the new one.
     if (oldWidth != size.width) tableView_->reloadData();
-    logoutBtn_->setFrame({{15, logoutY}, {std::max(0.0, size.width - 30), 44}});
+    logoutBtn_->setFrame({{left, logoutY}, {std::max(0.0, right - left), 44}});
 }
 
 void HVSuSubNameVC::viewDidLoad() {

@@ -34,6 +34,9 @@ namespace {
 constexpr double kWidth = 375;
 constexpr double kCardWidth = 345;
 constexpr double kContentHeight = 750;
+// The rows' names, which the forms they open show as their titles.
+constexpr const char* kRealNameRow = "实名认证";
+constexpr const char* kPasswordRow = "修改密码";
 const ui::Color kDarkGrey = ui::Color::hex(0x555555);
 const ui::Color kLightGrey = ui::Color::hex(0x999999);
 
@@ -187,11 +190,11 @@ void HVSuUserVC::buildCards() {
     mobileL_ = homeLabel(*infoView_, "hv.home.phone", {{170, 13}, {160, 24}}, 14, kLightGrey);
     mobileL_->setAlignment(ui::TextAlignment::Right);
     tapArea(*infoView_, "hv.home.phone.open", {{0, 0}, {kCardWidth, 50}}, whileAlive(&HVSuUserVC::showBangView));
-    homeLabel(*infoView_, "hv.home.realName.title", {{15, 63}, {150, 24}}, 15)->setText("实名认证");
+    homeLabel(*infoView_, "hv.home.realName.title", {{15, 63}, {150, 24}}, 15)->setText(kRealNameRow);
     rzL_ = homeLabel(*infoView_, "hv.home.realName", {{170, 63}, {160, 24}}, 14, kLightGrey);
     rzL_->setAlignment(ui::TextAlignment::Right);
     tapArea(*infoView_, "hv.home.realName.open", {{0, 50}, {kCardWidth, 50}}, whileAlive(&HVSuUserVC::goToRz));
-    homeLabel(*infoView_, "hv.home.password.title", {{15, 113}, {150, 24}}, 15)->setText("修改密码");
+    homeLabel(*infoView_, "hv.home.password.title", {{15, 113}, {150, 24}}, 15)->setText(kPasswordRow);
     tapArea(*infoView_, "hv.home.password.open", {{0, 100}, {kCardWidth, 50}}, whileAlive(&HVSuUserVC::showForgetView));
 
     setView_ = card(content, "hv.home.settings", 582, 150);
@@ -524,6 +527,7 @@ HVSuForgetView& HVSuUserVC::forgetView() {
     if (!forgetView_) {
         forgetView_ = std::make_shared<HVSuForgetView>(context_.services, context_.requests, context_.transport);
         forgetView_->setCenter(coverView().center());
+        forgetView_->setName(kPasswordRow);
         forgetView_->isShowCover = true;
     }
     return *forgetView_;
@@ -534,6 +538,7 @@ HVLoginRzView& HVSuUserVC::rzView() {
         rzView_ = std::make_shared<HVLoginRzView>(context_.services, context_.vale, context_.requests);
         const ui::Size cover = coverView().bounds().size;
         rzView_->setCenter({cover.width / 2, cover.height / 2});
+        rzView_->setName(kRealNameRow);
         rzView_->isShowCover = true;
         rzView_->rzBlock = [weak = std::weak_ptr<ui::ViewController>(weak_from_this())] {
             auto page = std::static_pointer_cast<HVSuUserVC>(weak.lock());

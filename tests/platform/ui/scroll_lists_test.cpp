@@ -704,6 +704,29 @@ TEST(TableView, RowsKeepOutOfTheSideStripsOfTheSafeArea) {
         EXPECT_DOUBLE_EQ(head.maxX(), c.rowRight);
         table->removeFromSuperview();
     }
+    // A table on a page of a paging scroll view keeps out of the strips its page lies beside when
+    // shown, whichever page the scroll view shows as the table lays out.
+    for (const double shown : {812.0, 0.0}) {
+        SCOPED_TRACE(shown);
+        auto pages = makeView<ScrollView>({0, 64, 812, 311});
+        pages->setPagingEnabled(true);
+        pages->setContentSize({812 * 2, 311});
+        pages->setContentOffset({shown, 0});
+        f.window->addSubview(pages);
+        std::vector<std::shared_ptr<TableView>> tables;
+        for (const double page : {0.0, 812.0}) {
+            auto table = makeView<TableView>({page, 0, 812, 311});
+            table->registerCell("Row", [](const std::string& id) { return std::make_shared<TableViewCell>(id); });
+            table->dataSource.numberOfRows = [](TableView&, int) { return 1; };
+            table->dataSource.cellForRow = [](TableView& t, IndexPath) { return t.dequeueReusableCell("Row"); };
+            pages->addSubview(table);
+            table->reloadData();
+            tables.push_back(table);
+        }
+        f.window->layoutIfNeeded();
+        for (const auto& table : tables) EXPECT_EQ(table->cellForRow({0, 0})->frame(), (Rect{44, 0, 724, 44}));
+        pages->removeFromSuperview();
+    }
     // Turned to portrait, the strips are gone and rows span the table again.
     auto table = makeView<TableView>({0, 64, 375, 600});
     table->registerCell("Row", [](const std::string& id) { return std::make_shared<TableViewCell>(id); });

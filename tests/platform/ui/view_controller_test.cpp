@@ -274,6 +274,34 @@ TEST_F(ControllerTest, NavigationItemsCustomViews) {
     EXPECT_EQ(nav->navigationBar().viewWithTag(10001), nullptr);
 }
 
+// Held landscape on a screen with a cutout, the bar's items and its back button stand inside the
+// safe area, clear of the side strips; the bar's backdrop still spans the screen.
+TEST_F(ControllerTest, NavigationItemsKeepOutOfTheSideStrips) {
+    const Screen screen{{0, 0, 812, 375}, 3, Orientation::LandscapeRight, {0, 44, 21, 44}};
+    app.windows().setScreen(screen);
+    window->setFrame(screen.bounds);
+    auto home = page("home");
+    auto nav = std::make_shared<NavigationController>(home);
+    app.setRootViewController(*window, nav);
+    auto left = makeView<View>({0, 0, 70, 30});
+    auto right = makeView<View>({0, 0, 80, 25});
+    home->updateNavigationItem([&](NavigationItem& item) {
+        item.leftView = left;
+        item.rightView = right;
+    });
+    nav->pushViewController(page("next"), false);
+    window->layoutIfNeeded();
+    const auto onScreen = [&](const View& v) { return v.convertRect(v.bounds(), nullptr); };
+    const View* back = nav->navigationBar().viewWithAccessibilityId("navigation.back");
+    ASSERT_NE(back, nullptr);
+    EXPECT_GE(onScreen(*back).minX(), 44);
+    nav->popViewController(false);
+    window->layoutIfNeeded();
+    EXPECT_GE(onScreen(*left).minX(), 44);
+    EXPECT_LE(onScreen(*right).maxX(), 812 - 44);
+    EXPECT_EQ(onScreen(nav->navigationBar()).size.width, 812);
+}
+
 TEST_F(ControllerTest, TabsSwitchWithAppearanceAndHideTheBarUnderPushedPages) {
     ImageLibrary images{"/nonexistent"};
     auto tabs = std::make_shared<StubbornTabs>();

@@ -418,6 +418,15 @@ TEST_F(LandscapeCabinetTest, TheRuleTextStandsOutFromThePageUnderIt) {
             << platform::ui::testing::describeFinding(finding);
 }
 
+// The slot column's art ends where its slots end: none of it hangs empty below the list over the
+// tip panel at the page's foot.
+TEST_F(PortraitCabinetTest, TheColumnsArtEndsWithItsSlots) {
+    open(cabinetMenu(cabinetEntries(4)));
+    auto& p = por();
+    EXPECT_NEAR(p.leftBg().frame().maxY(), p.leftScrollView().frame().maxY(), 1e-6);
+    EXPECT_LE(p.leftBg().frame().maxY(), p.bottomBg().frame().minY());
+}
+
 TEST_F(PortraitCabinetTest, TheRewardTilesBadgeIsSixUnitsWiderThanItsCountAndAtMostFiftyTwo) {
     use({{0, 0, 375, 812}, 3, Orientation::Portrait, {}});
     const auto& kit = services.kit;

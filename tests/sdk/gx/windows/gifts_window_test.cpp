@@ -226,11 +226,27 @@ TEST_F(GiftsWindowTest, TheDiscountWindowOpensAtItsPositionAndAMissingPositionOp
         EXPECT_EQ(shown->propsMenuVC().selectedIndexPath(), (platform::ui::IndexPath{0, static_cast<int>(c.index)}));
         const auto* close = shown->viewWithAccessibilityId("gx.discount.close");
         ASSERT_TRUE(close);
-        EXPECT_EQ(close->frame(), (Rect{587, 38, 60, 60}));
+        EXPECT_EQ(close->frame(), (Rect{577, 38, 60, 60}));
         shown->dissmiss();
         settle();
     }
     EXPECT_EQ(plainCloses, 2);
+}
+
+// On a screen the window fills, the close buttons keep clear of the floating button docked at the
+// right edge: a tap anywhere on them closes the window.
+TEST_F(GiftsWindowTest, TheCloseButtonsKeepClearOfTheDockedFloatingButton) {
+    dockFloatingButton();
+    for (const MallMenuType type : {MallMenuType::Gifts, MallMenuType::Discount}) {
+        const auto shown = open(type, type == MallMenuType::Gifts ? menus({"2", "6"}) : menus({"2", "4", "7"}));
+        settle();
+        const std::string close = shown->accessibilityId() + ".close";
+        EXPECT_EQ(findingsAbout({close}), std::vector<std::string>{});
+        ASSERT_TRUE(tap(close));
+        settle();
+    }
+    EXPECT_EQ(closes, std::vector<int>{0});
+    EXPECT_EQ(plainCloses, 1);
 }
 
 TEST_F(GiftsWindowTest, RefreshReloadsAtOnceAndAgainAfterTheMenuIsBoundOneSecondLater) {

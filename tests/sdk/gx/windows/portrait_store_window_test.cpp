@@ -28,7 +28,7 @@ TEST_F(PortraitStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits)
         gx::testing::expectNearFrame(part("gx.porstore.content"), {0, 118 * f, 375 * f, 445 * f}, "page");
         gx::testing::expectNearFrame(part("gx.porstore.menu"), {36 * f, 77 * f, 309 * f, 41 * f}, "strip");
         // The rule text keeps a clear gap from the title plate and ends above the tab strip.
-        gx::testing::expectNearFrame(part("gx.porstore.rule"), {225 * f, 12 * f, 137 * f, 63 * f}, "rule");
+        gx::testing::expectNearFrame(part("gx.porstore.rule"), {225 * f, 12 * f, 113 * f, 63 * f}, "rule");
         EXPECT_GE(part("gx.porstore.rule").minX() - part("gx.porstore.title").maxX(), 10 * f - 1e-6);
         EXPECT_LE(part("gx.porstore.rule").maxY(), part("gx.porstore.menu").minY() + 1e-6);
         gx::testing::expectNearFrame(part("gx.porstore.close"), {0, 601 * f, 66 * f, 66 * f}, "close");
@@ -160,6 +160,20 @@ TEST_F(PortraitStoreWindowTest, ATappedTabScrollsToTheStripsCentreAndClosingKeep
     settle();
     EXPECT_EQ(shown->superview(), nullptr);
     EXPECT_TRUE(host->subviews().empty()) << "the cover went too";
+}
+
+// On a screen the window fills, the rule text keeps clear of the floating button docked at the
+// right edge: none of its words lie under the button.
+TEST_F(PortraitStoreWindowTest, TheRuleTextKeepsClearOfTheDockedFloatingButton) {
+    fake.setReply("/newmenu/index?menu_id=11",
+                  {{"code", 200},
+                   {"msg", "ok"},
+                   {"data", {{"id", 1}, {"menu_id", "11"}, {"rule_1", "激活资源柜后，每日登录即可领取丰厚资源。"}, {"menu_info", json::object()}}}});
+    dockFloatingButton();
+    const auto shown = openPor(menus({"11", "12"}));
+    settle();
+    ASSERT_EQ(shown->topTipLabel().text(), "激活资源柜后，每日登录即可领取丰厚资源。");
+    EXPECT_EQ(findingsAbout({"gx.porstore.rule"}), std::vector<std::string>{});
 }
 
 TEST_F(PortraitStoreWindowTest, AMenuOutsideTheStoreGetsTheBasePage) {

@@ -7,11 +7,13 @@
 #include "sdk/gx/core/mall_client.h"
 #include "sdk/gx/views/view_kit.h"
 #include "tests/sdk/gx/mall_fixture.h"
+#include "tests/support/screen_check.h"
 #include "tests/support/ui_hooks.h"
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/url_opener.h"
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image_library.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +98,21 @@ struct WindowFixture : ::testing::Test, MallFixture {
         for (const nlohmann::json& request : fake.requests())
             if (request["path"] == path) found.push_back(request);
         return found;
+    }
+    // Stands where the account SDK's floating button docks when it shows: its right half beyond
+    // the screen's right edge, half see-through, over the windows of the mall.
+    void dockFloatingButton() {
+        const platform::ui::Rect screen = app.windows().screen().bounds;
+        auto docked = platform::ui::makeView<platform::ui::Button>(platform::ui::Rect{screen.maxX() - 30, 30, 60, 90});
+        docked->setAccessibilityId("floatButton");
+        docked->setBackgroundColor(platform::ui::Color::rgb(97, 55, 231), platform::ui::kControlNormal);
+        docked->setAlpha(0.5);
+        window->addSubview(docked);
+    }
+    // What the screen check finds about the views with the ids.
+    std::vector<std::string> findingsAbout(std::initializer_list<std::string_view> ids) {
+        const auto findings = platform::ui::testing::checkShownScreen(app.windows(), *kit_.fonts, images);
+        return platform::ui::testing::findingsAbout(findings, ids);
     }
     bool tap(std::string_view id) {
         const auto result = platform::ui::testing::tapView(app.windows(), id);

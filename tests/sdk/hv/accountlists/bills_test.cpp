@@ -4,6 +4,7 @@
 
 #include "list_kit.h"
 
+#include "tests/support/screen_check.h"
 #include "tests/support/ui_hooks.h"
 
 namespace {
@@ -280,5 +281,18 @@ TEST(Bills, TheAmountsStandUnderTheBalanceNameOnEveryScreen) {
         const ui::Rect moneyOnScreen = money->convertRect(money->bounds(), nullptr);
         EXPECT_NEAR(moneyOnScreen.maxX(), kindOnScreen.maxX(), 12) << "the amount sits away from the right edge";
         EXPECT_EQ(kit.money(0), "+10");
+    }
+}
+
+// The sides, the balance's name, the filter and the rows keep out of a cutout's side strips.
+TEST(Bills, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {
+    for (const Ledger ledger : {Ledger::Vouchers, Ledger::StarCoins}) {
+        SCOPED_TRACE(static_cast<int>(ledger));
+        BillKit kit(ledger, billPage(json::array({billRow("10")}), 1, 1), hv::testing::cutoutLandscape());
+        kit.window().layoutIfNeeded();
+        kit.page->tableView().layoutIfNeeded();
+        EXPECT_EQ(ui::testing::drawnInSideStrips(kit.f.app.windows(), *kit.page->view(), kit.services->fonts(),
+                                                 kit.services->images()),
+                  std::vector<std::string>{});
     }
 }

@@ -5,6 +5,8 @@
 
 #include "list_kit.h"
 
+#include "tests/support/screen_check.h"
+
 namespace {
 
 namespace ui = platform::ui;
@@ -34,7 +36,8 @@ json centreReply(json rows) {
 
 struct CentreKit : ListKit {
     std::shared_ptr<HVSuCouponVC> page;
-    explicit CentreKit(const json& reply) {
+    explicit CentreKit(const json& reply, std::optional<ui::Screen> screen = std::nullopt) {
+        if (screen) useScreen(*screen);
         sdk.vale.setGameID(std::string("g-42"));
         sdk.fake.setReply(kCentre, reply);
         page = open(std::make_shared<HVSuCouponVC>(context()), kCentre);
@@ -154,6 +157,15 @@ TEST(CouponCentre, TheBoxControlOpensTheBoxPageAndTheBarButtonPushesMyCoupons) {
     kit.page->navBtn().sendActions(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(kit.waitSent(kMine, 1));
     EXPECT_EQ(kit.nav->topViewController()->kind(), "HVSuMyCouponVC");
+}
+
+// The header row, the rows and the box control keep out of a cutout's side strips.
+TEST(CouponCentre, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {
+    CentreKit kit(centreReply(json::array({coupon(5, nullptr), coupon(7, "0")})), hv::testing::cutoutLandscape());
+    kit.window().layoutIfNeeded();
+    kit.page->tableView().layoutIfNeeded();
+    EXPECT_EQ(ui::testing::drawnInSideStrips(kit.f.app.windows(), *kit.page->view(), kit.services->fonts(), kit.services->images()),
+              std::vector<std::string>{});
 }
 
 json mine(std::initializer_list<int> cids, int now, int total) {

@@ -8,6 +8,8 @@
 
 #include "community_kit.h"
 
+#include "tests/support/screen_check.h"
+
 namespace {
 
 namespace ui = platform::ui;
@@ -50,7 +52,8 @@ json comments(int count, int first = 1) {
 struct CommentsKit : CommunityKit {
     std::shared_ptr<HVPingVC> page = std::make_shared<HVPingVC>(context());
 
-    explicit CommentsKit(const json& rows, int perPage = 10) {
+    explicit CommentsKit(const json& rows, int perPage = 10, std::optional<ui::Screen> screen = std::nullopt) {
+        if (screen) useScreen(*screen);
         sdk.fake.setListRows(kCommentsPath, rows, perPage);
         sdk.fake.setListRows(kReplies, json::array(), 10);
         open(page, kCommentsPath);
@@ -372,6 +375,16 @@ TEST(CommentDetail, AHomeIndicatorMovesTheTableAndTheBar) {
         EXPECT_DOUBLE_EQ(detail->inputView().frame().maxY(), detail->view()->bounds().size.height - c.inset);
         EXPECT_DOUBLE_EQ(detail->tableView().frame().maxY(), detail->inputView().frame().minY());
     }
+}
+
+// The header row with its sort menu, the rows and the comment bar keep out of a cutout's side strips.
+TEST(Comments, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {
+    CommentsKit kit(comments(2), 10, hv::testing::cutoutLandscape());
+    kit.window().layoutIfNeeded();
+    kit.page->tableView().layoutIfNeeded();
+    EXPECT_EQ(ui::testing::drawnInSideStrips(kit.f.app.windows(), *kit.page->view(), kit.services->fonts(),
+                                             kit.services->images()),
+              std::vector<std::string>{});
 }
 
 }  // namespace

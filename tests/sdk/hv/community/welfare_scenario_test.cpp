@@ -3,6 +3,7 @@
 // activity that opens its page.
 #include "sdk/hv/community/activities.h"
 #include "sdk/hv/community/gift_codes.h"
+#include "sdk/hv/community/strategies.h"
 #include "sdk/hv/community/welfare_page.h"
 #include "sdk/hv/community/welfare_tab.h"
 #include "sdk/hv/core/endpoints.h"
@@ -10,6 +11,9 @@
 #include "sdk/hv/web/sdk_web_page.h"
 
 #include "../usercenter/centre_kit.h"
+
+#include "tests/support/screen_check.h"
+#include "tests/support/ui_hooks.h"
 
 namespace {
 
@@ -22,6 +26,7 @@ const std::string kGiftPath(hv::path::kGiftCodes);
 const std::string kClaimPath(hv::path::kClaimGiftCode);
 const std::string kActivityPath(hv::path::kActivities);
 const std::string kServerPath(hv::path::kServerList);
+const std::string kStrategyPath(hv::path::kStrategies);
 
 struct WelfareScenario : CentreKit {
     WelfareScenario() {
@@ -36,6 +41,8 @@ struct WelfareScenario : CentreKit {
         sdk.fake.setListRows(kActivityPath, json::array({{{"flag", "新"}, {"flag_color", "#FF5A3C"},
                                                           {"post_title", "双旦活动"}, {"post_date", "2026-12-20"},
                                                           {"pic1", ""}, {"openurl", "http://127.0.0.1:9/act/1"}}}));
+        sdk.fake.setListRows(kStrategyPath, json::array({{{"post_title", "新手攻略"}, {"post_date", "2026-12-01"},
+                                                          {"pic1", ""}, {"openurl", "http://127.0.0.1:9/p/1"}}}));
         sdk.fake.setListRows(kServerPath, json::array({{{"servername", "一服"}, {"day", "12-01"}, {"hour", "10:00"},
                                                         {"status", true}}}));
     }
@@ -125,6 +132,52 @@ TEST(WelfareScenario, StripPagesGiftCodesAndAnActivity) {
     EXPECT_EQ(kit.sent(kServerPath), 0u) << "the server page was never reached";
     EXPECT_EQ(kit.sent(kWelfarePath), 1u);
     EXPECT_EQ(kit.sent(kGiftPath), 2u);
+}
+
+// The list under a tab's strip on a landscape phone is lower than a post's card at its full height:
+// the card's picture gives way so that a whole card, its title and date with it, shows on the list.
+TEST(WelfareScenario, AWholePostCardShowsOnTheListOfALandscapePhone) {
+    const ui::Screen phone{{0, 0, 667, 375}, 2, ui::Orientation::LandscapeRight, {}};
+    const struct {
+        const char* tab;
+        const char* strip;  // the strip button of the post page, none for the tab's first page
+        std::string path;
+        std::string row;
+    } cases[] = {
+        {"tab.1", "hv.welfare.strip.1", kActivityPath, "hv.activity.row"},
+        {"tab.3", nullptr, kStrategyPath, "hv.strategies.row"},
+    };
+    for (const ui::Screen& screen : {phone, hv::testing::cutoutLandscape()}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.row + " on " + std::to_string(static_cast<int>(screen.bounds.size.width)));
+            WelfareScenario kit;
+            kit.useScreen(screen);
+            auto centre = kit.open();
+            ui::WindowStack& windows = kit.f.app.windows();
+            for (const char* control : {c.tab, c.strip}) {
+                if (!control) continue;
+                const auto tapped = ui::testing::waitAndTap(kit.loop(), windows, control, 2);
+                ASSERT_TRUE(tapped) << tapped.failure;
+                kit.run(0.5);
+            }
+            ASSERT_TRUE(kit.waitForReplies(c.path, 1));
+            const ui::View* title = ui::testing::waitForView(kit.loop(), windows, c.row + ".title", 2);
+            ASSERT_NE(title, nullptr);
+            const ui::View* list = title->superview();
+            while (list && list->kind() != "TableView") list = list->superview();
+            ASSERT_NE(list, nullptr);
+            const ui::Rect shown = list->convertRect(list->bounds(), nullptr);
+            for (const std::string part : {".card", ".title", ".time"}) {
+                const ui::View* view = ui::testing::findShownView(windows, c.row + part);
+                ASSERT_NE(view, nullptr) << part;
+                const ui::Rect at = view->convertRect(view->bounds(), nullptr);
+                EXPECT_LE(at.maxY(), shown.maxY() + 0.5) << part << " lies below the list's bottom at " << shown.maxY();
+                EXPECT_GE(at.minY(), shown.minY() - 0.5) << part;
+            }
+            const auto findings = ui::testing::checkShownScreen(windows, kit.services->fonts(), kit.services->images());
+            EXPECT_EQ(ui::testing::findingsAbout(findings, {c.row}), std::vector<std::string>{});
+        }
+    }
 }
 
 }  // namespace

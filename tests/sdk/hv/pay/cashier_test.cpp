@@ -2,6 +2,8 @@
 // closing and reopening.
 #include "pay_kit.h"
 
+#include "tests/support/screen_check.h"
+
 #include "platform/ui/navigation_controller.h"
 
 namespace {
@@ -122,6 +124,22 @@ TEST(Cashier, TheCashierAndCouponMarginsWidenBesideTheHomeIndicator) {
         coupons->view();
         EXPECT_EQ(coupons->left(), c.coupons) << c.name;
     }
+}
+
+// The web payment page the pay button opens carries the way's whole name in its title bar.
+TEST(Cashier, TheWebPaymentPageShowsItsWholeTitle) {
+    PayKit kit;
+    kit.setPayWays(nlohmann::json::array({{{"z", 2}}}));
+    auto cashier = kit.openLoaded();
+    ASSERT_TRUE(cashier);
+    ASSERT_TRUE(kit.tap("hv.cashier.pay"));
+    ASSERT_TRUE(kit.waitFor([&] { return kit.shown("hv.webPay.page"); }));
+    kit.settle();
+    const auto* title = dynamic_cast<const ui::Label*>(ui::testing::findShownView(kit.f.app.windows(), "hv.page.title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "支付宝支付");
+    const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+    EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.page.title"}), std::vector<std::string>{});
 }
 
 TEST(Cashier, AmountsTable) {

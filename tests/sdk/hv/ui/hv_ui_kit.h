@@ -16,6 +16,11 @@
 
 namespace hv::testing {
 
+// A landscape phone with a cutout: strips of 44 points at its sides and a home indicator.
+inline platform::ui::Screen cutoutLandscape() {
+    return {{0, 0, 812, 375}, 3, platform::ui::Orientation::LandscapeRight, {0, 44, 21, 44}};
+}
+
 struct UiServices {
     UiServices() {
         std::filesystem::create_directories(folder.path() / "bundle");
@@ -31,6 +36,10 @@ struct UiServices {
     ~UiServices() { services.reset(); }
 
     platform::ui::Window& window() { return *f.window; }
+    void useScreen(const platform::ui::Screen& screen) {
+        f.app.setScreen(screen);
+        window().setFrame(screen.bounds);
+    }
     platform::RunLoop& loop() { return f.loop; }
 
     larch::testing::TempFolder folder{"hv-ui"};

@@ -3,6 +3,7 @@
 
 #include "sdk/hv/usercenter/sub_accounts.h"
 
+#include "tests/support/screen_check.h"
 #include "tests/support/ui_hooks.h"
 
 namespace {
@@ -197,6 +198,18 @@ TEST(SubAccounts, TheLogoutControlCanBeTappedOnALandscapeScreen) {
     const auto tapped = ui::testing::tapView(kit.f.app.windows(), "hv.subNames.logout");
     EXPECT_TRUE(tapped) << tapped.failure;
     EXPECT_EQ(kit.logouts, 1);
+}
+
+// The avatar, the name, the add control, the rows and the logout control keep out of a cutout's
+// side strips.
+TEST(SubAccounts, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {
+    PageKit kit;
+    kit.useScreen(hv::testing::cutoutLandscape());
+    kit.show(json::array({entry("a", "1"), entry("b")}));
+    kit.window().layoutIfNeeded();
+    kit.page->tableView().layoutIfNeeded();
+    EXPECT_EQ(ui::testing::drawnInSideStrips(kit.f.app.windows(), *kit.page->view(), kit.services->fonts(), kit.services->images()),
+              std::vector<std::string>{});
 }
 
 }  // namespace

@@ -250,30 +250,40 @@ TEST(UserCentreHome, AFormsCoverLiesOverTheTabBarToo) {
     }
 }
 
-// Each phone form opens with a title that says what it is: the unbind form says whose phone gets
-// the code instead of leaving its top blank.
-TEST(UserCentreHome, ThePhoneFormsSayWhatTheyAre) {
-    for (const bool bound : {false, true}) {
-        SCOPED_TRACE(bound);
+// Each form opens with a title that says what it is, the name of the row that opened it where the
+// page names one: none leaves its top band blank.
+TEST(UserCentreHome, TheFormsSayWhatTheyAre) {
+    const struct {
+        bool bound;
+        const char* row;
+        std::string form;
+        const char* title;
+    } cases[] = {
+        {false, "hv.home.phone.open", "hv.bindPhone", "绑定手机"},
+        {true, "hv.home.phone.open", "hv.unbindPhone", "解除绑定"},
+        {false, "hv.home.realName.open", "hv.realName", "实名认证"},
+        {true, "hv.home.password.open", "hv.forget", "修改密码"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
         CentreKit kit;
-        if (bound) kit.sdk.fake.setReply("sdkhome/index", homeReply({{"ismobile", 1}, {"mobile", "139****0000"}}));
+        if (c.bound) kit.sdk.fake.setReply("sdkhome/index", homeReply({{"ismobile", 1}, {"mobile", "139****0000"}}));
         auto centre = kit.open();
         platform::ui::WindowStack& windows = kit.f.app.windows();
         ASSERT_TRUE(windows.drag({333, 300}, {333, 20}, 8));
         for (int frame = 0; frame < 120; ++frame) kit.loop().advance(1.0 / 60);
-        const auto opened = platform::ui::testing::tapView(windows, "hv.home.phone.open");
+        const auto opened = platform::ui::testing::tapView(windows, c.row);
         ASSERT_TRUE(opened) << opened.failure;
         kit.loop().runUntilIdle();
-        const std::string form = bound ? "hv.unbindPhone" : "hv.bindPhone";
-        const auto* title = dynamic_cast<const platform::ui::Label*>(platform::ui::testing::findShownView(windows, form + ".title"));
+        const auto* title = dynamic_cast<const platform::ui::Label*>(platform::ui::testing::findShownView(windows, c.form + ".title"));
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->text(), bound ? "解除绑定" : "绑定手机");
-        const platform::ui::View* card = platform::ui::testing::findShownView(windows, form);
+        EXPECT_EQ(title->text(), c.title);
+        const platform::ui::View* card = platform::ui::testing::findShownView(windows, c.form);
         ASSERT_NE(card, nullptr);
         // Nothing of the card's top third is left empty: the title stands in it.
         EXPECT_LT(title->frame().maxY(), card->bounds().size.height / 3);
         const auto findings = platform::ui::testing::checkShownScreen(windows, kit.services->fonts(), kit.services->images());
-        EXPECT_EQ(platform::ui::testing::findingsAbout(findings, {form + ".title", form + ".prompt"}), std::vector<std::string>{});
+        EXPECT_EQ(platform::ui::testing::findingsAbout(findings, {c.form + ".title", c.form + ".prompt"}), std::vector<std::string>{});
     }
 }
 
