@@ -2,8 +2,8 @@
 """Draws the placeholder art of the props-mall store turntables (wheels, slots, hub, key plates,
 panels, buttons, bars and the result pop-up's titled backgrounds) as "@2x" and "@3x" PNGs under
 sdk/gx/GXFUNSDK.bundle/mall/ and portrait/ (the hand that points at the wheel among them, the
-welfare wheel's banner with its offer), at the design sizes the pages draw
-them. Run it again after changing a picture (naming pictures draws only those):
+welfare wheel's banner with its offer, the bug wheel's titled draw button), at the design sizes
+the pages draw them. Run it again after changing a picture (naming pictures draws only those):
 python3 tools/sdk-gallery/resources/make_gx_store_art.py [NAME...]"""
 import os
 import sys
@@ -12,7 +12,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
 from larch_art import arrow, colour, disc, over, rounded, stroke, write_all  # noqa: E402
 from larch_text import text  # noqa: E402
-from make_gx_popup_art import titled_panel  # noqa: E402
+from make_gx_popup_art import pill, title, titled_panel  # noqa: E402
 from make_gx_window_art import BUNDLE, gift_box, panel  # noqa: E402
 
 
@@ -60,7 +60,7 @@ ART = {
     "mall/frame_welfaregift": (186, 198, panel(186, 198, 0xFFF8EC, 0xFBE3C0, 0xC8743A)),
     "mall/frame_buggift": (180, 152, panel(180, 152, 0xF5FFEC, 0xDDF0C8, 0x5E9A3A)),
     "mall/btn_lottery_normal": (68, 26, rounded(68, 26, 13, colour(0xFFD75A), colour(0xC8861E), 2)),
-    "mall/btn_lottery_click": (74, 40, wheel(40, colour(0xFFB23A), colour(0xC8641E))),
+    "mall/btn_lottery_click": (74, 40, over(pill(74, 40, 0xFFE27A, 0xF5A623, 0xC8641E), title("抽奖", 37, 20, 19, 0x9C5A10))),
     "mall/btn_buggift_normal": (45, 18, rounded(45, 18, 9, colour(0xFFD75A), colour(0xC8861E), 1)),
     "mall/btn_buggift_disable": (45, 18, rounded(45, 18, 9, colour(0xD8D8D8), colour(0x9A9A9A), 1)),
     "mall/bg_con_turnable": (445, 245, panel(445, 245, 0xFFF6E6, 0xFCE5C4, 0xE0B27A)),
