@@ -1,5 +1,5 @@
-// The screen check's four rules over the shown tree, the rendered pixels and, for pictures, the
-// screen drawn again without them.
+// The screen check's rules over the shown tree, the rendered pixels and, for pictures, the screen
+// drawn again without them or the picture drawn alone.
 #include "tests/support/screen_check.h"
 
 #include "tests/support/ui_hooks.h"
@@ -58,6 +58,16 @@ constexpr double kMinOverAlpha = 0.35;
 constexpr double kMinPlateShare = 0.95;
 // A box at least this opaque is what the text above it is laid on.
 constexpr double kMinBackdropAlpha = 0.9;
+// A picture this many points wide and high at least, whose pixels farther than the edge band from
+// its outline are one colour (within the bin) in this share, shows as a bare box; a badge dot or a
+// bar is smaller, a border lies in the band.
+constexpr double kMinPlainSide = 30;
+constexpr int kPlainEdge = 6;
+constexpr double kMinPlainShare = 0.98;
+constexpr int kPlainBin = 32;
+// A box or a disc fills this share of the box round its opaque pixels at least; a drawn shape
+// (a hand, a present) less.
+constexpr double kMinPlainFill = 0.7;
 
 std::string number(double v) {
     char text[32];
@@ -353,11 +363,16 @@ private:
             const Rect& b = field->bounds();
             checkOverlap(view, {b.minX() + field->leftPadding(), b.minY(), b.size.width - field->leftPadding(), b.size.height});
         }
-        if (const auto* image = dynamic_cast<const ImageView*>(&view); image && !image->imageName().empty() && !image->imageMissing())
+        if (const auto* image = dynamic_cast<const ImageView*>(&view); image && !image->imageName().empty() && !image->imageMissing()) {
             checkPicture(view, view.bounds());
-        if (const auto* button = dynamic_cast<const Button*>(&view); button && !button->currentImageName().empty() && !button->imageMissing()) {
+            checkPlain(view);
+        }
+        if (const auto* button = dynamic_cast<const Button*>(&view); button && !button->imageMissing()) {
             const auto title = buttonTitle(*button, fonts_);
-            checkPicture(view, button->contentRects(title ? measureText(fonts_, title->text, title->style, {}) : Size{}).image);
+            if (!button->currentImageName().empty())
+                checkPicture(view, button->contentRects(title ? measureText(fonts_, title->text, title->style, {}) : Size{}).image);
+            else if (!title && !button->currentBackgroundImageName().empty())
+                checkPlain(view);
         }
         if (takesTaps(view) && !behind(view, tapCover_) && !(tapCover_ && tapCover_->view == &view)) checkReach(view);
         for (const auto& child : view.subviews()) walk(*child);
@@ -437,6 +452,85 @@ private:
         if (differing < kMinPicturePixels || static_cast<double>(differing) < kMinPictureShare * static_cast<double>(all))
             report(ScreenRule::NotVisible, view,
                    "its picture changes " + std::to_string(differing) + " of the " + std::to_string(all) + " pixels it covers");
+    }
+
+    // (f) A picture drawn as a bare box: art that stands for words or a drawing (a banner, an
+    // ornament, a button without a title) whose pixels inside its edge are one flat colour, with
+    // nothing laid on it that would be those words.
+    void checkPlain(const View& view) {
+        const Rect& b = view.bounds();
+        if (std::min(b.size.width, b.size.height) < kMinPlainSide || behind(view, dimCover_) || !shownPart(view, b, screen_) ||
+            laidOn(view))
+            return;
+        if (const auto colour = flatColour(ownPixels(view, 1)))
+            report(ScreenRule::PlainPicture, view,
+                   "its picture is one colour, " + colour->text() + ", inside its edge, with nothing laid on it");
+    }
+
+    // Whether a view drawn after this one, that draws or holds a picture or text, is centred on it.
+    bool laidOn(const View& view) const {
+        const Rect frame = onScreen(view, view.bounds());
+        for (size_t i = order_.at(&view) + 1; i < drawn_.size(); i++) {
+            const View* other = drawn_[i];
+            if ((tapCover_ && tapCover_->view == other) || (dimCover_ && dimCover_->view == other)) continue;
+            const auto* label = dynamic_cast<const Label*>(other);
+            const bool draws = (label && !label->text().empty()) || dynamic_cast<const ImageView*>(other) ||
+                               dynamic_cast<const Control*>(other) || dynamic_cast<const TextField*>(other) ||
+                               other->backgroundColor().a > 0;
+            const Rect box = onScreen(*other, other->bounds());
+            if (draws && frame.contains({box.minX() + box.size.width / 2, box.minY() + box.size.height / 2})) return true;
+        }
+        return false;
+    }
+
+    // The one colour of the opaque pixels farther than the edge band from the picture's outline
+    // (its transparent pixels and its bounds), when they have one and the outline is a box's or
+    // a disc's.
+    static std::optional<Color> flatColour(const RgbaPixels& own) {
+        const int w = own.width, h = own.height;
+        const auto opaque = [&](int x, int y) {
+            return own.pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] >= kMinOwnAlpha;
+        };
+        size_t filled = 0;
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                if (opaque(x, y)) filled++, x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        if (filled == 0 || static_cast<double>(filled) < kMinPlainFill * (x1 - x0 + 1) * (y1 - y0 + 1)) return std::nullopt;
+        // How far each pixel lies from the nearest pixel that is not opaque along its row; a pixel
+        // is inside when its row and the band of rows above and below it all reach past the band.
+        std::vector<int> run(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        for (int y = 0; y < h; y++) {
+            int left = 0;
+            for (int x = 0; x < w; x++) run[static_cast<size_t>(y * w + x)] = left = opaque(x, y) ? left + 1 : 0;
+            int right = 0;
+            for (int x = w - 1; x >= 0; x--) {
+                right = opaque(x, y) ? right + 1 : 0;
+                int& r = run[static_cast<size_t>(y * w + x)];
+                r = std::min(r, right);
+            }
+        }
+        // Per colour bin, its pixel count and channel sums.
+        std::map<std::array<int, 3>, std::array<size_t, 4>> bins;
+        size_t interior = 0;
+        std::vector<int> down(static_cast<size_t>(h));
+        for (int x = 0; x < w; x++) {
+            const auto deep = [&](int y) { return run[static_cast<size_t>(y * w + x)] > kPlainEdge; };
+            for (int y = h - 1, d = 0; y >= 0; y--) down[static_cast<size_t>(y)] = d = deep(y) ? d + 1 : 0;
+            for (int y = 0, up = 0; y < h; y++) {
+                up = deep(y) ? up + 1 : 0;
+                if (std::min(up, down[static_cast<size_t>(y)]) <= kPlainEdge) continue;
+                const uint8_t* p = &own.pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+                auto& bin = bins[{p[0] / kPlainBin, p[1] / kPlainBin, p[2] / kPlainBin}];
+                bin = {bin[0] + 1, bin[1] + p[0], bin[2] + p[1], bin[3] + p[2]};
+                interior++;
+            }
+        }
+        if (interior == 0) return std::nullopt;
+        const auto& top = std::max_element(bins.begin(), bins.end(), [](const auto& a, const auto& b) { return a.second[0] < b.second[0]; })->second;
+        if (static_cast<double>(top[0]) < kMinPlainShare * static_cast<double>(interior)) return std::nullopt;
+        const auto mean = [&](size_t sum) { return static_cast<uint8_t>(sum / top[0]); };
+        return Color::rgb(mean(top[1]), mean(top[2]), mean(top[3]));
     }
 
     const RgbaPixels& screenWithoutPictures() {
@@ -679,6 +773,7 @@ std::string_view screenRuleName(ScreenRule rule) {
         case ScreenRule::Unreachable: return "unreachable";
         case ScreenRule::TextCut: return "text-cut";
         case ScreenRule::Overlap: return "overlap";
+        case ScreenRule::PlainPicture: return "plain-picture";
     }
     return "?";
 }

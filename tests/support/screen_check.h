@@ -2,7 +2,8 @@
 // its rendered pixels. A picture named and not found; a title or picture that does not stand out
 // from what lies behind it; a control that takes taps yet lies off the screen, outside what its
 // scroll view can show, or under another view that takes the tap; text cut off where no truncation
-// was asked for; text under a view drawn over it or half on a picture. Main thread only.
+// was asked for; text under a view drawn over it or half on a picture; a picture that shows as a
+// plain box where art would carry words or a drawing. Main thread only.
 #pragma once
 
 #include "platform/text/text.h"
@@ -34,9 +35,13 @@ enum class ScreenRule {
     // half see-through too), or that runs across the edge of a picture or box drawn before it on
     // what it is laid on.
     Overlap,
+    // A picture (an image view's, or the background of a button with neither title nor image) at
+    // least a thumb wide each way that is one flat colour inside its edge, with nothing laid on
+    // it: a banner, ornament or titled button drawn as a bare box.
+    PlainPicture,
 };
 
-// "missing-picture", "not-visible", "unreachable", "text-cut", "overlap".
+// "missing-picture", "not-visible", "unreachable", "text-cut", "overlap", "plain-picture".
 std::string_view screenRuleName(ScreenRule rule);
 
 struct ScreenFinding {

@@ -19,8 +19,9 @@ using ui::testing::ScreenRule;
 
 namespace {
 
-// A grey page with a white card on a 667 x 375 screen at 2x; a picture "dot" (a dark disc) and a
-// picture "blank" (all transparent) in the art folder.
+// A grey page with a white card on a 667 x 375 screen at 2x; a picture "dot" (a dark disc), a
+// picture "blank" (all transparent) and a picture "plate" (an orange box in a deep border) in the
+// art folder.
 struct CardStage : ui::testing::UiKit {
     CardStage() : UiKit("screen-check") {
         window->setBackgroundColor(ui::Color::hex(0xF4F4F4));
@@ -29,6 +30,20 @@ struct CardStage : ui::testing::UiKit {
         window->addSubview(card);
         writePicture("dot", 0xFF203040);
         writePicture("blank", 0x00000000);
+        writePlate();
+    }
+
+    void writePlate() {
+        constexpr int w = 150, h = 50, border = 3;
+        ui::RgbaPixels art{w, h, std::vector<uint8_t>(w * h * 4)};
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const bool edge = x < border || y < border || x >= w - border || y >= h - border;
+                const uint32_t rgb = edge ? 0xC8431E : 0xFF8C5A;
+                uint8_t* p = &art.pixels[static_cast<size_t>(y * w + x) * 4];
+                p[0] = static_cast<uint8_t>(rgb >> 16), p[1] = static_cast<uint8_t>(rgb >> 8), p[2] = static_cast<uint8_t>(rgb), p[3] = 255;
+            }
+        ASSERT_TRUE(ui::Renderer::writePng(art, folder.path() / "plate.png"));
     }
 
     void writePicture(const std::string& name, uint32_t argb) {
@@ -218,6 +233,22 @@ const RuleCase kRuleCases[] = {
          s.card->addSubview(eye);
      },
      "overlap: TextField 'card.password'"},
+    {"a banner drawn as a bare box with nothing on it", ScreenRule::PlainPicture,
+     [](CardStage& s, bool mended) {
+         auto banner = ui::makeView<ui::ImageView>(ui::Rect{230, 10, 150, 50});
+         banner->setImage(s.images, "plate");
+         banner->setAccessibilityId("card.banner");
+         s.card->addSubview(banner);
+         if (mended) s.label({250, 20, 110, 30}, "福利转盘", ui::Color::white());
+     },
+     "plain-picture: ImageView 'card.banner' [plate] at (363, 70, 150, 50): its picture is one colour, #FF8C5AFF"},
+    {"a draw button drawn as a bare box without a title", ScreenRule::PlainPicture,
+     [](CardStage& s, bool mended) {
+         auto b = s.button(*s.card, {140, 150, 150, 50}, mended ? "点击抽奖" : "");
+         b->setBackgroundImage(s.images, "plate", ui::kControlNormal);
+         b->setTitleColor(ui::Color::hex(0x8F3E0D));
+     },
+     "plain-picture: Button 'card.ok'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScreenCheckRule, testing::ValuesIn(kRuleCases));

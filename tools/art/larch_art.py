@@ -56,10 +56,12 @@ def write_art(folder, name, width, height, shade, scales=(2, 3)):
         png(f"{path}@{scale}x.png", w, h, rows)
 
 
-def write_all(folder, art, scales=(2, 3)):
-    """Every picture of a table {name: (width, height, shade)} under `folder`."""
+def write_all(folder, art, scales=(2, 3), only=()):
+    """Every picture of a table {name: (width, height, shade)} under `folder`, or only those named
+    in `only` when it names any."""
     for name, (width, height, shade) in art.items():
-        write_art(folder, name, width, height, shade, scales)
+        if not only or name in only:
+            write_art(folder, name, width, height, shade, scales)
 
 
 def colour(value, alpha=1.0):

@@ -75,7 +75,7 @@ def noset():
                  disc(70, 92, 5, colour(0x8F3E0D)))
     return over(panel(w, h, 0xFFF6E6, 0xFCE5C4, 0xC8743A), clock,
                 text("活动已结束", 222, 78, 30, BROWN),
-                text("此活动暂未开放，敬请期待", 222, 120, 14, colour(0xA0703A), bold=False))
+                text("感谢参与，敬请期待下期活动", 222, 120, 14, colour(0xA0703A), bold=False, max_width=240))
 
 
 def titled_panel(top, bottom, edge, band, band_edge, words):
@@ -127,8 +127,7 @@ ART = {
 
 
 def main():
-    only = set(sys.argv[1:])
-    write_all(BUNDLE, {name: art for name, art in ART.items() if not only or name in only})
+    write_all(BUNDLE, ART, only=sys.argv[1:])
 
 
 if __name__ == "__main__":

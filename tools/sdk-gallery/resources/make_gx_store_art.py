@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Draws the placeholder art of the props-mall store turntables (wheels, slots, hub, key plates,
 panels, buttons, bars and the result pop-up's titled backgrounds) as "@2x" and "@3x" PNGs under
-sdk/gx/GXFUNSDK.bundle/mall/ and portrait/ (the hand that points at the wheel among them), at the design sizes the pages draw them. Run it again
-after changing a picture: python3 tools/sdk-gallery/resources/make_gx_store_art.py"""
+sdk/gx/GXFUNSDK.bundle/mall/ and portrait/ (the hand that points at the wheel among them, the
+welfare wheel's banner with its offer, the bug wheel's titled draw button), at the design sizes
+the pages draw them. Run it again after changing a picture (naming pictures draws only those):
+python3 tools/sdk-gallery/resources/make_gx_store_art.py [NAME...]"""
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
 from larch_art import arrow, colour, disc, over, rounded, stroke, write_all  # noqa: E402
-from make_gx_popup_art import titled_panel  # noqa: E402
+from larch_text import text  # noqa: E402
+from make_gx_popup_art import pill, title, titled_panel  # noqa: E402
 from make_gx_window_art import BUNDLE, gift_box, panel  # noqa: E402
 
 
@@ -24,6 +27,14 @@ def hand(fill, edge):
     thumb = [(36, 24), (24, 30)]
     outline = over(stroke(finger, 11, edge), stroke(thumb, 10, edge), disc(44, 20, 14, edge))
     return over(outline, stroke(finger, 8, fill), stroke(thumb, 7, fill), disc(44, 20, 12, fill))
+
+
+def advert_plate(w, h):
+    """The wheel page's banner: the page's offer in its top band, the only part the rule panel laid
+    over its foot leaves showing; a line of sparkles below it."""
+    sparkles = over(*(disc(x, h - 12, 2.5, colour(0xFFE27A)) for x in (24, 48, 73, 98, 122)))
+    return over(rounded(w, h, 8, colour(0xFF8C5A), colour(0xC8431E), 2, colour(0xE8602E)), sparkles,
+                text("充值即送抽奖", w / 2, 10, 13, colour(0xFFFFFF), colour(0xB8361A), 1.5, max_width=w - 12))
 
 
 ART = {
@@ -45,11 +56,11 @@ ART = {
     "mall/img_handshank": (58, 52, hand(colour(0xFFD9B0), colour(0xA8662A))),
     "mall/frame_welfare_key": (70, 27, rounded(70, 27, 13, colour(0xFFF1D6), colour(0xC8743A), 2)),
     "mall/frame_welfare_nums": (145, 27, rounded(145, 27, 13, colour(0xFFF1D6), colour(0x5E9A3A), 2)),
-    "mall/bg_welfareadvi": (146, 43, rounded(146, 43, 8, colour(0xFF8C5A), colour(0xC8431E), 2)),
+    "mall/bg_welfareadvi": (146, 43, advert_plate(146, 43)),
     "mall/frame_welfaregift": (186, 198, panel(186, 198, 0xFFF8EC, 0xFBE3C0, 0xC8743A)),
     "mall/frame_buggift": (180, 152, panel(180, 152, 0xF5FFEC, 0xDDF0C8, 0x5E9A3A)),
     "mall/btn_lottery_normal": (68, 26, rounded(68, 26, 13, colour(0xFFD75A), colour(0xC8861E), 2)),
-    "mall/btn_lottery_click": (74, 40, wheel(40, colour(0xFFB23A), colour(0xC8641E))),
+    "mall/btn_lottery_click": (74, 40, over(pill(74, 40, 0xFFE27A, 0xF5A623, 0xC8641E), title("抽奖", 37, 20, 19, 0x9C5A10))),
     "mall/btn_buggift_normal": (45, 18, rounded(45, 18, 9, colour(0xFFD75A), colour(0xC8861E), 1)),
     "mall/btn_buggift_disable": (45, 18, rounded(45, 18, 9, colour(0xD8D8D8), colour(0x9A9A9A), 1)),
     "mall/bg_con_turnable": (445, 245, panel(445, 245, 0xFFF6E6, 0xFCE5C4, 0xE0B27A)),
@@ -71,7 +82,7 @@ ART = {
 
 
 def main():
-    write_all(BUNDLE, ART)
+    write_all(BUNDLE, ART, only=sys.argv[1:])
 
 
 if __name__ == "__main__":

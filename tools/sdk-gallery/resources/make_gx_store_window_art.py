@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the placeholder art of the props-mall store windows of both orientations (panels, sash,
-title plates, menu rows and tabs, close buttons) as "@2x" and "@3x" PNGs
+"""Draws the placeholder art of the props-mall store windows of both orientations (panels, the
+sash with its words, title plates, menu rows and tabs, close buttons) as "@2x" and "@3x" PNGs
 under sdk/gx/GXFUNSDK.bundle/mall/ and portrait/, at the design sizes the windows draw them. Run it
-again after changing a picture: python3 tools/sdk-gallery/resources/make_gx_store_window_art.py"""
+again after changing a picture (naming pictures draws only those):
+python3 tools/sdk-gallery/resources/make_gx_store_window_art.py [NAME...]"""
 import os
 import sys
 
@@ -10,7 +11,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
 import math  # noqa: E402
 
-from larch_art import colour, over, polygon, rounded, write_all  # noqa: E402
+from larch_art import colour, over, polygon, rotated, rounded, write_all  # noqa: E402
 from larch_text import text  # noqa: E402
 from make_gx_window_art import BUNDLE, close_button, panel  # noqa: E402
 
@@ -23,7 +24,7 @@ def title_plate(fill, edge, words):
 def sash(width, height):
     """A short ribbon with a forked tail along the foot of the box, clear of the rule text that the
     pages lay above it: below the menu only its tail shows, so it must read as a ribbon, not as a
-    block."""
+    block, and carry its words there."""
     ax, ay, bx, by = 8.0, height - 12.0, 150.0, height - 22.0
     length = math.hypot(bx - ax, by - ay)
     dx, dy = (bx - ax) / length, (by - ay) / length
@@ -33,10 +34,11 @@ def sash(width, height):
         return [(ax + nx * half, ay + ny * half), (bx + nx * half, by + ny * half),
                 (bx - nx * half, by - ny * half), (ax - nx * half, ay - ny * half),
                 (ax + dx * notch, ay + dy * notch)]
+    # The words run along the band, right of the version line that the window lays over its tail.
+    cx, cy = ax + dx * length * 0.58, ay + dy * length * 0.58
+    words = text("超值福利", cx, cy, 13, colour(0xFFF4D0), colour(0x8A1E12), 1.5)
     return over(polygon(band(15, 12), colour(0xE8B64C)), polygon(band(11, 14), colour(0xC8402A)),
-                polygon([(ax + dx * 30 + nx * 4, ay + dy * 30 + ny * 4), (bx + nx * 4, by + ny * 4),
-                         (bx + nx * 2, by + ny * 2), (ax + dx * 30 + nx * 2, ay + dy * 30 + ny * 2)],
-                        colour(0xF2D27A, 0.8)))
+                rotated(words, cx, cy, math.degrees(math.atan2(dy, dx))))
 
 
 # Deep backdrops: the rule line and version drawn on them are light grey and white.
@@ -59,7 +61,7 @@ ART = {
 
 
 def main():
-    write_all(BUNDLE, ART)
+    write_all(BUNDLE, ART, only=sys.argv[1:])
 
 
 if __name__ == "__main__":

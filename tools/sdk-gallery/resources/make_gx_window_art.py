@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Draws the placeholder art of the props-mall landscape gift windows (menu rows, arrows, locks, the
 red dot, the window backgrounds, the close buttons, the tier-list backgrounds, the prop tile
-frame and the daily gift) as "@2x" and "@3x" PNGs under sdk/gx/GXFUNSDK.bundle/gifts/, at the
-sizes the windows draw them. Run it again after changing a picture:
-python3 tools/sdk-gallery/resources/make_gx_window_art.py"""
+frame, the daily gift and the holiday page's lanterns and lucky sign) as "@2x" and "@3x" PNGs under
+sdk/gx/GXFUNSDK.bundle/gifts/, at the sizes the windows draw them. Run it again after changing a
+picture (naming pictures draws only those):
+python3 tools/sdk-gallery/resources/make_gx_window_art.py [NAME...]"""
 import math
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
-from larch_art import CLEAR, arrow, colour, disc, dot, gradient_panel, moved, over, rounded, write_all  # noqa: E402
+from larch_art import CLEAR, arrow, colour, disc, dot, gradient_panel, moved, over, rotated, rounded, write_all  # noqa: E402
+from larch_text import text  # noqa: E402
 
 BUNDLE = os.path.normpath(os.path.join(HERE, "..", "..", "..", "sdk", "gx", "GXFUNSDK.bundle"))
 OUT = os.path.join(BUNDLE, "gifts")
@@ -54,6 +56,47 @@ def gift_box(w, h, body, ribbon):
     return over(box, lid, band, bow)
 
 
+def ellipse(cx, cy, rx, ry, fill, ring=None, ring_width=1.0):
+    def shade(x, y):
+        d = math.hypot((x - cx) / rx, (y - cy) / ry)
+        if d > 1:
+            return CLEAR
+        return ring if ring and d > 1 - ring_width / min(rx, ry) else fill
+    return shade
+
+
+def lantern(cx, top, r, word):
+    """A red festival lantern hung from `top`: string, gold caps, its word and a tassel."""
+    gold, red, deep = colour(0xFFD75A), colour(0xE0342A), colour(0xA8221C)
+    cy = top + r * 0.55 + r
+    return over(moved(rounded(1.5, r * 0.55 + 1, 0.5, deep), cx - 0.75, top),
+                moved(rounded(r * 0.9, r * 0.3, 2, gold, deep, 1), cx - r * 0.45, cy - r - r * 0.2),
+                moved(rounded(r * 0.5, r * 1.0, 1, colour(0xFFB23A)), cx - r * 0.25, cy + r + r * 0.1),
+                ellipse(cx, cy, r * 1.1, r, red, gold, 1.5),
+                ellipse(cx, cy, r * 0.5, r - 1, CLEAR, colour(0xC22A22), 1.2),
+                moved(rounded(r * 0.9, r * 0.3, 2, gold, deep, 1), cx - r * 0.45, cy + r - r * 0.1),
+                text(word, cx, cy, r * 0.95, colour(0xFFE27A), colour(0x8A1410), r * 0.08))
+
+
+def coin(cx, cy, r):
+    gold, edge = colour(0xFFD75A), colour(0xC8861E)
+    return over(disc(cx, cy, r, gold, edge, 1.5), moved(rounded(r * 0.6, r * 0.6, 1, colour(0xFFF4D0), edge, 1), cx - r * 0.3, cy - r * 0.3))
+
+
+def holiday_left(w, h):
+    """Two lanterns hung from the top, on a clear ground: the cards cover the page below them."""
+    return over(lantern(w * 0.32, 0, h * 0.2, "福"), lantern(w * 0.74, 0, h * 0.15, "春"))
+
+
+def holiday_right(w, h):
+    """A red lucky sign on its point between two gold coins, on a clear ground."""
+    side = h * 0.5
+    sign = rotated(moved(rounded(side, side, 3, colour(0xE0342A), colour(0xFFD75A), 2), w / 2 - side / 2, h * 0.4 - side / 2),
+                   w / 2, h * 0.4, 45)
+    return over(coin(w * 0.17, h * 0.5, h * 0.14), coin(w * 0.83, h * 0.5, h * 0.14), sign,
+                text("福", w / 2, h * 0.4, side * 0.75, colour(0xFFE27A), colour(0x8A1410), 1.2))
+
+
 ART = {
     "bg_supergifts": (570, 367, gradient_panel(570, 367, colour(0xFFF4DA), colour(0xF2D9A6), colour(0xC99A52))),
     "bg_superdiscount": (570, 367, gradient_panel(570, 367, colour(0xE8F4FF), colour(0xB9DAF5), colour(0x4F86B8))),
@@ -81,11 +124,14 @@ ART = {
     # The prop tile's frame: a deep well, so the white count badge on its lower edge reads before
     # (and where) the item picture does not cover it.
     "time_ptopsbg": (40, 40, rounded(40, 40, 6, colour(0xC48A4A), colour(0xF3D9A0), 2, bottom=colour(0x7A4A1E))),
+    # The holiday page's ornaments either side of its theme.
+    "holiday_leftbg": (102, 88, holiday_left(102, 88)),
+    "holiday_rightbg": (128, 80, holiday_right(128, 80)),
 }
 
 
 def main():
-    write_all(OUT, ART)
+    write_all(OUT, ART, only=sys.argv[1:])
 
 
 if __name__ == "__main__":
