@@ -327,10 +327,10 @@ public:
                           GLenum format, GLenum type, const void* pixels);
 
     // Bytes GL reads for a width × height upload of format and type at the given unpack alignment
-    // (the last row unpadded); none for a format or type outside the WebGL 1 table (GL_FLOAT only
-    // with `allowFloat`) or a size that overflows.
+    // (the last row unpadded); none for a format or type outside the WebGL 1 table (with FLOAT) or
+    // a size that overflows.
     static std::optional<size_t> uploadByteCount(GLsizei width, GLsizei height, GLenum format, GLenum type,
-                                                 GLint alignment, bool allowFloat);
+                                                 GLint alignment);
 
     // Read-back and export (webgl_readback.cpp). Sizes are checked in 64 bits with the pack
     // alignment's row padding; a size below 1 or past the maximum viewport reads nothing.
