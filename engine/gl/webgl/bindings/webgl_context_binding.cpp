@@ -306,6 +306,8 @@ constexpr JSStaticFunction kWebGLContextFunctions[] = {
     {"toDataURL", Forward<&WebGLBase::toDataURL>::call, 0},
     {"toTempFilePathSync", Forward<&WebGLBase::toTempFilePathSync>::call, 0},
     {"copyTexImage2DToCurrentTexture", Forward<&WebGLBase::copyTexImage2DToCurrentTexture>::call, 0},
+    {"getDrawingBufferWidth", Forward<&WebGLBase::drawingBufferWidth>::call, 0},
+    {"getDrawingBufferHeight", Forward<&WebGLBase::drawingBufferHeight>::call, 0},
     {"$setLossListener", Forward<&WebGLBase::setLossListener>::call, 0},
     {nullptr, nullptr, 0},
 };
