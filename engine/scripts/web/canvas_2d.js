@@ -95,10 +95,18 @@ function drawCanvas(context, canvas, count, a) {
     else context.nativeDrawImage(source, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
 }
 
+// The font's family (when it changed since the last one sent), size and style to the engine.
+function applyFont(context, font) {
+    var state = { lastFamily: context.$lastFontFamily };
+    fontParser.apply(context, font, state, fontMapping(window));
+    context.$lastFontFamily = state.lastFamily;
+}
+
 exports.install = function (window, proto) {
     proto.$textBaseline = 'alphabetic';
     proto.$textAlign = 'left';
     proto.$globalAlpha = 1;
+    proto.$font = '10px sans-serif';
     proto.$lastFontFamily = '';
     proto.$lineDash = [];
 
@@ -138,10 +146,12 @@ exports.install = function (window, proto) {
             set: function (value) { this.nativeSetLineCap(value === 'round' ? 1 : value === 'square' ? 2 : 0); }
         },
         font: {
+            get: function () { return this.$font; },
             set: function (value) {
-                var state = { lastFamily: this.$lastFontFamily };
-                fontParser.apply(this, value, state, fontMapping(window));
-                this.$lastFontFamily = state.lastFamily;
+                var font = fontParser.normalise(value);
+                if (font === null) return;
+                this.$font = font;
+                applyFont(this, font);
             }
         },
         textBaseline: stored('textBaseline', 'nativeSetTextBaseline'),
