@@ -75,10 +75,11 @@ void VGContext::endFrame(bool flip) {
     retiredRamps_.clear();
 }
 
-void VGContext::save() {
-    if (stateCount_ >= kMaxStates) return;
+bool VGContext::save() {
+    if (stateCount_ >= kMaxStates) return false;
     if (stateCount_ > 0) states_[static_cast<size_t>(stateCount_)] = states_[static_cast<size_t>(stateCount_ - 1)];
     stateCount_++;
+    return true;
 }
 
 void VGContext::restore() {

@@ -50,7 +50,8 @@ public:
     void beginFrame(int width, int height, float devicePixelRatio);
     void endFrame(bool flip);
 
-    void save();
+    // False when kMaxStates levels are kept already (nothing is).
+    bool save();
     void restore();
     void reset();
 

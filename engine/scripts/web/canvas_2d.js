@@ -220,3 +220,42 @@ exports.install = function (window, proto) {
         else this.nativeDrawImage(native, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
     };
 };
+
+// The state the adapter keeps, which save() and restore() keep as a browser's do. The engine's
+// restore brings back the alpha (with the matrix and styles); the text settings are sent to it again
+// when they differ from what it was last given.
+var SAVED_STATE = {
+    $globalAlpha: null,
+    $textAlign: function (context, value) { context.nativeSetTextAlign(value); },
+    $textBaseline: function (context, value) { context.nativeSetTextBaseline(value); },
+    $font: applyFont,
+    $lineDash: null
+};
+// A browser keeps every save; past this depth a save (and its restore) is not kept.
+var MAX_SAVED = 1024;
+
+// Over save and restore as they are when the context classes are set up (the batch recorder's
+// when batching), so that the engine's stack and this one move together.
+exports.installStateStack = function (proto) {
+    var save = proto.save, restore = proto.restore;
+    proto.save = function () {
+        var stack = this.$savedStates || (this.$savedStates = []);
+        if (stack.length >= MAX_SAVED) return;
+        var saved = {};
+        for (var key in SAVED_STATE) saved[key] = this[key];
+        stack.push(saved);
+        return save.apply(this, arguments);
+    };
+    proto.restore = function () {
+        var stack = this.$savedStates;
+        if (!stack || stack.length === 0) return;
+        var saved = stack.pop();
+        var result = restore.apply(this, arguments);
+        for (var key in SAVED_STATE) {
+            if (saved[key] === this[key]) continue;
+            this[key] = saved[key];
+            if (SAVED_STATE[key]) SAVED_STATE[key](this, saved[key]);
+        }
+        return result;
+    };
+};

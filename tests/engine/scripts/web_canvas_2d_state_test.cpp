@@ -1,5 +1,6 @@
 // A 2D context's state as a page reads and keeps it, with the batch recorder off and on: the font
-// read back as a browser writes it.
+// read back as a browser writes it, and save() and restore() bringing back every part of the
+// state, whatever the page set in between.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
 #include <string>
@@ -72,6 +73,71 @@ TEST_P(WebCanvas2DStateTest, TheFontReadsBackAsABrowserWritesItAndAnInvalidOneIs
                       " return ctx.measureText('Hello').width; })()].join()"),
               inFrame("ctx.font = '20px sans-serif', [ctx.measureText('Hello').width, ctx.measureText('Hello').width]"
                       ".join()"));
+}
+
+// A framework draws a panel's children inside save() and restore() with their own alpha, then a
+// title with alpha 1: each draws at the alpha it was given.
+TEST_P(WebCanvas2DStateTest, RestoreBringsBackTheAlphaSoTheNextAlphaIsDrawnAsGiven) {
+    startStatePage();
+    EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.fillStyle = '#ff0000',"
+                      " ctx.globalAlpha = 0.5,"
+                      " ctx.save(), ctx.globalAlpha = 1, ctx.fillRect(0, 0, 8, 8), ctx.restore(),"
+                      " ctx.fillRect(8, 0, 8, 8),"
+                      " ctx.globalAlpha = 1, ctx.fillRect(16, 0, 8, 8),"
+                      " ctx.save(), ctx.globalAlpha = 0.5, ctx.restore(), ctx.fillRect(24, 0, 8, 8),"
+                      " alphas([[4, 4], [12, 4], [20, 4], [28, 4]])"),
+              "full,half,full,full");
+}
+
+// What the context keeps beside the engine's state comes back with restore(): read back, and in
+// what it draws (text after a restore is aligned as before the save).
+TEST_P(WebCanvas2DStateTest, RestoreBringsBackTheTextSettingsFontAndLineDash) {
+    startStatePage();
+    const std::string before = "[ctx.font, ctx.textAlign, ctx.textBaseline, ctx.getLineDash().join(' ')].join()";
+    EXPECT_EQ(inFrame("ctx.font = '12px serif', ctx.textAlign = 'left', ctx.textBaseline = 'top',"
+                      " ctx.setLineDash([4, 2]), ctx.save(),"
+                      " ctx.font = 'bold 20px sans-serif', ctx.textAlign = 'center', ctx.textBaseline = 'bottom',"
+                      " ctx.setLineDash([1]), ctx.save(), ctx.restore(), ctx.restore(), " +
+                      before),
+              "12px serif,left,top,4 2");
+    // Unbalanced restores leave the state alone.
+    EXPECT_EQ(inFrame("ctx.restore(), ctx.restore(), " + before), "12px serif,left,top,4 2");
+    EXPECT_GE(std::stoi(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.fillStyle = '#000000',"
+                                " ctx.save(), ctx.textAlign = 'center', ctx.restore(),"
+                                " ctx.fillText('MMMM', 32, 20), firstInked(20, 36)")),
+              31);
+}
+
+// Styles set in one frame draw in the next as they were set, as a browser's canvas keeps them; an
+// alpha set again to what it was is drawn with.
+TEST_P(WebCanvas2DStateTest, TheDrawingStateLastsFromFrameToFrame) {
+    startStatePage();
+    inFrame("ctx.fillStyle = '#00ff00', ctx.globalAlpha = 0.5, ctx.lineWidth = 4, ctx.strokeStyle = '#0000ff', 1");
+    EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.fillRect(0, 0, 8, 8),"
+                      " ctx.globalAlpha = 0.5, ctx.fillRect(8, 0, 8, 8), ctx.globalAlpha = 1,"
+                      " ctx.beginPath(), ctx.moveTo(0, 20), ctx.lineTo(40, 20), ctx.stroke(),"
+                      " [colourAt(4, 4), colourAt(12, 4), colourAt(20, 19), colourAt(20, 20), colourAt(20, 24)].join()"),
+              "green half,green half,blue full,blue full,none");
+}
+
+// Text after a restore takes the colour from before the save; transforms, saves and restores after
+// a read of the pixels in the middle of a frame still reach what is drawn next.
+TEST_P(WebCanvas2DStateTest, RestoreAndTransformsDrawAsSetAroundAReadOfThePixels) {
+    startStatePage();
+    EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.font = '20px sans-serif', ctx.textBaseline = 'top',"
+                      " ctx.fillStyle = '#ff0000', ctx.save(), ctx.fillStyle = '#0000ff', ctx.restore(),"
+                      " ctx.fillText('MMMM', 2, 2), (function () {"
+                      "   for (var y = 2; y < 24; y++) for (var x = 2; x < 62; x++)"
+                      "     if (alphaAt(x, y) === 'full') return colourAt(x, y);"
+                      "   return 'no ink'; })()"),
+              "red full");
+    EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.fillStyle = '#ff0000', ctx.fillRect(0, 0, 4, 4),"
+                      " ctx.getImageData(0, 0, 1, 1), ctx.translate(10, 0), ctx.fillRect(0, 0, 4, 4),"
+                      " ctx.setTransform(1, 0, 0, 1, 0, 0),"
+                      " ctx.getImageData(0, 0, 1, 1), ctx.save(), ctx.fillStyle = '#00ff00', ctx.fillRect(20, 0, 4, 4),"
+                      " ctx.restore(), ctx.fillRect(30, 0, 4, 4),"
+                      " [colourAt(12, 2), colourAt(22, 2), colourAt(32, 2)].join()"),
+              "red full,green full,red full");
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
