@@ -285,10 +285,11 @@ void CanvasRenderingContext2D::applyDrawState() {
     const DrawState& state = drawState_;
     const VGTransform& m = matrix_;
     vgCanvas_->setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
-    if (state.gradient.empty())
+    if (!state.gradient)
         vgCanvas_->setFillColor(state.fillPaint);
     else
-        vgCanvas_->setFillGradient(state.gradientKind == 1, static_cast<int>(state.gradient.size() * 4), state.gradient);
+        vgCanvas_->setFillGradient(state.gradientKind == 1, static_cast<int>(state.gradient->size() * 4),
+                                   *state.gradient);
     vgCanvas_->setStrokeColor(state.strokePaint);
     vgCanvas_->setLineWidth(state.lineWidth);
     vgCanvas_->setLineCap(state.lineCap);
@@ -354,7 +355,7 @@ void CanvasRenderingContext2D::nativeSetGlobalAlpha(float alpha) {
 void CanvasRenderingContext2D::nativeSetFillStyle(int32_t rgba) {
     if (!beginDrawing()) return;
     drawState_.fillColor = drawState_.fillPaint = static_cast<uint32_t>(rgba);
-    drawState_.gradient.clear();
+    drawState_.gradient.reset();
     vgCanvas_->setFillColor(drawState_.fillPaint);
 }
 
@@ -368,8 +369,10 @@ void CanvasRenderingContext2D::nativeSetFillGradient(int32_t kind, std::span<con
                    static_cast<uint32_t>(data[i * 4 + 2]) << 16 | static_cast<uint32_t>(data[i * 4 + 3]) << 24;
     const size_t byteLength = words.size() * 4;
     vgCanvas_->setFillGradient(kind == 1, static_cast<int>(byteLength), words);
+    // Words too few for the geometry leave the fill as it was, here as in the vector canvas.
+    if (words.size() < (kind == 1 ? 6u : 4u)) return;
     drawState_.gradientKind = kind;
-    drawState_.gradient = std::move(words);
+    drawState_.gradient = std::make_shared<const std::vector<uint32_t>>(std::move(words));
 }
 
 void CanvasRenderingContext2D::nativeSetStrokeStyle(int32_t rgba) {

@@ -205,11 +205,11 @@ private:
         // The colours text is drawn with: 0 until a colour is set.
         uint32_t fillColor = 0;
         uint32_t strokeColor = 0;
-        // The vector canvas's paints: a gradient's kind and words when it has words, else the
-        // colour, white and black until set, as the vector canvas starts.
+        // The vector canvas's paints: a gradient's kind and words when it has them (shared by the
+        // saved states), else the colour, white and black until set, as the vector canvas starts.
         uint32_t fillPaint = 0xFFFFFFFF;
         int32_t gradientKind = 0;
-        std::vector<uint32_t> gradient;
+        std::shared_ptr<const std::vector<uint32_t>> gradient;
         uint32_t strokePaint = 0x000000FF;
         int32_t lineWidth = 1;
         int32_t lineCap = 0;

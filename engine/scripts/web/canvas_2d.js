@@ -231,7 +231,7 @@ var SAVED_STATE = {
     $font: applyFont,
     $lineDash: null
 };
-// A browser keeps every save; past this depth a save (and its restore) is not kept.
+// A browser keeps every save; past this depth (the engine's too) a save and its restore are not kept.
 var MAX_SAVED = 1024;
 
 // Over save and restore as they are when the context classes are set up (the batch recorder's

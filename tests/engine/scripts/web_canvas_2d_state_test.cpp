@@ -118,6 +118,10 @@ TEST_P(WebCanvas2DStateTest, TheDrawingStateLastsFromFrameToFrame) {
                       " ctx.beginPath(), ctx.moveTo(0, 20), ctx.lineTo(40, 20), ctx.stroke(),"
                       " [colourAt(4, 4), colourAt(12, 4), colourAt(20, 19), colourAt(20, 20), colourAt(20, 24)].join()"),
               "green half,green half,blue full,blue full,none");
+    // A gradient too: red through red.
+    inFrame("ctx.globalAlpha = 1, ctx.fillStyle = (function () { var g = ctx.createLinearGradient(0, 0, 64, 0);"
+            " g.addColorStop(0, '#ff0000'); g.addColorStop(1, '#ff0000'); return g; })(), 1");
+    EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.fillRect(0, 0, 8, 8), colourAt(4, 4)"), "red full");
 }
 
 // Text after a restore takes the colour from before the save; transforms, saves and restores after
