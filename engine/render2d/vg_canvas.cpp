@@ -120,9 +120,7 @@ void VGCanvas::translate(float x, float y) {
 void VGCanvas::transform(float a, float b, float c, float d, float e, float f) {
     if (context_) context_->transform(a, b, c, d, e, f);
 }
-void VGCanvas::save() {
-    if (context_) context_->save();
-}
+bool VGCanvas::save() { return context_ && context_->save(); }
 void VGCanvas::restore() {
     if (context_) context_->restore();
 }

@@ -56,7 +56,8 @@ public:
     void rotate(float angle);
     void translate(float x, float y);
     void transform(float a, float b, float c, float d, float e, float f);
-    void save();
+    // False when the state stack is full and no level was kept.
+    bool save();
     void restore();
     void drawText(std::unique_ptr<TextDrawCommand> command);
     void drawImage(std::unique_ptr<ImageDrawCommand> command);

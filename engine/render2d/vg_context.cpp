@@ -75,10 +75,11 @@ void VGContext::endFrame(bool flip) {
     retiredRamps_.clear();
 }
 
-void VGContext::save() {
-    if (stateCount_ >= kMaxStates) return;
+bool VGContext::save() {
+    if (stateCount_ >= kMaxStates) return false;
     if (stateCount_ > 0) states_[static_cast<size_t>(stateCount_)] = states_[static_cast<size_t>(stateCount_ - 1)];
     stateCount_++;
+    return true;
 }
 
 void VGContext::restore() {
@@ -263,7 +264,7 @@ void VGContext::fill() {
     paint.xform = vgMultiply(paint.xform, state.xform);
     paint = paintWithAlpha(paint, state.alpha);
     flatten();
-    expandFill(cache_, tol_, edgeAntiAlias_ ? tol_.fringeWidth : 0.0f, kVGMiter, 2.4f);
+    expandFill(cache_, tol_, fringeFor(cache_, true), kVGMiter, 2.4f);
     if (!cache_.paths.empty())
         backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, cache_.bounds, cache_);
 }
@@ -295,6 +296,13 @@ void VGContext::clip() {
     if (!cache_.paths.empty()) backend_->clip(top().composite, cache_);
 }
 
+float VGContext::fringeFor(const VGPathCache& cache, bool antialias) const {
+    // The fringe of a shape one pixel thin overlaps itself at the shape's ends, which are then
+    // blended twice; a shape of whole pixels has no edge to smooth.
+    if (!edgeAntiAlias_ || !antialias || cacheCoversWholePixels(cache)) return 0.0f;
+    return tol_.fringeWidth;
+}
+
 void VGContext::fillScratchRect(float x, float y, float w, float h, const VGPaint& paint,
                                 const VGCompositeState& composite, bool antialias) {
     const VGTransform& t = top().xform;
@@ -306,7 +314,7 @@ void VGContext::fillScratchRect(float x, float y, float w, float h, const VGPain
                           tol_.distTol);
     scratch_.paths.back().closed = true;
     finishPaths(scratch_, tol_.distTol);
-    expandFill(scratch_, tol_, edgeAntiAlias_ && antialias ? tol_.fringeWidth : 0.0f, kVGMiter, 2.4f);
+    expandFill(scratch_, tol_, fringeFor(scratch_, antialias), kVGMiter, 2.4f);
     if (!scratch_.paths.empty())
         backend_->fill(paint, composite, top().scissor, tol_.fringeWidth, scratch_.bounds, scratch_);
 }

@@ -50,7 +50,8 @@ public:
     void beginFrame(int width, int height, float devicePixelRatio);
     void endFrame(bool flip);
 
-    void save();
+    // False when kMaxStates levels are kept already (nothing is).
+    bool save();
     void restore();
     void reset();
 
@@ -114,6 +115,8 @@ private:
     void appendCommands(std::vector<float> values);
     void flatten();
     int replaceRamp(std::span<const VGGradientStop> stops);
+    // The fringe a fill of the cache gets: none without antialiasing or for whole pixels.
+    float fringeFor(const VGPathCache& cache, bool antialias) const;
     void fillScratchRect(float x, float y, float w, float h, const VGPaint& paint, const VGCompositeState& composite,
                          bool antialias = true);
 

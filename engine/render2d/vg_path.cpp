@@ -386,6 +386,18 @@ bool cacheIsConvex(const VGPathCache& cache) {
     return cache.paths.size() == 1 && cache.paths[0].convex;
 }
 
+bool cacheCoversWholePixels(const VGPathCache& cache) {
+    if (cache.paths.size() != 1 || cache.paths[0].count != 4) return false;
+    const VGPath& path = cache.paths[0];
+    const auto whole = [](float value) { return std::fabs(value - std::round(value)) < 1e-3f; };
+    for (size_t i = 0; i < 4; i++) {
+        const VGPoint& p = cache.points[static_cast<size_t>(path.first) + i];
+        const VGPoint& q = cache.points[static_cast<size_t>(path.first) + (i + 1) % 4];
+        if (!whole(p.x) || !whole(p.y) || (p.x != q.x && p.y != q.y)) return false;
+    }
+    return true;
+}
+
 void expandFill(VGPathCache& cache, const VGTolerances& tol, float w, int lineJoin, float miterLimit) {
     const float aa = tol.fringeWidth;
     const bool fringe = w > 0.0f;

@@ -60,5 +60,8 @@ void expandStroke(VGPathCache& cache, const VGTolerances& tol, float w, int line
 void expandClipFill(VGPathCache& cache);
 // True when the cache holds exactly one path and it turns one way only (after joins).
 bool cacheIsConvex(const VGPathCache& cache);
+// True when the cache holds one rectangle along the axes with its corners on whole pixels: it
+// covers whole pixels, so it needs no fringe.
+bool cacheCoversWholePixels(const VGPathCache& cache);
 
 }  // namespace larch

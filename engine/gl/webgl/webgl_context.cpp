@@ -205,16 +205,18 @@ WebGLContextAttributes WebGLRenderingContextBase::contextAttributes() const {
 }
 
 void WebGLRenderingContextBase::setCanvasWidth(int width) {
-    canvasWidth = width;
+    askedWidth_ = canvasWidth = width;
     resizeDrawingBuffer();
-    fitDefaultBoxes();
 }
 
 void WebGLRenderingContextBase::setCanvasHeight(int height) {
-    canvasHeight = height;
+    askedHeight_ = canvasHeight = height;
     resizeDrawingBuffer();
-    fitDefaultBoxes();
 }
+
+int WebGLRenderingContextBase::drawingBufferWidth() { return makeContextCurrent() ? canvasWidth : 0; }
+
+int WebGLRenderingContextBase::drawingBufferHeight() { return makeContextCurrent() ? canvasHeight : 0; }
 
 void WebGLRenderingContextBase::noteGLContextCost() {
     // What a secondary GL context holds in the driver besides its drawing-buffer texture (which
@@ -231,6 +233,8 @@ void WebGLRenderingContextBase::noteGLContextCost() {
 void WebGLRenderingContextBase::resizeDrawingBuffer() {
     if (!glContext) return;
     glContext->makeCurrent();
+    canvasWidth = askedWidth_;
+    canvasHeight = askedHeight_;
     fitCanvasToLimits();
     fitDrawingBufferToBudget();
     glContext->setSize(canvasWidth, canvasHeight);
@@ -240,6 +244,8 @@ void WebGLRenderingContextBase::resizeDrawingBuffer() {
     glContext->attachDepthStencilBuffers(canvasWidth, canvasHeight, attributes.depth, attributes.stencil);
     clearDrawingBuffer();
     noteGLContextCost();
+    // From the size the buffer has: at attachment too, where the canvas may have been shrunk.
+    fitDefaultBoxes();
 }
 
 // A new drawing buffer starts transparent black, its depth at 1 and its stencil at 0, as a

@@ -99,6 +99,11 @@ public:
     void drawToDrawingBuffer();
     void setCanvasWidth(int width);
     void setCanvasHeight(int height);
+    // The drawing buffer's size as it was made (the canvas size within the device's limits and the
+    // engine's budget), which a page reads as drawingBufferWidth and drawingBufferHeight; 0 once
+    // the context is lost.
+    int drawingBufferWidth();
+    int drawingBufferHeight();
     void allocateDrawingBuffer();
     // The attributes in force: those asked, without antialiasing (the drawing buffer has one
     // sample).
@@ -327,10 +332,10 @@ public:
                           GLenum format, GLenum type, const void* pixels);
 
     // Bytes GL reads for a width × height upload of format and type at the given unpack alignment
-    // (the last row unpadded); none for a format or type outside the WebGL 1 table (GL_FLOAT only
-    // with `allowFloat`) or a size that overflows.
+    // (the last row unpadded); none for a format or type outside the WebGL 1 table (with FLOAT) or
+    // a size that overflows.
     static std::optional<size_t> uploadByteCount(GLsizei width, GLsizei height, GLenum format, GLenum type,
-                                                 GLint alignment, bool allowFloat);
+                                                 GLint alignment);
 
     // Read-back and export (webgl_readback.cpp). Sizes are checked in 64 bits with the pack
     // alignment's row padding; a size below 1 or past the maximum viewport reads nothing.
@@ -449,6 +454,10 @@ private:
     void fitCanvasToLimits();
     // The viewport and scissor box the game has not set cover the drawing buffer; sent to GL.
     void fitDefaultBoxes();
+    // The canvas size the page asked for; the drawing buffer is made from it again at each change,
+    // so that one side shrunk to fit the budget grows back when the other side gives it room.
+    int askedWidth_ = 1;
+    int askedHeight_ = 1;
     // The texture takes the upload's bytes for the image of target and level (webgl_storage.cpp),
     // and, for level 0, the size and type it then has: false, with OUT_OF_MEMORY recorded and
     // nothing stored, when the engine's budget cannot hold them.

@@ -50,6 +50,14 @@ GLint webglUnpackAlignment() {
     return alignment;
 }
 
+// An index past the program's count of active attributes or uniforms (countName) is INVALID_VALUE
+// in WebGL, whatever GL would answer.
+bool webglActiveIndexInRange(GLuint program, GLenum countName, GLuint index) {
+    GLint count = 0;
+    if (program != 0) glGetProgramiv(program, countName, &count);
+    return count > 0 && index < static_cast<GLuint>(count);
+}
+
 }  // namespace
 
 void WebGLRenderingContextBase::markDrawn() {
@@ -515,11 +523,19 @@ void WebGLRenderingContextBase::generateMipmap(GLenum target) {
 // The queries of a program or shader go on while one deleted in use lives (glName).
 bool WebGLRenderingContextBase::getActiveAttrib(WebGLProgram* program, GLuint index, GLActiveInfo& info) {
     if (!makeContextCurrent() || !program) return false;
+    if (!webglActiveIndexInRange(program->glName(), GL_ACTIVE_ATTRIBUTES, index)) {
+        recordError(GL_INVALID_VALUE);
+        return false;
+    }
     return GLState::getActiveAttrib(program->glName(), index, info);
 }
 
 bool WebGLRenderingContextBase::getActiveUniform(WebGLProgram* program, GLuint index, GLActiveInfo& info) {
     if (!makeContextCurrent() || !program) return false;
+    if (!webglActiveIndexInRange(program->glName(), GL_ACTIVE_UNIFORMS, index)) {
+        recordError(GL_INVALID_VALUE);
+        return false;
+    }
     return GLState::getActiveUniform(program->glName(), index, info);
 }
 

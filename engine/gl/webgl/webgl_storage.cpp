@@ -33,7 +33,7 @@ bool WebGLRenderingContextBase::reserveTextureStorage(WebGLTexture& texture, GLe
                                                       GLsizei width, GLsizei height, GLenum format, GLenum type) {
     // A format or type GL will refuse stores nothing.
     return reserveTextureBytes(texture, target, level, width, height,
-                               uploadByteCount(width, height, format, type, 1, true).value_or(0), type);
+                               uploadByteCount(width, height, format, type, 1).value_or(0), type);
 }
 
 bool WebGLRenderingContextBase::reserveTextureBytes(WebGLTexture& texture, GLenum target, GLint level, GLsizei width,

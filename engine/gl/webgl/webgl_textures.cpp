@@ -21,8 +21,8 @@ namespace {
 constexpr GLenum kWebGLFloatType = 0x1406;  // GL_FLOAT: float textures come with OES_texture_float
 constexpr GLenum kWebGLHalfFloatType = 0x8D61;  // HALF_FLOAT_OES
 
-// Bytes of one pixel in format and type; 0 outside the WebGL 1 table.
-size_t webglBytesPerPixel(GLenum format, GLenum type, bool allowFloat) {
+// Bytes of one pixel in format and type; 0 outside the WebGL 1 table (with FLOAT).
+size_t webglBytesPerPixel(GLenum format, GLenum type) {
     size_t components = 0;
     switch (format) {
         case GL_ALPHA:
@@ -37,7 +37,7 @@ size_t webglBytesPerPixel(GLenum format, GLenum type, bool allowFloat) {
         case GL_UNSIGNED_SHORT_4_4_4_4:
         case GL_UNSIGNED_SHORT_5_5_5_1:
         case GL_UNSIGNED_SHORT_5_6_5: return 2;
-        case kWebGLFloatType: return allowFloat ? components * 4 : 0;
+        case kWebGLFloatType: return components * 4;
         default: return 0;
     }
 }
@@ -256,9 +256,9 @@ GLenum WebGLRenderingContextBase::checkTexSubImageRect(GLenum target, GLint leve
 }
 
 std::optional<size_t> WebGLRenderingContextBase::uploadByteCount(GLsizei width, GLsizei height, GLenum format,
-                                                                 GLenum type, GLint alignment, bool allowFloat) {
+                                                                 GLenum type, GLint alignment) {
     const std::optional<WebGLRowLayout> layout =
-        webglRowLayout(width, height, webglBytesPerPixel(format, type, allowFloat), alignment);
+        webglRowLayout(width, height, webglBytesPerPixel(format, type), alignment);
     if (!layout) return std::nullopt;
     return layout->total;
 }
@@ -343,7 +343,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint int
         // GL reads rows at its unpack alignment; the upload below forces 1 for non-RGBA data.
         const GLint alignment = (format == GL_RGBA || shadow().unpackAlignment == 1) ? webglUnpackAlignmentInGL() : 1;
         const std::optional<WebGLRowLayout> layout =
-            webglRowLayout(width, height, webglBytesPerPixel(format, type, true), alignment);
+            webglRowLayout(width, height, webglBytesPerPixel(format, type), alignment);
         if (!layout) {
             LARCH_LOGE("texImage2D: unsupported pixel format 0x%x with type 0x%x", format, type);
             recordError(GL_INVALID_ENUM);
@@ -417,7 +417,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
         return;
     }
     const std::optional<WebGLRowLayout> layout =
-        webglRowLayout(width, height, webglBytesPerPixel(format, type, false), webglUnpackAlignmentInGL());
+        webglRowLayout(width, height, webglBytesPerPixel(format, type), webglUnpackAlignmentInGL());
     if (!layout) {
         recordError(GL_INVALID_ENUM);
         return;

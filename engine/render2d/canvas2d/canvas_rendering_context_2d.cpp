@@ -223,7 +223,7 @@ void CanvasRenderingContext2D::scale(float sx, float sy) {
     matrix_[1] *= sx;
     matrix_[2] *= sy;
     matrix_[3] *= sy;
-    if (frameDirty_) vgCanvas_->scale(sx, sy);
+    if (frameBegun_) vgCanvas_->scale(sx, sy);
 }
 
 void CanvasRenderingContext2D::rotate(float angle) {
@@ -235,14 +235,14 @@ void CanvasRenderingContext2D::rotate(float angle) {
     matrix_[1] = m[1] * k + m[3] * s;
     matrix_[2] = m[2] * k - m[0] * s;
     matrix_[3] = m[3] * k - m[1] * s;
-    if (frameDirty_) vgCanvas_->rotate(angle);
+    if (frameBegun_) vgCanvas_->rotate(angle);
 }
 
 void CanvasRenderingContext2D::translate(float tx, float ty) {
     if (!allFinite({tx, ty})) return;
     matrix_[4] += matrix_[0] * tx + matrix_[2] * ty;
     matrix_[5] += matrix_[1] * tx + matrix_[3] * ty;
-    if (frameDirty_) vgCanvas_->translate(tx, ty);
+    if (frameBegun_) vgCanvas_->translate(tx, ty);
 }
 
 void CanvasRenderingContext2D::transform(float a, float b, float c, float d, float e, float f) {
@@ -250,26 +250,51 @@ void CanvasRenderingContext2D::transform(float a, float b, float c, float d, flo
     const VGTransform m = matrix_;
     matrix_ = {a * m[0] + b * m[2], a * m[1] + b * m[3], c * m[0] + d * m[2],
                c * m[1] + d * m[3], m[4] + e * m[0] + f * m[2], m[5] + e * m[1] + f * m[3]};
-    if (frameDirty_) vgCanvas_->transform(a, b, c, d, e, f);
+    if (frameBegun_) vgCanvas_->transform(a, b, c, d, e, f);
 }
 
 void CanvasRenderingContext2D::setTransform(float a, float b, float c, float d, float e, float f) {
     if (!allFinite({a, b, c, d, e, f})) return;
     matrix_ = {a, b, c, d, e, f};
-    if (frameDirty_) vgCanvas_->setTransform(a, b, c, d, e, f);
+    if (frameBegun_) vgCanvas_->setTransform(a, b, c, d, e, f);
 }
 
 void CanvasRenderingContext2D::save() {
-    matrixStack_.push_back(matrix_);
-    if (frameDirty_) vgCanvas_->save();
+    if (savedStates_.size() >= kMaxSavedStates) return;
+    const bool vgLevel = frameBegun_ && vgCanvas_->save();
+    savedStates_.push_back({matrix_, drawState_, frameBegun_ ? frameSerial_ : 0, vgLevel});
 }
 
 void CanvasRenderingContext2D::restore() {
-    if (!matrixStack_.empty()) {
-        matrix_ = matrixStack_.back();
-        matrixStack_.pop_back();
+    if (savedStates_.empty()) return;
+    SavedState saved = std::move(savedStates_.back());
+    savedStates_.pop_back();
+    matrix_ = saved.matrix;
+    drawState_ = std::move(saved.draw);
+    if (!frameBegun_) return;
+    if (saved.frame == frameSerial_ && saved.vgLevel) {
+        vgCanvas_->restore();
+        return;
     }
-    if (frameDirty_) vgCanvas_->restore();
+    // Saved before this frame began (its first level loses the clip made since) or past the vector
+    // canvas's depth: the state is given again.
+    if (saved.frame != frameSerial_) vgCanvas_->restore();
+    applyDrawState();
+}
+
+void CanvasRenderingContext2D::applyDrawState() {
+    const DrawState& state = drawState_;
+    const VGTransform& m = matrix_;
+    vgCanvas_->setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+    if (!state.gradient)
+        vgCanvas_->setFillColor(state.fillPaint);
+    else
+        vgCanvas_->setFillGradient(state.gradientKind == 1, static_cast<int>(state.gradient->size() * 4),
+                                   *state.gradient);
+    vgCanvas_->setStrokeColor(state.strokePaint);
+    vgCanvas_->setLineWidth(state.lineWidth);
+    vgCanvas_->setLineCap(state.lineCap);
+    vgCanvas_->setGlobalAlpha(state.globalAlpha);
 }
 
 void CanvasRenderingContext2D::nativeSetFontInfo(float size, bool isBold, bool isItalic) {
@@ -312,7 +337,8 @@ bool CanvasRenderingContext2D::beginDrawing() {
         if (!makeCurrent()) return false;
         if (!pictureFits()) return false;
         vgCanvas_->beginFrame(width_, height_);
-        vgCanvas_->transform(matrix_[0], matrix_[1], matrix_[2], matrix_[3], matrix_[4], matrix_[5]);
+        ++frameSerial_;
+        applyDrawState();
         pendingMoveX_ = pendingMoveY_ = 0;
         pendingMove_ = false;
         frameBegun_ = true;
@@ -322,13 +348,16 @@ bool CanvasRenderingContext2D::beginDrawing() {
 }
 
 void CanvasRenderingContext2D::nativeSetGlobalAlpha(float alpha) {
-    if (beginDrawing()) vgCanvas_->setGlobalAlpha(alpha);
+    if (!beginDrawing()) return;
+    drawState_.globalAlpha = alpha;
+    vgCanvas_->setGlobalAlpha(alpha);
 }
 
 void CanvasRenderingContext2D::nativeSetFillStyle(int32_t rgba) {
     if (!beginDrawing()) return;
-    fillColor_ = static_cast<uint32_t>(rgba);
-    vgCanvas_->setFillColor(fillColor_);
+    drawState_.fillColor = drawState_.fillPaint = static_cast<uint32_t>(rgba);
+    drawState_.gradient.reset();
+    vgCanvas_->setFillColor(drawState_.fillPaint);
 }
 
 void CanvasRenderingContext2D::nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data) {
@@ -341,19 +370,27 @@ void CanvasRenderingContext2D::nativeSetFillGradient(int32_t kind, std::span<con
                    static_cast<uint32_t>(data[i * 4 + 2]) << 16 | static_cast<uint32_t>(data[i * 4 + 3]) << 24;
     const size_t byteLength = words.size() * 4;
     vgCanvas_->setFillGradient(kind == 1, static_cast<int>(byteLength), words);
+    // Words too few for the geometry leave the fill as it was, here as in the vector canvas.
+    if (words.size() < (kind == 1 ? 6u : 4u)) return;
+    drawState_.gradientKind = kind;
+    drawState_.gradient = std::make_shared<const std::vector<uint32_t>>(std::move(words));
 }
 
 void CanvasRenderingContext2D::nativeSetStrokeStyle(int32_t rgba) {
     if (!beginDrawing()) return;
-    strokeColor_ = static_cast<uint32_t>(rgba);
-    vgCanvas_->setStrokeColor(strokeColor_);
+    drawState_.strokeColor = drawState_.strokePaint = static_cast<uint32_t>(rgba);
+    vgCanvas_->setStrokeColor(drawState_.strokePaint);
 }
 
 void CanvasRenderingContext2D::nativeSetLineWidth(int32_t width) {
-    if (beginDrawing()) vgCanvas_->setLineWidth(width);
+    if (!beginDrawing()) return;
+    drawState_.lineWidth = width;
+    vgCanvas_->setLineWidth(width);
 }
 void CanvasRenderingContext2D::nativeSetLineCap(int32_t cap) {
-    if (beginDrawing()) vgCanvas_->setLineCap(cap);
+    if (!beginDrawing()) return;
+    drawState_.lineCap = cap;
+    vgCanvas_->setLineCap(cap);
 }
 void CanvasRenderingContext2D::beginPath() {
     if (beginDrawing()) vgCanvas_->beginPath();
@@ -474,7 +511,7 @@ void CanvasRenderingContext2D::fillText(std::string_view text, float x, float y)
     if (std::fabs(fontSize_) < kMinFontSize || !beginDrawing()) return;
     FontCache* cache = fontCache();
     if (!cache) return;
-    vgCanvas_->drawText(TextDrawCommand::createFill(*cache, *fontSelection_, text, fillColor_, bold_, italic_,
+    vgCanvas_->drawText(TextDrawCommand::createFill(*cache, *fontSelection_, text, drawState_.fillColor, bold_, italic_,
                                                     textBaseline_, textAlign_, matrix_, x, y, fontSize_,
                                                     vgCanvas_->getLineWidth()));
 }
@@ -483,7 +520,7 @@ void CanvasRenderingContext2D::strokeText(std::string_view text, float x, float 
     if (std::fabs(fontSize_) < kMinFontSize || !beginDrawing()) return;
     FontCache* cache = fontCache();
     if (!cache) return;
-    vgCanvas_->drawText(TextDrawCommand::createStroke(*cache, *fontSelection_, text, strokeColor_, bold_, italic_,
+    vgCanvas_->drawText(TextDrawCommand::createStroke(*cache, *fontSelection_, text, drawState_.strokeColor, bold_, italic_,
                                                       textBaseline_, textAlign_, matrix_, x, y, fontSize_,
                                                       vgCanvas_->getLineWidth()));
 }

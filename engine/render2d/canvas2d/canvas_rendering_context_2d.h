@@ -198,8 +198,41 @@ private:
     // the bottom).
     std::array<int64_t, 4> screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const;
 
+    // The drawing state beside the matrix that the vector canvas holds too, kept here as a
+    // browser's canvas keeps it: from frame to frame (the vector canvas starts each frame from its
+    // reset state) and through save() and restore().
+    struct DrawState {
+        // The colours text is drawn with: 0 until a colour is set.
+        uint32_t fillColor = 0;
+        uint32_t strokeColor = 0;
+        // The vector canvas's paints: a gradient's kind and words when it has them (shared by the
+        // saved states), else the colour, white and black until set, as the vector canvas starts.
+        uint32_t fillPaint = 0xFFFFFFFF;
+        int32_t gradientKind = 0;
+        std::shared_ptr<const std::vector<uint32_t>> gradient;
+        uint32_t strokePaint = 0x000000FF;
+        int32_t lineWidth = 1;
+        int32_t lineCap = 0;
+        float globalAlpha = 1;
+    };
+    struct SavedState {
+        VGTransform matrix;
+        DrawState draw;
+        // The vector canvas frame the save came in (0 for none), and whether that frame kept a
+        // level of its own for it.
+        uint64_t frame = 0;
+        bool vgLevel = false;
+    };
+    // Saves past this depth are not kept, nor are their restores.
+    static constexpr size_t kMaxSavedStates = 1024;
+    // Gives the vector canvas, whose frame has begun, the matrix and the drawing state.
+    void applyDrawState();
+
     VGTransform matrix_ = kVGIdentity;
-    std::vector<VGTransform> matrixStack_;
+    DrawState drawState_;
+    std::vector<SavedState> savedStates_;
+    // Counts the vector canvas frames begun.
+    uint64_t frameSerial_ = 0;
     ObjectRef<GLSharedContextObject> sharedContextHolder_;
     // The engine's count of what its contexts hold, which noteNativeCost keeps.
     std::shared_ptr<NativeContext::Canvas2DBudget> budget_;
@@ -226,8 +259,6 @@ private:
     bool attached_ = false;
     int width_ = 1;
     int height_ = 1;
-    uint32_t fillColor_ = 0;
-    uint32_t strokeColor_ = 0;
     float fontSize_ = 10;
     bool bold_ = false;
     bool italic_ = false;

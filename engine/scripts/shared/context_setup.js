@@ -114,6 +114,7 @@ exports.install = function (window, native, flavour) {
     } else {
         imageForms(webgl.prototype, context2d.prototype);
     }
+    canvas2d.installStateStack(context2d.prototype);
     window.WebGLRenderingContext = webgl;
     window.CanvasRenderingContext2D = context2d;
     return recorder;

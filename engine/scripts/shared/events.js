@@ -74,6 +74,13 @@ EventTarget.prototype.removeEventListener = function (type, listener) {
     var at = list.indexOf(listener);
     if (at >= 0) list.splice(at, 1);
 };
+// True when target has a listener for type (its handler property aside).
+function hasListeners(target, type) {
+    var record = recordOf(target, false);
+    var list = record && record.listeners[type];
+    return !!list && list.length > 0;
+}
+
 EventTarget.prototype.dispatchEvent = function (event) {
     dispatch(this, event, false);
     return true;
@@ -170,6 +177,7 @@ exports.Event = Event;
 exports.CustomEvent = CustomEvent;
 exports.EventTarget = EventTarget;
 exports.dispatch = dispatch;
+exports.hasListeners = hasListeners;
 exports.compileHandler = compileHandler;
 exports.elementName = elementName;
 exports.reportOnce = reportOnce;

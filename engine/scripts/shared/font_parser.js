@@ -52,6 +52,37 @@ exports.parse = function (text) {
     return result;
 };
 
+// The words a font text may hold before its size, by the part of the font each sets.
+var STYLE_WORDS = { italic: 'style', oblique: 'style', 'small-caps': 'variant', bold: 'weight', bolder: 'weight',
+                    lighter: 'weight', normal: null };
+
+// A family as a browser writes it back: quoted unless it is one identifier.
+function familyName(name) {
+    return /^-?[_a-zA-Z][_a-zA-Z0-9-]*$/.test(name) ? name : '"' + name.replace(/(["\\])/g, '\\$1') + '"';
+}
+
+// A font text as a browser reads it back once set ("italic bold 24px Arial, serif"), or null for
+// one a browser ignores: no size in px, no family, or a word before the size that is no style.
+exports.normalise = function (text) {
+    text = String(text).trim();
+    var match = /^((?:\S+\s+)*?)(\d*\.?\d+)px(?:\/\S+)?\s+(.+)$/.exec(text);
+    if (!match) return null;
+    var parts = { style: '', variant: '', weight: '' };
+    var words = match[1].split(/\s+/).filter(Boolean);
+    for (var i = 0; i < words.length; i++) {
+        var word = words[i].toLowerCase();
+        var part = /^[1-9]00$/.test(word) ? 'weight' :
+                   Object.prototype.hasOwnProperty.call(STYLE_WORDS, word) ? STYLE_WORDS[word] : undefined;
+        if (part === undefined) return null;
+        if (part) parts[part] = word;
+    }
+    var families = familyList(match[3]);
+    if (families.length === 0) return null;
+    var size = Number(match[2]);
+    return [parts.style, parts.variant, parts.weight, size + 'px'].filter(Boolean).join(' ') + ' ' +
+           families.map(familyName).join(', ');
+};
+
 // Generic families are always there: a game's font named after one is never reached.
 var GENERIC = /^(serif|sans-serif|monospace|cursive|fantasy|system-ui)$/i;
 

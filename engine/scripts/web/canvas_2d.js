@@ -95,10 +95,18 @@ function drawCanvas(context, canvas, count, a) {
     else context.nativeDrawImage(source, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
 }
 
+// The font's family (when it changed since the last one sent), size and style to the engine.
+function applyFont(context, font) {
+    var state = { lastFamily: context.$lastFontFamily };
+    fontParser.apply(context, font, state, fontMapping(window));
+    context.$lastFontFamily = state.lastFamily;
+}
+
 exports.install = function (window, proto) {
     proto.$textBaseline = 'alphabetic';
     proto.$textAlign = 'left';
     proto.$globalAlpha = 1;
+    proto.$font = '10px sans-serif';
     proto.$lastFontFamily = '';
     proto.$lineDash = [];
 
@@ -138,10 +146,12 @@ exports.install = function (window, proto) {
             set: function (value) { this.nativeSetLineCap(value === 'round' ? 1 : value === 'square' ? 2 : 0); }
         },
         font: {
+            get: function () { return this.$font; },
             set: function (value) {
-                var state = { lastFamily: this.$lastFontFamily };
-                fontParser.apply(this, value, state, fontMapping(window));
-                this.$lastFontFamily = state.lastFamily;
+                var font = fontParser.normalise(value);
+                if (font === null) return;
+                this.$font = font;
+                applyFont(this, font);
             }
         },
         textBaseline: stored('textBaseline', 'nativeSetTextBaseline'),
@@ -208,5 +218,44 @@ exports.install = function (window, proto) {
         if (count === 3) this.nativeDrawImage(native, a[1], a[2]);
         else if (count === 5) this.nativeDrawImage(native, a[1], a[2], a[3], a[4]);
         else this.nativeDrawImage(native, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+    };
+};
+
+// The state the adapter keeps, which save() and restore() keep as a browser's do. The engine's
+// restore brings back the alpha (with the matrix and styles); the text settings are sent to it again
+// when they differ from what it was last given.
+var SAVED_STATE = {
+    $globalAlpha: null,
+    $textAlign: function (context, value) { context.nativeSetTextAlign(value); },
+    $textBaseline: function (context, value) { context.nativeSetTextBaseline(value); },
+    $font: applyFont,
+    $lineDash: null
+};
+// A browser keeps every save; past this depth (the engine's too) a save and its restore are not kept.
+var MAX_SAVED = 1024;
+
+// Over save and restore as they are when the context classes are set up (the batch recorder's
+// when batching), so that the engine's stack and this one move together.
+exports.installStateStack = function (proto) {
+    var save = proto.save, restore = proto.restore;
+    proto.save = function () {
+        var stack = this.$savedStates || (this.$savedStates = []);
+        if (stack.length >= MAX_SAVED) return;
+        var saved = {};
+        for (var key in SAVED_STATE) saved[key] = this[key];
+        stack.push(saved);
+        return save.apply(this, arguments);
+    };
+    proto.restore = function () {
+        var stack = this.$savedStates;
+        if (!stack || stack.length === 0) return;
+        var saved = stack.pop();
+        var result = restore.apply(this, arguments);
+        for (var key in SAVED_STATE) {
+            if (saved[key] === this[key]) continue;
+            this[key] = saved[key];
+            if (SAVED_STATE[key]) SAVED_STATE[key](this, saved[key]);
+        }
+        return result;
     };
 };

@@ -75,8 +75,9 @@ exports.getContext = function (canvas, type, attributes) {
     canvas.$context = context;
     context.canvas = canvas;
     if (type === 'webgl') {
-        Object.defineProperty(context, 'drawingBufferWidth', { get: function () { return canvas.width; } });
-        Object.defineProperty(context, 'drawingBufferHeight', { get: function () { return canvas.height; } });
+        // The buffer as the engine made it: smaller than the canvas where the device cannot hold that.
+        Object.defineProperty(context, 'drawingBufferWidth', { get: function () { return this.getDrawingBufferWidth(); } });
+        Object.defineProperty(context, 'drawingBufferHeight', { get: function () { return this.getDrawingBufferHeight(); } });
     }
     context.setCanvasWidth(canvas.width);
     context.setCanvasHeight(canvas.height);

@@ -88,6 +88,8 @@ exports.addToDocument = function (window, canvas) {
     // The stage learns the size now, before a context maps its viewport through it.
     tellStage(window.larch_native, canvas, 'width');
     tellStage(window.larch_native, canvas, 'height');
+    // A style the page wrote before (a high-density canvas's CSS size) is the stage's from now on.
+    if (canvas.style && typeof canvas.style.tellOwner === 'function') canvas.style.tellOwner();
     if (canvas.$context) canvas.$context.drawToDrawingBuffer();
     var parent = canvas.parentNode;
     canvas.parentElement = parent;

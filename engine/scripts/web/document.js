@@ -127,6 +127,15 @@ oop.defineAccessors(ElementStyle.prototype, {
         }
     }
 });
+// Tells the owner the size, offsets and transform written so far, as their changes would have:
+// for an owner that starts listening after the page has styled it.
+ElementStyle.prototype.tellOwner = function () {
+    if (this._width) callOwner(this.owner, 'onWidthChanged', this._width);
+    if (this._height) callOwner(this.owner, 'onHeightChanged', this._height);
+    if (this._left !== undefined) callOwner(this.owner, 'onLeftChanged', this._left);
+    if (this._top !== undefined) callOwner(this.owner, 'onTopChanged', this._top);
+    if (this._transform) callOwner(this.owner, 'onTransformChanged', this._transform);
+};
 ElementStyle.prototype.getVerticalAlignType = function () { return this._verticalAlignType; };
 ElementStyle.prototype.getColorNumber = function () { return this._colorNumber; };
 

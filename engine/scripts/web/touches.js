@@ -10,18 +10,19 @@ var registry = { touchstart: [], touchend: [], touchmove: [], touchcancel: [], c
 var active = {};
 var activeCount = 0;
 
+// An element is in a type's list once, however many listeners it has: the dispatch to it calls
+// each of them.
 function register(element, type) {
     var list = registry[type];
-    if (list) list.push(element);
+    if (list && list.indexOf(element) < 0) list.push(element);
 }
 
-// Removes every entry of element for type.
+// Takes element out of the type's list once it has no listener left for the type.
 function unregister(element, type) {
     var list = registry[type];
-    if (!list) return;
-    for (var i = list.length - 1; i >= 0; --i) {
-        if (list[i] === element) list.splice(i, 1);
-    }
+    if (!list || events.hasListeners(element, type)) return;
+    var at = list.indexOf(element);
+    if (at >= 0) list.splice(at, 1);
 }
 
 function copyTouch(touch) {

@@ -114,35 +114,42 @@ TEST_F(WebCanvas2DComposeTest, ACanvasDrawnTwiceAFrameShowsEachPictureItHadFrame
     }
 }
 
-// A translucent fill read back as a browser reads it: the colour drawn and its alpha, not the
-// colour multiplied by it; image data put back reads the same again.
-constexpr const char* kTranslucentPage = R"HTML(<html><body><script>
+// A page with a 64 x 48 screen canvas and an off-screen one: in the first animation frame the
+// page's function drawn(ctx) runs on the 2D context of each, and `report` holds their answers,
+// joined by "|".
+std::string bothCanvasesPage(const char* drawn) {
+    return std::string(R"HTML(<html><body><script>
 var report = '';
 window.addEventListener('load', function () {
   var screen = document.createElement('canvas');
   document.body.appendChild(screen);
   screen.width = 64; screen.height = 48;
   var canvases = [screen.getContext('2d'), document.createElement('canvas').getContext('2d')];
-  requestAnimationFrame(function () {
-    report = canvases.map(function (ctx) {
-      ctx.clearRect(0, 0, 64, 48);
-      ctx.fillStyle = 'rgba(255,0,0,0.5)'; ctx.fillRect(0, 0, 8, 8);
-      ctx.fillStyle = 'rgba(40,200,100,0.25)'; ctx.fillRect(8, 0, 8, 8);
-      var read = ctx.getImageData(0, 0, 16, 8);
-      ctx.fillStyle = '#000000';
-      ctx.putImageData(read, 0, 8);
-      var again = ctx.getImageData(0, 8, 16, 8).data;
-      return [0, 32].map(function (i) {
-        return Array.prototype.join.call(read.data.subarray(i, i + 4)) + ' ' +
-               Array.prototype.join.call(again.subarray(i, i + 4));
-      }).join(' ');
-    }).join('|');
-  });
+  requestAnimationFrame(function () { report = canvases.map(drawn).join('|'); });
 });
-</script></body></html>)HTML";
+)HTML") + drawn + "</script></body></html>";
+}
+
+// A translucent fill read back as a browser reads it: the colour drawn and its alpha, not the
+// colour multiplied by it; image data put back reads the same again.
+constexpr const char* kTranslucentDrawing = R"JS(
+function drawn(ctx) {
+  ctx.clearRect(0, 0, 64, 48);
+  ctx.fillStyle = 'rgba(255,0,0,0.5)'; ctx.fillRect(0, 0, 8, 8);
+  ctx.fillStyle = 'rgba(40,200,100,0.25)'; ctx.fillRect(8, 0, 8, 8);
+  var read = ctx.getImageData(0, 0, 16, 8);
+  ctx.fillStyle = '#000000';
+  ctx.putImageData(read, 0, 8);
+  var again = ctx.getImageData(0, 8, 16, 8).data;
+  return [0, 32].map(function (i) {
+    return Array.prototype.join.call(read.data.subarray(i, i + 4)) + ' ' +
+           Array.prototype.join.call(again.subarray(i, i + 4));
+  }).join(' ');
+}
+)JS";
 
 TEST_F(WebCanvas2DComposeTest, TranslucentColoursReadBackUnmultiplied) {
-    startPage(false, kTranslucentPage);
+    startPage(false, bothCanvasesPage(kTranslucentDrawing));
     ASSERT_TRUE(framesUntil("report !== ''"));
     const std::string report = js("report");
     size_t from = 0;
@@ -161,6 +168,42 @@ TEST_F(WebCanvas2DComposeTest, TranslucentColoursReadBackUnmultiplied) {
         for (size_t p = 0; p < 4; ++p)
             for (size_t c = 0; c < 4; ++c)
                 EXPECT_NEAR(v[p * 4 + c], expected[p][c], c == 3 ? 1 : 6) << canvas << " pixel " << p << ": " << part;
+    }
+}
+
+// Translucent rectangles one pixel thin: every pixel of each is blended once, as a browser blends
+// it, the last one too, and nothing beside them.
+constexpr const char* kThinRectsDrawing = R"JS(
+// x, y, width, height of each rectangle, and whether it is a path filled rather than fillRect.
+var rects = [[2, 2, 1, 6], [6, 2, 6, 1], [14, 2, 1, 1], [18, 2, 2, 6], [22, 2, 1, 6, true], [26, 2, 6, 1, true]];
+function drawn(ctx) {
+  ctx.clearRect(0, 0, 64, 48);
+  ctx.fillStyle = 'rgba(255,0,0,0.5)';
+  rects.forEach(function (r) {
+    if (!r[4]) return ctx.fillRect(r[0], r[1], r[2], r[3]);
+    ctx.beginPath(); ctx.rect(r[0], r[1], r[2], r[3]); ctx.fill();
+  });
+  // Per rectangle, the alphas of its pixels and of the ring of pixels around it.
+  return rects.map(function (r) {
+    var data = ctx.getImageData(r[0] - 1, r[1] - 1, r[2] + 2, r[3] + 2).data, inside = {}, ring = {};
+    for (var y = 0; y < r[3] + 2; y++)
+      for (var x = 0; x < r[2] + 2; x++) {
+        var edge = x === 0 || y === 0 || x === r[2] + 1 || y === r[3] + 1;
+        (edge ? ring : inside)[data[(y * (r[2] + 2) + x) * 4 + 3]] = true;
+      }
+    return Object.keys(inside).join('/') + ' ' + Object.keys(ring).join('/');
+  }).join(', ');
+}
+)JS";
+
+TEST_F(WebCanvas2DComposeTest, TranslucentRectsOnePixelThinBlendEachPixelOnce) {
+    for (int batching = 0; batching < 2; ++batching) {
+        startPage(batching == 1, bothCanvasesPage(kThinRectsDrawing));
+        ASSERT_TRUE(framesUntil("report !== ''")) << batching;
+        // Half of 255, as the colour parser takes 0.5.
+        const std::string canvas = "127 0, 127 0, 127 0, 127 0, 127 0, 127 0";
+        EXPECT_EQ(js("report"), canvas + "|" + canvas) << batching;
+        closePage();
     }
 }
 

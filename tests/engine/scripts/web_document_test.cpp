@@ -188,8 +188,9 @@ TEST_F(WebDocumentTest, TouchesReachRegisteredCanvasesWithTheActiveList) {
     engine().onTouch(1, both, x2, y2);
     engine().onTouch(4, first, x1, y1);
     EXPECT_EQ(notes(), "touchstart 1 1 0 5|touchstart 2 1 1 5|touchend 0 2 0 7|click 5,6");
+    // Removing a listener it never added leaves the canvas listening; one that never listened stays out.
     eval("c.removeEventListener('touchstart', c.ontouchstart); quiet.removeEventListener('touchmove', null)");
-    EXPECT_EQ(evalString("larch_native.onTouch(0, [3], [1], [1])"), "0");
+    EXPECT_EQ(evalString("larch_native.onTouch(0, [3], [1], [1])"), "1");
 }
 
 // The text-input service as a recorder: each call is noted.

@@ -161,6 +161,65 @@ TEST_F(WebScreenCanvasTest, EverySizingOrderDrawsTheSamePixelsWithBatchingOnAndO
     }
 }
 
+// A high-density canvas as pages make it: backing pixels at the device's ratio, its CSS size the
+// window's, given before or after it is put into the document and its context made. The page sees
+// the CSS size and the screen shows the whole canvas.
+struct HighDensityOrder {
+    const char* name;
+    const char* markup;  // inside <body>
+    const char* script;  // SIZE stands for the sizing
+};
+
+constexpr HighDensityOrder kHighDensityOrders[] = {
+    {"styled before appendChild", "",
+     "var canvas = document.createElement('canvas'); SIZE document.body.appendChild(canvas);"
+     " var ctx = canvas.getContext('2d');"},
+    {"styled before getContext, in the markup", "<canvas id='c'></canvas>",
+     "var canvas = document.getElementById('c'); SIZE var ctx = canvas.getContext('2d');"},
+    {"styled after getContext", "",
+     "var canvas = document.createElement('canvas'); document.body.appendChild(canvas);"
+     " var ctx = canvas.getContext('2d'); SIZE"},
+};
+
+std::string highDensityPage(const HighDensityOrder& order) {
+    std::string script = order.script;
+    script.replace(script.find("SIZE"), 4,
+                   "canvas.width = innerWidth * devicePixelRatio; canvas.height = innerHeight * devicePixelRatio;"
+                   " canvas.style.width = innerWidth + 'px'; canvas.style.height = innerHeight + 'px';");
+    // Blue, with the canvas's bottom-right quarter red.
+    return std::string("<html><body>") + order.markup + "<script>\nvar frames = 0, size = '';\n"
+           "window.addEventListener('load', function () {\n" + script +
+           "\nvar box = canvas.getBoundingClientRect();\n"
+           "size = canvas.width + 'x' + canvas.height + ' ' + canvas.style.width + 'x' + canvas.style.height + ' ' +"
+           " box.width + 'x' + box.height;\n"
+           "function frame() {\n"
+           "  var w = canvas.width, h = canvas.height;\n"
+           "  ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, w, h);\n"
+           "  ctx.fillStyle = '#ff0000'; ctx.fillRect(w / 2, h / 2, w / 2, h / 2);\n"
+           "  frames++; requestAnimationFrame(frame);\n"
+           "}\n"
+           "requestAnimationFrame(frame);\n});\n</script></body></html>";
+}
+
+TEST_F(WebScreenCanvasTest, AHighDensityCanvasShowsWholeAtItsCssSize) {
+    environment.screen = {kWidth, kHeight, 2};
+    width = kWidth * 2;
+    for (const HighDensityOrder& order : kHighDensityOrders)
+        for (int batching = 0; batching < 2; ++batching) {
+            const std::string what = std::string(order.name) + ", batching " + std::to_string(batching);
+            startPage(batching == 1, highDensityPage(order));
+            ASSERT_TRUE(framesUntil("frames >= 3")) << what;
+            EXPECT_EQ(js("size"), "128x96 64x48 64x48") << what;
+            using P = std::array<uint8_t, 4>;
+            const std::vector<uint8_t> pixels = shownPixels();
+            EXPECT_EQ(pixelAt(pixels, 4, 4), (P{0, 0, 255, 255})) << what;
+            EXPECT_EQ(pixelAt(pixels, 60, 44), (P{0, 0, 255, 255})) << what;
+            EXPECT_EQ(pixelAt(pixels, 68, 52), (P{255, 0, 0, 255})) << what;
+            EXPECT_EQ(pixelAt(pixels, 124, 92), (P{255, 0, 0, 255})) << what;
+            closePage();
+        }
+}
+
 // A paused game asks for frames and draws nothing: the screen keeps its last picture.
 TEST_F(WebScreenCanvasTest, TheLastPictureStaysWhileTheGameDrawsNothing) {
     useScreenAroundTheCanvas();

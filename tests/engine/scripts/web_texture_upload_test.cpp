@@ -115,26 +115,35 @@ function copied(x, y, sub) {
   return Array.prototype.join.call(out) + ',' + c.getError();
 }
 // The texels of a texture drawn over the whole drawing buffer and read from there, first row
-// first; then the error. For textures no framebuffer can hold (FLOAT).
+// first; then the error. For textures no framebuffer can hold (FLOAT). A cube map's face (0 to 5)
+// is sampled at its texels' centres, found from the pixel drawn.
 var DRAW_VERTEX = 'attribute vec2 p; varying vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }';
 var DRAW_FRAGMENT = 'precision mediump float; varying vec2 uv; uniform sampler2D t;' +
                     'void main() { gl_FragColor = texture2D(t, uv); }';
-function drawnTexels(texture) {
+var CUBE_FRAGMENT = 'precision mediump float; uniform samplerCube t; uniform int face;' +
+  'void main() { vec2 c = gl_FragCoord.xy - 1.0;' +
+  '  vec3 d = face == 0 ? vec3(1.0, -c.y, -c.x) : face == 1 ? vec3(-1.0, -c.y, c.x) :' +
+  '           face == 2 ? vec3(c.x, 1.0, c.y) : face == 3 ? vec3(c.x, -1.0, -c.y) :' +
+  '           face == 4 ? vec3(c.x, -c.y, 1.0) : vec3(-c.x, -c.y, -1.0);' +
+  '  gl_FragColor = textureCube(t, d); }';
+function drawnTexels(texture, face) {
+  var cube = face >= 0;
   function shader(type, text) { var s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s; }
   var program = gl.createProgram();
   gl.attachShader(program, shader(gl.VERTEX_SHADER, DRAW_VERTEX));
-  gl.attachShader(program, shader(gl.FRAGMENT_SHADER, DRAW_FRAGMENT));
+  gl.attachShader(program, shader(gl.FRAGMENT_SHADER, cube ? CUBE_FRAGMENT : DRAW_FRAGMENT));
   gl.bindAttribLocation(program, 0, 'p');
   gl.linkProgram(program);
   gl.useProgram(program);
   gl.uniform1i(gl.getUniformLocation(program, 't'), 0);
+  if (cube) gl.uniform1i(gl.getUniformLocation(program, 'face'), face);
   var buffer = gl.createBuffer();
   gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
   gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
   gl.enableVertexAttribArray(0);
   gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 8, 0);
   gl.viewport(0, 0, 2, 2);
-  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.bindTexture(cube ? gl.TEXTURE_CUBE_MAP : gl.TEXTURE_2D, texture);
   gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
   var out = new Uint8Array(16);
   gl.readPixels(0, 0, 2, 2, gl.RGBA, gl.UNSIGNED_BYTE, out);
@@ -142,6 +151,33 @@ function drawnTexels(texture) {
   gl.deleteProgram(program);
   gl.deleteTexture(texture);
   return Array.prototype.join.call(out) + ',' + gl.getError();
+}
+// A FLOAT texture of the source in TEXTURE_2D or a face of a cube map whose faces are float,
+// uploaded whole or over a float texture made first; then, as a conformance page makes sure the
+// texture holds floats, float pixels over its last texel. Its texels as drawnTexels gives them,
+// then the errors of the upload and of the float pixels.
+function floatTexels(name, face, sub) {
+  if (name === 'webgl') paintWebGL();
+  var cube = face >= 0, bind = cube ? gl.TEXTURE_CUBE_MAP : gl.TEXTURE_2D;
+  var target = cube ? gl.TEXTURE_CUBE_MAP_POSITIVE_X + face : gl.TEXTURE_2D;
+  var texture = gl.createTexture();
+  gl.bindTexture(bind, texture);
+  gl.texParameteri(bind, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+  gl.texParameteri(bind, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+  gl.texParameteri(bind, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+  gl.texParameteri(bind, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+  for (var f = 0; cube && f < 6; f++)
+    gl.texImage2D(gl.TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, gl.RGBA, 2, 2, 0, gl.RGBA, gl.FLOAT, null);
+  if (sub) {
+    gl.texImage2D(target, 0, gl.RGBA, 2, 2, 0, gl.RGBA, gl.FLOAT, null);
+    gl.texSubImage2D(target, 0, 0, 0, gl.RGBA, gl.FLOAT, sources[name]);
+  } else {
+    gl.texImage2D(target, 0, gl.RGBA, gl.RGBA, gl.FLOAT, sources[name]);
+  }
+  var uploaded = gl.getError();
+  gl.texSubImage2D(target, 0, 1, 1, 1, 1, gl.RGBA, gl.FLOAT, new Float32Array([0.2, 0.4, 0.6, 1]));
+  var floats = gl.getError();
+  return drawnTexels(texture, face) + ',' + uploaded + ',' + floats;
 }
 // The WebGL canvas given the picture, premultiplied as its drawing buffer keeps colour; in the
 // frame that uploads it.
@@ -158,7 +194,7 @@ function paintWebGL() {
 // The source uploaded whole (texImage2D) or into a texture made first (texSubImage2D).
 function sample(name, flip, premultiply, format, type, sub) {
   if (name === 'webgl') paintWebGL();
-  return (type === gl.FLOAT ? drawnTexels : texels)(textureOf(function () {
+  return texels(textureOf(function () {
     gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, flip);
     gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, premultiply);
     if (sub) {
@@ -328,22 +364,24 @@ TEST_P(WebTextureUploadTest, PackedTypesQuantiseThePictureAsABrowserDoes) {
         }
 }
 
-// FLOAT textures (OES_texture_float) take each channel as c / 255, from every kind of source.
+// FLOAT textures (OES_texture_float) take each channel as c / 255, from every kind of source, in
+// TEXTURE_2D and in cube faces, whole or by texSubImage2D, with batching on and off; float pixels
+// then go over them, as into any float texture.
 TEST_P(WebTextureUploadTest, FloatTexturesHoldThePictureOfEverySource) {
     startPage();
     ASSERT_EQ(inFrame("gl.getExtension('OES_texture_float') !== null"), "true");
     std::vector<int> expected = expectedPixels(false, false);
-    expected.push_back(0);
-    for (const auto& [source, tolerance] :
-         {std::pair{"image", 1}, std::pair{"downloaded", 1}, std::pair{"imagedata", 1}, std::pair{"canvas", 2},
-          std::pair{"parsed", 2}, std::pair{"webgl", 2}})
-        for (const bool sub : {false, true}) {
-            const std::vector<int> seen = sampled(std::string("sample('") + source +
-                                                  "', false, false, gl.RGBA, gl.FLOAT, " + (sub ? "true" : "false") + ")");
-            EXPECT_TRUE(near(seen, expected, tolerance))
-                << source << (sub ? " texSubImage2D" : " texImage2D") << ": " << shown(seen) << " expected "
-                << shown(expected);
-        }
+    expected.resize(12);
+    // The last texel is the float pixels', then no error from the draw, the upload and the pixels.
+    expected.insert(expected.end(), {51, 102, 153, 255, 0, 0, 0});
+    for (const char* source : {"image", "downloaded", "imagedata", "canvas", "parsed", "webgl"})
+        for (const int face : {-1, 0, 1, 2, 3, 4, 5})
+            for (const bool sub : {false, true}) {
+                const std::string call = std::string("floatTexels('") + source + "', " + std::to_string(face) + ", " +
+                                         (sub ? "true" : "false") + ")";
+                const std::vector<int> seen = sampled(call);
+                EXPECT_EQ(shown(seen), shown(expected)) << call;
+            }
 }
 
 // Copies of rectangles reaching outside the drawing buffer: copyTexImage2D gives transparent

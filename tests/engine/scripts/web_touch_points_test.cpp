@@ -58,5 +58,46 @@ TEST_F(WebTouchPointsTest, ATapReachesThePageInCssPixelsWhateverTheCanvasPixels)
     }
 }
 
+// A canvas with two listeners for each touch type calls each once per touch; removing one leaves
+// the other listening, and removing the last silences the type.
+constexpr const char* kTwoListenersPage = R"HTML(<html><body><script>
+var heard = [];
+function first(e) { heard.push('first ' + e.type); }
+function second(e) { heard.push('second ' + e.type); }
+window.addEventListener('load', function () {
+  window.canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  canvas.getContext('2d');
+  ['touchstart', 'touchend', 'click'].forEach(function (type) {
+    canvas.addEventListener(type, first);
+    canvas.addEventListener(type, second);
+  });
+});
+</script></body></html>)HTML";
+
+TEST_F(WebTouchPointsTest, EachListenerHearsATouchOnceAndRemovingOneLeavesTheOther) {
+    startPage(false, kTwoListenersPage);
+    runFrames(1);
+    double time = 1.0;
+    const auto tap = [&] {
+        const std::vector<TouchPoint> down = {{7, 30, 20, time}};
+        const std::vector<TouchPoint> up = {{7, 30, 20, time + 0.1}};
+        view->touchesBegan(down);
+        view->touchesEnded(up);
+        time += 1.0;
+        const std::string heard = js("heard.join(', ')");
+        js("heard = []");
+        return heard;
+    };
+    EXPECT_EQ(tap(), "first touchstart, second touchstart, first touchend, second touchend, first click, second click");
+    js("['touchstart', 'touchend', 'click'].forEach(function (type) { canvas.removeEventListener(type, first); })");
+    EXPECT_EQ(tap(), "second touchstart, second touchend, second click");
+    // Removing a listener the canvas never had changes nothing.
+    js("canvas.removeEventListener('touchstart', function () {})");
+    EXPECT_EQ(tap(), "second touchstart, second touchend, second click");
+    js("canvas.removeEventListener('touchstart', second)");
+    EXPECT_EQ(tap(), "second touchend, second click");
+}
+
 }  // namespace
 }  // namespace larch::playertest

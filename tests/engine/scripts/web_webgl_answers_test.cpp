@@ -136,6 +136,10 @@ window.addEventListener('load', function () {
   row(gl, 'location of another program, vector', gl.getError() + ' ' + tintNow());
   gl.uniform4fv(tint, new Float32Array([5, 6, 7, 8]));
   row(gl, 'vector through the location', tintNow());
+  row(gl, 'active uniform', gl.getActiveUniform(program, 0).name);
+  row(gl, 'active uniform past the last', gl.getActiveUniform(program, 1));
+  row(gl, 'active attribute', gl.getActiveAttrib(program, 0).name);
+  row(gl, 'active attribute past the last', gl.getActiveAttrib(program, 1));
   gl.linkProgram(program);
   gl.useProgram(program);
   gl.uniform4f(tint, 9, 9, 9, 9);
@@ -263,6 +267,10 @@ TEST_P(WebGLLocationTest, LocationsAreObjectsCheckedAgainstTheProgramInUse) {
         {"location of another program", "string:1282 Float32Array(1,2,3,4) 0"},
         {"location of another program, vector", "string:1282 Float32Array(1,2,3,4) 0"},
         {"vector through the location", "string:Float32Array(5,6,7,8) 0"},
+        {"active uniform", "string:tint 0"},
+        {"active uniform past the last", "null 1281"},
+        {"active attribute", "string:p 0"},
+        {"active attribute past the last", "null 1281"},
         {"location of an earlier link", "number:1282 0"},
         {"location of the new link", "string:Float32Array(0.5,0.25,0,1) 0"},
         {"getUniform with an earlier link", "null 1282"},

@@ -291,22 +291,39 @@ TEST_P(WebWebGLBudgetTest, TexturesUploadedAndDeletedGiveTheirMemoryBack) {
 
 // Drawing buffers count too: canvases as large as the driver allows (2 GiB of colour and depth
 // each) get smaller drawing buffers, as a browser gives when it cannot have the memory, and draw.
+// The page reads the size the buffer has, and the viewport covers it; a canvas made small again on
+// one side gets the other side back.
 TEST_P(WebWebGLBudgetTest, DrawingBuffersPastTheBudgetAreMadeSmaller) {
     startBudgetPage();
     resetResidentPeak();
     const size_t before = residentBytes("VmRSS");
+    // Per canvas: the green read at the buffer's far corner and the error, then whether the
+    // buffer is smaller than the canvas and the viewport is the buffer.
     EXPECT_EQ(inFrame("[0, 1, 2].map(function () {"
                       "  var canvas = document.createElement('canvas');"
                       "  canvas.width = 16384; canvas.height = 16384;"
                       "  var gl = canvas.getContext('webgl');"
+                      "  var w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, box = gl.getParameter(gl.VIEWPORT);"
                       "  gl.clearColor(0, 1, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);"
-                      "  var out = new Uint8Array(4); gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);"
-                      "  return out[1] + ' ' + gl.getError();"
+                      "  var out = new Uint8Array(4); gl.readPixels(w - 1, h - 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);"
+                      "  return out[1] + ' ' + gl.getError() + ' ' + (w < 16384 && h < 16384) + ' ' +"
+                      "         (box.join() === [0, 0, w, h].join() || box.join() + ' for ' + w + 'x' + h);"
                       "}).join(' | ')"),
-              "255 0 | 255 0 | 255 0");
+              "255 0 true true | 255 0 true true | 255 0 true true");
     const size_t peak = residentBytes("VmHWM");
     EXPECT_LT(peak, before + WebGLBudget::defaultByteLimit() + (size_t{256} << 20))
         << "before " << before << " peak " << peak;
+    EXPECT_EQ(inFrame("(function () {"
+                      "  var canvas = document.createElement('canvas');"
+                      "  canvas.width = 16384; canvas.height = 16384;"
+                      "  var gl = canvas.getContext('webgl');"
+                      "  var limit = Math.min(16384, gl.getParameter(gl.MAX_TEXTURE_SIZE),"
+                      "                       gl.getParameter(gl.MAX_RENDERBUFFER_SIZE), gl.getParameter(gl.MAX_VIEWPORT_DIMS)[0]);"
+                      "  canvas.height = 16;"
+                      "  return (gl.drawingBufferWidth === limit) + ' ' + gl.drawingBufferHeight + ' ' +"
+                      "         (gl.getParameter(gl.VIEWPORT)[2] === limit);"
+                      "})()"),
+              "true 16 true");
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebWebGLBudgetTest, ::testing::Bool(), batchingName);

@@ -75,7 +75,7 @@ JSValueRef glbatchActiveInfo(JSContextRef ctx, GLBatch& batch, size_t argc, cons
     const jsc::Arg<BatchObject*> program(ctx, ScriptNumbers::argAt(ctx, argc, argv, 0));
     const jsc::Arg<uint32_t> index(ctx, ScriptNumbers::argAt(ctx, argc, argv, 1));
     GLActiveInfo info;
-    if (!(batch.*Query)(program.get(), index.get(), info)) info = GLActiveInfo{};
+    if (!(batch.*Query)(program.get(), index.get(), info)) return JSValueMakeNull(ctx);
     JSObjectRef object = jsc::makeObject(ctx);
     jsc::setProperty(ctx, object, jsc::predefinedName(jsc::kNameName), jsc::makeScriptString(ctx, info.name));
     jsc::setProperty(ctx, object, jsc::predefinedName(jsc::kNameSize), ScriptNumbers::number(ctx, info.size));

@@ -11,7 +11,7 @@ namespace larch {
 namespace webglbinding {
 
 // Functions of the WebGLRenderingContext class table.
-inline constexpr size_t kWebGLContextFunctionCount = 143;
+inline constexpr size_t kWebGLContextFunctionCount = 145;
 // Functions of the GLBatch class table.
 inline constexpr size_t kGLBatchFunctionCount = 23;
 

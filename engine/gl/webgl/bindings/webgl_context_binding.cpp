@@ -144,7 +144,8 @@ JSValueRef webglActiveInfo(JSContextRef ctx, WebGLBase& gl, size_t argc, const J
     const Arg<WebGLProgram*> program(ctx, ScriptNumbers::argAt(ctx, argc, argv, 0));
     const Arg<unsigned> index(ctx, ScriptNumbers::argAt(ctx, argc, argv, 1));
     GLActiveInfo info;
-    if (!(gl.*Query)(program.get(), index.get(), info)) info = GLActiveInfo{};
+    // As a browser answers an index out of range or no program (the error is the context's).
+    if (!(gl.*Query)(program.get(), index.get(), info)) return JSValueMakeNull(ctx);
     return webglInfoObject(ctx, info);
 }
 
@@ -305,6 +306,8 @@ constexpr JSStaticFunction kWebGLContextFunctions[] = {
     {"toDataURL", Forward<&WebGLBase::toDataURL>::call, 0},
     {"toTempFilePathSync", Forward<&WebGLBase::toTempFilePathSync>::call, 0},
     {"copyTexImage2DToCurrentTexture", Forward<&WebGLBase::copyTexImage2DToCurrentTexture>::call, 0},
+    {"getDrawingBufferWidth", Forward<&WebGLBase::drawingBufferWidth>::call, 0},
+    {"getDrawingBufferHeight", Forward<&WebGLBase::drawingBufferHeight>::call, 0},
     {"$setLossListener", Forward<&WebGLBase::setLossListener>::call, 0},
     {nullptr, nullptr, 0},
 };

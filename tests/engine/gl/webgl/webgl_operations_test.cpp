@@ -120,7 +120,7 @@ TEST_F(WebGLOperationsTest, OperationsMakeTheirGLCalls) {
              const uint8_t bytes[64] = {};
              gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, 0x1406, std::span(bytes), WebGLRenderingContextBase::pixelElementKind(0x1406));
          },
-         {}},
+         {glCall("glTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, 0x1406, 1})}},
         {"texSubImage2D with no pixels",
          [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, {}, kElementUint8); },
          {}},

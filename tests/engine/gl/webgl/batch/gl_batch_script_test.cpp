@@ -173,7 +173,7 @@ TEST_F(GLBatchScriptTest, TheClassesAndTheirMembersRefuseWhatIsNotTheirs) {
     EXPECT_FALSE(evalBool("batch.isTexture(buf.object)"));
     EXPECT_EQ(evalNumber("batch.getAttribLocation(buf.object, 'x')"), -1);
     EXPECT_TRUE(evalBool("batch.getShaderSource(buf.object) === null"));
-    EXPECT_EQ(evalString("JSON.stringify(batch.getActiveAttrib(buf.object, 0))"), "{\"name\":\"\",\"size\":0,\"type\":0}");
+    EXPECT_EQ(evalString("JSON.stringify(batch.getActiveAttrib(buf.object, 0))"), "null");
     EXPECT_TRUE(evalBool("batch.getUniform(buf.object, 0) === null"));
     EXPECT_FALSE(loggedTag("ERROR")) << (log.empty() ? "" : log.back());
     // A count below 1 reserves nothing.

@@ -273,9 +273,8 @@ TEST_F(WebGLBindingTableTest, InfoAndPrecisionObjectsHaveTheirMembersInOrder) {
     makeUniformProgram();
     EXPECT_EQ(evalString("JSON.stringify(gl.getActiveAttrib(program, 0))"),
               "{\"name\":\"a_position\",\"size\":1,\"type\":35664}");
-    EXPECT_EQ(evalString("JSON.stringify(gl.getActiveAttrib(program, 99))"), "{\"name\":\"\",\"size\":0,\"type\":0}");
-    EXPECT_EQ(evalString("JSON.stringify(gl.getActiveUniform(gl.createTexture(), 0))"),
-              "{\"name\":\"\",\"size\":0,\"type\":0}");
+    EXPECT_EQ(evalString("JSON.stringify(gl.getActiveAttrib(program, 99))"), "null");
+    EXPECT_EQ(evalString("JSON.stringify(gl.getActiveUniform(gl.createTexture(), 0))"), "null");
     EXPECT_EQ(evalString("var names = []; for (var i = 0; i < 3; i++) names.push(gl.getActiveUniform(program, i).name);"
                          "names.sort().join()"),
               "u_i,u_v2,u_v4");

@@ -1,0 +1,150 @@
+// A 2D context's state as a page reads and keeps it, with the batch recorder off and on: the font
+// read back as a browser writes it, and save() and restore() bringing back every part of the
+// state, whatever the page set in between.
+#include "tests/engine/scripts/web_canvas_page_fixture.h"
+
+#include <string>
+
+namespace larch::playertest {
+namespace {
+
+class WebCanvas2DStateTest : public WebCanvasPageTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // A page with a 64 x 48 screen canvas whose context is `ctx`, and the frame loop of inFrame.
+    void startStatePage() {
+        startPage(GetParam(), std::string("<html><body><script>") + kFrameJobScript + R"JS(
+var ctx = null;
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  ctx = screen.getContext('2d');
+});
+// The alpha of a pixel: full, half, none or the value.
+function alphaAt(x, y) {
+  var a = ctx.getImageData(x, y, 1, 1).data[3];
+  return a === 255 ? 'full' : a >= 126 && a <= 129 ? 'half' : a === 0 ? 'none' : String(a);
+}
+// The alphas of pixels, each [x, y].
+function alphas(points) {
+  return points.map(function (p) { return alphaAt(p[0], p[1]); }).join();
+}
+// A pixel's colour by the channels it has, and its alpha: 'green half', 'blue full', 'none'.
+var NAMES = ['black', 'blue', 'green', 'cyan', 'red', 'magenta', 'yellow', 'white'];
+function colourAt(x, y) {
+  var d = ctx.getImageData(x, y, 1, 1).data, alpha = alphaAt(x, y);
+  if (alpha === 'none') return alpha;
+  return NAMES[(d[0] > 127 ? 4 : 0) + (d[1] > 127 ? 2 : 0) + (d[2] > 127 ? 1 : 0)] + ' ' + alpha;
+}
+// The leftmost column with ink in the rows y0 to y1, -1 for none.
+function firstInked(y0, y1) {
+  var data = ctx.getImageData(0, y0, 64, y1 - y0).data;
+  for (var x = 0; x < 64; x++)
+    for (var y = 0; y < y1 - y0; y++) if (data[(y * 64 + x) * 4 + 3] > 0) return x;
+  return -1;
+}
+</script></body></html>)JS");
+        ASSERT_TRUE(framesUntil("ctx !== null"));
+    }
+};
+
+TEST_P(WebCanvas2DStateTest, TheFontReadsBackAsABrowserWritesItAndAnInvalidOneIsIgnored) {
+    startStatePage();
+    EXPECT_EQ(js("ctx.font"), "10px sans-serif");
+    struct Case {
+        const char* font;  // a script literal
+        const char* read;
+    };
+    const Case cases[] = {
+        {"'bold 24px Arial'", "bold 24px Arial"},
+        {"'normal 16px Arial'", "16px Arial"},
+        {"'italic bold 12px/30px Georgia, serif'", "italic bold 12px Georgia, serif"},
+        {"\"16px 'Microsoft YaHei', sans-serif\"", "16px \"Microsoft YaHei\", sans-serif"},
+        // Ignored: no family, no size, a word that is no style.
+        {"'24px'", "16px \"Microsoft YaHei\", sans-serif"},
+        {"'Arial'", "16px \"Microsoft YaHei\", sans-serif"},
+        {"'huge 12px Arial'", "16px \"Microsoft YaHei\", sans-serif"},
+        {"undefined", "16px \"Microsoft YaHei\", sans-serif"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(js(std::string("ctx.font = ") + c.font + ", ctx.font"), c.read) << c.font;
+    // The usual keeping of a font around other text: the text measures as before.
+    EXPECT_EQ(inFrame("ctx.font = '20px sans-serif', [ctx.measureText('Hello').width,"
+                      " (function () { var f = ctx.font; ctx.font = '40px serif'; ctx.font = f;"
+                      " return ctx.measureText('Hello').width; })()].join()"),
+              inFrame("ctx.font = '20px sans-serif', [ctx.measureText('Hello').width, ctx.measureText('Hello').width]"
+                      ".join()"));
+}
+
+// A framework draws a panel's children inside save() and restore() with their own alpha, then a
+// title with alpha 1: each draws at the alpha it was given.
+TEST_P(WebCanvas2DStateTest, RestoreBringsBackTheAlphaSoTheNextAlphaIsDrawnAsGiven) {
+    startStatePage();
+    EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.fillStyle = '#ff0000',"
+                      " ctx.globalAlpha = 0.5,"
+                      " ctx.save(), ctx.globalAlpha = 1, ctx.fillRect(0, 0, 8, 8), ctx.restore(),"
+                      " ctx.fillRect(8, 0, 8, 8),"
+                      " ctx.globalAlpha = 1, ctx.fillRect(16, 0, 8, 8),"
+                      " ctx.save(), ctx.globalAlpha = 0.5, ctx.restore(), ctx.fillRect(24, 0, 8, 8),"
+                      " alphas([[4, 4], [12, 4], [20, 4], [28, 4]])"),
+              "full,half,full,full");
+}
+
+// What the context keeps beside the engine's state comes back with restore(): read back, and in
+// what it draws (text after a restore is aligned as before the save).
+TEST_P(WebCanvas2DStateTest, RestoreBringsBackTheTextSettingsFontAndLineDash) {
+    startStatePage();
+    const std::string before = "[ctx.font, ctx.textAlign, ctx.textBaseline, ctx.getLineDash().join(' ')].join()";
+    EXPECT_EQ(inFrame("ctx.font = '12px serif', ctx.textAlign = 'left', ctx.textBaseline = 'top',"
+                      " ctx.setLineDash([4, 2]), ctx.save(),"
+                      " ctx.font = 'bold 20px sans-serif', ctx.textAlign = 'center', ctx.textBaseline = 'bottom',"
+                      " ctx.setLineDash([1]), ctx.save(), ctx.restore(), ctx.restore(), " +
+                      before),
+              "12px serif,left,top,4 2");
+    // Unbalanced restores leave the state alone.
+    EXPECT_EQ(inFrame("ctx.restore(), ctx.restore(), " + before), "12px serif,left,top,4 2");
+    EXPECT_GE(std::stoi(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.fillStyle = '#000000',"
+                                " ctx.save(), ctx.textAlign = 'center', ctx.restore(),"
+                                " ctx.fillText('MMMM', 32, 20), firstInked(20, 36)")),
+              31);
+}
+
+// Styles set in one frame draw in the next as they were set, as a browser's canvas keeps them; an
+// alpha set again to what it was is drawn with.
+TEST_P(WebCanvas2DStateTest, TheDrawingStateLastsFromFrameToFrame) {
+    startStatePage();
+    inFrame("ctx.fillStyle = '#00ff00', ctx.globalAlpha = 0.5, ctx.lineWidth = 4, ctx.strokeStyle = '#0000ff', 1");
+    EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.fillRect(0, 0, 8, 8),"
+                      " ctx.globalAlpha = 0.5, ctx.fillRect(8, 0, 8, 8), ctx.globalAlpha = 1,"
+                      " ctx.beginPath(), ctx.moveTo(0, 20), ctx.lineTo(40, 20), ctx.stroke(),"
+                      " [colourAt(4, 4), colourAt(12, 4), colourAt(20, 19), colourAt(20, 20), colourAt(20, 24)].join()"),
+              "green half,green half,blue full,blue full,none");
+    // A gradient too: red through red.
+    inFrame("ctx.globalAlpha = 1, ctx.fillStyle = (function () { var g = ctx.createLinearGradient(0, 0, 64, 0);"
+            " g.addColorStop(0, '#ff0000'); g.addColorStop(1, '#ff0000'); return g; })(), 1");
+    EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.fillRect(0, 0, 8, 8), colourAt(4, 4)"), "red full");
+}
+
+// Text after a restore takes the colour from before the save; transforms, saves and restores after
+// a read of the pixels in the middle of a frame still reach what is drawn next.
+TEST_P(WebCanvas2DStateTest, RestoreAndTransformsDrawAsSetAroundAReadOfThePixels) {
+    startStatePage();
+    EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.font = '20px sans-serif', ctx.textBaseline = 'top',"
+                      " ctx.fillStyle = '#ff0000', ctx.save(), ctx.fillStyle = '#0000ff', ctx.restore(),"
+                      " ctx.fillText('MMMM', 2, 2), (function () {"
+                      "   for (var y = 2; y < 24; y++) for (var x = 2; x < 62; x++)"
+                      "     if (alphaAt(x, y) === 'full') return colourAt(x, y);"
+                      "   return 'no ink'; })()"),
+              "red full");
+    EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.fillStyle = '#ff0000', ctx.fillRect(0, 0, 4, 4),"
+                      " ctx.getImageData(0, 0, 1, 1), ctx.translate(10, 0), ctx.fillRect(0, 0, 4, 4),"
+                      " ctx.setTransform(1, 0, 0, 1, 0, 0),"
+                      " ctx.getImageData(0, 0, 1, 1), ctx.save(), ctx.fillStyle = '#00ff00', ctx.fillRect(20, 0, 4, 4),"
+                      " ctx.restore(), ctx.fillRect(30, 0, 4, 4),"
+                      " [colourAt(12, 2), colourAt(22, 2), colourAt(32, 2)].join()"),
+              "red full,green full,red full");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
