@@ -4,6 +4,7 @@
 #include "platform/foundation/app_notifications.h"
 
 #include <fstream>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace platform {
@@ -24,6 +25,8 @@ std::uint64_t residentMemoryBytes() {
     if (pageSize <= 0) return 0;
     return residentPages * static_cast<std::uint64_t>(pageSize);
 }
+
+void returnFreedMemory() { ::malloc_trim(0); }
 
 bool raiseMemoryWarning(NotificationCenter& center) { return center.post(kDidReceiveMemoryWarningNotification); }
 

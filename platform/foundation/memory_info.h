@@ -12,6 +12,10 @@ std::uint64_t physicalMemoryBytes();
 // Resident size of this process in bytes; 0 when it cannot be read.
 std::uint64_t residentMemoryBytes();
 
+// Hands the pages of memory the process has freed back to the system, where the allocator would
+// keep them for its next allocations.
+void returnFreedMemory();
+
 // Posts kDidReceiveMemoryWarningNotification; observers get it on the main thread.
 bool raiseMemoryWarning(NotificationCenter& center);
 

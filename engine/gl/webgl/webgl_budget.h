@@ -18,6 +18,7 @@ class WebGLRenderingContextBase;
 class WebGLBudget {
 public:
     static constexpr size_t kMaxContexts = 16;
+    static constexpr size_t kReturnAfterFreed = 64u << 20;
     // The bytes an engine's contexts may hold: half the machine's memory or 1 GiB, whichever is less.
     static size_t defaultByteLimit();
 
@@ -36,7 +37,8 @@ public:
     size_t liveContexts() const { return contexts_.size(); }
 
     // Storage that held `from` bytes is to hold `to`: false, with nothing changed, when that would
-    // pass the limit.
+    // pass the limit. Each kReturnAfterFreed bytes given back, the process hands its freed pages
+    // back to the system: the driver's images are allocations the allocator would otherwise keep.
     bool resize(size_t from, size_t to);
     size_t heldBytes() const { return held_; }
     size_t byteLimit() const { return limit_; }
@@ -47,6 +49,7 @@ private:
     std::vector<const WebGLRenderingContextBase*> contexts_;  // oldest first
     size_t held_ = 0;
     size_t limit_;
+    size_t freedSinceReturn_ = 0;
 };
 
 // The storage of one GL object (a texture's images, a renderbuffer, a buffer), counted in the

@@ -271,8 +271,9 @@ TEST_P(WebWebGLBudgetTest, TheProcessHoldsLittleMoreThanTheBudget) {
     runFrames(2);
     peak = residentBytes("VmHWM");
     std::printf("churned contexts: before %zu MiB, peak %zu MiB\n", before >> 20, peak >> 20);
-    // Sixteen live contexts, each with its drawing buffer, texture and buffer.
-    EXPECT_LT(residentGrowth(before, peak), size_t{160} << 20) << "before " << before << " peak " << peak;
+    // Sixteen live contexts, each with its drawing buffer, texture and buffer: what the dropped ones
+    // freed is given back to the system, not kept by the allocator for the next.
+    EXPECT_LT(residentGrowth(before, peak), size_t{64} << 20) << "before " << before << " peak " << peak;
 }
 
 // Textures of a megabyte uploaded and deleted one after another, nothing kept: what the engine and
