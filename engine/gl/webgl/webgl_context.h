@@ -358,8 +358,13 @@ public:
                                    GLsizei destHeight, bool jpeg, GLfloat quality);
     // The picture, as texImage2D of this canvas takes it, into the texture last bound in the
     // primary GL context: through the WebGL context drawing there, when one does (its unpack flags
-    // apply), else as it is.
-    void copyTexImage2DToCurrentTexture();
+    // apply, its target and level are those given, the picture converted to format and type),
+    // else as it is into its TEXTURE_2D.
+    void copyTexImage2DToCurrentTexture(GLenum target, GLint level, GLenum format, GLenum type);
+    // The format and type of a canvas's copy into the bound texture: RGBA and UNSIGNED_BYTE for
+    // the calls that name none (0).
+    static GLenum copyFormat(int32_t format) { return format == 0 ? GL_RGBA : static_cast<GLenum>(format); }
+    static GLenum copyType(int32_t type) { return type == 0 ? GL_UNSIGNED_BYTE : static_cast<GLenum>(type); }
     // The WebGL context whose GL context was made current last (a canvas's copy into "the current
     // texture" writes its bound texture); null when that GL context is no WebGL context's.
     static WebGLRenderingContextBase* madeCurrentLast();

@@ -246,7 +246,8 @@ WebGLRenderingContextBase* WebGLRenderingContextBase::madeCurrentLast() {
     return owner && owner->isWebGL ? dynamic_cast<WebGLRenderingContextBase*>(owner) : nullptr;
 }
 
-void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture() {
+void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture(GLenum target, GLint level, GLenum format,
+                                                               GLenum type) {
     NativeContext* engine = NativeContext::current();
     GLContext* primary = engine ? engine->glContext.get() : nullptr;
     if (!primary) return;
@@ -264,7 +265,10 @@ void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture() {
     // A WebGL context drawing to the screen takes the picture as its texImage2D would, with its
     // unpack flags and its checks.
     if (screen) {
-        screen->texImage2DWithRGBA(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, width, height, pixels);
+        const GLenum glFormat = copyFormat(static_cast<int32_t>(format));
+        // A call naming no target means TEXTURE_2D, as the copy took before it named one.
+        screen->texImage2DWithRGBA(target == 0 ? GL_TEXTURE_2D : target, level, static_cast<GLint>(glFormat), glFormat,
+                                   copyType(static_cast<int32_t>(type)), width, height, pixels);
         return;
     }
     const GLuint restore = glContext->state()->texture;

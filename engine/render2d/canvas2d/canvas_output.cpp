@@ -180,29 +180,31 @@ WebGLRenderingContextBase* CanvasRenderingContext2D::pictureForCopy(const char* 
     return readPicture(rgba, width, height) ? gl : nullptr;
 }
 
-void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) {
+void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format,
+                                                              int32_t type) {
     // The picture goes through the WebGL context's own upload, as texImage2D of this canvas does:
-    // drawn colours (not premultiplied), the top row first, then that context's unpack flags and
-    // checks.
+    // drawn colours (not premultiplied), the top row first, then that context's unpack flags,
+    // checks and conversion to the format and type.
     std::vector<uint8_t> rgba;
     int width = 0;
     int height = 0;
     WebGLRenderingContextBase* gl = pictureForCopy("copyTexImage2DToCurrentTexture", rgba, width, height);
     if (!gl) return;
-    const auto glFormat = static_cast<GLenum>(format);
+    const GLenum glFormat = WebGLRenderingContextBase::copyFormat(format);
     gl->texImage2DWithRGBA(static_cast<GLenum>(target), level, static_cast<GLint>(glFormat), glFormat,
-                           GL_UNSIGNED_BYTE, width, height, rgba);
+                           WebGLRenderingContextBase::copyType(type), width, height, rgba);
 }
 
 void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset,
-                                                                 int32_t yoffset) {
+                                                                 int32_t yoffset, int32_t format, int32_t type) {
     std::vector<uint8_t> rgba;
     int width = 0;
     int height = 0;
     WebGLRenderingContextBase* gl = pictureForCopy("copyTexSubImage2DToCurrentTexture", rgba, width, height);
     if (!gl) return;
-    gl->texSubImage2DWithRGBA(static_cast<GLenum>(target), level, xoffset, yoffset, GL_RGBA, GL_UNSIGNED_BYTE, width,
-                              height, rgba);
+    gl->texSubImage2DWithRGBA(static_cast<GLenum>(target), level, xoffset, yoffset,
+                              WebGLRenderingContextBase::copyFormat(format), WebGLRenderingContextBase::copyType(type),
+                              width, height, rgba);
 }
 
 void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::span<uint8_t> out) {

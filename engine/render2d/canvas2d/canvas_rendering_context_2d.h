@@ -118,9 +118,10 @@ public:
     // never drawn); another texture only when something is pending. False, with nothing attached,
     // when the canvas's own texture cannot have storage within the budget.
     bool renderToTexture(GLuint name);
-    void copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) override;
+    void copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format, int32_t type) override;
     bool readPicture(std::vector<uint8_t>& rgba, int& width, int& height) override;
-    void copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset, int32_t yoffset) override;
+    void copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset, int32_t yoffset,
+                                           int32_t format, int32_t type) override;
     // Nothing unless `buffer` holds w × h × 4 bytes and both sides are positive.
     void nativeGetImageData(int32_t x, int32_t y, int32_t w, int32_t h, std::span<uint8_t> buffer);
     std::string toDataURL();

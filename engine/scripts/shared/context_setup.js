@@ -21,8 +21,8 @@ function copyInto(target, table) {
 
 // texImage2D and texSubImage2D over the native forms (pixels or a native image): a canvas passes
 // its context, whose picture the engine reads and converts to the format and type asked for;
-// another object with a copy of its own copies itself into the bound texture, an image element
-// passes its native image, an ImageData goes as it is.
+// another object with a copy of its own copies itself into the bound texture in the format and
+// type asked, an image element passes its native image, an ImageData goes as it is.
 function imageForms(proto, context2dProto) {
     function form(method, imageArgs, canvasCopy) {
         var direct = proto[method];
@@ -40,7 +40,7 @@ function imageForms(proto, context2dProto) {
                 return direct.apply(this, args);
             }
             if (source && typeof source[canvasCopy] === 'function') {
-                var copyArgs = imageArgs === 6 ? [args[0], args[1], args[3]] : args.slice(0, 4);
+                var copyArgs = imageArgs === 6 ? [args[0], args[1], args[3], args[4]] : args.slice(0, 6);
                 if (source[canvasCopy].apply(source, copyArgs)) return;
                 args[imageArgs - 1] = null;
                 return direct.apply(this, args);

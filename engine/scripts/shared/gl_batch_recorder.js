@@ -222,6 +222,27 @@ function plainRecorder(recorder, id, kinds, marksDraw) {
     return new Function('recorder', 'return function (' + params.join(', ') + ') {\n' + body.join('\n') + '\n};')(recorder);
 }
 
+// A canvas's copy into the bound texture. Its command carries no type (nor, for a sub-copy, a
+// format): a copy in the bytes' RGBA is recorded; one converted to another type or format is made
+// by the direct method once the stream before it has run, leaving current the context the stream
+// left current (the copy writes that context's bound texture).
+var COPY_DEFAULTS = [0x1908, 0x1401]; // RGBA, UNSIGNED_BYTE: the format and type after the operands
+function copyRecorder(recorder, command, direct) {
+    var record = plainRecorder(recorder, command.id, command.operands, false);
+    // A whole copy has its format among its operands, a sub-copy its offsets instead.
+    var first = command.operands.length, defaults = COPY_DEFAULTS.slice(first - 4);
+    return function () {
+        for (var i = first; i < arguments.length && i - first < defaults.length; i++) {
+            var value = arguments[i];
+            if (value !== undefined && value !== 0 && value !== defaults[i - first]) {
+                recorder.flush();
+                return direct.apply(nativeOf(this), arguments);
+            }
+        }
+        return record.apply(this, arguments);
+    };
+}
+
 // uniform{n}fv / {n}iv and vertexAttrib{n}fv: an array of exactly one vector is recorded; any
 // other goes to the direct method, which takes several vectors and refuses short arrays as WebGL
 // does. A uniform location is written as its id (`located`), an attribute as its index.
@@ -292,7 +313,8 @@ Recorder.prototype.installWebGL = function (proto) {
     var original = originalsOf(proto, ['bufferData', 'bufferSubData', 'texImage2D', 'texSubImage2D',
         'uniform1fv', 'uniform2fv', 'uniform3fv', 'uniform4fv', 'uniform1iv', 'uniform2iv', 'uniform3iv', 'uniform4iv',
         'uniformMatrix2fv', 'uniformMatrix3fv', 'uniformMatrix4fv',
-        'vertexAttrib1fv', 'vertexAttrib2fv', 'vertexAttrib3fv', 'vertexAttrib4fv'].concat(WEBGL_DIRECT));
+        'vertexAttrib1fv', 'vertexAttrib2fv', 'vertexAttrib3fv', 'vertexAttrib4fv', 'copyTexImage2DToCurrentTexture']
+        .concat(WEBGL_DIRECT));
     function idOfCommand(method) { return commands[method].id; }
 
     for (name in commands) {
@@ -300,6 +322,8 @@ Recorder.prototype.installWebGL = function (proto) {
         proto[name] = plainRecorder(r, commands[name].id, commands[name].operands,
                                     name === 'drawArrays' || name === 'drawElements');
     }
+    proto.copyTexImage2DToCurrentTexture = copyRecorder(r, commands.copyTexImage2DToCurrentTexture,
+                                                        original.copyTexImage2DToCurrentTexture);
 
     var scissorId = idOfCommand('scissor');
     proto.scissor = function (x, y, width, height) {
@@ -435,8 +459,8 @@ Recorder.prototype.installWebGL = function (proto) {
     proto.bufferSubData = upload(original.bufferSubData);
 
     // The image forms: a canvas is read by the engine once its drawing has run, another object
-    // with a copy of its own copies itself, an image element is recorded by its image id, pixel
-    // arrays go native.
+    // with a copy of its own copies itself in the format and type asked, an image element is
+    // recorded by its image id, pixel arrays go native.
     function imageCall(method, imageArgs, command, canvasCopy) {
         var direct = original[method];
         return function () {
@@ -458,7 +482,7 @@ Recorder.prototype.installWebGL = function (proto) {
                 return direct.apply(nativeOf(this), args);
             }
             if (source && typeof source[canvasCopy] === 'function') {
-                var copyArgs = imageArgs === 6 ? [args[0], args[1], args[3]] : args.slice(0, 4);
+                var copyArgs = imageArgs === 6 ? [args[0], args[1], args[3], args[4]] : args.slice(0, 6);
                 if (source[canvasCopy].apply(source, copyArgs)) return;
                 if (flavour.canvasFallbackFlushes) r.flush();
                 args[imageArgs - 1] = null;
@@ -499,13 +523,17 @@ var CANVAS_DIRECT = ['nativeGetTextWidth', 'nativeGetImageData', 'toDataURL', 't
 Recorder.prototype.installCanvas2D = function (proto) {
     var r = this, flavour = this.flavour, commands = this.commands.canvas, name;
     this.canvasProto = proto;
-    var original = originalsOf(proto, ['nativeSetFillStyle', 'nativeDrawImage', 'putImageData'].concat(CANVAS_DIRECT));
+    var original = originalsOf(proto, ['nativeSetFillStyle', 'nativeDrawImage', 'putImageData',
+        'copyTexImage2DToCurrentTexture', 'copyTexSubImage2DToCurrentTexture'].concat(CANVAS_DIRECT));
     function isText(method) { return /s$/.test(commands[method].operands); }
 
     for (name in commands) {
         if (isText(name)) original[name] = proto[name];
         else if (!CANVAS_OWN_FORMS.test(name)) proto[name] = plainRecorder(r, commands[name].id, commands[name].operands, false);
     }
+    ['copyTexImage2DToCurrentTexture', 'copyTexSubImage2DToCurrentTexture'].forEach(function (method) {
+        proto[method] = copyRecorder(r, commands[method], original[method]);
+    });
 
     // The text commands; a text too long for any buffer is drawn by the direct method.
     // Strings come last: a command with operands before its string is positioned (x, y floats).

@@ -73,15 +73,16 @@ Canvas.prototype.getContext = function (type) {
     return makeContext(this, type);
 };
 
-Canvas.prototype.copyTexImage2DToCurrentTexture = function (target, level, format) {
+// The picture converted to the format and type given, as texImage2D of the canvas converts it.
+Canvas.prototype.copyTexImage2DToCurrentTexture = function (target, level, format, type) {
     if (!this.$context) return false;
-    this.$context.copyTexImage2DToCurrentTexture(target, level, format);
+    this.$context.copyTexImage2DToCurrentTexture(target, level, format, type);
     return true;
 };
 
-Canvas.prototype.copyTexSubImage2DToCurrentTexture = function (target, level, xoffset, yoffset) {
+Canvas.prototype.copyTexSubImage2DToCurrentTexture = function (target, level, xoffset, yoffset, format, type) {
     if (!this.$context) return false;
-    this.$context.copyTexSubImage2DToCurrentTexture(target, level, xoffset, yoffset);
+    this.$context.copyTexSubImage2DToCurrentTexture(target, level, xoffset, yoffset, format, type);
     return true;
 };
 

@@ -337,14 +337,15 @@ function extendCanvas(proto) {
         return canvasContexts.getContext(this, type, attrs);
     };
     proto.getBoundingClientRect = function () { return canvasScreen.boundingClientRect(window); };
-    proto.copyTexImage2DToCurrentTexture = function (target, level, format) {
+    // The picture converted to the format and type given, as texImage2D of the canvas converts it.
+    proto.copyTexImage2DToCurrentTexture = function (target, level, format, type) {
         if (!this.$context) return false;
-        this.$context.copyTexImage2DToCurrentTexture(target, level, format);
+        this.$context.copyTexImage2DToCurrentTexture(target, level, format, type);
         return true;
     };
-    proto.copyTexSubImage2DToCurrentTexture = function (target, level, xoffset, yoffset) {
+    proto.copyTexSubImage2DToCurrentTexture = function (target, level, xoffset, yoffset, format, type) {
         if (!this.$context) return false;
-        this.$context.copyTexSubImage2DToCurrentTexture(target, level, xoffset, yoffset);
+        this.$context.copyTexSubImage2DToCurrentTexture(target, level, xoffset, yoffset, format, type);
         return true;
     };
     proto.onAddToDocument = function () {

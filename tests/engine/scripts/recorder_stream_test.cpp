@@ -188,13 +188,13 @@ TEST_F(RecorderStreamTest, QuestionsFlushAndAskTheBatchOrTheContext) {
 
 TEST_F(RecorderStreamTest, ImageArgumentsOfTexImage2D) {
     js("var canvasCopies = [];"
-       "var canvas = { copyTexImage2DToCurrentTexture: function (t, l, f) { canvasCopies.push([t, l, f].join()); return false; } };"
+       "var canvas = { copyTexImage2DToCurrentTexture: function () { canvasCopies.push([].join.call(arguments)); return false; } };"
        "a.texImage2D(3553, 0, 6408, 6408, 5121, { nativeImage: { nativeId: 77 } });"
        "a.texImage2D(3553, 0, 6408, 6408, 5121, canvas);"
        "a.texImage2D(1, 2, 3, 4, 5, 6, 7);"
        "a.texSubImage2D(3553, 0, 1, 2, 6408, 5121, { nativeImage: { nativeId: 78 } });");
     EXPECT_EQ(js("canvasCopies.join(' ') + ' ' + calls.join(' ') + ' ' + logs.join(' ')"),
-              "3553,0,6408 texImage2D(3553,0,6408,6408,5121,null) E:texImage2D numargs = 7");
+              "3553,0,6408,5121 texImage2D(3553,0,6408,6408,5121,null) E:texImage2D numargs = 7");
     EXPECT_EQ(js("words(0)"), wordsJson({4001, 1, 96, 3553, 0, 6408, 6408, 5121, 77}));
     EXPECT_EQ(flushed(), wordsJson({4001, 1, 97, 3553, 0, 1, 2, 6408, 5121, 78}));
 }

@@ -52,6 +52,11 @@ window.addEventListener('load', function () {
   var made = document.createElement('canvas');
   made.width = 2; made.height = 2;
   sources.canvas = paint(made);
+  // A canvas of a library's own that offers only its copy into the bound texture.
+  sources.copying = {
+    copyTexImage2DToCurrentTexture: function () { return made.copyTexImage2DToCurrentTexture.apply(made, arguments); },
+    copyTexSubImage2DToCurrentTexture: function () { return made.copyTexSubImage2DToCurrentTexture.apply(made, arguments); }
+  };
   var drawn = document.createElement('canvas');
   drawn.width = 2; drawn.height = 2;
   drawn.getContext('webgl');
@@ -153,10 +158,11 @@ function drawnTexels(texture, face) {
   return Array.prototype.join.call(out) + ',' + gl.getError();
 }
 // A FLOAT texture of the source in TEXTURE_2D or a face of a cube map whose faces are float,
-// uploaded whole or over a float texture made first; then, as a conformance page makes sure the
-// texture holds floats, float pixels over its last texel. Its texels as drawnTexels gives them,
-// then the errors of the upload and of the float pixels.
-function floatTexels(name, face, sub) {
+// uploaded whole or over a float texture made first, by texImage2D / texSubImage2D or by the
+// canvas's own copy; then, as a conformance page makes sure the texture holds floats, float pixels
+// over its last texel. Its texels as drawnTexels gives them, then the errors of the upload and of
+// the float pixels.
+function floatTexels(name, face, sub, copy) {
   if (name === 'webgl') paintWebGL();
   var cube = face >= 0, bind = cube ? gl.TEXTURE_CUBE_MAP : gl.TEXTURE_2D;
   var target = cube ? gl.TEXTURE_CUBE_MAP_POSITIVE_X + face : gl.TEXTURE_2D;
@@ -168,11 +174,15 @@ function floatTexels(name, face, sub) {
   gl.texParameteri(bind, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
   for (var f = 0; cube && f < 6; f++)
     gl.texImage2D(gl.TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, gl.RGBA, 2, 2, 0, gl.RGBA, gl.FLOAT, null);
+  var source = sources[name];
   if (sub) {
     gl.texImage2D(target, 0, gl.RGBA, 2, 2, 0, gl.RGBA, gl.FLOAT, null);
-    gl.texSubImage2D(target, 0, 0, 0, gl.RGBA, gl.FLOAT, sources[name]);
+    if (copy) source.copyTexSubImage2DToCurrentTexture(target, 0, 0, 0, gl.RGBA, gl.FLOAT);
+    else gl.texSubImage2D(target, 0, 0, 0, gl.RGBA, gl.FLOAT, source);
+  } else if (copy) {
+    source.copyTexImage2DToCurrentTexture(target, 0, gl.RGBA, gl.FLOAT);
   } else {
-    gl.texImage2D(target, 0, gl.RGBA, gl.RGBA, gl.FLOAT, sources[name]);
+    gl.texImage2D(target, 0, gl.RGBA, gl.RGBA, gl.FLOAT, source);
   }
   var uploaded = gl.getError();
   gl.texSubImage2D(target, 0, 1, 1, 1, 1, gl.RGBA, gl.FLOAT, new Float32Array([0.2, 0.4, 0.6, 1]));
@@ -378,10 +388,36 @@ TEST_P(WebTextureUploadTest, FloatTexturesHoldThePictureOfEverySource) {
         for (const int face : {-1, 0, 1, 2, 3, 4, 5})
             for (const bool sub : {false, true}) {
                 const std::string call = std::string("floatTexels('") + source + "', " + std::to_string(face) + ", " +
-                                         (sub ? "true" : "false") + ")";
+                                         (sub ? "true" : "false") + ", false)";
                 const std::vector<int> seen = sampled(call);
                 EXPECT_EQ(shown(seen), shown(expected)) << call;
             }
+}
+
+// A canvas's own copy into the bound texture (the recorded copy when batching is on), and
+// texImage2D / texSubImage2D of an object that offers only that copy, convert the picture to the
+// FLOAT texture's type as texImage2D of the canvas does, in TEXTURE_2D and each cube face.
+TEST_P(WebTextureUploadTest, CanvasCopiesIntoFloatTexturesHoldFloats) {
+    startPage();
+    ASSERT_EQ(inFrame("gl.getExtension('OES_texture_float') !== null"), "true");
+    std::vector<int> expected = expectedPixels(false, false);
+    expected.resize(12);
+    expected.insert(expected.end(), {51, 102, 153, 255, 0, 0, 0});
+    struct Copy {
+        const char* source;
+        bool copy;  // the source's copy called by the page, else texImage2D / texSubImage2D of it
+        bool sub;
+    };
+    const Copy copies[] = {{"canvas", true, false}, {"canvas", true, true},    {"parsed", true, false},
+                           {"parsed", true, true},  {"webgl", true, false},    {"copying", false, false},
+                           {"copying", false, true}};
+    for (const Copy& copy : copies)
+        for (const int face : {-1, 0, 3}) {
+            const std::string call = std::string("floatTexels('") + copy.source + "', " + std::to_string(face) +
+                                     ", " + (copy.sub ? "true" : "false") + ", " + (copy.copy ? "true" : "false") + ")";
+            const std::vector<int> seen = sampled(call);
+            EXPECT_EQ(shown(seen), shown(expected)) << call;
+        }
 }
 
 // Copies of rectangles reaching outside the drawing buffer: copyTexImage2D gives transparent

@@ -31,12 +31,14 @@ public:
     virtual void setTransform(float a, float b, float c, float d, float e, float f) = 0;
     virtual void save() = 0;
     virtual void restore() = 0;
-    virtual void copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format) = 0;
+    // The picture into the texture bound, converted to format and type as texImage2D of the canvas
+    // converts it (a type of 0 is UNSIGNED_BYTE, a format of 0 RGBA: the calls that name neither).
+    virtual void copyTexImage2DToCurrentTexture(int32_t target, int32_t level, int32_t format, int32_t type) = 0;
     // The whole picture as texture uploads take a canvas: straight RGBA, top row first, with its
     // size. False (nothing read) when the canvas cannot be drawn.
     virtual bool readPicture(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
-    virtual void copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset,
-                                                   int32_t yoffset) = 0;
+    virtual void copyTexSubImage2DToCurrentTexture(int32_t target, int32_t level, int32_t xoffset, int32_t yoffset,
+                                                   int32_t format, int32_t type) = 0;
     virtual void beginPath() = 0;
     virtual void closePath() = 0;
     virtual void moveTo(float x, float y) = 0;

@@ -307,7 +307,11 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
             if (WebGLProgram* program = needRecord<WebGLProgram>(S<98, 0>(op)))
                 gl.bindAttribLocation(program, U(op, 1), glbatch::stringOperand(command.subspan(3)).text);
             break;
-        case glbatch::kCopyTexImage2DToCurrentTexture: gl.copyTexImage2DToCurrentTexture(); break;
+        // The recorded copies carry no type: they are the bytes' (a copy to another type runs
+        // directly, once the stream before it has).
+        case glbatch::kCopyTexImage2DToCurrentTexture:
+            gl.copyTexImage2DToCurrentTexture(U(op, 0), I(op, 1), U(op, 2), 0);
+            break;
         case glbatch::kDrawToDrawingBuffer: gl.drawToDrawingBuffer(); break;
         case glbatch::kSetCanvasWidth: gl.setCanvasWidth(I(op, 0)); break;
         case glbatch::kSetCanvasHeight: gl.setCanvasHeight(I(op, 0)); break;
@@ -329,8 +333,8 @@ void GLBatchExecutor::runCanvas2D(Canvas2DBatchTarget& c, std::span<const uint32
         case 3005: c.setTransform(F(op, 0), F(op, 1), F(op, 2), F(op, 3), F(op, 4), F(op, 5)); break;
         case 3006: c.save(); break;
         case 3007: c.restore(); break;
-        case 3009: c.copyTexImage2DToCurrentTexture(I(op, 0), I(op, 1), I(op, 2)); break;
-        case 3010: c.copyTexSubImage2DToCurrentTexture(I(op, 0), I(op, 1), I(op, 2), I(op, 3)); break;
+        case 3009: c.copyTexImage2DToCurrentTexture(I(op, 0), I(op, 1), I(op, 2), 0); break;
+        case 3010: c.copyTexSubImage2DToCurrentTexture(I(op, 0), I(op, 1), I(op, 2), I(op, 3), 0, 0); break;
         case 3011: c.beginPath(); break;
         case 3012: c.closePath(); break;
         case 3013: c.moveTo(F(op, 0), F(op, 1)); break;

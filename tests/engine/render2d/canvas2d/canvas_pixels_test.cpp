@@ -199,7 +199,7 @@ TEST_F(Canvas2DTest, OffscreenCanvasCopiesIntoAWebGLTexture) {
     canvas->nativeSetFillStyle(0x0080FFFF);
     canvas->fillRect(4, 0, 4, 4);
     gl->makeContextCurrent();
-    canvas->copyTexImage2DToCurrentTexture(GL_TEXTURE_2D, 0, GL_RGBA);
+    canvas->copyTexImage2DToCurrentTexture(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE);
 
     // Read through a WebGL framebuffer holding the texture.
     NativeRef<WebGLFramebuffer> framebuffer = gl->createFramebuffer();
