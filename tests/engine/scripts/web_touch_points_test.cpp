@@ -77,7 +77,7 @@ window.addEventListener('load', function () {
 
 TEST_F(WebTouchPointsTest, EachListenerHearsATouchOnceAndRemovingOneLeavesTheOther) {
     startPage(false, kTwoListenersPage);
-    runFrames(1);
+    ASSERT_TRUE(framesUntil("window.canvas !== undefined"));
     double time = 1.0;
     const auto tap = [&] {
         const std::vector<TouchPoint> down = {{7, 30, 20, time}};
