@@ -24,6 +24,8 @@ public:
     // A picture made elsewhere (a remote one), shown under `name` (its address).
     void setImage(std::shared_ptr<const Image> image, std::string name);
     const std::string& imageName() const { return name_; }
+    const std::shared_ptr<const Image>& image() const { return image_; }
+    const Insets& capInsets() const { return capInsets_; }
     // A name was set and no art was found under it.
     bool imageMissing() const { return !name_.empty() && !image_; }
     // The picture's size in points; none without a picture.

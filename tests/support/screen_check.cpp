@@ -9,6 +9,7 @@
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
@@ -68,6 +69,14 @@ constexpr int kPlainBin = 32;
 // A box or a disc fills this share of the box round its opaque pixels at least; a drawn shape
 // (a hand, a present) less.
 constexpr double kMinPlainFill = 0.7;
+// A picture is stretched when its box's width to height and its own lie more than this factor
+// apart; one this few pixels across either way (a colour, a gradient strip) is made to stretch.
+constexpr double kMaxStretch = 1.2;
+constexpr int kMinStretchPixels = 8;
+// A picture whose middle half is one colour along each line in the way it is stretched (a bar, a
+// panel, a gradient), in this share of its lines, within this much in a channel, keeps its form.
+constexpr double kMinEvenLines = 0.9;
+constexpr int kMaxEvenSpread = 24;
 
 std::string number(double v) {
     char text[32];
@@ -93,6 +102,16 @@ bool within(const Rect& inner, const Rect& outer) {
 }
 
 Rect onScreen(const View& view, const Rect& r) { return view.convertRect(r, nullptr); }
+
+// The box round a screen rect in the view's bounds.
+Rect fromScreen(const View& view, const Rect& r) {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const Point corner : {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()}, Point{r.minX(), r.maxY()}, Point{r.maxX(), r.maxY()}}) {
+        const Point p = view.convertPointFrom(corner, nullptr);
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 // ---- colours
 
@@ -175,6 +194,22 @@ const ScrollView* scrollerAbove(const View& view) {
     for (const View* up = view.superview(); up; up = up->superview())
         if (const auto* scroll = dynamic_cast<const ScrollView*>(up)) return scroll;
     return nullptr;
+}
+
+bool takesTouches(const View& view) {
+    for (const View* v = &view; v; v = v->superview())
+        if (!v->userInteractionEnabled()) return false;
+    return true;
+}
+
+bool takesTaps(const View& view) {
+    if (!dynamic_cast<const Control*>(&view) && !dynamic_cast<const TextField*>(&view)) {
+        const auto& gestures = view.gestureRecognizers();
+        if (std::none_of(gestures.begin(), gestures.end(),
+                         [](const auto& g) { return dynamic_cast<const TapGestureRecognizer*>(g.get()) != nullptr; }))
+            return false;
+    }
+    return takesTouches(view) && view.bounds().size.width > 0 && view.bounds().size.height > 0;
 }
 
 std::string quoted(std::string text) {
@@ -279,6 +314,81 @@ std::vector<Color> glyphColours(const ShownText& shown) {
     return {fill};
 }
 
+// ---- the unsafe area
+
+// The box of the view's own drawing (`own`: its pixels without its subviews at a pixel a point), in
+// its bounds; none when it draws nothing.
+std::optional<Rect> drawnBox(const View& view, const RgbaPixels& own) {
+    int x0 = own.width, y0 = own.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < own.height; y++)
+        for (int x = 0; x < own.width; x++)
+            if (own.pixels[(static_cast<size_t>(y) * static_cast<size_t>(own.width) + static_cast<size_t>(x)) * 4 + 3] >= kMinInkAlpha)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    if (x1 < 0) return std::nullopt;
+    const Rect& b = view.bounds();
+    return Rect{b.minX() + x0, b.minY() + y0, double(x1 - x0 + 1), double(y1 - y0 + 1)};
+}
+
+// The window a view lies in and that window's unsafe insets; none outside a full-screen window
+// or where the screen has no unsafe area.
+struct UnsafeStrips {
+    Rect area;
+    Insets safe;
+};
+
+std::optional<UnsafeStrips> unsafeStripsOf(const WindowStack& windows, const View& view) {
+    const View* top = &view;
+    while (top->superview()) top = top->superview();
+    const auto* window = dynamic_cast<const Window*>(top);
+    if (!window) return std::nullopt;
+    const Insets safe = windows.safeInsets(*window);
+    if (safe.left <= 0 && safe.right <= 0 && safe.top <= 0 && safe.bottom <= 0) return std::nullopt;
+    return UnsafeStrips{onScreen(*window, window->bounds()), safe};
+}
+
+// Whether the screen rect reaches into one of the strips. The strip over the home indicator is
+// read through and drawn under; only a control there is out of the player's reach.
+bool inStrips(const Rect& r, const UnsafeStrips& strips, bool control) {
+    const Rect& a = strips.area;
+    const Insets& s = strips.safe;
+    return r.minX() < a.minX() + s.left - kEdgeSlack || r.maxX() > a.maxX() - s.right + kEdgeSlack ||
+           r.minY() < a.minY() + s.top - kEdgeSlack || (control && r.maxY() > a.maxY() - s.bottom + kEdgeSlack);
+}
+
+// Where the view's own drawing reaches into the strips, as a finding's detail; none when it stays
+// out of them or runs from edge to edge of the window (a backdrop).
+std::optional<std::string> unsafeReach(const View& view, const RgbaPixels& own, const Screen& screen, const UnsafeStrips& strips) {
+    const bool control = takesTaps(view);
+    const std::optional<Rect> box = drawnBox(view, own);
+    const std::optional<Rect> drawn = box ? shownPart(view, *box, screen) : std::nullopt;
+    if (!drawn || !inStrips(*drawn, strips, control)) return std::nullopt;
+    const Rect& a = strips.area;
+    const Insets& s = strips.safe;
+    const bool across = drawn->minX() <= a.minX() + kEdgeSlack && drawn->maxX() >= a.maxX() - kEdgeSlack;
+    const bool upDown = drawn->minY() <= a.minY() + kEdgeSlack && drawn->maxY() >= a.maxY() - kEdgeSlack;
+    if (across || upDown) return std::nullopt;
+    // How far the scroll views above can bring the view down, up, right and left: what they
+    // scroll into a strip, they scroll out of it too.
+    double down = 0, up = 0, right = 0, left = 0;
+    for (const View* above = view.superview(); above; above = above->superview())
+        if (const auto* scroll = dynamic_cast<const ScrollView*>(above)) {
+            const Point at = scroll->bounds().origin, low = scroll->minOffset(), high = scroll->maxOffset();
+            down += std::max(0.0, at.y - low.y), up += std::max(0.0, high.y - at.y);
+            right += std::max(0.0, at.x - low.x), left += std::max(0.0, high.x - at.x);
+        }
+    std::string reach;
+    const auto add = [&](const char* strip, double inset, double depth, double scrolls) {
+        if (inset <= 0 || depth <= kEdgeSlack || scrolls >= depth) return;
+        reach += (reach.empty() ? "" : ", ") + number(std::min(depth, inset)) + " pt into the " + strip + " strip (" + number(inset) + " pt)";
+    };
+    add("left", s.left, a.minX() + s.left - drawn->minX(), right);
+    add("right", s.right, drawn->maxX() - (a.maxX() - s.right), left);
+    add("top", s.top, a.minY() + s.top - drawn->minY(), down);
+    if (control) add("bottom", s.bottom, drawn->maxY() - (a.maxY() - s.bottom), up);
+    if (reach.empty()) return std::nullopt;
+    return "draws at " + rectText(*drawn) + ", " + reach + " of the unsafe area";
+}
+
 // ---- the rules
 
 class Checker {
@@ -324,6 +434,7 @@ private:
         const size_t order = order_.size();
         order_[&view] = order;
         drawn_.push_back(&view);
+        if (dynamic_cast<const NavigationBar*>(&view)) bars_.push_back(&view);
         const double fill = view.backgroundColor().a;
         const bool window = dynamic_cast<const Window*>(&view) != nullptr;
         if ((dynamic_cast<const Control*>(&view) || (fill > 0 && fill < 1) || (window && !backWindow)) && takesTouches(view) &&
@@ -342,12 +453,6 @@ private:
         return found != order_.end() && found->second < cover->order;
     }
 
-    static bool takesTouches(const View& view) {
-        for (const View* v = &view; v; v = v->superview())
-            if (!v->userInteractionEnabled()) return false;
-        return true;
-    }
-
     void report(ScreenRule rule, const View& view, std::string detail) {
         findings_.push_back({rule, identity(view), rectText(onScreen(view, view.bounds())), std::move(detail)});
     }
@@ -356,9 +461,9 @@ private:
         if (view.hidden() || view.alpha() < 0.01) return;
         missingPictures(view);
         if (const auto* label = dynamic_cast<const Label*>(&view)) {
-            if (auto text = labelText(*label, fonts_)) checkText(view, *text), checkOverlap(view, text->box);
+            if (auto text = labelText(*label, fonts_)) checkText(view, *text), checkOverlap(view, text->box), checkUnderBar(view, text->box);
         } else if (const auto* button = dynamic_cast<const Button*>(&view)) {
-            if (auto text = buttonTitle(*button, fonts_)) checkText(view, *text), checkOverlap(view, text->box);
+            if (auto text = buttonTitle(*button, fonts_)) checkText(view, *text), checkOverlap(view, text->box), checkUnderBar(view, text->box);
         } else if (const auto* field = dynamic_cast<const TextField*>(&view)) {
             const Rect& b = field->bounds();
             checkOverlap(view, {b.minX() + field->leftPadding(), b.minY(), b.size.width - field->leftPadding(), b.size.height});
@@ -366,6 +471,7 @@ private:
         if (const auto* image = dynamic_cast<const ImageView*>(&view); image && !image->imageName().empty() && !image->imageMissing()) {
             checkPicture(view, view.bounds());
             checkPlain(view);
+            checkStretch(*image);
         }
         if (const auto* button = dynamic_cast<const Button*>(&view); button && !button->imageMissing()) {
             const auto title = buttonTitle(*button, fonts_);
@@ -375,6 +481,7 @@ private:
                 checkPlain(view);
         }
         if (takesTaps(view) && !behind(view, tapCover_) && !(tapCover_ && tapCover_->view == &view)) checkReach(view);
+        checkUnsafe(view);
         for (const auto& child : view.subviews()) walk(*child);
     }
 
@@ -456,19 +563,21 @@ private:
 
     // (f) A picture drawn as a bare box: art that stands for words or a drawing (a banner, an
     // ornament, a button without a title) whose pixels inside its edge are one flat colour, with
-    // nothing laid on it that would be those words.
+    // nothing laid on it that would be those words. Only what the screen shows of it counts: views
+    // laid across its edge hide the rest.
     void checkPlain(const View& view) {
         const Rect& b = view.bounds();
         if (std::min(b.size.width, b.size.height) < kMinPlainSide || behind(view, dimCover_) || !shownPart(view, b, screen_) ||
             laidOn(view))
             return;
-        if (const auto colour = flatColour(ownPixels(view, 1)))
+        if (const auto colour = flatColour(partShown(view)))
             report(ScreenRule::PlainPicture, view,
                    "its picture is one colour, " + colour->text() + ", inside its edge, with nothing laid on it");
     }
 
-    // Whether a view drawn after this one, that draws or holds a picture or text, is centred on it.
-    bool laidOn(const View& view) const {
+    // Whether a view drawn after this one, that draws or holds a picture or text, lies on it: its
+    // box (a label's, its text's) lies on the picture as text lies on its plate.
+    bool laidOn(const View& view) {
         const Rect frame = onScreen(view, view.bounds());
         for (size_t i = order_.at(&view) + 1; i < drawn_.size(); i++) {
             const View* other = drawn_[i];
@@ -477,10 +586,111 @@ private:
             const bool draws = (label && !label->text().empty()) || dynamic_cast<const ImageView*>(other) ||
                                dynamic_cast<const Control*>(other) || dynamic_cast<const TextField*>(other) ||
                                other->backgroundColor().a > 0;
-            const Rect box = onScreen(*other, other->bounds());
-            if (draws && frame.contains({box.minX() + box.size.width / 2, box.minY() + box.size.height / 2})) return true;
+            if (!draws) continue;
+            std::optional<ShownText> text = label ? labelText(*label, fonts_) : std::nullopt;
+            const Rect box = onScreen(*other, text ? text->box : other->bounds());
+            const auto on = intersect(box, frame);
+            if (on && on->size.width * on->size.height >= kMinPlateShare * box.size.width * box.size.height) return true;
         }
         return false;
+    }
+
+    // The view's own drawing at a pixel a point, with what the screen does not show of it cleared:
+    // off the screen, outside a clipping view above it, or under the own pixels of a view drawn
+    // after it (one laid across its edge).
+    RgbaPixels partShown(const View& view) {
+        RgbaPixels part = ownPixels(view, 1);
+        const Rect& b = view.bounds();
+        const auto clear = [&](int x, int y) { part.pixels[(static_cast<size_t>(y) * static_cast<size_t>(part.width) + static_cast<size_t>(x)) * 4 + 3] = 0; };
+        const auto screenAt = [&](int x, int y) { return view.convertPoint({b.minX() + x + 0.5, b.minY() + y + 0.5}, nullptr); };
+        for (int y = 0; y < part.height; y++)
+            for (int x = 0; x < part.width; x++)
+                if (!shownAt(view, screenAt(x, y))) clear(x, y);
+        const Rect frame = onScreen(view, b);
+        for (size_t i = order_.at(&view) + 1; i < drawn_.size(); i++) {
+            const View* other = drawn_[i];
+            if ((tapCover_ && tapCover_->view == other) || (dimCover_ && dimCover_->view == other)) continue;
+            const auto over = intersect(onScreen(*other, other->bounds()), frame);
+            if (!over) continue;
+            // The picture's pixels whose centres may lie under the other view.
+            const Rect mine = fromScreen(view, *over);
+            const int x0 = std::max(0, static_cast<int>(std::floor(mine.minX() - b.minX())));
+            const int y0 = std::max(0, static_cast<int>(std::floor(mine.minY() - b.minY())));
+            const int x1 = std::min(part.width, static_cast<int>(std::ceil(mine.maxX() - b.minX())));
+            const int y1 = std::min(part.height, static_cast<int>(std::ceil(mine.maxY() - b.minY())));
+            for (int y = y0; y < y1; y++)
+                for (int x = x0; x < x1; x++)
+                    if (paintsAt(*other, screenAt(x, y), kMinOwnAlpha / 255.0)) clear(x, y);
+        }
+        return part;
+    }
+
+    // A picture drawn out of its shape: scaled to fill a box whose width to height is far from
+    // its own.
+    void checkStretch(const ImageView& view) {
+        const auto& image = view.image();
+        const Rect& b = view.bounds();
+        if (!image || view.contentMode() != ContentMode::ScaleToFill || view.capInsets() != Insets{} ||
+            image->pixelWidth() < kMinStretchPixels || image->pixelHeight() < kMinStretchPixels || b.size.width < 1 ||
+            b.size.height < 1 || behind(view, dimCover_) || !shownPart(view, b, screen_))
+            return;
+        const Size own = image->size();
+        const double stretch = (b.size.width / b.size.height) / (own.width / own.height);
+        if (std::max(stretch, 1 / stretch) <= kMaxStretch || evenAlong(ownPixels(view, 1), stretch > 1)) return;
+        report(ScreenRule::StretchedPicture, view,
+               "its picture of " + number(own.width) + " x " + number(own.height) + " pt is drawn into " + number(b.size.width) +
+                   " x " + number(b.size.height) + ", " + number(std::max(stretch, 1 / stretch)) + " times as " +
+                   (stretch > 1 ? "wide" : "tall") + " for its height as it is");
+    }
+
+    // Whether the middle half of each row (`across`) or column of the drawing is one colour in
+    // most of them: stretched that way, the picture keeps its form.
+    static bool evenAlong(const RgbaPixels& drawn, bool across) {
+        const int lines = across ? drawn.height : drawn.width, length = across ? drawn.width : drawn.height;
+        if (lines == 0 || length < 4) return true;
+        int even = 0;
+        for (int line = 0; line < lines; line++) {
+            std::array<int, 4> low{255, 255, 255, 255}, high{0, 0, 0, 0};
+            for (int at = length / 4; at < length - length / 4; at++) {
+                const int x = across ? at : line, y = across ? line : at;
+                const uint8_t* p = &drawn.pixels[(static_cast<size_t>(y) * static_cast<size_t>(drawn.width) + static_cast<size_t>(x)) * 4];
+                for (size_t c = 0; c < 4; c++) low[c] = std::min<int>(low[c], p[c]), high[c] = std::max<int>(high[c], p[c]);
+            }
+            bool flat = true;
+            for (size_t c = 0; c < 4; c++) flat = flat && high[c] - low[c] <= kMaxEvenSpread;
+            even += flat;
+        }
+        return even >= kMinEvenLines * lines;
+    }
+
+    // Drawing of a full-screen window in the strips of the screen's unsafe area.
+    void checkUnsafe(const View& view) {
+        if (behind(view, dimCover_)) return;
+        const auto strips = unsafeStripsOf(windows_, view);
+        if (!strips) return;
+        const auto shown = shownPart(view, view.bounds(), screen_);
+        if (!shown || !inStrips(*shown, *strips, takesTaps(view))) return;
+        if (auto reach = unsafeReach(view, ownPixels(view, 1), screen_, *strips)) report(ScreenRule::UnsafeArea, view, *reach);
+    }
+
+    // (e) Text its scroll view has slid partly under a navigation bar: the player reads a sliver of
+    // it at the bar's edge. Cut by anything but a scroll view, it is the text-cut rule's finding;
+    // not cut at all, the overlap rule's.
+    void checkUnderBar(const View& view, const Rect& box) {
+        if (box.size.width < 1 || box.size.height < 1 || bars_.empty() || behind(view, dimCover_)) return;
+        const auto own = order_.find(&view);
+        const std::optional<Rect> whole = shownPart(view, box, screen_, false);
+        const std::optional<Rect> seen = shownPart(view, box, screen_);
+        if (own == order_.end() || !whole || !seen || within(*whole, *seen)) return;
+        for (const View* bar : bars_) {
+            if (order_.at(bar) < own->second || bar->isDescendantOf(view)) continue;
+            const auto under = intersect(*whole, onScreen(*bar, bar->bounds()));
+            if (!under || under->size.width * under->size.height < kMinOverlapPoints) continue;
+            const double share = 100 * seen->size.height / whole->size.height;
+            return report(ScreenRule::Overlap, view,
+                          "its text at " + rectText(*whole) + " is slid under " + describeView(*bar) + " by its scroll view: " +
+                              number(share) + "% of its height shows below the bar");
+        }
     }
 
     // The one colour of the opaque pixels farther than the edge band from the picture's outline
@@ -693,16 +903,6 @@ private:
                opacity * 255;
     }
 
-    static bool takesTaps(const View& view) {
-        if (!dynamic_cast<const Control*>(&view) && !dynamic_cast<const TextField*>(&view)) {
-            const auto& gestures = view.gestureRecognizers();
-            if (std::none_of(gestures.begin(), gestures.end(),
-                             [](const auto& g) { return dynamic_cast<const TapGestureRecognizer*>(g.get()) != nullptr; }))
-                return false;
-        }
-        return takesTouches(view) && view.bounds().size.width > 0 && view.bounds().size.height > 0;
-    }
-
     // (c) A control the player can see and cannot tap, in part or in whole.
     void checkReach(const View& view) {
         const Rect frame = onScreen(view, view.bounds());
@@ -757,6 +957,8 @@ private:
     std::unordered_map<const View*, size_t> order_;
     // The shown views in drawing order.
     std::vector<const View*> drawn_;
+    // The navigation bars shown, in drawing order.
+    std::vector<const View*> bars_;
     // Each view's own drawing at a scale, once asked for.
     std::map<std::pair<const View*, double>, RgbaPixels> ownPixels_;
     std::optional<Cover> tapCover_, dimCover_;
@@ -774,6 +976,8 @@ std::string_view screenRuleName(ScreenRule rule) {
         case ScreenRule::TextCut: return "text-cut";
         case ScreenRule::Overlap: return "overlap";
         case ScreenRule::PlainPicture: return "plain-picture";
+        case ScreenRule::StretchedPicture: return "stretched-picture";
+        case ScreenRule::UnsafeArea: return "unsafe-area";
     }
     return "?";
 }
@@ -792,37 +996,17 @@ std::vector<ScreenFinding> checkShownScreen(const WindowStack& windows, FontLibr
     return checkScreen(windows, renderer.renderScreen(windows), fonts, images);
 }
 
-std::vector<std::string> drawnInSideStrips(const WindowStack& windows, const View& root, FontLibrary& fonts,
-                                           ImageLibrary& images) {
+std::vector<std::string> drawnInUnsafeStrips(const WindowStack& windows, const View& root, FontLibrary& fonts,
+                                             ImageLibrary& images) {
     using namespace screen_check;
-    const View* top = &root;
-    while (top->superview()) top = top->superview();
-    const auto* window = dynamic_cast<const Window*>(top);
-    if (!window) return {};
-    const Insets safe = windows.safeInsets(*window);
-    const Rect area = onScreen(*window, window->bounds());
-    const double left = area.minX() + safe.left, right = area.maxX() - safe.right;
+    const auto strips = unsafeStripsOf(windows, root);
     std::vector<std::string> found;
-    if (safe.left <= 0 && safe.right <= 0) return found;
+    if (!strips) return found;
     Renderer renderer(fonts, images);
     const std::function<void(const View&)> walk = [&](const View& view) {
         if (view.hidden() || view.alpha() < 0.01) return;
-        // The box of the view's own drawing (its subviews left out), at a pixel a point.
         renderer.setSkip([&view](const View& v) { return &v != &view; });
-        const RgbaPixels own = renderer.render(view, 1);
-        int x0 = own.width, y0 = own.height, x1 = -1, y1 = -1;
-        for (int y = 0; y < own.height; y++)
-            for (int x = 0; x < own.width; x++)
-                if (own.pixels[(static_cast<size_t>(y) * static_cast<size_t>(own.width) + static_cast<size_t>(x)) * 4 + 3] >=
-                    kMinInkAlpha)
-                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-        const Rect& b = view.bounds();
-        const std::optional<Rect> drawn =
-            x1 < 0 ? std::nullopt : shownPart(view, {b.minX() + x0, b.minY() + y0, double(x1 - x0 + 1), double(y1 - y0 + 1)}, windows.screen());
-        const bool edgeToEdge = drawn && drawn->minX() <= area.minX() + kEdgeSlack && drawn->maxX() >= area.maxX() - kEdgeSlack;
-        if (drawn && !edgeToEdge && (drawn->minX() < left - kEdgeSlack || drawn->maxX() > right + kEdgeSlack))
-            found.push_back(identity(view) + ": draws from x " + number(drawn->minX()) + " to " + number(drawn->maxX()) +
-                            ", the safe area runs from " + number(left) + " to " + number(right));
+        if (auto reach = unsafeReach(view, renderer.render(view, 1), windows.screen(), *strips)) found.push_back(identity(view) + ": " + *reach);
         for (const auto& child : view.subviews()) walk(*child);
     };
     walk(root);

@@ -2,8 +2,10 @@
 // its rendered pixels. A picture named and not found; a title or picture that does not stand out
 // from what lies behind it; a control that takes taps yet lies off the screen, outside what its
 // scroll view can show, or under another view that takes the tap; text cut off where no truncation
-// was asked for; text under a view drawn over it or half on a picture; a picture that shows as a
-// plain box where art would carry words or a drawing. Main thread only.
+// was asked for; text under a view drawn over it (a navigation bar its scroll view slides it under
+// too) or half on a picture; a picture that shows as a plain box where art would carry words or a
+// drawing, or one drawn out of its shape; drawing in the strips of a screen's unsafe area. Main
+// thread only.
 #pragma once
 
 #include "platform/text/text.h"
@@ -32,16 +34,27 @@ enum class ScreenRule {
     // or the screen's edge, where no truncating line-break mode was asked for.
     TextCut,
     // Text (a label's, a title, a field's text area) that runs under a view drawn after it (one
-    // half see-through too), or that runs across the edge of a picture or box drawn before it on
-    // what it is laid on.
+    // half see-through too), that its scroll view has slid partly under a navigation bar, so that
+    // only a sliver of it shows at the bar's edge, or that runs across the edge of a picture or box
+    // drawn before it on what it is laid on.
     Overlap,
     // A picture (an image view's, or the background of a button with neither title nor image) at
-    // least a thumb wide each way that is one flat colour inside its edge, with nothing laid on
-    // it: a banner, ornament or titled button drawn as a bare box.
+    // least a thumb wide each way whose part left showing (what the screen and the views laid
+    // across its edge leave of it) is one flat colour inside its edge, with nothing laid on it: a
+    // banner, ornament or titled button drawn as a bare box.
     PlainPicture,
+    // An image view's picture stretched to fill a box far from its own shape (its width to height
+    // more than a fifth apart), words and drawings in it pulled out of their form.
+    StretchedPicture,
+    // Drawing of a full-screen window that reaches into a strip of the screen's unsafe area beside
+    // a cutout or under the status bar, where the player cannot read or reach it, or a control
+    // over the home indicator, where a swipe goes to the system. Drawing from one edge of the
+    // window to the other across or down it (a bar's or a page's backdrop) belongs there.
+    UnsafeArea,
 };
 
-// "missing-picture", "not-visible", "unreachable", "text-cut", "overlap", "plain-picture".
+// "missing-picture", "not-visible", "unreachable", "text-cut", "overlap", "plain-picture",
+// "stretched-picture", "unsafe-area".
 std::string_view screenRuleName(ScreenRule rule);
 
 struct ScreenFinding {
@@ -64,12 +77,10 @@ std::vector<ScreenFinding> checkScreen(const WindowStack& windows, const RgbaPix
                                        ImageLibrary& images);
 // The windows rendered at the screen's scale, then checked.
 std::vector<ScreenFinding> checkShownScreen(const WindowStack& windows, FontLibrary& fonts, ImageLibrary& images);
-// What `root` and the views under it draw into the left or right strip of their window's safe
-// area, the side of a screen's cutout where the player cannot read or reach it: one line per view,
-// its description and how far its drawing reaches in. Drawing from one edge of the window to the
-// other (a bar's or a page's backdrop) belongs there and is left out.
-std::vector<std::string> drawnInSideStrips(const WindowStack& windows, const View& root, FontLibrary& fonts,
-                                           ImageLibrary& images);
+// What `root` and the views under it draw into the strips of their window's unsafe area, as the
+// unsafe-area rule finds it: one line per view, its description and where its drawing reaches.
+std::vector<std::string> drawnInUnsafeStrips(const WindowStack& windows, const View& root, FontLibrary& fonts,
+                                             ImageLibrary& images);
 // The findings whose view text holds one of the names.
 std::vector<std::string> findingsAbout(const std::vector<ScreenFinding>& findings, std::initializer_list<std::string_view> names);
 

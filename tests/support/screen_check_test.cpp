@@ -5,6 +5,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
 
@@ -20,8 +21,9 @@ using ui::testing::ScreenRule;
 namespace {
 
 // A grey page with a white card on a 667 x 375 screen at 2x; a picture "dot" (a dark disc), a
-// picture "blank" (all transparent) and a picture "plate" (an orange box in a deep border) in the
-// art folder.
+// picture "blank" (all transparent), a picture "plate" (an orange box in a deep border), a picture
+// "bag" (a flat red disc 64 wide) and a picture "banner" (96 x 32, stripes and a band across them,
+// a drawing that shows when pulled out of shape) in the art folder.
 struct CardStage : ui::testing::UiKit {
     CardStage() : UiKit("screen-check") {
         window->setBackgroundColor(ui::Color::hex(0xF4F4F4));
@@ -31,6 +33,23 @@ struct CardStage : ui::testing::UiKit {
         writePicture("dot", 0xFF203040);
         writePicture("blank", 0x00000000);
         writePlate();
+        writeArt("bag", 64, 64, [](int x, int y) -> uint32_t { return (x - 32) * (x - 32) + (y - 32) * (y - 32) < 900 ? 0xFFE0342A : 0; });
+        writeArt("banner", 96, 32, [](int x, int y) -> uint32_t {
+            if (y > 12 && y < 20) return 0xFFFFD75A;
+            return (x / 8) % 2 ? 0xFF2A6FDB : 0xFFE0342A;
+        });
+    }
+
+    // A picture of `w` x `h` pixels whose pixel (x, y) is `argb(x, y)`.
+    void writeArt(const std::string& name, int w, int h, const std::function<uint32_t(int, int)>& argb) {
+        ui::RgbaPixels art{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h) * 4)};
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const uint32_t c = argb(x, y);
+                uint8_t* p = &art.pixels[static_cast<size_t>(y * w + x) * 4];
+                p[0] = static_cast<uint8_t>(c >> 16), p[1] = static_cast<uint8_t>(c >> 8), p[2] = static_cast<uint8_t>(c), p[3] = static_cast<uint8_t>(c >> 24);
+            }
+        ASSERT_TRUE(ui::Renderer::writePng(art, folder.path() / (name + ".png")));
     }
 
     void writePlate() {
@@ -249,9 +268,121 @@ const RuleCase kRuleCases[] = {
          b->setTitleColor(ui::Color::hex(0x8F3E0D));
      },
      "plain-picture: Button 'card.ok'"},
+    {"a price its scroll view slides under the navigation bar", ScreenRule::Overlap,
+     [](CardStage& s, bool mended) {
+         auto scroll = ui::makeView<ui::ScrollView>(ui::Rect{0, 64, 667, 251});
+         scroll->setContentSize({667, 500});
+         s.window->addSubview(scroll);
+         auto price = ui::makeView<ui::Label>(ui::Rect{15, 40, 160, 34});
+         price->setAccessibilityId("card.price");
+         price->setText("36平台币");
+         price->setFont("DejaVu Sans", 26);
+         price->setTextColor(ui::Color::hex(0xFF5A3C));
+         scroll->addSubview(price);
+         // Scrolled, only the feet of its glyphs show below the bar.
+         scroll->setContentOffset({0, mended ? 0.0 : 62.75});
+         auto bar = ui::makeView<ui::NavigationBar>(ui::Rect{0, 0, 667, 64});
+         bar->setBackgroundColor(ui::Color::white());
+         s.window->addSubview(bar);
+     },
+     "its text at (15, 42.8, 112, 31) is slid under NavigationBar at (0, 0, 667, 64) by its scroll view: 31.5% of its height "
+     "shows below the bar"},
+    {"a card picture stretched to a low box", ScreenRule::StretchedPicture,
+     [](CardStage& s, bool mended) {
+         auto picture = ui::makeView<ui::ImageView>(ui::Rect{20, 20, 300, mended ? 100.0 : 40.0});
+         picture->setImage(s.images, "banner");
+         picture->setAccessibilityId("card.picture");
+         s.card->addSubview(picture);
+     },
+     "stretched-picture: ImageView 'card.picture' [banner] at (153, 80, 300, 40): its picture of 96 x 32 pt is drawn into "
+     "300 x 40, 2.5 times as wide for its height as it is"},
+    {"a bag drawn as a flat disc under a strip laid across its edge", ScreenRule::PlainPicture,
+     [](CardStage& s, bool mended) {
+         auto bag = ui::makeView<ui::ImageView>(ui::Rect{150, 20, 64, 64});
+         bag->setImage(s.images, mended ? "banner" : "bag");
+         bag->setContentMode(ui::ContentMode::AspectFit);
+         bag->setAccessibilityId("card.bag");
+         s.card->addSubview(bag);
+         // The amount strip over its lower edge and wider than it: laid across it, not on it.
+         auto strip = ui::makeView<ui::View>(ui::Rect{130, 66, 104, 24});
+         strip->setBackgroundColor(ui::Color::hex(0xF8D9A0));
+         s.card->addSubview(strip);
+         auto amount = ui::makeView<ui::Label>(strip->bounds());
+         amount->setText("累计充值98元");
+         amount->setFont("DejaVu Sans", 13);
+         amount->setAlignment(ui::TextAlignment::Center);
+         amount->setTextColor(ui::Color::hex(0x7F5F45));
+         strip->addSubview(amount);
+     },
+     "plain-picture: ImageView 'card.bag' [bag] at (283, 80, 64, 64): its picture is one colour, #E0342AFF"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScreenCheckRule, testing::ValuesIn(kRuleCases));
+
+// Drawing in the strips of a screen's unsafe area: beside a landscape cutout and under a portrait
+// notch all drawing but a backdrop from edge to edge; over the home indicator only a control, and
+// not one its scroll view can bring out of the strip.
+TEST(ScreenCheck, DrawingInTheUnsafeStrips) {
+    struct Case {
+        const char* name;
+        ui::Screen screen;
+        std::function<void(CardStage&, ui::View& page)> build;
+        std::string found;  // empty: nothing found
+    };
+    const ui::Screen wide{{0, 0, 812, 375}, 3, ui::Orientation::LandscapeRight, {0, 44, 21, 44}};
+    const ui::Screen tall{{0, 0, 375, 812}, 3, ui::Orientation::Portrait, {44, 0, 34, 0}};
+    const auto title = [](CardStage& s, ui::View& on, const ui::Rect& frame) {
+        auto l = ui::makeView<ui::Label>(frame);
+        l->setAccessibilityId("page.title");
+        l->setText("消息中心");
+        l->setFont("DejaVu Sans", 17);
+        l->setAlignment(ui::TextAlignment::Center);
+        on.addSubview(l);
+        (void)s;
+    };
+    const Case cases[] = {
+        {"a title under the notch", tall, [&](CardStage& s, ui::View& page) { title(s, page, {0, 28, 375, 30}); },
+         "unsafe-area: Label 'page.title' \"消息中心\" at (0, 28, 375, 30): draws at"},
+        {"a title below the notch", tall, [&](CardStage& s, ui::View& page) { title(s, page, {0, 52, 375, 30}); }, ""},
+        {"a bar's backdrop under the notch", tall,
+         [](CardStage&, ui::View& page) {
+             auto bar = ui::makeView<ui::View>(ui::Rect{0, 0, 375, 88});
+             bar->setBackgroundColor(ui::Color::hex(0x6137E7));
+             page.addSubview(bar);
+         },
+         ""},
+        {"a title beside the cutout", wide, [&](CardStage& s, ui::View& page) { title(s, page, {20, 100, 80, 30}); },
+         "unsafe-area: Label 'page.title' \"消息中心\" at (20, 100, 80, 30): draws at"},
+        {"a button over the home indicator", tall,
+         [](CardStage& s, ui::View& page) { s.button(page, {15, 770, 345, 40}, "立即支付")->setBackgroundColor(ui::Color::hex(0x6137E7), ui::kControlNormal); },
+         "into the bottom strip (34 pt)"},
+        {"a note over the home indicator", tall, [&](CardStage& s, ui::View& page) { title(s, page, {0, 790, 375, 20}); }, ""},
+        {"a row its list scrolls out of the home indicator's strip", tall,
+         [](CardStage& s, ui::View& page) {
+             auto list = ui::makeView<ui::ScrollView>(ui::Rect{0, 88, 375, 724});
+             list->setContentSize({375, 800});
+             page.addSubview(list);
+             s.button(*list, {15, 690, 345, 40}, "领取");
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        CardStage stage;
+        stage.windows.setScreen(c.screen);
+        stage.window->setFrame(c.screen.bounds);
+        stage.card->removeFromSuperview();
+        c.build(stage, *stage.window);
+        std::vector<std::string> found;
+        for (const auto& f : stage.check())
+            if (f.rule == ScreenRule::UnsafeArea) found.push_back(ui::testing::describeFinding(f));
+        if (c.found.empty()) {
+            EXPECT_TRUE(found.empty()) << c.name << ":\n  " << (found.empty() ? "" : found.front());
+        } else {
+            ASSERT_EQ(found.size(), 1u) << c.name;
+            EXPECT_NE(found[0].find(c.found), std::string::npos) << c.name << ": " << found[0];
+        }
+    }
+}
 
 TEST(ScreenCheck, TextOnAPlateBesideItOrUnderADimmingCoverIsNoOverlap) {
     CardStage stage;

@@ -291,7 +291,7 @@ TEST(Bills, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {
         BillKit kit(ledger, billPage(json::array({billRow("10")}), 1, 1), hv::testing::cutoutLandscape());
         kit.window().layoutIfNeeded();
         kit.page->tableView().layoutIfNeeded();
-        EXPECT_EQ(ui::testing::drawnInSideStrips(kit.f.app.windows(), *kit.page->view(), kit.services->fonts(),
+        EXPECT_EQ(ui::testing::drawnInUnsafeStrips(kit.f.app.windows(), *kit.page->view(), kit.services->fonts(),
                                                  kit.services->images()),
                   std::vector<std::string>{});
     }

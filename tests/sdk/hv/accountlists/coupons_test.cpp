@@ -164,7 +164,7 @@ TEST(CouponCentre, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {
     CentreKit kit(centreReply(json::array({coupon(5, nullptr), coupon(7, "0")})), hv::testing::cutoutLandscape());
     kit.window().layoutIfNeeded();
     kit.page->tableView().layoutIfNeeded();
-    EXPECT_EQ(ui::testing::drawnInSideStrips(kit.f.app.windows(), *kit.page->view(), kit.services->fonts(), kit.services->images()),
+    EXPECT_EQ(ui::testing::drawnInUnsafeStrips(kit.f.app.windows(), *kit.page->view(), kit.services->fonts(), kit.services->images()),
               std::vector<std::string>{});
 }
 

@@ -382,7 +382,7 @@ TEST(Comments, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {
     CommentsKit kit(comments(2), 10, hv::testing::cutoutLandscape());
     kit.window().layoutIfNeeded();
     kit.page->tableView().layoutIfNeeded();
-    EXPECT_EQ(ui::testing::drawnInSideStrips(kit.f.app.windows(), *kit.page->view(), kit.services->fonts(),
+    EXPECT_EQ(ui::testing::drawnInUnsafeStrips(kit.f.app.windows(), *kit.page->view(), kit.services->fonts(),
                                              kit.services->images()),
               std::vector<std::string>{});
 }

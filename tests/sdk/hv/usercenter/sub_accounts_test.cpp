@@ -208,7 +208,7 @@ TEST(SubAccounts, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {
     kit.show(json::array({entry("a", "1"), entry("b")}));
     kit.window().layoutIfNeeded();
     kit.page->tableView().layoutIfNeeded();
-    EXPECT_EQ(ui::testing::drawnInSideStrips(kit.f.app.windows(), *kit.page->view(), kit.services->fonts(), kit.services->images()),
+    EXPECT_EQ(ui::testing::drawnInUnsafeStrips(kit.f.app.windows(), *kit.page->view(), kit.services->fonts(), kit.services->images()),
               std::vector<std::string>{});
 }
 
