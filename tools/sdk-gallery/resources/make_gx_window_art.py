@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the placeholder art of the props-mall landscape gift windows (menu rows, arrows, locks, the
 red dot, the window backgrounds, the close buttons, the tier-list backgrounds, the prop tile
-frame, the daily gift and the holiday page's lanterns and lucky sign) as "@2x" and "@3x" PNGs under
+frame, the daily gift and the holiday page's lanterns, lucky sign and lucky bag) as "@2x" and "@3x" PNGs under
 sdk/gx/GXFUNSDK.bundle/gifts/, at the sizes the windows draw them. Run it again after changing a
 picture (naming pictures draws only those):
 python3 tools/sdk-gallery/resources/make_gx_window_art.py [NAME...]"""
@@ -11,7 +11,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "art"))
-from larch_art import CLEAR, arrow, colour, disc, dot, gradient_panel, moved, over, rotated, rounded, write_all  # noqa: E402
+from larch_art import (CLEAR, arc_points, arrow, clipped, colour, disc, dot, gradient_panel, mix, moved, over, polygon, rotated,  # noqa: E402
+                       rounded, stroke, write_all)
 from larch_text import text  # noqa: E402
 
 BUNDLE = os.path.normpath(os.path.join(HERE, "..", "..", "..", "sdk", "gx", "GXFUNSDK.bundle"))
@@ -97,6 +98,38 @@ def holiday_right(w, h):
                 text("福", w / 2, h * 0.4, side * 0.75, colour(0xFFE27A), colour(0x8A1410), 1.2))
 
 
+def lucky_bag(w, h):
+    """A red lucky bag tied with a gold cord, its frilled mouth above the knot and a gold 福 disc on
+    its belly. The tier card lays its title strip over the left edge and its amount strip over the
+    lowest quarter: the mouth, the knot and the disc stand in the part left showing."""
+    red, deep, gold, brown = colour(0xE0342A), colour(0x9E1C16), colour(0xFFD75A), colour(0x8A1410)
+
+    def belly(x, y):
+        # A pouch: round below, narrowing to the knot.
+        u = (x - w * 0.5) / (w * 0.4)
+        v = (y - h * 0.66) / (h * 0.33)
+        if v < 0:
+            v = (y - h * 0.66) / (h * 0.36)
+            u = (x - w * 0.5) / (w * (0.4 - 0.24 * min(1.0, -v) ** 2))
+        if u * u + v * v > 1:
+            return CLEAR
+        # Lit from the upper left.
+        return mix(red, deep, 0.15 + 0.55 * max(0.0, (x - w * 0.3) / w + (y - h * 0.4) / h))
+
+    mouth = polygon([(w * 0.24, h * 0.06), (w * 0.34, h * 0.12), (w * 0.43, h * 0.04), (w * 0.5, h * 0.11),
+                     (w * 0.57, h * 0.04), (w * 0.66, h * 0.12), (w * 0.76, h * 0.06), (w * 0.6, h * 0.28),
+                     (w * 0.4, h * 0.28)], red)
+    folds = over(stroke([(w * 0.43, h * 0.08), (w * 0.46, h * 0.26)], 1, deep),
+                 stroke([(w * 0.57, h * 0.08), (w * 0.54, h * 0.26)], 1, deep))
+    knot = moved(rounded(w * 0.3, h * 0.07, h * 0.03, gold, colour(0xC8861E), 1), w * 0.35, h * 0.26)
+    cord = over(stroke([(w * 0.62, h * 0.3), (w * 0.72, h * 0.44)], 1.6, gold),
+                stroke([(w * 0.64, h * 0.3), (w * 0.78, h * 0.38)], 1.6, gold))
+    seal = disc(w * 0.5, h * 0.5, w * 0.14, gold, colour(0xC8861E), 1.5)
+    sheen = clipped(stroke(arc_points(w * 0.5, h * 0.66, w * 0.31, math.radians(150), math.radians(200), 8), 2.5,
+                           colour(0xFF8A6A, 0.8)), belly)
+    return over(belly, sheen, mouth, folds, cord, knot, seal, text("福", w * 0.5, h * 0.5, w * 0.2, brown))
+
+
 ART = {
     "bg_supergifts": (570, 367, gradient_panel(570, 367, colour(0xFFF4DA), colour(0xF2D9A6), colour(0xC99A52))),
     "bg_superdiscount": (570, 367, gradient_panel(570, 367, colour(0xE8F4FF), colour(0xB9DAF5), colour(0x4F86B8))),
@@ -127,6 +160,8 @@ ART = {
     # The holiday page's ornaments either side of its theme.
     "holiday_leftbg": (102, 88, holiday_left(102, 88)),
     "holiday_rightbg": (128, 80, holiday_right(128, 80)),
+    # Each tier card's bag, under its title and amount strips.
+    "bg_luckybag": (82, 82, lucky_bag(82, 82)),
 }
 
 
