@@ -210,4 +210,17 @@ Insets unsafeSides(View& view) {
     return {0, std::max(0.0, safe.left - left), 0, std::max(0.0, right - (width - safe.right))};
 }
 
+Insets unsafeEnds(View& view) {
+    const Application* app = Application::shared();
+    Window* shownIn = view.window();
+    if (!app || !shownIn) return {};
+    const Insets safe = app->windows().safeInsets(*shownIn);
+    if (safe.top <= 0 && safe.bottom <= 0) return {};
+    const Rect& bounds = view.bounds();
+    const double top = view.convertPoint({0, bounds.minY()}, shownIn).y;
+    const double bottom = view.convertPoint({0, bounds.maxY()}, shownIn).y;
+    const double height = shownIn->bounds().size.height;
+    return {std::max(0.0, safe.top - top), 0, std::max(0.0, bottom - (height - safe.bottom)), 0};
+}
+
 }  // namespace platform::ui

@@ -157,5 +157,9 @@ private:
 // screen's cutout) reach into the view's bounds where it stands once the scroll views it lies in
 // show it; top and bottom are zero. None when the view is in no window or no application runs.
 Insets unsafeSides(View& view);
+// How far the top and bottom safe-area insets of the window the view lies in (the strip under a
+// notch or the status bar, the strip over the home indicator) reach into the view's bounds where
+// it stands; left and right are zero. None when the view is in no window or no application runs.
+Insets unsafeEnds(View& view);
 
 }  // namespace platform::ui

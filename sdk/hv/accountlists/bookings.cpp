@@ -31,7 +31,10 @@ HVSuOrderCell::HVSuOrderCell(ui::AppServices& services) : TableViewCell(kReuseId
     setAccessibilityId("hv.bookings.row");
     iconView_ = ui::makeView<ui::ImageView>(ui::Rect{{15, 15}, {60, 60}});
     iconView_->setAccessibilityId("hv.bookings.row.icon");
+    // A game's picture of another shape keeps its own, cut at the rounded box's edges.
+    iconView_->setContentMode(ui::ContentMode::AspectFill);
     iconView_->setCornerRadius(10);
+    iconView_->setClipsToBounds(true);
     addSubview(iconView_);
     nameL_ = addLabel(*this, {{85, 12}, {200, 22}}, 15, colorWithHexString("#333333"), "hv.bookings.row.name");
     showL_ = addLabel(*this, {{85, 36}, {270, 18}}, 11, colorWithHexString("#999999"), "hv.bookings.row.facts");

@@ -16,44 +16,36 @@ HVActivityCell::HVActivityCell(ui::AppServices& services) : PostCell(kReuseId), 
     setBackgroundColor(ui::Color::clear());
     ui::View& content = contentView();
     // A tap on the card selects the row.
-    bgView_ = ui::makeView<ui::PassThroughView>(ui::Rect{{15, 8}, {345, 232}});
+    bgView_ = ui::makeView<ui::PassThroughView>(ui::Rect{{15, 8}, {345, 196}});
     bgView_->setAccessibilityId("hv.activity.row.card");
     bgView_->setBackgroundColor(ui::Color::white());
     content.addSubview(bgView_);
-    picView_ = ui::makeView<ui::ImageView>(ui::Rect{{0, 0}, {345, 160}});
+    picView_ = ui::makeView<ui::ImageView>(ui::Rect{{0, 0}, {345, 124}});
     picView_->setAccessibilityId("hv.activity.row.picture");
+    // Art of another shape keeps its own, cut at the box's edges.
+    picView_->setContentMode(ui::ContentMode::AspectFill);
     picView_->setClipsToBounds(true);
     bgView_->addSubview(picView_);
-    tagL_ = addLabel(*bgView_, {{12, 172}, {44, 20}}, 12, ui::Color::white(), "hv.activity.row.tag");
+    tagL_ = addLabel(*bgView_, {{12, 136}, {44, 20}}, 12, ui::Color::white(), "hv.activity.row.tag");
     tagL_->setAlignment(ui::TextAlignment::Center);
     tagL_->setCornerRadius(4);
     tagL_->setClipsToBounds(true);
-    nameL_ = addLabel(*bgView_, {{64, 172}, {269, 20}}, 15, colorWithHexString("#333333"), "hv.activity.row.title");
-    timeL_ = addLabel(*bgView_, {{12, 202}, {321, 18}}, 12, colorWithHexString("#999999"), "hv.activity.row.time");
+    nameL_ = addLabel(*bgView_, {{64, 136}, {269, 20}}, 15, colorWithHexString("#333333"), "hv.activity.row.title");
+    timeL_ = addLabel(*bgView_, {{12, 166}, {321, 18}}, 12, colorWithHexString("#999999"), "hv.activity.row.time");
 }
-
-namespace {
-
-// The card as designed: the picture, then the tag, title and date below it.
-constexpr double kCardHeight = 232;
-constexpr double kBelowPicture = 72;
-
-}  // namespace
 
 void HVActivityCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
+    const PostCardLayout card = cardLayout(bounds().size.width);
     const double width = std::max(0.0, bounds().size.width - 30);
-    const double card = cardHeight(kCardHeight, kBelowPicture);
-    const double picture = card - kBelowPicture;
-    bgView_->setFrame({{15, 8}, {width, card}});
-    picView_->setFrame({{0, 0}, {width, picture}});
-    tagL_->setFrame({{12, picture + 12}, {44, 20}});
-    nameL_->setFrame({{64, picture + 12}, {std::max(0.0, width - 76), 20}});
-    timeL_->setFrame({{12, picture + 42}, {std::max(0.0, width - 24), 18}});
+    bgView_->setFrame({{15, 8}, {width, card.height}});
+    picView_->setFrame(card.picture);
+    const ui::Rect& words = card.words;
+    tagL_->setFrame({{words.minX() + 12, words.minY() + 12}, {44, 20}});
+    nameL_->setFrame({{words.minX() + 64, words.minY() + 12}, {std::max(0.0, words.size.width - 76), 20}});
+    timeL_->setFrame({{words.minX() + 12, words.minY() + 42}, {std::max(0.0, words.size.width - 24), 18}});
     setShadowWithRadius(*bgView_, 10);
 }
-
-double HVActivityCell::fittingHeight(double) const { return 8 + cardHeight(kCardHeight, kBelowPicture) + 8; }
 
 void HVActivityCell::describe(nlohmann::json& out) const {
     TableViewCell::describe(out);

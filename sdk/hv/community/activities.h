@@ -19,7 +19,6 @@ public:
     std::string_view kind() const override { return "HVActivityCell"; }
     void describe(nlohmann::json& out) const override;
     void layoutSubviews() override;
-    double fittingHeight(double width) const override;
 
     const nlohmann::json& dic() const { return dic_; }
     void setDic(const nlohmann::json& dic) override;
@@ -31,6 +30,11 @@ public:
     platform::ui::ImageView& picView() { return *picView_; }
 
 private:
+    double cardMargin() const override { return 15; }
+    double pictureInset() const override { return 0; }
+    // The tag and title, then the date, with 12 above and below.
+    double wordsHeight() const override { return 72; }
+
     platform::ui::AppServices& services_;
     nlohmann::json dic_ = nlohmann::json::object();
     std::shared_ptr<platform::ui::View> bgView_;

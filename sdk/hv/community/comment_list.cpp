@@ -135,9 +135,11 @@ void HVPingVC::viewWillLayoutSubviews() {
 void HVPingVC::layoutPage(bool placeBar) {
     const ui::Size size = view()->bounds().size;
     HVInputView& bar = inputView();
+    // Above the home indicator's strip, the bar's backdrop running on under it.
+    const double bottom = size.height - ui::unsafeEnds(*view()).bottom;
     if (placeBar) {
         const double h = bar.heightThatFits();
-        bar.setBarFrame({{0, size.height - h}, {size.width, h}});
+        bar.setBarFrame({{0, bottom - h}, {size.width, h}});
     }
     picView_->setFrame({{0, 0}, {size.width, kBannerHeight}});
     topView_->setFrame({{0, kBannerHeight + 10}, {size.width, kTopHeight}});
@@ -146,7 +148,7 @@ void HVPingVC::layoutPage(bool placeBar) {
     topView_->viewWithAccessibilityId("hv.comments.top.title")->setFrame({{sides.left + 16, 0}, {100, kTopHeight}});
     menu_->setFrame({{size.width - sides.right - 96, 0}, {80, kTopHeight}});
     const double top = topView_->frame().maxY();
-    const double barTop = size.height - HVInputView::kIdleHeight;
+    const double barTop = bottom - HVInputView::kIdleHeight;
     tableView().setFrame({{0, top}, {size.width, std::max(0.0, (placeBar ? bar.frame().minY() : barTop) - top)}});
 }
 

@@ -23,8 +23,31 @@ void PostCell::setListHeight(double height) {
     setNeedsLayout();
 }
 
-double PostCell::cardHeight(double designed, double least) const {
-    return std::max(least, std::min(designed, listHeight_ - 16));
+PostCardLayout postCardLayout(double width, double listHeight, double inset, double wordsHeight) {
+    PostCardLayout out;
+    width = std::max(0.0, width);
+    const double across = std::max(0.0, width - 2 * inset);
+    const double above = across / PostCardLayout::kArtAspect;
+    out.height = inset + above + wordsHeight;
+    if (out.height <= listHeight - 16) {
+        out.picture = {inset, inset, across, above};
+        out.words = {0, inset + above, width, wordsHeight};
+        return out;
+    }
+    const double room = std::max(0.0, listHeight - 16 - 2 * inset);
+    const double wide = std::max(0.0, std::min(room * PostCardLayout::kArtAspect, across - PostCardLayout::kMinWordsWidth));
+    const double high = wide / PostCardLayout::kArtAspect;
+    out.height = std::max(wordsHeight, high) + 2 * inset;
+    out.picture = {inset, inset, wide, high};
+    const double left = inset + wide;
+    out.words = {left, (out.height - wordsHeight) / 2, std::max(0.0, width - left), wordsHeight};
+    return out;
+}
+
+double PostCell::fittingHeight(double width) const { return 8 + cardLayout(width).height + 8; }
+
+PostCardLayout PostCell::cardLayout(double width) const {
+    return postCardLayout(width - 2 * cardMargin(), listHeight_, pictureInset(), wordsHeight());
 }
 
 void PostListPage::viewDidLoad() {

@@ -14,21 +14,46 @@
 
 namespace hv {
 
-// A post's row: shows one post of the reply's list on a card.
+// Where a post card's parts go. The picture keeps the shape of the posts' art (960 x 345): above
+// the words, the card's width across, when the list shows such a card whole; else beside them, as
+// high as the list lets the card be and as wide as the words leave room for.
+struct PostCardLayout {
+    // The posts' art, width over height.
+    static constexpr double kArtAspect = 960.0 / 345.0;
+    // The least room the words keep beside the picture.
+    static constexpr double kMinWordsWidth = 180;
+
+    double height = 0;
+    // In the card.
+    platform::ui::Rect picture;
+    // Where the words' block goes in the card, as high as asked.
+    platform::ui::Rect words;
+};
+
+// A card `width` wide on a list `listHeight` high (rows keep 8 above and below it), its picture
+// `inset` in from the card's edges, its words `wordsHeight` high.
+PostCardLayout postCardLayout(double width, double listHeight, double inset, double wordsHeight);
+
+// A post's row: shows one post of the reply's list on a card, its picture in the art's shape.
 class PostCell : public platform::ui::TableViewCell {
 public:
     using TableViewCell::TableViewCell;
     virtual void setDic(const nlohmann::json& dic) = 0;
-    // The height of the list the row shows on: on a list lower than a card, the card's picture
-    // gives way so that a whole card, its title and date with it, shows at once.
+    // The height of the list the row shows on: a list lower than a card above its words shows the
+    // card's picture beside them, so that a whole card shows at once.
     void setListHeight(double height);
+    double fittingHeight(double width) const override;
 
 protected:
-    // The card's height: `designed`, or less to fit the list with the row's margins of 8 above and
-    // below, yet never less than `least`, the part below the picture.
-    double cardHeight(double designed, double least) const;
+    // The card's layout in a row `width` wide.
+    PostCardLayout cardLayout(double width) const;
 
 private:
+    // The card's side margins in the row, the picture's inset in the card, the words' height.
+    virtual double cardMargin() const = 0;
+    virtual double pictureInset() const = 0;
+    virtual double wordsHeight() const = 0;
+
     double listHeight_ = std::numeric_limits<double>::infinity();
 };
 

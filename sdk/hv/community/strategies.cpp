@@ -19,19 +19,21 @@ namespace ui = platform::ui;
 HVStrategyCell::HVStrategyCell(ui::AppServices& services) : PostCell(kReuseId), services_(services) {
     setAccessibilityId("hv.strategies.row");
     setBackgroundColor(ui::Color::clear());
-    bgView_ = ui::makeView<ui::View>(ui::Rect{{16, 8}, {343, 227}});
+    bgView_ = ui::makeView<ui::View>(ui::Rect{{16, 8}, {343, 183}});
     bgView_->setAccessibilityId("hv.strategies.row.card");
     bgView_->setBackgroundColor(ui::Color::white());
     // A tap on the card is the row's.
     bgView_->setTouchesPassThrough(true);
     addSubview(bgView_);
-    picView_ = ui::makeView<ui::ImageView>(ui::Rect{{10, 10}, {323, 160}});
+    picView_ = ui::makeView<ui::ImageView>(ui::Rect{{10, 10}, {323, 116}});
     picView_->setAccessibilityId("hv.strategies.row.picture");
+    // Art of another shape keeps its own, cut at the box's edges.
+    picView_->setContentMode(ui::ContentMode::AspectFill);
     picView_->setCornerRadius(6);
     picView_->setClipsToBounds(true);
     bgView_->addSubview(picView_);
-    nameL_ = addLabel(*bgView_, {{10, 176}, {323, 22}}, 15, colorWithHexString("#333333"), "hv.strategies.row.title");
-    timeL_ = addLabel(*bgView_, {{10, 200}, {323, 18}}, 12, colorWithHexString("#999999"), "hv.strategies.row.time");
+    nameL_ = addLabel(*bgView_, {{10, 132}, {323, 22}}, 15, colorWithHexString("#333333"), "hv.strategies.row.title");
+    timeL_ = addLabel(*bgView_, {{10, 156}, {323, 18}}, 12, colorWithHexString("#999999"), "hv.strategies.row.time");
 }
 
 void HVStrategyCell::setDic(const nlohmann::json& dic) {
@@ -43,16 +45,12 @@ void HVStrategyCell::setDic(const nlohmann::json& dic) {
 
 void HVStrategyCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
-    // The row keeps its height; the card within it gives way to a lower list, from its picture,
-    // 10 in from the card's top, left and right, with the title and date below it.
-    constexpr double kBelowPicture = 57;
-    const double width = std::max(0.0, bounds().size.width - 32);
-    const double card = cardHeight(kRowHeight - 16, 10 + kBelowPicture);
-    const double picture = card - 10 - kBelowPicture;
-    bgView_->setFrame({{16, 8}, {width, card}});
-    picView_->setFrame({{10, 10}, {std::max(0.0, width - 20), picture}});
-    nameL_->setFrame({{10, 10 + picture + 6}, {std::max(0.0, width - 20), 22}});
-    timeL_->setFrame({{10, 10 + picture + 30}, {std::max(0.0, width - 20), 18}});
+    const PostCardLayout card = cardLayout(bounds().size.width);
+    bgView_->setFrame({{16, 8}, {std::max(0.0, bounds().size.width - 32), card.height}});
+    picView_->setFrame(card.picture);
+    const ui::Rect& words = card.words;
+    nameL_->setFrame({{words.minX() + 10, words.minY() + 6}, {std::max(0.0, words.size.width - 20), 22}});
+    timeL_->setFrame({{words.minX() + 10, words.minY() + 30}, {std::max(0.0, words.size.width - 20), 18}});
     setShadowWithRadius(*bgView_, 10);
 }
 
@@ -61,7 +59,7 @@ HVStrategyVC::HVStrategyVC(AccountListContext context)
     : PostListPage(std::move(context),
                    {path::kStrategies, "hv.strategies", kEmptyText, HVStrategyCell::kReuseId,
                     [](ui::AppServices& services) { return std::make_shared<HVStrategyCell>(services); },
-                    HVStrategyCell::kRowHeight, false}) {}
+                    ui::TableView::kAutomaticDimension, false}) {}
 
 HVSuStrategyVC::HVSuStrategyVC(AccountListContext context, std::function<void()> goBack)
     : context_(std::move(context)), goBack_(std::move(goBack)) {}

@@ -19,7 +19,6 @@ namespace hv {
 class HVStrategyCell : public PostCell {
 public:
     static constexpr const char* kReuseId = "HVStrategyCell";
-    static constexpr double kRowHeight = 243;
     explicit HVStrategyCell(platform::ui::AppServices& services);
     std::string_view kind() const override { return "HVStrategyCell"; }
 
@@ -32,6 +31,11 @@ public:
     void layoutSubviews() override;
 
 private:
+    double cardMargin() const override { return 16; }
+    double pictureInset() const override { return 10; }
+    // The title and the date below the picture, with 6 above and 9 below.
+    double wordsHeight() const override { return 57; }
+
     platform::ui::AppServices& services_;
     nlohmann::json dic_;
     std::shared_ptr<platform::ui::View> bgView_;

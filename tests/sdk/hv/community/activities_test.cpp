@@ -67,6 +67,45 @@ TEST(Activities, SendsTheGameAndShowsTheRows) {
     EXPECT_EQ(cell->tagL().backgroundColor(), ui::Color::hex(0x00AA00));
 }
 
+// A post card's picture keeps the art's shape on every list: above the words where the list shows
+// such a card whole, else beside them, as high as the list lets it be and as wide as the words
+// leave room for; the card never runs past a list that holds its words.
+TEST(PostCards, ThePictureKeepsTheArtsShapeAboveOrBesideTheWords) {
+    struct Case {
+        const char* name;
+        double width, list, inset, words;
+        bool beside;
+    } cases[] = {
+        {"activities upright", 345, 476, 0, 72, false},
+        {"activities 667x375", 637, 184, 0, 72, true},
+        {"activities 812x375", 694, 126, 0, 72, true},
+        {"strategies upright", 343, 476, 10, 57, false},
+        {"strategies 667x375", 635, 184, 10, 57, true},
+        {"strategies on a taller landscape list", 635, 233, 10, 57, true},
+        {"a list not yet laid out", 343, std::numeric_limits<double>::infinity(), 10, 57, false},
+        {"a list lower than the words", 637, 60, 0, 72, true},
+    };
+    for (const Case& c : cases) {
+        const hv::PostCardLayout card = hv::postCardLayout(c.width, c.list, c.inset, c.words);
+        const ui::Rect& picture = card.picture;
+        EXPECT_NEAR(picture.size.width / picture.size.height, hv::PostCardLayout::kArtAspect, 1e-9) << c.name;
+        EXPECT_EQ(picture.minX(), c.inset) << c.name;
+        EXPECT_EQ(picture.minY(), c.inset) << c.name;
+        EXPECT_EQ(card.words.size.height, c.words) << c.name;
+        if (c.beside) {
+            EXPECT_GE(card.words.minX(), picture.maxX()) << c.name;
+            EXPECT_GE(card.words.size.width, hv::PostCardLayout::kMinWordsWidth) << c.name;
+            EXPECT_LE(card.words.maxY(), card.height) << c.name;
+            EXPECT_DOUBLE_EQ(card.height, std::max(picture.size.height, c.words) + 2 * c.inset) << c.name;
+        } else {
+            EXPECT_DOUBLE_EQ(picture.size.width, c.width - 2 * c.inset) << c.name;
+            EXPECT_GE(card.words.minY(), picture.maxY()) << c.name;
+            EXPECT_DOUBLE_EQ(card.height, card.words.maxY()) << c.name;
+        }
+        if (c.list - 16 >= c.words + 2 * c.inset) EXPECT_LE(card.height, c.list - 16) << c.name;
+    }
+}
+
 TEST(Activities, AnEmptyListShowsTheNoteUntilAPullDownBringsRows) {
     ActivityKit kit(json::array(), 10);
     auto& page = *kit.page;

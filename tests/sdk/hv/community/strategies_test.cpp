@@ -121,7 +121,11 @@ TEST(Strategies, TheListPagesWithoutAPullDownAndEndsWithTheNoMoreNote) {
     list.tableView().layoutIfNeeded();
     auto* cell = dynamic_cast<hv::HVStrategyCell*>(list.tableView().cellForRow({0, 0}));
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->bounds().size.height, 243);
+    // The row is as high as its card, whose picture keeps the art's shape above the title and date.
+    const ui::Rect picture = cell->picView().frame();
+    EXPECT_NEAR(picture.size.width / picture.size.height, hv::PostCardLayout::kArtAspect, 1e-9);
+    EXPECT_DOUBLE_EQ(cell->bounds().size.height, cell->bgView().frame().size.height + 16);
+    EXPECT_LT(picture.maxY(), cell->nameL().frame().minY());
     EXPECT_EQ(cell->nameL().text(), "攻略1");
     EXPECT_EQ(cell->timeL().text(), "发布时间：2026-12-02");
     EXPECT_GT(cell->bgView().shadow().opacity, 0);
