@@ -62,6 +62,13 @@ NavigationBar& NavigationController::navigationBar() {
     return *bar_;
 }
 
+double NavigationController::barHeight() const {
+    double strip = kBarHeight - kBarContentHeight;
+    if (Application* app = Application::shared(); app && isViewLoaded())
+        if (Window* window = viewIfLoaded()->window()) strip = std::max(strip, app->windows().safeInsets(*window).top);
+    return strip + kBarContentHeight;
+}
+
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {
     barHidden_ = hidden;
     if (bar_) bar_->setHidden(hidden);
@@ -77,7 +84,7 @@ void NavigationController::layoutChildren() {
     const std::shared_ptr<View>& root = viewIfLoaded();
     if (!root || !bar_) return;
     const Rect bounds = root->bounds();
-    bar_->setFrame({0, 0, bounds.size.width, kBarHeight});
+    bar_->setFrame({0, 0, bounds.size.width, barHeight()});
     if (ViewController* top = topViewController(); top && top->isViewLoaded()) top->view()->setFrame(bounds);
     updateNavigationBar();
 }
@@ -91,7 +98,7 @@ void NavigationController::updateNavigationBar() {
     if (!top) return;
     const NavigationItem& item = top->navigationItem();
     const double width = bar_->bounds().size.width;
-    const double contentTop = kBarHeight - kBarContentHeight;
+    const double contentTop = bar_->bounds().size.height - kBarContentHeight;
     const double middle = contentTop + kBarContentHeight / 2;
     // Beside a screen's cutout the items stand inside the safe area; the bar still spans the screen.
     const Insets sides = unsafeSides(*bar_);

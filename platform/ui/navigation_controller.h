@@ -47,7 +47,8 @@ private:
 
 class NavigationController : public ViewController {
 public:
-    // The status-bar strip and the 44-point bar.
+    // The status-bar strip and the 44-point bar; under a notch the strip is the window's top safe
+    // inset instead (barHeight).
     static constexpr double kBarHeight = 64;
     static constexpr double kBarContentHeight = 44;
     static inline const std::string kBackTitle = "返回";
@@ -66,6 +67,9 @@ public:
     ViewController* topViewController() const { return children().empty() ? nullptr : children().back().get(); }
 
     NavigationBar& navigationBar();
+    // The bar's height in the window the stack is shown in: 44 below the status bar's 20 points,
+    // or below the top safe inset of a screen with a notch.
+    double barHeight() const;
     bool navigationBarHidden() const { return barHidden_; }
     void setNavigationBarHidden(bool hidden, bool animated = false);
     // Shows the top controller's item again.

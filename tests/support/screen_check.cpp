@@ -377,14 +377,16 @@ std::optional<std::string> unsafeReach(const View& view, const RgbaPixels& own, 
             right += std::max(0.0, at.x - low.x), left += std::max(0.0, high.x - at.x);
         }
     std::string reach;
-    const auto add = [&](const char* strip, double inset, double depth, double scrolls) {
-        if (inset <= 0 || depth <= kEdgeSlack || scrolls >= depth) return;
+    // Drawing that runs off the window's edge through a strip (a panel's or a row's backdrop)
+    // bleeds there on purpose.
+    const auto add = [&](const char* strip, double inset, double depth, double scrolls, bool bleeds) {
+        if (inset <= 0 || depth <= kEdgeSlack || scrolls >= depth || bleeds) return;
         reach += (reach.empty() ? "" : ", ") + number(std::min(depth, inset)) + " pt into the " + strip + " strip (" + number(inset) + " pt)";
     };
-    add("left", s.left, a.minX() + s.left - drawn->minX(), right);
-    add("right", s.right, drawn->maxX() - (a.maxX() - s.right), left);
-    add("top", s.top, a.minY() + s.top - drawn->minY(), down);
-    if (control) add("bottom", s.bottom, drawn->maxY() - (a.maxY() - s.bottom), up);
+    add("left", s.left, a.minX() + s.left - drawn->minX(), right, drawn->minX() <= a.minX() + kEdgeSlack);
+    add("right", s.right, drawn->maxX() - (a.maxX() - s.right), left, drawn->maxX() >= a.maxX() - kEdgeSlack);
+    add("top", s.top, a.minY() + s.top - drawn->minY(), down, drawn->minY() <= a.minY() + kEdgeSlack);
+    if (control) add("bottom", s.bottom, drawn->maxY() - (a.maxY() - s.bottom), up, drawn->maxY() >= a.maxY() - kEdgeSlack);
     if (reach.empty()) return std::nullopt;
     return "draws at " + rectText(*drawn) + ", " + reach + " of the unsafe area";
 }

@@ -49,7 +49,8 @@ enum class ScreenRule {
     // Drawing of a full-screen window that reaches into a strip of the screen's unsafe area beside
     // a cutout or under the status bar, where the player cannot read or reach it, or a control
     // over the home indicator, where a swipe goes to the system. Drawing from one edge of the
-    // window to the other across or down it (a bar's or a page's backdrop) belongs there.
+    // window to the other across or down it, or off the window's edge through the strip (a bar's,
+    // a page's or a row's backdrop), belongs there.
     UnsafeArea,
 };
 

@@ -70,13 +70,13 @@ std::shared_ptr<HVNewPayVC> HVNewPayVC::loadToPayVC(PayContext context, const Or
 
 HVNewPayVC::HVNewPayVC(PayContext context)
     : HVBaseVC(context.services), context_(std::move(context)), requests_(context_.requests),
-      rows_{{{kWx, "微信支付", "微信H5", {}, {}},
-             {kAlipay, "支付宝支付", "支付宝H5", {}, {}},
-             {kPtb, "平台币支付", "平台币", {}, {}},
-             {kDjq, "代金券支付", "代金券支付", {}, {}},
-             {kGFAlipay, "支付宝", "支付宝APP", {}, {}},
-             {kGFWx, "微信支付", "官方微信H5", {}, {}},
-             {kXin, "星币支付", "星币支付", {}, {}}}} {}
+      rows_{{{kWx, "微信支付", "微信H5", {}, {}, {}},
+             {kAlipay, "支付宝支付", "支付宝H5", {}, {}, {}},
+             {kPtb, "平台币支付", "平台币", {}, {}, {}},
+             {kDjq, "代金券支付", "代金券支付", {}, {}, {}},
+             {kGFAlipay, "支付宝", "支付宝APP", {}, {}, {}},
+             {kGFWx, "微信支付", "官方微信H5", {}, {}, {}},
+             {kXin, "星币支付", "星币支付", {}, {}, {}}}} {}
 
 HVNewPayVC::~HVNewPayVC() {
     if (coverView_) coverView_->removeFromSuperview();
@@ -113,32 +113,30 @@ void HVNewPayVC::viewDidLoad() {
     infoLeft_ = sideMargin(services_, context_.vale(), 15, 30);
     SetBarTitleViewWithTitle("充值中心", sdkImageNamed(services_, "hol_pay_titleIcon"));
     view()->setBackgroundColor(ui::Color::rgb(245, 245, 245));
-    const ui::Size size = view()->bounds().size;
-    // The navigation bar lies over the page and insets no scroll view: the list starts below it.
-    const double top = ui::NavigationController::kBarHeight;
-    scrollView_ = ui::makeView<ui::ScrollView>(ui::Rect{{0, top}, {size.width, size.height - 60 - top}});
-    scrollView_->setAccessibilityId("hv.cashier.scroll");
-    view()->addSubview(scrollView_);
-
-    auto info = ui::makeView<ui::View>(ui::Rect{{0, 0}, {size.width, 150}});
-    info->setBackgroundColor(ui::Color::white());
-    scrollView_->addSubview(info);
-    const double left = infoLeft_;
-    productNameL_ = payLabel(services_, {{left, 10}, {size.width - 2 * left, 24}}, "hv.cashier.product", 16, ui::Color::black());
-    realMoneyL_ = payLabel(services_, {{left, 40}, {160, 34}}, "hv.cashier.realMoney", 26, ui::Color::hex(0xFF5A3C));
-    discountL_ = payLabel(services_, {{left + 160, 46}, {110, 24}}, "hv.cashier.discount", 14, ui::Color::hex(0xFF5A3C));
-    moneyL_ = payLabel(services_, {{left, 78}, {160, 20}}, "hv.cashier.money", 13, ui::Color::rgb(150, 150, 150));
-    for (const auto& part : {productNameL_, realMoneyL_, discountL_, moneyL_}) info->addSubview(part);
-    couponsBtn_ = ui::makeView<ui::Button>(ui::Rect{{left, 106}, {size.width - 2 * left, 34}});
+    // The order, its amount and the chosen coupon's saving, stands apart from the pay ways and
+    // never scrolls: whatever way is chosen, the player sees what they pay.
+    infoView_ = ui::makeView<ui::View>(ui::Rect{{0, 0}, {view()->bounds().size.width, kInfoHeight}});
+    infoView_->setAccessibilityId("hv.cashier.order");
+    infoView_->setBackgroundColor(ui::Color::white());
+    view()->addSubview(infoView_);
+    productNameL_ = payLabel(services_, {}, "hv.cashier.product", 16, ui::Color::black());
+    realMoneyL_ = payLabel(services_, {}, "hv.cashier.realMoney", 26, ui::Color::hex(0xFF5A3C));
+    discountL_ = payLabel(services_, {}, "hv.cashier.discount", 14, ui::Color::hex(0xFF5A3C));
+    moneyL_ = payLabel(services_, {}, "hv.cashier.money", 13, ui::Color::rgb(150, 150, 150));
+    for (const auto& part : {productNameL_, realMoneyL_, discountL_, moneyL_}) infoView_->addSubview(part);
+    couponsBtn_ = ui::makeView<ui::Button>(ui::Rect{});
     couponsBtn_->setAccessibilityId("hv.cashier.coupons");
     couponsBtn_->setTitle("选择优惠券");
     couponsBtn_->setTitleColor(ui::Color::hex(0x6137E7));
     couponsBtn_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     couponsBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { goToCoupons(); });
-    info->addSubview(couponsBtn_);
+    infoView_->addSubview(couponsBtn_);
 
+    scrollView_ = ui::makeView<ui::ScrollView>(ui::Rect{});
+    scrollView_->setAccessibilityId("hv.cashier.scroll");
+    view()->addSubview(scrollView_);
     buildRows();
-    payBtn_ = ui::makeView<ui::Button>(ui::Rect{{infoLeft_, size.height - 55}, {size.width - 2 * infoLeft_, 45}});
+    payBtn_ = ui::makeView<ui::Button>(ui::Rect{});
     payBtn_->setAccessibilityId("hv.cashier.pay");
     payBtn_->setTitle("立即支付");
     payBtn_->setTitleColor(ui::Color::white());
@@ -147,25 +145,66 @@ void HVNewPayVC::viewDidLoad() {
     payBtn_->setCornerRadius(5);
     payBtn_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { doPay(); });
     view()->addSubview(payBtn_);
+    layoutPage();
 
     discount_ = 1.0f;
     initUI();
     loadNewData();
 }
 
-void HVNewPayVC::buildRows() {
-    const double width = view()->bounds().size.width;
+void HVNewPayVC::viewWillLayoutSubviews() {
+    HVBaseVC::viewWillLayoutSubviews();
+    layoutPage();
+}
+
+void HVNewPayVC::layoutPage() {
+    const ui::Size size = view()->bounds().size;
+    // The navigation bar lies over the page and insets no scroll view: the page starts below it.
+    const ui::NavigationController* nav = navigationController();
+    const double top = nav ? nav->barHeight() : ui::NavigationController::kBarHeight;
+    const double bottom = size.height - ui::unsafeEnds(*view()).bottom;
+    const ui::Insets sides = ui::unsafeSides(*view());
+    // Standing up, the order lies across the top and the pay button across the bottom; lying
+    // down, both on a column of their own beside the pay ways.
+    const bool beside = size.width > size.height;
+    const double column = beside ? std::floor(std::min(kInfoColumn + sides.left, size.width / 2)) : size.width;
+    const double left = infoLeft_ + sides.left;
+    const double infoWidth = std::max(0.0, column - left - infoLeft_ - (beside ? 0 : sides.right));
+    infoView_->setFrame({{0, top}, {column, beside ? size.height - top : kInfoHeight}});
+    productNameL_->setFrame({{left, 10}, {infoWidth, 24}});
+    realMoneyL_->setFrame({{left, 40}, {160, 34}});
+    discountL_->setFrame({{left + 160, 46}, {std::max(0.0, std::min(110.0, infoWidth - 160)), 24}});
+    moneyL_->setFrame({{left, 78}, {160, 20}});
+    couponsBtn_->setFrame({{left, 106}, {infoWidth, 34}});
+    payBtn_->setFrame({{left, bottom - 55}, {infoWidth, 45}});
+    const double rowsTop = beside ? top : top + kInfoHeight + 10;
+    const double rowsLeft = beside ? column + 10 : 0;
+    scrollView_->setFrame({{rowsLeft, rowsTop}, {size.width - rowsLeft, std::max(0.0, (beside ? bottom : bottom - 60) - rowsTop)}});
+    const double width = scrollView_->bounds().size.width;
+    const double rowLeft = beside ? 15 : infoLeft_ + sides.left, rowRight = infoLeft_ + sides.right;
     for (Row& r : rows_) {
-        r.view = ui::makeView<ui::Button>(ui::Rect{{0, 0}, {width, kRowHeight}});
+        r.view->setFrame({{0, r.view->frame().minY()}, {width, r.view->frame().size.height}});
+        r.title->setFrame({{rowLeft + 40, 13}, {110, 24}});
+        r.mark->setFrame({{width - rowRight - 22, 14}, {22, 22}});
+    }
+    const double balanceX = rowLeft + 150;
+    for (auto* balance : {remainPtbL_.get(), remainDjqL_.get(), remainXinL_.get()})
+        balance->setFrame({{balanceX, 15}, {std::max(0.0, width - balanceX - rowRight - 30), 20}});
+    layoutRows();
+}
+
+void HVNewPayVC::buildRows() {
+    for (Row& r : rows_) {
+        r.view = ui::makeView<ui::Button>(ui::Rect{{0, 0}, {0, kRowHeight}});
         r.view->setAccessibilityId("hv.cashier.row." + std::to_string(r.style));
         r.view->setBackgroundColor(ui::Color::white(), ui::kControlNormal);
         const unsigned style = r.style;
         r.view->addTarget(ui::ControlEvent::TouchUpInside, [this, style](ui::Control&) { rowAction(style); });
-        auto title = payLabel(services_, {{infoLeft_ + 40, 13}, {110, 24}}, "hv.cashier.rowTitle", 15, ui::Color::black());
-        title->setText(r.title);
-        title->setUserInteractionEnabled(false);
-        r.view->addSubview(title);
-        r.mark = ui::makeView<ui::Button>(ui::Rect{{width - infoLeft_ - 22, 14}, {22, 22}});
+        r.title = payLabel(services_, {}, "hv.cashier.rowTitle", 15, ui::Color::black());
+        r.title->setText(r.titleText);
+        r.title->setUserInteractionEnabled(false);
+        r.view->addSubview(r.title);
+        r.mark = ui::makeView<ui::Button>(ui::Rect{});
         r.mark->setAccessibilityId("hv.cashier.mark." + std::to_string(r.style));
         r.mark->setImage(services_.images(), sdkImageName(services_, "hol_pay_btnNormalBg.png"), ui::kControlNormal);
         r.mark->setImage(services_.images(), sdkImageName(services_, "hol_pay_btnSelectedBg.png"), ui::kControlSelected);
@@ -173,19 +212,17 @@ void HVNewPayVC::buildRows() {
         r.view->addSubview(r.mark);
         scrollView_->addSubview(r.view);
     }
-    const double balanceX = infoLeft_ + 150;
-    remainPtbL_ = payLabel(services_, {{balanceX, 15}, {width - balanceX - 50, 20}}, "hv.cashier.remainPtb", 12, ui::Color::rgb(150, 150, 150));
-    remainDjqL_ = payLabel(services_, {{balanceX, 15}, {width - balanceX - 50, 20}}, "hv.cashier.remainDjq", 12, ui::Color::rgb(150, 150, 150));
-    remainXinL_ = payLabel(services_, {{balanceX, 15}, {width - balanceX - 50, 20}}, "hv.cashier.remainXin", 12, ui::Color::rgb(150, 150, 150));
+    remainPtbL_ = payLabel(services_, {}, "hv.cashier.remainPtb", 12, ui::Color::rgb(150, 150, 150));
+    remainDjqL_ = payLabel(services_, {}, "hv.cashier.remainDjq", 12, ui::Color::rgb(150, 150, 150));
+    remainXinL_ = payLabel(services_, {}, "hv.cashier.remainXin", 12, ui::Color::rgb(150, 150, 150));
     row(kPtb)->view->addSubview(remainPtbL_);
     row(kDjq)->view->addSubview(remainDjqL_);
     row(kXin)->view->addSubview(remainXinL_);
     for (auto* balance : {remainPtbL_.get(), remainDjqL_.get(), remainXinL_.get()}) balance->setUserInteractionEnabled(false);
-    layoutRows();
 }
 
 void HVNewPayVC::layoutRows() {
-    double y = 160;
+    double y = 0;
     for (Row& r : rows_) {
         ui::Rect frame = r.view->frame();
         frame.origin.y = y;

@@ -31,6 +31,9 @@ public:
         kWx = 1, kAlipay = 2, kPtb = 3, kDjq = 4, kGFAlipay = 5, kGFWx = 6, kXin = 10,
     };
     static constexpr double kRowHeight = 50;
+    // The order's block: its height standing up; lying down, the width of its column.
+    static constexpr double kInfoHeight = 150;
+    static constexpr double kInfoColumn = 300;
     static constexpr double kPollSeconds = 2;
     static constexpr int kPollCount = 30;
 
@@ -49,6 +52,7 @@ public:
     std::string_view kind() const override { return "HVNewPayVC"; }
 
     void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
     bool shouldAutorotate() const override { return false; }
     void initUI();
     void loadNewData();
@@ -112,15 +116,17 @@ public:
 private:
     struct Row {
         unsigned style;
-        const char* title;
+        const char* titleText;
         const char* logLine;
         std::shared_ptr<platform::ui::Button> view;
+        std::shared_ptr<platform::ui::Label> title;
         std::shared_ptr<platform::ui::Button> mark;
         double height = kRowHeight;
     };
     Row* row(unsigned style);
     const Row* row(unsigned style) const;
     void buildRows();
+    void layoutPage();
     void layoutRows();
     void rowAction(unsigned style);
     void payWayReply(const nlohmann::json& reply);
@@ -150,6 +156,7 @@ private:
     double infoLeft_ = 15;
     std::array<Row, 7> rows_;
     platform::ui::Button* selectedIconBtn_ = nullptr;
+    std::shared_ptr<platform::ui::View> infoView_;
     std::shared_ptr<platform::ui::ScrollView> scrollView_;
     std::shared_ptr<platform::ui::Label> productNameL_, moneyL_, realMoneyL_, discountL_;
     std::shared_ptr<platform::ui::Label> remainPtbL_, remainDjqL_, remainXinL_;

@@ -302,6 +302,38 @@ TEST_F(ControllerTest, NavigationItemsKeepOutOfTheSideStrips) {
     EXPECT_EQ(onScreen(nav->navigationBar()).size.width, 812);
 }
 
+// Below a notch the bar keeps its 44 points under the window's top safe inset, its title and items
+// with it; below the status bar's 20 points, and without a top inset, it is 64 high.
+TEST_F(ControllerTest, TheNavigationBarStandsBelowANotch) {
+    struct Case {
+        Screen screen;
+        double height;
+    } cases[] = {
+        {{{0, 0, 375, 812}, 3, Orientation::Portrait, {44, 0, 34, 0}}, 88},
+        {{{0, 0, 375, 667}, 2, Orientation::Portrait, {20, 0, 0, 0}}, 64},
+        {{{0, 0, 812, 375}, 3, Orientation::LandscapeRight, {0, 44, 21, 44}}, 64},
+    };
+    for (const Case& c : cases) {
+        app.windows().setScreen(c.screen);
+        window->setFrame(c.screen.bounds);
+        auto home = page("home");
+        home->setTitle("消息中心");
+        auto left = makeView<View>({0, 0, 30, 30});
+        home->updateNavigationItem([&](NavigationItem& item) { item.leftView = left; });
+        auto nav = std::make_shared<NavigationController>(home);
+        app.setRootViewController(*window, nav);
+        window->layoutIfNeeded();
+        const auto onScreen = [&](const View& v) { return v.convertRect(v.bounds(), nullptr); };
+        EXPECT_EQ(nav->barHeight(), c.height);
+        EXPECT_EQ(onScreen(nav->navigationBar()), (Rect{0, 0, c.screen.bounds.size.width, c.height}));
+        for (const auto& item : nav->navigationBar().subviews()) {
+            EXPECT_GE(onScreen(*item).minY(), c.height - NavigationController::kBarContentHeight) << item->kind();
+            EXPECT_LE(onScreen(*item).maxY(), c.height) << item->kind();
+        }
+        app.setRootViewController(*window, nullptr);
+    }
+}
+
 TEST_F(ControllerTest, TabsSwitchWithAppearanceAndHideTheBarUnderPushedPages) {
     ImageLibrary images{"/nonexistent"};
     auto tabs = std::make_shared<StubbornTabs>();

@@ -5,6 +5,7 @@
 #include "tests/support/screen_check.h"
 
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/scroll_view.h"
 
 namespace {
 
@@ -88,6 +89,65 @@ TEST(Cashier, TheOrderStandsBelowTheNavigationBar) {
         const ui::Rect shown = part->convertRect(part->bounds(), nullptr);
         EXPECT_GE(shown.minY(), bar.maxY()) << part->accessibilityId();
         EXPECT_LE(shown.maxY(), window.maxY()) << part->accessibilityId();
+    }
+}
+
+// The amount to pay, its discount and the chosen coupon stand whole below the navigation bar and
+// above the pay button, whichever way the player taps and however far the pay ways are scrolled,
+// on every screen held either way; the screen check finds nothing on the cashier.
+TEST(Cashier, ThePriceAndTheCouponsSavingStayInSightWhateverIsChosen) {
+    struct Case {
+        const char* name;
+        ui::Screen screen;
+    } cases[] = {
+        {"667x375", {{0, 0, 667, 375}, 2, ui::Orientation::LandscapeRight, {}}},
+        {"812x375", {{0, 0, 812, 375}, 3, ui::Orientation::LandscapeRight, {0, 44, 21, 44}}},
+        {"375x667", {{0, 0, 375, 667}, 2, ui::Orientation::Portrait, {20, 0, 0, 0}}},
+        {"375x812", {{0, 0, 375, 812}, 3, ui::Orientation::Portrait, {44, 0, 34, 0}}},
+    };
+    for (const Case& c : cases) {
+        PayKit kit;
+        kit.f.app.setScreen(c.screen);
+        kit.window().setFrame(c.screen.bounds);
+        kit.setPayWays(kAllWays, {{"discount", "0.9"}, {"ttb", "100"}, {"djq", "20.5"}, {"xingbi", 3}});
+        kit.sdk.fake.setReply("pay/getcoupons",
+                              {{"code", 1}, {"data", {{{"cid", 77}, {"coupon_name", "新人券"}, {"pay_money", 3}, {"coupon_money", "2"},
+                                                       {"av_time", "2027-01-01"}, {"av", "1"}, {"gid", 0}}}}});
+        auto cashier = kit.openLoaded("6");
+        ASSERT_TRUE(cashier) << c.name;
+        ASSERT_TRUE(kit.tap("hv.cashier.coupons")) << c.name;
+        ASSERT_TRUE(kit.waitFor([&] { return kit.shown("hv.coupons.choose"); })) << c.name;
+        ASSERT_TRUE(kit.tap("hv.coupons.choose")) << c.name;
+        kit.settle();
+        ui::NavigationController* nav = cashier->navigationController();
+        ASSERT_TRUE(nav) << c.name;
+        const double barBottom = nav->navigationBar().convertRect(nav->navigationBar().bounds(), nullptr).maxY();
+        const double payTop = cashier->payBtn().convertRect(cashier->payBtn().bounds(), nullptr).minY();
+        auto& list = dynamic_cast<ui::ScrollView&>(*cashier->view()->viewWithAccessibilityId("hv.cashier.scroll"));
+        for (const unsigned style : {HVNewPayVC::kPtb, HVNewPayVC::kDjq, HVNewPayVC::kXin, HVNewPayVC::kWx, HVNewPayVC::kGFAlipay}) {
+            const std::string row = "hv.cashier.row." + std::to_string(style);
+            // Scrolled to as a player scrolls to a way below the list's fold.
+            const ui::Rect way = cashier->view()->viewWithAccessibilityId(row)->frame();
+            if (way.maxY() > list.bounds().maxY())
+                list.setContentOffset({0, std::min(list.maxOffset().y, way.maxY() - list.bounds().size.height)});
+            ASSERT_TRUE(kit.tap(row)) << c.name << " " << row;
+            kit.settle();
+            ASSERT_EQ(cashier->payStyle(), style) << c.name;
+            // Scrolled as far as the pay ways go, as a player reaching the last way leaves them.
+            list.setContentOffset(list.maxOffset());
+            kit.window().layoutIfNeeded();
+            for (ui::View* part : {static_cast<ui::View*>(&cashier->realMoneyL()), static_cast<ui::View*>(&cashier->discountL()),
+                                   static_cast<ui::View*>(&cashier->couponsBtn())}) {
+                const ui::Rect shown = part->convertRect(part->bounds(), nullptr);
+                EXPECT_GE(shown.minY(), barBottom) << c.name << " " << row << ": " << part->accessibilityId();
+                EXPECT_LE(shown.maxY(), payTop) << c.name << " " << row << ": " << part->accessibilityId();
+                EXPECT_FALSE(part->hidden()) << c.name << " " << row;
+            }
+            EXPECT_EQ(cashier->couponsBtn().currentTitle(), "满3减2") << c.name;
+            const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+            EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.cashier"}), std::vector<std::string>{}) << c.name << " " << row;
+            list.setContentOffset(list.minOffset());
+        }
     }
 }
 
