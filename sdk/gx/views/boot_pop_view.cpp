@@ -29,6 +29,11 @@ void BootPopView::centreOn(const platform::ui::View& host, double width, double 
               height});
 }
 
+void BootPopView::centreAcross(const platform::ui::View& host, double top, double width, double height) {
+    const platform::ui::Rect area = host.bounds();
+    setFrame({area.origin.x + (area.size.width - width) / 2, top, width, height});
+}
+
 void BootPopView::dissmiss() {
     std::weak_ptr<View> weak = weak_from_this();
     loop_.post([weak] {

@@ -31,6 +31,8 @@ protected:
     void addCover(platform::ui::View& host);
     // Sets the frame's size and puts its centre on the host's centre.
     void centreOn(const platform::ui::View& host, double width, double height);
+    // Sets the frame at `top` with its size, centred across the host.
+    void centreAcross(const platform::ui::View& host, double top, double width, double height);
     // The button that `dissmiss` removes with the pop-up.
     void setLeaveButton(std::shared_ptr<platform::ui::Button> button) { leaveButton_ = std::move(button); }
     const std::string& idPrefix() const { return idPrefix_; }

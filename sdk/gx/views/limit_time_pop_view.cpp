@@ -53,8 +53,10 @@ GXJHLimitTimePopView::GXJHLimitTimePopView(platform::RunLoop& loop, platform::ui
 
 void GXJHLimitTimePopView::show(platform::ui::View& host) {
     addCover(host);
-    if (landscape()) setFrame({L(333) - L(147), L(75), L(295), L(133)});
-    else setFrame({P(375) / 2 - P(147), P(260), P(295), P(133)});
+    // Centred across the host: the design's place, x = 333 - 147 units, is the middle of a
+    // 667-unit screen only, and leaves the prompt left of centre on a wider one.
+    if (landscape()) centreAcross(host, L(75), L(295), L(133));
+    else centreAcross(host, P(260), P(295), P(133));
     host.addSubview(shared_from_this());
     // An early close leaves the countdown running; its finish then finds no prompt.
     std::weak_ptr<View> weak = weak_from_this();

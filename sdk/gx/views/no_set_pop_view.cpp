@@ -23,8 +23,10 @@ GXJHNoSetPopView::GXJHNoSetPopView(platform::RunLoop& loop, platform::ui::ImageL
 
 void GXJHNoSetPopView::show(platform::ui::View& host) {
     addCover(host);
-    if (landscape()) setFrame({L(333) - L(177), L(90), L(355), L(180)});
-    else setFrame({P(375) / 2 - P(177), P(200), P(355), P(180)});
+    // Centred across the host: the design's place, x = 333 - 177 units, is the middle of a
+    // 667-unit screen only, and leaves the prompt left of centre on a wider one.
+    if (landscape()) centreAcross(host, L(90), L(355), L(180));
+    else centreAcross(host, P(200), P(355), P(180));
     host.addSubview(shared_from_this());
 }
 

@@ -171,18 +171,27 @@ TEST_F(PopViewsTest, GoButtonsCloseTheirPopUpBeforeTheirBlockAndTheClaimAfterIt)
     luck->setCloseBlock({});
 }
 
-TEST_F(PopViewsTest, TheLimitTimePromptSitsAtItsFormulaPosition) {
+// The limited-time and not-configured prompts stand at their design height and size, centred
+// across the host on every screen (a 812-point one too, where the design's x left them left of
+// centre).
+TEST_F(PopViewsTest, TheLimitTimeAndNotConfiguredPromptsStandCentredAcrossTheScreen) {
     for (const Screen& screen : kScreens) {
         use(screen);
         const auto L = [&](double x) { return gx::landScale(screen, x); };
         const auto P = [&](double x) { return gx::porScale(screen, x); };
+        const bool landscape = gx::isLandscape(screen.orientation);
+        const double middle = screen.bounds.size.width / 2;
+        const std::string name = std::to_string(screen.bounds.size.width);
         auto pop = std::make_shared<gx::GXJHLimitTimePopView>(loop, art, screen, countdown);
         pop->show(*host);
-        const Rect expected = gx::isLandscape(screen.orientation) ? Rect{L(333) - L(147), L(75), L(295), L(133)}
-                                                                  : Rect{P(375) / 2 - P(147), P(260), P(295), P(133)};
-        expectFrame(pop->frame(), expected, std::to_string(screen.bounds.size.width));
+        const Rect time = landscape ? Rect{middle - L(147.5), L(75), L(295), L(133)} : Rect{middle - P(147.5), P(260), P(295), P(133)};
+        expectFrame(pop->frame(), time, "limited time " + name);
         loop.runUntilIdle();
         EXPECT_EQ(pop->countLabel().text(), "5秒后关闭");
+        auto noSet = std::make_shared<gx::GXJHNoSetPopView>(loop, art, screen);
+        noSet->show(*host);
+        const Rect none = landscape ? Rect{middle - L(177.5), L(90), L(355), L(180)} : Rect{middle - P(177.5), P(200), P(355), P(180)};
+        expectFrame(noSet->frame(), none, "not configured " + name);
         EXPECT_EQ(art.missing().size(), 0u) << ::testing::PrintToString(art.missing());
     }
 }
