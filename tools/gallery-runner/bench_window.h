@@ -22,8 +22,10 @@ struct BenchWindow {
 };
 
 // Adds the cover and the panel (667 x 375 design points, or 375 x 667 upright, fitted to the
-// window and centred) to `window`, with the galleries' art from `images` (over galleryArtRoot()).
-BenchWindow fillBenchWindow(platform::ui::Window& window, platform::ui::ImageLibrary& images);
+// window less its `safe` insets and centred there) to `window`, with the galleries' art from
+// `images` (over galleryArtRoot()).
+BenchWindow fillBenchWindow(platform::ui::Window& window, platform::ui::ImageLibrary& images,
+                            const platform::ui::Insets& safe = {});
 
 // "01:02:03" for 3723 seconds; negative counts as 0.
 std::string countdownText(int seconds);

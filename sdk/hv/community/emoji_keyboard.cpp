@@ -4,6 +4,8 @@
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/sdk_image.h"
 
+#include "platform/ui/application.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,10 +84,18 @@ int HVStickerKeyboard::currentPage() const {
     return std::clamp(static_cast<int>(std::lround(pages_->contentOffset().x / width)), 0, pageCount() - 1);
 }
 
+double HVStickerKeyboard::preferredHeight() const {
+    return kHeight + services_.application().windows().screen().safeInsets.bottom;
+}
+
 void HVStickerKeyboard::layoutSubviews() {
-    const ui::Size size = bounds().size;
+    const ui::Size full = bounds().size;
+    // The keys keep out of a cutout's side strips, the send key out of the home indicator's strip.
+    const ui::Insets sides = ui::unsafeSides(*this);
+    const double bottom = full.height - ui::unsafeEnds(*this).bottom;
+    const ui::Size size{std::max(0.0, full.width - sides.left - sides.right), full.height};
     const int current = currentPage();
-    pages_->setFrame({{0, 8}, {size.width, kKeyArea}});
+    pages_->setFrame({{sides.left, 8}, {size.width, kKeyArea}});
     pages_->setContentSize({size.width * pageCount(), kKeyArea});
     const double keyWidth = size.width / kColumns;
     const double keyHeight = kKeyArea / kRows;
@@ -98,11 +108,11 @@ void HVStickerKeyboard::layoutSubviews() {
     for (size_t page = 0; page < deleteKeys_.size(); ++page) place(*deleteKeys_[page], static_cast<int>(page), kPerPage);
     const double dotsWidth = static_cast<double>(dots_.size()) * 12;
     for (size_t i = 0; i < dots_.size(); ++i) {
-        dots_[i]->setFrame({{(size.width - dotsWidth) / 2 + static_cast<double>(i) * 12 + 3, kKeyArea + 14}, {6, 6}});
+        dots_[i]->setFrame({{sides.left + (size.width - dotsWidth) / 2 + static_cast<double>(i) * 12 + 3, kKeyArea + 14}, {6, 6}});
         dots_[i]->setBackgroundColor(static_cast<int>(i) == current ? colorWithHexString("#6137E7")
                                                                     : colorWithHexString("#D2D2D2"));
     }
-    sendKey_->setFrame({{size.width - kSendWidth - 10, size.height - kSendHeight - 4}, {kSendWidth, kSendHeight}});
+    sendKey_->setFrame({{sides.left + size.width - kSendWidth - 10, bottom - kSendHeight - 4}, {kSendWidth, kSendHeight}});
 }
 
 void HVStickerKeyboard::describe(nlohmann::json& out) const {

@@ -27,8 +27,9 @@ public:
     explicit HVStickerKeyboard(platform::ui::AppServices& services);
     std::string_view kind() const override { return "HVStickerKeyboard"; }
 
-    // The keyboard's own preferred height.
-    double preferredHeight() const { return kHeight; }
+    // The keyboard's own preferred height: its keys' and, as a system keyboard grows, the strip
+    // over the screen's home indicator.
+    double preferredHeight() const;
     int pageCount() const;
     int currentPage() const;
 

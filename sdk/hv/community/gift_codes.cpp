@@ -144,8 +144,10 @@ void HVGiftVC::viewWillLayoutSubviews() {
 
 void HVGiftVC::layoutBox() {
     const ui::Size size = view()->bounds().size;
-    const double boxWidth = std::max(0.0, size.width - 32);
-    giftView_->setFrame({{16, 12}, {boxWidth, std::max(0.0, size.height - 24)}});
+    // Beside a screen's cutout the box keeps its 16 points from the safe area's edges.
+    const ui::Insets sides = ui::unsafeSides(*view());
+    const double boxWidth = std::max(0.0, size.width - 32 - sides.left - sides.right);
+    giftView_->setFrame({{16 + sides.left, 12}, {boxWidth, std::max(0.0, size.height - 24)}});
     setShadowWithRadius(*giftView_, 10);
     btnsView_->setFrame({{0, 10}, {boxWidth, 28}});
     const double w = (boxWidth - 20) / static_cast<double>(categories_.size());

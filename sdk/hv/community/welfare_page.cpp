@@ -9,6 +9,7 @@
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/card_shadow.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_layout.h"
 
@@ -143,10 +144,13 @@ void HVWelfareVC::viewWillLayoutSubviews() {
 
 void HVWelfareVC::layoutBoxes() {
     const double width = view()->bounds().size.width;
-    const double boxWidth = std::max(0.0, width - 32);
+    // Beside a screen's cutout the boxes keep their 16 points from the safe area's edges.
+    const ui::Insets sides = ui::unsafeSides(*view());
+    const double left = 16 + sides.left;
+    const double boxWidth = std::max(0.0, width - 32 - sides.left - sides.right);
     content_->setFrame(view()->bounds());
 
-    fanliView_->setFrame({{16, 12}, {boxWidth, 100}});
+    fanliView_->setFrame({{left, 12}, {boxWidth, 100}});
     fanliBtn_->setFrame({{std::max(0.0, boxWidth - 100), 10}, {84, 28}});
     fanliL_->setFrame({{16, 44}, {std::max(0.0, boxWidth - 32), 44}});
 
@@ -154,13 +158,13 @@ void HVWelfareVC::layoutBoxes() {
     tableView().setFrame({{16, 44}, {std::max(0.0, boxWidth - 32), tableViewH}});
     vipBtn_->setFrame({{boxWidth / 2 - 50, 44 + tableViewH + 8}, {100, 28}});
     const double vipHeight = 44 + tableViewH + tableViewBottom + 12;
-    vipView_->setFrame({{16, vipTop}, {boxWidth, vipHeight}});
+    vipView_->setFrame({{left, vipTop}, {boxWidth, vipHeight}});
 
     const double fuliTop = vipTop + vipHeight + 16;
     fuliL_->setFrame({{16, 44}, {fuliL_->w, fuliH}});
     fuliBtn_->setFrame({{boxWidth / 2 - 50, 44 + fuliH + 8}, {100, 28}});
     const double fuliHeight = 44 + fuliH + fuliBottom;
-    fuliView_->setFrame({{16, fuliTop}, {boxWidth, fuliHeight}});
+    fuliView_->setFrame({{left, fuliTop}, {boxWidth, fuliHeight}});
     content_->setContentSize({width, fuliTop + fuliHeight + 16});
 }
 

@@ -46,6 +46,18 @@ ui::Button& HVSuWelfareVC::backBtn() {
     return *backBtn_;
 }
 
+void HVSuWelfareVC::viewWillLayoutSubviews() {
+    ViewController::viewWillLayoutSubviews();
+    // Beside a screen's cutout the strip keeps its 32 points from the safe area's edges.
+    const ui::Insets sides = ui::unsafeSides(*view());
+    const double width = std::max(0.0, view()->bounds().size.width - 64 - sides.left - sides.right);
+    ui::View& strip = topView();
+    strip.setFrame({{32 + sides.left, strip.frame().minY()}, {width, strip.frame().size.height}});
+    const auto& buttons = strip.subviews();
+    const double w = buttons.empty() ? 0 : width / static_cast<double>(buttons.size());
+    for (size_t i = 0; i < buttons.size(); ++i) buttons[i]->setFrame({{w * static_cast<double>(i), 0}, {w, strip.bounds().size.height}});
+}
+
 void HVSuWelfareVC::goBack() { closeUserCentre(*this, context_.button, context_.vale); }
 
 ui::View& HVSuWelfareVC::topView() {

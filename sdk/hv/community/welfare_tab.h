@@ -24,6 +24,7 @@ public:
     std::string_view kind() const override { return "HVSuWelfareVC"; }
 
     void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
 
     // Built on first read.
     platform::ui::View& topView();

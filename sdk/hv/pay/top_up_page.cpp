@@ -120,22 +120,25 @@ void HVSuPtbVC::layoutPanels() {
     ui::Insets safe;
     if (ui::Window* window = view()->window()) safe = context_.services.application().windows().safeInsets(*window);
     const double left = safe.left, width = std::max(0.0, size.width - safe.left - safe.right);
+    // Below a notch the navigation bar is taller than the 64 points the panels were placed under.
+    const ui::NavigationController* nav = navigationController();
+    const double down = nav ? nav->barHeight() - ui::NavigationController::kBarHeight : 0;
     // A landscape screen is too short for one column: the amounts go left, the ways and the pay
     // button right, all above the bottom edge.
     const bool twoColumns = size.width > size.height;
     const double column = twoColumns ? (width - 30) / 2 : width - 20;
     const double right = left + (twoColumns ? 20 + column : 10);
-    iconView_->setFrame({{left + 15, 80}, {50, 50}});
-    nameL_->setFrame({{left + 75, 80}, {column - 65, 24}});
-    ptbL_->setFrame({{left + 75, 106}, {column - 65, 24}});
-    moneyView_->setFrame({{left + 10, 140}, {column, 170}});
+    iconView_->setFrame({{left + 15, down + 80}, {50, 50}});
+    nameL_->setFrame({{left + 75, down + 80}, {column - 65, 24}});
+    ptbL_->setFrame({{left + 75, down + 106}, {column - 65, 24}});
+    moneyView_->setFrame({{left + 10, down + 140}, {column, 170}});
     priceView_->setFrame({{10, 10}, {column - 20, 100}});
     const double cell = (column - 20 - 20) / 3;
     for (int i = 0; i < 6; ++i)
         priceButton(kFirstPriceTag + i).setFrame({{(cell + 10) * (i % 3), 55.0 * (i / 3)}, {cell, 45}});
     priceF_->setFrame({{10, 120}, {column - 20, 40}});
 
-    const double waysTop = twoColumns ? 80 : 320;
+    const double waysTop = down + (twoColumns ? 80 : 320);
     const double wayWidth = (column - 10) / 2;
     aliView_->setFrame({{right, waysTop}, {wayWidth, 50}});
     wxView_->setFrame({{right + wayWidth + 10, waysTop}, {wayWidth, 50}});
@@ -144,7 +147,7 @@ void HVSuPtbVC::layoutPanels() {
     wxBtn_->setFrame(panel);
     alipayIcon_->setFrame({{wayWidth - 28, 14}, {22, 22}});
     wxIcon_->setFrame({{wayWidth - 28, 14}, {22, 22}});
-    payBtn_->setFrame({{right, twoColumns ? 265.0 : 390.0}, {column, 45}});
+    payBtn_->setFrame({{right, down + (twoColumns ? 265.0 : 390.0)}, {column, 45}});
 }
 
 void HVSuPtbVC::viewDidLoad() {

@@ -4,6 +4,7 @@
 #include "sdk/hv/ui/hex_color.h"
 #include "sdk/hv/ui/sdk_image.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_field.h"
@@ -16,11 +17,13 @@ namespace ui = platform::ui;
 
 ui::Rect boundsBelowNavigationBar(ui::ViewController& page) {
     const ui::Rect bounds = page.view()->bounds();
+    const ui::Insets sides = ui::unsafeSides(*page.view());
+    const double left = bounds.minX() + sides.left, width = std::max(0.0, bounds.size.width - sides.left - sides.right);
     ui::NavigationController* nav = page.navigationController();
-    if (!nav || nav->navigationBar().hidden()) return bounds;
+    if (!nav || nav->navigationBar().hidden()) return {{left, bounds.minY()}, {width, bounds.size.height}};
     ui::NavigationBar& bar = nav->navigationBar();
     const double top = std::clamp(bar.convertRect(bar.bounds(), page.view().get()).maxY(), bounds.minY(), bounds.maxY());
-    return {{bounds.minX(), top}, {bounds.size.width, bounds.maxY() - top}};
+    return {{left, top}, {width, bounds.maxY() - top}};
 }
 
 namespace {

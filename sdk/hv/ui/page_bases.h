@@ -16,8 +16,8 @@
 
 namespace hv {
 
-// The part of a page's bounds below its navigation bar, which lies over the page's top while shown;
-// the whole bounds outside a stack or with the bar hidden.
+// The part of a page's bounds below its navigation bar, which lies over the page's top while shown
+// (the whole height outside a stack or with the bar hidden), and between a cutout's side strips.
 platform::ui::Rect boundsBelowNavigationBar(platform::ui::ViewController& page);
 
 class HVBaseVC : public platform::ui::ViewController {

@@ -262,9 +262,12 @@ void HVSuUserVC::viewDidLayoutSubviews() {
     const ui::Rect bounds = view()->bounds();
     scrollView_->setFrame(bounds);
     const double width = std::max(bounds.size.width, kWidth);
-    onePic_->setFrame({{0, 0}, {width, 160}});
-    contentView_->setFrame({{(width - kWidth) / 2, 0}, {kWidth, kContentHeight}});
-    scrollView_->setContentSize({width, kContentHeight});
+    // Below a notch the header's back arrow and title come down with the navigation bars, past
+    // the 20 points of a status bar, and the purple header grows to keep the cards on it.
+    const double down = std::max(0.0, ui::unsafeEnds(*view()).top - 20);
+    onePic_->setFrame({{0, 0}, {width, 160 + down}});
+    contentView_->setFrame({{(width - kWidth) / 2, down}, {kWidth, kContentHeight}});
+    scrollView_->setContentSize({width, kContentHeight + down});
     if (isLayout_) return;
     isLayout_ = true;
     setShadowWithCornerRadius(*userView_, 10, 3, {0, 2});

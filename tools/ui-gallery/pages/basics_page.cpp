@@ -11,19 +11,22 @@ namespace gallery {
 
 GalleryPage basicsPage() {
     return {"basics", [](Window& window, GalleryContext& context) {
-                const double width = window.bounds().size.width;
+                // The page keeps to the screen's safe area, clear of a notch and a cutout.
+                auto page = makeView<View>(safeArea(context, window));
+                window.addSubview(page);
+                const double width = page->bounds().size.width;
                 auto title = makeView<Label>({16, 24, width - 32, 30});
                 title->setText("道具商城 Props mall");
                 title->setFont("FZLanTingHeiS-H-GB", 22);
                 title->setTextColor(Color::hex(0x222222));
-                window.addSubview(title);
+                page->addSubview(title);
 
                 auto body = makeView<Label>({16, 60, width - 32, 60});
                 body->setText("欢迎来到游戏中心，这里有最新的活动与礼包。A wrapped label keeps to its width.");
                 body->setNumberOfLines(0);
                 body->setFont("FZLanTingKanHei-R-GBK", 14);
                 body->setTextColor(Color::hex(0x555555));
-                window.addSubview(body);
+                page->addSubview(body);
 
                 auto buy = makeView<Button>({16, 130, 120, 40});
                 buy->setTitle("购买");
@@ -31,7 +34,7 @@ GalleryPage basicsPage() {
                 buy->setTitleColor(Color::white());
                 buy->setBackgroundColor(Color::hex(0xff7a00));
                 buy->setCornerRadius(8);
-                window.addSubview(buy);
+                page->addSubview(buy);
 
                 auto disabled = makeView<Button>({150, 130, 120, 40});
                 disabled->setTitle("已售罄");
@@ -40,18 +43,18 @@ GalleryPage basicsPage() {
                 disabled->setBorderWidth(1);
                 disabled->setBorderColor(Color::hex(0xcccccc));
                 disabled->setCornerRadius(8);
-                window.addSubview(disabled);
+                page->addSubview(disabled);
 
                 auto turned = makeView<Button>({width - 105, 130, 90, 40});
                 turned->setTitle("旋转");
                 turned->setBackgroundColor(Color::hex(0x3478f6));
                 turned->setTitleColor(Color::white());
                 turned->setTransform(AffineTransform::rotation(0.3));
-                window.addSubview(turned);
+                page->addSubview(turned);
 
                 auto missing = makeView<ImageView>({16, 190, 80, 80});
                 missing->setImage(context.images, "gallery/not-shipped");
-                window.addSubview(missing);
+                page->addSubview(missing);
             }};
 }
 

@@ -136,9 +136,10 @@ GalleryPage textPage() {
                                                       {platform::AlertButtonStyle::Destructive, platform::AlertButtonStyle::Default},
                                                       {{"名称不能超过8个字符", "小号", false}}};
                 auto alertWindow = makeAlertWindow(alert, window.bounds(), context.fonts, nullptr, {});
-                // Low on the screen, so the page's own controls stay in sight under the dimming.
+                // Low on the screen, so the page's own controls stay in sight under the dimming,
+                // yet above the home indicator.
                 View& panel = *alertWindow->subviews().front();
-                const double bottom = window.bounds().size.height;
+                const double bottom = safeArea(context, window).maxY();
                 panel.setCenter({panel.center().x, bottom - panel.bounds().size.height / 2 - (landscape ? 4 : 60)});
                 context.windows.add(alertWindow);
             }};

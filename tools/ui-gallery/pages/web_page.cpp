@@ -15,14 +15,17 @@ namespace gallery {
 
 GalleryPage webPage() {
     return {"web", [](Window& window, GalleryContext& context) {
-                const Rect area = window.bounds();
+                // The page keeps to the screen's safe area, clear of a notch and a cutout.
+                auto page = makeView<View>(safeArea(context, window));
+                window.addSubview(page);
+                const Rect area = page->bounds();
                 const bool landscape = area.size.width > area.size.height;
-                const double top = landscape ? 16 : 52;
+                const double top = 16;
 
                 auto title = makeView<Label>({16, top, area.size.width - 32, 26});
                 title->setText("网页与远程图片 Web view");
                 title->setFont("FZLanTingHeiS-H-GB", 18);
-                window.addSubview(title);
+                page->addSubview(title);
 
                 // Markup needs no loader; http and https pages would.
                 const double iconSide = 72;
@@ -39,7 +42,7 @@ GalleryPage webPage() {
                     "<p>详情请查看 <a href='rules.html'>活动规则</a>，如有疑问请联系客服。</p>"
                     "</body></html>",
                     "https://example.test/notice/");
-                window.addSubview(web);
+                page->addSubview(web);
 
                 // A remote picture that never loads leaves the placeholder.
                 const Rect iconFrame = landscape ? Rect{area.size.width - 16 - iconSide, top + 34, iconSide, iconSide}
@@ -51,14 +54,14 @@ GalleryPage webPage() {
                 platform::UrlFetcher fetcher(session, loop);
                 RemoteImageLoader loader(fetcher, loop, context.images, "");
                 loader.setImageWithURL(*icon, "", "gallery/photo");
-                window.addSubview(icon);
+                page->addSubview(icon);
 
                 auto caption = makeView<Label>({iconFrame.maxX() + 12, iconFrame.minY(), 200, 24});
                 if (landscape) caption->setFrame({iconFrame.minX() - 8, iconFrame.maxY() + 6, iconSide + 16, 24});
                 caption->setText("占位图");
                 caption->setFont("FZLanTingKanHei-R-GBK", 14);
                 caption->setAlignment(landscape ? TextAlignment::Center : TextAlignment::Left);
-                window.addSubview(caption);
+                page->addSubview(caption);
             }};
 }
 
