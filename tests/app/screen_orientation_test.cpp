@@ -94,9 +94,13 @@ TEST(AppScreenOrientation, TheProgramRunsOnTheTurnedScreen) {
         double width, height;
         int orientation;
     } cases[] = {{"both", "landscape", 667, 375, 3}, {"portrait", "landscape", 375, 667, 1}, {"both", "portrait", 375, 667, 1}};
-    // Every server of the app is one loopback server that answers nothing it asks for; the props
-    // mall's resources come from the sources.
+    // Every server of the app is one loopback server that answers only the configuration (with a
+    // game address it never gets to in these seconds); the props mall's resources come from the
+    // sources.
     LoopbackHttpServer server;
+    server.server().Get("/v1/orchidway/appConfig", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"code":0,"data":{"game_url":"http://127.0.0.1/index.html"}})", "application/json");
+    });
     server.start();
     std::string environment;
     for (const char* variable :
