@@ -24,8 +24,9 @@ WebGLTexture* canvasTextureOf(const std::shared_ptr<RendererResource>& resource)
     return texture ? texture->texture() : nullptr;
 }
 
-// The canvas draws on a GL context of its own (sharing textures with the renderer's): the
-// renderer's context is made current again before its frame goes on.
+// The canvas draws on a GL context of its own (sharing textures with the renderer's), and makes it
+// current when it first selects a font, as measuring does: the context current before is made
+// current again (which finishes the canvas's drawing) before the frame or the caller goes on.
 class RendererContextKeeper {
 public:
     RendererContextKeeper() : saved_(GLContext::current()) {}
@@ -51,12 +52,14 @@ void CanvasTextMeasurer::setFont(const std::string& family, bool bold, bool ital
 
 float CanvasTextMeasurer::measureTextWidth(std::string_view text, const std::string& family, bool bold, bool italic,
                                            float size) {
+    const RendererContextKeeper keeper;
     setFont(family, bold, italic, size);
     return canvas_->nativeGetTextWidth(text);
 }
 
 int32_t CanvasTextMeasurer::cutTextWithWidth(std::string_view text, const std::string& family, bool bold, bool italic,
                                              float maxWidth, float size) {
+    const RendererContextKeeper keeper;
     setFont(family, bold, italic, size);
     return canvas_->cutTextWithWidth(text, maxWidth);
 }
