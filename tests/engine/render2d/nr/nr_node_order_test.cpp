@@ -70,28 +70,6 @@ using Case = std::tuple<std::string, Place>;
 class NrNodeOrderTest : public NrFixture, public ::testing::WithParamInterface<Case> {
 public:
     NrNodeOrderTest() : NrFixture(kSide, kSide, true) {}
-
-protected:
-    struct Counts {
-        int green = 0;
-        int red = 0;
-    };
-    // Pixels of the node colours in the rows from `top` to `bottom` (counted from the top).
-    Counts countColours(int top, int bottom) {
-        GLState::bindFramebuffer(GL_FRAMEBUFFER, screen_);
-        std::vector<uint8_t> rgba(static_cast<size_t>(kSide * kSide * 4));
-        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        Counts counts;
-        for (int y = top; y < bottom; ++y) {
-            const uint8_t* row = rgba.data() + static_cast<size_t>((kSide - 1 - y) * kSide * 4);
-            for (int x = 0; x < kSide; ++x) {
-                const uint8_t* p = row + x * 4;
-                counts.green += p[1] > 200 && p[0] < 80;
-                counts.red += p[0] > 150 && p[1] < 80;
-            }
-        }
-        return counts;
-    }
 };
 
 TEST_P(NrNodeOrderTest, EveryFrameShowsEveryNode) {
@@ -115,8 +93,8 @@ TEST_P(NrNodeOrderTest, EveryFrameShowsEveryNode) {
     for (int frame = 1; frame <= 2; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         eval("nr.nrRender();");
-        const Counts upper = countColours(0, kLowerHalf);
-        const Counts lower = countColours(kLowerHalf, kSide);
+        const Colours upper = countColours(0, kLowerHalf);
+        const Colours lower = countColours(kLowerHalf, kSide);
         if (hasText) {
             EXPECT_GT(upper.red, 20) << "the text field above";
         } else {
