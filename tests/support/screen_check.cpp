@@ -2,7 +2,9 @@
 // drawn again without them or the picture drawn alone.
 #include "tests/support/screen_check.h"
 
+#include "tests/support/screen_geometry.h"
 #include "tests/support/ui_hooks.h"
+#include "tests/support/unsafe_strips.h"
 
 #include "platform/ui/blur_view.h"
 #include "platform/ui/button.h"
@@ -38,10 +40,6 @@ constexpr double kMinPictureContrast = 1.25;
 constexpr int kMinPictureChannel = 48;
 constexpr double kMinPictureShare = 0.01;
 constexpr size_t kMinPicturePixels = 4;
-// How far, in points, a box may pass an edge before it counts (frames are rounded by layouts).
-constexpr double kEdgeSlack = 1;
-// The longest title quoted in a finding, in UTF-8 bytes (cut at a character boundary).
-constexpr size_t kMaxQuotedTitle = 40;
 // Text runs under a view, or across the edge of a picture, when this share of its box (and this
 // many square points of it) lies under that view's own pixels; across an edge needs the same share
 // of it beside the picture too.
@@ -49,9 +47,6 @@ constexpr double kMinOverlapShare = 0.05;
 constexpr double kMinOverlapPoints = 2;
 // The most points of a text box sampled for overlaps.
 constexpr double kMaxOverlapSamples = 4000;
-// A view's own pixels count where they are this opaque (of 255); a label's ink where it is this.
-constexpr uint8_t kMinOwnAlpha = 160;
-constexpr uint8_t kMinInkAlpha = 96;
 // A view laid over text hides it where its pixels are this opaque as the screen shows them, its
 // own and its superviews' alpha taken in: half see-through art over a word leaves it unreadable.
 constexpr double kMinOverAlpha = 0.35;
@@ -77,41 +72,6 @@ constexpr int kMinStretchPixels = 8;
 // panel, a gradient), in this share of its lines, within this much in a channel, keeps its form.
 constexpr double kMinEvenLines = 0.9;
 constexpr int kMaxEvenSpread = 24;
-
-std::string number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", std::round(v * 10) / 10);
-    return text;
-}
-
-std::string rectText(const Rect& r) {
-    return "(" + number(r.minX()) + ", " + number(r.minY()) + ", " + number(r.size.width) + ", " + number(r.size.height) + ")";
-}
-
-std::optional<Rect> intersect(const Rect& a, const Rect& b) {
-    const double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
-    const double x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
-    if (x1 <= x0 || y1 <= y0) return std::nullopt;
-    return Rect{x0, y0, x1 - x0, y1 - y0};
-}
-
-// Whether `inner` lies in `outer`, allowing the slack on each side.
-bool within(const Rect& inner, const Rect& outer) {
-    return inner.minX() >= outer.minX() - kEdgeSlack && inner.minY() >= outer.minY() - kEdgeSlack &&
-           inner.maxX() <= outer.maxX() + kEdgeSlack && inner.maxY() <= outer.maxY() + kEdgeSlack;
-}
-
-Rect onScreen(const View& view, const Rect& r) { return view.convertRect(r, nullptr); }
-
-// The box round a screen rect in the view's bounds.
-Rect fromScreen(const View& view, const Rect& r) {
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (const Point corner : {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()}, Point{r.minX(), r.maxY()}, Point{r.maxX(), r.maxY()}}) {
-        const Point p = view.convertPointFrom(corner, nullptr);
-        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
 
 // ---- colours
 
@@ -168,75 +128,6 @@ private:
     const RgbaPixels& image_;
     const Screen& screen_;
 };
-
-// ---- the tree
-
-double shownAlpha(const View& view) {
-    double alpha = 1;
-    for (const View* v = &view; v; v = v->superview()) alpha *= v->alpha();
-    return alpha;
-}
-
-double superviewsAlpha(const View& view) { return view.superview() ? shownAlpha(*view.superview()) : 1; }
-
-// The part of the view's box (in its bounds) the screen shows: cut by the screen and by every
-// clipping view above it; with `scrollersToo` false, scroll views do not cut (what they hide can
-// be scrolled to).
-std::optional<Rect> shownPart(const View& view, const Rect& box, const Screen& screen, bool scrollersToo = true) {
-    std::optional<Rect> shown = intersect(onScreen(view, box), screen.bounds);
-    for (const View* up = view.superview(); up && shown; up = up->superview())
-        if (up->clipsToBounds() && (scrollersToo || !dynamic_cast<const ScrollView*>(up)))
-            shown = intersect(*shown, onScreen(*up, up->bounds()));
-    return shown;
-}
-
-const ScrollView* scrollerAbove(const View& view) {
-    for (const View* up = view.superview(); up; up = up->superview())
-        if (const auto* scroll = dynamic_cast<const ScrollView*>(up)) return scroll;
-    return nullptr;
-}
-
-bool takesTouches(const View& view) {
-    for (const View* v = &view; v; v = v->superview())
-        if (!v->userInteractionEnabled()) return false;
-    return true;
-}
-
-bool takesTaps(const View& view) {
-    if (!dynamic_cast<const Control*>(&view) && !dynamic_cast<const TextField*>(&view)) {
-        const auto& gestures = view.gestureRecognizers();
-        if (std::none_of(gestures.begin(), gestures.end(),
-                         [](const auto& g) { return dynamic_cast<const TapGestureRecognizer*>(g.get()) != nullptr; }))
-            return false;
-    }
-    return takesTouches(view) && view.bounds().size.width > 0 && view.bounds().size.height > 0;
-}
-
-std::string quoted(std::string text) {
-    if (text.size() > kMaxQuotedTitle) {
-        size_t cut = kMaxQuotedTitle;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut--;
-        text = text.substr(0, cut) + "…";
-    }
-    for (char& c : text)
-        if (c == '\n') c = ' ';
-    return "\"" + text + "\"";
-}
-
-// Kind, id (or the nearest id above) and title, without the frame.
-std::string identity(const View& view) {
-    std::string text = nameView(view);
-    if (const auto* label = dynamic_cast<const Label*>(&view); label && !label->text().empty()) text += " " + quoted(label->text());
-    if (const auto* button = dynamic_cast<const Button*>(&view)) {
-        const AttributedString* attributed = button->currentAttributedTitle();
-        const std::string title = attributed ? attributed->utf8() : button->currentTitle();
-        if (!title.empty()) text += " " + quoted(title);
-        else if (const std::string image = button->currentImageName(); !image.empty()) text += " [" + image + "]";
-    }
-    if (const auto* image = dynamic_cast<const ImageView*>(&view); image && !image->imageName().empty())
-        text += " [" + image->imageName() + "]";
-    return text;
-}
 
 // ---- text as drawn
 
@@ -312,83 +203,6 @@ std::vector<Color> glyphColours(const ShownText& shown) {
     if (stroke > 0) return {outline};
     if (stroke < 0) return {fill, outline};
     return {fill};
-}
-
-// ---- the unsafe area
-
-// The box of the view's own drawing (`own`: its pixels without its subviews at a pixel a point), in
-// its bounds; none when it draws nothing.
-std::optional<Rect> drawnBox(const View& view, const RgbaPixels& own) {
-    int x0 = own.width, y0 = own.height, x1 = -1, y1 = -1;
-    for (int y = 0; y < own.height; y++)
-        for (int x = 0; x < own.width; x++)
-            if (own.pixels[(static_cast<size_t>(y) * static_cast<size_t>(own.width) + static_cast<size_t>(x)) * 4 + 3] >= kMinInkAlpha)
-                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    if (x1 < 0) return std::nullopt;
-    const Rect& b = view.bounds();
-    return Rect{b.minX() + x0, b.minY() + y0, double(x1 - x0 + 1), double(y1 - y0 + 1)};
-}
-
-// The window a view lies in and that window's unsafe insets; none outside a full-screen window
-// or where the screen has no unsafe area.
-struct UnsafeStrips {
-    Rect area;
-    Insets safe;
-};
-
-std::optional<UnsafeStrips> unsafeStripsOf(const WindowStack& windows, const View& view) {
-    const View* top = &view;
-    while (top->superview()) top = top->superview();
-    const auto* window = dynamic_cast<const Window*>(top);
-    if (!window) return std::nullopt;
-    const Insets safe = windows.safeInsets(*window);
-    if (safe.left <= 0 && safe.right <= 0 && safe.top <= 0 && safe.bottom <= 0) return std::nullopt;
-    return UnsafeStrips{onScreen(*window, window->bounds()), safe};
-}
-
-// Whether the screen rect reaches into one of the strips. The strip over the home indicator is
-// read through and drawn under; only a control there is out of the player's reach.
-bool inStrips(const Rect& r, const UnsafeStrips& strips, bool control) {
-    const Rect& a = strips.area;
-    const Insets& s = strips.safe;
-    return r.minX() < a.minX() + s.left - kEdgeSlack || r.maxX() > a.maxX() - s.right + kEdgeSlack ||
-           r.minY() < a.minY() + s.top - kEdgeSlack || (control && r.maxY() > a.maxY() - s.bottom + kEdgeSlack);
-}
-
-// Where the view's own drawing reaches into the strips, as a finding's detail; none when it stays
-// out of them or runs from edge to edge of the window (a backdrop).
-std::optional<std::string> unsafeReach(const View& view, const RgbaPixels& own, const Screen& screen, const UnsafeStrips& strips) {
-    const bool control = takesTaps(view);
-    const std::optional<Rect> box = drawnBox(view, own);
-    const std::optional<Rect> drawn = box ? shownPart(view, *box, screen) : std::nullopt;
-    if (!drawn || !inStrips(*drawn, strips, control)) return std::nullopt;
-    const Rect& a = strips.area;
-    const Insets& s = strips.safe;
-    const bool across = drawn->minX() <= a.minX() + kEdgeSlack && drawn->maxX() >= a.maxX() - kEdgeSlack;
-    const bool upDown = drawn->minY() <= a.minY() + kEdgeSlack && drawn->maxY() >= a.maxY() - kEdgeSlack;
-    if (across || upDown) return std::nullopt;
-    // How far the scroll views above can bring the view down, up, right and left: what they
-    // scroll into a strip, they scroll out of it too.
-    double down = 0, up = 0, right = 0, left = 0;
-    for (const View* above = view.superview(); above; above = above->superview())
-        if (const auto* scroll = dynamic_cast<const ScrollView*>(above)) {
-            const Point at = scroll->bounds().origin, low = scroll->minOffset(), high = scroll->maxOffset();
-            down += std::max(0.0, at.y - low.y), up += std::max(0.0, high.y - at.y);
-            right += std::max(0.0, at.x - low.x), left += std::max(0.0, high.x - at.x);
-        }
-    std::string reach;
-    // Drawing that runs off the window's edge through a strip (a panel's or a row's backdrop)
-    // bleeds there on purpose.
-    const auto add = [&](const char* strip, double inset, double depth, double scrolls, bool bleeds) {
-        if (inset <= 0 || depth <= kEdgeSlack || scrolls >= depth || bleeds) return;
-        reach += (reach.empty() ? "" : ", ") + number(std::min(depth, inset)) + " pt into the " + strip + " strip (" + number(inset) + " pt)";
-    };
-    add("left", s.left, a.minX() + s.left - drawn->minX(), right, drawn->minX() <= a.minX() + kEdgeSlack);
-    add("right", s.right, drawn->maxX() - (a.maxX() - s.right), left, drawn->maxX() >= a.maxX() - kEdgeSlack);
-    add("top", s.top, a.minY() + s.top - drawn->minY(), down, drawn->minY() <= a.minY() + kEdgeSlack);
-    if (control) add("bottom", s.bottom, drawn->maxY() - (a.maxY() - s.bottom), up, drawn->maxY() >= a.maxY() - kEdgeSlack);
-    if (reach.empty()) return std::nullopt;
-    return "draws at " + rectText(*drawn) + ", " + reach + " of the unsafe area";
 }
 
 // ---- the rules
@@ -996,23 +810,6 @@ std::vector<ScreenFinding> checkScreen(const WindowStack& windows, const RgbaPix
 std::vector<ScreenFinding> checkShownScreen(const WindowStack& windows, FontLibrary& fonts, ImageLibrary& images) {
     const Renderer renderer(fonts, images);
     return checkScreen(windows, renderer.renderScreen(windows), fonts, images);
-}
-
-std::vector<std::string> drawnInUnsafeStrips(const WindowStack& windows, const View& root, FontLibrary& fonts,
-                                             ImageLibrary& images) {
-    using namespace screen_check;
-    const auto strips = unsafeStripsOf(windows, root);
-    std::vector<std::string> found;
-    if (!strips) return found;
-    Renderer renderer(fonts, images);
-    const std::function<void(const View&)> walk = [&](const View& view) {
-        if (view.hidden() || view.alpha() < 0.01) return;
-        renderer.setSkip([&view](const View& v) { return &v != &view; });
-        if (auto reach = unsafeReach(view, renderer.render(view, 1), windows.screen(), *strips)) found.push_back(identity(view) + ": " + *reach);
-        for (const auto& child : view.subviews()) walk(*child);
-    };
-    walk(root);
-    return found;
 }
 
 std::vector<std::string> findingsAbout(const std::vector<ScreenFinding>& findings, std::initializer_list<std::string_view> names) {
