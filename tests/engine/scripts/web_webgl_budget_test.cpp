@@ -135,6 +135,32 @@ function cycle(count, size) {
   }
   return gl.getError();
 }
+// dropped(kind, count, size): `count` objects of `kind` made in the screen's context, given
+// storage and let go of, as games leave them to the collector: never deleted, never kept. A
+// texture is size x size RGBA from pixels, a buffer an array buffer of size * size * 4 bytes from
+// them, a renderbuffer size x size RGBA4. Answers the error each left.
+var droppedPixels = null;
+function dropped(kind, count, size) {
+  var gl = screenGL, answers = [];
+  if (!droppedPixels || droppedPixels.length !== size * size * 4) droppedPixels = new Uint8Array(size * size * 4).fill(70);
+  for (var i = 0; i < count; i++) {
+    if (kind === 'texture') {
+      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, size, size, 0, gl.RGBA, gl.UNSIGNED_BYTE, droppedPixels);
+    } else if (kind === 'buffer') {
+      gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+      gl.bufferData(gl.ARRAY_BUFFER, droppedPixels, gl.STATIC_DRAW);
+    } else {
+      gl.bindRenderbuffer(gl.RENDERBUFFER, gl.createRenderbuffer());
+      gl.renderbufferStorage(gl.RENDERBUFFER, gl.RGBA4, size, size);
+    }
+    answers.push(gl.getError());
+  }
+  gl.bindTexture(gl.TEXTURE_2D, null);
+  gl.bindBuffer(gl.ARRAY_BUFFER, null);
+  gl.bindRenderbuffer(gl.RENDERBUFFER, null);
+  return answers.join(',');
+}
 // The framebuffer status of a texture as colour attachment: complete only with storage.
 function status(texture) {
   var gl = screenGL, framebuffer = gl.createFramebuffer();
@@ -288,6 +314,36 @@ TEST_P(WebWebGLBudgetTest, TexturesUploadedAndDeletedGiveTheirMemoryBack) {
     const size_t after = residentBytes("VmRSS");
     std::printf("cycled textures: before %zu MiB, after %zu MiB\n", before >> 20, after >> 20);
     EXPECT_LT(residentGrowth(before, after), size_t{64} << 20) << "before " << before << " after " << after;
+}
+
+// Textures, buffers and renderbuffers made and let go of one after another, never deleted: the
+// budget lets the collector free the dropped ones before it refuses, so each is taken, in the
+// frame that dropped the others and in a later one, and the process holds little more than the
+// budget. The budget is made small.
+TEST_P(WebWebGLBudgetTest, ObjectsLeftToTheCollectorAreNotRefused) {
+    startBudgetPage();
+    constexpr size_t kLimit = size_t{256} << 20;
+    constexpr size_t kSize = 4096;
+    constexpr size_t kPicture = kSize * kSize * 4;
+    WebGLBudget::of(&context())->setByteLimit(kLimit);
+    const std::string twenty = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
+    for (const char* kind : {"texture", "buffer", "renderbuffer"}) {
+        SCOPED_TRACE(kind);
+        const std::string call = std::string("dropped('") + kind + "', ";
+        inFrame(call + "1, 16)");
+        resetResidentPeak();
+        const size_t before = residentBytes("VmRSS");
+        EXPECT_EQ(inFrame(call + "20, " + std::to_string(kSize) + ")"), twenty);
+        runFrames(2);
+        EXPECT_EQ(inFrame(call + "1, " + std::to_string(kSize) + ")"), "0");
+        const size_t peak = residentBytes("VmHWM");
+        std::printf("dropped %ss: before %zu MiB, peak %zu MiB\n", kind, before >> 20, peak >> 20);
+        // The budget's worth of storage not yet collected, the page's one picture and the copy an
+        // upload makes of it, with room for the rest.
+        EXPECT_LT(residentGrowth(before, peak), kLimit + 2 * kPicture + (size_t{64} << 20))
+            << "before " << before << " peak " << peak;
+        js("droppedPixels = null;");
+    }
 }
 
 // Drawing buffers count too: canvases as large as the driver allows (2 GiB of colour and depth
