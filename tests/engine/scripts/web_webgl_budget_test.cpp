@@ -1,7 +1,8 @@
 // What a page's WebGL contexts may hold together, with the batch recorder off and on: past sixteen
 // live contexts the oldest is lost (its canvas hears "webglcontextlost", isContextLost() answers
 // true and its GL objects are freed), and texture storage past the engine's byte budget is refused
-// with OUT_OF_MEMORY and stores nothing. Peak resident memory stays bounded either way.
+// with OUT_OF_MEMORY and stores nothing, once what the page dropped has been collected. Peak
+// resident memory stays bounded either way.
 #include "engine/gl/webgl/webgl_budget.h"
 #include "tests/engine/scripts/hostile_arguments_sweep.h"
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
@@ -89,8 +90,8 @@ function dropBuffers() {
   keptBuffers.forEach(function (k) { k.gl.deleteBuffer(k.buffer); });
   keptBuffers = [];
 }
-// spread(contextCount, perContext, size): each of `contextCount` new canvases' contexts, kept,
-// uploads `perContext` textures of size x size RGBA from pixels; answers the errors.
+// spread(contextCount, perContext, size): each of `contextCount` new canvases' contexts uploads
+// `perContext` textures of size x size RGBA from pixels, all kept; answers the errors.
 var spreadKept = [];
 function spread(contextCount, perContext, size) {
   var pixels = new Uint8Array(size * size * 4).fill(200), answers = [];
@@ -100,7 +101,9 @@ function spread(contextCount, perContext, size) {
     var gl = canvas.getContext('webgl');
     spreadKept.push(gl);
     for (var i = 0; i < perContext; i++) {
-      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+      var texture = gl.createTexture();
+      spreadKept.push(texture);
+      gl.bindTexture(gl.TEXTURE_2D, texture);
       gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, size, size, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
       answers.push(gl.getError());
     }
