@@ -1,7 +1,7 @@
 // What an engine's WebGL contexts may hold together, as a browser bounds them: at most
 // kMaxContexts live contexts (past it the oldest is lost) and a byte limit on the storage of their
 // textures, renderbuffers and buffers, and of the display list's render targets (an allocation
-// past it is refused). Main thread only.
+// past it is refused once the collector has had its chance). Main thread only.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -37,8 +37,10 @@ public:
     size_t liveContexts() const { return contexts_.size(); }
 
     // Storage that held `from` bytes is to hold `to`: false, with nothing changed, when that would
-    // pass the limit. Each kReturnAfterFreed bytes given back, the process hands its freed pages
-    // back to the system: the driver's images are allocations the allocator would otherwise keep.
+    // pass the limit even after a collection of the calling thread's script engine has freed what
+    // its scripts dropped (its finalisers give storage back meanwhile). Each kReturnAfterFreed
+    // bytes given back, the process hands its freed pages back to the system: the driver's images
+    // are allocations the allocator would otherwise keep.
     bool resize(size_t from, size_t to);
     size_t heldBytes() const { return held_; }
     size_t byteLimit() const { return limit_; }
@@ -46,6 +48,8 @@ public:
     void setByteLimit(size_t bytes) { limit_ = bytes; }
 
 private:
+    bool fits(size_t from, size_t to) const;
+
     std::vector<const WebGLRenderingContextBase*> contexts_;  // oldest first
     size_t held_ = 0;
     size_t limit_;
