@@ -2,7 +2,6 @@
 #include "engine/gl/webgl/webgl_budget.h"
 
 #include "engine/core/native_context.h"
-#include "platform/foundation/memory_info.h"
 
 #include <unistd.h>
 
@@ -36,10 +35,7 @@ bool WebGLBudget::resize(size_t from, size_t to) {
     const size_t others = held_ - std::min(from, held_);
     if (to > from && to > limit_ - std::min(others, limit_)) return false;
     held_ = others + to;
-    if (to < from && (freedSinceReturn_ += from - to) >= kReturnAfterFreed) {
-        freedSinceReturn_ = 0;
-        platform::returnFreedMemory();
-    }
+    if (to < from) freed_.freed(from - to);
     return true;
 }
 
