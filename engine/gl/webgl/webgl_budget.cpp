@@ -3,7 +3,6 @@
 
 #include "engine/core/native_context.h"
 #include "engine/core/script/array_buffer_budget.h"
-#include "platform/foundation/memory_info.h"
 
 #include <unistd.h>
 
@@ -42,10 +41,7 @@ bool WebGLBudget::resize(size_t from, size_t to) {
     // What the scripts dropped counts until the collector frees it: only what is live is refused.
     if (!fits(from, to) && !(ArrayBufferBudget::collectOnThisThread() && fits(from, to))) return false;
     held_ = held_ - std::min(from, held_) + to;
-    if (to < from && (freedSinceReturn_ += from - to) >= kReturnAfterFreed) {
-        freedSinceReturn_ = 0;
-        platform::returnFreedMemory();
-    }
+    if (to < from) freed_.freed(from - to);
     return true;
 }
 
