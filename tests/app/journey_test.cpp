@@ -438,6 +438,11 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
              {"cashier-coupon-coins", "满3减2"}, {"cashier-coupon-coins", "36平台币"}, {"web-paying", "支付中..."},
              {"web-confirmed", "支付成功"}, {"app-payment-cancelled", "取消充值"}})
         EXPECT_NE(milestones.at(name).texts.find(text), std::string::npos) << name << " shows no " << text;
+    // Each shot shows its screen come to rest (a shot taken with anything still moving names it in
+    // its check): the pages left behind have slid away.
+    for (const auto& [name, left] : std::vector<std::pair<std::string, std::string>>{
+             {"user-centre-comment", "hv.web.page"}, {"web-paying", "hv.webPay.page"}})
+        EXPECT_FALSE(milestones.at(name).ids.contains(left)) << name << " still shows " << left;
     for (const char* paid : {"paid-in-coins", "app-payment-told"})
         EXPECT_FALSE(milestones.at(paid).ids.contains("hv.cashier.pay")) << paid;
     for (const auto& [name, milestone] : milestones) {
