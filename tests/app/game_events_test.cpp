@@ -368,7 +368,9 @@ TEST_F(GameEventsTest, TheSampleGamePlaysItsStepsOnTheAnswers) {
     ASSERT_TRUE(framesUntil([&] { return sdk.loginViewCount() == 1; })) << ::testing::PrintToString(fromGame);
     EXPECT_FALSE(platformBridge->watchdogArmed()) << "the handshake was answered";
     ASSERT_TRUE(sdk.loginSucceeds(std::string("1700000000"), std::string("alice"), std::string("sig-1")));
-    // Login answered, server checked, role reported, then the order reaches the cashier.
+    // Login answered, server checked, role reported, then (three seconds on the game's clock later)
+    // the order reaches the cashier.
+    ASSERT_TRUE(framesUntil([&] { return count("/role/index") == 1; })) << ::testing::PrintToString(fromGame);
     ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 1; })) << ::testing::PrintToString(fromGame);
     ASSERT_TRUE(sdk.payEnds(true));
     ASSERT_TRUE(framesUntil([&] { return std::count(toGame.begin(), toGame.end(), "__pay") == 1; }));

@@ -3,14 +3,12 @@
 #pragma once
 
 #include "platform/runloop/run_loop.h"
+#include "tests/support/wait_limit.h"
 
 #include <chrono>
 #include <functional>
 
 namespace larch::testing {
-
-// Long enough that only a fault reaches it on a machine whose cores are all busy with other work.
-inline constexpr std::chrono::milliseconds kPumpTimeout{30000};
 
 // Calls `step` until `done` answers true (asked first) or `timeout` of real time has passed,
 // pausing briefly between steps for work on other threads; true when it held.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/script/script_object.h"
+#include "engine/gl/webgl/webgl_budget.h"
 #include "engine/gl/webgl/webgl_objects.h"
 #include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
 #include "engine/render2d/displaylist/display_objects.h"
@@ -28,10 +29,14 @@ private:
     NativeRef<CanvasRenderingContext2D> canvas_;
 };
 
+// A node's texture, counted in the engine's texture budget at the size it was drawn last.
 class CanvasTexture : public RendererResource {
 public:
-    explicit CanvasTexture(ObjectRef<WebGLTexture> texture) : texture_(std::move(texture)) {}
     WebGLTexture* texture() const { return texture_.get(); }
+    void setTexture(ObjectRef<WebGLTexture> texture) { texture_ = std::move(texture); }
+
+    // Given back after the texture goes.
+    WebGLStorage storage;
 
 private:
     ObjectRef<WebGLTexture> texture_;

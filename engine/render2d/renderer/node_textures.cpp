@@ -19,13 +19,9 @@ namespace {
 // The scale that makes side × scale fit the texture limit; the canvas scale when it fits already.
 float fittingScale(float side, float scale, float limit) { return side * scale > limit ? limit / side : scale; }
 
-WebGLTexture* canvasTextureOf(const std::shared_ptr<RendererResource>& resource) {
-    const auto* texture = dynamic_cast<const CanvasTexture*>(resource.get());
-    return texture ? texture->texture() : nullptr;
-}
-
-// The canvas draws on a GL context of its own (sharing textures with the renderer's): the
-// renderer's context is made current again before its frame goes on.
+// The canvas draws on a GL context of its own (sharing textures with the renderer's), and makes it
+// current when it first selects a font, as measuring does: the context current before is made
+// current again (which finishes the canvas's drawing) before the frame or the caller goes on.
 class RendererContextKeeper {
 public:
     RendererContextKeeper() : saved_(GLContext::current()) {}
@@ -51,12 +47,14 @@ void CanvasTextMeasurer::setFont(const std::string& family, bool bold, bool ital
 
 float CanvasTextMeasurer::measureTextWidth(std::string_view text, const std::string& family, bool bold, bool italic,
                                            float size) {
+    const RendererContextKeeper keeper;
     setFont(family, bold, italic, size);
     return canvas_->nativeGetTextWidth(text);
 }
 
 int32_t CanvasTextMeasurer::cutTextWithWidth(std::string_view text, const std::string& family, bool bold, bool italic,
                                              float maxWidth, float size) {
+    const RendererContextKeeper keeper;
     setFont(family, bold, italic, size);
     return canvas_->cutTextWithWidth(text, maxWidth);
 }
@@ -90,10 +88,12 @@ void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
     const auto limit = static_cast<float>(std::max(context.getMaxTextureSize(), 1));
     const float scaleX = fittingScale(box.size.width, StageMetrics::getCanvasScaleFactorX(), limit);
     const float scaleY = fittingScale(box.size.height, StageMetrics::getCanvasScaleFactorY(), limit);
+    const auto width = static_cast<int32_t>(std::min(std::ceil(box.size.width * scaleX), limit));
+    const auto height = static_cast<int32_t>(std::min(std::ceil(box.size.height * scaleY), limit));
+    CanvasTexture* held = nodeTexture(field->textTexture, "a text field's texture", width, height);
+    if (!held) return;
     context.setTransform(scaleX, 0, 0, scaleY, -scaleX * box.origin.x, -scaleY * box.origin.y);
-    ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(
-        canvasTextureOf(field->textTexture), static_cast<int32_t>(std::min(std::ceil(box.size.width * scaleX), limit)),
-        static_cast<int32_t>(std::min(std::ceil(box.size.height * scaleY), limit)));
+    ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(held->texture(), width, height);
     if (field->decorations) drawGraphicsPaths(field->decorations->paths(), context);
     const TextFormat& base = field->defaultFormat;
     // The layout places each run by the middle of its line.
@@ -119,7 +119,7 @@ void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
     }
     context.renderToImageTexture(texture.get());
     context.setTransform(scaleX, 0, 0, scaleY, 0, 0);
-    if (texture.get()) field->textTexture = std::make_shared<CanvasTexture>(std::move(texture));
+    keepNodeTexture(field->textTexture, std::move(texture));
     field->textDirty = 0;
 }
 
@@ -140,14 +140,42 @@ void OpenGLRenderer::renderGraphicsTexture(GraphicsNode& graphics) {
     scaleY = fittingScale(b.size.height, scaleY, limit);
     const auto width = static_cast<int32_t>(std::clamp(std::ceil(b.size.width * scaleX), 1.0f, limit));
     const auto height = static_cast<int32_t>(std::clamp(std::ceil(b.size.height * scaleY), 1.0f, limit));
-    ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(canvasTextureOf(graphics.texture), width, height);
+    CanvasTexture* held = nodeTexture(graphics.texture, "a graphics node's texture", width, height);
+    if (!held) return;
+    ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(held->texture(), width, height);
     context.setTransform(static_cast<float>(width) / b.size.width, 0, 0, static_cast<float>(height) / b.size.height, 0, 0);
     context.translate(-b.origin.x, -b.origin.y);
     drawGraphicsPaths(graphics.paths(), context);
     context.translate(b.origin.x, b.origin.y);
     context.renderToImageTexture(texture.get());
-    if (texture.get()) graphics.texture = std::make_shared<CanvasTexture>(std::move(texture));
+    keepNodeTexture(graphics.texture, std::move(texture));
     graphics.redraw = 0;
+}
+
+CanvasTexture* OpenGLRenderer::nodeTexture(std::shared_ptr<RendererResource>& resource, const char* what,
+                                           int32_t width, int32_t height) {
+    auto* held = dynamic_cast<CanvasTexture*>(resource.get());
+    if (!held) {
+        auto made = std::make_shared<CanvasTexture>();
+        held = made.get();
+        resource = std::move(made);
+    }
+    if (held->storage.set(GL_TEXTURE_2D, 0, size_t{4} * static_cast<size_t>(width) * static_cast<size_t>(height))) {
+        return held;
+    }
+    // What it showed before is not what it is now: the node is left out until there is room.
+    resource.reset();
+    refusals_.refused(what, width, height);
+    return nullptr;
+}
+
+void OpenGLRenderer::keepNodeTexture(std::shared_ptr<RendererResource>& resource, ObjectRef<WebGLTexture> texture) {
+    auto* held = dynamic_cast<CanvasTexture*>(resource.get());
+    if (held && texture.get()) {
+        held->setTexture(std::move(texture));
+    } else {
+        resource.reset();
+    }
 }
 
 }  // namespace larch

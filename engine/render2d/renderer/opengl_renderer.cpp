@@ -77,7 +77,9 @@ void OpenGLRenderer::beginFrame() {
 
 bool OpenGLRenderer::endFrame() {
     finishFrame();
-    return execute(commands.finish());
+    const bool ranToEnd = execute(commands.finish());
+    refusals_.frameEnded();
+    return ranToEnd;
 }
 
 void OpenGLRenderer::loadQuadIndices() {
@@ -222,6 +224,13 @@ GLuint OpenGLRenderer::getTexture(int32_t bitmapDataId) {
 }
 
 std::shared_ptr<RendererTexture> OpenGLRenderer::uploadImage(const Image& image) {
+    GLStateScope scope(*GLState::current, {GLStateScope::Texture0});
+    auto texture = std::make_shared<RendererTexture>(std::make_shared<GLTextureName>());
+    // Room is asked for at the size the image tells before it is decoded: a refusal costs no decoding.
+    if (!texture->storage.set(GL_TEXTURE_2D, 0, ImageCodec::pixelBytes(image.width(), image.height(), 4))) {
+        refusals_.refused("a bitmap's image", image.width(), image.height());
+        return nullptr;
+    }
     int width = 0;
     int height = 0;
     const PictureLimits limits = Image::currentLimits();
@@ -231,8 +240,11 @@ std::shared_ptr<RendererTexture> OpenGLRenderer::uploadImage(const Image& image)
             : ImageCodec::decodeFromMemory(image.sourceBytes(), &width, &height, GL_UNSIGNED_BYTE, 4, true, false, limits);
     const size_t bytes = ImageCodec::pixelBytes(width, height, 4);
     if (!pixels || bytes == 0) return nullptr;
-    GLStateScope scope(*GLState::current, {GLStateScope::Texture0});
-    return RendererTexture::fromPixels(width, height, std::span<const uint8_t>(pixels.get(), bytes));
+    if (!texture->store(width, height, std::span<const uint8_t>(pixels.get(), bytes))) {
+        refusals_.refused("a bitmap's image", width, height);
+        return nullptr;
+    }
+    return texture;
 }
 
 int32_t OpenGLRenderer::addCustomImageData(std::span<const uint8_t> data, int32_t width, int32_t height, int32_t level,
@@ -250,8 +262,12 @@ std::shared_ptr<RendererTexture> OpenGLRenderer::uploadCustomImage(int32_t id) {
     for (int i = 0; i < 8 && GLState::getError() != GL_NO_ERROR; ++i) {
     }
     GLStateScope scope(*GLState::current, {GLStateScope::Texture0});
-    auto name = std::make_shared<GLTextureName>();
-    GLState::bindSmoothTexture(name->name());
+    auto texture = std::make_shared<RendererTexture>(std::make_shared<GLTextureName>());
+    if (!texture->storage.set(GL_TEXTURE_2D, 0, image->data.size())) {
+        refusals_.refused("a custom image", image->width, image->height);
+        return nullptr;
+    }
+    GLState::bindSmoothTexture(texture->name());
     glCompressedTexImage2D(GL_TEXTURE_2D, image->level - 1, image->internalFormat, image->width, image->height, 0,
                            static_cast<GLsizei>(image->data.size()), image->data.data());
     const GLenum error = GLState::getError();
@@ -261,7 +277,7 @@ std::shared_ptr<RendererTexture> OpenGLRenderer::uploadCustomImage(int32_t id) {
         LARCH_LOGE("custom image %d: GL error 0x%x on upload", id, error);
         return nullptr;
     }
-    return std::make_shared<RendererTexture>(std::move(name));
+    return texture;
 }
 
 void OpenGLRenderer::bindCurrentFramebuffer() {

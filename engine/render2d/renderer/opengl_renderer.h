@@ -10,6 +10,7 @@
 #include "engine/render2d/renderer/custom_image_table.h"
 #include "engine/render2d/renderer/render_target.h"
 #include "engine/render2d/renderer/shader_program.h"
+#include "engine/render2d/renderer/texture_refusals.h"
 
 #include <GLES2/gl2.h>
 
@@ -100,6 +101,8 @@ public:
     void renderNode(DisplayNode& node, const Matrix2D& matrix);
     // Records one node and its subtree at the pending offset; answers how many pictures it drew.
     int renderDisplayNode(DisplayNode& node, float offsetX, float offsetY);
+    // Draw a node's picture into its texture, counted in the engine's texture budget; past the
+    // budget the node keeps no texture (it is left out) and the refusal is told.
     void renderTextTexture(int32_t nodeId);
     void renderGraphicsTexture(GraphicsNode& graphics);
     // Executes what is recorded and begins a new batch.
@@ -131,6 +134,12 @@ private:
     int renderMesh(MeshNode& mesh);
     int renderTextField(TextFieldNode& field);
     int renderGraphics(GraphicsNode& graphics, int32_t ownerId);
+    // A node's texture resource holding room for width x height RGBA pixels in the budget, made
+    // when missing; null (the resource given back, the refusal told as `what`) past the budget.
+    CanvasTexture* nodeTexture(std::shared_ptr<RendererResource>& resource, const char* what, int32_t width,
+                               int32_t height);
+    // The texture the canvas drew into kept in the resource; without one the resource goes.
+    static void keepNodeTexture(std::shared_ptr<RendererResource>& resource, ObjectRef<WebGLTexture> texture);
     // One quad of bitmap data and its draw command (the filter variant when a filter is current).
     void drawBitmapQuad(int32_t bitmapDataId, int32_t sourceKind, bool rotated, const float (&values)[10]);
     // A render target's texture as one quad at (x, y) of its size.
@@ -150,10 +159,12 @@ private:
     // Puts the renderer's own GL state (target, viewport, blend, scissor, stencil, buffers) in force.
     void applyOwnState();
     void bindCurrentFramebuffer();
-    // The texture of a custom image, which is used up; null when GL refuses the picture.
+    // The texture of a custom image, which is used up; null when GL refuses the picture, or when
+    // the budget cannot hold it (told; the image is kept for a later frame).
     std::shared_ptr<RendererTexture> uploadCustomImage(int32_t id);
-    // The picture decoded to premultiplied RGBA and uploaded; null when it does not decode.
-    static std::shared_ptr<RendererTexture> uploadImage(const Image& image);
+    // The picture decoded to premultiplied RGBA and uploaded; null when it does not decode or the
+    // budget cannot hold it (asked before decoding, told).
+    std::shared_ptr<RendererTexture> uploadImage(const Image& image);
     void loadQuadIndices();
     void setBlend(GLenum source, GLenum destination);
     void bindProgram(const ShaderProgram& program);
@@ -178,7 +189,8 @@ private:
     std::vector<int32_t> freeTargets_;
     std::unique_ptr<CanvasTextMeasurer> measurer_;
     ImageSystem* images_ = nullptr;
-    RenderTargetTable targets_;
+    TextureRefusals refusals_;
+    RenderTargetTable targets_{refusals_};
     // What drawing into a target the budget refused storage reaches instead of the screen: one
     // pixel, never shown.
     std::unique_ptr<RenderBufferRecord> refusedSink_;

@@ -33,15 +33,14 @@ void RenderBufferRecord::deleteStencil() {
     storage_.set(GL_RENDERBUFFER, 0, 0);
 }
 
+void RenderBufferRecord::tellRefused(const char* what, int32_t refusedWidth, int32_t refusedHeight) {
+    if (refusals) refusals->refused(what, refusedWidth, refusedHeight);
+}
+
 bool RenderBufferRecord::reserve(int32_t newWidth, int32_t newHeight) {
     const size_t bytes = static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight) * kPixelBytes;
-    if (storage_.set(GL_TEXTURE_2D, 0, bytes)) {
-        refused_ = false;
-        return true;
-    }
-    if (!refused_) LARCH_LOGW("render target %d: %d x %d would pass what the engine's textures may hold; not made", id,
-                              newWidth, newHeight);
-    refused_ = true;
+    if (storage_.set(GL_TEXTURE_2D, 0, bytes)) return true;
+    tellRefused("a render target", newWidth, newHeight);
     return false;
 }
 
@@ -78,8 +77,7 @@ void RenderBufferRecord::ensureStencil() {
     if (framebuffer == 0 || stencil != 0) return;
     GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     if (!storage_.set(GL_RENDERBUFFER, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * kPixelBytes)) {
-        LARCH_LOGW("render target %d: its %d x %d stencil would pass what the engine's textures may hold", id, width,
-                   height);
+        tellRefused("a render target's stencil", width, height);
         return;
     }
     stencil = GLState::genRenderbuffer();
@@ -102,6 +100,7 @@ RenderBufferRecord* RenderTargetTable::create() {
     const int32_t id = ids_.add(record.get());
     if (id == 0) return nullptr;
     record->id = id;
+    record->refusals = &refusals_;
     RenderBufferRecord* made = record.get();
     targets_.emplace(id, std::move(record));
     return made;

@@ -7,6 +7,7 @@
 #include "engine/gl/webgl/webgl_budget.h"
 #include "engine/render2d/displaylist/display_objects.h"
 #include "engine/render2d/renderer/renderer_texture.h"
+#include "engine/render2d/renderer/texture_refusals.h"
 
 #include <GLES2/gl2.h>
 
@@ -29,7 +30,7 @@ public:
     // nothing changed).
     bool resize(int32_t width, int32_t height, int32_t maxSize);
     // Whether the budget holds a texture of width x height for this target, which it then counts;
-    // a warning the first time it does not.
+    // a refusal is told to `refusals`.
     bool reserve(int32_t width, int32_t height);
     // Makes the stencil renderbuffer when the target has a framebuffer, none yet and the budget
     // holds it, and binds the framebuffer.
@@ -43,13 +44,15 @@ public:
     std::shared_ptr<GLTextureName> texture;
     GLuint framebuffer = 0;
     GLuint stencil = 0;
+    // Where refusals of the budget are told; none tells nothing.
+    TextureRefusals* refusals = nullptr;
 
 private:
     void deleteStencil();
+    void tellRefused(const char* what, int32_t width, int32_t height);
 
     // The texture and stencil, counted in the engine's budget as WebGL's storage is.
     WebGLStorage storage_;
-    bool refused_ = false;
 
     // The context the framebuffer and the stencil were made in, where they are deleted.
     GLNameHome home_;
@@ -59,7 +62,8 @@ class RenderTargetTable {
 public:
     static constexpr size_t kMaxTargets = 4096;
 
-    RenderTargetTable() = default;
+    // Targets it makes tell refusals of the budget to `refusals`.
+    explicit RenderTargetTable(TextureRefusals& refusals) : refusals_(refusals) {}
     ~RenderTargetTable() { clear(); }
     RenderTargetTable(const RenderTargetTable&) = delete;
     RenderTargetTable& operator=(const RenderTargetTable&) = delete;
@@ -72,6 +76,7 @@ public:
     size_t live() const { return targets_.size(); }
 
 private:
+    TextureRefusals& refusals_;
     ObjectIdTable ids_;
     std::unordered_map<int32_t, std::unique_ptr<RenderBufferRecord>> targets_;
 };

@@ -4,20 +4,28 @@
 #include "engine/gl/gl_state.h"
 #include "engine/render2d/renderer/canvas_text_measurer.h"
 
+#include <algorithm>
+
 namespace larch {
 
 GLTextureName::GLTextureName() : name_(GLNameKind::Texture, GLState::genTexture()) {}
 
 std::shared_ptr<RendererTexture> RendererTexture::fromPixels(int32_t width, int32_t height,
                                                              std::span<const uint8_t> rgba) {
-    if (width <= 0 || height <= 0 || static_cast<uint64_t>(rgba.size()) < uint64_t{4} * static_cast<uint64_t>(width) *
-                                                                             static_cast<uint64_t>(height)) {
-        return nullptr;
+    auto texture = std::make_shared<RendererTexture>(std::make_shared<GLTextureName>());
+    return texture->store(width, height, rgba) ? texture : nullptr;
+}
+
+bool RendererTexture::store(int32_t width, int32_t height, std::span<const uint8_t> rgba) {
+    const uint64_t bytes =
+        uint64_t{4} * static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
+    if (width <= 0 || height <= 0 || !texture_ || static_cast<uint64_t>(rgba.size()) < bytes ||
+        !storage.set(GL_TEXTURE_2D, 0, static_cast<size_t>(bytes))) {
+        return false;
     }
-    auto name = std::make_shared<GLTextureName>();
-    GLState::bindSmoothTexture(name->name());
+    GLState::bindSmoothTexture(texture_->name());
     GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return std::make_shared<RendererTexture>(std::move(name));
+    return true;
 }
 
 GLuint rendererTextureName(const std::shared_ptr<RendererResource>& resource) {

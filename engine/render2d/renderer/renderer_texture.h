@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/gl/gl_names.h"
+#include "engine/gl/webgl/webgl_budget.h"
 #include "engine/render2d/displaylist/display_objects.h"
 
 #include <GLES2/gl2.h>
@@ -26,11 +27,18 @@ private:
 class RendererTexture : public RendererResource {
 public:
     explicit RendererTexture(std::shared_ptr<GLTextureName> texture) : texture_(std::move(texture)) {}
-    // An RGBA texture of the pixels (premultiplied), linear and clamped; null when the size is not
-    // positive or the pixels are fewer than width × height × 4.
+    // An RGBA texture of the pixels (premultiplied), linear and clamped; null when store refuses.
     static std::shared_ptr<RendererTexture> fromPixels(int32_t width, int32_t height, std::span<const uint8_t> rgba);
 
+    // Gives the texture the pixels, counted in `storage`: false, with nothing stored, when the size
+    // is not positive, the pixels are fewer than width × height × 4 or the budget cannot hold them.
+    bool store(int32_t width, int32_t height, std::span<const uint8_t> rgba);
+
     GLuint name() const { return texture_ ? texture_->name() : 0; }
+
+    // What the renderer stored in it, counted in the engine's texture budget; a render target's
+    // texture is counted by its target. Given back after the texture goes.
+    WebGLStorage storage;
 
 private:
     std::shared_ptr<GLTextureName> texture_;

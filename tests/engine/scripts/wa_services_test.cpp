@@ -116,9 +116,9 @@ protected:
         s.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.body, "text/plain");
         });
-        // 60 bytes over 3 s: no wait for more data is ever long.
+        // The head at once, then 60 bytes over a minute: no wait for more data is ever long.
         s.Get("/drip", [](const httplib::Request&, httplib::Response& response) {
-            dripBody(response, 60, std::chrono::milliseconds(50));
+            dripBody(response, 60, std::chrono::seconds(1));
         });
         s.Get("/plain.json", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("{\"a\":1}", "text/plain");
@@ -315,12 +315,14 @@ TEST_F(WaServicesTest, DownloadsThatCannotSucceedFail) {
 }
 
 // The time limit a game gives wx.request and wx.downloadFile counts from the start: a server that
-// drips a byte every 50 ms for 3 s fails both after 300 ms.
+// drips a byte every second for a minute fails both when the limit is up. The download's limit is
+// long enough that the head, sent at once, comes first (its status is in the failure) on a busy
+// machine too.
 TEST_F(WaServicesTest, RequestAndDownloadTimeLimitsCountFromTheStart) {
     js("wx.request({url: '" + http.url("/drip?r") + "', timeout: 300, success: function (r) { log('req ok ' + r.data); },"
        "  fail: function (r) { log('req fail ' + r.errMsg); } });");
     EXPECT_EQ(linesAfterFrames(1), "req fail request:fail timeout");
-    js("wx.downloadFile({url: '" + http.url("/drip?d") + "', timeout: 300, success: function (r) { log('dl ok'); },"
+    js("wx.downloadFile({url: '" + http.url("/drip?d") + "', timeout: 5000, success: function (r) { log('dl ok'); },"
        "  fail: function (r) { log('dl fail ' + JSON.parse(r.errMsg).code); } });");
     EXPECT_EQ(linesAfterFrames(1), "dl fail 200");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/wait_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ inline int runToEnd(const std::vector<std::string>& argv, const std::vector<std:
 }
 
 // Reads the file until it holds `line` as a whole line or the deadline passes.
-inline bool waitForLine(const std::filesystem::path& file, const std::string& line, std::chrono::seconds limit = std::chrono::seconds(30)) {
+inline bool waitForLine(const std::filesystem::path& file, const std::string& line, std::chrono::milliseconds limit = kPumpTimeout) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string text = "\n" + readFileBytes(file);

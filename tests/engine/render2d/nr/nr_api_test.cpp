@@ -63,6 +63,8 @@ TEST_F(NrTextQueryTest, TextSizeQueriesLayTheFieldOutFirst) {
     const double width = evalNumber("nr.nrGetTextWidth(text.nativeId)");
     EXPECT_EQ(field.needsLayout, 0);
     EXPECT_GT(width, 0);
+    // The measuring canvas's own context is not left current for the script's next GL call.
+    EXPECT_EQ(GLContext::current(), context->glContext.get());
     EXPECT_EQ(field.lines.size(), 2u);
     EXPECT_EQ(evalNumber("nr.nrGetTextHeight(text.nativeId)"), 64);  // two lines of 30, and 4
     // A longer text is measured anew without a frame in between.

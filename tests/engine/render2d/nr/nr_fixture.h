@@ -15,8 +15,11 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace larch {
 
@@ -91,6 +94,30 @@ protected:
         if (screen_) glDeleteFramebuffers(1, &screen_);
         if (screenTexture_) GLState::deleteTexture(screenTexture_);
         screen_ = screenTexture_ = 0;
+    }
+
+    struct Colours {
+        int green = 0;
+        int red = 0;
+        int blue = 0;
+    };
+    // Pixels of the screen in pure-ish green, red and blue, in the rows from `top` to `bottom`
+    // counted from the top.
+    Colours countColours(int top, int bottom) {
+        GLState::bindFramebuffer(GL_FRAMEBUFFER, screen_);
+        std::vector<uint8_t> rgba(static_cast<size_t>(screenWidth_) * static_cast<size_t>(screenHeight_) * 4);
+        glReadPixels(0, 0, screenWidth_, screenHeight_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        Colours counts;
+        for (int y = std::max(top, 0); y < std::min(bottom, screenHeight_); ++y) {
+            const uint8_t* row = rgba.data() + static_cast<size_t>((screenHeight_ - 1 - y) * screenWidth_ * 4);
+            for (int x = 0; x < screenWidth_; ++x) {
+                const uint8_t* p = row + x * 4;
+                counts.green += p[1] > 200 && p[0] < 80 && p[2] < 80;
+                counts.red += p[0] > 150 && p[1] < 80 && p[2] < 80;
+                counts.blue += p[2] > 200 && p[0] < 80 && p[1] < 80;
+            }
+        }
+        return counts;
     }
 
     DisplayList& list() { return *NativeRender::instance().displayList(); }

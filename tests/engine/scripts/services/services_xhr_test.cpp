@@ -69,9 +69,9 @@ protected:
             if (goneAnswers404) response.status = 404;
             response.set_content(goneAnswers404 ? "gone" : "kept", "text/plain");
         });
-        // 60 bytes over 3 s: no wait for more data is ever long.
+        // The head at once, then 60 bytes over a minute: no wait for more data is ever long.
         s.Get("/game/drip.txt", [](const httplib::Request&, httplib::Response& response) {
-            dripBody(response, 60, std::chrono::milliseconds(50));
+            dripBody(response, 60, std::chrono::seconds(1));
         });
         s.Get("/game/moved.txt", [](const httplib::Request&, httplib::Response& response) {
             response.status = 302;
@@ -136,11 +136,12 @@ TEST_F(XhrTest, SynchronousRequestFinishesInsideSendWithItsStatus) {
 }
 
 // The time limit counts from send(), as XMLHttpRequest defines it: a server that drips a byte every
-// 50 ms for 3 s ends in "timeout" after 300 ms, synchronous or not.
+// second for a minute ends in "timeout" when the limit is up, synchronous or not. The asynchronous
+// one's limit is long enough that its head, sent at once, comes first on a busy machine too.
 TEST_F(XhrTest, TimeoutCountsFromTheStartOfTheRequest) {
     js("var sd = request('GET', 'drip.txt?sync', 'sd', false); sd.timeout = 300; sd.send(); log('after send');");
     EXPECT_EQ(js("take()"), "sd rs1 0;sd rs4 0;sd timeout 4;after send");
-    js("var ad = request('GET', 'drip.txt?async', 'ad'); ad.timeout = 300; ad.send();");
+    js("var ad = request('GET', 'drip.txt?async', 'ad'); ad.timeout = 5000; ad.send();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('ad timeout') >= 0"));
     EXPECT_EQ(js("take()"), "ad rs1 0;ad rs2 200;ad rs4 0;ad timeout 4");
 }

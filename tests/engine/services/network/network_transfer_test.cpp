@@ -145,10 +145,13 @@ TEST_F(NetworkTransferTest, StalledTransferTimesOut) {
     auto network = makeNetwork();
     NetworkCalls calls;
     auto info = networkRequestFor(stall.url("/slow"), RequestInfo::kGet);
-    info->timeout = 200;
+    // Long enough that the head, sent at once, is read before the time-out on a busy machine too.
+    info->timeout = 10000;
     network->request(std::move(info), std::make_unique<NetworkRecordingListener>(calls));
     ASSERT_TRUE(pumpUntilFinal(calls));
-    EXPECT_EQ(calls.lines.back(), "timeout " + makeDownloadResultJson(stall.url("/slow"), "", 200));
+    ASSERT_EQ(calls.lines.size(), 2u) << ::testing::PrintToString(calls.lines);
+    EXPECT_TRUE(calls.lines[0].starts_with("header 200 ")) << calls.lines[0];
+    EXPECT_EQ(calls.lines[1], "timeout " + makeDownloadResultJson(stall.url("/slow"), "", 200));
     EXPECT_EQ(fpsLines.back(), "2 Network Timeout: " + stall.url("/slow"));
 }
 

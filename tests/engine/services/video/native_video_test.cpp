@@ -88,11 +88,13 @@ TEST_F(NativeVideoTest, DismissedMidPlayEndsOnceAndTheNextPlayStartsAtZero) {
     EXPECT_FALSE(holder().player()->playing());
     const double stoppedAt = evalNumber("v.currentTime");
     EXPECT_GE(stoppedAt, 0.3);
-    eval("v.play();");
+    // Held where it starts, so that the position read is the play's start and not wherever the
+    // clip, playing on in real time, has reached by the time the test looks.
+    eval("v.play(); v.pause();");
     EXPECT_FALSE(holder().isItemPlayEnd());
-    ASSERT_TRUE(pumpUntil([this] { pump(); }, [this] { return evalNumber("v.currentTime") < 0.2; }));
-    // Pausing and dismissing again: one more "ended", as the item is playing again.
-    eval("v.pause();");
+    ASSERT_TRUE(pumpUntil([this] { pump(); }, [&] { return evalNumber("v.currentTime") != stoppedAt; }));
+    EXPECT_LT(evalNumber("v.currentTime"), 0.2);
+    // Dismissing again: one more "ended", as the item is playing again.
     holder().controller().dismiss();
     EXPECT_EQ(events(), "canplay,ended,ended");
 }

@@ -36,7 +36,7 @@ size_t MainQueue::size() {
     return jobs_.size();
 }
 
-bool MainQueue::runUntil(const std::function<bool()>& done, std::chrono::seconds bound) {
+bool MainQueue::runUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done()) {
         std::function<void()> job;
@@ -51,7 +51,7 @@ bool MainQueue::runUntil(const std::function<bool()>& done, std::chrono::seconds
     return true;
 }
 
-bool MainQueue::waitForQueued(size_t count, std::chrono::seconds bound) {
+bool MainQueue::waitForQueued(size_t count, std::chrono::milliseconds bound) {
     std::unique_lock guard(mutex_);
     return wake_.wait_for(guard, bound, [&] { return jobs_.size() >= count; });
 }
@@ -192,7 +192,7 @@ EchoServer::~EchoServer() {
     for (auto& connection : impl_->connections) connection.join();
 }
 
-bool EchoServer::waitForEnded(int count, std::chrono::seconds bound) {
+bool EchoServer::waitForEnded(int count, std::chrono::milliseconds bound) {
     std::unique_lock guard(impl_->endedLock);
     return impl_->endedWake.wait_for(guard, bound, [&] { return ended_.load() >= count; });
 }

@@ -2,6 +2,8 @@
 // self-signed certificate made with OpenSSL, and a main-thread queue the test drains itself.
 #pragma once
 
+#include "tests/support/wait_limit.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,9 +24,9 @@ public:
     size_t size();
     // Runs jobs as they come until `done` holds; false when it did not within the bound (a guard
     // against hanging, not a timing check).
-    bool runUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(20));
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = kPumpTimeout);
     // Waits, without running anything, until at least `count` jobs are queued.
-    bool waitForQueued(size_t count, std::chrono::seconds bound = std::chrono::seconds(20));
+    bool waitForQueued(size_t count, std::chrono::milliseconds bound = kPumpTimeout);
     void runAll();
     void dropAll();
 
@@ -51,7 +53,7 @@ public:
     unsigned short port() const { return port_; }
     // Connections that have ended on the server's side.
     int endedConnections() const { return ended_.load(); }
-    bool waitForEnded(int count, std::chrono::seconds bound = std::chrono::seconds(20));
+    bool waitForEnded(int count, std::chrono::milliseconds bound = kPumpTimeout);
 
 private:
     struct Impl;
