@@ -9,6 +9,7 @@
 #include "platform/foundation/secret_masking.h"
 #include "sdk/gx/entry/core_entity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -261,8 +262,31 @@ std::string ZEDazuzuzeZuziriro::payOrderText(const VADidIdod& pay) {
 void ZEDazuzuzeZuziriro::payWithString(std::string_view message, EventCallback callback) {
     LARCH_LOGI("payInfoString:%s", masked(message).c_str());
     const VADidIdod pay(message);
-    larchPayCallback_ = std::move(callback);
+    // The core refuses an order without a bill, so no result could come to answer.
+    if (std::string bill = recordText(pay.billId); !bill.empty()) {
+        // The same bill asked again is answered once, with the message of its latest request.
+        std::erase_if(pendingPays_, [&bill](const PendingPay& pending) { return pending.bill == bill; });
+        // Requests the core dropped (its order refused, its guard) are never reported.
+        if (pendingPays_.size() == kMaxPendingPays) {
+            LARCH_LOGW("pay %s left unanswered: too many payments waiting", masked(pendingPays_.front().bill).c_str());
+            pendingPays_.pop_front();
+        }
+        pendingPays_.push_back({std::move(bill), std::move(callback)});
+    }
     if (auto* entity = core()) entity->gxjh_superOrder(nlohmann::json(payOrderText(pay)));
+}
+
+void ZEDazuzuzeZuziriro::answerPay(const nlohmann::json& order, int result) {
+    const std::string bill = order.is_object() ? recordText(order.value("cpOrder", nlohmann::json())) : std::string();
+    const auto pending = std::find_if(pendingPays_.begin(), pendingPays_.end(),
+                                      [&bill](const PendingPay& pay) { return !bill.empty() && pay.bill == bill; });
+    if (pending == pendingPays_.end()) {
+        LARCH_LOGI("pay result of order %s: not a pending \"__pay\" of the game's, not answered", masked(bill).c_str());
+        return;
+    }
+    const EventCallback answer = std::move(pending->answer);
+    pendingPays_.erase(pending);
+    if (answer) answer(result, "");
 }
 
 // ---- Role reports ----
@@ -437,12 +461,12 @@ void ZEDazuzuzeZuziriro::onRoleReply(const nlohmann::json& reply) {
 
 void ZEDazuzuzeZuziriro::onPaid(const nlohmann::json& order) {
     LARCH_LOGI("支付成功回调:%s", maskedJson(order).c_str());
-    if (auto callback = larchPayCallback_) callback(0, "");
+    answerPay(order, 0);
 }
 
 void ZEDazuzuzeZuziriro::onPayFailed(const nlohmann::json& order) {
     LARCH_LOGI("支付失败回调:%s", maskedJson(order).c_str());
-    if (auto callback = larchPayCallback_) callback(-1, "");
+    answerPay(order, -1);
 }
 
 void ZEDazuzuzeZuziriro::onRecharge(const std::string& text) {

@@ -7,6 +7,7 @@
 #include "app/platform_bridge.h"
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -127,6 +128,9 @@ private:
     void onPaid(const nlohmann::json& order);
     void onPayFailed(const nlohmann::json& order);
     void onRecharge(const std::string& text);
+    // Answers the game's "__pay" whose bill the core's order record names, once; any other result
+    // (a purchase inside a props-mall window, a bill answered already) reaches the game not at all.
+    void answerPay(const nlohmann::json& order, int result);
 
     std::weak_ptr<ZEDazuzuzeZuziriro> weakSelf();
 
@@ -140,7 +144,13 @@ private:
     EventCallback sdkLoginCallback_;
     EventCallback larchEnterGameCallback_;
     EventCallback larchLogoutCallback_;
-    EventCallback larchPayCallback_;
+    // The game's "__pay" requests the core has not reported yet, by bill ("id"), oldest first.
+    struct PendingPay {
+        std::string bill;
+        EventCallback answer;
+    };
+    inline static constexpr std::size_t kMaxPendingPays = 16;
+    std::deque<PendingPay> pendingPays_;
     EventCallback larchGmShopCallback_;
 };
 

@@ -300,7 +300,8 @@ void LarchController::setExternalInterfaces() {
     larchNative_->setExternalInterface("@onJSError", [](const std::string& message) {
         LARCH_LOGE("onJSError:%s", message.c_str());
     });
-    larchNative_->setExternalInterface("@onError", [](const std::string& message) {
+    std::weak_ptr<DIVarazaro> weakBridge = bridge_;
+    larchNative_->setExternalInterface("@onError", [weakBridge](const std::string& message) {
         std::string error;
         const auto parsed = JSON::parse(message, &error);
         if (!parsed) {
@@ -309,6 +310,12 @@ void LarchController::setExternalInterfaces() {
         }
         const nlohmann::json* value = parsed->is_object() && parsed->contains("error") ? &(*parsed)["error"] : nullptr;
         LARCH_LOGE("Native get onError message: %s", value ? recordText(*value).c_str() : "(null)");
+        // A page or script of the game that did not load before it answered the handshake is why
+        // it did not start.
+        const auto bridge = weakBridge.lock();
+        if (!bridge || !bridge->watchdogArmed() || !value || recordText(*value) != "load") return;
+        bridge->noteStartFailure(recordText(parsed->value("url", nlohmann::json(""))) +
+                                 " could not be loaded (code " + recordText(parsed->value("code", nlohmann::json(""))) + ")");
     });
     larchNative_->setExternalInterface("@onState", [](const std::string& message) {
         const auto parsed = JSON::parse(message, nullptr);
@@ -328,7 +335,6 @@ void LarchController::setExternalInterfaces() {
             host->fadeGameLoadingView();
         }
     });
-    std::weak_ptr<DIVarazaro> weakBridge = bridge_;
     bool initInstBound = false;
     for (DIVarazaro::GameEvent& event : bridge_->gameEvents()) {
         const bool initInst = event.name == "__initInst";

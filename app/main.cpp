@@ -113,7 +113,9 @@ constexpr std::string_view kAppUsage =
     "props mall); the account SDK LARCH_HOLVET_BACKEND (stand-in, or account-server with\n"
     "LARCH_HOLVET_SETTINGS, a JSON object of the account server's settings, and\n"
     "LARCH_PAYMENT_APP_RESULT, the payment app's answer: 9000 paid, 6001 cancelled);\n"
-    "LARCH_WINDOW=none|sdl chooses. --verbose logs the shell's information lines too (standard\n"
+    "LARCH_WINDOW=none|sdl chooses. Headless, a run whose game could not start (its configuration,\n"
+    "its page or its handshake failed) ends with status 1 and the reason. --verbose logs the\n"
+    "shell's information lines too (standard\n"
     "error). --steps plays a journey's step file (app/journey_steps.h), writing its numbered shots\n"
     "to DIR, and ends with it. --orientation is how the device is held (default portrait): the app\n"
     "turns to it when its bundle's Info.plist declares it, on a 375 x 667 point screen.\n"
@@ -369,11 +371,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     gx::MallSettings& mallSettings = *mallSettingsRead;
-    std::string settingsError;
-    app::AppSettings settings = app::AppSettings::load(folders.bundle(), &settingsError);
-    if (!settingsError.empty()) std::fprintf(stderr, "larch-app: %s\n", settingsError.c_str());
+    std::string settingsProblem;
+    app::AppSettings settings = app::AppSettings::load(folders.bundle(), &settingsProblem);
     const char* backend = std::getenv(hv::kHolvetBackendVariable);
+    const bool accountServer = backend && std::string_view(backend) == "account-server";
+    // The SDKs' resource bundles ship inside the app's bundle, where its image library finds them.
+    const char* mallArt = std::getenv("LARCH_GX_BUNDLE_DIR");
+    const std::filesystem::path mallBundle =
+        mallArt && *mallArt ? std::filesystem::path(mallArt) : std::filesystem::path(folders.bundle()) / "GXFUNSDK.bundle";
     {
+        const app::LaunchBundle bundle{folders.bundle(), mallBundle, accountServer, platform::preferredLanguages(),
+                                       settingsProblem};
         // Without them the app would only show its network errors.
         const app::ServerSetting servers[] = {
             {"LARCH_APP_CONFIG_SERVER", "the configuration server", settings.configServer},
@@ -381,9 +389,9 @@ int main(int argc, char** argv) {
             {"LARCH_GX_GAME_URL", "the props mall's game server", mallSettings.gameBase},
             {"LARCH_GX_VOUCHER_URL", "the props mall's voucher server", mallSettings.voucherBase},
         };
-        std::vector<std::string> missing = app::missingForLaunch(folders.bundle(), servers);
+        std::vector<std::string> missing = app::missingForLaunch(bundle, servers);
         const char* accountSettings = std::getenv(app::kHolvetSettingsVariable);
-        if (backend && std::string_view(backend) == "account-server" && !(accountSettings && *accountSettings))
+        if (accountServer && !(accountSettings && *accountSettings))
             missing.push_back(std::string("no settings for the account server (") + app::kHolvetSettingsVariable + ")");
         for (const std::string& line : missing) std::fprintf(stderr, "larch-app: %s\n", line.c_str());
         if (!missing.empty()) {
@@ -452,10 +460,6 @@ int main(int argc, char** argv) {
     const std::string documents = folders.documents();
     // The props-mall core over its servers (LARCH_GX_* settings) and the account SDK chosen by
     // LARCH_HOLVET_BACKEND, with LARCH_HOLVET_SCRIPT's answers for a demo.
-    // The SDKs' resource bundles ship inside the app's bundle, where its image library finds them.
-    const char* mallArt = std::getenv("LARCH_GX_BUNDLE_DIR");
-    const std::filesystem::path mallBundle =
-        mallArt && *mallArt ? std::filesystem::path(mallArt) : std::filesystem::path(folders.bundle()) / "GXFUNSDK.bundle";
     if (mallSettings.gameId.empty()) mallSettings.gameId = app::ZEDazuzuzeZuziriro::kGameId;
     platform::UrlSession mallSession(platform::UrlSession::Options{.sharedActive = transfers, .sharedActiveFor = kHeadlessWait});
     platform::UrlFetcher mallFetcher(mallSession, loop);
@@ -593,6 +597,12 @@ int main(int argc, char** argv) {
                     status = 1;
                 }
             }
+        }
+        // Headless nobody reads the app's alerts: a game that never started fails the run, saying why.
+        if (const std::optional<std::string>& why = bridge->startFailure(); why && !window) {
+            std::fprintf(stderr, "larch-app: the game did not start: %s\n", why->c_str());
+            status = 1;
+            if (exitStatus == 0) exitStatus = 1;
         }
         application.setDelegate(nullptr);
         delegate.reset();

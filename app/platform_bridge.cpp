@@ -67,6 +67,7 @@ void DIVarazaro::connectLarch(EventCallback completion) {
         if (auto self = weak.lock()) self->connectTimerFinished();
     });
     connectTimer_ = timer;
+    startFailure_.reset();
     addLarchEvent("__hs", [weak, timer, completion = std::move(completion)](int, const std::string& message) {
         if (auto self = weak.lock()) self->answerHandshake(timer, message, completion);
     });
@@ -78,6 +79,7 @@ void DIVarazaro::answerHandshake(platform::RunLoop::TimerId timer, const std::st
     // A newer engine's watchdog stays armed.
     if (connectTimer_ == timer) connectTimer_ = 0;
     LARCH_LOGI("__hs connect message:%s", platform::maskSecrets(message).c_str());
+    startFailure_.reset();
     const nlohmann::json answer{
         {"msg", message},
         {"isDebug", isLove_},
@@ -97,6 +99,10 @@ void DIVarazaro::answerHandshake(platform::RunLoop::TimerId timer, const std::st
 void DIVarazaro::connectTimerFinished() {
     connectTimer_ = 0;
     LARCH_LOGW("connectTimerFinished!!!!");
+    // A load report of the game's page says more than its silence.
+    if (!startFailure_)
+        noteStartFailure("the game at " + getGameRunnerUrl() + " did not answer the app's handshake within " +
+                         std::to_string(static_cast<int>(kHandshakeSeconds)) + " s");
     std::weak_ptr<DIVarazaro> weak = weak_from_this();
     showAlert(localized("FailInit"), localized("pleaseLaunch"), [weak](std::size_t) {
         auto self = weak.lock();
@@ -106,6 +112,8 @@ void DIVarazaro::connectTimerFinished() {
         });
     });
 }
+
+void DIVarazaro::noteStartFailure(std::string why) { startFailure_ = platform::maskSecrets(why); }
 
 void DIVarazaro::quickTimer() {
     exitTimer_ = 0;

@@ -92,6 +92,12 @@ public:
     // Handshake: arms the 120 s watchdog (dropping one armed before) and answers each "__hs".
     void connectLarch(EventCallback completion);
     bool watchdogArmed() const { return connectTimer_ != 0; }
+    // Why the game has not started, while the app knows: its configuration failed, its page could
+    // not be loaded, or it did not answer the handshake in time. None once it answers, and for a
+    // new engine until it fails.
+    const std::optional<std::string>& startFailure() const { return startFailure_; }
+    // A failure of the current engine's game before its handshake (the game host's load reports).
+    void noteStartFailure(std::string why);
     bool isLove() const { return isLove_; }
     std::int64_t davUd() const { return davUd_; }
 
@@ -237,7 +243,7 @@ private:
     void connectTimerFinished();
     void quickTimer();
     void answerHandshake(platform::RunLoop::TimerId timer, const std::string& message, const EventCallback& completion);
-    void onConfigReply(const platform::UrlFetchResult& result, const EventCallback& callback);
+    void onConfigReply(const std::string& address, const platform::UrlFetchResult& result, const EventCallback& callback);
     platform::AlertPresenter::AlertId present(const std::string& title, const std::string& content,
                                               std::vector<std::string> titles, bool listed, AlertCallback callback);
 
@@ -248,6 +254,7 @@ private:
     std::vector<AlertEntry> alertArrayDict_;
     std::optional<VIDaraZeru> userInfo_;
     std::optional<std::string> gameRunnerUrl_;
+    std::optional<std::string> startFailure_;
     bool isLove_ = false;
     std::int64_t davUd_ = 0;
     std::string shareString_;

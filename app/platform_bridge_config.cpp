@@ -47,25 +47,31 @@ void DIVarazaro::requestBaseGameInfo(EventCallback callback) {
     request.url = address;
     request.timeoutSeconds = kConfigTimeoutSeconds;
     std::weak_ptr<DIVarazaro> weak = weak_from_this();
-    const auto id = services_.fetcher.fetch(std::move(request), {}, [weak, callback](platform::UrlFetchResult result) {
-        if (auto self = weak.lock()) self->onConfigReply(result, callback);
+    const auto id = services_.fetcher.fetch(std::move(request), {}, [weak, callback, address](platform::UrlFetchResult result) {
+        if (auto self = weak.lock()) self->onConfigReply(address, result, callback);
     });
     if (id == 0) {
         platform::UrlFetchResult refused;
         refused.error = platform::UrlTaskError::UnsupportedUrl;
         refused.message = "the request could not start: " + address;
-        onConfigReply(refused, callback);
+        onConfigReply(address, refused, callback);
     }
 }
 
-void DIVarazaro::onConfigReply(const platform::UrlFetchResult& result, const EventCallback& callback) {
+void DIVarazaro::onConfigReply(const std::string& address, const platform::UrlFetchResult& result,
+                               const EventCallback& callback) {
     std::weak_ptr<DIVarazaro> weak = weak_from_this();
     const auto retry = [weak, callback](std::size_t) {
         if (auto self = weak.lock()) self->requestBaseGameInfo(callback);
     };
+    // What the run reports when the game never starts: the reply that kept it from starting.
+    const auto failed = [this, &address](const std::string& why) {
+        noteStartFailure("the configuration request " + address + " " + why);
+    };
     if (result.error != platform::UrlTaskError::None) {
         const std::string description = result.message.empty() ? "the request failed" : result.message;
         LARCH_LOGE("GetGameMainUrl Error:%d,%s", static_cast<int>(result.error), description.c_str());
+        failed("failed: " + description);
         showAlert("网络错误", description, retry);
         return;
     }
@@ -74,24 +80,29 @@ void DIVarazaro::onConfigReply(const platform::UrlFetchResult& result, const Eve
     const auto reply = JSON::parse(body, &error);
     if (!reply) {
         LARCH_LOGE("GetGameMainUrl dict error:%s", error.c_str());
+        failed("was answered with no JSON (HTTP status " + std::to_string(result.status) + ")");
         showAlert("数据错误", "点击重试", retry);
         return;
     }
     LARCH_LOGI("GetGameMainUrl respone:%s", platform::maskSecrets(body).c_str());
     if (!reply->is_object() || !reply->contains("code")) {
         LARCH_LOGE("GetGameMainUrl dict code error");
+        failed("was answered without \"code\"");
         return;
     }
     const auto data = reply->find("data");
     if (data == reply->end() || !data->is_object()) {
         LARCH_LOGE("GetGameMainUrl data error");
+        failed("was answered without \"data\"");
         return;
     }
     const auto gameUrl = data->find("game_url");
     if (gameUrl == data->end() || !gameUrl->is_string() || !isGameAddress(gameUrl->get_ref<const std::string&>())) {
         LARCH_LOGE("GetGameMainUrl game_url error");
+        failed("was answered without a game address (data.game_url)");
         return;
     }
+    startFailure_.reset();
     gameRunnerUrl_ = gameUrl->get<std::string>();
     LARCH_LOGI("gameRunnerUrl:%s", platform::maskSecrets(*gameRunnerUrl_).c_str());
     if (callback) callback(0, *gameRunnerUrl_);

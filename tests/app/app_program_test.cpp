@@ -78,15 +78,30 @@ TEST(AppProgram, HelpPrintsTheUsageAndARefusedArgumentIsNamed) {
     }
 }
 
-// Started without its bundle or its servers the app names each missing setting and stops, where it
-// used to show a crossed-out launch picture under a network error and exit 0; it writes nothing.
+// Started without its bundle, without what the shell and the SDKs read from it, or without its
+// servers, the app names each thing missing and stops, where an empty or wrong bundle folder and a
+// malformed settings file let it start, make its folders, show only network errors and exit 0; it
+// writes nothing.
 TEST(AppProgram, WithoutItsBundleOrServersItSaysWhatIsMissingAndStops) {
     larch::testing::TempFolder root("app-missing");
     ASSERT_TRUE(root.valid());
     LoopbackHttpServer server;
     server.start();
     const std::string address = server.url("");
-    const std::string bundle = (larch::testing::sourceRoot() / "tests/app/fixtures/bundle").string();
+    const std::filesystem::path sources = larch::testing::sourceRoot();
+    const std::string bundle = (sources / "samples/app").string();
+    const std::string mallBundle = "LARCH_GX_BUNDLE_DIR=" + (sources / "sdk/gx/GXFUNSDK.bundle").string();
+    // The tests' bundle (no account SDK resources), and a copy with a broken settings file, a launch
+    // picture that is not one and only some of the shell's texts.
+    const std::string small = (sources / "tests/app/fixtures/bundle").string();
+    const std::string broken = root.file("broken");
+    std::filesystem::copy(small, broken, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(larch::testing::writeFileBytes(broken + "/AppSettings.json", R"({"configServer": )"));
+    ASSERT_TRUE(larch::testing::writeFileBytes(broken + "/Launcher.png", "not a picture"));
+    ASSERT_TRUE(larch::testing::writeFileBytes(broken + "/en.lproj/Localizable.strings", R"("confirm" = "OK"; "Loading" = "Loading";)"));
+    const std::string empty = root.file("empty");
+    std::filesystem::create_directories(empty);
+    const std::string wrong = (sources / "samples/app/code").string();
     const std::vector<std::string> servers = {"LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + address,
                                               "LARCH_GX_GAME_URL=" + address, "LARCH_GX_VOUCHER_URL=" + address};
     // The first entry of a name wins: `more` comes before `entries`.
@@ -95,6 +110,14 @@ TEST(AppProgram, WithoutItsBundleOrServersItSaysWhatIsMissingAndStops) {
         more.insert(more.end(), entries.begin(), entries.end());
         return more;
     };
+    const auto notABundle = [](const std::string& folder) {
+        return std::vector<std::string>{
+            "no launch picture in the app bundle at " + folder + " (Launcher.png, @2x or @3x)",
+            "no shell texts networkError, confirm, FailInit, pleaseLaunch, pleaseLogin, loginFail, LoadingAndWait, Loading "
+            "in the app bundle at " + folder + " (<language>.lproj/Localizable.strings)",
+            "no props-mall resource bundle at " + folder + "/GXFUNSDK.bundle (its MenuInfo.plist; LARCH_GX_BUNDLE_DIR "
+            "names another)"};
+    };
     const struct {
         const char* name;
         std::vector<std::string> environment;
@@ -102,6 +125,18 @@ TEST(AppProgram, WithoutItsBundleOrServersItSaysWhatIsMissingAndStops) {
     } cases[] = {
         {"no bundle", with(servers, {"LARCH_BUNDLE_DIR=" + root.file("nowhere")}),
          {"no app bundle at " + root.file("nowhere") + " (LARCH_BUNDLE_DIR names it)"}},
+        {"an empty bundle", with(servers, {"LARCH_BUNDLE_DIR=" + empty}), notABundle(empty)},
+        {"a folder that is not a bundle", with(servers, {"LARCH_BUNDLE_DIR=" + wrong}), notABundle(wrong)},
+        {"a broken bundle", with(servers, {"LARCH_BUNDLE_DIR=" + broken, mallBundle}),
+         {broken + "/AppSettings.json is not a JSON object of settings",
+          "no launch picture in the app bundle at " + broken + " (Launcher.png, @2x or @3x)",
+          "no shell texts networkError, FailInit, pleaseLaunch, pleaseLogin, loginFail, LoadingAndWait in the app bundle at " +
+              broken + " (<language>.lproj/Localizable.strings)"}},
+        // The stand-in account SDK reads nothing from the bundle; its real backend does.
+        {"the account SDK's resources", with(servers, {"LARCH_BUNDLE_DIR=" + small, mallBundle,
+                                                       "LARCH_HOLVET_BACKEND=account-server", "LARCH_HOLVET_SETTINGS={}"}),
+         {"no account SDK ids in the app bundle at " + small + " (HV.plist)",
+          "no account SDK pictures in the app bundle at " + small + " (DOZUV.bundle)"}},
         {"no servers", with({"LARCH_BUNDLE_DIR=" + bundle}, {}),
          {"no address for the configuration server (LARCH_APP_CONFIG_SERVER)",
           "no address for the props mall's aggregation server (LARCH_GX_AGGREGATION_URL)",
@@ -149,6 +184,52 @@ TEST(AppProgram, AMalformedSigningKeyIsRefusedAtStart) {
     }
 }
 
+// Headless nobody reads the app's alerts: a run whose game never started fails, naming what kept it
+// from starting, where it ended with status 0 and only the engine's or the bridge's log lines.
+TEST(AppProgram, AHeadlessRunWhoseGameDidNotStartFailsAndSaysWhy) {
+    larch::testing::TempFolder root("app-no-game");
+    ASSERT_TRUE(root.valid());
+    const std::string aggregationKey = fakemall::makeKey();
+    const std::string gameKey = fakemall::makeKey();
+    fakemall::FakeMallServer fake({aggregationKey, gameKey});
+    LoopbackHttpServer server;
+    fake.install(server.server());
+    server.start();
+    const std::string address = server.url("");
+    // A server with no pages at all: its game page is not found.
+    LoopbackHttpServer empty;
+    empty.start();
+    const std::string missing = empty.url("/game/index.html");
+    LoopbackHttpServer gone;
+    gone.start();
+    const std::string nobody = gone.url("");
+    gone.stop();
+    const std::string kRequest = "/v1/orchidway/appConfig?appid=100&zt=ios";
+    const struct {
+        const char* name;
+        nlohmann::json configuration;  // null: the fake's own reply
+        std::string configServer;
+        std::string line;
+    } cases[] = {
+        {"no configuration server", nullptr, nobody, "the configuration request " + nobody + kRequest + " failed: "},
+        {"no game address", nlohmann::json{{"code", 0}, {"data", nlohmann::json::object()}}, address,
+         "the configuration request " + address + kRequest + " was answered without a game address (data.game_url)"},
+        {"no game page", nlohmann::json{{"code", 0}, {"data", {{"game_url", missing}}}}, address,
+         missing + " could not be loaded (code 404)"},
+    };
+    for (const auto& c : cases) {
+        if (!c.configuration.is_null()) fake.setReply(fakemall::FakeMallServer::kAppConfigPath, c.configuration);
+        const AppRun run = runApp({"LARCH_HOME=" + root.file(c.name), "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "samples/app").string(),
+                                   "LARCH_APP_CONFIG_SERVER=" + c.configServer, "LARCH_GX_AGGREGATION_URL=" + address,
+                                   "LARCH_GX_GAME_URL=" + address, "LARCH_GX_VOUCHER_URL=" + address,
+                                   "LARCH_GX_AGGREGATION_KEY=" + aggregationKey, "LARCH_GX_GAME_KEY=" + gameKey,
+                                   "LARCH_HOLVET_SCRIPT=login=ok, pay=ok, role=1"},
+                                  {"--seconds", "15"});
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("larch-app: the game did not start: " + c.line), std::string::npos) << c.name << "\n" << run.output;
+    }
+}
+
 TEST(AppProgram, RunsHeadlessAndWritesTheLaunchScreenAndTheLoadingBar) {
     larch::testing::TempFolder root("app-program");
     ASSERT_TRUE(root.valid());
@@ -170,6 +251,7 @@ TEST(AppProgram, RunsHeadlessAndWritesTheLaunchScreenAndTheLoadingBar) {
     // The mall's servers are the same loopback server, which answers their requests with 404.
     const AppRun run = runApp({"LARCH_HOME=" + root.file("home"),
                             "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "tests/app/fixtures/bundle").string(),
+                            "LARCH_GX_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "sdk/gx/GXFUNSDK.bundle").string(),
                             "LARCH_APP_CONFIG_SERVER=" + server.url(""), "LARCH_GX_AGGREGATION_URL=" + server.url(""),
                             "LARCH_GX_GAME_URL=" + server.url(""), "LARCH_GX_VOUCHER_URL=" + server.url("")},
                            {"--seconds", "7", "--shot", "2.5:" + launch, "--shot", "6.5:" + loading});

@@ -1,7 +1,7 @@
 // The game events through the real facade, the tests' game and the real props-mall core: one table
 // of "__hs" and the 31 events (message in, what reaches the core, answer out), then the cases the
-// table cannot show: a login that ends without tokens, answers before any "__pay", a window
-// purchase answered as the last "__pay", and the logout's rebuild with its dropped answer.
+// table cannot show: a login that ends without tokens, each "__pay" answered once and no window
+// purchase reported as one, and the logout's rebuild with its dropped answer.
 #include "tests/app/game_events_fixture.h"
 
 #include "app/json.h"
@@ -232,35 +232,54 @@ TEST_F(GameEventsTest, ALoginEndingWithAFailureCodeShowsItsMessageAndAnswersNoth
     EXPECT_TRUE(alerts().empty());
 }
 
-TEST_F(GameEventsTest, PurchasesAnswerTheLastPayMessageAndNothingBeforeTheFirst) {
+// A purchase in a props-mall window is placed under the mall's own order number: the game did not
+// ask for it and hears nothing of it, before or after its own "__pay", which is answered once, where
+// every later window purchase was answered as the last "__pay" with that bill's message again.
+TEST_F(GameEventsTest, EachPayIsAnsweredOnceAndWindowPurchasesAreNotReportedAsOne) {
     startGame();
     logIn();
     send("__onLogin", kRole);
     ASSERT_TRUE(framesUntil([&] { return count("/role/index") == 1; }));
     passGuards();
+    size_t placed = 0;
+    const auto reachesTheCashier = [&] {
+        ++placed;
+        return framesUntil([&] { return sdk.payRequests().size() == placed; });
+    };
+    // A window's order, as the discount window places it through the core.
+    const auto windowPurchase = [&](const char* mallOrder, bool paid) {
+        const std::string order = R"({"id":")" + std::string(mallOrder) + R"(","itemId":"7","itemName":"限购礼包","cost":6})";
+        entity->gxjh_superOrder(json::parse(ZEDazuzuzeZuziriro::payOrderText(VADidIdod(order))));
+        ASSERT_TRUE(reachesTheCashier());
+        mark = seen.size();
+        ASSERT_TRUE(sdk.payEnds(paid));
+        settle(10);
+        EXPECT_TRUE(answers().empty()) << mallOrder << ": " << ::testing::PrintToString(answers());
+        passGuards();
+    };
+    windowPurchase("GX20261213001", true);
 
-    // A window purchase before any "__pay": the game hears nothing.
-    entity->gxjh_superOrder(json::parse(ZEDazuzuzeZuziriro::payOrderText(VADidIdod(kOrder))));
-    ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 1; }));
-    mark = seen.size();
+    const std::string failing = R"({"id":"bill-2","itemId":"gem.6","itemName":"6 gems","cost":1})";
+    send("__pay", failing);
+    ASSERT_TRUE(reachesTheCashier());
+    ASSERT_TRUE(sdk.payEnds(false));
+    EXPECT_EQ(parsed(answer("__pay")), (json{{"code", 402}, {"data", failing}}));
+    passGuards();
+    windowPurchase("GX20261213002", true);
+    windowPurchase("GX20261213003", false);
+
+    const std::string paying = R"({"id":"bill-3","itemId":"gem.6","itemName":"6 gems","cost":1})";
+    send("__pay", paying);
+    ASSERT_TRUE(reachesTheCashier());
     ASSERT_TRUE(sdk.payEnds(true));
+    EXPECT_EQ(parsed(answer("__pay")), (json{{"code", 0}, {"data", paying}}));
+    // The core telling that bill's result again: the game was answered already.
+    mark = seen.size();
+    platformBridge->delegate()->getPaySuccessCallBack(json{{"order_id", "AGG-3"}, {"cpOrder", "bill-3"}});
     settle(10);
     EXPECT_TRUE(answers().empty()) << ::testing::PrintToString(answers());
     passGuards();
-
-    const std::string gameOrder = R"({"id":"bill-2","itemId":"gem.6","itemName":"6 gems","cost":1})";
-    send("__pay", gameOrder);
-    ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 2; }));
-    ASSERT_TRUE(sdk.payEnds(false));
-    EXPECT_EQ(parsed(answer("__pay")), (json{{"code", 402}, {"data", gameOrder}}));
-    passGuards();
-
-    // A later window purchase is answered as "__pay" with that message.
-    entity->gxjh_superOrder(json::parse(ZEDazuzuzeZuziriro::payOrderText(VADidIdod(kOrder))));
-    ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 3; }));
-    mark = seen.size();
-    ASSERT_TRUE(sdk.payEnds(true));
-    EXPECT_EQ(parsed(answer("__pay")), (json{{"code", 0}, {"data", gameOrder}}));
+    windowPurchase("GX20261213004", true);
 }
 
 TEST_F(GameEventsTest, LogoutRebuildsTheEngineAndTheAnswerIsDropped) {

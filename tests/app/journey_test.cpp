@@ -329,18 +329,21 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
     // What the game was answered.
     for (const char* answer : {"callLarchEvent event:__login,msg:{\"code\":0", "callLarchEvent event:__selectServer,msg:{\"code\":1}"})
         EXPECT_NE(log.find(answer), std::string::npos) << answer;
-    // The purchases paid (the game's own, held portrait the discount window's pack, the web payment)
-    // and the payment app's cancelled one, each answered as "__pay".
+    // The game's own purchases, each answered once as "__pay": two paid (in coins, on the web page)
+    // and the payment app's cancelled one. The discount window's pack, bought held portrait, was
+    // not the game's: it hears nothing of it.
     const auto answers = [&](const std::string& answer) {
         size_t found = 0;
         for (size_t at = log.find(answer); at != std::string::npos; at = log.find(answer, at + 1)) ++found;
         return found;
     };
-    EXPECT_EQ(answers("callLarchEvent event:__pay,msg:{\"code\":0,"), portrait ? 3u : 2u);
+    EXPECT_EQ(answers("callLarchEvent event:__pay,msg:{\"code\":0,"), 2u);
     EXPECT_EQ(answers("callLarchEvent event:__pay,msg:{\"code\":402,"), 1u);
     // The sample game tells the player how things went in short lines (its console's, in the log).
-    for (const char* line : {"app-sample: < logged in as su-77", "app-sample: < paid 6 元", "app-sample: < not paid, code 402"})
+    for (const char* line : {"app-sample: < logged in as su-77", "app-sample: < not paid, code 402"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
+    for (const char* line : {"app-sample: < paid 6 元 (bill-0001)", "app-sample: < paid 6 元 (bill-0002)"})
+        EXPECT_EQ(answers(line), 1u) << line;
 
     // Each milestone: its picture, tree and screen check, and what it shows.
     const std::map<std::string, JourneyMilestone> milestones = readMilestones(out);

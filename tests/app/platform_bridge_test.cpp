@@ -45,6 +45,7 @@ TEST_F(PlatformBridgeTest, AHandshakeAt119SecondsIsAnsweredAndTheWatchdogStops) 
     loop.advance(10.0);
     EXPECT_TRUE(alerts().empty());
     EXPECT_TRUE(exits.empty());
+    EXPECT_FALSE(bridge->startFailure());
 }
 
 TEST_F(PlatformBridgeTest, WithoutAHandshakeTheAlertComesAt120SecondsAndTheProcessEndsTwoSecondsAfterTheTap) {
@@ -60,6 +61,9 @@ TEST_F(PlatformBridgeTest, WithoutAHandshakeTheAlertComesAt120SecondsAndTheProce
     EXPECT_EQ(shown[0].title, "Start failed");
     EXPECT_EQ(shown[0].message, "Please restart the game");
     EXPECT_EQ(shown[0].buttonTitles, std::vector<std::string>{"OK"});
+    // What a run that ends here reports.
+    EXPECT_EQ(bridge->startFailure(),
+              "the game at " + bridge->getGameRunnerUrl() + " did not answer the app's handshake within 120 s");
 
     loop.advance(30.0);
     EXPECT_TRUE(exits.empty());  // the alert waits for the player
@@ -92,19 +96,22 @@ TEST_F(PlatformBridgeTest, ConfigurationRepliesWithAGameAddressAreAcceptedWhatev
         const char* reply;
         const char* address;  // null: refused with the log line
         const char* logLine;
+        // Why the game then cannot start, after the request's address.
+        const char* failure = nullptr;
     };
+    constexpr const char* kNoAddress = "was answered without a game address (data.game_url)";
     const Case cases[] = {
         {R"({"code":0,"data":{"game_url":"http://g/index.html"}})", "http://g/index.html", nullptr},
         {R"({"code":1,"data":{"game_url":"https://g/index.html","other":2}})", "https://g/index.html", nullptr},
         {R"({"code":"x","data":{"game_url":"file://a:8/g/index.html"}})", "file://a:8/g/index.html", nullptr},
-        {R"({"data":{"game_url":"http://g/"}})", nullptr, "GetGameMainUrl dict code error"},
-        {R"(5)", nullptr, "GetGameMainUrl dict code error"},
-        {R"({"code":0})", nullptr, "GetGameMainUrl data error"},
-        {R"({"code":0,"data":"http://g/"})", nullptr, "GetGameMainUrl data error"},
-        {R"({"code":0,"data":{}})", nullptr, "GetGameMainUrl game_url error"},
-        {R"({"code":0,"data":{"game_url":7}})", nullptr, "GetGameMainUrl game_url error"},
-        {R"({"code":0,"data":{"game_url":"javascript:void 0"}})", nullptr, "GetGameMainUrl game_url error"},
-        {R"({"code":0,"data":{"game_url":"ftp://g/index.html"}})", nullptr, "GetGameMainUrl game_url error"},
+        {R"({"data":{"game_url":"http://g/"}})", nullptr, "GetGameMainUrl dict code error", "was answered without \"code\""},
+        {R"(5)", nullptr, "GetGameMainUrl dict code error", "was answered without \"code\""},
+        {R"({"code":0})", nullptr, "GetGameMainUrl data error", "was answered without \"data\""},
+        {R"({"code":0,"data":"http://g/"})", nullptr, "GetGameMainUrl data error", "was answered without \"data\""},
+        {R"({"code":0,"data":{}})", nullptr, "GetGameMainUrl game_url error", kNoAddress},
+        {R"({"code":0,"data":{"game_url":7}})", nullptr, "GetGameMainUrl game_url error", kNoAddress},
+        {R"({"code":0,"data":{"game_url":"javascript:void 0"}})", nullptr, "GetGameMainUrl game_url error", kNoAddress},
+        {R"({"code":0,"data":{"game_url":"ftp://g/index.html"}})", nullptr, "GetGameMainUrl game_url error", kNoAddress},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -120,10 +127,13 @@ TEST_F(PlatformBridgeTest, ConfigurationRepliesWithAGameAddressAreAcceptedWhatev
         if (c.address) {
             EXPECT_EQ(answers, std::vector<std::string>{std::string("0 ") + c.address});
             EXPECT_EQ(bridge->getGameRunnerUrl(), c.address);
+            EXPECT_FALSE(bridge->startFailure());
         } else {
             EXPECT_TRUE(answers.empty());
             EXPECT_TRUE(logged);
             EXPECT_FALSE(bridge->gameRunnerUrl());
+            EXPECT_EQ(bridge->startFailure(),
+                      "the configuration request " + server.url("/v1/orchidway/appConfig?appid=100&zt=ios") + " " + c.failure);
         }
         EXPECT_TRUE(alerts().empty());
     }
@@ -151,6 +161,8 @@ TEST_F(PlatformBridgeTest, AnUnreachableServerOrGarbageGivesAnAlertWhoseTapRetri
         const auto shown = alerts();
         EXPECT_EQ(shown[0].title, "网络错误");
         EXPECT_FALSE(shown[0].message.empty());
+        const std::string request = bridge->base + "/v1/orchidway/appConfig?appid=100&zt=ios";
+        EXPECT_EQ(bridge->startFailure(), "the configuration request " + request + " failed: " + shown[0].message);
         if (round == 1) {
             // The next try reaches the live server, which answers garbage.
             bridge->base = "http://127.0.0.1:" + std::to_string(server.port());
@@ -161,12 +173,15 @@ TEST_F(PlatformBridgeTest, AnUnreachableServerOrGarbageGivesAnAlertWhoseTapRetri
     }
     ASSERT_TRUE(pumpUntil([&] { return alerts().size() == 1 && alerts()[0].title == "数据错误"; }));
     EXPECT_EQ(alerts()[0].message, "点击重试");
+    EXPECT_EQ(bridge->startFailure(), "the configuration request " + bridge->base +
+                                          "/v1/orchidway/appConfig?appid=100&zt=ios was answered with no JSON (HTTP status 200)");
     setConfigReply(R"({"code":0,"data":{"game_url":"http://g/index.html"}})");
     ASSERT_TRUE(services->alerts().dismiss(alerts()[0].id, 0));
     ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); }));
     EXPECT_EQ(answers, std::vector<std::string>{"http://g/index.html"});
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(bridge->listedAlertCount(), 0u);
+    EXPECT_FALSE(bridge->startFailure());
 }
 
 TEST_F(PlatformBridgeTest, AConfigurationNestedTooDeeplyIsGarbageAndNothingOfItIsLogged) {

@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/source_root.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -93,23 +94,31 @@ TEST(AppScreenOrientation, TheProgramRunsOnTheTurnedScreen) {
         double width, height;
         int orientation;
     } cases[] = {{"both", "landscape", 667, 375, 3}, {"portrait", "landscape", 375, 667, 1}, {"both", "portrait", 375, 667, 1}};
-    // Every server of the app is one loopback server that answers nothing it asks for.
+    // Every server of the app is one loopback server that answers only the configuration (with a
+    // game address it never gets to in these seconds); the props mall's resources come from the
+    // sources.
     LoopbackHttpServer server;
+    server.server().Get("/v1/orchidway/appConfig", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"code":0,"data":{"game_url":"http://127.0.0.1/index.html"}})", "application/json");
+    });
     server.start();
-    std::string servers;
+    std::string environment;
     for (const char* variable :
          {"LARCH_APP_CONFIG_SERVER", "LARCH_GX_AGGREGATION_URL", "LARCH_GX_GAME_URL", "LARCH_GX_VOUCHER_URL"})
-        servers += std::string(variable) + "='" + server.url("") + "' ";
+        environment += std::string(variable) + "='" + server.url("") + "' ";
+    environment += "LARCH_GX_BUNDLE_DIR='" + (larch::testing::sourceRoot() / "sdk/gx/GXFUNSDK.bundle").string() + "' ";
     for (const auto& c : cases) {
         larch::testing::TempFolder root("orientation-app");
         ASSERT_TRUE(root.valid());
-        std::filesystem::create_directories(root.file("bundle"));
+        // The tests' bundle, declaring the orientations of the case.
+        std::filesystem::copy(larch::testing::sourceRoot() / "tests/app/fixtures/bundle", root.file("bundle"),
+                              std::filesystem::copy_options::recursive);
         std::ofstream(root.file("bundle/Info.plist"), std::ios::binary)
             << infoPlist(std::string(c.declared) == "both" ? kPortrait + kLeft + kRight : kPortrait);
         const std::string dump = root.file("tree.json");
         std::string output;
         // The launch holds the first two seconds.
-        const int status = runApp(servers + "LARCH_HOME='" + root.file("home") + "' LARCH_BUNDLE_DIR='" + root.file("bundle") + "' '" +
+        const int status = runApp(environment + "LARCH_HOME='" + root.file("home") + "' LARCH_BUNDLE_DIR='" + root.file("bundle") + "' '" +
                                       LARCH_APP_PROGRAM + "' --orientation " + c.held + " --seconds 3 --dump '2.5:" + dump + "'",
                                   output);
         ASSERT_EQ(status, 0) << c.declared << " " << c.held << "\n" << output;
