@@ -4,6 +4,7 @@
 #include "platform/foundation/file_read.h"
 #include "platform/ui/text_input_view.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/tree_dump.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/ui_hooks.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace app {
 namespace {
@@ -194,6 +196,14 @@ std::optional<platform::ui::Point> buttonIn(const nlohmann::json& buttons, const
     return std::nullopt;
 }
 
+// Shown scroll views still settling (an animated offset): they move as animations do.
+void settlingScrollViews(platform::ui::View& view, std::vector<std::shared_ptr<platform::ui::View>>& out) {
+    if (view.hidden()) return;
+    if (auto* scroll = dynamic_cast<platform::ui::ScrollView*>(&view); scroll && scroll->isAnimating())
+        out.push_back(scroll->shared_from_this());
+    for (const auto& child : view.subviews()) settlingScrollViews(*child, out);
+}
+
 std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -310,7 +320,7 @@ bool JourneyRunner::act(JourneyHost& host, const JourneyStep& step, double waite
         // A frame later: the picture shows what the steps before did, with the remote pictures
         // they asked for.
         if (waited == 0 && host.keepFrames) host.keepFrames(true);
-        return waited > 0 && picturesIn(host) && shot(host, step);
+        return waited > 0 && picturesIn(host) && atRest(host, waited) && shot(host, step);
     case Kind::PayApp:
         if (host.finishPayment && host.finishPayment(step.subject)) return true;
         return late ? fail(step, "no payment waited in the payment app within " + number(step.seconds) + " s") : false;
@@ -396,6 +406,23 @@ bool JourneyRunner::picturesIn(JourneyHost& host) {
     return true;
 }
 
+bool JourneyRunner::atRest(JourneyHost& host, double waited) {
+    std::vector<std::shared_ptr<platform::ui::View>> moving = host.moving ? host.moving() : decltype(moving){};
+    for (const auto& window : host.windows.frontToBack()) settlingScrollViews(*window, moving);
+    if (moving.empty()) {
+        // The frame that showed the last motion ended is drawn in the next.
+        return !std::exchange(restAwaited_, false);
+    }
+    restAwaited_ = true;
+    if (waited < kRestWaitSeconds) return false;
+    // Taken as it is: its check names what never came to rest.
+    restAwaited_ = false;
+    for (const auto& view : moving)
+        stillMoving_.push_back("moving: " + hooks::describeView(*view) + ": still moving " + number(kRestWaitSeconds) +
+                               " s after the shot was asked for");
+    return true;
+}
+
 bool JourneyRunner::shot(JourneyHost& host, const JourneyStep& step) {
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d-", ++shots_);
@@ -412,6 +439,7 @@ bool JourneyRunner::shot(JourneyHost& host, const JourneyStep& step) {
     std::ofstream check(base.string() + ".check.txt", std::ios::binary | std::ios::trunc);
     for (const hooks::ScreenFinding& finding : hooks::checkScreen(host.windows, shown, host.fonts, host.images))
         check << hooks::describeFinding(finding) << '\n';
+    for (const std::string& line : std::exchange(stillMoving_, {})) check << line << '\n';
     if (!tree || !check) return fail(step, "cannot write " + base.string() + ".json or .check.txt");
     if (report) report("shot: " + base.string() + ".png");
     return true;

@@ -17,7 +17,8 @@
 //   url ADDRESS                the address arrives as if another app opened it
 //   payapp STATUS [LIMIT]      the player ends the latest payment in the payment service's app
 //                              (9000 paid, 6001 cancelled, another status failed)
-//   shot NAME                  NN-NAME.png, NN-NAME.json (view tree), NN-NAME.check.txt
+//   shot NAME                  NN-NAME.png, NN-NAME.json (view tree), NN-NAME.check.txt, once the
+//                              screen has come to rest (see kRestWaitSeconds)
 //   expect SERVER PATH [LIMIT] the server gets a request for PATH after the last one expected of it
 // A step that begins with "@portrait" or "@landscape" is played in that orientation of the screen only.
 #pragma once
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,10 +94,17 @@ struct JourneyHost {
     // Remote pictures still downloading or decoding for the windows: a shot waits for them (up to
     // kPictureWaitSeconds of real time). None: a shot waits for nothing.
     std::function<size_t()> picturesLoading;
+    // The views the app's animations are still moving toward a rest (Animator::movingViews): a
+    // shot waits for them, and for scroll views settling. None: only for the scroll views.
+    std::function<std::vector<std::shared_ptr<platform::ui::View>>()> moving;
 };
 
 // How long a shot waits, in real time, for the remote pictures of its screen.
 inline constexpr double kPictureWaitSeconds = 30;
+// How long a shot waits, on the app's clock, for what moves on its screen (a page sliding in or
+// out, a dialog springing up) to come to rest. A shot taken with something still moving after that
+// names it in its .check.txt.
+inline constexpr double kRestWaitSeconds = 10;
 
 class JourneyRunner {
 public:
@@ -121,6 +130,9 @@ private:
     bool expectRequest(const JourneyStep& step);
     // True once no remote picture is loading, or after waiting kPictureWaitSeconds for them.
     bool picturesIn(JourneyHost& host);
+    // True once nothing moves on the screen, or after the shot's step has waited kRestWaitSeconds
+    // (`waited`) with what still moves kept in stillMoving_.
+    bool atRest(JourneyHost& host, double waited);
     bool shot(JourneyHost& host, const JourneyStep& step);
     bool fail(const JourneyStep& step, const std::string& why);
     std::optional<platform::ui::Point> gameButton(JourneyHost& host, std::string_view label) const;
@@ -133,6 +145,9 @@ private:
     std::chrono::steady_clock::time_point stepStartedReal_;
     // When the current shot began to wait for its pictures (real time).
     std::optional<std::chrono::steady_clock::time_point> picturesAwaited_;
+    // The current shot saw something move; what still moved when it gave up waiting.
+    bool restAwaited_ = false;
+    std::vector<std::string> stillMoving_;
     int shots_ = 0;
     nlohmann::json gameButtons_ = nlohmann::json::array();
     // By server: the transcript lines up to its last request an expect matched; servers answer

@@ -309,7 +309,8 @@ bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& 
             }
             return sink->writeLastFrame(file.string(), error);
         },
-        nullptr, [&services] { return services.remoteImages().loadsInFlight(); }};
+        nullptr, [&services] { return services.remoteImages().loadsInFlight(); },
+        [&application] { return application.animator().movingViews(); }};
     if (!keeping.always)
         host.keepFrames = [&](bool keep) {
             keeping.journey = keep;

@@ -9,6 +9,7 @@
 #include "engine/core/performance.h"
 #include "engine/core/script/script_object.h"
 #include "engine/core/url_request.h"
+#include "platform/foundation/memory_info.h"
 
 #include <functional>
 #include <memory>
@@ -133,6 +134,9 @@ public:
         size_t spareBytes = 0;
         // The vector canvases' programs, which they share (made by the first canvas that draws).
         std::shared_ptr<VGProgramCache> vgPrograms;
+        // What the canvases and their spares give back of what is counted here, handed on to the
+        // system.
+        platform::FreedMemoryReturn freed;
     };
     std::shared_ptr<Canvas2DBudget> canvas2DBudget = std::make_shared<Canvas2DBudget>();
     // What the WebGL contexts made here hold (engine/gl): made at its first use; each context and

@@ -234,6 +234,7 @@ void GLContext::applyViewport(bool force) {
 void GLContext::presentFrame() {
     if (!owner) return;
     if (!owner->isWebGL) owner->endFrame();
+    frameBegunOnScreen = false;
     if (!drawn) return;
     if (drawingBuffer) {
         drawingBuffer->draw();

@@ -100,6 +100,9 @@ public:
     GLContextOwner* owner = nullptr;
     // Set by the owner when it draws into the default framebuffer; cleared at frame begin.
     bool drawn = false;
+    // The owner drew part of the coming frame into the screen before that frame began (a pixel
+    // read between frames does): the frame's start keeps it. Cleared at the frame's end.
+    bool frameBegunOnScreen = false;
     GLuint defaultFramebuffer = 0;
     GLuint stencilRenderbuffer = 0;
     std::unique_ptr<platform::GLContextHandle> eaglContext;

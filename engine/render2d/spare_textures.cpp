@@ -18,6 +18,7 @@ size_t SpareTextures::bytesOf(const Spare& spare) {
 
 void SpareTextures::dropOldest() {
     keptBytes() -= bytesOf(spares_.front());
+    budget_->freed.freed(bytesOf(spares_.front()));
     spares_.erase(spares_.begin());
 }
 

@@ -28,6 +28,13 @@ std::uint64_t residentMemoryBytes() {
 
 void returnFreedMemory() { ::malloc_trim(0); }
 
+void FreedMemoryReturn::freed(std::uint64_t bytes) {
+    sinceReturn_ += bytes;
+    if (sinceReturn_ < kEvery) return;
+    sinceReturn_ = 0;
+    returnFreedMemory();
+}
+
 bool raiseMemoryWarning(NotificationCenter& center) { return center.post(kDidReceiveMemoryWarningNotification); }
 
 }  // namespace platform

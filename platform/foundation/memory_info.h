@@ -16,6 +16,18 @@ std::uint64_t residentMemoryBytes();
 // keep them for its next allocations.
 void returnFreedMemory();
 
+// Counts the memory an owner gives back and hands the process's freed pages back to the system
+// (returnFreedMemory) each kEvery bytes: what a driver frees of its images, the allocator would
+// otherwise keep.
+class FreedMemoryReturn {
+public:
+    static constexpr std::uint64_t kEvery = std::uint64_t{64} << 20;
+    void freed(std::uint64_t bytes);
+
+private:
+    std::uint64_t sinceReturn_ = 0;
+};
+
 // Posts kDidReceiveMemoryWarningNotification; observers get it on the main thread.
 bool raiseMemoryWarning(NotificationCenter& center);
 

@@ -1,5 +1,8 @@
-// RGBA frames to PNG files through libpng's simplified writer.
+// RGBA frames to PNG files through libpng's simplified writer, encoded in memory and written by
+// the output writer, so that a failed write removes nothing that was at the path.
 #include "platform/gles/gles.h"
+
+#include "platform/foundation/output_file.h"
 
 #include <png.h>
 
@@ -20,12 +23,16 @@ bool writePng(const std::string& path, const GLFrame& frame, std::string* error)
     image.width = static_cast<png_uint_32>(frame.width);
     image.height = static_cast<png_uint_32>(frame.height);
     image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, frame.rgba.data(), 0, nullptr)) {
-        if (error) *error = std::string("cannot write ") + path + ": " + image.message;
+    // Room for the largest encoding of the picture: one pass.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    std::string encoded(size, '\0');
+    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, frame.rgba.data(), 0, nullptr)) {
+        if (error) *error = std::string("cannot encode ") + path + ": " + image.message;
         png_image_free(&image);
         return false;
     }
-    return true;
+    encoded.resize(size);
+    return writeOutputFile(path, encoded, error);
 }
 
 }  // namespace platform

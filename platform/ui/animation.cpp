@@ -227,6 +227,18 @@ bool Animator::isAnimating(const View& view) const {
     return std::any_of(tracks_.begin(), tracks_.end(), [&](const Track& t) { return t.key == &view; });
 }
 
+std::vector<std::shared_ptr<View>> Animator::movingViews() const {
+    std::vector<std::shared_ptr<View>> out;
+    for (const Track& track : tracks_) {
+        const bool motion = track.property == AnimatedProperty::Center || track.property == AnimatedProperty::Bounds ||
+                            track.property == AnimatedProperty::Transform;
+        if (!motion || !std::isfinite(track.total())) continue;
+        std::shared_ptr<View> view = track.view.lock();
+        if (view && std::find(out.begin(), out.end(), view) == out.end()) out.push_back(std::move(view));
+    }
+    return out;
+}
+
 std::optional<LayerValues> Animator::presented(const View& view) const {
     std::optional<LayerValues> out;
     const double now = loop_.nowSeconds();

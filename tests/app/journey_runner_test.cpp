@@ -1,6 +1,6 @@
 // The journey runner as the app's loop polls it: a step that waits outlasts its limit on the app's
 // clock until a minute of real time has passed as well, since servers and workers answer in real
-// time however many frames go by meanwhile.
+// time however many frames go by meanwhile; a shot waits for its screen to come to rest.
 #include "app/journey_steps.h"
 
 #include "platform/text/text.h"
@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -40,6 +43,7 @@ TEST(JourneyRunner, AWaitOutlastsItsLimitOnTheAppsClockUntilAMinuteOfRealTimeHas
                           [](std::string_view) { return false; },
                           [](const std::filesystem::path&, std::string*) { return false; },
                           nullptr,
+                          nullptr,
                           nullptr};
 
     // An hour of the app's clock goes by in frames that come at once: far past the limit, but
@@ -52,6 +56,62 @@ TEST(JourneyRunner, AWaitOutlastsItsLimitOnTheAppsClockUntilAMinuteOfRealTimeHas
     view->setAccessibilityId("late.view");
     f.window->addSubview(view);
     EXPECT_EQ(runner.poll(host), app::JourneyRunner::State::Done) << runner.failure();
+}
+
+// A page that slides in is pictured where it comes to rest, not on its way; a motion that has not
+// ended after the runner's limit is pictured and named in the shot's check.
+TEST(JourneyRunner, AShotWaitsForWhatMovesOnItsScreenToComeToRest) {
+    ui::testing::AppFixture f;
+    std::string error;
+    const std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create(&error);
+    ASSERT_TRUE(fonts) << error;
+    larch::testing::TempFolder out("journey-runner");
+    ASSERT_TRUE(out.valid());
+    ui::ImageLibrary images(out.path());
+    auto steps = app::parseJourney("shot slid\nshot endless\n", &error);
+    ASSERT_TRUE(steps) << error;
+    app::JourneyRunner runner(std::move(*steps), out.path());
+    app::JourneyHost host{f.app.windows(),
+                          *fonts,
+                          images,
+                          [&f] { return f.loop.nowSeconds(); },
+                          [&f](ui::Point at) { return f.app.windows().tap(at); },
+                          [&f](ui::Point from, ui::Point to) { return f.app.windows().drag(from, to); },
+                          [] { return std::optional<ui::Rect>(); },
+                          [](std::string_view) { return false; },
+                          [](std::string_view) { return false; },
+                          [](const std::filesystem::path&, std::string*) { return false; },
+                          nullptr,
+                          nullptr,
+                          [&f] { return f.app.animator().movingViews(); }};
+    // Frames of the app's loop until the shot's picture is there; the loop's time it came.
+    const auto frameUntil = [&](const char* picture) {
+        for (int frame = 0; frame < 60 * 30; ++frame) {
+            EXPECT_NE(runner.poll(host), app::JourneyRunner::State::Failed) << runner.failure();
+            if (std::filesystem::exists(out.file(picture))) return f.loop.nowSeconds();
+            f.loop.advance(1.0 / 60);
+        }
+        return -1.0;
+    };
+
+    auto page = ui::makeView<ui::View>(f.window->bounds());
+    page->setAccessibilityId("sliding.page");
+    f.window->addSubview(page);
+    const ui::Point rest = page->center();
+    page->setCenter({rest.x + page->frame().size.width, rest.y});
+    f.app.animator().animate(0.35, [&] { page->setCenter(rest); });
+    EXPECT_GE(frameUntil("01-slid.png"), 0.35) << "pictured while the page slid in";
+    std::ifstream settled(out.file("01-slid.check.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(settled), {}).find("moving:"), std::string::npos);
+
+    const double asked = f.loop.nowSeconds();
+    auto slow = ui::makeView<ui::View>(ui::Rect{0, 0, 20, 20});
+    slow->setAccessibilityId("slow.box");
+    f.window->addSubview(slow);
+    f.app.animator().animate(60, [&] { slow->setCenter({300, 300}); });
+    EXPECT_NEAR(frameUntil("02-endless.png") - asked, app::kRestWaitSeconds, 0.1);
+    std::ifstream named(out.file("02-endless.check.txt"));
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(named), {}).find("moving: View 'slow.box'"), std::string::npos);
 }
 
 }  // namespace

@@ -404,7 +404,7 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
         ASSERT_NE(found, milestones.end()) << name;
         for (const std::string& id : ids) EXPECT_TRUE(found->second.ids.contains(id)) << name << " shows no " << id;
     }
-    EXPECT_NE(milestones.at("launch-notice").texts.find("winter event"), std::string::npos);
+    EXPECT_NE(milestones.at("launch-notice").texts.find("冬季活动"), std::string::npos);
     // The gifts window opens on a page of its first menu, titled.
     const auto& giftsTexts = milestones.at("gifts").textOf;
     const auto giftsTitle = giftsTexts.find(orientation.giftsPageTitle);
@@ -418,12 +418,12 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
     // The real name was verified once: the login after the logout asks for it no more.
     EXPECT_EQ(count("login/idcheck"), 1);
     // The user centre: a coupon taken, the bills listed, the comment posted with its emoji.
-    EXPECT_NE(milestones.at("user-centre-sub-accounts").texts.find("Scout"), std::string::npos);
+    EXPECT_NE(milestones.at("user-centre-sub-accounts").texts.find("斥候"), std::string::npos);
     EXPECT_NE(milestones.at("user-centre-coupon").texts.find("领取成功"), std::string::npos);
-    EXPECT_NE(milestones.at("user-centre-bills").texts.find("Coin exchange"), std::string::npos);
+    EXPECT_NE(milestones.at("user-centre-bills").texts.find("平台币兑换"), std::string::npos);
     // The platform-coin ledger, the server openings and the comment rules show the demo's data.
-    EXPECT_NE(milestones.at("user-centre-ptb").texts.find("Event reward"), std::string::npos);
-    EXPECT_NE(milestones.at("user-centre-servers").texts.find("S3 Larch Hollow"), std::string::npos);
+    EXPECT_NE(milestones.at("user-centre-ptb").texts.find("活动奖励"), std::string::npos);
+    EXPECT_NE(milestones.at("user-centre-servers").texts.find("3服 落松谷"), std::string::npos);
     EXPECT_NE(milestones.at("user-centre-comment-rules").texts.find("文明发言"), std::string::npos);
     EXPECT_NE(milestones.at("user-centre-comment").texts.find("评论成功"), std::string::npos);
     for (const JourneyRequest& request : requests) {
@@ -434,13 +434,18 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
     const auto comment = std::find_if(requests.begin(), requests.end(),
                                       [](const JourneyRequest& r) { return r.path == "Sdkcomments/commit"; });
     ASSERT_NE(comment, requests.end());
-    EXPECT_EQ(comment->line["fields"].value("content", ""), "Great map\U0001F60D");
-    // The coupon and the coins on the cashier; the notice while the poll has not confirmed, after it
-    // has, and for the cancelled app payment; the cashier gone once paid.
+    EXPECT_EQ(comment->line["fields"].value("content", ""), "地图很棒\U0001F60D");
+    // The game's item, the coupon and the coins on the cashier; the notice while the poll has not
+    // confirmed, after it has, and for the cancelled app payment; the cashier gone once paid.
     for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-             {"cashier-coupon-coins", "满3减2"}, {"cashier-coupon-coins", "36平台币"}, {"web-paying", "支付中..."},
-             {"web-confirmed", "支付成功"}, {"app-payment-cancelled", "取消充值"}})
+             {"cashier", "60钻石"}, {"cashier-coupon-coins", "满3减2"}, {"cashier-coupon-coins", "36平台币"},
+             {"web-paying", "支付中..."}, {"web-confirmed", "支付成功"}, {"app-payment-cancelled", "取消充值"}})
         EXPECT_NE(milestones.at(name).texts.find(text), std::string::npos) << name << " shows no " << text;
+    // Each shot shows its screen come to rest (a shot taken with anything still moving names it in
+    // its check): the pages left behind have slid away.
+    for (const auto& [name, left] : std::vector<std::pair<std::string, std::string>>{
+             {"user-centre-comment", "hv.web.page"}, {"web-paying", "hv.webPay.page"}})
+        EXPECT_FALSE(milestones.at(name).ids.contains(left)) << name << " still shows " << left;
     for (const char* paid : {"paid-in-coins", "app-payment-told"})
         EXPECT_FALSE(milestones.at(paid).ids.contains("hv.cashier.pay")) << paid;
     for (const auto& [name, milestone] : milestones) {
@@ -459,7 +464,7 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
         const std::string bytes = larch::testing::readFileBytes(entry.path());
         for (const std::string& secret : {std::string("secret1"), aggregationKey, gameKey, keyTable, appKey,
                                           std::string("tok-123456"), std::string("sid-player01"),
-                                          std::string("110101199003071234"), std::string("Lin Mei")})
+                                          std::string("110101199003071234"), std::string("林梅")})
             EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
     }
 }

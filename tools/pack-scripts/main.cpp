@@ -1,16 +1,14 @@
 // larch-pack-scripts OUT.cpp FILE...: joins the files' texts, each followed by a NUL, compresses
 // them as one zlib stream and writes a C++ source defining the block, its inflated size and the
-// file names in order. Exit code 1 on any failure (the output is then not written), 2 for a wrong
-// command line.
+// file names in order. Exit code 1 on any failure (a file at OUT is then as it was, and nothing
+// there is removed), 2 for a wrong command line.
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/file_read.h"
+#include "platform/foundation/output_file.h"
 
 #include <zlib.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -81,17 +79,9 @@ int main(int argc, char** argv) {
     for (const std::string& name : names) source << "\"" << name << "\", ";
     source << "};\nconst std::size_t kScriptCount = " << names.size() << ";\n\n}  // namespace larch::builtin\n";
 
-    std::ofstream out(outFile, std::ios::binary | std::ios::trunc);
-    // What cannot be opened is left as it is: a folder or someone's file of that name is not ours to remove.
-    if (!out) {
-        std::fprintf(stderr, "larch-pack-scripts: %s: %s\n", outFile.c_str(), std::strerror(errno));
-        return 1;
-    }
-    out << source.str();
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "larch-pack-scripts: %s: cannot be written whole\n", outFile.c_str());
-        std::remove(outFile.c_str());
+    std::string problem;
+    if (!platform::writeOutputFile(outFile, source.str(), &problem)) {
+        std::fprintf(stderr, "larch-pack-scripts: %s\n", problem.c_str());
         return 1;
     }
     return 0;

@@ -65,6 +65,10 @@ void LarchEAGLView::setNeedsLayout() {
     });
 }
 
+void LarchEAGLView::layoutIfNeeded() {
+    if (needsLayout_) layoutSubviews();
+}
+
 void LarchEAGLView::touchesBegan(std::span<const TouchPoint> touches) {
     deliverTouches(touches, &TouchSystem::touchesBegan, true);
 }

@@ -47,6 +47,8 @@ public:
     void layoutSubviews();
     // Asks for a layout pass on the next turn of the run loop.
     void setNeedsLayout();
+    // Runs the pass asked for now, when one is pending.
+    void layoutIfNeeded();
     bool needsLayout() const { return needsLayout_; }
     void destroy();
 

@@ -179,7 +179,8 @@ void LarchNativePlayer_ios::update() {
     }
     GLContext* gl = context_->glContext.get();
     if (gl) gl->makeCurrent();
-    if (clearScreenBuffer_ && gl) clearScreen();
+    // What the screen canvas drew of this frame before it began (for a pixel read) is not cleared.
+    if (clearScreenBuffer_ && gl && !gl->frameBegunOnScreen) clearScreen();
 
     if (gl) {
         if (context_->frameCallback && context_->running) {

@@ -70,6 +70,8 @@ void LarchNativePlayer_ios::start() {
     if (context_->scriptEngine) setScriptContextInspectable(context_->scriptEngine->context(), debuggable_);
     const ui::Rect& frame = eaglView_->frame();
     StageMetrics::setScreen(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height), getContentScaleFactor());
+    // The screen has its storage before the game's first script, which may draw and read it back.
+    eaglView_->layoutIfNeeded();
     launch();
     if (Options::getBool("jsConsole", false) && jsConsoleView_) systems_->createConsoleButton(jsConsoleView_);
     if (Options::getInt("transparent", 0) == 1) eaglView_->setBackgroundColor({0, 0, 0, 0});

@@ -1,6 +1,8 @@
 // The array-buffer budget and the allocator entry points of JavaScriptCore it takes over.
 #include "engine/core/script/array_buffer_budget.h"
 
+#include "engine/core/script/script_object.h"
+
 #include <dlfcn.h>
 
 #include <atomic>
@@ -139,6 +141,16 @@ ArrayBufferBudget::Admission ArrayBufferBudget::holdOnThisThread(size_t bytes) {
     }
     admission.hold = std::make_unique<Hold>(tBound, bytes);
     return admission;
+}
+
+bool ArrayBufferBudget::collectOnThisThread() {
+    const std::shared_ptr<Counter> counter = tBound;
+    if (!counter || !counter->context || counter->collecting) return false;
+    // Wrappers made this frame are kept alive for a few frames whether or not a script holds
+    // them: a page that made and dropped them would find them still counted.
+    ScriptObject::releaseRecentWrappers();
+    collect(*counter);
+    return true;
 }
 
 }  // namespace larch

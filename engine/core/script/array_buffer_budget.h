@@ -52,6 +52,11 @@ public:
         bool refused = false;
     };
     static Admission holdOnThisThread(size_t bytes);
+    // A full collection of the script engine bound to the calling thread, for another budget that
+    // counts what the scripts dropped until it is collected, before it refuses: only what scripts
+    // or native holds keep is left (the recently made wrappers' keep-alive is let go first). True
+    // when one ran; false when no engine is bound or a collection is already running.
+    static bool collectOnThisThread();
 
     size_t liveBytes() const;
     size_t cap() const;

@@ -2,7 +2,7 @@
 #include "engine/gl/webgl/webgl_budget.h"
 
 #include "engine/core/native_context.h"
-#include "platform/foundation/memory_info.h"
+#include "engine/core/script/array_buffer_budget.h"
 
 #include <unistd.h>
 
@@ -32,14 +32,16 @@ WebGLRenderingContextBase* WebGLBudget::enter(WebGLRenderingContextBase& context
 
 void WebGLBudget::leave(const WebGLRenderingContextBase& context) { std::erase(contexts_, &context); }
 
-bool WebGLBudget::resize(size_t from, size_t to) {
+bool WebGLBudget::fits(size_t from, size_t to) const {
     const size_t others = held_ - std::min(from, held_);
-    if (to > from && to > limit_ - std::min(others, limit_)) return false;
-    held_ = others + to;
-    if (to < from && (freedSinceReturn_ += from - to) >= kReturnAfterFreed) {
-        freedSinceReturn_ = 0;
-        platform::returnFreedMemory();
-    }
+    return to <= from || to <= limit_ - std::min(others, limit_);
+}
+
+bool WebGLBudget::resize(size_t from, size_t to) {
+    // What the scripts dropped counts until the collector frees it: only what is live is refused.
+    if (!fits(from, to) && !(ArrayBufferBudget::collectOnThisThread() && fits(from, to))) return false;
+    held_ = held_ - std::min(from, held_) + to;
+    if (to < from) freed_.freed(from - to);
     return true;
 }
 

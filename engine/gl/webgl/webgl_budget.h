@@ -1,8 +1,10 @@
 // What an engine's WebGL contexts may hold together, as a browser bounds them: at most
 // kMaxContexts live contexts (past it the oldest is lost) and a byte limit on the storage of their
 // textures, renderbuffers and buffers, and of the display list's render targets (an allocation
-// past it is refused). Main thread only.
+// past it is refused once the collector has had its chance). Main thread only.
 #pragma once
+
+#include "platform/foundation/memory_info.h"
 
 #include <GLES2/gl2.h>
 
@@ -18,7 +20,6 @@ class WebGLRenderingContextBase;
 class WebGLBudget {
 public:
     static constexpr size_t kMaxContexts = 16;
-    static constexpr size_t kReturnAfterFreed = 64u << 20;
     // The bytes an engine's contexts may hold: half the machine's memory or 1 GiB, whichever is less.
     static size_t defaultByteLimit();
 
@@ -37,8 +38,9 @@ public:
     size_t liveContexts() const { return contexts_.size(); }
 
     // Storage that held `from` bytes is to hold `to`: false, with nothing changed, when that would
-    // pass the limit. Each kReturnAfterFreed bytes given back, the process hands its freed pages
-    // back to the system: the driver's images are allocations the allocator would otherwise keep.
+    // pass the limit even after a collection of the calling thread's script engine has freed what
+    // its scripts dropped (its finalisers give storage back meanwhile). What is given back is
+    // handed on to the system (platform::FreedMemoryReturn).
     bool resize(size_t from, size_t to);
     size_t heldBytes() const { return held_; }
     size_t byteLimit() const { return limit_; }
@@ -46,10 +48,12 @@ public:
     void setByteLimit(size_t bytes) { limit_ = bytes; }
 
 private:
+    bool fits(size_t from, size_t to) const;
+
     std::vector<const WebGLRenderingContextBase*> contexts_;  // oldest first
     size_t held_ = 0;
     size_t limit_;
-    size_t freedSinceReturn_ = 0;
+    platform::FreedMemoryReturn freed_;
 };
 
 // The storage of one GL object (a texture's images, a renderbuffer, a buffer), counted in the

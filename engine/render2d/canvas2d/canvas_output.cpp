@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace larch {
@@ -103,15 +104,63 @@ void CanvasRenderingContext2D::drawPendingToScreen() {
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     render(false);
-    glContext_->drawn = true;
+    glContext_->frameBegunOnScreen = true;
     screenHoldsFrame_ = true;
 }
 
 void CanvasRenderingContext2D::endFrame() {
     if (!attached_ || !glContext_ || (!frameDirty_ && !screenHoldsFrame_)) return;
     drawPendingToScreen();
+    glContext_->drawn = true;
+    keepShownPicture();
     frameBegun_ = false;
     screenHoldsFrame_ = false;
+}
+
+void CanvasRenderingContext2D::keepShownPicture() {
+    const platform::GLDrawable* screen = glContext_->drawable();
+    const std::array<int64_t, 4> r = screenRect(0, 0, width_, height_);
+    const std::optional<PixelRect> shown =
+        screen ? clipPixelRect({r[0], r[1], r[2], r[3]}, {0, 0, screen->storedWidth(), screen->storedHeight()})
+               : std::nullopt;
+    shownRect_ = shown.value_or(PixelRect{});
+    if (!shown) return;
+    // Within the screen's storage, so within GL's sizes.
+    const auto x = static_cast<GLint>(shown->x);
+    const auto y = static_cast<GLint>(shown->y);
+    const auto w = static_cast<GLsizei>(shown->width);
+    const auto h = static_cast<GLsizei>(shown->height);
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
+    GLState::bindTexture(GL_TEXTURE_2D, texture_);
+    if (w == textureWidth_ && h == textureHeight_) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+        return;
+    }
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, x, y, w, h, 0);
+    textureWidth_ = w;
+    textureHeight_ = h;
+    noteNativeCost();
+}
+
+bool CanvasRenderingContext2D::bindShownPicture(PixelRect& rect, PixelRect& bounds) {
+    if (frameDirty_ || screenHoldsFrame_) {
+        drawPendingToScreen();
+        GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
+        const std::array<int64_t, 4> r = screenRect(0, 0, width_, height_);
+        bounds = {r[0], r[1], r[2], r[3]};
+        return true;
+    }
+    if (shownRect_.width <= 0 || shownRect_.height <= 0) return false;
+    if (!shownFramebuffer_) {
+        shownFramebuffer_ = GLOwnedName(GLNameKind::Framebuffer, GLState::genFramebuffer());
+        GLState::bindFramebuffer(GL_FRAMEBUFFER, shownFramebuffer_.get());
+        GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    }
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, shownFramebuffer_.get());
+    rect.x -= shownRect_.x;
+    rect.y -= shownRect_.y;
+    bounds = {0, 0, shownRect_.width, shownRect_.height};
+    return true;
 }
 
 bool CanvasRenderingContext2D::renderToTexture(GLuint name) {
@@ -210,22 +259,19 @@ void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int32_t target,
 void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::span<uint8_t> out) {
     if (out.size() < rgbaBytes(w, h) || rgbaBytes(w, h) == 0) return;
     if (!makeCurrent()) return;
-    if (attached_) {
-        drawPendingToScreen();
-    } else if (!renderToTexture(texture_)) {
-        // No picture within the budget: transparent, as it would be empty.
+    // The screen canvas's pixels are those it shows, at its place on the screen; the texture of an
+    // off-screen canvas holds it alone.
+    PixelRect rect{x, y, w, h};
+    PixelRect bounds{0, 0, width_, height_};
+    if (attached_ ? !bindShownPicture(rect, bounds) : !renderToTexture(texture_)) {
+        // Nothing shown yet, or no picture within the budget: transparent, as it would be empty.
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(rgbaBytes(w, h)), uint8_t{0});
         return;
     }
     glFlush();
     GLState::pixelStorei(GL_PACK_ALIGNMENT, 4);
-    // The screen holds the canvas at its place there; the texture holds it alone.
-    PixelRect bounds{0, 0, width_, height_};
-    if (attached_) {
-        const std::array<int64_t, 4> r = screenRect(0, 0, width_, height_);
-        bounds = {r[0], r[1], r[2], r[3]};
-    }
-    readPixelsClipped({x, y, w, h}, bounds, GL_RGBA, GL_UNSIGNED_BYTE, 4, 4, out);
+    readPixelsClipped(rect, bounds, GL_RGBA, GL_UNSIGNED_BYTE, 4, 4, out);
+    if (attached_) GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
     // The canvas draws premultiplied; image data, pictures and uploads get the colours drawn.
     ImageCodec::unpremultiplyAlpha(out.first(rgbaBytes(w, h)));
 }

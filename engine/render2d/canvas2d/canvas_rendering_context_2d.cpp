@@ -132,7 +132,10 @@ void CanvasRenderingContext2D::refuse(NativeContext::Canvas2DBudget& budget, con
 }
 
 CanvasRenderingContext2D::~CanvasRenderingContext2D() {
-    if (budget_) budget_->liveBytes -= nativeMemoryCost();
+    if (budget_) {
+        budget_->liveBytes -= nativeMemoryCost();
+        budget_->freed.freed(nativeMemoryCost());
+    }
     GLContext* primary = primaryGLContext();
     // The shared context lives while held; the primary one while its engine does.
     const bool alive = glContext_ && (sharedContextHolder_ || glContext_ == primary);
@@ -180,7 +183,10 @@ void CanvasRenderingContext2D::noteNativeCost() {
     // or drawn on).
     const size_t picture = pictureGranted_ ? static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4 : 0;
     const size_t bytes = (vgCanvas_ ? kVGCanvasCost + vgCanvas_->heldBytes() : 0) + std::max(allocated, picture);
-    if (budget_) budget_->liveBytes = budget_->liveBytes - nativeMemoryCost() + bytes;
+    if (budget_) {
+        budget_->liveBytes = budget_->liveBytes - nativeMemoryCost() + bytes;
+        if (bytes < nativeMemoryCost()) budget_->freed.freed(nativeMemoryCost() - bytes);
+    }
     setNativeMemoryCost(bytes);
 }
 

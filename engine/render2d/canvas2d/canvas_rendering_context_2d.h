@@ -6,6 +6,7 @@
 #include "engine/core/native_context.h"
 #include "engine/core/script/script_object.h"
 #include "engine/gl/gl_context.h"
+#include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/batch/canvas2d_batch_target.h"
 #include "engine/gl/webgl/batch/gl_batch_context.h"
 #include "engine/render2d/font_cache.h"
@@ -184,6 +185,14 @@ private:
     // Screen canvas: the frame's commands so far drawn into the screen, so that its pixels can be
     // read before the frame ends.
     void drawPendingToScreen();
+    // Screen canvas, at the end of a frame it drew: what the screen shows of it copied into
+    // `texture_`. Once presented the screen's storage holds nothing defined (and the toolkit's
+    // windows are drawn over it first), so later reads find the picture there.
+    void keepShownPicture();
+    // Screen canvas: binds the framebuffer that holds what it shows, the screen while this frame's
+    // drawing is on it, else the picture kept; `rect` and `bounds`, in screen pixels, become that
+    // framebuffer's. False when nothing has been shown.
+    bool bindShownPicture(PixelRect& rect, PixelRect& bounds);
     void drawCommandQuad(Image* image, GLOwnedName texture, float sx, float sy, float sw, float sh, float sourceWidth,
                          float sourceHeight, float dx, float dy, float dw, float dh, SpareReturn spareReturn = {});
     // The engine's font cache.
@@ -243,13 +252,17 @@ private:
     // Snapshots of canvases drawn into this one, kept for the next frame's.
     std::shared_ptr<SpareTextures> spareTextures_ = std::make_shared<SpareTextures>();
     GLuint texture_ = 0;
-    // The size `texture_` was last allocated at (0 before).
+    // The size `texture_` was last allocated at (0 before): an off-screen canvas's picture, or
+    // what the screen canvas showed at the last frame it drew.
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     // The budget counts the picture at the canvas's present size (pictureFits).
     bool pictureGranted_ = false;
     // The screen holds the part of this frame drawn for a pixel read.
     bool screenHoldsFrame_ = false;
+    // Screen canvas: the screen pixels `texture_` holds, and the framebuffer it is read through.
+    PixelRect shownRect_;
+    GLOwnedName shownFramebuffer_;
     int textBaseline_ = 0;
     int textAlign_ = 0;
     bool frameBegun_ = false;

@@ -1,5 +1,5 @@
 // window.location: the entry page's URL split into its parts. Writing a part asks the engine to
-// reload the game with the new URL; the object itself keeps its values.
+// reload the game with the new URL when it is an http(s) page; the object itself keeps its values.
 var oop = require('shared/oop');
 
 function Location(url) {
@@ -29,7 +29,13 @@ function Location(url) {
     this._hostname = portAt < 0 ? this._host : this._host.substring(0, portAt);
 }
 
+// Only a page the engine can fetch takes the game's place. Any other address (javascript:,
+// mailto:, tel:, ...), which links and buttons written for browsers set, leaves the game running.
 function navigate(url) {
+    if (!/^https?:\/\//i.test(url)) {
+        console.warn(url + ' is not a page the engine can load; the game stays as it is');
+        return;
+    }
     larch_native.reload(url);
     console.log('game reload', url);
 }

@@ -12,8 +12,8 @@
 // its role report and logs out 3 s after that answer; the game that comes back after its own logout
 // (a mark in localStorage tells it) logs in and waits for the player. Its state is on window.appGame.
 (function () {
-  var role = { userId: '10001', name: 'Ranger', level: 3, serverId: '1', serverName: 'Pine Valley', balance: 0 };
-  var order = { id: 'bill-0001', itemId: 'gem.60', itemName: '60 gems', itemDesc: 'A pouch of gems', cost: 6, ext: 'demo' };
+  var role = { userId: '10001', name: '游侠', level: 3, serverId: '1', serverName: '松谷一区', balance: 0 };
+  var order = { id: 'bill-0001', itemId: 'gem.60', itemName: '60钻石', itemDesc: '一袋钻石', cost: 6, ext: 'demo' };
   var LOGGED_OUT = 'appSample.loggedOut';
   var auto = !/[?&]play=taps\b/.test(location.search || '');
   var game = window.appGame = { sent: [], answers: {}, lines: [], buttons: [], entered: false, relogin: false, auto: auto };

@@ -23,7 +23,8 @@ GXPorSponsorVIPPropsCell::~GXPorSponsorVIPPropsCell() {
 void GXPorSponsorVIPPropsCell::drawIt() {
     GXPorContentMallCell::drawIt();
     const auto& kit = services().kit;
-    tableView_ = platform::ui::makeView<platform::ui::TableView>(Rect{P(40), P(2), P(300), P(380)});
+    // It ends where the base cell's bottom band begins (361), so that no row lies on the band.
+    tableView_ = platform::ui::makeView<platform::ui::TableView>(Rect{P(40), P(2), P(300), P(359)});
     auto& table = *tableView_;
     table.setBackgroundColor(platform::ui::Color::clear());
     table.setSeparatorStyle(platform::ui::SeparatorStyle::None);

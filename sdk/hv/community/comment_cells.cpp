@@ -111,7 +111,7 @@ void CommentFace::showLiked(const HVPingModel& model) {
 double CommentFace::fittingHeight(double width) const {
     const double text = getHeightWithText(context_.services.fonts(), showL->text(), std::max(1.0, width - 32),
                                           kContentFont);
-    return kContentTop + text + 12 + (goodBtn ? kLikeRow + 12 : 0);
+    return contentTop(width) + text + 12 + (goodBtn ? kLikeRow + 12 : 0);
 }
 
 double CommentFace::layout(double width) {
@@ -119,12 +119,21 @@ double CommentFace::layout(double width) {
     nameL->setFrame({{kBadgeX, 14}, {std::max(0.0, width - kBadgeX - 80), 20}});
     vipPic->setFrame({{kBadgeX, 38}, {50, 16}});
     payPic->setFrame({{kBadgeX - 5 + payPicLeft, 38}, {50, 16}});
-    timeL->setFrame({{kBadgeX, 58}, {std::max(0.0, width - kBadgeX - 16), 16}});
+    if (width >= kWideFace) {
+        // After the badges shown, clear of the ribbon's corner.
+        double dateX = kBadgeX;
+        for (const auto& badge : {vipPic, payPic})
+            if (!badge->hidden()) dateX = std::max(dateX, badge->frame().maxX() + 10);
+        timeL->setFrame({{dateX, 38}, {std::max(0.0, width - dateX - kRibbonSide - 4), 16}});
+    } else {
+        timeL->setFrame({{kBadgeX, 58}, {std::max(0.0, width - kBadgeX - 16), 16}});
+    }
     const double text = getHeightWithText(context_.services.fonts(), showL->text(), std::max(1.0, width - 32),
                                           kContentFont);
-    showL->setFrame({{16, kContentTop}, {std::max(0.0, width - 32), text}});
+    const double top = contentTop(width);
+    showL->setFrame({{16, top}, {std::max(0.0, width - 32), text}});
     if (goodBtn) {
-        goodBtn->setFrame({{width - 96, kContentTop + text + 12}, {80, kLikeRow}});
+        goodBtn->setFrame({{width - 96, top + text + 12}, {80, kLikeRow}});
         goodIcon->setFrame({{0, 4}, {16, 16}});
         numberL->setFrame({{22, 2}, {58, 20}});
         goldView->setFrame({{width - kRibbonSide, 0}, {kRibbonSide, kRibbonSide}});

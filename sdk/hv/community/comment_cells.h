@@ -24,6 +24,11 @@ public:
     static constexpr double kBadgeX = 66;
     static constexpr double kContentTop = 84;
     static constexpr double kContentFont = 13;
+    // A face at least this wide (held landscape) puts the date beside the badges, a row higher,
+    // so that a comment needs less of the little height its list has there.
+    static constexpr double kWideFace = 480;
+    // Where the content starts in a face of the width.
+    static double contentTop(double width) { return width >= kWideFace ? 62 : kContentTop; }
 
     CommentFace(AccountListContext& context, platform::ui::View& parent, bool withLike, std::string idPrefix);
 

@@ -105,6 +105,8 @@ void HVPingVC::viewDidLoad() {
     };
     topView_->addSubview(menu_);
     view()->addSubview(topView_);
+    listHead_ = std::make_shared<ui::View>();
+    listHead_->setAccessibilityId("hv.comments.head");
 
     tableView().registerCell(HVPingCell::kReuseId, [this](const std::string&) {
         return std::make_shared<HVPingCell>(context());
@@ -141,15 +143,50 @@ void HVPingVC::layoutPage(bool placeBar) {
         const double h = bar.heightThatFits();
         bar.setBarFrame({{0, bottom - h}, {size.width, h}});
     }
-    picView_->setFrame({{0, 0}, {size.width, kBannerHeight}});
-    topView_->setFrame({{0, kBannerHeight + 10}, {size.width, kTopHeight}});
+    const double barTop = placeBar ? bar.frame().minY() : bottom - HVInputView::kIdleHeight;
+    // A page wider than tall (held landscape) is short: the banner and the header ride on the list
+    // and scroll away with it, so the comments get the page's height above the bar.
+    const bool onList = size.width > size.height;
+    ui::View& holder = onList ? *listHead_ : *view();
+    if (picView_->superview() != &holder) {
+        holder.addSubview(picView_);
+        holder.addSubview(topView_);
+        tableView().setTableHeaderView(onList ? listHead_ : nullptr);
+        if (!onList) view()->bringSubviewToFront(bar);
+    }
+    // The list lays its header across the safe part of its width.
+    ui::Insets listSides;
+    if (onList) {
+        tableView().setFrame({{0, 0}, {size.width, std::max(0.0, barTop)}});
+        listSides = ui::unsafeSides(tableView());
+    }
+    const double width = std::max(0.0, size.width - listSides.left - listSides.right);
+    picView_->setFrame({{0, 0}, {width, kBannerHeight}});
+    topView_->setFrame({{0, kBannerHeight + 10}, {width, kTopHeight}});
     // Beside a screen's cutout the title and the sort menu keep out of its side strips.
     const ui::Insets sides = ui::unsafeSides(*topView_);
+    // Beside a banner picture narrower than the page the header shares the banner's row; the
+    // banner, as wide as its picture, lies over the header's middle and takes its taps.
+    const ui::Size picture = picView_->sizeThatFits();
+    const double pictureWidth = picture.height > 0 ? kBannerHeight * picture.width / picture.height : width;
+    const double beside = (width - pictureWidth) / 2;
+    if (beside >= sides.left + 16 + 100 && beside >= sides.right + 96) {
+        topView_->setFrame({{0, (kBannerHeight - kTopHeight) / 2}, {width, kTopHeight}});
+        picView_->setFrame({{beside, 0}, {pictureWidth, kBannerHeight}});
+        holder.bringSubviewToFront(*picView_);
+    }
     topView_->viewWithAccessibilityId("hv.comments.top.title")->setFrame({{sides.left + 16, 0}, {100, kTopHeight}});
-    menu_->setFrame({{size.width - sides.right - 96, 0}, {80, kTopHeight}});
-    const double top = topView_->frame().maxY();
-    const double barTop = bottom - HVInputView::kIdleHeight;
-    tableView().setFrame({{0, top}, {size.width, std::max(0.0, (placeBar ? bar.frame().minY() : barTop) - top)}});
+    menu_->setFrame({{width - sides.right - 96, 0}, {80, kTopHeight}});
+    const double headHeight = std::max(picView_->frame().maxY(), topView_->frame().maxY());
+    if (onList) {
+        const ui::Rect head{{listSides.left, 0}, {width, headHeight}};
+        if (listHead_->frame() != head) {
+            listHead_->setFrame(head);
+            tableView().setTableHeaderView(listHead_);
+        }
+        return;
+    }
+    tableView().setFrame({{0, headHeight}, {size.width, std::max(0.0, barTop - headHeight)}});
 }
 
 void CommentPage::loadComments(std::string_view path, Params params, bool isHeader) {

@@ -77,12 +77,15 @@ protected:
 
 private:
     void load(bool isHeader);
-    // Places the banner, header, table and (when not editing) the bar.
+    // Places the banner, header, table and (when not editing) the bar: on a page wider than tall
+    // the banner and the header scroll with the list.
     void layoutPage(bool placeBar);
 
     std::shared_ptr<HVInputView> inputView_;
     std::shared_ptr<platform::ui::ImageView> picView_;
     std::shared_ptr<platform::ui::View> topView_;
+    // Holds the banner and the header at the top of the list on a page wider than tall.
+    std::shared_ptr<platform::ui::View> listHead_;
     std::shared_ptr<DropdownMenu> menu_;
 };
 

@@ -1,10 +1,11 @@
 // Pages that hand canvases extreme values, as a hostile or careless page does: read-back rectangles
 // near the ends of 32-bit coordinates on 2D and WebGL canvases alike, gradient stops and transforms
-// that are not finite, and a thousand 2D contexts made in one frame.
+// that are not finite, a thousand 2D contexts made in one frame and thousands made one after another.
 #include "tests/engine/scripts/hostile_arguments_sweep.h"
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
 #include "engine/core/script/script_object.h"
+#include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
 
 #include <cstdio>
 #include <sstream>
@@ -327,6 +328,47 @@ TEST_F(WebCanvasHostileValuesTest, ACanvasLargerThanAllCanvasesMayHoldIsDrawnSma
     const size_t peak = residentBytes("VmHWM");
     EXPECT_EQ(js("colour"), "255,0,0,255");
     EXPECT_LT(residentGrowth(before, peak), size_t{512} << 20) << "before " << before << " peak " << peak;
+}
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// Canvases of 512 x 512 drawn, read back whole and dropped, ten a frame, until the page has made
+// `goal`.
+constexpr const char* kChurnedCanvasesPage = R"HTML(<html><body><script>
+var made = 0, goal = 0;
+requestAnimationFrame(function churn() {
+  for (var i = 0; i < 10 && made < goal; i++, made++) {
+    var canvas = document.createElement('canvas');
+    canvas.width = canvas.height = 512;
+    var ctx = canvas.getContext('2d');
+    if (!ctx) continue;
+    ctx.fillStyle = '#ff0000';
+    ctx.fillRect(0, 0, 512, 512);
+    ctx.getImageData(0, 0, 512, 512);
+  }
+  requestAnimationFrame(churn);
+});
+</script></body></html>)HTML";
+
+// What the dropped canvases held in the driver goes back to the system, not only to the allocator,
+// which would keep it: the process holds little more than what the canvases may hold together.
+TEST_F(WebCanvasHostileValuesTest, CanvasesDroppedOneAfterAnotherGiveTheirMemoryBack) {
+    startPage(false, kChurnedCanvasesPage);
+    ASSERT_EQ(runFrames(2), 2);
+    js("goal = 10");
+    ASSERT_TRUE(framesUntil("made === goal"));
+    resetResidentPeak();
+    const size_t before = residentBytes("VmRSS");
+    js("goal = 2000");
+    ASSERT_TRUE(framesUntil("made === goal"));
+    const size_t peak = residentBytes("VmHWM");
+    std::printf("churned canvases: before %zu MiB, peak %zu MiB\n", before >> 20, peak >> 20);
+    EXPECT_LT(residentGrowth(before, peak), CanvasRenderingContext2D::kMaxLiveBytes + (size_t{64} << 20))
+        << "before " << before << " peak " << peak;
 }
 
 }  // namespace

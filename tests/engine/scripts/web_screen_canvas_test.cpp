@@ -279,6 +279,44 @@ TEST_F(WebScreenCanvasTest, ReadsOfTheScreenCanvasComeFromItsPlace) {
         }
 }
 
+// A page that draws once, as it loads, and reads its screen canvas then, two frames later and
+// from a timer: every read gives the picture the screen shows, as a browser's canvas does, though
+// the screen's own storage holds nothing defined once a frame is presented.
+constexpr const char* kDrawOncePage = R"HTML(<html><body><canvas id='c' width='100' height='100'></canvas><script>
+var reads = [];
+var canvas = document.getElementById('c'), ctx = canvas.getContext('2d');
+ctx.fillStyle = 'red'; ctx.fillRect(0, 0, 100, 100);
+function report() {
+  reads.push(Array.prototype.join.call(ctx.getImageData(50, 50, 1, 1).data) + ' ' + canvas.toDataURL());
+}
+report();
+setTimeout(report, 500);
+requestAnimationFrame(function () { requestAnimationFrame(report); });
+</script></body></html>)HTML";
+
+TEST_F(WebScreenCanvasTest, ReadsInAnyTaskGiveThePictureTheScreenShows) {
+    useScreenAroundTheCanvas();
+    for (int batching = 0; batching < 2; ++batching) {
+        startPage(batching == 1, kDrawOncePage);
+        ASSERT_TRUE(framesUntil("reads.length === 3")) << batching;
+        for (int i = 0; i < 3; ++i) {
+            const std::string read = js("reads[" + std::to_string(i) + "]");
+            const std::string what = "batching " + std::to_string(batching) + ", read " + std::to_string(i);
+            EXPECT_EQ(read.substr(0, read.find(' ')), "255,0,0,255") << what;
+            const std::string prefix = "data:image/png;base64,";
+            const std::string url = read.substr(read.find(' ') + 1);
+            ASSERT_EQ(url.substr(0, prefix.size()), prefix) << what;
+            const std::string png = Base64::decode(std::string_view(url).substr(prefix.size()));
+            testing::RgbaImage image;
+            ASSERT_TRUE(testing::readPngBytes({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, image)) << what;
+            ASSERT_EQ(image.width, 100u) << what;
+            const uint8_t* middle = image.at(50, 50);
+            EXPECT_EQ(std::vector<int>(middle, middle + 4), (std::vector<int>{255, 0, 0, 255})) << what;
+        }
+        closePage();
+    }
+}
+
 // A second WebGL context (a canvas never put into the document) beside the screen's: GL's default
 // state, the attributes it asked for and a depth buffer that works.
 constexpr const char* kSecondContextPage = R"HTML(<html><body><script>

@@ -1,7 +1,8 @@
 // What a page's WebGL contexts may hold together, with the batch recorder off and on: past sixteen
 // live contexts the oldest is lost (its canvas hears "webglcontextlost", isContextLost() answers
 // true and its GL objects are freed), and texture storage past the engine's byte budget is refused
-// with OUT_OF_MEMORY and stores nothing. Peak resident memory stays bounded either way.
+// with OUT_OF_MEMORY and stores nothing, once what the page dropped has been collected. Peak
+// resident memory stays bounded either way.
 #include "engine/gl/webgl/webgl_budget.h"
 #include "tests/engine/scripts/hostile_arguments_sweep.h"
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
@@ -89,8 +90,8 @@ function dropBuffers() {
   keptBuffers.forEach(function (k) { k.gl.deleteBuffer(k.buffer); });
   keptBuffers = [];
 }
-// spread(contextCount, perContext, size): each of `contextCount` new canvases' contexts, kept,
-// uploads `perContext` textures of size x size RGBA from pixels; answers the errors.
+// spread(contextCount, perContext, size): each of `contextCount` new canvases' contexts uploads
+// `perContext` textures of size x size RGBA from pixels, all kept; answers the errors.
 var spreadKept = [];
 function spread(contextCount, perContext, size) {
   var pixels = new Uint8Array(size * size * 4).fill(200), answers = [];
@@ -100,7 +101,9 @@ function spread(contextCount, perContext, size) {
     var gl = canvas.getContext('webgl');
     spreadKept.push(gl);
     for (var i = 0; i < perContext; i++) {
-      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+      var texture = gl.createTexture();
+      spreadKept.push(texture);
+      gl.bindTexture(gl.TEXTURE_2D, texture);
       gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, size, size, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
       answers.push(gl.getError());
     }
@@ -134,6 +137,32 @@ function cycle(count, size) {
     gl.deleteTexture(texture);
   }
   return gl.getError();
+}
+// dropped(kind, count, size): `count` objects of `kind` made in the screen's context, given
+// storage and let go of, as games leave them to the collector: never deleted, never kept. A
+// texture is size x size RGBA from pixels, a buffer an array buffer of size * size * 4 bytes from
+// them, a renderbuffer size x size RGBA4. Answers the error each left.
+var droppedPixels = null;
+function dropped(kind, count, size) {
+  var gl = screenGL, answers = [];
+  if (!droppedPixels || droppedPixels.length !== size * size * 4) droppedPixels = new Uint8Array(size * size * 4).fill(70);
+  for (var i = 0; i < count; i++) {
+    if (kind === 'texture') {
+      gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, size, size, 0, gl.RGBA, gl.UNSIGNED_BYTE, droppedPixels);
+    } else if (kind === 'buffer') {
+      gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+      gl.bufferData(gl.ARRAY_BUFFER, droppedPixels, gl.STATIC_DRAW);
+    } else {
+      gl.bindRenderbuffer(gl.RENDERBUFFER, gl.createRenderbuffer());
+      gl.renderbufferStorage(gl.RENDERBUFFER, gl.RGBA4, size, size);
+    }
+    answers.push(gl.getError());
+  }
+  gl.bindTexture(gl.TEXTURE_2D, null);
+  gl.bindBuffer(gl.ARRAY_BUFFER, null);
+  gl.bindRenderbuffer(gl.RENDERBUFFER, null);
+  return answers.join(',');
 }
 // The framebuffer status of a texture as colour attachment: complete only with storage.
 function status(texture) {
@@ -288,6 +317,36 @@ TEST_P(WebWebGLBudgetTest, TexturesUploadedAndDeletedGiveTheirMemoryBack) {
     const size_t after = residentBytes("VmRSS");
     std::printf("cycled textures: before %zu MiB, after %zu MiB\n", before >> 20, after >> 20);
     EXPECT_LT(residentGrowth(before, after), size_t{64} << 20) << "before " << before << " after " << after;
+}
+
+// Textures, buffers and renderbuffers made and let go of one after another, never deleted: the
+// budget lets the collector free the dropped ones before it refuses, so each is taken, in the
+// frame that dropped the others and in a later one, and the process holds little more than the
+// budget. The budget is made small.
+TEST_P(WebWebGLBudgetTest, ObjectsLeftToTheCollectorAreNotRefused) {
+    startBudgetPage();
+    constexpr size_t kLimit = size_t{256} << 20;
+    constexpr size_t kSize = 4096;
+    constexpr size_t kPicture = kSize * kSize * 4;
+    WebGLBudget::of(&context())->setByteLimit(kLimit);
+    const std::string twenty = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
+    for (const char* kind : {"texture", "buffer", "renderbuffer"}) {
+        SCOPED_TRACE(kind);
+        const std::string call = std::string("dropped('") + kind + "', ";
+        inFrame(call + "1, 16)");
+        resetResidentPeak();
+        const size_t before = residentBytes("VmRSS");
+        EXPECT_EQ(inFrame(call + "20, " + std::to_string(kSize) + ")"), twenty);
+        runFrames(2);
+        EXPECT_EQ(inFrame(call + "1, " + std::to_string(kSize) + ")"), "0");
+        const size_t peak = residentBytes("VmHWM");
+        std::printf("dropped %ss: before %zu MiB, peak %zu MiB\n", kind, before >> 20, peak >> 20);
+        // The budget's worth of storage not yet collected, the page's one picture and the copy an
+        // upload makes of it, with room for the rest.
+        EXPECT_LT(residentGrowth(before, peak), kLimit + 2 * kPicture + (size_t{64} << 20))
+            << "before " << before << " peak " << peak;
+        js("droppedPixels = null;");
+    }
 }
 
 // Drawing buffers count too: canvases as large as the driver allows (2 GiB of colour and depth

@@ -2,9 +2,9 @@
 """Draws the art of the props mall's pop-ups as "@2x" and "@3x" PNGs under
 sdk/gx/GXFUNSDK.bundle/, at the design sizes the views draw them: the lucky gift and its claim
 button, the limited-buy pop-up's title and message, the daily-shop prompt's title, lines, ornament
-and button, the "activity ended" picture, the reward and chooser panels with their title bars, and the
-voucher pop-up's and rule view's titles and voucher. These pictures stand for words, so they carry
-them. Run it again after changing a picture (naming pictures draws only those):
+and button, the "activity ended" picture, the reward and chooser panels with their title bars, the
+voucher pop-up's and rule view's titles and voucher, and the frames of the voucher exchange, search
+and record pop-ups with their titles. These pictures stand for words, so they carry them. Run it again after changing a picture (naming pictures draws only those):
 python3 tools/sdk-gallery/resources/make_gx_popup_art.py [NAME...]"""
 import os
 import sys
@@ -99,6 +99,14 @@ def chooser_panel():
                 title("请选择奖励", 160, 17, 15, 0x9C5A10))
 
 
+def voucher_frame(words):
+    """The 320 by 260 frame of a voucher pop-up with its title on a banner at the top, left of the
+    close button that sits on its top right corner; the pop-up's content starts 39 down."""
+    return over(panel(320, 260, 0xFFF6E6, 0xFCE5C4, 0xC8743A),
+                moved(ribbon(150, 30, 0xF07A28, 0xB8501A), 85, 5),
+                title(words, 160, 20, 17, 0x8A3210))
+
+
 ART = {
     "luck/img_luck": (330, 540, lucky_gift()),
     "luck/btn_luck": (110, 45, over(pill(110, 45, 0xFFE27A, 0xF5A623, 0xC8641E), title("立即领取", 55, 22.5, 21, 0x9C5A10))),
@@ -123,6 +131,9 @@ ART = {
                                     text("128元", 33, 12.5, 12, WHITE),
                                     text("通用代金券 · 可转入其他游戏", 168, 12.5, 12, BROWN, max_width=200))),
     "portrait/frame_bgprops_ruletitle": (73, 15, text("规则说明", 36.5, 7.5, 14, BROWN)),
+    "gifts/voucher_exe_frame": (320, 260, voucher_frame("兑换")),
+    "gifts/voucher_search_frame": (320, 260, voucher_frame("查找")),
+    "gifts/voucher_record_frame": (320, 260, voucher_frame("申请记录")),
 }
 
 

@@ -234,9 +234,9 @@ TEST_F(LifecycleTest, ReloadStopsPresentsBuildsANewContextAndStartsAgain) {
     EXPECT_EQ(view->getCtx(), &context());
     EXPECT_EQ(std::string(Options::getString("Entry")), "http://game.test/next.html");
     EXPECT_TRUE(player().getDirectorCaller().isRunning());
-    // The next layout gives the drawable to the new primary GL context, and frames present again.
-    EXPECT_TRUE(view->needsLayout());
-    loop.runUntilIdle();
+    // The new primary GL context has the drawable before the game's first script runs, and frames
+    // present again.
+    EXPECT_FALSE(view->needsLayout());
     EXPECT_EQ(gl().drawable(), &view->layer());
     const int presents = view->layer().sink().presentCount();
     ASSERT_EQ(runFrames(1), 1);

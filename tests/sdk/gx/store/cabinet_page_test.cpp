@@ -321,6 +321,41 @@ TEST_F(LandscapeCabinetTest, TheDailyListStandsUnderTheMeasuredClaimNowListAndTh
     EXPECT_EQ(page.getdayDesc().text(), "奖0 * 1\n奖1 * 2");
 }
 
+// The panel shows a cabinet's two reward lists whole: the demo's gold cabinet (two to take now,
+// four a day) needs no scrolling, and a longer list shows the mark that it runs on below until it
+// is scrolled to its end. The page's rule, a line and a little more, keeps its words on one line.
+TEST_F(LandscapeCabinetTest, TheRewardsShowWholeOrMarkThatTheyRunOnAndTheRuleKeepsItsLine) {
+    const auto items = [](std::initializer_list<std::pair<const char*, int>> list) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& [name, amount] : list) out.push_back({{"name", name}, {"amount", amount}});
+        return out;
+    };
+    auto gold = cabinetEntry(1);
+    gold["free_items"] = items({{"钻石", 40}, {"经验药水", 60}});
+    gold["items"] = items({{"经验药水", 60}, {"强化石", 80}, {"神秘宝箱", 100}, {"体力", 120}});
+    auto more = cabinetEntry(2);
+    more["free_items"] = items({{"钻石", 40}, {"经验药水", 60}, {"金币", 20}});
+    more["items"] = prizes(6);
+    const std::string rule = "激活资源柜后，每日登录即可领取丰厚资源。";
+    auto menu = cabinetMenu({gold, more});
+    menu["rule_1"] = rule;
+    open(menu);
+    auto& page = land();
+    const auto& kit = services.kit;
+    const platform::ui::ScrollView& rewards = page.scrollView();
+    EXPECT_LE(rewards.contentSize().height, rewards.frame().size.height) << "the gold cabinet's lists are cut";
+    EXPECT_TRUE(page.moreHint().hidden());
+    const double width = page.topTipLabel().frame().size.width;
+    EXPECT_LT(kit.measure(page.topTipLabel(), rule, width).height, 1.5 * kit.measure(page.topTipLabel(), "激", width).height)
+        << "the rule breaks onto a second line";
+
+    ASSERT_TRUE(tap("gx.cabinet.slot.1"));
+    ASSERT_GT(rewards.contentSize().height, rewards.frame().size.height);
+    EXPECT_FALSE(page.moreHint().hidden());
+    page.scrollView().setContentOffset(rewards.maxOffset());
+    EXPECT_TRUE(page.moreHint().hidden()) << "scrolled to its end, nothing more runs on";
+}
+
 TEST_F(PortraitCabinetTest, RewardsFillGridsOfThreeAndTheFourthSlotScrollsTheColumn) {
     const auto& kit = services.kit;
     auto first = cabinetEntry(1);

@@ -122,7 +122,9 @@ TEST_F(PortraitSponsorTest, EveryEntryGetsARowAndAnEmptyListShowsTheNotice) {
             EXPECT_EQ(p.nosetLabel().hidden(), n.entries > 0);
             EXPECT_EQ(p.tableView().hidden(), n.entries == 0);
             EXPECT_EQ(p.bottomTips().text(), "赞助说明");
-            expectFrame(p.tableView().frame(), {c.U(40), c.U(2), c.U(300), c.U(380)}, "table");
+            // The rows end where the bottom band with the page's tip begins: none lies on the band.
+            expectFrame(p.tableView().frame(), {c.U(40), c.U(2), c.U(300), c.U(359)}, "table");
+            EXPECT_LE(p.tableView().frame().maxY(), p.bottomBg().frame().minY() + 1e-6);
             if (n.entries == 0) continue;
             EXPECT_EQ(p.tableView().numberOfRows(0), n.entries);
             EXPECT_NEAR(p.tableView().contentSize().height, c.U(120) * n.entries, 1e-6);

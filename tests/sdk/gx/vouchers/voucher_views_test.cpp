@@ -1,5 +1,7 @@
 // The voucher rows and pop-ups: the recommendation row shown per bound list, the list row in
-// both bindings, and the notice, list and rule pop-ups laid out on the key window.
+// both bindings, the notice, list and rule pop-ups laid out on the key window, and the titles the
+// exchange, search and record pop-ups open under.
+#include "sdk/gx/vouchers/exchange_view.h"
 #include "sdk/gx/vouchers/voucher_common_cell.h"
 #include "sdk/gx/vouchers/voucher_list_popups.h"
 #include "sdk/gx/vouchers/voucher_pop_view.h"
@@ -9,6 +11,9 @@
 #include "tests/sdk/gx/vouchers/voucher_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace gx;
 using namespace gx::testing;
@@ -154,6 +159,36 @@ TEST_F(VoucherViewsTest, ThePopUpsLieCentredOnTheKeyWindowAndTheirCloseOnlyClose
         ASSERT_TRUE(tapOn(notice->closeBtn()));
         loop.runUntilIdle();
         EXPECT_TRUE(window->subviews().empty()) << "covers and pop-ups all gone";
+    }
+}
+
+// Each pop-up's frame art carries its title on a band above its content, between its left edge
+// and the close button: a pop-up does not open as an untitled box.
+TEST_F(VoucherViewsTest, TheExchangeSearchAndRecordPopUpsOpenUnderATitle) {
+    const platform::ui::Renderer renderer{*kit.fonts, images};
+    const auto exchange = std::make_shared<GXJHExchangeView>(page);
+    const auto search = std::make_shared<GXSearResultView>(page.view);
+    const auto records = std::make_shared<GXRecordListView>(page.view);
+    for (const auto& [name, frame] : std::vector<std::pair<std::string, platform::ui::ImageView*>>{
+             {"exchange", &exchange->backBg()}, {"search", &search->backBg()}, {"records", &records->backBg()}}) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(frame->imageMissing());
+        const double scale = 2;
+        const platform::ui::RgbaPixels shown = renderer.render(*frame, scale);
+        const auto at = [&](double x, double y) {
+            return &shown.pixels[(static_cast<size_t>(y * scale) * static_cast<size_t>(shown.width) +
+                                  static_cast<size_t>(x * scale)) * 4];
+        };
+        // The frame's own ground, well inside it below the band.
+        const uint8_t* ground = at(160, 200);
+        size_t ink = 0, all = 0;
+        for (double y = 6; y < 32; y += 0.5)
+            for (double x = 90; x < 230; x += 0.5, ++all) {
+                const uint8_t* p = at(x, y);
+                const int far = std::max({std::abs(p[0] - ground[0]), std::abs(p[1] - ground[1]), std::abs(p[2] - ground[2])});
+                ink += far > 48;
+            }
+        EXPECT_GT(ink, all / 5) << ink << " of " << all << " pixels of the title band stand out from the frame";
     }
 }
 

@@ -1,9 +1,10 @@
 // The comments half of a visit to the user centre on the virtual clock against the fake account
 // server: the strategies tab with its two pages, the comments sorted and liked, a like shared by
-// the list and the detail, an emoji comment and a reply.
+// the list and the detail, an emoji comment and a reply; held landscape, the room the list gets.
 #include "sdk/hv/community/comment_detail.h"
 #include "sdk/hv/community/comment_list.h"
 #include "sdk/hv/community/strategies.h"
+#include "sdk/hv/web/sdk_web_page.h"
 
 #include "../usercenter/centre_kit.h"
 
@@ -21,11 +22,15 @@ constexpr const char* kReplyRows = "Sdkcomments/listscomments";
 constexpr const char* kCommit = "Sdkcomments/commit";
 constexpr const char* kGood = "Sdkcomments/good";
 
+ui::Screen portraitPhone() {
+    ui::Screen screen;
+    screen.bounds = {0, 0, 375, 667};
+    screen.orientation = ui::Orientation::Portrait;
+    return screen;
+}
+
 struct VisitCommentsKit : CentreKit {
-    VisitCommentsKit() {
-        ui::Screen screen;
-        screen.bounds = {0, 0, 375, 667};
-        screen.orientation = ui::Orientation::Portrait;
+    explicit VisitCommentsKit(const ui::Screen& screen = portraitPhone()) {
         f.app.setScreen(screen);
         window().setFrame(screen.bounds);
         json posts = json::array(), rows = json::array(), replies = json::array();
@@ -59,7 +64,22 @@ struct VisitCommentsKit : CentreKit {
         return f.app.windows().tap(view.convertPoint({view.bounds().size.width / 2, view.bounds().size.height / 2},
                                                      nullptr));
     }
+    // The user centre open on the strategies tab's comments page, its first page of rows come.
+    hv::HVPingVC& openComments() {
+        auto centre = open();
+        centre->setSelectedIndex(3);
+        settle(kStrategyPosts, 1);
+        auto& container = static_cast<hv::HVSuStrategyVC&>(*CentreKit::tab(*centre, 3).viewControllers().front());
+        EXPECT_TRUE(tapCentre(*container.topView().viewWithTag(hv::HVSuStrategyVC::kFirstButtonTag + 1)));
+        settle(kCommentRows, 1);
+        auto& comments = static_cast<hv::HVPingVC&>(*container.children()[1]);
+        window().layoutIfNeeded();
+        comments.tableView().layoutIfNeeded();
+        return comments;
+    }
 };
+
+ui::Rect onScreen(const ui::View& view) { return view.convertRect(view.bounds(), nullptr); }
 
 TEST(CommunityScenario, StrategiesThenCommentsLikesAnEmojiCommentAndAReply) {
     VisitCommentsKit kit;
@@ -134,6 +154,39 @@ TEST(CommunityScenario, StrategiesThenCommentsLikesAnEmojiCommentAndAReply) {
     EXPECT_EQ(posted->params["content"], "好玩\U0001F44D\U0001F3FD");
     EXPECT_FALSE(posted->params.contains("pid"));
     EXPECT_EQ(kit.sent(kStrategyPosts), 1u);
+}
+
+// Held landscape the page under the tab strip is short: the banner and the header ride on the list
+// and scroll away with it, so the list has the page's height above the input bar, and the first
+// comment shows its name, date and text above the bar from the start.
+TEST(CommunityScenario, HeldLandscapeTheListHasThePagesRoomAndTheFirstCommentShowsWhole) {
+    ui::Screen landscape;
+    landscape.bounds = {0, 0, 667, 375};
+    landscape.orientation = ui::Orientation::LandscapeRight;
+    VisitCommentsKit kit(landscape);
+    hv::HVPingVC& comments = kit.openComments();
+    const ui::Rect page = onScreen(*comments.view());
+    const ui::Rect list = onScreen(comments.tableView());
+    const double barTop = onScreen(comments.inputView()).minY();
+    EXPECT_DOUBLE_EQ(list.minY(), page.minY());
+    EXPECT_DOUBLE_EQ(list.maxY(), barTop);
+    auto* first = dynamic_cast<hv::HVPingCell*>(comments.tableView().cellForRow({0, 0}));
+    ASSERT_NE(first, nullptr);
+    for (const auto* label : {first->face().nameL.get(), first->face().timeL.get(), first->face().showL.get()}) {
+        const ui::Rect shown = onScreen(*label);
+        EXPECT_GE(shown.minY(), list.minY()) << label->text();
+        EXPECT_LE(shown.maxY(), barTop) << label->text() << " runs under the input bar";
+    }
+    // The banner scrolls away with the list and still opens the rules.
+    const double bannerTop = onScreen(comments.picView()).minY();
+    comments.tableView().setContentOffset({0, 30});
+    EXPECT_DOUBLE_EQ(onScreen(comments.picView()).minY(), bannerTop - 30);
+    comments.tableView().setContentOffset({0, 0});
+    ASSERT_TRUE(kit.tapCentre(comments.picView()));
+    kit.loop().runUntilIdle();
+    auto* rules = dynamic_cast<hv::HVSuWebVC*>(hv::stackOf(&comments)->topViewController());
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->name, "评论规则");
 }
 
 }  // namespace

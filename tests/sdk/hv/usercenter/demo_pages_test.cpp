@@ -1,7 +1,7 @@
 // The user centre over the demo's account fixtures (samples/app/fixtures), as the demo's player
 // taps through it: the comment rules behind the comments' banner, the welfare tab's server
-// openings and the platform-coin ledger show the demo's data, and no page of the fixtures repeats
-// its title, which the page's bar already shows.
+// openings and the platform-coin ledger show the demo's data, no page of the fixtures repeats
+// its title, which the page's bar already shows, and the demo's texts are in the interface's Chinese.
 #include "sdk/hv/web/sdk_web_page.h"
 
 #include "centre_kit.h"
@@ -15,6 +15,9 @@
 #include "platform/ui/web_page_text.h"
 
 #include <algorithm>
+#include <functional>
+#include <regex>
+#include <set>
 #include <fstream>
 #include <iterator>
 
@@ -131,7 +134,7 @@ TEST(DemoUserCentre, TheWelfareTabListsTheServerOpenings) {
     ASSERT_TRUE(kit.centre);
     kit.tap("tab.1");
     kit.tap("hv.welfare.strip.3");
-    kit.expectShown("hv.server.row.name", {"S1 Pine Ridge", "S2 Cedar Lake", "S3 Larch Hollow"});
+    kit.expectShown("hv.server.row.name", {"1服 松岭", "2服 杉湖", "3服 落松谷"});
     kit.expectShown("hv.server.row.status", {"已开服", "已开服", "未开服"});
     EXPECT_EQ(kit.findingsAbout({"hv.server"}), std::vector<std::string>{});
 }
@@ -140,11 +143,11 @@ TEST(DemoUserCentre, ThePlatformCoinLedgerListsBothSides) {
     DemoCentre kit;
     ASSERT_TRUE(kit.centre);
     kit.tap("hv.home.ptb.open");
-    kit.expectShown("hv.bills.row.remark", {"Top-up", "Event reward"});
+    kit.expectShown("hv.bills.row.remark", {"充值", "活动奖励"});
     kit.expectShown("hv.bills.row.money", {"+100", "+20"});
     EXPECT_EQ(kit.findingsAbout({"hv.bills"}), std::vector<std::string>{});
     kit.tap("hv.bills.spending");
-    kit.expectShown("hv.bills.row.remark", {"Pine Valley purchase"});
+    kit.expectShown("hv.bills.row.remark", {"松谷物语消费"});
     kit.expectShown("hv.bills.row.money", {"-6"});
 }
 
@@ -158,6 +161,44 @@ TEST(DemoUserCentre, NoFixturePageRepeatsItsTitle) {
         ASSERT_FALSE(page.blocks.empty()) << path;
         EXPECT_NE(page.blocks.front().text(), page.title) << path << " opens with its title";
     }
+}
+
+// The texts the demo's servers give the Chinese interface to show (notices, bill rows, coupons,
+// comments, servers, cards, pages) are Chinese: no English word among them. Names the systems
+// themselves use (VIP levels), addresses, codes and the login are not texts the player reads.
+TEST(DemoFixtures, TheTextsTheInterfaceShowsAreChinese) {
+    const std::set<std::string, std::less<>> shown{
+        "content",  "notice_content", "coupon_name", "gamename",   "remark",    "fanli",     "box_content",
+        "welfare",  "fuli",           "title",       "name",       "excerpt",   "card_context", "flag",
+        "post_title", "full_name",    "servername",  "roleName",   "subAccounts", "rule_1",  "rule_2",
+        "rule_content", "desc",       "menu_name",   "gameName",   "gameNameOld", "statusStr"};
+    std::vector<std::string> english;
+    const std::function<void(const json&, const std::string&)> walk = [&](const json& value, const std::string& key) {
+        if (value.is_object()) {
+            for (const auto& [k, v] : value.items()) walk(v, k);
+        } else if (value.is_array()) {
+            for (const auto& v : value) walk(v, key);
+        } else if (value.is_string() && (shown.contains(key) || key.find('/') != std::string::npos)) {
+            // Pages are their text without markup.
+            std::string text = value.get<std::string>();
+            if (key.find('/') != std::string::npos) {
+                const ui::WebPageText page = ui::webPageText(text, "http://127.0.0.1/" + key);
+                text = page.title;
+                for (const ui::WebTextBlock& block : page.blocks) text += "\n" + block.text();
+            }
+            for (const std::string allowed : {"VIP"})
+                for (size_t at; (at = text.find(allowed)) != std::string::npos;) text.erase(at, allowed.size());
+            static const std::regex word("[A-Za-z]{2,}");
+            if (std::regex_search(text, word)) english.push_back(key + ": " + value.get<std::string>());
+        }
+    };
+    for (const char* file : {"account.json", "mall.json"}) {
+        std::ifstream in(larch::testing::sourceRoot() / "samples/app/fixtures" / file);
+        const json fixtures = json::parse(in, nullptr, false);
+        ASSERT_TRUE(fixtures.is_object()) << file;
+        walk(fixtures, "");
+    }
+    EXPECT_EQ(english, std::vector<std::string>{});
 }
 
 }  // namespace
