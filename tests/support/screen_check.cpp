@@ -40,6 +40,9 @@ constexpr double kMinPictureContrast = 1.25;
 constexpr int kMinPictureChannel = 48;
 constexpr double kMinPictureShare = 0.01;
 constexpr size_t kMinPicturePixels = 4;
+// Less than this share of a picture left showing by its scroll views is a sliver at the list's
+// edge, maybe all clear margin: too little to judge.
+constexpr double kMinSeenPictureShare = 0.25;
 // Text runs under a view, or across the edge of a picture, when this share of its box (and this
 // many square points of it) lies under that view's own pixels; across an edge needs the same share
 // of it beside the picture too.
@@ -362,6 +365,9 @@ private:
         if (behind(view, dimCover_)) return;
         const std::optional<Rect> seen = shownPart(view, box, screen_);
         if (!seen || seen->size.width < 1 || seen->size.height < 1) return;
+        const std::optional<Rect> unscrolled = shownPart(view, box, screen_, false);
+        if (unscrolled && seen->size.width * seen->size.height < kMinSeenPictureShare * unscrolled->size.width * unscrolled->size.height)
+            return;
         const RgbaPixels& without = screenWithoutPictures();
         if (!shown_.sameSize(without)) return;
         const ScreenPixels back(without, screen_);

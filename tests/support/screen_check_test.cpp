@@ -404,6 +404,24 @@ TEST(ScreenCheck, TextOnAPlateBesideItOrUnderADimmingCoverIsNoOverlap) {
     EXPECT_TRUE(covered.empty()) << listed(covered);
 }
 
+// A row's icon scrolled to a sliver at its list's bottom edge shows too little to judge: the sliver
+// may be the icon's clear margin. Scrolled back, the blank picture is found.
+TEST(ScreenCheck, APictureScrolledToASliverAtItsListsEdgeIsNotJudged) {
+    CardStage stage;
+    auto list = ui::makeView<ui::ScrollView>(ui::Rect{0, 0, 400, 100});
+    list->setContentSize({400, 300});
+    stage.card->addSubview(list);
+    auto icon = ui::makeView<ui::ImageView>(ui::Rect{20, 99, 24, 24});
+    icon->setImage(stage.images, "blank");
+    list->addSubview(icon);
+    const auto sliver = stage.check();
+    EXPECT_TRUE(sliver.empty()) << listed(sliver);
+    list->setContentOffset({0, 40});
+    const auto shown = stage.check();
+    ASSERT_EQ(shown.size(), 1u) << listed(shown);
+    EXPECT_EQ(shown[0].rule, ScreenRule::NotVisible);
+}
+
 TEST(ScreenCheck, CutTextWithTruncationAskedForAndControlsUnderAWholeScreenCoverPass) {
     CardStage stage;
     stage.label({20, 20, 60, 30}, "立即认证领取奖励", ui::Color::hex(0x333333))->setLineBreakMode(ui::LineBreakMode::TruncateTail);
