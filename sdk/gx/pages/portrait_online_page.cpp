@@ -62,6 +62,10 @@ void GXPorOnlineWelfareCell::drawIt() {
     countBg_ = plate(48, countLabel_, "gx.porOnline.count");
     contentView().addSubview(countBg_);
     const platform::ui::Rect strip = scrollView_->frame();
+    // The rule text lies between the count plate and the strip: in a box reaching up beside the
+    // plates, a rule broken on two lines ran under the count plate.
+    const platform::ui::Rect rule = ruleLabel().frame();
+    ruleLabel().setFrame({rule.minX(), countBg_->frame().maxY(), rule.size.width, strip.minY() - countBg_->frame().maxY()});
     auto underline = makeView<platform::ui::View>({strip.minX(), strip.maxY(), P(325), P(2)});
     underline->setBackgroundColor(Color::white());
     contentView().addSubview(underline);

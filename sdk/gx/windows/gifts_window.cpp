@@ -8,8 +8,6 @@ namespace {
 
 using platform::ui::Rect;
 
-constexpr double kDesignRatio = 667.0 / 375.0;
-
 // The menu id's leading decimal digits as a number (0 without any).
 int menuClass(std::string_view menuId) {
     int value = 0;
@@ -18,13 +16,6 @@ int menuClass(std::string_view menuId) {
 }
 
 }  // namespace
-
-Rect letterboxFrame(const platform::ui::Screen& screen) {
-    const double w = screen.bounds.size.width, h = screen.bounds.size.height;
-    if (w <= 0 || h <= 0) return {0, 0, 0, 0};
-    if (w / h > 1.7) return {(w - h * kDesignRatio) / 2, 0, h * kDesignRatio, h};
-    return {0, (h - w / kDesignRatio) / 2, w, w / kDesignRatio};
-}
 
 GXJHPropsGiftsView::GXJHPropsGiftsView(MallMenuType type, GiftWindowServices services)
     : GiftWindowBase(type, true, std::move(services)) {
@@ -36,7 +27,7 @@ GXJHPropsGiftsView::GXJHPropsGiftsView(MallMenuType type, GiftWindowServices ser
 
 void GXJHPropsGiftsView::drawIt() {
     auto& images = services_.page.kit.images;
-    setFrame(letterboxFrame(services_.page.kit.screen()));
+    setFrame(designBox(services_.page.kit.screen(), true));
 
     backBgView_ = platform::ui::makeView<platform::ui::ImageView>({L(78), L(8), L(570), L(367)});
     backBgView_->setImage(images, giftsArt(discount() ? "bg_superdiscount" : "bg_supergifts"));
@@ -86,7 +77,7 @@ void GXJHPropsGiftsView::showWithIndex(platform::ui::View& host, std::size_t pos
         if (const auto window = self()) window->handleSubviewEvenType(type, data, menuId);
     });
 
-    setFrame(letterboxFrame(services_.page.kit.screen()));
+    setFrame(designBox(services_.page.kit.screen(), true));
     sdkVersion_->setFrame({L(10), bounds().size.height - L(15), L(60), L(15)});
     addSubview(sdkVersion_);
     present(host, idPrefix());

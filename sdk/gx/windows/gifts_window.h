@@ -21,9 +21,6 @@
 
 namespace gx {
 
-// The largest 667:375 rectangle that fits the screen, centred.
-platform::ui::Rect letterboxFrame(const platform::ui::Screen& screen);
-
 class GXJHPropsGiftsView : public GiftWindowBase {
 public:
     // `type` is Gifts or Discount.

@@ -7,14 +7,6 @@ namespace gx {
 
 using platform::ui::Rect;
 
-Rect portraitLetterboxFrame(const platform::ui::Screen& screen) {
-    constexpr double kDesignRatio = 667.0 / 375.0;
-    const double w = screen.bounds.size.width, h = screen.bounds.size.height;
-    if (w <= 0 || h <= 0) return {0, 0, 0, 0};
-    if (h / w > 1.7) return {0, (h - w * kDesignRatio) / 2, w, w * kDesignRatio};
-    return {(w - h / kDesignRatio) / 2, 0, h / kDesignRatio, h};
-}
-
 GXJHPorPropsGiftsView::GXJHPorPropsGiftsView(MallMenuType type, GiftWindowServices services)
     : GiftWindowBase(type, false, std::move(services)) {
     setAccessibilityId(idPrefix());
@@ -25,7 +17,7 @@ GXJHPorPropsGiftsView::GXJHPorPropsGiftsView(MallMenuType type, GiftWindowServic
 
 void GXJHPorPropsGiftsView::drawIt() {
     auto& images = services_.page.kit.images;
-    setFrame(portraitLetterboxFrame(services_.page.kit.screen()));
+    setFrame(designBox(services_.page.kit.screen(), false));
 
     propsMenuView_->collectionView()->setFrame({P(22), P(42), P(325), P(36)});
     addSubview(propsMenuView_->collectionView());
@@ -40,9 +32,9 @@ void GXJHPorPropsGiftsView::drawIt() {
     dataVC_->tableView()->setFrame({0, P(77), P(375), P(525)});
     addSubview(dataVC_->tableView());
 
-    // The button hangs 5 units past the window's left edge; where that edge is the screen's, it
-    // stays on the screen so the whole of it takes taps.
-    const double closeX = std::max(P(-5), -frame().origin.x);
+    // The button hangs 5 units past the window's left edge; where that edge is the safe area's, it
+    // stays in the safe area so the whole of it takes taps.
+    const double closeX = std::max(P(-5), safeArea(services_.page.kit.screen()).minX() - frame().origin.x);
     closeButton_ = platform::ui::makeView<platform::ui::Button>({closeX, backBgView_->frame().maxY() + P(14), P(55), P(42)});
     closeButton_->setBackgroundImage(images, portraitArt("main_close_gift"));
     closeButton_->setAccessibilityId(idPrefix() + ".close");
@@ -72,7 +64,7 @@ void GXJHPorPropsGiftsView::showWithIndex(platform::ui::View& host, std::size_t 
         if (const auto window = self()) window->lastindex_ = index;
     });
 
-    setFrame(portraitLetterboxFrame(services_.page.kit.screen()));
+    setFrame(designBox(services_.page.kit.screen(), false));
     sdkVersion_->setFrame({bounds().size.width - P(70), bounds().size.height - P(15), P(60), P(15)});
     addSubview(sdkVersion_);
     present(host, idPrefix());

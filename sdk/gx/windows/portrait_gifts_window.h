@@ -15,9 +15,6 @@
 
 namespace gx {
 
-// The largest 375:667 rectangle that fits the screen, centred.
-platform::ui::Rect portraitLetterboxFrame(const platform::ui::Screen& screen);
-
 class GXJHPorPropsGiftsView : public GiftWindowBase {
 public:
     // `type` is Gifts or Discount.

@@ -38,7 +38,7 @@ GXPorPropsMallView::GXPorPropsMallView(GiftWindowServices services, PortraitStor
 
 void GXPorPropsMallView::drawIt() {
     auto& images = services_.page.kit.images;
-    setFrame(portraitLetterboxFrame(services_.page.kit.screen()));
+    setFrame(designBox(services_.page.kit.screen(), false));
 
     mainBg_ = platform::ui::makeView<StorePanel>({0, P(42), P(375), P(545)});
     mainBg_->setImage(images, portraitArt("bgcon_supermall"));
@@ -93,7 +93,7 @@ void GXPorPropsMallView::showWithIndex(platform::ui::View& host, std::size_t pos
         if (const auto window = self()) window->handleSubviewEvenType(type, data, menuId);
     });
 
-    setFrame(portraitLetterboxFrame(services_.page.kit.screen()));
+    setFrame(designBox(services_.page.kit.screen(), false));
     sdkVersion_->setFrame({bounds().size.width - P(70), bounds().size.height - P(15), P(60), P(15)});
     addSubview(sdkVersion_);
     present(host, kPorStorePrefix);

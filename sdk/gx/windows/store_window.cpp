@@ -22,7 +22,7 @@ GXJHPropsMallView::GXJHPropsMallView(GiftWindowServices services, StorePageTable
 
 void GXJHPropsMallView::drawIt() {
     auto& images = services_.page.kit.images;
-    setFrame(letterboxFrame(services_.page.kit.screen()));
+    setFrame(designBox(services_.page.kit.screen(), true));
 
     backBgView_ = platform::ui::makeView<platform::ui::ImageView>(bounds());
     backBgView_->setImage(images, mallArt("bgcon_supermall"));
@@ -66,7 +66,7 @@ void GXJHPropsMallView::showWithIndex(platform::ui::View& host, std::size_t posi
         if (const auto window = self()) window->handleSubviewEvenType(type, data, menuId);
     });
 
-    setFrame(letterboxFrame(services_.page.kit.screen()));
+    setFrame(designBox(services_.page.kit.screen(), true));
     backBgView_->setFrame(bounds());
     sdkVersion_->setFrame({L(10), bounds().size.height - L(15), L(60), L(15)});
     addSubview(sdkVersion_);

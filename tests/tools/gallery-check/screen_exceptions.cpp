@@ -2,7 +2,7 @@
 // for, and, kept apart below it, the faults found and not yet mended.
 #include "tests/tools/gallery-check/screen_exceptions.h"
 
-
+#include <array>
 
 namespace gallery::testing {
 namespace {
@@ -109,33 +109,8 @@ constexpr ScreenException kDesign[] = {
 };
 
 // NOT exceptions: faults the check found that no one has mended yet. An entry goes once its fault
-// is mended: the check then fails on it as no longer found.
-constexpr std::string_view kHomeIndicator =
-    "issue 83 item 5: the props mall lays its windows in the 667:375 box of the whole screen height, so a "
-    "control at the box's bottom stands over a 812x375 screen's home indicator; fitting the box to the safe "
-    "area is left to the props mall's layout work";
-constexpr ScreenException kKnown[] = {
-    {"gx-discount-window", "812x375", ScreenRule::UnsafeArea, "'gx.page.dayGift'", kHomeIndicator},
-    {"gx-gifts-menu3-tiers", "812x375", ScreenRule::UnsafeArea, "'gx.page.dayGift'", kHomeIndicator},
-    {"gx-holiday-welfare-page", "812x375", ScreenRule::UnsafeArea, "'gx.page.dayGift'", kHomeIndicator},
-    {"gx-limit-buy-page", "812x375", ScreenRule::UnsafeArea, "'gx.page.dayGift'", kHomeIndicator},
-    {"gx-lucky", "812x375", ScreenRule::UnsafeArea, "'gx.luck.get'", kHomeIndicator},
-    {"gx-por-store-window", "812x375", ScreenRule::UnsafeArea, "'gx.porstore.close'", kHomeIndicator},
-    {"gx-pordiscount-menu3", "812x375", ScreenRule::UnsafeArea, "'gx.pordiscount.close'", kHomeIndicator},
-    {"gx-pordiscount-window", "812x375", ScreenRule::UnsafeArea, "'gx.pordiscount.close'", kHomeIndicator},
-    {"gx-porgifts-menu10", "812x375", ScreenRule::UnsafeArea, "'gx.porgifts.close'", kHomeIndicator},
-    {"gx-porgifts-menu2", "812x375", ScreenRule::UnsafeArea, "'gx.porgifts.close'", kHomeIndicator},
-    {"gx-porgifts-menu3", "812x375", ScreenRule::UnsafeArea, "'gx.porgifts.close'", kHomeIndicator},
-    {"gx-porgifts-menu4", "812x375", ScreenRule::UnsafeArea, "'gx.porgifts.close'", kHomeIndicator},
-    {"gx-porgifts-menu6", "812x375", ScreenRule::UnsafeArea, "'gx.porgifts.close'", kHomeIndicator},
-    {"gx-porgifts-menu7", "812x375", ScreenRule::UnsafeArea, "'gx.porgifts.close'", kHomeIndicator},
-    {"gx-porgifts-menu8", "812x375", ScreenRule::UnsafeArea, "'gx.porgifts.close'", kHomeIndicator},
-    {"gx-porgifts-nopage", "812x375", ScreenRule::UnsafeArea, "'gx.porgifts.close'", kHomeIndicator},
-    {"gx-store-cabinet", "812x375", ScreenRule::UnsafeArea, "'gx.page.dayGift'", kHomeIndicator},
-    {"gx-store-welfare-spin", "812x375", ScreenRule::UnsafeArea, "'gx.page.dayGift'", kHomeIndicator},
-    {"gx-store-window", "812x375", ScreenRule::UnsafeArea, "'gx.page.dayGift'", kHomeIndicator},
-    {"gx-total-charge-page", "812x375", ScreenRule::UnsafeArea, "'gx.page.dayGift'", kHomeIndicator},
-};
+// is mended: the check then fails on it as no longer found. None is known now.
+constexpr std::array<ScreenException, 0> kKnown{};
 
 }  // namespace
 

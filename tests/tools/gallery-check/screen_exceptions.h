@@ -16,7 +16,7 @@ struct ScreenException {
     platform::ui::testing::ScreenRule rule;
     // Found in the finding's view text (kind, id and title).
     std::string_view view;
-    // Why the page draws it so, or the issue item a known fault belongs to.
+    // Why the page draws it so, or what a known fault is and why it stands.
     std::string_view reason;
     // Found in the finding's detail (the view a text runs under, say); empty for any.
     std::string_view detail = {};
@@ -28,7 +28,7 @@ bool excuses(const ScreenException& entry, std::string_view page, std::string_vi
 
 // What the pages' design asks for.
 std::span<const ScreenException> designExceptions();
-// Faults found and not yet mended, each with its issue item; each entry goes once it is mended.
+// Faults found and not yet mended, each with what it is; each entry goes once it is mended.
 std::span<const ScreenException> knownFaults();
 
 }  // namespace gallery::testing

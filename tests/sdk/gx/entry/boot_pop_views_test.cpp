@@ -88,6 +88,29 @@ TEST_F(PopViewsTest, TheLuckyGiftLaysItsPictureOutByItsShapeAndTheOrientation) {
     }
 }
 
+// On a notched screen the picture scales to the safe area, so that the claim button, low on it,
+// stands clear of the home indicator's strip and of the cutout's.
+TEST_F(PopViewsTest, TheLuckyClaimStandsInTheSafeAreaOfANotchedScreen) {
+    platform::ui::ImageLibrary tall{larch::testing::sourceRoot() / "tests/sdk/gx/entry/fixtures/tall-luck", 2};
+    platform::ui::ImageLibrary wide{larch::testing::sourceRoot() / "tests/sdk/gx/entry/fixtures/wide-luck", 2};
+    Screen lying = screenOf(812, 375, Orientation::LandscapeRight), standing = screenOf(375, 812, Orientation::Portrait);
+    lying.safeInsets = {0, 44, 21, 44};
+    standing.safeInsets = {44, 0, 34, 0};
+    for (const auto& [screen, safe] : {std::pair{lying, Rect{44, 0, 724, 354}}, std::pair{standing, Rect{0, 44, 375, 734}}}) {
+        for (platform::ui::ImageLibrary* picture : {&tall, &wide}) {
+            use(screen);
+            auto pop = std::make_shared<gx::GXJHLuckyGiftView>(loop, *picture, screen);
+            pop->show(*host);
+            const Rect button = pop->getBtn().convertRect(pop->getBtn().bounds(), nullptr);
+            const std::string what = std::to_string(screen.bounds.size.width) + (picture == &tall ? " tall" : " wide");
+            EXPECT_GE(button.minX(), safe.minX()) << what;
+            EXPECT_GE(button.minY(), safe.minY()) << what;
+            EXPECT_LE(button.maxX(), safe.maxX()) << what;
+            EXPECT_LE(button.maxY(), safe.maxY()) << what;
+        }
+    }
+}
+
 TEST_F(PopViewsTest, CoverTapsDoNothingAndTheClaimRunsItsBlockBeforeClosing) {
     use(kScreens[0]);
     auto pop = std::make_shared<gx::GXJHLuckyGiftView>(loop, art, kScreens[0]);

@@ -6,6 +6,7 @@
 #include "sdk/gx/pages/portrait_online_page.h"
 
 #include "tests/sdk/gx/pages/twin_pages_fixture.h"
+#include "tests/support/screen_check.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,20 @@ TEST_F(PorOnlinePageTest, AnEmptyListShowsOnlyTheNoticeAndAnotherMenuChangesNoth
     page.binDataWithEvent("9", menus, 0);
     EXPECT_TRUE(page.tableView().hidden());
     EXPECT_EQ(page.tableView().numberOfRows(0), 0);
+}
+
+// The portrait window on a notched landscape screen is the smallest the page gets (its canvas
+// scaled to the safe area's 354 points); there the demo's rule breaks on two lines.
+TEST_F(PorOnlinePageTest, ARuleOnTwoLinesStaysClearOfTheCountPlateAndTheStrip) {
+    useScreen({"812x375", {{0, 0, 812, 375}, 3, Orientation::Portrait, {0, 44, 21, 44}}, 354.0 / 667});
+    nlohmann::json menu = owMenu(owTitles(4), owRows(3));
+    menu["rule_2"] = "累计在线并充值达到条件即可一键领取。";
+    auto& page = bind<GXPorOnlineWelfareCell>("8", menu);
+    const platform::ui::Label& rule = page.ruleLabel();
+    ASSERT_GT(rule.sizeThatFits(*kit.fonts, rule.bounds().size.width).height,
+              1.5 * rule.sizeThatFits(*kit.fonts, 1000).height) << "the rule breaks";
+    const auto findings = platform::ui::testing::checkShownScreen(app.windows(), *kit.fonts, images);
+    EXPECT_EQ(platform::ui::testing::findingsAbout(findings, {"gx.porpage.rule"}), std::vector<std::string>{});
 }
 
 TEST_F(PorOnlinePageTest, TheDailyGiftIsAt305WhenBoundTakenAnd307RightAfterAClaim) {

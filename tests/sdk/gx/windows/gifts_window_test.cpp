@@ -18,8 +18,8 @@ struct GiftsWindowTest : gx::testing::GiftsWindowFixture {};
 
 TEST_F(GiftsWindowTest, TheWindowIsTheLargestCentredDesignRectangleWithItsPartsInDesignUnits) {
     for (const gx::testing::Letterbox& c : gx::testing::landscapeLetterboxes()) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        use({{0, 0, c.width, c.height}, 2, Orientation::LandscapeRight, {}});
+        SCOPED_TRACE(c.name());
+        use(c.screen(Orientation::LandscapeRight));
         const auto shown = open(MallMenuType::Gifts, menus({"2", "3"}));
         gx::testing::expectNearFrame(shown->frame(), c.frame, "window");
         const auto part = [&](const char* id) { return gx::testing::partFrame(*shown, id); };

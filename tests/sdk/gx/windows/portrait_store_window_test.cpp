@@ -17,8 +17,8 @@ using platform::ui::Rect;
 
 TEST_F(PortraitStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits) {
     for (const gx::testing::Letterbox& c : gx::testing::portraitLetterboxes()) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        use({{0, 0, c.width, c.height}, 2, Orientation::Portrait, {}});
+        SCOPED_TRACE(c.name());
+        use(c.screen(Orientation::Portrait));
         const auto shown = openPor(menus({"11", "12"}));
         gx::testing::expectNearFrame(shown->frame(), c.frame, "window");
         const auto part = [&](const char* id) { return gx::testing::partFrame(*shown, id); };

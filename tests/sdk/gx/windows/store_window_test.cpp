@@ -210,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Orientations, StoreWindowTest, ::testing::Bool(), gx::t
 
 TEST_F(LandscapeStoreWindowTest, TheWindowIsLetterboxedWithItsPartsInDesignUnits) {
     for (const gx::testing::Letterbox& c : gx::testing::landscapeLetterboxes()) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        use({{0, 0, c.width, c.height}, 2, Orientation::LandscapeRight, {}});
+        SCOPED_TRACE(c.name());
+        use(c.screen(Orientation::LandscapeRight));
         const auto shown = openLand(menus({"11", "12"}));
         gx::testing::expectNearFrame(shown->frame(), c.frame, "window");
         const auto part = [&](const char* id) { return gx::testing::partFrame(*shown, id); };

@@ -33,12 +33,20 @@ inline void expectNearFrame(const platform::ui::Rect& actual, const platform::ui
     EXPECT_NEAR(actual.size.height, expected.size.height, 1e-3) << what << " height";
 }
 
-// A screen, the window's frame on it (the largest centred 667:375 or 375:667 rectangle) and the
-// design scale there.
+// A screen, the window's frame on it (the largest 667:375 or 375:667 rectangle in its safe area,
+// centred on it as far as the safe area allows) and the design scale there.
 struct Letterbox {
     double width, height;
     platform::ui::Rect frame;
     double f;
+    platform::ui::Insets safeInsets{};
+    platform::ui::Screen screen(platform::ui::Orientation orientation) const {
+        return {{0, 0, width, height}, 2, orientation, safeInsets};
+    }
+    std::string name() const {
+        return std::to_string(width) + "x" + std::to_string(height) +
+               (safeInsets == platform::ui::Insets{} ? "" : " with safe-area insets");
+    }
 };
 
 inline std::vector<Letterbox> landscapeLetterboxes() {
@@ -48,6 +56,8 @@ inline std::vector<Letterbox> landscapeLetterboxes() {
         {812, 375, {(812 - 375 * ratio) / 2, 0, 375 * ratio, 375}, 1},
         {736, 414, {(736 - 414 * ratio) / 2, 0, 414 * ratio, 414}, 414.0 / 375},
         {1024, 768, {0, (768 - 1024 / ratio) / 2, 1024, 1024 / ratio}, 1024.0 / 667},
+        // Clear of the cutout's side strips and of the home indicator's strip below.
+        {812, 375, {(812 - 354 * ratio) / 2, 0, 354 * ratio, 354}, 354.0 / 375, {0, 44, 21, 44}},
     };
 }
 
@@ -57,6 +67,12 @@ inline std::vector<Letterbox> portraitLetterboxes() {
         {375, 667, {0, 0, 375, 667}, 1},
         {375, 812, {0, (812 - 375 * ratio) / 2, 375, 375 * ratio}, 1},
         {768, 1024, {(768 - 1024 / ratio) / 2, 0, 1024 / ratio, 1024}, 1024.0 / 667},
+        // A status bar's strip is no cutout's: the box keeps the whole screen.
+        {375, 667, {0, 0, 375, 667}, 1, {20, 0, 0, 0}},
+        // Centred on the screen, the box already lies between the notch's strip and the home
+        // indicator's.
+        {375, 812, {0, (812 - 375 * ratio) / 2, 375, 375 * ratio}, 1, {44, 0, 34, 0}},
+        {812, 375, {(812 - 354 / ratio) / 2, 0, 354 / ratio, 354}, 354.0 / 667, {0, 44, 21, 44}},
     };
 }
 
