@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -20,31 +21,50 @@ namespace {
 
 namespace ui = platform::ui;
 
-TEST(JourneyRunner, AWaitOutlastsItsLimitOnTheAppsClockUntilAMinuteOfRealTimeHasPassedToo) {
+// An app with its windows, fonts and pictures, whose host answers taps and drags and nothing else.
+class JourneyRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        fonts = platform::FontLibrary::create(&error);
+        ASSERT_TRUE(fonts) << error;
+        ASSERT_TRUE(out.valid());
+    }
+    // A runner of the steps, which must parse.
+    std::unique_ptr<app::JourneyRunner> runnerOf(const std::string& text) {
+        std::string error;
+        auto steps = app::parseJourney(text, &error);
+        EXPECT_TRUE(steps) << error;
+        return steps ? std::make_unique<app::JourneyRunner>(std::move(*steps), out.path()) : nullptr;
+    }
+    app::JourneyHost hostWith(std::function<double()> now, decltype(app::JourneyHost::moving) moving) {
+        return {f.app.windows(),
+                *fonts,
+                images,
+                std::move(now),
+                [this](ui::Point at) { return f.app.windows().tap(at); },
+                [this](ui::Point from, ui::Point to) { return f.app.windows().drag(from, to); },
+                [] { return std::optional<ui::Rect>(); },
+                [](std::string_view) { return false; },
+                [](std::string_view) { return false; },
+                [](const std::filesystem::path&, std::string*) { return false; },
+                nullptr,
+                nullptr,
+                std::move(moving)};
+    }
+
     ui::testing::AppFixture f;
-    std::string error;
-    const std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create(&error);
-    ASSERT_TRUE(fonts) << error;
-    larch::testing::TempFolder out("journey-runner");
-    ASSERT_TRUE(out.valid());
-    ui::ImageLibrary images(out.path());
-    auto steps = app::parseJourney("wait late.view 1\n", &error);
-    ASSERT_TRUE(steps) << error;
-    app::JourneyRunner runner(std::move(*steps), out.path());
+    std::unique_ptr<platform::FontLibrary> fonts;
+    larch::testing::TempFolder out{"journey-runner"};
+    ui::ImageLibrary images{out.path()};
+};
+
+TEST_F(JourneyRunnerTest, AWaitOutlastsItsLimitOnTheAppsClockUntilAMinuteOfRealTimeHasPassedToo) {
+    const auto made = runnerOf("wait late.view 1\n");
+    ASSERT_TRUE(made);
+    app::JourneyRunner& runner = *made;
     double now = 0;
-    app::JourneyHost host{f.app.windows(),
-                          *fonts,
-                          images,
-                          [&now] { return now; },
-                          [&f](ui::Point at) { return f.app.windows().tap(at); },
-                          [&f](ui::Point from, ui::Point to) { return f.app.windows().drag(from, to); },
-                          [] { return std::optional<ui::Rect>(); },
-                          [](std::string_view) { return false; },
-                          [](std::string_view) { return false; },
-                          [](const std::filesystem::path&, std::string*) { return false; },
-                          nullptr,
-                          nullptr,
-                          nullptr};
+    app::JourneyHost host = hostWith([&now] { return now; }, nullptr);
 
     // An hour of the app's clock goes by in frames that come at once: far past the limit, but
     // not a minute of real time.
@@ -60,30 +80,12 @@ TEST(JourneyRunner, AWaitOutlastsItsLimitOnTheAppsClockUntilAMinuteOfRealTimeHas
 
 // A page that slides in is pictured where it comes to rest, not on its way; a motion that has not
 // ended after the runner's limit is pictured and named in the shot's check.
-TEST(JourneyRunner, AShotWaitsForWhatMovesOnItsScreenToComeToRest) {
-    ui::testing::AppFixture f;
-    std::string error;
-    const std::unique_ptr<platform::FontLibrary> fonts = platform::FontLibrary::create(&error);
-    ASSERT_TRUE(fonts) << error;
-    larch::testing::TempFolder out("journey-runner");
-    ASSERT_TRUE(out.valid());
-    ui::ImageLibrary images(out.path());
-    auto steps = app::parseJourney("shot slid\nshot endless\n", &error);
-    ASSERT_TRUE(steps) << error;
-    app::JourneyRunner runner(std::move(*steps), out.path());
-    app::JourneyHost host{f.app.windows(),
-                          *fonts,
-                          images,
-                          [&f] { return f.loop.nowSeconds(); },
-                          [&f](ui::Point at) { return f.app.windows().tap(at); },
-                          [&f](ui::Point from, ui::Point to) { return f.app.windows().drag(from, to); },
-                          [] { return std::optional<ui::Rect>(); },
-                          [](std::string_view) { return false; },
-                          [](std::string_view) { return false; },
-                          [](const std::filesystem::path&, std::string*) { return false; },
-                          nullptr,
-                          nullptr,
-                          [&f] { return f.app.animator().movingViews(); }};
+TEST_F(JourneyRunnerTest, AShotWaitsForWhatMovesOnItsScreenToComeToRest) {
+    const auto made = runnerOf("shot slid\nshot endless\n");
+    ASSERT_TRUE(made);
+    app::JourneyRunner& runner = *made;
+    app::JourneyHost host =
+        hostWith([this] { return f.loop.nowSeconds(); }, [this] { return f.app.animator().movingViews(); });
     // Frames of the app's loop until the shot's picture is there; the loop's time it came.
     const auto frameUntil = [&](const char* picture) {
         for (int frame = 0; frame < 60 * 30; ++frame) {
