@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace larch {
@@ -262,6 +263,8 @@ TEST(AudioEngineWithoutDevice, DecodesAndStaysSilent) {
             const bool ok = !engine.hasDevice() && owner.codes == std::vector<int>{0} &&
                             engine.findClip(path)->state == AudioClip::kReady && !player->hasSource();
             player.reset();
+            // exit() skips the child's own folder's destructor
+            std::filesystem::remove_all(folder.path());
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
