@@ -230,8 +230,10 @@ bool playerWriteScreenshot(const PlayerArgs& args, const platform::FrameSink& si
         playerPrint("screenshot: frame " + std::to_string(args.screenshotFrame) + " -> " + args.screenshotPath);
         return true;
     }
-    std::fprintf(stderr, "larch-player: no frame %d to write: %s\n", args.screenshotFrame,
-                 why ? why : error.c_str());
+    if (why != nullptr)
+        std::fprintf(stderr, "larch-player: no frame %d to write: %s\n", args.screenshotFrame, why);
+    else
+        std::fprintf(stderr, "larch-player: frame %d could not be written: %s\n", args.screenshotFrame, error.c_str());
     return false;
 }
 
