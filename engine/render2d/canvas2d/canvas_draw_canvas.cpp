@@ -1,10 +1,14 @@
 // drawImage with a canvas as its source: the source's picture copied into a texture of its own
-// (a snapshot, as a browser takes it) and drawn as an image quad. The texture goes back to the
+// (a snapshot, as a browser takes it; of the screen canvas, what the screen shows of it) and drawn
+// as an image quad. The texture goes back to the
 // destination's spares when drawn, for the next frame's snapshot of the same size.
 #include "engine/gl/gl_state.h"
+#include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/webgl_context.h"
 #include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
 
+#include <array>
+#include <cstdint>
 #include <utility>
 
 namespace larch {
@@ -42,52 +46,71 @@ GLOwnedName copyBoundFramebuffer(const CanvasPicture& picture, int maxSize, Spar
 
 }  // namespace
 
-GLOwnedName CanvasRenderingContext2D::copyPicture(ScriptObject* source, int& canvasWidth, int& canvasHeight,
-                                                  bool& bottomUp) {
-    CanvasPicture picture;
-    bottomUp = false;
+CanvasRenderingContext2D::Snapshot CanvasRenderingContext2D::copyShownPicture(int maxSize, SpareTextures& spares) {
+    const platform::GLDrawable* screen = glContext_ ? glContext_->drawable() : nullptr;
+    if (!screen || !makeCurrent()) return {};
+    // Part of a canvas off the screen was never drawn: only a whole picture maps onto the canvas.
+    const std::array<int64_t, 4> whole = screenRect(0, 0, width_, height_);
+    if (whole[0] < 0 || whole[1] < 0 || whole[2] <= 0 || whole[3] <= 0 || whole[0] + whole[2] > screen->storedWidth() ||
+        whole[1] + whole[3] > screen->storedHeight())
+        return {};
+    PixelRect rect{0, 0, whole[2], whole[3]};
+    PixelRect bounds;
+    if (!bindShownPicture(rect, bounds)) return {};
+    // The kept picture is of the last frame drawn, which a resize since has made another size.
+    Snapshot snapshot;
+    if (bounds.width == whole[2] && bounds.height == whole[3]) {
+        // Within the screen's storage, so within GL's sizes.
+        const CanvasPicture picture{static_cast<GLint>(bounds.x), static_cast<GLint>(bounds.y),
+                                    static_cast<GLsizei>(bounds.width), static_cast<GLsizei>(bounds.height),
+                                    width_, height_};
+        snapshot = {copyBoundFramebuffer(picture, maxSize, spares), picture.width, picture.height, width_, height_,
+                    true};
+    }
+    GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
+    return snapshot;
+}
+
+CanvasRenderingContext2D::Snapshot CanvasRenderingContext2D::copyPicture(ScriptObject* source) {
     if (auto* canvas = source->as<CanvasRenderingContext2D>()) {
-        // A screen canvas's frame reaches the screen only at the frame's end: no picture to take yet.
-        if (canvas->attached_ || !canvas->makeCurrent() || !canvas->renderToTexture(canvas->texture_)) return {};
-        picture = {0, 0, canvas->width_, canvas->height_, canvas->width_, canvas->height_};
-        canvasWidth = picture.canvasWidth;
-        canvasHeight = picture.canvasHeight;
-        return copyBoundFramebuffer(picture, getMaxTextureSize(), *spareTextures_);
+        if (canvas->attached_) return canvas->copyShownPicture(getMaxTextureSize(), *spareTextures_);
+        if (!canvas->makeCurrent() || !canvas->renderToTexture(canvas->texture_)) return {};
+        const CanvasPicture picture{0, 0, canvas->width_, canvas->height_, canvas->width_, canvas->height_};
+        return {copyBoundFramebuffer(picture, getMaxTextureSize(), *spareTextures_), picture.width, picture.height,
+                picture.canvasWidth, picture.canvasHeight, false};
     }
     auto* webgl = source->as<WebGLRenderingContextBase>();
     if (!webgl || !webgl->makeContextCurrent()) return {};
-    picture = {0, 0, webgl->canvasWidth, webgl->canvasHeight, webgl->canvasWidth, webgl->canvasHeight};
-    canvasWidth = picture.canvasWidth;
-    canvasHeight = picture.canvasHeight;
-    bottomUp = true;
+    const CanvasPicture picture{0, 0, webgl->canvasWidth, webgl->canvasHeight, webgl->canvasWidth, webgl->canvasHeight};
     // The drawing buffer, whatever framebuffer the game has bound; its binding is put back.
     const GLuint gameFramebuffer = webgl->glContext->state()->framebuffer;
     GLState::bindFramebuffer(GL_FRAMEBUFFER, webgl->defaultFramebuffer);
-    GLOwnedName copy = copyBoundFramebuffer(picture, getMaxTextureSize(), *spareTextures_);
+    Snapshot snapshot{copyBoundFramebuffer(picture, getMaxTextureSize(), *spareTextures_), picture.width,
+                      picture.height, picture.canvasWidth, picture.canvasHeight, true};
     GLState::bindFramebuffer(GL_FRAMEBUFFER, gameFramebuffer);
-    return copy;
+    return snapshot;
 }
 
 void CanvasRenderingContext2D::nativeDrawCanvas(ScriptObject* source, float sx, float sy, float sw, float sh,
                                                 float dx, float dy, float dw, float dh) {
     if (!source || source == this || sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
     if (!beginDrawing()) return;
-    int width = 0;
-    int height = 0;
-    bool bottomUp = false;
-    GLOwnedName copy = copyPicture(source, width, height, bottomUp);
-    if (!copy) return;
+    Snapshot snapshot = copyPicture(source);
+    if (!snapshot.texture) return;
     // Leaving the source's GL context finishes its commands, so the copy is complete when drawn.
     if (!makeCurrent()) return;
-    // A WebGL drawing buffer's rows run bottom up: its source rectangle is turned over. A 2D
-    // canvas's texture holds its rows top down, as an image's does.
-    const auto w = static_cast<float>(width);
-    const auto h = static_cast<float>(height);
-    SpareReturn spareReturn{spareTextures_, width, height};
-    if (bottomUp)
-        drawCommandQuad(nullptr, std::move(copy), sx, h - sy, sw, -sh, w, h, dx, dy, dw, dh, std::move(spareReturn));
+    // A framebuffer's rows run bottom up: its source rectangle is turned over. An off-screen 2D
+    // canvas's texture holds its rows top down, as an image's does. The copy may hold the canvas
+    // at the screen's scale: the source rectangle is taken as a part of the canvas.
+    const auto w = static_cast<float>(snapshot.canvasWidth);
+    const auto h = static_cast<float>(snapshot.canvasHeight);
+    SpareReturn spareReturn{spareTextures_, snapshot.width, snapshot.height};
+    if (snapshot.bottomUp)
+        drawCommandQuad(nullptr, std::move(snapshot.texture), sx, h - sy, sw, -sh, w, h, dx, dy, dw, dh,
+                        std::move(spareReturn));
     else
-        drawCommandQuad(nullptr, std::move(copy), sx, sy, sw, sh, w, h, dx, dy, dw, dh, std::move(spareReturn));
+        drawCommandQuad(nullptr, std::move(snapshot.texture), sx, sy, sw, sh, w, h, dx, dy, dw, dh,
+                        std::move(spareReturn));
 }
 
 }  // namespace larch

@@ -201,9 +201,20 @@ private:
     // `value` made small enough that, beside `other`, the canvas has at most kMaxCanvasPixels.
     static int clampToMaxArea(int value, int other);
     void readPixels(int x, int y, int w, int h, std::span<uint8_t> out);
-    // A texture holding the source's picture (new or one of the spares), its canvas size and
-    // whether its rows run bottom up; none when there is no picture to take.
-    GLOwnedName copyPicture(ScriptObject* source, int& canvasWidth, int& canvasHeight, bool& bottomUp);
+    // A source's picture copied for drawing: the texture (new or one of the spares) and its size
+    // in pixels, the canvas size it shows, and whether its rows run bottom up.
+    struct Snapshot {
+        GLOwnedName texture;
+        int width = 0;
+        int height = 0;
+        int canvasWidth = 0;
+        int canvasHeight = 0;
+        bool bottomUp = false;
+    };
+    // No texture when there is no picture to take.
+    Snapshot copyPicture(ScriptObject* source);
+    // Screen canvas: what the screen shows of it, when it shows whole; else no texture.
+    Snapshot copyShownPicture(int maxSize, SpareTextures& spares);
     // A rectangle of an attached canvas (rows from the top) in the screen's GL pixels (rows from
     // the bottom).
     std::array<int64_t, 4> screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const;

@@ -1,5 +1,6 @@
 // A mini-game's screen canvas read back as the game shows it: its pixels, its temporary picture
-// file, in game.js's first run, two frames later and from a timer, batching on and off.
+// file, a canvas it is drawn into, in game.js's first run, two frames later and from a timer,
+// batching on and off.
 #include "tests/engine/scripts/wa_core_fixture.h"
 
 #include "tests/support/png_reader.h"
@@ -17,10 +18,17 @@ namespace {
 constexpr const char* kDrawOnceGame = R"JS(
 var c = wx.createCanvas(), ctx = c.getContext('2d');
 ctx.fillStyle = 'red'; ctx.fillRect(0, 0, 100, 100);
+ctx.fillStyle = 'blue'; ctx.fillRect(100, 0, 60, 120);
+function copied(sx, sy) {
+  var o = wx.createCanvas(); o.width = 20; o.height = 20;
+  o.getContext('2d').drawImage(c, sx, sy, 20, 20, 0, 0, 20, 20);
+  return Array.prototype.join.call(o.getContext('2d').getImageData(10, 10, 1, 1).data, ',');
+}
 function report(tag) {
   var d = ctx.getImageData(50, 50, 1, 1).data;
   var p = c.toTempFilePathSync({x: 0, y: 0, width: 100, height: 100, destWidth: 100, destHeight: 100});
-  record(tag + ' pixel=' + Array.prototype.join.call(d, ',') + ' file=' + p);
+  record(tag + ' pixel=' + Array.prototype.join.call(d, ',') + ' copy=' + copied(40, 40) + '/' + copied(130, 90) +
+         ' file=' + p);
 }
 if (READ_FIRST) report('first');
 setTimeout(function () { report('timeout500'); }, 500);
@@ -64,6 +72,8 @@ TEST_F(WaCoreScreenCanvasTest, TheScreenCanvasReadsBackWhatItShowsInEveryTask) {
             ASSERT_EQ(reports.size(), readFirst ? 3u : 2u) << what;
             for (const std::string& report : reports) {
                 EXPECT_NE(report.find(" pixel=255,0,0,255 "), std::string::npos) << what << ": " << report;
+                // Drawn into another canvas, its parts land where they were.
+                EXPECT_NE(report.find(" copy=255,0,0,255/0,0,255,255 "), std::string::npos) << what << ": " << report;
                 EXPECT_EQ(middleOf(report.substr(report.find(" file=") + 6)), "100x100 255,0,0,255")
                     << what << ": " << report;
             }
