@@ -20,6 +20,10 @@ inline constexpr const char* kHolvetSettingsVariable = "LARCH_HOLVET_SETTINGS";
 // The scheme of the payment service's app, the one the web payment page may hand over to.
 inline constexpr const char* kPaymentAppScheme = "payapp";
 
+// The account server's settings read from LARCH_HOLVET_SETTINGS; none when it is unset, or when
+// they cannot serve (the reason in `problem`).
+std::optional<hv::Settings> accountServerSettings(std::string* problem);
+
 // None without the account server's settings, or when they cannot serve (the reason in `problem`).
 std::optional<hv::HolvetHost> accountSdkHost(platform::ui::AppServices& services, const AppSettings& settings,
                                              const std::string& bundle, platform::pay::PaymentApp& paymentApp,

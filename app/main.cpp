@@ -391,8 +391,11 @@ int main(int argc, char** argv) {
         };
         std::vector<std::string> missing = app::missingForLaunch(bundle, servers);
         const char* accountSettings = std::getenv(app::kHolvetSettingsVariable);
+        std::string settingsRefused;
         if (accountServer && !(accountSettings && *accountSettings))
             missing.push_back(std::string("no settings for the account server (") + app::kHolvetSettingsVariable + ")");
+        else if (accountServer && !app::accountServerSettings(&settingsRefused))
+            missing.push_back(settingsRefused);
         for (const std::string& line : missing) std::fprintf(stderr, "larch-app: %s\n", line.c_str());
         if (!missing.empty()) {
             std::fprintf(stderr, "larch-app: ./scripts/run-app.sh runs the app with the demo's bundle over loopback servers\n");
