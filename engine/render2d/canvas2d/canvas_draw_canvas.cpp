@@ -1,7 +1,7 @@
 // drawImage with a canvas as its source: the source's picture copied into a texture of its own
 // (a snapshot, as a browser takes it; of the screen canvas, what the screen shows of it) and drawn
-// as an image quad. The texture goes back to the
-// destination's spares when drawn, for the next frame's snapshot of the same size.
+// as an image quad. The texture goes back to the destination's spares when drawn, for the next
+// frame's snapshot of the same size.
 #include "engine/gl/gl_state.h"
 #include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/webgl_context.h"
