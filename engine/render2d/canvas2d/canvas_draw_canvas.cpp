@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace larch {
@@ -47,13 +48,11 @@ GLOwnedName copyBoundFramebuffer(const CanvasPicture& picture, int maxSize, Spar
 }  // namespace
 
 CanvasRenderingContext2D::Snapshot CanvasRenderingContext2D::copyShownPicture(int maxSize, SpareTextures& spares) {
-    const platform::GLDrawable* screen = glContext_ ? glContext_->drawable() : nullptr;
-    if (!screen || !makeCurrent()) return {};
+    if (!makeCurrent()) return {};
     // Part of a canvas off the screen was never drawn: only a whole picture maps onto the canvas.
     const std::array<int64_t, 4> whole = screenRect(0, 0, width_, height_);
-    if (whole[0] < 0 || whole[1] < 0 || whole[2] <= 0 || whole[3] <= 0 || whole[0] + whole[2] > screen->storedWidth() ||
-        whole[1] + whole[3] > screen->storedHeight())
-        return {};
+    const std::optional<PixelRect> shown = shownOnScreen();
+    if (!shown || shown->width != whole[2] || shown->height != whole[3]) return {};
     PixelRect rect{0, 0, whole[2], whole[3]};
     PixelRect bounds;
     if (!bindShownPicture(rect, bounds)) return {};

@@ -117,12 +117,15 @@ void CanvasRenderingContext2D::endFrame() {
     screenHoldsFrame_ = false;
 }
 
-void CanvasRenderingContext2D::keepShownPicture() {
-    const platform::GLDrawable* screen = glContext_->drawable();
+std::optional<PixelRect> CanvasRenderingContext2D::shownOnScreen() const {
+    const platform::GLDrawable* screen = glContext_ ? glContext_->drawable() : nullptr;
+    if (!screen) return std::nullopt;
     const std::array<int64_t, 4> r = screenRect(0, 0, width_, height_);
-    const std::optional<PixelRect> shown =
-        screen ? clipPixelRect({r[0], r[1], r[2], r[3]}, {0, 0, screen->storedWidth(), screen->storedHeight()})
-               : std::nullopt;
+    return clipPixelRect({r[0], r[1], r[2], r[3]}, {0, 0, screen->storedWidth(), screen->storedHeight()});
+}
+
+void CanvasRenderingContext2D::keepShownPicture() {
+    const std::optional<PixelRect> shown = shownOnScreen();
     shownRect_ = shown.value_or(PixelRect{});
     if (!shown) return;
     // Within the screen's storage, so within GL's sizes.

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -185,6 +186,9 @@ private:
     // Screen canvas: the frame's commands so far drawn into the screen, so that its pixels can be
     // read before the frame ends.
     void drawPendingToScreen();
+    // Screen canvas: the part of it the screen's storage holds, in screen pixels; none when no part
+    // does (or there is no screen).
+    std::optional<PixelRect> shownOnScreen() const;
     // Screen canvas, at the end of a frame it drew: what the screen shows of it copied into
     // `texture_`. Once presented the screen's storage holds nothing defined (and the toolkit's
     // windows are drawn over it first), so later reads find the picture there.
