@@ -115,10 +115,10 @@ constexpr std::string_view kAppUsage =
     "LARCH_PAYMENT_APP_RESULT, the payment app's answer: 9000 paid, 6001 cancelled);\n"
     "LARCH_WINDOW=none|sdl chooses. Headless, a run whose game could not start (its configuration,\n"
     "its page or its handshake failed) ends with status 1 and the reason. --verbose logs the\n"
-    "shell's information lines too (standard\n"
-    "error). --steps plays a journey's step file (app/journey_steps.h), writing its numbered shots\n"
-    "to DIR, and ends with it. --orientation is how the device is held (default portrait): the app\n"
-    "turns to it when its bundle's Info.plist declares it, on a 375 x 667 point screen.\n"
+    "shell's information lines too (standard error). --steps plays a journey's step file\n"
+    "(app/journey_steps.h), writing its numbered shots to DIR, and ends with it. --orientation is\n"
+    "how the device is held (default portrait): the app turns to it when its bundle's Info.plist\n"
+    "declares it, on a 375 x 667 point screen.\n"
     "./scripts/run-app.sh starts loopback servers and runs the app with the demo's bundle.\n";
 
 platform::CommandLineRead appParse(int argc, char** argv, AppArgs& args) {
@@ -390,12 +390,11 @@ int main(int argc, char** argv) {
             {"LARCH_GX_VOUCHER_URL", "the props mall's voucher server", mallSettings.voucherBase},
         };
         std::vector<std::string> missing = app::missingForLaunch(bundle, servers);
-        const char* accountSettings = std::getenv(app::kHolvetSettingsVariable);
         std::string settingsRefused;
-        if (accountServer && !(accountSettings && *accountSettings))
-            missing.push_back(std::string("no settings for the account server (") + app::kHolvetSettingsVariable + ")");
-        else if (accountServer && !app::accountServerSettings(&settingsRefused))
-            missing.push_back(settingsRefused);
+        if (accountServer && !app::accountServerSettings(&settingsRefused))
+            missing.push_back(!settingsRefused.empty() ? settingsRefused
+                                                       : std::string("no settings for the account server (") +
+                                                             app::kHolvetSettingsVariable + ")");
         for (const std::string& line : missing) std::fprintf(stderr, "larch-app: %s\n", line.c_str());
         if (!missing.empty()) {
             std::fprintf(stderr, "larch-app: ./scripts/run-app.sh runs the app with the demo's bundle over loopback servers\n");
