@@ -55,15 +55,13 @@ std::string countdownText(int seconds) {
     return text;
 }
 
-BenchWindow fillBenchWindow(Window& window, ImageLibrary& images, const Insets& safe) {
+BenchWindow fillBenchWindow(Window& window, ImageLibrary& images, const Rect& area) {
     BenchWindow parts;
     const Rect bounds = window.bounds();
     window.addSubview(makeCover(bounds, Color::rgb(0, 0, 0, 0.5), 0.4));
 
     const bool landscape = bounds.size.width > bounds.size.height;
     const Size canvas = landscape ? Size{667, 375} : Size{375, 667};
-    const Rect area{bounds.minX() + safe.left, bounds.minY() + safe.top, bounds.size.width - safe.left - safe.right,
-                    bounds.size.height - safe.top - safe.bottom};
     const Rect frame = fittedRect(area, canvas, ContentMode::AspectFit);
     const double k = frame.size.width / canvas.width;
     auto panel = makeView<View>(frame);

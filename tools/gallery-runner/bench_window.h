@@ -21,11 +21,11 @@ struct BenchWindow {
     std::vector<std::shared_ptr<platform::ui::Label>> countdowns;
 };
 
-// Adds the cover and the panel (667 x 375 design points, or 375 x 667 upright, fitted to the
-// window less its `safe` insets and centred there) to `window`, with the galleries' art from
+// Adds the cover over `window` and the panel (667 x 375 design points, or 375 x 667 upright,
+// fitted to `area`, the window's safe part, and centred there), with the galleries' art from
 // `images` (over galleryArtRoot()).
 BenchWindow fillBenchWindow(platform::ui::Window& window, platform::ui::ImageLibrary& images,
-                            const platform::ui::Insets& safe = {});
+                            const platform::ui::Rect& area);
 
 // "01:02:03" for 3723 seconds; negative counts as 0.
 std::string countdownText(int seconds);

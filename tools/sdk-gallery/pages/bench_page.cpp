@@ -17,7 +17,7 @@ GalleryPage benchPage() {
                 auto ground = makeView<View>({0, bounds.size.height * 0.6, bounds.size.width, bounds.size.height * 0.4});
                 ground->setBackgroundColor(Color::hex(0x2E7D32));
                 window.addSubview(ground);
-                fillBenchWindow(window, context.images, context.windows.safeInsets(window));
+                fillBenchWindow(window, context.images, safeArea(context, window));
             }};
 }
 
