@@ -78,6 +78,12 @@ protected:
         return runProgram(tool.command(out.string(), false), environment(), work);
     }
 
+    // The output folder, emptied for the next tool.
+    void freshOutputs() {
+        fs::remove_all(outs);
+        fs::create_directories(outs);
+    }
+
     std::vector<std::string> environment() const { return {"LARCH_WINDOW=none", "LARCH_HOME=" + temp.file("home")}; }
 
     // Names in the output folder other than the ones the test made: what a tool left behind.
@@ -100,8 +106,7 @@ protected:
 TEST_F(ToolOutput, TheOutputIsWrittenWholeAndWhatWasThereKeepsItsKind) {
     for (const OutputTool& tool : kOutputTools) {
         SCOPED_TRACE(tool.name);
-        fs::remove_all(outs);
-        fs::create_directories(outs);
+        freshOutputs();
         ASSERT_TRUE(writeFileBytes(outs / "old", "old contents"));
         ASSERT_EQ(::chmod((outs / "old").c_str(), 0640), 0);
         ASSERT_TRUE(writeFileBytes(outs / "target", "target contents"));
@@ -147,8 +152,7 @@ TEST_F(ToolOutput, AFailedWriteRemovesNothingThatWasThere) {
     const dev_t full = makedev(1, 7);
     for (const OutputTool& tool : kOutputTools) {
         SCOPED_TRACE(tool.name);
-        fs::remove_all(outs);
-        fs::create_directories(outs);
+        freshOutputs();
         if (::mknod((outs / "full").c_str(), S_IFCHR | 0666, full) != 0)
             GTEST_SKIP() << "this system lets not even root make a device node: " << std::strerror(errno);
         fs::create_symlink("full", outs / "link");
@@ -170,8 +174,7 @@ TEST_F(ToolOutput, AFailedWriteRemovesNothingThatWasThere) {
 TEST_F(ToolOutput, AWriteCutShortLeavesTheOldFileAsItWas) {
     for (const OutputTool& tool : kOutputTools) {
         SCOPED_TRACE(tool.name);
-        fs::remove_all(outs);
-        fs::create_directories(outs);
+        freshOutputs();
         ASSERT_TRUE(writeFileBytes(outs / "old", "old contents"));
         for (const char* name : {"old", "new"}) {
             std::vector<std::string> argv{"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=4096 \"$@\"", "sh"};
