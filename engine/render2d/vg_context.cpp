@@ -335,7 +335,9 @@ void VGContext::clearRect(float x, float y, float w, float h) {
 
 void VGContext::drawTextCommand(std::unique_ptr<TextDrawCommand> command) {
     if (!command) return;
-    backend_->textCommand(std::move(command), paintWithAlpha(top().fill, top().alpha), top().scissor);
+    // The command's colour has no alpha: a stroke takes it from the stroke style, a fill from the fill.
+    const VGPaint& paint = command->stroke ? top().stroke : top().fill;
+    backend_->textCommand(std::move(command), paintWithAlpha(paint, top().alpha), top().scissor);
 }
 
 void VGContext::drawImageCommand(std::unique_ptr<ImageDrawCommand> command) {

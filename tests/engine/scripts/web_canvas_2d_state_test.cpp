@@ -43,6 +43,12 @@ function firstInked(y0, y1) {
     for (var y = 0; y < y1 - y0; y++) if (data[(y * 64 + x) * 4 + 3] > 0) return x;
   return -1;
 }
+// The highest alpha of the pixels where the channel (0 red, 2 blue) is the strongest, as a word.
+function inkAlpha(channel) {
+  var d = ctx.getImageData(0, 0, 64, 48).data, m = 0;
+  for (var i = 0; i < d.length; i += 4) if (d[i + channel] > d[i + 2 - channel]) m = Math.max(m, d[i + 3]);
+  return m === 255 ? 'full' : m >= 126 && m <= 129 ? 'half' : String(m);
+}
 </script></body></html>)JS");
         ASSERT_TRUE(framesUntil("ctx !== null"));
     }
@@ -142,6 +148,31 @@ TEST_P(WebCanvas2DStateTest, RestoreAndTransformsDrawAsSetAroundAReadOfThePixels
                       " ctx.restore(), ctx.fillRect(30, 0, 4, 4),"
                       " [colourAt(12, 2), colourAt(22, 2), colourAt(32, 2)].join()"),
               "red full,green full,red full");
+}
+
+// Outlined text over a translucent panel: a text stroke is drawn with the stroke style's alpha and a
+// text fill with the fill style's, whatever the other style's alpha, and the global alpha applies
+// to both.
+TEST_P(WebCanvas2DStateTest, TextStrokesAndFillsDrawWithTheirOwnStylesAlpha) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.font = '40px sans-serif', ctx.lineWidth = 4,";
+    for (const char* alpha : {"1", "0.5", "0.01", "0"}) {
+        EXPECT_EQ(inFrame(setUp + " ctx.strokeStyle = '#0000ff', ctx.fillStyle = 'rgba(255, 0, 0, " + alpha + ")',"
+                                  " ctx.fillRect(0, 0, 4, 4), ctx.strokeText('W', 8, 40), inkAlpha(2)"),
+                  "full")
+            << "stroked text after a fill of alpha " << alpha;
+        EXPECT_EQ(inFrame(setUp + " ctx.fillStyle = '#ff0000', ctx.strokeStyle = 'rgba(0, 0, 255, " + alpha + ")',"
+                                  " ctx.beginPath(), ctx.rect(0, 0, 4, 4), ctx.stroke(), ctx.fillText('W', 8, 40), inkAlpha(0)"),
+                  "full")
+            << "filled text after a stroke of alpha " << alpha;
+    }
+    EXPECT_EQ(inFrame(setUp + " ctx.fillStyle = '#ff0000', ctx.strokeStyle = 'rgba(0, 0, 255, 0.5)',"
+                              " ctx.strokeText('W', 8, 40), inkAlpha(2)"),
+              "half");
+    EXPECT_EQ(inFrame(setUp + " ctx.fillStyle = '#ff0000', ctx.strokeStyle = '#0000ff', ctx.globalAlpha = 0.5,"
+                              " ctx.strokeText('W', 8, 40), [inkAlpha(2), (ctx.clearRect(0, 0, 64, 48),"
+                              " ctx.fillText('W', 8, 40), inkAlpha(0))].join()"),
+              "half,half");
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
