@@ -18,6 +18,7 @@ namespace larch {
 
 class DisplayNode;
 class GraphicsNode;
+class TextFieldNode;
 
 class DisplayList {
 public:
@@ -62,6 +63,12 @@ public:
     void flushPendingReleases();
     // The renderer deletes its render targets through this; without it the ids are dropped.
     void setRenderTargetReleaser(std::function<void(int32_t)> releaser) { renderTargetReleaser_ = std::move(releaser); }
+    // The renderer lays text fields out through this, so that one measured before it is drawn
+    // (under a mask, a filter or a cached parent) has its box; without it the box stays as it is.
+    void setTextLayout(std::function<void(TextFieldNode&)> layout) { textLayout_ = std::move(layout); }
+    void layOutText(TextFieldNode& field) const {
+        if (textLayout_) textLayout_(field);
+    }
 
     // Particle systems that advance every frame, by node id in the order they started.
     void addUpdateCallback(int32_t nodeId);
@@ -92,6 +99,7 @@ private:
     std::vector<int32_t> pendingFilters_;
     std::vector<int32_t> pendingRenderTargets_;
     std::function<void(int32_t)> renderTargetReleaser_;
+    std::function<void(TextFieldNode&)> textLayout_;
     std::vector<int32_t> updateCallbacks_;
     std::function<int32_t()> particleRandom_;
     std::map<std::string, std::string> customFonts_;

@@ -74,6 +74,12 @@ float TextFieldNode::getHeight() const {
     return explicitValue != -1 ? explicitValue : propFloat(kTextHeight);
 }
 
+void TextFieldNode::measureContentBounds(Rect& rect) {
+    // Measured before it is drawn (under a mask, a filter or a cached parent), as drawing lays it out.
+    if (needsLayout != 0 || textDirty != 0) list().layOutText(*this);
+    rect = textBox;
+}
+
 int32_t TextFieldNode::setProperty(int32_t index, std::span<const int32_t> words) {
     if (index < 0 || index >= kTextPropertyCount || words.empty()) return 0;
     textDirty = 1;

@@ -103,8 +103,8 @@ public:
     // The explicit size, else the size the last layout wrote (slots 5 and 6).
     float getWidth() const override;
     float getHeight() const override;
-    // The text box of the last placement.
-    void measureContentBounds(Rect& rect) override { rect = textBox; }
+    // The text box, laid out first when the text changed since.
+    void measureContentBounds(Rect& rect) override;
 
     // Writes one property from the words of update command 151 and answers how many it used.
     // Indexes outside 0..27 are ignored; nothing is read past the words given.

@@ -228,8 +228,12 @@ int OpenGLRenderer::renderMesh(MeshNode& mesh) {
     return static_cast<int>(mesh.drawRecords.size());
 }
 
-int OpenGLRenderer::renderTextField(TextFieldNode& field) {
+void OpenGLRenderer::layOutTextField(TextFieldNode& field) {
     if (field.needsLayout != 0 || field.textDirty != 0) prepareTextField(field, textMeasurer());
+}
+
+int OpenGLRenderer::renderTextField(TextFieldNode& field) {
+    layOutTextField(field);
     const Rect& box = field.textBox;
     if (!(box.size.width > 0) || !(box.size.height > 0) || field.lines.empty()) return 0;
     pushQuad(false, 0, 0, box.size.width, box.size.height, box.origin.x, box.origin.y, box.size.width, box.size.height, box.size.width, box.size.height);

@@ -35,16 +35,21 @@ std::string_view baseName(std::string_view name) {
 OpenGLRenderer::OpenGLRenderer() = default;
 
 OpenGLRenderer::~OpenGLRenderer() {
-    if (displayList_) displayList_->setRenderTargetReleaser(nullptr);
+    setDisplayList(nullptr);
     // The targets and programs go by themselves, in the context they were made in, like these.
     home_.deleteName(GLNameKind::Buffer, vertexBuffer_);
     home_.deleteName(GLNameKind::Buffer, indexBuffer_);
 }
 
 void OpenGLRenderer::setDisplayList(DisplayList* list) {
-    if (displayList_) displayList_->setRenderTargetReleaser(nullptr);
+    if (displayList_) {
+        displayList_->setRenderTargetReleaser(nullptr);
+        displayList_->setTextLayout(nullptr);
+    }
     displayList_ = list;
-    if (displayList_) displayList_->setRenderTargetReleaser([this](int32_t id) { releaseRenderTarget(id); });
+    if (!displayList_) return;
+    displayList_->setRenderTargetReleaser([this](int32_t id) { releaseRenderTarget(id); });
+    displayList_->setTextLayout([this](TextFieldNode& field) { layOutTextField(field); });
 }
 
 bool OpenGLRenderer::init() {

@@ -133,6 +133,8 @@ private:
     int renderBitmapBatch(BitmapBatchNode& batch);
     int renderMesh(MeshNode& mesh);
     int renderTextField(TextFieldNode& field);
+    // Lays a text field out when its text or format changed since it was last laid out.
+    void layOutTextField(TextFieldNode& field);
     int renderGraphics(GraphicsNode& graphics, int32_t ownerId);
     // A node's texture resource holding room for width x height RGBA pixels in the budget, made
     // when missing; null (the resource given back, the refusal told as `what`) past the budget.

@@ -102,15 +102,15 @@ protected:
         int blue = 0;
     };
     // Pixels of the screen in pure-ish green, red and blue, in the rows from `top` to `bottom`
-    // counted from the top.
-    Colours countColours(int top, int bottom) {
+    // counted from the top and the columns from `left` to `right`.
+    Colours countColours(int top, int bottom, int left = 0, int right = 1 << 30) {
         GLState::bindFramebuffer(GL_FRAMEBUFFER, screen_);
         std::vector<uint8_t> rgba(static_cast<size_t>(screenWidth_) * static_cast<size_t>(screenHeight_) * 4);
         glReadPixels(0, 0, screenWidth_, screenHeight_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         Colours counts;
         for (int y = std::max(top, 0); y < std::min(bottom, screenHeight_); ++y) {
             const uint8_t* row = rgba.data() + static_cast<size_t>((screenHeight_ - 1 - y) * screenWidth_ * 4);
-            for (int x = 0; x < screenWidth_; ++x) {
+            for (int x = std::max(left, 0); x < std::min(right, screenWidth_); ++x) {
                 const uint8_t* p = row + x * 4;
                 counts.green += p[1] > 200 && p[0] < 80 && p[2] < 80;
                 counts.red += p[0] > 150 && p[1] < 80 && p[2] < 80;

@@ -18,46 +18,6 @@ constexpr int kSide = 64;
 // The text field stands in the upper half, the node under test in the lower one.
 constexpr int kLowerHalf = kSide / 2;
 
-// Makers of a node of each type at (x, y), 16 pixels square in green (a text field: red glyphs);
-// `tile` is bitmap data of 64 x 64 green pixels.
-constexpr char kMakers[] = R"(
-function floatList(command, id, values) { i(command); i(id); i(values.length); values.forEach(f); send(); }
-function square(g) { fill(g, 0x00FF00); rect(g, 0, 0, 16, 16); endFill(g); }
-var makers = {
-    bitmap: function (parent, x, y, tile) { bitmap(parent, tile, x, y, 0.25); },
-    graphics: function (parent, x, y) { square(child(parent, 8, x, y)); },
-    sprite: function (parent, x, y) { square(child(parent, 9, x, y)); },
-    container: function (parent, x, y) { square(child(child(parent, 0, x, y), 8, 0, 0)); },
-    cachedBoundsContainer: function (parent, x, y) { square(child(child(parent, 14, x, y), 8, 0, 0)); },
-    particles: function (parent, x, y, tile) {
-        var id = child(parent, 10, x + 8, y + 8);
-        i(170); i(id); i(tile); send();
-        region(id, 0, 0, 16, 16, 64, 64);
-        // One particle at once, still, 16 pixels wide, living long.
-        startParticles(id, [3, 1, 10, 1000, 14, 16, 16, 16, 26, 1, 28, 1, 35, 1]);
-    },
-    bitmapBatch: function (parent, x, y, tile) {
-        var id = child(parent, 11, x, y);
-        i(171); i(id); i(tile); i(1); [0, 0, 16, 16, 0, 0, 16, 16, 64, 64].forEach(f); send();
-    },
-    mesh: function (parent, x, y, tile) {
-        var id = child(parent, 12, x, y);
-        i(169); i(id); i(tile); send();
-        region(id, 0, 0, 16, 16, 64, 64);
-        floatList(144, id, [0, 0, 16, 0, 16, 16, 0, 16]);
-        floatList(145, id, [0, 0, 1, 0, 1, 1, 0, 1]);
-        floatList(146, id, [0, 1, 2, 0, 2, 3]);
-    },
-    textField: function (parent, x, y) {
-        var id = child(parent, 7, x, y);
-        textProp(id, 0, [floatWord(20)]);
-        textProp(id, 2, [0xFF0000]);
-        textProp(id, 3, [floatWord(60)]);
-        textProp(id, 10, packString('WWW'));
-    }
-};
-)";
-
 enum class Place { kAlone, kAfterText, kBeforeText };
 
 const char* placeName(Place place) {
@@ -75,7 +35,7 @@ public:
 TEST_P(NrNodeOrderTest, EveryFrameShowsEveryNode) {
     const auto& [kind, place] = GetParam();
     eval(kSceneHelpers);
-    eval(kMakers);
+    eval(kNodeMakers);
     eval("nr.nrInit(); nr.nrResize(64, 64); var tileData = new nr.NativeBitmapData(), tile = tileData.nativeId;"
          "var root = node(13);");
     // Its texture is given as an image's would be, so that nothing but the scene draws with the
