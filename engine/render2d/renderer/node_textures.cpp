@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace larch {
 namespace {
@@ -72,6 +73,26 @@ void OpenGLRenderer::endBatch() {
     RecordingRenderer::beginFrame();
 }
 
+std::optional<OpenGLRenderer::TextTextureSize> OpenGLRenderer::textTextureSize(const Rect& box) {
+    if (!(box.size.width > 0) || !(box.size.height > 0) || !std::isfinite(box.size.width) ||
+        !std::isfinite(box.size.height) || !std::isfinite(box.origin.x) || !std::isfinite(box.origin.y)) {
+        return std::nullopt;
+    }
+    const auto limit = static_cast<float>(std::max(std::min(canvas()->getMaxTextureSize(), maxTextureSize_), 1));
+    TextTextureSize size;
+    size.scaleX = fittingScale(box.size.width, StageMetrics::getCanvasScaleFactorX(), limit);
+    size.scaleY = StageMetrics::getCanvasScaleFactorY();
+    size.width = static_cast<int32_t>(std::clamp(std::ceil(box.size.width * size.scaleX), 1.0f, limit));
+    // Lines past the rows a texture (and the canvas, beside that width) has are not drawn at all:
+    // scaled down into them, each would still be drawn at its full size first.
+    const float rows =
+        std::min(limit, static_cast<float>(CanvasRenderingContext2D::kMaxCanvasPixels / size.width));
+    const float height = std::ceil(box.size.height * size.scaleY);
+    size.height = static_cast<int32_t>(std::clamp(height, 1.0f, rows));
+    size.shownHeight = height > rows ? rows / size.scaleY : box.size.height;
+    return size;
+}
+
 void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
     auto* field = displayList_ ? dynamic_cast<TextFieldNode*>(displayList_->findNode(nodeId)) : nullptr;
     if (!field) {
@@ -79,28 +100,33 @@ void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
         return;
     }
     const Rect box = field->textBox;
-    if (!(box.size.width > 0) || !(box.size.height > 0) || !std::isfinite(box.size.width) || !std::isfinite(box.size.height) ||
-        !std::isfinite(box.origin.x) || !std::isfinite(box.origin.y) || (field->lines.empty() && !field->decorations)) {
-        return;
-    }
     const RendererContextKeeper keeper;
+    const std::optional<TextTextureSize> size = textTextureSize(box);
+    if (!size || (field->lines.empty() && !field->decorations)) return;
+    if (size->shownHeight < box.size.height && !toldTextCuts_.contains(field->id)) {
+        if (toldTextCuts_.size() >= kMaxToldCuts) toldTextCuts_.clear();
+        toldTextCuts_.insert(field->id);
+        LARCH_LOGW("display list: text field %d is %.0f tall where a texture holds %.0f; its lines below that are "
+                   "left out", field->id, box.size.height, size->shownHeight);
+    }
     CanvasRenderingContext2D& context = *canvas();
     const auto limit = static_cast<float>(std::max(context.getMaxTextureSize(), 1));
-    const float scaleX = fittingScale(box.size.width, StageMetrics::getCanvasScaleFactorX(), limit);
-    const float scaleY = fittingScale(box.size.height, StageMetrics::getCanvasScaleFactorY(), limit);
-    const auto width = static_cast<int32_t>(std::min(std::ceil(box.size.width * scaleX), limit));
-    const auto height = static_cast<int32_t>(std::min(std::ceil(box.size.height * scaleY), limit));
-    CanvasTexture* held = nodeTexture(field->textTexture, "a text field's texture", width, height);
+    CanvasTexture* held = nodeTexture(field->textTexture, "a text field's texture", size->width, size->height);
     if (!held) return;
+    const float scaleX = size->scaleX;
+    const float scaleY = size->scaleY;
     context.setTransform(scaleX, 0, 0, scaleY, -scaleX * box.origin.x, -scaleY * box.origin.y);
-    ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(held->texture(), width, height);
+    ObjectRef<WebGLTexture> texture = context.prepareRenderTexture(held->texture(), size->width, size->height);
     if (field->decorations) drawGraphicsPaths(field->decorations->paths(), context);
     const TextFormat& base = field->defaultFormat;
-    // The layout places each run by the middle of its line.
+    // The layout places each run by the middle of its line, line after line downwards.
     context.nativeSetTextBaseline("middle");
+    const float shownBottom = box.origin.y + size->shownHeight;
     for (const PlacedRun& placed : field->placedRuns) {
         if (placed.line >= field->lines.size() || placed.run >= field->lines[placed.line].lineRuns.size()) continue;
-        const LineRun& run = field->lines[placed.line].lineRuns[placed.run];
+        const TextLine& line = field->lines[placed.line];
+        if (placed.y - line.height > shownBottom) break;
+        const LineRun& run = line.lineRuns[placed.run];
         const TextFormat& format = run.format;
         const std::string& family = format.fontFamily.empty() ? base.fontFamily : format.fontFamily;
         const std::string* path = displayList_->customFontPath(family);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace larch {
 namespace {
@@ -235,8 +236,12 @@ void OpenGLRenderer::layOutTextField(TextFieldNode& field) {
 int OpenGLRenderer::renderTextField(TextFieldNode& field) {
     layOutTextField(field);
     const Rect& box = field.textBox;
-    if (!(box.size.width > 0) || !(box.size.height > 0) || field.lines.empty()) return 0;
-    pushQuad(false, 0, 0, box.size.width, box.size.height, box.origin.x, box.origin.y, box.size.width, box.size.height, box.size.width, box.size.height);
+    const std::optional<TextTextureSize> size = textTextureSize(box);
+    if (!size || field.lines.empty()) return 0;
+    // The quad covers what the texture shows of the box.
+    const float w = box.size.width;
+    const float h = size->shownHeight;
+    pushQuad(false, 0, 0, w, h, box.origin.x, box.origin.y, w, h, w, h);
     if (state->filter) {
         commands.writeDrawTextFiltered(field.id, state->filter->id);
     } else {

@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace larch {
@@ -135,6 +137,17 @@ private:
     int renderTextField(TextFieldNode& field);
     // Lays a text field out when its text or format changed since it was last laid out.
     void layOutTextField(TextFieldNode& field);
+    // A text field's texture: the canvas scale, the width scaled down to fit a texture, the height
+    // cut where a texture or the canvas ends (shownHeight, in the box's units, is what it shows).
+    struct TextTextureSize {
+        float scaleX = 1;
+        float scaleY = 1;
+        int32_t width = 1;
+        int32_t height = 1;
+        float shownHeight = 0;
+    };
+    // None for a box without a finite positive size.
+    std::optional<TextTextureSize> textTextureSize(const Rect& box);
     int renderGraphics(GraphicsNode& graphics, int32_t ownerId);
     // A node's texture resource holding room for width x height RGBA pixels in the budget, made
     // when missing; null (the resource given back, the refusal told as `what`) past the budget.
@@ -188,6 +201,8 @@ private:
     bool noteCutTree(int32_t rootId, int32_t cutAt);
     static constexpr size_t kMaxToldCuts = 64;
     std::unordered_map<int32_t, int32_t> toldCuts_;
+    // Text fields told of as cut at a texture's end, by id, at most kMaxToldCuts.
+    std::unordered_set<int32_t> toldTextCuts_;
     std::vector<int32_t> freeTargets_;
     std::unique_ptr<CanvasTextMeasurer> measurer_;
     ImageSystem* images_ = nullptr;

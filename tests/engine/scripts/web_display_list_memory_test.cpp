@@ -126,5 +126,49 @@ TEST_F(WebDisplayListMemoryTest, NestedMaskedSpritesStopAtTheTextureBudget) {
     checkBounded("nested masks");
 }
 
+// A text field of font size 1000, 2048 wide, of 200 and then 2000 lines, far taller than a texture
+// may be: what its texture holds is drawn, the lines past it are not drawn at all (told once), so
+// the process holds little more than that texture however many lines there are.
+TEST_F(WebDisplayListMemoryTest, ATextFieldTallerThanATextureDrawsOnlyWhatItsTextureHolds) {
+    startNodesPage();
+    constexpr size_t kTextLimit = size_t{256} << 20;
+    budget->setByteLimit(kTextLimit);
+    js(R"JS(
+var field = new nr.NrNode(7);
+kept.push(field);
+add(root, field);
+function textProp(prop, values) { words.push(151, field.nativeId, values.length, prop); words.push.apply(words, values); }
+function setLines(count) {
+  var text = new Array(count).fill('lines').join('\n'), bytes = new Uint8Array((Math.floor(text.length / 4) + 1) * 4);
+  for (var k = 0; k < text.length; ++k) bytes[k] = text.charCodeAt(k);
+  textProp(10, Array.prototype.slice.call(new Int32Array(bytes.buffer)));
+  send();
+}
+textProp(0, [f(1000)]); textProp(2, [0xFF0000]); textProp(3, [f(2048)]); textProp(21, [1]);
+)JS");
+    const auto cutWarnings = [this] {
+        std::lock_guard guard(logLock);
+        int count = 0;
+        for (const std::string& line : logLines) count += line.find("its lines below that are left out") != std::string::npos;
+        return count;
+    };
+    for (const int lines : {200, 2000}) {
+        SCOPED_TRACE(std::to_string(lines) + " lines");
+        resetResidentPeak();
+        before = residentBytes("VmRSS");
+        EXPECT_EQ(inFrame("setLines(" + std::to_string(lines) + "), draw(), draw(), draw(), rendered"),
+                  std::to_string(lines == 200 ? 4 : 7));
+        const size_t peak = residentBytes("VmHWM");
+        std::printf("%d lines: before %zu MiB, peak %zu MiB, budget holds %zu MiB\n", lines, before >> 20, peak >> 20,
+                    budget->heldBytes() >> 20);
+        // Its texture was made and drawn into.
+        EXPECT_GT(budget->heldBytes(), size_t{32} << 20);
+        ASSERT_LT(residentGrowth(before, peak), kTextLimit + kMargin) << "before " << before << " peak " << peak;
+    }
+    EXPECT_EQ(cutWarnings(), 1);
+    EXPECT_EQ(warnings(), 0);
+    EXPECT_EQ(js("1 + 1"), "2");
+}
+
 }  // namespace
 }  // namespace larch::playertest
