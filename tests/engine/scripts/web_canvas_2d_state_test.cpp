@@ -162,7 +162,8 @@ TEST_P(WebCanvas2DStateTest, TextStrokesAndFillsDrawWithTheirOwnStylesAlpha) {
                   "full")
             << "stroked text after a fill of alpha " << alpha;
         EXPECT_EQ(inFrame(setUp + " ctx.fillStyle = '#ff0000', ctx.strokeStyle = 'rgba(0, 0, 255, " + alpha + ")',"
-                                  " ctx.beginPath(), ctx.rect(0, 0, 4, 4), ctx.stroke(), ctx.fillText('W', 8, 40), inkAlpha(0)"),
+                                  " ctx.beginPath(), ctx.rect(0, 0, 4, 4), ctx.stroke(),"
+                                  " ctx.fillText('W', 8, 40), inkAlpha(0)"),
                   "full")
             << "filled text after a stroke of alpha " << alpha;
     }

@@ -1,5 +1,6 @@
 // Pages whose display lists ask for more texture memory than the engine holds: large filled
-// sprites added frame after frame, siblings cached as bitmaps, sprites masked inside one another.
+// sprites added frame after frame, siblings cached as bitmaps, sprites masked inside one another,
+// a text field far taller than a texture.
 // Every texture the native renderer makes counts in the engine's texture budget: past it a node
 // is left out with one warning, and the process holds little more than the budget. The budget is
 // made small, and the shapes are the smallest that pass it several times over.
@@ -137,7 +138,10 @@ TEST_F(WebDisplayListMemoryTest, ATextFieldTallerThanATextureDrawsOnlyWhatItsTex
 var field = new nr.NrNode(7);
 kept.push(field);
 add(root, field);
-function textProp(prop, values) { words.push(151, field.nativeId, values.length, prop); words.push.apply(words, values); }
+function textProp(prop, values) {
+  words.push(151, field.nativeId, values.length, prop);
+  words.push.apply(words, values);
+}
 function setLines(count) {
   var text = new Array(count).fill('lines').join('\n'), bytes = new Uint8Array((Math.floor(text.length / 4) + 1) * 4);
   for (var k = 0; k < text.length; ++k) bytes[k] = text.charCodeAt(k);
@@ -149,7 +153,8 @@ textProp(0, [f(1000)]); textProp(2, [0xFF0000]); textProp(3, [f(2048)]); textPro
     const auto cutWarnings = [this] {
         std::lock_guard guard(logLock);
         int count = 0;
-        for (const std::string& line : logLines) count += line.find("its lines below that are left out") != std::string::npos;
+        for (const std::string& line : logLines)
+            count += line.find("its lines below that are left out") != std::string::npos;
         return count;
     };
     for (const int lines : {200, 2000}) {

@@ -24,7 +24,8 @@ TEST_F(NrTextStrokeTest, AnOutlinedTextFieldOverAnAlmostClearShapeShowsItsOutlin
          "endFill(hitArea);"
          "var label = child(root, 7, 4, 20);"
          "textProp(label, 0, [floatWord(30)]); textProp(label, 2, [0xFFFFFF]); textProp(label, 3, [floatWord(88)]);"
-         "textProp(label, 17, [0x0000FF]); textProp(label, 18, [floatWord(3)]); textProp(label, 10, packString('WW'));");
+         "textProp(label, 17, [0x0000FF]); textProp(label, 18, [floatWord(3)]);"
+         "textProp(label, 10, packString('WW'));");
     for (int frame = 1; frame <= 2; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         eval("nr.nrRender();");
