@@ -89,7 +89,7 @@ TEST(AppProgram, HelpPrintsTheUsageAndARefusedArgumentIsNamed) {
 // Started without its bundle, without what the shell and the SDKs read from it, or without its
 // servers, the app names each thing missing and stops, where an empty or wrong bundle folder and a
 // malformed settings file let it start, make its folders, show only network errors and exit 0; it
-// writes nothing.
+// writes nothing. Settings that are no file (a pipe, which it waited on for good) are named too.
 TEST(AppProgram, WithoutItsBundleOrServersItSaysWhatIsMissingAndStops) {
     larch::testing::TempFolder root("app-missing");
     ASSERT_TRUE(root.valid());
