@@ -3,10 +3,12 @@
 
 #include "app/json.h"
 #include "platform/foundation/base64.h"
+#include "platform/foundation/file_read.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace app {
 
@@ -27,14 +29,16 @@ std::string AppSettings::encodeAddress(const std::string& address) {
 AppSettings AppSettings::load(const std::string& bundleFolder, std::string* error) {
     AppSettings settings;
     const std::string path = bundleFolder + "/AppSettings.json";
-    if (std::ifstream in{path, std::ios::binary}) {
-        std::string bytes;
-        bytes.resize(kMaxSettingsBytes + 1);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    // A bundle without the file takes the defaults.
+    std::error_code absent;
+    if (std::filesystem::symlink_status(path, absent).type() != std::filesystem::file_type::not_found) {
+        std::string problem;
+        const std::optional<std::string> bytes = platform::readRegularFile(path, kMaxSettingsBytes, &problem);
         std::string parseError;
-        const auto parsed = bytes.size() > kMaxSettingsBytes ? std::nullopt : JSON::parse(bytes, &parseError);
-        if (parsed && parsed->is_object()) {
+        const auto parsed = bytes ? JSON::parse(*bytes, &parseError) : std::nullopt;
+        if (!bytes) {
+            if (error) *error = path + ": " + problem;
+        } else if (parsed && parsed->is_object()) {
             const auto take = [&](const char* member, std::string& field) {
                 const auto found = parsed->find(member);
                 if (found != parsed->end() && found->is_string()) field = found->get<std::string>();

@@ -23,8 +23,8 @@ struct AppSettings {
     std::string holvetChatAddress = "https://chat.larch.invalid/service";
 
     // The file's members "configServer", "encodedGameAddress", "appId", "deviceName", "model",
-    // "holvetTasksKey" and "holvetChatAddress" (texts; others and a broken file are ignored, with an
-    // error in `error`), then the variables LARCH_APP_CONFIG_SERVER, LARCH_APP_GAME_ADDRESS (a plain
+    // "holvetTasksKey" and "holvetChatAddress" (texts; others and a broken file, or one that is no
+    // regular file, are ignored, with an error in `error`), then the variables LARCH_APP_CONFIG_SERVER, LARCH_APP_GAME_ADDRESS (a plain
     // address, encoded here), LARCH_APP_ID, LARCH_DEVICE_NAME, LARCH_DEVICE_MODEL,
     // LARCH_HOLVET_TASKS_KEY and LARCH_HOLVET_CHAT_ADDRESS.
     static AppSettings load(const std::string& bundleFolder, std::string* error = nullptr);

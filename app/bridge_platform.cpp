@@ -189,6 +189,8 @@ void ZEDazuzuzeZuziriro::gameAfterLogin() {
 
 void ZEDazuzuzeZuziriro::gameLogout() {
     gameBeforeLogin();
+    // Before the engine is rebuilt: what the old game asked is not answered to the next one.
+    endPendingPays();
     VARorurodi::shareInstance().callEventListener(kObserverDidFinishLaunch, "true");
     if (auto callback = larchLogoutCallback_) callback(3, "success");
 }
@@ -271,7 +273,7 @@ void ZEDazuzuzeZuziriro::payWithString(std::string_view message, EventCallback c
             LARCH_LOGW("pay %s left unanswered: too many payments waiting", masked(pendingPays_.front().bill).c_str());
             pendingPays_.pop_front();
         }
-        pendingPays_.push_back({std::move(bill), std::move(callback)});
+        pendingPays_.push_back({std::move(bill), std::move(callback), larchNative()});
     }
     if (auto* entity = core()) entity->gxjh_superOrder(nlohmann::json(payOrderText(pay)));
 }
@@ -284,9 +286,29 @@ void ZEDazuzuzeZuziriro::answerPay(const nlohmann::json& order, int result) {
         LARCH_LOGI("pay result of order %s: not a pending \"__pay\" of the game's, not answered", masked(bill).c_str());
         return;
     }
-    const EventCallback answer = std::move(pending->answer);
+    const PendingPay pay = std::move(*pending);
     pendingPays_.erase(pending);
-    if (answer) answer(result, "");
+    if (!asked(pay)) {
+        LARCH_LOGI("pay result of order %s: the game that asked no longer runs, not answered", masked(bill).c_str());
+        return;
+    }
+    if (pay.answer) pay.answer(result, "");
+}
+
+bool ZEDazuzuzeZuziriro::asked(const PendingPay& pay) const {
+    const std::shared_ptr<larch::LarchNativeIOS>& running = larchNative();
+    return running && !pay.game.owner_before(running) && !running.owner_before(pay.game);
+}
+
+void ZEDazuzuzeZuziriro::endPendingPays() {
+    std::deque<PendingPay> ended;
+    ended.swap(pendingPays_);
+    for (const PendingPay& pay : ended) {
+        const bool running = asked(pay);
+        LARCH_LOGI("pay %s ended by the logout: %s", masked(pay.bill).c_str(),
+                   running ? "answered as failed" : "its game no longer runs, not answered");
+        if (running && pay.answer) pay.answer(-1, "");
+    }
 }
 
 // ---- Role reports ----

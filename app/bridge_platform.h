@@ -144,11 +144,17 @@ private:
     EventCallback sdkLoginCallback_;
     EventCallback larchEnterGameCallback_;
     EventCallback larchLogoutCallback_;
-    // The game's "__pay" requests the core has not reported yet, by bill ("id"), oldest first.
+    // The game's "__pay" requests the core has not reported yet, by bill ("id"), oldest first, each
+    // with the engine whose game asked: only that game hears its answer.
     struct PendingPay {
         std::string bill;
         EventCallback answer;
+        std::weak_ptr<larch::LarchNativeIOS> game;
     };
+    // Whether the game that asked still runs.
+    bool asked(const PendingPay& pay) const;
+    // A logout ends them all: answered as failed to the game that asked while it runs, logged.
+    void endPendingPays();
     inline static constexpr std::size_t kMaxPendingPays = 16;
     std::deque<PendingPay> pendingPays_;
     EventCallback larchGmShopCallback_;

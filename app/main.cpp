@@ -28,6 +28,7 @@
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/localized_strings.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/output_file.h"
 #include "platform/foundation/preferred_languages.h"
 #include "platform/runloop/run_loop.h"
 #include "platform/foundation/url_fetcher.h"
@@ -52,7 +53,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -104,14 +104,14 @@ constexpr std::string_view kAppUsage =
     "usage: larch-app [--seconds S] [--shot T:out.png]... [--dump T:out.json]...\n"
     "                 [--tap T:id]... [--type T:id=text]... [--steps FILE [--out DIR]] [--verbose]\n"
     "                 [--orientation portrait|landscape]\n"
-    "Runs the app headless for S seconds of virtual time (default 30; it stands still while the\n"
-    "app waits for its servers), or in a window where a display is present (until it closes, or S\n"
-    "seconds when given), and writes the screen at each time T (seconds) as PNG (--dump: the toolkit's view tree as JSON; --tap and --type act\n"
-    "on the front-most shown toolkit view with that accessibility id). The bundle is\n"
-    "LARCH_BUNDLE_DIR, the folders LARCH_HOME; the servers LARCH_APP_CONFIG_SERVER (the\n"
-    "configuration) and LARCH_GX_AGGREGATION_URL, LARCH_GX_GAME_URL and LARCH_GX_VOUCHER_URL (the\n"
-    "props mall); the account SDK LARCH_HOLVET_BACKEND (stand-in, or account-server with\n"
-    "LARCH_HOLVET_SETTINGS, a JSON object of the account server's settings, and\n"
+    "Runs the app headless for S seconds of virtual time (default 30; it stands still while the app\n"
+    "waits for its servers), or in a window where a display is present (until it closes, or S\n"
+    "seconds when given), and writes the screen at each time T (seconds) as PNG (--dump: the\n"
+    "toolkit's view tree as JSON; --tap and --type act on the front-most shown toolkit view with\n"
+    "that accessibility id). The bundle is LARCH_BUNDLE_DIR, the folders LARCH_HOME; the servers\n"
+    "LARCH_APP_CONFIG_SERVER (the configuration) and LARCH_GX_AGGREGATION_URL, LARCH_GX_GAME_URL\n"
+    "and LARCH_GX_VOUCHER_URL (the props mall); the account SDK LARCH_HOLVET_BACKEND (stand-in, or\n"
+    "account-server with LARCH_HOLVET_SETTINGS, a JSON object of the account server's settings, and\n"
     "LARCH_PAYMENT_APP_RESULT, the payment app's answer: 9000 paid, 6001 cancelled);\n"
     "LARCH_WINDOW=none|sdl chooses. Headless, a run whose game could not start (its configuration,\n"
     "its page or its handshake failed) ends with status 1 and the reason. --verbose logs the\n"
@@ -205,11 +205,9 @@ void appDeliver(const platform::WindowEvent& event, larch::PlayerOverlay* overla
     }
 }
 
-// Writes the toolkit's windows as a view tree (JSON).
-bool appDump(const platform::ui::WindowStack& windows, const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << platform::ui::dumpScreen(windows).dump(1) << '\n';
-    return static_cast<bool>(out);
+// Writes the toolkit's windows as a view tree (JSON), as the shots are written.
+bool appDump(const platform::ui::WindowStack& windows, const std::string& path, std::string* error) {
+    return platform::writeOutputFile(path, platform::ui::dumpScreen(windows).dump(1) + '\n', error);
 }
 
 // The front-most view with the id in a shown window, not hidden itself nor inside a hidden view.
@@ -554,10 +552,12 @@ int main(int argc, char** argv) {
             }
             while (nextDump < args.dumps.size() && elapsed() >= args.dumps[nextDump].seconds) {
                 const Shot& dump = args.dumps[nextDump++];
-                if (appDump(application.windows(), dump.path)) {
+                std::string writeError;
+                if (appDump(application.windows(), dump.path, &writeError)) {
                     appPrint("view tree: " + std::to_string(dump.seconds) + " s -> " + dump.path);
                 } else {
-                    std::fprintf(stderr, "larch-app: cannot write %s\n", dump.path.c_str());
+                    std::fprintf(stderr, "larch-app: cannot write the view tree at %.2f s: %s\n", dump.seconds,
+                                 writeError.c_str());
                     status = 1;
                 }
             }
@@ -593,8 +593,12 @@ int main(int argc, char** argv) {
                 std::string writeError;
                 if (sink.writeLastFrame(shot.path, &writeError)) {
                     appPrint("screenshot: " + std::to_string(shot.seconds) + " s -> " + shot.path);
-                } else {
+                } else if (sink.lastFrame().rgba.empty()) {
                     std::fprintf(stderr, "larch-app: no frame at %.2f s for %s: %s\n", shot.seconds, shot.path.c_str(),
+                                 writeError.c_str());
+                    status = 1;
+                } else {
+                    std::fprintf(stderr, "larch-app: cannot write the screen at %.2f s: %s\n", shot.seconds,
                                  writeError.c_str());
                     status = 1;
                 }

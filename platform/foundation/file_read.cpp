@@ -29,14 +29,14 @@ private:
     int fd_;
 };
 
-}  // namespace
-
-std::optional<std::string> readWholeFile(const std::string& path, std::size_t maxBytes, std::string* problem) {
-    const FileReadDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes, std::string* problem, bool regularOnly) {
+    // Opened without waiting: a pipe with no writer would hold the open for good.
+    const FileReadDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0)));
     if (file.get() < 0) return fileReadRefused(problem, std::strerror(errno));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return fileReadRefused(problem, std::strerror(errno));
     if (S_ISDIR(info.st_mode)) return fileReadRefused(problem, "is a folder");
+    if (regularOnly && !S_ISREG(info.st_mode)) return fileReadRefused(problem, "is not a regular file");
     const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";
     if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > maxBytes) return fileReadRefused(problem, tooLarge);
     std::string bytes;
@@ -50,6 +50,16 @@ std::optional<std::string> readWholeFile(const std::string& path, std::size_t ma
         if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) return fileReadRefused(problem, tooLarge);
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const std::string& path, std::size_t maxBytes, std::string* problem) {
+    return readFile(path, maxBytes, problem, false);
+}
+
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes, std::string* problem) {
+    return readFile(path, maxBytes, problem, true);
 }
 
 }  // namespace platform

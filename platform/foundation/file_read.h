@@ -13,4 +13,8 @@ namespace platform {
 // whole.
 std::optional<std::string> readWholeFile(const std::string& path, std::size_t maxBytes, std::string* problem = nullptr);
 
+// The same for a file that must be a plain one, such as settings: anything else ("is a folder", "is
+// not a regular file": a pipe, a device) is refused at once, never waited on.
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes, std::string* problem = nullptr);
+
 }  // namespace platform

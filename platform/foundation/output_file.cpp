@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -44,6 +45,17 @@ bool outputWriteInPlace(const std::string& path, std::string_view bytes, std::st
     return code == 0 || outputFailed(error, path, code);
 }
 
+// A name beside `target` that fits a folder entry however long the target's own name is: the
+// start of that name (whole characters), then this process and a count.
+std::string outputTemporaryName(const std::string& target, unsigned count) {
+    constexpr size_t kKeptBytes = 32;
+    const size_t slash = target.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t end = std::min(target.size(), start + kKeptBytes);
+    while (end > start && end < target.size() && (static_cast<unsigned char>(target[end]) & 0xC0) == 0x80) --end;
+    return target.substr(0, end) + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(count);
+}
+
 // The bytes go to a file of a new name beside `target`, renamed over it once whole: over the
 // regular file `old` describes (whose mode it takes), or over nothing when `old` is null. On any
 // failure that new file is removed and `target` is as it was.
@@ -53,7 +65,7 @@ bool outputReplaceWhole(const std::string& shown, const std::string& target, std
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 64; ++attempt) {
-        temporary = target + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+        temporary = outputTemporaryName(target, made++);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) return outputFailed(error, shown, errno);
     }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -54,11 +56,17 @@ void transcribe(LoopbackHttpServer& server, fakeservers::RequestTranscript& tran
     });
 }
 
-// Asked for, the usage is an answer, not a fault; a refused argument is named before the usage.
+// Asked for, the usage is an answer, not a fault, wrapped to a terminal's width; a refused argument
+// is named before the usage.
 TEST(AppProgram, HelpPrintsTheUsageAndARefusedArgumentIsNamed) {
     const AppRun help = runApp({}, {"--help"});
     EXPECT_EQ(help.status, 0) << help.output;
     EXPECT_EQ(help.output.rfind("usage: larch-app [--seconds S]", 0), 0u) << help.output;
+    // Wrapped as a terminal shows it.
+    for (size_t start = 0, end; start < help.output.size(); start = end + 1) {
+        end = std::min(help.output.find('\n', start), help.output.size());
+        EXPECT_LE(end - start, 95u) << help.output.substr(start, end - start);
+    }
     const struct {
         std::vector<std::string> arguments;
         std::string named;
@@ -81,7 +89,7 @@ TEST(AppProgram, HelpPrintsTheUsageAndARefusedArgumentIsNamed) {
 // Started without its bundle, without what the shell and the SDKs read from it, or without its
 // servers, the app names each thing missing and stops, where an empty or wrong bundle folder and a
 // malformed settings file let it start, make its folders, show only network errors and exit 0; it
-// writes nothing.
+// writes nothing. Settings that are no file (a pipe, which it waited on for good) are named too.
 TEST(AppProgram, WithoutItsBundleOrServersItSaysWhatIsMissingAndStops) {
     larch::testing::TempFolder root("app-missing");
     ASSERT_TRUE(root.valid());
@@ -99,6 +107,13 @@ TEST(AppProgram, WithoutItsBundleOrServersItSaysWhatIsMissingAndStops) {
     ASSERT_TRUE(larch::testing::writeFileBytes(broken + "/AppSettings.json", R"({"configServer": )"));
     ASSERT_TRUE(larch::testing::writeFileBytes(broken + "/Launcher.png", "not a picture"));
     ASSERT_TRUE(larch::testing::writeFileBytes(broken + "/en.lproj/Localizable.strings", R"("confirm" = "OK"; "Loading" = "Loading";)"));
+    // Settings that are no file: a pipe nobody writes (read, it would wait for good) and a folder.
+    const std::string piped = root.file("piped");
+    std::filesystem::copy(small, piped, std::filesystem::copy_options::recursive);
+    ASSERT_EQ(::mkfifo((piped + "/AppSettings.json").c_str(), 0600), 0);
+    const std::string foldered = root.file("foldered");
+    std::filesystem::copy(small, foldered, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(foldered + "/AppSettings.json");
     const std::string empty = root.file("empty");
     std::filesystem::create_directories(empty);
     const std::string wrong = (sources / "samples/app/code").string();
@@ -132,6 +147,10 @@ TEST(AppProgram, WithoutItsBundleOrServersItSaysWhatIsMissingAndStops) {
           "no launch picture in the app bundle at " + broken + " (Launcher.png, @2x or @3x)",
           "no shell texts networkError, FailInit, pleaseLaunch, pleaseLogin, loginFail, LoadingAndWait in the app bundle at " +
               broken + " (<language>.lproj/Localizable.strings)"}},
+        {"settings that are a pipe", with(servers, {"LARCH_BUNDLE_DIR=" + piped, mallBundle}),
+         {piped + "/AppSettings.json: is not a regular file"}},
+        {"settings that are a folder", with(servers, {"LARCH_BUNDLE_DIR=" + foldered, mallBundle}),
+         {foldered + "/AppSettings.json: is a folder"}},
         // The stand-in account SDK reads nothing from the bundle; its real backend does.
         {"the account SDK's resources", with(servers, {"LARCH_BUNDLE_DIR=" + small, mallBundle,
                                                        "LARCH_HOLVET_BACKEND=account-server", "LARCH_HOLVET_SETTINGS={}"}),
@@ -281,6 +300,42 @@ TEST(AppProgram, RunsHeadlessAndWritesTheLaunchScreenAndTheLoadingBar) {
     EXPECT_NEAR(second.at(375, 10)[2], 70, 8);
     EXPECT_LT(first.at(375, 10)[2], 60);
     EXPECT_GT(first.at(375, 10)[2], 10);
+}
+
+// A view tree or a shot the app cannot write is reported with the reason: a pipe nobody reads is
+// refused at once, not waited on, and a frame that was there is not called missing.
+TEST(AppProgram, AViewTreeOrShotItCannotWriteIsReportedWithWhy) {
+    larch::testing::TempFolder root("app-unwritten");
+    ASSERT_TRUE(root.valid());
+    LoopbackHttpServer server;
+    server.server().set_mount_point("/", (larch::testing::sourceRoot() / "tests/app/fixtures/bundle/code").string());
+    server.server().Get("/v1/orchidway/appConfig", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"code":1,"data":{"game_url":"http://127.0.0.1/index.html"}})", "application/json");
+    });
+    server.start();
+    const std::string unreadTree = root.file("unread-tree");
+    const std::string unreadShot = root.file("unread-shot");
+    for (const std::string& pipe : {unreadTree, unreadShot}) ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << pipe;
+    const std::string shot = root.file("shot.png");
+    const AppRun run = runApp({"LARCH_HOME=" + root.file("home"),
+                               "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "tests/app/fixtures/bundle").string(),
+                               "LARCH_GX_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "sdk/gx/GXFUNSDK.bundle").string(),
+                               "LARCH_APP_CONFIG_SERVER=" + server.url(""), "LARCH_GX_AGGREGATION_URL=" + server.url(""),
+                               "LARCH_GX_GAME_URL=" + server.url(""), "LARCH_GX_VOUCHER_URL=" + server.url("")},
+                              {"--seconds", "3", "--dump", "0.5:" + unreadTree, "--shot", "2.5:" + unreadShot, "--shot",
+                               "2.5:" + shot});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("larch-app: cannot write the view tree at 0.50 s: " + unreadTree + ": No such device or address\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("larch-app: cannot write the screen at 2.50 s: " + unreadShot + ": No such device or address\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("no frame"), std::string::npos) << run.output;
+    // The same frame written to a file.
+    larch::testing::RgbaImage written;
+    std::string error;
+    EXPECT_TRUE(larch::testing::readPngFile(shot, written, &error)) << error;
 }
 
 // The demo's road: configuration, login, server entry, role report, order, then the game's logout

@@ -1,7 +1,8 @@
 // The game events through the real facade, the tests' game and the real props-mall core: one table
 // of "__hs" and the 31 events (message in, what reaches the core, answer out), then the cases the
 // table cannot show: a login that ends without tokens, each "__pay" answered once and no window
-// purchase reported as one, and the logout's rebuild with its dropped answer.
+// purchase reported as one, the logout's rebuild with its dropped answer, and a pay left pending
+// at logout.
 #include "tests/app/game_events_fixture.h"
 
 #include "app/json.h"
@@ -300,6 +301,49 @@ TEST_F(GameEventsTest, LogoutRebuildsTheEngineAndTheAnswerIsDropped) {
     // Server entry waits for the next login.
     platformBridge->canEnterServer("s-4", "一区", [](int, const std::string&) { ADD_FAILURE() << "answered"; });
     EXPECT_EQ(count("/login/enter"), 0u);
+}
+
+// A "__pay" still waiting when the player logs out belongs to the game that asked: the logout ends
+// it, and the core's later result for that bill reaches the next login's game not at all, where
+// that game heard it as its own; the new game's own pay is answered as before.
+TEST_F(GameEventsTest, APayLeftPendingAtLogoutIsNotAnsweredToTheNextGame) {
+    startGame();
+    logIn();
+    send("__onLogin", kRole);
+    ASSERT_TRUE(framesUntil([&] { return count("/role/index") == 1; }));
+    passGuards();
+    larch::testing::LogCapture log(larch::LOG_INFO);
+    const std::string old = R"({"id":"old-1","itemId":"gem.6","itemName":"6 gems","cost":1})";
+    send("__pay", old);
+    ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 1; }));
+
+    send("__doLogout", "");
+    ASSERT_EQ(observed, (std::vector<std::string>{"", "true"}));
+    EXPECT_TRUE(log.has("", "pay old-1 ended by the logout: answered as failed"));
+    // The next login's game.
+    seen.clear();
+    platformBridge->connectLarch({});
+    platformBridge->bindGameEvents({});
+    facade->startGame(server.url("/index.html?hs=0"));
+    ASSERT_TRUE(framesUntilSeen("loaded|"));
+    logIn();
+    send("__onLogin", kRole);
+    passGuards();
+
+    // The cashier the old game opened ends now, and the core reports that bill (as it does when
+    // the order's reply reached it after the logout).
+    mark = seen.size();
+    ASSERT_TRUE(sdk.payEnds(true));
+    platformBridge->delegate()->getPaySuccessCallBack(json{{"order_id", "AGG-1"}, {"cpOrder", "old-1"}});
+    settle(10);
+    EXPECT_TRUE(answers().empty()) << ::testing::PrintToString(answers());
+
+    const std::string own = R"({"id":"new-1","itemId":"gem.6","itemName":"6 gems","cost":1})";
+    passGuards();
+    send("__pay", own);
+    ASSERT_TRUE(framesUntil([&] { return sdk.payRequests().size() == 2; }));
+    ASSERT_TRUE(sdk.payEnds(true));
+    EXPECT_EQ(parsed(answer("__pay")), (json{{"code", 0}, {"data", own}}));
 }
 
 TEST_F(GameEventsTest, RechargeFromTheGiftsWindowIsAnsweredWithOrWithoutAnEarlierOpen) {

@@ -15,7 +15,10 @@
 #include <fcntl.h>
 #include <span>
 #include <unistd.h>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +45,45 @@ void fsDispatch(FsApi::Callbacks callbacks, Reply reply, bool async, FsTask::Wor
     if (!callbacks) return;
     FsTask::dispatch(std::make_unique<FsTask>(std::move(callbacks), reply, std::move(work)), async);
 }
+
+// The entries an unzip left out: the first few by name, each cut short, and a count of all, so an
+// archive of thousands of long hostile names makes neither a huge failure text nor a huge log.
+class UnzipLeftOut {
+public:
+    explicit UnzipLeftOut(std::string archive) : archive_(std::move(archive)) {}
+
+    void add(const std::string& name, const char* why) {
+        const std::string shownName = shown(name);
+        if (count_++ < kNamed) LARCH_LOGE("fs.unzipFile %s [%s]", why, toValidUtf8(shownName).c_str());
+        first_.insert(shownName);
+        if (first_.size() > kNamed) first_.erase(std::prev(first_.end()));
+    }
+    bool empty() const { return count_ == 0; }
+    // "fail entries not written [the first few] and N more"; the log counts what it did not name.
+    std::string failure() const {
+        if (count_ > kNamed)
+            LARCH_LOGE("fs.unzipFile left out %zu more entries of [%s]", count_ - kNamed, toValidUtf8(archive_).c_str());
+        std::string text = "fail entries not written " + makeFsNameListJson({first_.begin(), first_.end()});
+        if (count_ > first_.size()) text += " and " + std::to_string(count_ - first_.size()) + " more";
+        return text;
+    }
+
+private:
+    static constexpr size_t kNamed = 10;
+    static constexpr size_t kShownBytes = 200;
+
+    // Cut between whole characters.
+    static std::string shown(const std::string& name) {
+        if (name.size() <= kShownBytes) return name;
+        size_t cut = kShownBytes;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        return name.substr(0, cut) + "...";
+    }
+
+    std::string archive_;
+    std::multiset<std::string> first_;
+    size_t count_ = 0;
+};
 
 // Writes a new or replaced regular file, never through a symbolic link at the path.
 bool fsWriteNoFollow(const std::string& path, std::span<const uint8_t> bytes) {
@@ -316,13 +358,12 @@ void FsApi::unzipFile(std::string_view zipFilePath, std::string_view targetPath,
                    }
                    std::vector<std::string> names;
                    // What is not written is named to the caller, whatever kept it out.
-                   std::vector<std::string> skipped;
+                   UnzipLeftOut skipped(from);
                    uint64_t total = 0;
                    package.forEachEntry([&](const std::string& name) {
                        // Entry names come from a downloaded file: none may leave the target folder.
                        if (!isSafeEntryName(name)) {
-                           LARCH_LOGE("fs.unzipFile refused entry [%s]", toValidUtf8(name).c_str());
-                           skipped.push_back(name);
+                           skipped.add(name, "refused entry");
                            return;
                        }
                        names.push_back(name);
@@ -341,12 +382,10 @@ void FsApi::unzipFile(std::string_view zipFilePath, std::string_view targetPath,
                        auto bytes = package.read(name);
                        const std::string out = target.diskPath + name;
                        if (bytes && makeParentDirectories(out) && fsWriteNoFollow(out, bytes->bytes())) continue;
-                       LARCH_LOGE("fs.unzipFile could not write entry [%s]", toValidUtf8(name).c_str());
-                       skipped.push_back(name);
+                       skipped.add(name, "could not write entry");
                    }
                    if (skipped.empty()) return kFsOk;
-                   std::sort(skipped.begin(), skipped.end());
-                   task.errorText = "fail entries not written " + makeFsNameListJson(skipped);
+                   task.errorText = skipped.failure();
                    return kFsPermissionDenied;
                });
 }

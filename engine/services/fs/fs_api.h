@@ -46,7 +46,8 @@ public:
     static void removeSavedFile(std::string_view path, Callbacks callbacks);
     // Writes what it can; an entry left out (an unsafe name, over the entry limit, damaged, or
     // not writable) fails the whole call with onErrorString("fail entries not written " + the
-    // JSON list of their names), and a file that is no ZIP archive with "fail not a zip archive".
+    // JSON list of the first ten names in order, each cut at 200 bytes, + " and N more" past
+    // them), and a file that is no ZIP archive with "fail not a zip archive".
     static void unzipFile(std::string_view zipFilePath, std::string_view targetPath, Callbacks callbacks);
 
     // Transfers through the context's network (its UrlRequester); without one they end in

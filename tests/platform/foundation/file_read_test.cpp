@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -36,6 +38,33 @@ TEST(FileRead, AFileIsReadWholeOrRefusedWithWhy) {
         std::string problem;
         EXPECT_EQ(platform::readWholeFile(c.path, c.limit, &problem), c.bytes) << c.path.substr(0, 60);
         EXPECT_EQ(problem, c.problem) << c.path.substr(0, 60);
+    }
+}
+
+// A file that must be a plain one: a pipe nobody writes (which a read would wait on for good), a
+// device or a folder is refused at once.
+TEST(FileRead, ARegularFileIsReadAndAnythingElseRefusedAtOnce) {
+    larch::testing::TempFolder folder("file-read-regular");
+    ASSERT_TRUE(folder.valid());
+    std::ofstream(folder.file("plain"), std::ios::binary) << "{}";
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("pipe", folder.path() / "to-pipe");
+    const struct {
+        std::string path;
+        std::optional<std::string> bytes;
+        std::string problem;
+    } cases[] = {
+        {folder.file("plain"), std::string("{}"), ""},
+        {folder.file("pipe"), std::nullopt, "is not a regular file"},
+        {folder.file("to-pipe"), std::nullopt, "is not a regular file"},
+        {"/dev/zero", std::nullopt, "is not a regular file"},
+        {folder.path().string(), std::nullopt, "is a folder"},
+        {folder.file("missing"), std::nullopt, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::string problem;
+        EXPECT_EQ(platform::readRegularFile(c.path, 100, &problem), c.bytes) << c.path;
+        EXPECT_EQ(problem, c.problem) << c.path;
     }
 }
 

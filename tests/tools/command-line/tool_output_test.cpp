@@ -144,6 +144,24 @@ TEST_F(ToolOutput, TheOutputIsWrittenWholeAndWhatWasThereKeepsItsKind) {
     }
 }
 
+// A name as long as a folder entry may be (255 bytes), or nearly, is written whether a file is
+// there or not: the new file made beside it has a name that fits too.
+TEST_F(ToolOutput, ANameOfTheLongestLengthAllowedIsWritten) {
+    for (const OutputTool& tool : kOutputTools) {
+        SCOPED_TRACE(tool.name);
+        freshOutputs();
+        const std::string fresh = std::string(250, 'n');
+        const std::string existing = std::string(255, 'e');
+        ASSERT_TRUE(writeFileBytes(outs / existing, "old contents"));
+        for (const std::string& name : {fresh, existing}) {
+            const ProgramRun written = run(tool, outs / name);
+            EXPECT_EQ(written.status, 0) << name.size() << "\n" << written.err;
+            EXPECT_EQ(readFileBytes(outs / name).rfind(tool.starts, 0), 0u) << name.size();
+        }
+        EXPECT_EQ(leftovers({fresh, existing}), std::vector<std::string>{});
+    }
+}
+
 // A write that fails leaves what was at the path as it was: a device node stays a device node
 // (the next writer does not make a plain file there), and a link to one stays a link. The device
 // that refuses every write (as /dev/full does) is made in the test's own folder, which takes root.

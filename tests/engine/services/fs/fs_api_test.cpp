@@ -486,6 +486,31 @@ TEST_P(FsApiAsyncTest, UnzipNamesEveryEntryItDidNotWrite) {
     EXPECT_EQ(notZip.text, "fail not a zip archive");
 }
 
+// An archive of thousands of long unsafe names: the failure and the log name the first few (in
+// the failure's order, each cut short) and count the rest, where each held every name whole.
+TEST_P(FsApiAsyncTest, UnzipOfManyLeftOutEntriesNamesTheFirstFewAndCountsTheRest) {
+    LogCapture log;
+    const std::string padding(2000, 'x');
+    std::vector<ZipEntrySpec> entries{{"kept.txt", "kept"}};
+    // Listed last first: the failure names the first in order, not in the archive.
+    for (int i = 2999; i >= 0; --i) entries.push_back({"../" + std::to_string(10000 + i) + padding, "x"});
+    writeZip(box_.user() / "many.zip", entries);
+    stdfs::create_directories(box_.user() / "out");
+
+    const FsOutcome outcome = run([&](Cb cb, bool) { FsApi::unzipFile("user://user/many.zip", "user://user/out", std::move(cb)); });
+    ASSERT_EQ(outcome.kind, "errorString") << outcome.text.substr(0, 200);
+    std::string named;
+    for (int i = 0; i < 10; ++i)
+        named += std::string(named.empty() ? "" : ",") + "\"" + ("../" + std::to_string(10000 + i) + padding).substr(0, 200) + "...\"";
+    EXPECT_EQ(outcome.text, "fail entries not written [" + named + "] and 2990 more");
+    EXPECT_EQ(readAll(box_.user() / "out" / "kept.txt"), "kept");
+    // One line for each entry named, one for the rest, none holding a whole name.
+    const auto errors = log.lines("ERROR");
+    EXPECT_EQ(errors.size(), 11u);
+    for (const auto& line : errors) EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
+    EXPECT_TRUE(log.contains("ERROR", "fs.unzipFile left out 2990 more entries of [user://user/many.zip]"));
+}
+
 TEST_P(FsApiAsyncTest, TransferParameterErrorsAnswerInsideTheCall) {
     LogCapture log;
     struct Case {
