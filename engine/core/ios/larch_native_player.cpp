@@ -205,6 +205,11 @@ void LarchNativePlayer_ios::update() {
         if (ScriptObject::nativeMemoryCollectionDue() && context_->scriptEngine) context_->scriptEngine->gc();
     }
 
+    if (context_->scriptEngine) {
+        context_->scriptEngine->arrayBuffers().nextFrame();
+        context_->scriptEngine->runDeferredWork();
+    }
+
     const bool low = memoryUsageInfo_ && memoryUsageInfo_->lowMemory();
     if (low) LARCH_LOGW("getMemoryWarning");
     table_->each([this, low](PlayerSystem& system) { system.memoryState(*context_, low); });

@@ -5,7 +5,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -25,6 +27,10 @@ struct ArrayBufferBudget::Counter {
     // Set and read on the bound thread only.
     JSGlobalContextRef context = nullptr;
     bool collecting = false;
+    size_t collections = 0;
+    // Frames passed, and the one in which a collection last ran before a refusal.
+    uint64_t frame = 0;
+    std::optional<uint64_t> refusalCollectionFrame;
     // The budget that was bound before this one on its thread.
     std::weak_ptr<Counter> previous;
 };
@@ -88,6 +94,8 @@ void collect(Counter& counter) {
     counter.collecting = true;
     JSSynchronousGarbageCollectForDebugging(counter.context);
     counter.collecting = false;
+    ++counter.collections;
+    ScriptObject::nativeMemoryCollected();
 }
 
 // Whether `bytes` more fit under the cap, once a collection has had its chance: only what the
@@ -122,6 +130,8 @@ void ArrayBufferBudget::unbind() {
     if (tBound == counter_) tBound = counter_->previous.lock();
 }
 
+void ArrayBufferBudget::nextFrame() { ++counter_->frame; }
+size_t ArrayBufferBudget::collections() const { return counter_->collections; }
 size_t ArrayBufferBudget::liveBytes() const { return counter_->live.load(); }
 size_t ArrayBufferBudget::cap() const { return counter_->cap.load(); }
 void ArrayBufferBudget::setCap(size_t bytes) { counter_->cap = bytes; }
@@ -143,9 +153,16 @@ ArrayBufferBudget::Admission ArrayBufferBudget::holdOnThisThread(size_t bytes) {
     return admission;
 }
 
-bool ArrayBufferBudget::collectOnThisThread() {
+bool ArrayBufferBudget::collectBeforeRefusal(size_t bytes) {
     const std::shared_ptr<Counter> counter = tBound;
     if (!counter || !counter->context || counter->collecting) return false;
+    // A full collection costs the whole live heap's time: paid once a frame, it lets what the page
+    // dropped in earlier frames go; more often only when the page has made enough since.
+    constexpr size_t kMadeForAnother = size_t{16} << 20;
+    if (counter->refusalCollectionFrame == counter->frame &&
+        ScriptObject::nativeMemorySinceCollection() < std::max(bytes, kMadeForAnother))
+        return false;
+    counter->refusalCollectionFrame = counter->frame;
     // Wrappers made this frame are kept alive for a few frames whether or not a script holds
     // them: a page that made and dropped them would find them still counted.
     ScriptObject::releaseRecentWrappers();

@@ -53,10 +53,18 @@ public:
     };
     static Admission holdOnThisThread(size_t bytes);
     // A full collection of the script engine bound to the calling thread, for another budget that
-    // counts what the scripts dropped until it is collected, before it refuses: only what scripts
-    // or native holds keep is left (the recently made wrappers' keep-alive is let go first). True
-    // when one ran; false when no engine is bound or a collection is already running.
-    static bool collectOnThisThread();
+    // counts what the scripts dropped until it is collected, about to refuse `bytes`: only what
+    // scripts or native holds keep is left (the recently made wrappers' keep-alive is let go
+    // first). Paced so that a page that retries while full does not pay a collection a call: at
+    // most one a frame, and another within the frame only once the native memory handed to script
+    // objects since the last collection (what the scripts may have dropped since) is at least
+    // `bytes` and 16 MiB. True when one ran; false when none may, no engine is bound or a
+    // collection is already running.
+    static bool collectBeforeRefusal(size_t bytes);
+    // A frame of the engine has passed, for collectBeforeRefusal's pacing.
+    void nextFrame();
+    // The full collections this budget has run, for itself or for another budget.
+    size_t collections() const;
 
     size_t liveBytes() const;
     size_t cap() const;

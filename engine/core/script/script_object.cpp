@@ -184,6 +184,8 @@ void ScriptObject::nativeMemoryCollected() {
     tables.nativeMemoryAfterCollection = tables.liveNativeMemory;
 }
 
+size_t ScriptObject::nativeMemorySinceCollection() { return scriptObjectTables().nativeMemoryGrowth; }
+
 size_t ScriptObject::liveNativeMemory() { return scriptObjectTables().liveNativeMemory; }
 
 ScriptObject* ScriptObject::boundFromPrivate(void* data) {

@@ -65,6 +65,8 @@ public:
     static bool nativeMemoryCollectionDue();
     // A full collection has run: growth counts from here.
     static void nativeMemoryCollected();
+    // The native memory handed to objects since the last full collection.
+    static size_t nativeMemorySinceCollection();
     static size_t liveNativeMemory();
     // The object a wrapper's private data names when it is a bound native object, else null: the
     // objects the engine makes for its classes' constructors hold data of their own there.

@@ -39,7 +39,7 @@ bool WebGLBudget::fits(size_t from, size_t to) const {
 
 bool WebGLBudget::resize(size_t from, size_t to) {
     // What the scripts dropped counts until the collector frees it: only what is live is refused.
-    if (!fits(from, to) && !(ArrayBufferBudget::collectOnThisThread() && fits(from, to))) return false;
+    if (!fits(from, to) && !(ArrayBufferBudget::collectBeforeRefusal(to - from) && fits(from, to))) return false;
     held_ = held_ - std::min(from, held_) + to;
     if (to < from) freed_.freed(from - to);
     return true;

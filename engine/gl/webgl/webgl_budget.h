@@ -39,8 +39,9 @@ public:
 
     // Storage that held `from` bytes is to hold `to`: false, with nothing changed, when that would
     // pass the limit even after a collection of the calling thread's script engine has freed what
-    // its scripts dropped (its finalisers give storage back meanwhile). What is given back is
-    // handed on to the system (platform::FreedMemoryReturn).
+    // its scripts dropped (its finalisers give storage back meanwhile; paced as
+    // ArrayBufferBudget::collectBeforeRefusal paces it). What is given back is handed on to the
+    // system (platform::FreedMemoryReturn).
     bool resize(size_t from, size_t to);
     size_t heldBytes() const { return held_; }
     size_t byteLimit() const { return limit_; }

@@ -94,6 +94,7 @@ void WebGLRenderingContextBase::storeBufferData(GLenum target, int64_t size, con
         buffer->indices.clear();
         buffer->storage.clear();
     }
+    buffer->setNativeMemoryCost(buffer->storage.bytes());
 }
 
 void WebGLRenderingContextBase::bufferData(GLenum target, GLsizeiptr size, GLenum usage) {

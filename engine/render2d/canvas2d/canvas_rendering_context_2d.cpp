@@ -4,7 +4,7 @@
 
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
-#include "engine/core/script/script_engine.h"
+#include "engine/core/script/array_buffer_budget.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image.h"
 #include "engine/gl/image_codec.h"
@@ -88,7 +88,7 @@ NativeRef<CanvasRenderingContext2D> CanvasRenderingContext2D::createWithinLimit(
     NativeContext* context = NativeContext::current();
     if (!context) return create(attached);
     NativeContext::Canvas2DBudget& budget = *context->canvas2DBudget;
-    if (!budgetFits(budget, kVGCanvasCost)) collectOncePerFrame(budget);
+    if (!budgetFits(budget, kVGCanvasCost)) ArrayBufferBudget::collectBeforeRefusal(kVGCanvasCost);
     if (!budgetFits(budget, kVGCanvasCost)) {
         refuse(budget, "one more canvas");
         return {};
@@ -102,7 +102,7 @@ bool CanvasRenderingContext2D::pictureFits() {
     const size_t picture = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
     const size_t allocated = static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4;
     const size_t more = picture > allocated ? picture - allocated : 0;
-    if (!budgetFits(*budget_, more)) collectOncePerFrame(*budget_);
+    if (!budgetFits(*budget_, more)) ArrayBufferBudget::collectBeforeRefusal(more);
     if (!budgetFits(*budget_, more)) {
         refuse(*budget_, "a canvas's picture");
         return false;
@@ -110,14 +110,6 @@ bool CanvasRenderingContext2D::pictureFits() {
     pictureGranted_ = true;
     noteNativeCost();
     return true;
-}
-
-void CanvasRenderingContext2D::collectOncePerFrame(const NativeContext::Canvas2DBudget& budget) {
-    // Contexts the game has let go of may be what fills it; one collection a frame is enough to
-    // find them. Their destruction leaves the current GL context as it was.
-    NativeContext* context = NativeContext::current();
-    if (budget.refusedFrame != ScriptObject::frameCounter() && context && context->scriptEngine)
-        context->scriptEngine->gc();
 }
 
 bool CanvasRenderingContext2D::budgetFits(const NativeContext::Canvas2DBudget& budget, size_t more) {

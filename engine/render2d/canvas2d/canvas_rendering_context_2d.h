@@ -169,8 +169,6 @@ private:
     // Tells the collector and the engine's budget what this context holds in the driver: once
     // drawn into, the vector canvas's stores, textures and buffers, and its picture at its size.
     void noteNativeCost();
-    // A script collection, unless one was made for the budget in this frame already.
-    static void collectOncePerFrame(const NativeContext::Canvas2DBudget& budget);
     // Whether the canvases of the engine may hold `more` bytes beside what they hold now.
     static bool budgetFits(const NativeContext::Canvas2DBudget& budget, size_t more);
     // Logs, once a frame, that `what` was refused.

@@ -60,9 +60,10 @@ function removeDotSegments(path) {
 }
 
 // The page a reference names, as a link on the location's page names it: resolved against its
-// address.
+// address once blanks are gone as a browser drops them (C0 controls and spaces at either end, tabs
+// and line breaks anywhere), so " javascript:..." is that address, not a relative path.
 function resolve(location, reference) {
-    var text = String(reference);
+    var text = String(reference).replace(/^[\u0000-\u0020]+|[\u0000-\u0020]+$/g, '').replace(/[\t\n\r]/g, '');
     if (text === '') return location._href;
     if (/^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(text)) return text;
     if (text.substring(0, 2) === '//') return location._protocol + text;

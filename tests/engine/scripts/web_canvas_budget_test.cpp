@@ -11,7 +11,9 @@ namespace {
 
 // make(count, width, height) keeps `count` canvases of the size, each filled with a tint of its
 // own; it answers how many got a context. wrong(first) counts the kept canvases (the first ones
-// only, when given) whose centre pixel is not their tint.
+// only, when given) whose centre pixel is not their tint. dropped(count, size, copy) makes `count`
+// canvases of size x size filled red and lets them go, each exported or, with `copy`, drawn into a
+// second one let go too; it answers how many got no context or read back other than red.
 constexpr const char* kTintsScript = R"JS(
 var kept = [];
 function tint(i) { return [i % 256, (i >> 8) % 256, 255 - i % 256]; }
@@ -31,6 +33,29 @@ function make(count, width, height) {
     made++;
   }
   return made;
+}
+function dropped(count, size, copy) {
+  var failed = 0;
+  for (var i = 0; i < count; i++) {
+    var a = document.createElement('canvas');
+    a.width = size; a.height = size;
+    var s = a.getContext('2d');
+    if (!s) { failed++; continue; }
+    s.fillStyle = '#ff0000';
+    s.fillRect(0, 0, size, size);
+    if (copy) {
+      var b = document.createElement('canvas');
+      b.width = size; b.height = size;
+      var t = b.getContext('2d');
+      if (!t) { failed++; continue; }
+      t.drawImage(a, 0, 0);
+      s = t;
+    } else {
+      a.toDataURL();
+    }
+    if (s.getImageData(size >> 1, size >> 1, 1, 1).data[0] !== 255) failed++;
+  }
+  return failed;
 }
 function wrong(first) {
   var count = 0;
@@ -71,6 +96,33 @@ TEST_F(WebCanvasBudgetTest, AThousandScreenSizedCanvasesAreRefusedBeforeTheyHold
     EXPECT_GT(made, 0);
     EXPECT_LT(made, 1000);
     EXPECT_LT(peak, before + (size_t{512} << 20)) << "before " << before << " peak " << peak << " made " << made;
+}
+
+// Canvases made and let go frame after frame, nothing kept, hold the budget many times over until
+// they are collected: each new one gets its context and its picture all the same.
+TEST_F(WebCanvasBudgetTest, CanvasesDroppedEveryFrameLeaveRoomForTheNext) {
+    startPage(false, tintsPage());
+    ASSERT_EQ(runFrames(2), 2);
+    for (int frame = 0; frame < 6; ++frame) EXPECT_EQ(inFrame("dropped(10, 1024, false)"), "0") << frame;
+    for (int frame = 0; frame < 4; ++frame) EXPECT_EQ(inFrame("dropped(5, 2048, true)"), "0") << frame;
+}
+
+// A page that keeps the budget full and asks for more: the collector has its chance once a frame,
+// not once a refusal, and what is kept stays kept.
+TEST_F(WebCanvasBudgetTest, RefusalsWhileFullCollectOnceAFrame) {
+    startPage(false, tintsPage());
+    ASSERT_EQ(runFrames(2), 2);
+    js("var heap = []; for (var i = 0; i < 1000000; i++) heap.push({ i: i });");
+    const int made = std::stoi(inFrame("make(100, 1024, 1024)"));
+    ASSERT_LT(made, 100);
+    const ArrayBufferBudget& arrays = engine().arrayBuffers();
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const size_t before = arrays.collections();
+        EXPECT_EQ(inFrame("dropped(20, 1024, false)"), "20");
+        EXPECT_EQ(arrays.collections() - before, 1u);
+    }
+    EXPECT_EQ(inFrame("wrong(16)"), "0");
 }
 
 // Contexts made by a call from outside the engine's frames (the test's own calls are such) size

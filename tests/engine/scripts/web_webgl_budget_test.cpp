@@ -349,6 +349,28 @@ TEST_P(WebWebGLBudgetTest, ObjectsLeftToTheCollectorAreNotRefused) {
     }
 }
 
+// A page that keeps the budget full and retries: twenty buffers a frame, each refused. A full
+// collection walks the whole live heap, here a million small objects, so the budget lets the
+// collector have its chance once a frame, not once a refusal.
+TEST_P(WebWebGLBudgetTest, RefusalsWhileFullCollectOnceAFrame) {
+    startBudgetPage();
+    constexpr size_t kLimit = size_t{64} << 20;
+    WebGLBudget::of(&context())->setByteLimit(kLimit);
+    js("var heap = []; for (var i = 0; i < 1000000; i++) heap.push({ i: i });");
+    inFrame("uploads(15, 1024, false)");
+    inFrame("buffers(8, 1 << 20, 34962, 1)");
+    ASSERT_GT(WebGLBudget::of(&context())->heldBytes(), kLimit - (size_t{1} << 20));
+    std::string refusals = "1285";
+    for (int i = 1; i < 20; ++i) refusals += ",1285";
+    const ArrayBufferBudget& arrays = engine().arrayBuffers();
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const size_t before = arrays.collections();
+        EXPECT_EQ(inFrame("buffers(20, 1 << 20, 34962, 1)"), refusals);
+        EXPECT_EQ(arrays.collections() - before, 1u);
+    }
+}
+
 // Drawing buffers count too: canvases as large as the driver allows (2 GiB of colour and depth
 // each) get smaller drawing buffers, as a browser gives when it cannot have the memory, and draw.
 // The page reads the size the buffer has, and the viewport covers it; a canvas made small again on

@@ -7,6 +7,7 @@
 #include "engine/core/touch_system.h"
 
 #include <atomic>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,46 @@ TEST_F(WebNavigationTest, AnAddressThatIsNoPageLeavesTheGameRunning) {
     }
     EXPECT_FALSE(heardError());
     EXPECT_EQ(pagesServed.load(), 1);
+}
+
+// A browser drops spaces and C0 controls at either end of an address, and tabs and line breaks
+// anywhere in it, before it parses it: what is left is an address the game stays on.
+TEST_F(WebNavigationTest, BlanksAroundAndInsideAnAddressAreDroppedBeforeItIsFollowed) {
+    startButtonGame();
+    struct Case {
+        const char* literal;  // as the page's script writes it
+        const char* address;  // what is left
+    };
+    const Case cases[] = {
+        {"  javascript:void(1)", "javascript:void(1)"},
+        {"\\tjavascript:void(2)", "javascript:void(2)"},
+        {"\\njavascript:void(3)", "javascript:void(3)"},
+        {"java\\tscript:void(4)", "javascript:void(4)"},
+        {"java\\nscript:void(5)", "javascript:void(5)"},
+        {"\\r\\u0000\\u001f java\\r\\nscript:void(6)\\u0001 \\t", "javascript:void(6)"},
+        {" mailto:a@b.c", "mailto:a@b.c"},
+        {" about:blank", "about:blank"},
+        {"\\u000b\\u000ctel:+15550\\n100", "tel:+15550100"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].literal);
+        const std::string before = js("frames");
+        tapFollowing(cases[i].literal);
+        ASSERT_TRUE(framesUntil("frames > " + before + " + 10"));
+        EXPECT_EQ(js("taps"), std::to_string(i + 1));
+        EXPECT_EQ(js("location.href"), http.url("/game/index.html"));
+        EXPECT_EQ(countLogged(std::string("JS:WARNING:") + cases[i].address +
+                              " is not a page the engine can load; the game stays as it is"),
+                  1u);
+    }
+    EXPECT_FALSE(heardError());
+    EXPECT_EQ(pagesServed.load(), 1);
+
+    // A relative address with blanks names the page without them.
+    tapFollowing(" next.ht\\tml\\n ");
+    EXPECT_EQ(recordsUntil(1), (std::vector<std::string>{"page /game/next.html"}));
+    EXPECT_EQ(pagesServed.load(), 2);
+    EXPECT_FALSE(heardError());
 }
 
 TEST_F(WebNavigationTest, APageAddressAndAReloadLoadTheGameAnew) {
