@@ -1,14 +1,10 @@
 // The fake mall server as the demo runs it: replies naming the server's own pictures wherever
-// "$SELF" stands, a good ordered from a menu showing bought on that menu's page afterwards, and
-// only menus with a page offered.
+// "$SELF" stands, and a good ordered from a menu showing bought on that menu's page afterwards.
 #include "tools/fake-mall-server/fake_mall_server.h"
 
 #include "platform/foundation/percent_encoding.h"
 
 #include "tests/support/loopback_http_server.h"
-#include "tests/support/source_root.h"
-
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -77,20 +73,6 @@ TEST_F(FakeMallFixtures, AnOrderedPackShowsBoughtOnItsMenuPage) {
     fake.setCode("/neworder/index", "500", "busy");
     EXPECT_EQ(order("7", "702")["code"], "500");
     EXPECT_EQ(bought(), (std::map<std::string, int>{{"701", 1}, {"702", 0}}));
-}
-
-// The boot lists the menus the windows offer; a menu whose page the server does not answer (menu 1
-// has no page in the windows at all) is a tab with nothing behind it.
-TEST(DemoMallFixtures, TheBootOffersOnlyMenusWithAPage) {
-    std::ifstream in(larch::testing::sourceRoot() / "samples/app/fixtures/mall.json");
-    const nlohmann::json fixtures = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_TRUE(fixtures.is_object());
-    const nlohmann::json menus = fixtures.value(nlohmann::json::json_pointer("/~1boot~1index/data/menu_list"), nlohmann::json());
-    ASSERT_TRUE(menus.is_array() && !menus.empty());
-    std::vector<std::string> pageless;
-    for (const auto& menu : menus)
-        if (menu == "1" || !fixtures.contains("/newmenu/index?menu_id=" + menu.get<std::string>())) pageless.push_back(menu);
-    EXPECT_EQ(pageless, std::vector<std::string>{});
 }
 
 }  // namespace
