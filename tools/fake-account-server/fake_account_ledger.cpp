@@ -104,16 +104,16 @@ std::optional<json> FakeAccountServer::answerLedger(const std::string& path, con
         return json{{"z", "1"}, {"b", path == path::kPtbBalance ? a->ptb : a->vouchers}, {"c", "ok"}};
     }
     if (path == path::kOrderCoupons) {
-        // The coupons the account can use, each usable on this order when the order reaches its minimum.
+        // The coupons usable for this order: held, unused, and the order reaches their minimum.
         const FakeAccount* a = userOf("z");
         json data = json::array();
         if (a)
             for (const auto& coupon : a->coupons) {
-                if (!usable(coupon)) continue;
                 const bool reaches = amountOf(fieldText(coupon, "pay_money")) <= amountOf(p("mm"));
+                if (!usable(coupon) || !reaches) continue;
                 data.push_back({{"cid", coupon.value("cid", json())}, {"coupon_name", fieldText(coupon, "coupon_name")},
                                 {"pay_money", fieldText(coupon, "pay_money")}, {"coupon_money", fieldText(coupon, "coupon_money")},
-                                {"av_time", fieldText(coupon, "end_time")}, {"av", reaches ? "1" : "0"},
+                                {"av_time", fieldText(coupon, "end_time")}, {"av", "1"},
                                 {"gid", coupon.value("gid", json(0))}, {"gamename", fieldText(coupon, "gamename")}});
             }
         return json{{"code", 1}, {"msg", "ok"}, {"data", data}};
