@@ -72,6 +72,8 @@ json_text() { local text=${1//\\/\\\\}; printf '%s' "${text//\"/\\\"}"; }
 export LARCH_HOLVET_SETTINGS="{\"baseAddress\":\"http://127.0.0.1:$port/\",\"boxAppScheme\":\"boxapp\",
   \"refererOrigin\":\"http://127.0.0.1:$port\",\"boxWelcomePage\":\"http://127.0.0.1:$port/welcome\",
   \"keyTable\":\"$(json_text "$keys")\",\"appKey\":\"$(json_text "$app_key")\"}"
+# The user centre's customer-service chat: the account server's small service page.
+export LARCH_HOLVET_CHAT_ADDRESS=${LARCH_HOLVET_CHAT_ADDRESS:-http://127.0.0.1:$port/kefu/chat}
 export LARCH_GX_AGGREGATION_URL=$mall LARCH_GX_GAME_URL=$mall LARCH_GX_VOUCHER_URL=$mall LARCH_APP_CONFIG_SERVER=$mall
 export LARCH_HOME=$home/home LARCH_PICTURES_DIR=$home/pictures LARCH_BUNDLE_DIR=$PWD/samples/app
 status=0

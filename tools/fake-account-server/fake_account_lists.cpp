@@ -27,6 +27,16 @@ std::string textOfRow(const json& row, const char* key) {
 
 }  // namespace
 
+ListPage pageOfRows(const json& rows, int perPage, const json& params) {
+    const auto count = static_cast<std::int64_t>(rows.is_array() ? rows.size() : 0);
+    const std::int64_t per = std::max(1, perPage);
+    const std::int64_t total = std::max<std::int64_t>(1, (count + per - 1) / per);
+    const std::int64_t page = std::max<std::int64_t>(1, leadingInteger(textParam(params, "pagecode")));
+    json cut = json::array();
+    for (std::int64_t i = (page - 1) * per; i < std::min(count, page * per); ++i) cut.push_back(rows[static_cast<size_t>(i)]);
+    return {std::move(cut), page, total};
+}
+
 void FakeAccountServer::setListRows(const std::string& path, json rows, int perPage) {
     std::lock_guard lock(mutex_);
     lists_[path] = {rows.is_array() ? std::move(rows) : json::array(), std::max(1, perPage)};
@@ -49,12 +59,18 @@ std::optional<json> FakeAccountServer::answerList(const std::string& path, const
             }
         return false;
     };
+    // A coupon taken goes to the taker's coupons.
     if (path == path::kTakeCoupon && lists_.contains(std::string(path::kCouponsOnOffer))) {
-        if (markRow(path::kCouponsOnOffer, "cid", textParam(params, "cid"), "is_get")) return json{{"a", 1}, {"b", "领取成功"}};
-        return json{{"a", 0}, {"b", "抵扣券不存在"}};
+        if (!markRow(path::kCouponsOnOffer, "cid", textParam(params, "cid"), "is_get")) return json{{"a", 0}, {"b", "抵扣券不存在"}};
+        for (const auto& row : lists_[std::string(path::kCouponsOnOffer)].rows)
+            if (textOfRow(row, "cid") == textParam(params, "cid")) holdCoupon(textParam(params, "username"), row);
+        return json{{"a", 1}, {"b", "领取成功"}};
     }
     if (path == path::kTakeAllCoupons && lists_.contains(std::string(path::kCouponsOnOffer))) {
-        for (auto& row : lists_[std::string(path::kCouponsOnOffer)].rows) row["is_get"] = "1";
+        for (auto& row : lists_[std::string(path::kCouponsOnOffer)].rows) {
+            row["is_get"] = "1";
+            holdCoupon(textParam(params, "username"), row);
+        }
         return json{{"a", 1}, {"b", "领取成功"}};
     }
     if (path == path::kMessageRead && lists_.contains(std::string(path::kMessages))) {
@@ -99,13 +115,16 @@ std::optional<json> FakeAccountServer::answerList(const std::string& path, const
     const auto found = lists_.find(path);
     if (found == lists_.end()) return std::nullopt;
     const ListState& list = found->second;
-    if (path == path::kCouponsOnOffer) return json{{"a", 1}, {"b", "ok"}, {"c", {{"data", list.rows}}}};
-    const auto count = static_cast<std::int64_t>(list.rows.size());
-    const std::int64_t total = std::max<std::int64_t>(1, (count + list.perPage - 1) / list.perPage);
-    const std::int64_t page = std::max<std::int64_t>(1, leadingInteger(textParam(params, "pagecode")));
-    json rows = json::array();
-    for (std::int64_t i = (page - 1) * list.perPage; i < std::min(count, page * list.perPage); ++i)
-        rows.push_back(list.rows[static_cast<size_t>(i)]);
+    if (path == path::kCouponsOnOffer) {
+        // The coupons the asking account holds show taken.
+        json rows = list.rows;
+        if (const auto account = accounts_.find(textParam(params, "username")); account != accounts_.end())
+            for (auto& row : rows)
+                for (const auto& held : account->second.coupons)
+                    if (textOfRow(held, "cid") == textOfRow(row, "cid")) row["is_get"] = "1";
+        return json{{"a", 1}, {"b", "ok"}, {"c", {{"data", rows}}}};
+    }
+    const auto [rows, page, total] = pageOfRows(list.rows, list.perPage, params);
     if (path == path::kMessages)
         return json{{"a", 1}, {"b", "ok"}, {"c", rows}, {"nowpage", page}, {"allnum", total}};
     const json paged = {{"lists", rows}, {"now_page", page}, {"total_page", total}};

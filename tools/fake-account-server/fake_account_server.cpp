@@ -44,6 +44,13 @@ std::string signedOrder(std::string_view label, const std::string& order) {
     return std::string(label) + order + "&out_trade_no=\"" + order + "\"";
 }
 
+// The role played with the sub-account: its name, level and server, empty when none is known.
+nlohmann::json roleOf(const FakeAccount& account, const std::string& sub) {
+    const auto found = account.subRoles.find(sub);
+    if (found != account.subRoles.end()) return found->second;
+    return {{"rolename", ""}, {"zonename", ""}, {"rolelevel", ""}};
+}
+
 }  // namespace
 
 FakeAccountServer::FakeAccountServer(KeyTable keys) : keys_(keys) {}
@@ -189,10 +196,11 @@ nlohmann::json FakeAccountServer::subAccountEntries(const std::string& userName,
     nlohmann::json data = nlohmann::json::array();
     for (size_t i = 0; i < account.subAccounts.size(); ++i) {
         const std::string sub = userName + "_" + std::to_string(i + 1);
-        data.push_back({{"nickname", account.subAccounts[i]}, {"username", sub}, {"sign", "sign-" + sub},
-                        {"login_time", std::to_string(1700000000 + i)},
-                        {"lasttime", i + 1 == account.subAccounts.size() ? "1" : "0"},
-                        {"rolename", ""}, {"zonename", ""}, {"rolelevel", ""}});
+        nlohmann::json entry = {{"nickname", account.subAccounts[i]}, {"username", sub}, {"sign", "sign-" + sub},
+                                {"login_time", std::to_string(1700000000 + i)},
+                                {"lasttime", i + 1 == account.subAccounts.size() ? "1" : "0"}};
+        entry.update(roleOf(account, account.subAccounts[i]));
+        data.push_back(std::move(entry));
     }
     return data;
 }
@@ -211,6 +219,7 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
     std::lock_guard lock(mutex_);
     if (const auto found = replies_.find(path); found != replies_.end()) return found->second;
     if (auto list = answerList(path, params)) return *list;
+    if (auto ledger = answerLedger(path, params)) return *ledger;
     const auto p = [&](const char* key) { return param(params, key); };
     const auto loginReply = [&](const std::string& user, const FakeAccount& account) {
         return nlohmann::json{{"z", 1},        {"x", "登录成功"}, {"b", user},          {"c", account.password},
@@ -265,25 +274,17 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
     if (path == path::kLogout) return {{"z", 1}, {"b", "ok"}};
     if (path == path::kSetRole) return {{"code", 1}, {"msg", "ok"}};
     if (path == path::kPlayTime) return {{"z", playTimeCode_}, {"b", playTimeMessage_}};
-    if (path == path::kUserCentreHome) {
-        const auto found = accounts_.find(p("username"));
-        if (found == accounts_.end()) return {{"a", 0}, {"b", "用户不存在"}};
-        const FakeAccount& a = found->second;
-        const nlohmann::json uinfo = {{"avatar", a.avatar}, {"vippic", a.vipPicture}, {"paypic", a.titlePicture},
-                                      {"nicename", a.nickname},
-                                      {"user_login", found->first}, {"money", a.ptb}, {"djq", a.vouchers},
-                                      {"starcoin", a.starCoins}, {"ismobile", a.mobile.empty() ? "0" : "1"},
-                                      {"mobile", a.mobile}, {"id_card", a.idCard}, {"weidu", a.unread}};
-        return {{"a", 1}, {"b", "ok"}, {"c", {{"uinfo", uinfo}, {"coupon", {{"money", "0"}, {"count", "0"}}}}}};
-    }
     if (path == path::kMySubAccounts) {
         const auto found = accounts_.find(p("username"));
         if (found == accounts_.end()) return {{"a", 0}, {"b", "用户不存在"}};
         nlohmann::json list = nlohmann::json::array();
         for (const std::string& name : found->second.subAccounts) {
             const auto nick = found->second.subNicknames.find(name);
-            list.push_back({{"username", name}, {"nickname", nick == found->second.subNicknames.end() ? name : nick->second},
-                            {"rolename", ""}, {"zonename", ""}, {"rolelevel", ""}, {"lasttime", "0"}});
+            nlohmann::json entry = {{"username", name},
+                                    {"nickname", nick == found->second.subNicknames.end() ? name : nick->second},
+                                    {"lasttime", "0"}};
+            entry.update(roleOf(found->second, name));
+            list.push_back(std::move(entry));
         }
         return {{"a", 1}, {"b", "ok"}, {"c", list}};
     }
@@ -328,23 +329,6 @@ nlohmann::json FakeAccountServer::answer(const std::string& path, const nlohmann
         const auto found = accounts_.find(p("username"));
         if (found == accounts_.end()) return {{"a", 0}, {"b", "用户不存在"}};
         return {{"a", 1}, {"b", "ok"}};
-    }
-    if (path == path::kPayWays) return {{"code", "1"}, {"msg", "ok"}, {"data", payWays_}};
-    if (path == path::kPtbBalance || path == path::kVoucherBalance) {
-        const auto found = accounts_.find(p("b"));
-        if (found == accounts_.end()) return {{"z", "0"}, {"c", "用户不存在"}};
-        return {{"z", "1"}, {"b", path == path::kPtbBalance ? found->second.ptb : found->second.vouchers}, {"c", "ok"}};
-    }
-    if (path == path::kPayWithPtb || path == path::kPayWithVouchers || path == path::kPayWithStarCoins) {
-        const auto found = accounts_.find(p("f"));
-        if (found == accounts_.end()) return {{"z", 0}, {"c", "用户不存在"}};
-        std::string& balance = path == path::kPayWithPtb        ? found->second.ptb
-                               : path == path::kPayWithVouchers ? found->second.vouchers
-                                                                : found->second.starCoins;
-        const double have = std::strtod(balance.c_str(), nullptr), cost = std::strtod(p("b").c_str(), nullptr);
-        if (cost > have) return {{"z", 0}, {"c", "余额不足"}};
-        balance = std::to_string(static_cast<long long>(have - cost));
-        return {{"z", 1}, {"b", "B" + std::to_string(nextOrder_++)}, {"c", "支付成功"}};
     }
     if (path == path::kWebPayOrder || path == path::kWxOrder || path == path::kWxOrderOther ||
         path == path::kAlipayAppOrder || path == path::kAlipayAppOrderOther) {
@@ -412,9 +396,10 @@ void FakeAccountServer::setNotice(nlohmann::json data) {
     notice_ = std::move(data);
 }
 
-void FakeAccountServer::setPayWays(nlohmann::json data) {
+void FakeAccountServer::setPayWays(nlohmann::json data, nlohmann::json discount) {
     std::lock_guard lock(mutex_);
     payWays_ = std::move(data);
+    payDiscount_ = std::move(discount);
 }
 
 void FakeAccountServer::setPlayTimeReply(nlohmann::json code, std::string message) {

@@ -37,11 +37,24 @@ enum class Fault {
     SlowReply,            // the reply after `slowReplyMillis`
 };
 
+// One balance's bills: rows of "time", "money" and "remark", oldest first, received and spent.
+struct FakeLedgerLog {
+    nlohmann::json received = nlohmann::json::array();
+    nlohmann::json spent = nlohmann::json::array();
+};
+
 struct FakeAccount {
     std::string password;
     std::string token;
     std::vector<std::string> subAccounts;
+    // The role played with a sub-account, by its name: "rolename", "rolelevel", "zonename".
+    std::map<std::string, nlohmann::json> subRoles;
+    // The balances, and their bills: a balance payment takes from its balance and adds a spent row.
     std::string ptb = "0", vouchers = "0", starCoins = "0";
+    FakeLedgerLog ptbLog, voucherLog, starCoinLog;
+    // The coupons held, newest first: "cid", "coupon_name", "coupon_money", "pay_money", "gamename",
+    // "gid", "end_time", and "status" "1" while usable, "0" once a payment used it.
+    nlohmann::json coupons = nlohmann::json::array();
     // The user centre's profile: the bound phone ("" for none), the real-name flag, unread
     // messages, and the display names given to sub-accounts.
     std::string mobile;
@@ -74,7 +87,8 @@ public:
     void addSubAccount(const std::string& userName, const std::string& nickname);
     // Logins from now on ask for the real-name form ("rz" 1, status "0") until a verification passes.
     void setRealNameAsked(bool asked);
-    void setPayWays(nlohmann::json data);
+    // The pay-ways reply's "data" and "discount"; its balances are the asking account's.
+    void setPayWays(nlohmann::json data, nlohmann::json discount = nullptr);
     // The play-time reply's "z" and "b".
     void setPlayTimeReply(nlohmann::json code, std::string message);
     // Orders made from now on settle at the poll after this many unconfirmed ones.
@@ -120,6 +134,11 @@ private:
     nlohmann::json answer(const std::string& path, const nlohmann::json& params);
     nlohmann::json makeOrder(const std::string& userName, const std::string& prefix);
     static nlohmann::json subAccountEntries(const std::string& userName, const FakeAccount& account);
+    // What the account holds and spends: balances, bills, coupons and the balance payments; none
+    // for other paths.
+    std::optional<nlohmann::json> answerLedger(const std::string& path, const nlohmann::json& params);
+    // A coupon of the coupon centre's row, taken by the user (once).
+    void holdCoupon(const std::string& userName, const nlohmann::json& row);
     // The state-driven lists and the requests that change them; none for other paths.
     std::optional<nlohmann::json> answerList(const std::string& path, const nlohmann::json& params);
     struct ListState {
@@ -134,6 +153,7 @@ private:
     std::map<std::string, std::string> codes_;
     nlohmann::json notice_;
     nlohmann::json payWays_ = nlohmann::json::array();
+    nlohmann::json payDiscount_;
     nlohmann::json playTimeCode_ = 1;
     std::string playTimeMessage_;
     int pollsUntilPaid_ = 0;
@@ -158,6 +178,16 @@ private:
     std::string webPayAddress(const std::string& fallback, const std::string& order) const;
     std::vector<RecordedRequest> transcript_;
 };
+
+// A reply's list cut to the page "pagecode" asks for: its rows, the page and the number of pages.
+struct ListPage {
+    nlohmann::json rows;
+    std::int64_t page, total;
+};
+ListPage pageOfRows(const nlohmann::json& rows, int perPage, const nlohmann::json& params);
+
+// An amount as the server writes it: at most two decimals, none trailing ("20.5", "84").
+std::string moneyText(double amount);
 
 // Loads a fixture file into the server (the program's --fixtures: "accounts", "notice",
 // "realNameAsked", "payWays", "lists", "pages", "replies", "paymentPages", "pollsUntilPaid"),

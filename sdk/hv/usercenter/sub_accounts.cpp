@@ -183,6 +183,9 @@ void HVSuSubNameVC::viewDidLoad() {
             if (!page || static_cast<size_t>(row.row) >= page->dataSource_.size()) return;
             const ui::IndexPath rows[] = {row};
             page->tableView_->reloadRows(rows);
+            // An opened row's details may lie below the list's edge (held landscape the list is short).
+            if (page->dataSource_[static_cast<size_t>(row.row)].isShow)
+                page->tableView_->scrollToRow(row, ui::ScrollPosition::None, true);
         };
         return cell;
     };

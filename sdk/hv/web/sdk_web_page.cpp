@@ -88,7 +88,8 @@ void HVSuWebVC::goToSafari() {
 }
 
 bool HVSuWebVC::shouldStartLoad(ui::WebView&, const platform::UrlRequest& request, ui::WebNavigationType) {
-    log("url str = " + platform::maskSecrets(request.url));
+    requested_ = platform::maskSecrets(request.url);
+    log("url str = " + requested_);
     if (request.url.find(kRwLink) == std::string::npos) return true;
     if (context_.vale.iosWapBoxUrl && !context_.vale.iosWapBoxUrl->empty()) {
         const std::array<std::string_view, 3> allowed = {"http", "https", context_.boxAppScheme};
@@ -100,6 +101,6 @@ bool HVSuWebVC::shouldStartLoad(ui::WebView&, const platform::UrlRequest& reques
 
 void HVSuWebVC::didStartLoad(ui::WebView&) { log("开始加载"); }
 
-void HVSuWebVC::didFailLoad(ui::WebView&, const ui::WebError&) { log("加载失败"); }
+void HVSuWebVC::didFailLoad(ui::WebView&, const ui::WebError&) { log("加载失败 " + requested_); }
 
 }  // namespace hv

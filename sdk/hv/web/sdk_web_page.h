@@ -63,6 +63,8 @@ private:
 
     WebPageContext context_;
     std::shared_ptr<platform::ui::WebView> webView_;
+    // The address last asked for, named when its load fails.
+    std::string requested_;
     std::shared_ptr<platform::ui::Button> backBtn_;
     std::shared_ptr<platform::ui::Button> moreBtn_;
 };

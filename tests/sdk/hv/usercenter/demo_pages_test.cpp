@@ -1,16 +1,20 @@
 // The user centre over the demo's account fixtures (samples/app/fixtures), as the demo's player
 // taps through it: the comment rules behind the comments' banner, the welfare tab's server
-// openings and the platform-coin ledger show the demo's data, no page of the fixtures repeats
+// openings, the ledgers, the coupons held, the sub-accounts' roles and the game bookings show the
+// demo's data, the balances agree wherever they show and a payment moves them, no page of the fixtures repeats
 // its title, which the page's bar already shows, and the demo's texts are in the interface's Chinese.
+#include "sdk/hv/core/pay_requests.h"
 #include "sdk/hv/web/sdk_web_page.h"
 
 #include "centre_kit.h"
 
+#include "tests/support/png_reader.h"
 #include "tests/support/pump.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/source_root.h"
 #include "tests/support/ui_hooks.h"
 
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/web_page_text.h"
 
@@ -149,6 +153,86 @@ TEST(DemoUserCentre, ThePlatformCoinLedgerListsBothSides) {
     kit.tap("hv.bills.spending");
     kit.expectShown("hv.bills.row.remark", {"松谷物语消费"});
     kit.expectShown("hv.bills.row.money", {"-6"});
+}
+
+// The account's one ledger: the home's balances and coupons, the star-coin bills and the coupons
+// held say the same, and a payment in platform coins with a coupon moves each of them.
+TEST(DemoUserCentre, TheHomeTheBillsAndTheCouponsReadOneLedger) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    kit.expectShown("hv.home.ptb", {"114"});
+    kit.expectShown("hv.home.djq", {"20.5"});
+    kit.expectShown("hv.home.stars", {"3"});
+    kit.expectShown("hv.home.couponCount", {"共2张"});
+    EXPECT_EQ(kit.home(*kit.centre).dic()["coupon"]["money"], "3");
+    kit.tap("hv.home.stars.open");
+    kit.expectShown("hv.bills.row.remark", {"后台发放"});
+    kit.expectShown("hv.bills.row.money", {"+5"});
+    kit.tap("hv.bills.spending");
+    kit.expectShown("hv.bills.row.money", {"-2"});
+    EXPECT_EQ(kit.findingsAbout({"hv.bills"}), std::vector<std::string>{});
+    kit.tap("hv.nav.back");
+    kit.tap("hv.home.coupons.open");
+    kit.tap("hv.coupons.mine");
+    kit.expectShown("hv.myCoupons.row.rule", {"满5减1", "满3减2"});
+    EXPECT_EQ(kit.findingsAbout({"hv.myCoupons"}), std::vector<std::string>{});
+    kit.tap("hv.myCoupons.unusable");
+    kit.expectShown("hv.myCoupons.row.rule", {"满328减30"});
+    kit.tap("hv.nav.back");
+    kit.tap("hv.nav.back");
+
+    // 36 coins for an order of 6 yuan with the coupon of 2 off, at 9.0折.
+    hv::PayRequests pay(kit.sdk.context());
+    hv::PayOrder order;
+    order.money = "60", order.realMoney = "36", order.cid = "78", order.discount = "0.90", order.productName = "60钻石";
+    bool paid = false;
+    pay.doPtbPay(order, [&](const hv::PtbPay&) { paid = true; }, [](const hv::Field&, const hv::Field&) {});
+    ASSERT_TRUE(kit.until([&] { return paid; }));
+    // The home reloads as it comes back into view.
+    kit.tap("hv.home.ptb.open");
+    kit.tap("hv.bills.spending");
+    kit.expectShown("hv.bills.row.money", {"-6", "-36"});
+    kit.tap("hv.nav.back");
+    kit.expectShown("hv.home.ptb", {"78"});
+    kit.expectShown("hv.home.couponCount", {"共1张"});
+}
+
+// The demo's sub-accounts carry the roles played with them.
+TEST(DemoUserCentre, AnOpenedSubAccountShowsItsRole) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    kit.tap("hv.home.subAccounts");
+    ASSERT_TRUE(kit.waitShown("hv.subNames.row"));
+    kit.tap("hv.subNames.expand");
+    kit.expectShown("hv.subNames.role", {"角色名：松谷斥候"});
+    kit.expectShown("hv.subNames.level", {"等级：18"});
+    kit.expectShown("hv.subNames.server", {"区服：2服 杉湖"});
+    EXPECT_EQ(kit.findingsAbout({"hv.subNames"}), std::vector<std::string>{});
+}
+
+// Each booked game shows its own square icon, and the discount tag its unit.
+TEST(DemoUserCentre, TheGameBookingsShowSquareIconsAndTheDiscountWithItsUnit) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    // The shortcuts lie at the landscape screen's fold: the page is scrolled up to them.
+    ASSERT_TRUE(kit.windows().drag({333, 300}, {333, 150}, 8));
+    kit.settled();
+    kit.tap("hv.home.shortcut.13");
+    kit.expectShown("hv.bookings.row.name", {"星海传说", "剑影"});
+    kit.expectShown("hv.bookings.row.discount", {"  0.1折  "});
+    // Each row's icon is the picture its row names: square, as the icon's box.
+    std::vector<std::string> shapes;
+    for (const auto& row : kit.sdk.fake.listRows("Sdkhome/bookinglist")) {
+        const std::string address = row.value("pic1", "");
+        const size_t at = address.find("/pictures/");
+        ASSERT_NE(at, std::string::npos) << address;
+        larch::testing::RgbaImage picture;
+        std::string error;
+        ASSERT_TRUE(larch::testing::readPngFile(kFixtures.parent_path() / address.substr(at + 1), picture, &error)) << error;
+        shapes.push_back(picture.width == picture.height ? "square" : std::to_string(picture.width) + "x" + std::to_string(picture.height));
+    }
+    EXPECT_EQ(shapes, (std::vector<std::string>{"square", "square"}));
+    EXPECT_EQ(kit.findingsAbout({"hv.bookings"}), std::vector<std::string>{});
 }
 
 // A page's bar shows its name; a page that opened with its name as a heading showed it twice.

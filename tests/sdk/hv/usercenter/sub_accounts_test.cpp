@@ -200,6 +200,29 @@ TEST(SubAccounts, TheLogoutControlCanBeTappedOnALandscapeScreen) {
     EXPECT_EQ(kit.logouts, 1);
 }
 
+// Held landscape the list shows little more than two rows: the last row, opened, scrolls up until
+// its details lie inside the list.
+TEST(SubAccounts, AnOpenedRowScrollsIntoSightWhole) {
+    PageKit kit;
+    kit.show(json::array({entry("a"), entry("b")}));
+    kit.window().layoutIfNeeded();
+    ui::TableView& table = kit.page->tableView();
+    auto* last = dynamic_cast<hv::HVSuSuNameCell*>(table.cellForRow({0, 1}));
+    ASSERT_NE(last, nullptr);
+    const auto tapped = ui::testing::tapView(kit.f.app.windows(), "hv.subNames.expand");
+    ASSERT_TRUE(tapped) << tapped.failure;
+    for (int i = 0; i < 60; ++i) kit.loop().advance(1.0 / 60);
+    kit.window().layoutIfNeeded();
+    ASSERT_TRUE(kit.page->dataSource()[1].isShow);
+    auto* opened = dynamic_cast<hv::HVSuSuNameCell*>(table.cellForRow({0, 1}));
+    ASSERT_NE(opened, nullptr);
+    const ui::Rect list = table.convertRect(table.bounds(), nullptr);
+    const ui::Rect details = opened->titlesView().convertRect(opened->titlesView().bounds(), nullptr);
+    EXPECT_FALSE(opened->titlesView().hidden());
+    EXPECT_LE(details.maxY(), list.maxY()) << "the opened row's details end below the list";
+    EXPECT_GE(details.minY(), list.minY());
+}
+
 // The avatar, the name, the add control, the rows and the logout control keep out of a cutout's
 // side strips.
 TEST(SubAccounts, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {

@@ -173,6 +173,18 @@ TEST(SdkWebPage, LogsShowAddressesWithoutTheirSign) {
     EXPECT_NE(std::find(kit.logs.begin(), kit.logs.end(), "开始加载"), kit.logs.end());
 }
 
+// A page that cannot load says so in the log with the address it asked for (its sign masked).
+TEST(SdkWebPage, APageThatCannotLoadLogsItsAddress) {
+    WebKit kit;
+    // Nothing listens on port 1 of the loopback.
+    auto web = kit.makePage("http://127.0.0.1:1/service?sign=abcdef");
+    web->view();
+    const std::string failed = "加载失败 http://127.0.0.1:1/service?sign=***(6)";
+    EXPECT_TRUE(kit.waitFor([&] { return std::find(kit.logs.begin(), kit.logs.end(), failed) != kit.logs.end(); }));
+    EXPECT_NE(std::find(kit.logs.begin(), kit.logs.end(), failed), kit.logs.end());
+    EXPECT_FALSE(web->webView()->isLoading());
+}
+
 // The pages log addresses through the platform's masking: every sign value goes.
 TEST(UrlRedaction, EverySignValueGoes) {
     EXPECT_EQ(platform::maskSecrets("a?sign=1&b=2&sign=3#x"), "a?sign=***(1)&b=2&sign=***(1)#x");
