@@ -101,8 +101,10 @@ void HVSuCouponVC::viewDidLoad() {
 void HVSuCouponVC::viewWillLayoutSubviews() {
     AccountListPage::viewWillLayoutSubviews();
     const ui::Size size = view()->bounds().size;
-    const bool tall = barHeight() > 64;
-    const double top = tall ? 155 : 131, bottom = tall ? 106 : 72, bar = barHeight();
+    // The band of 67 under the bar; the box app's band of 72 over the home indicator's strip.
+    const double bar = barHeight(), top = bar + 67;
+    const ui::Window* window = view()->window();
+    const double bottom = 72 + (homeIndicator() && window ? context().services.application().windows().safeInsets(*window).bottom : 0);
     tableView().setFrame({{0, top}, {size.width, std::max(0.0, size.height - top - bottom)}});
     topBand_->setFrame({{0, bar}, {size.width, top - bar}});
     // Beside a screen's cutout the band's title and button keep out of its side strips.
