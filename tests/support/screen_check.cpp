@@ -452,10 +452,11 @@ private:
     void checkStretch(const ImageView& view) {
         const auto& image = view.image();
         const Rect& b = view.bounds();
-        if (!image || view.contentMode() != ContentMode::ScaleToFill || view.capInsets() != Insets{} ||
-            image->pixelWidth() < kMinStretchPixels || image->pixelHeight() < kMinStretchPixels || b.size.width < 1 ||
-            b.size.height < 1 || behind(view, dimCover_) || !shownPart(view, b, screen_))
+        if (!image || image->pixelWidth() < kMinStretchPixels || image->pixelHeight() < kMinStretchPixels ||
+            b.size.width < 1 || b.size.height < 1 || behind(view, dimCover_) || !shownPart(view, b, screen_))
             return;
+        if (view.capInsets() != Insets{}) return checkStretchedBand(view);
+        if (view.contentMode() != ContentMode::ScaleToFill) return;
         const Size own = image->size();
         const double stretch = (b.size.width / b.size.height) / (own.width / own.height);
         if (std::max(stretch, 1 / stretch) <= kMaxStretch || evenAlong(ownPixels(view, 1), stretch > 1)) return;
@@ -465,15 +466,49 @@ private:
                    (stretch > 1 ? "wide" : "tall") + " for its height as it is");
     }
 
+    // A picture with cap insets drawn longer than it is along a side: only the band between its
+    // caps stretches, so what lies in that band (a stub's edge, a notch, a word) is pulled out of
+    // its form unless the band is one colour along the stretch.
+    void checkStretchedBand(const ImageView& view) {
+        const Image& image = *view.image();
+        const Size own = image.size();
+        const Insets& caps = view.capInsets();
+        const Rect& b = view.bounds();
+        const auto sane = [](double v) { return std::isfinite(v) ? std::max(0.0, v) : 0.0; };
+        for (const bool across : {true, false}) {
+            const double side = across ? own.width : own.height, drawn = across ? b.size.width : b.size.height;
+            const double lead = std::min(sane(across ? caps.left : caps.top), side);
+            const double band = side - lead - std::min(sane(across ? caps.right : caps.bottom), side - lead);
+            if (band < 1 || drawn - (side - band) <= band * kMaxStretch) continue;
+            auto plain = makeView<ImageView>(Rect{{0, 0}, own});
+            plain->setImage(view.image(), view.imageName());
+            const RgbaPixels pixels = Renderer(fonts_, images_).render(*plain, 1);
+            const int from = static_cast<int>(std::ceil(lead)), to = static_cast<int>(std::floor(lead + band));
+            if (evenAlong(pixels, across, from, to)) continue;
+            report(ScreenRule::StretchedPicture, view,
+                   "its cap insets stretch " + std::string(across ? "x " : "y ") + number(lead) + " to " + number(lead + band) +
+                       " of its picture of " + number(own.width) + " x " + number(own.height) + " pt " +
+                       number((drawn - (side - band)) / band) + " times " + (across ? "across" : "down") +
+                       ", and that band is not one colour along the stretch");
+        }
+    }
+
     // Whether the middle half of each row (`across`) or column of the drawing is one colour in
     // most of them: stretched that way, the picture keeps its form.
     static bool evenAlong(const RgbaPixels& drawn, bool across) {
+        const int length = across ? drawn.width : drawn.height;
+        return length < 4 || evenAlong(drawn, across, length / 4, length - length / 4);
+    }
+
+    // The same over the part of each line from `from` up to `to`.
+    static bool evenAlong(const RgbaPixels& drawn, bool across, int from, int to) {
         const int lines = across ? drawn.height : drawn.width, length = across ? drawn.width : drawn.height;
-        if (lines == 0 || length < 4) return true;
+        from = std::clamp(from, 0, length), to = std::clamp(to, from, length);
+        if (lines == 0 || to - from < 2) return true;
         int even = 0;
         for (int line = 0; line < lines; line++) {
             std::array<int, 4> low{255, 255, 255, 255}, high{0, 0, 0, 0};
-            for (int at = length / 4; at < length - length / 4; at++) {
+            for (int at = from; at < to; at++) {
                 const int x = across ? at : line, y = across ? line : at;
                 const uint8_t* p = &drawn.pixels[(static_cast<size_t>(y) * static_cast<size_t>(drawn.width) + static_cast<size_t>(x)) * 4];
                 for (size_t c = 0; c < 4; c++) low[c] = std::min<int>(low[c], p[c]), high[c] = std::max<int>(high[c], p[c]);

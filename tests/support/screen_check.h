@@ -44,7 +44,9 @@ enum class ScreenRule {
     // banner, ornament or titled button drawn as a bare box.
     PlainPicture,
     // An image view's picture stretched to fill a box far from its own shape (its width to height
-    // more than a fifth apart), words and drawings in it pulled out of their form.
+    // more than a fifth apart), words and drawings in it pulled out of their form; or one with cap
+    // insets drawn longer than it is, whose band between the caps is not one colour along the
+    // stretch.
     StretchedPicture,
     // Drawing of a full-screen window that reaches into a strip of the screen's unsafe area beside
     // a cutout or under the status bar, where the player cannot read or reach it, or a control

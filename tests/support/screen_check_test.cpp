@@ -22,8 +22,9 @@ namespace {
 
 // A grey page with a white card on a 667 x 375 screen at 2x; a picture "dot" (a dark disc), a
 // picture "blank" (all transparent), a picture "plate" (an orange box in a deep border), a picture
-// "bag" (a flat red disc 64 wide) and a picture "banner" (96 x 32, stripes and a band across them,
-// a drawing that shows when pulled out of shape) in the art folder.
+// "bag" (a flat red disc 64 wide), a picture "ticket" (120 x 40, a red stub on a light body) and a
+// picture "banner" (96 x 32, stripes and a band across them, a drawing that shows when pulled out
+// of shape) in the art folder.
 struct CardStage : ui::testing::UiKit {
     CardStage() : UiKit("screen-check") {
         window->setBackgroundColor(ui::Color::hex(0xF4F4F4));
@@ -34,6 +35,11 @@ struct CardStage : ui::testing::UiKit {
         writePicture("blank", 0x00000000);
         writePlate();
         writeArt("bag", 64, 64, [](int x, int y) -> uint32_t { return (x - 32) * (x - 32) + (y - 32) * (y - 32) < 900 ? 0xFFE0342A : 0; });
+        // A ticket: a red stub 40 wide, a light body, a dark border.
+        writeArt("ticket", 120, 40, [](int x, int y) -> uint32_t {
+            if (x < 2 || y < 2 || x >= 118 || y >= 38) return 0xFF6A2A1A;
+            return x < 40 ? 0xFFE0342A : 0xFFFFF1EC;
+        });
         writeArt("banner", 96, 32, [](int x, int y) -> uint32_t {
             if (y > 12 && y < 20) return 0xFFFFD75A;
             return (x / 8) % 2 ? 0xFF2A6FDB : 0xFFE0342A;
@@ -296,6 +302,16 @@ const RuleCase kRuleCases[] = {
      },
      "stretched-picture: ImageView 'card.picture' [banner] at (153, 80, 300, 40): its picture of 96 x 32 pt is drawn into "
      "300 x 40, 2.5 times as wide for its height as it is"},
+    {"a ticket stretched through its stub by its cap insets", ScreenRule::StretchedPicture,
+     [](CardStage& s, bool mended) {
+         auto ticket = ui::makeView<ui::ImageView>(ui::Rect{20, 20, 300, 40});
+         // The band between the caps: across the stub's edge, or in the plain body past it.
+         ticket->setImage(s.images, "ticket", mended ? ui::Insets{0, 50, 0, 10} : ui::Insets{0, 20, 0, 30});
+         ticket->setAccessibilityId("card.ticket");
+         s.card->addSubview(ticket);
+     },
+     "stretched-picture: ImageView 'card.ticket' [ticket] at (153, 80, 300, 40): its cap insets stretch x 20 to 90 of its "
+     "picture of 120 x 40 pt 3.6 times across, and that band is not one colour along the stretch"},
     {"a bag drawn as a flat disc under a strip laid across its edge", ScreenRule::PlainPicture,
      [](CardStage& s, bool mended) {
          auto bag = ui::makeView<ui::ImageView>(ui::Rect{150, 20, 64, 64});

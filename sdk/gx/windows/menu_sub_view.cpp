@@ -20,7 +20,6 @@ GXJHMenuSubViewCell::GXJHMenuSubViewCell(const GXViewKit& kit, std::string reuse
     bgImage_ = std::make_shared<platform::ui::ImageView>();
     contentView().addSubview(bgImage_);
     label_ = std::make_shared<platform::ui::Label>();
-    label_->setFont("YouSheBiaoTiHei", kit_.L(12));
     label_->setTextColor(Color::rgb(85, 53, 61));
     label_->setAlignment(platform::ui::TextAlignment::Center);
     contentView().addSubview(label_);
@@ -33,20 +32,22 @@ void GXJHMenuSubViewCell::describe(nlohmann::json& out) const {
 }
 
 void GXJHMenuSubViewCell::layoutSubviews() {
-    const platform::ui::Rect box{0, 0, contentView().bounds().size.width, kit_.L(30)};
+    const platform::ui::Rect box{0, 0, contentView().bounds().size.width, kit_.S(30)};
     bgImage_->setFrame(box);
     label_->setFrame(box);
 }
 
 void GXJHMenuSubViewCell::binData(const List& tier, const std::string& menuId) {
     menuId_ = menuId;
+    // The list serves both ways of holding the screen: each binding reads which it is.
+    label_->setFont("YouSheBiaoTiHei", kit_.S(12));
     if (tier.is_open != 0) {
         label_->setText(tier.title);
     } else {
         const std::string lock = giftsArt(isDiscountStyleMenu(menuId) ? "image_blue_lock" : "image_lock");
         platform::ui::AttributedString text("");
         text.append(platform::ui::AttributedString::attachment(
-            {lock, kit_.images.image(lock), {kit_.L(-2), 0, kit_.L(10), kit_.L(10)}}));
+            {lock, kit_.images.image(lock), {kit_.S(-2), 0, kit_.S(10), kit_.S(10)}}));
         text.append(tier.title);
         label_->setAttributedText(std::move(text));
     }
@@ -55,6 +56,7 @@ void GXJHMenuSubViewCell::binData(const List& tier, const std::string& menuId) {
 
 void GXJHMenuSubViewCell::binData(const GXJHVoucherRoleModel& role) {
     menuId_.clear();
+    label_->setFont("YouSheBiaoTiHei", kit_.S(12));
     label_->setText(role.roleName);
     setSelected(selected());
 }
@@ -73,8 +75,8 @@ GXJHMenuSubView::GXJHMenuSubView(const GXViewKit& kit) : kit_(kit) {
     setSeparatorStyle(platform::ui::SeparatorStyle::None);
     setShowsVerticalScrollIndicator(false);
     setBounces(false);
-    setEstimatedRowHeight(kit_.L(30));
-    setRowHeight(kit_.L(30));
+    setEstimatedRowHeight(kit_.S(30));
+    setRowHeight(kit_.S(30));
     const GXViewKit cellKit = kit_;
     registerCell(GXJHMenuSubViewCell::kKind,
                  [cellKit](const std::string& id) { return std::make_shared<GXJHMenuSubViewCell>(cellKit, id); });

@@ -1,6 +1,6 @@
 // The tier list under a privilege menu row (tier mode: the menu's tiers, a lock before closed ones)
 // and the drop-down list of roles (list mode, type 1); the rows take the blue look for the
-// discount-style menus and the brown look otherwise.
+// discount-style menus and the brown look otherwise. Sizes follow the way the screen is held.
 #pragma once
 
 #include "sdk/gx/core/menu_models.h"

@@ -24,7 +24,13 @@ void closeUserCentre(ui::ViewController& page, std::weak_ptr<CXRHelperBtn> butto
     });
 }
 
-double AccountListPage::barHeight() const { return hasHomeIndicator(context_.services, context_.vale) ? 88 : 64; }
+double AccountListPage::barHeight() const {
+    // Held landscape the home indicator's strip lies below, not above: the bar is no taller.
+    if (const ui::NavigationController* nav = navigationController()) return nav->barHeight();
+    return homeIndicator() ? 88 : 64;
+}
+
+bool AccountListPage::homeIndicator() const { return hasHomeIndicator(context_.services, context_.vale); }
 
 Params AccountListPage::accountParams() {
     ShareVale& vale = context_.vale;

@@ -58,8 +58,12 @@ public:
     std::string_view kind() const override { return "AccountListPage"; }
 
     AccountListContext& context() { return context_; }
-    // 88 below a system of version 11 or later whose key window has a bottom safe-area inset, else 64.
+    // The height of the navigation bar over the page: 88 under a notch, 64 beside a cutout or on a
+    // plain screen. Out of a stack, 88 below a system of version 11 or later whose key window has a
+    // bottom safe-area inset, else 64.
     double barHeight() const;
+    // hasHomeIndicator for the page's services.
+    bool homeIndicator() const;
     // A toast with the message on the page's view; no message, no toast.
     void toast(const std::optional<std::string>& message);
     // Opens the box app's page from the login reply; nothing without one.

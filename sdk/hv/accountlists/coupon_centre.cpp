@@ -22,17 +22,25 @@ HVSuCouponCell::HVSuCouponCell(ui::AppServices& services) : TableViewCell(kReuse
     bgPic_->setImage(services.images(), sdkImageName(services, "hv_su_couponCellBg.png"), ui::Insets{0, 36, 0, 179});
     addSubview(bgPic_);
     showArtOrCard(*bgPic_, *card_);
-    moneyL_ = addLabel(*this, {{24, 20}, {90, 36}}, 26, ui::Color::hex(0xFF5A3C), "hv.coupons.row.money");
-    manL_ = addLabel(*this, {{24, 62}, {90, 20}}, 11, ui::Color::hex(0xFF5A3C), "hv.coupons.row.threshold");
-    showL_ = addLabel(*this, {{130, 22}, {220, 22}}, 14, ui::Color::hex(0x333333), "hv.coupons.row.game");
-    timeL_ = addLabel(*this, {{130, 62}, {220, 20}}, 11, ui::Color::hex(0x999999), "hv.coupons.row.time");
+    moneyL_ = addLabel(*this, {}, 26, ui::Color::hex(0xFF5A3C), "hv.coupons.row.money");
+    manL_ = addLabel(*this, {}, 11, ui::Color::hex(0xFF5A3C), "hv.coupons.row.threshold");
+    showL_ = addLabel(*this, {}, 14, ui::Color::hex(0x333333), "hv.coupons.row.game");
+    timeL_ = addLabel(*this, {}, 11, ui::Color::hex(0x999999), "hv.coupons.row.time");
+    moneyL_->setAlignment(ui::TextAlignment::Center);
+    manL_->setAlignment(ui::TextAlignment::Center);
 }
 
 void HVSuCouponCell::layoutSubviews() {
     const ui::Rect band{{12, 5}, {std::max(0.0, bounds().size.width - 24), 100}};
     card_->setFrame(band);
     bgPic_->setFrame(band);
-    showL_->setFrame({{130, 22}, {std::max(0.0, band.size.width - 130), 22}});
+    // The art's stub is its right 111 points, in the cap the insets keep: the amount stays on it
+    // and the words on the body, which alone widens.
+    const double stub = band.maxX() - kStubWidth, body = std::max(0.0, stub - band.minX() - 26);
+    moneyL_->setFrame({{stub + 10, 20}, {kStubWidth - 20, 36}});
+    manL_->setFrame({{stub + 10, 62}, {kStubWidth - 20, 20}});
+    showL_->setFrame({{band.minX() + 16, 22}, {body, 22}});
+    timeL_->setFrame({{band.minX() + 16, 62}, {body, 20}});
 }
 
 void HVSuCouponCell::setModel(const HVSuCouponModel& model) {
@@ -93,8 +101,10 @@ void HVSuCouponVC::viewDidLoad() {
 void HVSuCouponVC::viewWillLayoutSubviews() {
     AccountListPage::viewWillLayoutSubviews();
     const ui::Size size = view()->bounds().size;
-    const bool tall = barHeight() > 64;
-    const double top = tall ? 155 : 131, bottom = tall ? 106 : 72, bar = barHeight();
+    // The band of 67 under the bar; the box app's band of 72 over the home indicator's strip.
+    const double bar = barHeight(), top = bar + 67;
+    const ui::Window* window = view()->window();
+    const double bottom = 72 + (homeIndicator() && window ? context().services.application().windows().safeInsets(*window).bottom : 0);
     tableView().setFrame({{0, top}, {size.width, std::max(0.0, size.height - top - bottom)}});
     topBand_->setFrame({{0, bar}, {size.width, top - bar}});
     // Beside a screen's cutout the band's title and button keep out of its side strips.

@@ -16,6 +16,8 @@ namespace hv {
 class HVSuCouponCell : public platform::ui::TableViewCell {
 public:
     static constexpr const char* kReuseId = "HVSuCouponCell";
+    // The width of the ticket art's stub, right of its cut.
+    static constexpr double kStubWidth = 111;
     explicit HVSuCouponCell(platform::ui::AppServices& services);
     std::string_view kind() const override { return "HVSuCouponCell"; }
 

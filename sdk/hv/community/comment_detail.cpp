@@ -44,7 +44,7 @@ void HVPingTwoVC::viewDidLoad() {
     view()->addSubview(std::static_pointer_cast<ui::View>(inputView().shared_from_this()));
 }
 
-double HVPingTwoVC::bottomInset() const { return barHeight() > 64 ? 34 : 0; }
+double HVPingTwoVC::bottomInset() const { return homeIndicator() ? 34 : 0; }
 
 void HVPingTwoVC::viewDidAppear(bool animated) {
     AccountListPage::viewDidAppear(animated);

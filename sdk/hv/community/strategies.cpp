@@ -152,8 +152,7 @@ void HVSuStrategyVC::addVcs() {
 void HVSuStrategyVC::viewWillLayoutSubviews() {
     ViewController::viewWillLayoutSubviews();
     const ui::Size size = view()->bounds().size;
-    // The same test as the list pages' bar: a home indicator below.
-    const bool homeIndicator = static_cast<AccountListPage&>(*children().front()).barHeight() > 64;
+    const bool homeIndicator = static_cast<AccountListPage&>(*children().front()).homeIndicator();
     const double stripY = homeIndicator ? 109 : 85;
     topView().setFrame({{(size.width - kStripWidth) / 2, stripY}, {kStripWidth, kStripHeight}});
     const double top = stripY + kStripHeight + 21;

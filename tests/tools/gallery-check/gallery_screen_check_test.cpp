@@ -98,6 +98,34 @@ TEST_P(GalleryScreenCheck, FindsNothingButItsExceptionsOnEveryScreen) {
     loop.shutdown();
 }
 
+// A UI gallery page keeps what it draws out of the strips it marks unsafe, the part laid under a
+// dimming cover (a modal card, an alert) too: the check passes over what such a cover dims.
+class UiGalleryPage : public GalleryScreenCheck {};
+
+TEST_P(UiGalleryPage, KeepsThePageUnderItsCoversOutOfTheUnsafeStrips) {
+    const PageRef& ref = GetParam();
+    ASSERT_TRUE(fonts_);
+    const auto& pages = pagesOf(false);
+    const auto page = std::find_if(pages.begin(), pages.end(), [&](const auto& p) { return p.name == ref.name; });
+    ASSERT_NE(page, pages.end());
+    larch::testing::TempFolder out("gallery-unsafe");
+    ui::ImageLibrary images(gallery::galleryArtRoot());
+    platform::RunLoop loop;
+    for (const gallery::GalleryScreen& screen : gallery::galleryScreens()) {
+        const bool ready = gallery::withShownPage(
+            *page, screen, *fonts_, images, gallery::galleryArtRoot(), out.path(), loop, [&](ui::WindowStack& windows) {
+                const auto all = windows.frontToBack();
+                ASSERT_FALSE(all.empty());
+                // The page's own window is the one behind the others.
+                EXPECT_EQ(ui::testing::drawnInUnsafeStrips(windows, *all.back(), *fonts_, images), std::vector<std::string>{})
+                    << ref.name << " on " << screen.name;
+            });
+        EXPECT_TRUE(ready) << ref.name << " on " << screen.name << " was not ready in time";
+    }
+    loop.runUntilIdle();
+    loop.shutdown();
+}
+
 std::string pageName(const testing::TestParamInfo<PageRef>& info) {
     std::string name = info.param.name;
     std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
@@ -105,6 +133,7 @@ std::string pageName(const testing::TestParamInfo<PageRef>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UiGallery, GalleryScreenCheck, testing::ValuesIn(uiPages()), pageName);
+INSTANTIATE_TEST_SUITE_P(UiGallery, UiGalleryPage, testing::ValuesIn(uiPages()), pageName);
 INSTANTIATE_TEST_SUITE_P(SdkGallery0, GalleryScreenCheck, testing::ValuesIn(sdkGroup(0)), pageName);
 INSTANTIATE_TEST_SUITE_P(SdkGallery1, GalleryScreenCheck, testing::ValuesIn(sdkGroup(1)), pageName);
 INSTANTIATE_TEST_SUITE_P(SdkGallery2, GalleryScreenCheck, testing::ValuesIn(sdkGroup(2)), pageName);

@@ -138,8 +138,9 @@ def banner(x, y):
     return base
 
 
-def coupon(width, height, stub, tint, edge):
-    """A ticket: the tinted stub on the left, a dashed cut with notches, the white body."""
+def coupon(width, height, stub, tint, edge, stub_right=False):
+    """A ticket: the tinted stub (left of the cut at x `stub`, or right of it), a dashed cut with
+    notches, the white body."""
     card = rounded(width, height, 8, WHITE, edge, 1)
 
     def shade(x, y):
@@ -152,7 +153,7 @@ def coupon(width, height, stub, tint, edge):
             return edge
         if c == edge:
             return c
-        return tint if x < stub else WHITE
+        return tint if (x > stub if stub_right else x < stub) else WHITE
     return shade
 
 
@@ -268,8 +269,9 @@ ART = {
     "hv_su_order": (30, 30, badge(ACCENT, document(WHITE))),
     "hv_switch_on": (50, 30, switch(True)),
     "hv_switch_off": (50, 30, switch(False)),
-    # Coupon backgrounds, drawn at the cells' own sizes (their caps keep the stub).
-    "hv_su_couponCellBg": (351, 100, coupon(351, 100, 106, colour(0xFFF1EC), colour(0xFFC7B8))),
+    # Coupon backgrounds, drawn at the cells' own sizes. Only the plain body between their caps
+    # stretches: the coupon centre's caps are 36 and 179 wide, so its stub is the right one.
+    "hv_su_couponCellBg": (351, 100, coupon(351, 100, 240, colour(0xFFF1EC), colour(0xFFC7B8), stub_right=True)),
     "hv_tab_myCouponBg1": (351, 90, coupon(351, 90, 112, colour(0xFFF1EC), colour(0xFFC7B8))),
     "hv_tab_myCouponBg0": (351, 90, coupon(351, 90, 112, colour(0xF2F2F2), colour(0xD6D6D6))),
     # The comment pages.

@@ -22,7 +22,8 @@ GalleryPage letterboxPage() {
                     stripe->setBackgroundColor(Color::hex(bands[i]));
                     window.addSubview(stripe);
                 }
-                auto behind = makeView<Label>({16, 40, bounds.size.width - 32, 40});
+                const Rect safe = safeArea(context, window);
+                auto behind = makeView<Label>({safe.minX() + 16, safe.minY() + 40, safe.size.width - 32, 40});
                 behind->setText("游戏画面 the game lies here");
                 behind->setFont("FZLanTingHeiS-H-GB", 24);
                 behind->setTextColor(Color::white());

@@ -37,7 +37,9 @@ std::shared_ptr<ViewController> textPage(const std::string& title, const std::st
 
 GalleryPage navigationPage() {
     return {"navigation", [](Window& window, GalleryContext& context) {
-                const Rect bounds = window.bounds();
+                // The bars keep to the screen's safe area, clear of a notch, a cutout and the home
+                // indicator.
+                const Rect bounds = safeArea(context, window);
                 auto tabs = std::make_shared<TabBarController>(&context.images);
                 tabs->setTintColor(Color::hex(0x4988FD));
                 auto home = textPage("我的", "个人中心", bounds.size.width);
@@ -63,7 +65,7 @@ GalleryPage navigationPage() {
                 modal->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
                 modal->view()->setBackgroundColor(Color::rgb(0, 0, 0, 0.4));
                 auto card = makeView<View>({0, 0, 260, 150});
-                card->setCenter({bounds.size.width / 2, bounds.size.height / 2 + 20});
+                card->setCenter({bounds.minX() + bounds.size.width / 2, bounds.minY() + bounds.size.height / 2 + 20});
                 card->setBackgroundColor(Color::white());
                 card->setCornerRadius(12);
                 auto heading = makeView<Label>({0, 18, 260, 28});

@@ -67,13 +67,16 @@ AttributedString everyAttribute() {
 
 GalleryPage textPage() {
     return {"text", [](Window& window, GalleryContext& context) {
-                const double width = window.bounds().size.width;
-                const bool landscape = width > window.bounds().size.height;
+                // The page keeps to the screen's safe area, clear of a notch and a cutout.
+                auto page = makeView<View>(safeArea(context, window));
+                window.addSubview(page);
+                const double width = page->bounds().size.width;
+                const bool landscape = width > page->bounds().size.height;
                 auto rich = makeView<Label>({16, 20, width - 32, 40});
                 rich->setNumberOfLines(0);
                 rich->setAttributedText(everyAttribute());
                 rich->setFrame({16, 20, width - 32, rich->sizeThatFits(context.fonts, width - 32).height});
-                window.addSubview(rich);
+                page->addSubview(rich);
                 double y = rich->frame().maxY() + 8;
 
                 auto rule = makeView<Label>({16, y, width - 32, 60});
@@ -86,7 +89,7 @@ GalleryPage textPage() {
                 rule->setNumberOfLines(0);
                 rule->setAttributedText(ruleText);
                 rule->setFrame({16, y, width - 32, rule->sizeThatFits(context.fonts, width - 32).height});
-                window.addSubview(rule);
+                page->addSubview(rule);
                 y = rule->frame().maxY() + 8;
 
                 auto button = makeView<Button>({16, y, 90, 30});
@@ -96,7 +99,7 @@ GalleryPage textPage() {
                 button->setAttributedTitle(AttributedString("领 取", title));
                 button->setBackgroundColor(Color::hex(0xf5c542));
                 button->setCornerRadius(6);
-                window.addSubview(button);
+                page->addSubview(button);
                 y += 40;
 
                 // Fields: placeholder, secure entry, marked text being composed.
@@ -113,7 +116,7 @@ GalleryPage textPage() {
                     field->setPlaceholder(placeholders[i]);
                     if (i == 1) field->setSecureTextEntry(true), field->insertText("secret12");
                     if (i == 2) field->insertText("验证"), field->setMarkedText("ma");
-                    window.addSubview(field);
+                    page->addSubview(field);
                     if (!landscape) y += 42;
                 }
                 if (landscape) y += 42;
@@ -129,7 +132,7 @@ GalleryPage textPage() {
                 noticeText.append("活动页面", link);
                 noticeText.append("。Tap the link to open it.");
                 notice->setAttributedText(noticeText);
-                window.addSubview(notice);
+                page->addSubview(notice);
 
                 // An alert with a text field, drawn in its own window above the page.
                 platform::AlertPresenter::Shown alert{1, "添加新小号", "", {"取消", "确认"},

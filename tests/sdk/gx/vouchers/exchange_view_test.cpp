@@ -2,6 +2,7 @@
 // lookup's checks and trimmed form, the drop-down under the role button (cut at the window's
 // bottom, hidden when a new lookup starts), the pick, and the push with and without a role.
 #include "sdk/gx/vouchers/exchange_view.h"
+#include "sdk/gx/windows/menu_sub_view.h"
 
 #include "tests/sdk/gx/vouchers/voucher_fixture.h"
 
@@ -130,6 +131,29 @@ TEST_F(ExchangeTest, TheDropDownHangsUnderTheRoleButtonAndEndsAtTheWindowBottom)
         dialog->dissmissDialog();
         loop.runUntilIdle();
         EXPECT_EQ(drop.superview(), nullptr) << "the drop-down goes with the dialog";
+    }
+}
+
+// The role rows are in the dialog's own scale: held portrait, not the landscape menu's (where a
+// role's name shrank to under 7 points).
+TEST_F(ExchangeTest, TheRoleRowsTakeTheScaleOfTheWayTheScreenIsHeld) {
+    for (const auto& screen : {portraitScreen(812), landscapeScreen()}) {
+        SCOPED_TRACE(screen.bounds.size.height);
+        use(screen);
+        fake.setReply(kRoles, okReply(roles(2)));
+        auto dialog = open();
+        lookUp(*dialog, "AB12", "张三");
+        dialog->subMenuView().layoutIfNeeded();
+        auto* row = dynamic_cast<GXJHMenuSubViewCell*>(dialog->subMenuView().cellForRow({0, 0}));
+        ASSERT_NE(row, nullptr);
+        EXPECT_DOUBLE_EQ(row->label().style().fontSize, 12);
+        EXPECT_DOUBLE_EQ(row->label().frame().size.height, 30);
+        EXPECT_DOUBLE_EQ(row->frame().size.height, 30);
+        ASSERT_TRUE(tapOn(*row));
+        ASSERT_TRUE(dialog->rolemodel().has_value());
+        EXPECT_EQ(dialog->rolemodel()->ID, "101");
+        dialog->dissmissDialog();
+        loop.runUntilIdle();
     }
 }
 
