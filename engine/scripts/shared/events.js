@@ -65,14 +65,18 @@ EventTarget.prototype.addEventListener = function (type, listener) {
         throw new Error('TypeError: Type error');
     }
     var store = recordOf(this, true).listeners;
-    (store[type] || (store[type] = [])).push(listener);
+    (store[type] || (store[type] = [])).push({ listener: listener, removed: false });
 };
 EventTarget.prototype.removeEventListener = function (type, listener) {
     var record = recordOf(this, false);
     var list = record && record.listeners[type];
     if (!list) return;
-    var at = list.indexOf(listener);
-    if (at >= 0) list.splice(at, 1);
+    for (var i = 0; i < list.length; ++i) {
+        if (list[i].listener !== listener) continue;
+        list[i].removed = true;
+        list.splice(i, 1);
+        return;
+    }
 };
 // True when target has a listener for type (its handler property aside).
 function hasListeners(target, type) {
@@ -157,9 +161,11 @@ function dispatch(target, event, skipHandler) {
         if (event.type === 'error') console.error('unhandled error event', event);
         return;
     }
+    // As in a browser: one added meanwhile waits for the next dispatch, one removed is not called.
     var snapshot = list.slice();
     for (var i = 0; i < snapshot.length; ++i) {
-        var listener = snapshot[i];
+        if (snapshot[i].removed) continue;
+        var listener = snapshot[i].listener;
         if (typeof listener === 'function') listener.call(target, event);
         else if (listener && typeof listener.handleEvent === 'function') listener.handleEvent(event);
     }

@@ -51,6 +51,16 @@ function requestBody(data, method, header) {
     return data ? String(data) : '';
 }
 
+// A body that should be JSON but is not reaches the game as its text, so that its success still
+// comes: a throw here would leave the game waiting for good.
+function parsedOrText(text) {
+    try {
+        return JSON.parse(text);
+    } catch (e) {
+        return text;
+    }
+}
+
 // A request task: its "header" listeners and its abort.
 function RequestTask(host) {
     this._events = new host.EventEmitter();
@@ -96,7 +106,7 @@ function request(host, opts) {
             }
         },
         onSuccess: function (responseUrl, data) {
-            if (!binary && json && data !== '' && kind !== 'text') data = JSON.parse(String(data));
+            if (!binary && json && data !== '' && kind !== 'text') data = parsedOrText(String(data));
             callbacks.successLater(opts, { data: data, statusCode: status, header: responseHeader });
         },
         onError: function (text) { callbacks.failLater(opts, { errMsg: text }); },

@@ -22,8 +22,13 @@ function AudioLoader(audio) {
     this.status = 0;
     this.sound = new larch_native.NativeAudio();
     var callbacks = {};
+    var sound = this.sound;
     Object.keys(soundEvents).forEach(function (name) {
-        callbacks[name] = function () { raiseAsync(audio, soundEvents[name]); };
+        callbacks[name] = function () {
+            // As in a browser, a sound set to loop starts again without ending.
+            if (name === 'onEnd' && sound.loop) return;
+            raiseAsync(audio, soundEvents[name]);
+        };
     });
     this.sound.setCallbackObject(callbacks);
 }
@@ -90,10 +95,21 @@ oop.defineAccessors(Audio.prototype, {
     volume: {
         get: function () { return loaders.get(this).sound.volume; },
         set: function (value) { loaders.get(this).sound.volume = value; }
-    }
+    },
+    // As a browser's audio element: music set to loop plays again from the start, and pages read
+    // whether it is paused.
+    loop: {
+        get: function () { return loaders.get(this).sound.loop; },
+        set: function (value) { loaders.get(this).sound.loop = !!value; }
+    },
+    paused: { get: function () { return loaders.get(this).sound.paused; } }
 });
 
-Audio.prototype.play = function () { loaders.get(this).sound.play(); };
+// A browser's play() answers a promise, which pages catch when play is refused; here it is not.
+Audio.prototype.play = function () {
+    loaders.get(this).sound.play();
+    return typeof window.Promise === 'function' ? window.Promise.resolve() : undefined;
+};
 Audio.prototype.pause = function () { loaders.get(this).sound.pause(); };
 Audio.prototype.load = function () {};
 Audio.prototype.cloneNode = function () {

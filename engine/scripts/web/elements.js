@@ -374,6 +374,17 @@ function install(window) {
     if (Node) {
         Object.setPrototypeOf(Node.prototype, events.EventTarget.prototype);
         Node.prototype.hasAttribute = function (name) { return this.getAttribute(name) !== null; };
+        // As in a browser, these answer the child, which pages keep:
+        // `var canvas = document.body.appendChild(document.createElement('canvas'))`.
+        ['appendChild', 'insertBefore', 'removeChild'].forEach(function (name) {
+            var change = Node.prototype[name];
+            if (typeof change !== 'function') return;
+            // Called on what is no node, or with what is no node, it answers as the engine's does.
+            Node.prototype[name] = function (child) {
+                var answer = change.apply(this, arguments);
+                return this instanceof Node && child instanceof Node ? child : answer;
+            };
+        });
     }
     if (HTMLElement) {
         HTMLElement.prototype.scrollIntoView = function () {};

@@ -323,11 +323,13 @@ IDBObjectStore.prototype.count = function (key) {
         store.nativeDb.store_count(store.name, answer, key === undefined || key === null ? '' : key);
     });
 };
+// As in a browser, a cursor over no record is null, so that a page's `if (cursor)` ends its walk.
 function cursorRequest(store, source, withValue, call) {
     var request = new IDBRequest(source);
     return place(store, request, function (text) {
         var records = parseText(text);
-        return new IDBCursor(source, request, Array.isArray(records) ? records : [], withValue, store.keyPath);
+        if (!Array.isArray(records) || records.length === 0) return null;
+        return new IDBCursor(source, request, records, withValue, store.keyPath);
     }, call);
 }
 IDBObjectStore.prototype.openCursor = function () {
@@ -491,8 +493,13 @@ IDBFactory.prototype.open = function (name, version) {
     this.nativeFactory.open(name, version, answer);
     return request;
 };
+// The deletion is done at once; as in a browser, its request succeeds in a later turn, so that a
+// page can set its handlers on what the call answers.
 IDBFactory.prototype.deleteDatabase = function (name) {
     this.nativeFactory.deleteDatabase(name);
+    var request = new IDBOpenDBRequest();
+    window.setTimeout(function () { succeed(request, undefined); }, 0);
+    return request;
 };
 IDBFactory.prototype.cmp = function (a, b) {
     return this.nativeFactory.cmp(a, b);

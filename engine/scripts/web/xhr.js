@@ -57,9 +57,16 @@ XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
 // Some games call abort on requests they are done with; it has no effect.
 XMLHttpRequest.prototype.abort = function () {};
 
+// Header names are compared without regard to case, as a browser compares them: servers spell
+// them as they like (over HTTP/2 always in lower case).
 XMLHttpRequest.prototype.getResponseHeader = function (name) {
     var headers = privates.get(this).responseHeaders;
-    return Object.prototype.hasOwnProperty.call(headers, name) ? headers[name] : undefined;
+    if (Object.prototype.hasOwnProperty.call(headers, name)) return headers[name];
+    var wanted = String(name).toLowerCase();
+    for (var key in headers) {
+        if (Object.prototype.hasOwnProperty.call(headers, key) && key.toLowerCase() === wanted) return headers[key];
+    }
+    return undefined;
 };
 
 XMLHttpRequest.prototype.getAllResponseHeaders = function () {

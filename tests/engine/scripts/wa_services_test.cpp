@@ -126,6 +126,9 @@ protected:
         s.Get("/typed.json", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("{\"a\":2}", "Application/JSON; charset=utf-8");
         });
+        s.Get("/broken.json", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("{\"a\":", "application/json");
+        });
         s.Post("/upload", [](const httplib::Request& request, httplib::Response& response) {
             response.status = request.has_file("missing") ? 200 : 500;
             response.set_content("stored " + std::to_string(request.files.size()), "text/plain");
@@ -287,6 +290,14 @@ TEST_F(WaServicesTest, RequestBodyAndQueryRules) {
                  "wx.request({url: URL, header: h}); JSON.stringify(h)"),
               "{\"Content-Type\":\"a/b\",\"n\":\"[object undefined]\",\"k\":\"5\",\"content-type\":\"a/b\"}");
     runFrames(3);
+}
+
+// A body that should be JSON but does not parse still ends the request: its text is the data.
+TEST_F(WaServicesTest, ARequestWhoseJsonBodyDoesNotParseSucceedsWithTheText) {
+    js("wx.request({url: '" + http.url("/broken.json") + "',"
+       "            success: function (r) { log('broken ' + r.statusCode + ' ' + show(r.data) + ' ' + r.errMsg); },"
+       "            complete: function () { log('broken complete'); }});");
+    EXPECT_EQ(linesAfterFrames(2), "broken 200 {\"a\": ok;broken complete");
 }
 
 TEST_F(WaServicesTest, UploadsReportTheStatusTheServerAnswered) {

@@ -58,6 +58,18 @@ TEST_F(WebDocumentTest, QueriesKeepTheQuirksGamesRelyOn) {
     for (const Case& c : cases) EXPECT_EQ(evalString(c.query), c.expected) << c.query;
 }
 
+// As in a browser, adding or removing a child answers the child; what is not a node still
+// changes nothing.
+TEST_F(WebDocumentTest, AddingOrRemovingAChildAnswersTheChild) {
+    startAdapter("<body><div id='box'></div></body>");
+    eval("var box = document.getElementById('box'), c = document.body.appendChild(document.createElement('canvas'));"
+         "var p = document.createElement('p'), span = document.createElement('span');"
+         "var first = box.appendChild(p), before = box.insertBefore(span, p);"
+         "note(typeof c.getContext + ' ' + (first === p) + ' ' + (before === span) + ' ' + (box.childNodes[0] === span));"
+         "note((box.removeChild(p) === p) + ' ' + box.childNodes.length + ' ' + box.appendChild(42));");
+    EXPECT_EQ(notes(), "function true true true|true 1 undefined");
+}
+
 TEST_F(WebDocumentTest, PageEventsRunInOrderOnceTheWalkEnds) {
     startAdapter();
     eval("document.addEventListener('readystatechange', function () { note('state ' + document.readyState); });"

@@ -62,6 +62,22 @@ TEST_F(WebWindowTest, TheSameListenerTwiceRunsTwiceAndOneRemovalLeavesOne) {
     EXPECT_EQ(notes(), "f|f|f|TypeError: Type error");
 }
 
+// As in a browser, a listener that an earlier one removes in the same dispatch is not called; of
+// one added twice, one removal leaves the other to run.
+TEST_F(WebWindowTest, AListenerRemovedDuringADispatchIsNotCalled) {
+    startAdapter("<body></body>");
+    eval("var t = document.createElement('div');"
+         "function second() { note('second'); }"
+         "function twice() { note('twice'); }"
+         "t.addEventListener('ping', function () { note('first'); t.removeEventListener('ping', second);"
+         "                                         t.removeEventListener('ping', twice); });"
+         "t.addEventListener('ping', second); t.addEventListener('ping', twice); t.addEventListener('ping', twice);"
+         "t.dispatchEvent(new Event('ping'));");
+    EXPECT_EQ(notes(), "first|twice");
+    eval("t.dispatchEvent(new Event('ping'))");
+    EXPECT_EQ(notes(), "first");
+}
+
 TEST_F(WebWindowTest, AnUncaughtErrorCallsOnerrorOnceThenTheErrorListeners) {
     startAdapter("<body></body>");
     eval("window.onerror = function (m, s, l, c, e) {"

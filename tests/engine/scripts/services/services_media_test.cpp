@@ -50,6 +50,22 @@ TEST_F(MediaTest, AudioLoadsPlaysAndEnds) {
     EXPECT_EQ(js("a.volume"), "0.5");
 }
 
+// As a browser's audio element: play() answers a promise, and music set to loop starts again
+// from the beginning instead of ending.
+TEST_F(MediaTest, AudioSetToLoopPlaysAgainAndPlayAnswersAPromise) {
+    js("var a = watch(new Audio('tone.wav'), 'a');");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0"));
+    js("take(); a.loop = true; var answer = a.play(); log('loop ' + a.loop + ' ' + typeof answer.then);"
+       "var furthest = 0, wrapped = false;"
+       "(function watchTime() { var t = a.currentTime; if (t + 0.02 < furthest) wrapped = true;"
+       "  furthest = Math.max(furthest, t); if (!wrapped) requestAnimationFrame(watchTime); })();");
+    ASSERT_TRUE(framesUntil("wrapped || lines.join().indexOf('ended') >= 0")) << js("lines.join(';')");
+    EXPECT_EQ(js("wrapped + ' ' + a.paused"), "true false");
+    EXPECT_EQ(js("take()"), "loop true function;a play");
+    js("a.pause();");
+    ASSERT_TRUE(framesUntil("a.paused"));
+}
+
 TEST_F(MediaTest, TheFirstSourceStays) {
     js("var b = watch(new Audio(), 'b'); b.src = ''; b.src = 'tone.wav'; b.src = 'missing.wav'; log(b.src);");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0"));

@@ -158,6 +158,22 @@ TEST_F(StorageTest, TransactionsCompleteAndAbortedOnesLeaveNothing) {
     EXPECT_EQ(js("try { t.abort(); 'none' } catch (e) { e.name }"), "InvalidStateError");
 }
 
+// As in a browser, deleting a database answers a request whose success comes in a later turn;
+// the database is gone, so opening it again upgrades it anew.
+TEST_F(StorageTest, DeletingADatabaseAnswersARequest) {
+    js(kIdbHarness);
+    js("open('gone', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); db.close(); var d = indexedDB.deleteDatabase('gone');"
+       "d.onsuccess = function (e) { log('deleted ' + (e.target === d) + ' ' + d.readyState); };"
+       "log('asked ' + d.readyState);");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "asked pending;deleted true done");
+    js("open('gone', 1);");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "upgrade done versionchange true;open gone 1 null");
+}
+
 TEST_F(StorageTest, AddWithoutTheKeyPathMemberFailsWithCodeZero) {
     js(kIdbHarness);
     js("open('game', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}); });");
@@ -178,12 +194,14 @@ TEST_F(StorageTest, CursorsOverStoresAndIndexes) {
        "made.createIndex('byLevel', 'level'); });");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));
     js("take();");
-    // An empty store: a cursor without a value, then null after continue().
+    // An empty store, as in a browser: no cursor, so a page's walk ends at once.
     js("var c = store().openCursor(); c.onsuccess = function (e) {"
        "  var cur = e.target.result; log(cur === null ? 'end' : 'cursor ' + cur.value + ' ' + cur.key);"
-       "  if (cur) cur['continue'](); };");
+       "  if (cur) cur['continue'](); };"
+       "var kc = store().openKeyCursor(); kc.onsuccess = function (e) { log('keys ' + e.target.result); };");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));
-    EXPECT_EQ(js("take()"), "cursor undefined undefined;end");
+    runFrames(2);
+    EXPECT_EQ(js("take()"), "end;keys null");
 
     js("var s = store(); req(s.add({id: 'x', level: 1}), 'add'); req(s.add({id: 'y', level: 2}), 'add');");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));

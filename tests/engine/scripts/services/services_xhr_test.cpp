@@ -244,6 +244,8 @@ TEST_F(XhrTest, ResponseHeadersAsReceived) {
     EXPECT_EQ(js("h.getResponseHeader('X-Alpha') + ',' + h.getResponseHeader('X-Beta') + ',' + "
                  "h.getResponseHeader('X-None')"),
               "1,two,undefined");
+    // As in a browser, a name is found in any letter case.
+    EXPECT_EQ(js("h.getResponseHeader('x-alpha') + ',' + h.getResponseHeader('X-BETA')"), "1,two");
     const std::string all = js("h.getAllResponseHeaders()");
     const size_t alpha = all.find("X-Alpha:1\r\n");
     ASSERT_NE(alpha, std::string::npos) << all;
