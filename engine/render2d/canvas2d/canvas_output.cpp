@@ -245,8 +245,7 @@ std::string CanvasRenderingContext2D::toTempFilePathSync(int32_t x, int32_t y, i
     const PictureLimits pictureLimits;
     if (rgbaBytes(w, h) == 0 || w > limit || h > limit || destWidth <= 0 || destHeight <= 0 ||
         !pictureLimits.allows(destWidth, destHeight)) {
-        LARCH_LOGE("toTempFilePathSync: refused size %dx%d to %dx%d", w,
-                   h, destWidth, destHeight);
+        LARCH_LOGE("toTempFilePathSync: refused size %dx%d to %dx%d", w, h, destWidth, destHeight);
         return {};
     }
     std::string diskPath;
@@ -254,9 +253,8 @@ std::string CanvasRenderingContext2D::toTempFilePathSync(int32_t x, int32_t y, i
     FileSystem::makeTempFilePath(&diskPath, &scriptPath, jpeg ? ".jpg" : ".png");
     std::vector<uint8_t> pixels(rgbaBytes(w, h));
     readPixels(x, y, w, h, pixels);
-    if (diskPath.empty() || !ImageCodec::saveToFile(diskPath.c_str(), pixels, w,
-                                                    h, false, destWidth, destHeight, 4,
-                                                    quality, jpeg)) {
+    if (diskPath.empty() ||
+        !ImageCodec::saveToFile(diskPath.c_str(), pixels, w, h, false, destWidth, destHeight, 4, quality, jpeg)) {
         LARCH_LOGE("toTempFilePathSync: could not write %s", diskPath.c_str());
         return {};
     }
