@@ -1,5 +1,6 @@
-// The canvas 2D context's size, its frames rendered to the screen or into textures, and its pixels
-// read back, encoded as a data URL or written to a temporary picture file.
+// The canvas 2D context's size, its frames rendered into its picture (which the screen shows for
+// the screen canvas) or into other textures, and its pixels read back, encoded as a data URL or
+// written to a temporary picture file.
 #include "engine/core/logger.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image_codec.h"
