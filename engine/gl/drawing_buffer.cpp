@@ -21,12 +21,17 @@ constexpr char kDrawingBufferFragmentSource[] =
     "precision mediump float; varying vec2 v_coord; uniform sampler2D texture; void main() { gl_FragColor = "
     "texture2D(texture, v_coord); }";
 
-// x, y, u, v per vertex; the first texture row lands at the bottom of the viewport.
-constexpr GLfloat kDrawingBufferQuad[16] = {
+// x, y, u, v per vertex: a strip whose first texture row lands at the bottom of the viewport (a
+// drawing buffer's, rows bottom up), then one whose first row lands at the top (rows top down).
+constexpr GLfloat kDrawingBufferQuad[32] = {
     -1, 1, 0, 1,   //
     -1, -1, 0, 0,  //
     1, 1, 1, 1,    //
     1, -1, 1, 0,   //
+    -1, 1, 0, 0,   //
+    -1, -1, 0, 1,  //
+    1, 1, 1, 0,    //
+    1, -1, 1, 1,   //
 };
 constexpr GLsizei kDrawingBufferStride = 4 * sizeof(GLfloat);
 const void* const kDrawingBufferCoordOffset = reinterpret_cast<const void*>(2 * sizeof(GLfloat));
@@ -130,11 +135,12 @@ bool DrawingBuffer::createProgram() {
     return true;
 }
 
-void DrawingBuffer::setTexture(GLuint name) {
+void DrawingBuffer::setTexture(GLuint name, bool rowsTopDown) {
     if (!context) return;
     context->makeCurrent();
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     texture = name;
+    topDown = rowsTopDown;
     GLState::activeTexture(GL_TEXTURE0);
     GLState::bindTexture(GL_TEXTURE_2D, name);
 }
@@ -162,7 +168,7 @@ void DrawingBuffer::draw() {
     GLState::vertexAttribPointer(static_cast<GLuint>(coordLocation), 2, GL_FLOAT, GL_FALSE, kDrawingBufferStride,
                                  kDrawingBufferCoordOffset);
     GLState::clear(GL_COLOR_BUFFER_BIT);
-    GLState::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    GLState::drawArrays(GL_TRIANGLE_STRIP, topDown ? 4 : 0, 4);
 }
 
 }  // namespace larch

@@ -43,14 +43,16 @@ public:
     bool createProgram();
     // A compiled shader the caller owns, or 0 (the compile log is logged and the shader deleted).
     static GLuint createShader(GLenum type, const char* source);
-    // The canvas texture to show; bound to unit 0 at once.
-    void setTexture(GLuint name);
+    // The canvas texture to show, its first row the canvas's bottom one unless `rowsTopDown`;
+    // bound to unit 0 at once.
+    void setTexture(GLuint name, bool rowsTopDown = false);
     // The blit: the texture over the canvas's rectangle on the screen, one counted draw call.
     // Called by the GL context's frame end only.
     virtual void draw();
 
     GLContext* context = nullptr;
     GLuint texture = 0;
+    bool topDown = false;
     GLProgram program;
     GLuint vertexBuffer = 0;
     GLint positionLocation = 0;

@@ -234,7 +234,6 @@ void GLContext::applyViewport(bool force) {
 void GLContext::presentFrame() {
     if (!owner) return;
     if (!owner->isWebGL) owner->endFrame();
-    frameBegunOnScreen = false;
     if (!drawn) return;
     if (drawingBuffer) {
         drawingBuffer->draw();
@@ -245,10 +244,10 @@ void GLContext::presentFrame() {
     drawCallCount = 0;
 }
 
-void GLContext::createDrawingBuffer(GLuint texture) {
+void GLContext::createDrawingBuffer(GLuint texture, bool rowsTopDown) {
     drawingBuffer.reset();
     drawingBuffer = std::make_unique<DrawingBuffer>(this);
-    drawingBuffer->setTexture(texture);
+    drawingBuffer->setTexture(texture, rowsTopDown);
 }
 
 void GLContext::swapBuffers() {

@@ -76,9 +76,9 @@ public:
     // The end of a frame: a canvas 2D owner renders its frame; when something was drawn, the
     // screen canvas is blitted and the frame's draw calls become the last frame's count.
     void presentFrame();
-    // Makes the screen show `texture` (a canvas's drawing texture) from now on; a drawing buffer
-    // made earlier for another canvas is released.
-    void createDrawingBuffer(GLuint texture);
+    // Makes the screen show `texture` (a canvas's drawing texture, rows bottom up unless
+    // `rowsTopDown`) from now on; a drawing buffer made earlier for another canvas is released.
+    void createDrawingBuffer(GLuint texture, bool rowsTopDown = false);
     // Shows the default framebuffer through the drawable (depth discarded first). The recorded
     // bindings are put back afterwards.
     virtual void swapBuffers();
@@ -100,9 +100,6 @@ public:
     GLContextOwner* owner = nullptr;
     // Set by the owner when it draws into the default framebuffer; cleared at frame begin.
     bool drawn = false;
-    // The owner drew part of the coming frame into the screen before that frame began (a pixel
-    // read between frames does): the frame's start keeps it. Cleared at the frame's end.
-    bool frameBegunOnScreen = false;
     GLuint defaultFramebuffer = 0;
     GLuint stencilRenderbuffer = 0;
     std::unique_ptr<platform::GLContextHandle> eaglContext;

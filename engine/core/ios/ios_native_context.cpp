@@ -81,7 +81,8 @@ bool iOSNativeContext::update(float dt) {
         table_->each([this](PlayerSystem& system) { system.gameRunning(*this); });
     }
     run.rest();
-    if (glContext && glContext->owner && state == kStateRunning) return glContext->drawn;
+    // Once the game shows, a frame in which nothing drew is not presented: the screen keeps the last.
+    if (glContext && state == kStateRunning) return glContext->drawn;
     return true;
 }
 

@@ -179,8 +179,7 @@ void LarchNativePlayer_ios::update() {
     }
     GLContext* gl = context_->glContext.get();
     if (gl) gl->makeCurrent();
-    // What the screen canvas drew of this frame before it began (for a pixel read) is not cleared.
-    if (clearScreenBuffer_ && gl && !gl->frameBegunOnScreen) clearScreen();
+    if (clearScreenBuffer_ && gl) clearScreen();
 
     if (gl) {
         if (context_->frameCallback && context_->running) {

@@ -1,15 +1,11 @@
 // drawImage with a canvas as its source: the source's picture copied into a texture of its own
-// (a snapshot, as a browser takes it; of the screen canvas, what the screen shows of it) and drawn
-// as an image quad. The texture goes back to the destination's spares when drawn, for the next
-// frame's snapshot of the same size.
+// (a snapshot, as a browser takes it) and drawn as an image quad. The texture goes back to the
+// destination's spares when drawn, for the next frame's snapshot of the same size.
 #include "engine/gl/gl_state.h"
-#include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/webgl_context.h"
 #include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 namespace larch {
@@ -47,32 +43,8 @@ GLOwnedName copyBoundFramebuffer(const CanvasPicture& picture, int maxSize, Spar
 
 }  // namespace
 
-CanvasRenderingContext2D::Snapshot CanvasRenderingContext2D::copyShownPicture(int maxSize, SpareTextures& spares) {
-    if (!makeCurrent()) return {};
-    // Part of a canvas off the screen was never drawn: only a whole picture maps onto the canvas.
-    const std::array<int64_t, 4> whole = screenRect(0, 0, width_, height_);
-    const std::optional<PixelRect> shown = shownOnScreen();
-    if (!shown || shown->width != whole[2] || shown->height != whole[3]) return {};
-    PixelRect rect{0, 0, whole[2], whole[3]};
-    PixelRect bounds;
-    if (!bindShownPicture(rect, bounds)) return {};
-    // The kept picture is of the last frame drawn, which a resize since has made another size.
-    Snapshot snapshot;
-    if (bounds.width == whole[2] && bounds.height == whole[3]) {
-        // Within the screen's storage, so within GL's sizes.
-        const CanvasPicture picture{static_cast<GLint>(bounds.x), static_cast<GLint>(bounds.y),
-                                    static_cast<GLsizei>(bounds.width), static_cast<GLsizei>(bounds.height),
-                                    width_, height_};
-        snapshot = {copyBoundFramebuffer(picture, maxSize, spares), picture.width, picture.height, width_, height_,
-                    true};
-    }
-    GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
-    return snapshot;
-}
-
 CanvasRenderingContext2D::Snapshot CanvasRenderingContext2D::copyPicture(ScriptObject* source) {
     if (auto* canvas = source->as<CanvasRenderingContext2D>()) {
-        if (canvas->attached_) return canvas->copyShownPicture(getMaxTextureSize(), *spareTextures_);
         if (!canvas->makeCurrent() || !canvas->renderToTexture(canvas->texture_)) return {};
         const CanvasPicture picture{0, 0, canvas->width_, canvas->height_, canvas->width_, canvas->height_};
         return {copyBoundFramebuffer(picture, getMaxTextureSize(), *spareTextures_), picture.width, picture.height,
@@ -98,9 +70,8 @@ void CanvasRenderingContext2D::nativeDrawCanvas(ScriptObject* source, float sx, 
     if (!snapshot.texture) return;
     // Leaving the source's GL context finishes its commands, so the copy is complete when drawn.
     if (!makeCurrent()) return;
-    // A framebuffer's rows run bottom up: its source rectangle is turned over. An off-screen 2D
-    // canvas's texture holds its rows top down, as an image's does. The copy may hold the canvas
-    // at the screen's scale: the source rectangle is taken as a part of the canvas.
+    // A framebuffer's rows run bottom up: its source rectangle is turned over. A 2D canvas's
+    // texture holds its rows top down, as an image's does.
     const auto w = static_cast<float>(snapshot.canvasWidth);
     const auto h = static_cast<float>(snapshot.canvasHeight);
     SpareReturn spareReturn{spareTextures_, snapshot.width, snapshot.height};

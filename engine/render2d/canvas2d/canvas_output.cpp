@@ -1,7 +1,7 @@
-// The canvas 2D context's size, its frames rendered to the screen or into textures, and its pixels
-// read back, encoded as a data URL or written to a temporary picture file.
+// The canvas 2D context's size, its frames rendered into its picture (which the screen shows for
+// the screen canvas) or into other textures, and its pixels read back, encoded as a data URL or
+// written to a temporary picture file.
 #include "engine/core/logger.h"
-#include "engine/core/stage_metrics.h"
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image_codec.h"
 #include "engine/gl/pixel_read.h"
@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 namespace larch {
@@ -58,28 +57,31 @@ int CanvasRenderingContext2D::clampToMaxArea(int value, int other) {
 }
 
 void CanvasRenderingContext2D::setCanvasWidth(int32_t w) {
+    clearPicture();
     if (w == width_) return;
     w = clampToMaxArea(clampToMaxTextureSize(w, true), height_);
     // A negative size has no pixels to hold: it counts as the smallest canvas.
     width_ = w <= 0 ? 1 : w;
     pictureGranted_ = false;
     noteNativeCost();
-    if (attached_ && glContext_)
-        applySize();
-    else
-        frameBegun_ = false;
 }
 
 void CanvasRenderingContext2D::setCanvasHeight(int32_t h) {
+    clearPicture();
     if (h == height_) return;
     h = clampToMaxArea(clampToMaxTextureSize(h, false), width_);
     height_ = h <= 0 ? 1 : h;
     pictureGranted_ = false;
     noteNativeCost();
-    if (attached_ && glContext_)
-        applySize();
-    else
-        frameBegun_ = false;
+}
+
+void CanvasRenderingContext2D::clearPicture() {
+    // What was drawn before the size set ends its frame in the old picture, which is dropped.
+    if (frameDirty_ && makeCurrent()) renderToTexture(texture_);
+    frameBegun_ = false;
+    if (textureWidth_ == 0) return;
+    clearDue_ = true;
+    presentDue_ = attached_;
 }
 
 void CanvasRenderingContext2D::render(bool flip) {
@@ -91,86 +93,29 @@ void CanvasRenderingContext2D::render(bool flip) {
     noteNativeCost();
 }
 
-void CanvasRenderingContext2D::drawPendingToScreen() {
-    if (!frameDirty_ || !glContext_) return;
-    glContext_->makeCurrent();
-    GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
-    glContext_->applyViewport(false);
-    useCanvasBlending();
-    GLState::disable(GL_STENCIL_TEST);
-    // A pixel read earlier in this frame drew its first part: the screen holds it already.
-    if (!screenHoldsFrame_) {
-        GLState::clearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
-    render(false);
-    glContext_->frameBegunOnScreen = true;
-    screenHoldsFrame_ = true;
-}
-
 void CanvasRenderingContext2D::endFrame() {
-    if (!attached_ || !glContext_ || (!frameDirty_ && !screenHoldsFrame_)) return;
-    drawPendingToScreen();
-    glContext_->drawn = true;
-    keepShownPicture();
+    if (!attached_ || !presentDue_) return;
+    presentDue_ = false;
+    GLContext* primary = primaryGLContext();
+    if (primary && primary->owner == this && makeCurrent() && renderToTexture(texture_)) primary->drawn = true;
     frameBegun_ = false;
-    screenHoldsFrame_ = false;
 }
 
-std::optional<PixelRect> CanvasRenderingContext2D::shownOnScreen() const {
-    const platform::GLDrawable* screen = glContext_ ? glContext_->drawable() : nullptr;
-    if (!screen) return std::nullopt;
-    const std::array<int64_t, 4> r = screenRect(0, 0, width_, height_);
-    return clipPixelRect({r[0], r[1], r[2], r[3]}, {0, 0, screen->storedWidth(), screen->storedHeight()});
-}
-
-void CanvasRenderingContext2D::keepShownPicture() {
-    const std::optional<PixelRect> shown = shownOnScreen();
-    shownRect_ = shown.value_or(PixelRect{});
-    if (!shown) return;
-    // Within the screen's storage, so within GL's sizes.
-    const auto x = static_cast<GLint>(shown->x);
-    const auto y = static_cast<GLint>(shown->y);
-    const auto w = static_cast<GLsizei>(shown->width);
-    const auto h = static_cast<GLsizei>(shown->height);
-    GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
-    GLState::bindTexture(GL_TEXTURE_2D, texture_);
-    if (w == textureWidth_ && h == textureHeight_) {
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
-        return;
-    }
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, x, y, w, h, 0);
-    textureWidth_ = w;
-    textureHeight_ = h;
-    noteNativeCost();
-}
-
-bool CanvasRenderingContext2D::bindShownPicture(PixelRect& rect, PixelRect& bounds) {
-    if (frameDirty_ || screenHoldsFrame_) {
-        drawPendingToScreen();
-        GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
-        const std::array<int64_t, 4> r = screenRect(0, 0, width_, height_);
-        bounds = {r[0], r[1], r[2], r[3]};
-        return true;
-    }
-    if (shownRect_.width <= 0 || shownRect_.height <= 0) return false;
-    if (!shownFramebuffer_) {
-        shownFramebuffer_ = GLOwnedName(GLNameKind::Framebuffer, GLState::genFramebuffer());
-        GLState::bindFramebuffer(GL_FRAMEBUFFER, shownFramebuffer_.get());
-        GLState::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    }
-    GLState::bindFramebuffer(GL_FRAMEBUFFER, shownFramebuffer_.get());
-    rect.x -= shownRect_.x;
-    rect.y -= shownRect_.y;
-    bounds = {0, 0, shownRect_.width, shownRect_.height};
-    return true;
+void CanvasRenderingContext2D::showOnScreen() {
+    GLContext* primary = primaryGLContext();
+    if (!primary || texture_ == 0) return;
+    if (primary->owner == this && primary->drawingBuffer && primary->drawingBuffer->texture == texture_) return;
+    primary->owner = this;
+    primary->createDrawingBuffer(texture_, true);
+    // What it holds already shows from the frame's end on.
+    presentDue_ = frameDirty_ || textureWidth_ > 0;
 }
 
 bool CanvasRenderingContext2D::renderToTexture(GLuint name) {
     if (!glContext_) return false;
     // The canvas's own texture holds what was drawn before the last read: the new commands are
     // drawn over it. It starts again empty only when first made or when the size changed.
-    const bool keepDrawing = name == texture_ && textureWidth_ == width_ && textureHeight_ == height_;
+    const bool keepDrawing = name == texture_ && !clearDue_ && textureWidth_ == width_ && textureHeight_ == height_;
     if (!frameDirty_ && name != texture_) return true;
     if (name == texture_ && !pictureFits()) return false;
     glContext_->makeCurrent();
@@ -193,6 +138,7 @@ bool CanvasRenderingContext2D::renderToTexture(GLuint name) {
         if (name == texture_) {
             textureWidth_ = width_;
             textureHeight_ = height_;
+            clearDue_ = false;
             noteNativeCost();
         }
     }
@@ -211,15 +157,7 @@ bool CanvasRenderingContext2D::renderToTexture(GLuint name) {
 
 void CanvasRenderingContext2D::drawToDrawingBuffer() {
     attached_ = true;
-    GLContext* primary = primaryGLContext();
-    if (!primary) return;
-    if (!primary->owner) {
-        attach(primary);
-        return;
-    }
-    if (primary->owner == this) return;
-    primary->owner = nullptr;
-    if (texture_ != 0) primary->createDrawingBuffer(texture_);
+    if (makeCurrent()) showOnScreen();
 }
 
 WebGLRenderingContextBase* CanvasRenderingContext2D::pictureForCopy(const char* caller, std::vector<uint8_t>& rgba,
@@ -262,11 +200,9 @@ void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int32_t target,
 void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::span<uint8_t> out) {
     if (out.size() < rgbaBytes(w, h) || rgbaBytes(w, h) == 0) return;
     if (!makeCurrent()) return;
-    // The screen canvas's pixels are those it shows, at its place on the screen; the texture of an
-    // off-screen canvas holds it alone.
     PixelRect rect{x, y, w, h};
     PixelRect bounds{0, 0, width_, height_};
-    if (attached_ ? !bindShownPicture(rect, bounds) : !renderToTexture(texture_)) {
+    if (!renderToTexture(texture_)) {
         // Nothing shown yet, or no picture within the budget: transparent, as it would be empty.
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(rgbaBytes(w, h)), uint8_t{0});
         return;
@@ -274,7 +210,6 @@ void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::span<
     glFlush();
     GLState::pixelStorei(GL_PACK_ALIGNMENT, 4);
     readPixelsClipped(rect, bounds, GL_RGBA, GL_UNSIGNED_BYTE, 4, 4, out);
-    if (attached_) GLState::bindFramebuffer(GL_FRAMEBUFFER, glContext_->getDefaultFramebuffer());
     // The canvas draws premultiplied; image data, pictures and uploads get the colours drawn.
     ImageCodec::unpremultiplyAlpha(out.first(rgbaBytes(w, h)));
 }
@@ -289,83 +224,38 @@ bool CanvasRenderingContext2D::readPicture(std::vector<uint8_t>& rgba, int& widt
     return true;
 }
 
-std::array<int64_t, 4> CanvasRenderingContext2D::screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const {
-    const double sx = StageMetrics::getScaleX();
-    const double sy = StageMetrics::getScaleY();
-    const double ox = StageMetrics::getOffsetX();
-    const double oy = StageMetrics::getGLOffsetY();
-    const auto truncated = [](double v) {
-        return static_cast<int64_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-    };
-    const double bottom = static_cast<double>(height_) - static_cast<double>(y) - static_cast<double>(h);
-    return {truncated(sx * static_cast<double>(x) + ox), truncated(sy * bottom + oy),
-            truncated(sx * static_cast<double>(w)), truncated(sy * static_cast<double>(h))};
-}
-
 void CanvasRenderingContext2D::nativeGetImageData(int32_t x, int32_t y, int32_t w, int32_t h,
                                                   std::span<uint8_t> buffer) {
     const uint64_t needed = rgbaBytes(w, h);
     if (needed == 0 || buffer.size() < needed) return;
-    if (!makeCurrent()) return;
-    if (!attached_) {
-        readPixels(x, y, w, h, buffer);
-        return;
-    }
-    const std::array<int64_t, 4> r = screenRect(x, y, w, h);
-    const uint64_t screenBytes = rgbaBytes(r[2], r[3]);
-    if (screenBytes == 0 || r[2] > getMaxTextureSize() || r[3] > getMaxTextureSize()) return;
-    std::vector<uint8_t> screen(screenBytes);
-    readPixels(static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2]), static_cast<int>(r[3]), screen);
-    // GL's first row is the lowest; the picture's is the top one.
-    const size_t rowBytes = static_cast<size_t>(r[2]) * 4;
-    for (size_t top = 0, bottom = static_cast<size_t>(r[3]) - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(screen.begin() + static_cast<std::ptrdiff_t>(top * rowBytes),
-                         screen.begin() + static_cast<std::ptrdiff_t>((top + 1) * rowBytes),
-                         screen.begin() + static_cast<std::ptrdiff_t>(bottom * rowBytes));
-    // The resampler would alter pixels it has no reason to at the same size.
-    if (r[2] == w && r[3] == h)
-        std::copy(screen.begin(), screen.end(), buffer.begin());
-    else
-        ImageCodec::resizePixels(screen, static_cast<int>(r[2]), static_cast<int>(r[3]), buffer.first(needed), w, h, 4);
+    readPixels(x, y, w, h, buffer);
 }
 
 std::string CanvasRenderingContext2D::toDataURL() {
-    if (!makeCurrent()) return {};
-    std::array<int64_t, 4> r{0, 0, width_, height_};
-    if (attached_) r = screenRect(0, 0, width_, height_);
-    const int64_t w = r[2];
-    const int64_t h = r[3];
-    if (rgbaBytes(w, h) == 0 || w > getMaxTextureSize() || h > getMaxTextureSize()) return {};
-    std::vector<uint8_t> pixels(rgbaBytes(w, h));
-    readPixels(static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(w), static_cast<int>(h), pixels);
-    // Resizing to the same size is skipped: the resampler would alter pixels it has no reason to.
-    const bool sameSize = w == width_ && h == height_;
-    return ImageCodec::encodePngDataUrl(pixels, static_cast<int>(w), static_cast<int>(h), attached_,
-                                        sameSize ? 0 : width_, sameSize ? 0 : height_);
+    if (!makeCurrent() || rgbaBytes(width_, height_) == 0) return {};
+    std::vector<uint8_t> pixels(rgbaBytes(width_, height_));
+    readPixels(0, 0, width_, height_, pixels);
+    return ImageCodec::encodePngDataUrl(pixels, width_, height_, false, 0, 0);
 }
 
 std::string CanvasRenderingContext2D::toTempFilePathSync(int32_t x, int32_t y, int32_t w, int32_t h,
                                                          int32_t destWidth, int32_t destHeight, bool jpeg,
                                                          float quality) {
     if (!makeCurrent()) return {};
-    std::array<int64_t, 4> r{x, y, w, h};
-    if (attached_) r = screenRect(x, y, w, h);
     const int64_t limit = getMaxTextureSize();
     const PictureLimits pictureLimits;
-    if (rgbaBytes(r[2], r[3]) == 0 || r[2] > limit || r[3] > limit || destWidth <= 0 || destHeight <= 0 ||
+    if (rgbaBytes(w, h) == 0 || w > limit || h > limit || destWidth <= 0 || destHeight <= 0 ||
         !pictureLimits.allows(destWidth, destHeight)) {
-        LARCH_LOGE("toTempFilePathSync: refused size %lldx%lld to %dx%d", static_cast<long long>(r[2]),
-                   static_cast<long long>(r[3]), destWidth, destHeight);
+        LARCH_LOGE("toTempFilePathSync: refused size %dx%d to %dx%d", w, h, destWidth, destHeight);
         return {};
     }
     std::string diskPath;
     std::string scriptPath;
     FileSystem::makeTempFilePath(&diskPath, &scriptPath, jpeg ? ".jpg" : ".png");
-    std::vector<uint8_t> pixels(rgbaBytes(r[2], r[3]));
-    readPixels(static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2]), static_cast<int>(r[3]), pixels);
-    if (diskPath.empty() || !ImageCodec::saveToFile(diskPath.c_str(), pixels, static_cast<int>(r[2]),
-                                                    static_cast<int>(r[3]), attached_, destWidth, destHeight, 4,
-                                                    quality, jpeg)) {
+    std::vector<uint8_t> pixels(rgbaBytes(w, h));
+    readPixels(x, y, w, h, pixels);
+    if (diskPath.empty() ||
+        !ImageCodec::saveToFile(diskPath.c_str(), pixels, w, h, false, destWidth, destHeight, 4, quality, jpeg)) {
         LARCH_LOGE("toTempFilePathSync: could not write %s", diskPath.c_str());
         return {};
     }

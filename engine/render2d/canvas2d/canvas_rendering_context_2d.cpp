@@ -79,7 +79,7 @@ NativeRef<CanvasRenderingContext2D> CanvasRenderingContext2D::create(bool attach
     }
     if (attached) {
         canvas->attached_ = true;
-        if (GLContext* primary = primaryGLContext()) canvas->attach(primary);
+        canvas->makeCurrent();
     }
     return canvas;
 }
@@ -97,7 +97,7 @@ NativeRef<CanvasRenderingContext2D> CanvasRenderingContext2D::createWithinLimit(
 }
 
 bool CanvasRenderingContext2D::pictureFits() {
-    // The screen canvas draws into the screen.
+    // The screen canvas's picture is what the screen shows: never refused.
     if (pictureGranted_ || attached_ || !budget_) return true;
     const size_t picture = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
     const size_t allocated = static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4;
@@ -141,7 +141,12 @@ CanvasRenderingContext2D::~CanvasRenderingContext2D() {
     // context, and what was current stays current.
     if (!alive || !glContext_->runCurrent(release)) release();
     if (alive && glContext_->owner == this) glContext_->owner = nullptr;
-    if (primary && primary->owner == this) primary->owner = nullptr;
+    if (primary && primary->owner == this) {
+        // The screen must not keep showing a picture that is gone.
+        if (primary->drawingBuffer && primary->drawingBuffer->texture == texture_)
+            primary->runCurrent([primary] { primary->drawingBuffer.reset(); });
+        primary->owner = nullptr;
+    }
     sharedContextHolder_.reset();
 }
 
@@ -156,6 +161,8 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
     context->applyViewport(true);
     useCanvasBlending();
     texture_ = GLState::genTexture();
+    // The screen samples the screen canvas's picture, which has no mipmaps.
+    GLState::bindSmoothTexture(texture_);
     fontSelection_ = std::make_unique<FontSelection>();
     fontSelection_->family.clear();
     VGProgramCache* programs = nullptr;
@@ -163,7 +170,7 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
         if (!budget_->vgPrograms) budget_->vgPrograms = std::make_shared<VGProgramCache>();
         programs = budget_->vgPrograms.get();
     }
-    vgCanvas_ = std::make_unique<VGCanvas>(attached_, context->getDefaultFramebuffer(), context->getStencilRenderbuffer(),
+    vgCanvas_ = std::make_unique<VGCanvas>(false, context->getDefaultFramebuffer(), context->getStencilRenderbuffer(),
                                            programs);
     noteNativeCost();
     applySize();
@@ -186,13 +193,11 @@ bool CanvasRenderingContext2D::makeCurrent() {
     if (!glContext_) {
         GLContext* primary = primaryGLContext();
         if (!primary) return false;
-        if (attached_) {
-            attach(primary);
-        } else {
-            if (!sharedContextHolder_) sharedContextHolder_.reset(GLContext::getSharedContextObject(primary));
-            if (!sharedContextHolder_ || !sharedContextHolder_->context()) return false;
-            attach(sharedContextHolder_->context());
-        }
+        // The screen canvas too draws into a picture of its own, which the screen shows scaled.
+        if (!sharedContextHolder_) sharedContextHolder_.reset(GLContext::getSharedContextObject(primary));
+        if (!sharedContextHolder_ || !sharedContextHolder_->context()) return false;
+        attach(sharedContextHolder_->context());
+        if (attached_) showOnScreen();
     }
     glContext_->makeCurrent();
     return true;
@@ -204,12 +209,6 @@ void CanvasRenderingContext2D::setBatchContext(std::unique_ptr<GLBatchContext> c
 
 void CanvasRenderingContext2D::applySize() {
     glContext_->setSize(width_, height_);
-    if (attached_) {
-        glContext_->makeCurrent();
-        // On the screen through the stage, as every later frame is drawn.
-        viewportRect = {0, 0, width_, height_};
-        glContext_->applyViewport(true);
-    }
     frameBegun_ = false;
 }
 
@@ -342,6 +341,7 @@ bool CanvasRenderingContext2D::beginDrawing() {
         frameBegun_ = true;
     }
     frameDirty_ = true;
+    presentDue_ = presentDue_ || attached_;
     return vgCanvas_ != nullptr;
 }
 

@@ -6,7 +6,6 @@
 #include "engine/core/native_context.h"
 #include "engine/core/script/script_object.h"
 #include "engine/gl/gl_context.h"
-#include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/batch/canvas2d_batch_target.h"
 #include "engine/gl/webgl/batch/gl_batch_context.h"
 #include "engine/render2d/font_cache.h"
@@ -16,11 +15,9 @@
 
 #include <GLES2/gl2.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -95,7 +92,6 @@ public:
     void nativeDrawImage(Image* image, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh) override;
     // Another canvas's context (2D or WebGL) drawn as an image of its canvas size, from a copy
     // of its picture taken now (nativeDrawImage's nine-argument form with a context as source).
-    // An attached 2D canvas has no picture before its frame ends.
     void nativeDrawCanvas(ScriptObject* source, float sx, float sy, float sw, float sh, float dx, float dy, float dw,
                           float dh);
     void fillText(std::string_view text, float x, float y) override;
@@ -181,20 +177,11 @@ private:
     bool beginDrawing();
     void flushPendingMove();
     void render(bool flip);
-    // Screen canvas: the frame's commands so far drawn into the screen, so that its pixels can be
-    // read before the frame ends.
-    void drawPendingToScreen();
-    // Screen canvas: the part of it the screen's storage holds, in screen pixels; none when no part
-    // does (or there is no screen).
-    std::optional<PixelRect> shownOnScreen() const;
-    // Screen canvas, at the end of a frame it drew: what the screen shows of it copied into
-    // `texture_`. Once presented the screen's storage holds nothing defined (and the toolkit's
-    // windows are drawn over it first), so later reads find the picture there.
-    void keepShownPicture();
-    // Screen canvas: binds the framebuffer that holds what it shows, the screen while this frame's
-    // drawing is on it, else the picture kept; `rect` and `bounds`, in screen pixels, become that
-    // framebuffer's. False when nothing has been shown.
-    bool bindShownPicture(PixelRect& rect, PixelRect& bounds);
+    // Screen canvas: the screen shows `texture_`, scaled to the canvas's place, at the end of
+    // each frame that changed it.
+    void showOnScreen();
+    // A size set: what was drawn before it is dropped, and the picture starts again transparent.
+    void clearPicture();
     void drawCommandQuad(Image* image, GLOwnedName texture, float sx, float sy, float sw, float sh, float sourceWidth,
                          float sourceHeight, float dx, float dy, float dw, float dh, SpareReturn spareReturn = {});
     // The engine's font cache.
@@ -215,11 +202,6 @@ private:
     };
     // No texture when there is no picture to take.
     Snapshot copyPicture(ScriptObject* source);
-    // Screen canvas: what the screen shows of it, when it shows whole; else no texture.
-    Snapshot copyShownPicture(int maxSize, SpareTextures& spares);
-    // A rectangle of an attached canvas (rows from the top) in the screen's GL pixels (rows from
-    // the bottom).
-    std::array<int64_t, 4> screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const;
 
     // The drawing state beside the matrix that the vector canvas holds too, kept here as a
     // browser's canvas keeps it: from frame to frame (the vector canvas starts each frame from its
@@ -265,17 +247,15 @@ private:
     // Snapshots of canvases drawn into this one, kept for the next frame's.
     std::shared_ptr<SpareTextures> spareTextures_ = std::make_shared<SpareTextures>();
     GLuint texture_ = 0;
-    // The size `texture_` was last allocated at (0 before): an off-screen canvas's picture, or
-    // what the screen canvas showed at the last frame it drew.
+    // The size `texture_` was last allocated at (0 before).
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     // The budget counts the picture at the canvas's present size (pictureFits).
     bool pictureGranted_ = false;
-    // The screen holds the part of this frame drawn for a pixel read.
-    bool screenHoldsFrame_ = false;
-    // Screen canvas: the screen pixels `texture_` holds, and the framebuffer it is read through.
-    PixelRect shownRect_;
-    GLOwnedName shownFramebuffer_;
+    // A size was set since `texture_` was last drawn: it starts again transparent.
+    bool clearDue_ = false;
+    // Screen canvas: the picture changed since the screen last showed it.
+    bool presentDue_ = false;
     int textBaseline_ = 0;
     int textAlign_ = 0;
     bool frameBegun_ = false;

@@ -4,6 +4,7 @@
 #include "engine/core/logger.h"
 #include "engine/core/native_context.h"
 #include "engine/core/stage_metrics.h"
+#include "engine/gl/gl_context.h"
 #include "engine/render2d/displaylist/display_list.h"
 #include "engine/render2d/displaylist/display_node.h"
 #include "engine/render2d/displaylist/particle_node.h"
@@ -119,6 +120,9 @@ void NativeRender::renderFrame(DisplayNode& node, const Matrix2D& matrix) {
     renderNodeTree(*renderer_, node, matrix);
     renderer_->endFrame();
     displayList_->flushPendingReleases();
+    // A frame drawn on the screen is one to show; one that draws nothing leaves the last shown.
+    NativeContext* context = NativeContext::current();
+    if (renderer_->drawsOnScreen() && context && context->glContext) context->glContext->drawn = true;
 }
 
 void NativeRender::customRender() {

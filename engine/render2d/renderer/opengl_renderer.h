@@ -67,6 +67,8 @@ public:
     void setViewport(float width, float height);
     // The target that binding id 0 means from now on; an id below 1 or unknown means the screen.
     void setActiveBuffer(int32_t id, int32_t width, int32_t height);
+    // No render buffer is active: frames are drawn on the screen.
+    bool drawsOnScreen() const { return activeTarget() == nullptr; }
 
     // Runs a stream against the arrays as recorded (vertexWrite floats, indexWrite indices).
     // Word 0 is the count of words in use and must lie in 1..stream.size(). A command cut short,

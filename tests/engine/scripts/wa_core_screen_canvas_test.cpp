@@ -9,6 +9,7 @@
 #include <array>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace larch::playertest {
@@ -37,6 +38,19 @@ requestAnimationFrame(function () { requestAnimationFrame(function () { report('
 
 class WaCoreScreenCanvasTest : public WaCoreTest {
 protected:
+    // The game's next `count` recorded lines, without the lifecycle's.
+    Lines gameLines(size_t count) {
+        Lines seen;
+        Lines game;
+        recordsInto(seen, [&] {
+            game.clear();
+            std::copy_if(seen.begin(), seen.end(), std::back_inserter(game),
+                         [](const std::string& line) { return line != "launch" && line != "onResume"; });
+            return game.size() >= count;
+        });
+        return game;
+    }
+
     // The colour at the middle of a temporary picture the game wrote, as r,g,b,a.
     static std::string middleOf(const std::string& scriptPath) {
         if (scriptPath.rfind(kTmpPrefix, 0) != 0) return "no picture: " + scriptPath;
@@ -89,6 +103,81 @@ TEST_F(WaCoreScreenCanvasTest, TheScreenCanvasReadsBackWhatItShowsInEveryTask) {
             logLines.clear();
         }
     }
+}
+
+// Sized past what the screen shows one-to-one (the screen holds 320 x 240 of it), the screen
+// canvas keeps its own pixels: reads, a canvas it is drawn into and its temporary picture give
+// them, batching on and off.
+constexpr const char* kSizedGame = R"JS(
+var c = wx.createCanvas(); c.width = WIDTH; c.height = HEIGHT;
+var o = c.getContext('2d'); o.fillStyle = '#00ff00'; o.fillRect(0, 0, WIDTH, HEIGHT);
+function px(ctx, x, y) { return Array.prototype.join.call(ctx.getImageData(x, y, 1, 1).data, ','); }
+function report(tag) {
+  var d = wx.createCanvas(); d.width = 20; d.height = 20;
+  var q = d.getContext('2d'); q.drawImage(c, WIDTH - 20, HEIGHT - 20, 20, 20, 0, 0, 20, 20);
+  var p = c.toTempFilePathSync({x: 0, y: 0, width: WIDTH, height: HEIGHT, destWidth: 10, destHeight: 10});
+  record(tag + ' ' + px(o, 1, 1) + ' ' + px(o, WIDTH - 2, HEIGHT - 2) + ' ' + px(q, 18, 18) + ' file=' + p);
+}
+report('drawn');
+requestAnimationFrame(function () { report('next'); });
+)JS";
+
+TEST_F(WaCoreScreenCanvasTest, TheScreenCanvasReadsItsOwnPixelsPastWhatTheScreenShows) {
+    environment.screen = {160, 120, 2};
+    for (const char* size : {"320x40", "321x40", "640x40", "40x241"})
+        for (const bool batching : {false, true}) {
+            const std::string what = std::string(size) + ", batching " + std::to_string(batching);
+            const std::string text = size;
+            std::string game = kSizedGame;
+            for (const auto& [key, value] : {std::pair<std::string, std::string>{"WIDTH", text.substr(0, text.find('x'))},
+                                             {"HEIGHT", text.substr(text.find('x') + 1)}})
+                for (size_t at = game.find(key); at != std::string::npos; at = game.find(key))
+                    game.replace(at, key.size(), value);
+            startMiniGame({{"game.js", game}}, {}, batching);
+            const Lines lines = gameLines(2);
+            ASSERT_EQ(lines.size(), 2u) << what;
+            for (const std::string& line : lines) {
+                EXPECT_EQ(line.substr(0, line.find(" file=")).substr(line.find(' ') + 1),
+                          "0,255,0,255 0,255,0,255 0,255,0,255")
+                    << what << ": " << line;
+                EXPECT_EQ(middleOf(line.substr(line.find(" file=") + 6)), "10x10 0,255,0,255") << what << ": " << line;
+            }
+            stopMiniGame();
+        }
+}
+
+// Green, then in a frame that draws nothing else given a size: its reads in that frame and the
+// next are transparent, and the screen no longer shows green.
+constexpr const char* kClearedGame = R"JS(
+var c = wx.createCanvas(), o = c.getContext('2d'), frames = 0;
+o.fillStyle = '#00ff00'; o.fillRect(0, 0, c.width, c.height);
+function px() { return Array.prototype.join.call(o.getImageData(10, 10, 1, 1).data, ','); }
+requestAnimationFrame(function frame() {
+  ++frames;
+  if (frames === 3) { SIZE; record('set ' + px()); }
+  if (frames === 4) record('next ' + px());
+  if (frames === 6) record('shown');
+  requestAnimationFrame(frame);
+});
+)JS";
+
+TEST_F(WaCoreScreenCanvasTest, ASizeSetClearsTheScreenCanvas) {
+    environment.screen = {160, 120, 2};
+    for (const char* size : {"c.width = c.width", "c.width = 300; c.height = 500"})
+        for (const bool batching : {false, true}) {
+            const std::string what = std::string(size) + ", batching " + std::to_string(batching);
+            std::string game = kClearedGame;
+            game.replace(game.find("SIZE"), 4, size);
+            startMiniGame({{"game.js", game}}, {}, batching);
+            view->layer().sink().setKeepFrames(true);
+            EXPECT_EQ(gameLines(3), (Lines{"set 0,0,0,0", "next 0,0,0,0", "shown"})) << what;
+            const platform::GLFrame& frame = view->layer().sink().lastFrame();
+            ASSERT_EQ(frame.width, 320) << what;
+            const uint8_t* shown = frame.rgba.data() + (static_cast<size_t>(20) * 320 + 20) * 4;
+            EXPECT_EQ((std::array<int, 4>{shown[0], shown[1], shown[2], shown[3]}), (std::array<int, 4>{0, 0, 0, 0}))
+                << what;
+            stopMiniGame();
+        }
 }
 
 }  // namespace

@@ -171,6 +171,38 @@ requestAnimationFrame(function frame() {
     EXPECT_EQ(loggedStartingWith("WARNING:display list: command"), "");
 }
 
+// A page that draws its display list in its first frames only, as a game skips drawing when
+// nothing changed: the frames that draw nothing are not shown, and the screen keeps the picture.
+TEST_F(NrPageTest, FramesThatDrawNothingKeepTheLastPicture) {
+    sources["main.js"] = R"JS(
+var native = larch_native, Node = native.NativeDisplayObject;
+window.larch = { getTimer: function () { return 0; }, startTick: function () {} };
+native.rootWebGLBuffer = { width: 128, height: 96 };
+var stage = new Node(13);
+native.initNativeRender();
+native.nrResize(128, 96);
+var box = new Node(8);
+box.setBeginFill(0x00FF00, 1);
+box.setDrawRect(0, 0, 100, 100);
+box.setEndFill();
+stage.addChildAt(box.id, 0);
+var frames = 0;
+requestAnimationFrame(function frame() {
+  if (++frames <= 5) {
+    native.updateNativeRender();
+    native.nrRender();
+  }
+  requestAnimationFrame(frame);
+});
+)JS";
+    startPage();
+    ASSERT_TRUE(framesUntil("frames >= 4"));
+    EXPECT_TRUE(near(pixel(50, 50), {0, 255, 0, 255})) << text(pixel(50, 50));
+    ASSERT_TRUE(framesUntil("frames >= 10"));
+    EXPECT_TRUE(near(pixel(50, 50), {0, 255, 0, 255})) << text(pixel(50, 50));
+    EXPECT_TRUE(near(pixel(110, 80), {0, 0, 0, 0})) << text(pixel(110, 80));
+}
+
 INSTANTIATE_TEST_SUITE_P(StartOrders, NrPageStartTest, ::testing::ValuesIn(kStartOrders),
                          [](const ::testing::TestParamInfo<StartOrder>& info) { return std::string(info.param.name); });
 
