@@ -59,6 +59,7 @@ int CanvasRenderingContext2D::clampToMaxArea(int value, int other) {
 
 void CanvasRenderingContext2D::setCanvasWidth(int32_t w) {
     if (w == width_) return;
+    dropSnapshot();
     w = clampToMaxArea(clampToMaxTextureSize(w, true), height_);
     // A negative size has no pixels to hold: it counts as the smallest canvas.
     width_ = w <= 0 ? 1 : w;
@@ -72,6 +73,7 @@ void CanvasRenderingContext2D::setCanvasWidth(int32_t w) {
 
 void CanvasRenderingContext2D::setCanvasHeight(int32_t h) {
     if (h == height_) return;
+    dropSnapshot();
     h = clampToMaxArea(clampToMaxTextureSize(h, false), width_);
     height_ = h <= 0 ? 1 : h;
     pictureGranted_ = false;
@@ -210,6 +212,7 @@ bool CanvasRenderingContext2D::renderToTexture(GLuint name) {
 }
 
 void CanvasRenderingContext2D::drawToDrawingBuffer() {
+    dropSnapshot();
     attached_ = true;
     GLContext* primary = primaryGLContext();
     if (!primary) return;
@@ -387,6 +390,7 @@ ObjectRef<WebGLTexture> CanvasRenderingContext2D::prepareRenderTexture(WebGLText
         w = std::min(w, limit);
         h = std::min(h, limit);
     }
+    dropSnapshot();
     width_ = std::max(w, 1);
     height_ = std::max(clampToMaxArea(h, width_), 1);
     return result;

@@ -95,7 +95,8 @@ public:
     void nativeDrawImage(Image* image, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh) override;
     // Another canvas's context (2D or WebGL) drawn as an image of its canvas size, from a copy
     // of its picture taken now (nativeDrawImage's nine-argument form with a context as source).
-    // An attached 2D canvas has no picture before its frame ends.
+    // An off-screen 2D canvas keeps the copy until its picture changes, and every draw until then
+    // shows it. An attached 2D canvas has no picture before its frame ends.
     void nativeDrawCanvas(ScriptObject* source, float sx, float sy, float sw, float sh, float dx, float dy, float dw,
                           float dh);
     void fillText(std::string_view text, float x, float y) override;
@@ -147,6 +148,8 @@ public:
     int textBaseline() const { return textBaseline_; }
     int textAlign() const { return textAlign_; }
     GLuint texture() const { return texture_; }
+    // How many times the picture was copied to be drawn into another canvas.
+    uint64_t snapshotsTaken() const { return snapshotsTaken_; }
     GLContext* glContext() const { return glContext_; }
     VGCanvas* vgCanvas() const { return vgCanvas_.get(); }
 
@@ -197,8 +200,8 @@ private:
     // drawing is on it, else the picture kept; `rect` and `bounds`, in screen pixels, become that
     // framebuffer's. False when nothing has been shown.
     bool bindShownPicture(PixelRect& rect, PixelRect& bounds);
-    void drawCommandQuad(Image* image, GLOwnedName texture, float sx, float sy, float sw, float sh, float sourceWidth,
-                         float sourceHeight, float dx, float dy, float dw, float dh, SpareReturn spareReturn = {});
+    void drawCommandQuad(Image* image, std::shared_ptr<const SharedTexture> texture, float sx, float sy, float sw,
+                         float sh, float sourceWidth, float sourceHeight, float dx, float dy, float dw, float dh);
     // The engine's font cache.
     static FontCache* fontCache();
     int clampToMaxTextureSize(int value, bool forWidth);
@@ -208,7 +211,7 @@ private:
     // A source's picture copied for drawing: the texture (new or one of the spares) and its size
     // in pixels, the canvas size it shows, and whether its rows run bottom up.
     struct Snapshot {
-        GLOwnedName texture;
+        std::shared_ptr<const SharedTexture> texture;
         int width = 0;
         int height = 0;
         int canvasWidth = 0;
@@ -218,7 +221,9 @@ private:
     // No texture when there is no picture to take.
     Snapshot copyPicture(ScriptObject* source);
     // Screen canvas: what the screen shows of it, when it shows whole; else no texture.
-    Snapshot copyShownPicture(int maxSize, SpareTextures& spares);
+    Snapshot copyShownPicture(int maxSize, const std::shared_ptr<SpareTextures>& spares);
+    // The picture is about to change (drawing, a new size): the copy kept of it shows it no longer.
+    void dropSnapshot();
     // A rectangle of an attached canvas (rows from the top) in the screen's GL pixels (rows from
     // the bottom).
     std::array<int64_t, 4> screenRect(int64_t x, int64_t y, int64_t w, int64_t h) const;
@@ -266,6 +271,10 @@ private:
     std::unique_ptr<VGCanvas> vgCanvas_;
     // Snapshots of canvases drawn into this one, kept for the next frame's.
     std::shared_ptr<SpareTextures> spareTextures_ = std::make_shared<SpareTextures>();
+    // Off-screen canvas: the last copy of its picture taken for drawing, while the picture is
+    // unchanged since; no texture otherwise.
+    Snapshot snapshot_;
+    uint64_t snapshotsTaken_ = 0;
     GLuint texture_ = 0;
     // The size `texture_` was last allocated at (0 before): an off-screen canvas's picture, or
     // what the screen canvas showed at the last frame it drew.
