@@ -189,6 +189,9 @@ private:
 
     // GL state cache, reset at each flush.
     GLuint boundTexture_ = 0;
+    // Texture changes since GL was last flushed.
+    static constexpr int kTextureChangesPerFlush = 32;
+    int textureChanges_ = 0;
     GLuint stencilMask_ = 0xffffffff;
     GLenum stencilFunc_ = GL_ALWAYS;
     bool stencilFuncSet_ = false;  // false until the cache has issued a function with mask 0xff

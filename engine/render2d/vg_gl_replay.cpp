@@ -31,6 +31,13 @@ void VGGLBackend::bindTextureCached(GLuint name) {
     if (boundTexture_ == name) return;
     boundTexture_ = name;
     GLState::bindTexture(GL_TEXTURE_2D, name);
+    // The software rasteriser keeps a copy of all its texture state (some 32 KB) with each change
+    // in the memory of the frame's pending commands: a frame of hundreds of small images, each
+    // from its own texture, grew that by megabytes of fresh pages. Sent in parts, the memory
+    // stays small and is reused.
+    if (++textureChanges_ < kTextureChangesPerFlush) return;
+    textureChanges_ = 0;
+    glFlush();
 }
 
 void VGGLBackend::stencilMaskCached(GLuint mask) {
