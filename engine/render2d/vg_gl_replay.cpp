@@ -60,7 +60,14 @@ void VGGLBackend::blendCached(const std::array<GLenum, 4>& blend) {
 }
 
 void VGGLBackend::setUniforms(int record, int image) {
-    GLState::uniform4fv(shader_->frag, 11, seg_.uniforms[static_cast<size_t>(record)].data());
+    // Images and texts one after the other mostly have the same paint: each upload would be
+    // another state change for GL to keep with the pending frame.
+    const FragUniforms& uniforms = seg_.uniforms[static_cast<size_t>(record)];
+    if (!uniformsSent_ || uniforms != sentUniforms_) {
+        GLState::uniform4fv(shader_->frag, 11, uniforms.data());
+        sentUniforms_ = uniforms;
+        uniformsSent_ = true;
+    }
     if (image != 0) {
         const Texture* texture = findTexture(image);
         bindTextureCached(texture ? texture->name : 0);
@@ -268,6 +275,8 @@ void VGGLBackend::drawSegment(bool flip) {
         GLState::activeTexture(GL_TEXTURE0);
         GLState::bindTexture(GL_TEXTURE_2D, 0);
         boundTexture_ = 0;
+        // Other canvases draw with the same program between flushes.
+        uniformsSent_ = false;
         stencilMask_ = 0xffffffff;
         stencilFunc_ = GL_ALWAYS;
         stencilFuncSet_ = false;
