@@ -4,6 +4,7 @@
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image_codec.h"
 
+#include <memory>
 #include <utility>
 
 namespace larch {
@@ -35,17 +36,16 @@ GLuint makeCanvasTexture(Image& image) {
 
 ImageDrawCommand::ImageDrawCommand(Image* image, GLOwnedName texture, const std::array<float, 8>& vertices_,
                                    const std::array<float, 4>& uvRect_, SpareReturn spareReturn)
-    : vertices(vertices_), uvRect(uvRect_), image_(image), texture_(std::move(texture)),
-      spareReturn_(std::move(spareReturn)) {}
-
-ImageDrawCommand::~ImageDrawCommand() {
-    // A texture the spares do not take goes with the command, in the context that made it.
-    if (const std::shared_ptr<SpareTextures> spares = spareReturn_.spares.lock())
-        spares->give(std::move(texture_), spareReturn_.width, spareReturn_.height);
+    : vertices(vertices_), uvRect(uvRect_), image_(image) {
+    if (texture) texture_ = std::make_shared<const SharedTexture>(std::move(texture), std::move(spareReturn));
 }
 
+ImageDrawCommand::ImageDrawCommand(std::shared_ptr<const SharedTexture> texture, const std::array<float, 8>& vertices_,
+                                   const std::array<float, 4>& uvRect_)
+    : vertices(vertices_), uvRect(uvRect_), texture_(std::move(texture)) {}
+
 GLuint ImageDrawCommand::texture() {
-    if (texture_) return texture_.get();
+    if (texture_) return texture_->get();
     if (!image_) return 0;
     if (image_->canvasTexture() != -1) return static_cast<GLuint>(image_->canvasTexture());
     return makeCanvasTexture(*image_.get());

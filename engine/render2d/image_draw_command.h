@@ -9,6 +9,7 @@
 #include <GLES2/gl2.h>
 
 #include <array>
+#include <memory>
 
 namespace larch {
 
@@ -19,7 +20,9 @@ public:
     // `spareReturn` names while they last.
     ImageDrawCommand(Image* image, GLOwnedName texture, const std::array<float, 8>& vertices,
                      const std::array<float, 4>& uvRect, SpareReturn spareReturn = {});
-    ~ImageDrawCommand();
+    // A texture shared with other commands, kept until the last of them is done.
+    ImageDrawCommand(std::shared_ptr<const SharedTexture> texture, const std::array<float, 8>& vertices,
+                     const std::array<float, 4>& uvRect);
     ImageDrawCommand(const ImageDrawCommand&) = delete;
     ImageDrawCommand& operator=(const ImageDrawCommand&) = delete;
 
@@ -34,8 +37,7 @@ public:
 
 private:
     ObjectRef<Image> image_;
-    GLOwnedName texture_;
-    SpareReturn spareReturn_;
+    std::shared_ptr<const SharedTexture> texture_;
 };
 
 }  // namespace larch

@@ -45,4 +45,9 @@ void SpareTextures::give(GLOwnedName texture, int width, int height) {
     keptBytes() += bytes;
 }
 
+SharedTexture::~SharedTexture() {
+    if (const std::shared_ptr<SpareTextures> spares = spareReturn_.spares.lock())
+        spares->give(std::move(texture_), spareReturn_.width, spareReturn_.height);
+}
+
 }  // namespace larch

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace larch {
@@ -53,6 +54,23 @@ struct SpareReturn {
     std::weak_ptr<SpareTextures> spares;
     int width = 0;
     int height = 0;
+};
+
+// A texture that draw commands (and the canvas whose picture it holds) share: given to the spares
+// `spareReturn` names when the last holder lets go, else deleted in the context that made it.
+class SharedTexture {
+public:
+    explicit SharedTexture(GLOwnedName texture, SpareReturn spareReturn = {})
+        : texture_(std::move(texture)), spareReturn_(std::move(spareReturn)) {}
+    ~SharedTexture();
+    SharedTexture(const SharedTexture&) = delete;
+    SharedTexture& operator=(const SharedTexture&) = delete;
+
+    GLuint get() const { return texture_.get(); }
+
+private:
+    GLOwnedName texture_;
+    SpareReturn spareReturn_;
 };
 
 }  // namespace larch

@@ -189,6 +189,12 @@ private:
 
     // GL state cache, reset at each flush.
     GLuint boundTexture_ = 0;
+    // The uniform record the program was given last in this flush.
+    FragUniforms sentUniforms_{};
+    bool uniformsSent_ = false;
+    // Texture changes since GL was last flushed.
+    static constexpr int kTextureChangesPerFlush = 32;
+    int textureChanges_ = 0;
     GLuint stencilMask_ = 0xffffffff;
     GLenum stencilFunc_ = GL_ALWAYS;
     bool stencilFuncSet_ = false;  // false until the cache has issued a function with mask 0xff

@@ -31,6 +31,13 @@ void VGGLBackend::bindTextureCached(GLuint name) {
     if (boundTexture_ == name) return;
     boundTexture_ = name;
     GLState::bindTexture(GL_TEXTURE_2D, name);
+    // The software rasteriser keeps a copy of all its texture state (some 32 KB) with each change
+    // in the memory of the frame's pending commands: a frame of hundreds of small images, each
+    // from its own texture, grew that by megabytes of fresh pages. Sent in parts, the memory
+    // stays small and is reused.
+    if (++textureChanges_ < kTextureChangesPerFlush) return;
+    textureChanges_ = 0;
+    glFlush();
 }
 
 void VGGLBackend::stencilMaskCached(GLuint mask) {
@@ -53,7 +60,14 @@ void VGGLBackend::blendCached(const std::array<GLenum, 4>& blend) {
 }
 
 void VGGLBackend::setUniforms(int record, int image) {
-    GLState::uniform4fv(shader_->frag, 11, seg_.uniforms[static_cast<size_t>(record)].data());
+    // Images and texts one after the other mostly have the same paint: each upload would be
+    // another state change for GL to keep with the pending frame.
+    const FragUniforms& uniforms = seg_.uniforms[static_cast<size_t>(record)];
+    if (!uniformsSent_ || uniforms != sentUniforms_) {
+        GLState::uniform4fv(shader_->frag, 11, uniforms.data());
+        sentUniforms_ = uniforms;
+        uniformsSent_ = true;
+    }
     if (image != 0) {
         const Texture* texture = findTexture(image);
         bindTextureCached(texture ? texture->name : 0);
@@ -261,6 +275,8 @@ void VGGLBackend::drawSegment(bool flip) {
         GLState::activeTexture(GL_TEXTURE0);
         GLState::bindTexture(GL_TEXTURE_2D, 0);
         boundTexture_ = 0;
+        // Other canvases draw with the same program between flushes.
+        uniformsSent_ = false;
         stencilMask_ = 0xffffffff;
         stencilFunc_ = GL_ALWAYS;
         stencilFuncSet_ = false;

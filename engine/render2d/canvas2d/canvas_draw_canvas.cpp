@@ -1,11 +1,15 @@
 // drawImage with a canvas as its source: the source's picture copied into a texture of its own
-// (a snapshot, as a browser takes it) and drawn as an image quad. The texture goes back to the
-// destination's spares when drawn, for the next frame's snapshot of the same size.
+// (a snapshot, as a browser takes it) and drawn as an image quad. A 2D source keeps its snapshot
+// until its picture changes: a game that draws its sprites' canvases every frame copies each once,
+// and never leaves the destination's GL context for them (on some drivers each copy and each
+// switch waits for the rasteriser). A snapshot goes back to the destination's spares when no draw
+// and no source holds it, for the next snapshot of the same size.
 #include "engine/gl/gl_state.h"
 #include "engine/gl/webgl/webgl_context.h"
 #include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace larch {
@@ -23,12 +27,13 @@ struct CanvasPicture {
 };
 
 // A texture with a rectangle of the framebuffer bound in the current GL context, a spare one of its
-// size when there is; the 2D binding GL had stays. 0 when the rectangle is empty or too large.
-GLOwnedName copyBoundFramebuffer(const CanvasPicture& picture, int maxSize, SpareTextures& spares) {
+// size when there is; the 2D binding GL had stays. None when the rectangle is empty or too large.
+std::shared_ptr<const SharedTexture> copyBoundFramebuffer(const CanvasPicture& picture, int maxSize,
+                                                          const std::shared_ptr<SpareTextures>& spares) {
     if (picture.width <= 0 || picture.height <= 0 || picture.width > maxSize || picture.height > maxSize) return {};
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    GLOwnedName copy = spares.take(picture.width, picture.height);
+    GLOwnedName copy = spares->take(picture.width, picture.height);
     if (copy) {
         GLState::bindSmoothTexture(copy.get());
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.x, picture.y, picture.width, picture.height);
@@ -38,17 +43,31 @@ GLOwnedName copyBoundFramebuffer(const CanvasPicture& picture, int maxSize, Spar
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.x, picture.y, picture.width, picture.height, 0);
     }
     GLState::bindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    return copy;
+    return std::make_shared<const SharedTexture>(std::move(copy), SpareReturn{spares, picture.width, picture.height});
 }
 
 }  // namespace
 
+void CanvasRenderingContext2D::dropSnapshot() {
+    if (!snapshot_.texture) return;
+    snapshot_ = {};
+    noteNativeCost();
+}
+
 CanvasRenderingContext2D::Snapshot CanvasRenderingContext2D::copyPicture(ScriptObject* source) {
     if (auto* canvas = source->as<CanvasRenderingContext2D>()) {
+        if (canvas->snapshot_.texture) return canvas->snapshot_;
         if (!canvas->makeCurrent() || !canvas->renderToTexture(canvas->texture_)) return {};
         const CanvasPicture picture{0, 0, canvas->width_, canvas->height_, canvas->width_, canvas->height_};
-        return {copyBoundFramebuffer(picture, getMaxTextureSize(), *spareTextures_), picture.width, picture.height,
-                picture.canvasWidth, picture.canvasHeight, false};
+        canvas->snapshot_ = {copyBoundFramebuffer(picture, getMaxTextureSize(), spareTextures_), picture.width,
+                             picture.height, picture.canvasWidth, picture.canvasHeight, false};
+        if (!canvas->snapshot_.texture) {
+            canvas->snapshot_ = {};
+            return {};
+        }
+        ++canvas->snapshotsTaken_;
+        canvas->noteNativeCost();
+        return canvas->snapshot_;
     }
     auto* webgl = source->as<WebGLRenderingContextBase>();
     if (!webgl || !webgl->makeContextCurrent()) return {};
@@ -56,7 +75,7 @@ CanvasRenderingContext2D::Snapshot CanvasRenderingContext2D::copyPicture(ScriptO
     // The drawing buffer, whatever framebuffer the game has bound; its binding is put back.
     const GLuint gameFramebuffer = webgl->glContext->state()->framebuffer;
     GLState::bindFramebuffer(GL_FRAMEBUFFER, webgl->defaultFramebuffer);
-    Snapshot snapshot{copyBoundFramebuffer(picture, getMaxTextureSize(), *spareTextures_), picture.width,
+    Snapshot snapshot{copyBoundFramebuffer(picture, getMaxTextureSize(), spareTextures_), picture.width,
                       picture.height, picture.canvasWidth, picture.canvasHeight, true};
     GLState::bindFramebuffer(GL_FRAMEBUFFER, gameFramebuffer);
     return snapshot;
@@ -68,19 +87,16 @@ void CanvasRenderingContext2D::nativeDrawCanvas(ScriptObject* source, float sx, 
     if (!beginDrawing()) return;
     Snapshot snapshot = copyPicture(source);
     if (!snapshot.texture) return;
-    // Leaving the source's GL context finishes its commands, so the copy is complete when drawn.
+    // Leaving the source's GL context finished its commands, so the copy is complete when drawn.
     if (!makeCurrent()) return;
     // A framebuffer's rows run bottom up: its source rectangle is turned over. A 2D canvas's
     // texture holds its rows top down, as an image's does.
     const auto w = static_cast<float>(snapshot.canvasWidth);
     const auto h = static_cast<float>(snapshot.canvasHeight);
-    SpareReturn spareReturn{spareTextures_, snapshot.width, snapshot.height};
     if (snapshot.bottomUp)
-        drawCommandQuad(nullptr, std::move(snapshot.texture), sx, h - sy, sw, -sh, w, h, dx, dy, dw, dh,
-                        std::move(spareReturn));
+        drawCommandQuad(nullptr, std::move(snapshot.texture), sx, h - sy, sw, -sh, w, h, dx, dy, dw, dh);
     else
-        drawCommandQuad(nullptr, std::move(snapshot.texture), sx, sy, sw, sh, w, h, dx, dy, dw, dh,
-                        std::move(spareReturn));
+        drawCommandQuad(nullptr, std::move(snapshot.texture), sx, sy, sw, sh, w, h, dx, dy, dw, dh);
 }
 
 }  // namespace larch

@@ -76,6 +76,7 @@ void CanvasRenderingContext2D::setCanvasHeight(int32_t h) {
 }
 
 void CanvasRenderingContext2D::clearPicture() {
+    dropSnapshot();
     // What was drawn before the size set ends its frame in the old picture, which is dropped.
     if (frameDirty_ && makeCurrent()) renderToTexture(texture_);
     frameBegun_ = false;
@@ -156,6 +157,7 @@ bool CanvasRenderingContext2D::renderToTexture(GLuint name) {
 }
 
 void CanvasRenderingContext2D::drawToDrawingBuffer() {
+    dropSnapshot();
     attached_ = true;
     if (makeCurrent()) showOnScreen();
 }
@@ -277,6 +279,7 @@ ObjectRef<WebGLTexture> CanvasRenderingContext2D::prepareRenderTexture(WebGLText
         w = std::min(w, limit);
         h = std::min(h, limit);
     }
+    dropSnapshot();
     width_ = std::max(w, 1);
     height_ = std::max(clampToMaxArea(h, width_), 1);
     return result;

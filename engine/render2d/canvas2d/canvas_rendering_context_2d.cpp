@@ -181,7 +181,9 @@ void CanvasRenderingContext2D::noteNativeCost() {
     // A canvas granted its picture holds it at its size from then on (allocated when first read
     // or drawn on).
     const size_t picture = pictureGranted_ ? static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4 : 0;
-    const size_t bytes = (vgCanvas_ ? kVGCanvasCost + vgCanvas_->heldBytes() : 0) + std::max(allocated, picture);
+    const size_t snapshot = static_cast<size_t>(snapshot_.width) * static_cast<size_t>(snapshot_.height) * 4;
+    const size_t bytes =
+        (vgCanvas_ ? kVGCanvasCost + vgCanvas_->heldBytes() : 0) + std::max(allocated, picture) + snapshot;
     if (budget_) {
         budget_->liveBytes = budget_->liveBytes - nativeMemoryCost() + bytes;
         if (bytes < nativeMemoryCost()) budget_->freed.freed(nativeMemoryCost() - bytes);
@@ -330,6 +332,7 @@ FontCache* CanvasRenderingContext2D::fontCache() { return FontCache::of(NativeCo
 // Drawing
 
 bool CanvasRenderingContext2D::beginDrawing() {
+    dropSnapshot();
     if (!frameBegun_) {
         if (!makeCurrent()) return false;
         if (!pictureFits()) return false;
@@ -485,9 +488,9 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
                     dx, dy, dw, dh);
 }
 
-void CanvasRenderingContext2D::drawCommandQuad(Image* image, GLOwnedName texture, float sx, float sy, float sw, float sh,
-                                               float sourceWidth, float sourceHeight, float dx, float dy, float dw,
-                                               float dh, SpareReturn spareReturn) {
+void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<const SharedTexture> texture, float sx,
+                                               float sy, float sw, float sh, float sourceWidth, float sourceHeight,
+                                               float dx, float dy, float dw, float dh) {
     const auto point = [this](double x, double y) {
         const VGTransform& m = matrix_;
         return std::array<float, 2>{static_cast<float>(m[0] * x + m[2] * y + m[4]),
@@ -502,7 +505,8 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, GLOwnedName texture
         vertices[i * 2 + 1] = corners[i][1];
     }
     const std::array<float, 4> uv{sx / sourceWidth, sy / sourceHeight, sw / sourceWidth, sh / sourceHeight};
-    vgCanvas_->drawImage(std::make_unique<ImageDrawCommand>(image, std::move(texture), vertices, uv, std::move(spareReturn)));
+    vgCanvas_->drawImage(texture ? std::make_unique<ImageDrawCommand>(std::move(texture), vertices, uv)
+                                 : std::make_unique<ImageDrawCommand>(image, GLOwnedName{}, vertices, uv));
 }
 
 void CanvasRenderingContext2D::fillText(std::string_view text, float x, float y) {

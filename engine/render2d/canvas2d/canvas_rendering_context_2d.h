@@ -92,6 +92,7 @@ public:
     void nativeDrawImage(Image* image, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh) override;
     // Another canvas's context (2D or WebGL) drawn as an image of its canvas size, from a copy
     // of its picture taken now (nativeDrawImage's nine-argument form with a context as source).
+    // A 2D canvas keeps the copy until its picture changes, and every draw until then shows it.
     void nativeDrawCanvas(ScriptObject* source, float sx, float sy, float sw, float sh, float dx, float dy, float dw,
                           float dh);
     void fillText(std::string_view text, float x, float y) override;
@@ -143,6 +144,8 @@ public:
     int textBaseline() const { return textBaseline_; }
     int textAlign() const { return textAlign_; }
     GLuint texture() const { return texture_; }
+    // How many times the picture was copied to be drawn into another canvas.
+    uint64_t snapshotsTaken() const { return snapshotsTaken_; }
     GLContext* glContext() const { return glContext_; }
     VGCanvas* vgCanvas() const { return vgCanvas_.get(); }
 
@@ -182,8 +185,8 @@ private:
     void showOnScreen();
     // A size set: what was drawn before it is dropped, and the picture starts again transparent.
     void clearPicture();
-    void drawCommandQuad(Image* image, GLOwnedName texture, float sx, float sy, float sw, float sh, float sourceWidth,
-                         float sourceHeight, float dx, float dy, float dw, float dh, SpareReturn spareReturn = {});
+    void drawCommandQuad(Image* image, std::shared_ptr<const SharedTexture> texture, float sx, float sy, float sw,
+                         float sh, float sourceWidth, float sourceHeight, float dx, float dy, float dw, float dh);
     // The engine's font cache.
     static FontCache* fontCache();
     int clampToMaxTextureSize(int value, bool forWidth);
@@ -193,7 +196,7 @@ private:
     // A source's picture copied for drawing: the texture (new or one of the spares) and its size
     // in pixels, the canvas size it shows, and whether its rows run bottom up.
     struct Snapshot {
-        GLOwnedName texture;
+        std::shared_ptr<const SharedTexture> texture;
         int width = 0;
         int height = 0;
         int canvasWidth = 0;
@@ -202,6 +205,8 @@ private:
     };
     // No texture when there is no picture to take.
     Snapshot copyPicture(ScriptObject* source);
+    // The picture is about to change (drawing, a new size): the copy kept of it shows it no longer.
+    void dropSnapshot();
 
     // The drawing state beside the matrix that the vector canvas holds too, kept here as a
     // browser's canvas keeps it: from frame to frame (the vector canvas starts each frame from its
@@ -246,6 +251,10 @@ private:
     std::unique_ptr<VGCanvas> vgCanvas_;
     // Snapshots of canvases drawn into this one, kept for the next frame's.
     std::shared_ptr<SpareTextures> spareTextures_ = std::make_shared<SpareTextures>();
+    // Off-screen canvas: the last copy of its picture taken for drawing, while the picture is
+    // unchanged since; no texture otherwise.
+    Snapshot snapshot_;
+    uint64_t snapshotsTaken_ = 0;
     GLuint texture_ = 0;
     // The size `texture_` was last allocated at (0 before).
     int textureWidth_ = 0;
