@@ -204,10 +204,7 @@ void LarchNativePlayer_ios::update() {
         if (ScriptObject::nativeMemoryCollectionDue() && context_->scriptEngine) context_->scriptEngine->gc();
     }
 
-    if (context_->scriptEngine) {
-        context_->scriptEngine->arrayBuffers().nextFrame();
-        context_->scriptEngine->runDeferredWork();
-    }
+    if (context_->scriptEngine) context_->scriptEngine->arrayBuffers().nextFrame();
 
     const bool low = memoryUsageInfo_ && memoryUsageInfo_->lowMemory();
     if (low) LARCH_LOGW("getMemoryWarning");
