@@ -192,7 +192,8 @@ void LarchNativePlayer_ios::update() {
 
     context_->allFrames.tick();
     context_->frameTime = context_->allFrames.deltaSeconds();
-    const bool drawn = context_->update(static_cast<float>(context_->frameTime));
+    bool drawn = context_->update(static_cast<float>(context_->frameTime));
+    if (!drawn && overlay_ && gl) drawn = overlay_->syncUndrawnFrame();
     if (drawn) {
         clearScreenBuffer_ = true;
         context_->drawnFrames.tick();

@@ -68,8 +68,17 @@ ui::Rect PlayerOverlay::glViewRect() const {
             view.size.width, view.size.height};
 }
 
+bool PlayerOverlay::syncUndrawnFrame() {
+    rootOverlay_.sync();
+    const bool shown = topVideoController() != nullptr;
+    const bool due = shown || videoShownLastFrame_;
+    videoShownLastFrame_ = shown;
+    return due;
+}
+
 void PlayerOverlay::drawOver(GLContext& gl) {
     rootOverlay_.sync();
+    videoShownLastFrame_ = topVideoController() != nullptr;
     const ui::OverlayPicture* picture = compositor_.picture();
     if (!picture) return;
     // The part of the painted area over the GL view, placed in the view's pixels.

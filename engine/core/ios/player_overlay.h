@@ -50,6 +50,10 @@ public:
     // the picture (rendered again only when the windows changed) is drawn over the GL view's
     // framebuffer. Nothing is drawn or uploaded while no window is shown.
     void drawOver(GLContext& gl);
+    // A frame the game did not draw: the root view's window is brought in step all the same. True
+    // when the frame must be shown anyway: a presented video (it covers the game on black) plays,
+    // or has just gone.
+    bool syncUndrawnFrame();
     // The context is going: the overlay's GL objects go with it.
     void releaseGL();
 
@@ -78,6 +82,7 @@ public:
 private:
     enum class Phase { Began, Moved, Ended, Cancelled };
     void route(Phase phase, std::span<const TouchPoint> touches);
+    bool videoShownLastFrame_ = false;
     double now() const;
 
     platform::ui::WindowStack& windows_;

@@ -211,8 +211,9 @@ TEST_F(PayRequestsTest, BalancePaymentsSendTheirKeysAndTheCodeAsItStands) {
         EXPECT_FALSE(undecodable.code);
     }
     const auto account = f.fake.account("player");
-    EXPECT_EQ(account->ptb, "94");
-    EXPECT_EQ(account->vouchers, "94");
+    // Each purse paid the order once, at its amount after the coupon ("b").
+    EXPECT_EQ(account->ptb, "94.5");
+    EXPECT_EQ(account->vouchers, "94.5");
 }
 
 TEST_F(PayRequestsTest, TopUps) {
