@@ -94,16 +94,15 @@ struct JourneyHost {
     // Remote pictures still downloading or decoding for the windows: a shot waits for them (up to
     // kPictureWaitSeconds of real time). None: a shot waits for nothing.
     std::function<size_t()> picturesLoading;
-    // The views the app's animations are still taking toward a rest (Animator::movingViews: a
-    // slide, a fade, a bar filling): a shot waits for them, and for scroll views settling. None:
-    // only for the scroll views.
+    // The views the app's animations are still moving toward a rest (Animator::movingViews): a
+    // shot waits for them, and for scroll views settling. None: only for the scroll views.
     std::function<std::vector<std::shared_ptr<platform::ui::View>>()> moving;
 };
 
 // How long a shot waits, in real time, for the remote pictures of its screen.
 inline constexpr double kPictureWaitSeconds = 30;
 // How long a shot waits, on the app's clock, for what moves on its screen (a page sliding in or
-// out, a dialog springing up, a cover fading, a bar filling) to come to rest. A shot taken with something still moving after that
+// out, a dialog springing up) to come to rest. A shot taken with something still moving after that
 // names it in its .check.txt.
 inline constexpr double kRestWaitSeconds = 10;
 

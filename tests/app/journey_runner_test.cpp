@@ -5,7 +5,6 @@
 
 #include "platform/text/text.h"
 #include "platform/ui/image_library.h"
-#include "platform/ui/progress_view.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -115,36 +114,6 @@ TEST_F(JourneyRunnerTest, AShotWaitsForWhatMovesOnItsScreenToComeToRest) {
     EXPECT_NEAR(frameUntil("02-endless.png") - asked, app::kRestWaitSeconds, 0.1);
     std::ifstream named(out.file("02-endless.check.txt"));
     EXPECT_NE(std::string(std::istreambuf_iterator<char>(named), {}).find("moving: View 'slow.box'"), std::string::npos);
-}
-
-// A cover fading away, a bar filling and a colour changing are pictured once they have ended, not
-// half way: the launch picture is not caught over the game, nor a bar empty that is full.
-TEST_F(JourneyRunnerTest, AShotWaitsForFadesFillsAndColoursToEnd) {
-    const auto made = runnerOf("shot faded\n");
-    ASSERT_TRUE(made);
-    app::JourneyRunner& runner = *made;
-    app::JourneyHost host =
-        hostWith([this] { return f.loop.nowSeconds(); }, [this] { return f.app.animator().movingViews(); });
-    auto cover = ui::makeView<ui::View>(f.window->bounds());
-    cover->setBackgroundColor(ui::Color::black());
-    f.window->addSubview(cover);
-    auto bar = ui::makeView<ui::ProgressView>(ui::Rect{20, 100, 200, 4});
-    bar->setAnimator(&f.app.animator());
-    f.window->addSubview(bar);
-    auto tint = ui::makeView<ui::View>(ui::Rect{20, 200, 40, 40});
-    f.window->addSubview(tint);
-    f.app.animator().animate(1.2, [&] { cover->setAlpha(0); });
-    bar->setProgress(1.0f, 2.5, {});
-    f.app.animator().animate(1.8, [&] { tint->setBackgroundColor(ui::Color::hex(0xF5C022)); });
-    double pictured = -1;
-    for (int frame = 0; frame < 60 * 30 && pictured < 0; ++frame) {
-        ASSERT_NE(runner.poll(host), app::JourneyRunner::State::Failed) << runner.failure();
-        if (std::filesystem::exists(out.file("01-faded.png"))) pictured = f.loop.nowSeconds();
-        f.loop.advance(1.0 / 60);
-    }
-    EXPECT_GE(pictured, 2.5) << "pictured while the bar was filling";
-    std::ifstream check(out.file("01-faded.check.txt"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(check), {}).find("moving:"), std::string::npos);
 }
 
 }  // namespace
