@@ -9,6 +9,7 @@
 #include "engine/render2d/nr/native_render.h"
 #include "engine/render2d/nr/nr_bindings.h"
 #include "engine/render2d/renderer/opengl_renderer.h"
+#include "engine/render2d/renderer/renderer_texture.h"
 #include "tests/engine/gl/gl_test_context.h"
 #include "tests/support/script_fixture.h"
 
@@ -121,6 +122,16 @@ protected:
     }
 
     DisplayList& list() { return *NativeRender::instance().displayList(); }
+    // Gives the script's bitmap data `name` a solid green 64x64 texture, as an image's would be
+    // given, so that nothing but the scene draws with the renderer's canvas. False when it has none.
+    bool giveGreenTile(const std::string& name) {
+        const BitmapDataRef tile = list().findBitmapData(static_cast<int32_t>(evalNumber(name)));
+        if (!tile || !tile->record) return false;
+        std::vector<uint8_t> green;
+        for (int k = 0; k < 64 * 64; ++k) green.insert(green.end(), {0, 255, 0, 255});
+        tile->record->texture = RendererTexture::fromPixels(64, 64, green);
+        return true;
+    }
     OpenGLRenderer& renderer() { return *NativeRender::instance().renderer(); }
     void collect() { JSSynchronousGarbageCollectForDebugging(ctx()); }
     int countLines(const std::string& tag, const std::string& part) const {

@@ -1,6 +1,5 @@
 // A container masked by a graphics node draws what it holds inside the mask and nothing outside,
 // whatever node it holds: a text field as a graphics node or a bitmap.
-#include "engine/render2d/renderer/renderer_texture.h"
 #include "tests/engine/render2d/nr/nr_fixture.h"
 #include "tests/engine/render2d/nr/nr_scene_helpers.h"
 
@@ -30,11 +29,7 @@ TEST_P(NrMaskTest, AMaskedContainerDrawsWhatItHoldsInsideTheMaskOnly) {
     eval(kNodeMakers);
     eval("nr.nrInit(); nr.nrResize(96, 96); var tileData = new nr.NativeBitmapData(), tile = tileData.nativeId;"
          "var root = node(13);");
-    const BitmapDataRef tile = list().findBitmapData(static_cast<int32_t>(evalNumber("tile")));
-    ASSERT_TRUE(tile && tile->record);
-    std::vector<uint8_t> green;
-    for (int k = 0; k < 64 * 64; ++k) green.insert(green.end(), {0, 255, 0, 255});
-    tile->record->texture = RendererTexture::fromPixels(64, 64, green);
+    ASSERT_TRUE(giveGreenTile("tile"));
     eval("var box = child(root, 0, 20, 20); makers." + kind +
          "(box, 0, 0, tile);"
          "var mask = child(root, 8, 0, 0); fill(mask, 0xFFFFFF); rect(mask, 20, 20, 12, 40); endFill(mask);"

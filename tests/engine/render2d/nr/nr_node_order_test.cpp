@@ -1,6 +1,5 @@
 // Every node type drawn by nrRender on the engine's own GL context, as in the player: alone on the
 // stage, last after a text field and first before one, each frame showing every node.
-#include "engine/render2d/renderer/renderer_texture.h"
 #include "tests/engine/render2d/nr/nr_fixture.h"
 #include "tests/engine/render2d/nr/nr_scene_helpers.h"
 
@@ -40,11 +39,7 @@ TEST_P(NrNodeOrderTest, EveryFrameShowsEveryNode) {
          "var root = node(13);");
     // Its texture is given as an image's would be, so that nothing but the scene draws with the
     // renderer's canvas: the first text field is the first to use it, as in a game's first frame.
-    const BitmapDataRef tile = list().findBitmapData(static_cast<int32_t>(evalNumber("tile")));
-    ASSERT_TRUE(tile && tile->record);
-    std::vector<uint8_t> green;
-    for (int k = 0; k < 64 * 64; ++k) green.insert(green.end(), {0, 255, 0, 255});
-    tile->record->texture = RendererTexture::fromPixels(64, 64, green);
+    ASSERT_TRUE(giveGreenTile("tile"));
     const std::string node = "makers." + kind + "(root, 8, 40, tile);";
     const std::string text = "makers.textField(root, 0, 2);";
     const bool hasText = place != Place::kAlone;
