@@ -113,6 +113,14 @@ protected:
         loop.advance(1.1);
         loop.runUntilIdle();
     }
+    // Started, logged in, the role reported and past the guards: where a game asks to pay.
+    void playAs(const std::string& role) {
+        startGame();
+        ASSERT_NO_FATAL_FAILURE(logIn());
+        send("__onLogin", role);
+        ASSERT_TRUE(framesUntil([&] { return count("/role/index") == 1; }));
+        passGuards();
+    }
     // A login through the account SDK's window, answered by the fake.
     void logIn() {
         const int windows = sdk.loginViewCount();

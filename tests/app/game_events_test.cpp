@@ -237,11 +237,7 @@ TEST_F(GameEventsTest, ALoginEndingWithAFailureCodeShowsItsMessageAndAnswersNoth
 // ask for it and hears nothing of it, before or after its own "__pay", which is answered once, where
 // every later window purchase was answered as the last "__pay" with that bill's message again.
 TEST_F(GameEventsTest, EachPayIsAnsweredOnceAndWindowPurchasesAreNotReportedAsOne) {
-    startGame();
-    logIn();
-    send("__onLogin", kRole);
-    ASSERT_TRUE(framesUntil([&] { return count("/role/index") == 1; }));
-    passGuards();
+    ASSERT_NO_FATAL_FAILURE(playAs(kRole));
     size_t placed = 0;
     const auto reachesTheCashier = [&] {
         ++placed;
@@ -307,11 +303,7 @@ TEST_F(GameEventsTest, LogoutRebuildsTheEngineAndTheAnswerIsDropped) {
 // it, and the core's later result for that bill reaches the next login's game not at all, where
 // that game heard it as its own; the new game's own pay is answered as before.
 TEST_F(GameEventsTest, APayLeftPendingAtLogoutIsNotAnsweredToTheNextGame) {
-    startGame();
-    logIn();
-    send("__onLogin", kRole);
-    ASSERT_TRUE(framesUntil([&] { return count("/role/index") == 1; }));
-    passGuards();
+    ASSERT_NO_FATAL_FAILURE(playAs(kRole));
     larch::testing::LogCapture log(larch::LOG_INFO);
     const std::string old = R"({"id":"old-1","itemId":"gem.6","itemName":"6 gems","cost":1})";
     send("__pay", old);
@@ -387,11 +379,7 @@ TEST_F(GameEventsTest, TokensNeverReachTheLog) {
 // Tokens a level down: a "data" object holding one, and a message that carries another message as
 // JSON text (the "__pay" answer's "data", the "__hs" answer's "msg").
 TEST_F(GameEventsTest, TokensInsideNestedMessagesNeverReachTheLog) {
-    startGame();
-    logIn();
-    send("__onLogin", kRole);
-    ASSERT_TRUE(framesUntil([&] { return count("/role/index") == 1; }));
-    passGuards();
+    ASSERT_NO_FATAL_FAILURE(playAs(kRole));
     larch::testing::LogCapture log(larch::LOG_INFO);
     send("__hs", R"({"data":{"token":"nested-secret-1"}})");
     ASSERT_TRUE(answer("__hs"));
