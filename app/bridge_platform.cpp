@@ -297,7 +297,7 @@ void ZEDazuzuzeZuziriro::answerPay(const nlohmann::json& order, int result) {
 
 bool ZEDazuzuzeZuziriro::asked(const PendingPay& pay) const {
     const std::shared_ptr<larch::LarchNativeIOS>& running = larchNative();
-    return running && !pay.game.owner_before(running) && !running.owner_before(pay.game);
+    return running && pay.game.lock() == running;
 }
 
 void ZEDazuzuzeZuziriro::endPendingPays() {
