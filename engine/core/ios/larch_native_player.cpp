@@ -205,7 +205,10 @@ void LarchNativePlayer_ios::update() {
         if (ScriptObject::nativeMemoryCollectionDue() && context_->scriptEngine) context_->scriptEngine->gc();
     }
 
-    if (context_->scriptEngine) context_->scriptEngine->arrayBuffers().nextFrame();
+    if (context_->scriptEngine) {
+        context_->scriptEngine->arrayBuffers().nextFrame();
+        context_->scriptEngine->runDeferredWork();
+    }
 
     const bool low = memoryUsageInfo_ && memoryUsageInfo_->lowMemory();
     if (low) LARCH_LOGW("getMemoryWarning");

@@ -17,15 +17,23 @@
 #include "engine/core/script/script_registrations.h"
 #include "engine/core/string_builder.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <string>
 
 // Exported by JavaScriptCore but not declared in its headers: a full collection, finalisers
 // included, before it returns. The public request only marks the object graph abandoned for the
-// engine's own timers, which never fire under this run loop, so it would free nothing.
+// engine's own timers, which fire later on the run loop (runDeferredWork), so it frees nothing now.
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 // Also exported and undeclared: the function called with (promise, reason) for each rejected
 // promise of the engine's own that no handler took by the time its jobs ran out.
+// Also exported: names the calling thread the library's main thread and makes its main run loop,
+// which the collector's timers reach for (the memory-pressure check of a timed full collection)
+// once the run loop fires them. Scripts run on the process's main thread; it runs once.
+namespace WTF {
+void initializeMainThread();
+}
 extern "C" void JSGlobalContextSetUnhandledRejectionCallback(JSGlobalContextRef ctx, JSObjectRef function,
                                                              JSValueRef* exception);
 
@@ -75,6 +83,32 @@ JSValueRef engineNativeGc(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, co
     return JSValueMakeUndefined(ctx);
 }
 
+// JavaScriptCore's run loop of a thread takes the thread's default GLib context when the thread's
+// first script context makes it, and otherwise one of its own that nothing here could run. Each
+// script thread gets one before then, which runDeferredWork runs.
+GMainContext* scriptThreadLoop() {
+    struct Loop {
+        Loop() {
+            context = g_main_context_ref_thread_default();
+            if (context != g_main_context_default()) return;
+            g_main_context_unref(context);
+            context = g_main_context_new();
+            g_main_context_push_thread_default(context);
+            pushed = true;
+        }
+        ~Loop() {
+            if (pushed) g_main_context_pop_thread_default(context);
+            g_main_context_unref(context);
+        }
+        Loop(const Loop&) = delete;
+        Loop& operator=(const Loop&) = delete;
+        GMainContext* context = nullptr;
+        bool pushed = false;
+    };
+    thread_local Loop loop;
+    return loop.context;
+}
+
 constexpr jsc::FunctionRow kEngineOwnNativeFunctions[] = {
     {"enableConsole", engineNativeEnableConsole},
     {"gc", engineNativeGc},
@@ -97,6 +131,8 @@ ScriptEngine* ScriptEngine::fromContext(JSContextRef ctx) {
 
 void ScriptEngine::init() {
     if (context_) return;
+    deferredWork_ = scriptThreadLoop();
+    WTF::initializeMainThread();
     JSClassDefinition globalDefinition = kJSClassDefinitionEmpty;
     JSClassRef globalClass = JSClassCreate(&globalDefinition);
     context_ = JSGlobalContextCreateInGroup(nullptr, globalClass);
@@ -271,6 +307,11 @@ void ScriptEngine::gc() {
     if (!context_) return;
     JSSynchronousGarbageCollectForDebugging(context_);
     ScriptObject::nativeMemoryCollected();
+}
+
+void ScriptEngine::runDeferredWork() {
+    // One pass over what is ready, without waiting, as the library's own loop cycles.
+    if (context_) g_main_context_iteration(deferredWork_, FALSE);
 }
 
 void ScriptEngine::printStack() {

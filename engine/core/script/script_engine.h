@@ -13,6 +13,8 @@
 #include <span>
 #include <string_view>
 
+using GMainContext = struct _GMainContext;
+
 namespace larch {
 
 class NativeContext;
@@ -42,6 +44,10 @@ public:
     virtual void enableConsole(bool on);
     // A full collection now: unreachable wrappers are finalised and their native objects let go.
     virtual void gc();
+    // What JavaScriptCore put off to the thread's run loop and is due runs now (cleanup callbacks
+    // of finalization registries, the collector's timed work), as the platform's loop runs it.
+    // Only between tasks, never from inside a script call.
+    void runDeferredWork();
     virtual void printStack();
     // Calls the host object's "tickPendingReject" when due.
     virtual void tickPendingReject(bool due);
@@ -71,6 +77,8 @@ private:
     NativeContext* owner_;
     ArrayBufferBudget arrayBuffers_;
     JSGlobalContextRef context_ = nullptr;
+    // The run loop of the thread's script contexts (GLib's), which the thread's engines share.
+    GMainContext* deferredWork_ = nullptr;
     std::unique_ptr<ScriptConsole> console_;
     bool reporting_ = false;
 };
