@@ -33,7 +33,8 @@ constexpr float kMinFontSize = 1.1920929e-7f;
 // shared with the engine's other canvases.
 constexpr size_t kVGCanvasCost = size_t{48} << 10;
 
-// A browser ignores a transform with an infinite or NaN argument: the matrix never holds one.
+// A browser ignores a path, drawing or transform call given an infinite or NaN number: neither the
+// matrix nor the path ever holds one.
 bool allFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
@@ -409,10 +410,10 @@ void CanvasRenderingContext2D::stroke() {
     if (beginDrawing()) vgCanvas_->stroke();
 }
 void CanvasRenderingContext2D::rect(float x, float y, float w, float h) {
-    if (beginDrawing()) vgCanvas_->rect(x, y, w, h);
+    if (allFinite({x, y, w, h}) && beginDrawing()) vgCanvas_->rect(x, y, w, h);
 }
 void CanvasRenderingContext2D::fillRect(float x, float y, float w, float h) {
-    if (beginDrawing()) vgCanvas_->fillRect(x, y, w, h);
+    if (allFinite({x, y, w, h}) && beginDrawing()) vgCanvas_->fillRect(x, y, w, h);
 }
 
 void CanvasRenderingContext2D::clearRect(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -422,6 +423,7 @@ void CanvasRenderingContext2D::clearRect(int32_t x, int32_t y, int32_t w, int32_
 }
 
 void CanvasRenderingContext2D::moveTo(float x, float y) {
+    if (!allFinite({x, y})) return;
     pendingMoveX_ = x;
     pendingMoveY_ = y;
     pendingMove_ = true;
@@ -434,25 +436,25 @@ void CanvasRenderingContext2D::flushPendingMove() {
 }
 
 void CanvasRenderingContext2D::lineTo(float x, float y) {
-    if (!beginDrawing()) return;
+    if (!allFinite({x, y}) || !beginDrawing()) return;
     flushPendingMove();
     vgCanvas_->lineTo(x, y);
 }
 
 void CanvasRenderingContext2D::quadraticCurveTo(float cpx, float cpy, float x, float y) {
-    if (!beginDrawing()) return;
+    if (!allFinite({cpx, cpy, x, y}) || !beginDrawing()) return;
     flushPendingMove();
     vgCanvas_->quadraticCurveTo(cpx, cpy, x, y);
 }
 
 void CanvasRenderingContext2D::bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
-    if (!beginDrawing()) return;
+    if (!allFinite({c1x, c1y, c2x, c2y, x, y}) || !beginDrawing()) return;
     flushPendingMove();
     vgCanvas_->bezierCurveTo(c1x, c1y, c2x, c2y, x, y);
 }
 
 void CanvasRenderingContext2D::nativeArc(bool anticlockwise, float x, float y, float r, float start, float end) {
-    if (!beginDrawing()) return;
+    if (!allFinite({x, y, r, start, end}) || !beginDrawing()) return;
     flushPendingMove();
     vgCanvas_->arc(anticlockwise, x, y, r, start, end);
 }
@@ -483,7 +485,7 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
         LARCH_LOGE("nativeDrawImage: image is null");
         return;
     }
-    if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
+    if (sw == 0 || sh == 0 || dw == 0 || dh == 0 || !allFinite({sx, sy, sw, sh, dx, dy, dw, dh})) return;
     drawCommandQuad(image, {}, sx, sy, sw, sh, static_cast<float>(image->width()), static_cast<float>(image->height()),
                     dx, dy, dw, dh);
 }
@@ -510,7 +512,7 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<con
 }
 
 void CanvasRenderingContext2D::fillText(std::string_view text, float x, float y) {
-    if (std::fabs(fontSize_) < kMinFontSize || !beginDrawing()) return;
+    if (std::fabs(fontSize_) < kMinFontSize || !allFinite({x, y}) || !beginDrawing()) return;
     FontCache* cache = fontCache();
     if (!cache) return;
     vgCanvas_->drawText(TextDrawCommand::createFill(*cache, *fontSelection_, text, drawState_.fillColor, bold_, italic_,
@@ -519,7 +521,7 @@ void CanvasRenderingContext2D::fillText(std::string_view text, float x, float y)
 }
 
 void CanvasRenderingContext2D::strokeText(std::string_view text, float x, float y) {
-    if (std::fabs(fontSize_) < kMinFontSize || !beginDrawing()) return;
+    if (std::fabs(fontSize_) < kMinFontSize || !allFinite({x, y}) || !beginDrawing()) return;
     FontCache* cache = fontCache();
     if (!cache) return;
     vgCanvas_->drawText(TextDrawCommand::createStroke(*cache, *fontSelection_, text, drawState_.strokeColor, bold_, italic_,

@@ -176,6 +176,35 @@ TEST_P(WebCanvas2DStateTest, TextStrokesAndFillsDrawWithTheirOwnStylesAlpha) {
               "half,half");
 }
 
+// A browser ignores a path, rectangle, text or transform call given a number that is not finite,
+// and draws the rest of the path as if the call had not been made.
+TEST_P(WebCanvas2DStateTest, CallsGivenANumberThatIsNotFiniteAreIgnored) {
+    startStatePage();
+    const std::string clear = "ctx.setTransform(1, 0, 0, 1, 0, 0), ctx.clearRect(0, 0, 64, 48), ctx.fillStyle = '#ff0000', ";
+    struct Case {
+        const char* draw;
+        const char* read;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ctx.fillRect(NaN, 0, 8, 8), ctx.fillRect(0, 0, Infinity, 8), ctx.fillRect(0, 0, 8, -Infinity)",
+         "colourAt(4, 4)", "none"},
+        {"ctx.beginPath(), ctx.moveTo(0, 0), ctx.lineTo(NaN, 40), ctx.lineTo(40, 0), ctx.lineTo(Infinity, 5),"
+         " ctx.lineTo(0, 40), ctx.closePath(), ctx.fill()",
+         "[colourAt(8, 8), colourAt(36, 36), colourAt(1, 30)].join()", "red full,none,red full"},
+        {"ctx.beginPath(), ctx.moveTo(NaN, 0), ctx.quadraticCurveTo(0, NaN, 40, 40),"
+         " ctx.bezierCurveTo(1, 1, 1, 1, 'x', 0), ctx.arc(NaN, 20, 10, 0, 7), ctx.arc(20, 20, 10, 0, Infinity),"
+         " ctx.rect(0, 0, 4, NaN), ctx.rect(0, 0, 4, 4), ctx.fill()",
+         "[colourAt(2, 2), colourAt(2, 20), colourAt(20, 20)].join()", "red full,none,none"},
+        {"ctx.translate(NaN, 10), ctx.scale(NaN, 2), ctx.rotate(NaN), ctx.transform(1, 0, 0, 1, NaN, 10),"
+         " ctx.setTransform(2, 0, 0, 2, 0, NaN), ctx.fillRect(0, 0, 4, 4)",
+         "[colourAt(2, 2), colourAt(2, 12), colourAt(6, 2)].join()", "red full,none,none"},
+        {"ctx.font = '20px sans-serif', ctx.fillText('W', NaN, 30), ctx.strokeText('W', 8, Infinity)",
+         "firstInked(0, 48)", "-1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(inFrame(clear + c.draw + ", " + c.read), c.expected) << c.draw;
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
 
 }  // namespace
