@@ -89,6 +89,8 @@ void TextRasterizer::drawQuad(const TextDrawCommand& command) {
     switch (command.textBaseline) {
     // The baseline lies baselineOffset bitmap pixels below the top, that is / scale canvas units.
     case kBaselineAlphabetic: y -= baselineOffset_ / command.scale; break;
+    // The ideographic baseline is the bottom of the em box, as a browser places it.
+    case kBaselineIdeographic:
     case kBaselineBottom: y -= h; break;
     case kBaselineMiddle: y -= h / 2; break;
     default: break;

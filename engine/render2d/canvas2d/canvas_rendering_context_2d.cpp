@@ -313,9 +313,10 @@ int CanvasRenderingContext2D::baselineCode(std::string_view text) {
     return kBaselineMiddle;
 }
 
+// "start" and "end" as for text written left to right, the only direction drawn.
 int CanvasRenderingContext2D::alignCode(std::string_view text) {
     if (text == "center") return kTextAlignCenter;
-    if (text == "right") return kTextAlignRight;
+    if (text == "right" || text == "end") return kTextAlignRight;
     return kTextAlignLeft;
 }
 

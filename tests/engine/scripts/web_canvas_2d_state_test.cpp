@@ -205,6 +205,26 @@ TEST_P(WebCanvas2DStateTest, CallsGivenANumberThatIsNotFiniteAreIgnored) {
     for (const Case& c : cases) EXPECT_EQ(inFrame(clear + c.draw + ", " + c.read), c.expected) << c.draw;
 }
 
+// Text written left to right: "end" aligns its right edge to x as "right" does, "start" its left as
+// "left" does; the ideographic baseline lies at the bottom of the text, as "bottom" does.
+TEST_P(WebCanvas2DStateTest, TextEndsAtXWhenAlignedToEndAndSitsOnAnIdeographicBaseline) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.font = '20px sans-serif', ctx.fillStyle = '#ff0000', ";
+    for (const char* align : {"end", "right"})
+        EXPECT_EQ(inFrame(setUp + "ctx.textAlign = '" + align + "', ctx.fillText('WW', 40, 30), ctx.textAlign = 'left',"
+                                  " [firstInked(0, 48) < 30, firstInked(0, 48) >= 0, "
+                                  "  (ctx.clearRect(40, 0, 24, 48), firstInked(0, 48) >= 0)].join()"),
+                  "true,true,true")
+            << align;
+    EXPECT_EQ(inFrame(setUp + "ctx.textAlign = 'start', ctx.fillText('W', 40, 30), ctx.textAlign = 'left', firstInked(0, 48)"),
+              inFrame(setUp + "ctx.fillText('W', 40, 30), firstInked(0, 48)"));
+    for (const char* baseline : {"ideographic", "bottom"})
+        EXPECT_EQ(inFrame(setUp + "ctx.textBaseline = '" + baseline + "', ctx.fillText('W', 8, 30),"
+                                  " ctx.textBaseline = 'alphabetic', [firstInked(0, 30) >= 0, firstInked(31, 48)].join()"),
+                  "true,-1")
+            << baseline;
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
 
 }  // namespace
