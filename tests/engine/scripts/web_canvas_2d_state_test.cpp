@@ -225,6 +225,20 @@ TEST_P(WebCanvas2DStateTest, TextEndsAtXWhenAlignedToEndAndSitsOnAnIdeographicBa
             << baseline;
 }
 
+// Text under a transform that mirrors it (a name facing left, a board turned over) is drawn
+// mirrored, as an image is, not dropped.
+TEST_P(WebCanvas2DStateTest, MirroredTextIsDrawnAsAnImageIs) {
+    startStatePage();
+    const std::string setUp = "ctx.setTransform(1, 0, 0, 1, 0, 0), ctx.clearRect(0, 0, 64, 48),"
+                              " ctx.font = '20px sans-serif', ctx.fillStyle = '#ff0000', ";
+    for (const char* mirror : {"ctx.setTransform(-1, 0, 0, 1, 64, 0)", "ctx.setTransform(1, 0, 0, -1, 0, 48)",
+                               "ctx.setTransform(-1, 0, 0, -1, 64, 48)"})
+        EXPECT_EQ(inFrame(setUp + mirror + ", ctx.fillText('WW', 8, 30), ctx.setTransform(1, 0, 0, 1, 0, 0),"
+                                           " firstInked(0, 48) >= 0"),
+                  "true")
+            << mirror;
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
 
 }  // namespace
