@@ -58,6 +58,40 @@ DirtySide dirtySide(int64_t start, int64_t size, int64_t limit) {
     return {start, size};
 }
 
+// The source and destination rectangles of a drawImage, as a browser takes them: a negative size
+// spans the other way (nothing is mirrored), and a source reaching past the image is cut to it
+// with the destination cut in the same proportion. False when nothing is left to draw.
+struct ImageRects {
+    float sx, sy, sw, sh, dx, dy, dw, dh;
+};
+void spanForwards(float& start, float& size) {
+    if (size >= 0) return;
+    start += size;
+    size = -size;
+}
+// One axis: source s..s+sw within 0..limit, destination d..d+dw following it.
+bool cutToSource(float& s, float& sw, float& d, float& dw, float limit) {
+    const float scale = dw / sw;
+    if (s < 0) {
+        d -= s * scale;
+        dw += s * scale;
+        sw += s;
+        s = 0;
+    }
+    if (s + sw > limit) {
+        dw -= (s + sw - limit) * scale;
+        sw = limit - s;
+    }
+    return sw > 0 && dw > 0;
+}
+bool fitToSource(ImageRects& r, float width, float height) {
+    spanForwards(r.sx, r.sw);
+    spanForwards(r.sy, r.sh);
+    spanForwards(r.dx, r.dw);
+    spanForwards(r.dy, r.dh);
+    return cutToSource(r.sx, r.sw, r.dx, r.dw, width) && cutToSource(r.sy, r.sh, r.dy, r.dh, height);
+}
+
 }  // namespace
 
 GLContext* CanvasRenderingContext2D::primaryGLContext() {
@@ -487,8 +521,11 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
         return;
     }
     if (sw == 0 || sh == 0 || dw == 0 || dh == 0 || !allFinite({sx, sy, sw, sh, dx, dy, dw, dh})) return;
-    drawCommandQuad(image, {}, sx, sy, sw, sh, static_cast<float>(image->width()), static_cast<float>(image->height()),
-                    dx, dy, dw, dh);
+    const auto width = static_cast<float>(image->width());
+    const auto height = static_cast<float>(image->height());
+    ImageRects r{sx, sy, sw, sh, dx, dy, dw, dh};
+    if (!fitToSource(r, width, height)) return;
+    drawCommandQuad(image, {}, r.sx, r.sy, r.sw, r.sh, width, height, r.dx, r.dy, r.dw, r.dh);
 }
 
 void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<const SharedTexture> texture, float sx,

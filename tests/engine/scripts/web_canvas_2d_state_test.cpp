@@ -239,6 +239,33 @@ TEST_P(WebCanvas2DStateTest, MirroredTextIsDrawnAsAnImageIs) {
             << mirror;
 }
 
+// drawImage takes its rectangles as a browser does: a negative size spans the other way without
+// mirroring, and a source reaching past the image is cut to it, the destination with it.
+TEST_P(WebCanvas2DStateTest, ImageRectanglesWithNegativeSizesOrPastTheImageAreTakenAsABrowserTakesThem) {
+    startStatePage();
+    // A 32 x 32 green image whose top-left quarter is red.
+    js("var tile = document.createElement('canvas'); tile.width = 32; tile.height = 32;"
+       "var t = tile.getContext('2d'); t.fillStyle = '#00ff00'; t.fillRect(0, 0, 32, 32);"
+       "t.fillStyle = '#ff0000'; t.fillRect(0, 0, 16, 16);"
+       "var img = new Image(), imgReady = false; img.onload = function () { imgReady = true; };"
+       "img.src = tile.toDataURL();");
+    ASSERT_TRUE(framesUntil("imgReady"));
+    const std::string clear = "ctx.clearRect(0, 0, 64, 48), ";
+    const std::string corners = ", [colourAt(4, 4), colourAt(10, 10), colourAt(20, 20), colourAt(28, 28)].join()";
+    struct Case {
+        const char* draw;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ctx.drawImage(img, 0, 0, 32, 32, 0, 0, 32, 32)", "red full,red full,green full,green full"},
+        {"ctx.drawImage(img, 0, 0, 32, 32, 32, 32, -32, -32)", "red full,red full,green full,green full"},
+        {"ctx.drawImage(img, 32, 32, -32, -32, 0, 0, 32, 32)", "red full,red full,green full,green full"},
+        {"ctx.drawImage(img, -16, -16, 64, 64, 0, 0, 32, 32)", "none,red full,green full,none"},
+        {"ctx.drawImage(img, 40, 0, 8, 8, 0, 0, 32, 32)", "none,none,none,none"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(inFrame(clear + c.draw + corners), c.expected) << c.draw;
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
 
 }  // namespace
