@@ -89,6 +89,8 @@ void TextRasterizer::drawQuad(const TextDrawCommand& command) {
     switch (command.textBaseline) {
     // The baseline lies baselineOffset bitmap pixels below the top, that is / scale canvas units.
     case kBaselineAlphabetic: y -= baselineOffset_ / command.scale; break;
+    // The ideographic baseline is the bottom of the em box, as a browser places it.
+    case kBaselineIdeographic:
     case kBaselineBottom: y -= h; break;
     case kBaselineMiddle: y -= h / 2; break;
     default: break;
@@ -106,7 +108,10 @@ void TextRasterizer::drawQuad(const TextDrawCommand& command) {
     GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad_.data());
     GLState::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad_.data() + 2);
     GLState::bindTexture(GL_TEXTURE_2D, texture_.get());
+    // Under a mirroring matrix the quad faces away; it is drawn all the same, as an image's is.
+    GLState::disable(GL_CULL_FACE);
     GLState::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kIndices);
+    GLState::enable(GL_CULL_FACE);
 }
 
 void TextRasterizer::clearBitmap() {

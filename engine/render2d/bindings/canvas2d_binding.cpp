@@ -9,6 +9,8 @@
 #include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
 #include "engine/render2d/font_cache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace larch {
@@ -27,6 +29,16 @@ JSValueRef canvasCustom(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, s
                         JSValueRef*) {
     if (Canvas* canvas = jsc::thisObjectAs<Canvas>(ctx, thisObject)) Call(*canvas, ScriptArgs(ctx, argc, argv));
     return ScriptNumbers::undefined(ctx);
+}
+
+// A browser ignores a call given a number that is not finite, where the float conversion would
+// read NaN as 0: Row runs only when the Count arguments from First that the call gives are finite.
+template <JSObjectCallAsFunctionCallback Row, size_t Count, size_t First = 0>
+JSValueRef finite(JSContextRef ctx, JSObjectRef function, JSObjectRef thisObject, size_t argc, const JSValueRef argv[],
+                  JSValueRef* exception) {
+    for (size_t i = First; i < std::min(argc, First + Count); i++)
+        if (!std::isfinite(jsc::toDouble(ctx, argv[i]))) return ScriptNumbers::undefined(ctx);
+    return Row(ctx, function, thisObject, argc, argv, exception);
 }
 
 void drawImageForm(Canvas& canvas, const ScriptArgs& args) {
@@ -83,14 +95,14 @@ void getImageDataForm(Canvas& canvas, const ScriptArgs& args) {
 }
 
 constexpr JSStaticFunction kCanvas2DFunctions[] = {
-    {"scale", Forward<&Canvas::scale>::call, 0},
-    {"rotate", Forward<&Canvas::rotate>::call, 0},
-    {"translate", Forward<&Canvas::translate>::call, 0},
-    {"transform", Forward<&Canvas::transform>::call, 0},
-    {"setTransform", Forward<&Canvas::setTransform>::call, 0},
+    {"scale", finite<Forward<&Canvas::scale>::call, 2>, 0},
+    {"rotate", finite<Forward<&Canvas::rotate>::call, 1>, 0},
+    {"translate", finite<Forward<&Canvas::translate>::call, 2>, 0},
+    {"transform", finite<Forward<&Canvas::transform>::call, 6>, 0},
+    {"setTransform", finite<Forward<&Canvas::setTransform>::call, 6>, 0},
     {"save", Forward<&Canvas::save>::call, 0},
     {"restore", Forward<&Canvas::restore>::call, 0},
-    {"nativeDrawImage", canvasCustom<drawImageForm>, 0},
+    {"nativeDrawImage", finite<canvasCustom<drawImageForm>, 8, 1>, 0},
     {"nativeSetGlobalAlpha", Forward<&Canvas::nativeSetGlobalAlpha>::call, 0},
     {"nativeSetFillStyle", canvasCustom<fillStyleForm>, 0},
     {"nativeSetLineWidth", Forward<&Canvas::nativeSetLineWidth>::call, 0},
@@ -105,20 +117,20 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"closePath", Forward<&Canvas::closePath>::call, 0},
     {"clip", Forward<&Canvas::clip>::call, 0},
     {"fill", Forward<&Canvas::fill>::call, 0},
-    {"fillRect", Forward<&Canvas::fillRect>::call, 0},
+    {"fillRect", finite<Forward<&Canvas::fillRect>::call, 4>, 0},
     {"stroke", Forward<&Canvas::stroke>::call, 0},
-    {"rect", Forward<&Canvas::rect>::call, 0},
-    {"moveTo", Forward<&Canvas::moveTo>::call, 0},
-    {"lineTo", Forward<&Canvas::lineTo>::call, 0},
-    {"quadraticCurveTo", Forward<&Canvas::quadraticCurveTo>::call, 0},
-    {"bezierCurveTo", Forward<&Canvas::bezierCurveTo>::call, 0},
-    {"nativeArc", canvasCustom<arcForm>, 0},
+    {"rect", finite<Forward<&Canvas::rect>::call, 4>, 0},
+    {"moveTo", finite<Forward<&Canvas::moveTo>::call, 2>, 0},
+    {"lineTo", finite<Forward<&Canvas::lineTo>::call, 2>, 0},
+    {"quadraticCurveTo", finite<Forward<&Canvas::quadraticCurveTo>::call, 4>, 0},
+    {"bezierCurveTo", finite<Forward<&Canvas::bezierCurveTo>::call, 6>, 0},
+    {"nativeArc", finite<canvasCustom<arcForm>, 5>, 0},
     {"nativeSetFontPath", Forward<&Canvas::nativeSetFontPath>::call, 0},
     {"nativeGetTextWidth", Forward<&Canvas::nativeGetTextWidth>::call, 0},
     {"nativeSetTextBaseline", Forward<&Canvas::nativeSetTextBaseline>::call, 0},
     {"nativeSetTextAlign", Forward<&Canvas::nativeSetTextAlign>::call, 0},
-    {"strokeText", Forward<&Canvas::strokeText>::call, 0},
-    {"fillText", Forward<&Canvas::fillText>::call, 0},
+    {"strokeText", finite<Forward<&Canvas::strokeText>::call, 2, 1>, 0},
+    {"fillText", finite<Forward<&Canvas::fillText>::call, 2, 1>, 0},
     {"copyTexImage2DToCurrentTexture", Forward<&Canvas::copyTexImage2DToCurrentTexture>::call, 0},
     {"copyTexSubImage2DToCurrentTexture", Forward<&Canvas::copyTexSubImage2DToCurrentTexture>::call, 0},
     {"nativeGetImageData", canvasCustom<getImageDataForm>, 0},

@@ -33,7 +33,8 @@ constexpr float kMinFontSize = 1.1920929e-7f;
 // shared with the engine's other canvases.
 constexpr size_t kVGCanvasCost = size_t{48} << 10;
 
-// A browser ignores a transform with an infinite or NaN argument: the matrix never holds one.
+// A browser ignores a path, drawing or transform call given an infinite or NaN number: neither the
+// matrix nor the path ever holds one.
 bool allFinite(std::initializer_list<float> values) {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
@@ -55,6 +56,40 @@ DirtySide dirtySide(int64_t start, int64_t size, int64_t limit) {
     }
     size = std::min(size, limit - start);
     return {start, size};
+}
+
+// The source and destination rectangles of a drawImage, as a browser takes them: a negative size
+// spans the other way (nothing is mirrored), and a source reaching past the image is cut to it
+// with the destination cut in the same proportion. False when nothing is left to draw.
+struct ImageRects {
+    float sx, sy, sw, sh, dx, dy, dw, dh;
+};
+void spanForwards(float& start, float& size) {
+    if (size >= 0) return;
+    start += size;
+    size = -size;
+}
+// One axis: source s..s+sw within 0..limit, destination d..d+dw following it.
+bool cutToSource(float& s, float& sw, float& d, float& dw, float limit) {
+    const float scale = dw / sw;
+    if (s < 0) {
+        d -= s * scale;
+        dw += s * scale;
+        sw += s;
+        s = 0;
+    }
+    if (s + sw > limit) {
+        dw -= (s + sw - limit) * scale;
+        sw = limit - s;
+    }
+    return sw > 0 && dw > 0;
+}
+bool fitToSource(ImageRects& r, float width, float height) {
+    spanForwards(r.sx, r.sw);
+    spanForwards(r.sy, r.sh);
+    spanForwards(r.dx, r.dw);
+    spanForwards(r.dy, r.dh);
+    return cutToSource(r.sx, r.sw, r.dx, r.dw, width) && cutToSource(r.sy, r.sh, r.dy, r.dh, height);
 }
 
 }  // namespace
@@ -312,9 +347,10 @@ int CanvasRenderingContext2D::baselineCode(std::string_view text) {
     return kBaselineMiddle;
 }
 
+// "start" and "end" as for text written left to right, the only direction drawn.
 int CanvasRenderingContext2D::alignCode(std::string_view text) {
     if (text == "center") return kTextAlignCenter;
-    if (text == "right") return kTextAlignRight;
+    if (text == "right" || text == "end") return kTextAlignRight;
     return kTextAlignLeft;
 }
 
@@ -409,10 +445,10 @@ void CanvasRenderingContext2D::stroke() {
     if (beginDrawing()) vgCanvas_->stroke();
 }
 void CanvasRenderingContext2D::rect(float x, float y, float w, float h) {
-    if (beginDrawing()) vgCanvas_->rect(x, y, w, h);
+    if (allFinite({x, y, w, h}) && beginDrawing()) vgCanvas_->rect(x, y, w, h);
 }
 void CanvasRenderingContext2D::fillRect(float x, float y, float w, float h) {
-    if (beginDrawing()) vgCanvas_->fillRect(x, y, w, h);
+    if (allFinite({x, y, w, h}) && beginDrawing()) vgCanvas_->fillRect(x, y, w, h);
 }
 
 void CanvasRenderingContext2D::clearRect(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -422,6 +458,7 @@ void CanvasRenderingContext2D::clearRect(int32_t x, int32_t y, int32_t w, int32_
 }
 
 void CanvasRenderingContext2D::moveTo(float x, float y) {
+    if (!allFinite({x, y})) return;
     pendingMoveX_ = x;
     pendingMoveY_ = y;
     pendingMove_ = true;
@@ -434,25 +471,25 @@ void CanvasRenderingContext2D::flushPendingMove() {
 }
 
 void CanvasRenderingContext2D::lineTo(float x, float y) {
-    if (!beginDrawing()) return;
+    if (!allFinite({x, y}) || !beginDrawing()) return;
     flushPendingMove();
     vgCanvas_->lineTo(x, y);
 }
 
 void CanvasRenderingContext2D::quadraticCurveTo(float cpx, float cpy, float x, float y) {
-    if (!beginDrawing()) return;
+    if (!allFinite({cpx, cpy, x, y}) || !beginDrawing()) return;
     flushPendingMove();
     vgCanvas_->quadraticCurveTo(cpx, cpy, x, y);
 }
 
 void CanvasRenderingContext2D::bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
-    if (!beginDrawing()) return;
+    if (!allFinite({c1x, c1y, c2x, c2y, x, y}) || !beginDrawing()) return;
     flushPendingMove();
     vgCanvas_->bezierCurveTo(c1x, c1y, c2x, c2y, x, y);
 }
 
 void CanvasRenderingContext2D::nativeArc(bool anticlockwise, float x, float y, float r, float start, float end) {
-    if (!beginDrawing()) return;
+    if (!allFinite({x, y, r, start, end}) || !beginDrawing()) return;
     flushPendingMove();
     vgCanvas_->arc(anticlockwise, x, y, r, start, end);
 }
@@ -483,9 +520,12 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
         LARCH_LOGE("nativeDrawImage: image is null");
         return;
     }
-    if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
-    drawCommandQuad(image, {}, sx, sy, sw, sh, static_cast<float>(image->width()), static_cast<float>(image->height()),
-                    dx, dy, dw, dh);
+    if (sw == 0 || sh == 0 || dw == 0 || dh == 0 || !allFinite({sx, sy, sw, sh, dx, dy, dw, dh})) return;
+    const auto width = static_cast<float>(image->width());
+    const auto height = static_cast<float>(image->height());
+    ImageRects r{sx, sy, sw, sh, dx, dy, dw, dh};
+    if (!fitToSource(r, width, height)) return;
+    drawCommandQuad(image, {}, r.sx, r.sy, r.sw, r.sh, width, height, r.dx, r.dy, r.dw, r.dh);
 }
 
 void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<const SharedTexture> texture, float sx,
@@ -510,7 +550,7 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<con
 }
 
 void CanvasRenderingContext2D::fillText(std::string_view text, float x, float y) {
-    if (std::fabs(fontSize_) < kMinFontSize || !beginDrawing()) return;
+    if (std::fabs(fontSize_) < kMinFontSize || !allFinite({x, y}) || !beginDrawing()) return;
     FontCache* cache = fontCache();
     if (!cache) return;
     vgCanvas_->drawText(TextDrawCommand::createFill(*cache, *fontSelection_, text, drawState_.fillColor, bold_, italic_,
@@ -519,7 +559,7 @@ void CanvasRenderingContext2D::fillText(std::string_view text, float x, float y)
 }
 
 void CanvasRenderingContext2D::strokeText(std::string_view text, float x, float y) {
-    if (std::fabs(fontSize_) < kMinFontSize || !beginDrawing()) return;
+    if (std::fabs(fontSize_) < kMinFontSize || !allFinite({x, y}) || !beginDrawing()) return;
     FontCache* cache = fontCache();
     if (!cache) return;
     vgCanvas_->drawText(TextDrawCommand::createStroke(*cache, *fontSelection_, text, drawState_.strokeColor, bold_, italic_,

@@ -237,7 +237,8 @@ int OpenGLRenderer::renderTextField(TextFieldNode& field) {
     layOutTextField(field);
     const Rect& box = field.textBox;
     const std::optional<TextTextureSize> size = textTextureSize(box);
-    if (!size || field.lines.empty()) return 0;
+    // An empty field still shows its background and border, as an empty input box does.
+    if (!size || (field.lines.empty() && !field.decorations)) return 0;
     // The quad covers what the texture shows of the box.
     const float w = box.size.width;
     const float h = size->shownHeight;

@@ -78,7 +78,9 @@ const float kTwoPi = 6.28318530718;
 void main() {
     vec2 px = vec2(1.0) / uTextureSize;
     vec4 own = texture2D(uSampler, vTextureCoord);
-    vec2 offset = vec2(dist * cos(angle) * px.x, dist * sin(angle) * px.y);
+    // The node's texture holds it upright (v grows downwards), so a positive angle turns the
+    // shadow down the screen, as in a browser.
+    vec2 offset = vec2(dist * cos(angle) * px.x, -dist * sin(angle) * px.y);
     float r = kTwoPi / 12.0 * fract(sin(dot(gl_FragCoord.xyz, vec3(12.9898, 78.233, 151.7182))) * 43758.5453);
     float total = 0.0;
     float maxTotal = 0.0;

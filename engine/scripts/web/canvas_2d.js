@@ -34,6 +34,13 @@ Gradient.prototype.addColorStop = function (offset, colour) {
     this.stops.push({ offset: number, color: colorParser.parse(colour) });
 };
 
+// A browser's gradient whose two points (and, radial, radii) are one paints nothing.
+function paintsNothing(gradient) {
+    var g = gradient.geometry;
+    if (gradient.type === LINEAR) return g[0] === g[2] && g[1] === g[3];
+    return g[0] === g[3] && g[1] === g[4] && g[2] === g[5];
+}
+
 // The fill-style buffer of a gradient: the geometry as floats, then per stop its offset (float)
 // and its colour (unsigned word).
 function gradientWords(gradient) {
@@ -129,7 +136,8 @@ exports.install = function (window, proto) {
                 if (typeof value === 'string' || value instanceof String) {
                     this.nativeSetFillStyle(colorParser.parse(value));
                 } else if (value && (value.type === LINEAR || value.type === RADIAL)) {
-                    this.nativeSetFillStyle(value.type, gradientWords(value));
+                    if (paintsNothing(value)) this.nativeSetFillStyle(0);
+                    else this.nativeSetFillStyle(value.type, gradientWords(value));
                 } else {
                     console.error('unsupport gradient type');
                 }
@@ -171,7 +179,10 @@ exports.install = function (window, proto) {
         this.$lineDash = values.length % 2 ? values.concat(values) : values;
     };
     proto.getLineDash = function () { return this.$lineDash.slice(); };
+    // As a browser: a call with a number that is not finite does nothing, a negative radius throws.
     proto.arc = function (x, y, radius, start, end, anticlockwise) {
+        if (radius < 0 && [x, y, radius, start, end].every(function (v) { return isFinite(v); }))
+            throw indexSizeError('arc', 'the radius ' + radius + ' is negative');
         this.nativeArc(x, y, radius, start, end, anticlockwise || false);
     };
     proto.createLinearGradient = function (x0, y0, x1, y1) {

@@ -80,7 +80,7 @@ TEST_F(TextDrawCommandTest, AlignmentAndBaselinePlaceTheQuad) {
         {kTextAlignLeft, kBaselineTop, 0, 0},          {kTextAlignCenter, kBaselineTop, -0.5f, 0},
         {kTextAlignRight, kBaselineTop, -1, 0},        {kTextAlignLeft, kBaselineBottom, 0, -1},
         {kTextAlignLeft, kBaselineMiddle, 0, -0.5f},   {kTextAlignLeft, kBaselineHanging, 0, 0},
-        {kTextAlignLeft, kBaselineIdeographic, 0, 0},  {kTextAlignLeft, kBaselineAlphabetic, 0, -2},
+        {kTextAlignLeft, kBaselineIdeographic, 0, -1}, {kTextAlignLeft, kBaselineAlphabetic, 0, -2},
     };
     for (const Case& c : cases) {
         std::unique_ptr<TextDrawCommand> command = TextDrawCommand::createFill(

@@ -176,6 +176,96 @@ TEST_P(WebCanvas2DStateTest, TextStrokesAndFillsDrawWithTheirOwnStylesAlpha) {
               "half,half");
 }
 
+// A browser ignores a path, rectangle, text or transform call given a number that is not finite,
+// and draws the rest of the path as if the call had not been made.
+TEST_P(WebCanvas2DStateTest, CallsGivenANumberThatIsNotFiniteAreIgnored) {
+    startStatePage();
+    const std::string clear = "ctx.setTransform(1, 0, 0, 1, 0, 0), ctx.clearRect(0, 0, 64, 48), ctx.fillStyle = '#ff0000', ";
+    struct Case {
+        const char* draw;
+        const char* read;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ctx.fillRect(NaN, 0, 8, 8), ctx.fillRect(0, 0, Infinity, 8), ctx.fillRect(0, 0, 8, -Infinity)",
+         "colourAt(4, 4)", "none"},
+        {"ctx.beginPath(), ctx.moveTo(0, 0), ctx.lineTo(NaN, 40), ctx.lineTo(40, 0), ctx.lineTo(Infinity, 5),"
+         " ctx.lineTo(0, 40), ctx.closePath(), ctx.fill()",
+         "[colourAt(8, 8), colourAt(36, 36), colourAt(1, 30)].join()", "red full,none,red full"},
+        {"ctx.beginPath(), ctx.moveTo(NaN, 0), ctx.quadraticCurveTo(0, NaN, 40, 40),"
+         " ctx.bezierCurveTo(1, 1, 1, 1, 'x', 0), ctx.arc(NaN, 20, 10, 0, 7), ctx.arc(20, 20, 10, 0, Infinity),"
+         " ctx.rect(0, 0, 4, NaN), ctx.rect(0, 0, 4, 4), ctx.fill()",
+         "[colourAt(2, 2), colourAt(2, 20), colourAt(20, 20)].join()", "red full,none,none"},
+        {"ctx.translate(NaN, 10), ctx.scale(NaN, 2), ctx.rotate(NaN), ctx.transform(1, 0, 0, 1, NaN, 10),"
+         " ctx.setTransform(2, 0, 0, 2, 0, NaN), ctx.fillRect(0, 0, 4, 4)",
+         "[colourAt(2, 2), colourAt(2, 12), colourAt(6, 2)].join()", "red full,none,none"},
+        {"ctx.font = '20px sans-serif', ctx.fillText('W', NaN, 30), ctx.strokeText('W', 8, Infinity)",
+         "firstInked(0, 48)", "-1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(inFrame(clear + c.draw + ", " + c.read), c.expected) << c.draw;
+}
+
+// Text written left to right: "end" aligns its right edge to x as "right" does, "start" its left as
+// "left" does; the ideographic baseline lies at the bottom of the text, as "bottom" does.
+TEST_P(WebCanvas2DStateTest, TextEndsAtXWhenAlignedToEndAndSitsOnAnIdeographicBaseline) {
+    startStatePage();
+    const std::string setUp = "ctx.clearRect(0, 0, 64, 48), ctx.font = '20px sans-serif', ctx.fillStyle = '#ff0000', ";
+    for (const char* align : {"end", "right"})
+        EXPECT_EQ(inFrame(setUp + "ctx.textAlign = '" + align + "', ctx.fillText('WW', 40, 30), ctx.textAlign = 'left',"
+                                  " [firstInked(0, 48) < 30, firstInked(0, 48) >= 0, "
+                                  "  (ctx.clearRect(40, 0, 24, 48), firstInked(0, 48) >= 0)].join()"),
+                  "true,true,true")
+            << align;
+    EXPECT_EQ(inFrame(setUp + "ctx.textAlign = 'start', ctx.fillText('W', 40, 30), ctx.textAlign = 'left', firstInked(0, 48)"),
+              inFrame(setUp + "ctx.fillText('W', 40, 30), firstInked(0, 48)"));
+    for (const char* baseline : {"ideographic", "bottom"})
+        EXPECT_EQ(inFrame(setUp + "ctx.textBaseline = '" + baseline + "', ctx.fillText('W', 8, 30),"
+                                  " ctx.textBaseline = 'alphabetic', [firstInked(0, 30) >= 0, firstInked(31, 48)].join()"),
+                  "true,-1")
+            << baseline;
+}
+
+// Text under a transform that mirrors it (a name facing left, a board turned over) is drawn
+// mirrored, as an image is, not dropped.
+TEST_P(WebCanvas2DStateTest, MirroredTextIsDrawnAsAnImageIs) {
+    startStatePage();
+    const std::string setUp = "ctx.setTransform(1, 0, 0, 1, 0, 0), ctx.clearRect(0, 0, 64, 48),"
+                              " ctx.font = '20px sans-serif', ctx.fillStyle = '#ff0000', ";
+    for (const char* mirror : {"ctx.setTransform(-1, 0, 0, 1, 64, 0)", "ctx.setTransform(1, 0, 0, -1, 0, 48)",
+                               "ctx.setTransform(-1, 0, 0, -1, 64, 48)"})
+        EXPECT_EQ(inFrame(setUp + mirror + ", ctx.fillText('WW', 8, 30), ctx.setTransform(1, 0, 0, 1, 0, 0),"
+                                           " firstInked(0, 48) >= 0"),
+                  "true")
+            << mirror;
+}
+
+// drawImage takes its rectangles as a browser does: a negative size spans the other way without
+// mirroring, and a source reaching past the image is cut to it, the destination with it.
+TEST_P(WebCanvas2DStateTest, ImageRectanglesWithNegativeSizesOrPastTheImageAreTakenAsABrowserTakesThem) {
+    startStatePage();
+    // A 32 x 32 green image whose top-left quarter is red.
+    js("var tile = document.createElement('canvas'); tile.width = 32; tile.height = 32;"
+       "var t = tile.getContext('2d'); t.fillStyle = '#00ff00'; t.fillRect(0, 0, 32, 32);"
+       "t.fillStyle = '#ff0000'; t.fillRect(0, 0, 16, 16);"
+       "var img = new Image(), imgReady = false; img.onload = function () { imgReady = true; };"
+       "img.src = tile.toDataURL();");
+    ASSERT_TRUE(framesUntil("imgReady"));
+    const std::string clear = "ctx.clearRect(0, 0, 64, 48), ";
+    const std::string corners = ", [colourAt(4, 4), colourAt(10, 10), colourAt(20, 20), colourAt(28, 28)].join()";
+    struct Case {
+        const char* draw;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ctx.drawImage(img, 0, 0, 32, 32, 0, 0, 32, 32)", "red full,red full,green full,green full"},
+        {"ctx.drawImage(img, 0, 0, 32, 32, 32, 32, -32, -32)", "red full,red full,green full,green full"},
+        {"ctx.drawImage(img, 32, 32, -32, -32, 0, 0, 32, 32)", "red full,red full,green full,green full"},
+        {"ctx.drawImage(img, -16, -16, 64, 64, 0, 0, 32, 32)", "none,red full,green full,none"},
+        {"ctx.drawImage(img, 40, 0, 8, 8, 0, 0, 32, 32)", "none,none,none,none"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(inFrame(clear + c.draw + corners), c.expected) << c.draw;
+}
+
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
 
 }  // namespace

@@ -176,6 +176,16 @@ function clipped(clip) {
   c.fillRect(0, 0, 100, 100);
   return [c.getImageData(50, 50, 1, 1).data[0], c.getImageData(5, 5, 1, 1).data[3]].join();
 }
+// The alpha at (5, 5) of a fill with the gradient that `make` makes on a new context, red to blue.
+function painted(make) {
+  var c = document.createElement('canvas').getContext('2d');
+  var gradient = make(c);
+  gradient.addColorStop(0, '#ff0000');
+  gradient.addColorStop(1, '#0000ff');
+  c.fillStyle = gradient;
+  c.fillRect(0, 0, 20, 20);
+  return c.getImageData(5, 5, 1, 1).data[3];
+}
 window.addEventListener('load', function () {
   var screen = document.createElement('canvas');
   document.body.appendChild(screen);
@@ -208,6 +218,15 @@ constexpr ArgumentCase kArgumentCases[] = {
     // and what they hold stays within a frame's drawing.
     {"clipped(function (c) { c.beginPath(); c.arc(50, 50, 30, 0, 7); for (var i = 0; i < 3000; i++) c.clip(); })",
      "255,0"},
+    // A negative radius is an IndexSizeError, unless a number is not finite: then nothing happens.
+    {"ctx.arc(5, 5, -1, 0, 1)", "IndexSizeError"},
+    {"ctx.arc(5, 5, -1, NaN, 1)", "undefined"},
+    {"ctx.arc(5, 5, 0, 0, 1)", "undefined"},
+    // A gradient whose two points (and radii) are one paints nothing; one along a line paints.
+    {"painted(function (c) { return c.createLinearGradient(10, 10, 10, 10); })", "0"},
+    {"painted(function (c) { return c.createRadialGradient(10, 10, 5, 10, 10, 5); })", "0"},
+    {"painted(function (c) { return c.createLinearGradient(10, 0, 10, 20); })", "255"},
+    {"painted(function (c) { return c.createRadialGradient(10, 10, 0, 10, 10, 5); })", "255"},
 };
 
 TEST_F(WebCanvasHostileValuesTest, ArgumentsABrowserRefusesThrowOrAreReadAsItReadsThem) {
