@@ -11,15 +11,11 @@ exports.WORDS = WORDS;
 // Where the mini-game adapter's recorder differs from the web adapter's.
 var FLAVOURS = {
     web: {
-        deleteNullThrows: false,        // deleteX(null) writes slot 0
-        canvasFallbackFlushes: true,    // the 6/7-argument canvas fallback flushes first
         putImageDataRunsAdapter: false, // putImageData runs the method found on the prototype
         otherFillStyleCountsIgnored: false, // nativeSetFillStyle with 0 or 3+ arguments goes native
         scissorFalsyIsZero: false       // scissor: a non-number size is 0 (else any falsy size)
     },
     minigame: {
-        deleteNullThrows: true,
-        canvasFallbackFlushes: false,
         putImageDataRunsAdapter: true,
         otherFillStyleCountsIgnored: true,
         scissorFalsyIsZero: true
@@ -398,10 +394,10 @@ Recorder.prototype.installWebGL = function (proto) {
     Object.keys(commands).filter(function (method) { return /^delete\w+$/.test(method); }).forEach(function (method) {
         var id = commands[method].id, isBuffer = method === 'deleteBuffer';
         proto[method] = function (object) {
-            var slot = flavour.deleteNullThrows ? object.batchId : idOf(object);
+            // deleteX(null) writes slot 0, which the executor skips: a no-op, as WebGL has it.
             r.begin(this, 2);
             r.u32[r.position++] = id;
-            r.u32[r.position++] = slot;
+            r.u32[r.position++] = idOf(object);
             if (object) r.held.push(object);
             // A deleted buffer is bound nowhere in its context from now on.
             if (isBuffer && object) {
@@ -484,7 +480,8 @@ Recorder.prototype.installWebGL = function (proto) {
             if (source && typeof source[canvasCopy] === 'function') {
                 var copyArgs = imageArgs === 6 ? [args[0], args[1], args[3], args[4]] : args.slice(0, 6);
                 if (source[canvasCopy].apply(source, copyArgs)) return;
-                if (flavour.canvasFallbackFlushes) r.flush();
+                // The direct upload lands in the texture bound now: the recorded bind runs first.
+                r.flush();
                 args[imageArgs - 1] = null;
                 return direct.apply(nativeOf(this), args);
             }
