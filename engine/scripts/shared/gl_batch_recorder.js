@@ -44,7 +44,8 @@ function commandsByName(table) {
 }
 
 // options: batch (a GLBatch or anything with its members), commands (the executor's command
-// table), flavour ('web' | 'minigame'), adapterPutImageData (the mini-game flavour's putImageData).
+// table), flavour ('web' | 'minigame'), adapterPutImageData (the mini-game flavour's putImageData),
+// interfaces (an object holding the WebGL object classes by name, whose prototypes the handles take).
 function Recorder(options) {
     this.batch = options.batch;
     this.commands = commandsByName(options.commands);
@@ -52,6 +53,7 @@ function Recorder(options) {
     this.flavour = FLAVOURS[options.flavour || 'web'];
     if (!this.flavour) throw new Error('unknown recorder flavour: ' + options.flavour);
     this.adapterPutImageData = options.adapterPutImageData;
+    this.interfaces = options.interfaces || {};
     this.buffer = new ArrayBuffer(WORDS * 4);
     this.u32 = new Uint32Array(this.buffer);
     this.f32 = new Float32Array(this.buffer);
@@ -132,11 +134,15 @@ Recorder.prototype.settle = function (context) {
     this.flush();
 };
 
-Recorder.prototype.newSlot = function () {
+// A new slot's handle, an instance of the WebGL interface named (as the object a browser makes).
+Recorder.prototype.newSlot = function (interfaceName) {
     if (this.pool.length === 0) this.pool = this.batch.nativeCreateBatchObj(POOL_REFILL);
     var id = this.pool.pop();
     var object = this.pool.pop();
-    var handle = { batchId: id, batchObject: object };
+    var made = this.interfaces[interfaceName];
+    var handle = Object.create(made ? made.prototype : Object.prototype);
+    handle.batchId = id;
+    handle.batchObject = object;
     this.handles.set(object, handle);
     return handle;
 };
@@ -379,10 +385,11 @@ Recorder.prototype.installWebGL = function (proto) {
     var isLost = original.isContextLost;
     Object.keys(commands).filter(function (method) { return /^create\w+$/.test(method); }).forEach(function (method) {
         var id = commands[method].id, words = commands[method].operands.length + 1, marksBuffer = method === 'createBuffer';
+        var interfaceName = 'WebGL' + method.slice('create'.length);
         proto[method] = function () {
             if (isLost.call(nativeOf(this))) return null;
             r.begin(this, words);
-            var handle = r.newSlot();
+            var handle = r.newSlot(interfaceName);
             r.held.push(handle);
             r.u32[r.position++] = id;
             r.u32[r.position++] = handle.batchId;
