@@ -134,13 +134,14 @@ void OpenGLRenderer::renderTextTexture(int32_t nodeId) {
         context.nativeSetFontInfo(format.size > 0 ? format.size : base.size, (format.bold == -1 ? base.bold : format.bold) == 1,
                                   (format.italic == -1 ? base.italic : format.italic) == 1);
         const float stroke = format.stroke == -1 ? base.stroke : format.stroke;
+        // A run's colour left unset (converted to 0) is the field's, as its underline's is.
         if (stroke > 0) {
-            context.nativeSetStrokeStyle(format.strokeColor);
+            context.nativeSetStrokeStyle(format.strokeColor != 0 ? format.strokeColor : base.strokeColor);
             // A stroke wider than the texture draws nothing more; stream values are unbounded.
             context.nativeSetLineWidth(static_cast<int32_t>(std::min(2 * stroke, limit)));
             context.strokeText(run.text, placed.x, placed.y);
         }
-        context.nativeSetFillStyle(format.textColor);
+        context.nativeSetFillStyle(format.textColor != 0 ? format.textColor : base.textColor);
         context.fillText(run.text, placed.x, placed.y);
     }
     context.renderToImageTexture(texture.get());

@@ -85,6 +85,9 @@ function installNamespace(window, native) {
     };
 }
 
+var WEBGL_INTERFACES = ['WebGLObject', 'WebGLBuffer', 'WebGLFramebuffer', 'WebGLProgram', 'WebGLRenderbuffer',
+    'WebGLShader', 'WebGLTexture', 'WebGLUniformLocation'];
+
 // Sets the classes up on `window`; answers the recorder when batching is on, else null.
 exports.install = function (window, native, flavour) {
     var webgl = native.WebGLRenderingContext, context2d = native.CanvasRenderingContext2D;
@@ -104,7 +107,8 @@ exports.install = function (window, native, flavour) {
 
     var recorder = null;
     if (native.nativeGLBatch) {
-        var options = { batch: new native.GLBatch(), commands: native.GLBatch.commandTable(), flavour: flavour };
+        var options = { batch: new native.GLBatch(), commands: native.GLBatch.commandTable(), flavour: flavour,
+                        interfaces: native };
         if (flavour === 'minigame') options.adapterPutImageData = context2d.prototype.putImageData;
         recorder = batchRecorder.create(options);
         recorder.installWebGL(webgl.prototype);
@@ -115,7 +119,14 @@ exports.install = function (window, native, flavour) {
         imageForms(webgl.prototype, context2d.prototype);
     }
     canvas2d.installStateStack(context2d.prototype);
+    if (flavour === 'web') canvas2d.installTextMaxWidth(context2d.prototype);
     window.WebGLRenderingContext = webgl;
     window.CanvasRenderingContext2D = context2d;
+    // A page tests what the context made against WebGL's interfaces, as a browser has them.
+    if (flavour === 'web') {
+        WEBGL_INTERFACES.forEach(function (name) {
+            if (native[name]) window[name] = native[name];
+        });
+    }
     return recorder;
 };

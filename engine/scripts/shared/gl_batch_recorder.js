@@ -11,15 +11,11 @@ exports.WORDS = WORDS;
 // Where the mini-game adapter's recorder differs from the web adapter's.
 var FLAVOURS = {
     web: {
-        deleteNullThrows: false,        // deleteX(null) writes slot 0
-        canvasFallbackFlushes: true,    // the 6/7-argument canvas fallback flushes first
         putImageDataRunsAdapter: false, // putImageData runs the method found on the prototype
         otherFillStyleCountsIgnored: false, // nativeSetFillStyle with 0 or 3+ arguments goes native
         scissorFalsyIsZero: false       // scissor: a non-number size is 0 (else any falsy size)
     },
     minigame: {
-        deleteNullThrows: true,
-        canvasFallbackFlushes: false,
         putImageDataRunsAdapter: true,
         otherFillStyleCountsIgnored: true,
         scissorFalsyIsZero: true
@@ -48,7 +44,8 @@ function commandsByName(table) {
 }
 
 // options: batch (a GLBatch or anything with its members), commands (the executor's command
-// table), flavour ('web' | 'minigame'), adapterPutImageData (the mini-game flavour's putImageData).
+// table), flavour ('web' | 'minigame'), adapterPutImageData (the mini-game flavour's putImageData),
+// interfaces (an object holding the WebGL object classes by name, whose prototypes the handles take).
 function Recorder(options) {
     this.batch = options.batch;
     this.commands = commandsByName(options.commands);
@@ -56,6 +53,7 @@ function Recorder(options) {
     this.flavour = FLAVOURS[options.flavour || 'web'];
     if (!this.flavour) throw new Error('unknown recorder flavour: ' + options.flavour);
     this.adapterPutImageData = options.adapterPutImageData;
+    this.interfaces = options.interfaces || {};
     this.buffer = new ArrayBuffer(WORDS * 4);
     this.u32 = new Uint32Array(this.buffer);
     this.f32 = new Float32Array(this.buffer);
@@ -136,11 +134,15 @@ Recorder.prototype.settle = function (context) {
     this.flush();
 };
 
-Recorder.prototype.newSlot = function () {
+// A new slot's handle, an instance of the WebGL interface named (as the object a browser makes).
+Recorder.prototype.newSlot = function (interfaceName) {
     if (this.pool.length === 0) this.pool = this.batch.nativeCreateBatchObj(POOL_REFILL);
     var id = this.pool.pop();
     var object = this.pool.pop();
-    var handle = { batchId: id, batchObject: object };
+    var made = this.interfaces[interfaceName];
+    var handle = Object.create(made ? made.prototype : Object.prototype);
+    handle.batchId = id;
+    handle.batchObject = object;
     this.handles.set(object, handle);
     return handle;
 };
@@ -383,10 +385,11 @@ Recorder.prototype.installWebGL = function (proto) {
     var isLost = original.isContextLost;
     Object.keys(commands).filter(function (method) { return /^create\w+$/.test(method); }).forEach(function (method) {
         var id = commands[method].id, words = commands[method].operands.length + 1, marksBuffer = method === 'createBuffer';
+        var interfaceName = 'WebGL' + method.slice('create'.length);
         proto[method] = function () {
             if (isLost.call(nativeOf(this))) return null;
             r.begin(this, words);
-            var handle = r.newSlot();
+            var handle = r.newSlot(interfaceName);
             r.held.push(handle);
             r.u32[r.position++] = id;
             r.u32[r.position++] = handle.batchId;
@@ -398,10 +401,10 @@ Recorder.prototype.installWebGL = function (proto) {
     Object.keys(commands).filter(function (method) { return /^delete\w+$/.test(method); }).forEach(function (method) {
         var id = commands[method].id, isBuffer = method === 'deleteBuffer';
         proto[method] = function (object) {
-            var slot = flavour.deleteNullThrows ? object.batchId : idOf(object);
+            // deleteX(null) writes slot 0, which the executor skips: a no-op, as WebGL has it.
             r.begin(this, 2);
             r.u32[r.position++] = id;
-            r.u32[r.position++] = slot;
+            r.u32[r.position++] = idOf(object);
             if (object) r.held.push(object);
             // A deleted buffer is bound nowhere in its context from now on.
             if (isBuffer && object) {
@@ -484,7 +487,8 @@ Recorder.prototype.installWebGL = function (proto) {
             if (source && typeof source[canvasCopy] === 'function') {
                 var copyArgs = imageArgs === 6 ? [args[0], args[1], args[3], args[4]] : args.slice(0, 6);
                 if (source[canvasCopy].apply(source, copyArgs)) return;
-                if (flavour.canvasFallbackFlushes) r.flush();
+                // The direct upload lands in the texture bound now: the recorded bind runs first.
+                r.flush();
                 args[imageArgs - 1] = null;
                 return direct.apply(nativeOf(this), args);
             }

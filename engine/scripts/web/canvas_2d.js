@@ -247,6 +247,27 @@ var MAX_SAVED = 1024;
 
 // Over save and restore as they are when the context classes are set up (the batch recorder's
 // when batching), so that the engine's stack and this one move together.
+// fillText and strokeText with a maximum width: a wider text is squeezed into it around its
+// anchor, a maximum of 0, below or NaN draws nothing, as a browser has it. Over the methods the
+// context ends up with (the recorder's too), so both paths squeeze alike.
+exports.installTextMaxWidth = function (proto) {
+    ['fillText', 'strokeText'].forEach(function (name) {
+        var draw = proto[name];
+        proto[name] = function (text, x, y, maxWidth) {
+            if (maxWidth === undefined) return draw.call(this, text, x, y);
+            var limit = +maxWidth;
+            if (!(limit > 0)) return;
+            var width = this.measureText(text).width;
+            if (!(width > limit)) return draw.call(this, text, x, y);
+            this.save();
+            this.translate(x, y);
+            this.scale(limit / width, 1);
+            draw.call(this, text, 0, 0);
+            this.restore();
+        };
+    });
+};
+
 exports.installStateStack = function (proto) {
     var save = proto.save, restore = proto.restore;
     proto.save = function () {

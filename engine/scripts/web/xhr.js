@@ -90,6 +90,11 @@ function sendsBody(method) {
     return method === 'post' || method === 'put';
 }
 
+// Only a GET's download is kept as a copy, read by its URL; every other method's answer is its body.
+function answersWithBody(method) {
+    return method !== 'get';
+}
+
 function requestBody(record, body) {
     if (!sendsBody(record.method) || body === undefined || body === null) return '';
     if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) return body;
@@ -122,8 +127,8 @@ function failure(code, url) {
     return { colno: 0, error: code, filename: url, lineno: 0, message: null };
 }
 
-// Completes request with the result of its download: the URL of the engine's copy for reads,
-// the response body for "post" and "put".
+// Completes request with the result of its download: the URL of the engine's copy for a GET,
+// the response body for every other method.
 function complete(request, result) {
     var record = privates.get(request);
     if (request.responseType === 'blob') {
@@ -131,7 +136,7 @@ function complete(request, result) {
         finish(request, record.url);
         return;
     }
-    if (sendsBody(record.method)) {
+    if (answersWithBody(record.method)) {
         finish(request, result);
         return;
     }
@@ -209,7 +214,7 @@ function makeListener(request, key) {
             settle();
             // An error answer is kept beside the cached copy, which it must not replace; the
             // network hands its path.
-            var result = sendsBody(record.method) || isErrorBody(second) ? second : first;
+            var result = answersWithBody(record.method) || isErrorBody(second) ? second : first;
             each(function (r) { complete(r, result); });
         },
         onError: function (json) {

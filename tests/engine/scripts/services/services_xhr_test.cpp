@@ -212,6 +212,16 @@ TEST_F(XhrTest, APutAndAGetOfOneUrlAreTwoRequests) {
     }
 }
 
+// Only a GET's download is kept as a copy to read: a HEAD, or a method the network sends as it
+// can (DELETE), loads with the answer's own body, not an error.
+TEST_F(XhrTest, HeadAndOtherMethodsLoadWithTheAnswersBody) {
+    js("request('HEAD', 'data.txt', 'head').send(); request('DELETE', 'data.txt', 'delete').send();");
+    ASSERT_TRUE(framesUntil("/head (load|error)/.test(lines.join()) && /delete (load|error)/.test(lines.join())"))
+        << js("lines.join(';')");
+    EXPECT_NE(js("linesOf('head')").find("head load "), std::string::npos) << js("linesOf('head')");
+    EXPECT_NE(js("linesOf('delete')").find("delete load hello"), std::string::npos) << js("linesOf('delete')");
+}
+
 TEST_F(XhrTest, BlobBodyGivesItsTypeUnlessAContentTypeWasSet) {
     struct Case {
         const char* header;
