@@ -319,7 +319,10 @@ bool JourneyRunner::act(JourneyHost& host, const JourneyStep& step, double waite
     case Kind::Shot:
         // A frame later: the picture shows what the steps before did, with the remote pictures
         // they asked for.
-        if (waited == 0 && host.keepFrames) host.keepFrames(true);
+        if (waited == 0) {
+            if (host.keepFrames) host.keepFrames(true);
+            noteHeldMessages(host);
+        }
         return waited > 0 && picturesIn(host) && atRest(host, waited) && shot(host, step);
     case Kind::PayApp:
         if (host.finishPayment && host.finishPayment(step.subject)) return true;
@@ -406,8 +409,20 @@ bool JourneyRunner::picturesIn(JourneyHost& host) {
     return true;
 }
 
+void JourneyRunner::noteHeldMessages(JourneyHost& host) {
+    heldMessages_.clear();
+    if (!host.messages) return;
+    const std::vector<std::shared_ptr<platform::ui::View>> moving = host.moving ? host.moving() : decltype(moving){};
+    for (const auto& message : host.messages())
+        if (message->alpha() >= 1 && std::find(moving.begin(), moving.end(), message) == moving.end())
+            heldMessages_.push_back(message);
+}
+
 bool JourneyRunner::atRest(JourneyHost& host, double waited) {
     std::vector<std::shared_ptr<platform::ui::View>> moving = host.moving ? host.moving() : decltype(moving){};
+    std::erase_if(moving, [&](const auto& view) {
+        return std::any_of(heldMessages_.begin(), heldMessages_.end(), [&](const auto& held) { return held.lock() == view; });
+    });
     for (const auto& window : host.windows.frontToBack()) settlingScrollViews(*window, moving);
     if (moving.empty()) {
         // The frame that showed the last motion ended is drawn in the next.
@@ -424,6 +439,7 @@ bool JourneyRunner::atRest(JourneyHost& host, double waited) {
 }
 
 bool JourneyRunner::shot(JourneyHost& host, const JourneyStep& step) {
+    heldMessages_.clear();
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d-", ++shots_);
     const std::filesystem::path base = out_ / (prefix + step.subject);

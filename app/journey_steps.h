@@ -94,16 +94,21 @@ struct JourneyHost {
     // Remote pictures still downloading or decoding for the windows: a shot waits for them (up to
     // kPictureWaitSeconds of real time). None: a shot waits for nothing.
     std::function<size_t()> picturesLoading;
-    // The views the app's animations are still moving toward a rest (Animator::movingViews): a
-    // shot waits for them, and for scroll views settling. None: only for the scroll views.
+    // The views the app's animations are still taking toward a rest (Animator::movingViews: a
+    // slide, a fade, a bar filling): a shot waits for them, and for scroll views settling. None:
+    // only for the scroll views.
     std::function<std::vector<std::shared_ptr<platform::ui::View>>()> moving;
+    // The passing messages on the screen (toasts), held or fading out. One a shot finds held at
+    // full strength belongs to the screen it was asked for: its fade, begun while the shot waits
+    // for the rest to settle, is not waited for. None: every fade is waited for.
+    std::function<std::vector<std::shared_ptr<platform::ui::View>>()> messages;
 };
 
 // How long a shot waits, in real time, for the remote pictures of its screen.
 inline constexpr double kPictureWaitSeconds = 30;
 // How long a shot waits, on the app's clock, for what moves on its screen (a page sliding in or
-// out, a dialog springing up) to come to rest. A shot taken with something still moving after that
-// names it in its .check.txt.
+// out, a dialog springing up, a cover fading, a bar filling) to come to rest. A shot taken with
+// something still moving after that names it in its .check.txt.
 inline constexpr double kRestWaitSeconds = 10;
 
 class JourneyRunner {
@@ -130,9 +135,12 @@ private:
     bool expectRequest(const JourneyStep& step);
     // True once no remote picture is loading, or after waiting kPictureWaitSeconds for them.
     bool picturesIn(JourneyHost& host);
-    // True once nothing moves on the screen, or after the shot's step has waited kRestWaitSeconds
-    // (`waited`) with what still moves kept in stillMoving_.
+    // True once nothing moves on the screen but the fades of the messages the shot found held, or
+    // after the shot's step has waited kRestWaitSeconds (`waited`) with what still moves kept in
+    // stillMoving_.
     bool atRest(JourneyHost& host, double waited);
+    // Keeps the messages shown at full strength, not fading, as the shot is asked for.
+    void noteHeldMessages(JourneyHost& host);
     bool shot(JourneyHost& host, const JourneyStep& step);
     bool fail(const JourneyStep& step, const std::string& why);
     std::optional<platform::ui::Point> gameButton(JourneyHost& host, std::string_view label) const;
@@ -147,6 +155,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> picturesAwaited_;
     // The current shot saw something move; what still moved when it gave up waiting.
     bool restAwaited_ = false;
+    // The messages the current shot found held at full strength when it was asked for.
+    std::vector<std::weak_ptr<platform::ui::View>> heldMessages_;
     std::vector<std::string> stillMoving_;
     int shots_ = 0;
     nlohmann::json gameButtons_ = nlohmann::json::array();

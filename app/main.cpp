@@ -38,6 +38,7 @@
 #include "sdk/gx/core/network_manager.h"
 #include "sdk/gx/entry/core_entity.h"
 #include "sdk/hv/bridge/holvet_sdk.h"
+#include "sdk/hv/ui/toast.h"
 #include "sdk/hv/entry/holvet_host.h"
 #include "platform/ui/app_services.h"
 #include "platform/ui/application.h"
@@ -275,6 +276,15 @@ struct FrameKeeping {
 };
 
 #ifdef LARCH_APP_JOURNEY
+// The account SDK's toasts shown in the windows: the journey's passing messages.
+void appToasts(const platform::ui::View& view, std::vector<std::shared_ptr<platform::ui::View>>& out) {
+    if (view.hidden()) return;
+    for (const auto& child : view.subviews()) {
+        if (std::dynamic_pointer_cast<hv::ToastView>(child)) out.push_back(child);
+        appToasts(*child, out);
+    }
+}
+
 // One frame of the journey: taps go through the game's overlay once it runs, shots take its frame.
 // False when the journey ended (`status` says how).
 bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& seen, larch::LarchNativeIOS* facade,
@@ -308,7 +318,12 @@ bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& 
             return sink->writeLastFrame(file.string(), error);
         },
         nullptr, [&services] { return services.remoteImages().loadsInFlight(); },
-        [&application] { return application.animator().movingViews(); }};
+        [&application] { return application.animator().movingViews(); },
+        [&windows] {
+            std::vector<std::shared_ptr<platform::ui::View>> toasts;
+            for (const auto& window : windows.frontToBack()) appToasts(*window, toasts);
+            return toasts;
+        }};
     if (!keeping.always)
         host.keepFrames = [&](bool keep) {
             keeping.journey = keep;

@@ -230,9 +230,7 @@ bool Animator::isAnimating(const View& view) const {
 std::vector<std::shared_ptr<View>> Animator::movingViews() const {
     std::vector<std::shared_ptr<View>> out;
     for (const Track& track : tracks_) {
-        const bool motion = track.property == AnimatedProperty::Center || track.property == AnimatedProperty::Bounds ||
-                            track.property == AnimatedProperty::Transform;
-        if (!motion || !std::isfinite(track.total())) continue;
+        if (!std::isfinite(track.total())) continue;
         std::shared_ptr<View> view = track.view.lock();
         if (view && std::find(out.begin(), out.end(), view) == out.end()) out.push_back(std::move(view));
     }

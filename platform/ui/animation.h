@@ -63,8 +63,9 @@ public:
     bool inAnimationBlock() const { return openGroup_ != 0; }
     // Animations running or waiting for their delay.
     bool hasAnimations() const { return !tracks_.empty(); }
-    // The views on their way to a rest: their place, size or turn animating (or waiting for its
-    // delay) toward an end. Fades, colours and motion that repeats forever are a screen at rest.
+    // The views on their way to a rest: a value of theirs (place, size, turn, alpha, colour,
+    // progress) animating, or waiting for its delay, toward an end. Motion that repeats forever is
+    // a screen at rest.
     std::vector<std::shared_ptr<View>> movingViews() const;
 
     std::optional<LayerValues> presented(const View& view) const override;

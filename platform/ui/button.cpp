@@ -104,6 +104,11 @@ std::string Button::currentBackgroundImageName() const {
     return a ? a->name : std::string();
 }
 
+std::pair<std::shared_ptr<const Image>, Insets> Button::currentBackgroundImage() const {
+    const Art* a = forState(backgrounds_);
+    return a ? std::pair{a->image, a->capInsets} : std::pair<std::shared_ptr<const Image>, Insets>{};
+}
+
 bool Button::imageMissing() const {
     const auto missing = [](const Art* a) { return a && !a->name.empty() && !a->image; };
     return missing(forState(images_)) || missing(forState(backgrounds_));

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform::ui {
@@ -108,6 +110,8 @@ public:
     Color currentTitleColor() const;
     std::string currentImageName() const;
     std::string currentBackgroundImageName() const;
+    // The current state's background picture (null when none was set or found) and its cap insets.
+    std::pair<std::shared_ptr<const Image>, Insets> currentBackgroundImage() const;
     // The current state's picture or background picture was named and not found.
     bool imageMissing() const;
 

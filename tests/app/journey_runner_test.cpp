@@ -3,8 +3,10 @@
 // time however many frames go by meanwhile; a shot waits for its screen to come to rest.
 #include "app/journey_steps.h"
 
+#include "platform/runloop/timer.h"
 #include "platform/text/text.h"
 #include "platform/ui/image_library.h"
+#include "platform/ui/progress_view.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,7 +53,8 @@ protected:
                 [](const std::filesystem::path&, std::string*) { return false; },
                 nullptr,
                 nullptr,
-                std::move(moving)};
+                std::move(moving),
+                nullptr};
     }
 
     ui::testing::AppFixture f;
@@ -114,6 +118,92 @@ TEST_F(JourneyRunnerTest, AShotWaitsForWhatMovesOnItsScreenToComeToRest) {
     EXPECT_NEAR(frameUntil("02-endless.png") - asked, app::kRestWaitSeconds, 0.1);
     std::ifstream named(out.file("02-endless.check.txt"));
     EXPECT_NE(std::string(std::istreambuf_iterator<char>(named), {}).find("moving: View 'slow.box'"), std::string::npos);
+}
+
+// A cover fading away, a bar filling and a colour changing are pictured once they have ended, not
+// half way: the launch picture is not caught over the game, nor a bar empty that is full.
+TEST_F(JourneyRunnerTest, AShotWaitsForFadesFillsAndColoursToEnd) {
+    const auto made = runnerOf("shot faded\n");
+    ASSERT_TRUE(made);
+    app::JourneyRunner& runner = *made;
+    app::JourneyHost host =
+        hostWith([this] { return f.loop.nowSeconds(); }, [this] { return f.app.animator().movingViews(); });
+    auto cover = ui::makeView<ui::View>(f.window->bounds());
+    cover->setBackgroundColor(ui::Color::black());
+    f.window->addSubview(cover);
+    auto bar = ui::makeView<ui::ProgressView>(ui::Rect{20, 100, 200, 4});
+    bar->setAnimator(&f.app.animator());
+    f.window->addSubview(bar);
+    auto tint = ui::makeView<ui::View>(ui::Rect{20, 200, 40, 40});
+    f.window->addSubview(tint);
+    f.app.animator().animate(1.2, [&] { cover->setAlpha(0); });
+    bar->setProgress(1.0f, 2.5, {});
+    f.app.animator().animate(1.8, [&] { tint->setBackgroundColor(ui::Color::hex(0xF5C022)); });
+    double pictured = -1;
+    for (int frame = 0; frame < 60 * 30 && pictured < 0; ++frame) {
+        ASSERT_NE(runner.poll(host), app::JourneyRunner::State::Failed) << runner.failure();
+        if (std::filesystem::exists(out.file("01-faded.png"))) pictured = f.loop.nowSeconds();
+        f.loop.advance(1.0 / 60);
+    }
+    EXPECT_GE(pictured, 2.5) << "pictured while the bar was filling";
+    std::ifstream check(out.file("01-faded.check.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(check), {}).find("moving:"), std::string::npos);
+}
+
+// A message shown at full strength when the shot is asked for (a toast held before its fade) is
+// pictured with its screen once the rest has settled, though its fade began meanwhile; a message
+// already fading when the shot is asked for is waited out like any fade.
+TEST_F(JourneyRunnerTest, AShotPicturesAMessageItFoundHeldAndWaitsOutOneAlreadyFading) {
+    const auto made = runnerOf("shot held\nshot fading\n");
+    ASSERT_TRUE(made);
+    app::JourneyRunner& runner = *made;
+    app::JourneyHost host =
+        hostWith([this] { return f.loop.nowSeconds(); }, [this] { return f.app.animator().movingViews(); });
+    std::vector<std::shared_ptr<ui::View>> messages;
+    host.messages = [&messages] {
+        std::vector<std::shared_ptr<ui::View>> shown;
+        for (const auto& message : messages)
+            if (message->superview()) shown.push_back(message);
+        return shown;
+    };
+    const auto frameUntil = [&](const char* picture) {
+        for (int frame = 0; frame < 60 * 30; ++frame) {
+            EXPECT_NE(runner.poll(host), app::JourneyRunner::State::Failed) << runner.failure();
+            if (std::filesystem::exists(out.file(picture))) return f.loop.nowSeconds();
+            f.loop.advance(1.0 / 60);
+        }
+        return -1.0;
+    };
+    const auto showMessage = [&] {
+        auto message = ui::makeView<ui::View>(ui::Rect{100, 300, 120, 40});
+        message->setBackgroundColor(ui::Color::black());
+        f.window->addSubview(message);
+        messages.push_back(message);
+        return message;
+    };
+    const auto fadeAway = [this](const std::shared_ptr<ui::View>& message, double seconds) {
+        f.app.animator().animate(
+            seconds, [&] { message->setAlpha(0); }, [message](bool) { message->removeFromSuperview(); });
+    };
+
+    // The page under the message settles after the message's hold of 0.3 s has ended.
+    const double asked = f.loop.nowSeconds();
+    const auto held = showMessage();
+    const platform::DelayedCall fade(f.loop, 0.3, [&] { fadeAway(held, 2); });
+    auto page = ui::makeView<ui::View>(ui::Rect{0, 0, 200, 200});
+    f.window->addSubview(page);
+    f.app.animator().animate(0.6, [&] { page->setCenter({150, 150}); });
+    const double pictured = frameUntil("01-held.png");
+    EXPECT_GE(pictured - asked, 0.6) << "pictured while the page moved";
+    ASSERT_NE(held->superview(), nullptr) << "the message was waited out";
+    const auto shown = f.app.animator().presented(*held);
+    EXPECT_GE(shown ? shown->alpha : held->alpha(), 0.9) << "the message was pictured half faded";
+
+    const double fadingAsked = f.loop.nowSeconds();
+    const auto fading = showMessage();
+    fadeAway(fading, 1);
+    EXPECT_GE(frameUntil("02-fading.png") - fadingAsked, 1.0) << "pictured while the message faded";
+    EXPECT_EQ(fading->superview(), nullptr);
 }
 
 }  // namespace

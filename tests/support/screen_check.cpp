@@ -4,6 +4,7 @@
 
 #include "tests/support/screen_geometry.h"
 #include "tests/support/ui_hooks.h"
+#include "tests/support/rounded_ends.h"
 #include "tests/support/unsafe_strips.h"
 
 #include "platform/ui/blur_view.h"
@@ -298,6 +299,8 @@ private:
                 checkPicture(view, button->contentRects(title ? measureText(fonts_, title->text, title->style, {}) : Size{}).image);
             else if (!title && !button->currentBackgroundImageName().empty())
                 checkPlain(view);
+            else if (title)
+                checkRoundedEnds(*button);
         }
         if (takesTaps(view) && !behind(view, tapCover_) && !(tapCover_ && tapCover_->view == &view)) checkReach(view);
         checkUnsafe(view);
@@ -395,6 +398,21 @@ private:
         if (const auto colour = flatColour(partShown(view)))
             report(ScreenRule::PlainPicture, view,
                    "its picture is one colour, " + colour->text() + ", inside its edge, with nothing laid on it");
+    }
+
+    // (g) A title run into the rounded ends of its button's picture: the picture drawn alone in the
+    // button's box tells the title's ink from the art.
+    void checkRoundedEnds(const Button& button) {
+        const auto [art, caps] = button.currentBackgroundImage();
+        if (!art || behind(button, dimCover_) || !shownPart(button, button.bounds(), screen_)) return;
+        const double scale = screen_.scale > 0 ? screen_.scale : 1;
+        const auto bare = makeView<Button>(button.bounds());
+        bare->setBackgroundColor(button.backgroundColor());
+        bare->setCornerRadius(button.cornerRadius());
+        bare->setBackgroundImage(art, kControlNormal, caps);
+        const RgbaPixels alone = Renderer(fonts_, images_).render(*bare, scale);
+        if (auto detail = titleInRoundedEnds(ownPixels(button, scale), alone, scale))
+            report(ScreenRule::RoundedEnd, button, *detail);
     }
 
     // Whether a view drawn after this one, that draws or holds a picture or text, lies on it: its
@@ -835,6 +853,7 @@ std::string_view screenRuleName(ScreenRule rule) {
         case ScreenRule::PlainPicture: return "plain-picture";
         case ScreenRule::StretchedPicture: return "stretched-picture";
         case ScreenRule::UnsafeArea: return "unsafe-area";
+        case ScreenRule::RoundedEnd: return "rounded-end";
     }
     return "?";
 }

@@ -4,8 +4,8 @@
 // scroll view can show, or under another view that takes the tap; text cut off where no truncation
 // was asked for; text under a view drawn over it (a navigation bar its scroll view slides it under
 // too) or half on a picture; a picture that shows as a plain box where art would carry words or a
-// drawing, or one drawn out of its shape; drawing in the strips of a screen's unsafe area. Main
-// thread only.
+// drawing, or one drawn out of its shape; drawing in the strips of a screen's unsafe area; a
+// button's title run into the rounded ends of its picture. Main thread only.
 #pragma once
 
 #include "platform/text/text.h"
@@ -54,10 +54,13 @@ enum class ScreenRule {
     // window to the other across or down it, or off the window's edge through the strip (a bar's,
     // a page's or a row's backdrop), belongs there.
     UnsafeArea,
+    // A button's title that runs into the rounded ends of its background picture: its letters lie
+    // on, or against, the corners the picture's outline cuts away from its box.
+    RoundedEnd,
 };
 
 // "missing-picture", "not-visible", "unreachable", "text-cut", "overlap", "plain-picture",
-// "stretched-picture", "unsafe-area".
+// "stretched-picture", "unsafe-area", "rounded-end".
 std::string_view screenRuleName(ScreenRule rule);
 
 struct ScreenFinding {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -145,7 +147,28 @@ TEST_P(ScreenCheckRule, CatchesItsFaultAndPassesTheMendedForm) {
     EXPECT_TRUE(findings.empty()) << c.fault << " mended:" << listed(findings);
 }
 
+// A 75 x 26 button picture at 2x, orange in a deep rim, its ends rounded by `radius` points.
+void writeRoundedButton(CardStage& s, const std::string& name, double radius) {
+    s.writeArt(name + "@2x", 150, 52, [radius](int px, int py) -> uint32_t {
+        const double x = (px + 0.5) / 2, y = (py + 0.5) / 2;
+        const double cx = std::clamp(x, radius, 75 - radius), cy = std::clamp(y, radius, 26 - radius);
+        const double out = std::hypot(x - cx, y - cy) - radius;
+        if (out > 0) return 0;
+        const bool rim = out > -1.5 || x < 1.5 || y < 1.5 || x > 73.5 || y > 24.5;
+        return rim ? 0xFFB8501A : 0xFFFFB23A;
+    });
+}
+
 const RuleCase kRuleCases[] = {
+    {"a title run into the rounded ends of its button", ScreenRule::RoundedEnd,
+     [](CardStage& s, bool mended) {
+         writeRoundedButton(s, "round-ends", mended ? 5 : 13);
+         auto b = s.button(*s.card, {140, 100, 75, 26}, "代金券规则");
+         b->setFont("DejaVu Sans", 14);
+         b->setTitleColor(ui::Color::hex(0x4A1E00));
+         b->setBackgroundImage(s.images, "round-ends");
+     },
+     "rounded-end: Button 'card.ok' \"代金券规则\""},
     {"white title on a white card", ScreenRule::NotVisible,
      [](CardStage& s, bool mended) {
          auto b = s.button(*s.card, {140, 100, 120, 40}, "获取验证码");

@@ -280,23 +280,25 @@ TEST_F(AnimationTest, RepeatingAnimationsLeaveTheModelAndEndOnlyWhenRemoved) {
     EXPECT_EQ(shown(*fade).alpha, 0);
 }
 
-TEST_F(AnimationTest, AViewMovesUntilItsPlaceSizeOrTurnComesToRest) {
-    auto slide = addBox(), grow = addBox(), fade = addBox(), pulse = addBox({0, 0, 10, 10});
+TEST_F(AnimationTest, AViewIsOnItsWayUntilEveryValueItAnimatesComesToRest) {
+    auto slide = addBox(), grow = addBox(), fade = addBox(), pulse = addBox({0, 0, 10, 10}), tint = addBox();
     app.animator().animate(linear(1, 0.5), [&] { slide->setCenter({300, 40}); });
     app.animator().animate(linear(2), [&] {
         grow->setBounds({0, 0, 200, 80});
         fade->setAlpha(0);
     });
+    app.animator().animate(linear(1.2), [&] { tint->setBackgroundColor(Color::hex(0xF5C022)); });
     AnimationOptions forever = linear(0.7);
     forever.repeatCount = kRepeatForever;
     LayerValues small = modelValues(*pulse);
     small.transform = AffineTransform::scale(0.5, 0.5);
     app.animator().addAnimation(*pulse, AnimatedProperty::Transform, modelValues(*pulse), small, forever);
     using Views = std::vector<std::shared_ptr<View>>;
-    // Waiting for its delay the slide is on its way too; a fade and a pulse for ever are at rest.
-    EXPECT_EQ(app.animator().movingViews(), (Views{slide, grow}));
+    // Waiting for its delay the slide is on its way too, and so are a fade and a colour; a pulse
+    // for ever is at rest.
+    EXPECT_EQ(app.animator().movingViews(), (Views{slide, grow, fade, tint}));
     advanceTo(1.6);
-    EXPECT_EQ(app.animator().movingViews(), (Views{grow}));
+    EXPECT_EQ(app.animator().movingViews(), (Views{grow, fade}));
     advanceTo(2.1);
     EXPECT_EQ(app.animator().movingViews(), Views{});
     EXPECT_TRUE(app.animator().hasAnimations()) << "the pulse goes on";

@@ -128,9 +128,11 @@ struct BootIndexTest : ::testing::Test, gx::testing::MallFixture {
 };
 
 TEST_F(BootIndexTest, ARoleReportStoresTheListsStartsTheTimersAndChecksTheLevel) {
+    // Menu 1 switches the lucky gift on; the bundle gives it no tab.
+    setMenus({"1", "2", "3", "11", "12", "15"});
     boot(role("5"), false, true);
     EXPECT_EQ(events, (std::vector<std::string>{"timers 60 r-3", "level 5 3", "ok 3"}));
-    EXPECT_EQ(menuIdsOf(tool.mDict().at(gx::kGiftsKey)), std::vector<std::string>{"1"});
+    EXPECT_EQ(menuIdsOf(tool.mDict().at(gx::kGiftsKey)), std::vector<std::string>{"2"});
     EXPECT_EQ(menuIdsOf(tool.mDict().at(gx::kHallKey)), (std::vector<std::string>{"11", "15", "12"}));
     EXPECT_EQ(menuIdsOf(tool.mDict().at(gx::kDiscountKey)), std::vector<std::string>{"3"});
     EXPECT_EQ(tool.roleinfo().role_id, "r-3");
@@ -149,13 +151,13 @@ TEST_F(BootIndexTest, WhatTheFlagsAndTheReplyLetTheReportStart) {
         const char* level;
         std::vector<std::string> events;
     };
-    const json all = {"1", "3", "11"};
+    const json all = {"2", "3", "11"};
     const Case cases[] = {
         {"timers already run", true, true, all, 1, "7", {"level 7 3", "ok 3"}},
         {"an opener", false, false, all, 1, "7", {"ok 3"}},
         {"level out of range", false, true, all, 1, "11", {"timers 60 r-3", "ok 3"}},
         {"level pop-up off", false, true, all, 0, "7", {"timers 60 r-3", "ok 3"}},
-        {"no discount menu", true, true, {"1", "11"}, 1, "7", {"ok 3"}},
+        {"no discount menu", true, true, {"2", "11"}, 1, "7", {"ok 3"}},
     };
     for (const Case& c : cases) {
         events.clear();
@@ -170,15 +172,16 @@ TEST_F(BootIndexTest, AnEmptyListKeepsItsKeyAsItWasAndTheFirstSuchCallLeavesItAb
     boot(role(), false, false);
     EXPECT_EQ(events, std::vector<std::string>{"ok 1"});
     EXPECT_EQ(tool.mDict().count(gx::kGiftsKey), 0u);
-    setMenus({"1", "12"});
+    setMenus({"2", "12"});
     boot(role(), false, false);
     setMenus({"13"});
     boot(role(), false, false);
-    EXPECT_EQ(menuIdsOf(tool.mDict().at(gx::kGiftsKey)), std::vector<std::string>{"1"});
+    EXPECT_EQ(menuIdsOf(tool.mDict().at(gx::kGiftsKey)), std::vector<std::string>{"2"});
     EXPECT_EQ(menuIdsOf(tool.mDict().at(gx::kHallKey)), std::vector<std::string>{"13"});
 }
 
 TEST_F(BootIndexTest, AnotherCodeCallsNothingAndAFailedTransferCallsTheFailureBlock) {
+    setMenus({"1", "2", "3", "11"});
     boot(role(), false, false);
     const gx::MenuLists before = tool.mDict();
     events.clear();

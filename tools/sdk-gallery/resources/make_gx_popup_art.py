@@ -33,8 +33,9 @@ def ribbon(w, h, fill, edge):
     return over(body, inner)
 
 
-def pill(w, h, top, bottom, edge):
-    return rounded(w, h, h / 2, colour(top), colour(edge), max(1.0, h / 18), colour(bottom))
+def pill(w, h, top, bottom, edge, radius=None):
+    """Round ends by default; a smaller radius leaves a title that fills the button clear of them."""
+    return rounded(w, h, h / 2 if radius is None else radius, colour(top), colour(edge), max(1.0, h / 18), colour(bottom))
 
 
 def lucky_gift():
@@ -114,8 +115,10 @@ ART = {
     "portrait/pop_limitbuytitle_bg": (175, 48, limit_title()),
     "gifts/pop_limitconten_bg": (354, 54, limit_content(354)),
     "portrait/pop_limitconten_bg": (280, 54, limit_content(280)),
-    "gifts/time_btn_normal": (75, 26, pill(75, 26, 0xFFB23A, 0xF07A28, 0xB8501A)),
-    "gifts/time_btn_disabled": (75, 26, pill(75, 26, 0xE0E0E0, 0xB8B8B8, 0x8A8A8A)),
+    # The small buttons' titles run up to five characters of 14 across their 75: the corners are
+    # kept small so that none of them runs into the bend.
+    "gifts/time_btn_normal": (75, 26, pill(75, 26, 0xFFB23A, 0xF07A28, 0xB8501A, radius=5)),
+    "gifts/time_btn_disabled": (75, 26, pill(75, 26, 0xE0E0E0, 0xB8B8B8, 0x8A8A8A, radius=5)),
     "gifts/pop_litime_title": (110, 41, over(ribbon(110, 41, 0xF07A28, 0xB8501A), title("每日特惠", 55, 20.5, 19, 0x8A3210))),
     "gifts/pop_litime_con1": (142, 25, over(rounded(142, 25, 12.5, colour(0xFFE9B8)),
                                             text("今日特惠已上架", 71, 12.5, 15, BROWN))),

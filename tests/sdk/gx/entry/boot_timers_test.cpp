@@ -187,7 +187,7 @@ TEST_F(BootTimersTest, TheOnlineBugFlagOpensTheStoreOverTheGiftsUnlessAStoreIsOp
     json time = allTimers();
     time["luck_win_status"] = 0;
     time["timeshop_win_status"] = 0;
-    setBoot({"1", "3", "11", "12"}, time);
+    setBoot({"2", "3", "11", "12"}, time);
     fake.setReply("/boot/online", {{"code", 200}, {"data", {{"bug_time", 1}}}});
     logIn();
     report("12");
@@ -235,7 +235,7 @@ struct LevelTest : BootTimersTest {
         time["online_time_report"] = 0;
         time["level_win_status"] = 1;
         time["level_list"] = {"1,10", "20,30"};
-        setBoot({"1", "3", "5", "11"}, time);
+        setBoot({"2", "3", "5", "11"}, time);
         logIn();
     }
 };

@@ -511,7 +511,7 @@ struct OpenerTest : EntityTest {
 };
 
 TEST_F(OpenerTest, EachOpenerShowsItsWindowWithItsListForTheOrientation) {
-    reportWith({"1", "3", "11", "12", "15"});
+    reportWith({"2", "3", "11", "12", "15"});
     struct Case {
         void (gx::VOVCoreEntity::*opener)();
         platform::ui::Orientation orientation;
@@ -519,10 +519,10 @@ TEST_F(OpenerTest, EachOpenerShowsItsWindowWithItsListForTheOrientation) {
         std::vector<std::string> menus;
     };
     const Case cases[] = {
-        {&gx::VOVCoreEntity::gxjh_openGmShop, platform::ui::Orientation::LandscapeRight, "GXJHPropsGiftsView", {"1"}},
+        {&gx::VOVCoreEntity::gxjh_openGmShop, platform::ui::Orientation::LandscapeRight, "GXJHPropsGiftsView", {"2"}},
         {&gx::VOVCoreEntity::gxjh_openResourceStore, platform::ui::Orientation::LandscapeLeft, "GXJHPropsMallView", {"11", "15", "12"}},
         {&gx::VOVCoreEntity::gxjh_openSuperDiscount, platform::ui::Orientation::LandscapeRight, "GXJHPropsDiscountView", {"3"}},
-        {&gx::VOVCoreEntity::gxjh_openGmShop, platform::ui::Orientation::Portrait, "GXJHPorPropsGiftsView", {"1"}},
+        {&gx::VOVCoreEntity::gxjh_openGmShop, platform::ui::Orientation::Portrait, "GXJHPorPropsGiftsView", {"2"}},
         {&gx::VOVCoreEntity::gxjh_openResourceStore, platform::ui::Orientation::PortraitUpsideDown, "GXPorPropsMallView", {"11", "15", "12"}},
         {&gx::VOVCoreEntity::gxjh_openSuperDiscount, platform::ui::Orientation::Portrait, "GXPorPropsDiscountView", {"3"}},
     };
@@ -547,7 +547,7 @@ TEST_F(OpenerTest, EachOpenerShowsItsWindowWithItsListForTheOrientation) {
 }
 
 TEST_F(OpenerTest, TwoCallsInOneTurnOpenTwoWindowsAndAnOpenWindowBlocksTheOpener) {
-    reportWith({"1", "3", "11"});
+    reportWith({"2", "3", "11"});
     entity->gxjh_openGmShop();
     entity->gxjh_openGmShop();
     pumpUntil([&] { return count("/boot/index") == 3; });
@@ -562,7 +562,7 @@ TEST_F(OpenerTest, TwoCallsInOneTurnOpenTwoWindowsAndAnOpenWindowBlocksTheOpener
 }
 
 TEST_F(OpenerTest, TheRechargeRequestIsAnsweredOnceAndClosingFreesTheOpener) {
-    reportWith({"1", "3", "11"});
+    reportWith({"2", "3", "11"});
     open(&gx::VOVCoreEntity::gxjh_openGmShop);
     // The cover swallows taps beside the window.
     EXPECT_TRUE(app.windows().tap({2, 2}));
@@ -586,7 +586,7 @@ TEST_F(OpenerTest, TheRechargeRequestIsAnsweredOnceAndClosingFreesTheOpener) {
 }
 
 TEST_F(OpenerTest, ThePortraitDiscountWindowClosesForRechargeWithoutAnsweringAndKeepsCountdowns) {
-    reportWith({"1", "3", "11"});
+    reportWith({"2", "3", "11"});
     platform::ui::Screen screen = app.windows().screen();
     screen.orientation = platform::ui::Orientation::Portrait;
     app.setScreen(screen);
@@ -607,7 +607,7 @@ TEST_F(OpenerTest, ThePortraitDiscountWindowClosesForRechargeWithoutAnsweringAnd
 }
 
 TEST_F(OpenerTest, AnEmptyListShowsOneNotConfiguredPopUp) {
-    reportWith({"1", "3"});
+    reportWith({"2", "3"});
     open(&gx::VOVCoreEntity::gxjh_openResourceStore);
     open(&gx::VOVCoreEntity::gxjh_openResourceStore);
     loop.runUntilIdle();
@@ -625,7 +625,7 @@ TEST_F(OpenerTest, AnEmptyListShowsOneNotConfiguredPopUp) {
 }
 
 TEST_F(OpenerTest, LogoutLeavesNoMallWindow) {
-    reportWith({"1", "3", "11"});
+    reportWith({"2", "3", "11"});
     open(&gx::VOVCoreEntity::gxjh_openGmShop);
     open(&gx::VOVCoreEntity::gxjh_openResourceStore);
     EXPECT_EQ(countKind(*window, "GXJHPropsGiftsView") + countKind(*window, "GXJHPropsMallView"), 2u);

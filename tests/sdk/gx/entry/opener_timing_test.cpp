@@ -9,7 +9,7 @@ using nlohmann::json;
 // The openers on the manual clock: their two-second window is counted from the call.
 struct OpenerTimingTest : ::testing::Test, gx::testing::BootFixture {
     OpenerTimingTest() {
-        setBoot({"1", "3", "11"}, {{"online_time_report", 0}});
+        setBoot({"2", "3", "11"}, {{"online_time_report", 0}});
         logIn();
         report("12");
         clearWindow();
