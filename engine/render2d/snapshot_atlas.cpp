@@ -24,6 +24,8 @@ public:
     struct Shelf {
         int y = 0;
         int height = 0;
+        // The cells it is cut into now: an emptied shelf is cut again for cells no higher.
+        int cellHeight = 0;
         int cellWidth = 0;
         std::vector<bool> taken;
         size_t held = 0;
@@ -49,18 +51,19 @@ public:
     std::optional<std::pair<size_t, size_t>> take(int width, int height) {
         std::optional<size_t> found;
         for (size_t i = 0; i < shelves_.size() && !found; ++i)
-            if (shelves_[i].height == height && shelves_[i].cellWidth == width && shelves_[i].held < shelves_[i].taken.size())
+            if (shelves_[i].cellHeight == height && shelves_[i].cellWidth == width &&
+                shelves_[i].held < shelves_[i].taken.size())
                 found = i;
-        // An empty shelf of the height is cut again for the width.
         for (size_t i = 0; i < shelves_.size() && !found; ++i)
-            if (shelves_[i].height == height && shelves_[i].held == 0) {
+            if (shelves_[i].height >= height && shelves_[i].held == 0) {
+                shelves_[i].cellHeight = height;
                 shelves_[i].cellWidth = width;
                 shelves_[i].taken.assign(static_cast<size_t>(SnapshotAtlas::kPageSide / width), false);
                 found = i;
             }
         if (!found) {
             if (nextY_ + height > SnapshotAtlas::kPageSide) return std::nullopt;
-            shelves_.push_back(Shelf{nextY_, height, width,
+            shelves_.push_back(Shelf{nextY_, height, height, width,
                                      std::vector<bool>(static_cast<size_t>(SnapshotAtlas::kPageSide / width), false), 0});
             nextY_ += height;
             found = shelves_.size() - 1;
