@@ -583,6 +583,19 @@ void VGGLBackend::textCommand(std::unique_ptr<TextDrawCommand> command, const VG
     commandCall(kText, seg_.textCommands, std::move(command), paint, scissor, kShaderText);
 }
 
+void VGGLBackend::startImageCall(GLuint texture, const FragUniforms& frag) {
+    finishLastCall();
+    Call call;
+    call.type = kImage;
+    call.image = static_cast<int>(seg_.imageCommands.size());
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
+    call.fillIndexOffset = static_cast<int>(seg_.indices.size());
+    seg_.uniforms.push_back(frag);
+    seg_.calls.push_back(call);
+    callFinished_ = false;
+    lastImageTexture_ = texture;
+}
+
 void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
                                const VGScissor& scissor) {
     if (!command || command->raw) {
@@ -594,22 +607,17 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
     // Images one after the other from one texture (an atlas page, or one source drawn again) with
     // one paint are one draw: the quads go with the frame's vertices.
     const GLuint texture = command->texture();
-    FragUniforms frag = convertPaint(paint, scissor, 1, 1, -1);
-    frag[kType] = kShaderComposite;
-    const bool merge = !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == kImage &&
-                       seg_.calls.back().fillIndexCount > 0 && lastImageTexture_ == texture &&
-                       seg_.uniforms[static_cast<size_t>(seg_.calls.back().uniformOffset)] == frag;
+    const bool open = !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == kImage &&
+                      seg_.calls.back().fillIndexCount > 0 && lastImageTexture_ == texture;
+    // The paint of the image before gives the same record (most images in a row share one).
+    bool merge = open && paint == lastPaint_ && scissor == lastScissor_;
     if (!merge) {
-        finishLastCall();
-        Call call;
-        call.type = kImage;
-        call.image = static_cast<int>(seg_.imageCommands.size());
-        call.uniformOffset = static_cast<int>(seg_.uniforms.size());
-        call.fillIndexOffset = static_cast<int>(seg_.indices.size());
-        seg_.uniforms.push_back(frag);
-        seg_.calls.push_back(call);
-        callFinished_ = false;
-        lastImageTexture_ = texture;
+        FragUniforms frag = convertPaint(paint, scissor, 1, 1, -1);
+        frag[kType] = kShaderComposite;
+        merge = open && seg_.uniforms[static_cast<size_t>(seg_.calls.back().uniformOffset)] == frag;
+        lastPaint_ = paint;
+        lastScissor_ = scissor;
+        if (!merge) startImageCall(texture, frag);
     }
     const std::array<float, 4>& uv = command->uvRect;
     const std::array<float, 8>& p = command->vertices;

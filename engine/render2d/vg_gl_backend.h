@@ -132,6 +132,8 @@ private:
     // cannot fit even in an empty frame.
     bool makeRoomFor(size_t more);
     void finishLastCall();
+    // An image call of quads from `texture` with the uniform record `frag`, open for more.
+    void startImageCall(GLuint texture, const FragUniforms& frag);
     // A text or image call: the command kept for the flush, its paint as one uniform record.
     template <class Command>
     void commandCall(int type, std::vector<std::unique_ptr<Command>>& commands, std::unique_ptr<Command> command,
