@@ -33,6 +33,7 @@ class Network;
 class ResourceLocator;
 class ScriptEngine;
 class Sensors;
+class SnapshotAtlas;
 class TextInput;
 class Timers;
 class TouchSystem;
@@ -134,6 +135,8 @@ public:
         size_t spareBytes = 0;
         // The vector canvases' programs, which they share (made by the first canvas that draws).
         std::shared_ptr<VGProgramCache> vgPrograms;
+        // The pages small snapshots of canvases share (made at the first such snapshot).
+        std::shared_ptr<SnapshotAtlas> snapshotAtlas;
         // What the canvases and their spares give back of what is counted here, handed on to the
         // system.
         platform::FreedMemoryReturn freed;

@@ -44,8 +44,13 @@ ImageDrawCommand::ImageDrawCommand(std::shared_ptr<const SharedTexture> texture,
                                    const std::array<float, 4>& uvRect_)
     : vertices(vertices_), uvRect(uvRect_), texture_(std::move(texture)) {}
 
+ImageDrawCommand::ImageDrawCommand(std::shared_ptr<const AtlasRegion> region, const std::array<float, 8>& vertices_,
+                                   const std::array<float, 4>& uvRect_)
+    : vertices(vertices_), uvRect(uvRect_), region_(std::move(region)) {}
+
 GLuint ImageDrawCommand::texture() {
     if (texture_) return texture_->get();
+    if (region_) return region_->texture();
     if (!image_) return 0;
     if (image_->canvasTexture() != -1) return static_cast<GLuint>(image_->canvasTexture());
     return makeCanvasTexture(*image_.get());

@@ -4,6 +4,7 @@
 
 #include "engine/core/script/script_object.h"
 #include "engine/gl/image.h"
+#include "engine/render2d/snapshot_atlas.h"
 #include "engine/render2d/spare_textures.h"
 
 #include <GLES2/gl2.h>
@@ -23,6 +24,9 @@ public:
     // A texture shared with other commands, kept until the last of them is done.
     ImageDrawCommand(std::shared_ptr<const SharedTexture> texture, const std::array<float, 8>& vertices,
                      const std::array<float, 4>& uvRect);
+    // A snapshot's cell in the atlas, kept until the command is done; `uvRect` is in page fractions.
+    ImageDrawCommand(std::shared_ptr<const AtlasRegion> region, const std::array<float, 8>& vertices,
+                     const std::array<float, 4>& uvRect);
     ImageDrawCommand(const ImageDrawCommand&) = delete;
     ImageDrawCommand& operator=(const ImageDrawCommand&) = delete;
 
@@ -38,6 +42,7 @@ public:
 private:
     ObjectRef<Image> image_;
     std::shared_ptr<const SharedTexture> texture_;
+    std::shared_ptr<const AtlasRegion> region_;
 };
 
 }  // namespace larch

@@ -96,8 +96,9 @@ bool VGGLBackend::create() {
     const bool antialias = (flags_ & kFlagAntialias) != 0;
     if (programs_) {
         shader_ = programs_->get(screen_, antialias);
-    } else if (VGGLProgram own = buildVGProgram(screen_, antialias); own.program) {
-        shader_ = std::make_shared<const VGGLProgram>(std::move(own));
+    } else {
+        VGProgramCache own;
+        shader_ = own.get(screen_, antialias);
     }
     programs_ = nullptr;
     if (!shader_) return false;
@@ -240,7 +241,8 @@ VGGLBackend::FragUniforms VGGLBackend::convertPaint(const VGPaint& paint, const 
         if (texture->type == kVGTextureRGBA) frag[kTexType] = (texture->flags & kVGImagePremultiplied) ? 0.0f : 1.0f;
         else frag[kTexType] = 2;
     } else {
-        frag[kType] = kShaderGradient;
+        // One colour with no threshold to discard at: the gradient would mix it with itself.
+        frag[kType] = paint.innerColor == paint.outerColor && strokeThr < 0 ? kShaderSolid : kShaderGradient;
         frag[kRadius] = paint.radius;
         frag[kFeather] = paint.feather;
     }
@@ -349,8 +351,38 @@ void VGGLBackend::finishLastCall() {
     }
 }
 
+bool VGGLBackend::coversTargetOpaque(const VGPaint& paint, const VGCompositeState& composite,
+                                     const VGScissor& scissor, const VGPathCache& cache) const {
+    constexpr VGCompositeState kSourceOver{kVGOne, kVGOneMinusSrcAlpha, kVGOne, kVGOneMinusSrcAlpha};
+    if (cache.paths.size() != 1 || paint.image != 0 || paint.innerColor != paint.outerColor ||
+        paint.innerColor.a < 1.0f || !(composite == kSourceOver) || scissor.extent[0] >= -0.5f ||
+        !recordedClips_.empty())
+        return false;
+    // One rectangle of whole pixels (no fringe) with its corners at or past the target's.
+    const VGPath& path = cache.paths[0];
+    if (path.nfill != 4 || path.nstroke != 0 || path.fill < 0) return false;
+    const std::array<float, 4>& b = cache.bounds;
+    if (b[0] > 0 || b[1] > 0 || b[2] < view_[0] || b[3] < view_[1]) return false;
+    for (int i = 0; i < 4; ++i) {
+        const VGVertex& v = cache.verts[static_cast<size_t>(path.fill + i)];
+        if ((v.x != b[0] && v.x != b[2]) || (v.y != b[1] && v.y != b[3])) return false;
+    }
+    return true;
+}
+
 void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
                        float fringe, const std::array<float, 4>& bounds, const VGPathCache& cache) {
+    // An opaque colour over the whole target is what a clear to it leaves, at a fraction of the
+    // cost (no blending, no shading).
+    if (coversTargetOpaque(paint, composite, scissor, cache)) {
+        finishLastCall();
+        Call call;
+        call.type = kClear;
+        call.uniformOffset = static_cast<int>(seg_.uniforms.size());
+        seg_.uniforms.push_back(convertPaint(paint, scissor, fringe, fringe, -1.0f));
+        seg_.calls.push_back(call);
+        return;
+    }
     const size_t n = cache.paths.size();
     size_t needed = 0;
     for (const VGPath& path : cache.paths) needed += static_cast<size_t>(path.nfill + path.nstroke + 2);
@@ -551,11 +583,55 @@ void VGGLBackend::textCommand(std::unique_ptr<TextDrawCommand> command, const VG
     commandCall(kText, seg_.textCommands, std::move(command), paint, scissor, kShaderText);
 }
 
+void VGGLBackend::startImageCall(GLuint texture, const FragUniforms& frag) {
+    finishLastCall();
+    Call call;
+    call.type = kImage;
+    call.image = static_cast<int>(seg_.imageCommands.size());
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
+    call.fillIndexOffset = static_cast<int>(seg_.indices.size());
+    seg_.uniforms.push_back(frag);
+    seg_.calls.push_back(call);
+    callFinished_ = false;
+    lastImageTexture_ = texture;
+}
+
 void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
                                const VGScissor& scissor) {
-    const bool raw = command && command->raw;
-    commandCall(kImage, seg_.imageCommands, std::move(command), paint, scissor, kShaderComposite);
-    if (raw) seg_.calls.back().blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+    if (!command || command->raw) {
+        commandCall(kImage, seg_.imageCommands, std::move(command), paint, scissor, kShaderComposite);
+        seg_.calls.back().blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+        return;
+    }
+    if (!makeRoomFor(4)) return;
+    // Images one after the other from one texture (an atlas page, or one source drawn again) with
+    // one paint are one draw: the quads go with the frame's vertices.
+    const GLuint texture = command->texture();
+    const bool open = !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == kImage &&
+                      seg_.calls.back().fillIndexCount > 0 && lastImageTexture_ == texture;
+    // The paint of the image before gives the same record (most images in a row share one).
+    bool merge = open && paint == lastPaint_ && scissor == lastScissor_;
+    if (!merge) {
+        FragUniforms frag = convertPaint(paint, scissor, 1, 1, -1);
+        frag[kType] = kShaderComposite;
+        merge = open && seg_.uniforms[static_cast<size_t>(seg_.calls.back().uniformOffset)] == frag;
+        lastPaint_ = paint;
+        lastScissor_ = scissor;
+        if (!merge) startImageCall(texture, frag);
+    }
+    const std::array<float, 4>& uv = command->uvRect;
+    const std::array<float, 8>& p = command->vertices;
+    const auto base = static_cast<uint16_t>(seg_.verts.size());
+    seg_.verts.insert(seg_.verts.end(), {{p[0], p[1], uv[0], uv[1] + uv[3]},
+                                         {p[2], p[3], uv[0], uv[1]},
+                                         {p[4], p[5], uv[0] + uv[2], uv[1] + uv[3]},
+                                         {p[6], p[7], uv[0] + uv[2], uv[1]}});
+    for (const uint16_t corner : {2, 1, 0, 1, 2, 3}) seg_.indices.push_back(static_cast<uint16_t>(base + corner));
+    Call& call = seg_.calls.back();
+    call.fillIndexCount += 6;
+    call.vertexCount += 4;
+    call.pathCount += 1;
+    seg_.imageCommands.push_back(std::move(command));
 }
 
 template <class Command>

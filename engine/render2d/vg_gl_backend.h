@@ -27,7 +27,16 @@ public:
     // to draw.
     static constexpr size_t kMaxClipVertices = kMaxFrameVertices / 4;
 
-    enum CallType : int { kFill = 1, kConvexFill = 2, kStroke = 3, kClipPush = 5, kClipPop = 6, kText = 7, kImage = 8 };
+    enum CallType : int {
+        kFill = 1,
+        kConvexFill = 2,
+        kStroke = 3,
+        kClipPush = 5,
+        kClipPop = 6,
+        kText = 7,
+        kImage = 8,
+        kClear = 9
+    };
 
     // Draws into `framebuffer`, whose stencil is `stencilRenderbuffer` (shared with the clip surface).
     // With `programs`, the program comes from there (it must outlive create()); else it is its own.
@@ -116,10 +125,15 @@ private:
     FragUniforms convertPaint(const VGPaint& paint, const VGScissor& scissor, float width, float fringe,
                               float strokeThr) const;
     static std::array<GLenum, 4> blendOf(const VGCompositeState& composite);
+    // Whether a fill of `cache` paints every pixel of the target with one opaque colour.
+    bool coversTargetOpaque(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
+                            const VGPathCache& cache) const;
     // Flushes what is recorded when `more` vertices would pass the 16-bit limit; false when they
     // cannot fit even in an empty frame.
     bool makeRoomFor(size_t more);
     void finishLastCall();
+    // An image call of quads from `texture` with the uniform record `frag`, open for more.
+    void startImageCall(GLuint texture, const FragUniforms& frag);
     // A text or image call: the command kept for the flush, its paint as one uniform record.
     template <class Command>
     void commandCall(int type, std::vector<std::unique_ptr<Command>>& commands, std::unique_ptr<Command> command,
@@ -135,9 +149,14 @@ private:
     void drawSegment(bool flip);
     void drawCall(Call& call);
     void drawImage(ImageDrawCommand& command);
+    // An image call's quads from the frame's vertices, with the texture of its first command.
+    void drawImageQuads(const Call& call);
     void clipPass();
     void bindClipSurfaceAndClear();
     void setUniforms(int record, int image);
+    // Uses the program of the record's fragment type and gives it the record; false when that
+    // program cannot be had (nothing is drawn then).
+    bool sendUniforms(int record);
     void bindTextureCached(GLuint name);
     void stencilMaskCached(GLuint mask);
     void stencilFuncCached(GLenum func);
@@ -150,7 +169,7 @@ private:
     GLuint framebuffer_ = 0;
     GLuint stencilRenderbuffer_ = 0;
     VGProgramCache* programs_ = nullptr;
-    std::shared_ptr<const VGGLProgram> shader_;
+    std::shared_ptr<VGGLPrograms> shader_;
     GLuint vertBuf_ = 0;
     GLuint indexBuf_ = 0;
     // What the last flush's uploads left in the two buffers.
@@ -180,6 +199,8 @@ private:
     bool callFinished_ = true;
     int splitFlushes_ = 0;
 
+    // The texture of the last image call, while it may take more quads.
+    GLuint lastImageTexture_ = 0;
     // Merging of like fills and strokes.
     VGPaint lastPaint_;
     VGCompositeState lastComposite_;
@@ -189,9 +210,13 @@ private:
 
     // GL state cache, reset at each flush.
     GLuint boundTexture_ = 0;
-    // The uniform record the program was given last in this flush.
-    FragUniforms sentUniforms_{};
-    bool uniformsSent_ = false;
+    // The program in use in this flush (one a fragment type), and what each program was given
+    // in it: its frame uniforms, and the uniform record it was given last.
+    const VGGLProgram* program_ = nullptr;
+    bool flip_ = false;
+    std::array<bool, kVGFragTypes> programReady_{};
+    std::array<FragUniforms, kVGFragTypes> sentUniforms_{};
+    std::array<bool, kVGFragTypes> uniformsSent_{};
     // Texture changes since GL was last flushed.
     static constexpr int kTextureChangesPerFlush = 32;
     int textureChanges_ = 0;

@@ -36,6 +36,7 @@ enum ShaderType : int {
     kShaderRamp = 4,
     kShaderText = 5,
     kShaderComposite = 6,
+    kShaderSolid = 7,
 };
 
 // The byte offset of an index in the bound element buffer.

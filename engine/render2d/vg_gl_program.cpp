@@ -1,6 +1,8 @@
 // The vector-graphics backend's shader program: sources and the one function that builds it.
 #include "engine/render2d/vg_gl_program.h"
 
+#include "engine/render2d/vg_gl_internal.h"
+
 #include <string>
 
 namespace larch {
@@ -63,7 +65,11 @@ varying vec2 fpos;
 #define strokeMult frag[10].x
 #define strokeThr frag[10].y
 #define texType int(frag[10].z)
+#ifdef FRAG_TYPE
+#define type FRAG_TYPE
+#else
 #define type int(frag[10].w)
+#endif
 
 float sdroundrect(vec2 pt, vec2 ext, float rad) {
     vec2 ext2 = ext - vec2(rad, rad);
@@ -75,7 +81,7 @@ float scissorMask(vec2 p) {
     sc = vec2(0.5, 0.5) - sc * scissorScale;
     return clamp(sc.x, 0.0, 1.0) * clamp(sc.y, 0.0, 1.0);
 }
-#ifdef EDGE_AA
+#if defined(EDGE_AA) && !defined(NO_STROKE_MASK)
 float strokeMask() {
     return min(1.0, (1.0 - abs(ftcoord.x * 2.0 - 1.0)) * strokeMult) * min(1.0, ftcoord.y);
 }
@@ -89,9 +95,11 @@ vec4 texel(vec2 at) {
 void main(void) {
     vec4 result;
     float scissor = scissorMask(fpos);
-#ifdef EDGE_AA
+#if defined(EDGE_AA) && !defined(NO_STROKE_MASK)
     float strokeAlpha = strokeMask();
+#ifndef NO_STROKE_DISCARD
     if (strokeAlpha < strokeThr) discard;
+#endif
 #else
     float strokeAlpha = 1.0;
 #endif
@@ -110,6 +118,8 @@ void main(void) {
         vec2 pt = (paintMat * vec3(fpos, 1.0)).xy;
         float d = clamp((sdroundrect(pt, extent, radius) + feather * 0.5) / feather, 0.0, 1.0);
         result = texel(vec2(d, d)) * innerCol * strokeAlpha * scissor;
+    } else if (type == 7) {
+        result = innerCol * strokeAlpha * scissor;
     } else if (type == 5) {
         result = texture2D(tex, ftcoord) * innerCol.a * scissor;
     } else {
@@ -123,13 +133,26 @@ std::string withHeader(const char* source, bool edgeAntiAlias) {
     return std::string(kHeader) + (edgeAntiAlias ? kEdgeAA : "") + source;
 }
 
+// The fragment stage for one type: the branches of the others are left out. Stencil passes, text
+// and images have no stroke threshold (it is −1 in their records), so they skip the stroke mask.
+std::string fragmentFor(int type, bool edgeAntiAlias) {
+    std::string header = std::string(kHeader) + (edgeAntiAlias ? kEdgeAA : "");
+    if (type < 0) return header + kFragment;
+    header += "#define FRAG_TYPE " + std::to_string(type) + "\n";
+    if (type == vggl::kShaderStencil || type == vggl::kShaderText || type == vggl::kShaderComposite)
+        header += "#define NO_STROKE_MASK 1\n";
+    // A solid fill keeps its edge's fringe but has no threshold to discard at.
+    if (type == vggl::kShaderSolid) header += "#define NO_STROKE_DISCARD 1\n";
+    return header + kFragment;
+}
+
 }  // namespace
 
-VGGLProgram buildVGProgram(bool screen, bool edgeAntiAlias) {
+VGGLProgram buildVGProgram(bool screen, bool edgeAntiAlias, int type) {
     VGGLProgram result;
     result.program = GLProgramBuilder("VGGLBackend")
                          .vertex(withHeader(screen ? kVertexScreen : kVertexOffscreen, edgeAntiAlias))
-                         .fragment(withHeader(kFragment, edgeAntiAlias))
+                         .fragment(fragmentFor(type, edgeAntiAlias))
                          .attribute(0, "vertex")
                          .attribute(1, "tcoord")
                          .build();
@@ -141,11 +164,25 @@ VGGLProgram buildVGProgram(bool screen, bool edgeAntiAlias) {
     return result;
 }
 
-std::shared_ptr<const VGGLProgram> VGProgramCache::get(bool screen, bool edgeAntiAlias) {
-    std::weak_ptr<const VGGLProgram>& slot = programs_[(screen ? 2 : 0) + (edgeAntiAlias ? 1 : 0)];
-    if (std::shared_ptr<const VGGLProgram> held = slot.lock()) return held;
-    auto built = std::make_shared<VGGLProgram>(buildVGProgram(screen, edgeAntiAlias));
-    if (!built->program) return nullptr;
+VGGLPrograms::VGGLPrograms(bool screen, bool edgeAntiAlias) : screen_(screen), edgeAntiAlias_(edgeAntiAlias) {}
+
+const VGGLProgram* VGGLPrograms::forType(int type) {
+    if (type < 0 || static_cast<size_t>(type) >= programs_.size()) return nullptr;
+    const auto at = static_cast<size_t>(type);
+    if (!programs_[at] && !failed_[at]) {
+        VGGLProgram built = buildVGProgram(screen_, edgeAntiAlias_, type);
+        if (built.program) programs_[at] = std::make_unique<const VGGLProgram>(std::move(built));
+        else failed_[at] = true;
+    }
+    return programs_[at].get();
+}
+
+std::shared_ptr<VGGLPrograms> VGProgramCache::get(bool screen, bool edgeAntiAlias) {
+    std::weak_ptr<VGGLPrograms>& slot = programs_[(screen ? 2 : 0) + (edgeAntiAlias ? 1 : 0)];
+    if (std::shared_ptr<VGGLPrograms> held = slot.lock()) return held;
+    auto built = std::make_shared<VGGLPrograms>(screen, edgeAntiAlias);
+    // The image program (the one most frames use) tells at once whether the stages build at all.
+    if (!built->forType(vggl::kShaderComposite)) return nullptr;
     slot = built;
     return built;
 }

@@ -18,9 +18,28 @@ struct VGGLProgram {
     GLint flipY = -1;
 };
 
+// Fragment types of the uniform records (vggl::ShaderType) are below this.
+constexpr int kVGFragTypes = 8;
+
 // Compiles both stages (the vertex variant chosen by `screen`), binds attribute 0 to "vertex" and
-// 1 to "tcoord", and links; logs and answers an empty program on failure.
-VGGLProgram buildVGProgram(bool screen, bool edgeAntiAlias);
+// 1 to "tcoord", and links; logs and answers an empty program on failure. With a fragment `type`
+// the program draws only records of that type, without the branches of the others, which the
+// software rasteriser would run for every pixel; with −1 it draws any record.
+VGGLProgram buildVGProgram(bool screen, bool edgeAntiAlias, int type = -1);
+
+// The programs of one variant, one a fragment type, each built at its first use.
+class VGGLPrograms {
+public:
+    VGGLPrograms(bool screen, bool edgeAntiAlias);
+    // Null for a type out of range or a program that does not build.
+    const VGGLProgram* forType(int type);
+
+private:
+    bool screen_;
+    bool edgeAntiAlias_;
+    std::array<std::unique_ptr<const VGGLProgram>, kVGFragTypes> programs_;
+    std::array<bool, kVGFragTypes> failed_{};
+};
 
 // The programs of an engine's vector canvases, shared while a canvas holds one: the engine's GL
 // contexts are one share group, and a compiled program is most of what a small canvas would hold
@@ -29,10 +48,10 @@ class VGProgramCache {
 public:
     // The program of the variant, built (in the current GL context) when no canvas holds it; null
     // when it does not build.
-    std::shared_ptr<const VGGLProgram> get(bool screen, bool edgeAntiAlias);
+    std::shared_ptr<VGGLPrograms> get(bool screen, bool edgeAntiAlias);
 
 private:
-    std::array<std::weak_ptr<const VGGLProgram>, 4> programs_;
+    std::array<std::weak_ptr<VGGLPrograms>, 4> programs_;
 };
 
 }  // namespace larch

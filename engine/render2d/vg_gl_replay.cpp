@@ -59,15 +59,34 @@ void VGGLBackend::blendCached(const std::array<GLenum, 4>& blend) {
     GLState::blendFuncSeparate(blend[0], blend[1], blend[2], blend[3]);
 }
 
-void VGGLBackend::setUniforms(int record, int image) {
+bool VGGLBackend::sendUniforms(int record) {
+    const FragUniforms& uniforms = seg_.uniforms[static_cast<size_t>(record)];
+    const auto type = static_cast<int>(uniforms[kType]);
+    const VGGLProgram* program = shader_->forType(type);
+    if (!program) return false;
+    const auto at = static_cast<size_t>(type);
+    if (program != program_) {
+        GLState::useProgram(program->program.name());
+        program_ = program;
+    }
+    if (!programReady_[at]) {
+        GLState::uniform1i(program->tex, 0);
+        GLState::uniform2fv(program->viewSize, 1, view_.data());
+        GLState::uniform1i(program->flipY, flip_ ? 1 : 0);
+        programReady_[at] = true;
+    }
     // Images and texts one after the other mostly have the same paint: each upload would be
     // another state change for GL to keep with the pending frame.
-    const FragUniforms& uniforms = seg_.uniforms[static_cast<size_t>(record)];
-    if (!uniformsSent_ || uniforms != sentUniforms_) {
-        GLState::uniform4fv(shader_->frag, 11, uniforms.data());
-        sentUniforms_ = uniforms;
-        uniformsSent_ = true;
+    if (!uniformsSent_[at] || uniforms != sentUniforms_[at]) {
+        GLState::uniform4fv(program->frag, 11, uniforms.data());
+        sentUniforms_[at] = uniforms;
+        uniformsSent_[at] = true;
     }
+    return true;
+}
+
+void VGGLBackend::setUniforms(int record, int image) {
+    sendUniforms(record);
     if (image != 0) {
         const Texture* texture = findTexture(image);
         bindTextureCached(texture ? texture->name : 0);
@@ -130,6 +149,19 @@ void VGGLBackend::drawImage(ImageDrawCommand& command) {
     GLState::disable(GL_CULL_FACE);
     GLState::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuadIndices);
     GLState::enable(GL_CULL_FACE);
+}
+
+void VGGLBackend::drawImageQuads(const Call& call) {
+    const auto first = static_cast<size_t>(call.image);
+    const size_t end = first + static_cast<size_t>(call.pathCount);
+    if (end > seg_.imageCommands.size() || !seg_.imageCommands[first]) return;
+    if (!sendUniforms(call.uniformOffset)) return;
+    bindTextureCached(seg_.imageCommands[first]->texture());
+    GLState::disable(GL_CULL_FACE);
+    GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, GL_UNSIGNED_SHORT, indexOffset(call.fillIndexOffset));
+    GLState::enable(GL_CULL_FACE);
+    check("imageQuads");
+    for (size_t i = first; i < end; ++i) seg_.imageCommands[i].reset();
 }
 
 void VGGLBackend::drawCall(Call& call) {
@@ -198,6 +230,12 @@ void VGGLBackend::drawCall(Call& call) {
         GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         GLState::disable(GL_STENCIL_TEST);
         break;
+    case kClear: {
+        const FragUniforms& frag = seg_.uniforms[static_cast<size_t>(call.uniformOffset)];
+        GLState::clearColor(frag[kInnerCol], frag[kInnerCol + 1], frag[kInnerCol + 2], frag[kInnerCol + 3]);
+        GLState::clear(GL_COLOR_BUFFER_BIT);
+        break;
+    }
     case kClipPush:
         clipPass();
         clipStack_.push_back(call);
@@ -216,8 +254,13 @@ void VGGLBackend::drawCall(Call& call) {
             bindClipSurfaceAndClear();
         }
         break;
-    case kText:
-    case kImage: {
+    case kImage:
+        if (call.fillIndexCount > 0) {
+            drawImageQuads(call);
+            break;
+        }
+        [[fallthrough]];
+    case kText: {
         GLState::bindBuffer(GL_ARRAY_BUFFER, 0);
         GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         const auto index = static_cast<size_t>(call.image);
@@ -261,7 +304,9 @@ void VGGLBackend::drawCall(Call& call) {
 
 void VGGLBackend::drawSegment(bool flip) {
     if (!seg_.calls.empty()) {
-        GLState::useProgram(shader_->program.name());
+        program_ = nullptr;
+        flip_ = flip;
+        programReady_.fill(false);
         GLState::enable(GL_CULL_FACE);
         GLState::cullFace(GL_BACK);
         GLState::frontFace(flip ? (frontFace_ == GL_CW ? GL_CCW : GL_CW) : frontFace_);
@@ -275,8 +320,8 @@ void VGGLBackend::drawSegment(bool flip) {
         GLState::activeTexture(GL_TEXTURE0);
         GLState::bindTexture(GL_TEXTURE_2D, 0);
         boundTexture_ = 0;
-        // Other canvases draw with the same program between flushes.
-        uniformsSent_ = false;
+        // Other canvases draw with the same programs between flushes.
+        uniformsSent_.fill(false);
         stencilMask_ = 0xffffffff;
         stencilFunc_ = GL_ALWAYS;
         stencilFuncSet_ = false;
@@ -305,9 +350,6 @@ void VGGLBackend::drawSegment(bool flip) {
         GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex), nullptr);
         GLState::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex),
                                      reinterpret_cast<const void*>(2 * sizeof(float)));
-        GLState::uniform1i(shader_->tex, 0);
-        GLState::uniform2fv(shader_->viewSize, 1, view_.data());
-        GLState::uniform1i(shader_->flipY, flip ? 1 : 0);
 
         for (Call& call : seg_.calls) drawCall(call);
 

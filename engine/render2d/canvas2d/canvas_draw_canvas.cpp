@@ -48,20 +48,46 @@ std::shared_ptr<const SharedTexture> copyBoundFramebuffer(const CanvasPicture& p
 
 }  // namespace
 
+std::shared_ptr<const AtlasRegion> CanvasRenderingContext2D::copyIntoAtlas(int width, int height) {
+    if (!budget_) return nullptr;
+    if (!budget_->snapshotAtlas) budget_->snapshotAtlas = std::make_shared<SnapshotAtlas>(budget_);
+    std::shared_ptr<const AtlasRegion> region = budget_->snapshotAtlas->place(width, height);
+    if (!region) return nullptr;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLState::bindTexture(GL_TEXTURE_2D, region->texture());
+    // The picture, then its edge rows and columns and its corners once more around it.
+    const int x = region->x(), y = region->y(), w = width, h = height;
+    struct Copy {
+        int toX, toY, fromX, fromY, width, height;
+    };
+    const Copy copies[] = {{x, y, 0, 0, w, h},         {x - 1, y, 0, 0, 1, h},         {x + w, y, w - 1, 0, 1, h},
+                           {x, y - 1, 0, 0, w, 1},     {x, y + h, 0, h - 1, w, 1},     {x - 1, y - 1, 0, 0, 1, 1},
+                           {x + w, y - 1, w - 1, 0, 1, 1}, {x - 1, y + h, 0, h - 1, 1, 1}, {x + w, y + h, w - 1, h - 1, 1, 1}};
+    for (const Copy& c : copies)
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, c.toX, c.toY, c.fromX, c.fromY, c.width, c.height);
+    GLState::bindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return region;
+}
+
 void CanvasRenderingContext2D::dropSnapshot() {
-    if (!snapshot_.texture) return;
+    if (!snapshot_.texture && !snapshot_.region) return;
     snapshot_ = {};
     noteNativeCost();
 }
 
 CanvasRenderingContext2D::Snapshot CanvasRenderingContext2D::copyPicture(ScriptObject* source) {
     if (auto* canvas = source->as<CanvasRenderingContext2D>()) {
-        if (canvas->snapshot_.texture) return canvas->snapshot_;
+        if (canvas->snapshot_.texture || canvas->snapshot_.region) return canvas->snapshot_;
         if (!canvas->makeCurrent() || !canvas->renderToTexture(canvas->texture_)) return {};
         const CanvasPicture picture{0, 0, canvas->width_, canvas->height_, canvas->width_, canvas->height_};
-        canvas->snapshot_ = {copyBoundFramebuffer(picture, getMaxTextureSize(), spareTextures_), picture.width,
-                             picture.height, picture.canvasWidth, picture.canvasHeight, false};
-        if (!canvas->snapshot_.texture) {
+        if (std::shared_ptr<const AtlasRegion> region = copyIntoAtlas(picture.width, picture.height))
+            canvas->snapshot_ = {nullptr, std::move(region), picture.width, picture.height, picture.canvasWidth,
+                                 picture.canvasHeight, false};
+        else
+            canvas->snapshot_ = {copyBoundFramebuffer(picture, getMaxTextureSize(), spareTextures_), nullptr,
+                                 picture.width, picture.height, picture.canvasWidth, picture.canvasHeight, false};
+        if (!canvas->snapshot_.texture && !canvas->snapshot_.region) {
             canvas->snapshot_ = {};
             return {};
         }
@@ -75,7 +101,7 @@ CanvasRenderingContext2D::Snapshot CanvasRenderingContext2D::copyPicture(ScriptO
     // The drawing buffer, whatever framebuffer the game has bound; its binding is put back.
     const GLuint gameFramebuffer = webgl->glContext->state()->framebuffer;
     GLState::bindFramebuffer(GL_FRAMEBUFFER, webgl->defaultFramebuffer);
-    Snapshot snapshot{copyBoundFramebuffer(picture, getMaxTextureSize(), spareTextures_), picture.width,
+    Snapshot snapshot{copyBoundFramebuffer(picture, getMaxTextureSize(), spareTextures_), nullptr, picture.width,
                       picture.height, picture.canvasWidth, picture.canvasHeight, true};
     GLState::bindFramebuffer(GL_FRAMEBUFFER, gameFramebuffer);
     return snapshot;
@@ -86,7 +112,7 @@ void CanvasRenderingContext2D::nativeDrawCanvas(ScriptObject* source, float sx, 
     if (!source || source == this || sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
     if (!beginDrawing()) return;
     Snapshot snapshot = copyPicture(source);
-    if (!snapshot.texture) return;
+    if (!snapshot.texture && !snapshot.region) return;
     // Leaving the source's GL context finished its commands, so the copy is complete when drawn.
     if (!makeCurrent()) return;
     // A framebuffer's rows run bottom up: its source rectangle is turned over. A 2D canvas's
@@ -96,7 +122,8 @@ void CanvasRenderingContext2D::nativeDrawCanvas(ScriptObject* source, float sx, 
     if (snapshot.bottomUp)
         drawCommandQuad(nullptr, std::move(snapshot.texture), sx, h - sy, sw, -sh, w, h, dx, dy, dw, dh);
     else
-        drawCommandQuad(nullptr, std::move(snapshot.texture), sx, sy, sw, sh, w, h, dx, dy, dw, dh);
+        drawCommandQuad(nullptr, std::move(snapshot.texture), sx, sy, sw, sh, w, h, dx, dy, dw, dh,
+                        std::move(snapshot.region));
 }
 
 }  // namespace larch

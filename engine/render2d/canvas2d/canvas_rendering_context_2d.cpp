@@ -530,7 +530,8 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
 
 void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<const SharedTexture> texture, float sx,
                                                float sy, float sw, float sh, float sourceWidth, float sourceHeight,
-                                               float dx, float dy, float dw, float dh) {
+                                               float dx, float dy, float dw, float dh,
+                                               std::shared_ptr<const AtlasRegion> region) {
     const auto point = [this](double x, double y) {
         const VGTransform& m = matrix_;
         return std::array<float, 2>{static_cast<float>(m[0] * x + m[2] * y + m[4]),
@@ -545,6 +546,11 @@ void CanvasRenderingContext2D::drawCommandQuad(Image* image, std::shared_ptr<con
         vertices[i * 2 + 1] = corners[i][1];
     }
     const std::array<float, 4> uv{sx / sourceWidth, sy / sourceHeight, sw / sourceWidth, sh / sourceHeight};
+    if (region) {
+        const std::array<float, 4> pageUv = region->pageRect(uv);
+        vgCanvas_->drawImage(std::make_unique<ImageDrawCommand>(std::move(region), vertices, pageUv));
+        return;
+    }
     vgCanvas_->drawImage(texture ? std::make_unique<ImageDrawCommand>(std::move(texture), vertices, uv)
                                  : std::make_unique<ImageDrawCommand>(image, GLOwnedName{}, vertices, uv));
 }

@@ -9,6 +9,7 @@
 #include "engine/gl/webgl/batch/canvas2d_batch_target.h"
 #include "engine/gl/webgl/batch/gl_batch_context.h"
 #include "engine/render2d/font_cache.h"
+#include "engine/render2d/snapshot_atlas.h"
 #include "engine/render2d/spare_textures.h"
 #include "engine/render2d/vg_canvas.h"
 #include "engine/render2d/vg_types.h"
@@ -185,8 +186,10 @@ private:
     void showOnScreen();
     // A size set: what was drawn before it is dropped, and the picture starts again transparent.
     void clearPicture();
+    // The quad of a draw from `image`, `texture` or `region` (whichever is given) under the matrix.
     void drawCommandQuad(Image* image, std::shared_ptr<const SharedTexture> texture, float sx, float sy, float sw,
-                         float sh, float sourceWidth, float sourceHeight, float dx, float dy, float dw, float dh);
+                         float sh, float sourceWidth, float sourceHeight, float dx, float dy, float dw, float dh,
+                         std::shared_ptr<const AtlasRegion> region = nullptr);
     // The engine's font cache.
     static FontCache* fontCache();
     int clampToMaxTextureSize(int value, bool forWidth);
@@ -197,6 +200,8 @@ private:
     // in pixels, the canvas size it shows, and whether its rows run bottom up.
     struct Snapshot {
         std::shared_ptr<const SharedTexture> texture;
+        // A small picture's cell in the engine's atlas, in place of a texture of its own.
+        std::shared_ptr<const AtlasRegion> region;
         int width = 0;
         int height = 0;
         int canvasWidth = 0;
@@ -205,6 +210,9 @@ private:
     };
     // No texture when there is no picture to take.
     Snapshot copyPicture(ScriptObject* source);
+    // A 2D source's picture, bound as the framebuffer, copied into a cell of the atlas: none
+    // when it does not go into one.
+    std::shared_ptr<const AtlasRegion> copyIntoAtlas(int width, int height);
     // The picture is about to change (drawing, a new size): the copy kept of it shows it no longer.
     void dropSnapshot();
 

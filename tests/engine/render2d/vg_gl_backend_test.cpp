@@ -5,6 +5,8 @@
 #include "tests/engine/render2d/vg_gl_fixture.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
 
 namespace larch::vgtest {
@@ -195,6 +197,101 @@ TEST_F(VGGLBackendTest, AnImageCommandDrawsItsTextureRectangle) {
     EXPECT_TRUE(near(at(frame, 30, 50), kBlue));
     EXPECT_TRUE(near(at(frame, 50, 50), (Rgba{255, 255, 255, 255})));
     EXPECT_TRUE(near(at(frame, 10, 10), kClear));
+}
+
+// Images one after the other from one texture with one paint are one draw; another texture, a
+// fill or another alpha between them starts another, and each shows its own rectangle.
+TEST_F(VGGLBackendTest, ImagesInARowFromOneTextureAreOneCall) {
+    auto texture = [](std::array<uint8_t, 4> rgba) {
+        const GLuint name = GLState::genTexture();
+        GLState::bindTexture(GL_TEXTURE_2D, name);
+        GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return std::make_shared<const SharedTexture>(GLOwnedName(GLNameKind::Texture, name));
+    };
+    const auto red = texture({255, 0, 0, 255}), blue = texture({0, 0, 255, 255});
+    auto draw = [this](const std::shared_ptr<const SharedTexture>& from, float x, float y) {
+        context->drawImageCommand(std::make_unique<ImageDrawCommand>(
+            from, std::array<float, 8>{x, y + 10, x, y, x + 10, y + 10, x + 10, y}, std::array<float, 4>{0, 0, 1, 1}));
+    };
+    draw(red, 0, 0);
+    draw(red, 20, 0);
+    draw(red, 40, 0);
+    ASSERT_EQ(backend->calls().size(), 1u);
+    EXPECT_EQ(backend->calls()[0].type, VGGLBackend::kImage);
+    EXPECT_EQ(backend->calls()[0].pathCount, 3);
+    draw(blue, 60, 0);
+    draw(red, 80, 0);
+    fillRect(0, 50, 10, 10, {0, 1, 0, 1});
+    draw(red, 0, 20);
+    context->setGlobalAlpha(0.5f);
+    draw(red, 20, 20);
+    ASSERT_EQ(backend->calls().size(), 6u);
+    for (size_t i : {1u, 2u, 4u, 5u}) EXPECT_EQ(backend->calls()[i].pathCount, 1) << i;
+    context->endFrame(true);
+    const platform::GLFrame frame = read();
+    for (int x : {5, 25, 45, 85}) EXPECT_TRUE(near(at(frame, x, 5), kRed)) << x;
+    EXPECT_TRUE(near(at(frame, 65, 5), kBlue));
+    for (int x : {15, 35, 55, 75, 95}) EXPECT_TRUE(near(at(frame, x, 5), kClear)) << x;
+    EXPECT_TRUE(near(at(frame, 5, 55), kGreen));
+    EXPECT_TRUE(near(at(frame, 5, 25), kRed));
+    EXPECT_TRUE(near(at(frame, 25, 25), (Rgba{128, 0, 0, 128})));
+    EXPECT_FALSE(loggedGLError());
+}
+
+// A fill of one opaque colour over the whole target is a clear, and leaves what the fill leaves;
+// one that leaves any pixel to blend (see-through, a part of the target, a clip, a rotation) is not.
+TEST_F(VGGLBackendTest, AnOpaqueFillOverTheWholeTargetIsAClear) {
+    fillRect(10, 10, 20, 20, {0, 0, 1, 1});
+    fillRect(-5, 0, 110, 100, {0.2f, 0.4f, 0.6f, 1});
+    ASSERT_EQ(backend->calls().size(), 2u);
+    EXPECT_EQ(backend->calls()[1].type, VGGLBackend::kClear);
+    fillRect(40, 40, 10, 10, {1, 0, 0, 1});
+    context->endFrame(true);
+    const platform::GLFrame frame = read();
+    EXPECT_EQ(at(frame, 20, 20), (Rgba{51, 102, 153, 255}));
+    EXPECT_EQ(at(frame, 99, 99), (Rgba{51, 102, 153, 255}));
+    EXPECT_TRUE(near(at(frame, 45, 45), kRed));
+
+    struct Case {
+        const char* name;
+        std::function<void(VGContext&)> draw;
+        // A pixel the fill leaves transparent, when there is one.
+        std::array<int, 2> untouched{-1, -1};
+    };
+    const std::vector<Case> notClears = {
+        {"see-through", [this](VGContext&) { fillRect(0, 0, 100, 100, {0, 1, 0, 0.5f}); }},
+        {"global alpha", [this](VGContext& c) {
+             c.setGlobalAlpha(0.5f);
+             fillRect(0, 0, 100, 100, {0, 1, 0, 1});
+         }},
+        {"part of the target", [this](VGContext&) { fillRect(0, 0, 100, 99, {0, 1, 0, 1}); }, {50, 99}},
+        {"clipped", [this](VGContext& c) {
+             c.beginPath();
+             c.rect(0, 0, 50, 50);
+             c.clip();
+             fillRect(0, 0, 100, 100, {0, 1, 0, 1});
+         }, {75, 75}},
+        {"rotated", [this](VGContext& c) {
+             c.translate(50, 50);
+             c.rotate(0.5f);
+             fillRect(-60, -60, 120, 120, {0, 1, 0, 1});
+         }, {0, 0}},
+    };
+    for (const Case& notClear : notClears) {
+        context->beginFrame(100, 100, 1.0f);
+        context->clearRect(0, 0, 100, 100);
+        notClear.draw(*context);
+        for (const VGGLBackend::Call& call : backend->calls())
+            EXPECT_NE(call.type, VGGLBackend::kClear) << notClear.name;
+        context->endFrame(true);
+        const platform::GLFrame drawn = read();
+        EXPECT_TRUE(near(at(drawn, 25, 25), kGreen) || near(at(drawn, 25, 25), (Rgba{0, 128, 0, 128})))
+            << notClear.name;
+        if (notClear.untouched[0] >= 0)
+            EXPECT_TRUE(near(at(drawn, notClear.untouched[0], notClear.untouched[1]), kClear)) << notClear.name;
+    }
 }
 
 TEST_F(VGGLBackendTest, AFramePastSixteenBitIndicesIsFlushedInPartsAndDrawsAll) {
