@@ -11,14 +11,12 @@ exports.WORDS = WORDS;
 // Where the mini-game adapter's recorder differs from the web adapter's.
 var FLAVOURS = {
     web: {
-        deleteNullThrows: false,        // deleteX(null) writes slot 0
         canvasFallbackFlushes: true,    // the 6/7-argument canvas fallback flushes first
         putImageDataRunsAdapter: false, // putImageData runs the method found on the prototype
         otherFillStyleCountsIgnored: false, // nativeSetFillStyle with 0 or 3+ arguments goes native
         scissorFalsyIsZero: false       // scissor: a non-number size is 0 (else any falsy size)
     },
     minigame: {
-        deleteNullThrows: true,
         canvasFallbackFlushes: false,
         putImageDataRunsAdapter: true,
         otherFillStyleCountsIgnored: true,
@@ -398,7 +396,8 @@ Recorder.prototype.installWebGL = function (proto) {
     Object.keys(commands).filter(function (method) { return /^delete\w+$/.test(method); }).forEach(function (method) {
         var id = commands[method].id, isBuffer = method === 'deleteBuffer';
         proto[method] = function (object) {
-            var slot = flavour.deleteNullThrows ? object.batchId : idOf(object);
+            // null writes slot 0, which the executor skips: deleting null does nothing.
+            var slot = idOf(object);
             r.begin(this, 2);
             r.u32[r.position++] = id;
             r.u32[r.position++] = slot;

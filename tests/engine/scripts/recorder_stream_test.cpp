@@ -206,13 +206,15 @@ TEST_F(RecorderStreamTest, TheMiniGameFlavourSwitches) {
        "mini.a.scissor(1, 2, '4', NaN); mini.d.nativeSetFillStyle(1, 2, 3); mini.d.putImageData({}, 0, 0);"
        "mini.a.texImage2D(3553, 0, 6408, 6408, 5121, { copyTexImage2DToCurrentTexture: function () { return false; } });"
        "mini.r.flush();");
-    EXPECT_EQ(js("thrown + ' ' + adapterRuns + ' ' + calls.join(' ')"),
-              "TypeError 1 texImage2D(3553,0,6408,6408,5121,null)");
+    // Deleting null does nothing, as in a browser and without the recorder: slot 0, which the
+    // executor skips.
+    EXPECT_EQ(js("'[' + thrown + '] ' + adapterRuns + ' ' + calls.join(' ')"),
+              "[] 1 texImage2D(3553,0,6408,6408,5121,null)");
     // putImageData flushed what came before; the canvas fallback did not flush.
     EXPECT_EQ(js("flushes.length + ' ' + words(0) + ' ' + words(1)"),
-              "2 " + wordsJson({4001, 1, 50, 1, 2, 4, 0}) + " " + wordsJson({4001, 1}));
+              "2 " + wordsJson({4001, 1, 26, 0, 50, 1, 2, 4, 0}) + " " + wordsJson({4001, 1}));
 
-    // The web flavour: slot 0, a non-number size is 0, other fill-style counts go native, the
+    // The web flavour: a non-number size is 0, other fill-style counts go native, the
     // prototype's putImageData runs, and the canvas fallback flushes first.
     js("flushes = []; calls = []; a.deleteTexture(null); a.scissor(1, 2, '4', NaN); d.nativeSetFillStyle(1, 2, 3);"
        "d.putImageData({}, 0, 0);");
