@@ -66,6 +66,7 @@ public:
     static constexpr GLenum kUnpackFlipY = 0x9240;
     static constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
     static constexpr GLenum kUnpackColorspaceConversion = 0x9243;
+    static constexpr GLenum kBrowserDefaultWebGL = 0x9244;
     static constexpr GLenum kDepthStencil = 0x84F9;
     static constexpr GLenum kDepthStencilAttachment = 0x821A;
     static constexpr GLenum kDepthComponent24 = 0x81A6;
@@ -376,6 +377,8 @@ public:
     GLint maxCubeMapTextureSize = 0;
     GLint maxRenderbufferSize = 0;
     bool unpackPremultiplyAlpha = false;
+    // UNPACK_COLORSPACE_CONVERSION_WEBGL as pixelStorei set it: BROWSER_DEFAULT_WEBGL or NONE.
+    GLenum unpackColorspaceConversion = kBrowserDefaultWebGL;
     GLfloat clearDepthValue = 0;
     GLint clearStencilValue = 0;
     bool depthMaskValue = false;
