@@ -458,9 +458,13 @@ WebGLExtensionRegistry& WebGLRenderingContextBase::extensionRegistry() {
 ScriptValue WebGLRenderingContextBase::getExtension(std::string_view name) {
     const std::string text(name);
     if (makeContextCurrent()) {
-        if (NativeRef<WebGLExtensionObject> extension =
-                WebGLExtensionObject::make(extensionRegistry().extensionId(name)))
+        const int id = extensionRegistry().extensionId(name);
+        for (const ObjectRef<WebGLExtensionObject>& made : extensions)
+            if (made->extensionId() == id) return ScriptValue::fromObject(made.get());
+        if (NativeRef<WebGLExtensionObject> extension = WebGLExtensionObject::make(id)) {
+            extensions.emplace_back(extension.get());
             return ScriptValue::fromObject(extension.take(), true);
+        }
     }
     LARCH_LOGW("WebGLRenderingContextBase::getExtension %s not implemented!", text.c_str());
     return ScriptValue::fromObject(nullptr);

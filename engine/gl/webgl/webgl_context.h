@@ -372,6 +372,9 @@ public:
 
     // The state this context keeps (viewportRect, scissorRect and isWebGL live in GLContextOwner).
     std::unique_ptr<WebGLExtensionRegistry> registry;
+    // The extension objects handed out, one per extension: a browser answers the same object for
+    // every call. Held strongly, so their wrappers (and what a page set on them) live with the context.
+    std::vector<ObjectRef<WebGLExtensionObject>> extensions;
     std::array<GLint, 2> maxViewportDims{0, 0};
     GLint maxTextureSize = 0;
     GLint maxCubeMapTextureSize = 0;

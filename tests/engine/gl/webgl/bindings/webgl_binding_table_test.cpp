@@ -8,6 +8,7 @@
 #include "tests/engine/gl/webgl/webgl_call_log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -283,7 +284,7 @@ TEST_F(WebGLBindingTableTest, InfoAndPrecisionObjectsHaveTheirMembersInOrder) {
               "rangeMin,rangeMax,precision:true");
 }
 
-TEST_F(WebGLBindingTableTest, SupportedExtensionsOnMesaEachGiveTheirObject) {
+TEST_F(WebGLBindingTableTest, SupportedExtensionsOnMesaEachGiveOneObjectPerContext) {
     startScript();
     eval(webglScriptPrelude(4, 4));
     WebGLRenderingContextBase* gl = nativeContext("gl");
@@ -308,8 +309,16 @@ TEST_F(WebGLBindingTableTest, SupportedExtensionsOnMesaEachGiveTheirObject) {
             continue;
         }
         EXPECT_TRUE(evalBool("(function () { var e = " + get + "; return e instanceof N." + cls +
-                             " && e instanceof N.WebGLExtension && e.getExtensionName() === '" + name +
-                             "' && e !== gl.getExtension('" + name + "'); })()"))
+                             " && e instanceof N.WebGLExtension && e.getExtensionName() === '" + name + "'; })()"))
+            << name;
+        // As in a browser: one object per context, whatever the case of the name asked for.
+        std::string lower(name);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_TRUE(evalBool("(function () { var e = gl.getExtension('" + std::string(name) +
+                             "'); e.mark = 7; var again = gl.getExtension('" + lower +
+                             "'); var other = N.WebGLRenderingContext.create(false).getExtension('" + name +
+                             "'); return again === e && again.mark === 7 && " + get +
+                             " === e && other !== null && other !== e; })()"))
             << name;
     }
     log.clear();
