@@ -326,11 +326,14 @@ public:
                               GLint border, std::span<const uint8_t> data);
     void compressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
                                  GLsizei height, GLenum format, std::span<const uint8_t> data);
-    // glTexImage2D with GL_UNPACK_ALIGNMENT 1 around non-RGBA data (unless the recorded alignment
-    // is 1 already). A size past the device's limit logs a WARNING and is refused with
-    // INVALID_VALUE before GL sees it, as is a negative size or level.
+    // How the rows of an upload's pixels lie: packed (the engine's own pictures), or padded to the
+    // unpack alignment the page set (a page's pixel array).
+    enum class UnpackRows { kPacked, kAsSet };
+    // glTexImage2D; packed non-RGBA rows go with GL_UNPACK_ALIGNMENT 1 around the call (unless the
+    // recorded alignment is 1 already). A size past the device's limit logs a WARNING and is
+    // refused with INVALID_VALUE before GL sees it, as is a negative size or level.
     void uploadTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
-                          GLenum format, GLenum type, const void* pixels);
+                          GLenum format, GLenum type, const void* pixels, UnpackRows rows = UnpackRows::kPacked);
 
     // Bytes GL reads for a width × height upload of format and type at the given unpack alignment
     // (the last row unpadded); none for a format or type outside the WebGL 1 table (with FLOAT) or
