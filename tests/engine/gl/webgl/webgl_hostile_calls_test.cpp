@@ -284,6 +284,15 @@ TEST_F(WebGLHostileCallsTest, AttributePointersAreCheckedSoTheRecordMatchesGL) {
                  {"stops every draw", [&] { gl->drawArrays(GL_POINTS, 0, 1); }, GL_INVALID_OPERATION, false},
                  {"an empty draw still goes", [&] { gl->drawArrays(GL_POINTS, 0, 0); }, GL_NO_ERROR, true},
              });
+    // With no buffer bound, bad values are still INVALID_VALUE, as a browser checks them first.
+    gl->bindBuffer(GL_ARRAY_BUFFER, nullptr);
+    runTable(*gl.get(),
+             {
+                 {"no buffer, five components", pointer(0, 5, GL_FLOAT, 16, 0), GL_INVALID_VALUE, false},
+                 {"no buffer, an index past the attributes", pointer(attribs, 2, GL_FLOAT, 16, 0), GL_INVALID_VALUE,
+                  false},
+                 {"no buffer, good values", pointer(0, 2, GL_FLOAT, 16, 8), GL_INVALID_OPERATION, false},
+             });
 }
 
 TEST_F(WebGLHostileCallsTest, BufferUploadsAreCheckedAndKeepTheirTarget) {
