@@ -244,6 +244,12 @@ void GLContext::presentFrame() {
     drawCallCount = 0;
 }
 
+bool GLContext::showScreenCanvas() {
+    if (!drawingBuffer) return false;
+    drawingBuffer->draw();
+    return true;
+}
+
 void GLContext::createDrawingBuffer(GLuint texture, bool rowsTopDown) {
     drawingBuffer.reset();
     drawingBuffer = std::make_unique<DrawingBuffer>(this);

@@ -76,6 +76,8 @@ public:
     // The end of a frame: a canvas 2D owner renders its frame; when something was drawn, the
     // screen canvas is blitted and the frame's draw calls become the last frame's count.
     void presentFrame();
+    // Blits the screen canvas again (after something else drew over the screen); false without one.
+    bool showScreenCanvas();
     // Makes the screen show `texture` (a canvas's drawing texture, rows bottom up unless
     // `rowsTopDown`) from now on; a drawing buffer made earlier for another canvas is released.
     void createDrawingBuffer(GLuint texture, bool rowsTopDown = false);

@@ -73,16 +73,21 @@ float LarchSplash::currentAlpha() const {
     return fade_;
 }
 
-void LarchSplash::update(GLContext* context, float dt) {
+bool LarchSplash::update(GLContext* context, float dt) {
     const bool done = time_ < 0.0f || (fade_ <= 0.0f && finished_);
-    if (flags_ == 0 || (done && !has(SplashFlag::KeepAfterEnd))) {
-        releaseGL();
-        return;
+    if (flags_ == 0 || done) {
+        if (!has(SplashFlag::KeepAfterEnd)) releaseGL();
+        return std::exchange(clearedGame_, false) && context && context->showScreenCanvas();
     }
-    if (done) return;
     if (time_ >= 2.0f) fade_ -= dt;
     time_ += dt;
-    if (context) drawLogo(context);
+    if (!context) return false;
+    // In the corner the logo lies over the game's picture, which a frame the game did not draw
+    // lacks.
+    if (!centered_ && !context->drawn) context->showScreenCanvas();
+    drawLogo(context);
+    clearedGame_ = clearedGame_ || centered_;
+    return true;
 }
 
 void LarchSplash::drawLogo(GLContext* context) {

@@ -38,8 +38,10 @@ public:
     LarchSplash& operator=(const LarchSplash&) = delete;
 
     // Once per frame, after the screen canvas was shown and before the frame is presented. GL
-    // state is put back as it was, so the context's state record stays true.
-    void update(GLContext* context, float dt);
+    // state is put back as it was, so the context's state record stays true. Answers whether it
+    // changed the screen, so that the frame must be presented though the game drew nothing: the
+    // logo was drawn, or the game's picture, which the centred logo had cleared, is back.
+    bool update(GLContext* context, float dt);
     // The game drew its first frame: the logo fades out from full alpha.
     void finish();
     void pause();
@@ -74,6 +76,8 @@ private:
     int flags_ = 0;
     bool finished_ = false;
     bool centered_ = true;
+    // The centred logo cleared the screen: the game's picture is to be shown again at the end.
+    bool clearedGame_ = false;
     bool paused_ = false;
     float fade_ = 0.0f;
     float time_ = -1.0f;

@@ -224,8 +224,12 @@ public:
 class SplashRow final : public PlayerSystem {
 public:
     void init(iOSNativeContext& context) override { context.splash = makeSystem<LarchSplash>(); }
+    // A frame the splash changed is shown though the game drew nothing; before the game runs every
+    // frame is.
     void frame(iOSNativeContext& context, float dt) override {
-        if (context.splash) context.splash->update(context.glContext.get(), dt);
+        GLContext* gl = context.glContext.get();
+        if (context.splash && context.splash->update(gl, dt) && gl && context.state == NativeContext::kStateRunning)
+            gl->drawn = true;
     }
     void gameRunning(iOSNativeContext& context) override {
         if (context.splash) context.splash->finish();

@@ -180,7 +180,7 @@ public:
     using Arg<std::string>::Arg;
 };
 
-// Floats: a Float32Array in place, or a plain array converted; no data otherwise.
+// Floats: a Float32Array in place, or a plain or other typed array converted; no data otherwise.
 template <>
 class Arg<std::span<const float>> {
 public:
@@ -191,7 +191,7 @@ private:
     Float32ArrayArg array_;
 };
 
-// Ints: an Int32Array in place, or a plain array converted (ToInt32).
+// Ints: an Int32Array in place, or a plain or other typed array converted (ToInt32).
 template <>
 class Arg<std::span<const int32_t>> {
 public:

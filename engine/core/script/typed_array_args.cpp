@@ -16,11 +16,12 @@ namespace {
 // would stall the frame or exhaust memory, so it counts as no data.
 constexpr size_t kPlainArrayElementLimit = size_t{1} << 24;
 
-// The length of a plain script array (array set); 0 and no array for anything else.
-size_t plainArrayArgLength(JSContextRef ctx, JSValueRef value, JSObjectRef* array) {
+// The element count of an object read by index (a plain or typed array); 0 and no array past the
+// element limit.
+size_t arrayLikeLength(JSContextRef ctx, JSValueRef value, JSObjectRef* array) {
     *array = nullptr;
-    if (!jsc::isArray(ctx, value)) return 0;
     JSObjectRef object = JSValueToObject(ctx, value, nullptr);
+    if (!object) return 0;
     const size_t length =
         ecmaToUint32(jsc::toDouble(ctx, jsc::getProperty(ctx, object, jsc::predefinedName(jsc::kNameLength))));
     if (length > kPlainArrayElementLimit) {
@@ -29,6 +30,13 @@ size_t plainArrayArgLength(JSContextRef ctx, JSValueRef value, JSObjectRef* arra
     }
     *array = object;
     return length;
+}
+
+// The length of a plain script array (array set); 0 and no array for anything else.
+size_t plainArrayArgLength(JSContextRef ctx, JSValueRef value, JSObjectRef* array) {
+    *array = nullptr;
+    if (!jsc::isArray(ctx, value)) return 0;
+    return arrayLikeLength(ctx, value, array);
 }
 
 void writeBytesBackToArray(JSContextRef ctx, JSObjectRef array, const uint8_t* bytes, size_t length) {
@@ -110,9 +118,12 @@ void TypedArrayArg::fillFrom(JSContextRef ctx, JSValueRef value, JSTypedArrayTyp
         elementKind_ = elementKind;
         return;
     }
-    if (typed.type != kJSTypedArrayTypeNone) return;
+    // Another typed array is a sequence of numbers, converted as a plain array's elements are; an
+    // ArrayBuffer is none.
+    if (typed.type == kJSTypedArrayTypeArrayBuffer) return;
     JSObjectRef array = nullptr;
-    const size_t length = plainArrayArgLength(ctx, value, &array);
+    const size_t length = typed.type != kJSTypedArrayTypeNone ? arrayLikeLength(ctx, value, &array)
+                                                              : plainArrayArgLength(ctx, value, &array);
     if (!array) return;
     auto buffer = std::make_unique<uint8_t[]>(length * sizeof(Element));
     for (size_t i = 0; i < length; ++i) {

@@ -79,7 +79,8 @@ private:
     bool handedOut_ = false;
 };
 
-// An Int32Array's bytes, or a plain array's elements converted to 32-bit integers (ToInt32, NaN 0).
+// An Int32Array's bytes, or the elements of a plain or other typed array converted to 32-bit
+// integers (ToInt32, NaN 0).
 class Int32ArrayArg : public TypedArrayArg {
 public:
     Int32ArrayArg(JSContextRef ctx, JSValueRef value);
@@ -87,7 +88,8 @@ public:
     size_t count() const { return byteLength_ / 4; }
 };
 
-// A Float32Array's bytes, or a plain array's elements converted to floats (NaN 0).
+// A Float32Array's bytes, or the elements of a plain or other typed array converted to floats
+// (NaN 0).
 class Float32ArrayArg : public TypedArrayArg {
 public:
     Float32ArrayArg(JSContextRef ctx, JSValueRef value);

@@ -129,6 +129,7 @@ void WebGLRenderingContextBase::initDrawingState() {
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbufferSize);
     defaultFramebuffer = glContext->getDefaultFramebuffer();
     unpackPremultiplyAlpha = false;
+    unpackColorspaceConversion = kBrowserDefaultWebGL;
     depthMaskValue = true;
     clearDepthValue = 1.0f;
     clearStencilValue = 0;
@@ -312,7 +313,7 @@ constexpr std::array<GLenum, 23> kWebGLSignedIntegerParameters{
     GL_MAX_FRAGMENT_UNIFORM_VECTORS,
 };
 
-constexpr std::array<GLenum, 26> kWebGLUnsignedIntegerParameters{
+constexpr std::array<GLenum, 25> kWebGLUnsignedIntegerParameters{
     GL_CULL_FACE_MODE,
     GL_FRONT_FACE,
     GL_DEPTH_FUNC,
@@ -338,7 +339,6 @@ constexpr std::array<GLenum, 26> kWebGLUnsignedIntegerParameters{
     GL_ACTIVE_TEXTURE,
     GL_IMPLEMENTATION_COLOR_READ_TYPE,
     GL_IMPLEMENTATION_COLOR_READ_FORMAT,
-    WebGLRenderingContextBase::kUnpackColorspaceConversion,
 };
 
 constexpr std::array<GLenum, 5> kWebGLFloatParameters{GL_LINE_WIDTH, GL_DEPTH_CLEAR_VALUE, GL_POLYGON_OFFSET_UNITS,
@@ -399,6 +399,7 @@ ScriptValue WebGLRenderingContextBase::getParameter(GLenum pname) {
     }
     if (pname == kUnpackFlipY) return ScriptValue::fromBool(shadow().unpackFlipY != 0);
     if (pname == kUnpackPremultiplyAlpha) return ScriptValue::fromBool(unpackPremultiplyAlpha);
+    if (pname == kUnpackColorspaceConversion) return ScriptValue::fromNumber(unpackColorspaceConversion);
     if (const int length = webglFloatVectorLength(pname); length > 0) {
         std::array<GLfloat, 4> values{};
         glGetFloatv(pname, values.data());
@@ -457,9 +458,13 @@ WebGLExtensionRegistry& WebGLRenderingContextBase::extensionRegistry() {
 ScriptValue WebGLRenderingContextBase::getExtension(std::string_view name) {
     const std::string text(name);
     if (makeContextCurrent()) {
-        if (NativeRef<WebGLExtensionObject> extension =
-                WebGLExtensionObject::make(extensionRegistry().extensionId(name)))
+        const int id = extensionRegistry().extensionId(name);
+        for (const ObjectRef<WebGLExtensionObject>& made : extensions)
+            if (made->extensionId() == id) return ScriptValue::fromObject(made.get());
+        if (NativeRef<WebGLExtensionObject> extension = WebGLExtensionObject::make(id)) {
+            extensions.emplace_back(extension.get());
             return ScriptValue::fromObject(extension.take(), true);
+        }
     }
     LARCH_LOGW("WebGLRenderingContextBase::getExtension %s not implemented!", text.c_str());
     return ScriptValue::fromObject(nullptr);

@@ -66,6 +66,7 @@ public:
     static constexpr GLenum kUnpackFlipY = 0x9240;
     static constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
     static constexpr GLenum kUnpackColorspaceConversion = 0x9243;
+    static constexpr GLenum kBrowserDefaultWebGL = 0x9244;
     static constexpr GLenum kDepthStencil = 0x84F9;
     static constexpr GLenum kDepthStencilAttachment = 0x821A;
     static constexpr GLenum kDepthComponent24 = 0x81A6;
@@ -325,11 +326,14 @@ public:
                               GLint border, std::span<const uint8_t> data);
     void compressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
                                  GLsizei height, GLenum format, std::span<const uint8_t> data);
-    // glTexImage2D with GL_UNPACK_ALIGNMENT 1 around non-RGBA data (unless the recorded alignment
-    // is 1 already). A size past the device's limit logs a WARNING and is refused with
-    // INVALID_VALUE before GL sees it, as is a negative size or level.
+    // How the rows of an upload's pixels lie: packed (the engine's own pictures), or padded to the
+    // unpack alignment the page set (a page's pixel array).
+    enum class UnpackRows { kPacked, kAsSet };
+    // glTexImage2D; packed non-RGBA rows go with GL_UNPACK_ALIGNMENT 1 around the call (unless the
+    // recorded alignment is 1 already). A size past the device's limit logs a WARNING and is
+    // refused with INVALID_VALUE before GL sees it, as is a negative size or level.
     void uploadTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
-                          GLenum format, GLenum type, const void* pixels);
+                          GLenum format, GLenum type, const void* pixels, UnpackRows rows = UnpackRows::kPacked);
 
     // Bytes GL reads for a width × height upload of format and type at the given unpack alignment
     // (the last row unpadded); none for a format or type outside the WebGL 1 table (with FLOAT) or
@@ -371,11 +375,16 @@ public:
 
     // The state this context keeps (viewportRect, scissorRect and isWebGL live in GLContextOwner).
     std::unique_ptr<WebGLExtensionRegistry> registry;
+    // The extension objects handed out, one per extension: a browser answers the same object for
+    // every call. Held strongly, so their wrappers (and what a page set on them) live with the context.
+    std::vector<ObjectRef<WebGLExtensionObject>> extensions;
     std::array<GLint, 2> maxViewportDims{0, 0};
     GLint maxTextureSize = 0;
     GLint maxCubeMapTextureSize = 0;
     GLint maxRenderbufferSize = 0;
     bool unpackPremultiplyAlpha = false;
+    // UNPACK_COLORSPACE_CONVERSION_WEBGL as pixelStorei set it: BROWSER_DEFAULT_WEBGL or NONE.
+    GLenum unpackColorspaceConversion = kBrowserDefaultWebGL;
     GLfloat clearDepthValue = 0;
     GLint clearStencilValue = 0;
     bool depthMaskValue = false;

@@ -146,15 +146,15 @@ void WebGLRenderingContextBase::bufferSubData(GLenum target, GLintptr offset, st
 void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
                                                     GLsizei stride, GLintptr offset) {
     if (!makeContextCurrent()) return;
+    const GLenum error = webglCheckAttribPointer(index, shadow().vertexAttribs.size(), size, type, stride, offset);
+    if (error != GL_NO_ERROR) {
+        recordError(error);
+        return;
+    }
     // Without a buffer GL would read the offset as a client-memory address.
     const GLuint buffer = shadow().arrayBuffer;
     if (buffer == 0) {
         recordError(GL_INVALID_OPERATION);
-        return;
-    }
-    const GLenum error = webglCheckAttribPointer(index, shadow().vertexAttribs.size(), size, type, stride, offset);
-    if (error != GL_NO_ERROR) {
-        recordError(error);
         return;
     }
     GLState::vertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<const void*>(offset));

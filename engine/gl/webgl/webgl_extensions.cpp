@@ -6,7 +6,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace larch {
 namespace {
@@ -54,15 +56,20 @@ void WebGLExtensionRegistry::build(std::string_view extensionString) {
 }
 
 int WebGLExtensionRegistry::extensionId(std::string_view name) const {
+    // Names are compared ignoring case, as a browser does.
+    const auto sameName = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+               });
+    };
     for (std::string_view prefix : kWebGLVendorPrefixes) {
-        if (name.starts_with(prefix)) {
+        if (name.size() >= prefix.size() && sameName(name.substr(0, prefix.size()), prefix)) {
             name.remove_prefix(prefix.size());
             break;
         }
     }
-    if (!supported_.contains(std::string(name))) return kNotAvailable;
     for (const WebGLExtensionRow& row : kWebGLExtensionTable)
-        if (name == row.webglName) return row.id;
+        if (sameName(name, row.webglName) && supported_.contains(row.webglName)) return row.id;
     return kNotAvailable;
 }
 

@@ -24,8 +24,8 @@ public:
     // Builds from a given extension string (what build reads from GL).
     void build(std::string_view extensionString);
 
-    // Ignores one leading "MOZ_", "OP_" or "WEBKIT_"; the id of a supported WebGL extension,
-    // kNotAvailable otherwise.
+    // Ignores one leading "MOZ_", "OP_" or "WEBKIT_" and the case of letters; the id of a supported
+    // WebGL extension, kNotAvailable otherwise.
     int extensionId(std::string_view name) const;
     bool hasGLExtension(std::string_view name) const;
 

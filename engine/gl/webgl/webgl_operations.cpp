@@ -374,7 +374,13 @@ void WebGLRenderingContextBase::depthMask(GLboolean flag) {
 }
 
 void WebGLRenderingContextBase::depthRange(GLfloat zNear, GLfloat zFar) {
-    if (makeContextCurrent()) glDepthRangef(zNear, zFar);
+    if (!makeContextCurrent()) return;
+    // WebGL 1 keeps the range in order.
+    if (zNear > zFar) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    glDepthRangef(zNear, zFar);
 }
 
 void WebGLRenderingContextBase::detachShader(WebGLProgram* program, WebGLShader* shader) {
@@ -572,7 +578,11 @@ int64_t WebGLRenderingContextBase::getVertexAttribOffset(GLuint index, GLenum pn
     return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer));
 }
 
-void WebGLRenderingContextBase::hint(GLenum, GLenum) { makeContextCurrent(); }
+void WebGLRenderingContextBase::hint(GLenum target, GLenum mode) {
+    if (!makeContextCurrent()) return;
+    if (target != GL_GENERATE_MIPMAP_HINT || (mode != GL_FASTEST && mode != GL_NICEST && mode != GL_DONT_CARE))
+        recordError(GL_INVALID_ENUM);
+}
 
 bool WebGLRenderingContextBase::isBuffer(WebGLBuffer* buffer) {
     // Another context's object is not one of this context's, whatever GL's shared names say.
@@ -617,11 +627,23 @@ void WebGLRenderingContextBase::pixelStorei(GLenum pname, GLint param) {
     switch (pname) {
         case GL_PACK_ALIGNMENT:
         case GL_UNPACK_ALIGNMENT:
-            if (param == 1 || param == 2 || param == 4 || param == 8) GLState::pixelStorei(pname, param);
+            if (param == 1 || param == 2 || param == 4 || param == 8) {
+                GLState::pixelStorei(pname, param);
+            } else {
+                recordError(GL_INVALID_VALUE);
+            }
             break;
         case kUnpackFlipY: shadow().unpackFlipY = param != 0; break;
         case kUnpackPremultiplyAlpha: unpackPremultiplyAlpha = param != 0; break;
-        default: break;
+        case kUnpackColorspaceConversion:
+            // Uploads convert no colour space either way; the value is kept for getParameter.
+            if (param == GL_NONE || static_cast<GLenum>(param) == kBrowserDefaultWebGL) {
+                unpackColorspaceConversion = static_cast<GLenum>(param);
+            } else {
+                recordError(GL_INVALID_VALUE);
+            }
+            break;
+        default: recordError(GL_INVALID_ENUM); break;
     }
 }
 

@@ -118,11 +118,19 @@ bool WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
         recordError(GL_INVALID_OPERATION);
         return false;
     }
+    if (width < 0 || height < 0) {
+        recordError(GL_INVALID_VALUE);
+        return false;
+    }
+    // As a browser: the array must hold the whole rectangle, which may reach past the largest
+    // viewport (only what lies inside the framebuffer is read); a longer array keeps its tail.
     const std::optional<WebGLReadLayout> layout =
-        webglReadLayout(width, height, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), maxViewportDims);
+        webglReadLayout(width, height, webglReadPixelBytes(format, type), webglPackAlignmentInGL(), {INT_MAX, INT_MAX});
     if (!layout) return false;
-    if (pixels.size() < layout->total) recordError(GL_INVALID_OPERATION);
-    if (pixels.size() != layout->total) return false;
+    if (pixels.size() < layout->total) {
+        recordError(GL_INVALID_OPERATION);
+        return false;
+    }
     glFlush();
     if (!pixels.data()) return false;
     // The page's bytes for pixels outside the framebuffer stay as it had them, as in a browser.

@@ -265,7 +265,7 @@ std::optional<size_t> WebGLRenderingContextBase::uploadByteCount(GLsizei width, 
 
 void WebGLRenderingContextBase::uploadTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                                                  GLsizei height, GLint border, GLenum format, GLenum type,
-                                                 const void* pixels) {
+                                                 const void* pixels, UnpackRows rows) {
     if (!makeContextCurrent()) return;
     if (maxTextureSize < width || maxTextureSize < height)
         LARCH_LOGW("The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", width, height,
@@ -278,7 +278,7 @@ void WebGLRenderingContextBase::uploadTexImage2D(GLenum target, GLint level, GLi
     WebGLTexture* texture = uploadTexture(target);
     if (!texture || !reserveTextureStorage(*texture, target, level, width, height, format, type)) return;
     const GLint recorded = shadow().unpackAlignment;
-    if (format == GL_RGBA || recorded == 1) {
+    if (rows == UnpackRows::kAsSet || format == GL_RGBA || recorded == 1) {
         GLState::texImage2D(target, level, internalformat, width, height, border, format, type, pixels);
         return;
     }
@@ -340,10 +340,9 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint int
         return;
     }
     if (pixels.data()) {
-        // GL reads rows at its unpack alignment; the upload below forces 1 for non-RGBA data.
-        const GLint alignment = (format == GL_RGBA || shadow().unpackAlignment == 1) ? webglUnpackAlignmentInGL() : 1;
+        // Rows padded to the page's unpack alignment, as GL and texSubImage2D read them.
         const std::optional<WebGLRowLayout> layout =
-            webglRowLayout(width, height, webglBytesPerPixel(format, type), alignment);
+            webglRowLayout(width, height, webglBytesPerPixel(format, type), webglUnpackAlignmentInGL());
         if (!layout) {
             LARCH_LOGE("texImage2D: unsupported pixel format 0x%x with type 0x%x", format, type);
             recordError(GL_INVALID_ENUM);
@@ -359,11 +358,15 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLint int
         if (unpackPremultiplyAlpha || shadow().unpackFlipY) {
             const std::vector<uint8_t> unpacked = webglUnpackedCopy(pixels, *layout, width, height, format, type,
                                                                     unpackPremultiplyAlpha, shadow().unpackFlipY != 0);
-            uploadTexImage2D(target, level, internalformat, width, height, border, format, type, unpacked.data());
+            uploadTexImage2D(target, level, internalformat, width, height, border, format, type, unpacked.data(),
+                             UnpackRows::kAsSet);
             return;
         }
+        uploadTexImage2D(target, level, internalformat, width, height, border, format, type, pixels.data(),
+                         UnpackRows::kAsSet);
+        return;
     }
-    uploadTexImage2D(target, level, internalformat, width, height, border, format, type, pixels.data());
+    uploadTexImage2D(target, level, internalformat, width, height, border, format, type, nullptr);
 }
 
 void WebGLRenderingContextBase::texSubImage2DWithImage(GLenum target, GLint level, GLint xoffset, GLint yoffset,

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace larch {
@@ -86,6 +87,11 @@ private:
     static int32_t I(const uint32_t* op, int k) { return static_cast<int32_t>(op[k]); }
     static uint32_t U(const uint32_t* op, int k) { return op[k]; }
     static float F(const uint32_t* op, int k) { return std::bit_cast<float>(op[k]); }
+    // A WebGL float operand: NaN is 0, as the script binding converts the same argument.
+    static float WF(const uint32_t* op, int k) {
+        const float value = F(op, k);
+        return std::isnan(value) ? 0.0f : value;
+    }
     // A bool true for any non-zero word, or for a non-zero lowest byte.
     static GLboolean B(const uint32_t* op, int k) { return op[k] != 0 ? GL_TRUE : GL_FALSE; }
     static GLboolean B8(const uint32_t* op, int k) { return (op[k] & 0xFF) != 0 ? GL_TRUE : GL_FALSE; }
@@ -190,14 +196,14 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         case 4: bind<4>(gl, &WebGLBase::bindFramebuffer, op); break;
         case 5: bind<5>(gl, &WebGLBase::bindRenderbuffer, op); break;
         case 6: bind<6>(gl, &WebGLBase::bindTexture, op); break;
-        case 7: gl.blendColor(F(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
+        case 7: gl.blendColor(WF(op, 0), WF(op, 1), WF(op, 2), WF(op, 3)); break;
         case 8: gl.blendEquation(U(op, 0)); break;
         case 9: gl.blendEquationSeparate(U(op, 0), U(op, 1)); break;
         case 10: gl.blendFunc(U(op, 0), U(op, 1)); break;
         case 11: gl.blendFuncSeparate(U(op, 0), U(op, 1), U(op, 2), U(op, 3)); break;
         case 12: gl.clear(U(op, 0)); break;
-        case 13: gl.clearColor(F(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
-        case 14: gl.clearDepth(F(op, 0)); break;
+        case 13: gl.clearColor(WF(op, 0), WF(op, 1), WF(op, 2), WF(op, 3)); break;
+        case 14: gl.clearDepth(WF(op, 0)); break;
         case 15: gl.clearStencil(I(op, 0)); break;
         case 16: gl.colorMask(B(op, 0), B(op, 1), B(op, 2), B(op, 3)); break;
         case 17: withRecord<17>(gl, &WebGLBase::compileShader, op); break;
@@ -216,7 +222,7 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         case 26: remove<26>(gl, &WebGLBase::deleteTexture, op); break;
         case 27: gl.depthFunc(U(op, 0)); break;
         case 28: gl.depthMask(B8(op, 0)); break;
-        case 29: gl.depthRange(F(op, 0), F(op, 1)); break;
+        case 29: gl.depthRange(WF(op, 0), WF(op, 1)); break;
         case 31: gl.disable(U(op, 0)); break;
         case 32: gl.disableVertexAttribArray(U(op, 0)); break;
         case 33: gl.drawArrays(U(op, 0), I(op, 1), I(op, 2)); break;
@@ -237,13 +243,13 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         }
         case 41: gl.frontFace(U(op, 0)); break;
         case 42: gl.generateMipmap(U(op, 0)); break;
-        case 43: gl.makeContextCurrent(); break;
-        case 44: gl.lineWidth(F(op, 0)); break;
+        case 43: gl.hint(U(op, 0), U(op, 1)); break;
+        case 44: gl.lineWidth(WF(op, 0)); break;
         case 45: withRecord<45>(gl, &WebGLBase::linkProgram, op); break;
         case 46: gl.pixelStorei(U(op, 0), I(op, 1)); break;
-        case 47: gl.polygonOffset(F(op, 0), F(op, 1)); break;
+        case 47: gl.polygonOffset(WF(op, 0), WF(op, 1)); break;
         case 48: gl.renderbufferStorage(U(op, 0), U(op, 1), I(op, 2), I(op, 3)); break;
-        case 49: gl.sampleCoverage(F(op, 0), B8(op, 1)); break;
+        case 49: gl.sampleCoverage(WF(op, 0), B8(op, 1)); break;
         case 50: gl.scissor(I(op, 0), I(op, 1), I(op, 2), I(op, 3)); break;
         case 51: gl.stencilFunc(U(op, 0), I(op, 1), U(op, 2)); break;
         case 52: gl.stencilFuncSeparate(U(op, 0), U(op, 1), I(op, 2), U(op, 3)); break;
@@ -251,21 +257,21 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
         case 54: gl.stencilMaskSeparate(U(op, 0), U(op, 1)); break;
         case 55: gl.stencilOp(U(op, 0), U(op, 1), U(op, 2)); break;
         case 56: gl.stencilOpSeparate(U(op, 0), U(op, 1), U(op, 2), U(op, 3)); break;
-        case 57: gl.texParameterf(U(op, 0), U(op, 1), F(op, 2)); break;
+        case 57: gl.texParameterf(U(op, 0), U(op, 1), WF(op, 2)); break;
         case 58: gl.texParameteri(U(op, 0), U(op, 1), I(op, 2)); break;
-        case 59: gl.uniform1f(gl.uniformLocationInUse(U(op, 0)), F(op, 1)); break;
+        case 59: gl.uniform1f(gl.uniformLocationInUse(U(op, 0)), WF(op, 1)); break;
         case 60: gl.uniform1fv(gl.uniformLocationInUse(U(op, 0)), values<float, 1>(op + 1)); break;
         case 61: gl.uniform1i(gl.uniformLocationInUse(U(op, 0)), I(op, 1)); break;
         case 62: gl.uniform1iv(gl.uniformLocationInUse(U(op, 0)), values<GLint, 1>(op + 1)); break;
-        case 63: gl.uniform2f(gl.uniformLocationInUse(U(op, 0)), F(op, 1), F(op, 2)); break;
+        case 63: gl.uniform2f(gl.uniformLocationInUse(U(op, 0)), WF(op, 1), WF(op, 2)); break;
         case 64: gl.uniform2fv(gl.uniformLocationInUse(U(op, 0)), values<float, 2>(op + 1)); break;
         case 65: gl.uniform2i(gl.uniformLocationInUse(U(op, 0)), I(op, 1), I(op, 2)); break;
         case 66: gl.uniform2iv(gl.uniformLocationInUse(U(op, 0)), values<GLint, 2>(op + 1)); break;
-        case 67: gl.uniform3f(gl.uniformLocationInUse(U(op, 0)), F(op, 1), F(op, 2), F(op, 3)); break;
+        case 67: gl.uniform3f(gl.uniformLocationInUse(U(op, 0)), WF(op, 1), WF(op, 2), WF(op, 3)); break;
         case 68: gl.uniform3fv(gl.uniformLocationInUse(U(op, 0)), values<float, 3>(op + 1)); break;
         case 69: gl.uniform3i(gl.uniformLocationInUse(U(op, 0)), I(op, 1), I(op, 2), I(op, 3)); break;
         case 70: gl.uniform3iv(gl.uniformLocationInUse(U(op, 0)), values<GLint, 3>(op + 1)); break;
-        case 71: gl.uniform4f(gl.uniformLocationInUse(U(op, 0)), F(op, 1), F(op, 2), F(op, 3), F(op, 4)); break;
+        case 71: gl.uniform4f(gl.uniformLocationInUse(U(op, 0)), WF(op, 1), WF(op, 2), WF(op, 3), WF(op, 4)); break;
         case 72: gl.uniform4fv(gl.uniformLocationInUse(U(op, 0)), values<float, 4>(op + 1)); break;
         case 73: gl.uniform4i(gl.uniformLocationInUse(U(op, 0)), I(op, 1), I(op, 2), I(op, 3), I(op, 4)); break;
         case 74: gl.uniform4iv(gl.uniformLocationInUse(U(op, 0)), values<GLint, 4>(op + 1)); break;
@@ -282,13 +288,13 @@ void GLBatchExecutor::runWebGL(WebGLBase& gl, std::span<const uint32_t> command)
                 LARCH_LOGE("glbatch: batch object is lost");
             break;
         case 79: withRecord<79>(gl, &WebGLBase::validateProgram, op); break;
-        case 80: gl.vertexAttrib1f(U(op, 0), F(op, 1)); break;
+        case 80: gl.vertexAttrib1f(U(op, 0), WF(op, 1)); break;
         case 81: gl.vertexAttrib1fv(U(op, 0), values<float, 1>(op + 1)); break;
-        case 82: gl.vertexAttrib2f(U(op, 0), F(op, 1), F(op, 2)); break;
+        case 82: gl.vertexAttrib2f(U(op, 0), WF(op, 1), WF(op, 2)); break;
         case 83: gl.vertexAttrib2fv(U(op, 0), values<float, 2>(op + 1)); break;
-        case 84: gl.vertexAttrib3f(U(op, 0), F(op, 1), F(op, 2), F(op, 3)); break;
+        case 84: gl.vertexAttrib3f(U(op, 0), WF(op, 1), WF(op, 2), WF(op, 3)); break;
         case 85: gl.vertexAttrib3fv(U(op, 0), values<float, 3>(op + 1)); break;
-        case 86: gl.vertexAttrib4f(U(op, 0), F(op, 1), F(op, 2), F(op, 3), F(op, 4)); break;
+        case 86: gl.vertexAttrib4f(U(op, 0), WF(op, 1), WF(op, 2), WF(op, 3), WF(op, 4)); break;
         case 87: gl.vertexAttrib4fv(U(op, 0), values<float, 4>(op + 1)); break;
         case 88: gl.vertexAttribPointer(U(op, 0), I(op, 1), U(op, 2), B8(op, 3), I(op, 4), I(op, 5)); break;
         case 89: gl.viewport(I(op, 0), I(op, 1), I(op, 2), I(op, 3)); break;

@@ -173,9 +173,12 @@ TEST_F(ScriptArgsTest, ByteKindsSeeTheViewNotTheBuffer) {
     EXPECT_EQ(jsc::Arg<std::span<const uint8_t>>(ctx(), eval("buffer")).get().size(), 16u);
     for (const char* none : {"[1, 2]", "'bytes'", "undefined", "new BigInt64Array(2)"})
         EXPECT_TRUE(jsc::Arg<std::span<const uint8_t>>(ctx(), eval(none)).get().empty()) << none;
-    // Element kinds are not mixed: a float list is a Float32Array or a plain array, nothing else.
-    EXPECT_TRUE(jsc::Arg<std::span<const float>>(ctx(), eval("new Int32Array(2)")).get().empty());
-    EXPECT_TRUE(jsc::Arg<std::span<const int32_t>>(ctx(), eval("new Float32Array(2)")).get().empty());
+    // A list of another element kind is read as a sequence of numbers, as a browser reads it.
+    const jsc::Arg<std::span<const float>> fromInts(ctx(), eval("new Int32Array([3, -4])"));
+    EXPECT_EQ(std::vector<float>(fromInts.get().begin(), fromInts.get().end()), (std::vector<float>{3, -4}));
+    const jsc::Arg<std::span<const int32_t>> fromFloats(ctx(), eval("new Float32Array([2.5, -1.5])"));
+    EXPECT_EQ(std::vector<int32_t>(fromFloats.get().begin(), fromFloats.get().end()), (std::vector<int32_t>{2, -1}));
+    EXPECT_TRUE(jsc::Arg<std::span<const float>>(ctx(), eval("new BigInt64Array(2)")).get().empty());
     const jsc::Arg<std::span<const int32_t>> ints(ctx(), eval("[2147483648, -1.5, NaN]"));
     EXPECT_EQ(std::vector<int32_t>(ints.get().begin(), ints.get().end()), (std::vector<int32_t>{INT32_MIN, -1, 0}));
 }

@@ -345,11 +345,16 @@ TEST_F(ScriptValueConversionTest, ArrayArgumentHolders) {
     EXPECT_FALSE(typed.owned());
     EXPECT_EQ(typed.count(), 2u);
     EXPECT_EQ(typed.data()[0], 6);
-    EXPECT_EQ(Int32ArrayArg(ctx(), eval("new Float32Array(2)")).data(), nullptr);
+    const Int32ArrayArg fromFloats(ctx(), eval("new Float32Array([7.5, 8])"));
+    EXPECT_TRUE(fromFloats.owned());
+    EXPECT_EQ(std::vector<int32_t>(fromFloats.data(), fromFloats.data() + fromFloats.count()),
+              (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(Int32ArrayArg(ctx(), eval("new ArrayBuffer(8)")).data(), nullptr);
 
     const Float32ArrayArg floats(ctx(), eval("[0.5, NaN, '2']"));
     EXPECT_EQ(std::vector<float>(floats.data(), floats.data() + floats.count()), (std::vector<float>{0.5f, 0, 2}));
-    EXPECT_EQ(Float32ArrayArg(ctx(), eval("new Int32Array(2)")).data(), nullptr);
+    const Float32ArrayArg fromInts(ctx(), eval("new Uint8Array([1, 255])"));
+    EXPECT_EQ(std::vector<float>(fromInts.data(), fromInts.data() + fromInts.count()), (std::vector<float>{1, 255}));
 
     const TypedArrayArg bytes(ctx(), eval("new Int16Array(new ArrayBuffer(8), 2, 2)"));
     EXPECT_EQ(bytes.byteLength(), 4u);

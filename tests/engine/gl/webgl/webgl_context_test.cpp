@@ -204,6 +204,7 @@ TEST_F(WebGLContextTest, ExtensionRegistryListsSupportedNamesInTableOrder) {
     EXPECT_EQ(registry.supportedList(),
               (std::vector<std::string>{"WEBGL_compressed_texture_pvrtc", "OES_standard_derivatives"}));
     EXPECT_EQ(registry.extensionId("WEBKIT_OES_standard_derivatives"), WebGLExtensionRegistry::kStandardDerivatives);
+    EXPECT_EQ(registry.extensionId("webkit_oes_Standard_Derivatives"), WebGLExtensionRegistry::kStandardDerivatives);
     EXPECT_EQ(registry.extensionId("MOZ_WEBGL_compressed_texture_pvrtc"),
               WebGLExtensionRegistry::kCompressedTexturePVRTC);
     EXPECT_EQ(registry.extensionId("OES_texture_float"), WebGLExtensionRegistry::kNotAvailable);
@@ -213,7 +214,7 @@ TEST_F(WebGLContextTest, ExtensionRegistryListsSupportedNamesInTableOrder) {
     EXPECT_FALSE(registry.hasGLExtension("GL_EXT"));
 }
 
-TEST_F(WebGLContextTest, GetExtensionMakesANewObjectOnlyForWhatTheDriverReports) {
+TEST_F(WebGLContextTest, GetExtensionMakesOneObjectOnlyForWhatTheDriverReports) {
     NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(true);
     const WebGLExtensionRegistry& registry = gl->extensionRegistry();
     EXPECT_EQ(gl->getSupportedExtensions(), registry.supportedList());
@@ -225,9 +226,8 @@ TEST_F(WebGLContextTest, GetExtensionMakesANewObjectOnlyForWhatTheDriverReports)
     if (hasFloat) {
         auto* extension = first.object() ? first.object()->as<WebGLExtensionObject>() : nullptr;
         ASSERT_NE(extension, nullptr);
-        EXPECT_NE(first.object(), second.object());
+        EXPECT_EQ(first.object(), second.object());
         EXPECT_STREQ(extension->extensionName(), "OES_texture_float");
-        EXPECT_EQ(extension->refCount(), 1);
         EXPECT_NE(first.object()->as<OES_texture_float>(), nullptr);
     } else {
         EXPECT_EQ(first.object(), nullptr);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -282,6 +283,15 @@ TEST_F(WebGLHostileCallsTest, AttributePointersAreCheckedSoTheRecordMatchesGL) {
                   true},
                  {"stops every draw", [&] { gl->drawArrays(GL_POINTS, 0, 1); }, GL_INVALID_OPERATION, false},
                  {"an empty draw still goes", [&] { gl->drawArrays(GL_POINTS, 0, 0); }, GL_NO_ERROR, true},
+             });
+    // With no buffer bound, bad values are still INVALID_VALUE, as a browser checks them first.
+    gl->bindBuffer(GL_ARRAY_BUFFER, nullptr);
+    runTable(*gl.get(),
+             {
+                 {"no buffer, five components", pointer(0, 5, GL_FLOAT, 16, 0), GL_INVALID_VALUE, false},
+                 {"no buffer, an index past the attributes", pointer(attribs, 2, GL_FLOAT, 16, 0), GL_INVALID_VALUE,
+                  false},
+                 {"no buffer, good values", pointer(0, 2, GL_FLOAT, 16, 8), GL_INVALID_OPERATION, false},
              });
 }
 
@@ -591,6 +601,49 @@ TEST_F(WebGLHostileCallsTest, ARefusedReadSaysSo) {
     EXPECT_FALSE(gl->readPixels(0, 0, kHuge, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels, kElementUint8));
     EXPECT_EQ(pixels, std::vector<uint8_t>(16, 9));
     EXPECT_TRUE(gl->readPixels(0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, pixels, kElementUint8));
+}
+
+// Reads and state calls a page gets wrong answer the error a browser's WebGL 1 gives, and leave
+// the state as it was.
+TEST_F(WebGLHostileCallsTest, BadReadsAndStateCallsGiveWebGLsErrors) {
+    NativeRef<WebGLRenderingContext> gl = offscreenContext(2, 2);
+    std::vector<uint8_t> pixels(20, 9);
+    auto read = [&](GLsizei w, GLsizei h, size_t bytes) {
+        return [=, &gl, &pixels] {
+            gl->readPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, std::span(pixels.data(), bytes), kElementUint8);
+        };
+    };
+    const std::vector<HostileCase> cases = {
+        {"readPixels of a negative width", read(-1, 1, 4), GL_INVALID_VALUE, false},
+        {"readPixels of a negative height", read(1, -2, 4), GL_INVALID_VALUE, false},
+        {"readPixels of 2^25 x 2^25 into 4 bytes", read(kHuge, kHuge, 4), GL_INVALID_OPERATION, false},
+        {"readPixels into more than it needs", read(2, 2, 20), GL_NO_ERROR, true},
+        {"pixelStorei alignment 3", [&] { gl->pixelStorei(GL_UNPACK_ALIGNMENT, 3); }, GL_INVALID_VALUE, false},
+        {"pixelStorei of no parameter", [&] { gl->pixelStorei(0x1234, 1); }, GL_INVALID_ENUM, false},
+        {"pixelStorei colorspace conversion 5",
+         [&] { gl->pixelStorei(WebGLRenderingContextBase::kUnpackColorspaceConversion, 5); }, GL_INVALID_VALUE, false},
+        {"pixelStorei colorspace conversion NONE",
+         [&] { gl->pixelStorei(WebGLRenderingContextBase::kUnpackColorspaceConversion, 0); }, GL_NO_ERROR, false},
+        {"depthRange near past far", [&] { gl->depthRange(1.0f, 0.5f); }, GL_INVALID_OPERATION, false},
+        {"hint of no target", [&] { gl->hint(0x1234, GL_NICEST); }, GL_INVALID_ENUM, false},
+        {"hint of no mode", [&] { gl->hint(GL_GENERATE_MIPMAP_HINT, 0x1234); }, GL_INVALID_ENUM, false},
+    };
+    runTable(*gl.get(), cases);
+    gl->depthRange(0.5f, 0.5f);
+    EXPECT_EQ(gl->getParameter(WebGLRenderingContextBase::kUnpackColorspaceConversion).number(), 0);
+    EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_NO_ERROR));
+    // Until a page sets it, the browser's default conversion.
+    NativeRef<WebGLRenderingContext> fresh = offscreenContext(2, 2);
+    EXPECT_EQ(fresh->getParameter(WebGLRenderingContextBase::kUnpackColorspaceConversion).number(), 0x9244);
+    EXPECT_EQ(fresh->getError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(fresh->getParameter(0).kind(), kValueObject);
+    EXPECT_EQ(fresh->getError(), static_cast<GLenum>(GL_INVALID_ENUM));
+    const ScriptValue range = gl->getParameter(GL_DEPTH_RANGE);
+    ASSERT_EQ(range.byteLength(), 2 * sizeof(GLfloat));
+    GLfloat values[2];
+    std::memcpy(values, range.bytes(), sizeof values);
+    EXPECT_EQ(values[0], 0.5f);
+    EXPECT_EQ(values[1], 0.5f);
 }
 
 }  // namespace

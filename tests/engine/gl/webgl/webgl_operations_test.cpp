@@ -274,7 +274,7 @@ TEST_F(WebGLOperationsTest, AShortPixelArrayMakesNoUploadAndLogs) {
     };
     const Case cases[] = {
         {"RGBA bytes", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 4, 16},
-        {"RGB rows unpadded (uploaded at alignment 1)", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 4, 18},
+        {"RGB rows padded to alignment 4", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 4, 21},
         {"RGBA rows padded to alignment 8", 1, 2, GL_RGBA, GL_UNSIGNED_BYTE, 8, 12},
         {"packed 4444 rows padded to alignment 4", 3, 3, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 4, 22},
         {"luminance alpha", 2, 2, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 4, 8},
@@ -306,6 +306,46 @@ TEST_F(WebGLOperationsTest, AShortPixelArrayMakesNoUploadAndLogs) {
                                    std::span(any), WebGLRenderingContextBase::pixelElementKind(0x1403 /* UNSIGNED_SHORT */));
                 }).empty());
     EXPECT_TRUE(log.has("ERROR", "texImage2D: unsupported pixel format"));
+}
+
+// texImage2D reads a page's pixel array as GL and texSubImage2D do: rows padded to the page's
+// UNPACK_ALIGNMENT, so a 3-pixel RGB row of 9 bytes is followed by 3 bytes of padding at 4.
+TEST_F(WebGLOperationsTest, PixelArraysAreReadWithThePagesUnpackAlignment) {
+    NativeRef<WebGLRenderingContext> gl = offscreenContext(4, 4);
+    NativeRef<WebGLTexture> texture = gl->createTexture();
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    const uint8_t padded[24] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 255, 255, 0, 0, 255, 255, 255, 0, 255, 9, 9, 9};
+    const uint8_t tight[18] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 255};
+    const std::vector<uint8_t> expected = {255, 0, 0,   255, 0, 255, 0,   255, 0,   0, 255, 255,
+                                           255, 255, 0, 255, 0, 255, 255, 255, 255, 0, 255, 255};
+    auto texels = [&] {
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name, 0);
+        std::vector<uint8_t> out(24, 7);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+        glDeleteFramebuffers(1, &framebuffer);
+        return out;
+    };
+    gl->pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(padded), kElementUint8);
+    EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(texels(), expected) << "rows padded to 4";
+    gl->pixelStorei(WebGLRenderingContextBase::kUnpackFlipY, 1);
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(padded), kElementUint8);
+    gl->pixelStorei(WebGLRenderingContextBase::kUnpackFlipY, 0);
+    std::vector<uint8_t> flipped(expected.begin() + 12, expected.end());
+    flipped.insert(flipped.end(), expected.begin(), expected.begin() + 12);
+    EXPECT_EQ(texels(), flipped) << "rows padded to 4, flipped";
+    gl->pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(tight), kElementUint8);
+    EXPECT_EQ(texels(), expected) << "rows packed at 1";
+    gl->pixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 }  // namespace

@@ -104,10 +104,11 @@ TEST_F(WebGLRenderTest, FlipYReversesTheUploadButNotTheCallersRows) {
     NativeRef<WebGLTexture> texture = boundTexture(*gl.get());
     const std::vector<uint8_t> red = {255, 0, 0, 255}, green = {0, 255, 0, 255};
 
-    // Rows of 3 RGB pixels (9 bytes, unpadded at the upload's alignment of 1), bottom row red.
+    // Rows of 3 RGB pixels (9 bytes, unpadded at the page's alignment of 1), bottom row red.
     std::vector<uint8_t> rows;
     for (const auto* colour : {&red, &red, &red, &green, &green, &green})
         rows.insert(rows.end(), colour->begin(), colour->begin() + 3);
+    gl->pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl->pixelStorei(WebGLRenderingContextBase::kUnpackFlipY, 1);
     gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(rows), kElementUint8);
     EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.begin() + 3),
@@ -121,6 +122,7 @@ TEST_F(WebGLRenderTest, FlipYReversesTheUploadButNotTheCallersRows) {
     gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, std::span(rows), kElementUint8);
     drawFullQuad(*gl.get());
     expectNear(readPixel(*gl.get(), 32, 8), {255, 0, 0, 255}, 1, "bottom without flip");
+    gl->pixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 TEST_F(WebGLRenderTest, PremultiplyAlphaChangesOnlyFourComponentBytes) {

@@ -290,6 +290,22 @@ TEST_F(GLBatchExecutorTest, BooleanOperandsReadTheWordsAsTheCommandSays) {
     EXPECT_EQ(depth, GL_TRUE);
 }
 
+// A NaN float operand of a WebGL command reaches the context as 0, as the same call made directly
+// gives it: the direct and the recorded page see the same state and errors.
+TEST_F(GLBatchExecutorTest, RecordedCallsAnswerAsDirectOnesNaNFloatsAsZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    StreamWriter w;
+    flush(w.op(kSelectContext, contextId).op(kClearColor, nan, 1.0f, nan, nan).op(44u /* lineWidth */, nan));
+    EXPECT_EQ(gl().getError(), static_cast<GLenum>(GL_INVALID_VALUE));
+    gl().makeContextCurrent();
+    GLfloat colour[4] = {9, 9, 9, 9};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    EXPECT_EQ(std::vector<GLfloat>(colour, colour + 4), (std::vector<GLfloat>{0, 1, 0, 0}));
+    // A recorded hint is checked as a direct one is.
+    flush(w.op(43u /* hint */, 0x1234u, static_cast<uint32_t>(GL_NICEST)));
+    EXPECT_EQ(gl().getError(), static_cast<GLenum>(GL_INVALID_ENUM));
+}
+
 TEST_F(GLBatchExecutorTest, SynchronousCallsTakeOnlyObjectsOfTheirKind) {
     StreamWriter w;
     // GL knows a name as a buffer or texture once it was bound.

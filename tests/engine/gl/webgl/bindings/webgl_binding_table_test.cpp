@@ -8,6 +8,7 @@
 #include "tests/engine/gl/webgl/webgl_call_log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -190,22 +191,27 @@ TEST_F(WebGLBindingTableTest, ArgumentsConvertByKind) {
     EXPECT_FALSE(loggedTag("ERROR")) << "a conversion made a script error";
 }
 
-TEST_F(WebGLBindingTableTest, UniformArraysConvertPlainArraysAndRefuseOtherTypedArrays) {
+TEST_F(WebGLBindingTableTest, UniformArraysConvertPlainArraysAndOtherTypedArrays) {
     startScript();
     makeUniformProgram();
     eval("gl.uniform2fv(v2, [1, 'x'])");
     EXPECT_EQ(uniformFloats("v2", 2), (std::vector<float>{1, 0}));
-    // An Int32Array is no float data: nothing reaches the uniform.
+    // Another typed array is read as a sequence of numbers, as a browser reads it.
     eval("gl.uniform2fv(v2, new Int32Array([5, 6]))");
-    EXPECT_EQ(uniformFloats("v2", 2), (std::vector<float>{1, 0}));
+    EXPECT_EQ(uniformFloats("v2", 2), (std::vector<float>{5, 6}));
+    eval("gl.uniform2fv(v2, new Float64Array([0.5, -2]))");
+    EXPECT_EQ(uniformFloats("v2", 2), (std::vector<float>{0.5, -2}));
+    // An ArrayBuffer and a DataView are no sequence: nothing reaches the uniform.
+    eval("gl.uniform2fv(v2, new ArrayBuffer(8)); gl.uniform2fv(v2, new DataView(new ArrayBuffer(8)))");
+    EXPECT_EQ(uniformFloats("v2", 2), (std::vector<float>{0.5, -2}));
     eval("gl.uniform2fv(v2, new Float32Array([7, 8]))");
     EXPECT_EQ(uniformFloats("v2", 2), (std::vector<float>{7, 8}));
     eval("gl.uniform4f(v4, '1', true, null, 'x')");
     EXPECT_EQ(uniformFloats("v4", 4), (std::vector<float>{1, 1, 0, 0}));
     eval("gl.uniform1iv(vi, [2.7])");
     EXPECT_EQ(uniformFloats("vi", 1), (std::vector<float>{2}));
-    eval("gl.uniform1iv(vi, new Float32Array([9]))");
-    EXPECT_EQ(uniformFloats("vi", 1), (std::vector<float>{2}));
+    eval("gl.uniform1iv(vi, new Float32Array([9.5]))");
+    EXPECT_EQ(uniformFloats("vi", 1), (std::vector<float>{9}));
     eval("gl.uniform1i(vi, -4294967295)");
     EXPECT_EQ(uniformFloats("vi", 1), (std::vector<float>{1}));
 }
@@ -283,7 +289,7 @@ TEST_F(WebGLBindingTableTest, InfoAndPrecisionObjectsHaveTheirMembersInOrder) {
               "rangeMin,rangeMax,precision:true");
 }
 
-TEST_F(WebGLBindingTableTest, SupportedExtensionsOnMesaEachGiveTheirObject) {
+TEST_F(WebGLBindingTableTest, SupportedExtensionsOnMesaEachGiveOneObjectPerContext) {
     startScript();
     eval(webglScriptPrelude(4, 4));
     WebGLRenderingContextBase* gl = nativeContext("gl");
@@ -308,8 +314,16 @@ TEST_F(WebGLBindingTableTest, SupportedExtensionsOnMesaEachGiveTheirObject) {
             continue;
         }
         EXPECT_TRUE(evalBool("(function () { var e = " + get + "; return e instanceof N." + cls +
-                             " && e instanceof N.WebGLExtension && e.getExtensionName() === '" + name +
-                             "' && e !== gl.getExtension('" + name + "'); })()"))
+                             " && e instanceof N.WebGLExtension && e.getExtensionName() === '" + name + "'; })()"))
+            << name;
+        // As in a browser: one object per context, whatever the case of the name asked for.
+        std::string lower(name);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_TRUE(evalBool("(function () { var e = gl.getExtension('" + std::string(name) +
+                             "'); e.mark = 7; var again = gl.getExtension('" + lower +
+                             "'); var other = N.WebGLRenderingContext.create(false).getExtension('" + name +
+                             "'); return again === e && again.mark === 7 && " + get +
+                             " === e && other !== null && other !== e; })()"))
             << name;
     }
     log.clear();

@@ -74,12 +74,12 @@ protected:
     std::unique_ptr<testing::TempFolder> folder_;
 };
 
-TEST_F(WebGLReadbackTest, ReadPixelsNeedsAnArrayOfExactlyWhatGLWrites) {
+TEST_F(WebGLReadbackTest, ReadPixelsNeedsAnArrayOfAtLeastWhatGLWrites) {
     startScript();
     drawPattern();
-    // {array, reads}: the array must be of the type's kind and exactly as long as the read.
+    // {array, reads}: the array must be of the type's kind and at least as long as the read.
     const std::pair<const char*, int> cases[] = {
-        {"new Uint8Array(32)", 1},        {"new Uint8ClampedArray(32)", 1}, {"new Uint8Array(33)", 0},
+        {"new Uint8Array(32)", 1},        {"new Uint8ClampedArray(32)", 1}, {"new Uint8Array(33)", 1},
         {"new Uint8Array(31)", 0},        {"new Float32Array(8)", 0},       {"new Int8Array(32)", 0},
         {"new ArrayBuffer(32)", 0},       {"null", 0},                      {"{}", 0},
     };
@@ -112,7 +112,8 @@ TEST_F(WebGLReadbackTest, ReadSizesAreCheckedIn64BitsWithThePackAlignment) {
     // 65536 x 65536 x 4 wraps to 0 in 32 bits: an empty array must not pass for it.
     EXPECT_EQ(readCount("gl.readPixels(0, 0, 65536, 65536, RGBA, UNSIGNED_BYTE, new Uint8Array(0))"), 0);
     EXPECT_EQ(readCount("gl.readPixels(0, 0, 1073741824, 4, RGBA, UNSIGNED_BYTE, new Uint8Array(0))"), 0);
-    // Non-positive sizes and sizes past the maximum viewport read nothing.
+    // Non-positive sizes read nothing; a size past the maximum viewport reads what lies inside the
+    // drawing buffer.
     for (const char* size : {"0, 2", "4, 0", "-1, 2", "4, -8"})
         EXPECT_EQ(readCount(std::string("gl.readPixels(0, 0, ") + size + ", RGBA, UNSIGNED_BYTE, new Uint8Array(0))"), 0)
             << size;
@@ -120,7 +121,7 @@ TEST_F(WebGLReadbackTest, ReadSizesAreCheckedIn64BitsWithThePackAlignment) {
     ASSERT_GT(maxWidth, 0);
     EXPECT_EQ(readCount("gl.readPixels(0, 0, " + std::to_string(maxWidth + 1) +
                         ", 1, RGBA, UNSIGNED_BYTE, new Uint8Array(" + std::to_string((maxWidth + 1) * 4) + "))"),
-              0);
+              1);
 
     // With PACK_ALIGNMENT 8 a 3-pixel RGBA row (12 bytes) is padded to 16: 3 x 2 needs 28 bytes.
     eval("gl.pixelStorei(0x0D05, 8)");
