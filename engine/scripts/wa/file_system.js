@@ -77,6 +77,10 @@ function runSync(call, result, suffix) {
 }
 
 function none() { return {}; }
+// A file read as text is a text: the native answers null for an empty one.
+function asText(data, encoding) {
+    return encoding && data === null ? '' : data;
+}
 function textOrBinary(path, data, listener, async, kind) {
     if (isText(data)) native.fs[kind + 'FileString'](path, String(data), listener, async);
     else native.fs[kind + 'FileBin'](path, data, listener, async);
@@ -142,7 +146,8 @@ var manager = {
     readFile: function (opts) {
         if (!checked('readFile', opts, ['filePath'])) return;
         native.fs.readFile(opts.filePath,
-            asyncListener(opts, function (data) { return { data: data }; }, opts.filePath), opts.encoding ? 0 : 1, true);
+            asyncListener(opts, function (data) { return { data: asText(data, opts.encoding) }; }, opts.filePath),
+            opts.encoding ? 0 : 1, true);
     },
     readFileSync: function (filePath, encoding) {
         checkedSync(arguments, ['filePath']);
@@ -151,7 +156,7 @@ var manager = {
         else if (encoding === undefined || encoding === 'binary') mode = 1;
         else throw new Error('readFileSync with encoding(' + encoding + ') not support');
         return runSync(function (l) { native.fs.readFile(filePath, l, mode, false); },
-            function (data) { return data; }, filePath);
+            function (data) { return mode === 0 ? asText(data, encoding) : data; }, filePath);
     },
     removeSavedFile: function (opts) {
         if (!checked('removeSavedFile', opts, ['filePath'])) return;

@@ -20,6 +20,7 @@ function AudioLoader(audio) {
     this.localPath = '';
     this.loadState = 0;  // 0 none, 1 loading, 2 arrived
     this.status = 0;
+    this.generation = 0;
     this.sound = new larch_native.NativeAudio();
     var callbacks = {};
     var sound = this.sound;
@@ -43,9 +44,12 @@ AudioLoader.prototype.load = function (source) {
     if (this.loadState !== 0) return;
     this.loadState = 1;
     var loader = this;
+    var generation = ++this.generation;
     larch_native.loadResource(source, {
-        onHeader: function (text, code) { loader.status = code; },
+        onHeader: function (text, code) { if (generation === loader.generation) loader.status = code; },
         onSuccess: function (url, path) {
+            // A source replaced while it downloaded is not loaded over its successor.
+            if (generation !== loader.generation) return;
             if (loader.status !== 200) {
                 loader.loadState = 0;
                 logFailure(url, loader.status);
@@ -57,6 +61,7 @@ AudioLoader.prototype.load = function (source) {
             loader.sound.load(path);
         },
         onError: function (json) {
+            if (generation !== loader.generation) return;
             loader.loadState = 0;
             var info;
             try {
@@ -81,10 +86,17 @@ oop.inherit(Audio, EventTarget);
 oop.defineAccessors(Audio.prototype, {
     src: {
         get: function () { return loaders.get(this).source; },
-        // The first source stays: games write src again with the same file.
+        // As a browser's: a new source stops the sound and loads in its place. Writing the source
+        // it has again changes nothing, as games of this engine do that while it plays.
         set: function (value) {
             var loader = loaders.get(this);
-            if (value && !loader.source) loader.load(String(value));
+            if (!value || String(value) === loader.source) return;
+            if (loader.source) {
+                loader.sound.pause();
+                loader.loadState = 0;
+                loader.status = 0;
+            }
+            loader.load(String(value));
         }
     },
     duration: { get: function () { return loaders.get(this).sound.duration; } },

@@ -299,11 +299,39 @@ IDBObjectStore.prototype.get = function (key) {
     });
 };
 IDBObjectStore.prototype.getKey = IDBObjectStore.prototype.get;
-// What games of this engine expect: every record, as the native gives it for the key "id".
-IDBObjectStore.prototype.getAll = function () {
-    return this.get('id');
+
+// Keys in the order of the IndexedDB API: numbers before texts, each in their natural order.
+function compareKeys(a, b) {
+    var kindA = typeof a === 'number' ? 0 : 1;
+    var kindB = typeof b === 'number' ? 0 : 1;
+    if (kindA !== kindB) return kindA - kindB;
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// As a browser's getAll(query, count): the records in key order, only those of the key when one
+// is given, at most count of them; getAllKeys answers their keys.
+function allRecords(store, query, count, toItem) {
+    var keyPath = store.keyPath;
+    return place(store, new IDBRequest(store), function (text) {
+        var records = parseText(text);
+        if (!Array.isArray(records)) records = [];
+        if (query !== undefined && query !== null) {
+            records = records.filter(function (record) { return record && record[keyPath] == query; });
+        }
+        records.sort(function (a, b) { return compareKeys(a[keyPath], b[keyPath]); });
+        if (typeof count === 'number' && count > 0) records = records.slice(0, count);
+        return records.map(toItem);
+    }, function (answer) {
+        store.nativeDb.store_openCursor(store.name, answer);
+    });
+}
+IDBObjectStore.prototype.getAll = function (query, count) {
+    return allRecords(this, query, count, function (record) { return record; });
 };
-IDBObjectStore.prototype.getAllKeys = IDBObjectStore.prototype.getAll;
+IDBObjectStore.prototype.getAllKeys = function (query, count) {
+    var keyPath = this.keyPath;
+    return allRecords(this, query, count, function (record) { return record[keyPath]; });
+};
 IDBObjectStore.prototype['delete'] = function (key) {
     var store = this;
     return place(this, new IDBRequest(this), null, function (answer) {
@@ -372,8 +400,8 @@ function IDBIndex(store, name, keyPath, options) {
     this.multiEntry = false;
 }
 ['count', 'get', 'getKey', 'getAll', 'getAllKeys'].forEach(function (method) {
-    IDBIndex.prototype[method] = function (key) {
-        return this.store[method](key);
+    IDBIndex.prototype[method] = function (key, count) {
+        return this.store[method](key, count);
     };
 });
 IDBIndex.prototype.openCursor = function () {
@@ -480,13 +508,15 @@ IDBFactory.prototype.open = function (name, version) {
             request.transaction = null;
             request.onerror({ target: request });
         },
-        onUpgradeNeeded: function (nativeDb) {
+        onUpgradeNeeded: function (nativeDb, oldVersion, newVersion) {
             if (typeof request.onupgradeneeded !== 'function') return;
             var db = database(nativeDb);
             var transaction = new IDBTransaction(db, [''], 'versionchange');
             request.transaction = transaction;
             db.currentTransaction = transaction;
-            request.onupgradeneeded({ target: request });
+            // As a browser's version-change event, which pages test to know what to create.
+            request.onupgradeneeded({ target: request, type: 'upgradeneeded', oldVersion: oldVersion || 0,
+                newVersion: newVersion === undefined ? version : newVersion });
             if (typeof db.onversionchange === 'function') db.onversionchange({ target: db });
         }
     };

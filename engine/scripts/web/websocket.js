@@ -7,6 +7,8 @@ var EventTarget = events.EventTarget;
 var raise = events.raise;
 
 var records = new WeakMap();
+// The protocol each socket's server chose; it stays readable after the close.
+var chosenProtocols = new WeakMap();
 
 var states = { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 };
 
@@ -25,9 +27,10 @@ function SocketState(socket) {
     this.closeReason = undefined;
     this.closed = false;
 }
-SocketState.prototype.onOpen = function () {
+SocketState.prototype.onOpen = function (protocol) {
     if (this.closed) return;
     this.state = 1;
+    if (typeof protocol === 'string') chosenProtocols.set(this.socket, protocol);
     raise(this.socket, 'open');
 };
 SocketState.prototype.onMsg = function (data) {
@@ -39,14 +42,17 @@ SocketState.prototype.onError = function () {
     this.state = 3;
     raise(this.socket, 'error');
 };
-SocketState.prototype.onClose = function () {
+// As a browser reports it: the code and reason of the server's close frame (the server's answer
+// to close(code, reason) echoes them), 1006 for a connection that ended without one.
+SocketState.prototype.onClose = function (code, reason, wasClean) {
     if (this.closed) return;
     this.closed = true;
     this.nativeSocket = null;
     this.state = 3;
     var socket = this.socket;
-    var code = this.closeCode === undefined ? 1005 : this.closeCode;
-    raise(socket, 'close', { code: code, reason: this.closeReason });
+    if (typeof code !== 'number') code = this.closeCode === undefined ? 1005 : this.closeCode;
+    if (typeof reason !== 'string') reason = this.closeReason === undefined ? '' : String(this.closeReason);
+    raise(socket, 'close', { code: code, reason: reason, wasClean: wasClean === true });
     records.delete(socket);
 };
 
@@ -71,6 +77,11 @@ oop.defineAccessors(WebSocket.prototype, {
             var record = records.get(this);
             return record ? record.state : 3;
         }
+    },
+    protocol: {
+        get: function () {
+            return chosenProtocols.get(this) || '';
+        }
     }
 });
 
@@ -83,9 +94,10 @@ WebSocket.prototype.send = function (data) {
 
 WebSocket.prototype.close = function (code, reason) {
     var record = records.get(this);
-    if (!record) return;
+    if (!record || record.state === 2) return;
     record.closeCode = code;
     record.closeReason = reason;
+    record.state = 2;
     if (record.nativeSocket) record.nativeSocket.close(code, reason);
 };
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <span>
 #include <unistd.h>
 #include <iterator>
@@ -118,6 +119,32 @@ bool fsListFolder(const std::string& path, std::vector<std::string>& names) {
     while (dirent* entry = readdir(dir.get())) {
         std::string_view name = entry->d_name;
         if (name != "." && name != "..") names.emplace_back(name);
+    }
+    return true;
+}
+
+// The stats of everything below a user folder whose first level is `names`. Links are listed and not
+// entered; a tree deeper or larger than the caps fails rather than growing without end.
+bool fsStatTree(const std::string& folder, std::vector<std::string> names,
+                std::vector<std::pair<std::string, FsStat>>& entries) {
+    constexpr size_t kMaxDepth = 64;
+    constexpr size_t kMaxEntries = 100000;
+    std::vector<std::pair<std::string, size_t>> pending;  // relative path, depth
+    for (auto& name : names) pending.emplace_back(std::move(name), 1);
+    while (!pending.empty()) {
+        auto [relative, depth] = std::move(pending.back());
+        pending.pop_back();
+        const FsPath entry(folder + "/" + relative);
+        auto stat = entry.stat();
+        if (!stat) continue;
+        if (entries.size() >= kMaxEntries) return false;
+        entries.emplace_back(relative, *stat);
+        struct stat link;
+        if (!stat->isDirectory || ::lstat(entry.diskPath.c_str(), &link) != 0 || S_ISLNK(link.st_mode)) continue;
+        if (depth >= kMaxDepth) return false;
+        std::vector<std::string> below;
+        if (!fsListFolder(entry.diskPath, below)) continue;
+        for (auto& name : below) pending.emplace_back(relative + "/" + name, depth + 1);
     }
     return true;
 }
@@ -235,14 +262,13 @@ void FsApi::saveFile(std::string_view tempFilePath, std::string_view filePath, C
 void FsApi::statFile(std::string_view path, bool recursive, Callbacks callbacks, bool async) {
     fsDispatch(std::move(callbacks), Reply::kStat, async, [path = std::string(path), recursive](FsTask& task) {
         FsPath p = fsParse(path, "statFile");
-        // A recursive stat lists a user folder; anything else falls back to a single stat.
+        // A recursive stat lists a user folder and every folder below it, each entry named by its
+        // path from the folder; anything else falls back to a single stat.
         if (recursive && p.kind == FsPath::kUser && p.isDirectory()) {
             std::vector<std::string> names;
             if (!fsListFolder(p.diskPath, names)) return kFsNoSuchFile;
             std::vector<std::pair<std::string, FsStat>> entries;
-            for (auto& name : names) {
-                if (auto stat = FsPath(path + "/" + name).stat()) entries.emplace_back(std::move(name), *stat);
-            }
+            if (!fsStatTree(path, std::move(names), entries)) return kFsNoSuchFile;
             auto self = p.stat();
             if (!self) return kFsNoSuchFile;
             task.text = makeFsStatListJson(entries, *self);

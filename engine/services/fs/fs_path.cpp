@@ -6,6 +6,7 @@
 #include "engine/core/logger.h"
 #include "engine/services/fs/file_system.h"
 
+#include <algorithm>
 #include <cctype>
 #include <dirent.h>
 #include <memory>
@@ -14,6 +15,22 @@
 
 namespace larch {
 namespace {
+
+// True when the ".." segments of a path climb above where it starts.
+bool climbsAboveStart(std::string_view path) {
+    int depth = 0;
+    while (!path.empty()) {
+        const size_t slash = std::min(path.find('/'), path.size());
+        const std::string_view segment = path.substr(0, slash);
+        if (segment == "..") {
+            if (--depth < 0) return true;
+        } else if (!segment.empty() && segment != ".") {
+            ++depth;
+        }
+        path.remove_prefix(std::min(slash + 1, path.size()));
+    }
+    return false;
+}
 
 bool fsEndsWithJs(std::string_view path) { return path.size() >= 3 && path.substr(path.size() - 3) == ".js"; }
 
@@ -41,6 +58,8 @@ FsPath::FsPath(std::string_view text) : scriptPath(text), diskPath(text) {
         rest = rest.substr(0, rest.find('?'));
         size_t slash = rest.find('/');
         std::string host(rest.substr(0, slash));
+        // A path that leaves its area is no path of it, for reading and writing alike.
+        if (slash != std::string_view::npos && climbsAboveStart(rest.substr(slash + 1))) return;
         std::string path = slash == std::string_view::npos ? std::string() : removeDotSegments(rest.substr(slash + 1));
         for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const std::string* root = nullptr;

@@ -71,7 +71,8 @@ void IndexedDB::open(const std::string& root, std::string_view name, uint32_t ve
     connections_.push_back(connection);
 
     bool raised = false;
-    if (readUserVersion(*connection) < version && version > 0) {
+    const uint32_t stored = readUserVersion(*connection);
+    if (stored < version && version > 0) {
         // The pragma takes a signed 32-bit text (a larger one is stored as 0): the same bits, read
         // back unsigned.
         connection->execute("PRAGMA user_version = " + std::to_string(static_cast<int32_t>(version)));
@@ -79,7 +80,12 @@ void IndexedDB::open(const std::string& root, std::string_view name, uint32_t ve
     }
     auto database = std::make_shared<IndexedDBDatabase>(std::move(connection), turn_);
     // Both answers join the same delivery, so the upgrade comes first in the same pump.
-    if (raised) turn_->post({IndexedDBAnswer::Kind::upgradeNeeded, listener, database});
+    if (raised) {
+        IndexedDBAnswer upgrade{IndexedDBAnswer::Kind::upgradeNeeded, listener, database};
+        upgrade.oldVersion = stored;
+        upgrade.newVersion = version;
+        turn_->post(std::move(upgrade));
+    }
     turn_->post({IndexedDBAnswer::Kind::opened, std::move(listener), std::move(database)});
 }
 

@@ -33,7 +33,8 @@ struct DbProperty {
 class IndexedDBListener {
 public:
     virtual ~IndexedDBListener() = default;
-    virtual void onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& database) = 0;
+    virtual void onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& database, uint32_t oldVersion,
+                                 uint32_t newVersion) = 0;
     // onSuccess with the database (open).
     virtual void onOpened(const std::shared_ptr<IndexedDBDatabase>& database) = 0;
     // onSuccess with a text: "" for add, put, clear and delete; row or array texts otherwise.

@@ -13,7 +13,7 @@ void runIndexedDBAnswer(const IndexedDBAnswer& answer) {
     IndexedDBListener& listener = *answer.listener;
     switch (answer.kind) {
     case IndexedDBAnswer::Kind::upgradeNeeded:
-        listener.onUpgradeNeeded(answer.database);
+        listener.onUpgradeNeeded(answer.database, answer.oldVersion, answer.newVersion);
         break;
     case IndexedDBAnswer::Kind::opened:
         listener.onOpened(answer.database);

@@ -27,6 +27,9 @@ struct IndexedDBAnswer {
     std::shared_ptr<IndexedDBDatabase> database;
     std::string text;
     double count = 0;
+    // The versions an upgrade goes from and to.
+    uint32_t oldVersion = 0;
+    uint32_t newVersion = 0;
 };
 
 // Owned by its connection set; the delivery and the databases hold it weakly, so that what a set

@@ -6,6 +6,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
@@ -29,6 +30,9 @@ namespace websocket = boost::beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
 constexpr auto kConnectTimeout = std::chrono::seconds(30);
+// How long a closing handshake may take once the connection is open: the close frame answered and
+// the TCP connection ended by the server. After that the client ends the connection itself.
+constexpr auto kCloseTimeout = std::chrono::seconds(2);
 // Each queued message counts this much beyond its bytes, so empty messages are capped too.
 constexpr size_t kQueuedMessageOverhead = 64;
 
@@ -38,9 +42,9 @@ class BeastWebSocketSession : public WebSocketClient,
     static constexpr bool kSecure = !std::is_same_v<NextLayer, beast::tcp_stream>;
 
 public:
-    BeastWebSocketSession(net::io_context& io, ssl::context& tls, WebSocketUrl url,
+    BeastWebSocketSession(net::io_context& io, ssl::context& tls, WebSocketUrl url, std::string protocols,
                           std::shared_ptr<WebSocketImpl> bridge, const WebSocketSettings& settings)
-        : io_(io), resolver_(io), ws_(makeStream(io, tls)), url_(std::move(url)),
+        : io_(io), resolver_(io), closeTimer_(io), ws_(makeStream(io, tls)), url_(std::move(url)), protocols_(std::move(protocols)),
           bridge_(std::move(bridge)), settings_(settings) {}
 
     void start() {
@@ -49,8 +53,10 @@ public:
 
     void sendText(std::string text) override { post(true, std::move(text)); }
     void sendBinary(std::string bytes) override { post(false, std::move(bytes)); }
-    void close() override {
-        net::post(io_, [self = this->shared_from_this()] { self->requestClose(); });
+    void close(std::optional<uint16_t> code, std::string reason) override {
+        net::post(io_, [self = this->shared_from_this(), code, reason = std::move(reason)]() mutable {
+            self->requestClose(code, std::move(reason));
+        });
     }
 
 private:
@@ -117,15 +123,58 @@ private:
         beast::get_lowest_layer(ws_).expires_never();
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
         ws_.read_message_max(settings_.maxMessageBytes);
-        ws_.async_handshake(url_.hostHeader, url_.target,
+        if (!protocols_.empty()) {
+            ws_.set_option(websocket::stream_base::decorator([protocols = protocols_](websocket::request_type& request) {
+                request.set(beast::http::field::sec_websocket_protocol, protocols);
+            }));
+        }
+        // A server's close frame is answered by the read under way, which then waits for the server
+        // to end the connection with no time limit of its own: a timer of ours bounds it.
+        ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            if (kind != websocket::frame_type::close) return;
+            closeReceived_ = true;
+            closeTimer_.expires_after(kCloseTimeout);
+            closeTimer_.async_wait([weak = this->weak_from_this()](beast::error_code ec) {
+                auto self = weak.lock();
+                if (ec || !self || self->finished_) return;
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->ws_).socket().close(ignored);
+            });
+        });
+        ws_.async_handshake(response_, url_.hostHeader, url_.target,
                             [self = this->shared_from_this()](beast::error_code ec) {
                                 if (self->finished_) return;
                                 if (ec) return self->fail(ec.message());
+                                std::string chosen(self->response_[beast::http::field::sec_websocket_protocol]);
+                                if (!self->offered(chosen)) {
+                                    return self->fail(chosen.empty() ? "the server chose no protocol"
+                                                                     : "the server chose a protocol not offered");
+                                }
                                 self->open_ = true;
-                                self->bridge_->onOpen();
+                                websocket::stream_base::timeout timeout{};
+                                timeout.handshake_timeout = kCloseTimeout;
+                                timeout.idle_timeout = websocket::stream_base::none();
+                                timeout.keep_alive_pings = false;
+                                self->ws_.set_option(timeout);
+                                self->bridge_->onOpen(std::move(chosen));
                                 self->read();
                                 self->flush();
                             });
+    }
+
+    // With protocols offered the server must choose one of them; without, none.
+    bool offered(std::string_view chosen) const {
+        if (protocols_.empty()) return chosen.empty();
+        std::string_view list = protocols_;
+        while (!list.empty()) {
+            const size_t comma = std::min(list.find(','), list.size());
+            std::string_view name = list.substr(0, comma);
+            while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+            while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+            if (!name.empty() && name == chosen) return true;
+            list.remove_prefix(std::min(comma + 1, list.size()));
+        }
+        return false;
     }
 
     void read() {
@@ -137,6 +186,9 @@ private:
     void onRead(beast::error_code ec) {
         if (finished_) return;
         if (ec == websocket::error::closed) return finish();
+        // The server's close frame was answered; the connection then ended, if not by the server,
+        // by the close timeout.
+        if (ec && closeReceived_) return finish();
         // A read cut short by our own close is answered by the close.
         if (ec == net::error::operation_aborted && closeRequested_) return;
         if (ec) return fail(ec.message());
@@ -177,9 +229,15 @@ private:
                         });
     }
 
-    void requestClose() {
+    void requestClose(std::optional<uint16_t> code, std::string reason) {
         if (finished_ || closeRequested_) return;
         closeRequested_ = true;
+        if (code) {
+            // The (pointer, count) assign of Beast's fixed string leaves it empty; a view fills it.
+            const size_t length = std::min(reason.size(), closeReason_.reason.max_size());
+            closeReason_ = websocket::close_reason(static_cast<websocket::close_code>(*code),
+                                                   beast::string_view(reason.data(), length));
+        }
         // A message being written stays until its write ends: the write reads its bytes and its
         // handler takes it off the queue.
         const size_t keep = writing_ && !outgoing_.empty() ? 1 : 0;
@@ -196,9 +254,10 @@ private:
     }
 
     void startClose() {
-        ws_.async_close(websocket::close_code::normal, [self = this->shared_from_this()](beast::error_code ec) {
+        ws_.async_close(closeReason_, [self = this->shared_from_this()](beast::error_code ec) {
             if (self->finished_) return;
-            if (ec) return self->fail(ec.message());
+            if (!ec) self->closeReceived_ = true;
+            if (ec && !self->closeReceived_) return self->fail(ec.message());
             self->finish();
         });
     }
@@ -208,21 +267,27 @@ private:
         finished_ = true;
         const websocket::close_reason& reason = ws_.reason();
         std::shared_ptr<WebSocketImpl> bridge = std::move(bridge_);
-        bridge->onClose(reason.code, std::string(reason.reason.data(), reason.reason.size()));
+        if (!closeReceived_) return bridge->onClose(1006, "", false);
+        const int code = reason.code == websocket::close_code::none ? 1005 : reason.code;
+        bridge->onClose(code, std::string(reason.reason.data(), reason.reason.size()), true);
     }
 
     void fail(const std::string& description) {
         finished_ = true;
         std::shared_ptr<WebSocketImpl> bridge = std::move(bridge_);
         bridge->onError(description);
-        bridge->onClose(1006, "");
+        bridge->onClose(1006, "", false);
         beast::get_lowest_layer(ws_).close();
     }
 
     net::io_context& io_;
     tcp::resolver resolver_;
+    net::steady_timer closeTimer_;
     websocket::stream<NextLayer> ws_;
     WebSocketUrl url_;
+    const std::string protocols_;
+    websocket::response_type response_;
+    websocket::close_reason closeReason_;
     std::shared_ptr<WebSocketImpl> bridge_;
     const WebSocketSettings settings_;
     beast::flat_buffer buffer_;
@@ -231,14 +296,16 @@ private:
     bool open_ = false;
     bool writing_ = false;
     bool closeRequested_ = false;
+    bool closeReceived_ = false;
     bool finished_ = false;
 };
 
 template <class NextLayer>
 std::shared_ptr<WebSocketClient> startSession(net::io_context& io, ssl::context& tls, const WebSocketUrl& url,
-                                              std::shared_ptr<WebSocketImpl> bridge,
+                                              const std::string& protocols, std::shared_ptr<WebSocketImpl> bridge,
                                               const WebSocketSettings& settings) {
-    auto session = std::make_shared<BeastWebSocketSession<NextLayer>>(io, tls, url, std::move(bridge), settings);
+    auto session =
+        std::make_shared<BeastWebSocketSession<NextLayer>>(io, tls, url, protocols, std::move(bridge), settings);
     session->start();
     return session;
 }
@@ -251,13 +318,14 @@ bool isUrlSafe(unsigned char c) {
 }  // namespace
 
 std::shared_ptr<WebSocketClient> startBeastWebSocketClient(net::io_context& io, ssl::context& tls,
-                                                           const WebSocketUrl& url,
+                                                           const WebSocketUrl& url, const std::string& protocols,
                                                            std::shared_ptr<WebSocketImpl> bridge,
                                                            const WebSocketSettings& settings) {
     if (url.secure) {
-        return startSession<beast::ssl_stream<beast::tcp_stream>>(io, tls, url, std::move(bridge), settings);
+        return startSession<beast::ssl_stream<beast::tcp_stream>>(io, tls, url, protocols, std::move(bridge),
+                                                                  settings);
     }
-    return startSession<beast::tcp_stream>(io, tls, url, std::move(bridge), settings);
+    return startSession<beast::tcp_stream>(io, tls, url, protocols, std::move(bridge), settings);
 }
 
 std::optional<WebSocketUrl> parseWebSocketUrl(std::string_view url) {

@@ -10,14 +10,14 @@ namespace larch {
 WebSocketImpl::WebSocketImpl(WebSocket* socket, MainPoster poster)
     : poster_(std::move(poster)), socket_(socket) {}
 
-void WebSocketImpl::open(WebSocketSystem& system, const std::string& url) {
+void WebSocketImpl::open(WebSocketSystem& system, const std::string& url, const std::string& protocols) {
     if (opened_) return;
     opened_ = true;
-    client_ = system.connect(url, shared_from_this());
+    client_ = system.connect(url, protocols, shared_from_this());
 }
 
-void WebSocketImpl::close() {
-    if (auto client = client_.lock()) client->close();
+void WebSocketImpl::close(std::optional<uint16_t> code, std::string reason) {
+    if (auto client = client_.lock()) client->close(code, std::move(reason));
 }
 
 void WebSocketImpl::sendString(std::string text) {
@@ -49,8 +49,8 @@ void WebSocketImpl::post(Deliver deliver) {
     });
 }
 
-void WebSocketImpl::onOpen() {
-    post([](WebSocket& socket) { socket.onOpen(); });
+void WebSocketImpl::onOpen(std::string protocol) {
+    post([protocol = std::move(protocol)](WebSocket& socket) { socket.onOpen(protocol); });
 }
 
 void WebSocketImpl::onMessage(std::string text) {
@@ -67,10 +67,9 @@ void WebSocketImpl::onError(std::string description) {
     post([description = std::move(description)](WebSocket& socket) { socket.onError(description); });
 }
 
-void WebSocketImpl::onClose(int, std::string) {
-    // The code and reason are not passed on.
-    post([self = shared_from_this()](WebSocket& socket) {
-        socket.onClose();
+void WebSocketImpl::onClose(int code, std::string reason, bool clean) {
+    post([self = shared_from_this(), code, reason = std::move(reason), clean](WebSocket& socket) {
+        socket.onClose(code, reason, clean);
         self->detach();
     });
 }
@@ -78,7 +77,7 @@ void WebSocketImpl::onClose(int, std::string) {
 WebSocket::~WebSocket() {
     if (bridge_) {
         bridge_->detach();
-        bridge_->close();
+        bridge_->close(std::nullopt, {});
         bridge_.reset();
     }
     delegate_.reset();
@@ -95,14 +94,14 @@ std::string WebSocket::normalizeUrl(std::string_view url) {
     return normalized;
 }
 
-void WebSocket::open(WebSocketSystem* system, std::string_view url, std::string_view,
+void WebSocket::open(WebSocketSystem* system, std::string_view url, std::string_view protocols,
                      std::shared_ptr<WebSocketDelegate> delegate) {
     delegate_ = std::move(delegate);
     if (bridge_ || !system) return;
     bridge_ = std::make_shared<WebSocketImpl>(this, [system](std::function<void()> job) {
         system->postToMain(std::move(job));
     });
-    bridge_->open(*system, normalizeUrl(url));
+    bridge_->open(*system, normalizeUrl(url), std::string(protocols));
 }
 
 void WebSocket::sendText(std::string_view text) {
@@ -113,17 +112,26 @@ void WebSocket::sendBinary(std::span<const uint8_t> bytes) {
     if (bridge_) bridge_->sendData(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-void WebSocket::close() {
+void WebSocket::close(std::optional<int> code, std::string_view reason) {
     if (state_ == kClosing || state_ == kClosed) return;
     state_ = kClosing;
-    if (bridge_) bridge_->close();
+    if (!bridge_) return;
+    if (!code || !(*code == 1000 || (*code >= 3000 && *code <= 4999))) return bridge_->close(std::nullopt, {});
+    constexpr size_t kMaxReasonBytes = 123;
+    if (reason.size() > kMaxReasonBytes) {
+        size_t end = kMaxReasonBytes;
+        // Cut before a UTF-8 continuation byte's lead, so the reason stays whole characters.
+        while (end > 0 && (static_cast<unsigned char>(reason[end]) & 0xC0) == 0x80) --end;
+        reason = reason.substr(0, end);
+    }
+    bridge_->close(static_cast<uint16_t>(*code), std::string(reason));
 }
 
 // A delegate call may replace the delegate or close the socket: each call holds its own reference.
-void WebSocket::onOpen() {
+void WebSocket::onOpen(std::string_view protocol) {
     if (state_ != kConnecting) return;
     state_ = kOpen;
-    if (auto delegate = delegate_) delegate->onOpen();
+    if (auto delegate = delegate_) delegate->onOpen(protocol);
 }
 
 void WebSocket::onMessage(std::string_view text) {
@@ -141,7 +149,7 @@ void WebSocket::onError(std::string_view description) {
     if (auto delegate = delegate_) delegate->onError(description);
 }
 
-void WebSocket::onClose() {
+void WebSocket::onClose(int code, std::string_view reason, bool clean) {
     if (state_ == kClosed) return;
     state_ = kClosed;
     if (bridge_) {
@@ -149,7 +157,7 @@ void WebSocket::onClose() {
         bridge_.reset();
     }
     std::shared_ptr<WebSocketDelegate> delegate = std::move(delegate_);
-    if (delegate) delegate->onClose();
+    if (delegate) delegate->onClose(code, reason, clean);
 }
 
 }  // namespace larch

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,11 +21,14 @@ class WebSocketSystem;
 class WebSocketDelegate {
 public:
     virtual ~WebSocketDelegate() = default;
-    virtual void onOpen() = 0;
+    // The protocol the server chose; empty when none was offered.
+    virtual void onOpen(std::string_view protocol) = 0;
     virtual void onMessage(std::string_view text) = 0;
     virtual void onBinaryMessage(std::span<const uint8_t> bytes) = 0;
     virtual void onError(std::string_view description) = 0;
-    virtual void onClose() = 0;
+    // The code and reason of the server's close frame (1005 when it had none), or 1006 when the
+    // connection ended without one; clean when close frames were exchanged.
+    virtual void onClose(int code, std::string_view reason, bool clean) = 0;
 };
 
 // Connects a WebSocket to its client. Owned jointly by the WebSocket (until its close event or
@@ -35,8 +39,8 @@ public:
     WebSocketImpl(WebSocket* socket, MainPoster poster);
 
     // Main thread. Connects once; later calls do nothing.
-    void open(WebSocketSystem& system, const std::string& url);
-    void close();
+    void open(WebSocketSystem& system, const std::string& url, const std::string& protocols);
+    void close(std::optional<uint16_t> code, std::string reason);
     void sendString(std::string text);
     void sendData(std::string bytes);
     // The WebSocket lets go: later events are dropped here.
@@ -44,11 +48,11 @@ public:
 
     // Client side, on the system's queue: each posts the event to the main thread while a
     // WebSocket is attached.
-    void onOpen();
+    void onOpen(std::string protocol);
     void onMessage(std::string text);
     void onBinaryMessage(std::string bytes);
     void onError(std::string description);
-    void onClose(int code, std::string reason);
+    void onClose(int code, std::string reason, bool clean);
 
 private:
     WebSocket* attached();
@@ -77,15 +81,17 @@ public:
               std::shared_ptr<WebSocketDelegate> delegate);
     void sendText(std::string_view text);
     void sendBinary(std::span<const uint8_t> bytes);
-    void close();
+    // A code is sent only when it is 1000 or from 3000 to 4999 (the codes a script may send), and
+    // the reason only with a code, cut to the 123 bytes a close frame holds.
+    void close(std::optional<int> code = std::nullopt, std::string_view reason = {});
     int readyState() const { return state_; }
 
     // Main-thread event handlers.
-    void onOpen();
+    void onOpen(std::string_view protocol);
     void onMessage(std::string_view text);
     void onBinaryMessage(std::span<const uint8_t> bytes);
     void onError(std::string_view description);
-    void onClose();
+    void onClose(int code, std::string_view reason, bool clean);
 
     // The first ":" and the run of '/' and '\' after it become "://".
     static std::string normalizeUrl(std::string_view url);

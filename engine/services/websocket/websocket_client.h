@@ -2,6 +2,7 @@
 // bridge on the system's queue, and none follows the close or failure callback.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,8 @@ public:
     // waits for it.
     virtual void sendText(std::string text) = 0;
     virtual void sendBinary(std::string bytes) = 0;
-    virtual void close() = 0;
+    // Without a code the close frame has no body; the reason is sent only with a code.
+    virtual void close(std::optional<uint16_t> code, std::string reason) = 0;
 };
 
 }  // namespace larch

@@ -73,17 +73,17 @@ void WebSocketSystem::postToMain(std::function<void()> job) const {
     if (poster_) poster_(std::move(job));
 }
 
-std::shared_ptr<WebSocketClient> WebSocketSystem::connect(const std::string& url,
+std::shared_ptr<WebSocketClient> WebSocketSystem::connect(const std::string& url, const std::string& protocols,
                                                           std::shared_ptr<WebSocketImpl> bridge) {
     const std::optional<WebSocketUrl> parsed = parseWebSocketUrl(url);
     if (!parsed) {
         boost::asio::post(queue_->io, [bridge = std::move(bridge)] {
             bridge->onError("invalid url");
-            bridge->onClose(1006, "");
+            bridge->onClose(1006, "", false);
         });
         return nullptr;
     }
-    return startBeastWebSocketClient(queue_->io, queue_->tls, *parsed, std::move(bridge), settings_);
+    return startBeastWebSocketClient(queue_->io, queue_->tls, *parsed, protocols, std::move(bridge), settings_);
 }
 
 }  // namespace larch

@@ -44,10 +44,12 @@ public:
     const WebSocketSettings& settings() const { return settings_; }
     void postToMain(std::function<void()> job) const;
 
-    // Starts connecting to a normalised URL on the queue; the bridge hears every event there. An
-    // unusable URL gives onError("invalid url") and onClose. The client lives as long as it has
-    // work on the queue: hold it weakly.
-    std::shared_ptr<WebSocketClient> connect(const std::string& url, std::shared_ptr<WebSocketImpl> bridge);
+    // Starts connecting to a normalised URL on the queue, offering the protocols (names joined by
+    // ","; none when empty); the bridge hears every event there. An unusable URL gives
+    // onError("invalid url") and onClose. The client lives as long as it has work on the queue:
+    // hold it weakly.
+    std::shared_ptr<WebSocketClient> connect(const std::string& url, const std::string& protocols,
+                                             std::shared_ptr<WebSocketImpl> bridge);
 
 private:
     struct Queue;

@@ -220,7 +220,7 @@ TEST_F(WaServicesTest, FilesUnderTheUserFolderAndInThePackage) {
        "var list = fsm.statSync('user://user/a', true);"
        "log(list.map(function (e) { return e.path + ':' + e.stats.isDirectory(); }).sort().join(','));");
     EXPECT_EQ(js("take()"), "hello! AB[104,101,108,108,111,33];f.txt;true false 12;"
-                            "/:true,b:true");
+                            "/:true,b/f.txt:false,b:true");
     // The asynchronous forms deliver on a later frame, with the texts of each operation.
     js("wx.readFile(withCb('text', {filePath: 'data/info.txt', encoding: 'base64'}));"
        "wx.getFileSystemManager().rename(withCb('rename', {oldPath: 'user://user/none', newPath: 'user://user/x'}));"
@@ -236,6 +236,31 @@ TEST_F(WaServicesTest, FilesUnderTheUserFolderAndInThePackage) {
     EXPECT_NE(lines.find("access success {\"errMsg\":\"ok\"}"), std::string::npos) << lines;
     EXPECT_EQ(js("try { wx.getFileSystemManager().unlinkSync('user://user/nothing'); } catch (e) { e.message }"),
               "fail no such file or directory user://user/nothing");
+}
+
+// An empty file read as text is the empty text; a recursive stat lists every level; a path whose
+// ".." segments climb out of its folder is refused for writing and reading alike.
+TEST_F(WaServicesTest, EmptyFilesDeepFoldersAndPathsOutOfTheirFolder) {
+    js("var fsm = wx.getFileSystemManager(); fsm.writeFileSync('user://user/empty.txt', '');"
+       "log(JSON.stringify(fsm.readFileSync('user://user/empty.txt', 'utf8')));"
+       "log(fsm.readFileSync('user://user/empty.txt').byteLength);"
+       "fsm.mkdirSync('user://user/d/e/f', true); fsm.writeFileSync('user://user/d/e/f/g.txt', 'g');"
+       "log(fsm.statSync('user://user/d', true).map(function (e) { return e.path; }).sort().join(','));");
+    EXPECT_EQ(js("take()"), "\"\";0;/,e,e/f,e/f/g.txt");
+    js("wx.readFile({filePath: 'user://user/empty.txt', encoding: 'utf8',"
+       "  success: function (r) { log('async ' + JSON.stringify(r.data)); }});");
+    EXPECT_EQ(linesAfterFrames(1), "async \"\"");
+    for (const char* path : {"user://user/../../x", "user://user/a/../../../x", "user://cache/../../user/x"}) {
+        const std::string quoted = std::string("'") + path + "'";
+        EXPECT_EQ(js("try { fsm.writeFileSync(" + quoted + ", 'out'); 'written' } catch (e) { e.message }"),
+                  std::string("fail permission denied ") + path);
+        EXPECT_EQ(js("try { fsm.readFileSync(" + quoted + ", 'utf8') } catch (e) { e.message }"),
+                  std::string("fail no such file or directory ") + path);
+    }
+    EXPECT_EQ(js("try { fsm.readFileSync('user://user/x', 'utf8') } catch (e) { e.message }"),
+              "fail no such file or directory user://user/x");
+    // Dot segments that stay inside the folder still name its files.
+    EXPECT_EQ(js("fsm.readFileSync('user://user/d/../d/e/./f/g.txt', 'utf8')"), "g");
 }
 
 // An archive with an entry that may not be written: the others are, and the fail callback names it.

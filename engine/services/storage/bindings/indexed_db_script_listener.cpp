@@ -17,8 +17,11 @@ ScriptValue IndexedDBScriptListener::databaseValue(const std::shared_ptr<Indexed
     return ScriptValue::fromRaw(jsc::wrapNativeObject(callbacks->context(), database_.get()));
 }
 
-void IndexedDBScriptListener::onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& database) {
-    const ScriptValue args[] = {databaseValue(database)};
+// onUpgradeNeeded(database, oldVersion, newVersion).
+void IndexedDBScriptListener::onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& database,
+                                              uint32_t oldVersion, uint32_t newVersion) {
+    const ScriptValue args[] = {databaseValue(database), ScriptValue::fromNumber(oldVersion),
+                                ScriptValue::fromNumber(newVersion)};
     ScriptObject::invoke(callbacks_.get(), kValueUndefined, "onUpgradeNeeded", args);
 }
 

@@ -14,7 +14,8 @@ public:
     // Main thread.
     explicit IndexedDBScriptListener(ScriptObject* callbacks) : callbacks_(callbacks) {}
 
-    void onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& database) override;
+    void onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& database, uint32_t oldVersion,
+                         uint32_t newVersion) override;
     void onOpened(const std::shared_ptr<IndexedDBDatabase>& database) override;
     void onSuccessText(std::string_view text) override;
     void onSuccessCount(double count) override;

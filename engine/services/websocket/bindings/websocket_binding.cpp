@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -64,8 +65,16 @@ void webSocketSend(WebSocketScriptObject& object, JSValueRef data) {
     object.socket().sendBinary({static_cast<const uint8_t*>(bytes.data), bytes.data ? bytes.byteLength : 0});
 }
 
-// close(code, reason): the code and reason are not used.
-void webSocketClose(WebSocketScriptObject& object) { object.socket().close(); }
+// close(code, reason): a number code goes into the close frame with the reason's text.
+void webSocketClose(WebSocketScriptObject& object, JSValueRef code, JSValueRef reason) {
+    JSContextRef ctx = object.context();
+    if (!ctx || !code || !JSValueIsNumber(ctx, code)) return object.socket().close();
+    const double number = JSValueToNumber(ctx, code, nullptr);
+    // Out-of-range numbers, fractions and NaN are not codes a close frame may carry.
+    if (!(number >= 0 && number <= 65535) || number != static_cast<int>(number)) return object.socket().close();
+    const bool hasReason = reason && !JSValueIsUndefined(ctx, reason) && !JSValueIsNull(ctx, reason);
+    object.socket().close(static_cast<int>(number), hasReason ? jsc::toStdString(ctx, reason) : std::string());
+}
 
 constexpr JSStaticFunction kWebSocketFunctions[] = {
     {"open", SocketForward<&webSocketOpen>::call, 0},

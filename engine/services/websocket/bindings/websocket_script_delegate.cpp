@@ -10,9 +10,11 @@ const ScriptTypeTag WebSocketScriptObject::kTypeTag{"WebSocket", &ScriptObject::
 // Each event holds the socket's object until the delegate has returned. The socket's handlers
 // touch nothing of the socket after the delegate call, so the last hold may go here.
 
-void WebSocketScriptDelegate::onOpen() {
+// onOpen(protocol): the protocol the server chose, "" when none.
+void WebSocketScriptDelegate::onOpen(std::string_view protocol) {
     const ObjectRef<WebSocketScriptObject> keep(owner_);
-    ScriptObject::invokeAtom(delegate_.get(), kValueUndefined, jsc::kNameOnOpen);
+    const ScriptValue args[] = {ScriptValue::fromString(protocol.data(), static_cast<uint32_t>(protocol.size()))};
+    ScriptObject::invokeAtom(delegate_.get(), kValueUndefined, jsc::kNameOnOpen, args);
 }
 
 void WebSocketScriptDelegate::onMessage(std::string_view text) {
@@ -40,9 +42,13 @@ void WebSocketScriptDelegate::onError(std::string_view description) {
     ScriptObject::invokeAtomWithString(delegate_.get(), jsc::kNameOnError, description);
 }
 
-void WebSocketScriptDelegate::onClose() {
+// onClose(code, reason, wasClean), as a browser's close event carries them.
+void WebSocketScriptDelegate::onClose(int code, std::string_view reason, bool clean) {
     const ObjectRef<WebSocketScriptObject> keep(owner_);
-    ScriptObject::invokeAtom(delegate_.get(), kValueUndefined, jsc::kNameOnClose);
+    const ScriptValue args[] = {ScriptValue::fromNumber(code),
+                                ScriptValue::fromString(reason.data(), static_cast<uint32_t>(reason.size())),
+                                ScriptValue::fromBool(clean)};
+    ScriptObject::invokeAtom(delegate_.get(), kValueUndefined, jsc::kNameOnClose, args);
 }
 
 }  // namespace larch

@@ -34,11 +34,11 @@ public:
     WebSocketScriptDelegate(WebSocketScriptObject* owner, ScriptObject* delegate)
         : owner_(owner), delegate_(delegate) {}
 
-    void onOpen() override;
+    void onOpen(std::string_view protocol) override;
     void onMessage(std::string_view text) override;
     void onBinaryMessage(std::span<const uint8_t> bytes) override;
     void onError(std::string_view description) override;
-    void onClose() override;
+    void onClose(int code, std::string_view reason, bool clean) override;
 
 private:
     WebSocketScriptObject* const owner_;

@@ -1,5 +1,6 @@
 // The web adapter's Audio playing a WAV fetched from the loopback server on OpenAL's wave backend,
-// a failed download, the first source kept; and Blob sizes over every kind of part.
+// a failed download, a source replaced as a browser replaces it; and Blob sizes over every kind of
+// part.
 #include "tests/engine/scripts/services/services_test_support.h"
 #include "tests/engine/services/media/audio_test_support.h"
 #include "tests/platform/media/wav_files.h"
@@ -26,6 +27,12 @@ protected:
         const std::string path = root + "/tone.wav";
         ASSERT_TRUE(testing::writeToneWav(path, 22050, 1, 2205, 440.0));
         wav = testing::readFileBytes(path);
+        const std::string longPath = root + "/long.wav";
+        ASSERT_TRUE(testing::writeToneWav(longPath, 22050, 1, 6615, 440.0));
+        longWav = testing::readFileBytes(longPath);
+        http.server().Get("/game/long.wav", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(longWav, "audio/wav");
+        });
         http.server().Get("/game/tone.wav", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(wav, "audio/wav");
         });
@@ -37,6 +44,7 @@ protected:
     }
 
     std::string wav;
+    std::string longWav;
 };
 
 TEST_F(MediaTest, AudioLoadsPlaysAndEnds) {
@@ -66,14 +74,23 @@ TEST_F(MediaTest, AudioSetToLoopPlaysAgainAndPlayAnswersAPromise) {
     ASSERT_TRUE(framesUntil("a.paused"));
 }
 
-TEST_F(MediaTest, TheFirstSourceStays) {
-    js("var b = watch(new Audio(), 'b'); b.src = ''; b.src = 'tone.wav'; b.src = 'missing.wav'; log(b.src);");
+// As a browser's audio element: a new source loads in place of the old one (also one still
+// downloading); the source it has, written again, changes nothing.
+TEST_F(MediaTest, ANewSourceReplacesTheOldOne) {
+    js("var b = watch(new Audio(), 'b'); b.src = ''; b.src = 'tone.wav'; log(b.src);");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0"));
-    EXPECT_EQ(js("take()"), "tone.wav;b canplaythrough");
+    EXPECT_EQ(js("take() + ' ' + Math.round(b.duration * 10)"), "tone.wav;b canplaythrough 1");
+    js("b.src = 'tone.wav'; b.src = 'long.wav'; log(b.src);");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0"));
+    EXPECT_EQ(js("take() + ' ' + Math.round(b.duration * 10)"), "long.wav;b canplaythrough 3");
+    // Replaced while downloading: only the last source arrives.
+    js("var d = watch(new Audio('tone.wav'), 'd'); d.src = 'long.wav';");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0"));
+    EXPECT_EQ(js("take() + ' ' + d.src + ' ' + Math.round(d.duration * 10)"), "d canplaythrough long.wav 3");
     // A clone plays the same arrived file.
     js("var c = watch(b.cloneNode(), 'c'); log(c.src);");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('canplaythrough') >= 0"));
-    EXPECT_EQ(js("take()"), "tone.wav;c canplaythrough");
+    EXPECT_EQ(js("take() + ' ' + Math.round(c.duration * 10)"), "long.wav;c canplaythrough 3");
 }
 
 TEST_F(MediaTest, AFailedDownloadIsLoggedAndReported) {

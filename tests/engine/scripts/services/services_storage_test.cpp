@@ -95,14 +95,13 @@ TEST_F(StorageTest, IndexedDBOpenUpgradeAndStoreRequests) {
     EXPECT_NE(got.find("\"best\":10"), std::string::npos) << got;
     EXPECT_NE(got.find("count ok 2"), std::string::npos) << got;
 
-    // getAll is get("id"), as games of this engine use it.
-    js("req(store().getAll(), 'all'); req(store().get('id'), 'id');");
-    ASSERT_TRUE(framesUntil("lines.length >= 2"));
-    const std::string all = js("take()");
-    const size_t split = all.find(";id ok ");
-    ASSERT_NE(split, std::string::npos) << all;
-    EXPECT_EQ(all.substr(std::string("all ok ").size(), split - std::string("all ok ").size()),
-              all.substr(split + std::string(";id ok ").size()));
+    // As a browser's: getAll answers the records in key order, getAllKeys their keys.
+    js("req(store().getAll(), 'all'); req(store().getAllKeys(), 'keys'); req(store().getAll('b'), 'b');"
+       "req(store().getAll(null, 1), 'first');");
+    ASSERT_TRUE(framesUntil("lines.length >= 4"));
+    EXPECT_EQ(js("take()"), "all ok [{\"id\":\"a\",\"level\":3,\"best\":10},{\"id\":\"b\",\"level\":5,\"best\":7}];"
+                            "keys ok [\"a\",\"b\"];b ok [{\"id\":\"b\",\"level\":5,\"best\":7}];"
+                            "first ok [{\"id\":\"a\",\"level\":3,\"best\":10}]");
 
     js("req(store()['delete']('a'), 'del');");
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
@@ -111,6 +110,24 @@ TEST_F(StorageTest, IndexedDBOpenUpgradeAndStoreRequests) {
     EXPECT_EQ(js("take()"), "count ok 1");
     // A name the transaction was not given has no store.
     EXPECT_EQ(js("String(db.transaction('scores').objectStore('other'))"), "null");
+}
+
+// A page that creates its stores by the versions of the upgrade event, as pages written for a
+// browser do, makes them on the first open and the next version's on a raise.
+TEST_F(StorageTest, UpgradeEventsCarryTheOldAndNewVersion) {
+    js(kIdbHarness);
+    js("open('versions', 1, null).onupgradeneeded = function (e) {"
+       "  log('up ' + e.oldVersion + ' ' + e.newVersion);"
+       "  if (e.oldVersion < 1) e.target.result.createObjectStore('scores', {keyPath: 'id'}); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "up 0 1;open versions 1 null");
+    js("db.close(); open('versions', 3, null).onupgradeneeded = function (e) {"
+       "  log('up ' + e.oldVersion + ' ' + e.newVersion + ' ' + e.target.result.version); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "up 1 3 3;open versions 3 null");
+    js("req(store().put({id: 'k', level: 1}), 'put');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "put ok \"\"");
 }
 
 // A transaction completes once its requests are answered, and abort() rolls its writes back, as

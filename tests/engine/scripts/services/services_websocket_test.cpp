@@ -1,7 +1,12 @@
-// The web adapter's WebSocket against the echo peer: text and binary messages, the close code
-// given to close(), 1005 when the server closes, and a socket that is inert once closed.
+// The web adapter's WebSocket against the echo peer: text and binary messages, the protocol
+// offered and chosen, close codes on the wire and in the close event as a browser has them, and a
+// socket that is inert once closed.
 #include "tests/engine/scripts/services/services_test_support.h"
 #include "tests/engine/services/websocket/websocket_test_peer.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace larch::playertest {
 namespace {
@@ -15,7 +20,7 @@ function watch(ws) {
   ws.onopen = function () { log('open ' + ws.readyState); };
   ws.onmessage = function (e) { log('msg ' + show(e.data) + ' ' + e.origin + ' ' + e.ports + ' ' + (e.source === ws)); };
   ws.onerror = function () { log('error ' + ws.readyState); };
-  ws.onclose = function (e) { log('onclose ' + e.code + ' ' + e.reason + ' ' + ws.readyState); };
+  ws.onclose = function (e) { log('onclose ' + e.code + ' ' + e.reason + ' ' + ws.readyState + ' ' + e.wasClean); };
   ws.addEventListener('close', function (e) { log('listener ' + e.code + ' ' + e.reason); });
   return ws;
 }
@@ -42,9 +47,12 @@ TEST_F(WebSocketTest, MessagesThenTheCodeGivenToClose) {
        "ws.send(new DataView(new Uint8Array([9, 8, 7, 6]).buffer, 1, 2));");
     ASSERT_TRUE(framesUntil("lines.length >= 3"));
     EXPECT_EQ(js("take()"), "msg hi local -1 true;msg AB[1,2,3] local -1 true;msg AB[8,7] local -1 true");
-    js("ws.close(4000, 'done');");
-    ASSERT_TRUE(framesUntil("lines.length >= 2"));
-    EXPECT_EQ(js("take()"), "onclose 4000 done 3;listener 4000 done");
+    // Closing until the close event; the event carries what the server answered (the peer echoes
+    // the code), the server heard the code and reason given.
+    js("ws.close(4000, 'done'); log('closing ' + ws.readyState); ws.close(); ws.send('while closing');");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "closing 2;onclose 4000  3 true;listener 4000 ");
+    EXPECT_EQ(server.clientCloses(), std::vector<std::string>{"4000 done"});
     // Closed: the socket is inert. A second socket's round trip comes back alone.
     js("ws.send('again'); ws.close(1000, 'x'); var w2 = new WebSocket(URL);"
        "w2.onopen = function () { w2.send('ping'); }; w2.onmessage = function (e) { log('second ' + e.data); };");
@@ -52,13 +60,42 @@ TEST_F(WebSocketTest, MessagesThenTheCodeGivenToClose) {
     EXPECT_EQ(js("take() + ' ' + ws.readyState"), "second ping 3");
 }
 
-TEST_F(WebSocketTest, AServerCloseWithoutCloseReports1005) {
-    js("var ws = watch(new WebSocket(URL, 'chat'));");
-    ASSERT_TRUE(framesUntil("lines.length >= 1"));
-    js("take(); ws.send('close-me');");
+TEST_F(WebSocketTest, TheProtocolsOfferedAreSentAndTheOneChosenIsReported) {
+    js("var ws = watch(new WebSocket(URL, ['chat', 'superchat'])); log('before ' + JSON.stringify(ws.protocol));");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));
-    EXPECT_EQ(js("take()"), "onclose 1005 undefined 3;listener 1005 undefined");
-    EXPECT_EQ(js("String(ws.readyState)"), "3");
+    EXPECT_EQ(js("take() + ' ' + ws.protocol"), "before \"\";open 1 chat");
+    js("var plain = new WebSocket(URL); plain.onopen = function () { log('plain ' + JSON.stringify(plain.protocol)); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "plain \"\"");
+    EXPECT_EQ(server.offeredProtocols(), (std::vector<std::string>{"chat,superchat", ""}));
+    // close() without a code sends a close frame without one; the peer answers 1000.
+    js("ws.close();");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take() + ' ' + ws.protocol"), "onclose 1000  3 true;listener 1000  chat");
+    EXPECT_EQ(server.clientCloses(), std::vector<std::string>{"0 "});
+}
+
+// As a browser reports a close the page did not ask for: the server's code and reason, 1006 for a
+// connection that ended without a close frame, and a close frame answered even when the server
+// then leaves the connection open.
+TEST_F(WebSocketTest, AServerCloseReachesThePageWithItsCodeAndReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"close-4001", "onclose 4001 bye 3 true;listener 4001 bye"},
+        {"close-me", "onclose 1000  3 true;listener 1000 "},
+        {"drop", "onclose 1006  3 false;listener 1006 "},
+        {"frame-only", "onclose 4001 bye 3 true;listener 4001 bye"},
+    };
+    for (const auto& [command, expected] : cases) {
+        js("var ws = watch(new WebSocket(URL));");
+        ASSERT_TRUE(framesUntil("lines.length >= 1")) << command;
+        js("take(); ws.send('" + std::string(command) + "');");
+        ASSERT_TRUE(framesUntil("lines.join().indexOf('listener') >= 0")) << command;
+        std::string seen = js("take()");
+        // A dropped connection may first raise an error event, as some browsers do.
+        if (seen.starts_with("error 3;")) seen.erase(0, 8);
+        EXPECT_EQ(seen, expected) << command;
+        EXPECT_EQ(js("String(ws.readyState)"), "3");
+    }
 }
 
 TEST_F(WebSocketTest, ARefusedConnectionRaisesErrorThenClose) {
@@ -66,7 +103,7 @@ TEST_F(WebSocketTest, ARefusedConnectionRaisesErrorThenClose) {
     ASSERT_TRUE(framesUntil("lines.join().indexOf('listener') >= 0"));
     const std::string seen = js("take()");
     EXPECT_TRUE(seen.starts_with("error 3;")) << seen;
-    EXPECT_TRUE(seen.ends_with("onclose 1005 undefined 3;listener 1005 undefined")) << seen;
+    EXPECT_TRUE(seen.ends_with("onclose 1006  3 false;listener 1006 ")) << seen;
 }
 
 }  // namespace

@@ -111,10 +111,10 @@ TEST_P(FsApiTest, WritesToInvalidOrClimbingPathsAreRefused) {
     EXPECT_TRUE(stdfs::is_empty(cwd));
     EXPECT_EQ(box_.outsideSnapshot(), before);
 
-    // Dot segments of area paths stay in the area.
+    // Dot segments that would leave an area are refused, not folded into it.
     stdfs::create_directories(box_.user() / "outside");
-    expectSuccess(FS_OP(writeFileString("user://user/../../../outside/sentinel.txt", "in", std::move(cb), a)), "u");
-    EXPECT_EQ(readAll(box_.user() / "outside" / "sentinel.txt"), "in");
+    expectError(FS_OP(writeFileString("user://user/../../../outside/sentinel.txt", "in", std::move(cb), a)), 6, "u");
+    EXPECT_FALSE(stdfs::exists(box_.user() / "outside" / "sentinel.txt"));
     EXPECT_EQ(readAll(box_.outside() / "sentinel.txt"), "keep");
 }
 

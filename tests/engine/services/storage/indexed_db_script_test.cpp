@@ -86,13 +86,14 @@ TEST_F(IndexedDBScriptTest, TheGlobalHasItsFunctionsAndDatabasesTheirClass) {
 }
 
 TEST_F(IndexedDBScriptTest, UpgradeComesBeforeSuccessInOnePumpOnlyWhenTheVersionRises) {
-    EXPECT_EQ(runPumped("idb.open('v', 2, cb('a'))"), "a:up(db);a:ok(db)");
+    // The upgrade carries the stored version and the new one.
+    EXPECT_EQ(runPumped("idb.open('v', 2, cb('a'))"), "a:up(db,0,2);a:ok(db)");
     EXPECT_EQ(evalString("DB.db_close()"), "undefined");
     EXPECT_EQ(runPumped("idb.open('v', 2, cb('b'))"), "b:ok(db)");
     // The version is read as ToUint32 of the number: 2^32 + 3 is 3, -1 is 4294967295.
-    EXPECT_EQ(runPumped("idb.open('v', 4294967299, cb('c'))"), "c:up(db);c:ok(db)");
+    EXPECT_EQ(runPumped("idb.open('v', 4294967299, cb('c'))"), "c:up(db,2,3);c:ok(db)");
     EXPECT_EQ(runPumped("idb.open('v', 3.9, cb('d'))"), "d:ok(db)");
-    EXPECT_EQ(runPumped("idb.open('v', -1, cb('e'))"), "e:up(db);e:ok(db)");
+    EXPECT_EQ(runPumped("idb.open('v', -1, cb('e'))"), "e:up(db,3,4294967295);e:ok(db)");
     EXPECT_EQ(runPumped("idb.open('v', '4294967295', cb('f'))"), "f:ok(db)");
     // Without a callbacks object nothing happens.
     eval("idb.open('never', 1)");

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 class RecordingListener : public IndexedDBListener {
 public:
-    void onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& db) override {
+    void onUpgradeNeeded(const std::shared_ptr<IndexedDBDatabase>& db, uint32_t, uint32_t) override {
         lines.push_back("upgrade");
         database = db;
     }

@@ -77,13 +77,14 @@ protected:
 TEST_F(WebSocketScriptTest, TextAndBinaryRoundTripThenClose) {
     eval("var ws = new WebSocket(); ws.open(URL, 'chat,json', delegate());");
     ASSERT_TRUE(waitFor("log.length >= 1"));
-    EXPECT_EQ(events(), "open()");
+    // The protocol the server chose; the close code, reason and cleanness (the server answers 1000).
+    EXPECT_EQ(events(), "open(\"chat\")");
     eval("ws.send('héllo'); ws.send(new Uint8Array([0, 1, 254, 255]).buffer);"
          "ws.send(new Uint16Array([1, 2]).subarray(1)); ws.send(new ArrayBuffer(0)); ws.send({}); ws.send(7);");
     ASSERT_TRUE(waitFor("log.length >= 5"));
     eval("ws.close(1000, 'bye')");
     ASSERT_TRUE(waitFor("log[log.length - 1].indexOf('close') === 0"));
-    EXPECT_EQ(events(), "open();msg(\"héllo\");msg(AB[0,1,254,255]);msg(AB[2,0]);msg(AB[]);close()");
+    EXPECT_EQ(events(), "open(\"chat\");msg(\"héllo\");msg(AB[0,1,254,255]);msg(AB[2,0]);msg(AB[]);close(1000,\"\",true)");
     // After its close event the socket calls nothing more; a later close does nothing.
     eval("ws.close(); ws.send('late');");
     EXPECT_TRUE(drain());
@@ -106,7 +107,7 @@ TEST_F(WebSocketScriptTest, FailuresGiveErrorThenClose) {
         if (!c.error.empty()) {
             EXPECT_EQ(evalString("log[0]"), "error(\"" + c.error + "\")");
         }
-        EXPECT_EQ(evalString("log[1]"), "close()");
+        EXPECT_EQ(evalString("log[1]"), "close(1006,\"\",false)");
         eval("bad.close(); bad.send('x');");
         EXPECT_TRUE(drain());
         EXPECT_EQ(evalNumber("log.length"), 2);
@@ -163,7 +164,7 @@ holder.ws.open(URL, '', d);
     collectGarbage();
     ASSERT_TRUE(server_.waitForEnded(1));
     EXPECT_TRUE(drain());
-    EXPECT_EQ(events(), "open();msg(\"hello\")");
+    EXPECT_EQ(events(), "open(\"\");msg(\"hello\")");
 }
 
 TEST_F(WebSocketScriptTest, ASocketClosedByTheServerCallsCloseOnce) {
@@ -173,7 +174,7 @@ TEST_F(WebSocketScriptTest, ASocketClosedByTheServerCallsCloseOnce) {
     ASSERT_TRUE(waitFor("log.length >= 2"));
     eval("ws.close()");
     EXPECT_TRUE(drain());
-    EXPECT_EQ(events(), "open();close()");
+    EXPECT_EQ(events(), "open(\"\");close(1000,\"\",true)");
 }
 
 int eventsAfterStop = 0;

@@ -25,20 +25,28 @@ using Lines = std::vector<std::string>;
 
 class RecordingDelegate : public WebSocketDelegate {
 public:
-    void onOpen() override { lines.push_back("open"); }
+    void onOpen(std::string_view) override { lines.push_back("open"); }
     void onMessage(std::string_view text) override { lines.push_back("msg " + std::string(text)); }
     void onBinaryMessage(std::span<const uint8_t> bytes) override {
         lines.push_back("bin " + std::to_string(bytes.size()));
         binary.assign(bytes.begin(), bytes.end());
     }
     void onError(std::string_view description) override { lines.push_back("error " + std::string(description)); }
-    void onClose() override { lines.push_back("close"); }
+    void onClose(int code, std::string_view reason, bool clean) override {
+        lines.push_back("close");
+        closeCode = code;
+        closeReason = reason;
+        closedCleanly = clean;
+    }
 
     bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
     bool closed() const { return has("close"); }
 
     Lines lines;
     std::vector<uint8_t> binary;
+    int closeCode = 0;
+    std::string closeReason;
+    bool closedCleanly = false;
 };
 
 class WebSocketTest : public ::testing::Test {

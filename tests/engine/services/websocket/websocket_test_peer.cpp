@@ -117,23 +117,60 @@ struct EchoServer::Impl {
     std::vector<std::thread> connections;
     std::condition_variable endedWake;
     std::mutex endedLock;
+    std::vector<std::string> offeredProtocols;
+    std::vector<std::string> clientCloses;
 };
 
 namespace {
 
+// A close frame of 4001 "bye" as a server sends it (unmasked).
+constexpr unsigned char kCloseFrame4001[] = {0x88, 0x05, 0x0F, 0xA1, 'b', 'y', 'e'};
+
 template <class Stream>
-void echo(websocket::stream<Stream>& ws) {
+void echo(websocket::stream<Stream>& ws, EchoServer::Impl& impl) {
     ws.read_message_max(64u << 20);
-    ws.accept();
     beast::flat_buffer buffer;
+    beast::http::request<beast::http::string_body> request;
+    beast::http::read(ws.next_layer(), buffer, request);
+    const std::string offered(request[beast::http::field::sec_websocket_protocol]);
+    {
+        std::lock_guard guard(impl.lock);
+        impl.offeredProtocols.push_back(offered);
+    }
+    const std::string chosen = offered.substr(0, offered.find(','));
+    ws.set_option(websocket::stream_base::decorator([chosen](websocket::response_type& response) {
+        if (!chosen.empty()) response.set(beast::http::field::sec_websocket_protocol, chosen);
+    }));
+    ws.accept(request);
     for (;;) {
-        ws.read(buffer);
+        beast::error_code ec;
+        ws.read(buffer, ec);
+        if (ec == websocket::error::closed) {
+            const websocket::close_reason& reason = ws.reason();
+            std::lock_guard guard(impl.lock);
+            impl.clientCloses.push_back(std::to_string(reason.code) + " " +
+                                        std::string(reason.reason.data(), reason.reason.size()));
+        }
+        if (ec) throw beast::system_error(ec);
         std::string data = beast::buffers_to_string(buffer.data());
         buffer.consume(buffer.size());
         const bool text = ws.got_text();
         if (text && data == "close-me") {
             ws.close(websocket::close_code::normal);
             continue;  // read on until the client's close reply ends the loop
+        }
+        if (text && data == "close-4001") {
+            ws.close(websocket::close_reason(static_cast<websocket::close_code>(4001), "bye"));
+            continue;
+        }
+        if (text && data == "drop") return beast::get_lowest_layer(ws).close();
+        if (text && data == "frame-only") {
+            // The close frame without ending the connection: read on until the client ends it.
+            auto& socket = beast::get_lowest_layer(ws);
+            net::write(socket, net::buffer(kCloseFrame4001));
+            char ignored[256];
+            while (!ec) socket.read_some(net::buffer(ignored), ec);
+            return;
         }
         if (text && data == "burst") data = "m1";
         ws.text(text);
@@ -166,10 +203,10 @@ EchoServer::EchoServer(const TestCertificate* certificate) : impl_(std::make_uni
                     if (impl_->tls) {
                         websocket::stream<beast::ssl_stream<tcp::socket>> ws(std::move(socket), *impl_->tls);
                         ws.next_layer().handshake(ssl::stream_base::server);
-                        echo(ws);
+                        echo(ws, *impl_);
                     } else {
                         websocket::stream<tcp::socket> ws(std::move(socket));
-                        echo(ws);
+                        echo(ws, *impl_);
                     }
                 } catch (const std::exception&) {
                     // The connection ended: closed, refused or cut by the client.
@@ -190,6 +227,16 @@ EchoServer::~EchoServer() {
     ::shutdown(impl_->acceptor.native_handle(), SHUT_RDWR);
     impl_->acceptThread.join();
     for (auto& connection : impl_->connections) connection.join();
+}
+
+std::vector<std::string> EchoServer::offeredProtocols() {
+    std::lock_guard guard(impl_->lock);
+    return impl_->offeredProtocols;
+}
+
+std::vector<std::string> EchoServer::clientCloses() {
+    std::lock_guard guard(impl_->lock);
+    return impl_->clientCloses;
 }
 
 bool EchoServer::waitForEnded(int count, std::chrono::milliseconds bound) {

@@ -43,10 +43,13 @@ struct TestCertificate {
 };
 TestCertificate makeSelfSignedCertificate(const std::string& folder);
 
-// Echoes every message with its kind. The text "close-me" makes the server close (1000); "burst"
-// is answered with the text "m1".
+// Echoes every message with its kind and chooses the first protocol offered. The text "close-me"
+// makes the server close (1000), "close-4001" close with 4001 "bye"; "drop" ends the connection
+// without a close frame, "frame-only" sends a close frame (4001 "bye") and never ends the
+// connection itself; "burst" is answered with the text "m1".
 class EchoServer {
 public:
+    struct Impl;
     // With a certificate the server speaks TLS.
     explicit EchoServer(const TestCertificate* certificate = nullptr);
     ~EchoServer();
@@ -54,9 +57,12 @@ public:
     // Connections that have ended on the server's side.
     int endedConnections() const { return ended_.load(); }
     bool waitForEnded(int count, std::chrono::milliseconds bound = kPumpTimeout);
+    // The Sec-WebSocket-Protocol text of each handshake ("" when none), in order.
+    std::vector<std::string> offeredProtocols();
+    // The code and reason of each close frame a client sent ("4000 done").
+    std::vector<std::string> clientCloses();
 
 private:
-    struct Impl;
     std::unique_ptr<Impl> impl_;
     unsigned short port_ = 0;
     std::atomic<int> ended_{0};
