@@ -61,6 +61,8 @@ constexpr double kMinBackdropAlpha = 0.9;
 // its outline are one colour (within the bin) in this share, shows as a bare box; a badge dot or a
 // bar is smaller, a border lies in the band.
 constexpr double kMinPlainSide = 30;
+// Square points a scroll view may take off a picture's shown part before it counts as cut.
+constexpr double kCutPlainSlack = 1;
 constexpr int kPlainEdge = 6;
 constexpr double kMinPlainShare = 0.98;
 constexpr int kPlainBin = 32;
@@ -386,11 +388,15 @@ private:
     // (f) A picture drawn as a bare box: art that stands for words or a drawing (a banner, an
     // ornament, a button without a title) whose pixels inside its edge are one flat colour, with
     // nothing laid on it that would be those words. Only what the screen shows of it counts: views
-    // laid across its edge hide the rest.
+    // laid across its edge hide the rest. A picture its list's edge cuts is not judged: the band
+    // left showing may be the plain backdrop above or below its drawing.
     void checkPlain(const View& view) {
         const Rect& b = view.bounds();
-        if (std::min(b.size.width, b.size.height) < kMinPlainSide || behind(view, dimCover_) || !shownPart(view, b, screen_) ||
-            laidOn(view))
+        if (std::min(b.size.width, b.size.height) < kMinPlainSide || behind(view, dimCover_) || laidOn(view)) return;
+        const std::optional<Rect> seen = shownPart(view, b, screen_);
+        const std::optional<Rect> unscrolled = shownPart(view, b, screen_, false);
+        if (!seen || (unscrolled && seen->size.width * seen->size.height <
+                                         unscrolled->size.width * unscrolled->size.height - kCutPlainSlack))
             return;
         if (const auto colour = flatColour(partShown(view)))
             report(ScreenRule::PlainPicture, view,

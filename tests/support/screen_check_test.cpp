@@ -438,6 +438,33 @@ TEST(ScreenCheck, APictureScrolledToASliverAtItsListsEdgeIsNotJudged) {
     EXPECT_EQ(shown[0].rule, ScreenRule::NotVisible);
 }
 
+// A game icon whose upper band is one colour (its backdrop above the drawing), scrolled so that its
+// list's bottom edge shows that band alone, is not called a bare box; a bare icon shown whole is.
+TEST(ScreenCheck, APictureItsListCutsToAPlainBandIsNotCalledBare) {
+    CardStage stage;
+    stage.writeArt("icon", 40, 40, [](int x, int y) -> uint32_t {
+        if (y < 16) return 0xFF516EDD;
+        return (x / 5) % 2 ? 0xFFFFFFFF : 0xFF203040;
+    });
+    stage.writeArt("bare", 40, 40, [](int, int) -> uint32_t { return 0xFF516EDD; });
+    auto list = ui::makeView<ui::ScrollView>(ui::Rect{0, 0, 400, 153});
+    list->setContentSize({400, 400});
+    stage.card->addSubview(list);
+    auto icon = ui::makeView<ui::ImageView>(ui::Rect{30, 140, 40, 40});
+    icon->setImage(stage.images, "icon");
+    list->addSubview(icon);
+    const auto cut = stage.check();
+    EXPECT_TRUE(cut.empty()) << listed(cut);
+    auto bare = ui::makeView<ui::ImageView>(ui::Rect{200, 20, 40, 40});
+    bare->setImage(stage.images, "bare");
+    bare->setAccessibilityId("card.bare");
+    list->addSubview(bare);
+    const auto found = stage.check();
+    ASSERT_EQ(found.size(), 1u) << listed(found);
+    EXPECT_EQ(found[0].rule, ScreenRule::PlainPicture);
+    EXPECT_NE(ui::testing::describeFinding(found[0]).find("card.bare"), std::string::npos) << listed(found);
+}
+
 TEST(ScreenCheck, CutTextWithTruncationAskedForAndControlsUnderAWholeScreenCoverPass) {
     CardStage stage;
     stage.label({20, 20, 60, 30}, "立即认证领取奖励", ui::Color::hex(0x333333))->setLineBreakMode(ui::LineBreakMode::TruncateTail);
