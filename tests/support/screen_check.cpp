@@ -388,16 +388,14 @@ private:
     // (f) A picture drawn as a bare box: art that stands for words or a drawing (a banner, an
     // ornament, a button without a title) whose pixels inside its edge are one flat colour, with
     // nothing laid on it that would be those words. Only what the screen shows of it counts: views
-    // laid across its edge hide the rest. A picture its list's edge cuts is not judged: the band
-    // left showing may be the plain backdrop above or below its drawing.
+    // laid across its edge hide the rest. A picture its list's edge or the screen's edge cuts is not
+    // judged: the band left showing may be the plain backdrop above or below its drawing.
     void checkPlain(const View& view) {
         const Rect& b = view.bounds();
         if (std::min(b.size.width, b.size.height) < kMinPlainSide || behind(view, dimCover_) || laidOn(view)) return;
         const std::optional<Rect> seen = shownPart(view, b, screen_);
-        const std::optional<Rect> unscrolled = shownPart(view, b, screen_, false);
-        if (!seen || (unscrolled && seen->size.width * seen->size.height <
-                                         unscrolled->size.width * unscrolled->size.height - kCutPlainSlack))
-            return;
+        const Rect whole = onScreen(view, b);
+        if (!seen || seen->size.width * seen->size.height < whole.size.width * whole.size.height - kCutPlainSlack) return;
         if (const auto colour = flatColour(partShown(view)))
             report(ScreenRule::PlainPicture, view,
                    "its picture is one colour, " + colour->text() + ", inside its edge, with nothing laid on it");

@@ -439,7 +439,8 @@ TEST(ScreenCheck, APictureScrolledToASliverAtItsListsEdgeIsNotJudged) {
 }
 
 // A game icon whose upper band is one colour (its backdrop above the drawing), scrolled so that its
-// list's bottom edge shows that band alone, is not called a bare box; a bare icon shown whole is.
+// list's bottom edge shows that band alone, is not called a bare box, nor an avatar whose plain
+// lower band is all a page scrolled under the screen's top shows of it; a bare icon shown whole is.
 TEST(ScreenCheck, APictureItsListCutsToAPlainBandIsNotCalledBare) {
     CardStage stage;
     stage.writeArt("icon", 40, 40, [](int x, int y) -> uint32_t {
@@ -455,6 +456,21 @@ TEST(ScreenCheck, APictureItsListCutsToAPlainBandIsNotCalledBare) {
     list->addSubview(icon);
     const auto cut = stage.check();
     EXPECT_TRUE(cut.empty()) << listed(cut);
+    // A page scrolled up under the screen's top edge, where an avatar's plain lower band shows.
+    stage.writeArt("avatar", 60, 60, [](int x, int y) -> uint32_t {
+        if (y >= 40) return 0xFF6137E7;
+        return (x / 6) % 2 ? 0xFFF5C242 : 0xFF6137E7;
+    });
+    auto page = ui::makeView<ui::ScrollView>(ui::Rect{0, 0, 667, 375});
+    page->setContentSize({667, 800});
+    stage.window->addSubview(page);
+    auto avatar = ui::makeView<ui::ImageView>(ui::Rect{560, 30, 60, 60});
+    avatar->setImage(stage.images, "avatar");
+    page->addSubview(avatar);
+    page->setContentOffset({0, 73});
+    const auto scrolledAway = stage.check();
+    EXPECT_TRUE(scrolledAway.empty()) << listed(scrolledAway);
+    page->removeFromSuperview();
     auto bare = ui::makeView<ui::ImageView>(ui::Rect{200, 20, 40, 40});
     bare->setImage(stage.images, "bare");
     bare->setAccessibilityId("card.bare");
