@@ -61,11 +61,11 @@ constexpr double kMinBackdropAlpha = 0.9;
 // its outline are one colour (within the bin) in this share, shows as a bare box; a badge dot or a
 // bar is smaller, a border lies in the band.
 constexpr double kMinPlainSide = 30;
-// Square points a scroll view may take off a picture's shown part before it counts as cut.
-constexpr double kCutPlainSlack = 1;
 constexpr int kPlainEdge = 6;
 constexpr double kMinPlainShare = 0.98;
 constexpr int kPlainBin = 32;
+// Square points a list's or the screen's edge may take off a picture (rounding) before it is cut.
+constexpr double kCutPlainSlack = 1;
 // A box or a disc fills this share of the box round its opaque pixels at least; a drawn shape
 // (a hand, a present) less.
 constexpr double kMinPlainFill = 0.7;
