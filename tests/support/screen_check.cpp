@@ -332,9 +332,10 @@ private:
         const bool scrolls = scrollerAbove(view) != nullptr;
         const std::optional<Rect> part = shownPart(view, text.box, screen_, false);
         if (!part) return;
-        // A control's box off the screen is the reach rule's finding.
+        // A control's box off the screen is the reach rule's finding. A truncating text cut by an
+        // edge is cut too: its ellipsis lies past that edge.
         const bool screenCut = !within(glyphs, screen_.bounds);
-        if (!text.cut && !within(glyphs, *part) && !(screenCut && (scrolls || takesTaps(view))))
+        if ((!text.cut || text.truncationAsked) && !within(glyphs, *part) && !(screenCut && (scrolls || takesTaps(view))))
             report(ScreenRule::TextCut, view, "its text at " + rectText(glyphs) + " is cut to " + rectText(*part));
         const std::optional<Rect> seen = shownPart(view, text.box, screen_);
         if (seen && !behind(view, dimCover_)) checkTitleContrast(view, text, *seen);

@@ -218,6 +218,12 @@ const RuleCase kRuleCases[] = {
          s.label({mended ? 20.0 : 385.0, 20, 150, 30}, "余额", ui::Color::hex(0x333333));
      },
      "is cut to"},
+    {"a truncating title sized wider than the screen, its ellipsis past the edge", ScreenRule::TextCut,
+     [](CardStage& s, bool mended) {
+         auto l = s.label({20, 20, mended ? 360.0 : 700.0, 30}, std::string(60, 'W'), ui::Color::hex(0x333333));
+         l->setLineBreakMode(ui::LineBreakMode::TruncateTail);
+     },
+     "text-cut: Label \"WWWW"},
     {"a count running under a button added after it", ScreenRule::Overlap,
      [](CardStage& s, bool mended) {
          s.label({mended ? 100.0 : 170.0, 30, 60, 20}, "X0 X0", ui::Color::hex(0x333333));
