@@ -325,11 +325,27 @@ private:
                 report(ScreenRule::MissingPicture, view, "no inline picture \"" + run.attributes.attachment->imageName + "\"");
     }
 
+    // Whether a scroll view above the view can bring a box the screen's edge cuts into view: only
+    // along the axes one of them scrolls (a list that scrolls up and down never shows what runs
+    // past its side).
+    bool scrollsIntoView(const View& view, const Rect& box) const {
+        const Rect& screen = screen_.bounds;
+        bool side = box.minX() >= screen.minX() && box.maxX() <= screen.maxX();
+        bool end = box.minY() >= screen.minY() && box.maxY() <= screen.maxY();
+        bool any = false;
+        for (const ScrollView* s = scrollerAbove(view); s; s = scrollerAbove(*s)) {
+            any = true;
+            side = side || s->contentSize().width > s->bounds().size.width;
+            end = end || s->contentSize().height > s->bounds().size.height;
+        }
+        return any && side && end;
+    }
+
     // (b) and (d) for a title.
     void checkText(const View& view, const ShownText& text) {
         if (text.cut && !text.truncationAsked) report(ScreenRule::TextCut, view, *text.cut);
         const Rect glyphs = onScreen(view, text.box);
-        const bool scrolls = scrollerAbove(view) != nullptr;
+        const bool scrolls = scrollsIntoView(view, onScreen(view, text.box));
         const std::optional<Rect> part = shownPart(view, text.box, screen_, false);
         if (!part) return;
         // A control's box off the screen is the reach rule's finding. A truncating text cut by an

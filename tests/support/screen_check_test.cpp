@@ -224,6 +224,19 @@ const RuleCase kRuleCases[] = {
          l->setLineBreakMode(ui::LineBreakMode::TruncateTail);
      },
      "text-cut: Label \"WWWW"},
+    {"a title in a list that scrolls only up and down, sized past the screen's right edge", ScreenRule::TextCut,
+     [](CardStage& s, bool mended) {
+         auto list = ui::makeView<ui::ScrollView>(ui::Rect{0, 0, 400, 200});
+         list->setContentSize({400, 600});
+         s.card->addSubview(list);
+         auto l = ui::makeView<ui::Label>(ui::Rect{20, 20, mended ? 360.0 : 700.0, 30});
+         l->setText(std::string(60, 'W'));
+         l->setFont("DejaVu Sans", 15);
+         l->setTextColor(ui::Color::hex(0x333333));
+         l->setLineBreakMode(ui::LineBreakMode::TruncateTail);
+         list->addSubview(l);
+     },
+     "text-cut: Label \"WWWW"},
     {"a count running under a button added after it", ScreenRule::Overlap,
      [](CardStage& s, bool mended) {
          s.label({mended ? 100.0 : 170.0, 30, 60, 20}, "X0 X0", ui::Color::hex(0x333333));
