@@ -341,11 +341,17 @@ private:
         return any && side && end;
     }
 
+    // Whether the scroll views above the view hide all of the box: text a list hides past its end
+    // is not shown for the screen's edge to cut.
+    bool hiddenByItsLists(const View& view, const Rect& box) const {
+        return scrollerAbove(view) && !shownPart(view, box, screen_);
+    }
+
     // (b) and (d) for a title.
     void checkText(const View& view, const ShownText& text) {
         if (text.cut && !text.truncationAsked) report(ScreenRule::TextCut, view, *text.cut);
         const Rect glyphs = onScreen(view, text.box);
-        const bool scrolls = scrollsIntoView(view, onScreen(view, text.box));
+        const bool scrolls = scrollsIntoView(view, onScreen(view, text.box)) || hiddenByItsLists(view, text.box);
         const std::optional<Rect> part = shownPart(view, text.box, screen_, false);
         if (!part) return;
         // A control's box off the screen is the reach rule's finding. A truncating text cut by an

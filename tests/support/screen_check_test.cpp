@@ -500,6 +500,24 @@ TEST(ScreenCheck, APictureItsListCutsToAPlainBandIsNotCalledBare) {
     EXPECT_NE(ui::testing::describeFinding(found[0]).find("card.bare"), std::string::npos) << listed(found);
 }
 
+// A list's footer laid below the list's end, where the list hides it, is not text the screen's
+// bottom edge cuts, even where the list cannot scroll to it.
+TEST(ScreenCheck, TextItsListHidesPastItsEndIsNotCutByTheScreen) {
+    CardStage stage;
+    auto list = ui::makeView<ui::ScrollView>(ui::Rect{0, 200, 667, 100});
+    list->setContentSize({667, 100});
+    list->setClipsToBounds(true);
+    stage.window->addSubview(list);
+    auto footer = ui::makeView<ui::Label>(ui::Rect{0, 160, 667, 44});
+    footer->setText("已全部加载完毕");
+    footer->setFont("DejaVu Sans", 15);
+    footer->setAlignment(ui::TextAlignment::Center);
+    footer->setTextColor(ui::Color::hex(0x999999));
+    list->addSubview(footer);
+    const auto findings = stage.check();
+    EXPECT_TRUE(findings.empty()) << listed(findings);
+}
+
 TEST(ScreenCheck, CutTextWithTruncationAskedForAndControlsUnderAWholeScreenCoverPass) {
     CardStage stage;
     stage.label({20, 20, 60, 30}, "立即认证领取奖励", ui::Color::hex(0x333333))->setLineBreakMode(ui::LineBreakMode::TruncateTail);
