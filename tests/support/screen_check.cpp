@@ -351,7 +351,7 @@ private:
     void checkText(const View& view, const ShownText& text) {
         if (text.cut && !text.truncationAsked) report(ScreenRule::TextCut, view, *text.cut);
         const Rect glyphs = onScreen(view, text.box);
-        const bool scrolls = scrollsIntoView(view, onScreen(view, text.box)) || hiddenByItsLists(view, text.box);
+        const bool scrolls = scrollsIntoView(view, glyphs) || hiddenByItsLists(view, text.box);
         const std::optional<Rect> part = shownPart(view, text.box, screen_, false);
         if (!part) return;
         // A control's box off the screen is the reach rule's finding. A truncating text cut by an
