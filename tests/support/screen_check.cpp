@@ -65,6 +65,8 @@ constexpr double kMinPlainSide = 30;
 constexpr int kPlainEdge = 6;
 constexpr double kMinPlainShare = 0.98;
 constexpr int kPlainBin = 32;
+// Square points a list's or the screen's edge may take off a picture (rounding) before it is cut.
+constexpr double kCutPlainSlack = 1;
 // A box or a disc fills this share of the box round its opaque pixels at least; a drawn shape
 // (a hand, a present) less.
 constexpr double kMinPlainFill = 0.7;
@@ -326,16 +328,39 @@ private:
                 report(ScreenRule::MissingPicture, view, "no inline picture \"" + run.attributes.attachment->imageName + "\"");
     }
 
+    // Whether a scroll view above the view can bring a box the screen's edge cuts into view: only
+    // along the axes one of them scrolls (a list that scrolls up and down never shows what runs
+    // past its side).
+    bool scrollsIntoView(const View& view, const Rect& box) const {
+        const Rect& screen = screen_.bounds;
+        bool side = box.minX() >= screen.minX() && box.maxX() <= screen.maxX();
+        bool end = box.minY() >= screen.minY() && box.maxY() <= screen.maxY();
+        bool any = false;
+        for (const ScrollView* s = scrollerAbove(view); s; s = scrollerAbove(*s)) {
+            any = true;
+            side = side || s->contentSize().width > s->bounds().size.width;
+            end = end || s->contentSize().height > s->bounds().size.height;
+        }
+        return any && side && end;
+    }
+
+    // Whether the scroll views above the view hide all of the box: text a list hides past its end
+    // is not shown for the screen's edge to cut.
+    bool hiddenByItsLists(const View& view, const Rect& box) const {
+        return scrollerAbove(view) && !shownPart(view, box, screen_);
+    }
+
     // (b) and (d) for a title.
     void checkText(const View& view, const ShownText& text) {
         if (text.cut && !text.truncationAsked) report(ScreenRule::TextCut, view, *text.cut);
         const Rect glyphs = onScreen(view, text.box);
-        const bool scrolls = scrollerAbove(view) != nullptr;
+        const bool scrolls = scrollsIntoView(view, glyphs) || hiddenByItsLists(view, text.box);
         const std::optional<Rect> part = shownPart(view, text.box, screen_, false);
         if (!part) return;
-        // A control's box off the screen is the reach rule's finding.
+        // A control's box off the screen is the reach rule's finding. A truncating text cut by an
+        // edge is cut too: its ellipsis lies past that edge.
         const bool screenCut = !within(glyphs, screen_.bounds);
-        if (!text.cut && !within(glyphs, *part) && !(screenCut && (scrolls || takesTaps(view))))
+        if ((!text.cut || text.truncationAsked) && !within(glyphs, *part) && !(screenCut && (scrolls || takesTaps(view))))
             report(ScreenRule::TextCut, view, "its text at " + rectText(glyphs) + " is cut to " + rectText(*part));
         const std::optional<Rect> seen = shownPart(view, text.box, screen_);
         if (seen && !behind(view, dimCover_)) checkTitleContrast(view, text, *seen);
@@ -389,12 +414,14 @@ private:
     // (f) A picture drawn as a bare box: art that stands for words or a drawing (a banner, an
     // ornament, a button without a title) whose pixels inside its edge are one flat colour, with
     // nothing laid on it that would be those words. Only what the screen shows of it counts: views
-    // laid across its edge hide the rest.
+    // laid across its edge hide the rest. A picture its list's edge or the screen's edge cuts is not
+    // judged: the band left showing may be the plain backdrop above or below its drawing.
     void checkPlain(const View& view) {
         const Rect& b = view.bounds();
-        if (std::min(b.size.width, b.size.height) < kMinPlainSide || behind(view, dimCover_) || !shownPart(view, b, screen_) ||
-            laidOn(view))
-            return;
+        if (std::min(b.size.width, b.size.height) < kMinPlainSide || behind(view, dimCover_) || laidOn(view)) return;
+        const std::optional<Rect> seen = shownPart(view, b, screen_);
+        const Rect whole = onScreen(view, b);
+        if (!seen || seen->size.width * seen->size.height < whole.size.width * whole.size.height - kCutPlainSlack) return;
         if (const auto colour = flatColour(partShown(view)))
             report(ScreenRule::PlainPicture, view,
                    "its picture is one colour, " + colour->text() + ", inside its edge, with nothing laid on it");

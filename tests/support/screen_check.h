@@ -30,8 +30,9 @@ enum class ScreenRule {
     // view can show, outside a superview that then takes no taps there, or under another view
     // that takes the tap (a cover over the whole screen, as a modal dialog's, excepted).
     Unreachable,
-    // Text that does not fit its box (width, lines or height) or is cut by a clipping superview
-    // or the screen's edge, where no truncating line-break mode was asked for.
+    // Text that does not fit its box (width, lines or height) where no truncating line-break mode
+    // was asked for, or that a clipping superview or the screen's edge cuts (truncating or not: its
+    // ellipsis lies past the edge) where no scroll view above it can bring it into view.
     TextCut,
     // Text (a label's, a title, a field's text area) that runs under a view drawn after it (one
     // half see-through too), that its scroll view has slid partly under a navigation bar, so that

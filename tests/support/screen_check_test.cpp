@@ -241,6 +241,25 @@ const RuleCase kRuleCases[] = {
          s.label({mended ? 20.0 : 385.0, 20, 150, 30}, "余额", ui::Color::hex(0x333333));
      },
      "is cut to"},
+    {"a truncating title sized wider than the screen, its ellipsis past the edge", ScreenRule::TextCut,
+     [](CardStage& s, bool mended) {
+         auto l = s.label({20, 20, mended ? 360.0 : 700.0, 30}, std::string(60, 'W'), ui::Color::hex(0x333333));
+         l->setLineBreakMode(ui::LineBreakMode::TruncateTail);
+     },
+     "text-cut: Label \"WWWW"},
+    {"a title in a list that scrolls only up and down, sized past the screen's right edge", ScreenRule::TextCut,
+     [](CardStage& s, bool mended) {
+         auto list = ui::makeView<ui::ScrollView>(ui::Rect{0, 0, 400, 200});
+         list->setContentSize({400, 600});
+         s.card->addSubview(list);
+         auto l = ui::makeView<ui::Label>(ui::Rect{20, 20, mended ? 360.0 : 700.0, 30});
+         l->setText(std::string(60, 'W'));
+         l->setFont("DejaVu Sans", 15);
+         l->setTextColor(ui::Color::hex(0x333333));
+         l->setLineBreakMode(ui::LineBreakMode::TruncateTail);
+         list->addSubview(l);
+     },
+     "text-cut: Label \"WWWW"},
     {"a count running under a button added after it", ScreenRule::Overlap,
      [](CardStage& s, bool mended) {
          s.label({mended ? 100.0 : 170.0, 30, 60, 20}, "X0 X0", ui::Color::hex(0x333333));
@@ -459,6 +478,67 @@ TEST(ScreenCheck, APictureScrolledToASliverAtItsListsEdgeIsNotJudged) {
     const auto shown = stage.check();
     ASSERT_EQ(shown.size(), 1u) << listed(shown);
     EXPECT_EQ(shown[0].rule, ScreenRule::NotVisible);
+}
+
+// A game icon whose upper band is one colour (its backdrop above the drawing), scrolled so that its
+// list's bottom edge shows that band alone, is not called a bare box, nor an avatar whose plain
+// lower band is all a page scrolled under the screen's top shows of it; a bare icon shown whole is.
+TEST(ScreenCheck, APictureItsListCutsToAPlainBandIsNotCalledBare) {
+    CardStage stage;
+    stage.writeArt("icon", 40, 40, [](int x, int y) -> uint32_t {
+        if (y < 16) return 0xFF516EDD;
+        return (x / 5) % 2 ? 0xFFFFFFFF : 0xFF203040;
+    });
+    stage.writeArt("bare", 40, 40, [](int, int) -> uint32_t { return 0xFF516EDD; });
+    auto list = ui::makeView<ui::ScrollView>(ui::Rect{0, 0, 400, 153});
+    list->setContentSize({400, 400});
+    stage.card->addSubview(list);
+    auto icon = ui::makeView<ui::ImageView>(ui::Rect{30, 140, 40, 40});
+    icon->setImage(stage.images, "icon");
+    list->addSubview(icon);
+    const auto cut = stage.check();
+    EXPECT_TRUE(cut.empty()) << listed(cut);
+    // A page scrolled up under the screen's top edge, where an avatar's plain lower band shows.
+    stage.writeArt("avatar", 60, 60, [](int x, int y) -> uint32_t {
+        if (y >= 40) return 0xFF6137E7;
+        return (x / 6) % 2 ? 0xFFF5C242 : 0xFF6137E7;
+    });
+    auto page = ui::makeView<ui::ScrollView>(ui::Rect{0, 0, 667, 375});
+    page->setContentSize({667, 800});
+    stage.window->addSubview(page);
+    auto avatar = ui::makeView<ui::ImageView>(ui::Rect{560, 30, 60, 60});
+    avatar->setImage(stage.images, "avatar");
+    page->addSubview(avatar);
+    page->setContentOffset({0, 73});
+    const auto scrolledAway = stage.check();
+    EXPECT_TRUE(scrolledAway.empty()) << listed(scrolledAway);
+    page->removeFromSuperview();
+    auto bare = ui::makeView<ui::ImageView>(ui::Rect{200, 20, 40, 40});
+    bare->setImage(stage.images, "bare");
+    bare->setAccessibilityId("card.bare");
+    list->addSubview(bare);
+    const auto found = stage.check();
+    ASSERT_EQ(found.size(), 1u) << listed(found);
+    EXPECT_EQ(found[0].rule, ScreenRule::PlainPicture);
+    EXPECT_NE(ui::testing::describeFinding(found[0]).find("card.bare"), std::string::npos) << listed(found);
+}
+
+// A list's footer laid below the list's end, where the list hides it, is not text the screen's
+// bottom edge cuts, even where the list cannot scroll to it.
+TEST(ScreenCheck, TextItsListHidesPastItsEndIsNotCutByTheScreen) {
+    CardStage stage;
+    auto list = ui::makeView<ui::ScrollView>(ui::Rect{0, 200, 667, 100});
+    list->setContentSize({667, 100});
+    list->setClipsToBounds(true);
+    stage.window->addSubview(list);
+    auto footer = ui::makeView<ui::Label>(ui::Rect{0, 160, 667, 44});
+    footer->setText("已全部加载完毕");
+    footer->setFont("DejaVu Sans", 15);
+    footer->setAlignment(ui::TextAlignment::Center);
+    footer->setTextColor(ui::Color::hex(0x999999));
+    list->addSubview(footer);
+    const auto findings = stage.check();
+    EXPECT_TRUE(findings.empty()) << listed(findings);
 }
 
 TEST(ScreenCheck, CutTextWithTruncationAskedForAndControlsUnderAWholeScreenCoverPass) {
