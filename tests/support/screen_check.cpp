@@ -286,6 +286,7 @@ private:
         } else if (const auto* field = dynamic_cast<const TextField*>(&view)) {
             const Rect& b = field->bounds();
             checkOverlap(view, {b.minX() + field->leftPadding(), b.minY(), b.size.width - field->leftPadding(), b.size.height});
+            checkFieldLine(*field);
         }
         if (const auto* image = dynamic_cast<const ImageView*>(&view); image && !image->imageName().empty() && !image->imageMissing()) {
             checkPicture(view, view.bounds());
@@ -336,6 +337,16 @@ private:
             report(ScreenRule::TextCut, view, "its text at " + rectText(glyphs) + " is cut to " + rectText(*part));
         const std::optional<Rect> seen = shownPart(view, text.box, screen_);
         if (seen && !behind(view, dimCover_)) checkTitleContrast(view, text, *seen);
+    }
+
+    // A field draws one line, centred: a line taller than the field shows only its middle.
+    void checkFieldLine(const TextField& field) {
+        const std::string shown = field.text().empty() ? field.placeholder() : field.text();
+        if (shown.empty()) return;
+        const double line = measureText(fonts_, shown, field.style(), {}).height;
+        const double height = field.bounds().size.height;
+        if (line > height + kEdgeSlack)
+            report(ScreenRule::TextCut, field, "its line of text is " + number(line) + " pt tall in a field " + number(height) + " pt tall");
     }
 
     void checkTitleContrast(const View& view, const ShownText& text, const Rect& seen) {

@@ -212,6 +212,14 @@ const RuleCase kRuleCases[] = {
          if (mended) l->sizeToFit(*s.fonts);
      },
      "text-cut: Label \"立即认证领取奖励\""},
+    {"a field too low for the line it draws", ScreenRule::TextCut,
+     [](CardStage& s, bool mended) {
+         auto f = ui::makeView<ui::TextField>(ui::Rect{20, 20, 200, mended ? 36.0 : 12.0});
+         f->setFont("DejaVu Sans", 17);
+         f->setText("player01");
+         s.card->addSubview(f);
+     },
+     "text-cut: TextField"},
     {"a label cut by a clipping superview", ScreenRule::TextCut,
      [](CardStage& s, bool mended) {
          s.card->setClipsToBounds(true);
