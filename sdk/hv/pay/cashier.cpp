@@ -265,6 +265,8 @@ void HVNewPayVC::loadNewData() {
             ui::LoadingHud::hide(*self->view());
             if (integerOf(replyMember(reply, "code")) != 1) {
                 CXRMessage::showMessage(self->services_, textForState(replyMember(reply, "msg")), *self->view());
+                // A refused list leaves the cashier as an unreachable one does: its pay button is never dead.
+                self->setPayStyle(kAlipay);
                 return;
             }
             self->payWayReply(*reply);

@@ -353,10 +353,11 @@ TEST(Cashier, PayWayListFailures) {
         auto cashier = kit.openLoaded();
         ASSERT_TRUE(cashier);
         EXPECT_EQ(PayKit::lastToast(*cashier->view()), "游戏未开通支付");
-        EXPECT_EQ(cashier->payStyle(), 0u);
+        // Refused as when unreachable: every row, Alipay web chosen, so the pay button is never dead.
+        EXPECT_EQ(cashier->payStyle(), HVNewPayVC::kAlipay);
+        for (unsigned style : {1u, 2u, 3u, 4u, 5u, 6u, 10u}) EXPECT_GT(*cashier->rowHeight(style), 0) << style;
         cashier->doPay();
-        kit.loop().runUntilIdle();
-        EXPECT_TRUE(cashier->payBtn().enabled()) << "no pay style, nothing to do";
+        ASSERT_TRUE(kit.waitFor([&] { return kit.requestsTo("H5pay/pay") == 1; }));
     }
 }
 
