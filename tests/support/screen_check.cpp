@@ -253,6 +253,7 @@ private:
         const size_t order = order_.size();
         order_[&view] = order;
         drawn_.push_back(&view);
+        drawnFrames_.push_back(onScreen(view, view.bounds()));
         if (dynamic_cast<const NavigationBar*>(&view)) bars_.push_back(&view);
         const double fill = view.backgroundColor().a;
         const bool window = dynamic_cast<const Window*>(&view) != nullptr;
@@ -279,6 +280,12 @@ private:
     void walk(const View& view) {
         if (view.hidden() || view.alpha() < 0.01) return;
         missingPictures(view);
+        if (!hiddenWhole(view)) checkShown(view);
+        for (const auto& child : view.subviews()) walk(*child);
+    }
+
+    // The rules for what the player sees and taps of the view.
+    void checkShown(const View& view) {
         if (const auto* label = dynamic_cast<const Label*>(&view)) {
             if (auto text = labelText(*label, fonts_)) checkText(view, *text), checkOverlap(view, text->box), checkUnderBar(view, text->box);
         } else if (const auto* button = dynamic_cast<const Button*>(&view)) {
@@ -302,7 +309,43 @@ private:
         }
         if (takesTaps(view) && !behind(view, tapCover_) && !(tapCover_ && tapCover_->view == &view)) checkReach(view);
         checkUnsafe(view);
-        for (const auto& child : view.subviews()) walk(*child);
+    }
+
+    // Whether views drawn after this one hide it whole, as a form laid on a page hides the page:
+    // their own drawing is opaque over every point the screen shows of it, and, when it takes
+    // taps, they take the taps aimed at it. A view seen through a gap, or tapped through what
+    // hides it, is not hidden.
+    bool hiddenWhole(const View& view) {
+        // On the screen.
+        const std::optional<Rect> part = shownPart(view, view.bounds(), screen_);
+        if (!part || part->size.width < 1 || part->size.height < 1) return false;
+        const Rect& frame = *part;
+        std::vector<const View*> covers;
+        std::vector<double> opaque;
+        for (size_t i = order_.at(&view) + 1; i < drawn_.size(); i++) {
+            const View* other = drawn_[i];
+            if (other->isDescendantOf(view) || !intersect(drawnFrames_[i], frame)) continue;
+            covers.push_back(other);
+            opaque.push_back(kMinBackdropAlpha / std::max(1e-6, superviewsAlpha(*other)));
+        }
+        if (covers.empty()) return false;
+        const double step = std::max(1.0, std::sqrt(part->size.width * part->size.height / kMaxOverlapSamples));
+        for (double y = frame.minY() + step / 2; y < frame.maxY(); y += step)
+            for (double x = frame.minX() + step / 2; x < frame.maxX(); x += step) {
+                const Point at{x, y};
+                if (cutByRoundedCorner(view, at)) continue;
+                bool hidden = false;
+                for (size_t i = 0; i < covers.size() && !hidden; i++) hidden = shownAt(*covers[i], at) && paintsAt(*covers[i], at, opaque[i]);
+                if (!hidden) return false;
+            }
+        if (!takesTaps(view)) return true;
+        const Rect& b = view.bounds();
+        for (const double fy : {1.0 / 6, 0.5, 5.0 / 6})
+            for (const double fx : {1.0 / 6, 0.5, 5.0 / 6}) {
+                const View* hit = windows_.hitTest(view.convertPoint({b.minX() + b.size.width * fx, b.minY() + b.size.height * fy}, nullptr));
+                if (hit && (hit == &view || hit->isDescendantOf(view))) return false;
+            }
+        return true;
     }
 
     // (a) Art named and not found.
@@ -744,6 +787,21 @@ private:
         return true;
     }
 
+    // Whether a clipping view above cuts the screen point away with one of its rounded corners, or
+    // nearly: along the arc, where it and what is laid in it are drawn half see-through.
+    static bool cutByRoundedCorner(const View& view, Point at) {
+        for (const View* up = view.superview(); up; up = up->superview()) {
+            if (!up->clipsToBounds() || up->cornerRadius() <= 0) continue;
+            const Point p = up->convertPointFrom(at, nullptr);
+            const Rect& b = up->bounds();
+            const double r = std::min({up->cornerRadius(), b.size.width / 2, b.size.height / 2});
+            const double cx = std::clamp(p.x, b.minX() + r, b.maxX() - r), cy = std::clamp(p.y, b.minY() + r, b.maxY() - r);
+            const unsigned corner = (p.x < cx ? (p.y < cy ? kCornerTopLeft : kCornerBottomLeft) : (p.y < cy ? kCornerTopRight : kCornerBottomRight));
+            if ((up->maskedCorners() & corner) && std::hypot(p.x - cx, p.y - cy) > r - 1) return true;
+        }
+        return false;
+    }
+
     static bool inside(const View& view, Point at) { return view.bounds().contains(view.convertPointFrom(at, nullptr)); }
 
     // The view's own drawing, without its subviews, once per scale.
@@ -823,8 +881,9 @@ private:
     ImageLibrary& images_;
     std::optional<RgbaPixels> withoutPictures_;
     std::unordered_map<const View*, size_t> order_;
-    // The shown views in drawing order.
+    // The shown views in drawing order, and their boxes on the screen.
     std::vector<const View*> drawn_;
+    std::vector<Rect> drawnFrames_;
     // The navigation bars shown, in drawing order.
     std::vector<const View*> bars_;
     // Each view's own drawing at a scale, once asked for.

@@ -320,11 +320,16 @@ TEST(LoginRoad, TheBoxQuickLinkShowsOnlyWithTheLoginPages) {
     kit.loop().runUntilIdle();
     ASSERT_EQ(login.rzView().superview(), &login.loginView());
     linkGone("the real-name form");
+    // The pages under the form are hidden whole by it: nothing of them is judged.
+    const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+    EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.login"}), std::vector<std::string>{});
 
     ASSERT_TRUE(kit.tap("hv.realName.close"));
     hv::HVSubView& chooser = login.subNameView();
     ASSERT_TRUE(kit.pump([&] { return chooser.dataSource().size() == 1 && shown("hv.subAccounts"); }));
     linkGone("the sub-account chooser");
+    const auto underChooser = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+    EXPECT_EQ(ui::testing::findingsAbout(underChooser, {"hv.login"}), std::vector<std::string>{});
 
     ASSERT_TRUE(kit.tap("hv.subAccounts.leave"));
     EXPECT_EQ(chooser.superview(), nullptr);
