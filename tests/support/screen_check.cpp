@@ -787,21 +787,6 @@ private:
         return true;
     }
 
-    // Whether a clipping view above cuts the screen point away with one of its rounded corners, or
-    // nearly: along the arc, where it and what is laid in it are drawn half see-through.
-    static bool cutByRoundedCorner(const View& view, Point at) {
-        for (const View* up = view.superview(); up; up = up->superview()) {
-            if (!up->clipsToBounds() || up->cornerRadius() <= 0) continue;
-            const Point p = up->convertPointFrom(at, nullptr);
-            const Rect& b = up->bounds();
-            const double r = std::min({up->cornerRadius(), b.size.width / 2, b.size.height / 2});
-            const double cx = std::clamp(p.x, b.minX() + r, b.maxX() - r), cy = std::clamp(p.y, b.minY() + r, b.maxY() - r);
-            const unsigned corner = (p.x < cx ? (p.y < cy ? kCornerTopLeft : kCornerBottomLeft) : (p.y < cy ? kCornerTopRight : kCornerBottomRight));
-            if ((up->maskedCorners() & corner) && std::hypot(p.x - cx, p.y - cy) > r - 1) return true;
-        }
-        return false;
-    }
-
     static bool inside(const View& view, Point at) { return view.bounds().contains(view.convertPointFrom(at, nullptr)); }
 
     // The view's own drawing, without its subviews, once per scale.

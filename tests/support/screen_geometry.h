@@ -40,6 +40,9 @@ double superviewsAlpha(const View& view);
 // screen and by every clipping view above it; with `scrollersToo` false, scroll views do not cut
 // (what they hide can be scrolled to).
 std::optional<Rect> shownPart(const View& view, const Rect& box, const Screen& screen, bool scrollersToo = true);
+// Whether a clipping view above cuts the screen point away with one of its rounded corners, or
+// nearly: along the arc, where it and what is laid in it are drawn half see-through.
+bool cutByRoundedCorner(const View& view, Point at);
 // The nearest scroll view above the view, or null.
 const ScrollView* scrollerAbove(const View& view);
 // Whether touches reach the view (it and every view above take them); whether it is a control,
