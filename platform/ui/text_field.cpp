@@ -36,11 +36,24 @@ void TextField::drawContent(DrawContext& context) const {
     const Rect area{b.minX() + leftPadding_, b.minY(), std::max(0.0, b.size.width - leftPadding_), b.size.height};
     bool placeholder = false;
     const AttributedString shown = shownText(placeholder);
-    const TextBox box{area.size.width, area.size.height, 1, true, LineBreakMode::Clip};
-    drawText(cr, context.fonts(), shown, style(), area, box, VerticalPlacement::Centre, context.textLayouts());
+    const double fullWidth = measureText(context.fonts(), shown, style(), {}, context.textLayouts()).width;
+    if (fullWidth <= area.size.width) {
+        const TextBox box{area.size.width, area.size.height, 1, true, LineBreakMode::Clip};
+        drawText(cr, context.fonts(), shown, style(), area, box, VerticalPlacement::Centre, context.textLayouts());
+    } else if (area.size.width > 0) {
+        // Too long for the field: one line cut at its edges, its end in view while it is typed into.
+        const double shift = isFirstResponder() && !placeholder ? fullWidth - area.size.width : 0;
+        const Rect line{area.minX() - shift, area.minY(), fullWidth, area.size.height};
+        cairo_save(cr);
+        cairo_rectangle(cr, area.minX(), area.minY(), area.size.width, area.size.height);
+        cairo_clip(cr);
+        drawText(cr, context.fonts(), shown, style(), line, TextBox{fullWidth, area.size.height, 1, true, LineBreakMode::Clip},
+                 VerticalPlacement::Centre, context.textLayouts());
+        cairo_restore(cr);
+    }
     if (!isFirstResponder() || area.size.width <= 0) return;
     // The caret after the text (or at the start before a placeholder).
-    const double textWidth = placeholder ? 0 : std::min(measureText(context.fonts(), shown, style(), {}).width, area.size.width);
+    const double textWidth = placeholder ? 0 : std::min(fullWidth, area.size.width);
     double x = area.minX() + textWidth;
     if (style().alignment == TextAlignment::Center) x = area.minX() + (area.size.width + textWidth) / 2;
     if (style().alignment == TextAlignment::Right) x = area.maxX();

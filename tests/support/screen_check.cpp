@@ -256,6 +256,7 @@ private:
         const size_t order = order_.size();
         order_[&view] = order;
         drawn_.push_back(&view);
+        drawnFrames_.push_back(onScreen(view, view.bounds()));
         if (dynamic_cast<const NavigationBar*>(&view)) bars_.push_back(&view);
         const double fill = view.backgroundColor().a;
         const bool window = dynamic_cast<const Window*>(&view) != nullptr;
@@ -282,6 +283,12 @@ private:
     void walk(const View& view) {
         if (view.hidden() || view.alpha() < 0.01) return;
         missingPictures(view);
+        if (!hiddenWhole(view)) checkShown(view);
+        for (const auto& child : view.subviews()) walk(*child);
+    }
+
+    // The rules for what the player sees and taps of the view.
+    void checkShown(const View& view) {
         if (const auto* label = dynamic_cast<const Label*>(&view)) {
             if (auto text = labelText(*label, fonts_)) checkText(view, *text), checkOverlap(view, text->box), checkUnderBar(view, text->box);
         } else if (const auto* button = dynamic_cast<const Button*>(&view)) {
@@ -289,6 +296,7 @@ private:
         } else if (const auto* field = dynamic_cast<const TextField*>(&view)) {
             const Rect& b = field->bounds();
             checkOverlap(view, {b.minX() + field->leftPadding(), b.minY(), b.size.width - field->leftPadding(), b.size.height});
+            checkFieldLine(*field);
         }
         if (const auto* image = dynamic_cast<const ImageView*>(&view); image && !image->imageName().empty() && !image->imageMissing()) {
             checkPicture(view, view.bounds());
@@ -306,7 +314,43 @@ private:
         }
         if (takesTaps(view) && !behind(view, tapCover_) && !(tapCover_ && tapCover_->view == &view)) checkReach(view);
         checkUnsafe(view);
-        for (const auto& child : view.subviews()) walk(*child);
+    }
+
+    // Whether views drawn after this one hide it whole, as a form laid on a page hides the page:
+    // their own drawing is opaque over every point the screen shows of it, and, when it takes
+    // taps, they take the taps aimed at it. A view seen through a gap, or tapped through what
+    // hides it, is not hidden.
+    bool hiddenWhole(const View& view) {
+        // On the screen.
+        const std::optional<Rect> part = shownPart(view, view.bounds(), screen_);
+        if (!part || part->size.width < 1 || part->size.height < 1) return false;
+        const Rect& frame = *part;
+        std::vector<const View*> covers;
+        std::vector<double> opaque;
+        for (size_t i = order_.at(&view) + 1; i < drawn_.size(); i++) {
+            const View* other = drawn_[i];
+            if (other->isDescendantOf(view) || !intersect(drawnFrames_[i], frame)) continue;
+            covers.push_back(other);
+            opaque.push_back(kMinBackdropAlpha / std::max(1e-6, superviewsAlpha(*other)));
+        }
+        if (covers.empty()) return false;
+        const double step = std::max(1.0, std::sqrt(part->size.width * part->size.height / kMaxOverlapSamples));
+        for (double y = frame.minY() + step / 2; y < frame.maxY(); y += step)
+            for (double x = frame.minX() + step / 2; x < frame.maxX(); x += step) {
+                const Point at{x, y};
+                if (cutByRoundedCorner(view, at)) continue;
+                bool hidden = false;
+                for (size_t i = 0; i < covers.size() && !hidden; i++) hidden = shownAt(*covers[i], at) && paintsAt(*covers[i], at, opaque[i]);
+                if (!hidden) return false;
+            }
+        if (!takesTaps(view)) return true;
+        const Rect& b = view.bounds();
+        for (const double fy : {1.0 / 6, 0.5, 5.0 / 6})
+            for (const double fx : {1.0 / 6, 0.5, 5.0 / 6}) {
+                const View* hit = windows_.hitTest(view.convertPoint({b.minX() + b.size.width * fx, b.minY() + b.size.height * fy}, nullptr));
+                if (hit && (hit == &view || hit->isDescendantOf(view))) return false;
+            }
+        return true;
     }
 
     // (a) Art named and not found.
@@ -364,6 +408,16 @@ private:
             report(ScreenRule::TextCut, view, "its text at " + rectText(glyphs) + " is cut to " + rectText(*part));
         const std::optional<Rect> seen = shownPart(view, text.box, screen_);
         if (seen && !behind(view, dimCover_)) checkTitleContrast(view, text, *seen);
+    }
+
+    // A field draws one line, centred: a line taller than the field shows only its middle.
+    void checkFieldLine(const TextField& field) {
+        const std::string shown = field.text().empty() ? field.placeholder() : field.text();
+        if (shown.empty()) return;
+        const double line = measureText(fonts_, shown, field.style(), {}).height;
+        const double height = field.bounds().size.height;
+        if (line > height + kEdgeSlack)
+            report(ScreenRule::TextCut, field, "its line of text is " + number(line) + " pt tall in a field " + number(height) + " pt tall");
     }
 
     void checkTitleContrast(const View& view, const ShownText& text, const Rect& seen) {
@@ -857,8 +911,9 @@ private:
     ImageLibrary& images_;
     std::optional<RgbaPixels> withoutPictures_;
     std::unordered_map<const View*, size_t> order_;
-    // The shown views in drawing order.
+    // The shown views in drawing order, and their boxes on the screen.
     std::vector<const View*> drawn_;
+    std::vector<Rect> drawnFrames_;
     // The navigation bars shown, in drawing order.
     std::vector<const View*> bars_;
     // Each view's own drawing at a scale, once asked for.

@@ -235,6 +235,14 @@ const RuleCase kRuleCases[] = {
          if (mended) l->sizeToFit(*s.fonts);
      },
      "text-cut: Label \"立即认证领取奖励\""},
+    {"a field too low for the line it draws", ScreenRule::TextCut,
+     [](CardStage& s, bool mended) {
+         auto f = ui::makeView<ui::TextField>(ui::Rect{20, 20, 200, mended ? 36.0 : 12.0});
+         f->setFont("DejaVu Sans", 17);
+         f->setText("player01");
+         s.card->addSubview(f);
+     },
+     "text-cut: TextField"},
     {"a label cut by a clipping superview", ScreenRule::TextCut,
      [](CardStage& s, bool mended) {
          s.card->setClipsToBounds(true);
@@ -373,6 +381,34 @@ const RuleCase kRuleCases[] = {
          strip->addSubview(amount);
      },
      "plain-picture: ImageView 'card.bag' [bag] at (283, 80, 64, 64): its picture is one colour, #E0342AFF"},
+    // A form laid whole over a page's control hides it: the player neither sees nor reaches it.
+    // Through a gap in the form the control shows and a tap there goes to the form.
+    {"a button seen through a gap in a form laid over it", ScreenRule::Unreachable,
+     [](CardStage& s, bool mended) {
+         auto b = s.button(*s.card, {140, 100, 120, 40}, "");
+         b->setBackgroundColor(ui::Color::hex(0x6137E7), ui::kControlNormal);
+         auto form = ui::makeView<ui::View>(ui::Rect{100, 80, 200, 80});
+         form->setAccessibilityId("card.form");
+         s.card->addSubview(form);
+         for (const ui::Rect& part : {ui::Rect{0, 0, 200, 30}, ui::Rect{0, mended ? 30.0 : 40.0, 200, mended ? 50.0 : 40.0}}) {
+             auto sheet = ui::makeView<ui::View>(part);
+             sheet->setBackgroundColor(ui::Color::white());
+             form->addSubview(sheet);
+         }
+     },
+     "unreachable: Button 'card.ok' at (273, 160, 120, 40): covered at (293, 166.7) by View inside 'card.form'"},
+    // Hidden under a sheet that lets taps through, the button still takes the taps the player
+    // aims at the sheet.
+    {"a button hidden under a sheet that lets its taps through", ScreenRule::Overlap,
+     [](CardStage& s, bool mended) {
+         s.button(*s.card, {140, 100, 120, 40}, "确定");
+         auto sheet = ui::makeView<ui::View>(ui::Rect{100, 80, 200, 80});
+         sheet->setAccessibilityId("card.sheet");
+         sheet->setBackgroundColor(ui::Color::white());
+         sheet->setUserInteractionEnabled(mended);
+         s.card->addSubview(sheet);
+     },
+     "runs under View 'card.sheet'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScreenCheckRule, testing::ValuesIn(kRuleCases));

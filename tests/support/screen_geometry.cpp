@@ -74,6 +74,19 @@ double shownAlpha(const View& view) {
 
 double superviewsAlpha(const View& view) { return view.superview() ? shownAlpha(*view.superview()) : 1; }
 
+bool cutByRoundedCorner(const View& view, Point at) {
+    for (const View* up = view.superview(); up; up = up->superview()) {
+        if (!up->clipsToBounds() || up->cornerRadius() <= 0) continue;
+        const Point p = up->convertPointFrom(at, nullptr);
+        const Rect& b = up->bounds();
+        const double r = std::min({up->cornerRadius(), b.size.width / 2, b.size.height / 2});
+        const double cx = std::clamp(p.x, b.minX() + r, b.maxX() - r), cy = std::clamp(p.y, b.minY() + r, b.maxY() - r);
+        const unsigned corner = p.x < cx ? (p.y < cy ? kCornerTopLeft : kCornerBottomLeft) : (p.y < cy ? kCornerTopRight : kCornerBottomRight);
+        if ((up->maskedCorners() & corner) && std::hypot(p.x - cx, p.y - cy) > r - 1) return true;
+    }
+    return false;
+}
+
 std::optional<Rect> shownPart(const View& view, const Rect& box, const Screen& screen, bool scrollersToo) {
     std::optional<Rect> shown = intersect(onScreen(view, box), screen.bounds);
     for (const View* up = view.superview(); up && shown; up = up->superview())

@@ -36,10 +36,13 @@ Rect fromScreen(const View& view, const Rect& r);
 // The view's alpha as the screen shows it, its superviews' taken in; theirs alone.
 double shownAlpha(const View& view);
 double superviewsAlpha(const View& view);
-// The part of the view's box (in its bounds) the screen shows: cut by the screen and by every
-// clipping view above it; with `scrollersToo` false, scroll views do not cut (what they hide can
-// be scrolled to).
+// The part of the view's box (given in its bounds) the screen shows, in screen points: cut by the
+// screen and by every clipping view above it; with `scrollersToo` false, scroll views do not cut
+// (what they hide can be scrolled to).
 std::optional<Rect> shownPart(const View& view, const Rect& box, const Screen& screen, bool scrollersToo = true);
+// Whether a clipping view above cuts the screen point away with one of its rounded corners, or
+// nearly: along the arc, where it and what is laid in it are drawn half see-through.
+bool cutByRoundedCorner(const View& view, Point at);
 // The nearest scroll view above the view, or null.
 const ScrollView* scrollerAbove(const View& view);
 // Whether touches reach the view (it and every view above take them); whether it is a control,

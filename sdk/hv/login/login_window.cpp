@@ -13,6 +13,8 @@
 #include "platform/ui/hud.h"
 #include "platform/ui/renderer.h"
 
+#include <algorithm>
+
 namespace hv {
 
 namespace ui = platform::ui;
@@ -26,6 +28,25 @@ constexpr double kCardOffscreen = 600;
 constexpr const char* kAccent = "#6137E7";
 
 std::string text(const Field& field) { return textForState(field).value_or(""); }
+
+// The login card. The box app's quick link belongs to the login pages: while a form of the login
+// road (the password reset, the real-name form, the sub-account chooser) lies on them, the link
+// below the form is hidden, so no tap on it hands the login to the box app halfway through.
+class LoginCard : public ui::View {
+public:
+    using View::View;
+    std::weak_ptr<ui::View> quickLink;
+
+    void layoutSubviews() override {
+        auto link = quickLink.lock();
+        if (!link) return;
+        const bool formShown = std::any_of(subviews().begin(), subviews().end(), [](const std::shared_ptr<ui::View>& v) {
+            return !v->hidden() && (dynamic_cast<const HVSuForgetView*>(v.get()) || dynamic_cast<const HVLoginRzView*>(v.get()) ||
+                                    dynamic_cast<const HVSubView*>(v.get()));
+        });
+        link->setHidden(formShown);
+    }
+};
 
 }  // namespace
 
@@ -90,8 +111,9 @@ void HVLoginVC::initUI() {
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::clear());
     const ui::Size screen = root.bounds().size;
-    loginView_ = ui::makeView<ui::View>(
+    auto card = ui::makeView<LoginCard>(
         ui::Rect{{(screen.width - kPageWidth) / 2, (screen.height - kCardHeight) / 2}, {kPageWidth, kCardHeight}});
+    loginView_ = card;
     loginView_->setAccessibilityId("hv.login.card");
     loginView_->setBackgroundColor(ui::Color::white());
     loginView_->setCornerRadius(8);
@@ -130,6 +152,7 @@ void HVLoginVC::initUI() {
     // The box app's quick login sits under the pages, on every page.
     quickView().setFrame({{0, kBarHeight + kPageHeight}, {kPageWidth, kCardHeight - kBarHeight - kPageHeight}});
     loginView_->addSubview(quickView_);
+    card->quickLink = quickView_;
 }
 
 void HVLoginVC::viewWillAppear(bool animated) {

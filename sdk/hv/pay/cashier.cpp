@@ -70,13 +70,14 @@ std::shared_ptr<HVNewPayVC> HVNewPayVC::loadToPayVC(PayContext context, const Or
 
 HVNewPayVC::HVNewPayVC(PayContext context)
     : HVBaseVC(context.services), context_(std::move(context)), requests_(context_.requests),
-      rows_{{{kWx, "微信支付", "微信H5", {}, {}, {}},
-             {kAlipay, "支付宝支付", "支付宝H5", {}, {}, {}},
-             {kPtb, "平台币支付", "平台币", {}, {}, {}},
-             {kDjq, "代金券支付", "代金券支付", {}, {}, {}},
-             {kGFAlipay, "支付宝", "支付宝APP", {}, {}, {}},
-             {kGFWx, "微信支付", "官方微信H5", {}, {}, {}},
-             {kXin, "星币支付", "星币支付", {}, {}, {}}}} {}
+      // Each way by its own name: the two WeChat web ways and the two Alipay ways apart.
+      rows_{{{kWx, "微信支付", "微信H5", "hol_pay_wx.png", {}, {}, {}, {}},
+             {kAlipay, "支付宝支付", "支付宝H5", "hol_pay_zfb.png", {}, {}, {}, {}},
+             {kPtb, "平台币支付", "平台币", "hol_pay_ptb.png", {}, {}, {}, {}},
+             {kDjq, "代金券支付", "代金券支付", "hol_pay_djq.png", {}, {}, {}, {}},
+             {kGFAlipay, "支付宝APP支付", "支付宝APP", "hol_pay_zfbApp.png", {}, {}, {}, {}},
+             {kGFWx, "官方微信支付", "官方微信H5", "hol_pay_gfWx.png", {}, {}, {}, {}},
+             {kXin, "星币支付", "星币支付", "hol_pay_xin.png", {}, {}, {}, {}}}} {}
 
 HVNewPayVC::~HVNewPayVC() {
     if (coverView_) coverView_->removeFromSuperview();
@@ -184,6 +185,7 @@ void HVNewPayVC::layoutPage() {
     const double rowLeft = beside ? 15 : infoLeft_ + sides.left, rowRight = infoLeft_ + sides.right;
     for (Row& r : rows_) {
         r.view->setFrame({{0, r.view->frame().minY()}, {width, r.view->frame().size.height}});
+        r.icon->setFrame({{rowLeft, (kRowHeight - kIconSide) / 2}, {kIconSide, kIconSide}});
         r.title->setFrame({{rowLeft + 40, 13}, {110, 24}});
         r.mark->setFrame({{width - rowRight - 22, 14}, {22, 22}});
     }
@@ -200,7 +202,13 @@ void HVNewPayVC::buildRows() {
         r.view->setBackgroundColor(ui::Color::white(), ui::kControlNormal);
         const unsigned style = r.style;
         r.view->addTarget(ui::ControlEvent::TouchUpInside, [this, style](ui::Control&) { rowAction(style); });
-        r.title = payLabel(services_, {}, "hv.cashier.rowTitle", 15, ui::Color::black());
+        r.icon = ui::makeView<ui::ImageView>(ui::Rect{});
+        r.icon->setAccessibilityId("hv.cashier.icon." + std::to_string(r.style));
+        r.icon->setImage(services_.images(), sdkImageName(services_, r.iconName));
+        r.icon->setContentMode(ui::ContentMode::AspectFit);
+        r.icon->setUserInteractionEnabled(false);
+        r.view->addSubview(r.icon);
+        r.title = payLabel(services_, {}, "hv.cashier.rowTitle." + std::to_string(r.style), 15, ui::Color::black());
         r.title->setText(r.titleText);
         r.title->setUserInteractionEnabled(false);
         r.view->addSubview(r.title);
@@ -265,6 +273,8 @@ void HVNewPayVC::loadNewData() {
             ui::LoadingHud::hide(*self->view());
             if (integerOf(replyMember(reply, "code")) != 1) {
                 CXRMessage::showMessage(self->services_, textForState(replyMember(reply, "msg")), *self->view());
+                // A refused list leaves the cashier as an unreachable one does: its pay button is never dead.
+                self->setPayStyle(kAlipay);
                 return;
             }
             self->payWayReply(*reply);

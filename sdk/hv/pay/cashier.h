@@ -14,6 +14,7 @@
 
 #include "platform/runloop/timer.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_view.h"
 
@@ -31,6 +32,7 @@ public:
         kWx = 1, kAlipay = 2, kPtb = 3, kDjq = 4, kGFAlipay = 5, kGFWx = 6, kXin = 10,
     };
     static constexpr double kRowHeight = 50;
+    static constexpr double kIconSide = 30;
     // The order's block: its height standing up; lying down, the width of its column.
     static constexpr double kInfoHeight = 150;
     static constexpr double kInfoColumn = 300;
@@ -118,7 +120,9 @@ private:
         unsigned style;
         const char* titleText;
         const char* logLine;
+        const char* iconName;
         std::shared_ptr<platform::ui::Button> view;
+        std::shared_ptr<platform::ui::ImageView> icon;
         std::shared_ptr<platform::ui::Label> title;
         std::shared_ptr<platform::ui::Button> mark;
         double height = kRowHeight;

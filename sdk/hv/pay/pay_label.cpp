@@ -1,14 +1,16 @@
 // The payment pages' labels.
 #include "sdk/hv/pay/pay_label.h"
 
+#include <utility>
+
 namespace hv {
 
 namespace ui = platform::ui;
 
-std::shared_ptr<ui::Label> payLabel(ui::AppServices& services, ui::Rect frame, const char* id, double size,
+std::shared_ptr<ui::Label> payLabel(ui::AppServices& services, ui::Rect frame, std::string id, double size,
                                     ui::Color color) {
     auto made = ui::makeView<ui::Label>(frame);
-    made->setAccessibilityId(id);
+    made->setAccessibilityId(std::move(id));
     ui::TextStyle style;
     style.fontName = services.systemFontName();
     style.fontSize = size;

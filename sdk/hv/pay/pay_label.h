@@ -5,10 +5,11 @@
 #include "platform/ui/label.h"
 
 #include <memory>
+#include <string>
 
 namespace hv {
 
 std::shared_ptr<platform::ui::Label> payLabel(platform::ui::AppServices& services, platform::ui::Rect frame,
-                                              const char* id, double size, platform::ui::Color color);
+                                              std::string id, double size, platform::ui::Color color);
 
 }  // namespace hv

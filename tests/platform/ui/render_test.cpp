@@ -5,6 +5,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/pixel_image.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/tree_dump.h"
 
@@ -193,6 +194,28 @@ TEST(UiRender, LabelTextIsDrawnInsideItsBox) {
     // Two glyphs of about 20 pt, centred.
     EXPECT_NEAR((inkLeft + inkRight) / 2.0, 60, 3);
     EXPECT_NEAR(inkRight - inkLeft, 38, 4);
+}
+
+TEST(UiRender, AFieldTooNarrowForItsTextKeepsItOnOneLineInsideIt) {
+    Toolkit kit;
+    ASSERT_TRUE(kit.fonts);
+    auto page = makeView<View>({0, 0, 300, 160});
+    page->setBackgroundColor(Color::white());
+    auto field = makeView<TextField>({40, 60, 200, 36});
+    field->setFont("DejaVu Sans", 17);
+    field->setTextColor(Color::black());
+    field->setText("一个非常非常长的用户名字一个非常非常长的用户名字abcdefghijklmnopqrstuvwxyz0123456789");
+    page->addSubview(field);
+    const RgbaPixels image = kit.renderer.render(*page, 1);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < image.height; y++)
+        for (int x = 0; x < image.width; x++) {
+            if (pixel(image, x, y).r > 128) continue;
+            const bool in = x >= 40 && x < 240 && y >= 60 && y < 96;
+            (in ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 100) << "the text's start is drawn in the field";
+    EXPECT_EQ(outside, 0) << "no line of it runs over the field's edges";
 }
 
 TEST(UiRender, EmojiInTextAreDrawnInTheirOwnColours) {

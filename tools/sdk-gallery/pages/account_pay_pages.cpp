@@ -34,7 +34,7 @@ struct CashierStage {
         host->fake.setReply("pay/getPayWayios",
                             {{"code", 1},
                              {"msg", "ok"},
-                             {"data", json::array({{{"z", 2}}, {{"z", 1}}, {{"z", 3}}, {{"z", 4}}, {{"z", 10}}})},
+                             {"data", json::array({{{"z", 2}}, {{"z", 1}}, {{"z", 3}}, {{"z", 4}}, {{"z", 5}}, {{"z", 6}}, {{"z", 10}}})},
                              {"discount", "0.9"},
                              {"ttb", "100"},
                              {"djq", "20.5"},

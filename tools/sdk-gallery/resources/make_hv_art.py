@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the account SDK's pictures (tab icons in both looks, switches, head and empty-state
-pictures, selection marks, arrows, the floating button, coupon backgrounds, the comment page's
+pictures, selection marks, the cashier's pay-way icons, arrows, the floating button, coupon backgrounds, the comment page's
 titled band and icons, and the login forms' check box and eye) as "@2x" and "@3x" PNGs under sdk/hv/DOZUV.bundle/, at the
 sizes the pages draw them. Run it again after changing a picture:
 python3 tools/sdk-gallery/resources/make_hv_art.py"""
@@ -239,6 +239,60 @@ def pay_title_icon(x, y):
                 stroke([(6.5, 10.5), (13.5, 10.5)], 1.3, WHITE), stroke([(6.5, 13), (13.5, 13)], 1.3, WHITE))(x, y)
 
 
+# The cashier's pay-way icons, 30 x 30: each way's own mark on its own colour, so that rows that
+# name the same service apart (web or app, plain or official) still look apart.
+
+WX_GREEN = colour(0x22B35E)
+ZFB_BLUE = colour(0x1677FF)
+
+
+def ellipse(cx, cy, rx, ry, fill):
+    circle = disc(0, 0, ry, fill)
+    return lambda x, y: circle((x - cx) * ry / rx, y - cy)
+
+
+def chat_bubbles(x, y):
+    """Two speech bubbles, the front one lower right, each with two eyes."""
+    back = over(ellipse(12, 12.5, 8, 6.5, WHITE), polygon([(7, 16.5), (6, 21), (11, 18)], WHITE),
+                disc(9.5, 11.5, 1.1, WX_GREEN), disc(14.5, 11.5, 1.1, WX_GREEN))
+    front = over(ellipse(19, 18, 6.5, 5.2, WX_GREEN), ellipse(19, 18, 5.6, 4.4, colour(0xEFFFF4)),
+                 polygon([(22.5, 21.5), (24.5, 24.5), (20, 22.3)], colour(0xEFFFF4)),
+                 disc(17, 17.2, 0.9, WX_GREEN), disc(21, 17.2, 0.9, WX_GREEN))
+    return over(back, front)(x, y)
+
+
+def corner_tag(words, fill):
+    """A small round tag in the lower right corner carrying a word."""
+    return over(disc(24, 24, 6, fill, WHITE, 1.2), text(words, 24, 24, 7, WHITE))
+
+
+def pay_icon(way):
+    tile = lambda fill: rounded(30, 30, 7, fill)  # noqa: E731
+    if way == "wx":
+        return over(tile(WX_GREEN), chat_bubbles)
+    if way == "gfWx":
+        return over(tile(WX_GREEN), chat_bubbles, corner_tag("官", colour(0xFF8A00)))
+    if way == "zfb":
+        return over(tile(ZFB_BLUE), text("支", 15, 15.5, 19, WHITE))
+    if way == "zfbApp":
+        return over(tile(ZFB_BLUE), text("支", 13, 13, 16, WHITE),
+                    lambda x, y: rounded(22, 8, 3, WHITE)(x - 4, y - 20.5), text("APP", 15, 24.5, 6.5, ZFB_BLUE))
+    if way == "ptb":
+        return over(disc(15, 15, 14.5, colour(0xF5B940), colour(0xD48A00), 1.5), disc(15, 15, 10.5, CLEAR, colour(0xFFE08A), 1),
+                    text("币", 15, 15.5, 13, WHITE, outline=colour(0xC77A00), outline_width=0.8))
+    if way == "djq":
+        ticket = rounded(30, 22, 3, COUPON_RED)
+        notch = lambda x, y: CLEAR if math.hypot(x - 10, y) < 3 or math.hypot(x - 10, y - 22) < 3 else ticket(x, y)  # noqa: E731
+        cut = stroke([(10, 5), (10, 17)], 0.9, colour(0xFFFFFF, 0.8))
+        return over(lambda x, y: notch(x, y - 4), lambda x, y: cut(x, y - 4), text("券", 20, 15, 12, WHITE),
+                    text("¥", 5.5, 15, 8, WHITE))
+    if way == "xin":
+        star = polygon([(15 + (12 if i % 2 == 0 else 5.2) * math.sin(i * math.pi / 5),
+                         16 - (12 if i % 2 == 0 else 5.2) * math.cos(i * math.pi / 5)) for i in range(10)], colour(0xFFC83D))
+        return over(disc(15, 15, 14.5, ACCENT), star, text("星", 15, 17, 7.5, ACCENT))
+    raise ValueError(way)
+
+
 def tab_pair(name, glyph):
     return {f"hv_tabbar_{name}0": (25, 25, glyph(GREY, False)), f"hv_tabbar_{name}1": (25, 25, glyph(TAB_TINT, True))}
 
@@ -253,6 +307,15 @@ ART = {
     "hol_pay_btnNormalBg": (22, 22, pay_mark(False)),
     "hol_pay_btnSelectedBg": (22, 22, pay_mark(True)),
     "hol_pay_titleIcon": (20, 20, pay_title_icon),
+    # The cashier's pay ways: WeChat web and official WeChat web, Alipay web and app, platform
+    # coins, vouchers and star coins.
+    "hol_pay_wx": (30, 30, pay_icon("wx")),
+    "hol_pay_gfWx": (30, 30, pay_icon("gfWx")),
+    "hol_pay_zfb": (30, 30, pay_icon("zfb")),
+    "hol_pay_zfbApp": (30, 30, pay_icon("zfbApp")),
+    "hol_pay_ptb": (30, 30, pay_icon("ptb")),
+    "hol_pay_djq": (30, 30, pay_icon("djq")),
+    "hol_pay_xin": (30, 30, pay_icon("xin")),
     # Head and placeholder pictures.
     "hv_noPic": (60, 60, head_placeholder(60)),
     "hv_tab_noPic": (120, 95, empty_tray),

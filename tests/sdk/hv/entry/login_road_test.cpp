@@ -291,6 +291,52 @@ TEST(LoginRoad, ARefusedEntryLeavesTheChooserForTheLoginPagesAndReportsNothing) 
     EXPECT_FALSE(kit.sdk->helperButton() && !kit.sdk->helperButton()->hidden());
 }
 
+// The box quick login belongs to the login pages: the password reset, the real-name form and the
+// sub-account chooser laid on the card leave no link below them that a tap would act on, and the
+// link comes back with the pages.
+TEST(LoginRoad, TheBoxQuickLinkShowsOnlyWithTheLoginPages) {
+    EntryKit kit;
+    kit.fake.setRealNameAsked(true);
+    kit.fake.addAccount("player01", "secret1");
+    kit.fake.addSubAccount("player01", "大号");
+    kit.open();
+    hv::HVLoginVC& login = kit.login();
+    const auto shown = [&](std::string_view id) { return ui::testing::findShownView(kit.f.app.windows(), id) != nullptr; };
+    ASSERT_TRUE(kit.playUntil([&] { return shown("hv.login.quick"); }));
+    const auto linkGone = [&](const char* under) {
+        EXPECT_FALSE(shown("hv.login.quick")) << under;
+        EXPECT_FALSE(kit.tap("hv.login.quick")) << under;
+    };
+
+    ASSERT_TRUE(kit.tap("hv.login.type1"));
+    ASSERT_TRUE(kit.tap("hv.login.forget"));
+    linkGone("the password reset");
+    ASSERT_TRUE(kit.tap("hv.forget.close"));
+    EXPECT_TRUE(shown("hv.login.quick"));
+
+    login.pwdLogin("player01", "secret1");
+    ASSERT_TRUE(kit.pump([&] { return login.loginData().has_value(); }));
+    kit.loop().advance(1);
+    kit.loop().runUntilIdle();
+    ASSERT_EQ(login.rzView().superview(), &login.loginView());
+    linkGone("the real-name form");
+    // The pages under the form are hidden whole by it: nothing of them is judged.
+    const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+    EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.login"}), std::vector<std::string>{});
+
+    ASSERT_TRUE(kit.tap("hv.realName.close"));
+    hv::HVSubView& chooser = login.subNameView();
+    ASSERT_TRUE(kit.pump([&] { return chooser.dataSource().size() == 1 && shown("hv.subAccounts"); }));
+    linkGone("the sub-account chooser");
+    const auto underChooser = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+    EXPECT_EQ(ui::testing::findingsAbout(underChooser, {"hv.login"}), std::vector<std::string>{});
+
+    ASSERT_TRUE(kit.tap("hv.subAccounts.leave"));
+    EXPECT_EQ(chooser.superview(), nullptr);
+    EXPECT_TRUE(shown("hv.login.quick"));
+    EXPECT_TRUE(kit.tap("hv.login.quick"));
+}
+
 TEST(LoginRoad, TheAgreementLinksPushTheAgreementPageOverTheWindow) {
     EntryKit kit;
     kit.open();

@@ -4,6 +4,7 @@
 
 #include "tests/support/screen_check.h"
 
+#include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/scroll_view.h"
 
@@ -148,6 +149,42 @@ TEST(Cashier, ThePriceAndTheCouponsSavingStayInSightWhateverIsChosen) {
             EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.cashier"}), std::vector<std::string>{}) << c.name << " " << row;
             list.setContentOffset(list.minOffset());
         }
+    }
+}
+
+// Every pay way's row shows its own picture left of its own name, so that no two rows read the
+// same; a tap on the row chooses that way.
+TEST(Cashier, EachPayWayRowShowsItsPictureAndItsOwnName) {
+    const std::pair<unsigned, const char*> ways[] = {
+        {HVNewPayVC::kWx, "微信支付"},           {HVNewPayVC::kAlipay, "支付宝支付"},  {HVNewPayVC::kPtb, "平台币支付"},
+        {HVNewPayVC::kDjq, "代金券支付"},        {HVNewPayVC::kGFAlipay, "支付宝APP支付"}, {HVNewPayVC::kGFWx, "官方微信支付"},
+        {HVNewPayVC::kXin, "星币支付"},
+    };
+    PayKit kit;
+    kit.setPayWays(kAllWays);
+    auto cashier = kit.openLoaded("6");
+    ASSERT_TRUE(cashier);
+    for (const auto& [style, name] : ways) {
+        const std::string id = std::to_string(style);
+        ui::View* row = cashier->view()->viewWithAccessibilityId("hv.cashier.row." + id);
+        ASSERT_TRUE(row) << id;
+        const auto* title = dynamic_cast<const ui::Label*>(row->viewWithAccessibilityId("hv.cashier.rowTitle." + id));
+        ASSERT_TRUE(title) << id;
+        EXPECT_EQ(title->text(), name) << id;
+        const auto* icon = dynamic_cast<const ui::ImageView*>(row->viewWithAccessibilityId("hv.cashier.icon." + id));
+        ASSERT_TRUE(icon) << id;
+        EXPECT_TRUE(icon->image() && !icon->imageMissing()) << id << ": " << icon->imageName();
+        EXPECT_LE(icon->frame().maxX(), title->frame().minX()) << id;
+        EXPECT_GE(icon->frame().minY(), 0) << id;
+        EXPECT_LE(icon->frame().maxY(), row->bounds().maxY()) << id;
+        // Scrolled to as a player scrolls to a way below the list's fold.
+        auto& list = dynamic_cast<ui::ScrollView&>(*cashier->view()->viewWithAccessibilityId("hv.cashier.scroll"));
+        if (row->frame().maxY() > list.bounds().maxY())
+            list.setContentOffset({0, std::min(list.maxOffset().y, row->frame().maxY() - list.bounds().size.height)});
+        ASSERT_TRUE(kit.tap("hv.cashier.row." + id));
+        EXPECT_EQ(cashier->payStyle(), style) << id;
+        const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+        EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.cashier"}), std::vector<std::string>{}) << id;
     }
 }
 
@@ -353,10 +390,11 @@ TEST(Cashier, PayWayListFailures) {
         auto cashier = kit.openLoaded();
         ASSERT_TRUE(cashier);
         EXPECT_EQ(PayKit::lastToast(*cashier->view()), "游戏未开通支付");
-        EXPECT_EQ(cashier->payStyle(), 0u);
+        // Refused as when unreachable: every row, Alipay web chosen, so the pay button is never dead.
+        EXPECT_EQ(cashier->payStyle(), HVNewPayVC::kAlipay);
+        for (unsigned style : {1u, 2u, 3u, 4u, 5u, 6u, 10u}) EXPECT_GT(*cashier->rowHeight(style), 0) << style;
         cashier->doPay();
-        kit.loop().runUntilIdle();
-        EXPECT_TRUE(cashier->payBtn().enabled()) << "no pay style, nothing to do";
+        ASSERT_TRUE(kit.waitFor([&] { return kit.requestsTo("H5pay/pay") == 1; }));
     }
 }
 
