@@ -12,7 +12,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 namespace larch {
@@ -73,12 +75,28 @@ void WebSocketSystem::postToMain(std::function<void()> job) const {
     if (poster_) poster_(std::move(job));
 }
 
+namespace {
+
+// The protocols go into a request header as the script gave them: only token names, separated by
+// commas and spaces, so no text of the script's can end the header or add another.
+bool protocolListIsSafe(std::string_view protocols) {
+    constexpr std::string_view kSeparators = "()<>@;:\\\"/[]?={}";
+    return std::all_of(protocols.begin(), protocols.end(), [&](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == ',' || c == ' ') return true;
+        return byte > 0x20 && byte < 0x7F && kSeparators.find(c) == std::string_view::npos;
+    });
+}
+
+}  // namespace
+
 std::shared_ptr<WebSocketClient> WebSocketSystem::connect(const std::string& url, const std::string& protocols,
                                                           std::shared_ptr<WebSocketImpl> bridge) {
     const std::optional<WebSocketUrl> parsed = parseWebSocketUrl(url);
-    if (!parsed) {
-        boost::asio::post(queue_->io, [bridge = std::move(bridge)] {
-            bridge->onError("invalid url");
+    const char* refusal = !parsed ? "invalid url" : !protocolListIsSafe(protocols) ? "invalid protocol" : nullptr;
+    if (refusal) {
+        boost::asio::post(queue_->io, [bridge = std::move(bridge), refusal] {
+            bridge->onError(refusal);
             bridge->onClose(1006, "", false);
         });
         return nullptr;

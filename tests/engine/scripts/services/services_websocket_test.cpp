@@ -75,6 +75,17 @@ TEST_F(WebSocketTest, TheProtocolsOfferedAreSentAndTheOneChosenIsReported) {
     EXPECT_EQ(server.clientCloses(), std::vector<std::string>{"0 "});
 }
 
+// A protocol name that is not a token never reaches the request: the line breaks of this one would
+// have added a header of the page's own.
+TEST_F(WebSocketTest, AProtocolThatIsNotATokenIsRefusedBeforeTheRequest) {
+    js("var ws = watch(new WebSocket(URL, 'chat\\r\\nX-Injected: 1'));");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('listener') >= 0"));
+    EXPECT_EQ(js("take()"), "error 3;onclose 1006  3 false;listener 1006 ");
+    js("var plain = watch(new WebSocket(URL, 'chat'));");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(server.offeredProtocols(), std::vector<std::string>{"chat"});
+}
+
 // As a browser reports a close the page did not ask for: the server's code and reason, 1006 for a
 // connection that ended without a close frame, and a close frame answered even when the server
 // then leaves the connection open.
