@@ -541,6 +541,8 @@ void VOVCoreEntity::onOrderReply(const nlohmann::json& reply, SuperPayModel orde
         services_.loop.post([this, weak, message] {
             if (!weak.expired()) show(message);
         });
+        // The game waits for an answer to every order it placed.
+        onPayResult(false);
         return;
     }
     // An accepted order the server gave no id would be paid under none: it failed.

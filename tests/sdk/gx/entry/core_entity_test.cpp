@@ -314,23 +314,29 @@ TEST_F(OrderTest, ASignedOrderOpensTheCashier) {
     EXPECT_EQ(count("/order/index"), 1u) << "inside the guard window";
 }
 
-TEST_F(OrderTest, ARefusedOrderShowsItsMessageAndOpensNoCashier) {
+TEST_F(OrderTest, ARefusedOrderShowsItsMessageOpensNoCashierAndFailsToTheGame) {
+    std::vector<json> paid, failed;
+    listener->getPaySuccessCallBack = [&](const json& o) { paid.push_back(o); };
+    listener->getPayFailCallBack = [&](const json& o) { failed.push_back(o); };
     struct Case {
         json code;
         std::size_t shownCount;
     };
-    for (const Case& c : {Case{"201", 1}, Case{400, 2}}) {
+    for (const Case& c : {Case{"201", 1}, Case{400, 2}, Case{"400", 2}}) {
         shown.clear();
+        failed.clear();
         fake.setReply("/order/index", {{"code", c.code}, {"msg", "库存不足"}, {"data", {{"order_id", "AGG-2"}}}});
         order();
-        pumpUntil([&] { return shown.size() >= c.shownCount; });
+        ASSERT_TRUE(pumpUntil([&] { return shown.size() >= c.shownCount && failed.size() == 1; })) << c.code.dump();
         loop.runUntilIdle();
         EXPECT_EQ(shown, std::vector<std::string>(c.shownCount, "库存不足")) << c.code.dump();
+        EXPECT_EQ(failed, std::vector<json>{(json{{"order_id", "AGG-2"}, {"cpOrder", "sn-1"}})}) << c.code.dump();
         ASSERT_TRUE(entity->payModel());
         EXPECT_EQ(entity->payModel()->superOrderID, "AGG-2");
         passGuardWindow();
     }
     EXPECT_TRUE(sdk.payRequests().empty());
+    EXPECT_TRUE(paid.empty());
 }
 
 TEST_F(OrderTest, AnAcceptedOrderWithoutAUsableIdFailsToTheGameAndOpensNoCashier) {
