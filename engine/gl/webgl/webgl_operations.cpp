@@ -684,6 +684,11 @@ void WebGLRenderingContextBase::sampleCoverage(GLfloat value, GLboolean invert) 
 
 void WebGLRenderingContextBase::scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (!makeContextCurrent()) return;
+    // A refused box leaves the one in force, so nothing of it is kept to be applied again later.
+    if (width < 0 || height < 0) {
+        recordError(GL_INVALID_VALUE);
+        return;
+    }
     scissorSetByGame_ = true;
     scissorRect = {x, y, width, height};
     GLState::scissor(x, y, width, height);
@@ -809,6 +814,11 @@ void WebGLRenderingContextBase::vertexAttrib4fv(GLuint index, std::span<const GL
 
 void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (!makeContextCurrent()) return;
+    // A refused box leaves the one in force, so nothing of it is kept to be applied again later.
+    if (width < 0 || height < 0) {
+        recordError(GL_INVALID_VALUE);
+        return;
+    }
     viewportSetByGame_ = true;
     viewportRect = {x, y, width, height};
     GLState::viewport(x, y, width, height);

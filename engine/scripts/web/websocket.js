@@ -92,7 +92,53 @@ WebSocket.prototype.send = function (data) {
     record.nativeSocket.send(data);
 };
 
+function domException(message, name) {
+    if (typeof DOMException === 'function') return new DOMException(message, name);
+    var error = new Error(message);
+    error.name = name;
+    return error;
+}
+
+// The code as an unsigned short with clamping: NaN is 0, a fraction goes to the nearest even whole number.
+function clampedCode(value) {
+    var number = Number(value);
+    if (number !== number) return 0;
+    number = Math.min(Math.max(number, 0), 65535);
+    var whole = Math.floor(number);
+    var fraction = number - whole;
+    return fraction > 0.5 || (fraction === 0.5 && whole % 2 === 1) ? whole + 1 : whole;
+}
+
+// Bytes in UTF-8, a lone surrogate counting as the three of its replacement character.
+function utf8Length(text) {
+    var length = 0;
+    for (var i = 0; i < text.length; ++i) {
+        var unit = text.charCodeAt(i);
+        if (unit < 0x80) length += 1;
+        else if (unit < 0x800) length += 2;
+        else if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.length &&
+                 (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
+            length += 4;
+            ++i;
+        } else length += 3;
+    }
+    return length;
+}
+
+// As a browser: a refused code or reason throws before anything changes.
 WebSocket.prototype.close = function (code, reason) {
+    if (code !== undefined) {
+        code = clampedCode(code);
+        if (code !== 1000 && (code < 3000 || code > 4999))
+            throw domException("Failed to execute 'close' on 'WebSocket': The close code must be either 1000, or " +
+                               'between 3000 and 4999. ' + code + ' is neither.', 'InvalidAccessError');
+    }
+    if (reason !== undefined) {
+        reason = String(reason);
+        if (utf8Length(reason) > 123)
+            throw domException("Failed to execute 'close' on 'WebSocket': The close reason must not be greater " +
+                               'than 123 UTF-8 bytes.', 'SyntaxError');
+    }
     var record = records.get(this);
     if (!record || record.state === 2) return;
     record.closeCode = code;

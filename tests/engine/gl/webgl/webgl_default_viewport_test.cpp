@@ -5,6 +5,7 @@
 #include "tests/engine/gl/webgl/webgl_test_support.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace larch {
@@ -110,6 +111,40 @@ TEST_F(WebGLDefaultViewportTest, TheScreenContextsBoxesAreItsCanvasWhateverTheSc
     const std::array<GLint, 4> canvas{0, 0, 200, 300};
     EXPECT_EQ(glBox(*gl.get(), GL_VIEWPORT), canvas);
     EXPECT_EQ(glBox(*gl.get(), GL_SCISSOR_BOX), canvas);
+}
+
+// A box with a negative size is refused with INVALID_VALUE and changes nothing: neither the box in force
+// nor the one applied again when the canvas is resized.
+TEST_F(WebGLDefaultViewportTest, ARefusedViewportOrScissorBoxLeavesTheOneInForce) {
+    engine->mode = 1;
+    NativeRef<WebGLRenderingContext> gl = WebGLRenderingContextBase::create(false);
+    gl->setCanvasWidth(16);
+    gl->setCanvasHeight(16);
+    gl->viewport(1, 2, 3, 4);
+    gl->scissor(2, 3, 4, 5);
+    const std::array<GLint, 4> view{1, 2, 3, 4};
+    const std::array<GLint, 4> scissor{2, 3, 4, 5};
+    // What a page reads back: getParameter's answer.
+    const auto answered = [&gl](GLenum which) {
+        const ScriptValue box = gl->getParameter(which);
+        std::array<GLint, 4> values{-9, -9, -9, -9};
+        if (box.length() == 4) std::memcpy(values.data(), box.bytes(), sizeof values);
+        return values;
+    };
+    for (const auto& [width, height] : {std::pair{2, -1}, {-1, 2}, {-1, -1}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        gl->viewport(0, 0, width, height);
+        EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_INVALID_VALUE));
+        gl->scissor(0, 0, width, height);
+        EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_INVALID_VALUE));
+        EXPECT_EQ(answered(GL_VIEWPORT), view);
+        EXPECT_EQ(answered(GL_SCISSOR_BOX), scissor);
+    }
+    gl->setCanvasWidth(20);
+    EXPECT_EQ(gl->viewportRect, view);
+    EXPECT_EQ(gl->scissorRect, scissor);
+    EXPECT_EQ(answered(GL_VIEWPORT), view);
+    EXPECT_EQ(answered(GL_SCISSOR_BOX), scissor);
 }
 
 }  // namespace

@@ -75,6 +75,43 @@ TEST_F(WebSocketTest, TheProtocolsOfferedAreSentAndTheOneChosenIsReported) {
     EXPECT_EQ(server.clientCloses(), std::vector<std::string>{"0 "});
 }
 
+// As a browser: a close code that is neither 1000 nor 3000-4999 throws InvalidAccessError, a reason
+// over 123 bytes of UTF-8 throws SyntaxError, and the socket stays open; a code is clamped to a whole number.
+TEST_F(WebSocketTest, ARefusedCloseCodeOrReasonThrowsAndLeavesTheSocketOpen) {
+    js("var ws = watch(new WebSocket(URL));");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "open 1");
+    const std::pair<const char*, const char*> cases[] = {
+        {"1001", "InvalidAccessError"},
+        {"999", "InvalidAccessError"},
+        {"2999", "InvalidAccessError"},
+        {"5000", "InvalidAccessError"},
+        {"0", "InvalidAccessError"},
+        {"NaN", "InvalidAccessError"},
+        {"1001, 'x'.repeat(200)", "InvalidAccessError"},
+        {"4000, 'x'.repeat(124)", "SyntaxError"},
+        {"undefined, 'x'.repeat(124)", "SyntaxError"},
+        {"1000, '\\u00e9'.repeat(62)", "SyntaxError"},
+        {"3000, '\\ud800'.repeat(42)", "SyntaxError"},
+    };
+    for (const auto& [arguments, name] : cases) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(js(std::string("(function () { try { ws.close(") + arguments +
+                     "); return 'no throw'; } catch (e) { return e.name + ' ' + (e instanceof DOMException); } })()"
+                     " + ' ' + ws.readyState"),
+                  std::string(name) + " true 1");
+    }
+    js("ws.send('still open');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "msg still open local -1 true");
+    EXPECT_EQ(server.clientCloses(), std::vector<std::string>{});
+    // The longest reason with a code that clamps into the range closes.
+    js("ws.close(2999.6, 'y'.repeat(123));");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "onclose 3000  3 true;listener 3000 ");
+    EXPECT_EQ(server.clientCloses(), std::vector<std::string>{"3000 " + std::string(123, 'y')});
+}
+
 // A protocol name that is not a token never reaches the request: the line breaks of this one would
 // have added a header of the page's own.
 TEST_F(WebSocketTest, AProtocolThatIsNotATokenIsRefusedBeforeTheRequest) {
