@@ -223,12 +223,13 @@ TextFieldNode* NativeRender::laidOutTextField(const char* function, int32_t id) 
 
 float NativeRender::getTextWidth(int32_t id) {
     TextFieldNode* field = laidOutTextField("getTextWidth", id);
-    return field ? field->textBox.size.width : -1;
+    return field ? field->propFloat(kTextWidth) : -1;
 }
 
 float NativeRender::getTextHeight(int32_t id) {
     TextFieldNode* field = laidOutTextField("getTextHeight", id);
-    return field ? field->textBox.size.height : -1;
+    if (!field) return -1;
+    return renderer_ ? textFieldTextHeight(*field, renderer_->textMeasurer()) : field->propFloat(kTextHeight);
 }
 
 }  // namespace larch

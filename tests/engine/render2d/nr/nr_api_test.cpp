@@ -2,10 +2,13 @@
 // with a strict ES 2.0 context current for the renderer.
 #include "engine/render2d/displaylist/particle_node.h"
 #include "engine/render2d/displaylist/text_field_node.h"
+#include "engine/render2d/displaylist/text_layout.h"
+#include "engine/render2d/renderer/opengl_renderer.h"
 #include "tests/engine/render2d/nr/nr_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace larch {
@@ -62,15 +65,19 @@ TEST_F(NrTextQueryTest, TextSizeQueriesLayTheFieldOutFirst) {
     ASSERT_EQ(field.needsLayout, 1);
     const double width = evalNumber("nr.nrGetTextWidth(text.nativeId)");
     EXPECT_EQ(field.needsLayout, 0);
-    EXPECT_GT(width, 0);
+    // The measured width of the widest line, not the box drawn around it.
+    TextMeasurer& measurer = NativeRender::instance().renderer()->textMeasurer();
+    const auto measured = [&](const char* line) { return measurer.measureTextWidth(line, "Arial", false, false, 30); };
+    EXPECT_FLOAT_EQ(width, std::max(measured("one"), measured("two")));
     // The measuring canvas's own context is not left current for the script's next GL call.
     EXPECT_EQ(GLContext::current(), context->glContext.get());
     EXPECT_EQ(field.lines.size(), 2u);
-    EXPECT_EQ(evalNumber("nr.nrGetTextHeight(text.nativeId)"), 64);  // two lines of 30, and 4
+    EXPECT_EQ(evalNumber("nr.nrGetTextHeight(text.nativeId)"), 60);  // two lines of 30
     // A longer text is measured anew without a frame in between.
     eval("setText(text.nativeId, 'one\\ntwo\\nthree and more');");
-    EXPECT_GT(evalNumber("nr.nrGetTextWidth(text.nativeId)"), width);
+    EXPECT_FLOAT_EQ(evalNumber("nr.nrGetTextWidth(text.nativeId)"), measured("three and more"));
     EXPECT_EQ(field.lines.size(), 3u);
+    EXPECT_EQ(evalNumber("nr.nrGetTextHeight(text.nativeId)"), 90);
 }
 
 TEST_F(NrApiTest, LocalToGlobalFollowsTheTree) {
