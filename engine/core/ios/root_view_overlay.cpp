@@ -62,19 +62,32 @@ ui::TextStyle editStyle(const EditableView& edit) {
     return style;
 }
 
-// The label of an edit's text, made on first use and framed as the edit (inside `parent`).
-void syncEditLabel(ui::View& parent, std::shared_ptr<ui::Label>& label, const EditableView& edit, const ui::Rect& frame,
-                   bool shown) {
-    if (!label) {
-        label = std::make_shared<ui::Label>();
-        parent.addSubview(label);
-    }
-    setHidden(*label, !shown);
-    setFrame(*label, frame);
-    setLabel(*label, shownText(edit), editStyle(edit), 0);
-}
-
 }  // namespace
+
+// Made on first use and framed as the edit (inside `parent`). The label is as tall as the frame and
+// the lines scrolled above it, so the end being typed shows at the bottom.
+void RootViewOverlay::syncEditText(ui::View& parent, EditText& text, const EditableView& edit, const ui::Rect& frame,
+                                   bool shown) {
+    if (!text.scroll) {
+        text.scroll = std::make_shared<ui::ScrollView>();
+        // The box's own view takes the touches.
+        text.scroll->setUserInteractionEnabled(false);
+        text.scroll->setShowsVerticalScrollIndicator(false);
+        text.scroll->setShowsHorizontalScrollIndicator(false);
+        text.label = std::make_shared<ui::Label>();
+        text.scroll->addSubview(text.label);
+        parent.addSubview(text.scroll);
+    }
+    ui::ScrollView& scroll = *text.scroll;
+    setHidden(scroll, !shown);
+    setFrame(scroll, frame);
+    const double offset = std::max(0.0f, edit.contentOffsetY);
+    const ui::Size content{frame.size.width, frame.size.height + offset};
+    if (!(scroll.contentSize() == content)) scroll.setContentSize(content);
+    if (scroll.contentOffset().y != offset) scroll.setContentOffset({0, offset});
+    setFrame(*text.label, {0, 0, content.width, content.height});
+    setLabel(*text.label, shownText(edit), editStyle(edit), 0);
+}
 
 RootViewOverlay::RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrary* fonts, VideoControls::Localize localize)
     : root_(rootView),
@@ -218,14 +231,14 @@ void RootViewOverlay::syncInputView(const std::shared_ptr<InputView>& shared, In
     setFrame(view, model.frame);
     setBackground(view, model.backgroundColor);
     if (edit) {
-        syncEditLabel(view, views.text, *edit, {0, 0, model.frame.size.width, model.frame.size.height}, true);
+        syncEditText(view, views.text, *edit, {0, 0, model.frame.size.width, model.frame.size.height}, true);
         return;
     }
     if (!bar) return;
     if (!(view.borderColor() == bar->borderColor())) view.setBorderColor(bar->borderColor());
     if (view.borderWidth() != bar->borderWidth()) view.setBorderWidth(bar->borderWidth());
-    syncEditLabel(view, views.text, bar->textField(), bar->textField().frame, bar->fieldShown());
-    syncEditLabel(view, views.viewText, bar->textView(), bar->textView().frame, bar->textViewShown());
+    syncEditText(view, views.text, bar->textField(), bar->textField().frame, bar->fieldShown());
+    syncEditText(view, views.viewText, bar->textView(), bar->textView().frame, bar->textViewShown());
     if (!views.send) {
         views.send = std::make_shared<ui::Button>();
         views.send->setAccessibilityId("larch.keyboardBar.sendButton");
@@ -233,6 +246,9 @@ void RootViewOverlay::syncInputView(const std::shared_ptr<InputView>& shared, In
             if (auto held = std::dynamic_pointer_cast<KeyboardBar>(weak.lock())) held->pressSendButton();
         });
         view.addSubview(views.send);
+        views.line = std::make_shared<ui::View>();
+        views.line->setUserInteractionEnabled(false);
+        views.send->addSubview(views.line);
     }
     const BarButton& button = bar->sendButton();
     ui::Button& send = *views.send;
@@ -243,6 +259,8 @@ void RootViewOverlay::syncInputView(const std::shared_ptr<InputView>& shared, In
     if (!(send.currentTitleColor() == button.titleColor)) send.setTitleColor(button.titleColor);
     if (send.titleStyle().fontName != kSystemFont || send.titleStyle().fontSize != button.titleFontSize)
         send.setFont(kSystemFont, button.titleFontSize);
+    setFrame(*views.line, bar->lineFrame());
+    setBackground(*views.line, bar->lineColor());
 }
 
 void RootViewOverlay::syncConsoleButton() {

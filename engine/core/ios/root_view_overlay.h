@@ -11,6 +11,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/window.h"
 
 #include <map>
@@ -20,6 +21,7 @@
 
 namespace larch {
 
+class EditableView;
 class LarchRTRootView;
 
 class RootViewOverlay {
@@ -49,15 +51,23 @@ private:
     // A presented video covers the rest of the window. Answers whether it shows.
     bool syncVideoControls();
 
-    // An input view's toolkit views: its box, the label of its text (of the bar's field) and, for
-    // the keyboard bar, the label of its text view and its confirm button.
+    // An edit's text: a label in a scroll view, scrolled as the edit is.
+    struct EditText {
+        std::shared_ptr<platform::ui::ScrollView> scroll;
+        std::shared_ptr<platform::ui::Label> label;
+    };
+    // An input view's toolkit views: its box, its text (of the bar's field) and, for the keyboard
+    // bar, the text of its text view and its confirm button with the divider.
     struct InputViews {
         std::shared_ptr<platform::ui::View> view;
-        std::shared_ptr<platform::ui::Label> text;
-        std::shared_ptr<platform::ui::Label> viewText;
+        EditText text;
+        EditText viewText;
         std::shared_ptr<platform::ui::Button> send;
+        std::shared_ptr<platform::ui::View> line;
     };
     void syncInputView(const std::shared_ptr<InputView>& model, InputViews& views);
+    static void syncEditText(platform::ui::View& parent, EditText& text, const EditableView& edit,
+                             const platform::ui::Rect& frame, bool shown);
 
     LarchRTRootView& root_;
     platform::FontLibrary* fonts_;

@@ -61,6 +61,8 @@ public:
     TextAlignment alignment = TextAlignment::Left;
     float fontSize = 17;
     ui::Color textColor{0, 0, 0, 1};
+    // Points of text scrolled up out of the frame (a text view keeps its caret in view).
+    float contentOffsetY = 0;
 
 protected:
     virtual bool insertsLineBreaks() const = 0;

@@ -107,7 +107,7 @@ void MultiLineEdit::textDidChange() {
 
 void MultiLineEdit::scrollToBottom() {
     const float content = contentHeight();
-    if (content > frame.size.height) layout_.contentOffsetY = content - frame.size.height;
+    contentOffsetY = std::max(0.0f, content - static_cast<float>(frame.size.height));
 }
 
 }  // namespace larch

@@ -61,7 +61,6 @@ struct TextViewLayout {
     float insetRight = 0;
     float paragraphSpacing = 0;
     float lineSpacing = 0;
-    float contentOffsetY = 0;
 };
 
 class MultiLineEdit final : public InputEdit {

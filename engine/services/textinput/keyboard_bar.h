@@ -57,7 +57,6 @@ public:
     BarTextView(KeyboardBar& bar, VirtualKeyboard& keyboard) : EditableView(keyboard), bar_(bar) {}
     // Lines times the line height (no insets, no padding).
     float contentHeight() const;
-    float contentOffsetY = 0;
 
 protected:
     bool insertsLineBreaks() const override { return true; }
@@ -100,7 +99,9 @@ public:
     BarTextField& textField() const { return *textField_; }
     BarTextView& textView() const { return *textView_; }
     const BarButton& sendButton() const { return sendBtn_; }
+    // The divider, inside the button.
     const ui::Rect& lineFrame() const { return line_; }
+    ui::Color lineColor() const { return lineColor_; }
     ui::Color borderColor() const { return borderColor_; }
     float borderWidth() const { return borderWidth_; }
     bool multiline() const { return multiline_; }

@@ -4,6 +4,8 @@
 // overlay drew. The root view's board and console button are toolkit views of the same overlay.
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/engine/gl/gl_state_check.h"
+#include "tests/support/screen_check.h"
+#include "tests/support/ui_hooks.h"
 
 #include "engine/core/ios/fps_board.h"
 #include "engine/core/ios/player_overlay.h"
@@ -11,13 +13,18 @@
 #include "engine/core/ios/root_view.h"
 #include "engine/gl/gl_program.h"
 #include "engine/gl/gl_state.h"
+#include "engine/services/textinput/keyboard_bar.h"
+#include "engine/services/textinput/keyboard_driver.h"
 #include "engine/services/textinput/text_input.h"
 #include "platform/foundation/url_opener.h"
 #include "platform/ui/application.h"
 #include "platform/ui/blur_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/renderer.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/tree_dump.h"
+#include "platform/ui/visible_part.h"
 #include "platform/ui/window.h"
 
 #include <nlohmann/json.hpp>
@@ -25,6 +32,7 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 namespace larch::playertest {
@@ -397,6 +405,86 @@ TEST_F(OverlayPlayerTest, TheTextInputsBoxIsAToolkitViewThatKeepsItsTouches) {
     loop.runUntilIdle();
     overlay().rootViewOverlay().sync();
     EXPECT_TRUE(window.hidden());
+}
+
+// The label among `view` and the views under it whose text is `text`, or null.
+const ui::Label* findLabel(const ui::View& view, std::string_view text) {
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && label->text() == text) return label;
+    for (const std::shared_ptr<ui::View>& child : view.subviews())
+        if (const ui::Label* found = findLabel(*child, text)) return found;
+    return nullptr;
+}
+
+// Typed past its height, a text box or the keyboard bar's text view keeps the end being typed in
+// view, as a phone's text view scrolls to the caret; the bar's button stands behind its divider.
+TEST_F(OverlayPlayerTest, TextTypedPastTheHeightOfABoxOrTheBarShowsItsEnd) {
+    environment.screen = {320, 480, 1};
+    windows.setScreen({ui::Rect{0, 0, 320, 480}, 1, ui::Orientation::Portrait, {}});
+    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
+    makeFacade().config().setShowFPS(false);
+    startGame(1);
+    TextInput* input = context().textInputSystem.get();
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(input->keyboard(), nullptr);
+    KeyboardDriver driver(*input->keyboard());
+    struct Case {
+        const char* name;
+        int type;
+        const char* data;
+        const char* id;
+    };
+    const Case cases[] = {
+        // Clear, the box shows its text on the game: white stands out from the screen's black here.
+        {"multi-line box", 2, R"({"x":20,"y":40,"w":200,"h":60,"font_size":16,"font_color":16777215})", "larch.inputBox"},
+        {"keyboard bar", 3, R"({"multiple":true,"confirmType":"send"})", "larch.keyboardBar"},
+    };
+    const std::string typed = "line 1\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7\nline 8\nline 9 typed end";
+    const ui::Rect screen{0, 0, 320, 480};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input->show(c.type, 4, c.data);
+        ASSERT_TRUE(driver.type(typed));
+        overlay().rootViewOverlay().sync();
+        const ui::Window& window = *overlay().rootViewOverlay().window();
+        const ui::Label* label = findLabel(window, typed);
+        ASSERT_NE(label, nullptr) << ui::dumpTree(window).dump(1);
+        // The last line sits at the bottom of what shows; the first ones went up out of view.
+        const std::optional<ui::Rect> shown = ui::visibleScreenRect(*label, screen);
+        ASSERT_TRUE(shown);
+        const ui::Rect whole = label->convertRect(label->bounds(), nullptr);
+        EXPECT_NEAR(whole.maxY(), shown->maxY(), 0.5);
+        EXPECT_LT(whole.origin.y, shown->origin.y - 40);
+        // Nothing of the text is cut where the player could not scroll to it.
+        const auto findings = ui::testing::checkShownScreen(windows, overlay().fonts(), overlay().images());
+        for (const std::string& finding : ui::testing::findingsAbout(findings, {c.id})) ADD_FAILURE() << finding;
+        if (const char* pictures = std::getenv("LARCH_TEST_PICTURES")) {
+            const ui::Renderer renderer(overlay().fonts(), overlay().images());
+            ui::Renderer::writePng(renderer.renderScreen(windows),
+                                   std::string(pictures) + "/overlay-typed-" + std::to_string(c.type) + ".png");
+        }
+        if (c.type != 3) {
+            input->hide();
+            continue;
+        }
+        // The divider: 1 point wide at the button's left edge, 5 points in from top and bottom.
+        const KeyboardBar& bar = *input->bar();
+        const ui::Renderer renderer(overlay().fonts(), overlay().images());
+        const ui::RgbaPixels picture = renderer.renderScreen(windows);
+        const auto at = [&](double x, double y) {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)) * 4;
+            return Pixel{picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2], picture.pixels[i + 3]};
+        };
+        const double lineX = bar.frame.origin.x + bar.sendButton().frame.origin.x;
+        const double middleY = bar.frame.origin.y + bar.frame.size.height / 2;
+        EXPECT_TRUE(near(at(lineX, middleY), (Pixel{194, 194, 194, 255}))) << text(at(lineX, middleY));
+        EXPECT_TRUE(near(at(lineX + 2, middleY), (Pixel{255, 255, 255, 255}))) << text(at(lineX + 2, middleY));
+        EXPECT_TRUE(near(at(lineX, bar.frame.origin.y + 3), (Pixel{255, 255, 255, 255})))
+            << text(at(lineX, bar.frame.origin.y + 3));
+        // The button sends the text and the bar goes, as the player taps it.
+        EXPECT_TRUE(ui::testing::tapView(windows, "larch.keyboardBar.sendButton",
+                                         [this](ui::Point p) { return overlay().tap(p); }));
+        EXPECT_TRUE(player().rootView()->inputViews().empty());
+    }
 }
 
 // A host with the application object and a plain root controller: the facade's own window lies

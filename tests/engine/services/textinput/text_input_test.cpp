@@ -85,6 +85,25 @@ TEST_F(TextInputTest, MultiLineBoxInsertsLineBreaksAndReportsTheWholeText) {
     EXPECT_FLOAT_EQ(view.layout().lineSpacing, -4.0f);
 }
 
+// A text view keeps its last line in view: typed past the box's height the text scrolls up, and
+// it comes back down as lines are deleted.
+TEST_F(TextInputTest, MultiLineBoxScrollsWithTheEndBeingTyped) {
+    startInput();
+    input().show(2, 3, boxJson(""));
+    const MultiLineEdit& view = box().multiLineEdit();
+    const float line = fontLineHeight(20);
+    driver->type("a\nb");
+    EXPECT_FLOAT_EQ(view.contentOffsetY, 2 * line - 40);
+    driver->type("\nc\nd");
+    EXPECT_FLOAT_EQ(view.contentOffsetY, 4 * line - 40);
+    for (int i = 0; i < 6; ++i) driver->deleteBackward();
+    EXPECT_EQ(view.text(), u"a");
+    EXPECT_FLOAT_EQ(view.contentOffsetY, 0);
+    // Text set by the game scrolls the same way.
+    input().setText("1\n2\n3", 0);
+    EXPECT_FLOAT_EQ(view.contentOffsetY, 3 * line - 40);
+}
+
 TEST_F(TextInputTest, SetBoundScalesByTheShowsVerticalScale) {
     // Backing 3 pixels per point over a content scale of 2: scale 1.5.
     startInput(3, 2);
