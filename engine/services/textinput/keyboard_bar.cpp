@@ -205,10 +205,16 @@ void KeyboardBar::fieldReturned() {
     textField_->resignFirstResponder();
 }
 
-void KeyboardBar::fieldEnded() {
+void KeyboardBar::fieldEnded() { endEditing(textField_->text()); }
+
+void KeyboardBar::endEditing(std::u16string_view text) {
     if (!textInput_) return;
-    textInput_->wxnotify(4, textField_->text());
-    textInput_->hide();
+    const uint64_t shows = textInput_->showCount();
+    textInput_->wxnotify(4, text);
+    // A game that opens the keyboard again from its answer keeps it open; only a box shown there
+    // leaves the bar to go by itself.
+    if (textInput_->showCount() == shows) textInput_->hide();
+    else if (textInput_->mode() != TextInput::kKeyboardBar) removeFromSuperview();
 }
 
 void KeyboardBar::viewChanged() {
@@ -223,8 +229,7 @@ void KeyboardBar::pressSendButton() {
     textInput_->wxnotify(3, textView_->text());
     if (confirmHold_) return;
     textView_->resignFirstResponder();
-    textInput_->wxnotify(4, textView_->text());
-    textInput_->hide();
+    endEditing(textView_->text());
 }
 
 void KeyboardBar::keyboardHandleNotify(const KeyboardFrameChange& change) {

@@ -128,6 +128,8 @@ private:
     void fieldChanged();
     void fieldReturned();
     void fieldEnded();
+    // "wxnotify"(4, text), then the text input hides, unless the script's answer showed again.
+    void endEditing(std::u16string_view text);
     void viewChanged();
     float lineHeight() const;
 

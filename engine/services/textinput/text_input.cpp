@@ -56,6 +56,7 @@ void TextInput::create() {
 }
 
 void TextInput::show(int32_t type, int32_t inputId, std::string_view data) {
+    ++shows_;
     if (mode_ != kNone && mode_ != kKeyboardBar && box_) box_->exitEditing();
     mode_ = type;
     if (type == kKeyboardBar) {

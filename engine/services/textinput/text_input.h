@@ -9,6 +9,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -51,6 +52,8 @@ public:
     void wxnotify(int code, int value);
 
     int mode() const { return mode_; }
+    // Shows so far: whoever reports to script can tell whether its answer showed anything.
+    uint64_t showCount() const { return shows_; }
     NativeContext* nativeContext() const { return owner_; }
     InputBox* box() const { return box_.get(); }
     KeyboardBar* bar() const { return bar_.get(); }
@@ -67,6 +70,7 @@ private:
 
     std::shared_ptr<InputRootView> rootView_;
     TextLocalizer localize_;
+    uint64_t shows_ = 0;
     // Declared first: the views observe it until they go.
     std::unique_ptr<VirtualKeyboard> keyboard_;
     std::unique_ptr<InputBox> box_;

@@ -3,10 +3,15 @@
 // with a test host standing for the host channel, so each group runs on the engine's services.
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/engine/scripts/recorder_test_support.h"
+#include "engine/core/ios/root_view.h"
+#include "engine/services/textinput/keyboard_bar.h"
+#include "engine/services/textinput/keyboard_driver.h"
+#include "engine/services/textinput/virtual_keyboard.h"
 #include "tests/engine/services/websocket/websocket_test_peer.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/file_bytes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -102,6 +107,11 @@ class WaServicesTest : public LarchNativeFixture {
 protected:
     void SetUp() override {
         LarchNativeFixture::SetUp();
+        if (engineTextInput) {
+            auto live = std::make_shared<LiveSystems>(log);
+            live->engineTextInput = true;
+            environment.systems = live;
+        }
         auto& s = http.server();
         s.Get(R"(/packs/(\w+)\.(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
             ++subpackDownloads;
@@ -170,6 +180,8 @@ protected:
     // The engine's text input, whose reports reach the script's wxnotify.
     TextInput& textInput() { return static_cast<TextInput&>(*context().textInput.get()); }
 
+    // Set before SetUp: the engine's own text input and keyboard bar in place of the editing one.
+    bool engineTextInput = false;
     LoopbackHttpServer http;
     std::atomic<int> subpackDownloads{0};
     std::string lastSubpack;
@@ -457,6 +469,45 @@ TEST_F(WaServicesTest, KeyboardAnswersWaitingRequestsWithTheReportedHeight) {
     textInput().wxnotify(3, u"ab");
     textInput().wxnotify(4, u"ab");
     EXPECT_EQ(js("take()"), "input ab;confirm ab 0;complete ab");
+}
+
+class WaKeyboardBarTest : public WaServicesTest {
+protected:
+    WaKeyboardBarTest() { engineTextInput = true; }
+};
+
+// A game that opens the keyboard again when the player ends it finds it open: the bar's end does
+// not take away the bar shown from inside the game's answer.
+TEST_F(WaKeyboardBarTest, AKeyboardShownAgainOnCompleteStaysOpen) {
+    TextInput& input = textInput();
+    ASSERT_NE(input.keyboard(), nullptr);
+    ASSERT_NE(input.bar(), nullptr);
+    js("var completes = 0;"
+       "wx.onKeyboardComplete(function (e) {"
+       "  log('complete ' + e.value);"
+       "  if (++completes === 1) wx.showKeyboard(withCb('again', {defaultValue: 'next'}));"
+       "});"
+       "wx.showKeyboard(withCb('first', {}));");
+    const std::string first = linesAfterFrames(2);
+    ASSERT_EQ(first.rfind("first success {\"height\":", 0), 0u) << first;
+    KeyboardDriver driver(*input.keyboard());
+    ASSERT_TRUE(driver.type("hi"));
+    ASSERT_TRUE(driver.pressReturn());
+    // Answered as the first show was, at the same height; the bar ended once.
+    std::string again = first;
+    for (size_t at = again.find("first"); at != std::string::npos; at = again.find("first", at)) again.replace(at, 5, "again");
+    EXPECT_EQ(linesAfterFrames(3), "complete hi;" + again);
+    const auto& shown = player().rootView()->inputViews();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const auto& view) { return view.get() == input.bar(); }));
+    EXPECT_TRUE(input.bar()->textField().isFirstResponder());
+    EXPECT_TRUE(input.keyboard()->visible());
+    EXPECT_EQ(input.bar()->textField().text(), u"next");
+    // The bar answers the next keys, and ends for good when the game does not open it again.
+    ASSERT_TRUE(driver.type("!"));
+    ASSERT_TRUE(driver.pressReturn());
+    EXPECT_EQ(linesAfterFrames(1), "complete next!");
+    EXPECT_TRUE(player().rootView()->inputViews().empty());
+    EXPECT_FALSE(input.keyboard()->visible());
 }
 
 TEST_F(WaServicesTest, TouchesKeepTheActiveTable) {

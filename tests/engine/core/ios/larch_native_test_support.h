@@ -38,14 +38,18 @@ public:
         if (loadEntryPage) PlayerSystems::requestEntryPage(context, url, timeoutMs);
     }
     bool loadEntryPage = false;
+    // The engine's own text input, with its box and keyboard bar in the root view.
+    bool engineTextInput = false;
     PlayerSystemTable makeTable() override {
         PlayerSystemMakers makers;
         makers.scriptEngine = [log = log_](NativeContext& context) -> std::unique_ptr<ScriptEngine> {
             return std::make_unique<RecordingScriptEngine>(&context, log);
         };
-        makers.textInput = [log = log_](NativeContext& context) -> std::unique_ptr<TextInput> {
-            return std::make_unique<EditingTextInput>(&context, log);
-        };
+        if (!engineTextInput) {
+            makers.textInput = [log = log_](NativeContext& context) -> std::unique_ptr<TextInput> {
+                return std::make_unique<EditingTextInput>(&context, log);
+            };
+        }
         return makeEnginePlayerSystems(std::move(makers));
     }
 

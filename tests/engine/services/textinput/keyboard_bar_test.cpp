@@ -206,6 +206,47 @@ TEST_F(KeyboardBarTest, EmptyDataRemovesTheBarAndHideEndsIt) {
     EXPECT_EQ(input().mode(), TextInput::kKeyboardBar);
 }
 
+// What the script shows while it hears the end stands; only the bar it did not show again goes.
+TEST_F(KeyboardBarTest, AShowFromTheEndsAnswerIsNotUndone) {
+    struct Case {
+        const char* name;
+        const char* showOnEnd;
+        const char* confirm;  // how the player ends the bar
+        bool barStays;
+    };
+    const Case cases[] = {
+        {"the bar again from the return key", "show(3, -1, '{\"defaultValue\":\"again\"}')", "return", true},
+        {"the bar again from the button", "show(3, -1, '{\"multiple\":true}')", "button", true},
+        {"a box", "show(1, 9, '{\"x\":1,\"y\":2,\"w\":100,\"h\":20}')", "return", false},
+    };
+    startInput();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eval(std::string("var shown = false; larch_native.textInput.wxnotify = function (a, b) {"
+                         "  calls.push('w' + a + ':' + b);"
+                         "  if (a === 4 && !shown) { shown = true; larch_native.textInput.") + c.showOnEnd + "; }"
+             "};");
+        input().show(3, -1, std::string(c.confirm) == "button" ? R"({"multiple":true,"defaultValue":"x"})"
+                                                                : R"({"defaultValue":"x"})");
+        clearCalls();
+        if (std::string(c.confirm) == "button") bar().pressSendButton();
+        else driver->pressReturn();
+        // One end, answered once.
+        EXPECT_EQ(calls('w').size(), c.barStays ? 3u : 2u) << ::testing::PrintToString(calls('w'));
+        EXPECT_EQ(calls('w')[1], "w4:x");
+        EXPECT_EQ(root->contains(&bar()), c.barStays);
+        EXPECT_TRUE(keyboard().visible());
+        if (c.barStays) {
+            EXPECT_EQ(input().mode(), TextInput::kKeyboardBar);
+            EXPECT_TRUE(bar().multiline() ? bar().textView().isFirstResponder() : bar().textField().isFirstResponder());
+        } else {
+            EXPECT_TRUE(root->contains(box().editing()));
+            EXPECT_TRUE(box().singleLineEdit().isFirstResponder());
+        }
+        input().hide();
+    }
+}
+
 TEST_F(KeyboardBarTest, ScriptShowOfTypeThreeWithoutDataShowsDefaults) {
     startInput();
     eval("larch_native.textInput.show(3);");
