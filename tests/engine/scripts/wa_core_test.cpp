@@ -6,6 +6,9 @@
 #include "tests/engine/scripts/recorder_test_support.h"
 #include "tests/support/async_barrier.h"
 
+#include "engine/core/base64.h"
+#include "engine/gl/image_codec.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +163,39 @@ TEST_F(WaCoreTest, CanvasesKeepTheirFirstContextAndAFailedExportIsAFailure) {
                                 "2d true null", "line 30 0", "sync end", "onResume"}));
     // The export of an empty canvas writes nothing: its empty path is delivered as the failure.
     EXPECT_EQ(recordsUntil(3), (Lines{"canvasToTempFilePath:fail", "complete", "canvasToTempFilePath:ok true"}));
+}
+
+// The bytes of a PNG of the size, as the engine's encoder writes it.
+std::string waPictureBytes(int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 255);
+    const std::string url = ImageCodec::encodePngDataUrl(pixels, width, height, false, 0, 0);
+    return Base64::decode(url.substr(url.find(',') + 1));
+}
+
+// A mini-game image is complete once its source loaded or failed, not while it loads; a source
+// written while another loads abandons that load, so only the last source is heard, and a later
+// source replaces the picture.
+TEST_F(WaCoreTest, ImagesHearOnlyTheirLastSourceAndSayWhenTheyAreComplete) {
+    startMiniGame({{"pics/small.png", waPictureBytes(3, 2)},
+                   {"pics/large.png", waPictureBytes(5, 4)},
+                   {"pics/wide.png", waPictureBytes(7, 1)},
+                   {"game.js",
+                    "var img = wx.createImage(), loads = 0;"
+                    "img.onload = function () {"
+                    "  record('load ' + img.width + 'x' + img.height + ' ' + img.complete);"
+                    "  if (++loads === 1) { img.src = 'pics/wide.png'; record('again ' + img.complete); } };"
+                    "img.onerror = function () { record('error ' + img.complete); };"
+                    "record('new ' + img.complete);"
+                    "img.src = 'pics/small.png'; img.src = 'pics/large.png'; record('loading ' + img.complete);"
+                    "var gone = wx.createImage();"
+                    "gone.addEventListener('error', function () { record('gone error ' + gone.complete); });"
+                    "gone.src = 'pics/none.png';"}});
+    EXPECT_EQ(records(), (Lines{"launch", "new false", "loading false", "onResume"}));
+    Lines seen = recordsUntil(4);
+    const auto gone = std::find(seen.begin(), seen.end(), "gone error true");
+    EXPECT_NE(gone, seen.end());
+    if (gone != seen.end()) seen.erase(gone);
+    EXPECT_EQ(seen, (Lines{"load 5x4 true", "again false", "load 7x1 true"}));
 }
 
 TEST_F(WaCoreTest, TheEnginesOwnHooksOnContextsAreNotTheGames) {
