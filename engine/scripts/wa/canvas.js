@@ -87,8 +87,8 @@ Canvas.prototype.copyTexSubImage2DToCurrentTexture = function (target, level, xo
     return true;
 };
 
-Canvas.prototype.toDataURL = function () {
-    return this.$context.toDataURL();
+Canvas.prototype.toDataURL = function (type, quality) {
+    return this.$context.toDataURL(type, quality);
 };
 
 Canvas.prototype.toTempFilePathSync = function (opts) {

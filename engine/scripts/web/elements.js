@@ -374,7 +374,7 @@ function extendCanvas(proto) {
         documentModule.styled(this);
         canvasScreen.addToDocument(window, this);
     };
-    proto.toDataURL = function () { return canvasScreen.toDataURL(this); };
+    proto.toDataURL = function (type, quality) { return canvasScreen.toDataURL(this, type, quality); };
     proto.focus = function () {};
     var add = events.EventTarget.prototype.addEventListener;
     var remove = events.EventTarget.prototype.removeEventListener;

@@ -198,6 +198,29 @@ TEST_F(WaCoreTest, ImagesHearOnlyTheirLastSourceAndSayWhenTheyAreComplete) {
     EXPECT_EQ(seen, (Lines{"load 5x4 true", "again false", "load 7x1 true"}));
 }
 
+// A mini-game canvas exports as a web canvas does: a JPEG laid over black when asked for one.
+TEST_F(WaCoreTest, ACanvasExportsAJpegWhenAskedFor) {
+    startMiniGame({{"game.js",
+                    "var off = wx.createCanvas(); off.width = 16; off.height = 16;"
+                    "var context = off.getContext('2d');"
+                    "context.fillStyle = 'rgba(0,255,0,0.5)'; context.fillRect(0, 0, 16, 16);"
+                    "record(off.toDataURL('image/jpeg', 0.8).split(',')[0] + ' ' + off.toDataURL().split(',')[0]);"
+                    "GameGlobal.jpeg = off.toDataURL('image/jpeg');"}});
+    EXPECT_EQ(records(), (Lines{"launch", "data:image/jpeg;base64 data:image/png;base64", "onResume"}));
+    const std::string url = js("GameGlobal.jpeg");
+    const std::string jpeg = Base64::decode(url.substr(url.find(',') + 1));
+    int width = 0, height = 0;
+    PixelBuffer pixels = ImageCodec::decodeFromMemory(
+        std::span(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()), &width, &height, GL_UNSIGNED_BYTE, 3,
+        false, false);
+    ASSERT_TRUE(pixels);
+    ASSERT_EQ(width, 16);
+    const uint8_t* middle = pixels.get() + (8 * 16 + 8) * 3;
+    EXPECT_NEAR(middle[0], 0, 12);
+    EXPECT_NEAR(middle[1], 128, 12);
+    EXPECT_NEAR(middle[2], 0, 12);
+}
+
 TEST_F(WaCoreTest, TheEnginesOwnHooksOnContextsAreNotTheGames) {
     startMiniGame({{"game.js",
                     "var gl = wx.createCanvas().getContext('webgl');"
