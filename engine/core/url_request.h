@@ -18,7 +18,7 @@ class ResourceLocator;
 
 struct RequestInfo {
     // 0 a GET that may be answered from a local copy (body cached to a file), 1 download to a file,
-    // 2 plain GET, 3 HEAD, 4 POST, 5 upload, 6 PUT, anything else a GET into memory.
+    // 2 plain GET, 3 HEAD, 4 POST, 5 upload, 6 PUT, 7 any other method into memory.
     enum Kind : int {
         kCachedGet = 0,
         kDownload = 1,
@@ -32,9 +32,11 @@ struct RequestInfo {
 
     std::string url;
     int kind = kCachedGet;
+    // Kind 7: the method sent (with the body when there is one); empty sends a GET.
+    std::string method;
     // Each "Name: value".
     std::vector<std::string> headers;
-    // Sent with POST and PUT; for an upload, a JSON object text of the form fields.
+    // Sent with POST, PUT and kind 7; for an upload, a JSON object text of the form fields.
     DataBuffer body;
     bool binary = false;
     // Milliseconds; 0 takes the option "defaultTimeout".

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,6 +85,21 @@ bool flipVertical(std::span<uint8_t> pixels, int width, int height, int componen
 // at least 1. Empty when the pixels are too few for the size or encoding fails.
 std::string encodePngDataUrl(std::span<const uint8_t> rgba, int width, int height, bool flipY,
                              int outWidth, int outHeight);
+
+// What a canvas's toDataURL(type, quality) writes: a JPEG for "image/jpeg" (in any letter case)
+// at the quality (0 to 1, anything else 0.92) scaled to the encoder's 1 to 100; a PNG for any
+// other type.
+struct DataUrlFormat {
+    bool jpeg = false;
+    int quality = 92;
+};
+// A quality that is not a number in 0..1 is none.
+DataUrlFormat dataUrlFormatOf(std::string_view type, std::optional<double> quality);
+
+// The data URL of the RGBA pixels in the format; a JPEG has no alpha, so its colours are the
+// picture's laid over black. Empty when the pixels are too few for the size or encoding fails.
+std::string encodeDataUrl(std::span<const uint8_t> rgba, int width, int height, bool flipY,
+                          const DataUrlFormat& format);
 
 // Writes a PNG (or with `jpeg` a JPEG of the given quality) of the pixels at the out size.
 bool saveToFile(const char* path, std::span<const uint8_t> pixels, int width, int height, bool flipY,

@@ -8,6 +8,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -72,6 +73,34 @@ std::string ImageCodec::encodePngDataUrl(std::span<const uint8_t> rgba, int widt
     std::vector<uint8_t> png;
     if (!stbi_write_png_to_func(encodeAppendBytes, &png, w, h, 4, pixels, w * 4)) return {};
     return "data:image/png;base64," + Base64::encode(png);
+}
+
+ImageCodec::DataUrlFormat ImageCodec::dataUrlFormatOf(std::string_view type, std::optional<double> quality) {
+    constexpr std::string_view kJpeg = "image/jpeg";
+    DataUrlFormat format;
+    format.jpeg = type.size() == kJpeg.size() &&
+                  std::equal(type.begin(), type.end(), kJpeg.begin(), [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) == b;
+                  });
+    if (quality && *quality >= 0 && *quality <= 1)
+        format.quality = std::max(1, static_cast<int>(std::lround(*quality * 100)));
+    return format;
+}
+
+std::string ImageCodec::encodeDataUrl(std::span<const uint8_t> rgba, int width, int height, bool flipY,
+                                      const DataUrlFormat& format) {
+    if (!format.jpeg) return encodePngDataUrl(rgba, width, height, flipY, 0, 0);
+    const size_t bytes = pixelBytes(width, height, 4);
+    if (bytes == 0 || rgba.size() < bytes) return {};
+    std::vector<uint8_t> rgb(bytes / 4 * 3);
+    for (size_t from = 0, to = 0; from < bytes; from += 4, to += 3) {
+        const unsigned alpha = rgba[from + 3];
+        for (size_t c = 0; c < 3; ++c) rgb[to + c] = static_cast<uint8_t>((rgba[from + c] * alpha + 127) / 255);
+    }
+    EncodeFlipScope flip(flipY);
+    std::vector<uint8_t> jpeg;
+    if (!stbi_write_jpg_to_func(encodeAppendBytes, &jpeg, width, height, 3, rgb.data(), format.quality)) return {};
+    return "data:image/jpeg;base64," + Base64::encode(jpeg);
 }
 
 bool ImageCodec::saveToFile(const char* path, std::span<const uint8_t> pixels, int width, int height,

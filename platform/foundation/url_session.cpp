@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -284,6 +285,13 @@ struct UrlSession::Impl {
     void loop();
 };
 
+bool isHttpMethodToken(std::string_view method) {
+    constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
+    return !method.empty() && std::all_of(method.begin(), method.end(), [&](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || kTokenMarks.find(c) != std::string_view::npos;
+    });
+}
+
 bool UrlSession::Impl::configure(Transfer& transfer) {
     transfer.easy.reset(curl_easy_init());
     CURL* easy = transfer.easy.get();
@@ -303,16 +311,18 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, guarded<onBody>);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    if (!isHttpMethodToken(request.method)) return false;
+    const bool plain = request.method == "GET" || request.method == "HEAD" || request.method == "POST";
     if (request.method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (request.method == "POST" && !request.form.empty()) {
         if (!attachForm(transfer)) return false;
-    } else if (request.method == "POST" || request.method == "PUT") {
+    } else if (request.method == "POST" || request.method == "PUT" || (!plain && !request.body.empty())) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        if (request.method == "PUT") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
     }
+    if (!plain) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     for (const auto& [name, value] : request.headers) {
         // "Name;" is how curl sends a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;

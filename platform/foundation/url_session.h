@@ -27,7 +27,8 @@ struct FormPart {
 
 struct UrlRequest {
     std::string url;
-    // "GET", "HEAD", "POST" or "PUT".
+    // "GET", "HEAD", "POST", "PUT" or another method token (sent with the body when there is
+    // one); a method that is not a token fails the transfer before anything is sent.
     std::string method = "GET";
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<uint8_t> body;
@@ -40,6 +41,10 @@ struct UrlRequest {
 
 // How a task ended. The transport kinds let callers tell the user why (no such server, no
 // network, a certificate not trusted); Failed is everything else, limits and refusals included.
+// An HTTP method token: one or more of the characters a token allows, nothing that could end
+// the request line or split it.
+bool isHttpMethodToken(std::string_view method);
+
 enum class UrlTaskError {
     None,
     Cancelled,

@@ -42,6 +42,11 @@ const ScreenRecord& LarchNative::screen() {
     return ctx && ctx->player ? ctx->player->screenRecord() : kNoScreen;
 }
 
+bool LarchNative::isOnLine() {
+    iOSNativeContext* ctx = context();
+    return !ctx || !ctx->player || ctx->player->getNetworkStatus() != "NotReachable";
+}
+
 const std::string& LarchNative::getUserAgent() {
     // Built once per process, on the main thread, and kept across engine contexts.
     static const std::string userAgent =

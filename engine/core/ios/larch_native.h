@@ -49,6 +49,8 @@ public:
     static std::string getPlatform();
     // Compact JSON of the system information, members in their fixed order.
     static std::string getSystemInfo();
+    // Whether the player's reachability watch sees a network; true when it cannot tell.
+    static bool isOnLine();
     static void reload(std::string_view url);
     static void alert(std::string_view message);
     static bool loadArchive(std::string_view path);
@@ -88,6 +90,8 @@ public:
     // The request kind of a method text, in any letter case: "get" 0 (2 for httpRequest's plain
     // GET), "head" 3, "post" 4, "put" 6, any other text 7.
     static int methodCode(std::string_view method, bool plainGet);
+    // The method text a request of kind 7 sends.
+    static std::string methodName(std::string_view method);
     // Requests and local reads. Without a listener nothing is sent and the answer is -1.
     static void loadResource(std::string url, ScriptObject* listener);
     static int loadResource(ScriptRequest request);

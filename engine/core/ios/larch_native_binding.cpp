@@ -295,9 +295,11 @@ const jsc::FunctionRow kLarchNativeFunctions[] = {
     {"nrGetTextHeight", Forward<&lnNrMissing<kNrGetTextHeight, int32_t, int32_t>>::call},
     {"toDataUrl", Forward<&LarchNative::toDataUrl>::call},
     {"saveToFile", Forward<&LarchNative::saveToFile>::call},
+    // Beyond the device's table: what navigator.onLine answers.
+    {"isOnLine", Forward<&LarchNative::isOnLine>::call},
 };
 
-static_assert(std::size(kLarchNativeFunctions) == 85, "larch_native has 85 functions");
+static_assert(std::size(kLarchNativeFunctions) == 86, "larch_native has 86 functions");
 
 }  // namespace
 

@@ -73,6 +73,7 @@ std::unique_ptr<RequestInfo> scriptRequestDescription(ScriptRequest& request, bo
     auto info = std::make_unique<RequestInfo>();
     info->url = request.url;
     info->kind = LarchNative::methodCode(request.method, plainGet);
+    if (info->kind == RequestInfo::kOther) info->method = LarchNative::methodName(request.method);
     info->addHeadersFromJson(request.headers);
     info->body = std::move(request.body);
     info->binary = request.binary;
@@ -158,6 +159,18 @@ int LarchNative::methodCode(std::string_view method, bool plainGet) {
     if (lower == "post") return RequestInfo::kPost;
     if (lower == "put") return RequestInfo::kPut;
     return RequestInfo::kOther;
+}
+
+std::string LarchNative::methodName(std::string_view method) {
+    // The standard names go out in upper case whatever case the script used; others as given.
+    for (const char* standard : {"DELETE", "GET", "HEAD", "OPTIONS", "POST", "PUT"}) {
+        const std::string_view name(standard);
+        if (method.size() == name.size() &&
+            std::equal(method.begin(), method.end(), name.begin(),
+                       [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+            return std::string(name);
+    }
+    return std::string(method);
 }
 
 void LarchNative::loadResource(std::string url, ScriptObject* listener) {

@@ -352,8 +352,9 @@ public:
     // False (nothing read) for no buffer, another element size or a buffer shorter than GL writes.
     bool readPixelsToBuffer(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                             std::span<uint8_t> buffer, size_t elementSize);
-    // "" when nothing could be read or encoded.
-    std::string toDataURL();
+    // A JPEG for "image/jpeg" at the quality (0 to 1), else a PNG; "" when nothing could be read
+    // or encoded.
+    std::string toDataURL(std::string_view type = {}, std::optional<double> quality = {});
     // The picture as texture uploads take a canvas: colours as toDataURL exports them, top row
     // first, at the canvas size. False when nothing could be read.
     bool readPicture(std::vector<uint8_t>& rgba, int& width, int& height);

@@ -206,10 +206,10 @@ std::vector<uint8_t> WebGLRenderingContextBase::exportedPixels(const char* why) 
 }
 
 // Exports always reverse the rows: GL's first row is the bottom of the picture, a PNG's the top.
-std::string WebGLRenderingContextBase::toDataURL() {
+std::string WebGLRenderingContextBase::toDataURL(std::string_view type, std::optional<double> quality) {
     const std::vector<uint8_t> pixels = exportedPixels("toDataURL");
     if (pixels.empty()) return {};
-    return ImageCodec::encodePngDataUrl(pixels, canvasWidth, canvasHeight, true, 0, 0);
+    return ImageCodec::encodeDataUrl(pixels, canvasWidth, canvasHeight, true, ImageCodec::dataUrlFormatOf(type, quality));
 }
 
 bool WebGLRenderingContextBase::readPicture(std::vector<uint8_t>& rgba, int& width, int& height) {

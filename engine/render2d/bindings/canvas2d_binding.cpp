@@ -4,6 +4,7 @@
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/script_args.h"
 #include "engine/core/script/script_registrations.h"
+#include "engine/gl/data_url_args.h"
 #include "engine/gl/image.h"
 #include "engine/render2d/bindings/canvas2d_bindings.h"
 #include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"

@@ -233,11 +233,11 @@ void CanvasRenderingContext2D::nativeGetImageData(int32_t x, int32_t y, int32_t 
     readPixels(x, y, w, h, buffer);
 }
 
-std::string CanvasRenderingContext2D::toDataURL() {
+std::string CanvasRenderingContext2D::toDataURL(std::string_view type, std::optional<double> quality) {
     if (!makeCurrent() || rgbaBytes(width_, height_) == 0) return {};
     std::vector<uint8_t> pixels(rgbaBytes(width_, height_));
     readPixels(0, 0, width_, height_, pixels);
-    return ImageCodec::encodePngDataUrl(pixels, width_, height_, false, 0, 0);
+    return ImageCodec::encodeDataUrl(pixels, width_, height_, false, ImageCodec::dataUrlFormatOf(type, quality));
 }
 
 std::string CanvasRenderingContext2D::toTempFilePathSync(int32_t x, int32_t y, int32_t w, int32_t h,

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -124,7 +125,8 @@ public:
                                            int32_t format, int32_t type) override;
     // Nothing unless `buffer` holds w × h × 4 bytes and both sides are positive.
     void nativeGetImageData(int32_t x, int32_t y, int32_t w, int32_t h, std::span<uint8_t> buffer);
-    std::string toDataURL();
+    // A JPEG for "image/jpeg" at the quality (0 to 1), else a PNG.
+    std::string toDataURL(std::string_view type = {}, std::optional<double> quality = {});
     // The script path of the written picture; "" (with an ERROR) when a size is refused or the
     // write fails.
     std::string toTempFilePathSync(int32_t x, int32_t y, int32_t w, int32_t h, int32_t destWidth,

@@ -4,6 +4,7 @@
 var host = require('wa/host_channel');
 var callbacks = require('wa/callbacks');
 var contextSetup = require('shared/context_setup');
+var imageSource = require('shared/image_source');
 
 var native = window.larch_native;
 var recorder = null;
@@ -86,8 +87,8 @@ Canvas.prototype.copyTexSubImage2DToCurrentTexture = function (target, level, xo
     return true;
 };
 
-Canvas.prototype.toDataURL = function () {
-    return this.$context.toDataURL();
+Canvas.prototype.toDataURL = function (type, quality) {
+    return this.$context.toDataURL(type, quality);
 };
 
 Canvas.prototype.toTempFilePathSync = function (opts) {
@@ -127,38 +128,57 @@ function fire(wrapper, type) {
     if (wrapper.$events) wrapper.$events.emit(type, event);
 }
 
-function fetchSource(wrapper, text) {
+// The wrappers still waiting with the native image they asked for: one that has since taken
+// another source has another native image and is left out.
+function stillWaiting(waiting) {
+    return waiting.filter(function (entry) { return entry.wrapper.nativeImage === entry.image; });
+}
+
+function ended(wrapper, type) {
+    wrapper.$complete = true;
+    fire(wrapper, type);
+}
+
+function fetchSource(wrapper, image, text) {
     var waiting = fetches.get(text);
     if (waiting) {
-        waiting.push(wrapper);
+        waiting.push({ wrapper: wrapper, image: image });
         return;
     }
-    waiting = [wrapper];
+    waiting = [{ wrapper: wrapper, image: image }];
     fetches.set(text, waiting);
     native.fs.loadFileWithSrc(text, {
         onSuccess: function (path) {
             fetches.delete(text);
-            waiting.forEach(function (each) { each.nativeImage.loadByPath(path); });
+            stillWaiting(waiting).forEach(function (entry) { entry.image.loadByPath(path); });
         },
         onError: function (message) {
             console.error('Downloading ' + text + ' FAILED. error: ' + message);
             fetches.delete(text);
             native.addTimer(function () {
-                waiting.forEach(function (each) { fire(each, 'error'); });
+                stillWaiting(waiting).forEach(function (entry) { ended(entry.wrapper, 'error'); });
             }, 0, false);
         }
     }, false);
 }
 
-function ImageWrapper() {
-    var image = new native.Image();
-    var wrapper = this;
+// The wrapper's native image; the events of one it has let go are dropped.
+function attachImage(wrapper, image) {
     image.nativeId = image.imageId;
-    image.wrapper = this;
-    image.onload = function () { fire(wrapper, 'load'); };
-    image.onerror = function () { fire(wrapper, 'error'); };
-    this.nativeImage = image;
+    image.wrapper = wrapper;
+    image.onload = function () {
+        if (wrapper.nativeImage === image) ended(wrapper, 'load');
+    };
+    image.onerror = function () {
+        if (wrapper.nativeImage === image) ended(wrapper, 'error');
+    };
+    wrapper.nativeImage = image;
+}
+
+function ImageWrapper() {
+    attachImage(this, new native.Image());
     this.$src = '';
+    this.$complete = false;
     this.$events = null;
 }
 
@@ -167,10 +187,14 @@ Object.defineProperty(ImageWrapper.prototype, 'src', {
     set: function (value) {
         this.$src = value;
         if (!value || typeof value !== 'string') return;
-        if (value.indexOf('base64,') >= 0) this.nativeImage.loadByBase64(value);
-        else fetchSource(this, value);
+        var image = imageSource.forNewSource(this, native.Image, attachImage);
+        this.$complete = false;
+        if (value.indexOf('base64,') >= 0) image.loadByBase64(value);
+        else fetchSource(this, image, value);
     }
 });
+// As in a browser: false while a source loads, true once it has loaded or failed.
+Object.defineProperty(ImageWrapper.prototype, 'complete', { get: function () { return this.$complete; } });
 Object.defineProperty(ImageWrapper.prototype, 'width', { get: function () { return this.nativeImage.width; } });
 Object.defineProperty(ImageWrapper.prototype, 'height', { get: function () { return this.nativeImage.height; } });
 ImageWrapper.prototype.addEventListener = function (type, fn) {

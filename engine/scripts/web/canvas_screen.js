@@ -113,9 +113,10 @@ exports.boundingClientRect = function (window) {
     };
 };
 
-// canvas.toDataURL(): its context's picture; the arguments are not passed on.
-exports.toDataURL = function (canvas) {
-    return canvas.$context ? canvas.$context.toDataURL() : '';
+// canvas.toDataURL(type, quality): its context's picture, a JPEG for "image/jpeg" and a PNG
+// for any other type, as a browser writes it.
+exports.toDataURL = function (canvas, type, quality) {
+    return canvas.$context ? canvas.$context.toDataURL(type, quality) : '';
 };
 
 // The game library's FPS panel becomes lines on the engine's FPS board; once per script context.

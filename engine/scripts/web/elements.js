@@ -259,6 +259,14 @@ function videoDomInit() {
     this.style.left = '0px';
     this._video = new larch_native.NativeVideo();
     this._status = 0;
+    // The "error" listeners, which also hear a download that fails before the video can load.
+    this._errorListeners = [];
+}
+
+function videoFailed(video, url, code) {
+    downloadFailed(url, code);
+    // As the engine calls them: with no arguments, each one once.
+    video._errorListeners.slice().forEach(function (listener) { listener(); });
 }
 
 function extendVideo(proto) {
@@ -275,6 +283,11 @@ function extendVideo(proto) {
     forwarded.videoHeight = { get: function () { return this._video.height; } };
     forwarded.controls = { get: function () { return undefined; } };
     forwarded.loop = { get: function () { return undefined; } };
+    // As in a browser, the source reads "" until one is given.
+    forwarded.src = {
+        get: function () { return this._src === undefined ? '' : this._src; },
+        set: function (value) { this._src = value === undefined ? '' : String(value); }
+    };
     oop.defineAccessors(proto, forwarded);
     proto.load = function () {
         var video = this;
@@ -282,7 +295,7 @@ function extendVideo(proto) {
             onHeader: function (text, code) { video._status = code; },
             onSuccess: function (url, path) {
                 if (video._status !== 200) {
-                    downloadFailed(url, video._status);
+                    videoFailed(video, url, video._status);
                     return;
                 }
                 video._video.src = path;
@@ -290,14 +303,23 @@ function extendVideo(proto) {
             },
             onError: function (json) {
                 var failure = parseFailure(json);
-                downloadFailed(failure.url, failure.code);
+                videoFailed(video, failure.url, failure.code);
             }
         });
     };
     proto.play = function () { this._video.play(); };
     proto.pause = function () { this._video.pause(); };
-    proto.addEventListener = function (type, fn) { this._video.addEventListener(type, fn); };
-    proto.removeEventListener = function (type, fn) { this._video.removeEventListener(type, fn); };
+    proto.addEventListener = function (type, fn) {
+        this._video.addEventListener(type, fn);
+        if (type === 'error' && typeof fn === 'function' && this._errorListeners.indexOf(fn) < 0) {
+            this._errorListeners.push(fn);
+        }
+    };
+    proto.removeEventListener = function (type, fn) {
+        this._video.removeEventListener(type, fn);
+        var at = type === 'error' ? this._errorListeners.indexOf(fn) : -1;
+        if (at >= 0) this._errorListeners.splice(at, 1);
+    };
     proto.setAttribute = function (name, value) { this[name] = value; };
     proto.removeAttribute = function (name) { this[name] = undefined; };
     proto.canPlayType = function () { return false; };
@@ -352,7 +374,7 @@ function extendCanvas(proto) {
         documentModule.styled(this);
         canvasScreen.addToDocument(window, this);
     };
-    proto.toDataURL = function () { return canvasScreen.toDataURL(this); };
+    proto.toDataURL = function (type, quality) { return canvasScreen.toDataURL(this, type, quality); };
     proto.focus = function () {};
     var add = events.EventTarget.prototype.addEventListener;
     var remove = events.EventTarget.prototype.removeEventListener;

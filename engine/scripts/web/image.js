@@ -3,8 +3,9 @@
 
 var oop = require('shared/oop');
 var events = require('shared/events');
+var imageSource = require('shared/image_source');
 
-// URL -> { waiting: [image elements besides the one that started it] }.
+// URL -> { waiting: [{ element, native image }] } of the download in flight.
 var downloads = {};
 
 function ImageData(width, height) {
@@ -13,23 +14,29 @@ function ImageData(width, height) {
     this.data = new Uint8ClampedArray(new ArrayBuffer(width * height * 4));
 }
 
-function loadBlob(window, element, blob) {
+function loadBlob(window, native, blob) {
     var game = window.larch;
     if (!game) {
         console.log('!!!load base64 unimplemented!!!');
         return;
     }
     var type = blob.type || 'image/png';
-    element.nativeImage.loadByBase64('data:' + type + ';base64,' + game.Base64Util.encode(blob.data));
+    native.loadByBase64('data:' + type + ';base64,' + game.Base64Util.encode(blob.data));
 }
 
-function download(window, element, url) {
+// Each waiting element with the native image it asked for; one that has since taken another
+// source has another native image and is left out.
+function stillWaiting(waiting) {
+    return waiting.filter(function (entry) { return entry.element.nativeImage === entry.native; });
+}
+
+function download(window, element, native, url) {
     var pending = downloads[url];
     if (pending) {
-        pending.waiting.push(element);
+        pending.waiting.push({ element: element, native: native });
         return;
     }
-    var record = { waiting: [], status: 0 };
+    var record = { waiting: [{ element: element, native: native }], status: 0 };
     downloads[url] = record;
     var listener = {
         onHeader: function (headers, code) { record.status = code; },
@@ -39,41 +46,51 @@ function download(window, element, url) {
                 return;
             }
             if (downloads[url] === record) delete downloads[url];
-            element.nativeImage.loadByPath(path);
-            record.waiting.forEach(function (other) { other.nativeImage.loadByPath(path); });
+            stillWaiting(record.waiting).forEach(function (entry) { entry.native.loadByPath(path); });
         },
         onError: function (json) {
             var facts = {};
             try { facts = JSON.parse(json) || {}; } catch (error) { facts = {}; }
             console.error('Downloading ' + facts.url + ' FAILED. errorCode: ' + facts.code);
             if (downloads[url] === record) delete downloads[url];
-            events.raise(element, 'error');
-            record.waiting.forEach(function (other) { events.raise(other, 'error'); });
+            stillWaiting(record.waiting).forEach(function (entry) { failed(entry.element); });
         }
     };
     window.larch_native.loadResource(url, listener);
 }
 
+function failed(element) {
+    element.complete = true;
+    events.raise(element, 'error');
+}
+
 exports.install = function (window) {
     if (!window.larch_native || !window.larch_native.Image) return;
     var Base = typeof window.HTMLElement === 'function' ? window.HTMLElement : events.EventTarget;
+    var NativeImage = window.larch_native.Image;
 
-    function HTMLImageElement() {
-        events.EventTarget.call(this);
-        var element = this;
-        this.complete = false;
-        this.style = {};
-        this.$src = '';
-        var native = new window.larch_native.Image();
+    // The element's native image; the events of one it has let go are dropped.
+    function attach(element, native) {
         native.nativeId = native.imageId;
-        native.$element = this;
+        native.$element = element;
         native.onload = function () {
+            if (element.nativeImage !== native) return;
             element.complete = true;
             events.raise(element, 'load');
         };
-        native.onerror = function () { events.raise(element, 'error'); };
-        this.nativeImage = native;
-        this.$nrImageId = native.imageId;
+        native.onerror = function () {
+            if (element.nativeImage === native) failed(element);
+        };
+        element.nativeImage = native;
+        element.$nrImageId = native.imageId;
+    }
+
+    function HTMLImageElement() {
+        events.EventTarget.call(this);
+        this.complete = false;
+        this.style = {};
+        this.$src = '';
+        attach(this, new NativeImage());
     }
     oop.inherit(HTMLImageElement, Base);
     oop.defineAccessors(HTMLImageElement.prototype, {
@@ -82,24 +99,29 @@ exports.install = function (window) {
             set: function (value) {
                 if (value === undefined || value === null || value === '') {
                     // As in a browser: nothing to load is a failed load.
+                    imageSource.abandonLoad(this, NativeImage, attach);
                     this.$src = '';
                     this.complete = true;
                     events.raiseAsync(this, 'error');
                     return;
                 }
+                var native = imageSource.forNewSource(this, NativeImage, attach);
                 this.$src = value;
                 this.complete = false;
                 if (typeof value === 'string' || value instanceof String) {
                     var text = String(value);
-                    if (text.indexOf('base64,') >= 0) this.nativeImage.loadByBase64(text);
-                    else download(window, this, text);
+                    if (text.indexOf('base64,') >= 0) native.loadByBase64(text);
+                    else download(window, this, native, text);
                 } else {
-                    loadBlob(window, this, value);
+                    loadBlob(window, native, value);
                 }
             }
         },
         width: { get: function () { return this.nativeImage.width; } },
-        height: { get: function () { return this.nativeImage.height; } }
+        height: { get: function () { return this.nativeImage.height; } },
+        // The decoded picture's size; 0 until it is known.
+        naturalWidth: { get: function () { return this.nativeImage.width; } },
+        naturalHeight: { get: function () { return this.nativeImage.height; } }
     });
     HTMLImageElement.prototype.setAttribute = function () {};
 

@@ -33,6 +33,10 @@ function install(window) {
         platform: larch_native.getPlatform(),
         appVersion: slash < 0 ? userAgent : userAgent.substring(slash + 1)
     };
+    Object.defineProperty(window.navigator, 'onLine', {
+        enumerable: true,
+        get: function () { return larch_native.isOnLine(); }
+    });
     window.alert = function (message) {
         console.log('alert ' + message);
         larch_native.alert(message);

@@ -24,7 +24,9 @@ function XMLHttpRequest() {
     this.responseType = '';
     this.withCredentials = undefined;
     this.upload = {};
-    privates.set(this, { requestHeaders: null, responseHeaders: {}, url: '', method: '', async: false, heard: false });
+    privates.set(this, {
+        requestHeaders: null, responseHeaders: {}, url: '', method: '', methodName: '', async: false, heard: false
+    });
 }
 oop.inherit(XMLHttpRequest, EventTarget);
 for (var state in states) {
@@ -37,11 +39,40 @@ function setState(request, readyState) {
     raise(request, 'readystatechange');
 }
 
+function domException(message, name) {
+    if (typeof DOMException === 'function') return new DOMException(message, name);
+    var error = new Error(message);
+    error.name = name;
+    return error;
+}
+
+var methodToken = /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/;
+var standardMethods = ['DELETE', 'GET', 'HEAD', 'OPTIONS', 'POST', 'PUT'];
+var forbiddenMethods = ['CONNECT', 'TRACE', 'TRACK'];
+
+// As in a browser: the method must be a token, the standard names go out in upper case and the
+// others as given; a method a browser never sends is refused.
+function methodNamed(method) {
+    var text = String(method);
+    if (!methodToken.test(text)) {
+        throw domException("Failed to execute 'open' on 'XMLHttpRequest': '" + text +
+                           "' is not a valid HTTP method.", 'SyntaxError');
+    }
+    var upper = text.toUpperCase();
+    if (forbiddenMethods.indexOf(upper) >= 0) {
+        throw domException("Failed to execute 'open' on 'XMLHttpRequest': '" + text +
+                           "' HTTP method is unsupported.", 'SecurityError');
+    }
+    return standardMethods.indexOf(upper) >= 0 ? upper : text;
+}
+
 // As in a browser, open(method, url) without the third argument is asynchronous.
 XMLHttpRequest.prototype.open = function (method, url, async) {
     var record = privates.get(this);
+    var name = methodNamed(method);
     record.url = String(url);
-    record.method = String(method).toLowerCase();
+    record.methodName = name;
+    record.method = name.toLowerCase();
     record.async = arguments.length < 3 || !!async;
     this.status = 0;
     setState(this, 1);
@@ -87,7 +118,7 @@ function hasHeaderNamed(headers, lowerName) {
 }
 
 function sendsBody(method) {
-    return method === 'post' || method === 'put';
+    return method !== 'get' && method !== 'head';
 }
 
 // Only a GET's download is kept as a copy, read by its URL; every other method's answer is its body.
@@ -257,9 +288,10 @@ XMLHttpRequest.prototype.send = function (body) {
     if (key) inflight[key] = { waiting: [] };
     var listener = makeListener(this, key);
     if (record.async) {
-        larch_native.loadResource(record.url, record.method, headerText, data, binary, listener, this.timeout);
+        larch_native.loadResource(record.url, record.methodName, headerText, data, binary, listener, this.timeout);
     } else {
-        larch_native.loadResourceSync(record.url, record.method, headerText, data, binary, listener, this.timeout);
+        larch_native.loadResourceSync(record.url, record.methodName, headerText, data, binary, listener,
+                                      this.timeout);
     }
 };
 

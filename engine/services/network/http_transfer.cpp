@@ -106,9 +106,13 @@ void HttpTransfer::start(HttpTask& task) {
             request_.method = "POST";
             request_.form = uploadForm(info);
             break;
+        case RequestInfo::kOther:
+            // A method the caller named; one that is no token fails in the session, unsent.
+            request_.method = info.method.empty() ? "GET" : info.method;
+            break;
         default: request_.method = "GET"; break;
     }
-    if (request_.method == "POST" || request_.method == "PUT") {
+    if (request_.method != "GET" && request_.method != "HEAD") {
         request_.body.assign(info.body.bytes().begin(), info.body.bytes().end());
     }
     for (const std::string& line : info.headers) {

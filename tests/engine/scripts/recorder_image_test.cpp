@@ -3,26 +3,33 @@
 #include "tests/engine/core/ios/larch_native_test_support.h"
 #include "tests/support/loopback_http_server.h"
 
+#include "engine/core/base64.h"
 #include "engine/core/platform_files.h"
 #include "engine/gl/image_codec.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <vector>
 
 namespace larch::playertest {
 namespace {
 
+using Lines = std::vector<std::string>;
+
 class RecorderImageTest : public LarchNativeFixture {
 protected:
-    // The bytes of a 3x2 PNG.
-    std::string pictureBytes() {
+    // The bytes of a green PNG of the size (3x2 unless given).
+    std::string pictureBytes(int width = 3, int height = 2) {
         const std::string pngPath = root + "/pic.png";
-        std::array<uint8_t, 3 * 2 * 4> pixels{};
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
         for (size_t i = 0; i < pixels.size(); i += 4) pixels[i + 1] = 90, pixels[i + 3] = 255;
-        EXPECT_TRUE(ImageCodec::saveToFile(pngPath.c_str(), pixels, 3, 2, false, 3, 2, 4, 1, false));
+        EXPECT_TRUE(ImageCodec::saveToFile(pngPath.c_str(), pixels, width, height, false, width, height, 4, 1, false));
         const DataBuffer png = IOSPlatform::readFile(pngPath);
         return std::string(reinterpret_cast<const char*>(png.data()), png.size());
+    }
+    std::string pictureDataUrl(int width, int height) {
+        return "data:image/png;base64," + Base64::encode(pictureBytes(width, height));
     }
 
     static constexpr const char* kWatch =
@@ -81,6 +88,43 @@ TEST_F(RecorderImageTest, ACreatedImgElementLoadsAndAnEmptySourceFails) {
     EXPECT_EQ(js("(made instanceof HTMLImageElement) + ' ' + (made instanceof HTMLElement) + ' ' + empty.src"),
               "true true ");
     EXPECT_EQ(sortedLines(recordsUntil(2)), (std::vector<std::string>{"empty error", "made load 3x2 true"}));
+    http.stop();
+}
+
+// As in a browser, a source written while another loads abandons it: only the last source's load
+// is heard, and its picture is the element's, whether the sources are data URLs or downloads.
+TEST_F(RecorderImageTest, ANewSourceAbandonsTheLoadBefore) {
+    const std::string small = pictureBytes(3, 2), large = pictureBytes(5, 4);
+    LoopbackHttpServer http;
+    http.server().Get("/game/small.png", [&small](const httplib::Request&, httplib::Response& response) {
+        response.set_content(small, "image/png");
+    });
+    http.server().Get("/game/large.png", [&large](const httplib::Request&, httplib::Response& response) {
+        response.set_content(large, "image/png");
+    });
+    http.start();
+    startGame(0, http.url("/game/index.html"));
+    js("function watchSizes(name, image) {"
+       "  image.onload = function () { record(name + ' load ' + image.naturalWidth + 'x' + image.naturalHeight +"
+       "                                      ' ' + image.width + ' ' + image.complete); };"
+       "  image.onerror = function () { record(name + ' error'); };"
+       "  return image; }");
+    const std::string wide = pictureDataUrl(7, 1);
+    struct Case {
+        std::string first, second;
+    };
+    const Case cases[] = {{pictureDataUrl(3, 2), pictureDataUrl(5, 4)},
+                          {http.url("/game/small.png"), http.url("/game/large.png")}};
+    for (const Case& c : cases) {
+        js("var img = watchSizes('img', new Image());"
+           "record('before ' + img.naturalWidth + 'x' + img.naturalHeight + ' ' + img.complete);"
+           "img.src = '" + c.first + "'; img.src = '" + c.second + "';");
+        EXPECT_EQ(recordsUntil(2), (Lines{"before 0x0 false", "img load 5x4 5 true"})) << c.second;
+        // A later source replaces the picture; the first load, wherever it got to, is never heard.
+        js("img.src = '" + wide + "';");
+        EXPECT_EQ(recordsUntil(1), Lines{"img load 7x1 7 true"}) << c.second;
+        EXPECT_EQ(js("img.naturalWidth + 'x' + img.naturalHeight"), "7x1");
+    }
     http.stop();
 }
 

@@ -6,6 +6,9 @@
 #include "tests/engine/scripts/recorder_test_support.h"
 #include "tests/support/async_barrier.h"
 
+#include "engine/core/base64.h"
+#include "engine/gl/image_codec.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +163,62 @@ TEST_F(WaCoreTest, CanvasesKeepTheirFirstContextAndAFailedExportIsAFailure) {
                                 "2d true null", "line 30 0", "sync end", "onResume"}));
     // The export of an empty canvas writes nothing: its empty path is delivered as the failure.
     EXPECT_EQ(recordsUntil(3), (Lines{"canvasToTempFilePath:fail", "complete", "canvasToTempFilePath:ok true"}));
+}
+
+// The bytes of a PNG of the size, as the engine's encoder writes it.
+std::string waPictureBytes(int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 255);
+    const std::string url = ImageCodec::encodePngDataUrl(pixels, width, height, false, 0, 0);
+    return Base64::decode(url.substr(url.find(',') + 1));
+}
+
+// A mini-game image is complete once its source loaded or failed, not while it loads; a source
+// written while another loads abandons that load, so only the last source is heard, and a later
+// source replaces the picture.
+TEST_F(WaCoreTest, ImagesHearOnlyTheirLastSourceAndSayWhenTheyAreComplete) {
+    startMiniGame({{"pics/small.png", waPictureBytes(3, 2)},
+                   {"pics/large.png", waPictureBytes(5, 4)},
+                   {"pics/wide.png", waPictureBytes(7, 1)},
+                   {"game.js",
+                    "var img = wx.createImage(), loads = 0;"
+                    "img.onload = function () {"
+                    "  record('load ' + img.width + 'x' + img.height + ' ' + img.complete);"
+                    "  if (++loads === 1) { img.src = 'pics/wide.png'; record('again ' + img.complete); } };"
+                    "img.onerror = function () { record('error ' + img.complete); };"
+                    "record('new ' + img.complete);"
+                    "img.src = 'pics/small.png'; img.src = 'pics/large.png'; record('loading ' + img.complete);"
+                    "var gone = wx.createImage();"
+                    "gone.addEventListener('error', function () { record('gone error ' + gone.complete); });"
+                    "gone.src = 'pics/none.png';"}});
+    EXPECT_EQ(records(), (Lines{"launch", "new false", "loading false", "onResume"}));
+    Lines seen = recordsUntil(4);
+    const auto gone = std::find(seen.begin(), seen.end(), "gone error true");
+    EXPECT_NE(gone, seen.end());
+    if (gone != seen.end()) seen.erase(gone);
+    EXPECT_EQ(seen, (Lines{"load 5x4 true", "again false", "load 7x1 true"}));
+}
+
+// A mini-game canvas exports as a web canvas does: a JPEG laid over black when asked for one.
+TEST_F(WaCoreTest, ACanvasExportsAJpegWhenAskedFor) {
+    startMiniGame({{"game.js",
+                    "var off = wx.createCanvas(); off.width = 16; off.height = 16;"
+                    "var context = off.getContext('2d');"
+                    "context.fillStyle = 'rgba(0,255,0,0.5)'; context.fillRect(0, 0, 16, 16);"
+                    "record(off.toDataURL('image/jpeg', 0.8).split(',')[0] + ' ' + off.toDataURL().split(',')[0]);"
+                    "GameGlobal.jpeg = off.toDataURL('image/jpeg');"}});
+    EXPECT_EQ(records(), (Lines{"launch", "data:image/jpeg;base64 data:image/png;base64", "onResume"}));
+    const std::string url = js("GameGlobal.jpeg");
+    const std::string jpeg = Base64::decode(url.substr(url.find(',') + 1));
+    int width = 0, height = 0;
+    PixelBuffer pixels = ImageCodec::decodeFromMemory(
+        std::span(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()), &width, &height, GL_UNSIGNED_BYTE, 3,
+        false, false);
+    ASSERT_TRUE(pixels);
+    ASSERT_EQ(width, 16);
+    const uint8_t* middle = pixels.get() + (8 * 16 + 8) * 3;
+    EXPECT_NEAR(middle[0], 0, 12);
+    EXPECT_NEAR(middle[1], 128, 12);
+    EXPECT_NEAR(middle[2], 0, 12);
 }
 
 TEST_F(WaCoreTest, TheEnginesOwnHooksOnContextsAreNotTheGames) {

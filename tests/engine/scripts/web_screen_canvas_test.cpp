@@ -5,9 +5,12 @@
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
 
 #include "engine/core/base64.h"
+#include "engine/gl/image_codec.h"
 #include "tests/support/png_reader.h"
 
 #include <array>
+#include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -429,6 +432,84 @@ TEST_F(WebScreenCanvasTest, ToDataURLGivesThePictureNotPremultiplied) {
         EXPECT_EQ(std::vector<int>(drawn, drawn + 4), (std::vector<int>{255, 0, 128, 128})) << batching;
         const uint8_t* empty = image.at(60, 44);
         EXPECT_EQ(empty[3], 0) << batching;
+        closePage();
+    }
+}
+
+// toDataURL('image/jpeg', quality) as a browser writes it: a JPEG of the picture laid over black
+// (JPEG has no alpha), at the quality when it is a number from 0 to 1, else 0.92; any other type
+// gives a PNG. The screen's WebGL canvas draws a half-transparent colour in its top-left quarter;
+// an off-screen 2D canvas is opaque red on the left and half-transparent blue on the right.
+constexpr const char* kJpegPage = R"HTML(<html><body><script>
+var urls = null;
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  canvas.width = 64; canvas.height = 48;
+  var gl = canvas.getContext('webgl');
+  var flat = document.createElement('canvas');
+  flat.width = 32; flat.height = 32;
+  var ctx = flat.getContext('2d');
+  ctx.fillStyle = '#ff0000'; ctx.fillRect(0, 0, 16, 32);
+  ctx.fillStyle = 'rgba(0,0,255,0.5)'; ctx.fillRect(16, 0, 16, 32);
+  requestAnimationFrame(function () {
+    gl.clearColor(0, 0, 0, 0);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.enable(gl.SCISSOR_TEST);
+    gl.scissor(0, 24, 32, 24);
+    gl.clearColor(0.5, 0, 0.25, 0.5);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    urls = {
+      gl: canvas.toDataURL('image/jpeg'), glNamedAgain: canvas.toDataURL('IMAGE/JPEG', 0.92),
+      flat: flat.toDataURL('image/jpeg'), best: flat.toDataURL('image/jpeg', 1), worst: flat.toDataURL('image/jpeg', 0),
+      text: flat.toDataURL('image/jpeg', '0.1'), beyond: flat.toDataURL('image/jpeg', 7),
+      webp: flat.toDataURL('image/webp'), none: flat.toDataURL()
+    };
+  });
+});
+</script></body></html>)HTML";
+
+// The RGB pixels of a JPEG data URL; empty when it is none.
+std::vector<uint8_t> decodeJpegDataUrl(const std::string& url, int& width, int& height) {
+    const std::string prefix = "data:image/jpeg;base64,";
+    if (!url.starts_with(prefix)) return {};
+    const std::string jpeg = Base64::decode(std::string_view(url).substr(prefix.size()));
+    PixelBuffer pixels = ImageCodec::decodeFromMemory(
+        std::span(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()), &width, &height, GL_UNSIGNED_BYTE, 3,
+        false, false);
+    if (!pixels) return {};
+    return {pixels.get(), pixels.get() + static_cast<size_t>(width) * height * 3};
+}
+
+TEST_F(WebScreenCanvasTest, ToDataURLWritesAJpegOverBlackWhenAskedFor) {
+    for (int batching = 0; batching < 2; ++batching) {
+        startPage(batching == 1, kJpegPage);
+        ASSERT_TRUE(framesUntil("urls !== null")) << batching;
+        const auto near = [](const std::vector<uint8_t>& rgb, int width, int x, int y, std::array<int, 3> expected) {
+            const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+            for (size_t c = 0; c < 3; ++c)
+                if (at + c >= rgb.size() || std::abs(rgb[at + c] - expected[c]) > 12) return false;
+            return true;
+        };
+        int width = 0, height = 0;
+        const std::vector<uint8_t> gl = decodeJpegDataUrl(js("urls.gl"), width, height);
+        ASSERT_EQ(width, 64) << batching;
+        ASSERT_EQ(height, 48) << batching;
+        EXPECT_TRUE(near(gl, width, 8, 8, {128, 0, 64})) << batching;
+        EXPECT_TRUE(near(gl, width, 56, 40, {0, 0, 0})) << batching;
+        EXPECT_EQ(js("urls.glNamedAgain === urls.gl"), "true") << batching;
+
+        const std::vector<uint8_t> flat = decodeJpegDataUrl(js("urls.flat"), width, height);
+        ASSERT_EQ(width, 32) << batching;
+        EXPECT_TRUE(near(flat, width, 4, 16, {255, 0, 0})) << batching;
+        EXPECT_TRUE(near(flat, width, 28, 16, {0, 0, 128})) << batching;
+        // A lower quality writes fewer bytes; a quality that is no number from 0 to 1 is the default.
+        EXPECT_EQ(js("urls.best.length > urls.flat.length && urls.flat.length > urls.worst.length"), "true")
+            << batching;
+        EXPECT_EQ(js("urls.text === urls.flat && urls.beyond === urls.flat"), "true") << batching;
+        EXPECT_EQ(js("urls.webp.indexOf('data:image/png;base64,') + ' ' + urls.none.indexOf('data:image/png;base64,')"),
+                  "0 0")
+            << batching;
         closePage();
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/core/script/jsc_helpers.h"
 #include "engine/core/script/predefined_names.h"
 #include "engine/core/script/typed_array_args.h"
+#include "engine/gl/data_url_args.h"
 #include "engine/gl/image.h"
 #include "engine/gl/webgl/batch/canvas2d_batch_target.h"
 #include "engine/gl/webgl/bindings/webgl_binding_args.h"

@@ -6,11 +6,13 @@
 #include "engine/core/platform_files.h"
 #include "engine/gl/image_codec.h"
 #include "engine/services/network/network.h"
+#include "engine/services/network/network_state_listener.h"
 #include "engine/services/network/resource_locator.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 namespace larch::playertest {
 namespace {
@@ -92,6 +94,64 @@ TEST_F(NetworkScriptTest, ScriptLoadsComeFromTheCacheOnceTheServerIsGone) {
     ResourceLocation again;
     fresh.resolve("data.json", again);
     EXPECT_EQ(again.status, ResourceLocation::kCached);
+}
+
+// httpRequest sends the method the script names, with its body: the standard names in any letter
+// case go out in upper case. A name that is no token is refused before anything is sent, so no
+// text of the script's reaches the request line.
+TEST_F(NetworkScriptTest, HttpRequestSendsTheNamedMethodWithItsBody) {
+    std::mutex seenLock;
+    Lines seen;
+    LoopbackHttpServer http;
+    const auto echo = [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(seenLock);
+            seen.push_back(request.method + " " + request.path + " [" + request.body + "]");
+        }
+        response.set_content(request.method + ":" + request.body, "text/plain");
+    };
+    http.server().Delete("/api", echo);
+    http.server().Patch("/api", echo);
+    http.server().Options("/api", echo);
+    http.server().Get("/api", echo);
+    http.start();
+    startGame(0);
+    js("function send(method, body) {"
+       "  larch_native.httpRequest('" + http.url("/api") + "', method, '', body, false, {"
+       "    onSuccess: function (url, data) { record(method + ' -> ' + data); },"
+       "    onError: function () { record(method + ' failed'); } }, 0);"
+       "}"
+       "send('delete', 'd'); send('PATCH', 'p'); send('Options', ''); send('DELETE', '');"
+       "send('GET / HTTP/1.1\\r\\nX-Injected: 1', 'x'); send('', 'e');");
+    EXPECT_EQ(sortedLines(recordsUntil(6)),
+              (Lines{" -> GET:", "DELETE -> DELETE:", "GET / HTTP/1.1\r\nX-Injected: 1 failed", "Options -> OPTIONS:",
+                     "PATCH -> PATCH:p", "delete -> DELETE:d"}));
+    http.stop();
+    std::lock_guard lock(seenLock);
+    EXPECT_EQ(sortedLines(seen), (Lines{"DELETE /api []", "DELETE /api [d]", "GET /api []", "OPTIONS /api []",
+                                        "PATCH /api [p]"}));
+}
+
+// navigator.onLine answers from the player's reachability watch.
+TEST_F(NetworkScriptTest, NavigatorOnLineFollowsTheReachabilityWatch) {
+    startGame(0);
+    NetworkStateListener* listener = player().networkStateListener();
+    ASSERT_NE(listener, nullptr);
+    const auto onLineBecomes = [&](const char* answer) {
+        return testing::pumpUntil(
+            [&] {
+                runFrames(1);
+                loop.runUntilIdle();
+            },
+            [&] { return js("String(navigator.onLine)") == answer; });
+    };
+    listener->monitor().force(platform::Reachability{false, false});
+    EXPECT_TRUE(onLineBecomes("false"));
+    listener->monitor().force(platform::Reachability{true, true});
+    EXPECT_TRUE(onLineBecomes("true"));
+    listener->monitor().force(platform::Reachability{false, false});
+    EXPECT_TRUE(onLineBecomes("false"));
+    listener->monitor().force(std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // a failed download, a source replaced as a browser replaces it; and Blob sizes over every kind of
 // part.
 #include "tests/engine/scripts/services/services_test_support.h"
+#include "tests/engine/scripts/web_page_fixture.h"
 #include "tests/engine/services/media/audio_test_support.h"
 #include "tests/platform/media/wav_files.h"
 #include "tests/support/file_bytes.h"
@@ -98,6 +99,32 @@ TEST_F(MediaTest, AFailedDownloadIsLoggedAndReported) {
     ASSERT_TRUE(framesUntil("lines.join().indexOf('m error') >= 0"));
     EXPECT_EQ(js("take()"), "m error");
     EXPECT_TRUE(loggedContaining("Downloading missing.wav FAILED. errorCode: 404"));
+}
+
+// A video element of a page whose server answers every file with 404.
+class VideoPageTest : public WebPageFixture {
+protected:
+    void SetUp() override {
+        WebPageFixture::SetUp();
+        startWeb();
+        installPageDocument("");
+        parsePage("<html><body></body></html>");
+    }
+};
+
+// As in a browser, a video whose file is missing raises "error" (on each listener once, as the
+// engine calls them), and its source reads "" until one is given.
+TEST_F(VideoPageTest, AVideoWhoseFileIsMissingRaisesError) {
+    js("var v = document.createElement('video'); log('src [' + v.src + ']');"
+       "function failed() { log('v error ' + arguments.length); }"
+       "v.addEventListener('error', failed); v.addEventListener('error', failed);"
+       "v.addEventListener('error', function () { log('last'); });"
+       "function removed() { log('removed'); }"
+       "v.addEventListener('error', removed); v.removeEventListener('error', removed);"
+       "v.src = 'missing.mp4'; log('src ' + v.src); v.load();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('last') >= 0")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "src [];src missing.mp4;v error 0;last");
+    EXPECT_TRUE(loggedContaining("missing.mp4 FAILED. errorCode: 404"));
 }
 
 TEST_F(MediaTest, BlobSizesAndBytes) {

@@ -52,6 +52,14 @@ protected:
             ++puts;
             response.set_content("stored " + request.body, "text/plain");
         });
+        // The method and body as the server saw them.
+        const auto echo = [this](const httplib::Request& request, httplib::Response& response) {
+            ++echoes;
+            response.set_content(request.method + " [" + request.body + "]", "text/plain");
+        };
+        s.Delete(R"(/game/(data\.txt|echo))", echo);
+        s.Patch("/game/echo", echo);
+        s.Options("/game/echo", echo);
         s.Post("/game/type", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.get_header_value("Content-Type") + "|" + request.body, "text/plain");
         });
@@ -107,6 +115,7 @@ protected:
 
     std::atomic<int> gets{0};
     std::atomic<int> puts{0};
+    std::atomic<int> echoes{0};
     std::atomic<bool> goneAnswers404{false};
     std::atomic<bool> released{false};
 };
@@ -212,14 +221,57 @@ TEST_F(XhrTest, APutAndAGetOfOneUrlAreTwoRequests) {
     }
 }
 
-// Only a GET's download is kept as a copy to read: a HEAD, or a method the network sends as it
-// can (DELETE), loads with the answer's own body, not an error.
+// Only a GET's download is kept as a copy to read: a HEAD, or another method (DELETE), loads with
+// the answer's own body, not an error.
 TEST_F(XhrTest, HeadAndOtherMethodsLoadWithTheAnswersBody) {
     js("request('HEAD', 'data.txt', 'head').send(); request('DELETE', 'data.txt', 'delete').send();");
     ASSERT_TRUE(framesUntil("/head (load|error)/.test(lines.join()) && /delete (load|error)/.test(lines.join())"))
         << js("lines.join(';')");
     EXPECT_NE(js("linesOf('head')").find("head load "), std::string::npos) << js("linesOf('head')");
-    EXPECT_NE(js("linesOf('delete')").find("delete load hello"), std::string::npos) << js("linesOf('delete')");
+    EXPECT_NE(js("linesOf('delete')").find("delete load DELETE []"), std::string::npos) << js("linesOf('delete')");
+}
+
+// As in a browser, the server sees the method the page opened with, and the body of every method
+// but GET and HEAD; the standard names go out in upper case whatever case the page used.
+TEST_F(XhrTest, TheServerSeesThePagesMethodAndBody) {
+    struct Case {
+        const char* method;
+        const char* send;
+        const char* answer;
+    };
+    const Case cases[] = {{"DELETE", "'d'", "DELETE [d]"}, {"delete", "'d'", "DELETE [d]"},
+                          {"PATCH", "'d'", "PATCH [d]"},   {"OPTIONS", "", "OPTIONS []"},
+                          {"Options", "", "OPTIONS []"}};
+    for (const Case& c : cases) {
+        js(std::string("request('") + c.method + "', 'echo', 'm').send(" + c.send + ");");
+        ASSERT_TRUE(framesUntil("/m (load|error)/.test(lines.join())")) << c.method;
+        const std::string seen = js("take()");
+        EXPECT_NE(seen.find(std::string("m load ") + c.answer), std::string::npos) << c.method << ": " << seen;
+    }
+    EXPECT_EQ(echoes, 5);
+}
+
+// A method that is no token is refused by open with a SyntaxError, one a browser never sends with a
+// SecurityError; either way nothing is sent and the request stays unopened.
+TEST_F(XhrTest, OpenRefusesAMethodThatIsNoTokenOrIsForbidden) {
+    struct Case {
+        const char* method;
+        const char* error;
+    };
+    const Case cases[] = {{"GET /x HTTP/1.1\\r\\nX-Injected: 1", "SyntaxError"},
+                          {"", "SyntaxError"},
+                          {"DEL ETE", "SyntaxError"},
+                          {"G(ET)", "SyntaxError"},
+                          {"connect", "SecurityError"},
+                          {"TRACE", "SecurityError"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(js(std::string("var x = new XMLHttpRequest();"
+                                 "try { x.open('") + c.method + "', 'echo'); 'opened'; }"
+                                 "catch (e) { e.name + ' ' + (e instanceof DOMException) + ' ' + x.readyState; }"),
+                  std::string(c.error) + " true 0")
+            << c.method;
+    }
+    EXPECT_EQ(echoes, 0);
 }
 
 TEST_F(XhrTest, BlobBodyGivesItsTypeUnlessAContentTypeWasSet) {
