@@ -449,7 +449,7 @@ Recorder.prototype.installWebGL = function (proto) {
         proto[method] = function (type) {
             if (isLost.call(nativeOf(this))) return null;
             // A type that is no shader's makes none, with the context's error.
-            if (isShader && type !== 0x8B30 && type !== 0x8B31) {
+            if (isShader && (type >>> 0) !== 0x8B30 && (type >>> 0) !== 0x8B31) {
                 r.settle(this);
                 return createShaderDirect.call(nativeOf(this), type);
             }

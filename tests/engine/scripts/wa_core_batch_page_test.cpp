@@ -86,6 +86,7 @@ row('binding after it', function () { return gl.getParameter(gl.ARRAY_BUFFER_BIN
 row('useProgram of a texture', function () { gl.useProgram(texture); });
 row('bindBuffer of a plain object', function () { gl.bindBuffer(gl.ARRAY_BUFFER, {}); });
 row('createShader of no type', function () { return gl.createShader(0x1234); });
+row('createShader of a type as text', function () { return gl.createShader('35633'); });
 row('getProgramInfoLog(null)', function () { return gl.getProgramInfoLog(null); });
 row('getAttribLocation(null)', function () { return gl.getAttribLocation(null, 'a'); });
 row('getShaderParameter(null)', function () { return gl.getShaderParameter(null, gl.COMPILE_STATUS); });
@@ -147,6 +148,7 @@ TEST_F(WaCoreTest, CallsAGameGetsWrongAnswerAsABrowsersWebGLWithTheBatchOnAndOff
         "useProgram of a texture = threw TypeError 0",
         "bindBuffer of a plain object = undefined 0",
         "createShader of no type = null 1280",
+        "createShader of a type as text = object:[object WebGLShader] 0",
         "getProgramInfoLog(null) = threw TypeError 0",
         "getAttribLocation(null) = threw TypeError 0",
         "getShaderParameter(null) = threw TypeError 0",

@@ -119,14 +119,14 @@ LARCH_WEBGL_OBJECT_REQUIRED(validateProgram);
 // another interface is not a T, nor is null where one is required. Values that are no engine object
 // at all count as none, as they always have here.
 template <class P>
+inline constexpr bool kIsWebGLObjectParameter =
+    std::is_pointer_v<P> && std::is_base_of_v<WebGLObjectOrigin, std::remove_pointer_t<P>>;
+
+template <class P>
 bool webglObjectArgumentFits(JSContextRef ctx, JSValueRef value, bool required) {
-    if constexpr (!std::is_pointer_v<P> || !std::is_base_of_v<WebGLObjectOrigin, std::remove_pointer_t<P>>) {
-        return true;
-    } else {
-        if (!value || JSValueIsNull(ctx, value) || JSValueIsUndefined(ctx, value)) return !required;
-        ScriptObject* object = jsc::wrappedObject(ctx, value);
-        return !object || object->as<std::remove_pointer_t<P>>() != nullptr;
-    }
+    if (!value || JSValueIsNull(ctx, value) || JSValueIsUndefined(ctx, value)) return !required;
+    ScriptObject* object = jsc::wrappedObject(ctx, value);
+    return !object || object->as<std::remove_pointer_t<P>>() != nullptr;
 }
 
 // The TypeError of an argument a call cannot take (index from 1, as a browser counts).
@@ -149,12 +149,15 @@ template <auto Operation, class... P>
 size_t webglUnfitObjectArgument(JSContextRef ctx, size_t argc, const JSValueRef argv[]) {
     size_t index = 0;
     size_t unfit = 0;
-    ((unfit = unfit == 0 && !webglObjectArgumentFits<P>(ctx, ScriptNumbers::argAt(ctx, argc, argv, index),
-                                                          kWebGLObjectRequired<Operation>)
-                  ? index + 1
-                  : unfit,
-      ++index),
-     ...);
+    const auto check = [&]<class Q>() {
+        if constexpr (kIsWebGLObjectParameter<Q>) {
+            if (unfit == 0 && !webglObjectArgumentFits<Q>(ctx, ScriptNumbers::argAt(ctx, argc, argv, index),
+                                                          kWebGLObjectRequired<Operation>))
+                unfit = index + 1;
+        }
+        ++index;
+    };
+    (check.template operator()<P>(), ...);
     return unfit;
 }
 
@@ -167,7 +170,7 @@ template <class R, class... P, R (WebGLRenderingContextBase::*Operation)(P...)>
 struct WebGLForward<Operation> {
     static JSValueRef call(JSContextRef ctx, JSObjectRef function, JSObjectRef thisObject, size_t argc,
                            const JSValueRef argv[], JSValueRef* exception) {
-        if constexpr (sizeof...(P) > 0) {
+        if constexpr ((kIsWebGLObjectParameter<P> || ...)) {
             if (jsc::thisObjectAs<WebGLRenderingContextBase>(ctx, thisObject)) {
                 if (const size_t unfit = webglUnfitObjectArgument<Operation, P...>(ctx, argc, argv)) {
                     if (exception) *exception = webglArgumentTypeError(ctx, unfit);
