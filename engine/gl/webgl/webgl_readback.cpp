@@ -185,11 +185,14 @@ void webglExportColours(std::vector<uint8_t>& rgba, const WebGLContextAttributes
     }
 }
 
-// The pictures an export reads or writes: no larger than the engine takes pictures in, so that one
-// call cannot hold the page for many seconds encoding.
+// The pictures an export reads or writes: no larger than the engine takes pictures in, nor than
+// it encodes within a few seconds, so that one call cannot hold the page for long.
+constexpr uint64_t kMaxExportPixels = 4096 * 4096;
+
 bool webglExportFits(int width, int height) {
     PictureLimits limits = Image::currentLimits();
     limits.maxSide = 0;
+    limits.maxPixels = std::min(limits.maxPixels, kMaxExportPixels);
     return limits.allows(width, height);
 }
 
@@ -197,7 +200,8 @@ bool webglExportFits(int width, int height) {
 
 std::vector<uint8_t> WebGLRenderingContextBase::exportedPixels(const char* why) {
     if (!makeContextCurrent()) return {};
-    if (!webglReadLayout(canvasWidth, canvasHeight, 4, 1, maxViewportDims) || !webglExportFits(canvasWidth, canvasHeight)) {
+    if (!webglReadLayout(canvasWidth, canvasHeight, 4, 1, maxViewportDims) ||
+        !webglExportFits(canvasWidth, canvasHeight)) {
         LARCH_LOGW("%s: a canvas of %dx%d cannot be exported", why, canvasWidth, canvasHeight);
         return {};
     }

@@ -224,7 +224,9 @@ TEST_F(WebGLReadbackTest, TempFileExportWritesPngAndJpegAndReportsFailure) {
     // Sizes that cannot be read or written fail with an ERROR line and no path.
     for (const char* call : {"gl.toTempFilePathSync(0, 0, 4, 2, -4, 2, false, 90)",
                              "gl.toTempFilePathSync(0, 0, 0, 2, 4, 2, false, 90)",
-                             "gl.toTempFilePathSync(0, 0, 4, 2, 1e9, 1e9, true, 90)"}) {
+                             "gl.toTempFilePathSync(0, 0, 4, 2, 1e9, 1e9, true, 90)",
+                             // More than an export encodes quickly, though GL could read it.
+                             "gl.toTempFilePathSync(0, 0, 4, 2, 4097, 4096, false, 90)"}) {
         log.clear();
         EXPECT_EQ(evalString(call), "") << call;
         EXPECT_TRUE(loggedTag("ERROR")) << call;
