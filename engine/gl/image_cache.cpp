@@ -151,7 +151,7 @@ void ImageCache::enqueue(CachedTexture* texture) {
     texture->queued = true;
 }
 
-void ImageCache::drawElements(GLenum mode, GLsizei count, GLenum type, const void* offset) {
+void ImageCache::markBoundDrawn() {
     if (CachedTexture* texture = boundTexture_) {
         if (texture->dropped || texture->placeholder) {
             texture->dropped = false;
@@ -159,11 +159,25 @@ void ImageCache::drawElements(GLenum mode, GLsizei count, GLenum type, const voi
         }
         texture->frameStamp = frameStamp_;
     }
+}
+
+void ImageCache::drawArrays(GLenum mode, GLint first, GLsizei count) {
+    markBoundDrawn();
+    GLState::drawArrays(mode, first, count);
+}
+
+void ImageCache::drawElements(GLenum mode, GLsizei count, GLenum type, const void* offset) {
+    markBoundDrawn();
     GLState::drawElements(mode, count, type, offset);
 }
 
 void ImageCache::setLowMemory(bool flag) {
-    if (flag == lowMemory_) return;
+    // A texture drawn while it holds the placeholder comes back at the next frame, not at the next
+    // warning: the player would see it missing until then.
+    if (flag == lowMemory_) {
+        if (!restoreQueue_.empty()) restoreTextures();
+        return;
+    }
     lowMemory_ = flag;
     if (!flag) return;
     dropTextures();

@@ -83,10 +83,13 @@ public:
     // unless the recorded alignment is 1 already.
     static void texImage2D(GLContext* glContext, GLenum target, GLint level, GLint internalFormat, GLsizei width,
                            GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels);
-    // WebGL drawElements: the bound texture counts as drawn (a dropped one is queued to come back).
+    // WebGL drawArrays and drawElements: the bound texture counts as drawn (a dropped one is queued
+    // to come back).
+    void drawArrays(GLenum mode, GLint first, GLsizei count);
     void drawElements(GLenum mode, GLsizei count, GLenum type, const void* offset);
 
-    // Once per frame with the device's flag; a change to true runs the drop and restore passes.
+    // Once per frame with the device's flag; a change to true runs the drop and restore passes, and
+    // a frame without a change goes on with what the queue still holds.
     void setLowMemory(bool flag);
     // Marks droppable textures not drawn since their upload.
     void dropTextures();
@@ -105,6 +108,7 @@ public:
 
 private:
     void enqueue(CachedTexture* texture);
+    void markBoundDrawn();
     int64_t now() const;
 
     CachedTexture* boundTexture_ = nullptr;

@@ -151,9 +151,10 @@ void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GL
         recordError(error);
         return;
     }
-    // Without a buffer GL would read the offset as a client-memory address.
+    // Without a buffer GL would read the offset as a client-memory address; offset 0 names no
+    // memory, and a draw reading the attribute without a buffer is refused.
     const GLuint buffer = shadow().arrayBuffer;
-    if (buffer == 0) {
+    if (buffer == 0 && offset != 0) {
         recordError(GL_INVALID_OPERATION);
         return;
     }

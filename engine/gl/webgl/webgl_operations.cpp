@@ -52,6 +52,16 @@ GLint webglUnpackAlignment() {
 
 // An index past the program's count of active attributes or uniforms (countName) is INVALID_VALUE
 // in WebGL, whatever GL would answer.
+// Colours of clearColor and blendColor, clamped as WebGL 1 keeps them.
+GLfloat webglUnitClamp(GLfloat value) { return value > 1.0f ? 1.0f : value < 0.0f ? 0.0f : value; }
+
+// WebGL 1 does not blend a constant colour factor with a constant alpha factor.
+bool webglConstantFactorsMixed(GLenum src, GLenum dst) {
+    const auto colour = [](GLenum f) { return f == GL_CONSTANT_COLOR || f == GL_ONE_MINUS_CONSTANT_COLOR; };
+    const auto alpha = [](GLenum f) { return f == GL_CONSTANT_ALPHA || f == GL_ONE_MINUS_CONSTANT_ALPHA; };
+    return (colour(src) && alpha(dst)) || (alpha(src) && colour(dst));
+}
+
 bool webglActiveIndexInRange(GLuint program, GLenum countName, GLuint index) {
     GLint count = 0;
     if (program != 0) glGetProgramiv(program, countName, &count);
@@ -73,7 +83,13 @@ NativeRef<WebGLProgram> WebGLRenderingContextBase::createProgram() { return WebG
 NativeRef<WebGLRenderbuffer> WebGLRenderingContextBase::createRenderbuffer() {
     return WebGLRenderbuffer::create(*this);
 }
-NativeRef<WebGLShader> WebGLRenderingContextBase::createShader(GLenum type) { return WebGLShader::create(*this, type); }
+NativeRef<WebGLShader> WebGLRenderingContextBase::createShader(GLenum type) {
+    if (type != GL_VERTEX_SHADER && type != GL_FRAGMENT_SHADER) {
+        recordError(GL_INVALID_ENUM);
+        return {};
+    }
+    return WebGLShader::create(*this, type);
+}
 NativeRef<WebGLTexture> WebGLRenderingContextBase::createTexture() { return WebGLTexture::create(*this); }
 
 bool WebGLRenderingContextBase::refuseForeign(const WebGLObjectOrigin* object) {
@@ -186,7 +202,11 @@ void WebGLRenderingContextBase::bindBuffer(GLenum target, WebGLBuffer* buffer) {
 }
 
 void WebGLRenderingContextBase::bindFramebuffer(GLenum target, WebGLFramebuffer* framebuffer) {
-    if (!makeContextCurrent() || target != GL_FRAMEBUFFER) return;
+    if (!makeContextCurrent()) return;
+    if (target != GL_FRAMEBUFFER) {
+        recordError(GL_INVALID_ENUM);
+        return;
+    }
     // A deleted framebuffer has no name left: binding it would bind GL's framebuffer 0, not this
     // context's own default.
     if (framebuffer && refuseUnbindable(framebuffer, framebuffer->name)) return;
@@ -225,7 +245,7 @@ void WebGLRenderingContextBase::bindTexture(GLenum target, WebGLTexture* texture
 }
 
 void WebGLRenderingContextBase::blendColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    if (makeContextCurrent()) glBlendColor(r, g, b, a);
+    if (makeContextCurrent()) glBlendColor(webglUnitClamp(r), webglUnitClamp(g), webglUnitClamp(b), webglUnitClamp(a));
 }
 
 void WebGLRenderingContextBase::blendEquation(GLenum mode) {
@@ -237,11 +257,21 @@ void WebGLRenderingContextBase::blendEquationSeparate(GLenum modeRGB, GLenum mod
 }
 
 void WebGLRenderingContextBase::blendFunc(GLenum src, GLenum dst) {
-    if (makeContextCurrent()) GLState::blendFunc(src, dst);
+    if (!makeContextCurrent()) return;
+    if (webglConstantFactorsMixed(src, dst)) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    GLState::blendFunc(src, dst);
 }
 
 void WebGLRenderingContextBase::blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha) {
-    if (makeContextCurrent()) GLState::blendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha);
+    if (!makeContextCurrent()) return;
+    if (webglConstantFactorsMixed(srcRGB, dstRGB)) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    GLState::blendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha);
 }
 
 GLenum WebGLRenderingContextBase::checkFramebufferStatus(GLenum target) {
@@ -273,7 +303,8 @@ void WebGLRenderingContextBase::clear(GLbitfield mask) {
 }
 
 void WebGLRenderingContextBase::clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    if (makeContextCurrent()) GLState::clearColor(r, g, b, a);
+    if (makeContextCurrent())
+        GLState::clearColor(webglUnitClamp(r), webglUnitClamp(g), webglUnitClamp(b), webglUnitClamp(a));
 }
 
 void WebGLRenderingContextBase::clearDepth(GLfloat depth) {
@@ -407,7 +438,11 @@ void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei cou
         return;
     }
     const std::vector<TextureSwap> swaps = hideIncompleteTextures();
-    GLState::drawArrays(mode, first, count);
+    if (ImageCache* cache = webglImageCache()) {
+        cache->drawArrays(mode, first, count);
+    } else {
+        GLState::drawArrays(mode, first, count);
+    }
     restoreTextures(swaps);
     markDrawn();
 }
@@ -653,25 +688,22 @@ void WebGLRenderingContextBase::polygonOffset(GLfloat factor, GLfloat units) {
 
 void WebGLRenderingContextBase::renderbufferStorage(GLenum target, GLenum internalformat, GLsizei width,
                                                     GLsizei height) {
-    if (!makeContextCurrent() || target != GL_RENDERBUFFER) return;
+    if (!makeContextCurrent()) return;
+    const bool webglFormat = internalformat == GL_RGBA4 || internalformat == GL_RGB5_A1 || internalformat == GL_RGB565 ||
+                             internalformat == GL_DEPTH_COMPONENT16 || internalformat == kDepthComponent24 ||
+                             internalformat == GL_STENCIL_INDEX8 || internalformat == kDepthStencil;
+    if (target != GL_RENDERBUFFER || !webglFormat) {
+        recordError(GL_INVALID_ENUM);
+        return;
+    }
     if (width < 0 || height < 0 || width > maxRenderbufferSize || height > maxRenderbufferSize) {
         recordError(GL_INVALID_VALUE);
         return;
     }
+    if (internalformat == kDepthStencil && !extensionRegistry().hasGLExtension("GL_OES_packed_depth_stencil")) return;
     if (!reserveRenderbufferStorage(internalformat, width, height)) return;
-    switch (internalformat) {
-        case GL_RGBA4:
-        case GL_RGB5_A1:
-        case GL_RGB565:
-        case GL_DEPTH_COMPONENT16:
-        case kDepthComponent24:
-        case GL_STENCIL_INDEX8: GLState::renderbufferStorage(target, internalformat, width, height); break;
-        case kDepthStencil:
-            if (!extensionRegistry().hasGLExtension("GL_OES_packed_depth_stencil")) return;
-            GLState::renderbufferStorage(target, kDepth24Stencil8, width, height);
-            break;
-        default: return;
-    }
+    GLState::renderbufferStorage(target, internalformat == kDepthStencil ? kDepth24Stencil8 : internalformat, width,
+                                 height);
     if (!boundRenderbuffer) return;
     boundRenderbuffer->internalFormat = internalformat;
     boundRenderbuffer->width = width;
@@ -819,6 +851,9 @@ void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsize
         recordError(GL_INVALID_VALUE);
         return;
     }
+    // As GL clamps it, so that the box kept and answered is the one in force.
+    width = std::min(width, maxViewportDims[0]);
+    height = std::min(height, maxViewportDims[1]);
     viewportSetByGame_ = true;
     viewportRect = {x, y, width, height};
     GLState::viewport(x, y, width, height);

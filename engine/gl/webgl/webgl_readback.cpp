@@ -4,6 +4,7 @@
 #include "engine/core/native_context.h"
 #include "engine/core/script/typed_array_args.h"
 #include "engine/gl/gl_state.h"
+#include "engine/gl/image.h"
 #include "engine/gl/image_codec.h"
 #include "engine/gl/pixel_read.h"
 #include "engine/gl/webgl/webgl_context.h"
@@ -184,11 +185,23 @@ void webglExportColours(std::vector<uint8_t>& rgba, const WebGLContextAttributes
     }
 }
 
+// The pictures an export reads or writes: no larger than the engine takes pictures in, nor than
+// it encodes within a few seconds, so that one call cannot hold the page for long.
+constexpr uint64_t kMaxExportPixels = 4096 * 4096;
+
+bool webglExportFits(int width, int height) {
+    PictureLimits limits = Image::currentLimits();
+    limits.maxSide = 0;
+    limits.maxPixels = std::min(limits.maxPixels, kMaxExportPixels);
+    return limits.allows(width, height);
+}
+
 }  // namespace
 
 std::vector<uint8_t> WebGLRenderingContextBase::exportedPixels(const char* why) {
     if (!makeContextCurrent()) return {};
-    if (!webglReadLayout(canvasWidth, canvasHeight, 4, 1, maxViewportDims)) {
+    if (!webglReadLayout(canvasWidth, canvasHeight, 4, 1, maxViewportDims) ||
+        !webglExportFits(canvasWidth, canvasHeight)) {
         LARCH_LOGW("%s: a canvas of %dx%d cannot be exported", why, canvasWidth, canvasHeight);
         return {};
     }
@@ -206,9 +219,10 @@ std::vector<uint8_t> WebGLRenderingContextBase::exportedPixels(const char* why) 
 }
 
 // Exports always reverse the rows: GL's first row is the bottom of the picture, a PNG's the top.
+// A canvas with nothing to export (lost, or too large) gives the empty data URL, as a browser's.
 std::string WebGLRenderingContextBase::toDataURL(std::string_view type, std::optional<double> quality) {
     const std::vector<uint8_t> pixels = exportedPixels("toDataURL");
-    if (pixels.empty()) return {};
+    if (pixels.empty()) return "data:,";
     return ImageCodec::encodeDataUrl(pixels, canvasWidth, canvasHeight, true, ImageCodec::dataUrlFormatOf(type, quality));
 }
 
@@ -231,8 +245,9 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
         LARCH_LOGE("toTempFilePathSync: no GL context to read from");
         return {};
     }
-    if (!webglReadLayout(destWidth, destHeight, 4, 1, maxViewportDims)) {
-        LARCH_LOGE("toTempFilePathSync: an image of %dx%d cannot be written", destWidth, destHeight);
+    if (!webglReadLayout(destWidth, destHeight, 4, 1, maxViewportDims) || !webglExportFits(destWidth, destHeight) ||
+        !webglExportFits(width, height)) {
+        LARCH_LOGE("toTempFilePathSync: refused size %dx%d to %dx%d", width, height, destWidth, destHeight);
         return {};
     }
     const std::vector<uint8_t> pixels = webglReadRGBA(*this, x, y, width, height, true);

@@ -141,6 +141,8 @@ Recorder.prototype.newSlot = function (interfaceName) {
     var object = this.pool.pop();
     var made = this.interfaces[interfaceName];
     var handle = Object.create(made ? made.prototype : Object.prototype);
+    // It names its interface as the engine's own objects do ("[object WebGLTexture]").
+    if (made) Object.defineProperty(handle, Symbol.toStringTag, { value: interfaceName });
     handle.batchId = id;
     handle.batchObject = object;
     this.handles.set(object, handle);
@@ -185,6 +187,50 @@ function idOf(handle) {
     return handle === null || handle === undefined ? 0 : handle.batchId;
 }
 
+// The WebGL object parameters of the calls that take them, by position: the interface, with "?"
+// where WebGL 1 takes null too. A browser throws a TypeError for another interface's object (and
+// for null where none may be), as the engine's direct calls do.
+var OBJECT_PARAMETERS = {
+    attachShader: ['WebGLProgram', 'WebGLShader'], detachShader: ['WebGLProgram', 'WebGLShader'],
+    bindAttribLocation: ['WebGLProgram'], compileShader: ['WebGLShader'], linkProgram: ['WebGLProgram'],
+    validateProgram: ['WebGLProgram'], useProgram: ['WebGLProgram?'], shaderSource: ['WebGLShader'],
+    bindBuffer: [null, 'WebGLBuffer?'], bindFramebuffer: [null, 'WebGLFramebuffer?'],
+    bindRenderbuffer: [null, 'WebGLRenderbuffer?'], bindTexture: [null, 'WebGLTexture?'],
+    framebufferRenderbuffer: [null, null, null, 'WebGLRenderbuffer?'],
+    framebufferTexture2D: [null, null, null, 'WebGLTexture?'],
+    deleteBuffer: ['WebGLBuffer?'], deleteFramebuffer: ['WebGLFramebuffer?'], deleteProgram: ['WebGLProgram?'],
+    deleteRenderbuffer: ['WebGLRenderbuffer?'], deleteShader: ['WebGLShader?'], deleteTexture: ['WebGLTexture?'],
+    isBuffer: ['WebGLBuffer?'], isFramebuffer: ['WebGLFramebuffer?'], isProgram: ['WebGLProgram?'],
+    isRenderbuffer: ['WebGLRenderbuffer?'], isShader: ['WebGLShader?'], isTexture: ['WebGLTexture?'],
+    getActiveAttrib: ['WebGLProgram'], getActiveUniform: ['WebGLProgram'], getAttachedShaders: ['WebGLProgram'],
+    getAttribLocation: ['WebGLProgram'], getProgramInfoLog: ['WebGLProgram'], getProgramParameter: ['WebGLProgram'],
+    getShaderInfoLog: ['WebGLShader'], getShaderParameter: ['WebGLShader'], getShaderSource: ['WebGLShader'],
+    getUniform: ['WebGLProgram'], getUniformLocation: ['WebGLProgram']
+};
+
+// The check of a method's object arguments (see OBJECT_PARAMETERS), or null for a method without
+// any. Only the engine's objects and contexts are judged by their interface: other values count
+// as none, as they do in direct calls.
+Recorder.prototype.objectCheck = function (method) {
+    var r = this, table = OBJECT_PARAMETERS[method];
+    if (!table) return null;
+    var kinds = table.map(function (entry) {
+        if (!entry) return null;
+        var nullable = entry.charAt(entry.length - 1) === '?', name = nullable ? entry.slice(0, -1) : entry;
+        return { type: r.interfaces[name], nullable: nullable };
+    });
+    return function () {
+        for (var i = 0; i < kinds.length; i++) {
+            var kind = kinds[i], value = arguments[i];
+            if (!kind) continue;
+            var fits = value === null || value === undefined ? kind.nullable
+                : !(value.batchId !== undefined || r.isContext(value)) || !kind.type || value instanceof kind.type;
+            if (!fits) throw new TypeError("Failed to execute '" + method + "' on 'WebGLRenderingContext': parameter " +
+                                           (i + 1) + ' is not of the type the call takes.');
+        }
+    };
+};
+
 function bit(value) {
     return value ? 1 : 0;
 }
@@ -202,8 +248,11 @@ var WEBGL_OWN_FORMS = /^(selectContext|scissor|bindBuffer|bindAttribLocation|tex
 
 // The recording function of one plain command, generated once per method so that a call costs
 // only its stores: select, make room, write.
-function plainRecorder(recorder, id, kinds, marksDraw) {
+function plainRecorder(recorder, id, kinds, marksDraw, check) {
     var params = [], body = [];
+    for (var k = 0; k < kinds.length; k++) params.push('a' + k);
+    if (check) body.push('check(' + params.join(', ') + ');');
+    params = [];
     body.push('var r = recorder;');
     body.push('if (this !== r.current) r.select(this);');
     body.push('if (r.position + ' + (kinds.length + 1) + ' > ' + WORDS + ') r.flush();');
@@ -221,7 +270,7 @@ function plainRecorder(recorder, id, kinds, marksDraw) {
     }
     body.push('r.position = at;');
     if (marksDraw) body.push('r.drawSinceBufferFlush = true;');
-    return new Function('recorder', 'return function (' + params.join(', ') + ') {\n' + body.join('\n') + '\n};')(recorder);
+    return new Function('recorder', 'check', 'return function (' + params.join(', ') + ') {\n' + body.join('\n') + '\n};')(recorder, check);
 }
 
 // A canvas's copy into the bound texture. Its command carries no type (nor, for a sub-copy, a
@@ -315,15 +364,23 @@ Recorder.prototype.installWebGL = function (proto) {
     var original = originalsOf(proto, ['bufferData', 'bufferSubData', 'texImage2D', 'texSubImage2D',
         'uniform1fv', 'uniform2fv', 'uniform3fv', 'uniform4fv', 'uniform1iv', 'uniform2iv', 'uniform3iv', 'uniform4iv',
         'uniformMatrix2fv', 'uniformMatrix3fv', 'uniformMatrix4fv',
-        'vertexAttrib1fv', 'vertexAttrib2fv', 'vertexAttrib3fv', 'vertexAttrib4fv', 'copyTexImage2DToCurrentTexture']
+        'vertexAttrib1fv', 'vertexAttrib2fv', 'vertexAttrib3fv', 'vertexAttrib4fv', 'copyTexImage2DToCurrentTexture',
+        'drawElements']
         .concat(WEBGL_DIRECT));
     function idOfCommand(method) { return commands[method].id; }
 
     for (name in commands) {
         if (WEBGL_OWN_FORMS.test(name)) continue;
         proto[name] = plainRecorder(r, commands[name].id, commands[name].operands,
-                                    name === 'drawArrays' || name === 'drawElements');
+                                    name === 'drawArrays' || name === 'drawElements', r.objectCheck(name));
     }
+    // An offset past a stream word (or negative) is judged by the direct call, on its whole value.
+    var recordDrawElements = proto.drawElements, drawElementsDirect = original.drawElements;
+    proto.drawElements = function (mode, count, type, offset) {
+        if (offset >= 0 && offset <= 0x7FFFFFFF) return recordDrawElements.call(this, mode, count, type, offset);
+        r.settle(this);
+        return drawElementsDirect.call(nativeOf(this), mode, count, type, offset);
+    };
     proto.copyTexImage2DToCurrentTexture = copyRecorder(r, commands.copyTexImage2DToCurrentTexture,
                                                         original.copyTexImage2DToCurrentTexture);
 
@@ -344,8 +401,9 @@ Recorder.prototype.installWebGL = function (proto) {
         r.position = at;
     };
 
-    var bindBufferId = idOfCommand('bindBuffer');
+    var bindBufferId = idOfCommand('bindBuffer'), checkBindBuffer = r.objectCheck('bindBuffer');
     proto.bindBuffer = function (target, buffer) {
+        checkBindBuffer(target, buffer);
         r.begin(this, 3);
         r.u32[r.position++] = bindBufferId;
         r.u32[r.position++] = target;
@@ -354,8 +412,9 @@ Recorder.prototype.installWebGL = function (proto) {
         this[BOUND_BUFFERS][target] = buffer ? buffer.batchObject : null;
     };
 
-    var bindAttribLocationId = idOfCommand('bindAttribLocation');
+    var bindAttribLocationId = idOfCommand('bindAttribLocation'), checkBindAttrib = r.objectCheck('bindAttribLocation');
     proto.bindAttribLocation = function (program, index, name) {
+        checkBindAttrib(program);
         var text = String(name);
         if (!r.begin(this, 3 + stringWords(text))) {
             // No GL name is that long: nothing native could use it.
@@ -382,12 +441,18 @@ Recorder.prototype.installWebGL = function (proto) {
 
     // The create forms: a new slot, then any further arguments (createShader's type) as integers. A
     // context the engine has lost makes none, as a browser's answers null.
-    var isLost = original.isContextLost;
+    var isLost = original.isContextLost, createShaderDirect = proto.createShader;
     Object.keys(commands).filter(function (method) { return /^create\w+$/.test(method); }).forEach(function (method) {
         var id = commands[method].id, words = commands[method].operands.length + 1, marksBuffer = method === 'createBuffer';
         var interfaceName = 'WebGL' + method.slice('create'.length);
-        proto[method] = function () {
+        var isShader = method === 'createShader';
+        proto[method] = function (type) {
             if (isLost.call(nativeOf(this))) return null;
+            // A type that is no shader's makes none, with the context's error.
+            if (isShader && (type >>> 0) !== 0x8B30 && (type >>> 0) !== 0x8B31) {
+                r.settle(this);
+                return createShaderDirect.call(nativeOf(this), type);
+            }
             r.begin(this, words);
             var handle = r.newSlot(interfaceName);
             r.held.push(handle);
@@ -399,8 +464,9 @@ Recorder.prototype.installWebGL = function (proto) {
         };
     });
     Object.keys(commands).filter(function (method) { return /^delete\w+$/.test(method); }).forEach(function (method) {
-        var id = commands[method].id, isBuffer = method === 'deleteBuffer';
+        var id = commands[method].id, isBuffer = method === 'deleteBuffer', check = r.objectCheck(method);
         proto[method] = function (object) {
+            check(object);
             // deleteX(null) writes slot 0, which the executor skips: a no-op, as WebGL has it.
             r.begin(this, 2);
             r.u32[r.position++] = id;
@@ -426,15 +492,18 @@ Recorder.prototype.installWebGL = function (proto) {
     });
 
     Object.keys(WEBGL_ASK).forEach(function (method) {
-        var none = WEBGL_ASK[method];
+        var none = WEBGL_ASK[method], check = r.objectCheck(method);
         proto[method] = function (handle, second) {
+            check(handle);
             r.settle(this);
             if (!handle) return none;
             return r.batch[method](handle.batchObject, second);
         };
     });
     // The shaders as the page's handles.
+    var checkAttached = r.objectCheck('getAttachedShaders');
     proto.getAttachedShaders = function (program) {
+        checkAttached(program);
         r.settle(this);
         if (!program) return null;
         var shaders = r.batch.getAttachedShaders(program.batchObject);

@@ -39,6 +39,11 @@ function makeContext(canvas, type) {
     canvas.$context = context;
     canvas.$is2d = type === '2d';
     context.canvas = canvas;
+    if (type === 'webgl') {
+        // The buffer as the engine made it: smaller than the canvas where the device cannot hold that.
+        Object.defineProperty(context, 'drawingBufferWidth', { get: function () { return this.getDrawingBufferWidth(); } });
+        Object.defineProperty(context, 'drawingBufferHeight', { get: function () { return this.getDrawingBufferHeight(); } });
+    }
     context.setCanvasWidth(canvas.width);
     context.setCanvasHeight(canvas.height);
     return context;
@@ -51,10 +56,18 @@ function Canvas(width, height) {
     this.$height = height;
 }
 
+// A size as a browser's canvas reflects it: a whole number of 0 to 2^31 - 1, the default otherwise.
+var DEFAULT_SIZE = { $width: 300, $height: 150 };
+function reflectedSize(value, key) {
+    var size = value >>> 0;
+    return size > 0x7FFFFFFF ? DEFAULT_SIZE[key] : size;
+}
+
 function sizeAccessor(key, nativeSetter, contextSetter) {
     return {
         get: function () { return this[key]; },
-        set: function (value) {
+        set: function (given) {
+            var value = reflectedSize(given, key);
             this[key] = value;
             if (this === screenCanvas) native[nativeSetter](value);
             if (this.$context) this.$context[contextSetter](value);

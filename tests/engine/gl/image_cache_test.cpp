@@ -235,14 +235,14 @@ TEST_F(ImageCacheTest, MemoryWarningDropsAnUndrawnFileTextureAndItComesBackFromI
     expectQuadrants(sample(drawn, 4, 4), kCacheColours, "drawn texture kept");
     expectQuadrants(sample(memory, 4, 4), kCacheColours, "memory texture kept");
 
-    // Drawn again: queued, and shown as the placeholder until the next change to low memory. The
-    // file changes meanwhile, so the restored pixels can only come from decoding it again.
+    // Drawn again: queued, and back at the next frame, memory still low. The file changes
+    // meanwhile, so the restored pixels can only come from decoding it again.
     sample(dropped, 4, 4, true);
     EXPECT_TRUE(dropped->queued);
     EXPECT_FALSE(dropped->dropped);
     imagetest::writeFile(path, imagetest::writePng(imagetest::quadrants(4, 4, 4, kCacheOtherColours), 4, 4, 4));
-    frame();  // still low: no new pass
-    EXPECT_TRUE(dropped->placeholder);
+    frame();  // still low: no drop pass, the queue goes on
+    EXPECT_FALSE(dropped->placeholder);
     used = 100;
     frame();
     EXPECT_FALSE(cache->lowMemory());
@@ -261,13 +261,12 @@ TEST_F(ImageCacheTest, PassesRunOnlyWhenTheFlagTurnsTrue) {
     cache->setLowMemory(true);
     ASSERT_TRUE(texture->placeholder);
     sample(texture, 4, 4, true);  // queued to come back
-    cache->setLowMemory(true);    // no change: no pass
-    EXPECT_TRUE(texture->placeholder);
-    cache->setLowMemory(false);  // only recorded
-    EXPECT_TRUE(texture->placeholder);
-    cache->setLowMemory(true);
+    cache->setLowMemory(true);    // no change: no drop pass, but the queue goes on
     EXPECT_FALSE(texture->placeholder);
     expectQuadrants(sample(texture, 4, 4), kCacheColours, "restored");
+    cache->setLowMemory(false);  // only recorded
+    cache->setLowMemory(true);   // drawn since: kept
+    EXPECT_FALSE(texture->placeholder);
 
     // Drawn since its upload (through the hook), it stays; drawn only with drawArrays, it goes.
     CacheTestTexture* arrays = newTexture();

@@ -179,11 +179,13 @@ TEST_F(RecorderStreamTest, BufferUploadsFlushAfterADrawOrCreationAndBindAtOnceOt
 }
 
 TEST_F(RecorderStreamTest, QuestionsFlushAndAskTheBatchOrTheContext) {
-    js("var p = a.createProgram(); var answer = a.getProgramParameter(p, 0x8B82); var none = a.getProgramParameter(null, 1);"
+    // No program is no argument: a TypeError, as a browser throws, before anything is asked.
+    js("var p = a.createProgram(); var answer = a.getProgramParameter(p, 0x8B82), none;"
+       "try { a.getProgramParameter(null, 1); } catch (x) { none = x.name; }"
        "var e = a.getError();");
     EXPECT_EQ(js("answer + ' ' + none + ' ' + e + ' ' + calls.join(' ')"),
-              "1 null getError batch.getProgramParameter 50 35714 getError()");
-    EXPECT_EQ(js("flushes.length + ' ' + words(0)"), "3 " + wordsJson({4001, 1, 92, 50}));
+              "1 TypeError getError batch.getProgramParameter 50 35714 getError()");
+    EXPECT_EQ(js("flushes.length + ' ' + words(0)"), "2 " + wordsJson({4001, 1, 92, 50}));
 }
 
 TEST_F(RecorderStreamTest, ImageArgumentsOfTexImage2D) {

@@ -40,7 +40,14 @@ window.addEventListener('load', function () {
   row(gl, 'bufferData unbound', gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(8), gl.STATIC_DRAW));
   row(gl, 'bufferData of a size unbound', gl.bufferData(gl.ARRAY_BUFFER, 64, gl.STATIC_DRAW));
   row(gl, 'bufferSubData unbound', gl.bufferSubData(gl.ARRAY_BUFFER, 0, new Float32Array(6)));
-  row(gl, 'vertexAttribPointer unbound', gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0));
+  row(gl, 'vertexAttribPointer unbound', gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 8));
+  // Offset 0 names no memory: WebGL takes it, and a draw reading the attribute is what fails.
+  row(gl, 'vertexAttribPointer unbound at 0', gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0));
+  gl.useProgram(program);
+  gl.enableVertexAttribArray(0);
+  row(gl, 'drawn from no buffer', gl.drawArrays(gl.TRIANGLES, 0, 3));
+  gl.disableVertexAttribArray(0);
+  gl.useProgram(null);
   row(gl, 'getBufferParameter unbound', gl.getBufferParameter(gl.ARRAY_BUFFER, gl.BUFFER_SIZE));
   gl.bindBuffer(gl.ARRAY_BUFFER, vertices);
   row(gl, 'the array buffer let go', gl.getBufferParameter(gl.ARRAY_BUFFER, gl.BUFFER_SIZE));
@@ -133,6 +140,8 @@ TEST_P(WebGLUnboundTest, NullUnbindsAndCallsNeedingABoundObjectAreRefused) {
         {"bufferData of a size unbound", "undefined 1282"},
         {"bufferSubData unbound", "undefined 1282"},
         {"vertexAttribPointer unbound", "undefined 1282"},
+        {"vertexAttribPointer unbound at 0", "undefined 0"},
+        {"drawn from no buffer", "undefined 1282"},
         {"getBufferParameter unbound", "null 1282"},
         {"the array buffer let go", "number:24 0"},
         {"drawn from the array buffer let go", "string:255,0,0,255 0"},

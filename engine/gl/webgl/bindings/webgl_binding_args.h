@@ -12,6 +12,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <type_traits>
 
 namespace larch::jsc {
 
@@ -89,9 +91,104 @@ using jsc::Arg;
 using jsc::ArgList;
 using jsc::ScriptNumbers;
 
-// The callback of a context operation: `this` checked to be a WebGL context.
+// The operations whose object parameters WebGL 1 declares without "?": null is no argument there.
 template <auto Operation>
-using Forward = jsc::Forward<Operation, WebGLRenderingContextBase>;
+inline constexpr bool kWebGLObjectRequired = false;
+#define LARCH_WEBGL_OBJECT_REQUIRED(name) \
+    template <>                           \
+    inline constexpr bool kWebGLObjectRequired<&WebGLRenderingContextBase::name> = true
+LARCH_WEBGL_OBJECT_REQUIRED(attachShader);
+LARCH_WEBGL_OBJECT_REQUIRED(bindAttribLocation);
+LARCH_WEBGL_OBJECT_REQUIRED(compileShader);
+LARCH_WEBGL_OBJECT_REQUIRED(detachShader);
+LARCH_WEBGL_OBJECT_REQUIRED(getAttachedShaders);
+LARCH_WEBGL_OBJECT_REQUIRED(getAttribLocation);
+LARCH_WEBGL_OBJECT_REQUIRED(getProgramInfoLog);
+LARCH_WEBGL_OBJECT_REQUIRED(getProgramParameter);
+LARCH_WEBGL_OBJECT_REQUIRED(getShaderInfoLog);
+LARCH_WEBGL_OBJECT_REQUIRED(getShaderParameter);
+LARCH_WEBGL_OBJECT_REQUIRED(getShaderSource);
+LARCH_WEBGL_OBJECT_REQUIRED(getUniform);
+LARCH_WEBGL_OBJECT_REQUIRED(getUniformLocation);
+LARCH_WEBGL_OBJECT_REQUIRED(linkProgram);
+LARCH_WEBGL_OBJECT_REQUIRED(shaderSource);
+LARCH_WEBGL_OBJECT_REQUIRED(validateProgram);
+#undef LARCH_WEBGL_OBJECT_REQUIRED
+
+// Whether a value may stand for a parameter of kind P, as a browser converts it: a WebGL object of
+// another interface is not a T, nor is null where one is required. Values that are no engine object
+// at all count as none, as they always have here.
+template <class P>
+inline constexpr bool kIsWebGLObjectParameter =
+    std::is_pointer_v<P> && std::is_base_of_v<WebGLObjectOrigin, std::remove_pointer_t<P>>;
+
+template <class P>
+bool webglObjectArgumentFits(JSContextRef ctx, JSValueRef value, bool required) {
+    if (!value || JSValueIsNull(ctx, value) || JSValueIsUndefined(ctx, value)) return !required;
+    ScriptObject* object = jsc::wrappedObject(ctx, value);
+    return !object || object->as<std::remove_pointer_t<P>>() != nullptr;
+}
+
+// The TypeError of an argument a call cannot take (index from 1, as a browser counts).
+inline JSValueRef webglArgumentTypeError(JSContextRef ctx, size_t index) {
+    const std::string text = "Failed to execute a WebGL call: parameter " + std::to_string(index) +
+                             " is not of the type the call takes.";
+    JSValueRef message = jsc::makeScriptString(ctx, text);
+    JSObjectRef global = JSContextGetGlobalObject(ctx);
+    JSValueRef constructor = jsc::getScriptPropertyByName(ctx, global, "TypeError");
+    if (constructor && JSValueIsObject(ctx, constructor)) {
+        JSObjectRef made = JSObjectCallAsConstructor(ctx, JSValueToObject(ctx, constructor, nullptr), 1, &message,
+                                                     nullptr);
+        if (made) return made;
+    }
+    return message;
+}
+
+// The index (from 1) of the first object argument the operation cannot take, or 0.
+template <auto Operation, class... P>
+size_t webglUnfitObjectArgument(JSContextRef ctx, size_t argc, const JSValueRef argv[]) {
+    size_t index = 0;
+    size_t unfit = 0;
+    const auto check = [&]<class Q>() {
+        if constexpr (kIsWebGLObjectParameter<Q>) {
+            if (unfit == 0 && !webglObjectArgumentFits<Q>(ctx, ScriptNumbers::argAt(ctx, argc, argv, index),
+                                                          kWebGLObjectRequired<Operation>))
+                unfit = index + 1;
+        }
+        ++index;
+    };
+    (check.template operator()<P>(), ...);
+    return unfit;
+}
+
+template <auto Operation>
+struct WebGLForward;
+
+// The callback of a context operation: `this` checked to be a WebGL context; an object argument
+// it cannot take throws a TypeError and the operation does not run.
+template <class R, class... P, R (WebGLRenderingContextBase::*Operation)(P...)>
+struct WebGLForward<Operation> {
+    static JSValueRef call(JSContextRef ctx, JSObjectRef function, JSObjectRef thisObject, size_t argc,
+                           const JSValueRef argv[], JSValueRef* exception) {
+        if constexpr ((kIsWebGLObjectParameter<P> || ...)) {
+            if (jsc::thisObjectAs<WebGLRenderingContextBase>(ctx, thisObject)) {
+                if (const size_t unfit = webglUnfitObjectArgument<Operation, P...>(ctx, argc, argv)) {
+                    if (exception) *exception = webglArgumentTypeError(ctx, unfit);
+                    return ScriptNumbers::undefined(ctx);
+                }
+            }
+        }
+        return jsc::Forward<Operation, WebGLRenderingContextBase>::call(ctx, function, thisObject, argc, argv,
+                                                                         exception);
+    }
+};
+
+// Queries of the context's own state take no objects.
+template <class R, class... P, R (WebGLRenderingContextBase::*Operation)(P...) const>
+struct WebGLForward<Operation> : jsc::Forward<Operation, WebGLRenderingContextBase> {};
+
+template <auto Operation>
+using Forward = WebGLForward<Operation>;
 
 // The context behind `this`, checked by its class (its type tag); null for any other object.
 inline WebGLRenderingContextBase* thisContext(JSContextRef ctx, JSObjectRef thisObject) {
@@ -103,12 +200,18 @@ inline WebGLRenderingContextBase* thisContext(JSContextRef ctx, JSObjectRef this
 using CustomCall = JSValueRef (*)(JSContextRef ctx, WebGLRenderingContextBase& gl, size_t argc,
                                   const JSValueRef argv[]);
 
-template <CustomCall Call>
+// One that may throw takes the exception slot as well.
+using ThrowingCustomCall = JSValueRef (*)(JSContextRef ctx, WebGLRenderingContextBase& gl, size_t argc,
+                                          const JSValueRef argv[], JSValueRef* exception);
+
+template <auto Call>
 JSValueRef custom(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argc, const JSValueRef argv[],
-                  JSValueRef*) {
+                  JSValueRef* exception) {
     WebGLRenderingContextBase* gl = thisContext(ctx, thisObject);
     if (!gl) return ScriptNumbers::undefined(ctx);
-    JSValueRef result = Call(ctx, *gl, argc, argv);
+    JSValueRef result = nullptr;
+    if constexpr (std::is_same_v<decltype(Call), ThrowingCustomCall>) result = Call(ctx, *gl, argc, argv, exception);
+    else result = static_cast<CustomCall>(Call)(ctx, *gl, argc, argv);
     return result ? result : ScriptNumbers::undefined(ctx);
 }
 

@@ -24,6 +24,12 @@ JSValueRef webglIsContextLost(JSContextRef ctx, WebGLBase& gl, size_t, const JSV
     return ScriptNumbers::boolean(ctx, gl.isContextLost());
 }
 
+// A lost context supports nothing: null, as a browser answers.
+JSValueRef webglGetSupportedExtensions(JSContextRef ctx, WebGLBase& gl, size_t, const JSValueRef[]) {
+    if (gl.isContextLost()) return JSValueMakeNull(ctx);
+    return jsc::makeStringArray(ctx, gl.getSupportedExtensions());
+}
+
 // The attributes in force, as a new plain object each time (a page may change what it is given).
 JSValueRef webglGetContextAttributes(JSContextRef ctx, WebGLBase& gl, size_t, const JSValueRef[]) {
     const WebGLContextAttributes attributes = gl.contextAttributes();
@@ -141,7 +147,12 @@ JSValueRef webglInfoObject(JSContextRef ctx, const GLActiveInfo& info) {
 }
 
 template <bool (WebGLBase::*Query)(WebGLProgram*, GLuint, GLActiveInfo&)>
-JSValueRef webglActiveInfo(JSContextRef ctx, WebGLBase& gl, size_t argc, const JSValueRef argv[]) {
+JSValueRef webglActiveInfo(JSContextRef ctx, WebGLBase& gl, size_t argc, const JSValueRef argv[],
+                           JSValueRef* exception) {
+    if (!webglObjectArgumentFits<WebGLProgram*>(ctx, ScriptNumbers::argAt(ctx, argc, argv, 0), true)) {
+        if (exception) *exception = webglArgumentTypeError(ctx, 1);
+        return nullptr;
+    }
     const Arg<WebGLProgram*> program(ctx, ScriptNumbers::argAt(ctx, argc, argv, 0));
     const Arg<unsigned> index(ctx, ScriptNumbers::argAt(ctx, argc, argv, 1));
     GLActiveInfo info;
@@ -239,7 +250,7 @@ constexpr JSStaticFunction kWebGLContextFunctions[] = {
     {"getShaderParameter", Forward<&WebGLBase::getShaderParameter>::call, 0},
     {"getShaderPrecisionFormat", custom<webglGetShaderPrecisionFormat>, 0},
     {"getShaderSource", Forward<&WebGLBase::getShaderSource>::call, 0},
-    {"getSupportedExtensions", Forward<&WebGLBase::getSupportedExtensions>::call, 0},
+    {"getSupportedExtensions", custom<webglGetSupportedExtensions>, 0},
     {"getTexParameter", Forward<&WebGLBase::getTexParameter>::call, 0},
     {"getUniform", Forward<&WebGLBase::getUniform>::call, 0},
     {"getUniformLocation", Forward<&WebGLBase::getUniformLocation>::call, 0},

@@ -52,6 +52,11 @@ protected:
         Quad q = quad(gl, -1, -1, 1, 1);
         gl.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0);
     }
+    // The same without indices, as sprite batches draw.
+    void drawFullQuadArrays(WebGLRenderingContextBase& gl) {
+        Quad q = quad(gl, -1, -1, 1, 1);
+        gl.drawArrays(GL_TRIANGLE_FAN, 0, 4);
+    }
 
     NativeRef<WebGLProgram> program;
 };
@@ -212,6 +217,34 @@ TEST_F(WebGLImageRenderTest, ImagesGoThroughTheRegistryWithTheUnpackFlags) {
     drawFullQuad(*gl.get());
     expectNear(readPixel(*gl.get(), 16, 8), {255, 255, 255, 255}, 1, "left half untouched");
     expectNear(readPixel(*gl.get(), 48, 8), {255, 0, 0, 255}, 1, "right half from the image");
+}
+
+// Under memory pressure the registry keeps what is drawn, whichever draw call drew it, and a
+// dropped picture drawn again is back by the next frame, not at the next memory warning.
+TEST_F(WebGLImageRenderTest, ASpriteDrawnWithDrawArraysKeepsItsPictureUnderMemoryPressure) {
+    NativeRef<WebGLRenderingContext> gl = prepared();
+    NativeRef<Image> image = loadedImage();
+    NativeRef<WebGLTexture> sprite = boundTexture(*gl.get());
+    gl->texImage2DWithImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, image.get());
+    NativeRef<WebGLTexture> idle = boundTexture(*gl.get());
+    gl->texImage2DWithImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, image.get());
+    gl->bindTexture(GL_TEXTURE_2D, sprite.get());
+    drawFullQuadArrays(*gl.get());
+
+    ImageCache& cache = *engine->imageCache;
+    cache.setLowMemory(true);  // the frame that hears of the warning
+    EXPECT_FALSE(sprite->placeholder);
+    EXPECT_TRUE(idle->placeholder);
+    drawFullQuadArrays(*gl.get());
+    expectNear(readPixel(*gl.get(), 32, 8), {255, 0, 0, 255}, 1, "the drawn sprite");
+
+    // The texture nobody drew is drawn now: the next frame brings its picture back.
+    gl->bindTexture(GL_TEXTURE_2D, idle.get());
+    drawFullQuadArrays(*gl.get());
+    cache.setLowMemory(true);  // the next frame, memory still low
+    EXPECT_FALSE(idle->placeholder);
+    drawFullQuadArrays(*gl.get());
+    expectNear(readPixel(*gl.get(), 32, 8), {255, 0, 0, 255}, 1, "the sprite drawn again");
 }
 
 TEST_F(WebGLImageRenderTest, AnUnfinishedImageGivesOneZeroPixelAndMismatchesAreRefused) {

@@ -162,7 +162,8 @@ TEST_F(WebGLBindingTableTest, ArgumentsConvertByKind) {
         {"gl.clearColor()", "floats(gl.getParameter(0x0C22))", "0,0,0,0"},
         {"gl.clearColor('x', NaN, 1, true)", "floats(gl.getParameter(0x0C22))", "0,0,1,1"},
         {"gl.clearColor(0.25, '0.5', null, undefined)", "floats(gl.getParameter(0x0C22))", "0.25,0.5,0,0"},
-        {"gl.clearColor(1e40, -1e40, {}, [0.5])", "floats(gl.getParameter(0x0C22))", "Infinity,-Infinity,0,0.5"},
+        // Kept within 0..1, as WebGL 1 keeps colours.
+        {"gl.clearColor(1e40, -1e40, {}, [0.5])", "floats(gl.getParameter(0x0C22))", "1,0,0,0.5"},
         // int: ToInt32 (truncated toward zero, modulo 2^32); an invalid alignment is refused.
         {"gl.pixelStorei(0x0CF5, 4); gl.pixelStorei(0x0CF5, '2.9')", "gl.getParameter(0x0CF5)", "2"},
         {"gl.pixelStorei(0x0CF5, 4); gl.pixelStorei(0x0CF5, true)", "gl.getParameter(0x0CF5)", "1"},
@@ -220,18 +221,30 @@ TEST_F(WebGLBindingTableTest, ObjectArgumentsOfNoOrAnotherClassCountAsNone) {
     startScript();
     eval(webglScriptPrelude(4, 4) +
          "var texture = gl.createTexture(), buffer = gl.createBuffer(), shader = gl.createShader(0x8B31);"
-         "gl.bindBuffer(ARRAY_BUFFER, buffer);");
-    for (const char* none : {"null", "undefined", "{}", "7", "'texture'", "buffer", "shader", "gl"}) {
+         "gl.bindBuffer(ARRAY_BUFFER, buffer);"
+         "function thrown(call) { try { call(); return 'nothing'; } catch (e) { return e.name; } }");
+    for (const char* none : {"null", "undefined", "{}", "7", "'texture'"}) {
         eval("gl.bindTexture(TEXTURE_2D, texture)");
         ASSERT_TRUE(evalBool("gl.getParameter(0x8069) === texture"));
         eval(std::string("gl.bindTexture(TEXTURE_2D, ") + none + ")");
         EXPECT_TRUE(evalBool("gl.getParameter(0x8069) === null")) << none;
     }
+    // An engine object of another interface is a TypeError, as in a browser, and changes nothing.
+    for (const char* other : {"buffer", "shader", "gl"}) {
+        eval("gl.bindTexture(TEXTURE_2D, texture)");
+        EXPECT_EQ(evalString(std::string("thrown(function () { gl.bindTexture(TEXTURE_2D, ") + other + "); })"),
+                  "TypeError")
+            << other;
+        EXPECT_TRUE(evalBool("gl.getParameter(0x8069) === texture")) << other;
+    }
     // A record of another kind is never used as the kind asked for.
-    eval("gl.deleteTexture(buffer); gl.deleteProgram(shader); gl.deleteShader(buffer); gl.useProgram(texture);");
+    EXPECT_EQ(evalString("[thrown(function () { gl.deleteTexture(buffer); }), thrown(function () { gl.deleteProgram(shader); }),"
+                         " thrown(function () { gl.deleteShader(buffer); }), thrown(function () { gl.useProgram(texture); }),"
+                         " thrown(function () { gl.isBuffer(texture); })].join()"),
+              "TypeError,TypeError,TypeError,TypeError,TypeError");
     EXPECT_TRUE(evalBool("gl.isBuffer(buffer) && gl.isShader(shader) && gl.isTexture(texture)"));
     EXPECT_TRUE(evalBool("gl.getParameter(0x8B8D) === null"));
-    EXPECT_FALSE(evalBool("gl.isBuffer(texture) || gl.isTexture(buffer) || gl.isShader({})"));
+    EXPECT_FALSE(evalBool("gl.isShader({})"));
 }
 
 TEST_F(WebGLBindingTableTest, TexImage2DActsOnlyOnItsTwoArgumentCounts) {
@@ -280,7 +293,9 @@ TEST_F(WebGLBindingTableTest, InfoAndPrecisionObjectsHaveTheirMembersInOrder) {
     EXPECT_EQ(evalString("JSON.stringify(gl.getActiveAttrib(program, 0))"),
               "{\"name\":\"a_position\",\"size\":1,\"type\":35664}");
     EXPECT_EQ(evalString("JSON.stringify(gl.getActiveAttrib(program, 99))"), "null");
-    EXPECT_EQ(evalString("JSON.stringify(gl.getActiveUniform(gl.createTexture(), 0))"), "null");
+    EXPECT_EQ(evalString("(function () { try { gl.getActiveUniform(gl.createTexture(), 0); return 'taken'; }"
+                         " catch (e) { return e.name; } })()"),
+              "TypeError");
     EXPECT_EQ(evalString("var names = []; for (var i = 0; i < 3; i++) names.push(gl.getActiveUniform(program, i).name);"
                          "names.sort().join()"),
               "u_i,u_v2,u_v4");

@@ -3,6 +3,7 @@
 // readPixels on a secondary context and on the screen, the temporary-file export and its failure,
 // and the copy into the current texture.
 #include "engine/core/base64.h"
+#include "engine/core/options.h"
 #include "engine/gl/image_codec.h"
 #include "engine/services/fs/file_system.h"
 #include "tests/engine/gl/gl_call_log.h"
@@ -223,7 +224,9 @@ TEST_F(WebGLReadbackTest, TempFileExportWritesPngAndJpegAndReportsFailure) {
     // Sizes that cannot be read or written fail with an ERROR line and no path.
     for (const char* call : {"gl.toTempFilePathSync(0, 0, 4, 2, -4, 2, false, 90)",
                              "gl.toTempFilePathSync(0, 0, 0, 2, 4, 2, false, 90)",
-                             "gl.toTempFilePathSync(0, 0, 4, 2, 1e9, 1e9, true, 90)"}) {
+                             "gl.toTempFilePathSync(0, 0, 4, 2, 1e9, 1e9, true, 90)",
+                             // More than an export encodes quickly, though GL could read it.
+                             "gl.toTempFilePathSync(0, 0, 4, 2, 4097, 4096, false, 90)"}) {
         log.clear();
         EXPECT_EQ(evalString(call), "") << call;
         EXPECT_TRUE(loggedTag("ERROR")) << call;
@@ -236,6 +239,31 @@ TEST_F(WebGLReadbackTest, TempFileExportWritesPngAndJpegAndReportsFailure) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
         return line.starts_with("ERROR|toTempFilePathSync: writing ") && line.ends_with(".png failed");
     }));
+}
+
+// An export holds no more pixels than the engine takes pictures in (the option lowers the limit
+// here): past it the call is refused at once, with a line saying so, rather than encoding for
+// many seconds. A canvas too large to export gives the empty data URL, as a browser's.
+TEST_F(WebGLReadbackTest, ExportsPastThePictureLimitAreRefused) {
+    useTempFolder();
+    struct OptionsCleared {
+        ~OptionsCleared() { Options::clear(); }
+    } cleared;
+    Options::set(kMaxPicturePixelsOption, "16");
+    startScript();
+    drawPattern();
+    EXPECT_TRUE(evalString("gl.toTempFilePathSync(0, 0, 4, 2, 4, 4, false, 90)").starts_with("user://tmp/tmp_"));
+    for (const char* call : {"gl.toTempFilePathSync(0, 0, 4, 2, 8, 4, false, 90)",
+                             "gl.toTempFilePathSync(0, 0, 4, 2, 17, 1, true, 90)"}) {
+        log.clear();
+        EXPECT_EQ(evalString(call), "") << call;
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+            return line.starts_with("ERROR|toTempFilePathSync: refused size");
+        })) << call;
+    }
+    EXPECT_TRUE(evalString("gl.toDataURL()").starts_with("data:image/png;base64,"));
+    eval("gl.setCanvasWidth(8); gl.setCanvasHeight(4);");
+    EXPECT_EQ(evalString("gl.toDataURL()"), "data:,");
 }
 
 TEST_F(WebGLReadbackTest, CopyIntoTheCurrentTextureFlipsRowsAndKeepsTheBinding) {
