@@ -112,7 +112,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"drawToDrawingBuffer", Forward<&Canvas::drawToDrawingBuffer>::call, 0},
     {"setCanvasWidth", Forward<&Canvas::setCanvasWidth>::call, 0},
     {"setCanvasHeight", Forward<&Canvas::setCanvasHeight>::call, 0},
-    {"clearRect", Forward<&Canvas::clearRect>::call, 0},
+    {"clearRect", finite<Forward<&Canvas::clearRect>::call, 4>, 0},
     {"beginPath", Forward<&Canvas::beginPath>::call, 0},
     {"closePath", Forward<&Canvas::closePath>::call, 0},
     {"clip", Forward<&Canvas::clip>::call, 0},

@@ -268,6 +268,17 @@ exports.installTextMaxWidth = function (proto) {
     });
 };
 
+// clearRect with a number that is not finite does nothing, as in a browser: the engine takes whole
+// numbers, where such a number reads as 0. Over the method the context ends up with (the
+// recorder's too), so both paths ignore it alike.
+exports.installFiniteClear = function (proto) {
+    var clear = proto.clearRect;
+    proto.clearRect = function (x, y, width, height) {
+        if (!(isFinite(x) && isFinite(y) && isFinite(width) && isFinite(height))) return;
+        return clear.call(this, x, y, width, height);
+    };
+};
+
 exports.installStateStack = function (proto) {
     var save = proto.save, restore = proto.restore;
     proto.save = function () {
