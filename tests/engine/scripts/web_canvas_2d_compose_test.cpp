@@ -2,6 +2,7 @@
 // their own sizes, then drawn into the screen canvas with drawImage every frame; and the colours a
 // page reads back from what it drew with transparency.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
+#include "tests/engine/scripts/web_canvas_probe_page.h"
 
 #include <array>
 #include <cstdio>
@@ -206,6 +207,41 @@ TEST_F(WebCanvas2DComposeTest, TranslucentRectsOnePixelThinBlendEachPixelOnce) {
         closePage();
     }
 }
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// drawImage's nine-argument form from another canvas, as a browser takes the rectangles (and as the
+// engine takes them from an image): a negative size spans the other way without mirroring, a
+// source reaching past the canvas is cut to it with the destination cut alike, and one wholly
+// outside draws nothing. A small source goes through the shared atlas, a large one through a
+// texture of its own.
+constexpr ProbeCase kCanvasSourceCases[] = {
+    {"c.drawImage(quadrants(40), 20, 20, 40, 40, 0, 0, 40, 40);", "[[10, 10], [30, 30]]",
+     "255,255,0,255 0,0,255,255"},
+    {"c.drawImage(quadrants(40), -20, -20, 40, 40, 0, 0, 40, 40);", "[[10, 10], [30, 30]]",
+     "0,0,255,255 255,0,0,255"},
+    {"c.drawImage(quadrants(40), 20, 20, -20, -20, 0, 0, 40, 40);", "[[10, 10], [30, 30]]",
+     "255,0,0,255 255,0,0,255"},
+    {"c.drawImage(quadrants(40), 0, 0, 20, 20, 40, 40, -40, -40);", "[[5, 5], [35, 35]]",
+     "255,0,0,255 255,0,0,255"},
+    {"c.drawImage(quadrants(40), 20, 0, 40, 20, 0, 0, 40, 40);", "[[10, 10], [30, 30]]",
+     "0,255,0,255 0,0,255,255"},
+    {"c.drawImage(quadrants(40), 50, 50, 10, 10, 0, 0, 40, 40);", "[[10, 10]]", "0,0,255,255"},
+    {"c.drawImage(quadrants(600), 300, 300, 600, 600, 0, 0, 40, 40);", "[[10, 10], [30, 30]]",
+     "255,255,0,255 0,0,255,255"},
+    {"c.drawImage(quadrants(600), -300, 0, 600, 300, 0, 0, 40, 40);", "[[10, 10], [30, 10]]",
+     "0,0,255,255 255,0,0,255"},
+};
+
+using WebCanvasSourceRectTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasSourceRectTest, ACanvasSourceRectangleIsTakenAsABrowserTakesIt) { expectProbes(kCanvasSourceCases); }
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasSourceRectTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

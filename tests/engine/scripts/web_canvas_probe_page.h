@@ -11,10 +11,21 @@
 
 namespace larch::playertest {
 
-// probe(draw, points, size): a size × size canvas (40 by default) filled opaque blue, then
+// quadrants(size): a source canvas. probe(draw, points, size): a size × size canvas (40 by default) filled opaque blue, then
 // draw(ctx); the answer is "r,g,b,a" at each [x, y] of points, separated by blanks.
 inline constexpr const char* kProbePage = R"HTML(<html><body><script>
 var ready = false, jobs = [], answers = [];
+// A size × size canvas of four quadrants: red, green on top, blue, yellow below.
+function quadrants(size) {
+  var canvas = document.createElement('canvas');
+  canvas.width = canvas.height = size;
+  var q = canvas.getContext('2d'), h = size / 2;
+  [['#ff0000', 0, 0], ['#00ff00', h, 0], ['#0000ff', 0, h], ['#ffff00', h, h]].forEach(function (f) {
+    q.fillStyle = f[0];
+    q.fillRect(f[1], f[2], h, h);
+  });
+  return canvas;
+}
 function probe(draw, points, size) {
   var canvas = document.createElement('canvas');
   canvas.width = canvas.height = size || 40;
