@@ -36,8 +36,9 @@ public:
     // The cache's paths hold stroke vertex ranges.
     virtual void stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
                         float fringe, float strokeWidth, const VGPathCache& cache) = 0;
-    // The cache's paths hold clip polygons; pushes a clip.
-    virtual void clip(const VGCompositeState& composite, const VGPathCache& cache) = 0;
+    // The cache's paths hold clip polygons; pushes a clip, which holds together with those in force.
+    // False when it was not pushed (nothing for resetClip to pop then).
+    virtual bool clip(const VGPathCache& cache) = 0;
     // Pops a clip; nothing when none is pushed.
     virtual void resetClip() = 0;
     // The backend owns the commands from here on.

@@ -77,13 +77,16 @@ void VGContext::endFrame(bool flip) {
 
 bool VGContext::save() {
     if (stateCount_ >= kMaxStates) return false;
-    if (stateCount_ > 0) states_[static_cast<size_t>(stateCount_)] = states_[static_cast<size_t>(stateCount_ - 1)];
+    if (stateCount_ > 0) {
+        states_[static_cast<size_t>(stateCount_)] = states_[static_cast<size_t>(stateCount_ - 1)];
+        states_[static_cast<size_t>(stateCount_)].clipCount = 0;
+    }
     stateCount_++;
     return true;
 }
 
 void VGContext::restore() {
-    if (top().clipSet) backend_->resetClip();
+    for (; top().clipCount > 0; top().clipCount--) backend_->resetClip();
     if (stateCount_ > 1) stateCount_--;
 }
 
@@ -290,10 +293,9 @@ void VGContext::stroke() {
 }
 
 void VGContext::clip() {
-    top().clipSet = true;
     flatten();
     expandClipFill(cache_);
-    if (!cache_.paths.empty()) backend_->clip(top().composite, cache_);
+    if (!cache_.paths.empty() && backend_->clip(cache_)) top().clipCount++;
 }
 
 float VGContext::fringeFor(const VGPathCache& cache, bool antialias) const {

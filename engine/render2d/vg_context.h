@@ -26,7 +26,9 @@ struct VGState {
     float alpha = 1;
     VGTransform xform = kVGIdentity;
     VGScissor scissor;
-    bool clipSet = false;  // this level pushed a clip to the backend
+    // Clips this level pushed to the backend (a level saved starts with none): its restore pops
+    // them, and the clips of the levels below stay in force.
+    int clipCount = 0;
 };
 
 struct VGGradientStop {

@@ -275,7 +275,7 @@ bool VGGLBackend::makeRoomFor(size_t more) {
     splitFlushes_++;
     // Clips in force carry on into the next part of the frame.
     const std::vector<RecordedClip> clips = recordedClips_;
-    for (const RecordedClip& clip : clips) recordClip(clip.composite, clip.polygons);
+    for (const RecordedClip& clip : clips) recordClip(clip.polygons);
     return seg_.verts.size() + more + kReservedQuadVerts <= kMaxFrameVertices;
 }
 
@@ -475,16 +475,15 @@ void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite
     rememberLast(paint, composite, scissor, fringe, {0, 0, 0, 0});
 }
 
-void VGGLBackend::clip(const VGCompositeState& composite, const VGPathCache& cache) {
+bool VGGLBackend::clip(const VGPathCache& cache) {
     RecordedClip clip;
-    clip.composite = composite;
     size_t needed = 0;
     for (const VGPath& path : cache.paths) {
         clip.polygons.emplace_back(cache.verts.begin() + path.clipFill,
                                    cache.verts.begin() + path.clipFill + path.nclipFill);
         needed += static_cast<size_t>(path.nclipFill);
     }
-    if (clip.polygons.empty()) return;
+    if (clip.polygons.empty()) return false;
     // Every split of the frame records the clips in force again: together they must leave room
     // for drawing in a part of their own, or each split fills the next part with them alone.
     size_t inForce = 0;
@@ -492,18 +491,18 @@ void VGGLBackend::clip(const VGCompositeState& composite, const VGPathCache& cac
         for (const std::vector<VGVertex>& polygon : held.polygons) inForce += polygon.size();
     if (inForce + needed > kMaxClipVertices) {
         Logger::print(LOG_WARNING, "vg: the clips in force hold too many vertices; clip ignored");
-        return;
+        return false;
     }
-    if (!makeRoomFor(needed)) return;
-    recordClip(clip.composite, clip.polygons);
+    if (!makeRoomFor(needed)) return false;
+    recordClip(clip.polygons);
     recordedClips_.push_back(std::move(clip));
+    return true;
 }
 
-void VGGLBackend::recordClip(const VGCompositeState& composite, const std::vector<std::vector<VGVertex>>& polygons) {
+void VGGLBackend::recordClip(const std::vector<std::vector<VGVertex>>& polygons) {
     finishLastCall();
     Call call;
     call.type = kClipPush;
-    call.blend = blendOf(composite);
     call.pathOffset = static_cast<int>(seg_.paths.size());
     call.pathCount = static_cast<int>(polygons.size());
     call.fillIndexOffset = static_cast<int>(seg_.indices.size());

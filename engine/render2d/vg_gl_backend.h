@@ -56,7 +56,7 @@ public:
               const std::array<float, 4>& bounds, const VGPathCache& cache) override;
     void stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
                 float strokeWidth, const VGPathCache& cache) override;
-    void clip(const VGCompositeState& composite, const VGPathCache& cache) override;
+    bool clip(const VGPathCache& cache) override;
     void resetClip() override;
     void textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
                      const VGScissor& scissor) override;
@@ -117,7 +117,6 @@ private:
     // A clip in force at recording time, with its own copy of the polygons, so that it can be
     // recorded again after a split flush.
     struct RecordedClip {
-        VGCompositeState composite;
         std::vector<std::vector<VGVertex>> polygons;
     };
 
@@ -139,7 +138,7 @@ private:
     void commandCall(int type, std::vector<std::unique_ptr<Command>>& commands, std::unique_ptr<Command> command,
                      const VGPaint& paint, const VGScissor& scissor, int shader);
     void joinStrips(const Call& call, bool withFill);
-    void recordClip(const VGCompositeState& composite, const std::vector<std::vector<VGVertex>>& polygons);
+    void recordClip(const std::vector<std::vector<VGVertex>>& polygons);
     void prepareClipSurface();
     bool sameAsLast(int type, const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
                     float fringe) const;
@@ -151,7 +150,10 @@ private:
     void drawImage(ImageDrawCommand& command);
     // An image call's quads from the frame's vertices, with the texture of its first command.
     void drawImageQuads(const Call& call);
+    // What was drawn into the clip surface goes onto the target where every clip in force holds.
     void clipPass();
+    // The stencil's top bit set where the clips in force all hold, 0 elsewhere.
+    void stencilClipsInForce();
     void bindClipSurfaceAndClear();
     void setUniforms(int record, int image);
     // Uses the program of the record's fragment type and gives it the record; false when that

@@ -103,6 +103,27 @@ void VGGLBackend::bindClipSurfaceAndClear() {
     GLState::clear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+void VGGLBackend::stencilClipsInForce() {
+    // Each clip counts its winding in the low seven bits, then the top bit is kept only where that
+    // count is not zero (the first clip sets it there), and the count goes.
+    GLState::disable(GL_CULL_FACE);
+    for (size_t k = 0; k < clipStack_.size(); ++k) {
+        const Call& clip = clipStack_[k];
+        GLState::stencilMask(0x7f);
+        GLState::stencilFunc(GL_ALWAYS, 0, 0xff);
+        GLState::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+        GLState::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+        GLState::drawElements(GL_TRIANGLES, clip.fillIndexCount, GL_UNSIGNED_SHORT, indexOffset(clip.fillIndexOffset));
+        GLState::stencilMask(0xff);
+        if (k == 0) GLState::stencilFunc(GL_NOTEQUAL, 0x80, 0x7f);
+        else GLState::stencilFunc(GL_LESS, 0x80, 0xff);
+        GLState::stencilOp(GL_ZERO, GL_ZERO, GL_REPLACE);
+        GLState::drawArrays(GL_TRIANGLES, clipSurface_->quadOffset, 6);
+    }
+    stencilMask_ = 0xff;
+    stencilFuncSet_ = false;
+}
+
 void VGGLBackend::clipPass() {
     if (!clipSurface_ || !clipSurface_->active || !clipSurface_->dirty || clipStack_.empty()) return;
     const Call& top = clipStack_.back();
@@ -110,17 +131,12 @@ void VGGLBackend::clipPass() {
     GLState::enable(GL_STENCIL_TEST);
     stencilMaskCached(0xff);
     GLState::clear(GL_STENCIL_BUFFER_BIT);
-    stencilFuncCached(GL_ALWAYS);
     GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     setUniforms(top.uniformOffset, 0);
     check("clip");
-    GLState::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
-    GLState::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
-    GLState::disable(GL_CULL_FACE);
-    GLState::drawElements(GL_TRIANGLES, top.fillIndexCount, GL_UNSIGNED_SHORT, indexOffset(top.fillIndexOffset));
-    GLState::enable(GL_CULL_FACE);
+    stencilClipsInForce();
     GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    stencilFuncCached(GL_NOTEQUAL);
+    GLState::stencilFunc(GL_EQUAL, 0x80, 0xff);
     GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
     FragUniforms& frag = seg_.uniforms[static_cast<size_t>(top.uniformOffset)];
     frag = FragUniforms{};
@@ -128,8 +144,8 @@ void VGGLBackend::clipPass() {
     frag[kType] = kShaderComposite;
     frag[kInnerCol + 3] = 1;
     setUniforms(top.uniformOffset, 0);
-    // The surface holds premultiplied colour; it goes over the target as the clip's composite says.
-    blendCached(top.blend);
+    // The surface holds premultiplied colour drawn over transparency: it goes over the target.
+    blendCached({GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
     GLState::disable(GL_CULL_FACE);
     bindTextureCached(clipSurface_->texture);
     GLState::drawArrays(GL_TRIANGLES, clipSurface_->quadOffset, 6);

@@ -68,8 +68,9 @@ public:
                 const VGPathCache& cache) override {
         record("stroke", paint, composite, fringe, width, cache.bounds, cache);
     }
-    void clip(const VGCompositeState& composite, const VGPathCache& cache) override {
-        record("clip", {}, composite, 0, 0, cache.bounds, cache);
+    bool clip(const VGPathCache& cache) override {
+        record("clip", {}, {}, 0, 0, cache.bounds, cache);
+        return true;
     }
     void resetClip() override { simple("resetClip", {}); }
     void textCommand(std::unique_ptr<TextDrawCommand>, const VGPaint& paint, const VGScissor&) override {

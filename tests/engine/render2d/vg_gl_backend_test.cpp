@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace larch::vgtest {
 namespace {
@@ -140,6 +141,82 @@ TEST_F(VGGLBackendTest, AClipLimitsDrawingUntilItsRestore) {
     EXPECT_TRUE(near(at(frame, 75, 25), kClear));
     EXPECT_TRUE(near(at(frame, 25, 75), kClear));
     EXPECT_TRUE(near(at(frame, 70, 70), kBlue));
+    EXPECT_EQ(state->framebuffer, framebuffer);
+    EXPECT_FALSE(loggedGLError());
+}
+
+// Clips in force together draw only where all of them hold; a restore brings back the clips of
+// its save, and a save with no clip of its own takes none away.
+TEST_F(VGGLBackendTest, ClipsInForceIntersectAndARestoreBringsBackTheClipsOfItsSave) {
+    const auto clipTo = [this](float x, float y, float w, float h) {
+        context->beginPath();
+        context->rect(x, y, w, h);
+        context->clip();
+    };
+    struct Probe {
+        int x, y;
+        Rgba colour;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"nested levels",
+         [&] {
+             context->save();
+             clipTo(0, 0, 60, 60);
+             context->save();
+             clipTo(40, 40, 60, 60);
+             fillRect(0, 0, 100, 100, {1, 0, 0, 1});
+             context->restore();
+             fillRect(0, 0, 100, 30, {0, 0, 1, 1});
+             context->restore();
+             fillRect(0, 90, 100, 10, {0, 1, 0, 1});
+         },
+         {{50, 50, kRed}, {20, 50, kClear}, {80, 50, kClear}, {50, 80, kClear}, {20, 20, kBlue}, {80, 20, kClear},
+          {50, 95, kGreen}}},
+        {"one level",
+         [&] {
+             clipTo(0, 0, 60, 60);
+             clipTo(40, 40, 60, 60);
+             fillRect(0, 0, 100, 100, {1, 0, 0, 1});
+         },
+         {{50, 50, kRed}, {20, 50, kClear}, {80, 50, kClear}, {20, 20, kClear}}},
+        {"a save without a clip",
+         [&] {
+             context->save();
+             clipTo(0, 0, 60, 60);
+             context->save();
+             context->restore();
+             fillRect(0, 0, 100, 100, {1, 0, 0, 1});
+             context->restore();
+         },
+         {{20, 20, kRed}, {80, 80, kClear}, {80, 20, kClear}}},
+        {"a circle within a rectangle",
+         [&] {
+             context->save();
+             clipTo(0, 0, 50, 100);
+             context->beginPath();
+             context->arc(50, 50, 30, 0, 2 * std::numbers::pi_v<float>, kVGHole);
+             context->clip();
+             fillRect(0, 0, 100, 100, {1, 0, 0, 1});
+             context->restore();
+         },
+         {{40, 50, kRed}, {60, 50, kClear}, {10, 50, kClear}, {40, 10, kClear}}},
+    };
+    for (const Case& c : cases) {
+        context->beginFrame(100, 100, 1.0f);
+        context->clearRect(0, 0, 100, 100);
+        c.draw();
+        context->endFrame(true);
+        const platform::GLFrame frame = read();
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(near(at(frame, p.x, p.y), p.colour))
+                << c.name << " at " << p.x << "," << p.y << ": " << at(frame, p.x, p.y)[0] << ","
+                << at(frame, p.x, p.y)[1] << "," << at(frame, p.x, p.y)[2] << "," << at(frame, p.x, p.y)[3];
+    }
     EXPECT_EQ(state->framebuffer, framebuffer);
     EXPECT_FALSE(loggedGLError());
 }
