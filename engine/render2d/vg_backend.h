@@ -30,15 +30,16 @@ public:
     virtual void viewport(float width, float height, float devicePixelRatio) = 0;
     // At the end of each frame: draws everything recorded since the last flush.
     virtual void flush(bool flip) = 0;
-    // The cache's paths hold fill (and fringe) vertex ranges into its vertex array.
+    // The cache's paths hold fill (and fringe) vertex ranges into its vertex array; evenOdd: the
+    // even-odd rule, else the non-zero one.
     virtual void fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
-                      const std::array<float, 4>& bounds, const VGPathCache& cache) = 0;
+                      const std::array<float, 4>& bounds, const VGPathCache& cache, bool evenOdd) = 0;
     // The cache's paths hold stroke vertex ranges.
     virtual void stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
                         float fringe, float strokeWidth, const VGPathCache& cache) = 0;
     // The cache's paths hold clip polygons; pushes a clip, which holds together with those in force.
     // False when it was not pushed (nothing for resetClip to pop then).
-    virtual bool clip(const VGPathCache& cache) = 0;
+    virtual bool clip(const VGPathCache& cache, bool evenOdd) = 0;
     // Pops a clip; nothing when none is pushed.
     virtual void resetClip() = 0;
     // The backend owns the commands from here on.

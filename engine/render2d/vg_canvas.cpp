@@ -93,14 +93,14 @@ void VGCanvas::bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x
 void VGCanvas::rect(float x, float y, float w, float h) {
     if (context_) context_->rect(x, y, w, h);
 }
-void VGCanvas::fill() {
-    if (context_) context_->fill();
+void VGCanvas::fill(bool evenOdd) {
+    if (context_) context_->fill(evenOdd);
 }
 void VGCanvas::stroke() {
     if (context_) context_->stroke();
 }
-void VGCanvas::clip() {
-    if (context_) context_->clip();
+void VGCanvas::clip(bool evenOdd) {
+    if (context_) context_->clip(evenOdd);
 }
 void VGCanvas::fillRect(float x, float y, float w, float h) {
     if (context_) context_->fillRect(x, y, w, h);

@@ -47,9 +47,10 @@ public:
     void quadraticCurveTo(float cx, float cy, float x, float y);
     void bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
     void rect(float x, float y, float w, float h);
-    void fill();
+    // evenOdd: the even-odd rule, else the non-zero one.
+    void fill(bool evenOdd = false);
     void stroke();
-    void clip();
+    void clip(bool evenOdd = false);
     void fillRect(float x, float y, float w, float h);
     void clearRect(float x, float y, float w, float h);
     void scale(float x, float y);

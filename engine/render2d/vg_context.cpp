@@ -261,7 +261,7 @@ void VGContext::rect(float x, float y, float w, float h) {
 
 void VGContext::flatten() { flattenPaths(cache_, commands_, flattenCursor_, tol_); }
 
-void VGContext::fill() {
+void VGContext::fill(bool evenOdd) {
     const VGState& state = top();
     VGPaint paint = state.fill;
     paint.xform = vgMultiply(paint.xform, state.xform);
@@ -269,7 +269,7 @@ void VGContext::fill() {
     flatten();
     expandFill(cache_, tol_, fringeFor(cache_, true), kVGMiter, 2.4f);
     if (!cache_.paths.empty())
-        backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, cache_.bounds, cache_);
+        backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, cache_.bounds, cache_, evenOdd);
 }
 
 void VGContext::stroke() {
@@ -292,10 +292,10 @@ void VGContext::stroke() {
         backend_->stroke(paint, state.composite, state.scissor, tol_.fringeWidth, width, cache_);
 }
 
-void VGContext::clip() {
+void VGContext::clip(bool evenOdd) {
     flatten();
     expandClipFill(cache_);
-    if (!cache_.paths.empty() && backend_->clip(cache_)) top().clipCount++;
+    if (!cache_.paths.empty() && backend_->clip(cache_, evenOdd)) top().clipCount++;
 }
 
 float VGContext::fringeFor(const VGPathCache& cache, bool antialias) const {
@@ -318,7 +318,7 @@ void VGContext::fillScratchRect(float x, float y, float w, float h, const VGPain
     finishPaths(scratch_, tol_.distTol);
     expandFill(scratch_, tol_, fringeFor(scratch_, antialias), kVGMiter, 2.4f);
     if (!scratch_.paths.empty())
-        backend_->fill(paint, composite, top().scissor, tol_.fringeWidth, scratch_.bounds, scratch_);
+        backend_->fill(paint, composite, top().scissor, tol_.fringeWidth, scratch_.bounds, scratch_, false);
 }
 
 void VGContext::fillRect(float x, float y, float w, float h) {

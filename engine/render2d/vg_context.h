@@ -92,9 +92,10 @@ public:
     void rect(float x, float y, float w, float h);
     void closePath();
 
-    void fill();
+    // evenOdd: the even-odd rule, else the non-zero one.
+    void fill(bool evenOdd = false);
     void stroke();
-    void clip();
+    void clip(bool evenOdd = false);
     void fillRect(float x, float y, float w, float h);
     void clearRect(float x, float y, float w, float h);
     void drawTextCommand(std::unique_ptr<TextDrawCommand> command);

@@ -275,13 +275,14 @@ bool VGGLBackend::makeRoomFor(size_t more) {
     splitFlushes_++;
     // Clips in force carry on into the next part of the frame.
     const std::vector<RecordedClip> clips = recordedClips_;
-    for (const RecordedClip& clip : clips) recordClip(clip.polygons);
+    for (const RecordedClip& clip : clips) recordClip(clip);
     return seg_.verts.size() + more + kReservedQuadVerts <= kMaxFrameVertices;
 }
 
 bool VGGLBackend::sameAsLast(int type, const VGPaint& paint, const VGCompositeState& composite,
-                             const VGScissor& scissor, float fringe) const {
-    return !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == type && paint == lastPaint_ &&
+                             const VGScissor& scissor, float fringe, bool evenOdd) const {
+    return !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == type &&
+           seg_.calls.back().evenOdd == evenOdd && paint == lastPaint_ &&
            composite == lastComposite_ && scissor == lastScissor_ && fringe == lastFringe_;
 }
 
@@ -371,7 +372,7 @@ bool VGGLBackend::coversTargetOpaque(const VGPaint& paint, const VGCompositeStat
 }
 
 void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
-                       float fringe, const std::array<float, 4>& bounds, const VGPathCache& cache) {
+                       float fringe, const std::array<float, 4>& bounds, const VGPathCache& cache, bool evenOdd) {
     // An opaque colour over the whole target is what a clear to it leaves, at a fraction of the
     // cost (no blending, no shading).
     if (coversTargetOpaque(paint, composite, scissor, cache)) {
@@ -388,7 +389,9 @@ void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, 
     for (const VGPath& path : cache.paths) needed += static_cast<size_t>(path.nfill + path.nstroke + 2);
     if (n == 0 || !makeRoomFor(needed)) return;
     const int type = (n == 1 && cache.paths[0].convex) ? kConvexFill : kFill;
-    const bool merge = sameAsLast(type, paint, composite, scissor, fringe);
+    // One convex path covers its inside once: both rules fill it alike.
+    evenOdd = evenOdd && type == kFill;
+    const bool merge = sameAsLast(type, paint, composite, scissor, fringe, evenOdd);
     if (!merge) finishLastCall();
 
     const int pathOffset = static_cast<int>(seg_.paths.size());
@@ -420,6 +423,7 @@ void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, 
     }
     Call call;
     call.type = type;
+    call.evenOdd = evenOdd;
     call.image = paint.image;
     call.pathOffset = pathOffset;
     call.pathCount = static_cast<int>(n);
@@ -475,8 +479,9 @@ void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite
     rememberLast(paint, composite, scissor, fringe, {0, 0, 0, 0});
 }
 
-bool VGGLBackend::clip(const VGPathCache& cache) {
+bool VGGLBackend::clip(const VGPathCache& cache, bool evenOdd) {
     RecordedClip clip;
+    clip.evenOdd = evenOdd;
     size_t needed = 0;
     for (const VGPath& path : cache.paths) {
         clip.polygons.emplace_back(cache.verts.begin() + path.clipFill,
@@ -494,15 +499,17 @@ bool VGGLBackend::clip(const VGPathCache& cache) {
         return false;
     }
     if (!makeRoomFor(needed)) return false;
-    recordClip(clip.polygons);
+    recordClip(clip);
     recordedClips_.push_back(std::move(clip));
     return true;
 }
 
-void VGGLBackend::recordClip(const std::vector<std::vector<VGVertex>>& polygons) {
+void VGGLBackend::recordClip(const RecordedClip& clip) {
+    const std::vector<std::vector<VGVertex>>& polygons = clip.polygons;
     finishLastCall();
     Call call;
     call.type = kClipPush;
+    call.evenOdd = clip.evenOdd;
     call.pathOffset = static_cast<int>(seg_.paths.size());
     call.pathCount = static_cast<int>(polygons.size());
     call.fillIndexOffset = static_cast<int>(seg_.indices.size());

@@ -53,10 +53,10 @@ public:
     void viewport(float width, float height, float devicePixelRatio) override;
     void flush(bool flip) override;
     void fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
-              const std::array<float, 4>& bounds, const VGPathCache& cache) override;
+              const std::array<float, 4>& bounds, const VGPathCache& cache, bool evenOdd) override;
     void stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
                 float strokeWidth, const VGPathCache& cache) override;
-    bool clip(const VGPathCache& cache) override;
+    bool clip(const VGPathCache& cache, bool evenOdd) override;
     void resetClip() override;
     void textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
                      const VGScissor& scissor) override;
@@ -80,6 +80,8 @@ public:
         // Where the call's fill triangles and joined strips start in the index array.
         int fillIndexOffset = 0;
         int stripIndexOffset = 0;
+        // Fills and clips: the even-odd rule, else the non-zero one.
+        bool evenOdd = false;
     };
     const std::vector<Call>& calls() const { return seg_.calls; }
     size_t vertexCount() const { return seg_.verts.size(); }
@@ -118,6 +120,7 @@ private:
     // recorded again after a split flush.
     struct RecordedClip {
         std::vector<std::vector<VGVertex>> polygons;
+        bool evenOdd = false;
     };
 
     const Texture* findTexture(int id) const;
@@ -138,10 +141,10 @@ private:
     void commandCall(int type, std::vector<std::unique_ptr<Command>>& commands, std::unique_ptr<Command> command,
                      const VGPaint& paint, const VGScissor& scissor, int shader);
     void joinStrips(const Call& call, bool withFill);
-    void recordClip(const std::vector<std::vector<VGVertex>>& polygons);
+    void recordClip(const RecordedClip& clip);
     void prepareClipSurface();
     bool sameAsLast(int type, const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
-                    float fringe) const;
+                    float fringe, bool evenOdd = false) const;
     void rememberLast(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
                       const std::array<float, 4>& bounds);
 
@@ -152,6 +155,8 @@ private:
     void drawImageQuads(const Call& call);
     // What was drawn into the clip surface goes onto the target where every clip in force holds.
     void clipPass();
+    // The stencil ops that count the triangles of a fill or clip over each pixel by its rule.
+    static void stencilWinding(bool evenOdd);
     // The stencil's top bit set where the clips in force all hold, 0 elsewhere.
     void stencilClipsInForce();
     void bindClipSurfaceAndClear();

@@ -103,6 +103,17 @@ void VGGLBackend::bindClipSurfaceAndClear() {
     GLState::clear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+void VGGLBackend::stencilWinding(bool evenOdd) {
+    // Even-odd: each triangle over a pixel turns its stencil over, so it ends non-zero where an
+    // odd number cover it. Non-zero: triangles of one facing count up, of the other down.
+    if (evenOdd) {
+        GLState::stencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+        return;
+    }
+    GLState::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+    GLState::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+}
+
 void VGGLBackend::stencilClipsInForce() {
     // Each clip counts its winding in the low seven bits, then the top bit is kept only where that
     // count is not zero (the first clip sets it there), and the count goes.
@@ -111,8 +122,7 @@ void VGGLBackend::stencilClipsInForce() {
         const Call& clip = clipStack_[k];
         GLState::stencilMask(0x7f);
         GLState::stencilFunc(GL_ALWAYS, 0, 0xff);
-        GLState::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
-        GLState::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+        stencilWinding(clip.evenOdd);
         GLState::drawElements(GL_TRIANGLES, clip.fillIndexCount, GL_UNSIGNED_SHORT, indexOffset(clip.fillIndexOffset));
         GLState::stencilMask(0xff);
         if (k == 0) GLState::stencilFunc(GL_NOTEQUAL, 0x80, 0x7f);
@@ -191,8 +201,7 @@ void VGGLBackend::drawCall(Call& call) {
         GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         setUniforms(call.uniformOffset, 0);
         check("fill simple");
-        GLState::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
-        GLState::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+        stencilWinding(call.evenOdd);
         GLState::disable(GL_CULL_FACE);
         if (call.fillIndexCount > 0)
             GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, GL_UNSIGNED_SHORT,

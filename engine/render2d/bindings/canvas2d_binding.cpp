@@ -81,6 +81,13 @@ void fillStyleForm(Canvas& canvas, const ScriptArgs& args) {
     }
 }
 
+// fill(rule) and clip(rule): "evenodd" names the even-odd rule; anything else, or none, non-zero.
+bool evenOddRule(const ScriptArgs& args) {
+    return args.count() >= 1 && args.readList<ArgList<std::string>>().get<0>() == "evenodd";
+}
+void fillForm(Canvas& canvas, const ScriptArgs& args) { canvas.fill(evenOddRule(args)); }
+void clipForm(Canvas& canvas, const ScriptArgs& args) { canvas.clip(evenOddRule(args)); }
+
 // Script order x, y, r, start, end, anticlockwise; the native takes the flag first.
 void arcForm(Canvas& canvas, const ScriptArgs& args) {
     auto a = args.readList<ArgList<float, float, float, float, float, bool>>();
@@ -115,8 +122,8 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"clearRect", finite<Forward<&Canvas::clearRect>::call, 4>, 0},
     {"beginPath", Forward<&Canvas::beginPath>::call, 0},
     {"closePath", Forward<&Canvas::closePath>::call, 0},
-    {"clip", Forward<&Canvas::clip>::call, 0},
-    {"fill", Forward<&Canvas::fill>::call, 0},
+    {"clip", canvasCustom<clipForm>, 0},
+    {"fill", canvasCustom<fillForm>, 0},
     {"fillRect", finite<Forward<&Canvas::fillRect>::call, 4>, 0},
     {"stroke", Forward<&Canvas::stroke>::call, 0},
     {"rect", finite<Forward<&Canvas::rect>::call, 4>, 0},

@@ -402,11 +402,11 @@ void CanvasRenderingContext2D::beginPath() {
 void CanvasRenderingContext2D::closePath() {
     if (beginDrawing()) vgCanvas_->closePath();
 }
-void CanvasRenderingContext2D::clip() {
-    if (beginDrawing()) vgCanvas_->clip();
+void CanvasRenderingContext2D::clip(bool evenOdd) {
+    if (beginDrawing()) vgCanvas_->clip(evenOdd);
 }
-void CanvasRenderingContext2D::fill() {
-    if (beginDrawing()) vgCanvas_->fill();
+void CanvasRenderingContext2D::fill(bool evenOdd) {
+    if (beginDrawing()) vgCanvas_->fill(evenOdd);
 }
 void CanvasRenderingContext2D::stroke() {
     if (beginDrawing()) vgCanvas_->stroke();

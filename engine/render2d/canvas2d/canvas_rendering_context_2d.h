@@ -77,8 +77,11 @@ public:
     void nativeSetLineCap(int32_t cap) override;
     void beginPath() override;
     void closePath() override;
-    void clip() override;
-    void fill() override;
+    void clip() override { clip(false); }
+    void fill() override { fill(false); }
+    // evenOdd: the even-odd rule, else the non-zero one.
+    void clip(bool evenOdd);
+    void fill(bool evenOdd);
     void stroke() override;
     void rect(float x, float y, float w, float h) override;
     void fillRect(float x, float y, float w, float h) override;

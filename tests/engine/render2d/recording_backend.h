@@ -61,14 +61,14 @@ public:
         log_.liveAtFlush.push_back(live);
     }
     void fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor&, float fringe,
-              const std::array<float, 4>& bounds, const VGPathCache& cache) override {
+              const std::array<float, 4>& bounds, const VGPathCache& cache, bool) override {
         record("fill", paint, composite, fringe, 0, bounds, cache);
     }
     void stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor&, float fringe, float width,
                 const VGPathCache& cache) override {
         record("stroke", paint, composite, fringe, width, cache.bounds, cache);
     }
-    bool clip(const VGPathCache& cache) override {
+    bool clip(const VGPathCache& cache, bool) override {
         record("clip", {}, {}, 0, 0, cache.bounds, cache);
         return true;
     }

@@ -145,6 +145,53 @@ TEST_F(VGGLBackendTest, AClipLimitsDrawingUntilItsRestore) {
     EXPECT_FALSE(loggedGLError());
 }
 
+// A square with a square inside it, each drawn one way or the other, filled by either rule: under
+// the non-zero rule the inner one is a hole when drawn against the outer one, under the even-odd
+// rule always; the ring between them is filled and nothing outside.
+TEST_F(VGGLBackendTest, ASubpathDrawnTheOtherWayIsAHoleAndEvenOddMakesEveryInnerOneAHole) {
+    const auto square = [this](float x, float y, float side, bool clockwise) {
+        context->moveTo(x, y);
+        if (clockwise) {
+            context->lineTo(x + side, y);
+            context->lineTo(x + side, y + side);
+            context->lineTo(x, y + side);
+        } else {
+            context->lineTo(x, y + side);
+            context->lineTo(x + side, y + side);
+            context->lineTo(x + side, y);
+        }
+        context->closePath();
+    };
+    struct Case {
+        bool outerClockwise, innerClockwise, evenOdd, hole;
+    };
+    constexpr Case cases[] = {
+        {true, false, false, true},  {false, true, false, true}, {true, true, false, false},
+        {false, false, false, false}, {true, true, true, true},  {false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        context->beginFrame(100, 100, 1.0f);
+        context->clearRect(0, 0, 100, 100);
+        context->setFillColor({0, 1, 0, 1});
+        context->beginPath();
+        square(10, 10, 80, c.outerClockwise);
+        square(30, 30, 40, c.innerClockwise);
+        context->fill(c.evenOdd);
+        context->endFrame(true);
+        const platform::GLFrame frame = read();
+        const std::string what = std::string(c.outerClockwise ? "cw" : "ccw") + " outer, " +
+                                 (c.innerClockwise ? "cw" : "ccw") + " inner, " + (c.evenOdd ? "evenodd" : "nonzero");
+        EXPECT_TRUE(near(at(frame, 50, 50), c.hole ? kClear : kGreen)) << what;
+        EXPECT_TRUE(near(at(frame, 20, 50), kGreen)) << what;
+        EXPECT_TRUE(near(at(frame, 50, 85), kGreen)) << what;
+        EXPECT_TRUE(near(at(frame, 5, 50), kClear)) << what;
+        // Edges smoothed outwards: the ring's pixels next to the hole and the outside are whole.
+        EXPECT_TRUE(near(at(frame, 11, 50), kGreen)) << what;
+        if (c.hole) EXPECT_TRUE(near(at(frame, 29, 50), kGreen)) << what;
+    }
+    EXPECT_FALSE(loggedGLError());
+}
+
 // Clips in force together draw only where all of them hold; a restore brings back the clips of
 // its save, and a save with no clip of its own takes none away.
 TEST_F(VGGLBackendTest, ClipsInForceIntersectAndARestoreBringsBackTheClipsOfItsSave) {

@@ -245,3 +245,33 @@ INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasSourceRectTest, ::testing::Bool(), b
 
 }  // namespace
 }  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// A square with a square inside (rect() runs down its left side first), drawn the other way round
+// or the same way: the non-zero rule
+// makes a hole of the first only, fill('evenodd') and clip('evenodd') of both.
+constexpr ProbeCase kFillRuleCases[] = {
+    {"c.fillStyle = '#ff0000'; c.rect(0, 0, 40, 40); c.moveTo(10, 10); c.lineTo(30, 10); c.lineTo(30, 30);"
+     " c.lineTo(10, 30); c.closePath(); c.fill();",
+     "[[20, 20], [5, 20]]", "0,0,255,255 255,0,0,255"},
+    {"c.fillStyle = '#ff0000'; c.rect(0, 0, 40, 40); c.rect(10, 10, 20, 20); c.fill();", "[[20, 20], [5, 20]]",
+     "255,0,0,255 255,0,0,255"},
+    {"c.fillStyle = '#ff0000'; c.rect(0, 0, 40, 40); c.rect(10, 10, 20, 20); c.fill('evenodd');",
+     "[[20, 20], [5, 20]]", "0,0,255,255 255,0,0,255"},
+    {"c.rect(0, 0, 40, 40); c.rect(10, 10, 20, 20); c.clip('evenodd'); c.fillStyle = '#ff0000';"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[20, 20], [5, 20]]", "0,0,255,255 255,0,0,255"},
+    {"c.rect(0, 0, 40, 40); c.rect(10, 10, 20, 20); c.clip(); c.fillStyle = '#ff0000'; c.fillRect(0, 0, 40, 40);",
+     "[[20, 20], [5, 20]]", "255,0,0,255 255,0,0,255"},
+};
+
+using WebCanvasFillRuleTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasFillRuleTest, HolesFollowTheFillRule) { expectProbes(kFillRuleCases); }
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasFillRuleTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
