@@ -44,9 +44,10 @@ public:
     virtual void resetClip() = 0;
     // The backend owns the commands from here on.
     virtual void textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
-                             const VGScissor& scissor) = 0;
+                             const VGCompositeState& composite, const VGScissor& scissor) = 0;
+    // A raw command (a put of pixels) replaces what it covers whatever the composite.
     virtual void imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
-                              const VGScissor& scissor) = 0;
+                              const VGCompositeState& composite, const VGScissor& scissor) = 0;
     // Bytes of driver storage it holds (textures, buffers), for the engine's canvas budget.
     virtual size_t heldBytes() const { return 0; }
 };

@@ -64,6 +64,10 @@ void VGCanvas::setLineCap(int cap) {
 void VGCanvas::setGlobalAlpha(float alpha) {
     if (context_) context_->setGlobalAlpha(alpha);
 }
+
+void VGCanvas::setComposite(const VGCompositeState& composite) {
+    if (context_) context_->setComposite(composite);
+}
 void VGCanvas::arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1) {
     if (context_) context_->arc(cx, cy, r, a0, a1, anticlockwise ? kVGSolid : kVGHole);
 }

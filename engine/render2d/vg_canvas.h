@@ -38,6 +38,7 @@ public:
     float getLineWidth() const;
     void setLineCap(int cap);
     void setGlobalAlpha(float alpha);
+    void setComposite(const VGCompositeState& composite);
     void arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1);
     void setTransform(float a, float b, float c, float d, float e, float f);
     void beginPath();

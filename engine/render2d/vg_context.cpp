@@ -339,7 +339,7 @@ void VGContext::drawTextCommand(std::unique_ptr<TextDrawCommand> command) {
     if (!command) return;
     // The command's colour has no alpha: a stroke takes it from the stroke style, a fill from the fill.
     const VGPaint& paint = command->stroke ? top().stroke : top().fill;
-    backend_->textCommand(std::move(command), paintWithAlpha(paint, top().alpha), top().scissor);
+    backend_->textCommand(std::move(command), paintWithAlpha(paint, top().alpha), top().composite, top().scissor);
 }
 
 void VGContext::drawImageCommand(std::unique_ptr<ImageDrawCommand> command) {
@@ -347,10 +347,11 @@ void VGContext::drawImageCommand(std::unique_ptr<ImageDrawCommand> command) {
     if (command->raw) {
         VGPaint opaque = top().fill;
         opaque.innerColor = opaque.outerColor = {1, 1, 1, 1};
-        backend_->imageCommand(std::move(command), opaque, VGScissor{});
+        backend_->imageCommand(std::move(command), opaque, VGCompositeState{}, VGScissor{});
         return;
     }
-    backend_->imageCommand(std::move(command), paintWithAlpha(top().fill, top().alpha), top().scissor);
+    backend_->imageCommand(std::move(command), paintWithAlpha(top().fill, top().alpha), top().composite,
+                           top().scissor);
 }
 
 }  // namespace larch

@@ -64,6 +64,7 @@ public:
     void setLineJoin(int join) { top().lineJoin = join; }
     void setMiterLimit(float limit) { top().miterLimit = limit; }
     void setGlobalAlpha(float alpha) { top().alpha = alpha; }
+    void setComposite(const VGCompositeState& composite) { top().composite = composite; }
     void setFillColor(const VGColor& color) { top().fill = VGPaint::solid(color); }
     void setStrokeColor(const VGColor& color) { top().stroke = VGPaint::solid(color); }
     void setFillPaint(const VGPaint& paint) { top().fill = paint; }

@@ -585,14 +585,15 @@ void VGGLBackend::resetClip() {
 }
 
 void VGGLBackend::textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
-                              const VGScissor& scissor) {
-    commandCall(kText, seg_.textCommands, std::move(command), paint, scissor, kShaderText);
+                              const VGCompositeState& composite, const VGScissor& scissor) {
+    commandCall(kText, seg_.textCommands, std::move(command), paint, composite, scissor, kShaderText);
 }
 
-void VGGLBackend::startImageCall(GLuint texture, const FragUniforms& frag) {
+void VGGLBackend::startImageCall(GLuint texture, const FragUniforms& frag, const std::array<GLenum, 4>& blend) {
     finishLastCall();
     Call call;
     call.type = kImage;
+    call.blend = blend;
     call.image = static_cast<int>(seg_.imageCommands.size());
     call.uniformOffset = static_cast<int>(seg_.uniforms.size());
     call.fillIndexOffset = static_cast<int>(seg_.indices.size());
@@ -603,9 +604,9 @@ void VGGLBackend::startImageCall(GLuint texture, const FragUniforms& frag) {
 }
 
 void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
-                               const VGScissor& scissor) {
+                               const VGCompositeState& composite, const VGScissor& scissor) {
     if (!command || command->raw) {
-        commandCall(kImage, seg_.imageCommands, std::move(command), paint, scissor, kShaderComposite);
+        commandCall(kImage, seg_.imageCommands, std::move(command), paint, composite, scissor, kShaderComposite);
         seg_.calls.back().blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
         return;
     }
@@ -613,8 +614,10 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
     // Images one after the other from one texture (an atlas page, or one source drawn again) with
     // one paint are one draw: the quads go with the frame's vertices.
     const GLuint texture = command->texture();
+    const std::array<GLenum, 4> blend = blendOf(composite);
     const bool open = !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == kImage &&
-                      seg_.calls.back().fillIndexCount > 0 && lastImageTexture_ == texture;
+                      seg_.calls.back().fillIndexCount > 0 && lastImageTexture_ == texture &&
+                      seg_.calls.back().blend == blend;
     // The paint of the image before gives the same record (most images in a row share one).
     bool merge = open && paint == lastPaint_ && scissor == lastScissor_;
     if (!merge) {
@@ -623,7 +626,7 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
         merge = open && seg_.uniforms[static_cast<size_t>(seg_.calls.back().uniformOffset)] == frag;
         lastPaint_ = paint;
         lastScissor_ = scissor;
-        if (!merge) startImageCall(texture, frag);
+        if (!merge) startImageCall(texture, frag, blend);
     }
     const std::array<float, 4>& uv = command->uvRect;
     const std::array<float, 8>& p = command->vertices;
@@ -642,11 +645,12 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
 
 template <class Command>
 void VGGLBackend::commandCall(int type, std::vector<std::unique_ptr<Command>>& commands,
-                              std::unique_ptr<Command> command, const VGPaint& paint, const VGScissor& scissor,
-                              int shader) {
+                              std::unique_ptr<Command> command, const VGPaint& paint,
+                              const VGCompositeState& composite, const VGScissor& scissor, int shader) {
     finishLastCall();
     Call call;
     call.type = type;
+    call.blend = blendOf(composite);
     call.image = static_cast<int>(commands.size());
     commands.push_back(std::move(command));
     call.uniformOffset = static_cast<int>(seg_.uniforms.size());

@@ -59,9 +59,9 @@ public:
     bool clip(const VGPathCache& cache, bool evenOdd) override;
     void resetClip() override;
     void textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
-                     const VGScissor& scissor) override;
+                     const VGCompositeState& composite, const VGScissor& scissor) override;
     void imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
-                      const VGScissor& scissor) override;
+                      const VGCompositeState& composite, const VGScissor& scissor) override;
     size_t heldBytes() const override;
 
     // What the frame has recorded so far (for tests of merging and splitting).
@@ -89,6 +89,8 @@ public:
     int splitFlushes() const { return splitFlushes_; }
 
     using FragUniforms = std::array<float, 44>;
+    static constexpr std::array<GLenum, 4> kSourceOverBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                                            GL_ONE_MINUS_SRC_ALPHA};
 
 private:
     struct GLPath {
@@ -135,11 +137,11 @@ private:
     bool makeRoomFor(size_t more);
     void finishLastCall();
     // An image call of quads from `texture` with the uniform record `frag`, open for more.
-    void startImageCall(GLuint texture, const FragUniforms& frag);
+    void startImageCall(GLuint texture, const FragUniforms& frag, const std::array<GLenum, 4>& blend);
     // A text or image call: the command kept for the flush, its paint as one uniform record.
     template <class Command>
     void commandCall(int type, std::vector<std::unique_ptr<Command>>& commands, std::unique_ptr<Command> command,
-                     const VGPaint& paint, const VGScissor& scissor, int shader);
+                     const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, int shader);
     void joinStrips(const Call& call, bool withFill);
     void recordClip(const RecordedClip& clip);
     void prepareClipSurface();
@@ -150,11 +152,15 @@ private:
 
     void drawSegment(bool flip);
     void drawCall(Call& call);
+    // A call whose composite is not source-over, under a clip: drawn alone into the clip surface,
+    // which then goes onto the target by that composite where the clips hold.
+    void drawComposedThroughClip(Call& call);
+    bool isRawImage(const Call& call) const;
     void drawImage(ImageDrawCommand& command);
     // An image call's quads from the frame's vertices, with the texture of its first command.
     void drawImageQuads(const Call& call);
     // What was drawn into the clip surface goes onto the target where every clip in force holds.
-    void clipPass();
+    void clipPass(const std::array<GLenum, 4>& blend = kSourceOverBlend);
     // The stencil ops that count the triangles of a fill or clip over each pixel by its rule.
     static void stencilWinding(bool evenOdd);
     // The stencil's top bit set where the clips in force all hold, 0 elsewhere.

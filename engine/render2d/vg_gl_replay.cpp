@@ -134,7 +134,7 @@ void VGGLBackend::stencilClipsInForce() {
     stencilFuncSet_ = false;
 }
 
-void VGGLBackend::clipPass() {
+void VGGLBackend::clipPass(const std::array<GLenum, 4>& blend) {
     if (!clipSurface_ || !clipSurface_->active || !clipSurface_->dirty || clipStack_.empty()) return;
     const Call& top = clipStack_.back();
     GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -154,8 +154,9 @@ void VGGLBackend::clipPass() {
     frag[kType] = kShaderComposite;
     frag[kInnerCol + 3] = 1;
     setUniforms(top.uniformOffset, 0);
-    // The surface holds premultiplied colour drawn over transparency: it goes over the target.
-    blendCached({GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
+    // The surface holds premultiplied colour drawn over transparency: it goes onto the target as
+    // that colour would have.
+    blendCached(blend);
     GLState::disable(GL_CULL_FACE);
     bindTextureCached(clipSurface_->texture);
     GLState::drawArrays(GL_TRIANGLES, clipSurface_->quadOffset, 6);
@@ -190,8 +191,31 @@ void VGGLBackend::drawImageQuads(const Call& call) {
     for (size_t i = first; i < end; ++i) seg_.imageCommands[i].reset();
 }
 
+bool VGGLBackend::isRawImage(const Call& call) const {
+    const auto index = static_cast<size_t>(call.image);
+    return call.type == kImage && call.fillIndexCount == 0 && index < seg_.imageCommands.size() &&
+           seg_.imageCommands[index] && seg_.imageCommands[index]->raw;
+}
+
+void VGGLBackend::drawComposedThroughClip(Call& call) {
+    clipPass();
+    bindClipSurfaceAndClear();
+    const std::array<GLenum, 4> blend = call.blend;
+    call.blend = kSourceOverBlend;
+    drawCall(call);
+    call.blend = blend;
+    clipPass(blend);
+    bindClipSurfaceAndClear();
+}
+
 void VGGLBackend::drawCall(Call& call) {
     const bool antialias = (flags_ & kFlagAntialias) != 0;
+    const bool drawing = call.type == kFill || call.type == kConvexFill || call.type == kStroke ||
+                         call.type == kText || call.type == kImage;
+    if (drawing && call.blend != kSourceOverBlend && clipSurface_ && clipSurface_->active && !isRawImage(call)) {
+        drawComposedThroughClip(call);
+        return;
+    }
     if (call.type != kClipPop) blendCached(call.blend);
     switch (call.type) {
     case kFill:

@@ -111,6 +111,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"restore", Forward<&Canvas::restore>::call, 0},
     {"nativeDrawImage", finite<canvasCustom<drawImageForm>, 8, 1>, 0},
     {"nativeSetGlobalAlpha", Forward<&Canvas::nativeSetGlobalAlpha>::call, 0},
+    {"nativeSetCompositeOperation", Forward<&Canvas::nativeSetCompositeOperation>::call, 0},
     {"nativeSetFillStyle", canvasCustom<fillStyleForm>, 0},
     {"nativeSetLineWidth", Forward<&Canvas::nativeSetLineWidth>::call, 0},
     {"nativeSetLineCap", Forward<&Canvas::nativeSetLineCap>::call, 0},
@@ -147,7 +148,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {nullptr, nullptr, 0},
 };
 
-static_assert(std::size(kCanvas2DFunctions) == 42 + 1);
+static_assert(std::size(kCanvas2DFunctions) == 43 + 1);
 
 // create(attached): the wrapper holds the canvas once the creation reference goes; null when the
 // canvases hold what they may.

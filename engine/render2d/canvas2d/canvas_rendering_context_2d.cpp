@@ -296,6 +296,7 @@ void CanvasRenderingContext2D::applyDrawState() {
     vgCanvas_->setLineWidth(state.lineWidth);
     vgCanvas_->setLineCap(state.lineCap);
     vgCanvas_->setGlobalAlpha(state.globalAlpha);
+    vgCanvas_->setComposite(state.composite);
 }
 
 void CanvasRenderingContext2D::nativeSetFontInfo(float size, bool isBold, bool isItalic) {
@@ -355,6 +356,14 @@ void CanvasRenderingContext2D::nativeSetGlobalAlpha(float alpha) {
     if (!beginDrawing()) return;
     drawState_.globalAlpha = alpha;
     vgCanvas_->setGlobalAlpha(alpha);
+}
+
+bool CanvasRenderingContext2D::nativeSetCompositeOperation(std::string_view name) {
+    VGCompositeState composite;
+    if (!vgCompositeOperation(name, composite)) return false;
+    drawState_.composite = composite;
+    if (beginDrawing()) vgCanvas_->setComposite(composite);
+    return true;
 }
 
 void CanvasRenderingContext2D::nativeSetFillStyle(int32_t rgba) {

@@ -69,6 +69,8 @@ public:
 
     // Drawing.
     void nativeSetGlobalAlpha(float alpha) override;
+    // globalCompositeOperation: false, changing nothing, for a name no mode has.
+    bool nativeSetCompositeOperation(std::string_view name);
     void nativeSetFillStyle(int32_t rgba) override;
     // Gradient words: kind 0 linear, 1 radial.
     void nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data);
@@ -235,6 +237,7 @@ private:
         int32_t lineWidth = 1;
         int32_t lineCap = 0;
         float globalAlpha = 1;
+        VGCompositeState composite;
     };
     struct SavedState {
         VGTransform matrix;

@@ -73,10 +73,12 @@ public:
         return true;
     }
     void resetClip() override { simple("resetClip", {}); }
-    void textCommand(std::unique_ptr<TextDrawCommand>, const VGPaint& paint, const VGScissor&) override {
+    void textCommand(std::unique_ptr<TextDrawCommand>, const VGPaint& paint, const VGCompositeState&,
+                     const VGScissor&) override {
         simple("text", paint);
     }
-    void imageCommand(std::unique_ptr<ImageDrawCommand>, const VGPaint& paint, const VGScissor&) override {
+    void imageCommand(std::unique_ptr<ImageDrawCommand>, const VGPaint& paint, const VGCompositeState&,
+                      const VGScissor&) override {
         simple("image", paint);
     }
 

@@ -275,3 +275,71 @@ INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasFillRuleTest, ::testing::Bool(), bat
 
 }  // namespace
 }  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// Compositing over the opaque blue of the probe canvas (and over what a clearRect left
+// transparent), for fills, images and text, clipped or not; a value no mode has changes nothing.
+constexpr ProbeCase kCompositeCases[] = {
+    {"c.globalCompositeOperation = 'lighter'; c.fillStyle = '#ff0000'; c.fillRect(0, 0, 20, 40);",
+     "[[10, 20], [30, 20]]", "255,0,255,255 0,0,255,255"},
+    {"c.globalCompositeOperation = 'screen'; c.fillStyle = '#ff0000'; c.fillRect(0, 0, 20, 40);", "[[10, 20]]",
+     "255,0,255,255"},
+    {"c.globalCompositeOperation = 'destination-out'; c.fillStyle = 'rgba(255, 0, 0, 0.5)';"
+     " c.fillRect(0, 0, 20, 40);",
+     "[[10, 20], [30, 20]]", "0,0,255,128 0,0,255,255"},
+    {"c.clearRect(0, 0, 20, 40); c.globalCompositeOperation = 'source-atop'; c.fillStyle = '#ff0000';"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[10, 20], [30, 20]]", "0,0,0,0 255,0,0,255"},
+    {"c.clearRect(0, 0, 20, 40); c.globalCompositeOperation = 'destination-over'; c.fillStyle = '#ff0000';"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[10, 20], [30, 20]]", "255,0,0,255 0,0,255,255"},
+    {"c.clearRect(0, 0, 20, 40); c.globalCompositeOperation = 'xor'; c.fillStyle = '#ff0000';"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[10, 20], [30, 20]]", "255,0,0,255 0,0,0,0"},
+    {"c.globalCompositeOperation = 'copy'; c.fillStyle = 'rgba(255, 0, 0, 0.502)'; c.fillRect(0, 0, 20, 40);",
+     "[[10, 20]]", "255,0,0,128"},
+    {"c.globalCompositeOperation = 'lighter'; c.globalCompositeOperation = 'no-such-mode'; c.fillStyle = '#ff0000';"
+     " c.fillRect(0, 0, 20, 40);",
+     "[[10, 20]]", "255,0,255,255"},
+    {"c.globalCompositeOperation = 'lighter'; c.save(); c.globalCompositeOperation = 'copy'; c.restore();"
+     " c.fillStyle = '#ff0000'; c.fillRect(0, 0, 20, 40);",
+     "[[10, 20]]", "255,0,255,255"},
+    {"c.beginPath(); c.rect(0, 0, 20, 40); c.clip(); c.globalCompositeOperation = 'lighter';"
+     " c.fillStyle = '#ff0000'; c.fillRect(0, 0, 40, 40);",
+     "[[10, 20], [30, 20]]", "255,0,255,255 0,0,255,255"},
+    {"c.beginPath(); c.rect(0, 0, 20, 40); c.clip(); c.globalCompositeOperation = 'destination-out';"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[10, 20], [30, 20]]", "0,0,0,0 0,0,255,255"},
+    {"c.globalCompositeOperation = 'destination-out'; c.drawImage(quadrants(20), 0, 0);", "[[10, 10], [30, 30]]",
+     "0,0,0,0 0,0,255,255"},
+    {"c.globalCompositeOperation = 'lighter'; c.drawImage(quadrants(40), 0, 0);", "[[10, 10], [30, 30]]",
+     "255,0,255,255 255,255,255,255"},
+};
+
+using WebCanvasCompositeTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasCompositeTest, CompositeOperationsBlendAsABrowserDoes) { expectProbes(kCompositeCases); }
+
+// The attribute reads back what was set, keeps its value for a name no mode has, and comes back
+// with restore().
+TEST_P(WebCanvasCompositeTest, TheAttributeReadsBackWhatWasSetAndIsSavedAndRestored) {
+    startPage(GetParam(), kProbePage);
+    ASSERT_TRUE(framesUntil("ready"));
+    EXPECT_EQ(answer("(function () {"
+                     "  var c = document.createElement('canvas').getContext('2d'), seen = [c.globalCompositeOperation];"
+                     "  ['lighter', 'Lighter', '', 'xor', 'darken-all', 'destination-out'].forEach(function (op) {"
+                     "    c.globalCompositeOperation = op; seen.push(c.globalCompositeOperation);"
+                     "  });"
+                     "  c.save(); c.globalCompositeOperation = 'copy'; seen.push(c.globalCompositeOperation);"
+                     "  c.restore(); seen.push(c.globalCompositeOperation);"
+                     "  return seen.join();"
+                     "})()"),
+              "source-over,lighter,lighter,lighter,xor,xor,destination-out,copy,destination-out");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasCompositeTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest

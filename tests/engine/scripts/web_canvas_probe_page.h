@@ -73,6 +73,12 @@ protected:
             EXPECT_EQ(js("answers.shift()"), c.expected) << c.draw;
         }
     }
+    // The page's answer to `expression`, evaluated inside a frame (the page must be started).
+    std::string answer(const std::string& expression) {
+        js("jobs.push(function () { return " + expression + "; })");
+        EXPECT_TRUE(framesUntil("answers.length > 0")) << expression;
+        return js("answers.shift()");
+    }
 };
 
 }  // namespace larch::playertest
