@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -102,6 +103,8 @@ bool VGGLBackend::create() {
     }
     programs_ = nullptr;
     if (!shader_) return false;
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    wideIndices_ = extensions && std::strstr(extensions, "GL_OES_element_index_uint") != nullptr;
     check("uniform locations");
     vertBuf_ = GLState::genBuffer();
     indexBuf_ = GLState::genBuffer();
@@ -259,24 +262,34 @@ std::array<GLenum, 4> VGGLBackend::blendOf(const VGCompositeState& composite) {
 }
 
 bool VGGLBackend::makeRoomFor(size_t more) {
-    if (more + kReservedQuadVerts * 2 > kMaxFrameVertices) {
+    // One path past 16-bit indices takes a part of its own with 32-bit ones.
+    const bool wide = more + kReservedQuadVerts * 2 > kMaxFrameVertices;
+    if (wide && (!wideIndices_ || more + kReservedQuadVerts * 2 > kMaxWideVertices)) {
         Logger::print(LOG_WARNING, "vg: a path of %zu vertices is too large to draw", more);
         return false;
     }
-    if (seg_.verts.size() + more + kReservedQuadVerts <= kMaxFrameVertices) return true;
+    const size_t limit = seg_.wide ? kMaxWideVertices : kMaxFrameVertices;
+    if (seg_.verts.size() + more + kReservedQuadVerts <= limit && (seg_.wide || !wide)) return true;
     if (sealed_.size() + 1 >= kMaxSegments) {
         Logger::print(LOG_WARNING, "vg: the frame holds too many vertices; drawing dropped");
         return false;
     }
+    sealSegment(wide);
+    return seg_.verts.size() + more + kReservedQuadVerts <= (seg_.wide ? kMaxWideVertices : kMaxFrameVertices);
+}
+
+void VGGLBackend::sealSegment(bool wide) {
     finishLastCall();
-    sealed_.push_back(std::move(seg_));
+    if (!seg_.calls.empty()) {
+        sealed_.push_back(std::move(seg_));
+        splitFlushes_++;
+    }
     seg_ = Segment{};
+    seg_.wide = wide;
     if (clipSurface_) clipSurface_->quadOffset = -1;
-    splitFlushes_++;
     // Clips in force carry on into the next part of the frame.
     const std::vector<RecordedClip> clips = recordedClips_;
     for (const RecordedClip& clip : clips) recordClip(clip);
-    return seg_.verts.size() + more + kReservedQuadVerts <= kMaxFrameVertices;
 }
 
 bool VGGLBackend::sameAsLast(int type, const VGPaint& paint, const VGCompositeState& composite,
@@ -307,9 +320,9 @@ void VGGLBackend::joinStrips(const Call& call, bool withFill) {
             path.fillIndexOffset = static_cast<int>(seg_.indices.size());
             const int f = path.fillVertexOffset;
             for (int k = 1; k <= path.fillCount - 2; k++) {
-                seg_.indices.push_back(static_cast<uint16_t>(f));
-                seg_.indices.push_back(static_cast<uint16_t>(f + k));
-                seg_.indices.push_back(static_cast<uint16_t>(f + k + 1));
+                seg_.indices.push_back(static_cast<uint32_t>(f));
+                seg_.indices.push_back(static_cast<uint32_t>(f + k));
+                seg_.indices.push_back(static_cast<uint32_t>(f + k + 1));
             }
             target.fillIndexCount += 3 * (path.fillCount - 2);
         }
@@ -321,9 +334,9 @@ void VGGLBackend::joinStrips(const Call& call, bool withFill) {
         path.strokeIndexOffset = static_cast<int>(seg_.indices.size());
         const int s = path.strokeVertexOffset;
         const size_t before = seg_.indices.size();
-        if (p != first) seg_.indices.push_back(static_cast<uint16_t>(s));
-        for (int k = 0; k < path.strokeCount; k++) seg_.indices.push_back(static_cast<uint16_t>(s + k));
-        if (p + 1 != last) seg_.indices.push_back(static_cast<uint16_t>(s + path.strokeCount - 1));
+        if (p != first) seg_.indices.push_back(static_cast<uint32_t>(s));
+        for (int k = 0; k < path.strokeCount; k++) seg_.indices.push_back(static_cast<uint32_t>(s + k));
+        if (p + 1 != last) seg_.indices.push_back(static_cast<uint32_t>(s + path.strokeCount - 1));
         target.stripIndexCount += static_cast<int>(seg_.indices.size() - before);
     }
 }
@@ -520,9 +533,9 @@ void VGGLBackend::recordClip(const RecordedClip& clip) {
         record.fillIndexOffset = static_cast<int>(seg_.indices.size());
         seg_.verts.insert(seg_.verts.end(), polygon.begin(), polygon.end());
         for (int k = 1; k + 1 < record.fillCount; k++) {
-            seg_.indices.push_back(static_cast<uint16_t>(record.fillVertexOffset));
-            seg_.indices.push_back(static_cast<uint16_t>(record.fillVertexOffset + k));
-            seg_.indices.push_back(static_cast<uint16_t>(record.fillVertexOffset + k + 1));
+            seg_.indices.push_back(static_cast<uint32_t>(record.fillVertexOffset));
+            seg_.indices.push_back(static_cast<uint32_t>(record.fillVertexOffset + k));
+            seg_.indices.push_back(static_cast<uint32_t>(record.fillVertexOffset + k + 1));
             call.fillIndexCount += 3;
         }
         call.vertexCount += record.fillCount;
@@ -630,12 +643,12 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
     }
     const std::array<float, 4>& uv = command->uvRect;
     const std::array<float, 8>& p = command->vertices;
-    const auto base = static_cast<uint16_t>(seg_.verts.size());
+    const auto base = static_cast<uint32_t>(seg_.verts.size());
     seg_.verts.insert(seg_.verts.end(), {{p[0], p[1], uv[0], uv[1] + uv[3]},
                                          {p[2], p[3], uv[0], uv[1]},
                                          {p[4], p[5], uv[0] + uv[2], uv[1] + uv[3]},
                                          {p[6], p[7], uv[0] + uv[2], uv[1]}});
-    for (const uint16_t corner : {2, 1, 0, 1, 2, 3}) seg_.indices.push_back(static_cast<uint16_t>(base + corner));
+    for (const uint16_t corner : {2, 1, 0, 1, 2, 3}) seg_.indices.push_back(static_cast<uint32_t>(base + corner));
     Call& call = seg_.calls.back();
     call.fillIndexCount += 6;
     call.vertexCount += 4;

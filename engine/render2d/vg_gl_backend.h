@@ -23,6 +23,9 @@ public:
     // Vertices one flush may address with 16-bit indices; a frame that would pass it is flushed
     // in parts.
     static constexpr size_t kMaxFrameVertices = 65536;
+    // A path needing more goes into a part of its own with 32-bit indices, where GL has them, up
+    // to this many vertices (more is dropped).
+    static constexpr size_t kMaxWideVertices = size_t{1} << 21;
     // What the clips in force may hold together, so that they fit a part of a frame with room
     // to draw.
     static constexpr size_t kMaxClipVertices = kMaxFrameVertices / 4;
@@ -175,6 +178,10 @@ private:
     void stencilFuncCached(GLenum func);
     void blendCached(const std::array<GLenum, 4>& blend);
     void check(const char* step) const;
+    // The byte offset of an index of the part being drawn in the element buffer.
+    const void* indexAt(int index) const;
+    // Seals the part being recorded, to be drawn before the next; clips in force go on in the next.
+    void sealSegment(bool wide);
 
     int flags_ = 0;
     bool screen_ = false;
@@ -183,6 +190,11 @@ private:
     GLuint stencilRenderbuffer_ = 0;
     VGProgramCache* programs_ = nullptr;
     std::shared_ptr<VGGLPrograms> shader_;
+    // GL draws with 32-bit indices (parts past 16 bits can be drawn).
+    bool wideIndices_ = false;
+    // The index type of the part being drawn, and the 16-bit copy of its indices when it fits.
+    GLenum indexType_ = GL_UNSIGNED_SHORT;
+    std::vector<uint16_t> shortIndices_;
     GLuint vertBuf_ = 0;
     GLuint indexBuf_ = 0;
     // What the last flush's uploads left in the two buffers.
@@ -197,7 +209,9 @@ private:
         std::vector<Call> calls;
         std::vector<GLPath> paths;
         std::vector<VGVertex> verts;
-        std::vector<uint16_t> indices;
+        std::vector<uint32_t> indices;
+        // Its indices pass 16 bits: drawn with 32-bit ones.
+        bool wide = false;
         std::vector<FragUniforms> uniforms;
         std::vector<std::unique_ptr<TextDrawCommand>> textCommands;
         std::vector<std::unique_ptr<ImageDrawCommand>> imageCommands;

@@ -27,6 +27,11 @@ void VGGLBackend::flush(bool flip) {
     recordedClips_.clear();
 }
 
+const void* VGGLBackend::indexAt(int index) const {
+    const size_t size = indexType_ == GL_UNSIGNED_INT ? sizeof(uint32_t) : sizeof(uint16_t);
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(index) * size);
+}
+
 void VGGLBackend::bindTextureCached(GLuint name) {
     if (boundTexture_ == name) return;
     boundTexture_ = name;
@@ -123,7 +128,7 @@ void VGGLBackend::stencilClipsInForce() {
         GLState::stencilMask(0x7f);
         GLState::stencilFunc(GL_ALWAYS, 0, 0xff);
         stencilWinding(clip.evenOdd);
-        GLState::drawElements(GL_TRIANGLES, clip.fillIndexCount, GL_UNSIGNED_SHORT, indexOffset(clip.fillIndexOffset));
+        GLState::drawElements(GL_TRIANGLES, clip.fillIndexCount, indexType_, indexAt(clip.fillIndexOffset));
         GLState::stencilMask(0xff);
         if (k == 0) GLState::stencilFunc(GL_NOTEQUAL, 0x80, 0x7f);
         else GLState::stencilFunc(GL_LESS, 0x80, 0xff);
@@ -185,7 +190,7 @@ void VGGLBackend::drawImageQuads(const Call& call) {
     if (!sendUniforms(call.uniformOffset)) return;
     bindTextureCached(seg_.imageCommands[first]->texture());
     GLState::disable(GL_CULL_FACE);
-    GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, GL_UNSIGNED_SHORT, indexOffset(call.fillIndexOffset));
+    GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, indexType_, indexAt(call.fillIndexOffset));
     GLState::enable(GL_CULL_FACE);
     check("imageQuads");
     for (size_t i = first; i < end; ++i) seg_.imageCommands[i].reset();
@@ -228,8 +233,8 @@ void VGGLBackend::drawCall(Call& call) {
         stencilWinding(call.evenOdd);
         GLState::disable(GL_CULL_FACE);
         if (call.fillIndexCount > 0)
-            GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, GL_UNSIGNED_SHORT,
-                                  indexOffset(call.fillIndexOffset));
+            GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, indexType_,
+                                  indexAt(call.fillIndexOffset));
         GLState::enable(GL_CULL_FACE);
         GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         setUniforms(call.uniformOffset + 1, call.image);
@@ -237,8 +242,8 @@ void VGGLBackend::drawCall(Call& call) {
         if (antialias && call.stripIndexCount > 0) {
             stencilFuncCached(GL_EQUAL);
             GLState::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-            GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
-                                  indexOffset(call.stripIndexOffset));
+            GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, indexType_,
+                                  indexAt(call.stripIndexOffset));
         }
         stencilFuncCached(GL_NOTEQUAL);
         GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
@@ -249,11 +254,11 @@ void VGGLBackend::drawCall(Call& call) {
         setUniforms(call.uniformOffset, call.image);
         check("convex fill");
         if (call.fillIndexCount > 0)
-            GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, GL_UNSIGNED_SHORT,
-                                  indexOffset(call.fillIndexOffset));
+            GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, indexType_,
+                                  indexAt(call.fillIndexOffset));
         if (antialias && call.stripIndexCount > 0)
-            GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
-                                  indexOffset(call.stripIndexOffset));
+            GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, indexType_,
+                                  indexAt(call.stripIndexOffset));
         break;
     case kStroke:
         if (call.stripIndexCount <= 0) break;
@@ -263,19 +268,19 @@ void VGGLBackend::drawCall(Call& call) {
         GLState::stencilOp(GL_KEEP, GL_KEEP, GL_INCR);
         setUniforms(call.uniformOffset + 1, call.image);
         check("stroke fill 0");
-        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
-                              indexOffset(call.stripIndexOffset));
+        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, indexType_,
+                              indexAt(call.stripIndexOffset));
         setUniforms(call.uniformOffset, call.image);
         stencilFuncCached(GL_EQUAL);
         GLState::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
-                              indexOffset(call.stripIndexOffset));
+        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, indexType_,
+                              indexAt(call.stripIndexOffset));
         GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         stencilFuncCached(GL_ALWAYS);
         GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
         check("stroke fill 1");
-        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
-                              indexOffset(call.stripIndexOffset));
+        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, indexType_,
+                              indexAt(call.stripIndexOffset));
         GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         GLState::disable(GL_STENCIL_TEST);
         break;
@@ -390,10 +395,18 @@ void VGGLBackend::drawSegment(bool flip) {
         GLState::bindBuffer(GL_ARRAY_BUFFER, vertBuf_);
         GLState::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(seg_.verts.size() * sizeof(VGVertex)), seg_.verts.data(),
                             GL_STREAM_DRAW);
-        bufferBytes_ = seg_.verts.size() * sizeof(VGVertex) + seg_.indices.size() * sizeof(uint16_t);
+        // Indices go to GL in 16 bits unless the part addresses more vertices.
+        indexType_ = seg_.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        const void* indices = seg_.indices.data();
+        size_t indexBytes = seg_.indices.size() * sizeof(uint32_t);
+        if (!seg_.wide) {
+            shortIndices_.assign(seg_.indices.begin(), seg_.indices.end());
+            indices = shortIndices_.data();
+            indexBytes = shortIndices_.size() * sizeof(uint16_t);
+        }
+        bufferBytes_ = seg_.verts.size() * sizeof(VGVertex) + indexBytes;
         GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuf_);
-        GLState::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(seg_.indices.size() * sizeof(uint16_t)),
-                            seg_.indices.data(), GL_STREAM_DRAW);
+        GLState::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), indices, GL_STREAM_DRAW);
         GLState::enableVertexAttribArray(0);
         GLState::enableVertexAttribArray(1);
         GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex), nullptr);
