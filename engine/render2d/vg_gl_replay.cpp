@@ -320,7 +320,7 @@ void VGGLBackend::drawCall(Call& call) {
         const auto index = static_cast<size_t>(call.image);
         if (call.type == kText && index < seg_.textCommands.size() && seg_.textCommands[index]) {
             setUniforms(call.uniformOffset, 0);
-            seg_.textCommands[index]->draw();
+            seg_.textCommands[index]->draw(view_[0], view_[1]);
             // The command binds its own texture.
             boundTexture_ = kUnknownTexture;
             check("textCmd");
