@@ -82,8 +82,8 @@ void TextRasterizer::prepare() {
 
 namespace {
 
-// Where the whole bitmap's top left lies in the command's own space (before its matrix), and the
-// size of one bitmap pixel there.
+// Where the whole bitmap's top left lies in the command's own space (before its matrix), placed by
+// alignment and baseline; a bitmap pixel is 1 / scale there.
 struct TextOrigin {
     float x;
     float y;

@@ -1,6 +1,7 @@
 // The vector-graphics backend on OpenGL ES 2.0: records fills, strokes, clips and text and image
 // commands during a frame, and replays them at the flush with one program, one vertex upload and
-// 16-bit indices; non-zero fills through the stencil, clips through an offscreen surface.
+// 16-bit indices (32-bit for a path past them); fills by either rule through the stencil, clips
+// intersected in the stencil and drawn through an offscreen surface.
 #pragma once
 
 #include "engine/render2d/vg_backend.h"

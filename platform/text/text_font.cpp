@@ -111,7 +111,8 @@ bool TextFont::rasterize(std::string_view text, uint32_t rgb, bool stroke, float
         bitmap.width = bitmap.height = 0;
         return false;
     }
-    cairo_translate(cr.get(), strokeWidth / 2 - static_cast<float>(window.x), a + strokeWidth / 2 - static_cast<float>(window.y));
+    cairo_translate(cr.get(), strokeWidth / 2 - static_cast<float>(window.x),
+                    a + strokeWidth / 2 - static_cast<float>(window.y));
     if (italic_) {
         cairo_matrix_t shear;
         cairo_matrix_init(&shear, 1, 0, -kItalicShear, 1, 0, 0);

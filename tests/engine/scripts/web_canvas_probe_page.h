@@ -11,8 +11,9 @@
 
 namespace larch::playertest {
 
-// quadrants(size): a source canvas. probe(draw, points, size): a size × size canvas (40 by default) filled opaque blue, then
-// draw(ctx); the answer is "r,g,b,a" at each [x, y] of points, separated by blanks.
+// quadrants(size): a source canvas. probe(draw, points, size): a size × size canvas (40 by default)
+// filled opaque blue, then draw(ctx); the answer is "r,g,b,a" at each [x, y] of points, separated
+// by blanks.
 inline constexpr const char* kProbePage = R"HTML(<html><body><script>
 var ready = false, jobs = [], answers = [];
 // A size × size canvas of four quadrants: red, green on top, blue, yellow below.
