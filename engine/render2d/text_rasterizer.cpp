@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <utility>
 
 namespace larch {
 namespace {
@@ -15,8 +17,10 @@ std::unique_ptr<TextDrawCommand> makeCommand(FontCache& cache, const FontSelecti
                                              const VGTransform& matrix, float x, float y, float size, float lineWidth,
                                              bool stroke) {
     // A matrix that a script's transforms made NaN or infinite draws at the font's own size: the
-    // scale becomes the rasteriser's sizes and stroke width.
-    const float s = vgClamp(std::max(matrix[0], matrix[3]), 1.0f, FLT_MAX);
+    // scale becomes the rasteriser's sizes and stroke width. Past the largest font made, the
+    // text is drawn at that size and scaled up.
+    float s = vgClamp(std::max(matrix[0], matrix[3]), 1.0f, FLT_MAX);
+    if (size * s > ::platform::kMaxFontSize && size > 0) s = ::platform::kMaxFontSize / size;
     auto command = std::make_unique<TextDrawCommand>();
     command->font = cache.getFont(FontDescriptor(size * s, lineWidth * s, selection.family, bold, italic));
     command->color = rgba >> 8;
@@ -52,10 +56,10 @@ std::unique_ptr<TextDrawCommand> TextDrawCommand::createStroke(FontCache& cache,
                        true);
 }
 
-void TextDrawCommand::draw() {
+void TextDrawCommand::draw(float targetWidth, float targetHeight) {
     if (!rasterizer || !font) return;
     rasterizer->prepare();
-    rasterizer->rasterize(*font, text, color, stroke);
+    rasterizer->rasterize(*this, targetWidth, targetHeight);
     rasterizer->drawQuad(*this);
     rasterizer->clearBitmap();
 }
@@ -67,12 +71,74 @@ void TextRasterizer::prepare() {
         texture_ = GLOwnedName(GLNameKind::Texture, GLState::genTexture());
         GLState::bindSmoothTexture(texture_.get());
     }
+    if (maxTextureSize_ == 0) {
+        GLint size = 0;
+        GLState::getIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        maxTextureSize_ = std::max(size, 1);
+    }
     GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLState::bindTexture(GL_TEXTURE_2D, texture_.get());
 }
 
-void TextRasterizer::rasterize(const Font& font, std::string_view text, uint32_t rgb, bool stroke) {
-    valid_ = font.textFont->rasterize(text, rgb, stroke, font.strokeWidth, bitmap_, &baselineOffset_);
+namespace {
+
+// Where the whole bitmap's top left lies in the command's own space (before its matrix), placed by
+// alignment and baseline; a bitmap pixel is 1 / scale there.
+struct TextOrigin {
+    float x;
+    float y;
+};
+TextOrigin textOrigin(const TextDrawCommand& command, float wholeWidth, float wholeHeight, float baseline) {
+    const float w = wholeWidth / command.scale, h = wholeHeight / command.scale;
+    float x = command.x, y = command.y;
+    if (command.textAlign == kTextAlignRight) x -= w;
+    else if (command.textAlign == kTextAlignCenter) x -= w / 2;
+    switch (command.textBaseline) {
+    // The baseline lies `baseline` bitmap pixels below the top, that is / scale canvas units.
+    case kBaselineAlphabetic: y -= baseline / command.scale; break;
+    // The ideographic baseline is the bottom of the em box, as a browser places it.
+    case kBaselineIdeographic:
+    case kBaselineBottom: y -= h; break;
+    case kBaselineMiddle: y -= h / 2; break;
+    default: break;
+    }
+    return {x, y};
+}
+
+}  // namespace
+
+void TextRasterizer::rasterize(const TextDrawCommand& command, float targetWidth, float targetHeight) {
+    const Font& font = *command.font;
+    // The target's corners taken back through the matrix into bitmap pixels: their bounds, a
+    // pixel wider for the edges' smoothing, are the window drawn.
+    const int maxSide = maxTextureSize_ > 0 ? maxTextureSize_ : ::platform::kMaxTextBitmapSide;
+    const auto pick = [&](int wholeWidth, int wholeHeight, float baseline) {
+        const VGTransform& m = command.matrix;
+        const double det = static_cast<double>(m[0]) * m[3] - static_cast<double>(m[1]) * m[2];
+        if (!std::isfinite(det) || std::fabs(det) < 1e-12) return ::platform::TextWindow{};
+        const TextOrigin origin = textOrigin(command, static_cast<float>(wholeWidth), static_cast<float>(wholeHeight),
+                                             baseline);
+        double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+        for (const auto& [cx, cy] : {std::pair{0.0, 0.0}, std::pair{static_cast<double>(targetWidth), 0.0},
+                                     std::pair{0.0, static_cast<double>(targetHeight)},
+                                     std::pair{static_cast<double>(targetWidth), static_cast<double>(targetHeight)}}) {
+            const double dx = cx - m[4], dy = cy - m[5];
+            const double tx = (m[3] * dx - m[2] * dy) / det, ty = (m[0] * dy - m[1] * dx) / det;
+            const double px = (tx - origin.x) * command.scale, py = (ty - origin.y) * command.scale;
+            minX = std::min(minX, px);
+            minY = std::min(minY, py);
+            maxX = std::max(maxX, px);
+            maxY = std::max(maxY, py);
+        }
+        const auto clampSide = [](double v, int whole) {
+            return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(whole)));
+        };
+        const int x0 = clampSide(std::floor(minX) - 1, wholeWidth), y0 = clampSide(std::floor(minY) - 1, wholeHeight);
+        const int x1 = clampSide(std::ceil(maxX) + 1, wholeWidth), y1 = clampSide(std::ceil(maxY) + 1, wholeHeight);
+        return ::platform::TextWindow{x0, y0, std::min(x1 - x0, maxSide), std::min(y1 - y0, maxSide)};
+    };
+    valid_ = font.textFont->rasterize(command.text, command.color, command.stroke, font.strokeWidth, bitmap_,
+                                      &baselineOffset_, pick);
     if (valid_) baselineOffset_ += font.strokeWidth / 2;
 }
 
@@ -80,21 +146,13 @@ void TextRasterizer::drawQuad(const TextDrawCommand& command) {
     if (bitmap_.width < 1 || bitmap_.height < 1) return;
     GLState::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bitmap_.width, bitmap_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                         valid_ ? bitmap_.pixels.data() : nullptr);
+    // The window's place in the whole bitmap, placed by alignment and baseline.
+    const TextOrigin origin = textOrigin(command, static_cast<float>(bitmap_.wholeWidth),
+                                         static_cast<float>(bitmap_.wholeHeight), baselineOffset_);
     const float w = static_cast<float>(bitmap_.width) / command.scale;
     const float h = static_cast<float>(bitmap_.height) / command.scale;
-    float x = command.x;
-    float y = command.y;
-    if (command.textAlign == kTextAlignRight) x -= w;
-    else if (command.textAlign == kTextAlignCenter) x -= w / 2;
-    switch (command.textBaseline) {
-    // The baseline lies baselineOffset bitmap pixels below the top, that is / scale canvas units.
-    case kBaselineAlphabetic: y -= baselineOffset_ / command.scale; break;
-    // The ideographic baseline is the bottom of the em box, as a browser places it.
-    case kBaselineIdeographic:
-    case kBaselineBottom: y -= h; break;
-    case kBaselineMiddle: y -= h / 2; break;
-    default: break;
-    }
+    const float x = origin.x + static_cast<float>(bitmap_.x) / command.scale;
+    const float y = origin.y + static_cast<float>(bitmap_.y) / command.scale;
     const VGTransform& m = command.matrix;
     const float corners[4][4] = {{x, y + h, 0, 1}, {x, y, 0, 0}, {x + w, y + h, 1, 1}, {x + w, y, 1, 0}};
     for (size_t i = 0; i < 4; i++) {

@@ -43,8 +43,9 @@ public:
                                                          float y, float size, float lineWidth);
 
     // Needs the vector backend's program in use, attribute 0 the position and 1 the texture
-    // coordinate, no array or element buffer bound and texture unit 0 active.
-    void draw();
+    // coordinate, no array or element buffer bound and texture unit 0 active. Only the part on the
+    // target (width × height) is drawn.
+    void draw(float targetWidth, float targetHeight);
 
     std::shared_ptr<Font> font;
     uint32_t color = 0;  // 0xRRGGBB
@@ -68,8 +69,9 @@ public:
 
     // Makes the texture on first use, sets unpack alignment 1 and binds the texture.
     void prepare();
-    // The bitmap becomes the text drawn in the font (0 × 0 when nothing is drawn).
-    void rasterize(const Font& font, std::string_view text, uint32_t rgb, bool stroke);
+    // The bitmap becomes the part of the command's text that falls on a target of the given size
+    // (0 × 0 when none does).
+    void rasterize(const TextDrawCommand& command, float targetWidth, float targetHeight);
     // Uploads the bitmap and draws it placed by the command's alignment and baseline.
     void drawQuad(const TextDrawCommand& command);
     // Marks the bitmap empty.
@@ -87,6 +89,8 @@ private:
     ::platform::TextBitmap bitmap_;
     bool valid_ = false;
     float baselineOffset_ = 0;
+    // The largest texture side GL takes (0 until asked).
+    int maxTextureSize_ = 0;
     // Made by the first canvas that draws text, deleted in its GL context.
     GLOwnedName texture_;
     std::array<float, 16> quad_{};

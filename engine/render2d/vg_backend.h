@@ -30,21 +30,24 @@ public:
     virtual void viewport(float width, float height, float devicePixelRatio) = 0;
     // At the end of each frame: draws everything recorded since the last flush.
     virtual void flush(bool flip) = 0;
-    // The cache's paths hold fill (and fringe) vertex ranges into its vertex array.
+    // The cache's paths hold fill (and fringe) vertex ranges into its vertex array; evenOdd: the
+    // even-odd rule, else the non-zero one.
     virtual void fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
-                      const std::array<float, 4>& bounds, const VGPathCache& cache) = 0;
+                      const std::array<float, 4>& bounds, const VGPathCache& cache, bool evenOdd) = 0;
     // The cache's paths hold stroke vertex ranges.
     virtual void stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
                         float fringe, float strokeWidth, const VGPathCache& cache) = 0;
-    // The cache's paths hold clip polygons; pushes a clip.
-    virtual void clip(const VGCompositeState& composite, const VGPathCache& cache) = 0;
+    // The cache's paths hold clip polygons; pushes a clip, which holds together with those in force.
+    // False when it was not pushed (nothing for resetClip to pop then).
+    virtual bool clip(const VGPathCache& cache, bool evenOdd) = 0;
     // Pops a clip; nothing when none is pushed.
     virtual void resetClip() = 0;
     // The backend owns the commands from here on.
     virtual void textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
-                             const VGScissor& scissor) = 0;
+                             const VGCompositeState& composite, const VGScissor& scissor) = 0;
+    // A raw command (a put of pixels) replaces what it covers whatever the composite.
     virtual void imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
-                              const VGScissor& scissor) = 0;
+                              const VGCompositeState& composite, const VGScissor& scissor) = 0;
     // Bytes of driver storage it holds (textures, buffers), for the engine's canvas budget.
     virtual size_t heldBytes() const { return 0; }
 };

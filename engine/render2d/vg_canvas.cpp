@@ -64,6 +64,10 @@ void VGCanvas::setLineCap(int cap) {
 void VGCanvas::setGlobalAlpha(float alpha) {
     if (context_) context_->setGlobalAlpha(alpha);
 }
+
+void VGCanvas::setComposite(const VGCompositeState& composite) {
+    if (context_) context_->setComposite(composite);
+}
 void VGCanvas::arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1) {
     if (context_) context_->arc(cx, cy, r, a0, a1, anticlockwise ? kVGSolid : kVGHole);
 }
@@ -93,14 +97,14 @@ void VGCanvas::bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x
 void VGCanvas::rect(float x, float y, float w, float h) {
     if (context_) context_->rect(x, y, w, h);
 }
-void VGCanvas::fill() {
-    if (context_) context_->fill();
+void VGCanvas::fill(bool evenOdd) {
+    if (context_) context_->fill(evenOdd);
 }
 void VGCanvas::stroke() {
     if (context_) context_->stroke();
 }
-void VGCanvas::clip() {
-    if (context_) context_->clip();
+void VGCanvas::clip(bool evenOdd) {
+    if (context_) context_->clip(evenOdd);
 }
 void VGCanvas::fillRect(float x, float y, float w, float h) {
     if (context_) context_->fillRect(x, y, w, h);

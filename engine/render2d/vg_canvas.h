@@ -38,6 +38,7 @@ public:
     float getLineWidth() const;
     void setLineCap(int cap);
     void setGlobalAlpha(float alpha);
+    void setComposite(const VGCompositeState& composite);
     void arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1);
     void setTransform(float a, float b, float c, float d, float e, float f);
     void beginPath();
@@ -47,9 +48,10 @@ public:
     void quadraticCurveTo(float cx, float cy, float x, float y);
     void bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
     void rect(float x, float y, float w, float h);
-    void fill();
+    // evenOdd: the even-odd rule, else the non-zero one.
+    void fill(bool evenOdd = false);
     void stroke();
-    void clip();
+    void clip(bool evenOdd = false);
     void fillRect(float x, float y, float w, float h);
     void clearRect(float x, float y, float w, float h);
     void scale(float x, float y);

@@ -77,13 +77,16 @@ void VGContext::endFrame(bool flip) {
 
 bool VGContext::save() {
     if (stateCount_ >= kMaxStates) return false;
-    if (stateCount_ > 0) states_[static_cast<size_t>(stateCount_)] = states_[static_cast<size_t>(stateCount_ - 1)];
+    if (stateCount_ > 0) {
+        states_[static_cast<size_t>(stateCount_)] = states_[static_cast<size_t>(stateCount_ - 1)];
+        states_[static_cast<size_t>(stateCount_)].clipCount = 0;
+    }
     stateCount_++;
     return true;
 }
 
 void VGContext::restore() {
-    if (top().clipSet) backend_->resetClip();
+    for (; top().clipCount > 0; top().clipCount--) backend_->resetClip();
     if (stateCount_ > 1) stateCount_--;
 }
 
@@ -258,7 +261,7 @@ void VGContext::rect(float x, float y, float w, float h) {
 
 void VGContext::flatten() { flattenPaths(cache_, commands_, flattenCursor_, tol_); }
 
-void VGContext::fill() {
+void VGContext::fill(bool evenOdd) {
     const VGState& state = top();
     VGPaint paint = state.fill;
     paint.xform = vgMultiply(paint.xform, state.xform);
@@ -266,7 +269,7 @@ void VGContext::fill() {
     flatten();
     expandFill(cache_, tol_, fringeFor(cache_, true), kVGMiter, 2.4f);
     if (!cache_.paths.empty())
-        backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, cache_.bounds, cache_);
+        backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, cache_.bounds, cache_, evenOdd);
 }
 
 void VGContext::stroke() {
@@ -289,11 +292,10 @@ void VGContext::stroke() {
         backend_->stroke(paint, state.composite, state.scissor, tol_.fringeWidth, width, cache_);
 }
 
-void VGContext::clip() {
-    top().clipSet = true;
+void VGContext::clip(bool evenOdd) {
     flatten();
     expandClipFill(cache_);
-    if (!cache_.paths.empty()) backend_->clip(top().composite, cache_);
+    if (!cache_.paths.empty() && backend_->clip(cache_, evenOdd)) top().clipCount++;
 }
 
 float VGContext::fringeFor(const VGPathCache& cache, bool antialias) const {
@@ -316,7 +318,7 @@ void VGContext::fillScratchRect(float x, float y, float w, float h, const VGPain
     finishPaths(scratch_, tol_.distTol);
     expandFill(scratch_, tol_, fringeFor(scratch_, antialias), kVGMiter, 2.4f);
     if (!scratch_.paths.empty())
-        backend_->fill(paint, composite, top().scissor, tol_.fringeWidth, scratch_.bounds, scratch_);
+        backend_->fill(paint, composite, top().scissor, tol_.fringeWidth, scratch_.bounds, scratch_, false);
 }
 
 void VGContext::fillRect(float x, float y, float w, float h) {
@@ -337,7 +339,7 @@ void VGContext::drawTextCommand(std::unique_ptr<TextDrawCommand> command) {
     if (!command) return;
     // The command's colour has no alpha: a stroke takes it from the stroke style, a fill from the fill.
     const VGPaint& paint = command->stroke ? top().stroke : top().fill;
-    backend_->textCommand(std::move(command), paintWithAlpha(paint, top().alpha), top().scissor);
+    backend_->textCommand(std::move(command), paintWithAlpha(paint, top().alpha), top().composite, top().scissor);
 }
 
 void VGContext::drawImageCommand(std::unique_ptr<ImageDrawCommand> command) {
@@ -345,10 +347,11 @@ void VGContext::drawImageCommand(std::unique_ptr<ImageDrawCommand> command) {
     if (command->raw) {
         VGPaint opaque = top().fill;
         opaque.innerColor = opaque.outerColor = {1, 1, 1, 1};
-        backend_->imageCommand(std::move(command), opaque, VGScissor{});
+        backend_->imageCommand(std::move(command), opaque, VGCompositeState{}, VGScissor{});
         return;
     }
-    backend_->imageCommand(std::move(command), paintWithAlpha(top().fill, top().alpha), top().scissor);
+    backend_->imageCommand(std::move(command), paintWithAlpha(top().fill, top().alpha), top().composite,
+                           top().scissor);
 }
 
 }  // namespace larch

@@ -26,7 +26,9 @@ struct VGState {
     float alpha = 1;
     VGTransform xform = kVGIdentity;
     VGScissor scissor;
-    bool clipSet = false;  // this level pushed a clip to the backend
+    // Clips this level pushed to the backend (a level saved starts with none): its restore pops
+    // them, and the clips of the levels below stay in force.
+    int clipCount = 0;
 };
 
 struct VGGradientStop {
@@ -62,6 +64,7 @@ public:
     void setLineJoin(int join) { top().lineJoin = join; }
     void setMiterLimit(float limit) { top().miterLimit = limit; }
     void setGlobalAlpha(float alpha) { top().alpha = alpha; }
+    void setComposite(const VGCompositeState& composite) { top().composite = composite; }
     void setFillColor(const VGColor& color) { top().fill = VGPaint::solid(color); }
     void setStrokeColor(const VGColor& color) { top().stroke = VGPaint::solid(color); }
     void setFillPaint(const VGPaint& paint) { top().fill = paint; }
@@ -90,9 +93,10 @@ public:
     void rect(float x, float y, float w, float h);
     void closePath();
 
-    void fill();
+    // evenOdd: the even-odd rule, else the non-zero one.
+    void fill(bool evenOdd = false);
     void stroke();
-    void clip();
+    void clip(bool evenOdd = false);
     void fillRect(float x, float y, float w, float h);
     void clearRect(float x, float y, float w, float h);
     void drawTextCommand(std::unique_ptr<TextDrawCommand> command);

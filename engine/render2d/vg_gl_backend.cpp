@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -102,6 +103,8 @@ bool VGGLBackend::create() {
     }
     programs_ = nullptr;
     if (!shader_) return false;
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    wideIndices_ = extensions && std::strstr(extensions, "GL_OES_element_index_uint") != nullptr;
     check("uniform locations");
     vertBuf_ = GLState::genBuffer();
     indexBuf_ = GLState::genBuffer();
@@ -259,29 +262,40 @@ std::array<GLenum, 4> VGGLBackend::blendOf(const VGCompositeState& composite) {
 }
 
 bool VGGLBackend::makeRoomFor(size_t more) {
-    if (more + kReservedQuadVerts * 2 > kMaxFrameVertices) {
+    // One path past 16-bit indices takes a part of its own with 32-bit ones.
+    const bool wide = more + kReservedQuadVerts * 2 > kMaxFrameVertices;
+    if (wide && (!wideIndices_ || more + kReservedQuadVerts * 2 > kMaxWideVertices)) {
         Logger::print(LOG_WARNING, "vg: a path of %zu vertices is too large to draw", more);
         return false;
     }
-    if (seg_.verts.size() + more + kReservedQuadVerts <= kMaxFrameVertices) return true;
+    const size_t limit = seg_.wide ? kMaxWideVertices : kMaxFrameVertices;
+    if (seg_.verts.size() + more + kReservedQuadVerts <= limit && (seg_.wide || !wide)) return true;
     if (sealed_.size() + 1 >= kMaxSegments) {
         Logger::print(LOG_WARNING, "vg: the frame holds too many vertices; drawing dropped");
         return false;
     }
+    sealSegment(wide);
+    return seg_.verts.size() + more + kReservedQuadVerts <= (seg_.wide ? kMaxWideVertices : kMaxFrameVertices);
+}
+
+void VGGLBackend::sealSegment(bool wide) {
     finishLastCall();
-    sealed_.push_back(std::move(seg_));
+    if (!seg_.calls.empty()) {
+        sealed_.push_back(std::move(seg_));
+        splitFlushes_++;
+    }
     seg_ = Segment{};
+    seg_.wide = wide;
     if (clipSurface_) clipSurface_->quadOffset = -1;
-    splitFlushes_++;
     // Clips in force carry on into the next part of the frame.
     const std::vector<RecordedClip> clips = recordedClips_;
-    for (const RecordedClip& clip : clips) recordClip(clip.composite, clip.polygons);
-    return seg_.verts.size() + more + kReservedQuadVerts <= kMaxFrameVertices;
+    for (const RecordedClip& clip : clips) recordClip(clip);
 }
 
 bool VGGLBackend::sameAsLast(int type, const VGPaint& paint, const VGCompositeState& composite,
-                             const VGScissor& scissor, float fringe) const {
-    return !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == type && paint == lastPaint_ &&
+                             const VGScissor& scissor, float fringe, bool evenOdd) const {
+    return !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == type &&
+           seg_.calls.back().evenOdd == evenOdd && paint == lastPaint_ &&
            composite == lastComposite_ && scissor == lastScissor_ && fringe == lastFringe_;
 }
 
@@ -306,9 +320,9 @@ void VGGLBackend::joinStrips(const Call& call, bool withFill) {
             path.fillIndexOffset = static_cast<int>(seg_.indices.size());
             const int f = path.fillVertexOffset;
             for (int k = 1; k <= path.fillCount - 2; k++) {
-                seg_.indices.push_back(static_cast<uint16_t>(f));
-                seg_.indices.push_back(static_cast<uint16_t>(f + k));
-                seg_.indices.push_back(static_cast<uint16_t>(f + k + 1));
+                seg_.indices.push_back(static_cast<uint32_t>(f));
+                seg_.indices.push_back(static_cast<uint32_t>(f + k));
+                seg_.indices.push_back(static_cast<uint32_t>(f + k + 1));
             }
             target.fillIndexCount += 3 * (path.fillCount - 2);
         }
@@ -320,9 +334,9 @@ void VGGLBackend::joinStrips(const Call& call, bool withFill) {
         path.strokeIndexOffset = static_cast<int>(seg_.indices.size());
         const int s = path.strokeVertexOffset;
         const size_t before = seg_.indices.size();
-        if (p != first) seg_.indices.push_back(static_cast<uint16_t>(s));
-        for (int k = 0; k < path.strokeCount; k++) seg_.indices.push_back(static_cast<uint16_t>(s + k));
-        if (p + 1 != last) seg_.indices.push_back(static_cast<uint16_t>(s + path.strokeCount - 1));
+        if (p != first) seg_.indices.push_back(static_cast<uint32_t>(s));
+        for (int k = 0; k < path.strokeCount; k++) seg_.indices.push_back(static_cast<uint32_t>(s + k));
+        if (p + 1 != last) seg_.indices.push_back(static_cast<uint32_t>(s + path.strokeCount - 1));
         target.stripIndexCount += static_cast<int>(seg_.indices.size() - before);
     }
 }
@@ -371,7 +385,7 @@ bool VGGLBackend::coversTargetOpaque(const VGPaint& paint, const VGCompositeStat
 }
 
 void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
-                       float fringe, const std::array<float, 4>& bounds, const VGPathCache& cache) {
+                       float fringe, const std::array<float, 4>& bounds, const VGPathCache& cache, bool evenOdd) {
     // An opaque colour over the whole target is what a clear to it leaves, at a fraction of the
     // cost (no blending, no shading).
     if (coversTargetOpaque(paint, composite, scissor, cache)) {
@@ -388,7 +402,9 @@ void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, 
     for (const VGPath& path : cache.paths) needed += static_cast<size_t>(path.nfill + path.nstroke + 2);
     if (n == 0 || !makeRoomFor(needed)) return;
     const int type = (n == 1 && cache.paths[0].convex) ? kConvexFill : kFill;
-    const bool merge = sameAsLast(type, paint, composite, scissor, fringe);
+    // One convex path covers its inside once: both rules fill it alike.
+    evenOdd = evenOdd && type == kFill;
+    const bool merge = sameAsLast(type, paint, composite, scissor, fringe, evenOdd);
     if (!merge) finishLastCall();
 
     const int pathOffset = static_cast<int>(seg_.paths.size());
@@ -420,6 +436,7 @@ void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, 
     }
     Call call;
     call.type = type;
+    call.evenOdd = evenOdd;
     call.image = paint.image;
     call.pathOffset = pathOffset;
     call.pathCount = static_cast<int>(n);
@@ -475,16 +492,16 @@ void VGGLBackend::stroke(const VGPaint& paint, const VGCompositeState& composite
     rememberLast(paint, composite, scissor, fringe, {0, 0, 0, 0});
 }
 
-void VGGLBackend::clip(const VGCompositeState& composite, const VGPathCache& cache) {
+bool VGGLBackend::clip(const VGPathCache& cache, bool evenOdd) {
     RecordedClip clip;
-    clip.composite = composite;
+    clip.evenOdd = evenOdd;
     size_t needed = 0;
     for (const VGPath& path : cache.paths) {
         clip.polygons.emplace_back(cache.verts.begin() + path.clipFill,
                                    cache.verts.begin() + path.clipFill + path.nclipFill);
         needed += static_cast<size_t>(path.nclipFill);
     }
-    if (clip.polygons.empty()) return;
+    if (clip.polygons.empty()) return false;
     // Every split of the frame records the clips in force again: together they must leave room
     // for drawing in a part of their own, or each split fills the next part with them alone.
     size_t inForce = 0;
@@ -492,18 +509,20 @@ void VGGLBackend::clip(const VGCompositeState& composite, const VGPathCache& cac
         for (const std::vector<VGVertex>& polygon : held.polygons) inForce += polygon.size();
     if (inForce + needed > kMaxClipVertices) {
         Logger::print(LOG_WARNING, "vg: the clips in force hold too many vertices; clip ignored");
-        return;
+        return false;
     }
-    if (!makeRoomFor(needed)) return;
-    recordClip(clip.composite, clip.polygons);
+    if (!makeRoomFor(needed)) return false;
+    recordClip(clip);
     recordedClips_.push_back(std::move(clip));
+    return true;
 }
 
-void VGGLBackend::recordClip(const VGCompositeState& composite, const std::vector<std::vector<VGVertex>>& polygons) {
+void VGGLBackend::recordClip(const RecordedClip& clip) {
+    const std::vector<std::vector<VGVertex>>& polygons = clip.polygons;
     finishLastCall();
     Call call;
     call.type = kClipPush;
-    call.blend = blendOf(composite);
+    call.evenOdd = clip.evenOdd;
     call.pathOffset = static_cast<int>(seg_.paths.size());
     call.pathCount = static_cast<int>(polygons.size());
     call.fillIndexOffset = static_cast<int>(seg_.indices.size());
@@ -514,9 +533,9 @@ void VGGLBackend::recordClip(const VGCompositeState& composite, const std::vecto
         record.fillIndexOffset = static_cast<int>(seg_.indices.size());
         seg_.verts.insert(seg_.verts.end(), polygon.begin(), polygon.end());
         for (int k = 1; k + 1 < record.fillCount; k++) {
-            seg_.indices.push_back(static_cast<uint16_t>(record.fillVertexOffset));
-            seg_.indices.push_back(static_cast<uint16_t>(record.fillVertexOffset + k));
-            seg_.indices.push_back(static_cast<uint16_t>(record.fillVertexOffset + k + 1));
+            seg_.indices.push_back(static_cast<uint32_t>(record.fillVertexOffset));
+            seg_.indices.push_back(static_cast<uint32_t>(record.fillVertexOffset + k));
+            seg_.indices.push_back(static_cast<uint32_t>(record.fillVertexOffset + k + 1));
             call.fillIndexCount += 3;
         }
         call.vertexCount += record.fillCount;
@@ -579,14 +598,15 @@ void VGGLBackend::resetClip() {
 }
 
 void VGGLBackend::textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
-                              const VGScissor& scissor) {
-    commandCall(kText, seg_.textCommands, std::move(command), paint, scissor, kShaderText);
+                              const VGCompositeState& composite, const VGScissor& scissor) {
+    commandCall(kText, seg_.textCommands, std::move(command), paint, composite, scissor, kShaderText);
 }
 
-void VGGLBackend::startImageCall(GLuint texture, const FragUniforms& frag) {
+void VGGLBackend::startImageCall(GLuint texture, const FragUniforms& frag, const std::array<GLenum, 4>& blend) {
     finishLastCall();
     Call call;
     call.type = kImage;
+    call.blend = blend;
     call.image = static_cast<int>(seg_.imageCommands.size());
     call.uniformOffset = static_cast<int>(seg_.uniforms.size());
     call.fillIndexOffset = static_cast<int>(seg_.indices.size());
@@ -597,9 +617,9 @@ void VGGLBackend::startImageCall(GLuint texture, const FragUniforms& frag) {
 }
 
 void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
-                               const VGScissor& scissor) {
+                               const VGCompositeState& composite, const VGScissor& scissor) {
     if (!command || command->raw) {
-        commandCall(kImage, seg_.imageCommands, std::move(command), paint, scissor, kShaderComposite);
+        commandCall(kImage, seg_.imageCommands, std::move(command), paint, composite, scissor, kShaderComposite);
         seg_.calls.back().blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
         return;
     }
@@ -607,8 +627,10 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
     // Images one after the other from one texture (an atlas page, or one source drawn again) with
     // one paint are one draw: the quads go with the frame's vertices.
     const GLuint texture = command->texture();
+    const std::array<GLenum, 4> blend = blendOf(composite);
     const bool open = !callFinished_ && !seg_.calls.empty() && seg_.calls.back().type == kImage &&
-                      seg_.calls.back().fillIndexCount > 0 && lastImageTexture_ == texture;
+                      seg_.calls.back().fillIndexCount > 0 && lastImageTexture_ == texture &&
+                      seg_.calls.back().blend == blend;
     // The paint of the image before gives the same record (most images in a row share one).
     bool merge = open && paint == lastPaint_ && scissor == lastScissor_;
     if (!merge) {
@@ -617,16 +639,16 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
         merge = open && seg_.uniforms[static_cast<size_t>(seg_.calls.back().uniformOffset)] == frag;
         lastPaint_ = paint;
         lastScissor_ = scissor;
-        if (!merge) startImageCall(texture, frag);
+        if (!merge) startImageCall(texture, frag, blend);
     }
     const std::array<float, 4>& uv = command->uvRect;
     const std::array<float, 8>& p = command->vertices;
-    const auto base = static_cast<uint16_t>(seg_.verts.size());
+    const auto base = static_cast<uint32_t>(seg_.verts.size());
     seg_.verts.insert(seg_.verts.end(), {{p[0], p[1], uv[0], uv[1] + uv[3]},
                                          {p[2], p[3], uv[0], uv[1]},
                                          {p[4], p[5], uv[0] + uv[2], uv[1] + uv[3]},
                                          {p[6], p[7], uv[0] + uv[2], uv[1]}});
-    for (const uint16_t corner : {2, 1, 0, 1, 2, 3}) seg_.indices.push_back(static_cast<uint16_t>(base + corner));
+    for (const uint16_t corner : {2, 1, 0, 1, 2, 3}) seg_.indices.push_back(static_cast<uint32_t>(base + corner));
     Call& call = seg_.calls.back();
     call.fillIndexCount += 6;
     call.vertexCount += 4;
@@ -636,11 +658,12 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
 
 template <class Command>
 void VGGLBackend::commandCall(int type, std::vector<std::unique_ptr<Command>>& commands,
-                              std::unique_ptr<Command> command, const VGPaint& paint, const VGScissor& scissor,
-                              int shader) {
+                              std::unique_ptr<Command> command, const VGPaint& paint,
+                              const VGCompositeState& composite, const VGScissor& scissor, int shader) {
     finishLastCall();
     Call call;
     call.type = type;
+    call.blend = blendOf(composite);
     call.image = static_cast<int>(commands.size());
     commands.push_back(std::move(command));
     call.uniformOffset = static_cast<int>(seg_.uniforms.size());

@@ -1,6 +1,7 @@
 // The vector-graphics backend on OpenGL ES 2.0: records fills, strokes, clips and text and image
 // commands during a frame, and replays them at the flush with one program, one vertex upload and
-// 16-bit indices; non-zero fills through the stencil, clips through an offscreen surface.
+// 16-bit indices (32-bit for a path past them); fills by either rule through the stencil, clips
+// intersected in the stencil and drawn through an offscreen surface.
 #pragma once
 
 #include "engine/render2d/vg_backend.h"
@@ -23,6 +24,9 @@ public:
     // Vertices one flush may address with 16-bit indices; a frame that would pass it is flushed
     // in parts.
     static constexpr size_t kMaxFrameVertices = 65536;
+    // A path needing more goes into a part of its own with 32-bit indices, where GL has them, up
+    // to this many vertices (more is dropped).
+    static constexpr size_t kMaxWideVertices = size_t{1} << 21;
     // What the clips in force may hold together, so that they fit a part of a frame with room
     // to draw.
     static constexpr size_t kMaxClipVertices = kMaxFrameVertices / 4;
@@ -53,15 +57,15 @@ public:
     void viewport(float width, float height, float devicePixelRatio) override;
     void flush(bool flip) override;
     void fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
-              const std::array<float, 4>& bounds, const VGPathCache& cache) override;
+              const std::array<float, 4>& bounds, const VGPathCache& cache, bool evenOdd) override;
     void stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
                 float strokeWidth, const VGPathCache& cache) override;
-    void clip(const VGCompositeState& composite, const VGPathCache& cache) override;
+    bool clip(const VGPathCache& cache, bool evenOdd) override;
     void resetClip() override;
     void textCommand(std::unique_ptr<TextDrawCommand> command, const VGPaint& paint,
-                     const VGScissor& scissor) override;
+                     const VGCompositeState& composite, const VGScissor& scissor) override;
     void imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
-                      const VGScissor& scissor) override;
+                      const VGCompositeState& composite, const VGScissor& scissor) override;
     size_t heldBytes() const override;
 
     // What the frame has recorded so far (for tests of merging and splitting).
@@ -80,6 +84,8 @@ public:
         // Where the call's fill triangles and joined strips start in the index array.
         int fillIndexOffset = 0;
         int stripIndexOffset = 0;
+        // Fills and clips: the even-odd rule, else the non-zero one.
+        bool evenOdd = false;
     };
     const std::vector<Call>& calls() const { return seg_.calls; }
     size_t vertexCount() const { return seg_.verts.size(); }
@@ -87,6 +93,8 @@ public:
     int splitFlushes() const { return splitFlushes_; }
 
     using FragUniforms = std::array<float, 44>;
+    static constexpr std::array<GLenum, 4> kSourceOverBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                                            GL_ONE_MINUS_SRC_ALPHA};
 
 private:
     struct GLPath {
@@ -117,8 +125,8 @@ private:
     // A clip in force at recording time, with its own copy of the polygons, so that it can be
     // recorded again after a split flush.
     struct RecordedClip {
-        VGCompositeState composite;
         std::vector<std::vector<VGVertex>> polygons;
+        bool evenOdd = false;
     };
 
     const Texture* findTexture(int id) const;
@@ -133,25 +141,34 @@ private:
     bool makeRoomFor(size_t more);
     void finishLastCall();
     // An image call of quads from `texture` with the uniform record `frag`, open for more.
-    void startImageCall(GLuint texture, const FragUniforms& frag);
+    void startImageCall(GLuint texture, const FragUniforms& frag, const std::array<GLenum, 4>& blend);
     // A text or image call: the command kept for the flush, its paint as one uniform record.
     template <class Command>
     void commandCall(int type, std::vector<std::unique_ptr<Command>>& commands, std::unique_ptr<Command> command,
-                     const VGPaint& paint, const VGScissor& scissor, int shader);
+                     const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, int shader);
     void joinStrips(const Call& call, bool withFill);
-    void recordClip(const VGCompositeState& composite, const std::vector<std::vector<VGVertex>>& polygons);
+    void recordClip(const RecordedClip& clip);
     void prepareClipSurface();
     bool sameAsLast(int type, const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
-                    float fringe) const;
+                    float fringe, bool evenOdd = false) const;
     void rememberLast(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor, float fringe,
                       const std::array<float, 4>& bounds);
 
     void drawSegment(bool flip);
     void drawCall(Call& call);
+    // A call whose composite is not source-over, under a clip: drawn alone into the clip surface,
+    // which then goes onto the target by that composite where the clips hold.
+    void drawComposedThroughClip(Call& call);
+    bool isRawImage(const Call& call) const;
     void drawImage(ImageDrawCommand& command);
     // An image call's quads from the frame's vertices, with the texture of its first command.
     void drawImageQuads(const Call& call);
-    void clipPass();
+    // What was drawn into the clip surface goes onto the target where every clip in force holds.
+    void clipPass(const std::array<GLenum, 4>& blend = kSourceOverBlend);
+    // The stencil ops that count the triangles of a fill or clip over each pixel by its rule.
+    static void stencilWinding(bool evenOdd);
+    // The stencil's top bit set where the clips in force all hold, 0 elsewhere.
+    void stencilClipsInForce();
     void bindClipSurfaceAndClear();
     void setUniforms(int record, int image);
     // Uses the program of the record's fragment type and gives it the record; false when that
@@ -162,6 +179,10 @@ private:
     void stencilFuncCached(GLenum func);
     void blendCached(const std::array<GLenum, 4>& blend);
     void check(const char* step) const;
+    // The byte offset of an index of the part being drawn in the element buffer.
+    const void* indexAt(int index) const;
+    // Seals the part being recorded, to be drawn before the next; clips in force go on in the next.
+    void sealSegment(bool wide);
 
     int flags_ = 0;
     bool screen_ = false;
@@ -170,6 +191,11 @@ private:
     GLuint stencilRenderbuffer_ = 0;
     VGProgramCache* programs_ = nullptr;
     std::shared_ptr<VGGLPrograms> shader_;
+    // GL draws with 32-bit indices (parts past 16 bits can be drawn).
+    bool wideIndices_ = false;
+    // The index type of the part being drawn, and the 16-bit copy of its indices when it fits.
+    GLenum indexType_ = GL_UNSIGNED_SHORT;
+    std::vector<uint16_t> shortIndices_;
     GLuint vertBuf_ = 0;
     GLuint indexBuf_ = 0;
     // What the last flush's uploads left in the two buffers.
@@ -184,7 +210,9 @@ private:
         std::vector<Call> calls;
         std::vector<GLPath> paths;
         std::vector<VGVertex> verts;
-        std::vector<uint16_t> indices;
+        std::vector<uint32_t> indices;
+        // Its indices pass 16 bits: drawn with 32-bit ones.
+        bool wide = false;
         std::vector<FragUniforms> uniforms;
         std::vector<std::unique_ptr<TextDrawCommand>> textCommands;
         std::vector<std::unique_ptr<ImageDrawCommand>> imageCommands;

@@ -39,9 +39,4 @@ enum ShaderType : int {
     kShaderSolid = 7,
 };
 
-// The byte offset of an index in the bound element buffer.
-inline const void* indexOffset(int index) {
-    return reinterpret_cast<const void*>(static_cast<uintptr_t>(index) * sizeof(uint16_t));
-}
-
 }  // namespace larch::vggl

@@ -27,6 +27,11 @@ void VGGLBackend::flush(bool flip) {
     recordedClips_.clear();
 }
 
+const void* VGGLBackend::indexAt(int index) const {
+    const size_t size = indexType_ == GL_UNSIGNED_INT ? sizeof(uint32_t) : sizeof(uint16_t);
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(index) * size);
+}
+
 void VGGLBackend::bindTextureCached(GLuint name) {
     if (boundTexture_ == name) return;
     boundTexture_ = name;
@@ -103,24 +108,50 @@ void VGGLBackend::bindClipSurfaceAndClear() {
     GLState::clear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-void VGGLBackend::clipPass() {
+void VGGLBackend::stencilWinding(bool evenOdd) {
+    // Even-odd: each triangle over a pixel turns its stencil over, so it ends non-zero where an
+    // odd number cover it. Non-zero: triangles of one facing count up, of the other down.
+    if (evenOdd) {
+        GLState::stencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+        return;
+    }
+    GLState::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+    GLState::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+}
+
+void VGGLBackend::stencilClipsInForce() {
+    // Each clip counts its winding in the low seven bits, then the top bit is kept only where that
+    // count is not zero (the first clip sets it there), and the count goes.
+    GLState::disable(GL_CULL_FACE);
+    for (size_t k = 0; k < clipStack_.size(); ++k) {
+        const Call& clip = clipStack_[k];
+        GLState::stencilMask(0x7f);
+        GLState::stencilFunc(GL_ALWAYS, 0, 0xff);
+        stencilWinding(clip.evenOdd);
+        GLState::drawElements(GL_TRIANGLES, clip.fillIndexCount, indexType_, indexAt(clip.fillIndexOffset));
+        GLState::stencilMask(0xff);
+        if (k == 0) GLState::stencilFunc(GL_NOTEQUAL, 0x80, 0x7f);
+        else GLState::stencilFunc(GL_LESS, 0x80, 0xff);
+        GLState::stencilOp(GL_ZERO, GL_ZERO, GL_REPLACE);
+        GLState::drawArrays(GL_TRIANGLES, clipSurface_->quadOffset, 6);
+    }
+    stencilMask_ = 0xff;
+    stencilFuncSet_ = false;
+}
+
+void VGGLBackend::clipPass(const std::array<GLenum, 4>& blend) {
     if (!clipSurface_ || !clipSurface_->active || !clipSurface_->dirty || clipStack_.empty()) return;
     const Call& top = clipStack_.back();
     GLState::bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     GLState::enable(GL_STENCIL_TEST);
     stencilMaskCached(0xff);
     GLState::clear(GL_STENCIL_BUFFER_BIT);
-    stencilFuncCached(GL_ALWAYS);
     GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     setUniforms(top.uniformOffset, 0);
     check("clip");
-    GLState::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
-    GLState::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
-    GLState::disable(GL_CULL_FACE);
-    GLState::drawElements(GL_TRIANGLES, top.fillIndexCount, GL_UNSIGNED_SHORT, indexOffset(top.fillIndexOffset));
-    GLState::enable(GL_CULL_FACE);
+    stencilClipsInForce();
     GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    stencilFuncCached(GL_NOTEQUAL);
+    GLState::stencilFunc(GL_EQUAL, 0x80, 0xff);
     GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
     FragUniforms& frag = seg_.uniforms[static_cast<size_t>(top.uniformOffset)];
     frag = FragUniforms{};
@@ -128,8 +159,9 @@ void VGGLBackend::clipPass() {
     frag[kType] = kShaderComposite;
     frag[kInnerCol + 3] = 1;
     setUniforms(top.uniformOffset, 0);
-    // The surface holds premultiplied colour; it goes over the target as the clip's composite says.
-    blendCached(top.blend);
+    // The surface holds premultiplied colour drawn over transparency: it goes onto the target as
+    // that colour would have.
+    blendCached(blend);
     GLState::disable(GL_CULL_FACE);
     bindTextureCached(clipSurface_->texture);
     GLState::drawArrays(GL_TRIANGLES, clipSurface_->quadOffset, 6);
@@ -158,14 +190,37 @@ void VGGLBackend::drawImageQuads(const Call& call) {
     if (!sendUniforms(call.uniformOffset)) return;
     bindTextureCached(seg_.imageCommands[first]->texture());
     GLState::disable(GL_CULL_FACE);
-    GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, GL_UNSIGNED_SHORT, indexOffset(call.fillIndexOffset));
+    GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, indexType_, indexAt(call.fillIndexOffset));
     GLState::enable(GL_CULL_FACE);
     check("imageQuads");
     for (size_t i = first; i < end; ++i) seg_.imageCommands[i].reset();
 }
 
+bool VGGLBackend::isRawImage(const Call& call) const {
+    const auto index = static_cast<size_t>(call.image);
+    return call.type == kImage && call.fillIndexCount == 0 && index < seg_.imageCommands.size() &&
+           seg_.imageCommands[index] && seg_.imageCommands[index]->raw;
+}
+
+void VGGLBackend::drawComposedThroughClip(Call& call) {
+    clipPass();
+    bindClipSurfaceAndClear();
+    const std::array<GLenum, 4> blend = call.blend;
+    call.blend = kSourceOverBlend;
+    drawCall(call);
+    call.blend = blend;
+    clipPass(blend);
+    bindClipSurfaceAndClear();
+}
+
 void VGGLBackend::drawCall(Call& call) {
     const bool antialias = (flags_ & kFlagAntialias) != 0;
+    const bool drawing = call.type == kFill || call.type == kConvexFill || call.type == kStroke ||
+                         call.type == kText || call.type == kImage;
+    if (drawing && call.blend != kSourceOverBlend && clipSurface_ && clipSurface_->active && !isRawImage(call)) {
+        drawComposedThroughClip(call);
+        return;
+    }
     if (call.type != kClipPop) blendCached(call.blend);
     switch (call.type) {
     case kFill:
@@ -175,12 +230,11 @@ void VGGLBackend::drawCall(Call& call) {
         GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         setUniforms(call.uniformOffset, 0);
         check("fill simple");
-        GLState::stencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
-        GLState::stencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+        stencilWinding(call.evenOdd);
         GLState::disable(GL_CULL_FACE);
         if (call.fillIndexCount > 0)
-            GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, GL_UNSIGNED_SHORT,
-                                  indexOffset(call.fillIndexOffset));
+            GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, indexType_,
+                                  indexAt(call.fillIndexOffset));
         GLState::enable(GL_CULL_FACE);
         GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         setUniforms(call.uniformOffset + 1, call.image);
@@ -188,8 +242,8 @@ void VGGLBackend::drawCall(Call& call) {
         if (antialias && call.stripIndexCount > 0) {
             stencilFuncCached(GL_EQUAL);
             GLState::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-            GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
-                                  indexOffset(call.stripIndexOffset));
+            GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, indexType_,
+                                  indexAt(call.stripIndexOffset));
         }
         stencilFuncCached(GL_NOTEQUAL);
         GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
@@ -200,11 +254,11 @@ void VGGLBackend::drawCall(Call& call) {
         setUniforms(call.uniformOffset, call.image);
         check("convex fill");
         if (call.fillIndexCount > 0)
-            GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, GL_UNSIGNED_SHORT,
-                                  indexOffset(call.fillIndexOffset));
+            GLState::drawElements(GL_TRIANGLES, call.fillIndexCount, indexType_,
+                                  indexAt(call.fillIndexOffset));
         if (antialias && call.stripIndexCount > 0)
-            GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
-                                  indexOffset(call.stripIndexOffset));
+            GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, indexType_,
+                                  indexAt(call.stripIndexOffset));
         break;
     case kStroke:
         if (call.stripIndexCount <= 0) break;
@@ -214,19 +268,19 @@ void VGGLBackend::drawCall(Call& call) {
         GLState::stencilOp(GL_KEEP, GL_KEEP, GL_INCR);
         setUniforms(call.uniformOffset + 1, call.image);
         check("stroke fill 0");
-        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
-                              indexOffset(call.stripIndexOffset));
+        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, indexType_,
+                              indexAt(call.stripIndexOffset));
         setUniforms(call.uniformOffset, call.image);
         stencilFuncCached(GL_EQUAL);
         GLState::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
-                              indexOffset(call.stripIndexOffset));
+        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, indexType_,
+                              indexAt(call.stripIndexOffset));
         GLState::colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         stencilFuncCached(GL_ALWAYS);
         GLState::stencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
         check("stroke fill 1");
-        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, GL_UNSIGNED_SHORT,
-                              indexOffset(call.stripIndexOffset));
+        GLState::drawElements(GL_TRIANGLE_STRIP, call.stripIndexCount, indexType_,
+                              indexAt(call.stripIndexOffset));
         GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         GLState::disable(GL_STENCIL_TEST);
         break;
@@ -266,7 +320,7 @@ void VGGLBackend::drawCall(Call& call) {
         const auto index = static_cast<size_t>(call.image);
         if (call.type == kText && index < seg_.textCommands.size() && seg_.textCommands[index]) {
             setUniforms(call.uniformOffset, 0);
-            seg_.textCommands[index]->draw();
+            seg_.textCommands[index]->draw(view_[0], view_[1]);
             // The command binds its own texture.
             boundTexture_ = kUnknownTexture;
             check("textCmd");
@@ -341,10 +395,18 @@ void VGGLBackend::drawSegment(bool flip) {
         GLState::bindBuffer(GL_ARRAY_BUFFER, vertBuf_);
         GLState::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(seg_.verts.size() * sizeof(VGVertex)), seg_.verts.data(),
                             GL_STREAM_DRAW);
-        bufferBytes_ = seg_.verts.size() * sizeof(VGVertex) + seg_.indices.size() * sizeof(uint16_t);
+        // Indices go to GL in 16 bits unless the part addresses more vertices.
+        indexType_ = seg_.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        const void* indices = seg_.indices.data();
+        size_t indexBytes = seg_.indices.size() * sizeof(uint32_t);
+        if (!seg_.wide) {
+            shortIndices_.assign(seg_.indices.begin(), seg_.indices.end());
+            indices = shortIndices_.data();
+            indexBytes = shortIndices_.size() * sizeof(uint16_t);
+        }
+        bufferBytes_ = seg_.verts.size() * sizeof(VGVertex) + indexBytes;
         GLState::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuf_);
-        GLState::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(seg_.indices.size() * sizeof(uint16_t)),
-                            seg_.indices.data(), GL_STREAM_DRAW);
+        GLState::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), indices, GL_STREAM_DRAW);
         GLState::enableVertexAttribArray(0);
         GLState::enableVertexAttribArray(1);
         GLState::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(VGVertex), nullptr);

@@ -305,7 +305,13 @@ void flattenPaths(VGPathCache& cache, std::span<const float> commands, size_t& c
 
 void finishPaths(VGPathCache& cache, float distTol) {
     cache.bounds = {1e6f, 1e6f, -1e6f, -1e6f};
-    for (VGPath& path : cache.paths) {
+    std::vector<float> areas(cache.paths.size(), 0.0f);
+    // The solid path of the largest area gives the way round of all solid paths: they keep the
+    // ways they were drawn relative to it, so that one drawn against it is a hole by the non-zero
+    // rule (and its fringe lies in the hole), while the largest gets its fringe outside.
+    float largest = 0;
+    for (size_t k = 0; k < cache.paths.size(); ++k) {
+        VGPath& path = cache.paths[k];
         std::span<VGPoint> pts = pathPoints(cache, path);
         if (pts.empty()) continue;
         const VGPoint& first = pts.front();
@@ -316,18 +322,23 @@ void finishPaths(VGPathCache& cache, float distTol) {
             path.closed = true;
             pts = pts.first(pts.size() - 1);
         }
-        if (path.count > 2) {
-            float area = 0;
-            for (size_t i = 2; i < pts.size(); i++) {
-                const VGPoint& a = pts[0];
-                const VGPoint& b = pts[i - 1];
-                const VGPoint& c = pts[i];
-                area += (c.x - a.x) * (b.y - a.y) - (b.x - a.x) * (c.y - a.y);
-            }
-            area *= 0.5f;
-            if ((path.winding == kVGSolid && area < 0) || (path.winding == kVGHole && area > 0))
-                std::reverse(pts.begin(), pts.end());
+        if (path.count <= 2) continue;
+        float area = 0;
+        for (size_t i = 2; i < pts.size(); i++) {
+            const VGPoint& a = pts[0];
+            const VGPoint& b = pts[i - 1];
+            const VGPoint& c = pts[i];
+            area += (c.x - a.x) * (b.y - a.y) - (b.x - a.x) * (c.y - a.y);
         }
+        areas[k] = area * 0.5f;
+        if (path.winding == kVGSolid && std::fabs(areas[k]) > std::fabs(largest)) largest = areas[k];
+    }
+    for (size_t k = 0; k < cache.paths.size(); ++k) {
+        VGPath& path = cache.paths[k];
+        std::span<VGPoint> pts = pathPoints(cache, path);
+        if ((path.winding == kVGSolid && path.count > 2 && largest < 0) ||
+            (path.winding == kVGHole && areas[k] > 0))
+            std::reverse(pts.begin(), pts.end());
         for (size_t i = 0; i < pts.size(); i++) {
             VGPoint& p0 = pts[i];
             const VGPoint& p1 = pts[(i + 1) % pts.size()];

@@ -47,7 +47,8 @@ public:
 
 // Consumes commands[cursor..] into the cache and finishes every path of it; cursor moves to the end.
 void flattenPaths(VGPathCache& cache, std::span<const float> commands, size_t& cursor, const VGTolerances& tol);
-// Drops a closing point that repeats the first, orients each path by its winding, and computes
+// Drops a closing point that repeats the first, orients the paths (a hole path clockwise; the
+// solid ones all turned together so that the largest runs counter-clockwise), and computes
 // segment directions, lengths and the bounds.
 void finishPaths(VGPathCache& cache, float distTol);
 void calculateJoins(VGPathCache& cache, float w, int lineJoin, float miterLimit);

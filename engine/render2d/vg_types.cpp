@@ -11,6 +11,29 @@ VGTransform vgMultiply(const VGTransform& t, const VGTransform& x) {
             t[4] * x[0] + t[5] * x[2] + x[4], t[4] * x[1] + t[5] * x[3] + x[5]};
 }
 
+bool vgCompositeOperation(std::string_view name, VGCompositeState& out) {
+    struct Mode {
+        std::string_view name;
+        VGCompositeState composite;
+    };
+    static constexpr Mode kModes[] = {
+        {"source-over", {kVGOne, kVGOneMinusSrcAlpha, kVGOne, kVGOneMinusSrcAlpha}},
+        {"source-atop", {kVGDstAlpha, kVGOneMinusSrcAlpha, kVGDstAlpha, kVGOneMinusSrcAlpha}},
+        {"destination-over", {kVGOneMinusDstAlpha, kVGOne, kVGOneMinusDstAlpha, kVGOne}},
+        {"destination-out", {kVGZero, kVGOneMinusSrcAlpha, kVGZero, kVGOneMinusSrcAlpha}},
+        {"lighter", {kVGOne, kVGOne, kVGOne, kVGOne}},
+        {"copy", {kVGOne, kVGZero, kVGOne, kVGZero}},
+        {"xor", {kVGOneMinusDstAlpha, kVGOneMinusSrcAlpha, kVGOneMinusDstAlpha, kVGOneMinusSrcAlpha}},
+        {"screen", {kVGOne, kVGOneMinusSrcColor, kVGOne, kVGOneMinusSrcAlpha}},
+    };
+    for (const Mode& mode : kModes)
+        if (mode.name == name) {
+            out = mode.composite;
+            return true;
+        }
+    return false;
+}
+
 VGTransform vgInverse(const VGTransform& t) {
     const double det = static_cast<double>(t[0]) * t[3] - static_cast<double>(t[2]) * t[1];
     if (std::fabs(det) < 1e-6) return kVGIdentity;

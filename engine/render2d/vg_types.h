@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <numbers>
+#include <string_view>
 
 namespace larch {
 
@@ -54,6 +55,10 @@ struct VGCompositeState {
     int dstAlpha = kVGOneMinusSrcAlpha;
     bool operator==(const VGCompositeState&) const = default;
 };
+
+// The composite of a canvas's globalCompositeOperation, for the modes that blending premultiplied
+// colour does exactly where a shape draws; false (out untouched) for any other name.
+bool vgCompositeOperation(std::string_view name, VGCompositeState& out);
 
 struct VGPaint {
     VGTransform xform = kVGIdentity;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,12 +21,28 @@ inline constexpr int kMaxTextBitmapSide = 8192;
 // tan 10°: the shear of an italic that leans right.
 inline constexpr float kItalicShear = 0.17632698f;
 
-// Premultiplied RGBA bytes, rows top to bottom. Capacity only grows.
+// Premultiplied RGBA bytes, rows top to bottom. Capacity only grows. It holds the window (x, y)
+// of the text's whole bitmap, wholeWidth × wholeHeight, or all of it.
 struct TextBitmap {
     std::vector<uint8_t> pixels;
     int width = 0;
     int height = 0;
+    int x = 0;
+    int y = 0;
+    int wholeWidth = 0;
+    int wholeHeight = 0;
 };
+
+// A part of a text's whole bitmap, from its top left.
+struct TextWindow {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// Chooses the part of the whole bitmap (width × height, the baseline `baseline` below its top)
+// that is drawn; it is cut to the bitmap and to kMaxTextBitmapSide a side.
+using TextWindowPicker = std::function<TextWindow(int width, int height, float baseline)>;
 
 struct FontRequest {
     std::string family;  // a family name or a family from a registered file
@@ -63,9 +80,10 @@ public:
     // Lays the text out as one line and draws it (filled, or stroked `strokeWidth` wide with round
     // caps and joins) in colour 0xRRGGBB, the baseline `ascent + strokeWidth / 2` below the top;
     // the bitmap is `strokeWidth + width` by `strokeWidth + ascent + descent`. False (bitmap 0 × 0)
-    // for empty text, text without glyphs or a bitmap over the caps.
+    // for empty text, text without glyphs or a bitmap over the caps. With `pick`, only the window
+    // it chooses is drawn (false when that is empty), so that text of any width can be.
     bool rasterize(std::string_view text, uint32_t rgb, bool stroke, float strokeWidth, TextBitmap& bitmap,
-                   float* baselineAscent = nullptr) const;
+                   float* baselineAscent = nullptr, const TextWindowPicker& pick = {}) const;
 
     // The pango side, private to the library's files (and the UI toolkit's text layout).
     struct Impl;

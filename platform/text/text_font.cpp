@@ -63,8 +63,8 @@ std::vector<size_t> TextFont::characterStarts(std::string_view text) const {
 }
 
 bool TextFont::rasterize(std::string_view text, uint32_t rgb, bool stroke, float strokeWidth, TextBitmap& bitmap,
-                         float* baselineAscent) const {
-    bitmap.width = bitmap.height = 0;
+                         float* baselineAscent, const TextWindowPicker& pick) const {
+    bitmap.width = bitmap.height = bitmap.x = bitmap.y = bitmap.wholeWidth = bitmap.wholeHeight = 0;
     const std::string valid = cappedUtf8(text);
     if (valid.empty()) return false;
     const LayoutPtr layout = makeLayout(*impl_, valid);
@@ -80,9 +80,26 @@ bool TextFont::rasterize(std::string_view text, uint32_t rgb, bool stroke, float
     const float overhang = italic_ ? std::ceil(kItalicShear * a) : 0.0f;
     const float width = strokeWidth + std::floor(w) + overhang;
     const float height = strokeWidth + std::floor(a + d);
-    if (width < 1 || height < 1 || width > kMaxTextBitmapSide || height > kMaxTextBitmapSide) return false;
-    bitmap.width = static_cast<int>(width);
-    bitmap.height = static_cast<int>(height);
+    // A layout's extents are bounded (pango units are 32-bit): so are the whole sizes.
+    if (width < 1 || height < 1 || width > 1e9f || height > 1e9f) return false;
+    const int wholeWidth = static_cast<int>(width), wholeHeight = static_cast<int>(height);
+    TextWindow window{0, 0, wholeWidth, wholeHeight};
+    if (pick) {
+        window = pick(wholeWidth, wholeHeight, a + strokeWidth / 2);
+        const int x0 = std::clamp(window.x, 0, wholeWidth), y0 = std::clamp(window.y, 0, wholeHeight);
+        const int x1 = std::clamp(window.x + std::max(window.width, 0), x0, wholeWidth);
+        const int y1 = std::clamp(window.y + std::max(window.height, 0), y0, wholeHeight);
+        window = {x0, y0, std::min(x1 - x0, kMaxTextBitmapSide), std::min(y1 - y0, kMaxTextBitmapSide)};
+        if (window.width < 1 || window.height < 1) return false;
+    } else if (wholeWidth > kMaxTextBitmapSide || wholeHeight > kMaxTextBitmapSide) {
+        return false;
+    }
+    bitmap.width = window.width;
+    bitmap.height = window.height;
+    bitmap.x = window.x;
+    bitmap.y = window.y;
+    bitmap.wholeWidth = wholeWidth;
+    bitmap.wholeHeight = wholeHeight;
     const size_t bytes = static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 4;
     if (bitmap.pixels.size() < bytes) bitmap.pixels.resize(bytes);
     std::memset(bitmap.pixels.data(), 0, bytes);
@@ -94,7 +111,8 @@ bool TextFont::rasterize(std::string_view text, uint32_t rgb, bool stroke, float
         bitmap.width = bitmap.height = 0;
         return false;
     }
-    cairo_translate(cr.get(), strokeWidth / 2, a + strokeWidth / 2);
+    cairo_translate(cr.get(), strokeWidth / 2 - static_cast<float>(window.x),
+                    a + strokeWidth / 2 - static_cast<float>(window.y));
     if (italic_) {
         cairo_matrix_t shear;
         cairo_matrix_init(&shear, 1, 0, -kItalicShear, 1, 0, 0);

@@ -82,6 +82,13 @@ void fillStyleForm(Canvas& canvas, const ScriptArgs& args) {
     }
 }
 
+// fill(rule) and clip(rule): "evenodd" names the even-odd rule; anything else, or none, non-zero.
+bool evenOddRule(const ScriptArgs& args) {
+    return args.count() >= 1 && args.readList<ArgList<std::string>>().get<0>() == "evenodd";
+}
+void fillForm(Canvas& canvas, const ScriptArgs& args) { canvas.fill(evenOddRule(args)); }
+void clipForm(Canvas& canvas, const ScriptArgs& args) { canvas.clip(evenOddRule(args)); }
+
 // Script order x, y, r, start, end, anticlockwise; the native takes the flag first.
 void arcForm(Canvas& canvas, const ScriptArgs& args) {
     auto a = args.readList<ArgList<float, float, float, float, float, bool>>();
@@ -105,6 +112,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"restore", Forward<&Canvas::restore>::call, 0},
     {"nativeDrawImage", finite<canvasCustom<drawImageForm>, 8, 1>, 0},
     {"nativeSetGlobalAlpha", Forward<&Canvas::nativeSetGlobalAlpha>::call, 0},
+    {"nativeSetCompositeOperation", Forward<&Canvas::nativeSetCompositeOperation>::call, 0},
     {"nativeSetFillStyle", canvasCustom<fillStyleForm>, 0},
     {"nativeSetLineWidth", Forward<&Canvas::nativeSetLineWidth>::call, 0},
     {"nativeSetLineCap", Forward<&Canvas::nativeSetLineCap>::call, 0},
@@ -113,11 +121,11 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"drawToDrawingBuffer", Forward<&Canvas::drawToDrawingBuffer>::call, 0},
     {"setCanvasWidth", Forward<&Canvas::setCanvasWidth>::call, 0},
     {"setCanvasHeight", Forward<&Canvas::setCanvasHeight>::call, 0},
-    {"clearRect", Forward<&Canvas::clearRect>::call, 0},
+    {"clearRect", finite<Forward<&Canvas::clearRect>::call, 4>, 0},
     {"beginPath", Forward<&Canvas::beginPath>::call, 0},
     {"closePath", Forward<&Canvas::closePath>::call, 0},
-    {"clip", Forward<&Canvas::clip>::call, 0},
-    {"fill", Forward<&Canvas::fill>::call, 0},
+    {"clip", canvasCustom<clipForm>, 0},
+    {"fill", canvasCustom<fillForm>, 0},
     {"fillRect", finite<Forward<&Canvas::fillRect>::call, 4>, 0},
     {"stroke", Forward<&Canvas::stroke>::call, 0},
     {"rect", finite<Forward<&Canvas::rect>::call, 4>, 0},
@@ -141,7 +149,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {nullptr, nullptr, 0},
 };
 
-static_assert(std::size(kCanvas2DFunctions) == 42 + 1);
+static_assert(std::size(kCanvas2DFunctions) == 43 + 1);
 
 // create(attached): the wrapper holds the canvas once the creation reference goes; null when the
 // canvases hold what they may.

@@ -7,6 +7,7 @@
 #include "engine/gl/gl_state.h"
 #include "engine/gl/webgl/webgl_context.h"
 #include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
+#include "engine/render2d/canvas2d/image_rects.h"
 
 #include <cstdint>
 #include <memory>
@@ -115,14 +116,19 @@ void CanvasRenderingContext2D::nativeDrawCanvas(ScriptObject* source, float sx, 
     if (!snapshot.texture && !snapshot.region) return;
     // Leaving the source's GL context finished its commands, so the copy is complete when drawn.
     if (!makeCurrent()) return;
-    // A framebuffer's rows run bottom up: its source rectangle is turned over. A 2D canvas's
-    // texture holds its rows top down, as an image's does.
     const auto w = static_cast<float>(snapshot.canvasWidth);
     const auto h = static_cast<float>(snapshot.canvasHeight);
+    // The rectangles as from an image of the canvas's size: a texture clamps, and an atlas cell
+    // has neighbours, past the picture's edges.
+    ImageRects r{sx, sy, sw, sh, dx, dy, dw, dh};
+    if (!fitToSource(r, w, h)) return;
+    // A framebuffer's rows run bottom up: its source rectangle is turned over. A 2D canvas's
+    // texture holds its rows top down, as an image's does.
     if (snapshot.bottomUp)
-        drawCommandQuad(nullptr, std::move(snapshot.texture), sx, h - sy, sw, -sh, w, h, dx, dy, dw, dh);
+        drawCommandQuad(nullptr, std::move(snapshot.texture), r.sx, h - r.sy, r.sw, -r.sh, w, h, r.dx, r.dy, r.dw,
+                        r.dh);
     else
-        drawCommandQuad(nullptr, std::move(snapshot.texture), sx, sy, sw, sh, w, h, dx, dy, dw, dh,
+        drawCommandQuad(nullptr, std::move(snapshot.texture), r.sx, r.sy, r.sw, r.sh, w, h, r.dx, r.dy, r.dw, r.dh,
                         std::move(snapshot.region));
 }
 

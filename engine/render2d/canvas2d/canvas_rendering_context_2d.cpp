@@ -8,6 +8,7 @@
 #include "engine/gl/gl_state.h"
 #include "engine/gl/image.h"
 #include "engine/gl/image_codec.h"
+#include "engine/render2d/canvas2d/image_rects.h"
 #include "engine/render2d/image_draw_command.h"
 #include "engine/render2d/text_rasterizer.h"
 #include "engine/services/fs/file_system.h"
@@ -56,40 +57,6 @@ DirtySide dirtySide(int64_t start, int64_t size, int64_t limit) {
     }
     size = std::min(size, limit - start);
     return {start, size};
-}
-
-// The source and destination rectangles of a drawImage, as a browser takes them: a negative size
-// spans the other way (nothing is mirrored), and a source reaching past the image is cut to it
-// with the destination cut in the same proportion. False when nothing is left to draw.
-struct ImageRects {
-    float sx, sy, sw, sh, dx, dy, dw, dh;
-};
-void spanForwards(float& start, float& size) {
-    if (size >= 0) return;
-    start += size;
-    size = -size;
-}
-// One axis: source s..s+sw within 0..limit, destination d..d+dw following it.
-bool cutToSource(float& s, float& sw, float& d, float& dw, float limit) {
-    const float scale = dw / sw;
-    if (s < 0) {
-        d -= s * scale;
-        dw += s * scale;
-        sw += s;
-        s = 0;
-    }
-    if (s + sw > limit) {
-        dw -= (s + sw - limit) * scale;
-        sw = limit - s;
-    }
-    return sw > 0 && dw > 0;
-}
-bool fitToSource(ImageRects& r, float width, float height) {
-    spanForwards(r.sx, r.sw);
-    spanForwards(r.sy, r.sh);
-    spanForwards(r.dx, r.dw);
-    spanForwards(r.dy, r.dh);
-    return cutToSource(r.sx, r.sw, r.dx, r.dw, width) && cutToSource(r.sy, r.sh, r.dy, r.dh, height);
 }
 
 }  // namespace
@@ -329,6 +296,7 @@ void CanvasRenderingContext2D::applyDrawState() {
     vgCanvas_->setLineWidth(state.lineWidth);
     vgCanvas_->setLineCap(state.lineCap);
     vgCanvas_->setGlobalAlpha(state.globalAlpha);
+    vgCanvas_->setComposite(state.composite);
 }
 
 void CanvasRenderingContext2D::nativeSetFontInfo(float size, bool isBold, bool isItalic) {
@@ -390,6 +358,14 @@ void CanvasRenderingContext2D::nativeSetGlobalAlpha(float alpha) {
     vgCanvas_->setGlobalAlpha(alpha);
 }
 
+bool CanvasRenderingContext2D::nativeSetCompositeOperation(std::string_view name) {
+    VGCompositeState composite;
+    if (!vgCompositeOperation(name, composite)) return false;
+    drawState_.composite = composite;
+    if (beginDrawing()) vgCanvas_->setComposite(composite);
+    return true;
+}
+
 void CanvasRenderingContext2D::nativeSetFillStyle(int32_t rgba) {
     if (!beginDrawing()) return;
     drawState_.fillColor = drawState_.fillPaint = static_cast<uint32_t>(rgba);
@@ -435,11 +411,11 @@ void CanvasRenderingContext2D::beginPath() {
 void CanvasRenderingContext2D::closePath() {
     if (beginDrawing()) vgCanvas_->closePath();
 }
-void CanvasRenderingContext2D::clip() {
-    if (beginDrawing()) vgCanvas_->clip();
+void CanvasRenderingContext2D::clip(bool evenOdd) {
+    if (beginDrawing()) vgCanvas_->clip(evenOdd);
 }
-void CanvasRenderingContext2D::fill() {
-    if (beginDrawing()) vgCanvas_->fill();
+void CanvasRenderingContext2D::fill(bool evenOdd) {
+    if (beginDrawing()) vgCanvas_->fill(evenOdd);
 }
 void CanvasRenderingContext2D::stroke() {
     if (beginDrawing()) vgCanvas_->stroke();

@@ -70,6 +70,8 @@ public:
 
     // Drawing.
     void nativeSetGlobalAlpha(float alpha) override;
+    // globalCompositeOperation: false, changing nothing, for a name no mode has.
+    bool nativeSetCompositeOperation(std::string_view name);
     void nativeSetFillStyle(int32_t rgba) override;
     // Gradient words: kind 0 linear, 1 radial.
     void nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data);
@@ -78,8 +80,11 @@ public:
     void nativeSetLineCap(int32_t cap) override;
     void beginPath() override;
     void closePath() override;
-    void clip() override;
-    void fill() override;
+    void clip() override { clip(false); }
+    void fill() override { fill(false); }
+    // evenOdd: the even-odd rule, else the non-zero one.
+    void clip(bool evenOdd);
+    void fill(bool evenOdd);
     void stroke() override;
     void rect(float x, float y, float w, float h) override;
     void fillRect(float x, float y, float w, float h) override;
@@ -234,6 +239,7 @@ private:
         int32_t lineWidth = 1;
         int32_t lineCap = 0;
         float globalAlpha = 1;
+        VGCompositeState composite;
     };
     struct SavedState {
         VGTransform matrix;

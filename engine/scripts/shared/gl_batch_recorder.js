@@ -596,7 +596,7 @@ var CANVAS_DIRECT = ['nativeGetTextWidth', 'nativeGetImageData', 'toDataURL', 't
 Recorder.prototype.installCanvas2D = function (proto) {
     var r = this, flavour = this.flavour, commands = this.commands.canvas, name;
     this.canvasProto = proto;
-    var original = originalsOf(proto, ['nativeSetFillStyle', 'nativeDrawImage', 'putImageData',
+    var original = originalsOf(proto, ['nativeSetFillStyle', 'nativeDrawImage', 'putImageData', 'fill', 'clip',
         'copyTexImage2DToCurrentTexture', 'copyTexSubImage2DToCurrentTexture'].concat(CANVAS_DIRECT));
     function isText(method) { return /s$/.test(commands[method].operands); }
 
@@ -606,6 +606,17 @@ Recorder.prototype.installCanvas2D = function (proto) {
     }
     ['copyTexImage2DToCurrentTexture', 'copyTexSubImage2DToCurrentTexture'].forEach(function (method) {
         proto[method] = copyRecorder(r, commands[method], original[method]);
+    });
+    // The recorded fill and clip take the non-zero rule; the even-odd one is the engine's own
+    // call, once the stream before it has run.
+    ['fill', 'clip'].forEach(function (method) {
+        var recorded = proto[method], direct = original[method];
+        if (typeof direct !== 'function') return;
+        proto[method] = function (rule) {
+            if (rule !== 'evenodd') return recorded.call(this);
+            r.settle(this);
+            return direct.call(nativeOf(this), rule);
+        };
     });
 
     // The text commands; a text too long for any buffer is drawn by the direct method.

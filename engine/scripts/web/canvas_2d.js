@@ -113,6 +113,7 @@ exports.install = function (window, proto) {
     proto.$textBaseline = 'alphabetic';
     proto.$textAlign = 'left';
     proto.$globalAlpha = 1;
+    proto.$globalCompositeOperation = 'source-over';
     proto.$font = '10px sans-serif';
     proto.$lastFontFamily = '';
     proto.$lineDash = [];
@@ -164,7 +165,16 @@ exports.install = function (window, proto) {
         },
         textBaseline: stored('textBaseline', 'nativeSetTextBaseline'),
         textAlign: stored('textAlign', 'nativeSetTextAlign'),
-        globalAlpha: stored('globalAlpha', 'nativeSetGlobalAlpha')
+        globalAlpha: stored('globalAlpha', 'nativeSetGlobalAlpha'),
+        // A name that the engine has no mode for leaves the mode and the value as they were.
+        globalCompositeOperation: {
+            get: function () { return this.$globalCompositeOperation; },
+            set: function (value) {
+                var name = String(value);
+                if (name === this.$globalCompositeOperation) return;
+                if (this.nativeSetCompositeOperation(name)) this.$globalCompositeOperation = name;
+            }
+        }
     });
 
     // A sequence, as a browser reads it: only an iterable object, never an array-like whose
@@ -237,6 +247,7 @@ exports.install = function (window, proto) {
 // when they differ from what it was last given.
 var SAVED_STATE = {
     $globalAlpha: null,
+    $globalCompositeOperation: null,
     $textAlign: function (context, value) { context.nativeSetTextAlign(value); },
     $textBaseline: function (context, value) { context.nativeSetTextBaseline(value); },
     $font: applyFont,
@@ -266,6 +277,17 @@ exports.installTextMaxWidth = function (proto) {
             this.restore();
         };
     });
+};
+
+// clearRect with a number that is not finite does nothing, as in a browser: the engine takes whole
+// numbers, where such a number reads as 0. Over the method the context ends up with (the
+// recorder's too), so both paths ignore it alike.
+exports.installFiniteClear = function (proto) {
+    var clear = proto.clearRect;
+    proto.clearRect = function (x, y, width, height) {
+        if (!(isFinite(x) && isFinite(y) && isFinite(width) && isFinite(height))) return;
+        return clear.call(this, x, y, width, height);
+    };
 };
 
 exports.installStateStack = function (proto) {

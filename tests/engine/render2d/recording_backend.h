@@ -61,21 +61,24 @@ public:
         log_.liveAtFlush.push_back(live);
     }
     void fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor&, float fringe,
-              const std::array<float, 4>& bounds, const VGPathCache& cache) override {
+              const std::array<float, 4>& bounds, const VGPathCache& cache, bool) override {
         record("fill", paint, composite, fringe, 0, bounds, cache);
     }
     void stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor&, float fringe, float width,
                 const VGPathCache& cache) override {
         record("stroke", paint, composite, fringe, width, cache.bounds, cache);
     }
-    void clip(const VGCompositeState& composite, const VGPathCache& cache) override {
-        record("clip", {}, composite, 0, 0, cache.bounds, cache);
+    bool clip(const VGPathCache& cache, bool) override {
+        record("clip", {}, {}, 0, 0, cache.bounds, cache);
+        return true;
     }
     void resetClip() override { simple("resetClip", {}); }
-    void textCommand(std::unique_ptr<TextDrawCommand>, const VGPaint& paint, const VGScissor&) override {
+    void textCommand(std::unique_ptr<TextDrawCommand>, const VGPaint& paint, const VGCompositeState&,
+                     const VGScissor&) override {
         simple("text", paint);
     }
-    void imageCommand(std::unique_ptr<ImageDrawCommand>, const VGPaint& paint, const VGScissor&) override {
+    void imageCommand(std::unique_ptr<ImageDrawCommand>, const VGPaint& paint, const VGCompositeState&,
+                      const VGScissor&) override {
         simple("image", paint);
     }
 

@@ -1,6 +1,6 @@
 // The vector GL backend on real GL: convex and stencil fills, merging of like draws, the non-zero
 // rule, strokes, flipping, clips and their restore, images, frames split before 16-bit indices
-// overflow, and the state shadow kept in step.
+// overflow, paths past them drawn whole, and the state shadow kept in step.
 #include "engine/render2d/image_draw_command.h"
 #include "tests/engine/render2d/vg_gl_fixture.h"
 
@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace larch::vgtest {
 namespace {
@@ -140,6 +142,129 @@ TEST_F(VGGLBackendTest, AClipLimitsDrawingUntilItsRestore) {
     EXPECT_TRUE(near(at(frame, 75, 25), kClear));
     EXPECT_TRUE(near(at(frame, 25, 75), kClear));
     EXPECT_TRUE(near(at(frame, 70, 70), kBlue));
+    EXPECT_EQ(state->framebuffer, framebuffer);
+    EXPECT_FALSE(loggedGLError());
+}
+
+// A square with a square inside it, each drawn one way or the other, filled by either rule: under
+// the non-zero rule the inner one is a hole when drawn against the outer one, under the even-odd
+// rule always; the ring between them is filled and nothing outside.
+TEST_F(VGGLBackendTest, ASubpathDrawnTheOtherWayIsAHoleAndEvenOddMakesEveryInnerOneAHole) {
+    const auto square = [this](float x, float y, float side, bool clockwise) {
+        context->moveTo(x, y);
+        if (clockwise) {
+            context->lineTo(x + side, y);
+            context->lineTo(x + side, y + side);
+            context->lineTo(x, y + side);
+        } else {
+            context->lineTo(x, y + side);
+            context->lineTo(x + side, y + side);
+            context->lineTo(x + side, y);
+        }
+        context->closePath();
+    };
+    struct Case {
+        bool outerClockwise, innerClockwise, evenOdd, hole;
+    };
+    constexpr Case cases[] = {
+        {true, false, false, true},  {false, true, false, true}, {true, true, false, false},
+        {false, false, false, false}, {true, true, true, true},  {false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        context->beginFrame(100, 100, 1.0f);
+        context->clearRect(0, 0, 100, 100);
+        context->setFillColor({0, 1, 0, 1});
+        context->beginPath();
+        square(10, 10, 80, c.outerClockwise);
+        square(30, 30, 40, c.innerClockwise);
+        context->fill(c.evenOdd);
+        context->endFrame(true);
+        const platform::GLFrame frame = read();
+        const std::string what = std::string(c.outerClockwise ? "cw" : "ccw") + " outer, " +
+                                 (c.innerClockwise ? "cw" : "ccw") + " inner, " + (c.evenOdd ? "evenodd" : "nonzero");
+        EXPECT_TRUE(near(at(frame, 50, 50), c.hole ? kClear : kGreen)) << what;
+        EXPECT_TRUE(near(at(frame, 20, 50), kGreen)) << what;
+        EXPECT_TRUE(near(at(frame, 50, 85), kGreen)) << what;
+        EXPECT_TRUE(near(at(frame, 5, 50), kClear)) << what;
+        // Edges smoothed outwards: the ring's pixels next to the hole and the outside are whole.
+        EXPECT_TRUE(near(at(frame, 11, 50), kGreen)) << what;
+        if (c.hole) EXPECT_TRUE(near(at(frame, 29, 50), kGreen)) << what;
+    }
+    EXPECT_FALSE(loggedGLError());
+}
+
+// Clips in force together draw only where all of them hold; a restore brings back the clips of
+// its save, and a save with no clip of its own takes none away.
+TEST_F(VGGLBackendTest, ClipsInForceIntersectAndARestoreBringsBackTheClipsOfItsSave) {
+    const auto clipTo = [this](float x, float y, float w, float h) {
+        context->beginPath();
+        context->rect(x, y, w, h);
+        context->clip();
+    };
+    struct Probe {
+        int x, y;
+        Rgba colour;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"nested levels",
+         [&] {
+             context->save();
+             clipTo(0, 0, 60, 60);
+             context->save();
+             clipTo(40, 40, 60, 60);
+             fillRect(0, 0, 100, 100, {1, 0, 0, 1});
+             context->restore();
+             fillRect(0, 0, 100, 30, {0, 0, 1, 1});
+             context->restore();
+             fillRect(0, 90, 100, 10, {0, 1, 0, 1});
+         },
+         {{50, 50, kRed}, {20, 50, kClear}, {80, 50, kClear}, {50, 80, kClear}, {20, 20, kBlue}, {80, 20, kClear},
+          {50, 95, kGreen}}},
+        {"one level",
+         [&] {
+             clipTo(0, 0, 60, 60);
+             clipTo(40, 40, 60, 60);
+             fillRect(0, 0, 100, 100, {1, 0, 0, 1});
+         },
+         {{50, 50, kRed}, {20, 50, kClear}, {80, 50, kClear}, {20, 20, kClear}}},
+        {"a save without a clip",
+         [&] {
+             context->save();
+             clipTo(0, 0, 60, 60);
+             context->save();
+             context->restore();
+             fillRect(0, 0, 100, 100, {1, 0, 0, 1});
+             context->restore();
+         },
+         {{20, 20, kRed}, {80, 80, kClear}, {80, 20, kClear}}},
+        {"a circle within a rectangle",
+         [&] {
+             context->save();
+             clipTo(0, 0, 50, 100);
+             context->beginPath();
+             context->arc(50, 50, 30, 0, 2 * std::numbers::pi_v<float>, kVGHole);
+             context->clip();
+             fillRect(0, 0, 100, 100, {1, 0, 0, 1});
+             context->restore();
+         },
+         {{40, 50, kRed}, {60, 50, kClear}, {10, 50, kClear}, {40, 10, kClear}}},
+    };
+    for (const Case& c : cases) {
+        context->beginFrame(100, 100, 1.0f);
+        context->clearRect(0, 0, 100, 100);
+        c.draw();
+        context->endFrame(true);
+        const platform::GLFrame frame = read();
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(near(at(frame, p.x, p.y), p.colour))
+                << c.name << " at " << p.x << "," << p.y << ": " << at(frame, p.x, p.y)[0] << ","
+                << at(frame, p.x, p.y)[1] << "," << at(frame, p.x, p.y)[2] << "," << at(frame, p.x, p.y)[3];
+    }
     EXPECT_EQ(state->framebuffer, framebuffer);
     EXPECT_FALSE(loggedGLError());
 }
@@ -326,17 +451,73 @@ TEST_F(VGGLBackendTest, AFramePastSixteenBitIndicesIsFlushedInPartsAndDrawsAll) 
     EXPECT_FALSE(loggedGLError());
 }
 
-TEST_F(VGGLBackendTest, ThePathTooLargeForOneFlushIsDroppedWithAWarning) {
+// A ring of `points` points alternating between radii 30 and 31 round (50, 50): each point a sharp
+// turn, so that its fill takes several vertices each.
+void jaggedRing(VGContext& c, int points) {
+    c.beginPath();
+    for (int i = 0; i < points; i++) {
+        const float a = static_cast<float>(i) * 2 * std::numbers::pi_v<float> / static_cast<float>(points);
+        const float r = i % 2 ? 31.0f : 30.0f;
+        c.lineTo(50 + std::cos(a) * r, 50 + std::sin(a) * r);
+    }
+    c.closePath();
+}
+
+// A path past what 16-bit indices address is drawn whole, filled or stroked, beside smaller
+// drawing before and after it.
+TEST_F(VGGLBackendTest, APathPastSixteenBitIndicesIsDrawnWhole) {
+    fillRect(0, 0, 10, 10, {0, 0, 1, 1});
+    jaggedRing(*context, 100000);
     context->setFillColor({1, 0, 0, 1});
+    context->fill();
+    EXPECT_GT(backend->vertexCount(), VGGLBackend::kMaxFrameVertices);
+    fillRect(90, 90, 10, 10, {0, 0, 1, 1});
+    context->endFrame(true);
+    platform::GLFrame frame = read();
+    for (const auto& [x, y] : {std::pair{50, 50}, std::pair{22, 50}, std::pair{50, 78}, std::pair{78, 50}})
+        EXPECT_TRUE(near(at(frame, x, y), kRed)) << x << "," << y;
+    EXPECT_TRUE(near(at(frame, 50, 10), kClear));
+    EXPECT_TRUE(near(at(frame, 5, 5), kBlue));
+    EXPECT_TRUE(near(at(frame, 95, 95), kBlue));
+
+    // A spiral of ten turns from radius 5 to 45, 2 wide: it crosses the x axis at radii 5 + 4k to
+    // the right and 7 + 4k to the left, with a gap between turns.
+    context->beginFrame(100, 100, 1.0f);
+    context->clearRect(0, 0, 100, 100);
     context->beginPath();
-    context->moveTo(0, 0);
-    for (int i = 0; i < 40000; i++) context->lineTo(static_cast<float>(i % 2) * 50, static_cast<float>(i) * 0.002f + 1);
+    constexpr int kPoints = 100000;
+    for (int i = 0; i <= kPoints; i++) {
+        const float t = static_cast<float>(i) / kPoints;
+        const float a = t * 20 * std::numbers::pi_v<float>, r = 5 + 40 * t;
+        context->lineTo(50 + std::cos(a) * r, 50 + std::sin(a) * r);
+    }
+    context->setStrokeColor({0, 1, 0, 1});
+    context->setStrokeWidth(2);
+    context->stroke();
+    EXPECT_GT(backend->vertexCount(), VGGLBackend::kMaxFrameVertices);
+    context->endFrame(true);
+    frame = read();
+    for (int x : {59, 75, 91, 43, 27, 11}) {
+        EXPECT_TRUE(near(at(frame, x, 50), kGreen)) << x;
+        EXPECT_TRUE(near(at(frame, x + (x > 50 ? 2 : -2), 50), kClear)) << x;
+    }
+    EXPECT_FALSE(loggedGLError());
+}
+
+// One past what a frame may hold is dropped with a warning, and the rest of the frame draws.
+TEST_F(VGGLBackendTest, APathPastWhatAFrameMayHoldIsDroppedWithAWarning) {
+    jaggedRing(*context, 400000);
+    context->setFillColor({1, 0, 0, 1});
     context->fill();
     EXPECT_EQ(backend->calls().size(), 0u);
     bool warned = false;
     for (const std::string& line : logLines) warned |= line.find("too large to draw") != std::string::npos;
     EXPECT_TRUE(warned);
+    fillRect(0, 0, 10, 10, {0, 0, 1, 1});
     context->endFrame(true);
+    const platform::GLFrame frame = read();
+    EXPECT_TRUE(near(at(frame, 50, 50), kClear));
+    EXPECT_TRUE(near(at(frame, 5, 5), kBlue));
 }
 
 TEST_F(VGGLBackendTest, TheStateShadowMatchesGLAfterAFlush) {

@@ -2,6 +2,7 @@
 // their own sizes, then drawn into the screen canvas with drawImage every frame; and the colours a
 // page reads back from what it drew with transparency.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
+#include "tests/engine/scripts/web_canvas_probe_page.h"
 
 #include <array>
 #include <cstdio>
@@ -206,6 +207,139 @@ TEST_F(WebCanvas2DComposeTest, TranslucentRectsOnePixelThinBlendEachPixelOnce) {
         closePage();
     }
 }
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// drawImage's nine-argument form from another canvas, as a browser takes the rectangles (and as the
+// engine takes them from an image): a negative size spans the other way without mirroring, a
+// source reaching past the canvas is cut to it with the destination cut alike, and one wholly
+// outside draws nothing. A small source goes through the shared atlas, a large one through a
+// texture of its own.
+constexpr ProbeCase kCanvasSourceCases[] = {
+    {"c.drawImage(quadrants(40), 20, 20, 40, 40, 0, 0, 40, 40);", "[[10, 10], [30, 30]]",
+     "255,255,0,255 0,0,255,255"},
+    {"c.drawImage(quadrants(40), -20, -20, 40, 40, 0, 0, 40, 40);", "[[10, 10], [30, 30]]",
+     "0,0,255,255 255,0,0,255"},
+    {"c.drawImage(quadrants(40), 20, 20, -20, -20, 0, 0, 40, 40);", "[[10, 10], [30, 30]]",
+     "255,0,0,255 255,0,0,255"},
+    {"c.drawImage(quadrants(40), 0, 0, 20, 20, 40, 40, -40, -40);", "[[5, 5], [35, 35]]",
+     "255,0,0,255 255,0,0,255"},
+    {"c.drawImage(quadrants(40), 20, 0, 40, 20, 0, 0, 40, 40);", "[[10, 10], [30, 30]]",
+     "0,255,0,255 0,0,255,255"},
+    {"c.drawImage(quadrants(40), 50, 50, 10, 10, 0, 0, 40, 40);", "[[10, 10]]", "0,0,255,255"},
+    {"c.drawImage(quadrants(600), 300, 300, 600, 600, 0, 0, 40, 40);", "[[10, 10], [30, 30]]",
+     "255,255,0,255 0,0,255,255"},
+    {"c.drawImage(quadrants(600), -300, 0, 600, 300, 0, 0, 40, 40);", "[[10, 10], [30, 10]]",
+     "0,0,255,255 255,0,0,255"},
+};
+
+using WebCanvasSourceRectTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasSourceRectTest, ACanvasSourceRectangleIsTakenAsABrowserTakesIt) { expectProbes(kCanvasSourceCases); }
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasSourceRectTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// A square with a square inside (rect() runs down its left side first), drawn the other way round
+// or the same way: the non-zero rule
+// makes a hole of the first only, fill('evenodd') and clip('evenodd') of both.
+constexpr ProbeCase kFillRuleCases[] = {
+    {"c.fillStyle = '#ff0000'; c.rect(0, 0, 40, 40); c.moveTo(10, 10); c.lineTo(30, 10); c.lineTo(30, 30);"
+     " c.lineTo(10, 30); c.closePath(); c.fill();",
+     "[[20, 20], [5, 20]]", "0,0,255,255 255,0,0,255"},
+    {"c.fillStyle = '#ff0000'; c.rect(0, 0, 40, 40); c.rect(10, 10, 20, 20); c.fill();", "[[20, 20], [5, 20]]",
+     "255,0,0,255 255,0,0,255"},
+    {"c.fillStyle = '#ff0000'; c.rect(0, 0, 40, 40); c.rect(10, 10, 20, 20); c.fill('evenodd');",
+     "[[20, 20], [5, 20]]", "0,0,255,255 255,0,0,255"},
+    {"c.rect(0, 0, 40, 40); c.rect(10, 10, 20, 20); c.clip('evenodd'); c.fillStyle = '#ff0000';"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[20, 20], [5, 20]]", "0,0,255,255 255,0,0,255"},
+    {"c.rect(0, 0, 40, 40); c.rect(10, 10, 20, 20); c.clip(); c.fillStyle = '#ff0000'; c.fillRect(0, 0, 40, 40);",
+     "[[20, 20], [5, 20]]", "255,0,0,255 255,0,0,255"},
+};
+
+using WebCanvasFillRuleTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasFillRuleTest, HolesFollowTheFillRule) { expectProbes(kFillRuleCases); }
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasFillRuleTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// Compositing over the opaque blue of the probe canvas (and over what a clearRect left
+// transparent), for fills, images and text, clipped or not; a value no mode has changes nothing.
+constexpr ProbeCase kCompositeCases[] = {
+    {"c.globalCompositeOperation = 'lighter'; c.fillStyle = '#ff0000'; c.fillRect(0, 0, 20, 40);",
+     "[[10, 20], [30, 20]]", "255,0,255,255 0,0,255,255"},
+    {"c.globalCompositeOperation = 'screen'; c.fillStyle = '#ff0000'; c.fillRect(0, 0, 20, 40);", "[[10, 20]]",
+     "255,0,255,255"},
+    {"c.globalCompositeOperation = 'destination-out'; c.fillStyle = 'rgba(255, 0, 0, 0.5)';"
+     " c.fillRect(0, 0, 20, 40);",
+     "[[10, 20], [30, 20]]", "0,0,255,128 0,0,255,255"},
+    {"c.clearRect(0, 0, 20, 40); c.globalCompositeOperation = 'source-atop'; c.fillStyle = '#ff0000';"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[10, 20], [30, 20]]", "0,0,0,0 255,0,0,255"},
+    {"c.clearRect(0, 0, 20, 40); c.globalCompositeOperation = 'destination-over'; c.fillStyle = '#ff0000';"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[10, 20], [30, 20]]", "255,0,0,255 0,0,255,255"},
+    {"c.clearRect(0, 0, 20, 40); c.globalCompositeOperation = 'xor'; c.fillStyle = '#ff0000';"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[10, 20], [30, 20]]", "255,0,0,255 0,0,0,0"},
+    {"c.globalCompositeOperation = 'copy'; c.fillStyle = 'rgba(255, 0, 0, 0.502)'; c.fillRect(0, 0, 20, 40);",
+     "[[10, 20]]", "255,0,0,128"},
+    {"c.globalCompositeOperation = 'lighter'; c.globalCompositeOperation = 'no-such-mode'; c.fillStyle = '#ff0000';"
+     " c.fillRect(0, 0, 20, 40);",
+     "[[10, 20]]", "255,0,255,255"},
+    {"c.globalCompositeOperation = 'lighter'; c.save(); c.globalCompositeOperation = 'copy'; c.restore();"
+     " c.fillStyle = '#ff0000'; c.fillRect(0, 0, 20, 40);",
+     "[[10, 20]]", "255,0,255,255"},
+    {"c.beginPath(); c.rect(0, 0, 20, 40); c.clip(); c.globalCompositeOperation = 'lighter';"
+     " c.fillStyle = '#ff0000'; c.fillRect(0, 0, 40, 40);",
+     "[[10, 20], [30, 20]]", "255,0,255,255 0,0,255,255"},
+    {"c.beginPath(); c.rect(0, 0, 20, 40); c.clip(); c.globalCompositeOperation = 'destination-out';"
+     " c.fillRect(0, 0, 40, 40);",
+     "[[10, 20], [30, 20]]", "0,0,0,0 0,0,255,255"},
+    {"c.globalCompositeOperation = 'destination-out'; c.drawImage(quadrants(20), 0, 0);", "[[10, 10], [30, 30]]",
+     "0,0,0,0 0,0,255,255"},
+    {"c.globalCompositeOperation = 'lighter'; c.drawImage(quadrants(40), 0, 0);", "[[10, 10], [30, 30]]",
+     "255,0,255,255 255,255,255,255"},
+};
+
+using WebCanvasCompositeTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasCompositeTest, CompositeOperationsBlendAsABrowserDoes) { expectProbes(kCompositeCases); }
+
+// The attribute reads back what was set, keeps its value for a name no mode has, and comes back
+// with restore().
+TEST_P(WebCanvasCompositeTest, TheAttributeReadsBackWhatWasSetAndIsSavedAndRestored) {
+    startPage(GetParam(), kProbePage);
+    ASSERT_TRUE(framesUntil("ready"));
+    EXPECT_EQ(answer("(function () {"
+                     "  var c = document.createElement('canvas').getContext('2d'), seen = [c.globalCompositeOperation];"
+                     "  ['lighter', 'Lighter', '', 'xor', 'darken-all', 'destination-out'].forEach(function (op) {"
+                     "    c.globalCompositeOperation = op; seen.push(c.globalCompositeOperation);"
+                     "  });"
+                     "  c.save(); c.globalCompositeOperation = 'copy'; seen.push(c.globalCompositeOperation);"
+                     "  c.restore(); seen.push(c.globalCompositeOperation);"
+                     "  return seen.join();"
+                     "})()"),
+              "source-over,lighter,lighter,lighter,xor,xor,destination-out,copy,destination-out");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasCompositeTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

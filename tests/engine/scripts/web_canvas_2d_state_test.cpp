@@ -2,6 +2,7 @@
 // read back as a browser writes it, and save() and restore() bringing back every part of the
 // state, whatever the page set in between.
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
+#include "tests/engine/scripts/web_canvas_probe_page.h"
 
 #include <string>
 
@@ -267,6 +268,37 @@ TEST_P(WebCanvas2DStateTest, ImageRectanglesWithNegativeSizesOrPastTheImageAreTa
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvas2DStateTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// Text of full blocks (U+2588) far wider than the largest texture, or in a font far larger than
+// the largest font made, under transforms: the part that falls on the canvas is drawn, white, as a
+// browser draws it; next to it the canvas stays blue.
+constexpr ProbeCase kHugeTextCases[] = {
+    {"var t = '\u2588'; while (t.length < 8192) t += t; c.font = '40px sans-serif'; c.fillStyle = '#ffffff';"
+     " c.fillText(t, 0, 20);",
+     "[[20, 10], [35, 10], [20, 36]]", "255,255,255,255 255,255,255,255 0,0,255,255"},
+    {"var t = '\u2588'; while (t.length < 8192) t += t; c.font = '40px sans-serif'; c.fillStyle = '#ffffff';"
+     " c.textAlign = 'right'; c.fillText(t, 40, 20);",
+     "[[5, 10], [35, 10], [20, 36]]", "255,255,255,255 255,255,255,255 0,0,255,255"},
+    {"var t = '\u2588'; while (t.length < 8192) t += t; c.font = '40px sans-serif'; c.fillStyle = '#ffffff';"
+     " c.translate(20, 20); c.rotate(Math.PI / 2); c.fillText(t, -10000, 30);",
+     "[[5, 5], [5, 35], [36, 20]]", "255,255,255,255 255,255,255,255 0,0,255,255"},
+    {"c.font = '3000px sans-serif'; c.fillStyle = '#ffffff'; c.fillText('\u2588', -100, 1500);",
+     "[[5, 5], [35, 35]]", "255,255,255,255 255,255,255,255"},
+    {"c.font = '100px sans-serif'; c.fillStyle = '#ffffff'; c.scale(40, 40); c.fillText('\u2588', -0.2, 0.6);",
+     "[[5, 5], [35, 35]]", "255,255,255,255 255,255,255,255"},
+};
+
+using WebCanvasHugeTextTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasHugeTextTest, ThePartOfHugeTextOnTheCanvasIsDrawn) { expectProbes(kHugeTextCases); }
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasHugeTextTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

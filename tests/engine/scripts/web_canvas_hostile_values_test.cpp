@@ -3,6 +3,7 @@
 // that are not finite, a thousand 2D contexts made in one frame and thousands made one after another.
 #include "tests/engine/scripts/hostile_arguments_sweep.h"
 #include "tests/engine/scripts/web_canvas_page_fixture.h"
+#include "tests/engine/scripts/web_canvas_probe_page.h"
 
 #include "engine/core/script/script_object.h"
 #include "engine/render2d/canvas2d/canvas_rendering_context_2d.h"
@@ -238,6 +239,31 @@ TEST_F(WebCanvasHostileValuesTest, ArgumentsABrowserRefusesThrowOrAreReadAsItRea
         EXPECT_EQ(js("answers.shift()"), c.expected) << c.script;
     }
 }
+
+// Calls given a number that is not finite, which a browser ignores, next to the same calls with
+// finite numbers: on the direct path and through the batch stream, whose whole-number operands
+// would read such a number as 0.
+constexpr ProbeCase kNonFiniteCallCases[] = {
+    {"c.clearRect(0, 10, 10, 10);", "[[5, 15], [15, 15]]", "0,0,0,0 0,0,255,255"},
+    {"c.clearRect(NaN, 10, 10, 10);", "[[5, 15]]", "0,0,255,255"},
+    {"c.clearRect(-Infinity, 0, 20, 20);", "[[5, 5]]", "0,0,255,255"},
+    {"c.clearRect(10, Infinity, 10, 10);", "[[15, 5]]", "0,0,255,255"},
+    {"c.clearRect(0, 0, 20, Infinity);", "[[5, 5]]", "0,0,255,255"},
+    {"c.fillStyle = '#ff0000'; c.fillRect(NaN, 0, 20, 20);", "[[5, 5]]", "0,0,255,255"},
+    {"c.fillStyle = '#ff0000'; c.rect(0, 0, Infinity, 20); c.fill();", "[[5, 5]]", "0,0,255,255"},
+    {"c.fillStyle = '#ff0000'; c.arc(20, 20, 10, 0, NaN); c.fill();", "[[20, 20]]", "0,0,255,255"},
+    {"c.fillStyle = '#ff0000'; c.moveTo(0, 0); c.lineTo(NaN, 0); c.lineTo(40, 0); c.lineTo(40, 40);"
+     " c.lineTo(0, 40); c.fill();",
+     "[[20, 20]]", "255,0,0,255"},
+    {"c.translate(NaN, 0); c.scale(1, Infinity); c.fillStyle = '#ff0000'; c.fillRect(0, 0, 10, 10);", "[[5, 5]]",
+     "255,0,0,255"},
+};
+
+using WebCanvasNonFiniteTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasNonFiniteTest, CallsGivenNumbersThatAreNotFiniteAreIgnored) { expectProbes(kNonFiniteCallCases); }
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasNonFiniteTest, ::testing::Bool(), batchingName);
 
 // A page that tries to make a thousand 2D canvases in one frame, drawing a little on each, reading
 // it back and dropping it; a canvas it is refused counts as refused. Later it keeps a few canvases
