@@ -872,7 +872,7 @@ private:
             if (!within(inContent, reachable))
                 return report(ScreenRule::Unreachable, view,
                               "lies at " + rectText(inContent) + " in its scroll view, which shows only " + rectText(reachable));
-        } else if (!within(frame, screen_.bounds)) {
+        } else if (!within(frame, screen_.bounds) && !dockedHalfShown(view, frame)) {
             return report(ScreenRule::Unreachable, view,
                           intersect(frame, screen_.bounds) ? "lies partly off the screen" : "lies off the screen");
         }
@@ -886,6 +886,19 @@ private:
                 if (scroller && !onScreen(*scroller, scroller->bounds()).contains(at)) continue;
                 if (auto why = tapProblem(view, at)) return report(ScreenRule::Unreachable, view, *why);
             }
+    }
+
+    // A view docked at an edge of the screen as it means to be: its centre on that edge, so that
+    // half of it shows, and wholly on the screen the other way.
+    bool dockedHalfShown(const View& view, const Rect& frame) const {
+        if (!view.dockedAtEdge()) return false;
+        const Rect& screen = screen_.bounds;
+        const double cx = frame.minX() + frame.size.width / 2, cy = frame.minY() + frame.size.height / 2;
+        const auto on = [](double centre, double edge) { return std::abs(centre - edge) <= kEdgeSlack; };
+        const bool across = frame.minY() >= screen.minY() - kEdgeSlack && frame.maxY() <= screen.maxY() + kEdgeSlack;
+        const bool down = frame.minX() >= screen.minX() - kEdgeSlack && frame.maxX() <= screen.maxX() + kEdgeSlack;
+        return (across && (on(cx, screen.minX()) || on(cx, screen.maxX()))) ||
+               (down && (on(cy, screen.minY()) || on(cy, screen.maxY())));
     }
 
     std::optional<std::string> tapProblem(const View& view, Point at) const {
