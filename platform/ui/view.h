@@ -125,6 +125,9 @@ public:
     // The deepest visible, interactive view under the point (in this view's coordinates).
     View* hitTest(Point p);
     virtual bool pointInside(Point p) const { return bounds_.contains(p); }
+    // Docked in its present state half past an edge of its superview (a floating button that
+    // waits at the side): the half left showing is what the player taps.
+    virtual bool dockedAtEdge() const { return false; }
     // Touches of a view that took them, in its own coordinates; the handler (when set) runs
     // before the view's own handling.
     virtual void touch(TouchPhase phase, Point p);

@@ -386,76 +386,116 @@ TEST(AppProgram, TheSampleGamePaysLogsOutAndLogsInAgainOnTheRebuiltEngine) {
     EXPECT_EQ(occurrences("callLarchEvent event:__login,"), 2) << run.output;
 }
 
-TEST(AppProgram, TheRealAccountBackendShowsItsLoginWindowAndAScriptedLoginGoesThrough) {
-    larch::testing::TempFolder root("app-program");
-    ASSERT_TRUE(root.valid());
-    const std::string out = root.file("out");
-    std::filesystem::create_directories(out);
-    const std::unique_ptr<fakeservers::RequestTranscript> accountRecord =
-        fakeservers::RequestTranscript::open(out + "/transcript.jsonl", "account", {});
-    const std::unique_ptr<fakeservers::RequestTranscript> mallRecord =
-        fakeservers::RequestTranscript::open(out + "/transcript.jsonl", "mall", {});
-    ASSERT_TRUE(accountRecord && mallRecord);
+// The account SDK's real backend with an account, the mall's fake serving the sample game, and a
+// folder for the journey's shots and its requests' transcript.
+class AccountBackendRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.valid());
+        std::filesystem::create_directories(out);
+        accountRecord = fakeservers::RequestTranscript::open(out + "/transcript.jsonl", "account", {});
+        mallRecord = fakeservers::RequestTranscript::open(out + "/transcript.jsonl", "mall", {});
+        ASSERT_TRUE(accountRecord && mallRecord);
+        ASSERT_TRUE(keyTable);
+        accounts.addAccount("player01", "secret1");
+        accounts.addSubAccount("player01", "Ranger");
+        accounts.install(accountServer.server());
+        transcribe(accountServer, *accountRecord, "/");
+        accountServer.start();
+        mall.serveFolder("/game/", larch::testing::sourceRoot() / "samples/app/code");
+        mall.install(mallServer.server());
+        transcribe(mallServer, *mallRecord, "");
+        mallServer.start();
+    }
 
+    // Plays the step file (under tests/app/fixtures/steps) with the aggregation server at `aggregation`.
+    AppRun play(const std::string& steps, const std::string& aggregation) {
+        const nlohmann::json settings{{"baseAddress", accountServer.url("/")},
+                                      {"boxAppScheme", "boxapp"},
+                                      {"refererOrigin", "http://pay.example.invalid"},
+                                      {"boxWelcomePage", "http://box.example.invalid/welcome"},
+                                      {"keyTable", keyText},
+                                      {"appKey", "t3st#Key%"}};
+        const std::string address = mallServer.url("");
+        return runApp(
+            {"LARCH_HOME=" + root.file("home"), "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "samples/app").string(),
+             "LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + aggregation, "LARCH_GX_GAME_URL=" + address,
+             "LARCH_GX_VOUCHER_URL=" + address, "LARCH_GX_AGGREGATION_KEY=" + aggregationKey, "LARCH_GX_GAME_KEY=" + gameKey,
+             "LARCH_HOLVET_BACKEND=account-server", "LARCH_HOLVET_SETTINGS=" + settings.dump()},
+            {"--steps", (larch::testing::sourceRoot() / "tests/app/fixtures/steps" / steps).string(), "--out", out, "--verbose"});
+    }
+
+    // The view tree of a shot, as text.
+    std::string shownTree(const std::string& shot) const {
+        const std::string file = out + "/" + shot + ".json";
+        const nlohmann::json tree = nlohmann::json::parse(larch::testing::readFileBytes(file), nullptr, false);
+        EXPECT_TRUE(tree.is_object()) << larch::testing::readFileBytes(file);
+        return tree.dump();
+    }
+
+    size_t sentToAccounts(std::string_view path) const {
+        size_t n = 0;
+        for (const auto& request : accounts.transcript()) n += request.path == path;
+        return n;
+    }
+
+    larch::testing::TempFolder root{"app-program"};
+    const std::string out = root.file("out");
+    std::unique_ptr<fakeservers::RequestTranscript> accountRecord, mallRecord;
     const std::string keyText = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
     const std::optional<hv::KeyTable> keyTable = hv::keyTableFrom(keyText);
-    ASSERT_TRUE(keyTable);
-    hv::fake::FakeAccountServer accounts(*keyTable);
-    accounts.addAccount("player01", "secret1");
-    accounts.addSubAccount("player01", "Ranger");
+    hv::fake::FakeAccountServer accounts{*keyTable};
     LoopbackHttpServer accountServer;
-    accounts.install(accountServer.server());
-    transcribe(accountServer, *accountRecord, "/");
-    accountServer.start();
-    const nlohmann::json settings{{"baseAddress", accountServer.url("/")},
-                                  {"boxAppScheme", "boxapp"},
-                                  {"refererOrigin", "http://pay.example.invalid"},
-                                  {"boxWelcomePage", "http://box.example.invalid/welcome"},
-                                  {"keyTable", keyText},
-                                  {"appKey", "t3st#Key%"}};
-
     const std::string aggregationKey = fakemall::makeKey();
     const std::string gameKey = fakemall::makeKey();
-    fakemall::FakeMallServer mall({aggregationKey, gameKey});
+    fakemall::FakeMallServer mall{{aggregationKey, gameKey}};
     LoopbackHttpServer mallServer;
-    mall.serveFolder("/game/", larch::testing::sourceRoot() / "samples/app/code");
-    mall.install(mallServer.server());
-    transcribe(mallServer, *mallRecord, "");
-    mallServer.start();
-    const std::string address = mallServer.url("");
+};
 
-    const AppRun run = runApp(
-        {"LARCH_HOME=" + root.file("home"), "LARCH_BUNDLE_DIR=" + (larch::testing::sourceRoot() / "samples/app").string(),
-         "LARCH_APP_CONFIG_SERVER=" + address, "LARCH_GX_AGGREGATION_URL=" + address, "LARCH_GX_GAME_URL=" + address,
-         "LARCH_GX_VOUCHER_URL=" + address, "LARCH_GX_AGGREGATION_KEY=" + aggregationKey, "LARCH_GX_GAME_KEY=" + gameKey,
-         "LARCH_HOLVET_BACKEND=account-server", "LARCH_HOLVET_SETTINGS=" + settings.dump()},
-        {"--steps", (larch::testing::sourceRoot() / "tests/app/fixtures/steps/account_login.steps").string(), "--out", out,
-         "--verbose"});
+TEST_F(AccountBackendRun, TheRealAccountBackendShowsItsLoginWindowAndAScriptedLoginGoesThrough) {
+    const AppRun run = play("account_login.steps", mallServer.url(""));
     // Every step found its view or its request, and the program ended cleanly.
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("journey: done"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("HolvetSDK: using the account-server backend"), std::string::npos) << run.output;
 
     // Before the login the account SDK's window is on screen with its login pages.
-    const std::string shown = out + "/01-login-window.json";
-    const nlohmann::json tree = nlohmann::json::parse(larch::testing::readFileBytes(shown), nullptr, false);
-    ASSERT_TRUE(tree.is_object()) << larch::testing::readFileBytes(shown);
-    const std::string text = tree.dump();
+    const std::string text = shownTree("01-login-window");
     EXPECT_NE(text.find("\"id\":\"hv.loginWindow\""), std::string::npos);
     EXPECT_NE(text.find("\"id\":\"hv.login.passwordPage\""), std::string::npos);
 
     // The password login reached the account server, the entry report followed the chooser, and
     // the mall core logged in with the result: the game started and entered its server.
-    const auto sent = [&](std::string_view path) {
-        size_t n = 0;
-        for (const auto& request : accounts.transcript()) n += request.path == path;
-        return n;
-    };
-    EXPECT_EQ(sent("Index/adddllog"), 1u);
+    EXPECT_EQ(sentToAccounts("Index/adddllog"), 1u);
     std::vector<std::string> paths;
     for (const nlohmann::json& request : mall.requests()) paths.push_back(request["path"]);
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/login/index"), 1) << ::testing::PrintToString(paths);
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/login/enter"), 1) << ::testing::PrintToString(paths);
+}
+
+// With the aggregation server gone (its port shut), the props-mall core's login request gets no
+// reply: the player reads the network's message, meets the login window again with the account's
+// session undone, and can log in once more; the game is not started on half a login.
+TEST_F(AccountBackendRun, ALoginTheAggregationServerNeverAnswersCanBeMadeAgain) {
+    std::string shut;
+    {
+        LoopbackHttpServer gone;
+        gone.start();
+        shut = gone.url("");
+        gone.stop();
+    }
+    const AppRun run = play("aggregation_down.steps", shut);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("journey: done"), std::string::npos) << run.output;
+
+    const std::string failed = shownTree("01-login-failed");
+    EXPECT_NE(failed.find("服务器连接失败！"), std::string::npos) << failed;
+    const std::string again = shownTree("02-login-again");
+    EXPECT_NE(again.find("\"id\":\"hv.login.passwordPage\""), std::string::npos) << again;
+    // The account's half of the login is undone: its floating button gone, its heartbeat stopped.
+    EXPECT_NE(again.find("\"heartbeat\":false,\"hidden\":true,\"id\":\"hv.floatButton\""), std::string::npos) << again;
+    EXPECT_EQ(sentToAccounts("login/dologin"), 2u);
+    EXPECT_EQ(run.output.find("callLarchEvent event:__login,"), std::string::npos) << run.output;
 }
 
 }  // namespace

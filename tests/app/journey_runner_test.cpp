@@ -8,6 +8,7 @@
 #include "platform/ui/image_library.h"
 #include "platform/ui/progress_view.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/pump.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,20 @@ protected:
                 nullptr};
     }
 
+    // Frames of the app's loop, each polling the runner, until the shot's picture is there; the
+    // loop's time it came, or -1.
+    double frameUntil(app::JourneyRunner& runner, app::JourneyHost& host, const char* picture) {
+        double came = -1;
+        larch::testing::pumpUntil(
+            [&] {
+                EXPECT_NE(runner.poll(host), app::JourneyRunner::State::Failed) << runner.failure();
+                if (std::filesystem::exists(out.file(picture))) came = f.loop.nowSeconds();
+                else f.loop.advance(1.0 / 60);
+            },
+            [&] { return came >= 0; });
+        return came;
+    }
+
     ui::testing::AppFixture f;
     std::unique_ptr<platform::FontLibrary> fonts;
     larch::testing::TempFolder out{"journey-runner"};
@@ -90,15 +105,6 @@ TEST_F(JourneyRunnerTest, AShotWaitsForWhatMovesOnItsScreenToComeToRest) {
     app::JourneyRunner& runner = *made;
     app::JourneyHost host =
         hostWith([this] { return f.loop.nowSeconds(); }, [this] { return f.app.animator().movingViews(); });
-    // Frames of the app's loop until the shot's picture is there; the loop's time it came.
-    const auto frameUntil = [&](const char* picture) {
-        for (int frame = 0; frame < 60 * 30; ++frame) {
-            EXPECT_NE(runner.poll(host), app::JourneyRunner::State::Failed) << runner.failure();
-            if (std::filesystem::exists(out.file(picture))) return f.loop.nowSeconds();
-            f.loop.advance(1.0 / 60);
-        }
-        return -1.0;
-    };
 
     auto page = ui::makeView<ui::View>(f.window->bounds());
     page->setAccessibilityId("sliding.page");
@@ -106,7 +112,7 @@ TEST_F(JourneyRunnerTest, AShotWaitsForWhatMovesOnItsScreenToComeToRest) {
     const ui::Point rest = page->center();
     page->setCenter({rest.x + page->frame().size.width, rest.y});
     f.app.animator().animate(0.35, [&] { page->setCenter(rest); });
-    EXPECT_GE(frameUntil("01-slid.png"), 0.35) << "pictured while the page slid in";
+    EXPECT_GE(frameUntil(runner, host, "01-slid.png"), 0.35) << "pictured while the page slid in";
     std::ifstream settled(out.file("01-slid.check.txt"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(settled), {}).find("moving:"), std::string::npos);
 
@@ -115,7 +121,7 @@ TEST_F(JourneyRunnerTest, AShotWaitsForWhatMovesOnItsScreenToComeToRest) {
     slow->setAccessibilityId("slow.box");
     f.window->addSubview(slow);
     f.app.animator().animate(60, [&] { slow->setCenter({300, 300}); });
-    EXPECT_NEAR(frameUntil("02-endless.png") - asked, app::kRestWaitSeconds, 0.1);
+    EXPECT_NEAR(frameUntil(runner, host, "02-endless.png") - asked, app::kRestWaitSeconds, 0.1);
     std::ifstream named(out.file("02-endless.check.txt"));
     EXPECT_NE(std::string(std::istreambuf_iterator<char>(named), {}).find("moving: View 'slow.box'"), std::string::npos);
 }
@@ -139,13 +145,7 @@ TEST_F(JourneyRunnerTest, AShotWaitsForFadesFillsAndColoursToEnd) {
     f.app.animator().animate(1.2, [&] { cover->setAlpha(0); });
     bar->setProgress(1.0f, 2.5, {});
     f.app.animator().animate(1.8, [&] { tint->setBackgroundColor(ui::Color::hex(0xF5C022)); });
-    double pictured = -1;
-    for (int frame = 0; frame < 60 * 30 && pictured < 0; ++frame) {
-        ASSERT_NE(runner.poll(host), app::JourneyRunner::State::Failed) << runner.failure();
-        if (std::filesystem::exists(out.file("01-faded.png"))) pictured = f.loop.nowSeconds();
-        f.loop.advance(1.0 / 60);
-    }
-    EXPECT_GE(pictured, 2.5) << "pictured while the bar was filling";
+    EXPECT_GE(frameUntil(runner, host, "01-faded.png"), 2.5) << "pictured while the bar was filling";
     std::ifstream check(out.file("01-faded.check.txt"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(check), {}).find("moving:"), std::string::npos);
 }
@@ -166,14 +166,6 @@ TEST_F(JourneyRunnerTest, AShotPicturesAMessageItFoundHeldAndWaitsOutOneAlreadyF
             if (message->superview()) shown.push_back(message);
         return shown;
     };
-    const auto frameUntil = [&](const char* picture) {
-        for (int frame = 0; frame < 60 * 30; ++frame) {
-            EXPECT_NE(runner.poll(host), app::JourneyRunner::State::Failed) << runner.failure();
-            if (std::filesystem::exists(out.file(picture))) return f.loop.nowSeconds();
-            f.loop.advance(1.0 / 60);
-        }
-        return -1.0;
-    };
     const auto showMessage = [&] {
         auto message = ui::makeView<ui::View>(ui::Rect{100, 300, 120, 40});
         message->setBackgroundColor(ui::Color::black());
@@ -193,7 +185,7 @@ TEST_F(JourneyRunnerTest, AShotPicturesAMessageItFoundHeldAndWaitsOutOneAlreadyF
     auto page = ui::makeView<ui::View>(ui::Rect{0, 0, 200, 200});
     f.window->addSubview(page);
     f.app.animator().animate(0.6, [&] { page->setCenter({150, 150}); });
-    const double pictured = frameUntil("01-held.png");
+    const double pictured = frameUntil(runner, host, "01-held.png");
     EXPECT_GE(pictured - asked, 0.6) << "pictured while the page moved";
     ASSERT_NE(held->superview(), nullptr) << "the message was waited out";
     const auto shown = f.app.animator().presented(*held);
@@ -202,7 +194,7 @@ TEST_F(JourneyRunnerTest, AShotPicturesAMessageItFoundHeldAndWaitsOutOneAlreadyF
     const double fadingAsked = f.loop.nowSeconds();
     const auto fading = showMessage();
     fadeAway(fading, 1);
-    EXPECT_GE(frameUntil("02-fading.png") - fadingAsked, 1.0) << "pictured while the message faded";
+    EXPECT_GE(frameUntil(runner, host, "02-fading.png") - fadingAsked, 1.0) << "pictured while the message faded";
     EXPECT_EQ(fading->superview(), nullptr);
 }
 

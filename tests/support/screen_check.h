@@ -28,7 +28,8 @@ enum class ScreenRule {
     NotVisible,
     // A control that takes taps lying wholly or partly off the screen, outside what its scroll
     // view can show, outside a superview that then takes no taps there, or under another view
-    // that takes the tap (a cover over the whole screen, as a modal dialog's, excepted).
+    // that takes the tap (a cover over the whole screen, as a modal dialog's, excepted). A view
+    // docked at the screen's edge (View::dockedAtEdge) is meant to show half of itself there.
     Unreachable,
     // Text that does not fit its box (width, lines or height) where no truncating line-break mode
     // was asked for, or that a clipping superview or the screen's edge cuts (truncating or not: its

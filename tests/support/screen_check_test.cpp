@@ -119,6 +119,13 @@ std::string listed(const std::vector<ui::testing::ScreenFinding>& findings) {
     return text;
 }
 
+// A button docked half past an edge of the screen while `docked`, as a floating button waits at the side.
+class DockingButton : public ui::Button {
+public:
+    bool docked = true;
+    bool dockedAtEdge() const override { return docked; }
+};
+
 struct RuleCase {
     const char* fault;
     ScreenRule rule;
@@ -204,6 +211,23 @@ const RuleCase kRuleCases[] = {
     {"a button half off the screen", ScreenRule::Unreachable,
      [](CardStage& s, bool mended) { s.button(*s.window, {mended ? 560.0 : 620.0, 300, 100, 44}, "支付"); },
      "lies partly off the screen"},
+    {"a docked button more than half past the screen's edge", ScreenRule::Unreachable,
+     [](CardStage& s, bool mended) {
+         auto b = ui::makeView<DockingButton>(ui::Rect{mended ? 637.0 : 647.0, 30, 60, 90});
+         b->setAccessibilityId("card.dock");
+         b->setBackgroundColor(ui::Color::hex(0x4988FD));
+         s.window->addSubview(b);
+     },
+     "Button 'card.dock' at (647, 30, 60, 90): lies partly off the screen"},
+    {"a button half past the screen's edge that is not docked there", ScreenRule::Unreachable,
+     [](CardStage& s, bool mended) {
+         auto b = ui::makeView<DockingButton>(ui::Rect{637, 30, 60, 90});
+         b->setAccessibilityId("card.dock");
+         b->setBackgroundColor(ui::Color::hex(0x4988FD));
+         b->docked = mended;
+         s.window->addSubview(b);
+     },
+     "Button 'card.dock' at (637, 30, 60, 90): lies partly off the screen"},
     {"a button under an overlay that takes the tap", ScreenRule::Unreachable,
      [](CardStage& s, bool mended) {
          s.button(*s.card, {140, 100, 120, 40}, "确定");

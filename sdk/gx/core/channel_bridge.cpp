@@ -62,6 +62,11 @@ void ChannelBridge::lightLoginStart() {
         });
 }
 
+void ChannelBridge::restartLogin() {
+    sdk_.loginOut();
+    lightLoginStart();
+}
+
 void ChannelBridge::superRoleUpdate(const ChannelRoleInfo& role) {
     hv::RoleReport report{role.roleId, role.roleName, role.roleLevel, role.serviceId, role.serviceName, ""};
     // The core's answer comes first and does not wait for the account server.

@@ -77,6 +77,9 @@ public:
     // Login, role and pay answers reach the listener after the current main-loop task; the logout
     // answer inside logout().
     void lightLoginStart();
+    // The account SDK's session of a login the core could not complete is ended without a logout
+    // answer (no game ran on it) and its login window opened again, waiting for the player.
+    void restartLogin();
     void superRoleUpdate(const ChannelRoleInfo& role);
     void superOrder(const ChannelOrderInfo& order);
     void logout();

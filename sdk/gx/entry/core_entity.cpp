@@ -389,7 +389,12 @@ void VOVCoreEntity::onChannelLogin(const nlohmann::json& login) {
         [this, weak](const nlohmann::json& reply) {
             if (!weak.expired()) onLoginReply(reply);
         },
-        nullptr);
+        // The network manager has shown why; the player is not left without a way back in.
+        [this, weak](const std::string&) {
+            services_.loop.post([this, weak] {
+                if (!weak.expired()) bridge_.restartLogin();
+            });
+        });
 }
 
 void VOVCoreEntity::onLoginReply(const nlohmann::json& reply) {

@@ -77,6 +77,7 @@ void GXRightViewCell::drawIt() {
     titleLabel_->setTextColor(Color::rgb(85, 53, 61));
     titleLabel_->setAlignment(platform::ui::TextAlignment::Left);
     titleLabel_->setAccessibilityId("gx.page.title");
+    titleLabel_->setLineBreakMode(platform::ui::LineBreakMode::TruncateTail);
     content.addSubview(titleLabel_);
 
     titleBottomLine_ = makeView<platform::ui::ImageView>(design(28, 90, 125, 1));
@@ -121,8 +122,9 @@ platform::ui::Size GXRightViewCell::measureLine(const platform::ui::Label& label
     return services_.kit.measure(label, text, kUnboundedWidth);
 }
 
-platform::ui::Size GXRightViewCell::placeTitle(const std::string& text) {
-    const auto size = measureLine(*titleLabel_, text);
+platform::ui::Size GXRightViewCell::placeTitle(const std::string& text, std::optional<double> room) {
+    auto size = measureLine(*titleLabel_, text);
+    size.width = std::min(size.width, room.value_or(L(545) - L(60)));
     titleLabel_->setFrame({L(30), L(62), size.width, size.height});
     titleLabel_->setText(text);
     return size;

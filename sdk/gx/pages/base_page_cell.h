@@ -13,6 +13,7 @@
 #include "platform/ui/table_view.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace gx {
@@ -72,8 +73,9 @@ protected:
     // the won items, then a refresh with the menu id. Failures show nothing more.
     void claimDayGift(const std::string& menuId);
 
-    // The title text on one line at design (30, 62), sized to the text; its size.
-    platform::ui::Size placeTitle(const std::string& text);
+    // The title text on one line at design (30, 62), sized to the text but at most `room` points
+    // wide (the page's width by default), a longer title ending in an ellipsis; its size.
+    platform::ui::Size placeTitle(const std::string& text, std::optional<double> room = std::nullopt);
     // The text's one-line size in the label's style.
     platform::ui::Size measureLine(const platform::ui::Label& label, std::string_view text) const;
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/property_list.h"
 #include "platform/foundation/value_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -279,11 +280,15 @@ void GXJHPrivilegeCell::binDataWithEvent(const std::string& menuId, const MenuTa
     const List& tier = tiers[static_cast<std::size_t>(currentindex_)];
     const std::int64_t menuClass = privilegeMenuClass(menuId);
 
-    const auto titleSize = placeTitle(menuClass == 4 ? propsmodel_.title : tier.title);
-
     const std::string threshold = "(累计充值" + tier.total_money + "元领取)";
     subtitleLabel_->setAttributedText(privilegeThresholdText(tier.total_money, L(10)));
     const double thresholdWidth = measureLine(*subtitleLabel_, threshold).width;
+    // The title and the threshold after it keep left of the buttons on their line: the recharge
+    // button's where it shows, else the claim button's.
+    const bool recharge = menuClass == 3 && openRechargeText(propertyList_) == "1";
+    const double room = (recharge ? L(318) : L(404)) - L(5) - L(30) - (menuClass == 4 ? 0 : L(5) + thresholdWidth);
+    const auto titleSize = placeTitle(menuClass == 4 ? propsmodel_.title : tier.title, std::max(0.0, room));
+
     // Measured in the label's own scaled font, so already in points: scaling it again cut the text
     // wherever a design unit is under a point.
     subtitleLabel_->setFrame({titleSize.width + L(35), titleLabel().frame().maxY() - L(18), thresholdWidth, L(15)});

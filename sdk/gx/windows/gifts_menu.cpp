@@ -106,6 +106,14 @@ void GXJHGiftsMenuController::didSelect(IndexPath path) {
     select(path);
 }
 
+void GXJHGiftsMenuController::collapse() {
+    isExpand_ = false;
+    if (!selectedIndexPath_) return;
+    if (auto* cell = cellAt<GXJHGiftMenuCell>(*selectedIndexPath_)) cell->changeExpandImg(false);
+    const auto row = static_cast<std::size_t>(selectedIndexPath_->row);
+    if (row < menuArray().size()) menuArray()[row]->isExpand = false;
+}
+
 void GXJHGiftsMenuController::didDeselect(IndexPath path) {
     if (auto* cell = cellAt<GXJHGiftMenuCell>(path)) {
         cell->setSelected(false);

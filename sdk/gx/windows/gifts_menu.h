@@ -48,6 +48,8 @@ public:
         return std::static_pointer_cast<platform::ui::TableView>(list_);
     }
     bool isExpand() const { return isExpand_; }
+    // The selected row folded back (its arrow down, its item not expanded), as when tapped again.
+    void collapse();
 
 private:
     void didSelect(platform::ui::IndexPath path) override;

@@ -146,6 +146,9 @@ void GXJHPropsGiftsView::tierSelected(int row) {
     lastindex_ = row;
     const MenuItemRef& item = currentItem_ ? currentItem_ : lastMenu_;
     if (item) rightDataVC_->bindViewWithEvent(item->menu_id, viewModel_.mDict(), row);
+    // The list lies over the menu rows below its own: a tier chosen, it gives them back.
+    bgImage_->setHidden(true);
+    propsMenuVC_->collapse();
 }
 
 }  // namespace gx

@@ -125,6 +125,8 @@ void HVWelfareVC::viewDidLoad() {
     fuliL_->setFont("PingFang SC", 14);
     fuliL_->setTextColor(colorWithHexString("#666666"));
     fuliL_->setClipsToBounds(true);
+    // Folded to three lines, the text ends its last one with an ellipsis: there is more to unfold.
+    fuliL_->setLineBreakMode(ui::LineBreakMode::TruncateTail);
     fuliView_->addSubview(fuliL_);
     fuliBtn_ = addFoldButton(*fuliView_, "hv.welfare.fuli.fold", "展开全部", "收起");
 

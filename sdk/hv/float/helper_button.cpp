@@ -58,6 +58,11 @@ void CXRHelperBtn::setStatus(std::int32_t status) {
     moveWhenTouchToChangesStatus();
 }
 
+bool CXRHelperBtn::dockedAtEdge() const {
+    const ui::Point c = center();
+    return status_ == 0 && (c.x == 0 || c.x == W_ || c.y == 0 || c.y == H_);
+}
+
 void CXRHelperBtn::recordScreenStatus() {
     screenFlag_ = H_ > W_ ? 1 : 0;
     moveWhenTouchToChangesStatus();

@@ -44,6 +44,8 @@ public:
     void hide() { setHidden(true); }
 
     std::int32_t status() const { return status_; }
+    // Status 0 with its centre on an edge of its window.
+    bool dockedAtEdge() const override;
     void setStatus(std::int32_t status);
     std::int32_t btnAnimations() const { return btnAnimations_; }
     std::int32_t screenFlag() const { return screenFlag_; }

@@ -11,18 +11,8 @@ using platform::ui::testing::ScreenRule;
 
 // Findings the page's design asks for, with the reason.
 constexpr ScreenException kDesign[] = {
-    {"hv-float-button", "", ScreenRule::Unreachable, "CXRHelperBtn",
-     "the floating button starts docked at the right edge with its right half beyond it, until it is dragged or tapped"},
     {"basics", "", ScreenRule::MissingPicture, "ImageView [gallery/not-shipped]",
      "the page shows the placeholder that marks art not shipped"},
-    {"welfare", "", ScreenRule::TextCut, "HVShowLabel 'hv.welfare.fuli.text'",
-     "a benefits text of four lines or more starts folded to three, until 展开全部 unfolds it"},
-    {"welfare-gift-codes", "", ScreenRule::TextCut, "HVShowLabel 'hv.welfare.fuli.text'",
-     "a benefits text of four lines or more starts folded to three, until 展开全部 unfolds it"},
-    {"welfare-activities", "", ScreenRule::TextCut, "HVShowLabel 'hv.welfare.fuli.text'",
-     "a benefits text of four lines or more starts folded to three, until 展开全部 unfolds it"},
-    {"welfare-servers", "", ScreenRule::TextCut, "HVShowLabel 'hv.welfare.fuli.text'",
-     "a benefits text of four lines or more starts folded to three, until 展开全部 unfolds it"},
     {"community-comments-emoji", "", ScreenRule::NotVisible, "'hv.comments.",
      "while typing, the keyboard and the comment bar riding on it cover the page, and a tap outside the bar only ends the typing"},
     {"community-comments-emoji", "", ScreenRule::Unreachable, "'hv.comments.",

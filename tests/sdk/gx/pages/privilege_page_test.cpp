@@ -309,6 +309,38 @@ TEST_F(LandPrivilegePageTest, TheThresholdIsWideEnoughForItsTextOnEveryScreen) {
     }
 }
 
+// A tier or menu title longer than the room beside the threshold and the claim button keeps inside
+// the page: it ends in an ellipsis where the room ends, and the threshold stands after it.
+TEST_F(LandPrivilegePageTest, ALongTitleKeepsInsideThePageOnEveryScreen) {
+    const std::string longTitle = "至尊无敌超级豪华特权礼包第一档位尊享全部奖励另加限定皮肤一套";
+    for (const TwinScreen& c : twin.screens) {
+        SCOPED_TRACE(c.name);
+        use(c.screen);
+        for (const std::string menu : {"3", "4"}) {
+            SCOPED_TRACE(menu);
+            makeTable();
+            nlohmann::json data = privilegeMenu(menu, {privilegeTier("t1", 1, 0, 0, 0, "1000")});
+            data["title"] = longTitle;
+            data["menu_info"]["list"][0]["title"] = longTitle;
+            auto& page = bindLand(menu, data);
+            // The page stands alone here, with nothing drawn behind it: how its texts stand out is
+            // not judged.
+            auto findings = platform::ui::testing::checkShownScreen(app.windows(), *kit.fonts, images);
+            std::erase_if(findings, [](const auto& f) { return f.rule == platform::ui::testing::ScreenRule::NotVisible; });
+            EXPECT_EQ(platform::ui::testing::findingsAbout(findings, {"gx.page.title", "gx.privilege."}),
+                      std::vector<std::string>{});
+            EXPECT_EQ(page.titleLabel().text(), longTitle) << "the whole title is kept";
+            const Rect title = page.titleLabel().convertRect(page.titleLabel().bounds(), &page);
+            EXPECT_LE(title.maxX(), page.getBtn().frame().minX()) << "the title runs under the claim button";
+            if (!page.subtitleLabel().hidden()) {
+                const Rect sub = page.subtitleLabel().convertRect(page.subtitleLabel().bounds(), &page);
+                EXPECT_GE(sub.minX(), title.maxX());
+                EXPECT_LE(sub.maxX(), page.getBtn().frame().minX());
+            }
+        }
+    }
+}
+
 TEST_F(LandPrivilegePageTest, AMissingAmountFormatsAsEmptyText) {
     nlohmann::json data = privilegeMenu("3", {privilegeTier("t1", 1, 0)});
     data["menu_info"].erase("total_money");

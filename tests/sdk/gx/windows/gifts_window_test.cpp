@@ -342,7 +342,12 @@ TEST_F(GiftsWindowTest, ThePrivilegeTierListOpensUnderTheTappedRowAndRebindsTheP
     EXPECT_EQ(menuLoads().back(), "3");
     EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"3", 2}));
 
-    // The same row again collapses the list and keeps the tier.
+    // The row opens its list again on the chosen tier; tapped once more it collapses the list and
+    // keeps the tier.
+    ASSERT_TRUE(tap("gx.gifts.menu.3"));
+    settle();
+    EXPECT_FALSE(shown->bgImage().hidden());
+    EXPECT_EQ(shown->subMenuView().selectedIndexPath(), (platform::ui::IndexPath{0, 2}));
     ASSERT_TRUE(tap("gx.gifts.menu.3"));
     settle();
     EXPECT_TRUE(shown->bgImage().hidden());
@@ -390,6 +395,30 @@ TEST_F(GiftsWindowTest, AReloadOfTheSamePrivilegeMenuUnlocksANewlyReachedTierAnd
     EXPECT_FALSE(locked(1)) << "the tier list follows the reload";
     EXPECT_EQ(shown->subMenuView().selectedIndexPath(), (platform::ui::IndexPath{0, 2}));
     EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"3", 2}));
+    shown->dissmiss();
+    settle();
+}
+
+// The tier list drops over the menu rows below its row; a tier chosen, it closes, the row's arrow
+// turns back down, and the rows it lay over are shown and taken again.
+TEST_F(GiftsWindowTest, ChoosingATierClosesTheListThatLayOverTheMenuRowsBelow) {
+    fake.setReply("/newmenu/index?menu_id=3", gx::testing::privilegeReply("3", 3));
+    const auto shown = open(MallMenuType::Gifts, menus({"2", "3", "6", "7"}));
+    settle();
+    ASSERT_TRUE(tap("gx.gifts.menu.3"));
+    settle();
+    ASSERT_FALSE(shown->bgImage().hidden());
+    EXPECT_FALSE(findingsAbout({"gx.gifts.menu.6", "gx.gifts.menu.7"}).empty()) << "the open list lies over the rows below";
+
+    ASSERT_TRUE(tap("gx.tier.1"));
+    settle();
+    EXPECT_EQ(bindings->back(), (std::pair<std::string, int>{"3", 1}));
+    EXPECT_TRUE(shown->bgImage().hidden());
+    EXPECT_FALSE(shown->propsMenuVC().isExpand());
+    EXPECT_EQ(findingsAbout({"gx.gifts.menu.", "gx.gifts.tiers"}), std::vector<std::string>{});
+    ASSERT_TRUE(tap("gx.gifts.menu.6"));
+    settle();
+    EXPECT_EQ(bindings->back().first, "6");
     shown->dissmiss();
     settle();
 }
