@@ -103,8 +103,8 @@ void VGCanvas::fill(bool evenOdd) {
 void VGCanvas::stroke() {
     if (context_) context_->stroke();
 }
-void VGCanvas::clip(bool evenOdd) {
-    if (context_) context_->clip(evenOdd);
+std::shared_ptr<const VGClipShape> VGCanvas::clip(bool evenOdd) {
+    return context_ ? context_->clip(evenOdd) : nullptr;
 }
 void VGCanvas::fillRect(float x, float y, float w, float h) {
     if (context_) context_->fillRect(x, y, w, h);

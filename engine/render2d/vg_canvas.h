@@ -51,7 +51,8 @@ public:
     // evenOdd: the even-odd rule, else the non-zero one.
     void fill(bool evenOdd = false);
     void stroke();
-    void clip(bool evenOdd = false);
+    // The clip pushed, or null when none was (see VGContext::clip).
+    std::shared_ptr<const VGClipShape> clip(bool evenOdd = false);
     void fillRect(float x, float y, float w, float h);
     void clearRect(float x, float y, float w, float h);
     void scale(float x, float y);

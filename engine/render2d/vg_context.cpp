@@ -292,10 +292,17 @@ void VGContext::stroke() {
         backend_->stroke(paint, state.composite, state.scissor, tol_.fringeWidth, width, cache_);
 }
 
-void VGContext::clip(bool evenOdd) {
+std::shared_ptr<const VGClipShape> VGContext::clip(bool evenOdd) {
     flatten();
     expandClipFill(cache_);
-    if (!cache_.paths.empty() && backend_->clip(cache_, evenOdd)) top().clipCount++;
+    if (cache_.paths.empty() || !backend_->clip(cache_, evenOdd)) return nullptr;
+    top().clipCount++;
+    return std::make_shared<const VGClipShape>(clipShapeOf(cache_, evenOdd));
+}
+
+void VGContext::clipShape(const VGClipShape& shape) {
+    loadClipShape(scratch_, shape);
+    if (!scratch_.paths.empty() && backend_->clip(scratch_, shape.evenOdd)) top().clipCount++;
 }
 
 float VGContext::fringeFor(const VGPathCache& cache, bool antialias) const {

@@ -96,7 +96,10 @@ public:
     // evenOdd: the even-odd rule, else the non-zero one.
     void fill(bool evenOdd = false);
     void stroke();
-    void clip(bool evenOdd = false);
+    // The clip pushed (device space, for clipShape in a later frame), or null when none was.
+    std::shared_ptr<const VGClipShape> clip(bool evenOdd = false);
+    // Pushes a clip kept from clip() on the top level, leaving the current path as it is.
+    void clipShape(const VGClipShape& shape);
     void fillRect(float x, float y, float w, float h);
     void clearRect(float x, float y, float w, float h);
     void drawTextCommand(std::unique_ptr<TextDrawCommand> command);

@@ -566,4 +566,32 @@ void expandClipFill(VGPathCache& cache) {
     }
 }
 
+VGClipShape clipShapeOf(const VGPathCache& cache, bool evenOdd) {
+    VGClipShape shape;
+    shape.evenOdd = evenOdd;
+    for (const VGPath& path : cache.paths) {
+        if (path.clipFill < 0) continue;
+        const auto first = cache.verts.begin() + path.clipFill;
+        shape.polygons.emplace_back(first, first + path.nclipFill);
+    }
+    return shape;
+}
+
+void loadClipShape(VGPathCache& cache, const VGClipShape& shape) {
+    cache.clear();
+    size_t total = 0;
+    for (const std::vector<VGVertex>& polygon : shape.polygons) total += polygon.size();
+    if (!cache.allocTempVerts(total)) return;
+    for (const std::vector<VGVertex>& polygon : shape.polygons) {
+        const size_t paths = cache.paths.size();
+        cache.addPath();
+        if (cache.paths.size() == paths) return;
+        VGPath& path = cache.paths.back();
+        path.clipFill = static_cast<int>(cache.verts.size());
+        path.nclipFill = static_cast<int>(polygon.size());
+        path.fill = path.stroke = -1;
+        cache.verts.insert(cache.verts.end(), polygon.begin(), polygon.end());
+    }
+}
+
 }  // namespace larch

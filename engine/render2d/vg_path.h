@@ -59,6 +59,17 @@ void expandStroke(VGPathCache& cache, const VGTolerances& tol, float w, int line
                   float miterLimit);
 // The plain fill polygon of every path into its clipFill range (no fringe).
 void expandClipFill(VGPathCache& cache);
+
+// A clip's polygons in device space, kept to be pushed again in a later frame.
+struct VGClipShape {
+    std::vector<std::vector<VGVertex>> polygons;
+    bool evenOdd = false;
+    bool operator==(const VGClipShape&) const = default;
+};
+// The clip polygons expandClipFill left in the cache.
+VGClipShape clipShapeOf(const VGPathCache& cache, bool evenOdd);
+// Fills the cache with the shape's polygons as expandClipFill leaves them.
+void loadClipShape(VGPathCache& cache, const VGClipShape& shape);
 // True when the cache holds exactly one path and it turns one way only (after joins).
 bool cacheIsConvex(const VGPathCache& cache);
 // True when the cache holds one rectangle along the axes with its corners on whole pixels: it

@@ -115,6 +115,7 @@ struct VGPoint {
 // u runs across a stroke or fringe (0 left, 1 right); v is 0 only on the outer end of caps.
 struct VGVertex {
     float x = 0, y = 0, u = 0, v = 0;
+    bool operator==(const VGVertex&) const = default;
 };
 
 // One subpath. Vertex ranges index the cache's vertex array (offset and count), so the array may

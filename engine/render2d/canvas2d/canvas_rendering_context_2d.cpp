@@ -263,7 +263,7 @@ void CanvasRenderingContext2D::setTransform(float a, float b, float c, float d, 
 void CanvasRenderingContext2D::save() {
     if (savedStates_.size() >= kMaxSavedStates) return;
     const bool vgLevel = frameBegun_ && vgCanvas_->save();
-    savedStates_.push_back({matrix_, drawState_, frameBegun_ ? frameSerial_ : 0, vgLevel});
+    savedStates_.push_back({matrix_, drawState_, frameBegun_ ? frameSerial_ : 0, vgLevel, clips_.size()});
 }
 
 void CanvasRenderingContext2D::restore() {
@@ -272,15 +272,25 @@ void CanvasRenderingContext2D::restore() {
     savedStates_.pop_back();
     matrix_ = saved.matrix;
     drawState_ = std::move(saved.draw);
+    clips_.resize(std::min(saved.clips, clips_.size()));
     if (!frameBegun_) return;
     if (saved.frame == frameSerial_ && saved.vgLevel) {
         vgCanvas_->restore();
         return;
     }
-    // Saved before this frame began (its first level loses the clip made since) or past the vector
-    // canvas's depth: the state is given again.
-    if (saved.frame != frameSerial_) vgCanvas_->restore();
+    // Saved past the vector canvas's depth, or before this frame began: its first level, holding
+    // the clips of earlier saves, drops them all and takes those still in force again.
+    if (saved.frame != frameSerial_) {
+        vgCanvas_->restore();
+        applyClips();
+    }
     applyDrawState();
+}
+
+void CanvasRenderingContext2D::applyClips(size_t first) {
+    VGContext* context = vgCanvas_->context();
+    if (!context) return;
+    for (size_t i = first; i < clips_.size(); ++i) context->clipShape(*clips_[i]);
 }
 
 void CanvasRenderingContext2D::applyDrawState() {
@@ -343,6 +353,7 @@ bool CanvasRenderingContext2D::beginDrawing() {
         vgCanvas_->beginFrame(width_, height_);
         ++frameSerial_;
         applyDrawState();
+        applyClips();
         pendingMoveX_ = pendingMoveY_ = 0;
         pendingMove_ = false;
         frameBegun_ = true;
@@ -412,7 +423,11 @@ void CanvasRenderingContext2D::closePath() {
     if (beginDrawing()) vgCanvas_->closePath();
 }
 void CanvasRenderingContext2D::clip(bool evenOdd) {
-    if (beginDrawing()) vgCanvas_->clip(evenOdd);
+    if (!beginDrawing()) return;
+    std::shared_ptr<const VGClipShape> shape = vgCanvas_->clip(evenOdd);
+    // The same clip again (a page clipping on every frame) leaves the region as it is: kept once,
+    // it does not pile up from frame to frame.
+    if (shape && (clips_.empty() || !(*clips_.back() == *shape))) clips_.push_back(std::move(shape));
 }
 void CanvasRenderingContext2D::fill(bool evenOdd) {
     if (beginDrawing()) vgCanvas_->fill(evenOdd);

@@ -248,14 +248,21 @@ private:
         // level of its own for it.
         uint64_t frame = 0;
         bool vgLevel = false;
+        // How many of clips_ were in force.
+        size_t clips = 0;
     };
     // Saves past this depth are not kept, nor are their restores.
     static constexpr size_t kMaxSavedStates = 1024;
     // Gives the vector canvas, whose frame has begun, the matrix and the drawing state.
     void applyDrawState();
+    // Pushes the clips in force from `first` on to the vector canvas's top level.
+    void applyClips(size_t first = 0);
 
     VGTransform matrix_ = kVGIdentity;
     DrawState drawState_;
+    // The clips in force, oldest first: kept as the matrix is, since the vector canvas starts each
+    // frame without any.
+    std::vector<std::shared_ptr<const VGClipShape>> clips_;
     std::vector<SavedState> savedStates_;
     // Counts the vector canvas frames begun.
     uint64_t frameSerial_ = 0;

@@ -304,6 +304,27 @@ TEST_F(VGGLBackendTest, AClipLeftSetAtTheEndOfAFrameDoesNotCarryIntoTheNext) {
     EXPECT_TRUE(near(at(frame, 75, 75), kGreen));
 }
 
+// A clip kept from one frame is pushed again in the next one, in the middle of a path, which it
+// leaves as it was.
+TEST_F(VGGLBackendTest, AClipKeptFromAFrameHoldsAgainWhenPushedInTheNext) {
+    context->beginPath();
+    context->rect(0, 0, 20, 20);
+    const std::shared_ptr<const VGClipShape> shape = context->clip();
+    ASSERT_TRUE(shape);
+    context->endFrame(true);
+    context->beginFrame(100, 100, 1.0f);
+    context->setFillColor({0, 1, 0, 1});
+    context->beginPath();
+    context->rect(10, 0, 90, 100);
+    context->clipShape(*shape);
+    context->fill();
+    context->endFrame(true);
+    const platform::GLFrame frame = read();
+    EXPECT_TRUE(near(at(frame, 15, 10), kGreen));
+    EXPECT_TRUE(near(at(frame, 5, 10), kClear));
+    EXPECT_TRUE(near(at(frame, 50, 50), kClear));
+}
+
 TEST_F(VGGLBackendTest, AnImageCommandDrawsItsTextureRectangle) {
     const GLuint texture = GLState::genTexture();
     GLState::bindTexture(GL_TEXTURE_2D, texture);

@@ -131,6 +131,23 @@ TEST_P(WebCanvas2DStateTest, TheDrawingStateLastsFromFrameToFrame) {
     EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.fillRect(0, 0, 8, 8), colourAt(4, 4)"), "red full");
 }
 
+// A clip set in one frame holds in the frames after it until the restore of its level, as the
+// rest of the state does: clips of two levels hold together, and a restore in a later frame
+// brings back the clip of the level below.
+TEST_P(WebCanvas2DStateTest, AClipLastsFromFrameToFrameUntilItsRestore) {
+    startStatePage();
+    const std::string read = "[colourAt(16, 12), colourAt(16, 36), colourAt(48, 12)].join()";
+    inFrame("ctx.clearRect(0, 0, 64, 48), ctx.save(), ctx.beginPath(), ctx.rect(0, 0, 32, 48), ctx.clip(), 1");
+    EXPECT_EQ(inFrame("ctx.fillStyle = '#ff0000', ctx.fillRect(0, 0, 64, 48), " + read), "red full,red full,none");
+    inFrame("ctx.save(), ctx.beginPath(), ctx.rect(0, 0, 64, 24), ctx.clip(), 1");
+    EXPECT_EQ(inFrame("ctx.fillStyle = '#00ff00', ctx.fillRect(0, 0, 64, 48), " + read), "green full,red full,none");
+    EXPECT_EQ(inFrame("ctx.restore(), ctx.fillStyle = '#0000ff', ctx.fillRect(0, 0, 64, 48), " + read),
+              "blue full,blue full,none");
+    inFrame("ctx.restore(), 1");
+    EXPECT_EQ(inFrame("ctx.fillStyle = '#ffff00', ctx.fillRect(0, 0, 64, 48), " + read),
+              "yellow full,yellow full,yellow full");
+}
+
 // Text after a restore takes the colour from before the save; transforms, saves and restores after
 // a read of the pixels in the middle of a frame still reach what is drawn next.
 TEST_P(WebCanvas2DStateTest, RestoreAndTransformsDrawAsSetAroundAReadOfThePixels) {
