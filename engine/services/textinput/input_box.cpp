@@ -41,7 +41,8 @@ InputBox::InputBox(InputRootView& rootView, TextInput& textInput, VirtualKeyboar
     : rootView_(rootView),
       textInput_(textInput),
       singleLineEdit_(std::make_shared<SingleLineEdit>(textInput, keyboard)),
-      multiLineEdit_(std::make_shared<MultiLineEdit>(rootView.bounds().width, textInput, keyboard, std::move(countLines))),
+      multiLineEdit_(
+          std::make_shared<MultiLineEdit>(rootView.bounds().width, textInput, keyboard, std::move(countLines))),
       keyboardObservation_(keyboard.observe([this](const KeyboardFrameChange& change) {
           if (!change.did) keyboardHandleNotify(change);
       })) {}

@@ -486,7 +486,8 @@ TEST_F(OverlayPlayerTest, TextTypedPastTheHeightOfABoxOrTheBarShowsItsEnd) {
             const ui::Renderer renderer(overlay().fonts(), overlay().images());
             const ui::RgbaPixels picture = renderer.renderScreen(windows);
             const auto at = [&](double x, double y) {
-                const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)) * 4;
+                const size_t i =
+                    (static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)) * 4;
                 return Pixel{picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2], picture.pixels[i + 3]};
             };
             const double lineX = bar.frame.origin.x + bar.sendButton().frame.origin.x;
