@@ -439,6 +439,11 @@ Rect boundingRect(FontLibrary& fonts, const AttributedString& text, const TextSt
     return {{0, 0}, measureText(fonts, text, style, layoutBox)};
 }
 
+int lineCount(FontLibrary& fonts, std::string_view text, const TextStyle& style, double width) {
+    const LaidText laid = layOut(fonts, asAttributed(text), style, TextBox{width, 0, 0, false});
+    return std::max(1, pango_layout_get_line_count(laid.layout.get()));
+}
+
 double lineHeight(FontLibrary& fonts, const TextStyle& style) {
     const auto font = fonts.font(requestOf(styleAttributes(style)));
     return static_cast<double>(font->ascent()) + static_cast<double>(font->descent());

@@ -62,6 +62,10 @@ enum TextMeasureOption : unsigned {
 // origin, with its size ceiled.
 Rect boundingRect(FontLibrary& fonts, const AttributedString& text, const TextStyle& style, Size box, unsigned options);
 
+// The lines the text is laid out in within a width (0: lines end only at line breaks), as labels
+// draw it uncut; an empty text is one line, and a final line break starts another.
+int lineCount(FontLibrary& fonts, std::string_view text, const TextStyle& style, double width);
+
 // The height of one line of the style's font (ascent plus descent), not rounded.
 double lineHeight(FontLibrary& fonts, const TextStyle& style);
 

@@ -9,6 +9,7 @@
 #include "engine/core/ios/ios_native_context.h"
 #include "engine/core/ios/larch_native_player.h"
 #include "engine/core/ios/localize_uikit.h"
+#include "engine/core/ios/player_overlay.h"
 #include "engine/core/ios/root_view.h"
 #include "engine/core/media_system.h"
 #include "engine/core/script/script_engine.h"
@@ -60,15 +61,22 @@ private:
     std::function<std::unique_ptr<ScriptEngine>(NativeContext&)> make_;
 };
 
-// The text input's views go into the player's root view, titled in the user's language; no
-// player, no views.
+// The text input's views go into the player's root view, titled in the user's language, their
+// lines wrapped as the player's overlay draws them; no player, no views.
 std::unique_ptr<TextInput> makePlayerTextInput(iOSNativeContext& context) {
-    if (!context.player || !context.player->sharedRootView()) return std::make_unique<TextInput>(&context);
-    const PlayerEnvironment& environment = context.player->environment();
+    LarchNativePlayer_ios* player = context.player;
+    if (!player || !player->sharedRootView()) return std::make_unique<TextInput>(&context);
+    const PlayerEnvironment& environment = player->environment();
     UIKitLocalization localization(environment.uiBundle, environment.preferredLanguages);
+    // The player outlives its context's text input; its overlay may come or go meanwhile.
+    auto countLines = [player](std::u16string_view text, float fontSize, float width) {
+        PlayerOverlay* overlay = player->overlay();
+        return overlay ? editTextLines(overlay->fonts(), text, fontSize, width) : 0;
+    };
     return std::make_unique<TextInput>(
-        &context, context.player->sharedRootView(),
-        [localization = std::move(localization)](std::string_view key) { return localization.localizeWithUIKit(key); });
+        &context, player->sharedRootView(),
+        [localization = std::move(localization)](std::string_view key) { return localization.localizeWithUIKit(key); },
+        std::move(countLines));
 }
 
 class TextInputRow final : public PlayerSystem {

@@ -5,6 +5,7 @@
 #include "engine/core/text_utils.h"
 #include "engine/services/textinput/editable_view.h"
 #include "engine/services/textinput/keyboard_bar.h"
+#include "platform/ui/text_layout.h"
 
 #include <algorithm>
 
@@ -51,18 +52,22 @@ std::string shownText(const EditableView& edit) {
     return bullets;
 }
 
-ui::TextStyle editStyle(const EditableView& edit) {
+ui::TextStyle editStyle(float fontSize, const ui::Color& color, TextAlignment alignment = TextAlignment::Left) {
     ui::TextStyle style;
     style.fontName = kSystemFont;
-    style.fontSize = edit.fontSize;
-    style.color = edit.textColor;
-    style.alignment = edit.alignment == TextAlignment::Center  ? ui::TextAlignment::Center
-                      : edit.alignment == TextAlignment::Right ? ui::TextAlignment::Right
-                                                               : ui::TextAlignment::Left;
+    style.fontSize = fontSize;
+    style.color = color;
+    style.alignment = alignment == TextAlignment::Center  ? ui::TextAlignment::Center
+                      : alignment == TextAlignment::Right ? ui::TextAlignment::Right
+                                                          : ui::TextAlignment::Left;
     return style;
 }
 
 }  // namespace
+
+int editTextLines(platform::FontLibrary& fonts, std::u16string_view text, float fontSize, float width) {
+    return ui::lineCount(fonts, utf16ToUtf8(text), editStyle(fontSize, {}), width);
+}
 
 // Made on first use and framed as the edit (inside `parent`). The label is as tall as the frame and
 // the lines scrolled above it, so the end being typed shows at the bottom.
@@ -86,7 +91,7 @@ void RootViewOverlay::syncEditText(ui::View& parent, EditText& text, const Edita
     if (!(scroll.contentSize() == content)) scroll.setContentSize(content);
     if (scroll.contentOffset().y != offset) scroll.setContentOffset({0, offset});
     setFrame(*text.label, {0, 0, content.width, content.height});
-    setLabel(*text.label, shownText(edit), editStyle(edit), 0);
+    setLabel(*text.label, shownText(edit), editStyle(edit.fontSize, edit.textColor, edit.alignment), 0);
 }
 
 RootViewOverlay::RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrary* fonts, VideoControls::Localize localize)

@@ -17,12 +17,17 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace larch {
 
 class EditableView;
 class LarchRTRootView;
+
+// The lines of an edit's text as the overlay draws it: the system font at the size, wrapped at the
+// width.
+int editTextLines(platform::FontLibrary& fonts, std::u16string_view text, float fontSize, float width);
 
 class RootViewOverlay {
 public:

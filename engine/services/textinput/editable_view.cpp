@@ -15,6 +15,14 @@ EditableView::~EditableView() {
     if (firstResponder_) keyboard_.detach(*this);
 }
 
+float EditableView::contentHeight() const {
+    const auto breaks = std::count(text_.begin(), text_.end(), u'\n');
+    const int wrapped = countLines_ ? countLines_(text_, fontSize, static_cast<float>(frame.size.width)) : 0;
+    // A text that does not wrap keeps its count of lines between line breaks.
+    const auto lines = std::max<std::ptrdiff_t>(breaks + 1, wrapped);
+    return static_cast<float>(lines) * fontLineHeight(fontSize);
+}
+
 void EditableView::setText(std::u16string text) {
     text_ = std::move(text);
     marked_.reset();

@@ -6,9 +6,11 @@
 #include "engine/services/textinput/input_view.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace larch {
 
@@ -27,14 +29,22 @@ struct MarkedRange {
 // The line height of the system font at a size, in points; the models lay text out with it.
 float fontLineHeight(float fontSize);
 
+// How many lines a text takes laid out at a font size within a width, as the screen draws it: a
+// long line wraps onto several. Given by the owner that draws the views; without one, lines end
+// only at line breaks.
+using TextLineCounter = std::function<int(std::u16string_view text, float fontSize, float width)>;
+
 class EditableView : public InputView {
 public:
-    explicit EditableView(VirtualKeyboard& keyboard) : keyboard_(keyboard) {}
+    explicit EditableView(VirtualKeyboard& keyboard, TextLineCounter countLines = {})
+        : keyboard_(keyboard), countLines_(std::move(countLines)) {}
     ~EditableView() override;
 
     const std::u16string& text() const { return text_; }
     // Set by code: no change is reported (as a platform text view does not report it).
     void setText(std::u16string text);
+    // The text's lines, wrapped within the frame's width, times the line height (no insets).
+    float contentHeight() const;
     // The input method's composition at the end of the text; none when nothing is composed.
     const std::optional<MarkedRange>& markedRange() const { return marked_; }
 
@@ -78,6 +88,7 @@ protected:
 private:
     void insertPlain(std::u16string_view text);
 
+    TextLineCounter countLines_;
     std::u16string text_;
     std::optional<MarkedRange> marked_;
     bool firstResponder_ = false;

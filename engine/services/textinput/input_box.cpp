@@ -6,6 +6,8 @@
 #include "engine/services/textinput/input_json.h"
 #include "engine/services/textinput/text_input.h"
 
+#include <utility>
+
 namespace larch {
 namespace {
 
@@ -35,11 +37,12 @@ InputScales inputScales(float contentScaleFactor) {
     return {x / scale, y / scale};
 }
 
-InputBox::InputBox(InputRootView& rootView, TextInput& textInput, VirtualKeyboard& keyboard)
+InputBox::InputBox(InputRootView& rootView, TextInput& textInput, VirtualKeyboard& keyboard, TextLineCounter countLines)
     : rootView_(rootView),
       textInput_(textInput),
       singleLineEdit_(std::make_shared<SingleLineEdit>(textInput, keyboard)),
-      multiLineEdit_(std::make_shared<MultiLineEdit>(rootView.bounds().width, textInput, keyboard)),
+      multiLineEdit_(
+          std::make_shared<MultiLineEdit>(rootView.bounds().width, textInput, keyboard, std::move(countLines))),
       keyboardObservation_(keyboard.observe([this](const KeyboardFrameChange& change) {
           if (!change.did) keyboardHandleNotify(change);
       })) {}

@@ -26,7 +26,8 @@ InputScales inputScales(float contentScaleFactor);
 
 class InputBox {
 public:
-    InputBox(InputRootView& rootView, TextInput& textInput, VirtualKeyboard& keyboard);
+    // The counter wraps the multi-line view's lines.
+    InputBox(InputRootView& rootView, TextInput& textInput, VirtualKeyboard& keyboard, TextLineCounter countLines = {});
     ~InputBox();
     InputBox(const InputBox&) = delete;
     InputBox& operator=(const InputBox&) = delete;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace larch {
 
@@ -52,8 +53,8 @@ void SingleLineEdit::shouldReturn() { textInput_.hide(); }
 
 // Several lines
 
-MultiLineEdit::MultiLineEdit(float width, TextInput& textInput, VirtualKeyboard& keyboard)
-    : InputEdit(keyboard), textInput_(textInput), viewWidth_(width) {
+MultiLineEdit::MultiLineEdit(float width, TextInput& textInput, VirtualKeyboard& keyboard, TextLineCounter countLines)
+    : InputEdit(keyboard, std::move(countLines)), textInput_(textInput), viewWidth_(width) {
     alignment = TextAlignment::Left;
 }
 
@@ -93,11 +94,6 @@ void MultiLineEdit::updateConfig() {
     scrollToBottom();
     attributesApplied_ = true;
     textColor = textColor1_;
-}
-
-float MultiLineEdit::contentHeight() const {
-    const auto lines = static_cast<float>(std::count(text().begin(), text().end(), u'\n') + 1);
-    return lines * fontLineHeight(textSize_);
 }
 
 void MultiLineEdit::textDidChange() {

@@ -65,7 +65,8 @@ struct TextViewLayout {
 
 class MultiLineEdit final : public InputEdit {
 public:
-    MultiLineEdit(float width, TextInput& textInput, VirtualKeyboard& keyboard);
+    // The counter wraps the lines of the text at the frame's width.
+    MultiLineEdit(float width, TextInput& textInput, VirtualKeyboard& keyboard, TextLineCounter countLines = {});
 
     void startEdit(double x, double y, double width, double height, float textSize, ui::Color textColor, int maxLength,
                    int returnType) override;
@@ -75,8 +76,6 @@ public:
     void updateConfig() override;
 
     const TextViewLayout& layout() const { return layout_; }
-    // Lines times the line height.
-    float contentHeight() const;
     // Whether the shown text carries the typing attributes (set again by updateConfig).
     bool attributesApplied() const { return attributesApplied_; }
     float viewWidth() const { return viewWidth_; }

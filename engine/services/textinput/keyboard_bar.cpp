@@ -68,20 +68,15 @@ void BarTextField::textDidChange() { bar_.fieldChanged(); }
 void BarTextField::shouldReturn() { bar_.fieldReturned(); }
 void BarTextField::didEndEditing() { bar_.fieldEnded(); }
 
-float BarTextView::contentHeight() const {
-    const auto lines = static_cast<float>(std::count(text().begin(), text().end(), u'\n') + 1);
-    return lines * fontLineHeight(fontSize);
-}
-
 void BarTextView::textDidChange() { bar_.viewChanged(); }
 
 // The bar
 
-KeyboardBar::KeyboardBar(VirtualKeyboard& keyboard, ui::Size screen, TextLocalizer localize)
+KeyboardBar::KeyboardBar(VirtualKeyboard& keyboard, ui::Size screen, TextLocalizer localize, TextLineCounter countLines)
     : screen_(screen),
       localize_(std::move(localize)),
       textField_(std::make_unique<BarTextField>(*this, keyboard)),
-      textView_(std::make_unique<BarTextView>(*this, keyboard)),
+      textView_(std::make_unique<BarTextView>(*this, keyboard, std::move(countLines))),
       keyboardObservation_(
           keyboard.observe([this](const KeyboardFrameChange& change) { keyboardHandleNotify(change); })) {
     setTopOrBottomEdge(8);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace larch {
 
@@ -54,9 +55,8 @@ private:
 // The bar's growing text view.
 class BarTextView final : public EditableView {
 public:
-    BarTextView(KeyboardBar& bar, VirtualKeyboard& keyboard) : EditableView(keyboard), bar_(bar) {}
-    // Lines times the line height (no insets, no padding).
-    float contentHeight() const;
+    BarTextView(KeyboardBar& bar, VirtualKeyboard& keyboard, TextLineCounter countLines)
+        : EditableView(keyboard, std::move(countLines)), bar_(bar) {}
 
 protected:
     bool insertsLineBreaks() const override { return true; }
@@ -77,8 +77,9 @@ struct BarButton {
 class KeyboardBar final : public InputView {
 public:
     // The bar as made at context start: border, keyboard observation, edge 8, font 18, maxLine 3.
-    // The localiser titles the confirm button.
-    KeyboardBar(VirtualKeyboard& keyboard, ui::Size screen, TextLocalizer localize = {});
+    // The localiser titles the confirm button; the counter wraps the text view's lines.
+    KeyboardBar(VirtualKeyboard& keyboard, ui::Size screen, TextLocalizer localize = {},
+                TextLineCounter countLines = {});
     ~KeyboardBar() override;
 
     void beginUpdateUI(TextInput& textInput);

@@ -23,8 +23,13 @@ constexpr int kBarSubviewIndex = 5;
 const ScriptTypeTag TextInput::kTypeTag{"TextInput", &ScriptObject::kTypeTag};
 JSClassRef TextInput::scriptClass = nullptr;
 
-TextInput::TextInput(NativeContext* context, std::shared_ptr<InputRootView> rootView, TextLocalizer localize)
-    : ScriptObject(kTypeTag), owner_(context), rootView_(std::move(rootView)), localize_(std::move(localize)) {
+TextInput::TextInput(NativeContext* context, std::shared_ptr<InputRootView> rootView, TextLocalizer localize,
+                     TextLineCounter countLines)
+    : ScriptObject(kTypeTag),
+      owner_(context),
+      rootView_(std::move(rootView)),
+      localize_(std::move(localize)),
+      countLines_(std::move(countLines)) {
     if (owner_) owner_->textInput.reset(this);
 }
 
@@ -46,8 +51,8 @@ void TextInput::create() {
     }
     if (!rootView_) return;
     keyboard_ = std::make_unique<VirtualKeyboard>(rootView_->bounds());
-    box_ = std::make_unique<InputBox>(*rootView_, *this, *keyboard_);
-    bar_ = std::make_shared<KeyboardBar>(*keyboard_, rootView_->bounds(), localize_);
+    box_ = std::make_unique<InputBox>(*rootView_, *this, *keyboard_, countLines_);
+    bar_ = std::make_shared<KeyboardBar>(*keyboard_, rootView_->bounds(), localize_, countLines_);
     bar_->backgroundColor = {1, 1, 1, 1};
     bar_->setMaxLine(5);
     bar_->setFont(18.0f);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/script/script_object.h"
+#include "engine/services/textinput/editable_view.h"
 #include "engine/services/textinput/input_view.h"
 #include "engine/services/textinput/text_localizer.h"
 
@@ -29,9 +30,10 @@ public:
     enum Mode : int { kNone = 0, kSingleLine = 1, kMultiLine = 2, kKeyboardBar = 3 };
 
     // The context hands this object to scripts from now on. Without a root view (no player) create
-    // makes nothing and every operation does nothing. The localiser titles the bar's button.
+    // makes nothing and every operation does nothing. The localiser titles the bar's button; the
+    // counter says how the root view's drawing wraps the lines of a multi-line box or the bar.
     explicit TextInput(NativeContext* context, std::shared_ptr<InputRootView> rootView = nullptr,
-                       TextLocalizer localize = {});
+                       TextLocalizer localize = {}, TextLineCounter countLines = {});
     // The box leaves editing (which may send "notify"(2, id)); the bar leaves the root view.
     ~TextInput() override;
 
@@ -70,6 +72,7 @@ private:
 
     std::shared_ptr<InputRootView> rootView_;
     TextLocalizer localize_;
+    TextLineCounter countLines_;
     uint64_t shows_ = 0;
     // Declared first: the views observe it until they go.
     std::unique_ptr<VirtualKeyboard> keyboard_;

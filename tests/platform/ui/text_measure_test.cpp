@@ -135,6 +135,36 @@ TEST(TextMeasure, ALabelsHeightByWidthWrapsAtTheWidthOverAnyNumberOfLines) {
     EXPECT_EQ(labelHeight(*library, 120, "", style), 0);
 }
 
+// Lines end at line breaks and, within a width, where a long line wraps, as the label draws it.
+TEST(TextMeasure, LinesCountLineBreaksAndWrappedLines) {
+    auto library = fonts();
+    ASSERT_TRUE(library);
+    const TextStyle style{.fontName = "PingFang SC", .fontSize = 16};
+    const std::string longLine = "a long line of typed words that goes on past the width, 还有几个中文字也一起换行";
+    struct Case {
+        std::string text;
+        double width;
+        int lines;  // 0: as many as the laid-out height holds, more than 2
+    };
+    const Case cases[] = {
+        {"", 0, 1},           {"", 120, 1},         {"one", 120, 1},    {"one\ntwo", 120, 2},
+        {"one\n", 120, 2},    {"\n\n", 0, 3},        {longLine, 0, 1},   {longLine, 120, 0},
+        {"short\n" + longLine, 120, 0},
+    };
+    const double line = lineHeight(*library, style);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(c.width));
+        const int lines = lineCount(*library, c.text, style, c.width);
+        if (c.lines > 0) {
+            EXPECT_EQ(lines, c.lines);
+            continue;
+        }
+        EXPECT_GT(lines, 2);
+        const double height = measureText(*library, c.text, style, TextBox{c.width, 0, 0, false}).height;
+        EXPECT_NEAR(lines * line, height, 1.0);
+    }
+}
+
 TEST(TextMeasure, AFontFittedToItsBoxIsTheLargestThatFitsAndNoSmallerThanAsked) {
     auto library = fonts();
     ASSERT_TRUE(library);

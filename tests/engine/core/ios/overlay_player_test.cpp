@@ -30,10 +30,12 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
 
 namespace larch::playertest {
 namespace {
@@ -416,7 +418,9 @@ const ui::Label* findLabel(const ui::View& view, std::string_view text) {
 }
 
 // Typed past its height, a text box or the keyboard bar's text view keeps the end being typed in
-// view, as a phone's text view scrolls to the caret; the bar's button stands behind its divider.
+// view, as a phone's text view scrolls to the caret, whether the lines end at line breaks or wrap
+// at the view's width; the bar grows with its lines up to its limit. The bar's button stands
+// behind its divider.
 TEST_F(OverlayPlayerTest, TextTypedPastTheHeightOfABoxOrTheBarShowsItsEnd) {
     environment.screen = {320, 480, 1};
     windows.setScreen({ui::Rect{0, 0, 320, 480}, 1, ui::Orientation::Portrait, {}});
@@ -438,52 +442,65 @@ TEST_F(OverlayPlayerTest, TextTypedPastTheHeightOfABoxOrTheBarShowsItsEnd) {
         {"multi-line box", 2, R"({"x":20,"y":40,"w":200,"h":60,"font_size":16,"font_color":16777215})", "larch.inputBox"},
         {"keyboard bar", 3, R"({"multiple":true,"confirmType":"send"})", "larch.keyboardBar"},
     };
-    const std::string typed = "line 1\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7\nline 8\nline 9 typed end";
+    // One long line typed without a return wraps onto more lines than the bar's limit of 5.
+    std::string longLine;
+    for (int i = 0; i < 24; ++i) longLine += "word" + std::to_string(i) + " ";
+    longLine += "最后几个字 typed end";
+    const std::string texts[] = {"line 1\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7\nline 8\nline 9 typed end",
+                                 longLine};
     const ui::Rect screen{0, 0, 320, 480};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        input->show(c.type, 4, c.data);
-        ASSERT_TRUE(driver.type(typed));
-        overlay().rootViewOverlay().sync();
-        const ui::Window& window = *overlay().rootViewOverlay().window();
-        const ui::Label* label = findLabel(window, typed);
-        ASSERT_NE(label, nullptr) << ui::dumpTree(window).dump(1);
-        // The last line sits at the bottom of what shows; the first ones went up out of view.
-        const std::optional<ui::Rect> shown = ui::visibleScreenRect(*label, screen);
-        ASSERT_TRUE(shown);
-        const ui::Rect whole = label->convertRect(label->bounds(), nullptr);
-        EXPECT_NEAR(whole.maxY(), shown->maxY(), 0.5);
-        EXPECT_LT(whole.origin.y, shown->origin.y - 40);
-        // Nothing of the text is cut where the player could not scroll to it.
-        const auto findings = ui::testing::checkShownScreen(windows, overlay().fonts(), overlay().images());
-        for (const std::string& finding : ui::testing::findingsAbout(findings, {c.id})) ADD_FAILURE() << finding;
-        if (const char* pictures = std::getenv("LARCH_TEST_PICTURES")) {
+        for (size_t t = 0; t < std::size(texts); ++t) {
+            const std::string& typed = texts[t];
+            SCOPED_TRACE(std::string(c.name) + ", text " + std::to_string(t));
+            input->show(c.type, 4, c.data);
+            ASSERT_TRUE(driver.type(typed));
+            overlay().rootViewOverlay().sync();
+            const ui::Window& window = *overlay().rootViewOverlay().window();
+            const ui::Label* label = findLabel(window, typed);
+            ASSERT_NE(label, nullptr) << ui::dumpTree(window).dump(1);
+            // The last line sits at the bottom of what shows; the first ones went up out of view.
+            const std::optional<ui::Rect> shown = ui::visibleScreenRect(*label, screen);
+            ASSERT_TRUE(shown);
+            const ui::Rect whole = label->convertRect(label->bounds(), nullptr);
+            EXPECT_NEAR(whole.maxY(), shown->maxY(), 0.5);
+            EXPECT_LT(whole.origin.y, shown->origin.y - 40);
+            // Nothing of the text is cut where the player could not scroll to it.
+            const auto findings = ui::testing::checkShownScreen(windows, overlay().fonts(), overlay().images());
+            for (const std::string& finding : ui::testing::findingsAbout(findings, {c.id})) ADD_FAILURE() << finding;
+            if (const char* pictures = std::getenv("LARCH_TEST_PICTURES")) {
+                const ui::Renderer renderer(overlay().fonts(), overlay().images());
+                ui::Renderer::writePng(renderer.renderScreen(windows), std::string(pictures) + "/overlay-typed-" +
+                                                                           std::to_string(c.type) + "-" +
+                                                                           std::to_string(t) + ".png");
+            }
+            if (c.type != 3) {
+                input->hide();
+                continue;
+            }
+            // Past 5 lines the bar stops growing, its bottom on the keyboard.
+            const KeyboardBar& bar = *input->bar();
+            EXPECT_FLOAT_EQ(bar.textView().frame.size.height, std::ceil(fontLineHeight(18) * 5));
+            EXPECT_FLOAT_EQ(bar.frame.maxY(), static_cast<float>(bar.keyboardY()));
+            // The divider: 1 point wide at the button's left edge, 5 points in from top and bottom.
             const ui::Renderer renderer(overlay().fonts(), overlay().images());
-            ui::Renderer::writePng(renderer.renderScreen(windows),
-                                   std::string(pictures) + "/overlay-typed-" + std::to_string(c.type) + ".png");
+            const ui::RgbaPixels picture = renderer.renderScreen(windows);
+            const auto at = [&](double x, double y) {
+                const size_t i =
+                    (static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)) * 4;
+                return Pixel{picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2], picture.pixels[i + 3]};
+            };
+            const double lineX = bar.frame.origin.x + bar.sendButton().frame.origin.x;
+            const double middleY = bar.frame.origin.y + bar.frame.size.height / 2;
+            EXPECT_TRUE(near(at(lineX, middleY), (Pixel{194, 194, 194, 255}))) << text(at(lineX, middleY));
+            EXPECT_TRUE(near(at(lineX + 2, middleY), (Pixel{255, 255, 255, 255}))) << text(at(lineX + 2, middleY));
+            EXPECT_TRUE(near(at(lineX, bar.frame.origin.y + 3), (Pixel{255, 255, 255, 255})))
+                << text(at(lineX, bar.frame.origin.y + 3));
+            // The button sends the text and the bar goes, as the player taps it.
+            EXPECT_TRUE(ui::testing::tapView(windows, "larch.keyboardBar.sendButton",
+                                             [this](ui::Point p) { return overlay().tap(p); }));
+            EXPECT_TRUE(player().rootView()->inputViews().empty());
         }
-        if (c.type != 3) {
-            input->hide();
-            continue;
-        }
-        // The divider: 1 point wide at the button's left edge, 5 points in from top and bottom.
-        const KeyboardBar& bar = *input->bar();
-        const ui::Renderer renderer(overlay().fonts(), overlay().images());
-        const ui::RgbaPixels picture = renderer.renderScreen(windows);
-        const auto at = [&](double x, double y) {
-            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)) * 4;
-            return Pixel{picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2], picture.pixels[i + 3]};
-        };
-        const double lineX = bar.frame.origin.x + bar.sendButton().frame.origin.x;
-        const double middleY = bar.frame.origin.y + bar.frame.size.height / 2;
-        EXPECT_TRUE(near(at(lineX, middleY), (Pixel{194, 194, 194, 255}))) << text(at(lineX, middleY));
-        EXPECT_TRUE(near(at(lineX + 2, middleY), (Pixel{255, 255, 255, 255}))) << text(at(lineX + 2, middleY));
-        EXPECT_TRUE(near(at(lineX, bar.frame.origin.y + 3), (Pixel{255, 255, 255, 255})))
-            << text(at(lineX, bar.frame.origin.y + 3));
-        // The button sends the text and the bar goes, as the player taps it.
-        EXPECT_TRUE(ui::testing::tapView(windows, "larch.keyboardBar.sendButton",
-                                         [this](ui::Point p) { return overlay().tap(p); }));
-        EXPECT_TRUE(player().rootView()->inputViews().empty());
     }
 }
 

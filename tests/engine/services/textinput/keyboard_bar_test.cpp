@@ -177,6 +177,41 @@ TEST_F(KeyboardBarTest, TextViewGrowsUpToMaxLineThenScrolls) {
     EXPECT_FLOAT_EQ(bar().textView().contentOffsetY, 2 * line);
 }
 
+// A long line typed without a return wraps: the bar grows with its wrapped lines up to maxLine,
+// then scrolls to the end being typed, and shrinks again as the text is deleted.
+TEST_F(KeyboardBarTest, AWrappedLineGrowsTheBarUpToMaxLineThenScrolls) {
+    ASSERT_TRUE(wrapLinesWithSystemFont());
+    startInput();
+    input().show(3, -1, R"({"multiple":true,"defaultValue":"a"})");
+    const float line = fontLineHeight(18);
+    const double edges = 2 * 10;
+    const BarTextView& view = bar().textView();
+    const float width = view.frame.size.width;
+    EXPECT_FLOAT_EQ(bar().frame.size.height, static_cast<float>(line + edges));
+    int grownTo = 1;
+    for (int word = 0; word < 40; ++word) {
+        ASSERT_TRUE(driver->type(" word" + std::to_string(word)));
+        const int lines = countLines(view.text(), 18, width);
+        ASSERT_GE(lines, grownTo) << word;
+        grownTo = lines;
+        EXPECT_FLOAT_EQ(view.contentHeight(), lines * line) << word;
+        const float shown = std::min(lines, 5) * line;
+        EXPECT_FLOAT_EQ(view.frame.size.height, std::ceil(shown)) << word;
+        EXPECT_FLOAT_EQ(bar().frame.size.height, static_cast<float>(std::ceil(shown) + edges)) << word;
+        EXPECT_FLOAT_EQ(bar().frame.maxY(), 480) << word;
+        EXPECT_FLOAT_EQ(view.contentOffsetY, lines * line - shown) << word;
+        EXPECT_FLOAT_EQ(bar().sendButton().frame.size.height, bar().frame.size.height);
+    }
+    EXPECT_GT(grownTo, 6) << "the words wrap past the limit";
+    EXPECT_EQ(view.text().find(u'\n'), std::u16string::npos);
+    while (view.text().size() > 1) driver->deleteBackward();
+    EXPECT_FLOAT_EQ(bar().frame.size.height, static_cast<float>(line + edges));
+    EXPECT_FLOAT_EQ(view.contentOffsetY, 0);
+    // Short lines count as many as their line breaks make, wrapped or not.
+    input().setText("1\n2\n3", 0);
+    EXPECT_FLOAT_EQ(view.contentHeight(), 3 * line);
+}
+
 TEST_F(KeyboardBarTest, OtherKeyboardsLeaveTheBarAtTheBottom) {
     startInput();
     input().show(3, -1, "{}");

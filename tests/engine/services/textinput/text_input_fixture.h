@@ -3,12 +3,15 @@
 #pragma once
 
 #include "engine/core/stage_metrics.h"
+#include "engine/core/text_utils.h"
 #include "engine/services/textinput/input_box.h"
 #include "engine/services/textinput/keyboard_bar.h"
 #include "engine/services/textinput/keyboard_driver.h"
 #include "engine/services/textinput/text_input.h"
 #include "engine/services/textinput/text_input_binding.h"
 #include "engine/services/textinput/virtual_keyboard.h"
+#include "platform/text/text.h"
+#include "platform/ui/text_layout.h"
 #include "tests/support/script_fixture.h"
 
 #include <algorithm>
@@ -62,7 +65,8 @@ protected:
         if (ratio > 0) StageMetrics::setScreen(400, 800, ratio);
         prepare();
         if (withRoot) root = std::make_shared<RecordingRootView>(ui::Size{400, 800}, contentScale);
-        context->textInputSystem = adoptSystem<TextInput>(std::make_unique<TextInput>(context.get(), root, localize));
+        context->textInputSystem =
+            adoptSystem<TextInput>(std::make_unique<TextInput>(context.get(), root, localize, countLines));
         input().create();
         installTextInputBindings();
         engine().init();
@@ -74,6 +78,22 @@ protected:
 
     // Given to the text input by startInput; none shows the keys.
     TextLocalizer localize;
+    // Given to the text input by startInput; none ends lines only at line breaks.
+    TextLineCounter countLines;
+
+    // Lines wrap as the screen's system font lays them out. False when no fonts can be set up.
+    bool wrapLinesWithSystemFont() {
+        fonts = platform::FontLibrary::create();
+        if (!fonts) return false;
+        countLines = [library = fonts.get()](std::u16string_view text, float fontSize, float width) {
+            ui::TextStyle style;
+            style.fontName = "PingFang SC";
+            style.fontSize = fontSize;
+            return ui::lineCount(*library, utf16ToUtf8(text), style, width);
+        };
+        return true;
+    }
+    std::unique_ptr<platform::FontLibrary> fonts;
 
     TextInput& input() { return *context->textInputSystem; }
     VirtualKeyboard& keyboard() { return *input().keyboard(); }

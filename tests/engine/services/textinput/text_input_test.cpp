@@ -104,6 +104,26 @@ TEST_F(TextInputTest, MultiLineBoxScrollsWithTheEndBeingTyped) {
     EXPECT_FLOAT_EQ(view.contentOffsetY, 3 * line - 40);
 }
 
+// A long line wraps at the box's width: past the box's height it scrolls to its end, as typed and
+// as set by the game.
+TEST_F(TextInputTest, MultiLineBoxScrollsWithAWrappedLine) {
+    ASSERT_TRUE(wrapLinesWithSystemFont());
+    startInput();
+    input().show(2, 3, boxJson(""));
+    const MultiLineEdit& view = box().multiLineEdit();
+    const float line = fontLineHeight(20);
+    std::string typed;
+    for (int word = 0; word < 12; ++word) typed += "word" + std::to_string(word) + " ";
+    ASSERT_TRUE(driver->type(typed));
+    const int lines = countLines(view.text(), 20, 200);
+    EXPECT_GT(lines, 3);
+    EXPECT_FLOAT_EQ(view.contentOffsetY, lines * line - 40);
+    while (!view.text().empty()) driver->deleteBackward();
+    EXPECT_FLOAT_EQ(view.contentOffsetY, 0);
+    input().setText(typed + "\n" + typed, 0);
+    EXPECT_FLOAT_EQ(view.contentOffsetY, 2 * lines * line - 40);
+}
+
 TEST_F(TextInputTest, SetBoundScalesByTheShowsVerticalScale) {
     // Backing 3 pixels per point over a content scale of 2: scale 1.5.
     startInput(3, 2);
