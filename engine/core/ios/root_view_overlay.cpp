@@ -69,8 +69,10 @@ int editTextLines(platform::FontLibrary& fonts, std::u16string_view text, float 
     return ui::lineCount(fonts, utf16ToUtf8(text), editStyle(fontSize, {}), width);
 }
 
-// Made on first use and framed as the edit (inside `parent`). The label is as tall as the frame and
-// the lines scrolled above it, so the end being typed shows at the bottom.
+// Made on first use and framed as the edit (inside `parent`). A text view's label is as tall as
+// the frame and the lines scrolled above it, so the end being typed shows at the bottom; a text
+// field's line wider than the frame is as wide as its label and scrolled to its end, as a field
+// keeps its caret in view.
 void RootViewOverlay::syncEditText(ui::View& parent, EditText& text, const EditableView& edit, const ui::Rect& frame,
                                    bool shown) {
     if (!text.scroll) {
@@ -86,12 +88,21 @@ void RootViewOverlay::syncEditText(ui::View& parent, EditText& text, const Edita
     ui::ScrollView& scroll = *text.scroll;
     setHidden(scroll, !shown);
     setFrame(scroll, frame);
-    const double offset = std::max(0.0f, edit.contentOffsetY);
-    const ui::Size content{frame.size.width, frame.size.height + offset};
+    const std::string drawn = shownText(edit);
+    const ui::TextStyle style = editStyle(edit.fontSize, edit.textColor, edit.alignment);
+    ui::Point offset{0, std::max(0.0f, edit.contentOffsetY)};
+    ui::Size content{frame.size.width, frame.size.height + offset.y};
+    if (!edit.multiline() && fonts_) {
+        const double width = ui::measureText(*fonts_, drawn, style, {}).width;
+        if (width > frame.size.width) {
+            content.width = width;
+            offset.x = width - frame.size.width;
+        }
+    }
     if (!(scroll.contentSize() == content)) scroll.setContentSize(content);
-    if (scroll.contentOffset().y != offset) scroll.setContentOffset({0, offset});
+    if (!(scroll.contentOffset() == offset)) scroll.setContentOffset(offset);
     setFrame(*text.label, {0, 0, content.width, content.height});
-    setLabel(*text.label, shownText(edit), editStyle(edit.fontSize, edit.textColor, edit.alignment), 0);
+    setLabel(*text.label, drawn, style, 0);
 }
 
 RootViewOverlay::RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrary* fonts, VideoControls::Localize localize)

@@ -31,8 +31,8 @@ int editTextLines(platform::FontLibrary& fonts, std::u16string_view text, float 
 
 class RootViewOverlay {
 public:
-    // The window starts hidden and empty; `fonts` sizes the log lines and the video's buttons,
-    // which `localize` titles.
+    // The window starts hidden and empty; `fonts` sizes the log lines, the video's buttons and
+    // the long lines of text fields; `localize` titles the video's buttons.
     RootViewOverlay(LarchRTRootView& rootView, platform::FontLibrary* fonts, VideoControls::Localize localize = {});
 
     const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
@@ -71,8 +71,8 @@ private:
         std::shared_ptr<platform::ui::View> line;
     };
     void syncInputView(const std::shared_ptr<InputView>& model, InputViews& views);
-    static void syncEditText(platform::ui::View& parent, EditText& text, const EditableView& edit,
-                             const platform::ui::Rect& frame, bool shown);
+    void syncEditText(platform::ui::View& parent, EditText& text, const EditableView& edit,
+                      const platform::ui::Rect& frame, bool shown);
 
     LarchRTRootView& root_;
     platform::FontLibrary* fonts_;

@@ -53,6 +53,8 @@ public:
     // Gives the keyboard back and ends editing.
     void resignFirstResponder();
     bool isFirstResponder() const { return firstResponder_; }
+    // A text view's text takes several lines; a text field's one.
+    bool multiline() const { return insertsLineBreaks(); }
     // Another view took the keyboard (called by the keyboard): editing ends, the keyboard stays.
     void loseFirstResponder();
 

@@ -504,6 +504,88 @@ TEST_F(OverlayPlayerTest, TextTypedPastTheHeightOfABoxOrTheBarShowsItsEnd) {
     }
 }
 
+// A line longer than a one-line box or the bar's field is scrolled sideways to its end, as a
+// phone's text field keeps the caret in view, left- or right-aligned and in dots for a password; a
+// short line shows in the frame as it is.
+TEST_F(OverlayPlayerTest, ALineLongerThanAOneLineBoxOrTheBarShowsItsEnd) {
+    environment.screen = {320, 480, 1};
+    windows.setScreen({ui::Rect{0, 0, 320, 480}, 1, ui::Orientation::Portrait, {}});
+    environment.systems = std::make_shared<PlayerSystems>();  // the engine's own text input
+    makeFacade().config().setShowFPS(false);
+    startGame(1);
+    TextInput* input = context().textInputSystem.get();
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(input->keyboard(), nullptr);
+    KeyboardDriver driver(*input->keyboard());
+    struct Case {
+        const char* name;
+        int type;
+        const char* data;
+        const char* id;
+        bool dots;
+    };
+    const Case cases[] = {
+        {"one-line box", 1, R"({"x":20,"y":40,"w":200,"h":30,"maxLength":200,"font_size":16,"font_color":16777215})", "larch.inputBox",
+         false},
+        {"right-aligned box", 1,
+         R"({"x":20,"y":40,"w":200,"h":30,"maxLength":200,"font_size":16,"font_color":16777215,"textAlign":"right"})",
+         "larch.inputBox", false},
+        {"password box", 1,
+         R"({"x":20,"y":40,"w":200,"h":30,"maxLength":200,"font_size":16,"font_color":16777215,"inputType":"password"})",
+         "larch.inputBox", true},
+        {"keyboard bar", 3, R"({"multiple":false,"confirmType":"send"})", "larch.keyboardBar", false},
+    };
+    std::string longLine;
+    for (int i = 0; i < 24; ++i) longLine += "word" + std::to_string(i) + " ";
+    longLine += "typed end";
+    const ui::Rect screen{0, 0, 320, 480};
+    for (const Case& c : cases) {
+        for (const std::string& typed : {std::string("short"), longLine}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(typed.size()) + " characters");
+            input->show(c.type, 4, c.data);
+            ASSERT_TRUE(driver.type(typed));
+            overlay().rootViewOverlay().sync();
+            const ui::Window& window = *overlay().rootViewOverlay().window();
+            std::string drawn;
+            for (size_t i = 0; i < typed.size(); ++i) drawn += c.dots ? "\u2022" : typed.substr(i, 1);
+            const ui::Label* label = findLabel(window, drawn);
+            ASSERT_NE(label, nullptr) << ui::dumpTree(window).dump(1);
+            const std::optional<ui::Rect> shown = ui::visibleScreenRect(*label, screen);
+            ASSERT_TRUE(shown);
+            const ui::Rect whole = label->convertRect(label->bounds(), nullptr);
+            const ui::Rect box = label->superview()->convertRect(label->superview()->bounds(), nullptr);
+            // One line, as tall as the frame.
+            EXPECT_NEAR(whole.size.height, box.size.height, 0.5);
+            if (typed.size() < 10) {
+                EXPECT_EQ(whole, box);
+            } else {
+                // The end shows at the frame's right edge; the start went out of view on the left.
+                EXPECT_NEAR(whole.maxX(), shown->maxX(), 0.5);
+                EXPECT_NEAR(shown->maxX(), box.maxX(), 0.5);
+                EXPECT_LT(whole.origin.x, shown->origin.x - 40);
+            }
+            // Nothing of the text is cut where the player could not scroll to it.
+            const auto findings = ui::testing::checkShownScreen(windows, overlay().fonts(), overlay().images());
+            for (const std::string& finding : ui::testing::findingsAbout(findings, {c.id})) ADD_FAILURE() << finding;
+            if (const char* pictures = std::getenv("LARCH_TEST_PICTURES")) {
+                const ui::Renderer renderer(overlay().fonts(), overlay().images());
+                ui::Renderer::writePng(renderer.renderScreen(windows), std::string(pictures) + "/overlay-one-line-" +
+                                                                           std::to_string(&c - cases) + "-" +
+                                                                           std::to_string(typed.size()) + ".png");
+            }
+            if (c.type != 3) {
+                input->hide();
+                continue;
+            }
+            // One line has no button: the keyboard's send key sends the text and the bar goes.
+            EXPECT_FALSE(ui::testing::tapView(windows, "larch.keyboardBar.sendButton",
+                                              [this](ui::Point p) { return overlay().tap(p); }));
+            EXPECT_TRUE(driver.pressReturn());
+            EXPECT_TRUE(player().rootView()->inputViews().empty());
+        }
+    }
+}
+
 // A host with the application object and a plain root controller: the facade's own window lies
 // over the game, its clear space passing touches to the game.
 class FacadeWindowOverGameTest : public OverlayPlayerTest {
