@@ -54,8 +54,8 @@ void VGCanvas::setFillGradient(bool radial, int byteLength, std::span<const uint
     context_->setFillPaint(paint);
 }
 
-void VGCanvas::setLineWidth(int width) {
-    if (context_) context_->setStrokeWidth(static_cast<float>(width));
+void VGCanvas::setLineWidth(float width) {
+    if (context_) context_->setStrokeWidth(width);
 }
 float VGCanvas::getLineWidth() const { return context_ ? context_->getStrokeWidth() : 0.0f; }
 void VGCanvas::setLineCap(int cap) {

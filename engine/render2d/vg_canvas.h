@@ -34,7 +34,7 @@ public:
     // Words: x0, y0, r0, x1, y1, r1 (radial) or x0, y0, x1, y1 as float bits, then stops of an
     // offset and a colour. `byteLength` beyond the words given is not read.
     void setFillGradient(bool radial, int byteLength, std::span<const uint32_t> words);
-    void setLineWidth(int width);
+    void setLineWidth(float width);
     float getLineWidth() const;
     void setLineCap(int cap);
     void setGlobalAlpha(float alpha);

@@ -115,6 +115,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"nativeSetCompositeOperation", Forward<&Canvas::nativeSetCompositeOperation>::call, 0},
     {"nativeSetFillStyle", canvasCustom<fillStyleForm>, 0},
     {"nativeSetLineWidth", Forward<&Canvas::nativeSetLineWidth>::call, 0},
+    {"nativeSetFractionalLineWidth", Forward<&Canvas::nativeSetFractionalLineWidth>::call, 0},
     {"nativeSetLineCap", Forward<&Canvas::nativeSetLineCap>::call, 0},
     {"nativeSetStrokeStyle", Forward<&Canvas::nativeSetStrokeStyle>::call, 0},
     {"nativeSetFontInfo", Forward<&Canvas::nativeSetFontInfo>::call, 0},
@@ -149,7 +150,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {nullptr, nullptr, 0},
 };
 
-static_assert(std::size(kCanvas2DFunctions) == 43 + 1);
+static_assert(std::size(kCanvas2DFunctions) == 44 + 1);
 
 // create(attached): the wrapper holds the canvas once the creation reference goes; null when the
 // canvases hold what they may.

@@ -395,7 +395,8 @@ void CanvasRenderingContext2D::nativeSetStrokeStyle(int32_t rgba) {
     vgCanvas_->setStrokeColor(drawState_.strokePaint);
 }
 
-void CanvasRenderingContext2D::nativeSetLineWidth(int32_t width) {
+void CanvasRenderingContext2D::nativeSetLineWidth(int32_t width) { nativeSetFractionalLineWidth(static_cast<float>(width)); }
+void CanvasRenderingContext2D::nativeSetFractionalLineWidth(float width) {
     if (!beginDrawing()) return;
     drawState_.lineWidth = width;
     vgCanvas_->setLineWidth(width);

@@ -77,6 +77,8 @@ public:
     void nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data);
     void nativeSetStrokeStyle(int32_t rgba) override;
     void nativeSetLineWidth(int32_t width) override;
+    // A width the batch channel's whole number cannot carry, set directly.
+    void nativeSetFractionalLineWidth(float width);
     void nativeSetLineCap(int32_t cap) override;
     void beginPath() override;
     void closePath() override;
@@ -236,7 +238,7 @@ private:
         int32_t gradientKind = 0;
         std::shared_ptr<const std::vector<uint32_t>> gradient;
         uint32_t strokePaint = 0x000000FF;
-        int32_t lineWidth = 1;
+        float lineWidth = 1;
         int32_t lineCap = 0;
         float globalAlpha = 1;
         VGCompositeState composite;

@@ -6,6 +6,8 @@ var colorParser = require('shared/color_parser');
 var fontParser = require('shared/font_parser');
 
 var LINEAR = 0, RADIAL = 1;
+// In the engine's order of line caps.
+var LINE_CAPS = ['butt', 'round', 'square'];
 
 function Gradient(type, geometry) {
     this.type = type;
@@ -117,6 +119,10 @@ exports.install = function (window, proto) {
     proto.$font = '10px sans-serif';
     proto.$lastFontFamily = '';
     proto.$lineDash = [];
+    proto.$fillStyle = '#000000';
+    proto.$strokeStyle = '#000000';
+    proto.$lineWidth = 1;
+    proto.$lineCap = 'butt';
 
     // A readable property whose changes reach the native setter.
     function stored(name, native) {
@@ -132,27 +138,54 @@ exports.install = function (window, proto) {
     }
 
     oop.defineAccessors(proto, {
+        // A colour reads back as a browser writes it, a gradient as itself; anything else is ignored.
         fillStyle: {
+            get: function () { return this.$fillStyle; },
             set: function (value) {
-                if (typeof value === 'string' || value instanceof String) {
-                    this.nativeSetFillStyle(colorParser.parse(value));
-                } else if (value && (value.type === LINEAR || value.type === RADIAL)) {
+                if (value && (value.type === LINEAR || value.type === RADIAL) && value instanceof Gradient) {
                     if (paintsNothing(value)) this.nativeSetFillStyle(0);
                     else this.nativeSetFillStyle(value.type, gradientWords(value));
-                } else {
-                    console.error('unsupport gradient type');
+                    this.$fillStyle = value;
+                    return;
                 }
+                if (value !== null && typeof value === 'object' && !(value instanceof String)) {
+                    console.error('unsupport gradient type');
+                    return;
+                }
+                var colour = colorParser.tryParse(value);
+                if (colour === null) return;
+                this.nativeSetFillStyle(colour);
+                this.$fillStyle = colorParser.serialise(colour);
             }
         },
-        strokeStyle: { set: function (value) { this.nativeSetStrokeStyle(colorParser.parse(value)); } },
+        strokeStyle: {
+            get: function () { return this.$strokeStyle; },
+            set: function (value) {
+                var colour = colorParser.tryParse(value);
+                if (colour === null) return;
+                this.nativeSetStrokeStyle(colour);
+                this.$strokeStyle = colorParser.serialise(colour);
+            }
+        },
+        // A whole width goes through the batch channel, which carries only whole numbers.
         lineWidth: {
+            get: function () { return this.$lineWidth; },
             set: function (value) {
                 var width = lineWidthOf(value);
-                if (width !== null) this.nativeSetLineWidth(width);
+                if (width === null || !isFinite(width)) return;
+                if (width === (width | 0)) this.nativeSetLineWidth(width);
+                else this.nativeSetFractionalLineWidth(width);
+                this.$lineWidth = width;
             }
         },
         lineCap: {
-            set: function (value) { this.nativeSetLineCap(value === 'round' ? 1 : value === 'square' ? 2 : 0); }
+            get: function () { return this.$lineCap; },
+            set: function (value) {
+                var cap = LINE_CAPS.indexOf(value);
+                if (cap < 0) return;
+                this.nativeSetLineCap(cap);
+                this.$lineCap = value;
+            }
         },
         font: {
             get: function () { return this.$font; },
@@ -246,6 +279,10 @@ exports.install = function (window, proto) {
 // restore brings back the alpha (with the matrix and styles); the text settings are sent to it again
 // when they differ from what it was last given.
 var SAVED_STATE = {
+    $fillStyle: null,
+    $strokeStyle: null,
+    $lineWidth: null,
+    $lineCap: null,
     $globalAlpha: null,
     $globalCompositeOperation: null,
     $textAlign: function (context, value) { context.nativeSetTextAlign(value); },

@@ -82,6 +82,74 @@ TEST_P(WebCanvas2DStateTest, TheFontReadsBackAsABrowserWritesItAndAnInvalidOneIs
                       ".join()"));
 }
 
+// The stroke and fill settings read back as a browser writes them; a value a browser rejects leaves
+// the one before it. Each case follows the ones above it.
+TEST_P(WebCanvas2DStateTest, StrokeAndFillSettingsReadBackAsABrowserWritesThem) {
+    startStatePage();
+    const std::string read = "[ctx.fillStyle, ctx.strokeStyle, ctx.lineWidth, ctx.lineCap].join('|')";
+    EXPECT_EQ(js(read), "#000000|#000000|1|butt");
+    struct Case {
+        const char* set;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"ctx.fillStyle = 'red'", "#ff0000|#000000|1|butt"},
+        {"ctx.fillStyle = 'rgba(0,0,255,0.5)'", "rgba(0, 0, 255, 0.5)|#000000|1|butt"},
+        {"ctx.fillStyle = 'not a colour'", "rgba(0, 0, 255, 0.5)|#000000|1|butt"},
+        {"ctx.fillStyle = 42", "rgba(0, 0, 255, 0.5)|#000000|1|butt"},
+        {"ctx.strokeStyle = '#ABC'", "rgba(0, 0, 255, 0.5)|#aabbcc|1|butt"},
+        {"ctx.strokeStyle = 'hsla(120, 100%, 50%, 0)'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|1|butt"},
+        {"ctx.strokeStyle = null", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|1|butt"},
+        {"ctx.lineWidth = 2.5", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|2.5|butt"},
+        {"ctx.lineWidth = -1", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|2.5|butt"},
+        {"ctx.lineWidth = 0", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|2.5|butt"},
+        {"ctx.lineWidth = Infinity", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|2.5|butt"},
+        {"ctx.lineWidth = '3'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|3|butt"},
+        {"ctx.lineCap = 'round'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|3|round"},
+        {"ctx.lineCap = 'wide'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|3|round"},
+        {"ctx.lineCap = 'square'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|3|square"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(inFrame(std::string(c.set) + ", " + read), c.read) << c.set;
+    // A gradient reads back as itself, and restore() brings back what was set before the save.
+    EXPECT_EQ(inFrame("(function () { var g = ctx.createLinearGradient(0, 0, 10, 0); ctx.fillStyle = g;"
+                      " return ctx.fillStyle === g; })()"),
+              "true");
+    EXPECT_EQ(inFrame("ctx.fillStyle = '#00ff00', ctx.save(), ctx.fillStyle = 'blue', ctx.strokeStyle = 'red',"
+                      " ctx.lineWidth = 7, ctx.lineCap = 'butt', ctx.restore(), " +
+                      read),
+              "#00ff00|rgba(0, 255, 0, 0)|3|square");
+    // What is drawn after the restore is drawn with the settings read back.
+    EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.save(), ctx.fillStyle = '#ff0000', ctx.restore(),"
+                      " ctx.fillRect(0, 0, 8, 8), colourAt(4, 4)"),
+              "green full");
+}
+
+// A line of a fractional width covers the pixels a browser's does: for 2.5, two rows and a quarter
+// of each beside them.
+TEST_P(WebCanvas2DStateTest, AFractionalLineWidthIsDrawnAtItsWidth) {
+    startStatePage();
+    const std::string rows = "(function () { var out = []; for (var y = 17; y < 24; y++) {"
+                             " var a = ctx.getImageData(30, y, 1, 1).data[3];"
+                             " out.push(a >= 250 ? 'full' : a >= 100 && a <= 155 ? 'half'"
+                             " : a >= 40 && a <= 90 ? 'quarter' : a === 0 ? 'none' : String(a)); }"
+                             " return out.join(); })()";
+    struct Case {
+        const char* width;
+        const char* y;
+        const char* expected;  // rows 17 to 23
+    };
+    const Case cases[] = {
+        {"2.5", "20", "none,quarter,full,full,quarter,none,none"},
+        {"2", "20", "none,none,full,full,none,none,none"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(inFrame(std::string("ctx.clearRect(0, 0, 64, 48), ctx.strokeStyle = '#ff0000', ctx.lineWidth = ") +
+                          c.width + ", ctx.beginPath(), ctx.moveTo(0, " + c.y + "), ctx.lineTo(64, " + c.y +
+                          "), ctx.stroke(), " + rows),
+                  c.expected)
+            << c.width;
+}
+
 // A framework draws a panel's children inside save() and restore() with their own alpha, then a
 // title with alpha 1: each draws at the alpha it was given.
 TEST_P(WebCanvas2DStateTest, RestoreBringsBackTheAlphaSoTheNextAlphaIsDrawnAsGiven) {
