@@ -61,6 +61,12 @@ float VGCanvas::getLineWidth() const { return context_ ? context_->getStrokeWidt
 void VGCanvas::setLineCap(int cap) {
     if (context_) context_->setLineCap(cap == kVGRoundCap || cap == kVGSquare ? cap : kVGButt);
 }
+void VGCanvas::setLineJoin(int join) {
+    if (context_) context_->setLineJoin(join == kVGRoundJoin || join == kVGBevel ? join : kVGMiter);
+}
+void VGCanvas::setMiterLimit(float limit) {
+    if (context_) context_->setMiterLimit(limit);
+}
 void VGCanvas::setGlobalAlpha(float alpha) {
     if (context_) context_->setGlobalAlpha(alpha);
 }

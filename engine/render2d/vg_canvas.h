@@ -37,6 +37,8 @@ public:
     void setLineWidth(float width);
     float getLineWidth() const;
     void setLineCap(int cap);
+    void setLineJoin(int join);
+    void setMiterLimit(float limit);
     void setGlobalAlpha(float alpha);
     void setComposite(const VGCompositeState& composite);
     void arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1);

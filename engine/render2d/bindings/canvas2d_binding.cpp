@@ -117,6 +117,8 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"nativeSetLineWidth", Forward<&Canvas::nativeSetLineWidth>::call, 0},
     {"nativeSetFractionalLineWidth", Forward<&Canvas::nativeSetFractionalLineWidth>::call, 0},
     {"nativeSetLineCap", Forward<&Canvas::nativeSetLineCap>::call, 0},
+    {"nativeSetLineJoin", Forward<&Canvas::nativeSetLineJoin>::call, 0},
+    {"nativeSetMiterLimit", Forward<&Canvas::nativeSetMiterLimit>::call, 0},
     {"nativeSetStrokeStyle", Forward<&Canvas::nativeSetStrokeStyle>::call, 0},
     {"nativeSetFontInfo", Forward<&Canvas::nativeSetFontInfo>::call, 0},
     {"drawToDrawingBuffer", Forward<&Canvas::drawToDrawingBuffer>::call, 0},
@@ -150,7 +152,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {nullptr, nullptr, 0},
 };
 
-static_assert(std::size(kCanvas2DFunctions) == 44 + 1);
+static_assert(std::size(kCanvas2DFunctions) == 46 + 1);
 
 // create(attached): the wrapper holds the canvas once the creation reference goes; null when the
 // canvases hold what they may.

@@ -295,6 +295,8 @@ void CanvasRenderingContext2D::applyDrawState() {
     vgCanvas_->setStrokeColor(state.strokePaint);
     vgCanvas_->setLineWidth(state.lineWidth);
     vgCanvas_->setLineCap(state.lineCap);
+    vgCanvas_->setLineJoin(state.lineJoin);
+    vgCanvas_->setMiterLimit(state.miterLimit);
     vgCanvas_->setGlobalAlpha(state.globalAlpha);
     vgCanvas_->setComposite(state.composite);
 }
@@ -405,6 +407,17 @@ void CanvasRenderingContext2D::nativeSetLineCap(int32_t cap) {
     if (!beginDrawing()) return;
     drawState_.lineCap = cap;
     vgCanvas_->setLineCap(cap);
+}
+void CanvasRenderingContext2D::nativeSetLineJoin(int32_t join) {
+    constexpr int32_t kJoins[] = {kVGMiter, kVGRoundJoin, kVGBevel};
+    if (join < 0 || join >= static_cast<int32_t>(std::size(kJoins)) || !beginDrawing()) return;
+    drawState_.lineJoin = kJoins[join];
+    vgCanvas_->setLineJoin(drawState_.lineJoin);
+}
+void CanvasRenderingContext2D::nativeSetMiterLimit(float limit) {
+    if (!(limit > 0) || !std::isfinite(limit) || !beginDrawing()) return;
+    drawState_.miterLimit = limit;
+    vgCanvas_->setMiterLimit(limit);
 }
 void CanvasRenderingContext2D::beginPath() {
     if (beginDrawing()) vgCanvas_->beginPath();

@@ -80,6 +80,10 @@ public:
     // A width the batch channel's whole number cannot carry, set directly.
     void nativeSetFractionalLineWidth(float width);
     void nativeSetLineCap(int32_t cap) override;
+    // The join: 0 miter, 1 round, 2 bevel; another value leaves it. Not carried by the batch channel.
+    void nativeSetLineJoin(int32_t join);
+    // A limit that is not positive and finite leaves it.
+    void nativeSetMiterLimit(float limit);
     void beginPath() override;
     void closePath() override;
     void clip() override { clip(false); }
@@ -240,6 +244,8 @@ private:
         uint32_t strokePaint = 0x000000FF;
         float lineWidth = 1;
         int32_t lineCap = 0;
+        int32_t lineJoin = kVGMiter;
+        float miterLimit = 10;
         float globalAlpha = 1;
         VGCompositeState composite;
     };

@@ -8,6 +8,7 @@ var fontParser = require('shared/font_parser');
 var LINEAR = 0, RADIAL = 1;
 // In the engine's order of line caps.
 var LINE_CAPS = ['butt', 'round', 'square'];
+var LINE_JOINS = ['miter', 'round', 'bevel'];
 
 function Gradient(type, geometry) {
     this.type = type;
@@ -123,6 +124,8 @@ exports.install = function (window, proto) {
     proto.$strokeStyle = '#000000';
     proto.$lineWidth = 1;
     proto.$lineCap = 'butt';
+    proto.$lineJoin = 'miter';
+    proto.$miterLimit = 10;
 
     // A readable property whose changes reach the native setter.
     function stored(name, native) {
@@ -185,6 +188,24 @@ exports.install = function (window, proto) {
                 if (cap < 0) return;
                 this.nativeSetLineCap(cap);
                 this.$lineCap = value;
+            }
+        },
+        lineJoin: {
+            get: function () { return this.$lineJoin; },
+            set: function (value) {
+                var join = LINE_JOINS.indexOf(value);
+                if (join < 0) return;
+                this.nativeSetLineJoin(join);
+                this.$lineJoin = value;
+            }
+        },
+        miterLimit: {
+            get: function () { return this.$miterLimit; },
+            set: function (value) {
+                var limit = Number(value);
+                if (!(limit > 0) || !isFinite(limit)) return;
+                this.nativeSetMiterLimit(limit);
+                this.$miterLimit = limit;
             }
         },
         font: {
@@ -283,6 +304,8 @@ var SAVED_STATE = {
     $strokeStyle: null,
     $lineWidth: null,
     $lineCap: null,
+    $lineJoin: null,
+    $miterLimit: null,
     $globalAlpha: null,
     $globalCompositeOperation: null,
     $textAlign: function (context, value) { context.nativeSetTextAlign(value); },

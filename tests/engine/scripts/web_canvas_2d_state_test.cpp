@@ -150,6 +150,35 @@ TEST_P(WebCanvas2DStateTest, AFractionalLineWidthIsDrawnAtItsWidth) {
             << c.width;
 }
 
+// The join of a thick V's two lines, at two points above its apex: a miter reaches both, a round
+// join the lower, a bevel neither, nor does a miter past its limit. Read back, and kept by save().
+TEST_P(WebCanvas2DStateTest, LineJoinAndMiterLimitShapeTheCornerAndReadBack) {
+    startStatePage();
+    EXPECT_EQ(js("ctx.lineJoin + ' ' + ctx.miterLimit"), "miter 10");
+    struct Case {
+        const char* set;
+        const char* expected;  // the pixels, then lineJoin and miterLimit read back
+    };
+    const Case cases[] = {
+        {"ctx.lineJoin = 'round'", "none,full round 10"},
+        {"ctx.lineJoin = 'bevel'", "none,none bevel 10"},
+        {"ctx.lineJoin = 'pointed'", "none,none bevel 10"},
+        {"ctx.lineJoin = 'miter'", "full,full miter 10"},
+        {"ctx.miterLimit = 1", "none,none miter 1"},
+        {"ctx.miterLimit = 0, ctx.miterLimit = -3, ctx.miterLimit = NaN, ctx.miterLimit = Infinity",
+         "none,none miter 1"},
+        {"ctx.miterLimit = '4'", "full,full miter 4"},
+        {"ctx.save(), ctx.lineJoin = 'round', ctx.miterLimit = 1, ctx.restore()", "full,full miter 4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(inFrame(std::string("ctx.clearRect(0, 0, 64, 48), ") + c.set +
+                          ", ctx.lineWidth = 10, ctx.strokeStyle = '#ff0000', ctx.beginPath(), ctx.moveTo(10, 40),"
+                          " ctx.lineTo(32, 10), ctx.lineTo(54, 40), ctx.stroke(),"
+                          " alphas([[32, 4], [32, 6]]) + ' ' + ctx.lineJoin + ' ' + ctx.miterLimit"),
+                  c.expected)
+            << c.set;
+}
+
 // A framework draws a panel's children inside save() and restore() with their own alpha, then a
 // title with alpha 1: each draws at the alpha it was given.
 TEST_P(WebCanvas2DStateTest, RestoreBringsBackTheAlphaSoTheNextAlphaIsDrawnAsGiven) {
