@@ -77,6 +77,9 @@ void VGCanvas::setComposite(const VGCompositeState& composite) {
 void VGCanvas::arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1) {
     if (context_) context_->arc(cx, cy, r, a0, a1, anticlockwise ? kVGSolid : kVGHole);
 }
+void VGCanvas::arcTo(float x1, float y1, float x2, float y2, float r) {
+    if (context_) context_->arcTo(x1, y1, x2, y2, r);
+}
 void VGCanvas::setTransform(float a, float b, float c, float d, float e, float f) {
     if (!context_) return;
     context_->resetTransform();

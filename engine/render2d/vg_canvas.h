@@ -42,6 +42,7 @@ public:
     void setGlobalAlpha(float alpha);
     void setComposite(const VGCompositeState& composite);
     void arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1);
+    void arcTo(float x1, float y1, float x2, float y2, float r);
     void setTransform(float a, float b, float c, float d, float e, float f);
     void beginPath();
     void closePath();

@@ -478,6 +478,11 @@ void CanvasRenderingContext2D::bezierCurveTo(float c1x, float c1y, float c2x, fl
     vgCanvas_->bezierCurveTo(c1x, c1y, c2x, c2y, x, y);
 }
 
+void CanvasRenderingContext2D::nativeArcTo(float x1, float y1, float x2, float y2, float r) {
+    if (!allFinite({x1, y1, x2, y2, r}) || r < 0 || !beginDrawing()) return;
+    flushPendingMove();
+    vgCanvas_->arcTo(x1, y1, x2, y2, r);
+}
 void CanvasRenderingContext2D::nativeArc(bool anticlockwise, float x, float y, float r, float start, float end) {
     if (!allFinite({x, y, r, start, end}) || !beginDrawing()) return;
     flushPendingMove();

@@ -99,6 +99,8 @@ public:
     void lineTo(float x, float y) override;
     void quadraticCurveTo(float cpx, float cpy, float x, float y) override;
     void bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) override;
+    // Not carried by the batch channel.
+    void nativeArcTo(float x1, float y1, float x2, float y2, float r);
     void nativeArc(bool anticlockwise, float x, float y, float r, float start, float end) override;
     void nativeDrawImage(Image* image, float dx, float dy) override;
     void nativeDrawImage(Image* image, float dx, float dy, float dw, float dh) override;

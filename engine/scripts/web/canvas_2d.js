@@ -249,6 +249,34 @@ exports.install = function (window, proto) {
             throw indexSizeError('arc', 'the radius ' + radius + ' is negative');
         this.nativeArc(x, y, radius, start, end, anticlockwise || false);
     };
+    proto.arcTo = function (x1, y1, x2, y2, radius) {
+        var values = [x1, y1, x2, y2, radius].map(Number);
+        if (!values.every(isFinite)) return;
+        if (values[4] < 0) throw indexSizeError('arcTo', 'the radius ' + values[4] + ' is negative');
+        this.nativeArcTo(values[0], values[1], values[2], values[3], values[4]);
+    };
+    // In cubic pieces of at most a quarter turn, from a point reached as an arc reaches its start.
+    proto.ellipse = function (x, y, rx, ry, rotation, start, end, anticlockwise) {
+        var v = [x, y, rx, ry, rotation, start, end].map(Number);
+        if (!v.every(isFinite)) return;
+        if (v[2] < 0 || v[3] < 0) throw indexSizeError('ellipse', 'a radius is negative');
+        var turn = 2 * Math.PI, sweep = anticlockwise ? v[5] - v[6] : v[6] - v[5];
+        sweep = sweep >= turn ? turn : (sweep % turn + turn) % turn;
+        if (anticlockwise) sweep = -sweep;
+        var cos = Math.cos(v[4]), sin = Math.sin(v[4]);
+        function at(u, w) { return [v[0] + v[2] * u * cos - v[3] * w * sin, v[1] + v[2] * u * sin + v[3] * w * cos]; }
+        var first = at(Math.cos(v[5]), Math.sin(v[5]));
+        // An arc of no radius moves or draws a line to its centre, as the start of a path needs.
+        this.nativeArc(first[0], first[1], 0, 0, Math.PI, false);
+        var pieces = Math.max(1, Math.ceil(Math.abs(sweep) / (Math.PI / 2) - 1e-9));
+        var step = sweep / pieces, k = 4 / 3 * Math.tan(step / 4);
+        for (var i = 0, a = v[5]; i < pieces; i++, a += step) {
+            var b = a + step, ca = Math.cos(a), sa = Math.sin(a), cb = Math.cos(b), sb = Math.sin(b);
+            var c1 = at(ca - k * sa, sa + k * ca), c2 = at(cb + k * sb, sb - k * cb), to = at(cb, sb);
+            this.bezierCurveTo(c1[0], c1[1], c2[0], c2[1], to[0], to[1]);
+        }
+    };
+    proto.resetTransform = function () { this.setTransform(1, 0, 0, 1, 0, 0); };
     proto.createLinearGradient = function (x0, y0, x1, y1) {
         return new Gradient(LINEAR, finiteGeometry('createLinearGradient', [x0, y0, x1, y1]));
     };

@@ -179,6 +179,52 @@ TEST_P(WebCanvas2DStateTest, LineJoinAndMiterLimitShapeTheCornerAndReadBack) {
             << c.set;
 }
 
+// Rounded corners, ellipses and a reset of the transform fill what a browser's do; a negative radius
+// throws as a browser's does.
+TEST_P(WebCanvas2DStateTest, ArcToEllipseAndResetTransformDrawAsABrowserDoes) {
+    startStatePage();
+    struct Case {
+        const char* draw;
+        const char* points;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The corner at (40, 0) rounded by 20: the corner itself is outside, the rest inside.
+        {"ctx.moveTo(0, 0), ctx.arcTo(40, 0, 40, 40, 20), ctx.lineTo(40, 40), ctx.lineTo(0, 40), ctx.fill()",
+         "[[10, 10], [38, 2], [30, 10], [38, 30]]", "full,none,full,full"},
+        // A radius of 0 and points in a line are lines to the first point.
+        {"ctx.moveTo(0, 0), ctx.arcTo(40, 0, 40, 40, 0), ctx.lineTo(40, 40), ctx.lineTo(0, 40), ctx.fill()",
+         "[[10, 10], [38, 2], [50, 2]]", "full,full,none"},
+        {"ctx.moveTo(0, 10), ctx.arcTo(20, 10, 40, 10, 5), ctx.lineTo(20, 30), ctx.lineTo(0, 30), ctx.fill()",
+         "[[10, 20], [30, 20], [10, 5]]", "full,none,none"},
+        // Without a point before it, arcTo starts at its first point.
+        {"ctx.arcTo(40, 0, 40, 40, 20), ctx.lineTo(40, 40), ctx.lineTo(0, 40), ctx.fill()",
+         "[[38, 30], [10, 36], [10, 10], [28, 2]]", "full,full,none,none"},
+        {"ctx.ellipse(32, 24, 30, 10, 0, 0, 2 * Math.PI), ctx.fill()",
+         "[[32, 24], [4, 24], [60, 24], [32, 16], [32, 10]]", "full,full,full,full,none"},
+        {"ctx.ellipse(32, 24, 30, 10, Math.PI / 2, 0, 2 * Math.PI), ctx.fill()",
+         "[[32, 24], [4, 24], [32, 4], [40, 24]]", "full,none,full,full"},
+        // Half of it, anticlockwise from the right: the upper half; joined by a line from the point before.
+        {"ctx.ellipse(32, 24, 30, 10, 0, 0, Math.PI, true), ctx.fill()",
+         "[[32, 20], [32, 28]]", "full,none"},
+        {"ctx.moveTo(32, 46), ctx.ellipse(32, 24, 30, 10, 0, 0, Math.PI, true), ctx.fill()",
+         "[[32, 20], [32, 28], [32, 40]]", "full,full,full"},
+        {"ctx.translate(30, 30), ctx.resetTransform(), ctx.fillRect(0, 0, 4, 4)", "[[1, 1], [31, 31]]", "full,none"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(inFrame(std::string("ctx.setTransform(1, 0, 0, 1, 0, 0), ctx.clearRect(0, 0, 64, 48),"
+                                      " ctx.fillStyle = '#ff0000', ctx.beginPath(), ") +
+                          c.draw + ", alphas(" + c.points + ")"),
+                  c.expected)
+            << c.draw;
+    for (const char* call : {"ctx.arcTo(0, 0, 10, 10, -1)", "ctx.ellipse(0, 0, -1, 1, 0, 0, 1)",
+                             "ctx.ellipse(0, 0, 1, -1, 0, 0, 1)"})
+        EXPECT_EQ(inFrame(std::string("(function () { try { ") + call + "; return 'drawn'; } catch (e) { return e.name; } })()"),
+                  "IndexSizeError")
+            << call;
+    EXPECT_EQ(inFrame("ctx.arcTo(0, 0, NaN, 10, -1), ctx.ellipse(0, 0, -1, 1, Infinity, 0, 1), 'ignored'"), "ignored");
+}
+
 // A framework draws a panel's children inside save() and restore() with their own alpha, then a
 // title with alpha 1: each draws at the alpha it was given.
 TEST_P(WebCanvas2DStateTest, RestoreBringsBackTheAlphaSoTheNextAlphaIsDrawnAsGiven) {
