@@ -54,12 +54,18 @@ void VGCanvas::setFillGradient(bool radial, int byteLength, std::span<const uint
     context_->setFillPaint(paint);
 }
 
-void VGCanvas::setLineWidth(int width) {
-    if (context_) context_->setStrokeWidth(static_cast<float>(width));
+void VGCanvas::setLineWidth(float width) {
+    if (context_) context_->setStrokeWidth(width);
 }
 float VGCanvas::getLineWidth() const { return context_ ? context_->getStrokeWidth() : 0.0f; }
 void VGCanvas::setLineCap(int cap) {
     if (context_) context_->setLineCap(cap == kVGRoundCap || cap == kVGSquare ? cap : kVGButt);
+}
+void VGCanvas::setLineJoin(int join) {
+    if (context_) context_->setLineJoin(join == kVGRoundJoin || join == kVGBevel ? join : kVGMiter);
+}
+void VGCanvas::setMiterLimit(float limit) {
+    if (context_) context_->setMiterLimit(limit);
 }
 void VGCanvas::setGlobalAlpha(float alpha) {
     if (context_) context_->setGlobalAlpha(alpha);
@@ -70,6 +76,9 @@ void VGCanvas::setComposite(const VGCompositeState& composite) {
 }
 void VGCanvas::arc(bool anticlockwise, float cx, float cy, float r, float a0, float a1) {
     if (context_) context_->arc(cx, cy, r, a0, a1, anticlockwise ? kVGSolid : kVGHole);
+}
+void VGCanvas::arcTo(float x1, float y1, float x2, float y2, float r) {
+    if (context_) context_->arcTo(x1, y1, x2, y2, r);
 }
 void VGCanvas::setTransform(float a, float b, float c, float d, float e, float f) {
     if (!context_) return;

@@ -255,6 +255,32 @@ void VGContext::arc(float cx, float cy, float r, float a0, float a1, int dir) {
     appendCommands(std::move(values));
 }
 
+void VGContext::arcTo(float x1, float y1, float x2, float y2, float r) {
+    if (commands_.empty()) moveTo(x1, y1);
+    const float x0 = commandX_, y0 = commandY_;
+    float d0x = x0 - x1, d0y = y0 - y1, d1x = x2 - x1, d1y = y2 - y1;
+    const float l0 = std::hypot(d0x, d0y), l1 = std::hypot(d1x, d1y);
+    const float cross = d1x * d0y - d0x * d1y;
+    if (r <= 0 || l0 < 1e-6f || l1 < 1e-6f || std::fabs(cross) < 1e-6f * l0 * l1) {
+        lineTo(x1, y1);
+        return;
+    }
+    d0x /= l0, d0y /= l0, d1x /= l1, d1y /= l1;
+    const float a = std::acos(std::clamp(d0x * d1x + d0y * d1y, -1.0f, 1.0f));
+    const float d = r / std::tan(a / 2.0f);
+    if (d > 10000.0f) {
+        lineTo(x1, y1);
+        return;
+    }
+    if (cross > 0) {
+        arc(x1 + d0x * d + d0y * r, y1 + d0y * d - d0x * r, r, std::atan2(d0x, -d0y), std::atan2(-d1x, d1y),
+            kVGHole);
+    } else {
+        arc(x1 + d0x * d - d0y * r, y1 + d0y * d + d0x * r, r, std::atan2(-d0x, d0y), std::atan2(d1x, -d1y),
+            kVGSolid);
+    }
+}
+
 void VGContext::rect(float x, float y, float w, float h) {
     appendCommands({kVGMoveTo, x, y, kVGLineTo, x, y + h, kVGLineTo, x + w, y + h, kVGLineTo, x + w, y, kVGClose});
 }

@@ -88,6 +88,9 @@ public:
     void lineTo(float x, float y);
     void bezierTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
     void quadTo(float cx, float cy, float x, float y);
+    // From the last point, a line to the arc of radius r that touches both lines through (x1, y1);
+    // a line to (x1, y1) where the points are in a line or r is 0.
+    void arcTo(float x1, float y1, float x2, float y2, float r);
     // dir: kVGSolid (counter-clockwise) or kVGHole (clockwise).
     void arc(float cx, float cy, float r, float a0, float a1, int dir);
     void rect(float x, float y, float w, float h);

@@ -115,7 +115,10 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"nativeSetCompositeOperation", Forward<&Canvas::nativeSetCompositeOperation>::call, 0},
     {"nativeSetFillStyle", canvasCustom<fillStyleForm>, 0},
     {"nativeSetLineWidth", Forward<&Canvas::nativeSetLineWidth>::call, 0},
+    {"nativeSetFractionalLineWidth", Forward<&Canvas::nativeSetFractionalLineWidth>::call, 0},
     {"nativeSetLineCap", Forward<&Canvas::nativeSetLineCap>::call, 0},
+    {"nativeSetLineJoin", Forward<&Canvas::nativeSetLineJoin>::call, 0},
+    {"nativeSetMiterLimit", Forward<&Canvas::nativeSetMiterLimit>::call, 0},
     {"nativeSetStrokeStyle", Forward<&Canvas::nativeSetStrokeStyle>::call, 0},
     {"nativeSetFontInfo", Forward<&Canvas::nativeSetFontInfo>::call, 0},
     {"drawToDrawingBuffer", Forward<&Canvas::drawToDrawingBuffer>::call, 0},
@@ -134,6 +137,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {"quadraticCurveTo", finite<Forward<&Canvas::quadraticCurveTo>::call, 4>, 0},
     {"bezierCurveTo", finite<Forward<&Canvas::bezierCurveTo>::call, 6>, 0},
     {"nativeArc", finite<canvasCustom<arcForm>, 5>, 0},
+    {"nativeArcTo", finite<Forward<&Canvas::nativeArcTo>::call, 5>, 0},
     {"nativeSetFontPath", Forward<&Canvas::nativeSetFontPath>::call, 0},
     {"nativeGetTextWidth", Forward<&Canvas::nativeGetTextWidth>::call, 0},
     {"nativeSetTextBaseline", Forward<&Canvas::nativeSetTextBaseline>::call, 0},
@@ -149,7 +153,7 @@ constexpr JSStaticFunction kCanvas2DFunctions[] = {
     {nullptr, nullptr, 0},
 };
 
-static_assert(std::size(kCanvas2DFunctions) == 43 + 1);
+static_assert(std::size(kCanvas2DFunctions) == 47 + 1);
 
 // create(attached): the wrapper holds the canvas once the creation reference goes; null when the
 // canvases hold what they may.

@@ -305,6 +305,8 @@ void CanvasRenderingContext2D::applyDrawState() {
     vgCanvas_->setStrokeColor(state.strokePaint);
     vgCanvas_->setLineWidth(state.lineWidth);
     vgCanvas_->setLineCap(state.lineCap);
+    vgCanvas_->setLineJoin(state.lineJoin);
+    vgCanvas_->setMiterLimit(state.miterLimit);
     vgCanvas_->setGlobalAlpha(state.globalAlpha);
     vgCanvas_->setComposite(state.composite);
 }
@@ -406,7 +408,8 @@ void CanvasRenderingContext2D::nativeSetStrokeStyle(int32_t rgba) {
     vgCanvas_->setStrokeColor(drawState_.strokePaint);
 }
 
-void CanvasRenderingContext2D::nativeSetLineWidth(int32_t width) {
+void CanvasRenderingContext2D::nativeSetLineWidth(int32_t width) { nativeSetFractionalLineWidth(static_cast<float>(width)); }
+void CanvasRenderingContext2D::nativeSetFractionalLineWidth(float width) {
     if (!beginDrawing()) return;
     drawState_.lineWidth = width;
     vgCanvas_->setLineWidth(width);
@@ -415,6 +418,17 @@ void CanvasRenderingContext2D::nativeSetLineCap(int32_t cap) {
     if (!beginDrawing()) return;
     drawState_.lineCap = cap;
     vgCanvas_->setLineCap(cap);
+}
+void CanvasRenderingContext2D::nativeSetLineJoin(int32_t join) {
+    constexpr int32_t kJoins[] = {kVGMiter, kVGRoundJoin, kVGBevel};
+    if (join < 0 || join >= static_cast<int32_t>(std::size(kJoins)) || !beginDrawing()) return;
+    drawState_.lineJoin = kJoins[join];
+    vgCanvas_->setLineJoin(drawState_.lineJoin);
+}
+void CanvasRenderingContext2D::nativeSetMiterLimit(float limit) {
+    if (!(limit > 0) || !std::isfinite(limit) || !beginDrawing()) return;
+    drawState_.miterLimit = limit;
+    vgCanvas_->setMiterLimit(limit);
 }
 void CanvasRenderingContext2D::beginPath() {
     if (beginDrawing()) vgCanvas_->beginPath();
@@ -479,6 +493,11 @@ void CanvasRenderingContext2D::bezierCurveTo(float c1x, float c1y, float c2x, fl
     vgCanvas_->bezierCurveTo(c1x, c1y, c2x, c2y, x, y);
 }
 
+void CanvasRenderingContext2D::nativeArcTo(float x1, float y1, float x2, float y2, float r) {
+    if (!allFinite({x1, y1, x2, y2, r}) || r < 0 || !beginDrawing()) return;
+    flushPendingMove();
+    vgCanvas_->arcTo(x1, y1, x2, y2, r);
+}
 void CanvasRenderingContext2D::nativeArc(bool anticlockwise, float x, float y, float r, float start, float end) {
     if (!allFinite({x, y, r, start, end}) || !beginDrawing()) return;
     flushPendingMove();

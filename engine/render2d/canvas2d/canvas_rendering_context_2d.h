@@ -77,7 +77,13 @@ public:
     void nativeSetFillGradient(int32_t kind, std::span<const uint8_t> data);
     void nativeSetStrokeStyle(int32_t rgba) override;
     void nativeSetLineWidth(int32_t width) override;
+    // A width the batch channel's whole number cannot carry, set directly.
+    void nativeSetFractionalLineWidth(float width);
     void nativeSetLineCap(int32_t cap) override;
+    // The join: 0 miter, 1 round, 2 bevel; another value leaves it. Not carried by the batch channel.
+    void nativeSetLineJoin(int32_t join);
+    // A limit that is not positive and finite leaves it.
+    void nativeSetMiterLimit(float limit);
     void beginPath() override;
     void closePath() override;
     void clip() override { clip(false); }
@@ -93,6 +99,8 @@ public:
     void lineTo(float x, float y) override;
     void quadraticCurveTo(float cpx, float cpy, float x, float y) override;
     void bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) override;
+    // Not carried by the batch channel.
+    void nativeArcTo(float x1, float y1, float x2, float y2, float r);
     void nativeArc(bool anticlockwise, float x, float y, float r, float start, float end) override;
     void nativeDrawImage(Image* image, float dx, float dy) override;
     void nativeDrawImage(Image* image, float dx, float dy, float dw, float dh) override;
@@ -236,8 +244,10 @@ private:
         int32_t gradientKind = 0;
         std::shared_ptr<const std::vector<uint32_t>> gradient;
         uint32_t strokePaint = 0x000000FF;
-        int32_t lineWidth = 1;
+        float lineWidth = 1;
         int32_t lineCap = 0;
+        int32_t lineJoin = kVGMiter;
+        float miterLimit = 10;
         float globalAlpha = 1;
         VGCompositeState composite;
     };

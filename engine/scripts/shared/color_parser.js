@@ -79,8 +79,8 @@ function parseText(text) {
     return NAMES.hasOwnProperty(text) ? NAMES[text] : null;
 }
 
-// The colour number of a CSS colour value.
-exports.parse = function (value) {
+// The colour number of a CSS colour value, or null for one that is not a colour.
+function tryParse(value) {
     var colour = null;
     if (typeof value === 'string' || value instanceof String) {
         try {
@@ -90,9 +90,30 @@ exports.parse = function (value) {
             colour = null;
         }
     }
-    if (colour === null || colour !== colour) {
+    return colour === null || colour !== colour ? null : colour;
+}
+exports.tryParse = tryParse;
+
+// The colour number of a CSS colour value.
+exports.parse = function (value) {
+    var colour = tryParse(value);
+    if (colour === null) {
         console.warn('parseColorString failed: (' + value + ')');
         return WHITE;
     }
     return colour;
+};
+
+function hexByte(value) {
+    return (value < 16 ? '0' : '') + value.toString(16);
+}
+
+// A colour number as a browser writes a colour back: '#rrggbb' when opaque, else 'rgba(r, g, b, a)'
+// with the fewest decimals of alpha that parse back to the same byte.
+exports.serialise = function (colour) {
+    var r = colour >>> 24, g = colour >>> 16 & 0xFF, b = colour >>> 8 & 0xFF, a = colour & 0xFF;
+    if (a === 255) return '#' + hexByte(r) + hexByte(g) + hexByte(b);
+    var alpha = Number((a / 255).toFixed(2));
+    if (alphaOf([0, 0, 0, alpha], true) !== a) alpha = Number((a / 255).toFixed(3));
+    return 'rgba(' + r + ', ' + g + ', ' + b + ', ' + alpha + ')';
 };

@@ -6,6 +6,9 @@ var colorParser = require('shared/color_parser');
 var fontParser = require('shared/font_parser');
 
 var LINEAR = 0, RADIAL = 1;
+// In the engine's order of line caps.
+var LINE_CAPS = ['butt', 'round', 'square'];
+var LINE_JOINS = ['miter', 'round', 'bevel'];
 
 function Gradient(type, geometry) {
     this.type = type;
@@ -117,6 +120,12 @@ exports.install = function (window, proto) {
     proto.$font = '10px sans-serif';
     proto.$lastFontFamily = '';
     proto.$lineDash = [];
+    proto.$fillStyle = '#000000';
+    proto.$strokeStyle = '#000000';
+    proto.$lineWidth = 1;
+    proto.$lineCap = 'butt';
+    proto.$lineJoin = 'miter';
+    proto.$miterLimit = 10;
 
     // A readable property whose changes reach the native setter.
     function stored(name, native) {
@@ -132,27 +141,72 @@ exports.install = function (window, proto) {
     }
 
     oop.defineAccessors(proto, {
+        // A colour reads back as a browser writes it, a gradient as itself; anything else is ignored.
         fillStyle: {
+            get: function () { return this.$fillStyle; },
             set: function (value) {
-                if (typeof value === 'string' || value instanceof String) {
-                    this.nativeSetFillStyle(colorParser.parse(value));
-                } else if (value && (value.type === LINEAR || value.type === RADIAL)) {
+                if (value && (value.type === LINEAR || value.type === RADIAL) && value instanceof Gradient) {
                     if (paintsNothing(value)) this.nativeSetFillStyle(0);
                     else this.nativeSetFillStyle(value.type, gradientWords(value));
-                } else {
-                    console.error('unsupport gradient type');
+                    this.$fillStyle = value;
+                    return;
                 }
+                if (value !== null && typeof value === 'object' && !(value instanceof String)) {
+                    console.error('unsupport gradient type');
+                    return;
+                }
+                var colour = colorParser.tryParse(value);
+                if (colour === null) return;
+                this.nativeSetFillStyle(colour);
+                this.$fillStyle = colorParser.serialise(colour);
             }
         },
-        strokeStyle: { set: function (value) { this.nativeSetStrokeStyle(colorParser.parse(value)); } },
+        strokeStyle: {
+            get: function () { return this.$strokeStyle; },
+            set: function (value) {
+                var colour = colorParser.tryParse(value);
+                if (colour === null) return;
+                this.nativeSetStrokeStyle(colour);
+                this.$strokeStyle = colorParser.serialise(colour);
+            }
+        },
+        // A whole width goes through the batch channel, which carries only whole numbers.
         lineWidth: {
+            get: function () { return this.$lineWidth; },
             set: function (value) {
                 var width = lineWidthOf(value);
-                if (width !== null) this.nativeSetLineWidth(width);
+                if (width === null || !isFinite(width)) return;
+                if (width === (width | 0)) this.nativeSetLineWidth(width);
+                else this.nativeSetFractionalLineWidth(width);
+                this.$lineWidth = width;
             }
         },
         lineCap: {
-            set: function (value) { this.nativeSetLineCap(value === 'round' ? 1 : value === 'square' ? 2 : 0); }
+            get: function () { return this.$lineCap; },
+            set: function (value) {
+                var cap = LINE_CAPS.indexOf(value);
+                if (cap < 0) return;
+                this.nativeSetLineCap(cap);
+                this.$lineCap = value;
+            }
+        },
+        lineJoin: {
+            get: function () { return this.$lineJoin; },
+            set: function (value) {
+                var join = LINE_JOINS.indexOf(value);
+                if (join < 0) return;
+                this.nativeSetLineJoin(join);
+                this.$lineJoin = value;
+            }
+        },
+        miterLimit: {
+            get: function () { return this.$miterLimit; },
+            set: function (value) {
+                var limit = Number(value);
+                if (!(limit > 0) || !isFinite(limit)) return;
+                this.nativeSetMiterLimit(limit);
+                this.$miterLimit = limit;
+            }
         },
         font: {
             get: function () { return this.$font; },
@@ -195,6 +249,34 @@ exports.install = function (window, proto) {
             throw indexSizeError('arc', 'the radius ' + radius + ' is negative');
         this.nativeArc(x, y, radius, start, end, anticlockwise || false);
     };
+    proto.arcTo = function (x1, y1, x2, y2, radius) {
+        var values = [x1, y1, x2, y2, radius].map(Number);
+        if (!values.every(isFinite)) return;
+        if (values[4] < 0) throw indexSizeError('arcTo', 'the radius ' + values[4] + ' is negative');
+        this.nativeArcTo(values[0], values[1], values[2], values[3], values[4]);
+    };
+    // In cubic pieces of at most a quarter turn, from a point reached as an arc reaches its start.
+    proto.ellipse = function (x, y, rx, ry, rotation, start, end, anticlockwise) {
+        var v = [x, y, rx, ry, rotation, start, end].map(Number);
+        if (!v.every(isFinite)) return;
+        if (v[2] < 0 || v[3] < 0) throw indexSizeError('ellipse', 'a radius is negative');
+        var turn = 2 * Math.PI, sweep = anticlockwise ? v[5] - v[6] : v[6] - v[5];
+        sweep = sweep >= turn ? turn : (sweep % turn + turn) % turn;
+        if (anticlockwise) sweep = -sweep;
+        var cos = Math.cos(v[4]), sin = Math.sin(v[4]);
+        function at(u, w) { return [v[0] + v[2] * u * cos - v[3] * w * sin, v[1] + v[2] * u * sin + v[3] * w * cos]; }
+        var first = at(Math.cos(v[5]), Math.sin(v[5]));
+        // An arc of no radius moves or draws a line to its centre, as the start of a path needs.
+        this.nativeArc(first[0], first[1], 0, 0, Math.PI, false);
+        var pieces = Math.max(1, Math.ceil(Math.abs(sweep) / (Math.PI / 2) - 1e-9));
+        var step = sweep / pieces, k = 4 / 3 * Math.tan(step / 4);
+        for (var i = 0, a = v[5]; i < pieces; i++, a += step) {
+            var b = a + step, ca = Math.cos(a), sa = Math.sin(a), cb = Math.cos(b), sb = Math.sin(b);
+            var c1 = at(ca - k * sa, sa + k * ca), c2 = at(cb + k * sb, sb - k * cb), to = at(cb, sb);
+            this.bezierCurveTo(c1[0], c1[1], c2[0], c2[1], to[0], to[1]);
+        }
+    };
+    proto.resetTransform = function () { this.setTransform(1, 0, 0, 1, 0, 0); };
     proto.createLinearGradient = function (x0, y0, x1, y1) {
         return new Gradient(LINEAR, finiteGeometry('createLinearGradient', [x0, y0, x1, y1]));
     };
@@ -246,6 +328,12 @@ exports.install = function (window, proto) {
 // restore brings back the alpha (with the matrix and styles); the text settings are sent to it again
 // when they differ from what it was last given.
 var SAVED_STATE = {
+    $fillStyle: null,
+    $strokeStyle: null,
+    $lineWidth: null,
+    $lineCap: null,
+    $lineJoin: null,
+    $miterLimit: null,
     $globalAlpha: null,
     $globalCompositeOperation: null,
     $textAlign: function (context, value) { context.nativeSetTextAlign(value); },

@@ -82,6 +82,149 @@ TEST_P(WebCanvas2DStateTest, TheFontReadsBackAsABrowserWritesItAndAnInvalidOneIs
                       ".join()"));
 }
 
+// The stroke and fill settings read back as a browser writes them; a value a browser rejects leaves
+// the one before it. Each case follows the ones above it.
+TEST_P(WebCanvas2DStateTest, StrokeAndFillSettingsReadBackAsABrowserWritesThem) {
+    startStatePage();
+    const std::string read = "[ctx.fillStyle, ctx.strokeStyle, ctx.lineWidth, ctx.lineCap].join('|')";
+    EXPECT_EQ(js(read), "#000000|#000000|1|butt");
+    struct Case {
+        const char* set;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"ctx.fillStyle = 'red'", "#ff0000|#000000|1|butt"},
+        {"ctx.fillStyle = 'rgba(0,0,255,0.5)'", "rgba(0, 0, 255, 0.5)|#000000|1|butt"},
+        {"ctx.fillStyle = 'not a colour'", "rgba(0, 0, 255, 0.5)|#000000|1|butt"},
+        {"ctx.fillStyle = 42", "rgba(0, 0, 255, 0.5)|#000000|1|butt"},
+        {"ctx.strokeStyle = '#ABC'", "rgba(0, 0, 255, 0.5)|#aabbcc|1|butt"},
+        {"ctx.strokeStyle = 'hsla(120, 100%, 50%, 0)'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|1|butt"},
+        {"ctx.strokeStyle = null", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|1|butt"},
+        {"ctx.lineWidth = 2.5", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|2.5|butt"},
+        {"ctx.lineWidth = -1", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|2.5|butt"},
+        {"ctx.lineWidth = 0", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|2.5|butt"},
+        {"ctx.lineWidth = Infinity", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|2.5|butt"},
+        {"ctx.lineWidth = '3'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|3|butt"},
+        {"ctx.lineCap = 'round'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|3|round"},
+        {"ctx.lineCap = 'wide'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|3|round"},
+        {"ctx.lineCap = 'square'", "rgba(0, 0, 255, 0.5)|rgba(0, 255, 0, 0)|3|square"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(inFrame(std::string(c.set) + ", " + read), c.read) << c.set;
+    // A gradient reads back as itself, and restore() brings back what was set before the save.
+    EXPECT_EQ(inFrame("(function () { var g = ctx.createLinearGradient(0, 0, 10, 0); ctx.fillStyle = g;"
+                      " return ctx.fillStyle === g; })()"),
+              "true");
+    EXPECT_EQ(inFrame("ctx.fillStyle = '#00ff00', ctx.save(), ctx.fillStyle = 'blue', ctx.strokeStyle = 'red',"
+                      " ctx.lineWidth = 7, ctx.lineCap = 'butt', ctx.restore(), " +
+                      read),
+              "#00ff00|rgba(0, 255, 0, 0)|3|square");
+    // What is drawn after the restore is drawn with the settings read back.
+    EXPECT_EQ(inFrame("ctx.clearRect(0, 0, 64, 48), ctx.save(), ctx.fillStyle = '#ff0000', ctx.restore(),"
+                      " ctx.fillRect(0, 0, 8, 8), colourAt(4, 4)"),
+              "green full");
+}
+
+// A line of a fractional width covers the pixels a browser's does: for 2.5, two rows and a quarter
+// of each beside them.
+TEST_P(WebCanvas2DStateTest, AFractionalLineWidthIsDrawnAtItsWidth) {
+    startStatePage();
+    const std::string rows = "(function () { var out = []; for (var y = 17; y < 24; y++) {"
+                             " var a = ctx.getImageData(30, y, 1, 1).data[3];"
+                             " out.push(a >= 250 ? 'full' : a >= 100 && a <= 155 ? 'half'"
+                             " : a >= 40 && a <= 90 ? 'quarter' : a === 0 ? 'none' : String(a)); }"
+                             " return out.join(); })()";
+    struct Case {
+        const char* width;
+        const char* y;
+        const char* expected;  // rows 17 to 23
+    };
+    const Case cases[] = {
+        {"2.5", "20", "none,quarter,full,full,quarter,none,none"},
+        {"2", "20", "none,none,full,full,none,none,none"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(inFrame(std::string("ctx.clearRect(0, 0, 64, 48), ctx.strokeStyle = '#ff0000', ctx.lineWidth = ") +
+                          c.width + ", ctx.beginPath(), ctx.moveTo(0, " + c.y + "), ctx.lineTo(64, " + c.y +
+                          "), ctx.stroke(), " + rows),
+                  c.expected)
+            << c.width;
+}
+
+// The join of a thick V's two lines, at two points above its apex: a miter reaches both, a round
+// join the lower, a bevel neither, nor does a miter past its limit. Read back, and kept by save().
+TEST_P(WebCanvas2DStateTest, LineJoinAndMiterLimitShapeTheCornerAndReadBack) {
+    startStatePage();
+    EXPECT_EQ(js("ctx.lineJoin + ' ' + ctx.miterLimit"), "miter 10");
+    struct Case {
+        const char* set;
+        const char* expected;  // the pixels, then lineJoin and miterLimit read back
+    };
+    const Case cases[] = {
+        {"ctx.lineJoin = 'round'", "none,full round 10"},
+        {"ctx.lineJoin = 'bevel'", "none,none bevel 10"},
+        {"ctx.lineJoin = 'pointed'", "none,none bevel 10"},
+        {"ctx.lineJoin = 'miter'", "full,full miter 10"},
+        {"ctx.miterLimit = 1", "none,none miter 1"},
+        {"ctx.miterLimit = 0, ctx.miterLimit = -3, ctx.miterLimit = NaN, ctx.miterLimit = Infinity",
+         "none,none miter 1"},
+        {"ctx.miterLimit = '4'", "full,full miter 4"},
+        {"ctx.save(), ctx.lineJoin = 'round', ctx.miterLimit = 1, ctx.restore()", "full,full miter 4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(inFrame(std::string("ctx.clearRect(0, 0, 64, 48), ") + c.set +
+                          ", ctx.lineWidth = 10, ctx.strokeStyle = '#ff0000', ctx.beginPath(), ctx.moveTo(10, 40),"
+                          " ctx.lineTo(32, 10), ctx.lineTo(54, 40), ctx.stroke(),"
+                          " alphas([[32, 4], [32, 6]]) + ' ' + ctx.lineJoin + ' ' + ctx.miterLimit"),
+                  c.expected)
+            << c.set;
+}
+
+// Rounded corners, ellipses and a reset of the transform fill what a browser's do; a negative radius
+// throws as a browser's does.
+TEST_P(WebCanvas2DStateTest, ArcToEllipseAndResetTransformDrawAsABrowserDoes) {
+    startStatePage();
+    struct Case {
+        const char* draw;
+        const char* points;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The corner at (40, 0) rounded by 20: the corner itself is outside, the rest inside.
+        {"ctx.moveTo(0, 0), ctx.arcTo(40, 0, 40, 40, 20), ctx.lineTo(40, 40), ctx.lineTo(0, 40), ctx.fill()",
+         "[[10, 10], [38, 2], [30, 10], [38, 30]]", "full,none,full,full"},
+        // A radius of 0 and points in a line are lines to the first point.
+        {"ctx.moveTo(0, 0), ctx.arcTo(40, 0, 40, 40, 0), ctx.lineTo(40, 40), ctx.lineTo(0, 40), ctx.fill()",
+         "[[10, 10], [38, 2], [50, 2]]", "full,full,none"},
+        {"ctx.moveTo(0, 10), ctx.arcTo(20, 10, 40, 10, 5), ctx.lineTo(20, 30), ctx.lineTo(0, 30), ctx.fill()",
+         "[[10, 20], [30, 20], [10, 5]]", "full,none,none"},
+        // Without a point before it, arcTo starts at its first point.
+        {"ctx.arcTo(40, 0, 40, 40, 20), ctx.lineTo(40, 40), ctx.lineTo(0, 40), ctx.fill()",
+         "[[38, 30], [10, 36], [10, 10], [28, 2]]", "full,full,none,none"},
+        {"ctx.ellipse(32, 24, 30, 10, 0, 0, 2 * Math.PI), ctx.fill()",
+         "[[32, 24], [4, 24], [60, 24], [32, 16], [32, 10]]", "full,full,full,full,none"},
+        {"ctx.ellipse(32, 24, 30, 10, Math.PI / 2, 0, 2 * Math.PI), ctx.fill()",
+         "[[32, 24], [4, 24], [32, 4], [40, 24]]", "full,none,full,full"},
+        // Half of it, anticlockwise from the right: the upper half; joined by a line from the point before.
+        {"ctx.ellipse(32, 24, 30, 10, 0, 0, Math.PI, true), ctx.fill()",
+         "[[32, 20], [32, 28]]", "full,none"},
+        {"ctx.moveTo(32, 46), ctx.ellipse(32, 24, 30, 10, 0, 0, Math.PI, true), ctx.fill()",
+         "[[32, 20], [32, 28], [32, 40]]", "full,full,full"},
+        {"ctx.translate(30, 30), ctx.resetTransform(), ctx.fillRect(0, 0, 4, 4)", "[[1, 1], [31, 31]]", "full,none"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(inFrame(std::string("ctx.setTransform(1, 0, 0, 1, 0, 0), ctx.clearRect(0, 0, 64, 48),"
+                                      " ctx.fillStyle = '#ff0000', ctx.beginPath(), ") +
+                          c.draw + ", alphas(" + c.points + ")"),
+                  c.expected)
+            << c.draw;
+    for (const char* call : {"ctx.arcTo(0, 0, 10, 10, -1)", "ctx.ellipse(0, 0, -1, 1, 0, 0, 1)",
+                             "ctx.ellipse(0, 0, 1, -1, 0, 0, 1)"})
+        EXPECT_EQ(inFrame(std::string("(function () { try { ") + call + "; return 'drawn'; } catch (e) { return e.name; } })()"),
+                  "IndexSizeError")
+            << call;
+    EXPECT_EQ(inFrame("ctx.arcTo(0, 0, NaN, 10, -1), ctx.ellipse(0, 0, -1, 1, Infinity, 0, 1), 'ignored'"), "ignored");
+}
+
 // A framework draws a panel's children inside save() and restore() with their own alpha, then a
 // title with alpha 1: each draws at the alpha it was given.
 TEST_P(WebCanvas2DStateTest, RestoreBringsBackTheAlphaSoTheNextAlphaIsDrawnAsGiven) {
