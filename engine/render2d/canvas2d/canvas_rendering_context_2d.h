@@ -239,8 +239,8 @@ private:
         uint32_t fillColor = 0;
         uint32_t strokeColor = 0;
         // The vector canvas's paints: a gradient's kind and words when it has them (shared by the
-        // saved states), else the colour, white and black until set, as the vector canvas starts.
-        uint32_t fillPaint = 0xFFFFFFFF;
+        // saved states), else the colour; both black until set, as a browser's canvas starts.
+        uint32_t fillPaint = 0x000000FF;
         int32_t gradientKind = 0;
         std::shared_ptr<const std::vector<uint32_t>> gradient;
         uint32_t strokePaint = 0x000000FF;

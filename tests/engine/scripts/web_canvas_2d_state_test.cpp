@@ -150,6 +150,17 @@ TEST_P(WebCanvas2DStateTest, AFractionalLineWidthIsDrawnAtItsWidth) {
             << c.width;
 }
 
+// A context whose styles were never set fills and strokes black, as it reads back.
+TEST_P(WebCanvas2DStateTest, AContextFillsAndStrokesBlackBeforeAnyStyleIsSet) {
+    startStatePage();
+    EXPECT_EQ(inFrame("ctx.fillRect(0, 0, 10, 10), ctx.lineWidth = 4, ctx.beginPath(), ctx.moveTo(20, 5),"
+                      " ctx.lineTo(40, 5), ctx.stroke(),"
+                      " [ctx.getImageData(5, 5, 1, 1).data, ctx.getImageData(30, 5, 1, 1).data]"
+                      ".map(function (d) { return d.join(' '); }).join() + ' ' + ctx.fillStyle + ' ' +"
+                      " ctx.strokeStyle"),
+              "0 0 0 255,0 0 0 255 #000000 #000000");
+}
+
 // The join of a thick V's two lines, at two points above its apex: a miter reaches both, a round
 // join the lower, a bevel neither, nor does a miter past its limit. Read back, and kept by save().
 TEST_P(WebCanvas2DStateTest, LineJoinAndMiterLimitShapeTheCornerAndReadBack) {
