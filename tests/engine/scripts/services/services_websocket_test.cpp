@@ -3,6 +3,7 @@
 // socket that is inert once closed.
 #include "tests/engine/scripts/services/services_test_support.h"
 #include "tests/engine/services/websocket/websocket_test_peer.h"
+#include "tests/support/pump.h"
 
 #include <string>
 #include <utility>
@@ -10,6 +11,12 @@
 
 namespace larch::playertest {
 namespace {
+
+// The peer answers a close frame before it records it, so the page can hear the close first.
+std::vector<std::string> closesHeard(testing::EchoServer& server) {
+    EXPECT_TRUE(testing::pumpUntil([] {}, [&] { return !server.clientCloses().empty(); }));
+    return server.clientCloses();
+}
 
 constexpr const char* kSocketHarness = R"JS(
 function show(v) {
@@ -52,7 +59,7 @@ TEST_F(WebSocketTest, MessagesThenTheCodeGivenToClose) {
     js("ws.close(4000, 'done'); log('closing ' + ws.readyState); ws.close(); ws.send('while closing');");
     ASSERT_TRUE(framesUntil("lines.length >= 3"));
     EXPECT_EQ(js("take()"), "closing 2;onclose 4000  3 true;listener 4000 ");
-    EXPECT_EQ(server.clientCloses(), std::vector<std::string>{"4000 done"});
+    EXPECT_EQ(closesHeard(server), std::vector<std::string>{"4000 done"});
     // Closed: the socket is inert. A second socket's round trip comes back alone.
     js("ws.send('again'); ws.close(1000, 'x'); var w2 = new WebSocket(URL);"
        "w2.onopen = function () { w2.send('ping'); }; w2.onmessage = function (e) { log('second ' + e.data); };");
@@ -72,7 +79,7 @@ TEST_F(WebSocketTest, TheProtocolsOfferedAreSentAndTheOneChosenIsReported) {
     js("ws.close();");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));
     EXPECT_EQ(js("take() + ' ' + ws.protocol"), "onclose 1000  3 true;listener 1000  chat");
-    EXPECT_EQ(server.clientCloses(), std::vector<std::string>{"0 "});
+    EXPECT_EQ(closesHeard(server), std::vector<std::string>{"0 "});
 }
 
 // As a browser: a close code that is neither 1000 nor 3000-4999 throws InvalidAccessError, a reason
@@ -109,7 +116,7 @@ TEST_F(WebSocketTest, ARefusedCloseCodeOrReasonThrowsAndLeavesTheSocketOpen) {
     js("ws.close(2999.6, 'y'.repeat(123));");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));
     EXPECT_EQ(js("take()"), "onclose 3000  3 true;listener 3000 ");
-    EXPECT_EQ(server.clientCloses(), std::vector<std::string>{"3000 " + std::string(123, 'y')});
+    EXPECT_EQ(closesHeard(server), std::vector<std::string>{"3000 " + std::string(123, 'y')});
 }
 
 // A protocol name that is not a token never reaches the request: the line breaks of this one would
