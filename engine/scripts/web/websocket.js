@@ -2,6 +2,7 @@
 // object; once the socket has closed, the record is let go and later calls do nothing.
 var events = require('shared/events');
 var oop = require('shared/oop');
+var DOMException = require('web/dom_exception').DOMException;
 
 var EventTarget = events.EventTarget;
 var raise = events.raise;
@@ -92,12 +93,6 @@ WebSocket.prototype.send = function (data) {
     record.nativeSocket.send(data);
 };
 
-function domException(message, name) {
-    if (typeof DOMException === 'function') return new DOMException(message, name);
-    var error = new Error(message);
-    error.name = name;
-    return error;
-}
 
 // The code as an unsigned short with clamping: NaN is 0, a fraction goes to the nearest even whole number.
 function clampedCode(value) {
@@ -130,13 +125,13 @@ WebSocket.prototype.close = function (code, reason) {
     if (code !== undefined) {
         code = clampedCode(code);
         if (code !== 1000 && (code < 3000 || code > 4999))
-            throw domException("Failed to execute 'close' on 'WebSocket': The close code must be either 1000, or " +
+            throw new DOMException("Failed to execute 'close' on 'WebSocket': The close code must be either 1000, or " +
                                'between 3000 and 4999. ' + code + ' is neither.', 'InvalidAccessError');
     }
     if (reason !== undefined) {
         reason = String(reason);
         if (utf8Length(reason) > 123)
-            throw domException("Failed to execute 'close' on 'WebSocket': The close reason must not be greater " +
+            throw new DOMException("Failed to execute 'close' on 'WebSocket': The close reason must not be greater " +
                                'than 123 UTF-8 bytes.', 'SyntaxError');
     }
     var record = records.get(this);

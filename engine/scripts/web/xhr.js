@@ -2,6 +2,7 @@
 // with one time limit (HEADs alike) share one download; every other request is sent on its own.
 var events = require('shared/events');
 var oop = require('shared/oop');
+var DOMException = require('web/dom_exception').DOMException;
 var Blob = require('web/blob').Blob;
 
 var EventTarget = events.EventTarget;
@@ -39,12 +40,6 @@ function setState(request, readyState) {
     raise(request, 'readystatechange');
 }
 
-function domException(message, name) {
-    if (typeof DOMException === 'function') return new DOMException(message, name);
-    var error = new Error(message);
-    error.name = name;
-    return error;
-}
 
 var methodToken = /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/;
 var standardMethods = ['DELETE', 'GET', 'HEAD', 'OPTIONS', 'POST', 'PUT'];
@@ -55,12 +50,12 @@ var forbiddenMethods = ['CONNECT', 'TRACE', 'TRACK'];
 function methodNamed(method) {
     var text = String(method);
     if (!methodToken.test(text)) {
-        throw domException("Failed to execute 'open' on 'XMLHttpRequest': '" + text +
+        throw new DOMException("Failed to execute 'open' on 'XMLHttpRequest': '" + text +
                            "' is not a valid HTTP method.", 'SyntaxError');
     }
     var upper = text.toUpperCase();
     if (forbiddenMethods.indexOf(upper) >= 0) {
-        throw domException("Failed to execute 'open' on 'XMLHttpRequest': '" + text +
+        throw new DOMException("Failed to execute 'open' on 'XMLHttpRequest': '" + text +
                            "' HTTP method is unsupported.", 'SecurityError');
     }
     return standardMethods.indexOf(upper) >= 0 ? upper : text;
