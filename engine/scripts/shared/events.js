@@ -153,14 +153,18 @@ function callHandlerProperty(target, event) {
 // Dispatches event to target; skipHandler leaves out the "on" + type property.
 function dispatch(target, event, skipHandler) {
     event.target = target;
+    if (!deliver(target, event, skipHandler) && event.type === 'error') console.error('unhandled error event', event);
+}
+
+// Calls target's handler property and listeners with event, whose target stays as it is: for an
+// event passing on to the object its target belongs to. False when the target has listeners of
+// other types only.
+function deliver(target, event, skipHandler) {
     if (!skipHandler) callHandlerProperty(target, event);
     var record = recordOf(target, false);
-    if (!record) return;
+    if (!record) return true;
     var list = record.listeners[event.type];
-    if (!list || list.length === 0) {
-        if (event.type === 'error') console.error('unhandled error event', event);
-        return;
-    }
+    if (!list || list.length === 0) return false;
     // As in a browser: one added meanwhile waits for the next dispatch, one removed is not called.
     var snapshot = list.slice();
     for (var i = 0; i < snapshot.length; ++i) {
@@ -169,6 +173,7 @@ function dispatch(target, event, skipHandler) {
         if (typeof listener === 'function') listener.call(target, event);
         else if (listener && typeof listener.handleEvent === 'function') listener.handleEvent(event);
     }
+    return true;
 }
 
 // Raises type on target now, or (raiseAsync) in the next timer update, never inside the caller.
@@ -183,6 +188,7 @@ exports.Event = Event;
 exports.CustomEvent = CustomEvent;
 exports.EventTarget = EventTarget;
 exports.dispatch = dispatch;
+exports.deliver = deliver;
 exports.hasListeners = hasListeners;
 exports.compileHandler = compileHandler;
 exports.elementName = elementName;

@@ -62,14 +62,29 @@ function succeed(request, result) {
     request.result = result;
     request.onsuccess({ target: request });
 }
-// True when the handler called preventDefault(): the error then does not abort the transaction.
-function failRequest(request, error) {
-    if (typeof request.onerror !== 'function') return false;
-    var prevented = false;
+// The request's error event, which passes on, as a browser's bubbles, to its transaction and
+// that one's database. True when a handler called preventDefault(): the error then does not
+// abort the transaction.
+function failRequest(request, error, transaction) {
+    var prevented = false, stopped = false;
     request.readyState = 'done';
     request.error = error;
-    request.onerror({ target: request, type: 'error', preventDefault: function () { prevented = true; },
-                      stopPropagation: function () {} });
+    var event = {
+        type: 'error', target: request, currentTarget: request, bubbles: true, cancelable: true,
+        defaultPrevented: false,
+        preventDefault: function () { prevented = true; event.defaultPrevented = true; },
+        stopPropagation: function () { stopped = true; }
+    };
+    if (typeof request.onerror === 'function') request.onerror(event);
+    if (transaction && !stopped) {
+        event.currentTarget = transaction;
+        events.deliver(transaction, event);
+        var db = transaction.db;
+        if (!stopped && db && typeof db.onerror === 'function') {
+            event.currentTarget = db;
+            db.onerror(event);
+        }
+    }
     return prevented;
 }
 
@@ -110,6 +125,7 @@ function IDBDatabase(name, version, nativeDb) {
     this.version = version;
     this.objectStoreNames = new StringList();
     this.onversionchange = null;
+    this.onerror = null;
     this.nativeDb = nativeDb;
     this.currentTransaction = null;
     // Its transactions not yet finished, in creation order: the first runs, the others wait.
@@ -154,6 +170,8 @@ function IDBTransaction(db, names, mode) {
     this._aborted = false;
     this._began = false;
     this._turnOver = false;
+    // Its requests not yet answered (as entries {request, answered}), and how many.
+    this._requests = [];
     this._pending = 0;
     this._waiting = [];
     this._whenFinished = [];
@@ -190,24 +208,27 @@ IDBTransaction.prototype.objectStore = function (name) {
 
 IDBTransaction.prototype._place = function (request, toResult, issue) {
     var transaction = this;
+    var entry = { request: request, answered: false };
+    this._requests.push(entry);
     this._pending += 1;
     var answer = {
-        onSuccess: function (value) { transaction._answered(request, true, toResult ? toResult(value) : value); },
-        onError: function (value) { transaction._answered(request, false, new DOMError(value)); }
+        onSuccess: function (value) { transaction._answered(entry, true, toResult ? toResult(value) : value); },
+        onError: function (value) { transaction._answered(entry, false, new DOMError(value)); }
     };
     if (this._state === 'running') issue(answer);
     else this._waiting.push(function () { issue(answer); });
 };
 
-IDBTransaction.prototype._answered = function (request, ok, value) {
+// A request failed by its transaction's abort has had its answer already.
+IDBTransaction.prototype._answered = function (entry, ok, value) {
+    if (entry.answered) return;
+    entry.answered = true;
     this._pending -= 1;
-    if (this._state === 'finished') {
-        failRequest(request, namedError('AbortError', 'The transaction was aborted.'));
-        return;
-    }
+    if (this._pending === 0) this._requests = [];
+    var request = entry.request;
     if (ok) {
         succeed(request, value);
-    } else if (!failRequest(request, value)) {
+    } else if (!failRequest(request, value, this)) {
         this._abort(value);
         return;
     }
@@ -231,18 +252,25 @@ IDBTransaction.prototype._settle = function () {
     this._runWhenFinished();
 };
 
+// As a browser aborts: every request not yet answered, issued or still waiting its turn, fails
+// with AbortError (its native answer, when it comes, is dropped), then "abort" is raised.
 IDBTransaction.prototype._abort = function (error) {
     var wasWaiting = this._state === 'waiting';
     this._state = 'finished';
     this._aborted = true;
     this.error = error || null;
     if (this._began) this.db.nativeDb.trans_rollback();
-    // Requests that never ran fail as the pending ones will.
     this._waiting = [];
+    var unanswered = this._requests.filter(function (entry) { return !entry.answered; });
+    unanswered.forEach(function (entry) { entry.answered = true; });
+    this._requests = [];
+    this._pending = 0;
     this._finish();
     var transaction = this;
     var aborted = function () {
-        if (error) raise(transaction, 'error');
+        unanswered.forEach(function (entry) {
+            failRequest(entry.request, namedError('AbortError', 'The transaction was aborted.'), transaction);
+        });
         raise(transaction, 'abort');
         transaction._runWhenFinished();
     };

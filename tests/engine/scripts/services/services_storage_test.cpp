@@ -238,5 +238,47 @@ TEST_F(StorageTest, CursorsOverStoresAndIndexes) {
     EXPECT_EQ(js("take()"), "undefined scores;key 1 true false;advanced");
 }
 
+// A failed request reaches its transaction's error handler too, as its error event bubbles there;
+// when a handler prevents it, the requests queued behind it still run and the transaction
+// completes. Where a browser aborts, each request not yet answered fails with AbortError rather
+// than being lost, those of a transaction still waiting its turn included.
+TEST_F(StorageTest, AFailedRequestLosesNoLaterOneUnlessItsTransactionAborts) {
+    js(kIdbHarness);
+    js("open('fails', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); store().put({id: 'a', best: 1});");
+    runFrames(2);
+
+    js("var t = db.transaction(['scores'], 'readwrite'), s = t.objectStore('scores');"
+       "s.add({id: 'a', best: 2}).onerror = function (e) { log('add err ' + (e.target.error !== null)); };"
+       "req(s.put({id: 'b', best: 3}), 'put');"
+       "t.onerror = function (e) { log('transaction sees ' + (e.target === t ? 'itself' : 'the request')); e.preventDefault(); };"
+       "t.oncomplete = function () { log('complete'); }; t.onabort = function () { log('abort'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 4"));
+    EXPECT_EQ(js("take()"), "add err true;transaction sees the request;put ok \"\";complete");
+
+    // Not prevented: the transaction aborts, and the put behind the failed add fails with it.
+    js("var u = db.transaction(['scores'], 'readwrite'), us = u.objectStore('scores');"
+       "us.add({id: 'a', best: 4}).onerror = function () { log('add err'); };"
+       "us.put({id: 'c', best: 5}).onerror = function (e) { log('put ' + e.target.error.name); };"
+       "us.put({id: 'd'}).onerror = function (e) { log('next put ' + e.target.error.name); };"
+       "u.onabort = function () { log('abort ' + (u.error !== null)); };");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('abort') >= 0"));
+    runFrames(2);
+    EXPECT_EQ(js("take()"), "add err;put AbortError;next put AbortError;abort true");
+
+    // A transaction aborted while an earlier one still runs: its queued request fails, once.
+    js("var first = db.transaction(['scores'], 'readwrite'); first.objectStore('scores').put({id: 'e'});"
+       "var second = db.transaction(['scores'], 'readwrite');"
+       "second.objectStore('scores').put({id: 'f'}).onerror = function (e) { log('queued ' + e.target.error.name); };"
+       "second.onabort = function () { log('second abort'); }; second.abort();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('second abort') >= 0"));
+    runFrames(2);
+    EXPECT_EQ(js("take()"), "queued AbortError;second abort");
+    js("req(db.transaction('scores').objectStore('scores').getAllKeys(), 'keys');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "keys ok [\"a\",\"b\",\"e\"]");
+}
+
 }  // namespace
 }  // namespace larch::playertest
