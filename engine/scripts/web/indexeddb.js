@@ -296,6 +296,8 @@ IDBTransaction.prototype.abort = function () {
     this._abort(null);
 };
 
+// Its indexes are those the database holds for it, whichever transaction made them, as in a
+// browser.
 function IDBObjectStore(name, keyPath, autoIncrement, transaction, nativeDb) {
     this.name = name;
     this.keyPath = keyPath;
@@ -304,6 +306,14 @@ function IDBObjectStore(name, keyPath, autoIncrement, transaction, nativeDb) {
     this.transaction = transaction;
     this.nativeDb = nativeDb;
     this.indexes = {};
+    var held = parseText(nativeDb.store_indexes(name));
+    if (!Array.isArray(held)) return;
+    for (var i = 0; i < held.length; ++i) {
+        var index = held[i];
+        if (!index || typeof index.name !== 'string') continue;
+        this.indexNames.push(index.name);
+        this.indexes[index.name] = new IDBIndex(this, index.name, index.keyPath, { unique: index.unique });
+    }
 }
 IDBObjectStore.prototype.add = function (value) {
     var store = this;
@@ -376,7 +386,7 @@ IDBObjectStore.prototype.clear = function () {
 IDBObjectStore.prototype.count = function (key) {
     var store = this;
     return place(this, new IDBRequest(this), null, function (answer) {
-        store.nativeDb.store_count(store.name, answer, key === undefined || key === null ? '' : key);
+        store.nativeDb.store_count(store.name, answer, key === null ? undefined : key);
     });
 };
 // As in a browser, a cursor over no record is null, so that a page's `if (cursor)` ends its walk.
@@ -391,7 +401,7 @@ function cursorRequest(store, source, withValue, call) {
 IDBObjectStore.prototype.openCursor = function () {
     var store = this;
     return cursorRequest(store, store, true, function (answer) {
-        store.nativeDb.store_openCursor(store.name, answer);
+        store.nativeDb.store_openCursor(store.name, answer, store.keyPath);
     });
 };
 IDBObjectStore.prototype.openKeyCursor = function () {
@@ -404,7 +414,7 @@ IDBObjectStore.prototype.createIndex = function (name, keyPath, options) {
     if (keyPath === undefined || keyPath === null) keyPath = this.keyPath;
     var index = new IDBIndex(this, name, keyPath, options);
     this.nativeDb.store_createIndex(this.name, name, keyPath, index.unique);
-    this.indexNames.push(name);
+    if (!this.indexNames.contains(name)) this.indexNames.push(name);
     this.indexes[name] = index;
     return index;
 };
@@ -434,8 +444,9 @@ function IDBIndex(store, name, keyPath, options) {
 });
 IDBIndex.prototype.openCursor = function () {
     var store = this.store;
+    var keyPath = this.keyPath;
     return cursorRequest(store, this, true, function (answer) {
-        store.nativeDb.store_openCursor(store.name, answer);
+        store.nativeDb.store_openCursor(store.name, answer, keyPath);
     });
 };
 IDBIndex.prototype.openKeyCursor = function () {

@@ -116,24 +116,35 @@ public:
     void storePut(std::string_view store, IndexedDBListenerPtr listener, std::string_view keyPath,
                   std::span<const DbProperty> value);
     void storeClear(std::string_view store, IndexedDBListenerPtr listener);
-    // The key text counts rows of column id; empty counts all rows.
-    void storeCount(std::string_view store, IndexedDBListenerPtr listener, std::string_view key);
+    // Rows whose key (the store's key path) is `key`; none (monostate) or "" counts all rows.
+    void storeCount(std::string_view store, IndexedDBListenerPtr listener, const DbValue& key);
     void storeGet(std::string_view store, IndexedDBListenerPtr listener, std::string_view keyPath,
                   const DbValue& key);
     void storeDelete(std::string_view store, IndexedDBListenerPtr listener, const DbValue& key);
+    // The cursors' rows in the order of `keyPath` (an index's, or the store's key when empty),
+    // ties in store-key order; rows without that key are left out.
     void storeOpenKeyCursor(std::string_view store, IndexedDBListenerPtr listener,
                             std::string_view keyPath);
-    void storeOpenCursor(std::string_view store, IndexedDBListenerPtr listener);
-    // No callback; nothing for an empty store name.
+    void storeOpenCursor(std::string_view store, IndexedDBListenerPtr listener, std::string_view keyPath);
+    // No callback; nothing for an empty store name. The key path's column is added first when
+    // the store has none yet, so that the index holds on the key and not on its name.
     void storeCreateIndex(std::string_view store, std::string_view indexName,
                           std::string_view keyPath, bool unique);
     void storeDeleteIndex(std::string_view store, std::string_view indexName);
+    // The store's indexes by name: a JSON array of {name, keyPath, unique}; "[]" for none.
+    std::string storeIndexes(std::string_view store);
 
 private:
     // Reads join the turn's shared read transaction; every other statement runs once it has ended.
     SqliteConnection& reader();
     SqliteConnection& writer();
     bool insertRow(std::string_view store, std::span<const DbProperty> value);
+    // Adds the named columns the store's table lacks; a failed ALTER (no table, a name differing
+    // only in case) leaves the statement after it to decide.
+    void addMissingColumns(std::string_view store, std::span<const std::string_view> names);
+    // The rows' text of `columns` ("*" or one quoted name) in keyPath order (see the cursors).
+    void answerRowsInKeyOrder(char operation, std::string_view store, std::string_view columns,
+                              std::string_view keyPath, IndexedDBListenerPtr listener);
     // Runs the select and appends each row's text, `separator` between rows; false on failure.
     bool selectRows(SqliteStatement statement, const DbValue* key, std::string_view separator,
                     std::string& out);

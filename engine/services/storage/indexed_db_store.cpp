@@ -6,7 +6,6 @@
 
 #include <rapidjson/writer.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -35,6 +34,8 @@ constexpr char kGetStatement = 'G';
 constexpr char kDeleteStatement = 'D';
 constexpr char kCountStatement = 'C';
 constexpr char kCountKeyStatement = 'K';
+constexpr char kCursorStatement = 'R';
+constexpr char kKeyCursorStatement = 'k';
 
 // RapidJSON's output stream straight into the answer text, without a buffer in between.
 struct RowTextStream {
@@ -82,14 +83,6 @@ std::unordered_set<std::string> tableColumns(SqliteConnection& connection, std::
         if (name) names.emplace(name);
     }
     return names;
-}
-
-// A count key that reads wholly as a finite number is compared as one, like a bare literal.
-DbValue countKey(std::string_view key) {
-    double number = 0;
-    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
-    if (error == std::errc() && end == key.data() + key.size() && std::isfinite(number)) return number;
-    return std::string(key);
 }
 
 }  // namespace
@@ -158,13 +151,7 @@ bool IndexedDBDatabase::insertRow(std::string_view store, std::span<const DbProp
     if (stored.empty() || !writer().valid()) return false;
 
     const std::string table = quoteSqlIdentifier(store);
-    const std::unordered_set<std::string> columns = tableColumns(writer(), store);
-    for (const DbProperty* property : stored) {
-        // A failed ALTER (a missing table, a name differing only in case) leaves the insert to
-        // decide.
-        if (!columns.contains(property->name))
-            writer().execute("ALTER TABLE " + table + " ADD " + quoteSqlIdentifier(property->name));
-    }
+    addMissingColumns(store, std::span<const std::string_view>(keyNames).subspan(1));
     SqliteStatement statement = writer().prepareKeyed(kInsertStatement, keyNames, [&] {
         std::string names;
         std::string parameters;
@@ -179,6 +166,14 @@ bool IndexedDBDatabase::insertRow(std::string_view store, std::span<const DbProp
         bindDbValue(statement, static_cast<int>(i + 1), stored[i]->value);
     }
     return statement.run();
+}
+
+void IndexedDBDatabase::addMissingColumns(std::string_view store, std::span<const std::string_view> names) {
+    const std::unordered_set<std::string> columns = tableColumns(writer(), store);
+    for (std::string_view name : names) {
+        if (!columns.contains(std::string(name)))
+            writer().execute("ALTER TABLE " + quoteSqlIdentifier(store) + " ADD " + quoteSqlIdentifier(name));
+    }
 }
 
 void IndexedDBDatabase::storeAdd(std::string_view store, IndexedDBListenerPtr listener,
@@ -245,19 +240,22 @@ void IndexedDBDatabase::storeClear(std::string_view store, IndexedDBListenerPtr 
 }
 
 void IndexedDBDatabase::storeCount(std::string_view store, IndexedDBListenerPtr listener,
-                                   std::string_view key) {
+                                   const DbValue& key) {
     if (store.empty() || !listener) return;
     bool ok = false;
     double count = 0;
     {
+        const auto* text = std::get_if<std::string>(&key);
+        const bool all = !isStorable(key) || (text && text->empty());
+        const std::string keyPath = all ? std::string() : storeGetKeyPath(store);
         SqliteStatement statement =
-            reader().prepareKeyed(key.empty() ? kCountStatement : kCountKeyStatement, {store}, [&] {
+            reader().prepareKeyed(all ? kCountStatement : kCountKeyStatement, {store, keyPath}, [&] {
                 std::string sql = "SELECT COUNT(*) FROM " + quoteSqlIdentifier(store);
-                if (!key.empty()) sql += " WHERE \"id\" = ?1";
+                if (!all) sql += " WHERE " + quoteSqlIdentifier(keyPath) + " = ?1";
                 return sql;
             });
         if (statement) {
-            if (!key.empty()) bindDbValue(statement, 1, countKey(key));
+            if (!all) bindDbValue(statement, 1, key);
             if (statement.step() == SQLITE_ROW) {
                 ok = true;
                 count = static_cast<double>(sqlite3_column_int64(statement.get(), 0));
@@ -313,28 +311,37 @@ void IndexedDBDatabase::storeDelete(std::string_view store, IndexedDBListenerPtr
     postText(std::move(listener), ok, "");
 }
 
-void IndexedDBDatabase::storeOpenKeyCursor(std::string_view store, IndexedDBListenerPtr listener,
-                                           std::string_view keyPath) {
+void IndexedDBDatabase::answerRowsInKeyOrder(char operation, std::string_view store, std::string_view columns,
+                                             std::string_view keyPath, IndexedDBListenerPtr listener) {
     if (store.empty()) return;
+    const std::string storeKey = storeGetKeyPath(store);
+    if (keyPath.empty()) keyPath = storeKey;
     std::string rows = "[";
-    const bool ok = selectRows(
-        reader().prepare("SELECT " + quoteSqlIdentifier(keyPath) + " FROM " + quoteSqlIdentifier(store)), nullptr,
-        ",", rows);
+    const bool ok = selectRows(reader().prepareKeyed(operation, {store, keyPath, storeKey}, [&] {
+        const std::string key = quoteSqlIdentifier(keyPath);
+        return "SELECT " + std::string(columns) + " FROM " + quoteSqlIdentifier(store) + " WHERE " + key +
+               " IS NOT NULL ORDER BY " + key + ", " + quoteSqlIdentifier(storeKey);
+    }), nullptr, ",", rows);
     rows += "]";
     postText(std::move(listener), ok, std::move(rows));
 }
 
-void IndexedDBDatabase::storeOpenCursor(std::string_view store, IndexedDBListenerPtr listener) {
-    if (store.empty()) return;
-    std::string rows = "[";
-    const bool ok = selectRows(reader().prepare("SELECT * FROM " + quoteSqlIdentifier(store)), nullptr, ",", rows);
-    rows += "]";
-    postText(std::move(listener), ok, std::move(rows));
+void IndexedDBDatabase::storeOpenKeyCursor(std::string_view store, IndexedDBListenerPtr listener,
+                                           std::string_view keyPath) {
+    answerRowsInKeyOrder(kKeyCursorStatement, store, quoteSqlIdentifier(keyPath), keyPath, std::move(listener));
+}
+
+void IndexedDBDatabase::storeOpenCursor(std::string_view store, IndexedDBListenerPtr listener,
+                                        std::string_view keyPath) {
+    answerRowsInKeyOrder(kCursorStatement, store, "*", keyPath, std::move(listener));
 }
 
 void IndexedDBDatabase::storeCreateIndex(std::string_view store, std::string_view indexName,
                                          std::string_view keyPath, bool unique) {
     if (store.empty()) return;
+    // With no column of that name, the index would fail (or hold only the name's text).
+    const std::string_view column[] = {keyPath};
+    addMissingColumns(store, column);
     writer().execute(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
                          quoteSqlIdentifier(indexName) + " ON " + quoteSqlIdentifier(store) + " (" +
                          quoteSqlIdentifier(keyPath) + ")");
@@ -343,6 +350,35 @@ void IndexedDBDatabase::storeCreateIndex(std::string_view store, std::string_vie
 void IndexedDBDatabase::storeDeleteIndex(std::string_view store, std::string_view indexName) {
     if (store.empty()) return;
     writer().execute("DROP INDEX " + quoteSqlIdentifier(indexName));
+}
+
+std::string IndexedDBDatabase::storeIndexes(std::string_view store) {
+    std::string out;
+    RowTextStream stream{out};
+    rapidjson::Writer<RowTextStream> writer(stream);
+    writer.StartArray();
+    // The indexes made by createIndex ("c"), each on one column: the key path.
+    SqliteStatement statement =
+        reader().prepare("SELECT list.name, list.\"unique\", info.name FROM pragma_index_list(?1) AS list, "
+                         "pragma_index_info(list.name) AS info WHERE list.origin = 'c' ORDER BY list.name");
+    if (statement) {
+        statement.bindText(1, store);
+        while (statement.step() == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+            const auto* keyPath = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 2));
+            if (!name || !keyPath) continue;
+            writer.StartObject();
+            writer.Key("name");
+            writer.String(name, static_cast<rapidjson::SizeType>(sqlite3_column_bytes(statement.get(), 0)));
+            writer.Key("keyPath");
+            writer.String(keyPath, static_cast<rapidjson::SizeType>(sqlite3_column_bytes(statement.get(), 2)));
+            writer.Key("unique");
+            writer.Bool(sqlite3_column_int64(statement.get(), 1) != 0);
+            writer.EndObject();
+        }
+    }
+    writer.EndArray();
+    return out;
 }
 
 }  // namespace larch

@@ -29,6 +29,11 @@ struct StoreKeyPathOption {
     std::string keyPath = "id";
 };
 
+// The key path a cursor walks in: the argument when it is a string, else empty (the store's key).
+struct CursorKeyPath {
+    std::string keyPath;
+};
+
 namespace jsc {
 namespace {
 
@@ -126,6 +131,18 @@ private:
     StoreKeyPathOption option_;
 };
 
+template <>
+class Arg<CursorKeyPath> {
+public:
+    Arg(JSContextRef ctx, JSValueRef value) {
+        if (value && JSValueIsString(ctx, value)) order_.keyPath = toStdString(ctx, value);
+    }
+    const CursorKeyPath& get() const { return order_; }
+
+private:
+    CursorKeyPath order_;
+};
+
 }  // namespace jsc
 
 namespace {
@@ -166,6 +183,11 @@ struct DatabaseForward<Operation> {
 
 void databaseCreateObjectStore(IndexedDBDatabase& database, std::string_view name, const StoreKeyPathOption& options) {
     database.createObjectStore(name, options.keyPath);
+}
+
+void databaseOpenCursor(IndexedDBDatabase& database, std::string_view store, IndexedDBListenerPtr listener,
+                        const CursorKeyPath& order) {
+    database.storeOpenCursor(store, std::move(listener), order.keyPath);
 }
 
 // The folder whose "databases/" holds the game's databases: the option "indexedDbRoot" when the
@@ -210,8 +232,9 @@ constexpr JSStaticFunction kDatabaseFunctions[] = {
     {"store_delete", DatabaseForward<&IndexedDBDatabase::storeDelete>::call, 0},
     {"store_createIndex", DatabaseForward<&IndexedDBDatabase::storeCreateIndex>::call, 0},
     {"store_deleteIndex", DatabaseForward<&IndexedDBDatabase::storeDeleteIndex>::call, 0},
+    {"store_indexes", DatabaseForward<&IndexedDBDatabase::storeIndexes>::call, 0},
     {"store_openKeyCursor", DatabaseForward<&IndexedDBDatabase::storeOpenKeyCursor>::call, 0},
-    {"store_openCursor", DatabaseForward<&IndexedDBDatabase::storeOpenCursor>::call, 0},
+    {"store_openCursor", DatabaseForward<&databaseOpenCursor>::call, 0},
     {nullptr, nullptr, 0},
 };
 

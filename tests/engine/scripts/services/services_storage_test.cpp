@@ -229,13 +229,90 @@ TEST_F(StorageTest, CursorsOverStoresAndIndexes) {
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
     EXPECT_EQ(js("take()"), "walk x=1@true,y=2@true");
 
-    // An index's key cursor reads its own key path; an index is known only to the store object it
-    // was created through.
-    js("var ix = made.index('byLevel'); log(String(store().index('byLevel')) + ' ' + ix.objectStore);"
+    // An index's key cursor reads its own key path; an index made in the upgrade is found by
+    // every later transaction's store, as in a browser.
+    js("var ix = store().index('byLevel'); log(ix.name + ' ' + ix.objectStore + ' ' + String(store().index('no')));"
        "var k = ix.openKeyCursor(); k.onsuccess = function (e) { var cur = e.target.result;"
        "  log('key ' + cur.key + ' ' + (cur.source === ix) + ' ' + ('value' in cur)); cur.advance(5); log('advanced'); };");
     ASSERT_TRUE(framesUntil("lines.length >= 3"));
-    EXPECT_EQ(js("take()"), "undefined scores;key 1 true false;advanced");
+    EXPECT_EQ(js("take()"), "byLevel scores undefined;key 1 true false;advanced");
+}
+
+// walk(request, name): logs the cursor's keys (and the values' ids) once the walk ends.
+constexpr const char* kWalk = R"JS(
+function walk(request, name) {
+  var seen = [];
+  request.onsuccess = function (e) {
+    var cur = e.target.result;
+    if (!cur) { log(name + ' ' + seen.join(',')); return; }
+    seen.push(cur.value ? cur.key + ':' + cur.value.id : cur.key);
+    cur['continue']();
+  };
+  request.onerror = function (e) { log(name + ' err ' + e.target.error.name); };
+}
+)JS";
+
+// The page of a game that ranks its scores: the index it made once, in its first upgrade, is
+// found by every later transaction, by the next session's too, and walks in its own key order.
+TEST_F(StorageTest, AnIndexMadeInTheUpgradeIsFoundInEveryLaterTransaction) {
+    js(std::string(kIdbHarness) + kWalk);
+    js("open('ranks', 1, function (d) { var s = d.createObjectStore('scores', {keyPath: 'id'});"
+       "  s.createIndex('by_score', 'score'); s.createIndex('by_code', 'code', {unique: true}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var t = db.transaction(['scores'], 'readwrite'), s = t.objectStore('scores');"
+       "s.put({id: 3, score: 30, code: 'c'}); s.put({id: 1, score: 50, code: 'a'}); s.put({id: 2, score: 10, code: 'b'});"
+       "t.oncomplete = function () { log('saved'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "saved");
+
+    const char* const ranking =
+        "var later = db.transaction(['scores'], 'readonly').objectStore('scores'), ix = later.index('by_score');"
+        "log(typeof ix + ' ' + later.indexNames.contains('by_score') + ' ' + later.indexNames.length + ' ' +"
+        "    ix.keyPath + ' ' + ix.unique + ' ' + later.index('by_code').unique);"
+        "walk(ix.openCursor(), 'ranked'); walk(later.index('by_code').openKeyCursor(), 'codes');";
+    js(ranking);
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "object true 2 score false true;ranked 10:2,30:3,50:1;codes a,b,c");
+
+    // The next session opens the same version: no upgrade, and the indexes are still there.
+    js("db.close(); open('ranks', 1, null);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "open ranks 1 null");
+    js(ranking);
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "object true 2 score false true;ranked 10:2,30:3,50:1;codes a,b,c");
+}
+
+// As a browser walks them: both cursors in key order, numbers before texts, whatever order the
+// records were put in; advance(2) from the first record lands on the third.
+TEST_F(StorageTest, CursorsWalkInKeyOrder) {
+    js(std::string(kIdbHarness) + kWalk);
+    js("open('order', 1, function (d) { d.createObjectStore('scores', {keyPath: 'id'}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var s = store(); [3, 'b', 1, 10, 'a', 2].forEach(function (id) { s.put({id: id, n: 1}); });"
+       "walk(store('readonly').openCursor(), 'values'); walk(store('readonly').openKeyCursor(), 'keys');"
+       "var first = true; store('readonly').openCursor().onsuccess = function (e) {"
+       "  var cur = e.target.result; if (first) { first = false; cur.advance(2); } else log('advanced ' + cur.key); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "values 1:1,2:2,3:3,10:10,a:a,b:b;keys 1,2,3,10,a,b;advanced 3");
+}
+
+// count(key) counts by the store's own key path: on a store keyed by name, count('bob') answers
+// and the delete queued behind it runs.
+TEST_F(StorageTest, CountByKeyOnAStoreKeyedByName) {
+    js(kIdbHarness);
+    js("open('people', 1, function (d) { d.createObjectStore('people', {keyPath: 'name'}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var t = db.transaction(['people'], 'readwrite'), p = t.objectStore('people');"
+       "p.put({name: 'bob', age: 5}); p.put({name: 'amy', age: 7}); p.put({name: '5', age: 9});"
+       "req(p.count('bob'), 'bob'); req(p.count('5'), 'text 5'); req(p.count(5), 'number 5');"
+       "req(p['delete']('amy'), 'delete'); t.oncomplete = function () { log('complete'); };"
+       "t.onabort = function () { log('abort'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 5"));
+    EXPECT_EQ(js("take()"), "bob ok 1;text 5 ok 1;number 5 ok 0;delete ok \"\";complete");
+    js("req(db.transaction('people').objectStore('people').count(), 'left');");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "left ok 2");
 }
 
 // A failed request reaches its transaction's error handler too, as its error event bubbles there;

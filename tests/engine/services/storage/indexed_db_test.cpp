@@ -130,12 +130,12 @@ TEST_F(IndexedDBTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
     EXPECT_EQ(one(answer([&](auto l) { db->storePut("players", l, "id", aliceNewColumn); })), "error")
         << "the update path adds no column";
 
-    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, ""); })), "count 2.000000");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, "bob"); })), "count 1.000000");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, "carol"); })), "count 0.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, std::monostate{}); })), "count 2.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, std::string("bob")); })), "count 1.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, std::string("carol")); })), "count 0.000000");
     EXPECT_EQ(one(answer([&](auto l) { db->storeOpenKeyCursor("players", l, "id"); })),
               R"(text [{"id":"alice"},{"id":"bob"}])");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("players", l); })),
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("players", l, "id"); })),
               R"(text [{"id":"alice","n":2.0,"vip":null},{"id":"bob","n":3.0,"vip":1}])");
 
     EXPECT_EQ(one(answer([&](auto l) { db->storeDelete("players", l, std::string("alice")); })), "text ");
@@ -150,12 +150,12 @@ TEST_F(IndexedDBTest, StoreOperationsAddPutGetCountDeleteAndCursors) {
     EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("players", l, objectsOnly); })), "error");
     EXPECT_EQ(answer([&](auto l) { db->storeAdd("players", l, {}); }), Lines{});
     EXPECT_EQ(answer([&](auto l) { db->storeGet("", l, "id", std::string("bob")); }), Lines{});
-    EXPECT_EQ(answer([&](auto l) { db->storeCount("", l, ""); }), Lines{});
+    EXPECT_EQ(answer([&](auto l) { db->storeCount("", l, std::monostate{}); }), Lines{});
 
     // Without a listener the statement still runs.
     db->storeAdd("players", nullptr, alice);
     pump();
-    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, ""); })), "count 2.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("players", l, std::monostate{}); })), "count 2.000000");
 }
 
 TEST_F(IndexedDBTest, NumberKeysMatchStoredNumbers) {
@@ -164,10 +164,11 @@ TEST_F(IndexedDBTest, NumberKeysMatchStoredNumbers) {
     const std::vector<DbProperty> five = {{"id", 5.0}, {"flag", false}};
     EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("s", l, five); })), "text ");
     EXPECT_EQ(one(answer([&](auto l) { db->storeGet("s", l, "id", 5.0); })), R"(text {"id":5.0,"flag":0})");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, "5"); })), "count 1.000000");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, "5x"); })), "count 0.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, 5.0); })), "count 1.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, std::string("5")); })), "count 0.000000")
+        << "a text key is not the number";
     EXPECT_EQ(one(answer([&](auto l) { db->storeDelete("s", l, 5.0); })), "text ");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, ""); })), "count 0.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, std::monostate{}); })), "count 0.000000");
 }
 
 TEST_F(IndexedDBTest, KeyPathIndexesAndClearDroppingTheTable) {
@@ -187,11 +188,87 @@ TEST_F(IndexedDBTest, KeyPathIndexesAndClearDroppingTheTable) {
     EXPECT_EQ(one(answer([&](auto l) { db->storeClear("items", l); })), "text ");
     EXPECT_FALSE(db->transObjectStore("items")) << "clear drops the table";
     EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("items", l, a); })), "error");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("items", l); })), "error");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("items", l, "name"); })), "error");
     db->createObjectStore("items", "name");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("items", l); })), "text []");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("items", l, "name"); })), "text []");
     db->deleteObjectStore("items");
     EXPECT_FALSE(db->transObjectStore("items"));
+}
+
+// count(key) and delete(key) look at the store's own key column, whatever its name.
+TEST_F(IndexedDBTest, CountsByTheStoresKeyPath) {
+    auto db = open("people", 1);
+    db->createObjectStore("people", "name");
+    for (const char* name : {"bob", "amy", "5"}) {
+        const std::vector<DbProperty> person = {{"name", std::string(name)}, {"age", 5.0}};
+        EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("people", l, person); })), "text ");
+    }
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("people", l, std::string("bob")); })), "count 1.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("people", l, std::string("5")); })), "count 1.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("people", l, 5.0); })), "count 0.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("people", l, std::string("carol")); })), "count 0.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("people", l, std::monostate{}); })), "count 3.000000");
+}
+
+// Rows come in the order of the key a cursor walks: the store's key, or an index's key (rows
+// without one left out, ties in store-key order); numbers before texts, as keys compare.
+TEST_F(IndexedDBTest, CursorsAnswerRowsInKeyOrder) {
+    auto db = open("order", 1);
+    db->createObjectStore("s", "id");
+    const std::vector<std::vector<DbProperty>> rows = {
+        {{"id", 3.0}, {"score", 30.0}}, {{"id", std::string("b")}, {"score", 10.0}}, {{"id", 1.0}},
+        {{"id", 10.0}, {"score", 10.0}}, {{"id", std::string("a")}, {"score", std::string("x")}}, {{"id", 2.0}}};
+    for (const auto& row : rows) EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("s", l, row); })), "text ");
+    const auto ids = [](const std::string& text) {
+        rapidjson::Document walked;
+        walked.Parse(text.c_str() + 5);
+        std::string out;
+        for (const auto& row : walked.GetArray()) {
+            const auto& id = row["id"];
+            out += (out.empty() ? "" : ",") + (id.IsString() ? std::string(id.GetString()) : std::to_string(static_cast<int>(id.GetDouble())));
+        }
+        return out;
+    };
+    EXPECT_EQ(ids(one(answer([&](auto l) { db->storeOpenCursor("s", l, "id"); }))), "1,2,3,10,a,b");
+    EXPECT_EQ(ids(one(answer([&](auto l) { db->storeOpenKeyCursor("s", l, "id"); }))), "1,2,3,10,a,b");
+    EXPECT_EQ(ids(one(answer([&](auto l) { db->storeOpenCursor("s", l, "score"); }))), "10,b,3,a");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenKeyCursor("s", l, "score"); })),
+              R"(text [{"score":10.0},{"score":10.0},{"score":30.0},{"score":"x"}])");
+}
+
+// An index made while its store is still empty (as an upgrade makes it) indexes its key path's
+// column, so it holds, and the store lists it for the transactions and sessions after.
+TEST_F(IndexedDBTest, AnIndexMadeOnAnEmptyStoreIsKeptAndListed) {
+    auto db = open("ranks", 1);
+    db->createObjectStore("scores", "id");
+    EXPECT_EQ(db->storeIndexes("scores"), "[]");
+    db->storeCreateIndex("scores", "by_score", "score", false);
+    db->storeCreateIndex("scores", "by_code", "code", true);
+    EXPECT_EQ(db->storeIndexes("scores"), R"([{"name":"by_code","keyPath":"code","unique":true},)"
+                                          R"({"name":"by_score","keyPath":"score","unique":false}])");
+    const std::vector<DbProperty> first = {{"id", 1.0}, {"code", std::string("a")}};
+    const std::vector<DbProperty> second = {{"id", 2.0}, {"code", std::string("a")}};
+    const std::vector<DbProperty> third = {{"id", 3.0}, {"code", std::string("c")}};
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("scores", l, first); })), "text ");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("scores", l, second); })), "error") << "the unique index holds";
+    EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("scores", l, third); })), "text ");
+    db->close();
+
+    auto later = open("ranks", 1);
+    EXPECT_EQ(later->storeIndexes("scores"), R"([{"name":"by_code","keyPath":"code","unique":true},)"
+                                             R"({"name":"by_score","keyPath":"score","unique":false}])");
+    later->storeDeleteIndex("scores", "by_code");
+    EXPECT_EQ(later->storeIndexes("scores"), R"([{"name":"by_score","keyPath":"score","unique":false}])");
+    EXPECT_EQ(later->storeIndexes("missing"), "[]");
+    const std::string hostile = "x\"); DROP TABLE scores;--";
+    later->storeCreateIndex("scores", hostile, hostile, false);
+    rapidjson::Document listed;
+    listed.Parse(later->storeIndexes("scores").c_str());
+    ASSERT_TRUE(listed.IsArray());
+    ASSERT_EQ(listed.Size(), 2u);
+    EXPECT_EQ(std::string(listed[1]["name"].GetString()), hostile);
+    EXPECT_EQ(std::string(listed[1]["keyPath"].GetString()), hostile);
+    EXPECT_TRUE(later->transObjectStore("scores"));
 }
 
 TEST_F(IndexedDBTest, HostileTextIsStoredVerbatimAsValueKeyStoreAndPropertyName) {
@@ -218,10 +295,10 @@ TEST_F(IndexedDBTest, HostileTextIsStoredVerbatimAsValueKeyStoreAndPropertyName)
         EXPECT_EQ(std::string(row[(hostile + "2").c_str()].GetString()), hostile);
         EXPECT_EQ(one(answer([&](auto l) { db->storeCount("t", l, hostile); })), "count 1.000000");
         EXPECT_EQ(one(answer([&](auto l) { db->storeDelete(hostile, l, hostile); })), "text ");
-        EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor(hostile, l); })), "text []");
+        EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor(hostile, l, hostile); })), "text []");
     }
     EXPECT_TRUE(db->transObjectStore("t")) << "no statement escaped its quotes";
-    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("t", l, ""); })), "count 3.000000");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("t", l, std::monostate{}); })), "count 3.000000");
 }
 
 TEST_F(IndexedDBTest, EveryRowTextParsesAsJson) {
@@ -236,7 +313,7 @@ TEST_F(IndexedDBTest, EveryRowTextParsesAsJson) {
     for (const auto& value : values) {
         EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("s", l, value); })), "text ");
     }
-    const std::string all = one(answer([&](auto l) { db->storeOpenCursor("s", l); }));
+    const std::string all = one(answer([&](auto l) { db->storeOpenCursor("s", l, "id"); }));
     rapidjson::Document rows;
     rows.Parse(all.c_str() + 5);
     ASSERT_TRUE(rows.IsArray()) << all;
@@ -301,8 +378,8 @@ TEST_F(IndexedDBTest, ClosedDatabasesFailEveryOperation) {
     EXPECT_EQ(db->storeGetKeyPath("s"), "id");
     const std::vector<DbProperty> value = {{"name", std::string("a")}};
     EXPECT_EQ(one(answer([&](auto l) { db->storeAdd("s", l, value); })), "error");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, ""); })), "error");
-    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("s", l); })), "error");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeCount("s", l, std::monostate{}); })), "error");
+    EXPECT_EQ(one(answer([&](auto l) { db->storeOpenCursor("s", l, "id"); })), "error");
     EXPECT_EQ(one(answer([&](auto l) { other->storeGet("s", l, "name", std::string("a")); })), "error");
     db->close();  // closing again is harmless
 }
@@ -410,8 +487,8 @@ TEST_F(IndexedDBTest, ReadsOfOneTurnShareATransactionThatEndsBeforeAnyOtherOpera
         size_t heldAfter;  // the reading connection's transaction, then the writer's own reads
     } cases[] = {
         {"get", [&](auto l) { writing->storeGet("s", l, "id", std::string("k")); }, 2},
-        {"count", [&](auto l) { writing->storeCount("s", l, ""); }, 2},
-        {"cursor", [&](auto l) { writing->storeOpenCursor("s", l); }, 2},
+        {"count", [&](auto l) { writing->storeCount("s", l, std::monostate{}); }, 2},
+        {"cursor", [&](auto l) { writing->storeOpenCursor("s", l, "id"); }, 2},
         {"key cursor", [&](auto l) { writing->storeOpenKeyCursor("s", l, "id"); }, 2},
         {"store check", [&](auto) { writing->transObjectStore("s"); }, 2},
         {"key path", [&](auto) { writing->storeGetKeyPath("s"); }, 2},
@@ -502,7 +579,7 @@ TEST_F(IndexedDBTest, TwoConnectionSetsKeepTheirOwnTurnsAndConnections) {
         IndexedDB leaving;
         gone = openIn(leaving, "leaving", 1);
         ASSERT_TRUE(gone);
-        gone->storeCount("s", listener, "");
+        gone->storeCount("s", listener, std::monostate{});
     }
     EXPECT_FALSE(gone->isOpen());
     pump();
