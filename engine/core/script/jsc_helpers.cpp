@@ -266,8 +266,21 @@ JSClassRef makeClass(const ClassDefinition& definition) {
     return JSClassCreate(&classDefinition);
 }
 
+JSValueRef makeTypeError(JSContextRef ctx, std::string_view message) {
+    // Converting null to an object throws the engine's own TypeError: its prototype is the realm's,
+    // whatever a page has put under the global name, and no page code runs.
+    JSValueRef thrown = nullptr;
+    JSValueToObject(ctx, JSValueMakeNull(ctx), &thrown);
+    const JSValueRef text[] = {makeJSString(ctx, message)};
+    JSObjectRef error = JSObjectMakeError(ctx, 1, text, nullptr);
+    if (!error) return text[0];
+    if (thrown && JSValueIsObject(ctx, thrown))
+        JSObjectSetPrototype(ctx, error, JSObjectGetPrototype(ctx, JSValueToObject(ctx, thrown, nullptr)));
+    return error;
+}
+
 JSObjectRef notConstructible(JSContextRef ctx, JSObjectRef, size_t, const JSValueRef[], JSValueRef* exception) {
-    if (exception) *exception = makeString(ctx, "TypeError: function is not a constructor");
+    if (exception) *exception = makeTypeError(ctx, "function is not a constructor");
     return nullptr;
 }
 
@@ -296,7 +309,7 @@ bool hasInstanceByPrototype(JSContextRef ctx, JSObjectRef constructor, JSValueRe
 // As a browser's interface objects: callable only with new.
 JSValueRef callWithoutNew(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
                           JSValueRef* exception) {
-    if (exception) *exception = makeString(ctx, "TypeError: Illegal constructor");
+    if (exception) *exception = makeTypeError(ctx, "Illegal constructor");
     return nullptr;
 }
 

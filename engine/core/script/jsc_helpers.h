@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace larch {
@@ -85,8 +86,11 @@ struct ClassDefinition {
 };
 JSClassRef makeClass(const ClassDefinition& definition);
 
-// The construct callback of classes that scripts may not construct: throws the string
-// "TypeError: function is not a constructor".
+// A TypeError of the context's own realm with the message, as a browser's bindings throw it.
+JSValueRef makeTypeError(JSContextRef ctx, std::string_view message);
+
+// The construct callback of classes that scripts may not construct: throws a TypeError whose text
+// reads "TypeError: function is not a constructor".
 JSObjectRef notConstructible(JSContextRef ctx, JSObjectRef constructor, size_t argc, const JSValueRef argv[],
                              JSValueRef* exception);
 // Stores the class's constructor on target under its name, with class-level functions on it. The

@@ -31,7 +31,7 @@ window.addEventListener('load', function () {
   row(gl, 'bound texture', is(gl.getParameter(gl.TEXTURE_BINDING_2D), 'WebGLTexture'));
   row(gl, 'location', is(gl.getUniformLocation(program, 'v'), 'WebGLUniformLocation'));
   var made = 'made';
-  try { new WebGLTexture(); } catch (e) { made = String(e); }
+  try { new WebGLTexture(); } catch (e) { made = e.name + ' ' + (e instanceof TypeError) + ' ' + String(e); }
   row(gl, 'new WebGLTexture', made);
   done = true;
 });
@@ -50,7 +50,7 @@ TEST_P(WebGLClassesTest, ObjectsAreInstancesOfTheirGlobalInterfaces) {
         {"a texture is not a buffer", "string:no 0"},
         {"bound texture", "string:yes 0"},
         {"location", "string:yes 0"},
-        {"new WebGLTexture", "string:TypeError: function is not a constructor 0"},
+        {"new WebGLTexture", "string:TypeError true TypeError: function is not a constructor 0"},
     };
     runPage(GetParam(), kClassesPage);
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");

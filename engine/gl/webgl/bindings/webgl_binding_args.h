@@ -131,17 +131,8 @@ bool webglObjectArgumentFits(JSContextRef ctx, JSValueRef value, bool required) 
 
 // The TypeError of an argument a call cannot take (index from 1, as a browser counts).
 inline JSValueRef webglArgumentTypeError(JSContextRef ctx, size_t index) {
-    const std::string text = "Failed to execute a WebGL call: parameter " + std::to_string(index) +
-                             " is not of the type the call takes.";
-    JSValueRef message = jsc::makeScriptString(ctx, text);
-    JSObjectRef global = JSContextGetGlobalObject(ctx);
-    JSValueRef constructor = jsc::getScriptPropertyByName(ctx, global, "TypeError");
-    if (constructor && JSValueIsObject(ctx, constructor)) {
-        JSObjectRef made = JSObjectCallAsConstructor(ctx, JSValueToObject(ctx, constructor, nullptr), 1, &message,
-                                                     nullptr);
-        if (made) return made;
-    }
-    return message;
+    return jsc::makeTypeError(ctx, "Failed to execute a WebGL call: parameter " + std::to_string(index) +
+                                       " is not of the type the call takes.");
 }
 
 // The index (from 1) of the first object argument the operation cannot take, or 0.

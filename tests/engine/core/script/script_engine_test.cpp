@@ -122,11 +122,15 @@ TEST_F(ScriptEngineTest, DomParserObjectReplacesItsConstructorExceptInMode1) {
     }
 }
 
-TEST_F(ScriptEngineTest, NewOnANonConstructibleClassThrowsTheString) {
+// As a browser's interface objects throw: a TypeError, whose name a page reads.
+TEST_F(ScriptEngineTest, NewOnANonConstructibleClassThrowsATypeError) {
     jsc::scriptRegistrations().webGLClasses = TestWidget::registerClass;
     start();
-    EXPECT_EQ(evalString("try { new larch_native.Widget(); 'no throw' } catch (e) { typeof e + '|' + e }"),
-              "string|TypeError: function is not a constructor");
+    EXPECT_EQ(evalString("try { new larch_native.Widget(); 'no throw' } catch (e) {"
+                         " typeof e + '|' + e + '|' + e.name + '|' + (e instanceof TypeError) }"),
+              "object|TypeError: function is not a constructor|TypeError|true");
+    EXPECT_EQ(evalString("try { larch_native.Widget(); 'no throw' } catch (e) { e.name + '|' + e.message }"),
+              "TypeError|Illegal constructor");
 }
 
 TEST_F(ScriptEngineTest, ConsoleLinesReachTheLoggerAtTheirLevels) {

@@ -71,8 +71,8 @@ TEST_F(WebGLBindingTableTest, EveryClassIsOnLarchNativeAndNoneCanBeConstructed) 
         const std::string constructor = std::string("larch_native.") + name;
         EXPECT_TRUE(evalBool(constructor + " instanceof Object")) << name;
         EXPECT_EQ(evalString("(function () { try { new " + constructor + "(); return 'made'; }"
-                             " catch (e) { return typeof e + ':' + e; } })()"),
-                  "string:TypeError: function is not a constructor")
+                             " catch (e) { return typeof e + ':' + e.name + ':' + e; } })()"),
+                  "object:TypeError:TypeError: function is not a constructor")
             << name;
     }
     EXPECT_EQ(evalString("typeof larch_native.WebGLRenderingContext.create"), "function");
