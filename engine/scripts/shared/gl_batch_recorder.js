@@ -70,6 +70,9 @@ function Recorder(options) {
     // The game's handle of each slot, by the slot: answers naming an engine object become the
     // handle the game made it through.
     this.handles = new WeakMap();
+    // The interface name of every object the recorder handed to the game (handles, uniform
+    // locations): only these are WebGL objects, whatever else has their prototype or members.
+    this.issued = new WeakMap();
     // The context classes' prototypes, once installed.
     this.webglProto = null;
     this.canvasProto = null;
@@ -146,6 +149,7 @@ Recorder.prototype.newSlot = function (interfaceName) {
     handle.batchId = id;
     handle.batchObject = object;
     this.handles.set(object, handle);
+    this.issued.set(handle, interfaceName);
     return handle;
 };
 
@@ -188,8 +192,9 @@ function idOf(handle) {
 }
 
 // The WebGL object parameters of the calls that take them, by position: the interface, with "?"
-// where WebGL 1 takes null too. A browser throws a TypeError for another interface's object (and
-// for null where none may be), as the engine's direct calls do.
+// where WebGL 1 takes null too. A browser throws a TypeError for any value that is not an object
+// of the interface (and for null where none may be), as the engine's direct calls do.
+var LOCATION = ['WebGLUniformLocation?'];
 var OBJECT_PARAMETERS = {
     attachShader: ['WebGLProgram', 'WebGLShader'], detachShader: ['WebGLProgram', 'WebGLShader'],
     bindAttribLocation: ['WebGLProgram'], compileShader: ['WebGLShader'], linkProgram: ['WebGLProgram'],
@@ -205,26 +210,29 @@ var OBJECT_PARAMETERS = {
     getActiveAttrib: ['WebGLProgram'], getActiveUniform: ['WebGLProgram'], getAttachedShaders: ['WebGLProgram'],
     getAttribLocation: ['WebGLProgram'], getProgramInfoLog: ['WebGLProgram'], getProgramParameter: ['WebGLProgram'],
     getShaderInfoLog: ['WebGLShader'], getShaderParameter: ['WebGLShader'], getShaderSource: ['WebGLShader'],
-    getUniform: ['WebGLProgram'], getUniformLocation: ['WebGLProgram']
+    getUniform: ['WebGLProgram', 'WebGLUniformLocation'], getUniformLocation: ['WebGLProgram'],
+    uniform1f: LOCATION, uniform2f: LOCATION, uniform3f: LOCATION, uniform4f: LOCATION,
+    uniform1i: LOCATION, uniform2i: LOCATION, uniform3i: LOCATION, uniform4i: LOCATION,
+    uniform1fv: LOCATION, uniform2fv: LOCATION, uniform3fv: LOCATION, uniform4fv: LOCATION,
+    uniform1iv: LOCATION, uniform2iv: LOCATION, uniform3iv: LOCATION, uniform4iv: LOCATION,
+    uniformMatrix2fv: LOCATION, uniformMatrix3fv: LOCATION, uniformMatrix4fv: LOCATION
 };
 
 // The check of a method's object arguments (see OBJECT_PARAMETERS), or null for a method without
-// any. Only the engine's objects and contexts are judged by their interface: other values count
-// as none, as they do in direct calls.
+// any: each must be an object the recorder handed out as that interface.
 Recorder.prototype.objectCheck = function (method) {
-    var r = this, table = OBJECT_PARAMETERS[method];
+    var issued = this.issued, table = OBJECT_PARAMETERS[method];
     if (!table) return null;
     var kinds = table.map(function (entry) {
         if (!entry) return null;
-        var nullable = entry.charAt(entry.length - 1) === '?', name = nullable ? entry.slice(0, -1) : entry;
-        return { type: r.interfaces[name], nullable: nullable };
+        var nullable = entry.charAt(entry.length - 1) === '?';
+        return { name: nullable ? entry.slice(0, -1) : entry, nullable: nullable };
     });
     return function () {
         for (var i = 0; i < kinds.length; i++) {
             var kind = kinds[i], value = arguments[i];
             if (!kind) continue;
-            var fits = value === null || value === undefined ? kind.nullable
-                : !(value.batchId !== undefined || r.isContext(value)) || !kind.type || value instanceof kind.type;
+            var fits = value === null || value === undefined ? kind.nullable : issued.get(value) === kind.name;
             if (!fits) throw new TypeError("Failed to execute '" + method + "' on 'WebGLRenderingContext': parameter " +
                                            (i + 1) + ' is not of the type the call takes.');
         }
@@ -297,10 +305,11 @@ function copyRecorder(recorder, command, direct) {
 // uniform{n}fv / {n}iv and vertexAttrib{n}fv: an array of exactly one vector is recorded; any
 // other goes to the direct method, which takes several vectors and refuses short arrays as WebGL
 // does. A uniform location is written as its id (`located`), an attribute as its index.
-function vectorRecorder(recorder, id, size, floats, direct, located) {
+function vectorRecorder(recorder, id, size, floats, direct, located, check) {
     var words = size + 2;
     return function (where, data) {
         var r = recorder;
+        if (check) check(where);
         if (!data || data.length !== size) {
             r.settle(this);
             return direct.call(nativeOf(this), where, data);
@@ -315,10 +324,11 @@ function vectorRecorder(recorder, id, size, floats, direct, located) {
     };
 }
 
-function matrixRecorder(recorder, id, size, direct) {
+function matrixRecorder(recorder, id, size, direct, check) {
     var words = size + 3;
     return function (location, transpose, data) {
         var r = recorder;
+        check(location);
         if (!data || data.length !== size) {
             r.settle(this);
             return direct.call(nativeOf(this), location, transpose, data);
@@ -433,9 +443,9 @@ Recorder.prototype.installWebGL = function (proto) {
         var command = commands[method], operands = command.operands;
         if (/^(uniform\d[fi]v|vertexAttrib\dfv)$/.test(method)) {
             proto[method] = vectorRecorder(r, command.id, operands.length - 1, operands.charAt(1) === 'f',
-                                           original[method], operands.charAt(0) === 'l');
+                                           original[method], operands.charAt(0) === 'l', r.objectCheck(method));
         } else if (/^uniformMatrix\dfv$/.test(method)) {
-            proto[method] = matrixRecorder(r, command.id, operands.length - 2, original[method]);
+            proto[method] = matrixRecorder(r, command.id, operands.length - 2, original[method], r.objectCheck(method));
         }
     });
 
@@ -493,11 +503,14 @@ Recorder.prototype.installWebGL = function (proto) {
 
     Object.keys(WEBGL_ASK).forEach(function (method) {
         var none = WEBGL_ASK[method], check = r.objectCheck(method);
+        var locates = method === 'getUniformLocation';
         proto[method] = function (handle, second) {
-            check(handle);
+            check(handle, second);
             r.settle(this);
             if (!handle) return none;
-            return r.batch[method](handle.batchObject, second);
+            var answer = r.batch[method](handle.batchObject, second);
+            if (locates && answer) r.issued.set(answer, 'WebGLUniformLocation');
+            return answer;
         };
     });
     // The shaders as the page's handles.

@@ -28,7 +28,9 @@ var fakeBatch = {
   },
   getContextBatchId: function (context, isWebGL) { return context.fakeId; },
   bindBuffer: function (id, target, object) { calls.push('batch.bindBuffer ' + id + ' ' + target + ' ' + (object ? object.slot : object)); },
-  getProgramParameter: function (object, pname) { calls.push('batch.getProgramParameter ' + object.slot + ' ' + pname); return 1; }
+  getProgramParameter: function (object, pname) { calls.push('batch.getProgramParameter ' + object.slot + ' ' + pname); return 1; },
+  // A location whose name is its id, written as that id.
+  getUniformLocation: function (object, name) { var id = Number(name); return { batchId: id, toString: function () { return name; } }; }
 };
 function direct(proto, names) {
   names.forEach(function (name) {
@@ -56,6 +58,13 @@ function makeRecorder(flavour, adapterPutImageData) {
 }
 var web = makeRecorder('web'), a = web.a, b = web.b, d = web.d;
 function words(i) { return JSON.stringify(flushes[i]); }
+// Uniform locations as the page gets them: asked of a program, which flushes.
+function locations(context, program) {
+  var found = {};
+  for (var i = 2; i < arguments.length; i++) found[arguments[i]] = context.getUniformLocation(program, String(arguments[i]));
+  web.r.flush(); flushes = []; calls = [];
+  return found;
+}
 )JS";
 
 class RecorderStreamTest : public testing::ScriptFixture {
@@ -120,10 +129,10 @@ TEST_F(RecorderStreamTest, HandlesComeFromThePoolRefilledFiftyAtATime) {
 }
 
 TEST_F(RecorderStreamTest, OperandFormsOfTheWebGLCommands) {
-    js("var p = a.createProgram(); web.r.flush(); flushes = [];"
-       "a.uniform2fv({batchId: 7}, [1, 'x']); a.vertexAttrib3fv(0, new Float32Array([1, 2, 3]));"
+    js("var p = a.createProgram(), at = locations(a, p, 7, 3);"
+       "a.uniform2fv(at[7], [1, 'x']); a.vertexAttrib3fv(0, new Float32Array([1, 2, 3]));"
        "a.deleteTexture(null); a.colorMask(true, 0, 'x', null); a.scissor(1, 2, undefined, '4'); a.useProgram(p);"
-       "a.uniform1i({batchId: 3}, -1); a.bindAttribLocation(p, 2, 'pos');");
+       "a.uniform1i(at[3], -1); a.bindAttribLocation(p, 2, 'pos');");
     EXPECT_EQ(flushed(), wordsJson(Words{4001, 1, 64, 7, 1.0f, kNaN, 85, 0, 1.0f, 2.0f, 3.0f, 26, 0, 16, 1, 0, 1, 0,
                                          50, 1, 2, 0, 0, 78, 50, 61, 3, 0xFFFFFFFFu, 98, 50, 2} +
                                    stringWords("pos")));
@@ -155,9 +164,10 @@ TEST_F(RecorderStreamTest, ACommandLargerThanTheWholeBufferTakesTheDirectPath) {
 
 // The direct methods take several vectors and refuse short arrays as WebGL does.
 TEST_F(RecorderStreamTest, ArraysOfOtherThanOneVectorFlushAndGoDirect) {
-    js("a.clear(1); a.uniform4fv(3, [1, 2, 3, 4, 5, 6, 7, 8]); a.uniformMatrix2fv(4, false, new Float32Array(8));"
-       "a.vertexAttrib2fv(1, [1, 2, 3, 4]); a.uniform4fv(3, []); a.uniformMatrix2fv(4, false, [1, 2, 3]);"
-       "a.vertexAttrib2fv(1, [1]); a.uniform4fv({batchId: 3}, [1, 2, 3, 4]);");
+    js("var at = locations(a, a.createProgram(), 3, 4);"
+       "a.clear(1); a.uniform4fv(at[3], [1, 2, 3, 4, 5, 6, 7, 8]); a.uniformMatrix2fv(at[4], false, new Float32Array(8));"
+       "a.vertexAttrib2fv(1, [1, 2, 3, 4]); a.uniform4fv(at[3], []); a.uniformMatrix2fv(at[4], false, [1, 2, 3]);"
+       "a.vertexAttrib2fv(1, [1]); a.uniform4fv(at[3], [1, 2, 3, 4]);");
     EXPECT_EQ(js("words(0)"), wordsJson({4001, 1, 12, 1}));
     EXPECT_EQ(js("calls.join(' ')"),
               "uniform4fv(3,1,2,3,4,5,6,7,8) uniformMatrix2fv(4,false,0,0,0,0,0,0,0,0) vertexAttrib2fv(1,1,2,3,4) "

@@ -85,6 +85,13 @@ row('bindBuffer of a texture', function () { gl.bindBuffer(gl.ARRAY_BUFFER, text
 row('binding after it', function () { return gl.getParameter(gl.ARRAY_BUFFER_BINDING) === buffer; });
 row('useProgram of a texture', function () { gl.useProgram(texture); });
 row('bindBuffer of a plain object', function () { gl.bindBuffer(gl.ARRAY_BUFFER, {}); });
+row('bindTexture of a number', function () { gl.bindTexture(gl.TEXTURE_2D, 1); });
+row('useProgram of a text', function () { gl.useProgram('x'); });
+row('deleteTexture of an array', function () { gl.deleteTexture([1]); });
+row('linkProgram of a made program', function () { gl.linkProgram(Object.create(Object.getPrototypeOf(program))); });
+row('getProgramParameter of a program child', function () { return gl.getProgramParameter(Object.create(program), gl.LINK_STATUS); });
+row('uniform1f of a number', function () { gl.uniform1f(1, 0.5); });
+row('texture kept', function () { gl.bindTexture(gl.TEXTURE_2D, texture); return gl.isTexture(texture); });
 row('createShader of no type', function () { return gl.createShader(0x1234); });
 row('createShader of a type as text', function () { return gl.createShader('35633'); });
 row('getProgramInfoLog(null)', function () { return gl.getProgramInfoLog(null); });
@@ -146,7 +153,14 @@ TEST_F(WaCoreTest, CallsAGameGetsWrongAnswerAsABrowsersWebGLWithTheBatchOnAndOff
         "bindBuffer of a texture = threw TypeError 0",
         "binding after it = boolean:true 0",
         "useProgram of a texture = threw TypeError 0",
-        "bindBuffer of a plain object = undefined 0",
+        "bindBuffer of a plain object = threw TypeError 0",
+        "bindTexture of a number = threw TypeError 0",
+        "useProgram of a text = threw TypeError 0",
+        "deleteTexture of an array = threw TypeError 0",
+        "linkProgram of a made program = threw TypeError 0",
+        "getProgramParameter of a program child = threw TypeError 0",
+        "uniform1f of a number = threw TypeError 0",
+        "texture kept = boolean:true 0",
         "createShader of no type = null 1280",
         "createShader of a type as text = object:[object WebGLShader] 0",
         "getProgramInfoLog(null) = threw TypeError 0",

@@ -115,18 +115,19 @@ LARCH_WEBGL_OBJECT_REQUIRED(shaderSource);
 LARCH_WEBGL_OBJECT_REQUIRED(validateProgram);
 #undef LARCH_WEBGL_OBJECT_REQUIRED
 
-// Whether a value may stand for a parameter of kind P, as a browser converts it: a WebGL object of
-// another interface is not a T, nor is null where one is required. Values that are no engine object
-// at all count as none, as they always have here.
+// Whether a value may stand for a parameter of kind P, as a browser converts it: only an object the
+// engine made of that interface is a T (not a number, a text, a plain object, nor one made from
+// its prototype or from a real one), and null or undefined only where the call takes none.
 template <class P>
 inline constexpr bool kIsWebGLObjectParameter =
-    std::is_pointer_v<P> && std::is_base_of_v<WebGLObjectOrigin, std::remove_pointer_t<P>>;
+    std::is_pointer_v<P> && (std::is_base_of_v<WebGLObjectOrigin, std::remove_pointer_t<P>> ||
+                             std::is_same_v<std::remove_pointer_t<P>, WebGLUniformLocation>);
 
 template <class P>
 bool webglObjectArgumentFits(JSContextRef ctx, JSValueRef value, bool required) {
     if (!value || JSValueIsNull(ctx, value) || JSValueIsUndefined(ctx, value)) return !required;
     ScriptObject* object = jsc::wrappedObject(ctx, value);
-    return !object || object->as<std::remove_pointer_t<P>>() != nullptr;
+    return object && object->as<std::remove_pointer_t<P>>() != nullptr;
 }
 
 // The TypeError of an argument a call cannot take (index from 1, as a browser counts).

@@ -217,20 +217,21 @@ TEST_F(WebGLBindingTableTest, UniformArraysConvertPlainArraysAndOtherTypedArrays
     EXPECT_EQ(uniformFloats("vi", 1), (std::vector<float>{1}));
 }
 
-TEST_F(WebGLBindingTableTest, ObjectArgumentsOfNoOrAnotherClassCountAsNone) {
+TEST_F(WebGLBindingTableTest, ObjectArgumentsOfNoneOrAnotherClassOrNoObjectAtAll) {
     startScript();
     eval(webglScriptPrelude(4, 4) +
          "var texture = gl.createTexture(), buffer = gl.createBuffer(), shader = gl.createShader(0x8B31);"
          "gl.bindBuffer(ARRAY_BUFFER, buffer);"
          "function thrown(call) { try { call(); return 'nothing'; } catch (e) { return e.name; } }");
-    for (const char* none : {"null", "undefined", "{}", "7", "'texture'"}) {
+    for (const char* none : {"null", "undefined"}) {
         eval("gl.bindTexture(TEXTURE_2D, texture)");
         ASSERT_TRUE(evalBool("gl.getParameter(0x8069) === texture"));
         eval(std::string("gl.bindTexture(TEXTURE_2D, ") + none + ")");
         EXPECT_TRUE(evalBool("gl.getParameter(0x8069) === null")) << none;
     }
-    // An engine object of another interface is a TypeError, as in a browser, and changes nothing.
-    for (const char* other : {"buffer", "shader", "gl"}) {
+    // An engine object of another interface, or a value that is no engine object at all, is a
+    // TypeError, as in a browser, and changes nothing.
+    for (const char* other : {"buffer", "shader", "gl", "{}", "7", "'texture'", "[texture]", "Object.create(texture)"}) {
         eval("gl.bindTexture(TEXTURE_2D, texture)");
         EXPECT_EQ(evalString(std::string("thrown(function () { gl.bindTexture(TEXTURE_2D, ") + other + "); })"),
                   "TypeError")
@@ -244,7 +245,7 @@ TEST_F(WebGLBindingTableTest, ObjectArgumentsOfNoOrAnotherClassCountAsNone) {
               "TypeError,TypeError,TypeError,TypeError,TypeError");
     EXPECT_TRUE(evalBool("gl.isBuffer(buffer) && gl.isShader(shader) && gl.isTexture(texture)"));
     EXPECT_TRUE(evalBool("gl.getParameter(0x8B8D) === null"));
-    EXPECT_FALSE(evalBool("gl.isShader({})"));
+    EXPECT_EQ(evalString("thrown(function () { gl.isShader({}); })"), "TypeError");
 }
 
 TEST_F(WebGLBindingTableTest, TexImage2DActsOnlyOnItsTwoArgumentCounts) {
@@ -275,13 +276,14 @@ TEST_F(WebGLBindingTableTest, MembersWithoutAnOperationAnswerTheirFixedValues) {
                                     "gl.shaderSource(s, 'void main() {}');");
     EXPECT_EQ(evalString("JSON.stringify([gl.getShaderSource(s), gl.isContextLost()])"),
               "[\"void main() {}\",false]");
-    // The getters answer: no location is null, attribute 0 is not enabled, the program has no
-    // shaders yet, and the default framebuffer has no attachments to ask about (null, with
-    // INVALID_OPERATION).
-    EXPECT_EQ(evalString("[gl.getUniform(p, null), gl.getVertexAttrib(0, 0x8622),"
+    // The getters answer: attribute 0 is not enabled, the program has no shaders yet, and the
+    // default framebuffer has no attachments to ask about (null, with INVALID_OPERATION); getUniform
+    // takes no null location, as in a browser.
+    EXPECT_EQ(evalString("[gl.getVertexAttrib(0, 0x8622),"
                          " gl.getAttachedShaders(p).length, typeof gl.getContextAttributes(),"
                          " gl.getFramebufferAttachmentParameter(0x8D40, 0x8CE0, 0x8CD0), gl.getError()].join()"),
-              ",false,0,object,,1282");
+              "false,0,object,,1282");
+    EXPECT_EQ(evalString("try { gl.getUniform(p, null); 'answered' } catch (e) { e.name }"), "TypeError");
     // Unsigned results stay unsigned; a context with no error answers 0.
     EXPECT_EQ(evalNumber("gl.checkFramebufferStatus(0x8D40)"), 0x8CD5);
     EXPECT_EQ(evalNumber("gl.getError()"), 0);
