@@ -416,11 +416,14 @@ ScriptValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         return ScriptValue::fromBuffer(kValueInt32Buffer, box.data(), sizeof box);
     }
     if (pname == GL_COMPRESSED_TEXTURE_FORMATS) {
-        GLint count = 0;
-        glGetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, &count);
-        std::vector<GLint> formats(static_cast<size_t>(std::max(count, 0)));
-        if (!formats.empty()) glGetIntegerv(GL_COMPRESSED_TEXTURE_FORMATS, formats.data());
-        return ScriptValue::fromBuffer(kValueUint32Buffer, formats.data(), formats.size() * sizeof(GLint));
+        // As a browser lists them: the formats of the compressed-texture extensions the page has
+        // enabled, not every format the driver knows.
+        std::vector<unsigned> formats;
+        for (const ObjectRef<WebGLExtensionObject>& made : extensions) {
+            const std::span<const unsigned> added = webglCompressedTextureFormats(made->extensionId());
+            formats.insert(formats.end(), added.begin(), added.end());
+        }
+        return ScriptValue::fromBuffer(kValueUint32Buffer, formats.data(), formats.size() * sizeof(unsigned));
     }
     switch (pname) {
         case GL_VENDOR:

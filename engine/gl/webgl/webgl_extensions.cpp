@@ -31,6 +31,10 @@ constexpr std::array<WebGLExtensionRow, 4> kWebGLExtensionTable{{
 
 constexpr std::array<std::string_view, 3> kWebGLVendorPrefixes{"MOZ_", "OP_", "WEBKIT_"};
 
+// COMPRESSED_RGB_ETC1_WEBGL; COMPRESSED_RGB_PVRTC_4BPPV1_IMG, _2BPPV1 and the two RGBA ones.
+constexpr std::array<unsigned, 1> kETC1Formats{0x8D64};
+constexpr std::array<unsigned, 4> kPVRTCFormats{0x8C00, 0x8C01, 0x8C02, 0x8C03};
+
 }  // namespace
 
 const ScriptTypeTag WebGLExtensionObject::kTypeTag{"WebGLExtension", &ScriptObject::kTypeTag};
@@ -39,6 +43,14 @@ const char* webglExtensionName(int id) {
     for (const WebGLExtensionRow& row : kWebGLExtensionTable)
         if (row.id == id) return row.webglName;
     return nullptr;
+}
+
+std::span<const unsigned> webglCompressedTextureFormats(int id) {
+    switch (id) {
+        case WebGLExtensionRegistry::kCompressedTextureETC1: return kETC1Formats;
+        case WebGLExtensionRegistry::kCompressedTexturePVRTC: return kPVRTCFormats;
+        default: return {};
+    }
 }
 
 void WebGLExtensionRegistry::build() {

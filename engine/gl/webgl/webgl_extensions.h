@@ -4,6 +4,7 @@
 
 #include "engine/core/script/script_object.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -65,6 +66,9 @@ constexpr const char* webglExtensionClassName(int id) {
     }
 }
 const char* webglExtensionName(int id);
+// The compressed texture formats an enabled extension adds to COMPRESSED_TEXTURE_FORMATS; none for
+// an extension of no compressed formats.
+std::span<const unsigned> webglCompressedTextureFormats(int id);
 
 // One type per extension, named like its script class below; the bindings set each script class.
 template <int Id>

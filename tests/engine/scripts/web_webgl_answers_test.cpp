@@ -182,6 +182,14 @@ window.addEventListener('load', function () {
   row(gl, 'renderbuffer query refused', gl.getRenderbufferParameter(gl.RENDERBUFFER, 0x1234));
   gl.bindRenderbuffer(gl.RENDERBUFFER, null);
   row(gl, 'no renderbuffer bound', gl.getRenderbufferParameter(gl.RENDERBUFFER, gl.RENDERBUFFER_WIDTH));
+  function formats() {
+    var list = gl.getParameter(gl.COMPRESSED_TEXTURE_FORMATS);
+    return Object.prototype.toString.call(list) + ' [' + Array.prototype.join.call(list, ',') + ']';
+  }
+  // As a browser lists them: the formats of the compressed-texture extensions the page enabled.
+  row(gl, 'compressed formats', formats());
+  var offered = gl.getSupportedExtensions().indexOf('WEBGL_compressed_texture_etc1') >= 0;
+  row(gl, 'compressed formats with ETC1', offered && gl.getExtension('WEBGL_compressed_texture_etc1') ? formats() : 'not offered');
   done = true;
 });
 )JS";
@@ -203,6 +211,8 @@ TEST_P(WebGLParameterAnswersTest, TextureRenderbufferAndMaskQueriesAnswerInWebGL
         {"renderbuffer samples", "null 1280"},
         {"renderbuffer query refused", "null 1280"},
         {"no renderbuffer bound", "null 1282"},
+        {"compressed formats", "string:[object Uint32Array] [] 0"},
+        {"compressed formats with ETC1", "string:[object Uint32Array] [36196] 0"},
     };
     runPage(GetParam(), kParameterPage);
     for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
