@@ -14,6 +14,11 @@ function toInteger(value) {
     return number !== number ? 0 : number;
 }
 
+// A length as a browser's style reads it back: with its unit, "" for none.
+function lengthText(number) {
+    return number ? number + 'px' : '';
+}
+
 function callOwner(owner, name, value) {
     if (owner && typeof owner[name] === 'function') owner[name](value);
 }
@@ -46,7 +51,7 @@ function sizeAccessor(field, getter, changed) {
     return {
         get: function () {
             var owner = this.owner;
-            return owner && typeof owner[getter] === 'function' ? String(owner[getter]()) : String(this[field]);
+            return lengthText(owner && typeof owner[getter] === 'function' ? Number(owner[getter]()) : this[field]);
         },
         set: function (value) {
             var number = toInteger(value);
@@ -60,7 +65,7 @@ function sizeAccessor(field, getter, changed) {
 // An offset member: unset until written (read as the empty text), then an integer.
 function offsetAccessor(field, changed) {
     return {
-        get: function () { return this[field] === undefined ? '' : String(this[field]); },
+        get: function () { return this[field] === undefined ? '' : this[field] + 'px'; },
         set: function (value) {
             var number = toInteger(value);
             if (number === this[field]) return;
@@ -72,7 +77,7 @@ function offsetAccessor(field, changed) {
 
 function plainInteger(field) {
     return {
-        get: function () { return String(this[field]); },
+        get: function () { return lengthText(this[field]); },
         set: function (value) { this[field] = toInteger(value); }
     };
 }
@@ -169,10 +174,32 @@ ElementStyle.prototype.accumulate = function (point) {
     return point;
 };
 
-// Gives the element a style object when it has none; answers the element.
+// The declarations of a style attribute ("width: 200px; height:100px") written onto the style, as a
+// browser takes the markup's style: names as the style's members (text-align as textAlign). A
+// name that is one of the style's own workings is no CSS property and is left out.
+var CSS_NAME = /^-?[a-z]+(?:-[a-z]+)*$/;
+function applyStyleAttribute(style, text) {
+    if (typeof text !== 'string' || !text) return;
+    var declarations = text.split(';');
+    for (var i = 0; i < declarations.length; ++i) {
+        var colon = declarations[i].indexOf(':');
+        if (colon < 0) continue;
+        var name = declarations[i].slice(0, colon).trim().toLowerCase();
+        if (!CSS_NAME.test(name)) continue;
+        var member = name.replace(/-([a-z])/g, function (all, letter) { return letter.toUpperCase(); });
+        if (member === 'owner' || member === 'constructor' || typeof ElementStyle.prototype[member] === 'function') {
+            continue;
+        }
+        style[member] = declarations[i].slice(colon + 1).trim();
+    }
+}
+
+// Gives the element a style object when it has none, with the declarations of its markup's style
+// attribute; answers the element.
 function styled(element) {
     if (element && typeof element === 'object' && !(element.style instanceof ElementStyle)) {
         element.style = new ElementStyle(element);
+        if (typeof element.getAttribute === 'function') applyStyleAttribute(element.style, element.getAttribute('style'));
     }
     return element;
 }

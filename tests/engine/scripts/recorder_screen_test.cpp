@@ -69,7 +69,7 @@ TEST_F(RecorderScreenTest, TheFirstCanvasPutIntoTheDocumentIsTheScreenCanvas) {
          "screen.setSize(fakeWindow, first, 'width', 320); screen.setSize(fakeWindow, second, 'height', 10);");
     EXPECT_EQ(evalString("(contexts.screenCanvas() === first) + ' ' + first.style.width + 'x' + first.style.height + ' ' +"
                          " first.parentElement.clientWidth + 'x' + first.parentElement.clientHeight"),
-              "true 375x667 375x667");
+              "true 375pxx667px 375x667");
     // The first, never sized, hands a browser's 300 x 150 to the stage when it is put in.
     EXPECT_EQ(evalString("stage.join(' ')"),
               "setCanvasWidth(300) setCanvasHeight(150) setCanvasStyleTop(12) setCanvasStyleLeft(3)"

@@ -51,7 +51,7 @@ TEST_F(WebDocumentTest, QueriesKeepTheQuirksGamesRelyOn) {
          "3 x,#y,outer"},
         {"document.documentElement === window", "true"},
         {"document.body === document.getElementsByTagName('body')[0] && document.getElementById('x').style.width",
-         "0"},
+         ""},
         {"document.getElementById('x').hasAttribute('class') + ' ' + document.getElementById('x').hasAttribute('no')",
          "true false"},
     };
@@ -112,7 +112,7 @@ TEST_F(WebDocumentTest, StylesStoreIntegersAndTellTheirOwner) {
          "e.style.width = '100px'; e.style.width = '100px'; note(e.style.width);"
          "e.style.transform = 'scale(2,3)'; e.style.transform = 'rotate(90deg)';"
          "note([e.style._scaleX, e.style._scaleY, e.style._translateX].join());");
-    EXPECT_EQ(notes(), "width 100|100|2,3,0");
+    EXPECT_EQ(notes(), "width 100|100px|2,3,0");
     // Bottom 10, height 20, in a parent of height 100, without top or transform: y 70; a scale
     // of 3 then counts the height three times.
     eval("var parent = document.createElement('div'); parent.style.height = 100;"
@@ -120,6 +120,21 @@ TEST_F(WebDocumentTest, StylesStoreIntegersAndTellTheirOwner) {
          "note(f.style.accumulate({ x: 0, y: 0, scaleX: 1, scaleY: 1 }).y);"
          "f.style.transform = 'scale(1,3)'; note(f.style.accumulate({ x: 0, y: 0, scaleX: 1, scaleY: 1 }).y);");
     EXPECT_EQ(notes(), "70|30");
+}
+
+// A style written in the markup is the element's style, as a browser reads it; lengths read back
+// with their unit. Names that are no style member leave the style's own workings alone.
+TEST_F(WebDocumentTest, AStyleWrittenInTheMarkupIsTheElementsStyle) {
+    startAdapter("<body><div id='s' style='width:200px;height: 100px ; left:4px;padding-left:3px;"
+                 "text-align:center; owner: x; tell-owner: y; accumulate: z; __proto__: w; constructor: v;"
+                 " color: #ff0000; transform: scale(2,3)'></div><div id='plain'></div></body>");
+    EXPECT_EQ(evalString("var s = document.getElementById('s').style; [s.width, s.height, s.left, s.top, s.paddingLeft,"
+                         " s.textAlign, s.color, s._scaleY].join()"),
+              "200px,100px,4px,,3px,center,#ff0000,3");
+    EXPECT_EQ(evalString("var p = document.getElementById('plain').style; p.width + '|' + p.left"), "|");
+    EXPECT_EQ(evalString("(s.owner === document.getElementById('s')) + ' ' + typeof s.tellOwner + ' ' +"
+                         " typeof s.accumulate + ' ' + (Object.getPrototypeOf(s) === Object.getPrototypeOf(p))"),
+              "true function function true");
 }
 
 TEST_F(WebDocumentTest, AScriptElementRunsWhenItGetsItsTextAfterBeingAppended) {
@@ -289,7 +304,7 @@ TEST_F(WebDocumentTest, TheFirstCanvasAppendedTiesItsStyleToTheStage) {
     // The screen canvas's style reads the stage; the other keeps its own; both keep their sizes.
     EXPECT_EQ(evalString("[a.style.width, a.style.height, larch_native.getCanvasStyleWidth(), b.style.width,"
                          " a.width, a.clientWidth, b.height].join()"),
-              "300,200,300,10,30,30,7");
+              "300px,200px,300,10px,30,30,7");
     EXPECT_EQ(evalString("JSON.stringify(b.getBoundingClientRect()) === JSON.stringify(a.getBoundingClientRect()) &&"
                          " a.getBoundingClientRect().width"),
               "300");

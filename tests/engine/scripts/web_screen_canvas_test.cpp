@@ -212,13 +212,56 @@ TEST_F(WebScreenCanvasTest, AHighDensityCanvasShowsWholeAtItsCssSize) {
             const std::string what = std::string(order.name) + ", batching " + std::to_string(batching);
             startPage(batching == 1, highDensityPage(order));
             ASSERT_TRUE(framesUntil("frames >= 3")) << what;
-            EXPECT_EQ(js("size"), "128x96 64x48 64x48") << what;
+            EXPECT_EQ(js("size"), "128x96 64pxx48px 64x48") << what;
             using P = std::array<uint8_t, 4>;
             const std::vector<uint8_t> pixels = shownPixels();
             EXPECT_EQ(pixelAt(pixels, 4, 4), (P{0, 0, 255, 255})) << what;
             EXPECT_EQ(pixelAt(pixels, 60, 44), (P{0, 0, 255, 255})) << what;
             EXPECT_EQ(pixelAt(pixels, 68, 52), (P{255, 0, 0, 255})) << what;
             EXPECT_EQ(pixelAt(pixels, 124, 92), (P{255, 0, 0, 255})) << what;
+            closePage();
+        }
+}
+
+// A style written in the page's markup sizes the canvas on the screen as one set from script does,
+// and reads back as a browser reads it: the canvas of 100 x 50 shown at 200 x 100, here 32 x 24
+// shown at the whole 64 x 48 screen.
+TEST_F(WebScreenCanvasTest, AStyleWrittenInTheMarkupShowsTheCanvasAtItsCssSize) {
+    const struct {
+        const char* markup;
+        const char* size;
+    } pages[] = {
+        {"<canvas id='c' width='100' height='50' style='width:200px;height:100px'></canvas>", "100x50 200pxx100px 200x100"},
+        {"<canvas id='c' width='32' height='24' style='width: 64px; height: 48px;'></canvas>", "32x24 64pxx48px 64x48"},
+    };
+    for (const auto& page : pages)
+        for (int batching = 0; batching < 2; ++batching) {
+            const std::string what = std::string(page.markup) + ", batching " + std::to_string(batching);
+            startPage(batching == 1,
+                      std::string("<html><body>") + page.markup +
+                          "<script>\nvar frames = 0, size = '';\n"
+                          "window.addEventListener('load', function () {\n"
+                          "var canvas = document.getElementById('c'), ctx = canvas.getContext('2d');\n"
+                          "var box = canvas.getBoundingClientRect();\n"
+                          "size = canvas.width + 'x' + canvas.height + ' ' + canvas.style.width + 'x' +"
+                          " canvas.style.height + ' ' + box.width + 'x' + box.height;\n"
+                          "requestAnimationFrame(function frame() {\n"
+                          "  var w = canvas.width, h = canvas.height;\n"
+                          "  ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, w, h);\n"
+                          "  ctx.fillStyle = '#ff0000'; ctx.fillRect(w / 2, h / 2, w / 2, h / 2);\n"
+                          "  frames++; requestAnimationFrame(frame);\n"
+                          "});\n});\n</script></body></html>");
+            ASSERT_TRUE(framesUntil("frames >= 3")) << what;
+            EXPECT_EQ(js("size"), page.size) << what;
+            if (page.size[0] == '3') {
+                // Past the canvas's own 32 x 24 the screen still shows it: red from (32, 24) on.
+                using P = std::array<uint8_t, 4>;
+                const std::vector<uint8_t> pixels = shownPixels();
+                EXPECT_EQ(pixelAt(pixels, 20, 20), (P{0, 0, 255, 255})) << what;
+                EXPECT_EQ(pixelAt(pixels, 40, 20), (P{0, 0, 255, 255})) << what;
+                EXPECT_EQ(pixelAt(pixels, 40, 30), (P{255, 0, 0, 255})) << what;
+                EXPECT_EQ(pixelAt(pixels, 60, 44), (P{255, 0, 0, 255})) << what;
+            }
             closePage();
         }
 }
