@@ -90,6 +90,8 @@ exports.install = function (window) {
         this.complete = false;
         this.style = {};
         this.$src = '';
+        // Sources given so far: an empty one fails only if it is still the last.
+        this.$sources = 0;
         attach(this, new NativeImage());
     }
     oop.inherit(HTMLImageElement, Base);
@@ -97,12 +99,16 @@ exports.install = function (window) {
         src: {
             get: function () { return this.$src; },
             set: function (value) {
+                var element = this, given = ++this.$sources;
                 if (value === undefined || value === null || value === '') {
-                    // As in a browser: nothing to load is a failed load.
+                    // As in a browser: nothing to load is a failed load, unless a later source
+                    // (`img.src = ''; img.src = url`, a page's reset) replaced it first.
                     imageSource.abandonLoad(this, NativeImage, attach);
                     this.$src = '';
                     this.complete = true;
-                    events.raiseAsync(this, 'error');
+                    window.setTimeout(function () {
+                        if (element.$sources === given) events.raise(element, 'error');
+                    }, 0);
                     return;
                 }
                 var native = imageSource.forNewSource(this, NativeImage, attach);

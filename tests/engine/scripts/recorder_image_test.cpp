@@ -7,6 +7,7 @@
 #include "engine/core/platform_files.h"
 #include "engine/gl/image_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -88,6 +89,31 @@ TEST_F(RecorderImageTest, ACreatedImgElementLoadsAndAnEmptySourceFails) {
     EXPECT_EQ(js("(made instanceof HTMLImageElement) + ' ' + (made instanceof HTMLElement) + ' ' + empty.src"),
               "true true ");
     EXPECT_EQ(sortedLines(recordsUntil(2)), (std::vector<std::string>{"empty error", "made load 3x2 true"}));
+    http.stop();
+}
+
+// The reset pages do before they load (`img.src = ''; img.src = url`) reports nothing for the empty
+// source, as a browser reports nothing: only the source left at the end of the task counts. An
+// empty source left alone still fails.
+TEST_F(RecorderImageTest, AnEmptySourceReplacedInTheSameTaskFiresNoError) {
+    const std::string pngBytes = pictureBytes();
+    LoopbackHttpServer http;
+    http.server().Get("/game/pic.png", [&pngBytes](const httplib::Request&, httplib::Response& response) {
+        response.set_content(pngBytes, "image/png");
+    });
+    http.start();
+    startGame(0, http.url("/game/index.html"));
+    const std::string url = http.url("/game/pic.png");
+    js(std::string(kWatch) + "var reset = watch('reset', new Image()); reset.src = ''; reset.src = '" + url + "';"
+       "var data = watch('data', new Image()); data.src = ''; data.src = '" + pictureDataUrl(2, 2) + "';"
+       "var empty = watch('empty', new Image()); empty.src = '';");
+    Lines seen;
+    recordsInto(seen, [&] {
+        return std::count(seen.begin(), seen.end(), "reset load 3x2 true") + std::count(seen.begin(), seen.end(), "data load 2x2 true") == 2;
+    });
+    runFrames(2);
+    for (std::string& line : records()) seen.push_back(std::move(line));
+    EXPECT_EQ(sortedLines(seen), (Lines{"data load 2x2 true", "empty error", "reset load 3x2 true"}));
     http.stop();
 }
 
