@@ -383,7 +383,8 @@ void VGContext::drawImageCommand(std::unique_ptr<ImageDrawCommand> command) {
         backend_->imageCommand(std::move(command), opaque, VGCompositeState{}, VGScissor{});
         return;
     }
-    backend_->imageCommand(std::move(command), paintWithAlpha(top().fill, top().alpha), top().composite,
+    // The fill style has no say in an image: only the global alpha dims it.
+    backend_->imageCommand(std::move(command), VGPaint::solid({1, 1, 1, top().alpha}), top().composite,
                            top().scissor);
 }
 

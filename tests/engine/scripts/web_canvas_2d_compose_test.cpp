@@ -343,3 +343,58 @@ INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasCompositeTest, ::testing::Bool(), ba
 
 }  // namespace
 }  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// An image drawn over a transparent canvas after a translucent (or wholly transparent) fill style
+// was set: it is drawn with the global alpha only, as a browser draws it, whatever the fill.
+// Sources: another canvas (quadrants) and a PNG image of it (png).
+constexpr ProbeCase kImageAlphaCases[] = {
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.5)'; c.fillRect(30, 30, 4, 4);"
+     " c.drawImage(quadrants(8), 0, 0);",
+     "[[2, 2], [6, 2], [12, 12]]", "255,0,0,255 0,255,0,255 0,0,0,0"},
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.1)'; c.drawImage(quadrants(8), 0, 0, 16, 16);",
+     "[[2, 2], [12, 12]]", "255,0,0,255 255,255,0,255"},
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0)'; c.drawImage(quadrants(8), 0, 0, 4, 4, 0, 0, 8, 8);",
+     "[[2, 2]]", "255,0,0,255"},
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.5)'; c.globalAlpha = 0.5;"
+     " c.drawImage(quadrants(8), 0, 0);",
+     "[[2, 2]]", "255,0,0,128"},
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.5)'; c.drawImage(png, 0, 0);", "[[2, 2], [6, 6]]",
+     "255,0,0,255 255,255,0,255"},
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.1)'; c.globalAlpha = 0.5; c.drawImage(png, 0, 0, 16, 16);",
+     "[[2, 2]]", "255,0,0,128"},
+    {"c.clearRect(0, 0, 40, 40); var g = c.createLinearGradient(0, 0, 40, 0); g.addColorStop(0, 'rgba(0,0,0,0)');"
+     " g.addColorStop(1, 'rgba(0,0,0,0)'); c.fillStyle = g; c.drawImage(png, 0, 0);",
+     "[[2, 2]]", "255,0,0,255"},
+};
+
+// On the probe page, with `png` loaded from a picture of quadrants(8).
+class WebCanvasImageAlphaTest : public WebCanvasProbeTest {
+protected:
+    void startWithPng() {
+        startProbePage();
+        if (HasFatalFailure()) return;
+        js("var png = new Image(), pngReady = false; png.onload = function () { pngReady = true; };"
+           " png.src = quadrants(8).toDataURL();");
+        ASSERT_TRUE(framesUntil("pngReady"));
+    }
+};
+
+TEST_P(WebCanvasImageAlphaTest, AnImageIsDrawnWithTheGlobalAlphaOnlyOnASmallCanvas) {
+    startWithPng();
+    if (HasFatalFailure()) return;
+    runProbes(kImageAlphaCases);
+}
+
+TEST_P(WebCanvasImageAlphaTest, AnImageIsDrawnWithTheGlobalAlphaOnlyOnALargeCanvas) {
+    startWithPng();
+    if (HasFatalFailure()) return;
+    runProbes(kImageAlphaCases, 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasImageAlphaTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
