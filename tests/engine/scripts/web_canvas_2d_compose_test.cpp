@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace larch::playertest {
@@ -395,6 +396,65 @@ TEST_P(WebCanvasImageAlphaTest, AnImageIsDrawnWithTheGlobalAlphaOnlyOnALargeCanv
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasImageAlphaTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// Opaque fills of closed paths whose corners are the canvas's: only the one that encloses the
+// whole canvas covers it; one traced along the edges and back encloses nothing and fills nothing,
+// and a bowtie fills its two triangles, as a browser has it.
+constexpr ProbeCase kCornerPathCases[] = {
+    {"c.fillStyle = '#ff0000'; c.beginPath(); c.moveTo(0, 0); c.lineTo(40, 0); c.lineTo(40, 40); c.lineTo(40, 0);"
+     " c.closePath(); c.fill();",
+     "[[20, 20], [39, 1], [1, 1]]", "0,0,255,255 0,0,255,255 0,0,255,255"},
+    {"c.fillStyle = '#ff0000'; c.beginPath(); c.moveTo(0, 0); c.lineTo(0, 40); c.lineTo(40, 40); c.lineTo(0, 40);"
+     " c.fill();",
+     "[[20, 20]]", "0,0,255,255"},
+    {"c.fillStyle = '#ff0000'; c.beginPath(); c.moveTo(0, 0); c.lineTo(40, 0); c.lineTo(40, 40); c.lineTo(40, 0);"
+     " c.closePath(); c.fill('evenodd');",
+     "[[20, 20]]", "0,0,255,255"},
+    {"c.fillStyle = '#ff0000'; c.beginPath(); c.moveTo(0, 0); c.lineTo(40, 40); c.lineTo(40, 0); c.lineTo(0, 40);"
+     " c.closePath(); c.fill();",
+     "[[20, 5], [5, 20], [35, 20]]", "0,0,255,255 255,0,0,255 255,0,0,255"},
+    {"c.fillStyle = '#ff0000'; c.beginPath(); c.moveTo(0, 40); c.lineTo(40, 40); c.lineTo(40, 0); c.lineTo(0, 0);"
+     " c.closePath(); c.fill();",
+     "[[20, 20], [1, 1]]", "255,0,0,255 255,0,0,255"},
+};
+
+using WebCanvasCornerPathTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasCornerPathTest, OnlyAPathThatEnclosesTheCanvasCoversIt) { expectProbes(kCornerPathCases); }
+
+// The screen canvas as the screen shows it: blue, with a red path along its top and right edges
+// and back filled over it on every frame.
+TEST_P(WebCanvasCornerPathTest, APathAlongTheScreenCanvasEdgesFillsNothingOnTheScreen) {
+    startPage(GetParam(), R"HTML(<html><body><script>
+var frames = 0;
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  var ctx = screen.getContext('2d');
+  requestAnimationFrame(function draw() {
+    ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 64, 48);
+    ctx.fillStyle = '#ff0000'; ctx.beginPath(); ctx.moveTo(0, 0); ctx.lineTo(64, 0); ctx.lineTo(64, 48);
+    ctx.lineTo(64, 0); ctx.closePath(); ctx.fill();
+    frames++;
+    requestAnimationFrame(draw);
+  });
+});
+</script></body></html>)HTML");
+    ASSERT_TRUE(framesUntil("frames >= 3"));
+    const std::vector<uint8_t> pixels = screenPixels();
+    ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight * 4);
+    for (const auto& [x, y] : {std::pair{32, 24}, std::pair{62, 2}, std::pair{2, 2}})
+        EXPECT_EQ(rgbAt(pixels, x, y), (std::array<int, 3>{0, 0, 255})) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasCornerPathTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest
