@@ -11,7 +11,9 @@
 namespace larch {
 namespace {
 
-
+// Far past the side of any canvas (the largest texture): a stroke this wide from a path that
+// reaches the canvas covers it, and its vertices stay well within a float's precision.
+constexpr float kMaxStrokeWidth = 1e6f;
 
 size_t commandLength(int code) {
     switch (code) {
@@ -302,7 +304,7 @@ void VGContext::stroke() {
     const VGState& state = top();
     const VGTransform& x = state.xform;
     const float scale = (std::sqrt(x[0] * x[0] + x[2] * x[2]) + std::sqrt(x[1] * x[1] + x[3] * x[3])) * 0.5f;
-    float width = vgClamp(state.strokeWidth * scale, 0.0f, 200.0f);
+    float width = vgClamp(state.strokeWidth * scale, 0.0f, kMaxStrokeWidth);
     VGPaint paint = state.stroke;
     paint.xform = vgMultiply(paint.xform, state.xform);
     if (width < tol_.fringeWidth) {
