@@ -299,8 +299,24 @@ constexpr ProbeCase kCompositeCases[] = {
     {"c.clearRect(0, 0, 20, 40); c.globalCompositeOperation = 'xor'; c.fillStyle = '#ff0000';"
      " c.fillRect(0, 0, 40, 40);",
      "[[10, 20], [30, 20]]", "255,0,0,255 0,0,0,0"},
+    // A copy leaves the shape alone on the canvas, or in the clip: the rest of it is cleared.
     {"c.globalCompositeOperation = 'copy'; c.fillStyle = 'rgba(255, 0, 0, 0.502)'; c.fillRect(0, 0, 20, 40);",
-     "[[10, 20]]", "255,0,0,128"},
+     "[[10, 20], [30, 20]]", "255,0,0,128 0,0,0,0"},
+    {"c.globalCompositeOperation = 'copy'; c.globalAlpha = 0.5; c.fillStyle = '#ff0000'; c.fillRect(0, 0, 20, 40);",
+     "[[10, 20], [30, 20]]", "255,0,0,128 0,0,0,0"},
+    {"c.beginPath(); c.rect(0, 0, 30, 40); c.clip(); c.globalCompositeOperation = 'copy'; c.fillStyle = '#ff0000';"
+     " c.fillRect(0, 0, 10, 40);",
+     "[[5, 20], [20, 20], [35, 20]]", "255,0,0,255 0,0,0,0 0,0,255,255"},
+    {"c.globalCompositeOperation = 'copy'; c.drawImage(quadrants(8), 0, 0);", "[[2, 2], [6, 6], [20, 20]]",
+     "255,0,0,255 255,255,0,255 0,0,0,0"},
+    {"c.globalCompositeOperation = 'copy'; c.strokeStyle = '#ff0000'; c.lineWidth = 4; c.beginPath(); c.moveTo(0, 20);"
+     " c.lineTo(40, 20); c.stroke();",
+     "[[20, 20], [20, 5]]", "255,0,0,255 0,0,0,0"},
+    {"c.globalCompositeOperation = 'copy'; c.fillStyle = '#ff0000'; c.beginPath(); c.arc(20, 20, 10, 0, 7); c.fill();"
+     " c.globalCompositeOperation = 'source-over'; c.fillStyle = '#00ff00'; c.fillRect(0, 0, 5, 5);",
+     "[[20, 20], [35, 35], [2, 2]]", "255,0,0,255 0,0,0,0 0,255,0,255"},
+    {"c.globalCompositeOperation = 'copy'; c.font = '20px sans-serif'; c.fillStyle = '#ff0000'; c.fillText('W', 10, 30);",
+     "[[35, 5]]", "0,0,0,0"},
     {"c.globalCompositeOperation = 'lighter'; c.globalCompositeOperation = 'no-such-mode'; c.fillStyle = '#ff0000';"
      " c.fillRect(0, 0, 20, 40);",
      "[[10, 20]]", "255,0,255,255"},
