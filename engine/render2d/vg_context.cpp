@@ -15,7 +15,7 @@ namespace {
 // reaches the canvas covers it, and its vertices stay well within a float's precision.
 constexpr float kMaxStrokeWidth = 1e6f;
 
-// What the source leaves, alone: the copy composite, and an overwrite.
+// The source alone, the target under it dropped: the copy composite, and clearRect's overwrite.
 constexpr VGCompositeState kCopy{kVGOne, kVGZero, kVGOne, kVGZero};
 
 size_t commandLength(int code) {

@@ -315,7 +315,8 @@ constexpr ProbeCase kCompositeCases[] = {
     {"c.globalCompositeOperation = 'copy'; c.fillStyle = '#ff0000'; c.beginPath(); c.arc(20, 20, 10, 0, 7); c.fill();"
      " c.globalCompositeOperation = 'source-over'; c.fillStyle = '#00ff00'; c.fillRect(0, 0, 5, 5);",
      "[[20, 20], [35, 35], [2, 2]]", "255,0,0,255 0,0,0,0 0,255,0,255"},
-    {"c.globalCompositeOperation = 'copy'; c.font = '20px sans-serif'; c.fillStyle = '#ff0000'; c.fillText('W', 10, 30);",
+    {"c.globalCompositeOperation = 'copy'; c.font = '20px sans-serif'; c.fillStyle = '#ff0000';"
+     " c.fillText('W', 10, 30);",
      "[[35, 5]]", "0,0,0,0"},
     {"c.globalCompositeOperation = 'lighter'; c.globalCompositeOperation = 'no-such-mode'; c.fillStyle = '#ff0000';"
      " c.fillRect(0, 0, 20, 40);",
@@ -380,7 +381,8 @@ constexpr ProbeCase kImageAlphaCases[] = {
      "[[2, 2]]", "255,0,0,128"},
     {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.5)'; c.drawImage(png, 0, 0);", "[[2, 2], [6, 6]]",
      "255,0,0,255 255,255,0,255"},
-    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.1)'; c.globalAlpha = 0.5; c.drawImage(png, 0, 0, 16, 16);",
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.1)'; c.globalAlpha = 0.5;"
+     " c.drawImage(png, 0, 0, 16, 16);",
      "[[2, 2]]", "255,0,0,128"},
     {"c.clearRect(0, 0, 40, 40); var g = c.createLinearGradient(0, 0, 40, 0); g.addColorStop(0, 'rgba(0,0,0,0)');"
      " g.addColorStop(1, 'rgba(0,0,0,0)'); c.fillStyle = g; c.drawImage(png, 0, 0);",

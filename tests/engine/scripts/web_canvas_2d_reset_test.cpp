@@ -20,7 +20,8 @@ var ctx = c.getContext('2d');
 function colour(x, y) { return ctx.getImageData(x, y, 1, 1).data.join(' '); }
 function state() {
   return [ctx.fillStyle, ctx.strokeStyle, ctx.lineWidth, ctx.lineCap, ctx.lineJoin, ctx.miterLimit, ctx.globalAlpha,
-          ctx.globalCompositeOperation, ctx.font, ctx.textAlign, ctx.textBaseline, ctx.getLineDash().join(' ')].join('|');
+          ctx.globalCompositeOperation, ctx.font, ctx.textAlign, ctx.textBaseline,
+          ctx.getLineDash().join(' ')].join('|');
 }
 // Every part of the state set away from its start, a transform and a clip inside a save().
 function setEverything() {
@@ -72,7 +73,8 @@ TEST_P(WebCanvas2DResetTest, ASizeSetDropsTheSavedStates) {
 // Text after a size set: the font and alignment of a new context (left-aligned at x).
 TEST_P(WebCanvas2DResetTest, TextAfterASizeSetIsAlignedAndSizedAsByANewContext) {
     startResetPage();
-    EXPECT_EQ(inFrame("(setEverything(), ctx.setTransform(1, 0, 0, 1, 0, 0), c.height = 48, ctx.fillText('MMMM', 20, 30),"
+    EXPECT_EQ(inFrame("(setEverything(), ctx.setTransform(1, 0, 0, 1, 0, 0), c.height = 48,"
+                      " ctx.fillText('MMMM', 20, 30),"
                       " [ctx.font, firstInked() >= 20 && firstInked() <= 22].join())"),
               "10px sans-serif,true");
 }
