@@ -11,7 +11,12 @@
 namespace larch {
 namespace {
 
+// Far past the side of any canvas (the largest texture): a stroke this wide from a path that
+// reaches the canvas covers it, and its vertices stay well within a float's precision.
+constexpr float kMaxStrokeWidth = 1e6f;
 
+// The source alone, the target under it dropped: the copy composite, and clearRect's overwrite.
+constexpr VGCompositeState kCopy{kVGOne, kVGZero, kVGOne, kVGZero};
 
 size_t commandLength(int code) {
     switch (code) {
@@ -63,6 +68,8 @@ void VGContext::beginFrame(int width, int height, float devicePixelRatio) {
     save();
     reset();
     setDevicePixelRatio(devicePixelRatio);
+    viewWidth_ = static_cast<float>(width);
+    viewHeight_ = static_cast<float>(height);
     backend_->viewport(static_cast<float>(width), static_cast<float>(height), devicePixelRatio);
 }
 
@@ -294,15 +301,16 @@ void VGContext::fill(bool evenOdd) {
     paint = paintWithAlpha(paint, state.alpha);
     flatten();
     expandFill(cache_, tol_, fringeFor(cache_, true), kVGMiter, 2.4f);
-    if (!cache_.paths.empty())
-        backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, cache_.bounds, cache_, evenOdd);
+    if (cache_.paths.empty()) return;
+    clearBeforeCopy();
+    backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, cache_.bounds, cache_, evenOdd);
 }
 
 void VGContext::stroke() {
     const VGState& state = top();
     const VGTransform& x = state.xform;
     const float scale = (std::sqrt(x[0] * x[0] + x[2] * x[2]) + std::sqrt(x[1] * x[1] + x[3] * x[3])) * 0.5f;
-    float width = vgClamp(state.strokeWidth * scale, 0.0f, 200.0f);
+    float width = vgClamp(state.strokeWidth * scale, 0.0f, kMaxStrokeWidth);
     VGPaint paint = state.stroke;
     paint.xform = vgMultiply(paint.xform, state.xform);
     if (width < tol_.fringeWidth) {
@@ -314,8 +322,9 @@ void VGContext::stroke() {
     flatten();
     const float half = edgeAntiAlias_ ? width * 0.5f + tol_.fringeWidth * 0.5f : width * 0.5f;
     expandStroke(cache_, tol_, half, state.lineCap, state.lineJoin, state.miterLimit);
-    if (!cache_.paths.empty())
-        backend_->stroke(paint, state.composite, state.scissor, tol_.fringeWidth, width, cache_);
+    if (cache_.paths.empty()) return;
+    clearBeforeCopy();
+    backend_->stroke(paint, state.composite, state.scissor, tol_.fringeWidth, width, cache_);
 }
 
 std::shared_ptr<const VGClipShape> VGContext::clip(bool evenOdd) {
@@ -338,9 +347,8 @@ float VGContext::fringeFor(const VGPathCache& cache, bool antialias) const {
     return tol_.fringeWidth;
 }
 
-void VGContext::fillScratchRect(float x, float y, float w, float h, const VGPaint& paint,
+void VGContext::fillScratchRect(float x, float y, float w, float h, const VGTransform& t, const VGPaint& paint,
                                 const VGCompositeState& composite, bool antialias) {
-    const VGTransform& t = top().xform;
     scratch_.clear();
     scratch_.addPath();
     const float corners[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
@@ -358,20 +366,27 @@ void VGContext::fillRect(float x, float y, float w, float h) {
     const VGState& state = top();
     VGPaint paint = state.fill;
     paint.xform = vgMultiply(paint.xform, state.xform);
-    fillScratchRect(x, y, w, h, paintWithAlpha(paint, state.alpha), state.composite);
+    clearBeforeCopy();
+    fillScratchRect(x, y, w, h, state.xform, paintWithAlpha(paint, state.alpha), state.composite);
 }
 
 void VGContext::clearRect(float x, float y, float w, float h) {
     VGPaint paint = top().fill;
     paint.innerColor = paint.outerColor = {0, 0, 0, 0};
     // An overwrite has no fringe: a fringe would clear the pixels around the rectangle as well.
-    fillScratchRect(x, y, w, h, paint, {kVGOne, kVGZero, kVGOne, kVGZero}, false);
+    fillScratchRect(x, y, w, h, top().xform, paint, kCopy, false);
+}
+
+void VGContext::clearBeforeCopy() {
+    if (!(top().composite == kCopy)) return;
+    fillScratchRect(0, 0, viewWidth_, viewHeight_, kVGIdentity, VGPaint::solid({0, 0, 0, 0}), kCopy, false);
 }
 
 void VGContext::drawTextCommand(std::unique_ptr<TextDrawCommand> command) {
     if (!command) return;
     // The command's colour has no alpha: a stroke takes it from the stroke style, a fill from the fill.
     const VGPaint& paint = command->stroke ? top().stroke : top().fill;
+    clearBeforeCopy();
     backend_->textCommand(std::move(command), paintWithAlpha(paint, top().alpha), top().composite, top().scissor);
 }
 
@@ -383,7 +398,9 @@ void VGContext::drawImageCommand(std::unique_ptr<ImageDrawCommand> command) {
         backend_->imageCommand(std::move(command), opaque, VGCompositeState{}, VGScissor{});
         return;
     }
-    backend_->imageCommand(std::move(command), paintWithAlpha(top().fill, top().alpha), top().composite,
+    clearBeforeCopy();
+    // The fill style has no say in an image: only the global alpha dims it.
+    backend_->imageCommand(std::move(command), VGPaint::solid({1, 1, 1, top().alpha}), top().composite,
                            top().scissor);
 }
 

@@ -127,8 +127,12 @@ private:
     int replaceRamp(std::span<const VGGradientStop> stops);
     // The fringe a fill of the cache gets: none without antialiasing or for whole pixels.
     float fringeFor(const VGPathCache& cache, bool antialias) const;
-    void fillScratchRect(float x, float y, float w, float h, const VGPaint& paint, const VGCompositeState& composite,
-                         bool antialias = true);
+    // The rectangle under the transform `t`.
+    void fillScratchRect(float x, float y, float w, float h, const VGTransform& t, const VGPaint& paint,
+                         const VGCompositeState& composite, bool antialias = true);
+    // Under the copy composite nothing of the target but the shape drawn next is left: the rest
+    // (within the clips in force) is cleared first.
+    void clearBeforeCopy();
 
     std::unique_ptr<VGBackend> backend_;
     bool edgeAntiAlias_ = true;
@@ -142,6 +146,9 @@ private:
     VGPathCache scratch_;
     VGTolerances tol_;
     float devicePxRatio_ = 1;
+    // The frame's target size.
+    float viewWidth_ = 0;
+    float viewHeight_ = 0;
     int rampImage_ = 0;
     std::vector<int> retiredRamps_;
 };

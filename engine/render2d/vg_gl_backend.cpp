@@ -372,16 +372,22 @@ bool VGGLBackend::coversTargetOpaque(const VGPaint& paint, const VGCompositeStat
         paint.innerColor.a < 1.0f || !(composite == kSourceOver) || scissor.extent[0] >= -0.5f ||
         !recordedClips_.empty())
         return false;
-    // One rectangle of whole pixels (no fringe) with its corners at or past the target's.
+    // One rectangle of whole pixels (no fringe) with its corners at or past the target's, run
+    // round once: four corners, each once, joined by edges along the sides. Corners traced along
+    // the edges and back enclose nothing, and corners joined across make a bowtie.
     const VGPath& path = cache.paths[0];
     if (path.nfill != 4 || path.nstroke != 0 || path.fill < 0) return false;
     const std::array<float, 4>& b = cache.bounds;
     if (b[0] > 0 || b[1] > 0 || b[2] < view_[0] || b[3] < view_[1]) return false;
-    for (int i = 0; i < 4; ++i) {
-        const VGVertex& v = cache.verts[static_cast<size_t>(path.fill + i)];
+    int cornersSeen = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const VGVertex& v = cache.verts[static_cast<size_t>(path.fill) + i];
+        const VGVertex& next = cache.verts[static_cast<size_t>(path.fill) + (i + 1) % 4];
         if ((v.x != b[0] && v.x != b[2]) || (v.y != b[1] && v.y != b[3])) return false;
+        if ((v.x == next.x) == (v.y == next.y)) return false;
+        cornersSeen |= 1 << ((v.x == b[2] ? 1 : 0) + (v.y == b[3] ? 2 : 0));
     }
-    return true;
+    return cornersSeen == 0xF;
 }
 
 void VGGLBackend::fill(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,

@@ -80,6 +80,7 @@ void CanvasRenderingContext2D::clearPicture() {
     // What was drawn before the size set ends its frame in the old picture, which is dropped.
     if (frameDirty_ && makeCurrent()) renderToTexture(texture_);
     frameBegun_ = false;
+    resetState();
     if (textureWidth_ == 0) return;
     clearDue_ = true;
     presentDue_ = attached_;

@@ -287,6 +287,21 @@ void CanvasRenderingContext2D::restore() {
     applyDrawState();
 }
 
+void CanvasRenderingContext2D::resetState() {
+    matrix_ = kVGIdentity;
+    drawState_ = DrawState{};
+    clips_.clear();
+    savedStates_.clear();
+    textBaseline_ = kBaselineAlphabetic;
+    textAlign_ = kTextAlignLeft;
+    fontSize_ = 10;
+    bold_ = italic_ = false;
+    if (fontSelection_) {
+        fontSelection_ = std::make_unique<FontSelection>();
+        fontSelection_->family.clear();
+    }
+}
+
 void CanvasRenderingContext2D::applyClips(size_t first) {
     VGContext* context = vgCanvas_->context();
     if (!context) return;

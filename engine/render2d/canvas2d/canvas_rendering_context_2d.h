@@ -160,6 +160,8 @@ public:
     int textBaseline() const { return textBaseline_; }
     int textAlign() const { return textAlign_; }
     GLuint texture() const { return texture_; }
+    // The clips a frame begins with (those set in earlier frames and not restored since).
+    size_t clipsInForce() const { return clips_.size(); }
     // How many times the picture was copied to be drawn into another canvas.
     uint64_t snapshotsTaken() const { return snapshotsTaken_; }
     GLContext* glContext() const { return glContext_; }
@@ -199,8 +201,12 @@ private:
     // Screen canvas: the screen shows `texture_`, scaled to the canvas's place, at the end of
     // each frame that changed it.
     void showOnScreen();
-    // A size set: what was drawn before it is dropped, and the picture starts again transparent.
+    // A size set: what was drawn before it is dropped, the picture starts again transparent and
+    // the state as a new context's.
     void clearPicture();
+    // The state of a new context: matrix, styles, compositing, text settings, no saved states,
+    // no clip. The vector canvas takes it when its next frame begins.
+    void resetState();
     // The quad of a draw from `image`, `texture` or `region` (whichever is given) under the matrix.
     void drawCommandQuad(Image* image, std::shared_ptr<const SharedTexture> texture, float sx, float sy, float sw,
                          float sh, float sourceWidth, float sourceHeight, float dx, float dy, float dw, float dh,

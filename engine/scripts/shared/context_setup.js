@@ -119,6 +119,7 @@ exports.install = function (window, native, flavour) {
         imageForms(webgl.prototype, context2d.prototype);
     }
     canvas2d.installStateStack(context2d.prototype);
+    canvas2d.installSizeReset(context2d.prototype);
     canvas2d.installFiniteClear(context2d.prototype);
     if (flavour === 'web') canvas2d.installTextMaxWidth(context2d.prototype);
     window.WebGLRenderingContext = webgl;

@@ -100,7 +100,9 @@ Canvas.prototype.copyTexSubImage2DToCurrentTexture = function (target, level, xo
     return true;
 };
 
+// A canvas without pixels (a side of 0) writes none, as a browser's.
 Canvas.prototype.toDataURL = function (type, quality) {
+    if (this.$width === 0 || this.$height === 0) return 'data:,';
     return this.$context.toDataURL(type, quality);
 };
 

@@ -378,6 +378,20 @@ exports.installFiniteClear = function (proto) {
     };
 };
 
+// A size set resets the context's whole state, as a browser's does: the engine resets its own, and
+// what the adapter keeps goes back to the prototype's values (a new context's), its saved states too.
+exports.installSizeReset = function (proto) {
+    ['setCanvasWidth', 'setCanvasHeight'].forEach(function (name) {
+        var setSize = proto[name];
+        proto[name] = function () {
+            for (var key in SAVED_STATE) delete this[key];
+            delete this.$lastFontFamily;
+            delete this.$savedStates;
+            return setSize.apply(this, arguments);
+        };
+    });
+};
+
 exports.installStateStack = function (proto) {
     var save = proto.save, restore = proto.restore;
     proto.save = function () {

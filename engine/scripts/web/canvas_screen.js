@@ -114,8 +114,9 @@ exports.boundingClientRect = function (window) {
 };
 
 // canvas.toDataURL(type, quality): its context's picture, a JPEG for "image/jpeg" and a PNG
-// for any other type, as a browser writes it.
+// for any other type, as a browser writes it; a canvas without pixels (a side of 0) writes none.
 exports.toDataURL = function (canvas, type, quality) {
+    if (size(canvas, 'width') === 0 || size(canvas, 'height') === 0) return 'data:,';
     return canvas.$context ? canvas.$context.toDataURL(type, quality) : '';
 };
 

@@ -4,6 +4,7 @@
 #include "engine/render2d/image_draw_command.h"
 #include "tests/engine/render2d/vg_gl_fixture.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -437,6 +438,41 @@ TEST_F(VGGLBackendTest, AnOpaqueFillOverTheWholeTargetIsAClear) {
             << notClear.name;
         if (notClear.untouched[0] >= 0)
             EXPECT_TRUE(near(at(drawn, notClear.untouched[0], notClear.untouched[1]), kClear)) << notClear.name;
+    }
+}
+
+// A path through the target's four corners covers it only when it runs round them once: one
+// traced along edges and back encloses nothing and a bowtie two triangles, so neither is a clear.
+TEST_F(VGGLBackendTest, OnlyAPathRunningRoundTheCornersOnceIsAClear) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<float, 2>> points;
+        // The colour of (50, 10) and (10, 50) after the red fill over blue.
+        Rgba top, left;
+        bool clear;
+    };
+    const std::vector<Case> cases = {
+        {"along two edges and back", {{0, 0}, {100, 0}, {100, 100}, {100, 0}}, kBlue, kBlue, false},
+        {"along the other two and back", {{0, 0}, {0, 100}, {100, 100}, {0, 100}}, kBlue, kBlue, false},
+        {"a bowtie", {{0, 0}, {100, 100}, {100, 0}, {0, 100}}, kBlue, kRed, false},
+        {"round the corners", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, kRed, kRed, true},
+        {"round the corners the other way", {{0, 100}, {100, 100}, {100, 0}, {0, 0}}, kRed, kRed, true},
+    };
+    for (const Case& c : cases) {
+        context->beginFrame(100, 100, 1.0f);
+        fillRect(0, 0, 100, 100, {0, 0, 1, 1});
+        context->setFillColor({1, 0, 0, 1});
+        context->beginPath();
+        context->moveTo(c.points[0][0], c.points[0][1]);
+        for (size_t i = 1; i < c.points.size(); ++i) context->lineTo(c.points[i][0], c.points[i][1]);
+        context->closePath();
+        context->fill();
+        ASSERT_EQ(backend->calls().size(), 2u) << c.name;
+        EXPECT_EQ(backend->calls()[1].type == VGGLBackend::kClear, c.clear) << c.name;
+        context->endFrame(true);
+        const platform::GLFrame frame = read();
+        EXPECT_TRUE(near(at(frame, 50, 10), c.top)) << c.name;
+        EXPECT_TRUE(near(at(frame, 10, 50), c.left)) << c.name;
     }
 }
 

@@ -221,6 +221,18 @@ TEST_F(WaCoreTest, ACanvasExportsAJpegWhenAskedFor) {
     EXPECT_NEAR(middle[2], 0, 12);
 }
 
+// A mini-game canvas with no pixels exports "data:," as a browser's canvas does, whatever the type.
+TEST_F(WaCoreTest, ACanvasWithoutPixelsExportsAnEmptyDataURL) {
+    startMiniGame({{"game.js",
+                    "wx.createCanvas(); var empty = wx.createCanvas(); empty.getContext('2d');"
+                    "var shrunk = wx.createCanvas(); shrunk.width = 16; shrunk.height = 16; shrunk.getContext('2d');"
+                    "shrunk.height = 0;"
+                    "[empty, shrunk].forEach(function (c) {"
+                    "  record(c.width + 'x' + c.height + ' ' + c.toDataURL('image/jpeg') + ' ' + c.toDataURL());"
+                    "});"}});
+    EXPECT_EQ(records(), (Lines{"launch", "0x0 data:, data:,", "16x0 data:, data:,", "onResume"}));
+}
+
 TEST_F(WaCoreTest, TheEnginesOwnHooksOnContextsAreNotTheGames) {
     startMiniGame({{"game.js",
                     "var gl = wx.createCanvas().getContext('webgl');"

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace larch::playertest {
@@ -298,8 +299,25 @@ constexpr ProbeCase kCompositeCases[] = {
     {"c.clearRect(0, 0, 20, 40); c.globalCompositeOperation = 'xor'; c.fillStyle = '#ff0000';"
      " c.fillRect(0, 0, 40, 40);",
      "[[10, 20], [30, 20]]", "255,0,0,255 0,0,0,0"},
+    // A copy leaves the shape alone on the canvas, or in the clip: the rest of it is cleared.
     {"c.globalCompositeOperation = 'copy'; c.fillStyle = 'rgba(255, 0, 0, 0.502)'; c.fillRect(0, 0, 20, 40);",
-     "[[10, 20]]", "255,0,0,128"},
+     "[[10, 20], [30, 20]]", "255,0,0,128 0,0,0,0"},
+    {"c.globalCompositeOperation = 'copy'; c.globalAlpha = 0.5; c.fillStyle = '#ff0000'; c.fillRect(0, 0, 20, 40);",
+     "[[10, 20], [30, 20]]", "255,0,0,128 0,0,0,0"},
+    {"c.beginPath(); c.rect(0, 0, 30, 40); c.clip(); c.globalCompositeOperation = 'copy'; c.fillStyle = '#ff0000';"
+     " c.fillRect(0, 0, 10, 40);",
+     "[[5, 20], [20, 20], [35, 20]]", "255,0,0,255 0,0,0,0 0,0,255,255"},
+    {"c.globalCompositeOperation = 'copy'; c.drawImage(quadrants(8), 0, 0);", "[[2, 2], [6, 6], [20, 20]]",
+     "255,0,0,255 255,255,0,255 0,0,0,0"},
+    {"c.globalCompositeOperation = 'copy'; c.strokeStyle = '#ff0000'; c.lineWidth = 4; c.beginPath(); c.moveTo(0, 20);"
+     " c.lineTo(40, 20); c.stroke();",
+     "[[20, 20], [20, 5]]", "255,0,0,255 0,0,0,0"},
+    {"c.globalCompositeOperation = 'copy'; c.fillStyle = '#ff0000'; c.beginPath(); c.arc(20, 20, 10, 0, 7); c.fill();"
+     " c.globalCompositeOperation = 'source-over'; c.fillStyle = '#00ff00'; c.fillRect(0, 0, 5, 5);",
+     "[[20, 20], [35, 35], [2, 2]]", "255,0,0,255 0,0,0,0 0,255,0,255"},
+    {"c.globalCompositeOperation = 'copy'; c.font = '20px sans-serif'; c.fillStyle = '#ff0000';"
+     " c.fillText('W', 10, 30);",
+     "[[35, 5]]", "0,0,0,0"},
     {"c.globalCompositeOperation = 'lighter'; c.globalCompositeOperation = 'no-such-mode'; c.fillStyle = '#ff0000';"
      " c.fillRect(0, 0, 20, 40);",
      "[[10, 20]]", "255,0,255,255"},
@@ -340,6 +358,121 @@ TEST_P(WebCanvasCompositeTest, TheAttributeReadsBackWhatWasSetAndIsSavedAndResto
 }
 
 INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasCompositeTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// An image drawn over a transparent canvas after a translucent (or wholly transparent) fill style
+// was set: it is drawn with the global alpha only, as a browser draws it, whatever the fill.
+// Sources: another canvas (quadrants) and a PNG image of it (png).
+constexpr ProbeCase kImageAlphaCases[] = {
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.5)'; c.fillRect(30, 30, 4, 4);"
+     " c.drawImage(quadrants(8), 0, 0);",
+     "[[2, 2], [6, 2], [12, 12]]", "255,0,0,255 0,255,0,255 0,0,0,0"},
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.1)'; c.drawImage(quadrants(8), 0, 0, 16, 16);",
+     "[[2, 2], [12, 12]]", "255,0,0,255 255,255,0,255"},
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0)'; c.drawImage(quadrants(8), 0, 0, 4, 4, 0, 0, 8, 8);",
+     "[[2, 2]]", "255,0,0,255"},
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.5)'; c.globalAlpha = 0.5;"
+     " c.drawImage(quadrants(8), 0, 0);",
+     "[[2, 2]]", "255,0,0,128"},
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.5)'; c.drawImage(png, 0, 0);", "[[2, 2], [6, 6]]",
+     "255,0,0,255 255,255,0,255"},
+    {"c.clearRect(0, 0, 40, 40); c.fillStyle = 'rgba(0,0,255,0.1)'; c.globalAlpha = 0.5;"
+     " c.drawImage(png, 0, 0, 16, 16);",
+     "[[2, 2]]", "255,0,0,128"},
+    {"c.clearRect(0, 0, 40, 40); var g = c.createLinearGradient(0, 0, 40, 0); g.addColorStop(0, 'rgba(0,0,0,0)');"
+     " g.addColorStop(1, 'rgba(0,0,0,0)'); c.fillStyle = g; c.drawImage(png, 0, 0);",
+     "[[2, 2]]", "255,0,0,255"},
+};
+
+// On the probe page, with `png` loaded from a picture of quadrants(8).
+class WebCanvasImageAlphaTest : public WebCanvasProbeTest {
+protected:
+    void startWithPng() {
+        startProbePage();
+        if (HasFatalFailure()) return;
+        js("var png = new Image(), pngReady = false; png.onload = function () { pngReady = true; };"
+           " png.src = quadrants(8).toDataURL();");
+        ASSERT_TRUE(framesUntil("pngReady"));
+    }
+};
+
+TEST_P(WebCanvasImageAlphaTest, AnImageIsDrawnWithTheGlobalAlphaOnlyOnASmallCanvas) {
+    startWithPng();
+    if (HasFatalFailure()) return;
+    runProbes(kImageAlphaCases);
+}
+
+TEST_P(WebCanvasImageAlphaTest, AnImageIsDrawnWithTheGlobalAlphaOnlyOnALargeCanvas) {
+    startWithPng();
+    if (HasFatalFailure()) return;
+    runProbes(kImageAlphaCases, 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasImageAlphaTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// Opaque fills of closed paths whose corners are the canvas's: only the one that encloses the
+// whole canvas covers it; one traced along the edges and back encloses nothing and fills nothing,
+// and a bowtie fills its two triangles, as a browser has it.
+constexpr ProbeCase kCornerPathCases[] = {
+    {"c.fillStyle = '#ff0000'; c.beginPath(); c.moveTo(0, 0); c.lineTo(40, 0); c.lineTo(40, 40); c.lineTo(40, 0);"
+     " c.closePath(); c.fill();",
+     "[[20, 20], [39, 1], [1, 1]]", "0,0,255,255 0,0,255,255 0,0,255,255"},
+    {"c.fillStyle = '#ff0000'; c.beginPath(); c.moveTo(0, 0); c.lineTo(0, 40); c.lineTo(40, 40); c.lineTo(0, 40);"
+     " c.fill();",
+     "[[20, 20]]", "0,0,255,255"},
+    {"c.fillStyle = '#ff0000'; c.beginPath(); c.moveTo(0, 0); c.lineTo(40, 0); c.lineTo(40, 40); c.lineTo(40, 0);"
+     " c.closePath(); c.fill('evenodd');",
+     "[[20, 20]]", "0,0,255,255"},
+    {"c.fillStyle = '#ff0000'; c.beginPath(); c.moveTo(0, 0); c.lineTo(40, 40); c.lineTo(40, 0); c.lineTo(0, 40);"
+     " c.closePath(); c.fill();",
+     "[[20, 5], [5, 20], [35, 20]]", "0,0,255,255 255,0,0,255 255,0,0,255"},
+    {"c.fillStyle = '#ff0000'; c.beginPath(); c.moveTo(0, 40); c.lineTo(40, 40); c.lineTo(40, 0); c.lineTo(0, 0);"
+     " c.closePath(); c.fill();",
+     "[[20, 20], [1, 1]]", "255,0,0,255 255,0,0,255"},
+};
+
+using WebCanvasCornerPathTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasCornerPathTest, OnlyAPathThatEnclosesTheCanvasCoversIt) { expectProbes(kCornerPathCases); }
+
+// The screen canvas as the screen shows it: blue, with a red path along its top and right edges
+// and back filled over it on every frame.
+TEST_P(WebCanvasCornerPathTest, APathAlongTheScreenCanvasEdgesFillsNothingOnTheScreen) {
+    startPage(GetParam(), R"HTML(<html><body><script>
+var frames = 0;
+window.addEventListener('load', function () {
+  var screen = document.createElement('canvas');
+  document.body.appendChild(screen);
+  screen.width = 64; screen.height = 48;
+  var ctx = screen.getContext('2d');
+  requestAnimationFrame(function draw() {
+    ctx.fillStyle = '#0000ff'; ctx.fillRect(0, 0, 64, 48);
+    ctx.fillStyle = '#ff0000'; ctx.beginPath(); ctx.moveTo(0, 0); ctx.lineTo(64, 0); ctx.lineTo(64, 48);
+    ctx.lineTo(64, 0); ctx.closePath(); ctx.fill();
+    frames++;
+    requestAnimationFrame(draw);
+  });
+});
+</script></body></html>)HTML");
+    ASSERT_TRUE(framesUntil("frames >= 3"));
+    const std::vector<uint8_t> pixels = screenPixels();
+    ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight * 4);
+    for (const auto& [x, y] : {std::pair{32, 24}, std::pair{62, 2}, std::pair{2, 2}})
+        EXPECT_EQ(rgbAt(pixels, x, y), (std::array<int, 3>{0, 0, 255})) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasCornerPathTest, ::testing::Bool(), batchingName);
 
 }  // namespace
 }  // namespace larch::playertest

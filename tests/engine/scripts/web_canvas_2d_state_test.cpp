@@ -473,3 +473,32 @@ INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasHugeTextTest, ::testing::Bool(), bat
 
 }  // namespace
 }  // namespace larch::playertest
+
+namespace larch::playertest {
+namespace {
+
+// Strokes wider than 200 on a 1200 x 1200 canvas, across its middle: each reaches half its width
+// from the line, and no further, set directly or through a scale, as a browser draws them.
+constexpr ProbeCase kWideStrokeCases[] = {
+    {"c.strokeStyle = '#ff0000'; c.lineWidth = 300; c.beginPath(); c.moveTo(0, 600); c.lineTo(1200, 600); c.stroke();",
+     "[[600, 455], [600, 445]]", "255,0,0,255 0,0,255,255"},
+    {"c.strokeStyle = '#ff0000'; c.lineWidth = 500; c.beginPath(); c.moveTo(0, 600); c.lineTo(1200, 600); c.stroke();",
+     "[[600, 355], [600, 345]]", "255,0,0,255 0,0,255,255"},
+    {"c.strokeStyle = '#ff0000'; c.lineWidth = 1000; c.beginPath(); c.moveTo(0, 600); c.lineTo(1200, 600); c.stroke();",
+     "[[600, 105], [600, 95]]", "255,0,0,255 0,0,255,255"},
+    {"c.strokeStyle = '#ff0000'; c.scale(10, 10); c.lineWidth = 50; c.beginPath(); c.moveTo(0, 60); c.lineTo(120, 60);"
+     " c.stroke();",
+     "[[600, 355], [600, 345]]", "255,0,0,255 0,0,255,255"},
+    {"c.strokeStyle = '#ff0000'; c.lineWidth = 400; c.lineCap = 'round'; c.beginPath(); c.moveTo(600, 600);"
+     " c.lineTo(600.5, 600); c.stroke();",
+     "[[600, 405], [600, 395], [795, 600], [805, 600]]", "255,0,0,255 0,0,255,255 255,0,0,255 0,0,255,255"},
+};
+
+using WebCanvasWideStrokeTest = WebCanvasProbeTest;
+
+TEST_P(WebCanvasWideStrokeTest, AStrokeWiderThan200IsDrawnAtItsWidth) { expectProbes(kWideStrokeCases, 1200); }
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebCanvasWideStrokeTest, ::testing::Bool(), batchingName);
+
+}  // namespace
+}  // namespace larch::playertest

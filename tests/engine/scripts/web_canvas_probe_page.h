@@ -65,8 +65,17 @@ class WebCanvasProbeTest : public WebCanvasPageTest, public ::testing::WithParam
 protected:
     template <size_t N>
     void expectProbes(const ProbeCase (&cases)[N], int size = 40) {
+        startProbePage();
+        if (HasFatalFailure()) return;
+        runProbes(cases, size);
+    }
+    void startProbePage() {
         startPage(GetParam(), kProbePage);
         ASSERT_TRUE(framesUntil("ready"));
+    }
+    // The cases on the probe page started already.
+    template <size_t N>
+    void runProbes(const ProbeCase (&cases)[N], int size = 40) {
         for (const ProbeCase& c : cases) {
             js(std::string("jobs.push(function () { return probe(function (c) { ") + c.draw + " }, " + c.points +
                ", " + std::to_string(size) + "); })");

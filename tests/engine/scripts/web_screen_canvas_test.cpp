@@ -557,6 +557,35 @@ TEST_F(WebScreenCanvasTest, ToDataURLWritesAJpegOverBlackWhenAskedFor) {
     }
 }
 
+// A canvas with no pixels (a side of 0) exports as a browser's does: "data:,", whatever the type
+// asked for, 2D or WebGL, with or without a context.
+TEST_F(WebScreenCanvasTest, ToDataURLOfACanvasWithoutPixelsIsAnEmptyDataURL) {
+    for (int batching = 0; batching < 2; ++batching) {
+        startPage(batching == 1, R"HTML(<html><body><script>
+var urls = null;
+window.addEventListener('load', function () {
+  function canvas(width, height, type) {
+    var c = document.createElement('canvas');
+    c.width = width; c.height = height;
+    if (type) c.getContext(type);
+    return c;
+  }
+  var all = [canvas(0, 0, '2d'), canvas(0, 10, '2d'), canvas(10, 0, '2d'), canvas(0, 0, 'webgl'), canvas(0, 0)];
+  var shrunk = canvas(16, 16, '2d');
+  shrunk.width = 0;
+  all.push(shrunk);
+  urls = all.map(function (c) {
+    return [c.toDataURL('image/jpeg'), c.toDataURL(), c.toDataURL('image/png', 1)].join(' ');
+  }).join('|');
+});
+</script></body></html>)HTML");
+        ASSERT_TRUE(framesUntil("urls !== null")) << batching;
+        const std::string none = "data:, data:, data:,";
+        EXPECT_EQ(js("urls"), none + "|" + none + "|" + none + "|" + none + "|" + none + "|" + none) << batching;
+        closePage();
+    }
+}
+
 // Canvases drawn into the screen's 2D canvas as images: an off-screen 2D canvas and an off-screen
 // WebGL canvas, whole and in part, scaled.
 constexpr const char* kCanvasSourcePage = R"HTML(<html><body><script>
