@@ -69,8 +69,13 @@ private:
     std::string url_;
 };
 
-std::unique_ptr<RequestInfo> scriptRequestDescription(ScriptRequest& request, bool plainGet) {
+// Whether a script request loads one of the game's resources (by URL alone) or is a page's data
+// request, which asks the server again unless the cached answer is still fresh.
+enum class ScriptRequestUse { kResource, kData };
+
+std::unique_ptr<RequestInfo> scriptRequestDescription(ScriptRequest& request, bool plainGet, ScriptRequestUse use) {
     auto info = std::make_unique<RequestInfo>();
+    info->dataRequest = use == ScriptRequestUse::kData;
     info->url = request.url;
     info->kind = LarchNative::methodCode(request.method, plainGet);
     if (info->kind == RequestInfo::kOther) info->method = LarchNative::methodName(request.method);
@@ -113,11 +118,11 @@ LocalResource locateResource(const NativeContext* context, std::string_view url)
     return found;
 }
 
-int sendScriptRequest(ScriptRequest request, bool plainGet, bool sync) {
+int sendScriptRequest(ScriptRequest request, bool plainGet, bool sync, ScriptRequestUse use) {
     Network* network = scriptRequestNetwork();
     if (!request.listener || !network) return -1;
     auto listener = std::make_unique<ScriptRequestListener>(request.listener, request.url);
-    std::unique_ptr<RequestInfo> info = scriptRequestDescription(request, plainGet);
+    std::unique_ptr<RequestInfo> info = scriptRequestDescription(request, plainGet, use);
     return sync ? network->requestSync(std::move(info), std::move(listener))
                 : network->request(std::move(info), std::move(listener));
 }
@@ -178,14 +183,21 @@ void LarchNative::loadResource(std::string url, ScriptObject* listener) {
     request.url = std::move(url);
     request.method = "get";
     request.listener = listener;
-    sendScriptRequest(std::move(request), false, false);
+    sendScriptRequest(std::move(request), false, false, ScriptRequestUse::kResource);
 }
 
-int LarchNative::loadResource(ScriptRequest request) { return sendScriptRequest(std::move(request), false, false); }
+// The full forms are the pages' data requests (XMLHttpRequest, wx.request).
+int LarchNative::loadResource(ScriptRequest request) {
+    return sendScriptRequest(std::move(request), false, false, ScriptRequestUse::kData);
+}
 
-void LarchNative::loadResourceSync(ScriptRequest request) { sendScriptRequest(std::move(request), false, true); }
+void LarchNative::loadResourceSync(ScriptRequest request) {
+    sendScriptRequest(std::move(request), false, true, ScriptRequestUse::kData);
+}
 
-int LarchNative::httpRequest(ScriptRequest request) { return sendScriptRequest(std::move(request), true, false); }
+int LarchNative::httpRequest(ScriptRequest request) {
+    return sendScriptRequest(std::move(request), true, false, ScriptRequestUse::kData);
+}
 
 void LarchNative::abortNetworkTask(int64_t id) {
     Network* network = scriptRequestNetwork();

@@ -76,6 +76,12 @@ bool ResourceLocator::lookup(std::string_view url, ResourceLocation& out, std::s
     return true;
 }
 
+bool ResourceLocator::lookupForData(std::string_view url, ResourceLocation& out, std::string* redirectTarget) {
+    if (!lookup(url, out, redirectTarget)) return false;
+    if (out.status == ResourceLocation::kCached && !isFresh(out.path, redirectTarget)) out.status = ResourceLocation::kDownload;
+    return true;
+}
+
 std::string ResourceLocator::gameRelativePath(std::string_view queryLessCachePath) const {
     if (!gameCacheDirectory_.empty()) {
         if (queryLessCachePath.starts_with(gameCacheDirectory_)) {

@@ -109,11 +109,16 @@ protected:
                 return sink.write(sent == 1 ? "h" : "eld", sent == 1 ? 1 : 3);
             });
         });
+        // A count a page polls: no Cache-Control, Expires, Last-Modified or ETag.
+        s.Get("/game/count/poll", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content("n=" + std::to_string(++polls), "text/plain");
+        });
         startWeb();
         js(kXhrHarness);
     }
 
     std::atomic<int> gets{0};
+    std::atomic<int> polls{0};
     std::atomic<int> puts{0};
     std::atomic<int> echoes{0};
     std::atomic<bool> goneAnswers404{false};
@@ -374,6 +379,22 @@ TEST_F(XhrTest, AnErrorAnswerForACachedUrlGivesTheErrorNotTheCachedBody) {
         EXPECT_EQ(js("var copy; larch_native.readResource('gone.txt', { onSuccess: function (t) { copy = t; } }, 0, false); copy"),
                   "kept");
     }
+}
+
+// A page polling a GET whose answer carries no freshness reaches the server each time, as in a
+// browser: the engine's memo of downloaded URLs is for its own loads, not a page's data requests.
+TEST_F(XhrTest, APolledGetReachesTheServerEachTime) {
+    js("var polled = 0; function poll() { var x = new XMLHttpRequest(); x.open('GET', 'count/poll');"
+       "  x.onload = function () { log(x.responseText); if (++polled < 3) setTimeout(poll, 400); }; x.send(); }"
+       "poll();");
+    ASSERT_TRUE(framesUntil("lines.length >= 3")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "n=1;n=2;n=3");
+    js("var s = new XMLHttpRequest(); s.open('GET', 'count/poll', false); s.send(); log(s.responseText);");
+    EXPECT_EQ(js("take()"), "n=4");
+    js("larch_native.httpRequest('count/poll', 'GET', '', '', false, { onSuccess: function (u, body) { log(body); } }, 0);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "n=5");
+    EXPECT_EQ(polls, 5);
 }
 
 TEST_F(XhrTest, AbortChangesNothing) {

@@ -76,6 +76,10 @@ protected:
             response.status = 302;
             response.set_header("Location", "loop");
         });
+        // A count polled by a page: no Cache-Control, Expires, Last-Modified or ETag.
+        s.Get("/game/poll.txt", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content("n=" + std::to_string(++hits), "text/plain");
+        });
         s.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.get_header_value("X-Token") + ":" + request.body, "text/plain");
         });
@@ -316,6 +320,38 @@ TEST_F(NetworkRequestTest, RedirectsAreFollowedAgainstTheCurrentUrl) {
     ASSERT_EQ(sync.lines.size(), 2u);
     EXPECT_TRUE(sync.lines[0].starts_with("header 200 ")) << sync.lines[0];
     EXPECT_EQ(sync.lines[1], "data " + http.url("/game/a.json?from=302") + " text {\"a\":1}");
+}
+
+// A page's data request asks the server again unless the stored answer is fresh by the cache's
+// own rules; the engine's own loads of a URL keep the answer they had.
+TEST_F(NetworkRequestTest, DataRequestsAskTheServerUnlessTheStoredAnswerIsFresh) {
+    auto network = makeNetwork();
+    const std::string path = cacheFile("/game/poll.txt");
+    const auto poll = [&](const std::string& url, bool data) {
+        auto info = networkRequestFor(url);
+        info->dataRequest = data;
+        NetworkCalls calls;
+        network->request(std::move(info), std::make_unique<NetworkRecordingListener>(calls));
+        EXPECT_TRUE(pumpUntilFinal(calls));
+        return calls.lines.empty() ? std::string() : calls.lines.back();
+    };
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(poll("poll.txt", true), "success " + http.url("/game/poll.txt") + " " + path);
+        EXPECT_EQ(fileText(path), "n=" + std::to_string(i));
+    }
+    EXPECT_EQ(hits, 3);
+    // A resource load takes the copy the page last had.
+    poll("poll.txt", false);
+    EXPECT_EQ(hits, 3);
+    EXPECT_EQ(fileText(path), "n=3");
+
+    // Fresh for a minute by its max-age: asked once.
+    poll("a.json", true);
+    poll("a.json", true);
+    EXPECT_EQ(hits, 4);
+    now += 61;
+    poll("a.json", true);
+    EXPECT_EQ(hits, 5);
 }
 
 TEST_F(NetworkRequestTest, RedirectLoopsEndWithAnError) {
