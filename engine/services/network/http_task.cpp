@@ -152,6 +152,14 @@ bool HttpTask::onData(std::span<const uint8_t> bytes, int64_t expectedTotal) {
     return true;
 }
 
+void HttpTask::exposeStoredHeaders() {
+    if (!isFileKind() || !request_->targetPath.empty() || localPath_.empty()) return;
+    HttpResponseHeader stored = ResourceLocator::readStoredHeaders(localPath_);
+    if (stored.empty()) return;
+    stored.merge(responseHeaders_);
+    responseHeaders_ = std::move(stored);
+}
+
 bool HttpTask::redirectTarget() {
     if (redirects_ >= kMaxRedirects) {
         LARCH_LOGE("too many redirects: %s", request_->url.c_str());
@@ -198,6 +206,7 @@ bool HttpTask::finishFile(long status) {
 }
 
 void HttpTask::onComplete(int outcome, int64_t expectedTotal) {
+    if (outcome == kResultDone && statusCode_ == 304) exposeStoredHeaders();
     if (!headerDelivered_ && statusCode_ != 0 && !isRedirect(statusCode_)) {
         headerDelivered_ = true;
         relay_->onHeaderEvent(*this, responseHeaders_.toJson(), statusCode_ == 304 ? 200 : statusCode_);

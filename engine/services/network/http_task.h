@@ -151,6 +151,9 @@ public:
 
 private:
     bool redirectTarget();
+    // A 304 confirms the stored answer: its listener hears the stored headers, brought up to date
+    // by the 304's own, as a browser shows them.
+    void exposeStoredHeaders();
     // False when the body could not be put where it belongs.
     bool finishFile(long status);
     bool takeBudget(size_t bytes);

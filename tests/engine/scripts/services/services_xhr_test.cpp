@@ -113,6 +113,16 @@ protected:
         s.Get("/game/count/poll", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content("n=" + std::to_string(++polls), "text/plain");
         });
+        s.Get("/game/tagged.txt", [this](const httplib::Request& request, httplib::Response& response) {
+            ++gets;
+            response.set_header("ETag", "\"v1\"");
+            if (request.get_header_value("If-None-Match") == "\"v1\"") {
+                response.status = 304;
+                return;
+            }
+            response.set_header("X-Custom", "stored");
+            response.set_content("tagged", "text/plain");
+        });
         startWeb();
         js(kXhrHarness);
     }
@@ -395,6 +405,20 @@ TEST_F(XhrTest, APolledGetReachesTheServerEachTime) {
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
     EXPECT_EQ(js("take()"), "n=5");
     EXPECT_EQ(polls, 5);
+}
+
+// As in a browser, a GET asked again is checked with the server (its ETag comes back, a 304
+// answers), and the request shows the stored answer's headers and body.
+TEST_F(XhrTest, AnAnswerConfirmedBy304ShowsTheStoredHeaders) {
+    for (const char* name : {"first", "again"}) {
+        js(std::string("var t = request('GET', 'tagged.txt', '") + name + "'); t.send();");
+        ASSERT_TRUE(framesUntil(std::string("lines.join().indexOf('") + name + " load') >= 0"));
+        js("take();");
+        EXPECT_EQ(js("t.status + ' ' + t.responseText + ' ' + t.getResponseHeader('X-Custom') + ' ' + t.getResponseHeader('ETag')"),
+                  "200 tagged stored \"v1\"")
+            << name;
+    }
+    EXPECT_EQ(gets, 2);
 }
 
 TEST_F(XhrTest, AbortChangesNothing) {

@@ -26,6 +26,7 @@ protected:
                 response.status = 304;
                 return;
             }
+            response.set_header("X-Kind", "first answer");
             response.set_content("version one", "text/plain");
         });
         s.Get("/game/flaky.txt", [this](const httplib::Request&, httplib::Response& response) {
@@ -275,6 +276,9 @@ TEST_F(NetworkRequestTest, ConditionalRequestRefreshesTheCopyWithoutABody) {
     EXPECT_EQ(ifNoneMatch, "\"v1\"");
     ASSERT_EQ(second.lines.size(), 2u);
     EXPECT_TRUE(second.lines[0].starts_with("header 200 "));  // a 304 is reported as 200
+    // With the stored answer's headers, as a browser shows them after a 304.
+    EXPECT_NE(second.lines[0].find(R"("X-Kind":"first answer")"), std::string::npos) << second.lines[0];
+    EXPECT_NE(second.lines[0].find(R"("Content-Type":"text/plain")"), std::string::npos) << second.lines[0];
     EXPECT_EQ(second.lines[1], "success " + url + " " + path);
     EXPECT_EQ(fileText(path), "version one");
     EXPECT_EQ(ResourceLocator::readStoredHeaders(path).getSaveTime(), now);
