@@ -15,7 +15,16 @@ ObjectIdTable& taskIds() {
     return table;
 }
 
-bool isRedirect(long status) { return status == 301 || status == 302 || status == 303; }
+bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// The headers that describe a request's body, which go with it when a redirect drops it.
+bool describesBody(std::string_view line) {
+    const std::string_view name = line.substr(0, line.find(':'));
+    for (const std::string_view header : {"Content-Type", "Content-Encoding", "Content-Language", "Content-Location"}) {
+        if (equalsIgnoringCase(name, header)) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -173,7 +182,20 @@ bool HttpTask::redirectTarget() {
     }
     request_->url = target;
     ++redirects_;
+    followWithMethodOf(statusCode_);
     return true;
+}
+
+void HttpTask::followWithMethodOf(long status) {
+    const int kind = request_->kind;
+    const bool post = kind == RequestInfo::kPost || kind == RequestInfo::kUpload;
+    const bool read = kind == RequestInfo::kCachedGet || kind == RequestInfo::kDownload || kind == RequestInfo::kGet ||
+                      kind == RequestInfo::kHead;
+    if (!(post && (status == 301 || status == 302)) && !(status == 303 && !read)) return;
+    request_->kind = RequestInfo::kGet;
+    request_->method.clear();
+    request_->body.clear();
+    std::erase_if(request_->headers, describesBody);
 }
 
 bool HttpTask::finishFile(long status) {

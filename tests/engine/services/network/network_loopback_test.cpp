@@ -81,6 +81,25 @@ protected:
         s.Get("/game/poll.txt", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content("n=" + std::to_string(++hits), "text/plain");
         });
+        // Redirects of every kind to /seen, which answers with the method, body and type it got.
+        for (int code : {301, 302, 303, 307, 308}) {
+            const auto redirect = [code](const httplib::Request&, httplib::Response& response) {
+                response.status = code;
+                response.set_header("Location", "/seen");
+            };
+            const std::string path = "/to" + std::to_string(code);
+            s.Post(path, redirect);
+            s.Put(path, redirect);
+            s.Delete(path, redirect);
+        }
+        const auto seen = [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.method + " [" + request.body + "] " + request.get_header_value("Content-Type"),
+                                 "text/plain");
+        };
+        s.Get("/seen", seen);
+        s.Post("/seen", seen);
+        s.Put("/seen", seen);
+        s.Delete("/seen", seen);
         s.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.get_header_value("X-Token") + ":" + request.body, "text/plain");
         });
@@ -324,6 +343,47 @@ TEST_F(NetworkRequestTest, RedirectsAreFollowedAgainstTheCurrentUrl) {
     ASSERT_EQ(sync.lines.size(), 2u);
     EXPECT_TRUE(sync.lines[0].starts_with("header 200 ")) << sync.lines[0];
     EXPECT_EQ(sync.lines[1], "data " + http.url("/game/a.json?from=302") + " text {\"a\":1}");
+}
+
+// As a browser follows them: a POST answered 301 or 302, and anything but GET and HEAD answered
+// 303, goes on as a GET without its body or its type; 307 and 308 keep the method and the body,
+// as 301 and 302 do for other methods.
+TEST_F(NetworkRequestTest, RedirectsChangeTheMethodAsABrowserDoes) {
+    auto network = makeNetwork();
+    struct Case {
+        int kind;
+        int code;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {RequestInfo::kPost, 301, "GET [] "},
+        {RequestInfo::kPost, 302, "GET [] "},
+        {RequestInfo::kPost, 303, "GET [] "},
+        {RequestInfo::kPost, 307, "POST [abc] text/plain"},
+        {RequestInfo::kPost, 308, "POST [abc] text/plain"},
+        {RequestInfo::kPut, 302, "PUT [abc] text/plain"},
+        {RequestInfo::kPut, 303, "GET [] "},
+        {RequestInfo::kPut, 307, "PUT [abc] text/plain"},
+        {RequestInfo::kOther, 303, "GET [] "},
+        {RequestInfo::kOther, 308, "DELETE [abc] text/plain"},
+    };
+    for (const Case& c : cases) {
+        for (const bool sync : {false, true}) {
+            auto info = networkRequestFor(http.url("/to" + std::to_string(c.code)), c.kind);
+            if (c.kind == RequestInfo::kOther) info->method = "DELETE";
+            info->body.assign("abc", 3);
+            info->headers = {"Content-Type: text/plain"};
+            NetworkCalls calls;
+            if (sync) {
+                network->requestSync(std::move(info), std::make_unique<NetworkRecordingListener>(calls));
+            } else {
+                network->request(std::move(info), std::make_unique<NetworkRecordingListener>(calls));
+                ASSERT_TRUE(pumpUntilFinal(calls));
+            }
+            ASSERT_EQ(calls.lines.size(), 2u) << c.code;
+            EXPECT_EQ(calls.lines[1], "data " + http.url("/seen") + " text " + c.seen) << c.kind << " " << c.code;
+        }
+    }
 }
 
 // A page's data request asks the server again unless the stored answer is fresh by the cache's
