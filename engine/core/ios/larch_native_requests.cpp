@@ -31,17 +31,21 @@ class ScriptRequestListener final : public IUrlTaskCallback {
 public:
     ScriptRequestListener(ScriptObject* listener, std::string url) : listener_(listener), url_(std::move(url)) {}
 
-    void onSuccess(std::string_view, std::string_view path) override {
-        ScriptObject::invokeAtomWithStrings(listener_.get(), jsc::kNameOnSuccess, url_, path);
-    }
-    void onData(std::string_view, std::span<const uint8_t> body, bool binary) override {
-        if (!binary) {
-            ScriptObject::invokeAtomWithStrings(listener_.get(), jsc::kNameOnSuccess, url_,
-                                                {reinterpret_cast<const char*>(body.data()), body.size()});
-            return;
-        }
+    // "onSuccess" gets the URL as the script gave it, the local path (or the body) and the URL the
+    // answer came from, after any redirects.
+    void onSuccess(std::string_view finalUrl, std::string_view path) override {
         ScriptObject* listener = listener_.get();
         if (!listener || !listener->context()) return;
+        succeed(listener, jsc::makeJSString(listener->context(), path), finalUrl);
+    }
+    void onData(std::string_view finalUrl, std::span<const uint8_t> body, bool binary) override {
+        ScriptObject* listener = listener_.get();
+        if (!listener || !listener->context()) return;
+        if (!binary) {
+            succeed(listener, jsc::makeJSString(listener->context(), {reinterpret_cast<const char*>(body.data()), body.size()}),
+                    finalUrl);
+            return;
+        }
         // A body the array-buffer budget cannot hold fails the request, as a lost answer does.
         JSValueRef exception = nullptr;
         JSObjectRef buffer = jsc::makeTypedArrayCopy(listener->context(), kJSTypedArrayTypeArrayBuffer, body, &exception);
@@ -49,9 +53,7 @@ public:
             onError(makeDownloadResultJson(url_, "", 0));
             return;
         }
-        const ScriptValue args[] = {ScriptValue::fromString(url_.c_str(), static_cast<uint32_t>(url_.size())),
-                                    ScriptValue::fromRaw(buffer)};
-        ScriptObject::invokeAtom(listener, kValueUndefined, jsc::kNameOnSuccess, args);
+        succeed(listener, buffer, finalUrl);
     }
     void onError(std::string_view json) override {
         ScriptObject::invokeAtomWithString(listener_.get(), jsc::kNameOnError, json);
@@ -65,6 +67,13 @@ public:
     void onAbort() override { ScriptObject::invoke(listener_.get(), kValueUndefined, "onAbort"); }
 
 private:
+    void succeed(ScriptObject* listener, JSValueRef answer, std::string_view finalUrl) {
+        const ScriptValue args[] = {ScriptValue::fromRaw(jsc::makeJSString(listener->context(), url_)),
+                                    ScriptValue::fromRaw(answer),
+                                    ScriptValue::fromRaw(jsc::makeJSString(listener->context(), finalUrl))};
+        ScriptObject::invokeAtom(listener, kValueUndefined, jsc::kNameOnSuccess, args);
+    }
+
     ScriptCallbackHold listener_;
     std::string url_;
 };
