@@ -76,10 +76,30 @@ XMLHttpRequest.prototype.open = function (method, url, async) {
     setState(this, 1);
 };
 
+// The headers a browser sets itself and never takes from a page (the connection's, the cookies,
+// where the request comes from); a page's values for them are dropped, as a browser drops them.
+var forbiddenHeaders = [
+    'accept-charset', 'accept-encoding', 'access-control-request-headers', 'access-control-request-method',
+    'connection', 'content-length', 'cookie', 'cookie2', 'date', 'dnt', 'expect', 'host', 'keep-alive',
+    'origin', 'referer', 'set-cookie', 'te', 'trailer', 'transfer-encoding', 'upgrade', 'via'
+];
+var methodOverrides = ['x-http-method', 'x-http-method-override', 'x-method-override'];
+
+function isForbiddenHeader(name, value) {
+    var lower = name.toLowerCase();
+    if (forbiddenHeaders.indexOf(lower) >= 0 || /^(proxy-|sec-)/.test(lower)) return true;
+    // An override naming a method a browser never sends.
+    if (methodOverrides.indexOf(lower) < 0) return false;
+    return String(value).split(',').some(function (method) {
+        return forbiddenMethods.indexOf(method.trim().toUpperCase()) >= 0;
+    });
+}
+
 XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
     var record = privates.get(this);
-    var headers = record.requestHeaders || (record.requestHeaders = {});
     var key = String(name);
+    if (isForbiddenHeader(key, value)) return;
+    var headers = record.requestHeaders || (record.requestHeaders = {});
     headers[key] = Object.prototype.hasOwnProperty.call(headers, key) ? headers[key] + ', ' + value : String(value);
 };
 

@@ -525,6 +525,31 @@ TEST_F(XhrTest, LoadendOverrideMimeTypeAndTheTypeOfATextBody) {
     }
 }
 
+// The headers a browser sets itself are not taken from a page: setRequestHeader drops them, as a
+// browser does, so the server reads the body it was sent and the real host.
+TEST_F(XhrTest, HeadersAPageMustNotSetAreDropped) {
+    const std::string host = "Host=127.0.0.1:" + std::to_string(http.port());
+    js("var f = new XMLHttpRequest(); f.open('POST', 'seen', false);"
+       "var names = {'Host': 'evil.example', 'Content-Length': '1', 'Transfer-Encoding': 'chunked', 'Connection': 'close',"
+       "  'Keep-Alive': '5', 'Upgrade': 'h2c', 'Cookie': 'a=1', 'Referer': 'http://x/', 'Origin': 'http://x',"
+       "  'sec-foo': '1', 'Proxy-Foo': '1', 'X-HTTP-Method-Override': 'TRACE', 'X-Ok': 'yes'};"
+       "for (var n in names) f.setRequestHeader(n, names[n]); f.send('abcdef');");
+    EXPECT_EQ(js("f.responseText"), "POST [abcdef] text/plain;charset=UTF-8 " + host + " X-Ok=yes");
+    // An override naming a method a browser may send is the page's to set.
+    js("var o = new XMLHttpRequest(); o.open('POST', 'seen', false); o.setRequestHeader('X-HTTP-Method-Override', 'PUT'); o.send('');");
+    EXPECT_EQ(js("o.responseText"), "POST [] text/plain;charset=UTF-8 " + host + " X-HTTP-Method-Override=PUT");
+    // larch_native.httpRequest: the connection's own headers are the session's.
+    js("larch_native.httpRequest('seen', 'POST', JSON.stringify(names), 'abcdef', false,"
+       "  { onSuccess: function (u, body) { log(body); } }, 0);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    const std::string native = js("take()");
+    EXPECT_TRUE(native.starts_with("POST [abcdef] ")) << native;
+    EXPECT_NE(native.find(" " + host + " "), std::string::npos) << native;
+    for (const char* dropped : {"Connection=", "Keep-Alive=", "Upgrade=", "Proxy-Foo="}) {
+        EXPECT_EQ(native.find(dropped), std::string::npos) << dropped << " in " << native;
+    }
+}
+
 TEST_F(XhrTest, AbortChangesNothing) {
     js("var x = request('GET', 'data.txt', 'x'); x.send(); x.abort();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('x load') >= 0"));
