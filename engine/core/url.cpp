@@ -2,6 +2,7 @@
 #include "engine/core/url.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -82,7 +83,27 @@ bool isHttpUrl(std::string_view text) {
     return startsWithNoCase("http://") || startsWithNoCase("https://");
 }
 
-std::string removeDotSegments(std::string_view path) {
+namespace {
+
+// 1 for a "." segment, 2 for "..", 0 otherwise; with `escaped`, "%2e" (any case) counts as a dot,
+// as a browser reads a URL's path.
+int dotSegment(std::string_view segment, bool escaped) {
+    int dots = 0;
+    while (!segment.empty()) {
+        if (segment.front() == '.') {
+            segment.remove_prefix(1);
+        } else if (escaped && segment.size() >= 3 && segment[0] == '%' && segment[1] == '2' &&
+                   (segment[2] == 'e' || segment[2] == 'E')) {
+            segment.remove_prefix(3);
+        } else {
+            return 0;
+        }
+        if (++dots > 2) return 0;
+    }
+    return dots;
+}
+
+std::string removeDots(std::string_view path, bool escaped) {
     std::vector<std::string_view> kept;
     bool trailingSlash = false;
     size_t begin = 0;
@@ -90,9 +111,10 @@ std::string removeDotSegments(std::string_view path) {
         const size_t slash = path.find('/', begin);
         const bool last = slash == std::string_view::npos;
         const std::string_view segment = path.substr(begin, last ? std::string_view::npos : slash - begin);
-        if (segment == ".") {
+        const int dots = dotSegment(segment, escaped);
+        if (dots == 1) {
             trailingSlash = last;
-        } else if (segment == "..") {
+        } else if (dots == 2) {
             if (!kept.empty()) kept.pop_back();
             trailingSlash = last;
         } else {
@@ -111,9 +133,44 @@ std::string removeDotSegments(std::string_view path) {
     return result;
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string removeDotSegments(std::string_view path) { return removeDots(path, false); }
+
+std::optional<std::string> decodeLocalPath(std::string_view path) {
+    std::string decoded;
+    decoded.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        const int high = path[i] == '%' && i + 2 < path.size() ? hexValue(path[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(path[i + 2]) : -1;
+        if (low < 0) {
+            // Not an escape: kept as it is, as a browser keeps it.
+            decoded += path[i];
+            continue;
+        }
+        const char c = static_cast<char>(high * 16 + low);
+        if (c == '/' || c == '\0') return std::nullopt;
+        decoded += c;
+        i += 2;
+    }
+    for (size_t begin = 0; begin <= decoded.size();) {
+        const size_t slash = std::min(decoded.find('/', begin), decoded.size());
+        if (dotSegment(std::string_view(decoded).substr(begin, slash - begin), false) != 0) return std::nullopt;
+        begin = slash + 1;
+    }
+    return decoded;
+}
+
 void Url::removeDotSegments() {
     char* path = text_.data() + path_;
-    const std::string result = larch::removeDotSegments(path);
+    const std::string result = removeDots(path, true);
     // Never longer than the original, so it fits in place.
     std::memcpy(path, result.c_str(), result.size() + 1);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ bool isHttpUrl(std::string_view text);
 
 // Drops "." segments; ".." drops the previous segment but never climbs above the start.
 std::string removeDotSegments(std::string_view path);
+
+// The path with its percent-escapes decoded once, as a browser decodes a URL before it looks for a
+// local file. None when the decoded path could leave the folder it is looked for in or cut a file
+// name short: an escape naming "/" or NUL, or a segment that decodes to "." or "..".
+std::optional<std::string> decodeLocalPath(std::string_view path);
 
 class Url {
 public:
@@ -24,7 +30,7 @@ public:
     static Url fromRelative(std::string_view base, std::string_view reference);
 
     // Parts are NUL-terminated texts inside the URL, null when absent. The scheme is lower-case;
-    // the path has no leading "/" and no "." or ".." segments; the host is lower-case after any
+    // the path has no leading "/" and no "." or ".." segments, written plainly or escaped ("%2e"); the host is lower-case after any
     // user information. A URL without a scheme is invalid.
     const char* scheme() const { return part(scheme_); }
     const char* host() const { return part(host_); }

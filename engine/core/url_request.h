@@ -45,6 +45,10 @@ struct RequestInfo {
     std::string targetPath;
     // The form field an upload sends its file under.
     std::string uploadName;
+    // A page's data request (XMLHttpRequest and the like), not a resource load: a copy fetched
+    // earlier answers it only while the cache holds that copy fresh, so a polled URL reaches the
+    // server again.
+    bool dataRequest = false;
 
     // Appends "name: value" for each string member of a JSON object, in document order. Text that
     // is empty, does not parse or is not an object adds nothing; members that would break the

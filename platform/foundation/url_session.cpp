@@ -292,6 +292,22 @@ bool isHttpMethodToken(std::string_view method) {
     });
 }
 
+// The headers that frame the message and run the connection are the session's own (it sets the
+// host, the body's length and encoding, and what the connection does): a request's values for them
+// would make the peer read the body or the next request wrongly, so they are never sent.
+bool isConnectionHeader(std::string_view name) {
+    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    const auto startsWith = [&](std::string_view prefix) {
+        return name.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), name.begin(), [&](char a, char b) { return a == lower(b); });
+    };
+    for (const std::string_view own :
+         {"host", "content-length", "transfer-encoding", "connection", "keep-alive", "te", "trailer", "upgrade", "expect"}) {
+        if (name.size() == own.size() && startsWith(own)) return true;
+    }
+    return startsWith("proxy-");
+}
+
 bool UrlSession::Impl::configure(Transfer& transfer) {
     transfer.easy.reset(curl_easy_init());
     CURL* easy = transfer.easy.get();
@@ -324,6 +340,7 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     }
     if (!plain) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     for (const auto& [name, value] : request.headers) {
+        if (isConnectionHeader(name)) continue;
         // "Name;" is how curl sends a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
         curl_slist* list = curl_slist_append(transfer.headerList.get(), line.c_str());

@@ -31,17 +31,21 @@ class ScriptRequestListener final : public IUrlTaskCallback {
 public:
     ScriptRequestListener(ScriptObject* listener, std::string url) : listener_(listener), url_(std::move(url)) {}
 
-    void onSuccess(std::string_view, std::string_view path) override {
-        ScriptObject::invokeAtomWithStrings(listener_.get(), jsc::kNameOnSuccess, url_, path);
-    }
-    void onData(std::string_view, std::span<const uint8_t> body, bool binary) override {
-        if (!binary) {
-            ScriptObject::invokeAtomWithStrings(listener_.get(), jsc::kNameOnSuccess, url_,
-                                                {reinterpret_cast<const char*>(body.data()), body.size()});
-            return;
-        }
+    // "onSuccess" gets the URL as the script gave it, the local path (or the body) and the URL the
+    // answer came from, after any redirects.
+    void onSuccess(std::string_view finalUrl, std::string_view path) override {
         ScriptObject* listener = listener_.get();
         if (!listener || !listener->context()) return;
+        succeed(listener, jsc::makeJSString(listener->context(), path), finalUrl);
+    }
+    void onData(std::string_view finalUrl, std::span<const uint8_t> body, bool binary) override {
+        ScriptObject* listener = listener_.get();
+        if (!listener || !listener->context()) return;
+        if (!binary) {
+            succeed(listener, jsc::makeJSString(listener->context(), {reinterpret_cast<const char*>(body.data()), body.size()}),
+                    finalUrl);
+            return;
+        }
         // A body the array-buffer budget cannot hold fails the request, as a lost answer does.
         JSValueRef exception = nullptr;
         JSObjectRef buffer = jsc::makeTypedArrayCopy(listener->context(), kJSTypedArrayTypeArrayBuffer, body, &exception);
@@ -49,9 +53,7 @@ public:
             onError(makeDownloadResultJson(url_, "", 0));
             return;
         }
-        const ScriptValue args[] = {ScriptValue::fromString(url_.c_str(), static_cast<uint32_t>(url_.size())),
-                                    ScriptValue::fromRaw(buffer)};
-        ScriptObject::invokeAtom(listener, kValueUndefined, jsc::kNameOnSuccess, args);
+        succeed(listener, buffer, finalUrl);
     }
     void onError(std::string_view json) override {
         ScriptObject::invokeAtomWithString(listener_.get(), jsc::kNameOnError, json);
@@ -65,12 +67,24 @@ public:
     void onAbort() override { ScriptObject::invoke(listener_.get(), kValueUndefined, "onAbort"); }
 
 private:
+    void succeed(ScriptObject* listener, JSValueRef answer, std::string_view finalUrl) {
+        const ScriptValue args[] = {ScriptValue::fromRaw(jsc::makeJSString(listener->context(), url_)),
+                                    ScriptValue::fromRaw(answer),
+                                    ScriptValue::fromRaw(jsc::makeJSString(listener->context(), finalUrl))};
+        ScriptObject::invokeAtom(listener, kValueUndefined, jsc::kNameOnSuccess, args);
+    }
+
     ScriptCallbackHold listener_;
     std::string url_;
 };
 
-std::unique_ptr<RequestInfo> scriptRequestDescription(ScriptRequest& request, bool plainGet) {
+// Whether a script request loads one of the game's resources (by URL alone) or is a page's data
+// request, which asks the server again unless the cached answer is still fresh.
+enum class ScriptRequestUse { kResource, kData };
+
+std::unique_ptr<RequestInfo> scriptRequestDescription(ScriptRequest& request, bool plainGet, ScriptRequestUse use) {
     auto info = std::make_unique<RequestInfo>();
+    info->dataRequest = use == ScriptRequestUse::kData;
     info->url = request.url;
     info->kind = LarchNative::methodCode(request.method, plainGet);
     if (info->kind == RequestInfo::kOther) info->method = LarchNative::methodName(request.method);
@@ -113,11 +127,11 @@ LocalResource locateResource(const NativeContext* context, std::string_view url)
     return found;
 }
 
-int sendScriptRequest(ScriptRequest request, bool plainGet, bool sync) {
+int sendScriptRequest(ScriptRequest request, bool plainGet, bool sync, ScriptRequestUse use) {
     Network* network = scriptRequestNetwork();
     if (!request.listener || !network) return -1;
     auto listener = std::make_unique<ScriptRequestListener>(request.listener, request.url);
-    std::unique_ptr<RequestInfo> info = scriptRequestDescription(request, plainGet);
+    std::unique_ptr<RequestInfo> info = scriptRequestDescription(request, plainGet, use);
     return sync ? network->requestSync(std::move(info), std::move(listener))
                 : network->request(std::move(info), std::move(listener));
 }
@@ -178,14 +192,21 @@ void LarchNative::loadResource(std::string url, ScriptObject* listener) {
     request.url = std::move(url);
     request.method = "get";
     request.listener = listener;
-    sendScriptRequest(std::move(request), false, false);
+    sendScriptRequest(std::move(request), false, false, ScriptRequestUse::kResource);
 }
 
-int LarchNative::loadResource(ScriptRequest request) { return sendScriptRequest(std::move(request), false, false); }
+// The full forms are the pages' data requests (XMLHttpRequest, wx.request).
+int LarchNative::loadResource(ScriptRequest request) {
+    return sendScriptRequest(std::move(request), false, false, ScriptRequestUse::kData);
+}
 
-void LarchNative::loadResourceSync(ScriptRequest request) { sendScriptRequest(std::move(request), false, true); }
+void LarchNative::loadResourceSync(ScriptRequest request) {
+    sendScriptRequest(std::move(request), false, true, ScriptRequestUse::kData);
+}
 
-int LarchNative::httpRequest(ScriptRequest request) { return sendScriptRequest(std::move(request), true, false); }
+int LarchNative::httpRequest(ScriptRequest request) {
+    return sendScriptRequest(std::move(request), true, false, ScriptRequestUse::kData);
+}
 
 void LarchNative::abortNetworkTask(int64_t id) {
     Network* network = scriptRequestNetwork();

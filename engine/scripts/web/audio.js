@@ -21,11 +21,17 @@ function AudioLoader(audio) {
     this.loadState = 0;  // 0 none, 1 loading, 2 arrived
     this.status = 0;
     this.generation = 0;
+    // play() was called before the file arrived: the sound starts once it has it, and until then
+    // the audio is not paused.
+    this.playWanted = false;
     this.sound = new larch_native.NativeAudio();
     var callbacks = {};
     var sound = this.sound;
+    var loader = this;
     Object.keys(soundEvents).forEach(function (name) {
         callbacks[name] = function () {
+            // From here the sound itself plays when it was asked to (or cannot).
+            if (name === 'onCanplay' || name === 'onError') loader.playWanted = false;
             // As in a browser, a sound set to loop starts again without ending.
             if (name === 'onEnd' && sound.loop) return;
             raiseAsync(audio, soundEvents[name]);
@@ -52,17 +58,22 @@ AudioLoader.prototype.load = function (source) {
             if (generation !== loader.generation) return;
             if (loader.status !== 200) {
                 loader.loadState = 0;
+                loader.playWanted = false;
                 logFailure(url, loader.status);
                 loader.sound.onLoadError();
                 return;
             }
             loader.loadState = 2;
             loader.localPath = path;
+            // The sound may be ready within load(), which ends the wish: it is read first.
+            var wanted = loader.playWanted;
             loader.sound.load(path);
+            if (wanted) loader.sound.play();
         },
         onError: function (json) {
             if (generation !== loader.generation) return;
             loader.loadState = 0;
+            loader.playWanted = false;
             var info;
             try {
                 info = JSON.parse(json) || {};
@@ -95,6 +106,7 @@ oop.defineAccessors(Audio.prototype, {
                 loader.sound.pause();
                 loader.loadState = 0;
                 loader.status = 0;
+                loader.playWanted = false;
             }
             loader.load(String(value));
         }
@@ -114,15 +126,27 @@ oop.defineAccessors(Audio.prototype, {
         get: function () { return loaders.get(this).sound.loop; },
         set: function (value) { loaders.get(this).sound.loop = !!value; }
     },
-    paused: { get: function () { return loaders.get(this).sound.paused; } }
+    paused: {
+        get: function () {
+            var loader = loaders.get(this);
+            return !loader.playWanted && loader.sound.paused;
+        }
+    }
 });
 
 // A browser's play() answers a promise, which pages catch when play is refused; here it is not.
+// Called while the file is still on its way, it is not paused from then on and plays once it can.
 Audio.prototype.play = function () {
-    loaders.get(this).sound.play();
+    var loader = loaders.get(this);
+    if (loader.loadState === 1) loader.playWanted = true;
+    loader.sound.play();
     return typeof window.Promise === 'function' ? window.Promise.resolve() : undefined;
 };
-Audio.prototype.pause = function () { loaders.get(this).sound.pause(); };
+Audio.prototype.pause = function () {
+    var loader = loaders.get(this);
+    loader.playWanted = false;
+    loader.sound.pause();
+};
 Audio.prototype.load = function () {};
 Audio.prototype.cloneNode = function () {
     var from = loaders.get(this);

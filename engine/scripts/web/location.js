@@ -143,4 +143,5 @@ function setLocation(window, url) {
 
 exports.Location = Location;
 exports.setLocation = setLocation;
+exports.resolve = resolve;
 exports.install = function () {};

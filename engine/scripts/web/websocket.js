@@ -3,6 +3,8 @@
 var events = require('shared/events');
 var oop = require('shared/oop');
 var DOMException = require('web/dom_exception').DOMException;
+var Blob = require('web/blob').Blob;
+var resolveAgainstPage = require('web/location').resolve;
 
 var EventTarget = events.EventTarget;
 var raise = events.raise;
@@ -10,13 +12,73 @@ var raise = events.raise;
 var records = new WeakMap();
 // The protocol each socket's server chose; it stays readable after the close.
 var chosenProtocols = new WeakMap();
+// Each socket's URL, and the bytes given to send() once it was closing, which never leave.
+var socketUrls = new WeakMap();
+var unsentBytes = new WeakMap();
 
 var states = { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 };
 
-function protocolText(protocols) {
-    if (Array.isArray(protocols) && protocols.length > 0) return protocols.join(',');
-    if (typeof protocols === 'string') return protocols;
-    return '';
+function syntaxError(text) {
+    return new DOMException("Failed to construct 'WebSocket': " + text, 'SyntaxError');
+}
+
+// As a browser takes it: resolved against the page's URL, http(s) standing for ws(s); any other
+// scheme, no host, or a fragment is refused.
+function socketUrl(url) {
+    var text = String(url);
+    var page = typeof window !== 'undefined' ? window.location : undefined;
+    var resolved = page && typeof page._href === 'string' ? resolveAgainstPage(page, text) : text;
+    var parts = /^([a-zA-Z][a-zA-Z0-9+.-]*):\/\/([^\/?#]+)([^#]*)(#.*)?$/.exec(resolved);
+    if (!parts) throw syntaxError("The URL '" + text + "' is invalid.");
+    var scheme = parts[1].toLowerCase();
+    if (scheme === 'http' || scheme === 'https') scheme = scheme === 'http' ? 'ws' : 'wss';
+    if (scheme !== 'ws' && scheme !== 'wss') {
+        throw syntaxError("The URL's scheme must be either 'http', 'https', 'ws', or 'wss'. '" + parts[1].toLowerCase() +
+                          "' is not allowed.");
+    }
+    if (parts[4] !== undefined) {
+        throw syntaxError("The URL contains a fragment identifier ('" + parts[4].substring(1) +
+                          "'). Fragment identifiers are not allowed in WebSocket URLs.");
+    }
+    var rest = parts[3];
+    if (rest.charAt(0) !== '/') rest = '/' + rest;
+    return scheme + '://' + parts[2].toLowerCase() + rest;
+}
+
+var protocolToken = /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/;
+
+// As a browser reads them: none, one text, or a list; each a token named once.
+function protocolList(protocols) {
+    if (protocols === undefined) return [];
+    var list = protocols !== null && typeof protocols === 'object' && typeof protocols[Symbol.iterator] === 'function'
+        ? Array.from(protocols, String) : [String(protocols)];
+    list.forEach(function (protocol, i) {
+        if (!protocolToken.test(protocol)) throw syntaxError("The subprotocol '" + protocol + "' is invalid.");
+        if (list.indexOf(protocol) !== i) throw syntaxError("The subprotocol '" + protocol + "' is duplicated.");
+    });
+    return list;
+}
+
+// Bytes in UTF-8, a lone surrogate counting as the three of its replacement character.
+function utf8Length(text) {
+    var length = 0;
+    for (var i = 0; i < text.length; ++i) {
+        var unit = text.charCodeAt(i);
+        if (unit < 0x80) length += 1;
+        else if (unit < 0x800) length += 2;
+        else if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.length &&
+                 (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
+            length += 4;
+            ++i;
+        } else length += 3;
+    }
+    return length;
+}
+
+function byteLength(data) {
+    if (data instanceof ArrayBuffer || ArrayBuffer.isView(data)) return data.byteLength;
+    if (data instanceof Blob) return data.size;
+    return utf8Length(String(data));
 }
 
 // The callback object of one engine socket; its calls after the close are ignored.
@@ -58,13 +120,16 @@ SocketState.prototype.onClose = function (code, reason, wasClean) {
 };
 
 function WebSocket(url, protocols) {
+    var address = socketUrl(url);
+    var protocolText = protocolList(protocols).join(',');
     var record = new SocketState(this);
     EventTarget.call(this, record);
     records.set(this, record);
+    socketUrls.set(this, address);
     this.binaryType = 'arraybuffer';
-    var nativeSocket = new larch_native.WebSocket(url);
+    var nativeSocket = new larch_native.WebSocket(address);
     record.nativeSocket = nativeSocket;
-    nativeSocket.open(url, protocolText(protocols), record);
+    nativeSocket.open(address, protocolText, record);
 }
 oop.inherit(WebSocket, EventTarget);
 for (var state in states) {
@@ -83,13 +148,30 @@ oop.defineAccessors(WebSocket.prototype, {
         get: function () {
             return chosenProtocols.get(this) || '';
         }
+    },
+    url: {
+        get: function () { return socketUrls.get(this) || ''; }
+    },
+    // What send() was given and has not left: the engine's socket takes each message at once, so
+    // only what was given once the socket was closing counts, as it never leaves.
+    bufferedAmount: {
+        get: function () { return unsentBytes.get(this) || 0; }
+    },
+    // No extension is offered to the server.
+    extensions: {
+        get: function () { return ''; }
     }
 });
 
 WebSocket.prototype.send = function (data) {
     var record = records.get(this);
-    if (!record || !record.nativeSocket) return;
+    if (!record || record.state >= 2) {
+        unsentBytes.set(this, (unsentBytes.get(this) || 0) + byteLength(data));
+        return;
+    }
+    if (!record.nativeSocket) return;
     if (data instanceof DataView) data = new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+    else if (data instanceof Blob) data = new Uint8Array(data.data);
     record.nativeSocket.send(data);
 };
 
@@ -102,22 +184,6 @@ function clampedCode(value) {
     var whole = Math.floor(number);
     var fraction = number - whole;
     return fraction > 0.5 || (fraction === 0.5 && whole % 2 === 1) ? whole + 1 : whole;
-}
-
-// Bytes in UTF-8, a lone surrogate counting as the three of its replacement character.
-function utf8Length(text) {
-    var length = 0;
-    for (var i = 0; i < text.length; ++i) {
-        var unit = text.charCodeAt(i);
-        if (unit < 0x80) length += 1;
-        else if (unit < 0x800) length += 2;
-        else if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.length &&
-                 (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
-            length += 4;
-            ++i;
-        } else length += 3;
-    }
-    return length;
 }
 
 // As a browser: a refused code or reason throws before anything changes.

@@ -25,8 +25,10 @@ function XMLHttpRequest() {
     this.responseType = '';
     this.withCredentials = undefined;
     this.upload = {};
+    this.responseURL = '';
     privates.set(this, {
-        requestHeaders: null, responseHeaders: {}, url: '', method: '', methodName: '', async: false, heard: false
+        requestHeaders: null, responseHeaders: {}, url: '', method: '', methodName: '', async: false, heard: false,
+        mimeType: null
     });
 }
 oop.inherit(XMLHttpRequest, EventTarget);
@@ -70,13 +72,34 @@ XMLHttpRequest.prototype.open = function (method, url, async) {
     record.method = name.toLowerCase();
     record.async = arguments.length < 3 || !!async;
     this.status = 0;
+    this.responseURL = '';
     setState(this, 1);
 };
 
+// The headers a browser sets itself and never takes from a page (the connection's, the cookies,
+// where the request comes from); a page's values for them are dropped, as a browser drops them.
+var forbiddenHeaders = [
+    'accept-charset', 'accept-encoding', 'access-control-request-headers', 'access-control-request-method',
+    'connection', 'content-length', 'cookie', 'cookie2', 'date', 'dnt', 'expect', 'host', 'keep-alive',
+    'origin', 'referer', 'set-cookie', 'te', 'trailer', 'transfer-encoding', 'upgrade', 'via'
+];
+var methodOverrides = ['x-http-method', 'x-http-method-override', 'x-method-override'];
+
+function isForbiddenHeader(name, value) {
+    var lower = name.toLowerCase();
+    if (forbiddenHeaders.indexOf(lower) >= 0 || /^(proxy-|sec-)/.test(lower)) return true;
+    // An override naming a method a browser never sends.
+    if (methodOverrides.indexOf(lower) < 0) return false;
+    return String(value).split(',').some(function (method) {
+        return forbiddenMethods.indexOf(method.trim().toUpperCase()) >= 0;
+    });
+}
+
 XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
     var record = privates.get(this);
-    var headers = record.requestHeaders || (record.requestHeaders = {});
     var key = String(name);
+    if (isForbiddenHeader(key, value)) return;
+    var headers = record.requestHeaders || (record.requestHeaders = {});
     headers[key] = Object.prototype.hasOwnProperty.call(headers, key) ? headers[key] + ', ' + value : String(value);
 };
 
@@ -92,8 +115,35 @@ XMLHttpRequest.prototype.getResponseHeader = function (name) {
     for (var key in headers) {
         if (Object.prototype.hasOwnProperty.call(headers, key) && key.toLowerCase() === wanted) return headers[key];
     }
-    return undefined;
+    return null;
 };
+
+// As a browser's: the type the answer is read as. Pages set "text/plain; charset=x-user-defined" to
+// read bytes through responseText, one character per byte.
+XMLHttpRequest.prototype.overrideMimeType = function (mime) {
+    if (this.readyState === 3 || this.readyState === 4) {
+        throw new DOMException("Failed to execute 'overrideMimeType' on 'XMLHttpRequest': MimeType cannot be " +
+                               'overridden when the state is LOADING or DONE.', 'InvalidStateError');
+    }
+    privates.get(this).mimeType = String(mime);
+};
+
+function readsBytesAsText(record) {
+    return record.mimeType !== null && /;\s*charset\s*=\s*"?x-user-defined"?\s*(;|$)/i.test(record.mimeType);
+}
+
+// Bytes as text the way x-user-defined decodes them: ASCII as it is, every other byte in U+F780-U+F7FF.
+function userDefinedText(buffer) {
+    var bytes = new Uint8Array(buffer);
+    var text = '';
+    for (var at = 0; at < bytes.length; at += 8192) {
+        var piece = bytes.subarray(at, Math.min(at + 8192, bytes.length));
+        var codes = new Array(piece.length);
+        for (var i = 0; i < piece.length; ++i) codes[i] = piece[i] < 0x80 ? piece[i] : 0xF700 + piece[i];
+        text += String.fromCharCode.apply(null, codes);
+    }
+    return text;
+}
 
 XMLHttpRequest.prototype.getAllResponseHeaders = function () {
     var headers = privates.get(this).responseHeaders;
@@ -121,32 +171,44 @@ function answersWithBody(method) {
     return method !== 'get';
 }
 
+// The type a body goes with when the page set none, as a browser sends it.
+function typeUnlessSet(record, type) {
+    if (!type || hasHeaderNamed(record.requestHeaders, 'content-type')) return;
+    var headers = record.requestHeaders || (record.requestHeaders = {});
+    headers['Content-type'] = type;
+}
+
 function requestBody(record, body) {
     if (!sendsBody(record.method) || body === undefined || body === null) return '';
     if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) return body;
     if (body instanceof Blob) {
-        if (body.type && !hasHeaderNamed(record.requestHeaders, 'content-type')) {
-            var headers = record.requestHeaders || (record.requestHeaders = {});
-            headers['Content-type'] = String(body.type);
-        }
+        typeUnlessSet(record, String(body.type));
         return body.data instanceof ArrayBuffer ? body.data : '';
     }
+    typeUnlessSet(record, 'text/plain;charset=UTF-8');
     return String(body);
 }
 
+// As a browser's: the answer as the response type asks (JSON parsed, null when it does not parse).
 function finish(request, data) {
-    request.response = data;
+    var record = privates.get(request);
+    if (data instanceof ArrayBuffer && request.responseType !== 'arraybuffer' && readsBytesAsText(record)) {
+        data = userDefinedText(data);
+    }
+    request.response = request.responseType === 'json' ? parseJson(data) : data;
     request.responseText = data;
     setState(request, 3);
     raise(request, 'progress', { total: 1, loaded: 1 });
     setState(request, 4);
     raise(request, 'load');
+    raise(request, 'loadend', { total: 1, loaded: 1 });
 }
 
 function fail(request, failure) {
     request.status = failure.error;
     setState(request, 4);
     raise(request, 'error', failure);
+    raise(request, 'loadend', { total: 0, loaded: 0 });
 }
 
 function failure(code, url) {
@@ -170,12 +232,13 @@ function complete(request, result) {
         onSuccess: function (data) { finish(request, data); },
         onError: function (text) { fail(request, failure(text, record.url)); }
     };
-    larch_native.readResource(result, reader, request.responseType === 'arraybuffer' ? 1 : 0, record.async);
+    var bytes = request.responseType === 'arraybuffer' || readsBytesAsText(record);
+    larch_native.readResource(result, reader, bytes ? 1 : 0, record.async);
 }
 
 function parseJson(text) {
     try {
-        return JSON.parse(text);
+        return JSON.parse(String(text));
     } catch (e) {
         return null;
     }
@@ -236,12 +299,15 @@ function makeListener(request, key) {
             entry.header = { headers: headers && typeof headers === 'object' ? headers : {}, code: code };
             forEachRequest(function (r) { hear(r, entry.header); });
         },
-        onSuccess: function (first, second) {
+        onSuccess: function (first, second, responseUrl) {
             settle();
             // An error answer is kept beside the cached copy, which it must not replace; the
             // network hands its path.
             var result = answersWithBody(record.method) || isErrorBody(second) ? second : first;
-            each(function (r) { complete(r, result); });
+            each(function (r) {
+                r.responseURL = typeof responseUrl === 'string' ? responseUrl : '';
+                complete(r, result);
+            });
         },
         onError: function (json) {
             settle();
@@ -256,6 +322,7 @@ function makeListener(request, key) {
                 r.status = 0;
                 setState(r, 4);
                 raise(r, 'timeout');
+                raise(r, 'loadend', { total: 0, loaded: 0 });
             });
         }
     };
@@ -274,7 +341,7 @@ XMLHttpRequest.prototype.send = function (body) {
     var headerText = record.requestHeaders ? JSON.stringify(record.requestHeaders) : '';
     record.responseHeaders = {};
     record.heard = false;
-    var binary = this.responseType === 'arraybuffer';
+    var binary = this.responseType === 'arraybuffer' || readsBytesAsText(record);
     var key = sharingKey(record, this.timeout);
     if (key && inflight[key]) {
         inflight[key].waiting.push(this);

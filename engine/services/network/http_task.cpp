@@ -15,7 +15,16 @@ ObjectIdTable& taskIds() {
     return table;
 }
 
-bool isRedirect(long status) { return status == 301 || status == 302 || status == 303; }
+bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// The headers that describe a request's body, which go with it when a redirect drops it.
+bool describesBody(std::string_view line) {
+    const std::string_view name = line.substr(0, line.find(':'));
+    for (const std::string_view header : {"Content-Type", "Content-Encoding", "Content-Language", "Content-Location"}) {
+        if (equalsIgnoringCase(name, header)) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -152,6 +161,14 @@ bool HttpTask::onData(std::span<const uint8_t> bytes, int64_t expectedTotal) {
     return true;
 }
 
+void HttpTask::exposeStoredHeaders() {
+    if (!isFileKind() || !request_->targetPath.empty() || localPath_.empty()) return;
+    HttpResponseHeader stored = ResourceLocator::readStoredHeaders(localPath_);
+    if (stored.empty()) return;
+    stored.merge(responseHeaders_);
+    responseHeaders_ = std::move(stored);
+}
+
 bool HttpTask::redirectTarget() {
     if (redirects_ >= kMaxRedirects) {
         LARCH_LOGE("too many redirects: %s", request_->url.c_str());
@@ -165,7 +182,20 @@ bool HttpTask::redirectTarget() {
     }
     request_->url = target;
     ++redirects_;
+    followWithMethodOf(statusCode_);
     return true;
+}
+
+void HttpTask::followWithMethodOf(long status) {
+    const int kind = request_->kind;
+    const bool post = kind == RequestInfo::kPost || kind == RequestInfo::kUpload;
+    const bool read = kind == RequestInfo::kCachedGet || kind == RequestInfo::kDownload || kind == RequestInfo::kGet ||
+                      kind == RequestInfo::kHead;
+    if (!(post && (status == 301 || status == 302)) && !(status == 303 && !read)) return;
+    request_->kind = RequestInfo::kGet;
+    request_->method.clear();
+    request_->body.clear();
+    std::erase_if(request_->headers, describesBody);
 }
 
 bool HttpTask::finishFile(long status) {
@@ -198,6 +228,7 @@ bool HttpTask::finishFile(long status) {
 }
 
 void HttpTask::onComplete(int outcome, int64_t expectedTotal) {
+    if (outcome == kResultDone && statusCode_ == 304) exposeStoredHeaders();
     if (!headerDelivered_ && statusCode_ != 0 && !isRedirect(statusCode_)) {
         headerDelivered_ = true;
         relay_->onHeaderEvent(*this, responseHeaders_.toJson(), statusCode_ == 304 ? 200 : statusCode_);

@@ -150,7 +150,15 @@ public:
     AsyncTaskSystem::CompletionHold transferHold;
 
 private:
+    // The request follows its answer's Location; false when it has none or too many came before.
     bool redirectTarget();
+    // As a browser follows a redirect: a POST answered 301 or 302, and any method but GET and HEAD
+    // answered 303, goes on as a GET without its body and the headers that described it; 307 and
+    // 308 keep the method and the body.
+    void followWithMethodOf(long status);
+    // A 304 confirms the stored answer: its listener hears the stored headers, brought up to date
+    // by the 304's own, as a browser shows them.
+    void exposeStoredHeaders();
     // False when the body could not be put where it belongs.
     bool finishFile(long status);
     bool takeBudget(size_t bytes);

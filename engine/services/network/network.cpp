@@ -94,7 +94,11 @@ int Network::start(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCa
     if (request.targetPath.empty() && task.isFileKind()) {
         ResourceLocation location;
         std::string redirectTarget;
-        locator_->lookup(request.url, location, &redirectTarget);
+        if (request.dataRequest) {
+            locator_->lookupForData(request.url, location, &redirectTarget);
+        } else {
+            locator_->lookup(request.url, location, &redirectTarget);
+        }
         task.addConditionalHeaders(location.path);
         if (location.status != ResourceLocation::kDownload) {
             if (async) {

@@ -9,6 +9,7 @@
 #include "engine/services/network/http_response_header.h"
 
 #include <ctime>
+#include <optional>
 
 namespace larch {
 
@@ -75,6 +76,12 @@ bool ResourceLocator::lookup(std::string_view url, ResourceLocation& out, std::s
     return true;
 }
 
+bool ResourceLocator::lookupForData(std::string_view url, ResourceLocation& out, std::string* redirectTarget) {
+    if (!lookup(url, out, redirectTarget)) return false;
+    if (out.status == ResourceLocation::kCached && !isFresh(out.path, redirectTarget)) out.status = ResourceLocation::kDownload;
+    return true;
+}
+
 std::string ResourceLocator::gameRelativePath(std::string_view queryLessCachePath) const {
     if (!gameCacheDirectory_.empty()) {
         if (queryLessCachePath.starts_with(gameCacheDirectory_)) {
@@ -87,29 +94,33 @@ std::string ResourceLocator::gameRelativePath(std::string_view queryLessCachePat
 
 void ResourceLocator::locate(ResourceLocation& out, std::string* redirectTarget) {
     const CachePath cachePath = makeCachePath(Url(out.url));
-    const std::string relative = gameRelativePath(cachePath.queryLess);
-    const bool relativeIsAbsolute = IOSPlatform::isAbsolutePath(relative);
-    if (runtimeMode_ == 0 && !preloadPath_.empty()) {
-        if (std::string preloaded = preloadPath_ + cachePath.queryLess; IOSPlatform::isRegularFile(preloaded)) {
+    // Files on this device are looked for by their decoded names, as a browser looks for a page's
+    // files; a name whose escapes would leave the folder (or cut it short) is no local file.
+    const std::optional<std::string> relative = decodeLocalPath(gameRelativePath(cachePath.queryLess));
+    const std::optional<std::string> queryLess = decodeLocalPath(cachePath.queryLess);
+    const bool local = relative && queryLess;
+    const bool relativeIsAbsolute = local && IOSPlatform::isAbsolutePath(*relative);
+    if (local && runtimeMode_ == 0 && !preloadPath_.empty()) {
+        if (std::string preloaded = preloadPath_ + *queryLess; IOSPlatform::isRegularFile(preloaded)) {
             out.path = std::move(preloaded);
             out.status = ResourceLocation::kPreload;
             return;
         }
         if (!relativeIsAbsolute) {
-            if (std::string preloaded = preloadPath_ + relative; IOSPlatform::isRegularFile(preloaded)) {
+            if (std::string preloaded = preloadPath_ + *relative; IOSPlatform::isRegularFile(preloaded)) {
                 out.path = std::move(preloaded);
                 out.status = ResourceLocation::kPreload;
                 return;
             }
         }
     }
-    if (!relativeIsAbsolute && !relative.empty() && FileSystem::archives().contains(relative)) {
-        out.path = relative;
+    if (local && !relativeIsAbsolute && !relative->empty() && FileSystem::archives().contains(*relative)) {
+        out.path = *relative;
         out.status = ResourceLocation::kPackage;
         return;
     }
-    if (runtimeMode_ == 0 && !relative.empty() && IOSPlatform::bundleFileExists("game/" + relative)) {
-        out.path = "game/" + relative;
+    if (local && runtimeMode_ == 0 && !relative->empty() && IOSPlatform::bundleFileExists("game/" + *relative)) {
+        out.path = "game/" + *relative;
         out.status = ResourceLocation::kBundle;
         return;
     }

@@ -52,6 +52,9 @@ public:
     void noteFetchedAt(std::string_view from, std::string_view to);
     // False, and nothing filled, for an empty URL. The first answer for a URL is remembered.
     bool lookup(std::string_view url, ResourceLocation& out, std::string* redirectTarget = nullptr);
+    // As lookup, for a page's data request: a remembered cached copy answers only while the cache
+    // still holds it fresh (the memo itself is left as it is, for the engine's own loads).
+    bool lookupForData(std::string_view url, ResourceLocation& out, std::string* redirectTarget = nullptr);
     // A remembered "download" answer becomes "cached" after a successful download, unless the
     // stored copy must be checked with the server before each use (no-cache, no-store).
     void markCached(std::string_view url);

@@ -38,6 +38,15 @@ TEST(Url, DotSegments) {
         {"", ""},
         {"..", ""},
         {"a/../../b/./c", "b/c"},
+        // Escaped dots are dots, as a browser reads them; other escapes stay as they are.
+        {"a/%2e/b", "a/b"},
+        {"a/b/%2E%2e/c", "a/c"},
+        {"a/b/.%2e/c", "a/c"},
+        {"a/b/%2e./c", "a/c"},
+        {"%2e%2e/%2e%2e/c", "c"},
+        {"a/%2e%2e%2e/b", "a/%2e%2e%2e/b"},
+        {"a/%2ex/b", "a/%2ex/b"},
+        {"a/%2f../b", "a/%2f../b"},
     };
     for (const auto& c : cases) {
         Url url(std::string("http://h/") + c.path);
@@ -45,6 +54,38 @@ TEST(Url, DotSegments) {
     }
     EXPECT_EQ(Url("http://h").path(), nullptr);
     EXPECT_EQ(Url("http://h/").toString(), "http://h/");
+}
+
+TEST(Url, LocalPathsAreDecodedOnceAndKeptInsideTheirFolder) {
+    struct Case {
+        const char* path;
+        const char* expected;  // null: refused
+    };
+    const Case cases[] = {
+        {"data/my%20file.json", "data/my file.json"},
+        {"data/%E4%B8%AD%e6%96%87.json", "data/\xe4\xb8\xad\xe6\x96\x87.json"},
+        {"data/my%2520file.json", "data/my%20file.json"},
+        {"100%.json", "100%.json"},
+        {"a%zz%4", "a%zz%4"},
+        {"%", "%"},
+        {"", ""},
+        {"data%2f..%2f..%2fsecret", nullptr},
+        {"data/..%2F..%2Fsecret", nullptr},
+        {"a%2fb", nullptr},
+        {"my%00file.json", nullptr},
+        {"a/%2e%2e/b", nullptr},
+        {"a/%2e/b", nullptr},
+        {"..", nullptr},
+        {"a/...", "a/..."},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> decoded = decodeLocalPath(c.path);
+        if (c.expected) {
+            EXPECT_EQ(decoded.value_or("<refused>"), c.expected) << c.path;
+        } else {
+            EXPECT_FALSE(decoded.has_value()) << c.path << " -> " << decoded.value_or("");
+        }
+    }
 }
 
 TEST(Url, SchemeSyntaxDecidesValidity) {

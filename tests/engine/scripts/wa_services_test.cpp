@@ -126,6 +126,11 @@ protected:
         s.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.body, "text/plain");
         });
+        s.Post("/seen", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content("[" + request.body + "] " + request.get_header_value("Host") + " " +
+                                     request.get_header_value("X-Ok"),
+                                 "text/plain");
+        });
         // The head at once, then 60 bytes over a minute: no wait for more data is ever long.
         s.Get("/drip", [](const httplib::Request&, httplib::Response& response) {
             dripBody(response, 60, std::chrono::seconds(1));
@@ -327,6 +332,16 @@ TEST_F(WaServicesTest, RequestBodyAndQueryRules) {
                  "wx.request({url: URL, header: h}); JSON.stringify(h)"),
               "{\"Content-Type\":\"a/b\",\"n\":\"[object undefined]\",\"k\":\"5\",\"content-type\":\"a/b\"}");
     runFrames(3);
+}
+
+// A header object cannot set what the connection sets itself: the server reads the whole body from
+// the real host, and the game's own headers go with it.
+TEST_F(WaServicesTest, AHeaderObjectCannotSetTheConnectionsOwnHeaders) {
+    js("wx.request({url: '" + http.url("/seen") + "', method: 'POST', data: 'abcdef', dataType: 'text',"
+       "  header: {'Host': 'evil.example', 'Content-Length': '1', 'Transfer-Encoding': 'chunked', 'Connection': 'close',"
+       "           'X-Ok': 'yes'},"
+       "  success: function (r) { log(r.data); }});");
+    EXPECT_EQ(linesAfterFrames(1), "[abcdef] 127.0.0.1:" + std::to_string(http.port()) + " yes");
 }
 
 // A body that should be JSON but does not parse still ends the request: its text is the data.

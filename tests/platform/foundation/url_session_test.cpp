@@ -93,6 +93,14 @@ protected:
         s.Put("/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content("put:" + request.body, "text/plain");
         });
+        // What reached the server: its own reading of the body, and the headers named in X-Show.
+        s.Post("/seen", [](const httplib::Request& request, httplib::Response& response) {
+            std::string text = "[" + request.body + "]";
+            for (const char* name : {"Host", "Connection", "Keep-Alive", "TE", "Upgrade", "Expect", "Proxy-Foo", "X-Ok"}) {
+                if (request.has_header(name)) text += std::string(" ") + name + "=" + request.get_header_value(name);
+            }
+            response.set_content(text, "text/plain");
+        });
         s.Get("/many", [](const httplib::Request&, httplib::Response& response) {
             for (int i = 0; i < 300; ++i) response.set_header("X-H" + std::to_string(i), "v");
             response.set_content("x", "text/plain");
@@ -146,6 +154,31 @@ TEST_F(UrlSessionTest, MethodsAndBodies) {
         EXPECT_EQ(result->error, UrlTaskError::None) << c.method;
         EXPECT_EQ(result->status, 200) << c.method;
         EXPECT_EQ(result->body, c.expected) << c.method;
+    }
+}
+
+// The session frames the message and runs the connection itself: a request's own values for
+// those headers are not sent, so a peer reads the body it was sent.
+TEST_F(UrlSessionTest, TheSessionsOwnHeadersAreNotTakenFromTheRequest) {
+    UrlSession session;
+    const std::string host = "Host=127.0.0.1:" + std::to_string(http.port());
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string seen;
+    };
+    const Case cases[] = {
+        {{{"Content-Length", "1"}}, "[abcdef] " + host},
+        {{{"host", "evil.example"}}, "[abcdef] " + host},
+        {{{"Transfer-Encoding", "gzip"}}, "[abcdef] " + host},
+        {{{"Connection", "Upgrade"}, {"Upgrade", "h2c"}, {"Keep-Alive", "5"}, {"TE", "trailers"}}, "[abcdef] " + host},
+        {{{"Expect", "100-continue"}, {"Proxy-Foo", "1"}, {"X-Ok", "yes"}}, "[abcdef] " + host + " X-Ok=yes"},
+    };
+    for (const Case& c : cases) {
+        UrlRequest request = requestFor(http.url("/seen"), "POST");
+        request.headers = c.headers;
+        request.body = {'a', 'b', 'c', 'd', 'e', 'f'};
+        const auto result = run(session, request);
+        EXPECT_EQ(result->body, c.seen) << c.headers.front().first;
     }
 }
 

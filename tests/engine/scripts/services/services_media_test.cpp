@@ -7,6 +7,10 @@
 #include "tests/platform/media/wav_files.h"
 #include "tests/support/file_bytes.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace larch::playertest {
 namespace {
 
@@ -37,6 +41,11 @@ protected:
         http.server().Get("/game/tone.wav", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(wav, "audio/wav");
         });
+        // The tone, once the test lets it go.
+        http.server().Get("/game/held.wav", [this](const httplib::Request&, httplib::Response& response) {
+            for (int i = 0; i < 600 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            response.set_content(wav, "audio/wav");
+        });
         http.server().Get("/game/missing.wav", [](const httplib::Request&, httplib::Response& response) {
             response.status = 404;
         });
@@ -46,7 +55,25 @@ protected:
 
     std::string wav;
     std::string longWav;
+    std::atomic<bool> released{false};
 };
+
+// As a browser's audio element: play() before the file has arrived leaves the audio playing (not
+// paused), and it plays once the file is there; a pause() before that keeps it silent.
+TEST_F(MediaTest, PlayBeforeTheFileArrivesPlaysOnceItCan) {
+    js("var a = watch(new Audio('held.wav'), 'a'); a.play(); log('paused ' + a.paused);"
+       "var b = watch(new Audio('held.wav?b'), 'b'); b.play(); b.pause(); log('b paused ' + b.paused);");
+    runFrames(2);
+    EXPECT_EQ(js("take() + ' ' + a.paused"), "paused false;b paused true false");
+    released = true;
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('a ended') >= 0")) << js("lines.join(';')");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('b canplaythrough') >= 0")) << js("lines.join(';')");
+    const std::string seen = js("take()");
+    EXPECT_NE(seen.find("a canplaythrough"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("b play"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("b ended"), std::string::npos) << seen;
+    EXPECT_EQ(js("a.paused + ' ' + b.paused"), "true true");
+}
 
 TEST_F(MediaTest, AudioLoadsPlaysAndEnds) {
     js("var a = watch(new Audio('tone.wav'), 'a'); log('src ' + a.src);");

@@ -119,15 +119,52 @@ TEST_F(WebSocketTest, ARefusedCloseCodeOrReasonThrowsAndLeavesTheSocketOpen) {
     EXPECT_EQ(closesHeard(server), std::vector<std::string>{"3000 " + std::string(123, 'y')});
 }
 
-// A protocol name that is not a token never reaches the request: the line breaks of this one would
-// have added a header of the page's own.
-TEST_F(WebSocketTest, AProtocolThatIsNotATokenIsRefusedBeforeTheRequest) {
-    js("var ws = watch(new WebSocket(URL, 'chat\\r\\nX-Injected: 1'));");
+// As a browser: the URL is resolved against the page's, http(s) stands for ws(s), and any other
+// scheme, a fragment or a protocol list that is not of distinct tokens throws SyntaxError before
+// anything is sent (a protocol with line breaks would have added a header of the page's own).
+TEST_F(WebSocketTest, ABadUrlOrProtocolListThrowsSyntaxError) {
+    const std::string port = std::to_string(server.port());
+    const std::string page = http.url("/game/");
+    // The page's own address, as the entry page's loader gives it.
+    js("larch_native.launch('" + page + "index.html');");
+    const std::pair<std::string, std::string> cases[] = {
+        {"URL", "ws://127.0.0.1:" + port + "/echo"},
+        {"'WS://127.0.0.1:" + port + "'", "ws://127.0.0.1:" + port + "/"},
+        {"'http://127.0.0.1:" + port + "/echo?x=1'", "ws://127.0.0.1:" + port + "/echo?x=1"},
+        {"'https://127.0.0.1:1/a'", "wss://127.0.0.1:1/a"},
+        {"'notaurl'", "ws" + page.substr(4) + "notaurl"},
+        {"'ftp://127.0.0.1:" + port + "/a'", "SyntaxError"},
+        {"'ws://'", "SyntaxError"},
+        {"URL + '#frag'", "SyntaxError"},
+        {"URL, ['a', 'a']", "SyntaxError"},
+        {"URL, 'a b'", "SyntaxError"},
+        {"URL, ['chat', '']", "SyntaxError"},
+        {"URL, 'chat\\r\\nX-Injected: 1'", "SyntaxError"},
+        {"URL, []", "ws://127.0.0.1:" + port + "/echo"},
+    };
+    for (const auto& [arguments, answer] : cases) {
+        EXPECT_EQ(js("(function () { try { var s = new WebSocket(" + arguments + "); s.close(); return s.url; }"
+                     " catch (e) { return e.name + (e instanceof DOMException ? '' : ' not a DOMException'); } })()"),
+                  answer)
+            << arguments;
+    }
+}
+
+// A Blob is sent as its bytes; nothing is buffered while the socket is open, and what is sent once
+// it is closing never leaves and is counted, as a browser counts it. No extension is in use.
+TEST_F(WebSocketTest, BlobsAreSentAndWhatCannotLeaveIsCounted) {
+    js("var ws = watch(new WebSocket(URL)); log(ws.bufferedAmount + ' ' + JSON.stringify(ws.extensions));");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "0 \"\";open 1");
+    js("ws.send(new Blob(['ab', new Uint8Array([1, 2])])); log('buffered ' + ws.bufferedAmount);");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "buffered 0;msg AB[97,98,1,2] local -1 true");
+    js("ws.close(); ws.send('\u00e9t\u00e9'); ws.send(new Uint8Array(3)); log('closing ' + ws.bufferedAmount);");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('listener') >= 0"));
-    EXPECT_EQ(js("take()"), "error 3;onclose 1006  3 false;listener 1006 ");
-    js("var plain = watch(new WebSocket(URL, 'chat'));");
-    ASSERT_TRUE(framesUntil("lines.length >= 1"));
-    EXPECT_EQ(server.offeredProtocols(), std::vector<std::string>{"chat"});
+    EXPECT_EQ(js("take()"), "closing 8;onclose 1000  3 true;listener 1000 ");
+    js("ws.send(new Blob(['xy']));");
+    EXPECT_EQ(js("ws.bufferedAmount + ' ' + JSON.stringify(ws.extensions) + ' ' + ws.url"), "10 \"\" " +
+              std::string("ws://127.0.0.1:") + std::to_string(server.port()) + "/echo");
 }
 
 // As a browser reports a close the page did not ask for: the server's code and reason, 1006 for a

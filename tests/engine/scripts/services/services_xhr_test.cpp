@@ -109,11 +109,52 @@ protected:
                 return sink.write(sent == 1 ? "h" : "eld", sent == 1 ? 1 : 3);
             });
         });
+        // A count a page polls: no Cache-Control, Expires, Last-Modified or ETag.
+        s.Get("/game/count/poll", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content("n=" + std::to_string(++polls), "text/plain");
+        });
+        s.Get("/game/tagged.txt", [this](const httplib::Request& request, httplib::Response& response) {
+            ++gets;
+            response.set_header("ETag", "\"v1\"");
+            if (request.get_header_value("If-None-Match") == "\"v1\"") {
+                response.status = 304;
+                return;
+            }
+            response.set_header("X-Custom", "stored");
+            response.set_content("tagged", "text/plain");
+        });
+        s.Get("/game/j.json", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("{\"a\":[1,2],\"b\":\"x\"}", "application/json");
+        });
+        s.Get("/game/bad.json", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("not json{", "application/json");
+        });
+        // Redirects of a request with a body to /game/seen, which answers with what it got.
+        for (int code : {301, 302, 303, 307, 308}) {
+            const auto redirect = [code](const httplib::Request&, httplib::Response& response) {
+                response.status = code;
+                response.set_header("Location", "seen");
+            };
+            s.Post("/game/to" + std::to_string(code), redirect);
+            s.Put("/game/to" + std::to_string(code), redirect);
+        }
+        const auto seen = [](const httplib::Request& request, httplib::Response& response) {
+            std::string text = request.method + " [" + request.body + "] " + request.get_header_value("Content-Type");
+            for (const char* name : {"Host", "Cookie", "Referer", "Origin", "Connection", "Keep-Alive", "Upgrade",
+                                     "Sec-Foo", "Proxy-Foo", "X-HTTP-Method-Override", "X-Ok"}) {
+                if (request.has_header(name)) text += std::string(" ") + name + "=" + request.get_header_value(name);
+            }
+            response.set_content(text, "text/plain");
+        };
+        s.Get("/game/seen", seen);
+        s.Post("/game/seen", seen);
+        s.Put("/game/seen", seen);
         startWeb();
         js(kXhrHarness);
     }
 
     std::atomic<int> gets{0};
+    std::atomic<int> polls{0};
     std::atomic<int> puts{0};
     std::atomic<int> echoes{0};
     std::atomic<bool> goneAnswers404{false};
@@ -303,9 +344,10 @@ TEST_F(XhrTest, ResponseHeadersAsReceived) {
     js("var h = request('GET', 'data.txt', 'h'); h.send();");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('h load') >= 0"));
     js("take();");
+    // As in a browser, an absent header is null.
     EXPECT_EQ(js("h.getResponseHeader('X-Alpha') + ',' + h.getResponseHeader('X-Beta') + ',' + "
-                 "h.getResponseHeader('X-None')"),
-              "1,two,undefined");
+                 "h.getResponseHeader('X-None') + ' ' + typeof h.getResponseHeader('X-None')"),
+              "1,two,null object");
     // As in a browser, a name is found in any letter case.
     EXPECT_EQ(js("h.getResponseHeader('x-alpha') + ',' + h.getResponseHeader('X-BETA')"), "1,two");
     const std::string all = js("h.getAllResponseHeaders()");
@@ -373,6 +415,138 @@ TEST_F(XhrTest, AnErrorAnswerForACachedUrlGivesTheErrorNotTheCachedBody) {
         // The good copy stays for later readers.
         EXPECT_EQ(js("var copy; larch_native.readResource('gone.txt', { onSuccess: function (t) { copy = t; } }, 0, false); copy"),
                   "kept");
+    }
+}
+
+// A page polling a GET whose answer carries no freshness reaches the server each time, as in a
+// browser: the engine's memo of downloaded URLs is for its own loads, not a page's data requests.
+TEST_F(XhrTest, APolledGetReachesTheServerEachTime) {
+    js("var polled = 0; function poll() { var x = new XMLHttpRequest(); x.open('GET', 'count/poll');"
+       "  x.onload = function () { log(x.responseText); if (++polled < 3) setTimeout(poll, 400); }; x.send(); }"
+       "poll();");
+    ASSERT_TRUE(framesUntil("lines.length >= 3")) << js("lines.join(';')");
+    EXPECT_EQ(js("take()"), "n=1;n=2;n=3");
+    js("var s = new XMLHttpRequest(); s.open('GET', 'count/poll', false); s.send(); log(s.responseText);");
+    EXPECT_EQ(js("take()"), "n=4");
+    js("larch_native.httpRequest('count/poll', 'GET', '', '', false, { onSuccess: function (u, body) { log(body); } }, 0);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "n=5");
+    EXPECT_EQ(polls, 5);
+}
+
+// As in a browser, a GET asked again is checked with the server (its ETag comes back, a 304
+// answers), and the request shows the stored answer's headers and body.
+TEST_F(XhrTest, AnAnswerConfirmedBy304ShowsTheStoredHeaders) {
+    for (const char* name : {"first", "again"}) {
+        js(std::string("var t = request('GET', 'tagged.txt', '") + name + "'); t.send();");
+        ASSERT_TRUE(framesUntil(std::string("lines.join().indexOf('") + name + " load') >= 0"));
+        js("take();");
+        EXPECT_EQ(js("t.status + ' ' + t.responseText + ' ' + t.getResponseHeader('X-Custom') + ' ' + t.getResponseHeader('ETag')"),
+                  "200 tagged stored \"v1\"")
+            << name;
+    }
+    EXPECT_EQ(gets, 2);
+}
+
+// As in a browser: responseType 'json' answers the parsed value, null when the text does not parse.
+TEST_F(XhrTest, AJsonResponseIsParsed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"GET', 'j.json", "object {\"a\":[1,2],\"b\":\"x\"}"},
+        {"GET', 'bad.json", "object null"},
+        {"POST', 'type", "object null"},  // "text/plain;charset=UTF-8|{" is no JSON
+    };
+    for (const auto& [request, answer] : cases) {
+        js(std::string("var j = new XMLHttpRequest(); j.open('") + request + "'); j.responseType = 'json';"
+           "j.onload = function () { log(typeof j.response + ' ' + JSON.stringify(j.response)); }; j.send('{');");
+        ASSERT_TRUE(framesUntil("lines.length >= 1")) << request;
+        EXPECT_EQ(js("take()"), answer) << request;
+    }
+}
+
+// As a browser follows them: a POST answered 301, 302 or 303 goes on as a GET without its body,
+// 307 and 308 keep the method and the body; a PUT keeps them after a 302, not after a 303. The
+// request's responseURL is the address the answer came from.
+TEST_F(XhrTest, RedirectedRequestsGoOnAsABrowserSendsThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"POST', 'to301", "GET [] "},
+        {"POST', 'to302", "GET [] "},
+        {"POST', 'to303", "GET [] "},
+        {"POST', 'to307", "POST [abc] text/plain;charset=UTF-8"},
+        {"POST', 'to308", "POST [abc] text/plain;charset=UTF-8"},
+        {"PUT', 'to302", "PUT [abc] text/plain;charset=UTF-8"},
+        {"PUT', 'to303", "GET [] "},
+    };
+    for (const auto& [request, answer] : cases) {
+        for (const char* async : {"true", "false"}) {
+            js(std::string("var r = new XMLHttpRequest(); r.open('") + request + "', " + async + ");"
+               "r.onload = function () { log(r.status + ' ' + r.responseText.split(' Host=')[0]); }; r.send('abc');");
+            ASSERT_TRUE(framesUntil("lines.length >= 1")) << request;
+            EXPECT_EQ(js("take()"), std::string("200 ") + answer) << request << " " << async;
+            EXPECT_EQ(js("r.responseURL"), http.url("/game/seen")) << request;
+        }
+    }
+    EXPECT_EQ(js("var u = new XMLHttpRequest(); u.open('GET', 'data.txt', false); var before = u.responseURL; u.send();"
+                 "JSON.stringify(before) + ' ' + u.responseURL"),
+              "\"\" " + http.url("/game/data.txt"));
+}
+
+// As in a browser: "loadend" ends every request, after load, error or timeout; overrideMimeType
+// with the x-user-defined charset reads the bytes one character each; a text body the page gave no
+// type goes as text/plain;charset=UTF-8.
+TEST_F(XhrTest, LoadendOverrideMimeTypeAndTheTypeOfATextBody) {
+    js("['data.txt', 'http://127.0.0.1:1/none.txt'].forEach(function (url, i) {"
+       "  var x = request('GET', url, 'e' + i); x.addEventListener('loadend', function (e) { log('e' + i + ' loadend'); }); x.send(); });");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('e0 loadend') >= 0 && lines.join().indexOf('e1 loadend') >= 0"));
+    EXPECT_TRUE(js("linesOf('e0')").ends_with("e0 load hello;e0 loadend")) << js("linesOf('e0')");
+    EXPECT_TRUE(js("linesOf('e1')").ends_with("e1 error 0 0;e1 loadend")) << js("linesOf('e1')");
+    js("take(); var t = request('GET', 'drip.txt?loadend', 't'); t.timeout = 300;"
+       "t.onloadend = function () { log('t loadend'); }; t.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('t loadend') >= 0"));
+    EXPECT_TRUE(js("take()").ends_with("t timeout 4;t loadend"));
+
+    for (const char* async : {"true", "false"}) {
+        js(std::string("var b = new XMLHttpRequest(); b.open('GET', 'bytes.bin', ") + async + ");"
+           "b.overrideMimeType('text/plain; charset=x-user-defined');"
+           "b.onload = function () { var t = b.responseText, codes = [];"
+           "  for (var i = 0; i < t.length; ++i) codes.push(t.charCodeAt(i) & 0xff); log(codes.join(',')); }; b.send();");
+        ASSERT_TRUE(framesUntil("lines.length >= 1")) << async;
+        EXPECT_EQ(js("take()"), "1,2,255") << async;
+    }
+    EXPECT_EQ(js("(function () { try { b.overrideMimeType('text/plain'); return 'no throw'; } catch (e) { return e.name; } })()"),
+              "InvalidStateError");
+
+    const std::pair<const char*, const char*> bodies[] = {
+        {"x.send('hello');", "text/plain;charset=UTF-8|hello"},
+        {"x.setRequestHeader('Content-Type', 'application/json'); x.send('{}');", "application/json|{}"},
+    };
+    for (const auto& [send, answer] : bodies) {
+        js(std::string("var x = new XMLHttpRequest(); x.open('POST', 'type', false);") + send);
+        EXPECT_EQ(js("x.responseText"), answer) << send;
+    }
+}
+
+// The headers a browser sets itself are not taken from a page: setRequestHeader drops them, as a
+// browser does, so the server reads the body it was sent and the real host.
+TEST_F(XhrTest, HeadersAPageMustNotSetAreDropped) {
+    const std::string host = "Host=127.0.0.1:" + std::to_string(http.port());
+    js("var f = new XMLHttpRequest(); f.open('POST', 'seen', false);"
+       "var names = {'Host': 'evil.example', 'Content-Length': '1', 'Transfer-Encoding': 'chunked', 'Connection': 'close',"
+       "  'Keep-Alive': '5', 'Upgrade': 'h2c', 'Cookie': 'a=1', 'Referer': 'http://x/', 'Origin': 'http://x',"
+       "  'sec-foo': '1', 'Proxy-Foo': '1', 'X-HTTP-Method-Override': 'TRACE', 'X-Ok': 'yes'};"
+       "for (var n in names) f.setRequestHeader(n, names[n]); f.send('abcdef');");
+    EXPECT_EQ(js("f.responseText"), "POST [abcdef] text/plain;charset=UTF-8 " + host + " X-Ok=yes");
+    // An override naming a method a browser may send is the page's to set.
+    js("var o = new XMLHttpRequest(); o.open('POST', 'seen', false); o.setRequestHeader('X-HTTP-Method-Override', 'PUT'); o.send('');");
+    EXPECT_EQ(js("o.responseText"), "POST [] text/plain;charset=UTF-8 " + host + " X-HTTP-Method-Override=PUT");
+    // larch_native.httpRequest: the connection's own headers are the session's.
+    js("larch_native.httpRequest('seen', 'POST', JSON.stringify(names), 'abcdef', false,"
+       "  { onSuccess: function (u, body) { log(body); } }, 0);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    const std::string native = js("take()");
+    EXPECT_TRUE(native.starts_with("POST [abcdef] ")) << native;
+    EXPECT_NE(native.find(" " + host + " "), std::string::npos) << native;
+    for (const char* dropped : {"Connection=", "Keep-Alive=", "Upgrade=", "Proxy-Foo="}) {
+        EXPECT_EQ(native.find(dropped), std::string::npos) << dropped << " in " << native;
     }
 }
 

@@ -26,6 +26,7 @@ protected:
                 response.status = 304;
                 return;
             }
+            response.set_header("X-Kind", "first answer");
             response.set_content("version one", "text/plain");
         });
         s.Get("/game/flaky.txt", [this](const httplib::Request&, httplib::Response& response) {
@@ -76,6 +77,29 @@ protected:
             response.status = 302;
             response.set_header("Location", "loop");
         });
+        // A count polled by a page: no Cache-Control, Expires, Last-Modified or ETag.
+        s.Get("/game/poll.txt", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content("n=" + std::to_string(++hits), "text/plain");
+        });
+        // Redirects of every kind to /seen, which answers with the method, body and type it got.
+        for (int code : {301, 302, 303, 307, 308}) {
+            const auto redirect = [code](const httplib::Request&, httplib::Response& response) {
+                response.status = code;
+                response.set_header("Location", "/seen");
+            };
+            const std::string path = "/to" + std::to_string(code);
+            s.Post(path, redirect);
+            s.Put(path, redirect);
+            s.Delete(path, redirect);
+        }
+        const auto seen = [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.method + " [" + request.body + "] " + request.get_header_value("Content-Type"),
+                                 "text/plain");
+        };
+        s.Get("/seen", seen);
+        s.Post("/seen", seen);
+        s.Put("/seen", seen);
+        s.Delete("/seen", seen);
         s.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(request.get_header_value("X-Token") + ":" + request.body, "text/plain");
         });
@@ -271,6 +295,9 @@ TEST_F(NetworkRequestTest, ConditionalRequestRefreshesTheCopyWithoutABody) {
     EXPECT_EQ(ifNoneMatch, "\"v1\"");
     ASSERT_EQ(second.lines.size(), 2u);
     EXPECT_TRUE(second.lines[0].starts_with("header 200 "));  // a 304 is reported as 200
+    // With the stored answer's headers, as a browser shows them after a 304.
+    EXPECT_NE(second.lines[0].find(R"("X-Kind":"first answer")"), std::string::npos) << second.lines[0];
+    EXPECT_NE(second.lines[0].find(R"("Content-Type":"text/plain")"), std::string::npos) << second.lines[0];
     EXPECT_EQ(second.lines[1], "success " + url + " " + path);
     EXPECT_EQ(fileText(path), "version one");
     EXPECT_EQ(ResourceLocator::readStoredHeaders(path).getSaveTime(), now);
@@ -316,6 +343,79 @@ TEST_F(NetworkRequestTest, RedirectsAreFollowedAgainstTheCurrentUrl) {
     ASSERT_EQ(sync.lines.size(), 2u);
     EXPECT_TRUE(sync.lines[0].starts_with("header 200 ")) << sync.lines[0];
     EXPECT_EQ(sync.lines[1], "data " + http.url("/game/a.json?from=302") + " text {\"a\":1}");
+}
+
+// As a browser follows them: a POST answered 301 or 302, and anything but GET and HEAD answered
+// 303, goes on as a GET without its body or its type; 307 and 308 keep the method and the body,
+// as 301 and 302 do for other methods.
+TEST_F(NetworkRequestTest, RedirectsChangeTheMethodAsABrowserDoes) {
+    auto network = makeNetwork();
+    struct Case {
+        int kind;
+        int code;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {RequestInfo::kPost, 301, "GET [] "},
+        {RequestInfo::kPost, 302, "GET [] "},
+        {RequestInfo::kPost, 303, "GET [] "},
+        {RequestInfo::kPost, 307, "POST [abc] text/plain"},
+        {RequestInfo::kPost, 308, "POST [abc] text/plain"},
+        {RequestInfo::kPut, 302, "PUT [abc] text/plain"},
+        {RequestInfo::kPut, 303, "GET [] "},
+        {RequestInfo::kPut, 307, "PUT [abc] text/plain"},
+        {RequestInfo::kOther, 303, "GET [] "},
+        {RequestInfo::kOther, 308, "DELETE [abc] text/plain"},
+    };
+    for (const Case& c : cases) {
+        for (const bool sync : {false, true}) {
+            auto info = networkRequestFor(http.url("/to" + std::to_string(c.code)), c.kind);
+            if (c.kind == RequestInfo::kOther) info->method = "DELETE";
+            info->body.assign("abc", 3);
+            info->headers = {"Content-Type: text/plain"};
+            NetworkCalls calls;
+            if (sync) {
+                network->requestSync(std::move(info), std::make_unique<NetworkRecordingListener>(calls));
+            } else {
+                network->request(std::move(info), std::make_unique<NetworkRecordingListener>(calls));
+                ASSERT_TRUE(pumpUntilFinal(calls));
+            }
+            ASSERT_EQ(calls.lines.size(), 2u) << c.code;
+            EXPECT_EQ(calls.lines[1], "data " + http.url("/seen") + " text " + c.seen) << c.kind << " " << c.code;
+        }
+    }
+}
+
+// A page's data request asks the server again unless the stored answer is fresh by the cache's
+// own rules; the engine's own loads of a URL keep the answer they had.
+TEST_F(NetworkRequestTest, DataRequestsAskTheServerUnlessTheStoredAnswerIsFresh) {
+    auto network = makeNetwork();
+    const std::string path = cacheFile("/game/poll.txt");
+    const auto poll = [&](const std::string& url, bool data) {
+        auto info = networkRequestFor(url);
+        info->dataRequest = data;
+        NetworkCalls calls;
+        network->request(std::move(info), std::make_unique<NetworkRecordingListener>(calls));
+        EXPECT_TRUE(pumpUntilFinal(calls));
+        return calls.lines.empty() ? std::string() : calls.lines.back();
+    };
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(poll("poll.txt", true), "success " + http.url("/game/poll.txt") + " " + path);
+        EXPECT_EQ(fileText(path), "n=" + std::to_string(i));
+    }
+    EXPECT_EQ(hits, 3);
+    // A resource load takes the copy the page last had.
+    poll("poll.txt", false);
+    EXPECT_EQ(hits, 3);
+    EXPECT_EQ(fileText(path), "n=3");
+
+    // Fresh for a minute by its max-age: asked once.
+    poll("a.json", true);
+    poll("a.json", true);
+    EXPECT_EQ(hits, 4);
+    now += 61;
+    poll("a.json", true);
+    EXPECT_EQ(hits, 5);
 }
 
 TEST_F(NetworkRequestTest, RedirectLoopsEndWithAnError) {

@@ -90,6 +90,30 @@ TEST_F(ResourceLocatorTest, MountedPackagesByGameRelativeNameUntilReset) {
     EXPECT_EQ(location.status, ResourceLocation::kDownload);
 }
 
+// Local files are found by their decoded names; escapes that would leave the game's folder find
+// nothing there (the URL is then fetched as it is, over the network).
+TEST_F(ResourceLocatorTest, EscapedNamesAreDecodedBeforeLocalFilesAreSought) {
+    put("bundle/game/data/my file.json");
+    put("bundle/game/data/\xe4\xb8\xad.json");
+    put("bundle/secret.json");
+    put("preload/res/b c.png");
+    EXPECT_EQ(find("data/my%20file.json").path, "game/data/my file.json");
+    EXPECT_EQ(find("data/%E4%B8%AD.json").status, ResourceLocation::kBundle);
+    EXPECT_EQ(find("res/b%20c.png").path, locator.preloadPath() + "res/b c.png");
+    for (const char* climbing : {"data%2f..%2f..%2fsecret.json", "data/..%2f..%2fsecret.json", "..%2fsecret.json"}) {
+        EXPECT_EQ(find(climbing).status, ResourceLocation::kDownload) << climbing;
+    }
+
+    fstest::writeZip(folder.file("pkg.zip"), {{"data/my file.json", "p"}});
+    ASSERT_TRUE(FileSystem::loadArchive(folder.file("pkg.zip")));
+    ResourceLocator packaged(2);
+    packaged.setGameUrl("http://cdn/game/index.html");
+    ResourceLocation location;
+    packaged.resolve("data/my%20file.json", location);
+    EXPECT_EQ(location.status, ResourceLocation::kPackage);
+    EXPECT_EQ(location.path, "data/my file.json");
+}
+
 TEST_F(ResourceLocatorTest, CacheFilesNeedAFreshSidecar) {
     put("root/http/cdn/game/nosidecar.png");
     const ResourceLocation bare = find("nosidecar.png");
