@@ -122,7 +122,10 @@ void NativeRender::renderFrame(DisplayNode& node, const Matrix2D& matrix) {
     displayList_->flushPendingReleases();
     // A frame drawn on the screen is one to show; one that draws nothing leaves the last shown.
     NativeContext* context = NativeContext::current();
-    if (renderer_->drawsOnScreen() && context && context->glContext) context->glContext->drawn = true;
+    if (renderer_->drawsOnScreen() && context && context->glContext) {
+        context->glContext->drawn = true;
+        context->glContext->shownByDisplayList = true;
+    }
 }
 
 void NativeRender::customRender() {
