@@ -148,6 +148,33 @@ TEST_F(WebSocketTest, AMessageArrivingAfterCloseWasCalledIsStillDelivered) {
     EXPECT_EQ(delegate->lines, (Lines{"open", "msg m1", "close"}));
 }
 
+// The echoes come after the client's close frame and before the server's: the socket reads on
+// until the server's close frame, and hands each on in order while closing.
+TEST_F(WebSocketTest, MessagesTheServerSendsAfterTheClientsCloseFrameAreDelivered) {
+    EchoServer server(nullptr, testing::EchoTiming::kAfterClientClose);
+    auto system = makeSystem();
+    auto delegate = std::make_shared<RecordingDelegate>();
+    WebSocket socket;
+    socket.open(system.get(), url(server.port()), "", delegate);
+    ASSERT_TRUE(runUntil(*delegate, 1));
+    const std::vector<uint8_t> bytes{1, 2, 3};
+    const std::string big(70000, 'b');
+    socket.sendText("hello");
+    socket.sendBinary(bytes);
+    socket.sendText(big);
+    socket.close(4000, "done");
+    EXPECT_EQ(socket.readyState(), WebSocket::kClosing);
+    ASSERT_TRUE(main_.runUntil([&] { return delegate->closed(); }));
+    ASSERT_EQ(delegate->lines.size(), 5u);
+    EXPECT_TRUE(delegate->lines[3] == "msg " + big) << "a message of " << delegate->lines[3].size() << " bytes";
+    delegate->lines[3] = "msg big";
+    EXPECT_EQ(delegate->lines, (Lines{"open", "msg hello", "bin 3", "msg big", "close"}));
+    EXPECT_EQ(delegate->binary, bytes);
+    EXPECT_EQ(delegate->closeCode, 4000) << "the server's close frame answers the client's";
+    EXPECT_TRUE(delegate->closedCleanly);
+    EXPECT_EQ(server.clientCloses(), (Lines{"4000 done"}));
+}
+
 TEST_F(WebSocketTest, ServerCloseEndsTheSocket) {
     EchoServer server;
     auto system = makeSystem();
