@@ -172,6 +172,7 @@ TEST_F(WebSocketTest, MessagesTheServerSendsAfterTheClientsCloseFrameAreDelivere
     EXPECT_EQ(delegate->binary, bytes);
     EXPECT_EQ(delegate->closeCode, 4000) << "the server's close frame answers the client's";
     EXPECT_TRUE(delegate->closedCleanly);
+    ASSERT_TRUE(server.waitForEnded(1)) << "the server has recorded the client's close";
     EXPECT_EQ(server.clientCloses(), (Lines{"4000 done"}));
 }
 
@@ -254,6 +255,9 @@ TEST_F(WebSocketTest, OversizedServerMessagesAndOverfullSendQueuesFailTheConnect
         socket.sendText(std::string(3000, 'c'));  // queued while connecting
         socket.sendText(std::string(3000, 'd'));
         ASSERT_TRUE(main_.runUntil([&] { return delegate->closed(); }));
+        // On a busy machine the connection may open before the main thread's sends reach it; the
+        // second still finds the first waiting.
+        if (!delegate->lines.empty() && delegate->lines.front() == "open") delegate->lines.erase(delegate->lines.begin());
         EXPECT_EQ(delegate->lines, (Lines{"error send queue full", "close"}));
     }
 }
