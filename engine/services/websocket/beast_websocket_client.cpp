@@ -209,8 +209,8 @@ private:
             startCloseTimer();
             // Answered with its code; the server then ends the connection, or the timer does.
             if (!closeQueued_) {
-                queueClose(closeCode_ == 1005 ? std::string()
-                                              : closePayload(static_cast<uint16_t>(closeCode_), {}));
+                queueClose(closeCode_ == 1005 ? std::string() : closePayload(static_cast<uint16_t>(closeCode_), {}),
+                           false);
             }
             return;
         }
@@ -242,14 +242,18 @@ private:
         flush();
     }
 
-    // The messages not yet begun are dropped: nothing follows a close frame. A message being
-    // written stays until its write ends: the write reads its bytes and its handler takes it off.
-    void queueClose(std::string payload) {
+    // The close frame goes after the messages the script sent before it, as a browser sends them;
+    // nothing is sent after it. Answering the server's close, the messages not yet begun are
+    // dropped instead. A message being written stays until its write ends: the write reads its
+    // bytes and its handler takes it off.
+    void queueClose(std::string payload, bool afterQueued) {
         closeQueued_ = true;
-        const size_t keep = writing_ && !outgoing_.empty() ? 1 : 0;
-        outgoing_.erase(outgoing_.begin() + static_cast<std::ptrdiff_t>(keep), outgoing_.end());
-        queuedBytes_ = 0;
-        for (const Outgoing& kept : outgoing_) queuedBytes_ += kept.payload.size() + kQueuedMessageOverhead;
+        if (!afterQueued) {
+            const size_t keep = writing_ && !outgoing_.empty() ? 1 : 0;
+            outgoing_.erase(outgoing_.begin() + static_cast<std::ptrdiff_t>(keep), outgoing_.end());
+            queuedBytes_ = 0;
+            for (const Outgoing& kept : outgoing_) queuedBytes_ += kept.payload.size() + kQueuedMessageOverhead;
+        }
         outgoing_.push_back({WebSocketOpcode::kClose, std::move(payload)});
         flush();
     }
@@ -295,7 +299,7 @@ private:
             resolver_.cancel();
             return;
         }
-        queueClose(closePayload(code, reason));
+        queueClose(closePayload(code, reason), true);
     }
 
     void startCloseTimer() {

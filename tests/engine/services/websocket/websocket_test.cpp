@@ -283,9 +283,10 @@ TEST_F(WebSocketTest, DestroyingAnOpenSocketClosesItAndDeliversNothingMore) {
     EXPECT_TRUE(watched.expired());
 }
 
-// A close asked for while a message is being written keeps that message until its write ends
-// (the write reads its bytes); the messages behind it are dropped and the close still follows.
-TEST_F(WebSocketTest, CloseDuringAWriteKeepsTheMessageBeingWritten) {
+// A close asked for while a message is being written, with another queued behind it, goes out
+// after both, as a browser sends what a page gave send() before its close: each is echoed whole
+// and in order, then the close follows.
+TEST_F(WebSocketTest, CloseDuringAWriteSendsTheMessagesQueuedBeforeIt) {
     EchoServer server;
     auto system = makeSystem();
     for (int round = 0; round < 20; ++round) {
@@ -297,19 +298,14 @@ TEST_F(WebSocketTest, CloseDuringAWriteKeepsTheMessageBeingWritten) {
         socket.sendText(std::string(size_t{1} << 20, 'w'));
         socket.sendText("behind");
         socket.close();
+        socket.sendText("after the close: not sent");
         ASSERT_TRUE(main_.runUntil([&] { return delegate->closed(); }));
-        EXPECT_EQ(delegate->lines.back(), "close");
-        // Whether "behind" was still queued when the close reached the socket's thread depends on
-        // when the big write finished; what holds either way is that no message is cut or
-        // overtaken: an echo of "behind" comes only after the whole big message.
         const std::string big = "msg " + std::string(size_t{1} << 20, 'w');
-        const auto behind = std::find(delegate->lines.begin(), delegate->lines.end(), "msg behind");
-        if (behind != delegate->lines.end()) {
-            EXPECT_NE(std::find(delegate->lines.begin(), behind, big), behind);
-        }
-        for (const std::string& line : delegate->lines) {
+        for (std::string& line : delegate->lines) {
             EXPECT_TRUE(!line.starts_with("msg w") || line == big) << "a cut message of " << line.size() << " bytes";
+            if (line == big) line = "msg big";
         }
+        EXPECT_EQ(delegate->lines, (Lines{"open", "msg big", "msg behind", "close"}));
     }
 }
 
