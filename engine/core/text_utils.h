@@ -19,6 +19,10 @@ int utf8EncodeChar(uint32_t codePoint, char* buffer);
 // The code point of the sequence at text; a byte that leads nothing gives byte & 0x7F, and a NUL
 // ends a sequence early.
 uint32_t utf8DecodeChar(const char* text);
+// Length of the well-formed UTF-8 sequence at text[at] (no overlong forms, surrogates or code
+// points past U+10FFFF, every continuation byte checked), or 0 when none starts there.
+size_t utf8WellFormedLength(std::string_view text, size_t at);
+bool isWellFormedUtf8(std::string_view text);
 // Complete sequences in the first length bytes; length -1 reads to the NUL (which also ends a
 // sequence it cuts). 0 for a null text.
 size_t utf8CharCount(const char* text, ptrdiff_t length);

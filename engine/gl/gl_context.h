@@ -102,6 +102,11 @@ public:
     GLContextOwner* owner = nullptr;
     // Set by the owner when it draws into the default framebuffer; cleared at frame begin.
     bool drawn = false;
+    // The display list has drawn the game on this screen; it is no owner.
+    bool shownByDisplayList = false;
+    // Something shows the game here, an owner or the display list: only then does a frame in which
+    // nothing drew keep the last picture instead of being presented.
+    bool showsGame() const { return owner != nullptr || shownByDisplayList; }
     GLuint defaultFramebuffer = 0;
     GLuint stencilRenderbuffer = 0;
     std::unique_ptr<platform::GLContextHandle> eaglContext;

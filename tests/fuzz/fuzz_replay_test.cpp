@@ -39,6 +39,7 @@ constexpr ReplayTarget kReplayTargets[] = {
     {"captcha_image", fuzzCaptchaImage},
     {"url_return", fuzzUrlReturn},
     {"app_messages", fuzzAppMessages},
+    {"websocket_frames", fuzzWebSocketFrames},
 };
 
 #ifdef LARCH_FUZZ_REPLAY_GL_ROWS

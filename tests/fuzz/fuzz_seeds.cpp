@@ -771,6 +771,38 @@ std::vector<FuzzSeed> seedsAppMessages() {
     };
 }
 
+// A server's frame: FIN unless `more` follows, unmasked, the length in its shortest form.
+SeedBytes seedServerFrame(uint8_t opcode, std::string_view payload, bool more = false) {
+    SeedBytes frame{static_cast<uint8_t>((more ? 0 : 0x80) | opcode)};
+    const uint64_t size = payload.size();
+    if (size < 126) {
+        frame.push_back(static_cast<uint8_t>(size));
+    } else if (size <= 0xFFFF) {
+        frame.insert(frame.end(), {126, static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)});
+    } else {
+        frame.push_back(127);
+        for (int shift = 56; shift >= 0; shift -= 8) frame.push_back(static_cast<uint8_t>(size >> shift));
+    }
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    return frame;
+}
+
+std::vector<FuzzSeed> seedsWebSocketFrames() {
+    // 0x3A: a cap of 16 KiB, chunks of 3 bytes; 0x0C: 64 KiB, all at once.
+    return {
+        {"text", seedJoin({{0x3A}, seedServerFrame(0x1, "hello")})},
+        {"fragments-and-ping",
+         seedJoin({{0x3A}, seedServerFrame(0x1, "he", true), seedServerFrame(0x9, "p"), seedServerFrame(0x0, "llo")})},
+        {"binary-16-bit", seedJoin({{0x1C}, seedServerFrame(0x2, std::string(300, 'b'))})},
+        {"binary-64-bit", seedJoin({{0x0C}, seedServerFrame(0x2, std::string(70000, 'c'))}), false},
+        {"close-then-more", seedJoin({{0x3A}, seedServerFrame(0x8, std::string("\x03\xE8" "bye", 5)),
+                                      seedServerFrame(0x1, "late")})},
+        {"masked", seedJoin({{0x3A}, {0x81, 0x82, 1, 2, 3, 4, 'a', 'b'}}), false},
+        {"huge-length", seedJoin({{0x00}, {0x82, 127, 0, 0, 0x10, 0, 0, 0, 0, 0}}), false},
+        {"bad-utf8", seedJoin({{0x3A}, seedServerFrame(0x1, "\xC0\xAF")}), false},
+    };
+}
+
 }  // namespace
 
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
@@ -797,6 +829,7 @@ std::vector<FuzzSeed> fuzzSeeds(std::string_view target) {
     if (target == "captcha_image") return seedsCaptchaImage();
     if (target == "url_return") return seedsUrlReturn();
     if (target == "app_messages") return seedsAppMessages();
+    if (target == "websocket_frames") return seedsWebSocketFrames();
     return {};
 }
 

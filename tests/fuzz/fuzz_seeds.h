@@ -24,7 +24,7 @@ inline constexpr const char* kFuzzTargetNames[] = {"image_decode", "data_url",  
                                                    "html_page", "scene_render", "web_page_text", "remote_image",
                                                    "account_reply", "account_form_reply", "mall_replies",
                                                    "captcha_image",
-                                                   "url_return", "app_messages"};
+                                                   "url_return", "app_messages", "websocket_frames"};
 
 // The seeds of a target by its name; none for an unknown name.
 std::vector<FuzzSeed> fuzzSeeds(std::string_view target);

@@ -60,6 +60,9 @@ bool fuzzUrlReturn(const uint8_t* data, size_t size);
 // The app shell's outside input. First byte even: a configuration reply body; odd: the second
 // byte picks a game event and the rest is its message.
 bool fuzzAppMessages(const uint8_t* data, size_t size);
+// A server's WebSocket bytes. First byte: the message cap (low four bits) and the size of the
+// chunks they arrive in (high four bits, 0 all at once); the rest: the frames.
+bool fuzzWebSocketFrames(const uint8_t* data, size_t size);
 
 // The key the ZIP target deciphers with; its seeds are enciphered with it.
 inline constexpr std::string_view kFuzzArchiveKey = "larch-fuzz-key";

@@ -82,7 +82,9 @@ bool iOSNativeContext::update(float dt) {
     }
     run.rest();
     // Once the game shows, a frame in which nothing drew is not presented: the screen keeps the last.
-    if (glContext && state == kStateRunning) return glContext->drawn;
+    // With nothing left to show it (its screen context lost) every frame is, as before it showed,
+    // so the work of a presented frame (the release of wrappers the script let go) goes on.
+    if (glContext && glContext->showsGame() && state == kStateRunning) return glContext->drawn;
     return true;
 }
 

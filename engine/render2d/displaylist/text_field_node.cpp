@@ -71,7 +71,18 @@ float TextFieldNode::getWidth() const {
 
 float TextFieldNode::getHeight() const {
     const float explicitValue = propFloat(kTextExplicitHeight);
-    return explicitValue != -1 ? explicitValue : propFloat(kTextHeight);
+    return explicitValue != -1 ? explicitValue : laidOutTextHeight();
+}
+
+bool TextFieldNode::isSingleLineInput() const { return propInt(kTextFieldType) == 1 && propInt(kTextMultiline) == 0; }
+
+float TextFieldNode::laidOutTextHeight() const {
+    if (isSingleLineInput()) return propFloat(kTextFontSize);
+    const auto lineCount = static_cast<int64_t>(lines.size());
+    if (lineCount == 0) return propFloat(kTextHeight);
+    // The product in integers, as the spacing is an integer slot.
+    const int64_t spacing = (lineCount - 1) * propInt(kTextLineSpacing);
+    return propFloat(kTextHeight) + static_cast<float>(spacing);
 }
 
 void TextFieldNode::measureContentBounds(Rect& rect) {

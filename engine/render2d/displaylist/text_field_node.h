@@ -100,9 +100,15 @@ public:
 
     void setWidth(float width) override;
     void setHeight(float height) override;
-    // The explicit size, else the size the last layout wrote (slots 5 and 6).
+    // The explicit size, else the size of the last layout: its text width, and its text height
+    // (laidOutTextHeight).
     float getWidth() const override;
     float getHeight() const override;
+    // An input field without multiline shows one line of its font size.
+    bool isSingleLineInput() const;
+    // The text height the last layout leaves: the font size for a one-line input field, else the
+    // lines' heights and the spacing between them.
+    float laidOutTextHeight() const;
     // The text box, laid out first when the text changed since.
     void measureContentBounds(Rect& rect) override;
 

@@ -12,10 +12,6 @@
 namespace larch {
 namespace {
 
-bool isInputSingleLine(const TextFieldNode& field) {
-    return field.propInt(kTextFieldType) == 1 && field.propInt(kTextMultiline) == 0;
-}
-
 // A run's format with the inherited values taken from the default format.
 TextFormat resolvedFormat(const TextRun& run, const TextFormat& base) {
     if (!run.format) return base;
@@ -189,13 +185,6 @@ private:
     float textHeight_ = 0;
 };
 
-float spacedHeight(const TextFieldNode& field) {
-    const auto lineCount = static_cast<int32_t>(field.lines.size());
-    if (lineCount == 0) return field.propFloat(kTextHeight);
-    const int64_t spacing = int64_t{lineCount - 1} * field.propInt(kTextLineSpacing);
-    return field.propFloat(kTextHeight) + static_cast<float>(spacing);
-}
-
 }  // namespace
 
 void layoutTextField(TextFieldNode& field, TextMeasurer& measurer) {
@@ -221,14 +210,13 @@ void layoutTextField(TextFieldNode& field, TextMeasurer& measurer) {
     field.setPropInt(kTextLineCount, static_cast<int32_t>(field.lines.size()));
     if (field.sizeOut) {
         (*field.sizeOut)[2] = field.propFloat(kTextWidth);
-        (*field.sizeOut)[3] = isInputSingleLine(field) ? field.propFloat(kTextFontSize) : spacedHeight(field);
+        (*field.sizeOut)[3] = field.laidOutTextHeight();
     }
 }
 
 float textFieldTextHeight(TextFieldNode& field, TextMeasurer& measurer) {
-    if (isInputSingleLine(field)) return field.propFloat(kTextFontSize);
-    layoutTextField(field, measurer);
-    return spacedHeight(field);
+    if (!field.isSingleLineInput()) layoutTextField(field, measurer);
+    return field.laidOutTextHeight();
 }
 
 Rect textFieldBounds(TextFieldNode& field, TextMeasurer& measurer) {
@@ -249,7 +237,7 @@ void placeTextRuns(TextFieldNode& field, TextMeasurer& measurer) {
     const float explicitHeight = field.propFloat(kTextExplicitHeight);
     const float width = explicitWidth != -1 ? explicitWidth : field.propFloat(kTextWidth);
     const float height = textFieldTextHeight(field, measurer);
-    const bool singleLineInput = isInputSingleLine(field);
+    const bool singleLineInput = field.isSingleLineInput();
     const auto lineCount = static_cast<int32_t>(field.lines.size());
     int32_t first = 0;
     if (explicitHeight != -1 && lineCount > 0) {

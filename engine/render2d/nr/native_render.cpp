@@ -122,7 +122,10 @@ void NativeRender::renderFrame(DisplayNode& node, const Matrix2D& matrix) {
     displayList_->flushPendingReleases();
     // A frame drawn on the screen is one to show; one that draws nothing leaves the last shown.
     NativeContext* context = NativeContext::current();
-    if (renderer_->drawsOnScreen() && context && context->glContext) context->glContext->drawn = true;
+    if (renderer_->drawsOnScreen() && context && context->glContext) {
+        context->glContext->drawn = true;
+        context->glContext->shownByDisplayList = true;
+    }
 }
 
 void NativeRender::customRender() {
@@ -202,16 +205,6 @@ TextFieldNode* NativeRender::textField(const char* function, int32_t id) const {
     return node && node->type == kNodeTextField ? static_cast<TextFieldNode*>(node) : nullptr;
 }
 
-float NativeRender::getTextFieldWidth(int32_t id) {
-    TextFieldNode* field = textField("getTextFieldWidth", id);
-    return field ? field->getWidth() : -1;
-}
-
-float NativeRender::getTextFieldHeight(int32_t id) {
-    TextFieldNode* field = textField("getTextFieldHeight", id);
-    return field ? field->getHeight() : -1;
-}
-
 TextFieldNode* NativeRender::laidOutTextField(const char* function, int32_t id) {
     TextFieldNode* field = textField(function, id);
     // Laid out as the traversal would before drawing, so the box answers for the current text.
@@ -221,6 +214,18 @@ TextFieldNode* NativeRender::laidOutTextField(const char* function, int32_t id) 
     return field;
 }
 
+// A field's own size is its explicit size or its laid-out text, at any time: before its first
+// frame and after any change too.
+float NativeRender::getTextFieldWidth(int32_t id) {
+    TextFieldNode* field = laidOutTextField("getTextFieldWidth", id);
+    return field ? field->getWidth() : -1;
+}
+
+float NativeRender::getTextFieldHeight(int32_t id) {
+    TextFieldNode* field = laidOutTextField("getTextFieldHeight", id);
+    return field ? field->getHeight() : -1;
+}
+
 float NativeRender::getTextWidth(int32_t id) {
     TextFieldNode* field = laidOutTextField("getTextWidth", id);
     return field ? field->propFloat(kTextWidth) : -1;
@@ -228,8 +233,7 @@ float NativeRender::getTextWidth(int32_t id) {
 
 float NativeRender::getTextHeight(int32_t id) {
     TextFieldNode* field = laidOutTextField("getTextHeight", id);
-    if (!field) return -1;
-    return renderer_ ? textFieldTextHeight(*field, renderer_->textMeasurer()) : field->propFloat(kTextHeight);
+    return field ? field->laidOutTextHeight() : -1;
 }
 
 }  // namespace larch

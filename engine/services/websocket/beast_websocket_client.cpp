@@ -1,19 +1,24 @@
-// WebSocket connections on Boost.Beast, one session per connection, run on the system's queue
-// thread: every handler below runs there, so the session needs no lock of its own.
+// WebSocket connections over Boost.Beast's TCP and TLS streams, one session per connection, run on
+// the system's queue thread: every handler below runs there, so the session needs no lock of its
+// own. The handshake goes through Beast's HTTP; the frames are our own, so that the server's
+// messages are read until its close frame, also after the client has sent its own.
 #include "engine/services/websocket/beast_websocket_client.h"
 
 #include "engine/services/websocket/websocket.h"
+#include "engine/services/websocket/websocket_frames.h"
+#include "engine/services/websocket/websocket_handshake.h"
+#include "platform/foundation/secure_random.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <deque>
@@ -24,59 +29,66 @@ namespace larch {
 namespace {
 
 namespace beast = boost::beast;
+namespace http = boost::beast::http;
 namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
-namespace websocket = boost::beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
+// Connecting: the TCP connection, TLS and the upgrade together.
 constexpr auto kConnectTimeout = std::chrono::seconds(30);
-// How long a closing handshake may take once the connection is open: the close frame answered and
-// the TCP connection ended by the server. After that the client ends the connection itself.
+// How long a closing handshake may take once the connection is open: from the first close frame
+// either side sent, the other's close frame and the end of the TCP connection by the server. After
+// that the client ends the connection itself.
 constexpr auto kCloseTimeout = std::chrono::seconds(2);
 // Each queued message counts this much beyond its bytes, so empty messages are capped too.
 constexpr size_t kQueuedMessageOverhead = 64;
+// Bytes asked of the connection per read; the buffer holds at most this and a header's part.
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kMaxUpgradeAnswerBytes = 16 * 1024;
 
-template <class NextLayer>
+template <class Stream>
 class BeastWebSocketSession : public WebSocketClient,
-                              public std::enable_shared_from_this<BeastWebSocketSession<NextLayer>> {
-    static constexpr bool kSecure = !std::is_same_v<NextLayer, beast::tcp_stream>;
+                              public std::enable_shared_from_this<BeastWebSocketSession<Stream>> {
+    static constexpr bool kSecure = !std::is_same_v<Stream, beast::tcp_stream>;
 
 public:
     BeastWebSocketSession(net::io_context& io, ssl::context& tls, WebSocketUrl url, std::string protocols,
                           std::shared_ptr<WebSocketImpl> bridge, const WebSocketSettings& settings)
-        : io_(io), resolver_(io), closeTimer_(io), ws_(makeStream(io, tls)), url_(std::move(url)), protocols_(std::move(protocols)),
-          bridge_(std::move(bridge)), settings_(settings) {}
+        : io_(io), resolver_(io), closeTimer_(io), stream_(makeStream(io, tls)), url_(std::move(url)),
+          protocols_(std::move(protocols)), bridge_(std::move(bridge)), settings_(settings),
+          reader_(settings.maxMessageBytes) {}
 
     void start() {
         net::post(io_, [self = this->shared_from_this()] { self->resolve(); });
     }
 
-    void sendText(std::string text) override { post(true, std::move(text)); }
-    void sendBinary(std::string bytes) override { post(false, std::move(bytes)); }
+    void sendText(std::string text) override { post(WebSocketOpcode::kText, std::move(text)); }
+    void sendBinary(std::string bytes) override { post(WebSocketOpcode::kBinary, std::move(bytes)); }
     void close(std::optional<uint16_t> code, std::string reason) override {
         net::post(io_, [self = this->shared_from_this(), code, reason = std::move(reason)]() mutable {
-            self->requestClose(code, std::move(reason));
+            self->requestClose(code, reason);
         });
     }
 
 private:
     struct Outgoing {
-        bool text;
-        std::string data;
+        WebSocketOpcode opcode;
+        std::string payload;
     };
 
-    static websocket::stream<NextLayer> makeStream(net::io_context& io, ssl::context& tls) {
+    static Stream makeStream(net::io_context& io, ssl::context& tls) {
         if constexpr (kSecure) {
-            return websocket::stream<NextLayer>(io, tls);
+            return Stream(io, tls);
         } else {
             (void)tls;
-            return websocket::stream<NextLayer>(io);
+            return Stream(io);
         }
     }
+    auto& socket() { return beast::get_lowest_layer(stream_); }
 
-    void post(bool text, std::string data) {
-        net::post(io_, [self = this->shared_from_this(), text, data = std::move(data)]() mutable {
-            self->enqueue(text, std::move(data));
+    void post(WebSocketOpcode opcode, std::string data) {
+        net::post(io_, [self = this->shared_from_this(), opcode, data = std::move(data)]() mutable {
+            self->enqueue(opcode, std::move(data));
         });
     }
 
@@ -91,221 +103,271 @@ private:
     }
 
     void connect(const tcp::resolver::results_type& results) {
-        beast::get_lowest_layer(ws_).expires_after(kConnectTimeout);
-        beast::get_lowest_layer(ws_).async_connect(
-            results, [self = this->shared_from_this()](beast::error_code ec, const tcp::endpoint&) {
-                if (self->finished_) return;
-                if (ec) return self->fail(ec.message());
-                self->secure();
-            });
+        socket().expires_after(kConnectTimeout);
+        socket().async_connect(results, [self = this->shared_from_this()](beast::error_code ec, const tcp::endpoint&) {
+            if (self->finished_) return;
+            if (ec) return self->fail(ec.message());
+            self->secure();
+        });
     }
 
     void secure() {
         if constexpr (kSecure) {
-            auto& tlsStream = ws_.next_layer();
-            if (!SSL_set_tlsext_host_name(tlsStream.native_handle(), url_.host.c_str())) {
+            if (!SSL_set_tlsext_host_name(stream_.native_handle(), url_.host.c_str())) {
                 return fail("TLS server name not set");
             }
-            tlsStream.set_verify_mode(ssl::verify_peer);
-            tlsStream.set_verify_callback(ssl::host_name_verification(url_.host));
-            tlsStream.async_handshake(ssl::stream_base::client,
-                                      [self = this->shared_from_this()](beast::error_code ec) {
-                                          if (self->finished_) return;
-                                          if (ec) return self->fail(ec.message());
-                                          self->handshake();
-                                      });
-        } else {
-            handshake();
-        }
-    }
-
-    void handshake() {
-        beast::get_lowest_layer(ws_).expires_never();
-        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-        ws_.read_message_max(settings_.maxMessageBytes);
-        if (!protocols_.empty()) {
-            ws_.set_option(websocket::stream_base::decorator([protocols = protocols_](websocket::request_type& request) {
-                request.set(beast::http::field::sec_websocket_protocol, protocols);
-            }));
-        }
-        // A server's close frame is answered by the read under way, which then waits for the server
-        // to end the connection with no time limit of its own: a timer of ours bounds it.
-        ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
-            if (kind != websocket::frame_type::close) return;
-            closeReceived_ = true;
-            closeTimer_.expires_after(kCloseTimeout);
-            closeTimer_.async_wait([weak = this->weak_from_this()](beast::error_code ec) {
-                auto self = weak.lock();
-                if (ec || !self || self->finished_) return;
-                beast::error_code ignored;
-                beast::get_lowest_layer(self->ws_).socket().close(ignored);
+            stream_.set_verify_mode(ssl::verify_peer);
+            stream_.set_verify_callback(ssl::host_name_verification(url_.host));
+            stream_.async_handshake(ssl::stream_base::client, [self = this->shared_from_this()](beast::error_code ec) {
+                if (self->finished_) return;
+                if (ec) return self->fail(ec.message());
+                self->upgrade();
             });
-        });
-        ws_.async_handshake(response_, url_.hostHeader, url_.target,
-                            [self = this->shared_from_this()](beast::error_code ec) {
-                                if (self->finished_) return;
-                                if (ec) return self->fail(ec.message());
-                                std::string chosen(self->response_[beast::http::field::sec_websocket_protocol]);
-                                if (!self->offered(chosen)) {
-                                    return self->fail(chosen.empty() ? "the server chose no protocol"
-                                                                     : "the server chose a protocol not offered");
-                                }
-                                self->open_ = true;
-                                websocket::stream_base::timeout timeout{};
-                                timeout.handshake_timeout = kCloseTimeout;
-                                timeout.idle_timeout = websocket::stream_base::none();
-                                timeout.keep_alive_pings = false;
-                                self->ws_.set_option(timeout);
-                                self->bridge_->onOpen(std::move(chosen));
-                                self->read();
-                                self->flush();
-                            });
+        } else {
+            upgrade();
+        }
     }
 
-    // With protocols offered the server must choose one of them; without, none.
-    bool offered(std::string_view chosen) const {
-        if (protocols_.empty()) return chosen.empty();
-        std::string_view list = protocols_;
-        while (!list.empty()) {
-            const size_t comma = std::min(list.find(','), list.size());
-            std::string_view name = list.substr(0, comma);
-            while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-            while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-            if (!name.empty() && name == chosen) return true;
-            list.remove_prefix(std::min(comma + 1, list.size()));
+    void upgrade() {
+        key_ = makeWebSocketKey();
+        if (key_.empty()) return fail("no random key for the handshake");
+        request_ = upgradeRequest(url_, key_, protocols_);
+        http::async_write(stream_, request_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
+            if (self->finished_) return;
+            if (ec) return self->fail(ec.message());
+            self->answer_.header_limit(kMaxUpgradeAnswerBytes);
+            // A refusal's body is never read: the header decides.
+            http::async_read_header(self->stream_, self->input_, self->answer_,
+                                    [self](beast::error_code ec, size_t) { self->onAnswer(ec); });
+        });
+    }
+
+    void onAnswer(beast::error_code ec) {
+        if (finished_) return;
+        if (ec) return fail(ec.message());
+        const http::response_header<>& answer = answer_.get().base();
+        if (std::string refusal = refuseUpgradeAnswer(answer, key_, protocols_); !refusal.empty()) {
+            return fail(refusal);
         }
-        return false;
+        socket().expires_never();
+        open_ = true;
+        bridge_->onOpen(std::string(answer[http::field::sec_websocket_protocol]));
+        // Frames the server sent with its answer are in the buffer already.
+        if (!readEvents() || finished_) return;
+        read();
+        flush();
     }
 
     void read() {
-        ws_.async_read(buffer_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
-            self->onRead(ec);
-        });
+        stream_.async_read_some(input_.prepare(kReadChunk),
+                                [self = this->shared_from_this()](beast::error_code ec, size_t bytes) {
+                                    if (self->finished_) return;
+                                    self->input_.commit(bytes);
+                                    if (ec) return self->onConnectionEnd(ec);
+                                    if (self->readEvents() && !self->finished_) self->read();
+                                });
     }
 
-    void onRead(beast::error_code ec) {
-        if (finished_) return;
-        if (ec == websocket::error::closed) return finish();
-        // The server's close frame was answered; the connection then ended, if not by the server,
-        // by the close timeout.
-        if (ec && closeReceived_) return finish();
-        // A read cut short by our own close is answered by the close.
-        if (ec == net::error::operation_aborted && closeRequested_) return;
-        if (ec) return fail(ec.message());
-        std::string data = beast::buffers_to_string(buffer_.data());
-        buffer_.consume(buffer_.size());
-        if (ws_.got_text()) {
-            bridge_->onMessage(std::move(data));
-        } else {
-            bridge_->onBinaryMessage(std::move(data));
+    // Hands on every whole event in the buffer; false when the connection failed.
+    bool readEvents() {
+        for (;;) {
+            // After the server's close frame its bytes mean nothing; only the connection's end counts.
+            if (reader_.closed()) {
+                input_.consume(input_.size());
+                return true;
+            }
+            const auto data = input_.data();
+            size_t used = 0;
+            std::optional<WebSocketEvent> event = reader_.read(
+                std::span<const uint8_t>(static_cast<const uint8_t*>(data.data()), data.size()), used);
+            input_.consume(used);
+            if (!reader_.fault().empty()) {
+                fail(reader_.fault());
+                return false;
+            }
+            if (!event) return true;
+            onEvent(std::move(*event));
+            if (finished_) return false;
         }
-        read();
     }
 
-    void enqueue(bool text, std::string data) {
-        if (finished_ || closeRequested_) return;
+    void onEvent(WebSocketEvent event) {
+        switch (event.kind) {
+        case WebSocketEvent::Kind::kText:
+            return bridge_->onMessage(std::move(event.data));
+        case WebSocketEvent::Kind::kBinary:
+            return bridge_->onBinaryMessage(std::move(event.data));
+        case WebSocketEvent::Kind::kPing:
+            if (!closeQueued_) queueControl(WebSocketOpcode::kPong, std::move(event.data));
+            return;
+        case WebSocketEvent::Kind::kPong:
+            return;
+        case WebSocketEvent::Kind::kClose:
+            closeReceived_ = true;
+            closeCode_ = event.closeCode;
+            closeReason_ = std::move(event.data);
+            startCloseTimer();
+            // Answered with its code; the server then ends the connection, or the timer does.
+            if (!closeQueued_) {
+                queueClose(closeCode_ == 1005 ? std::string() : closePayload(static_cast<uint16_t>(closeCode_), {}),
+                           false);
+            }
+            return;
+        }
+    }
+
+    // The connection ended (or a read or write failed): after the server's close frame that is the
+    // end of the closing handshake; before it, a failure.
+    void onConnectionEnd(beast::error_code ec) {
+        if (closeReceived_) return finish();
+        if (closeTimedOut_) return fail("the server did not answer the close");
+        fail(ec.message());
+    }
+
+    void enqueue(WebSocketOpcode opcode, std::string data) {
+        if (finished_ || closeQueued_) return;
         const size_t cost = data.size() + kQueuedMessageOverhead;
         if (cost > settings_.maxQueuedBytes - std::min(queuedBytes_, settings_.maxQueuedBytes)) {
             return fail("send queue full");
         }
         queuedBytes_ += cost;
-        outgoing_.push_back({text, std::move(data)});
+        outgoing_.push_back({opcode, std::move(data)});
+        flush();
+    }
+
+    // A control frame goes before the messages waiting, after the one being written.
+    void queueControl(WebSocketOpcode opcode, std::string payload) {
+        const size_t at = writing_ && !outgoing_.empty() ? 1 : 0;
+        outgoing_.insert(outgoing_.begin() + static_cast<std::ptrdiff_t>(at), Outgoing{opcode, std::move(payload)});
+        flush();
+    }
+
+    // The close frame goes after the messages the script sent before it, as a browser sends them;
+    // nothing is sent after it. Answering the server's close, the messages not yet begun are
+    // dropped instead. A message being written stays until its write ends: the write reads its
+    // bytes and its handler takes it off.
+    void queueClose(std::string payload, bool afterQueued) {
+        closeQueued_ = true;
+        if (!afterQueued) {
+            const size_t keep = writing_ && !outgoing_.empty() ? 1 : 0;
+            outgoing_.erase(outgoing_.begin() + static_cast<std::ptrdiff_t>(keep), outgoing_.end());
+            queuedBytes_ = 0;
+            for (const Outgoing& kept : outgoing_) queuedBytes_ += kept.payload.size() + kQueuedMessageOverhead;
+        }
+        outgoing_.push_back({WebSocketOpcode::kClose, std::move(payload)});
         flush();
     }
 
     void flush() {
         if (!open_ || writing_ || finished_ || outgoing_.empty()) return;
+        std::array<uint8_t, 4> mask{};
+        if (!platform::secureRandomBytes(mask)) return fail("no random mask for a frame");
+        Outgoing& next = outgoing_.front();
         writing_ = true;
-        ws_.text(outgoing_.front().text);
-        ws_.async_write(net::buffer(outgoing_.front().data),
-                        [self = this->shared_from_this()](beast::error_code ec, size_t) {
-                            self->writing_ = false;
-                            if (self->finished_) return;
-                            if (ec) return self->fail(ec.message());
-                            self->queuedBytes_ -= self->outgoing_.front().data.size() + kQueuedMessageOverhead;
-                            self->outgoing_.pop_front();
-                            if (self->closeRequested_) return self->startClose();
-                            self->flush();
-                        });
+        writeHeader_ = clientFrameHeader(next.opcode, next.payload.size(), mask);
+        maskPayload(next.payload, mask);
+        const std::array<net::const_buffer, 2> frame{net::buffer(writeHeader_), net::buffer(next.payload)};
+        net::async_write(stream_, frame, [self = this->shared_from_this()](beast::error_code ec, size_t) {
+            self->writing_ = false;
+            if (self->finished_) return;
+            if (ec) return self->onConnectionEnd(ec);
+            self->onWritten();
+        });
     }
 
-    void requestClose(std::optional<uint16_t> code, std::string reason) {
-        if (finished_ || closeRequested_) return;
-        closeRequested_ = true;
-        if (code) {
-            // The (pointer, count) assign of Beast's fixed string leaves it empty; a view fills it.
-            const size_t length = std::min(reason.size(), closeReason_.reason.max_size());
-            closeReason_ = websocket::close_reason(static_cast<websocket::close_code>(*code),
-                                                   beast::string_view(reason.data(), length));
+    void onWritten() {
+        const Outgoing& written = outgoing_.front();
+        if (written.opcode == WebSocketOpcode::kClose) {
+            // Nothing more is sent; the server's messages are still read until its close frame.
+            outgoing_.clear();
+            queuedBytes_ = 0;
+            startCloseTimer();
+            return;
         }
-        // A message being written stays until its write ends: the write reads its bytes and its
-        // handler takes it off the queue.
-        const size_t keep = writing_ && !outgoing_.empty() ? 1 : 0;
-        outgoing_.erase(outgoing_.begin() + static_cast<std::ptrdiff_t>(keep), outgoing_.end());
-        queuedBytes_ = keep ? outgoing_.front().data.size() + kQueuedMessageOverhead : 0;
+        if (written.opcode == WebSocketOpcode::kText || written.opcode == WebSocketOpcode::kBinary) {
+            queuedBytes_ -= std::min(queuedBytes_, written.payload.size() + kQueuedMessageOverhead);
+        }
+        outgoing_.pop_front();
+        flush();
+    }
+
+    void requestClose(std::optional<uint16_t> code, const std::string& reason) {
+        if (finished_ || closeQueued_) return;
         if (!open_) {
             // Still connecting: end here; the pending step fails and finds the session finished.
             finish();
             resolver_.cancel();
-            beast::get_lowest_layer(ws_).close();
             return;
         }
-        if (!writing_) startClose();
+        queueClose(closePayload(code, reason), true);
     }
 
-    void startClose() {
-        ws_.async_close(closeReason_, [self = this->shared_from_this()](beast::error_code ec) {
-            if (self->finished_) return;
-            if (!ec) self->closeReceived_ = true;
-            if (ec && !self->closeReceived_) return self->fail(ec.message());
-            self->finish();
+    void startCloseTimer() {
+        if (closeTimerStarted_) return;
+        closeTimerStarted_ = true;
+        closeTimer_.expires_after(kCloseTimeout);
+        closeTimer_.async_wait([weak = this->weak_from_this()](beast::error_code ec) {
+            auto self = weak.lock();
+            if (ec || !self || self->finished_) return;
+            self->closeTimedOut_ = true;
+            // The read under way ends with an error and finishes the session.
+            beast::error_code ignored;
+            self->socket().socket().close(ignored);
         });
     }
 
     // The last callbacks: the bridge hears nothing after them.
     void finish() {
         finished_ = true;
-        const websocket::close_reason& reason = ws_.reason();
+        closeTimer_.cancel();
+        socket().close();
         std::shared_ptr<WebSocketImpl> bridge = std::move(bridge_);
         if (!closeReceived_) return bridge->onClose(1006, "", false);
-        const int code = reason.code == websocket::close_code::none ? 1005 : reason.code;
-        bridge->onClose(code, std::string(reason.reason.data(), reason.reason.size()), true);
+        bridge->onClose(closeCode_, std::move(closeReason_), true);
     }
 
     void fail(const std::string& description) {
         finished_ = true;
+        closeTimer_.cancel();
         std::shared_ptr<WebSocketImpl> bridge = std::move(bridge_);
         bridge->onError(description);
         bridge->onClose(1006, "", false);
-        beast::get_lowest_layer(ws_).close();
+        socket().close();
     }
 
     net::io_context& io_;
     tcp::resolver resolver_;
     net::steady_timer closeTimer_;
-    websocket::stream<NextLayer> ws_;
+    Stream stream_;
     WebSocketUrl url_;
     const std::string protocols_;
-    websocket::response_type response_;
-    websocket::close_reason closeReason_;
     std::shared_ptr<WebSocketImpl> bridge_;
     const WebSocketSettings settings_;
-    beast::flat_buffer buffer_;
+    std::string key_;
+    http::request<http::empty_body> request_;
+    http::response_parser<http::empty_body> answer_;
+    beast::flat_buffer input_;
+    WebSocketFrameReader reader_;
+    std::string writeHeader_;
     std::deque<Outgoing> outgoing_;
     size_t queuedBytes_ = 0;
+    int closeCode_ = 1005;
+    std::string closeReason_;
     bool open_ = false;
     bool writing_ = false;
-    bool closeRequested_ = false;
+    bool closeQueued_ = false;
     bool closeReceived_ = false;
+    bool closeTimerStarted_ = false;
+    bool closeTimedOut_ = false;
     bool finished_ = false;
 };
 
-template <class NextLayer>
+template <class Stream>
 std::shared_ptr<WebSocketClient> startSession(net::io_context& io, ssl::context& tls, const WebSocketUrl& url,
                                               const std::string& protocols, std::shared_ptr<WebSocketImpl> bridge,
                                               const WebSocketSettings& settings) {
     auto session =
-        std::make_shared<BeastWebSocketSession<NextLayer>>(io, tls, url, protocols, std::move(bridge), settings);
+        std::make_shared<BeastWebSocketSession<Stream>>(io, tls, url, protocols, std::move(bridge), settings);
     session->start();
     return session;
 }

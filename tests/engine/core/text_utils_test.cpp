@@ -85,6 +85,22 @@ TEST(Utf8, CharCountCountsCompleteSequences) {
     EXPECT_EQ(utf8CharCount(nullptr, 4), 0u);
 }
 
+TEST(Utf8, WellFormedTextHasNoOverlongFormsSurrogatesOrCutSequences) {
+    struct Case {
+        const char* text;
+        bool wellFormed;
+    };
+    for (const Case& c : {Case{"", true}, Case{"h\xC3\xA9llo \xE2\x82\xAC \xF0\x9D\x84\x9E", true},
+                          Case{"\xF4\x8F\xBF\xBF", true}, Case{"\xC0\xAF", false}, Case{"\xE0\x80\xAF", false},
+                          Case{"\xED\xA0\x80", false}, Case{"\xF4\x90\x80\x80", false}, Case{"\xE2\x82", false},
+                          Case{"\x80", false}, Case{"a\xC3\x28", false}, Case{"\xFF", false}}) {
+        EXPECT_EQ(isWellFormedUtf8(c.text), c.wellFormed) << c.text;
+    }
+    EXPECT_EQ(utf8WellFormedLength("a\xE2\x82\xAC", 1), 3u);
+    EXPECT_EQ(utf8WellFormedLength("a\xE2\x82", 1), 0u);
+    EXPECT_EQ(utf8WellFormedLength("a", 1), 0u) << "past the end";
+}
+
 TEST(Utf8, ToUtf16) {
     EXPECT_EQ(utf8ToUtf16("\xC3\xA9"), u"\u00E9");
     EXPECT_EQ(utf8ToUtf16("\xA9"), std::u16string(1, char16_t{0x29}));

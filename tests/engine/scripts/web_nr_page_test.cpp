@@ -203,6 +203,54 @@ requestAnimationFrame(function frame() {
     EXPECT_TRUE(near(pixel(110, 80), {0, 0, 0, 0})) << text(pixel(110, 80));
 }
 
+// Text fields made through the writer answer their own size at once, as they will be drawn: an
+// automatic field its laid-out text (before any frame, and before its text size was asked for), a
+// spaced field its lines with the spacing between them, a one-line input field its font size.
+TEST_F(NrPageTest, TextFieldsAnswerTheirOwnSizeBeforeTheyAreDrawn) {
+    sources["main.js"] = R"JS(
+var native = larch_native, Node = native.NativeDisplayObject;
+window.larch = { getTimer: function () { return 0; }, startTick: function () {} };
+native.rootWebGLBuffer = { width: 128, height: 96 };
+var stage = new Node(13);
+native.initNativeRender();
+native.nrResize(128, 96);
+function field(text) {
+  var t = new Node(7);
+  stage.addChildAt(t.id, 0);
+  t.setFontSize(20);
+  t.setText(text);
+  return t;
+}
+var auto = field('auto sized text');
+var spaced = field('a\nb\nc');
+spaced.setTextFieldWidth(100);
+spaced.setLineSpacing(5);
+var input = field('in1\nin2');
+input.setType('input');
+native.updateNativeRender();
+function size(t) { return [native.nrGetTextFieldWidth(t.id), native.nrGetTextFieldHeight(t.id)]; }
+var before = { auto: size(auto), spaced: size(spaced), input: size(input) };
+var measured = { autoWidth: native.nrGetTextWidth(auto.id), spacedHeight: native.nrGetTextHeight(spaced.id) };
+var frames = 0;
+requestAnimationFrame(function frame() {
+  native.updateNativeRender();
+  native.nrRender();
+  ++frames;
+  requestAnimationFrame(frame);
+});
+)JS";
+    startPage();
+    ASSERT_TRUE(framesUntil("frames >= 2"));
+    const double autoWidth = std::stod(js("measured.autoWidth"));
+    EXPECT_GT(autoWidth, 100);
+    EXPECT_EQ(js("measured.spacedHeight"), "70");  // three lines of 20 and two gaps of 5
+    const std::string expected = "{\"auto\":[" + js("measured.autoWidth") + ",20],\"spaced\":[100,70],\"input\":[" +
+                                 js("native.nrGetTextWidth(input.id)") + ",20]}";
+    EXPECT_EQ(js("JSON.stringify(before)"), expected);
+    EXPECT_EQ(js("JSON.stringify({auto: size(auto), spaced: size(spaced), input: size(input)})"), expected)
+        << "the same once drawn";
+}
+
 INSTANTIATE_TEST_SUITE_P(StartOrders, NrPageStartTest, ::testing::ValuesIn(kStartOrders),
                          [](const ::testing::TestParamInfo<StartOrder>& info) { return std::string(info.param.name); });
 

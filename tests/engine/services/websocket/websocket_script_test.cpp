@@ -177,6 +177,26 @@ TEST_F(WebSocketScriptTest, ASocketClosedByTheServerCallsCloseOnce) {
     EXPECT_EQ(events(), "open(\"\");close(1000,\"\",true)");
 }
 
+// The page of a game that says hello and closes at once, against a peer that answers only once
+// it has the close frame: the answer arrives in the closing state and reaches onMsg before onClose.
+TEST_F(WebSocketScriptTest, AnAnswerArrivingAfterCloseWasCalledReachesOnMsg) {
+    EchoServer holding(nullptr, EchoTiming::kAfterClientClose);
+    jsc::setPropertyByName(ctx(), global(), "HOLDING",
+                           jsc::makeJSString(ctx(), "ws://127.0.0.1:" + std::to_string(holding.port()) + "/a"));
+    eval(R"JS(
+var s = new WebSocket();
+var d = delegate();
+var onOpen = d.onOpen;
+d.onOpen = function () { onOpen.apply(this, arguments); s.send('hello'); s.close(); };
+s.open(HOLDING, '', d);
+)JS");
+    ASSERT_TRUE(waitFor("log.length >= 1 && log[log.length - 1].indexOf('close') === 0"));
+    // The close as the server answers it, cleanly.
+    EXPECT_EQ(evalString("log.slice(0, 2).join(';') + ';' + /^close\\(\\d+,\"\",true\\)$/.test(log[2]) + ' ' + log.length"),
+              "open(\"\");msg(\"hello\");true 3")
+        << events();
+}
+
 int eventsAfterStop = 0;
 
 JSValueRef countEvent(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {

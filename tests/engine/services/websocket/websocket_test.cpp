@@ -148,6 +148,34 @@ TEST_F(WebSocketTest, AMessageArrivingAfterCloseWasCalledIsStillDelivered) {
     EXPECT_EQ(delegate->lines, (Lines{"open", "msg m1", "close"}));
 }
 
+// The echoes come after the client's close frame and before the server's: the socket reads on
+// until the server's close frame, and hands each on in order while closing.
+TEST_F(WebSocketTest, MessagesTheServerSendsAfterTheClientsCloseFrameAreDelivered) {
+    EchoServer server(nullptr, testing::EchoTiming::kAfterClientClose);
+    auto system = makeSystem();
+    auto delegate = std::make_shared<RecordingDelegate>();
+    WebSocket socket;
+    socket.open(system.get(), url(server.port()), "", delegate);
+    ASSERT_TRUE(runUntil(*delegate, 1));
+    const std::vector<uint8_t> bytes{1, 2, 3};
+    const std::string big(70000, 'b');
+    socket.sendText("hello");
+    socket.sendBinary(bytes);
+    socket.sendText(big);
+    socket.close(4000, "done");
+    EXPECT_EQ(socket.readyState(), WebSocket::kClosing);
+    ASSERT_TRUE(main_.runUntil([&] { return delegate->closed(); }));
+    ASSERT_EQ(delegate->lines.size(), 5u);
+    EXPECT_TRUE(delegate->lines[3] == "msg " + big) << "a message of " << delegate->lines[3].size() << " bytes";
+    delegate->lines[3] = "msg big";
+    EXPECT_EQ(delegate->lines, (Lines{"open", "msg hello", "bin 3", "msg big", "close"}));
+    EXPECT_EQ(delegate->binary, bytes);
+    EXPECT_EQ(delegate->closeCode, 4000) << "the server's close frame answers the client's";
+    EXPECT_TRUE(delegate->closedCleanly);
+    ASSERT_TRUE(server.waitForEnded(1)) << "the server has recorded the client's close";
+    EXPECT_EQ(server.clientCloses(), (Lines{"4000 done"}));
+}
+
 TEST_F(WebSocketTest, ServerCloseEndsTheSocket) {
     EchoServer server;
     auto system = makeSystem();
@@ -227,6 +255,9 @@ TEST_F(WebSocketTest, OversizedServerMessagesAndOverfullSendQueuesFailTheConnect
         socket.sendText(std::string(3000, 'c'));  // queued while connecting
         socket.sendText(std::string(3000, 'd'));
         ASSERT_TRUE(main_.runUntil([&] { return delegate->closed(); }));
+        // On a busy machine the connection may open before the main thread's sends reach it; the
+        // second still finds the first waiting.
+        if (!delegate->lines.empty() && delegate->lines.front() == "open") delegate->lines.erase(delegate->lines.begin());
         EXPECT_EQ(delegate->lines, (Lines{"error send queue full", "close"}));
     }
 }
@@ -252,9 +283,10 @@ TEST_F(WebSocketTest, DestroyingAnOpenSocketClosesItAndDeliversNothingMore) {
     EXPECT_TRUE(watched.expired());
 }
 
-// A close asked for while a message is being written keeps that message until its write ends
-// (the write reads its bytes); the messages behind it are dropped and the close still follows.
-TEST_F(WebSocketTest, CloseDuringAWriteKeepsTheMessageBeingWritten) {
+// A close asked for while a message is being written, with another queued behind it, goes out
+// after both, as a browser sends what a page gave send() before its close: each is echoed whole
+// and in order, then the close follows.
+TEST_F(WebSocketTest, CloseDuringAWriteSendsTheMessagesQueuedBeforeIt) {
     EchoServer server;
     auto system = makeSystem();
     for (int round = 0; round < 20; ++round) {
@@ -266,19 +298,14 @@ TEST_F(WebSocketTest, CloseDuringAWriteKeepsTheMessageBeingWritten) {
         socket.sendText(std::string(size_t{1} << 20, 'w'));
         socket.sendText("behind");
         socket.close();
+        socket.sendText("after the close: not sent");
         ASSERT_TRUE(main_.runUntil([&] { return delegate->closed(); }));
-        EXPECT_EQ(delegate->lines.back(), "close");
-        // Whether "behind" was still queued when the close reached the socket's thread depends on
-        // when the big write finished; what holds either way is that no message is cut or
-        // overtaken: an echo of "behind" comes only after the whole big message.
         const std::string big = "msg " + std::string(size_t{1} << 20, 'w');
-        const auto behind = std::find(delegate->lines.begin(), delegate->lines.end(), "msg behind");
-        if (behind != delegate->lines.end()) {
-            EXPECT_NE(std::find(delegate->lines.begin(), behind, big), behind);
-        }
-        for (const std::string& line : delegate->lines) {
+        for (std::string& line : delegate->lines) {
             EXPECT_TRUE(!line.starts_with("msg w") || line == big) << "a cut message of " << line.size() << " bytes";
+            if (line == big) line = "msg big";
         }
+        EXPECT_EQ(delegate->lines, (Lines{"open", "msg big", "msg behind", "close"}));
     }
 }
 

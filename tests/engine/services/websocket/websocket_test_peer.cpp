@@ -11,6 +11,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <sys/socket.h>
 #include <stdexcept>
@@ -119,12 +120,29 @@ struct EchoServer::Impl {
     std::mutex endedLock;
     std::vector<std::string> offeredProtocols;
     std::vector<std::string> clientCloses;
+    EchoTiming timing = EchoTiming::kAtOnce;
 };
 
 namespace {
 
 // A close frame of 4001 "bye" as a server sends it (unmasked).
 constexpr unsigned char kCloseFrame4001[] = {0x88, 0x05, 0x0F, 0xA1, 'b', 'y', 'e'};
+
+// A data frame as a server sends it (unmasked, final).
+std::string serverFrame(bool text, const std::string& payload) {
+    std::string frame(1, static_cast<char>(text ? 0x81 : 0x82));
+    const uint64_t size = payload.size();
+    if (size < 126) {
+        frame += static_cast<char>(size);
+    } else if (size <= 0xFFFF) {
+        frame += static_cast<char>(126);
+        for (int shift = 8; shift >= 0; shift -= 8) frame += static_cast<char>((size >> shift) & 0xFF);
+    } else {
+        frame += static_cast<char>(127);
+        for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>((size >> shift) & 0xFF);
+    }
+    return frame + payload;
+}
 
 template <class Stream>
 void echo(websocket::stream<Stream>& ws, EchoServer::Impl& impl) {
@@ -142,6 +160,16 @@ void echo(websocket::stream<Stream>& ws, EchoServer::Impl& impl) {
         if (!chosen.empty()) response.set(beast::http::field::sec_websocket_protocol, chosen);
     }));
     ws.accept(request);
+    // Held echoes go out when the client's close frame is read, before the close frame that
+    // answers it: messages that reach the client after it has sent its close.
+    std::vector<std::string> held;
+    if (impl.timing == EchoTiming::kAfterClientClose) {
+        ws.control_callback([&ws, &held](websocket::frame_type kind, beast::string_view) {
+            if (kind != websocket::frame_type::close) return;
+            for (const std::string& frame : held) net::write(ws.next_layer(), net::buffer(frame));
+            held.clear();
+        });
+    }
     for (;;) {
         beast::error_code ec;
         ws.read(buffer, ec);
@@ -173,6 +201,10 @@ void echo(websocket::stream<Stream>& ws, EchoServer::Impl& impl) {
             return;
         }
         if (text && data == "burst") data = "m1";
+        if (impl.timing == EchoTiming::kAfterClientClose) {
+            held.push_back(serverFrame(text, data));
+            continue;
+        }
         ws.text(text);
         ws.write(net::buffer(data));
     }
@@ -180,7 +212,8 @@ void echo(websocket::stream<Stream>& ws, EchoServer::Impl& impl) {
 
 }  // namespace
 
-EchoServer::EchoServer(const TestCertificate* certificate) : impl_(std::make_unique<Impl>()) {
+EchoServer::EchoServer(const TestCertificate* certificate, EchoTiming timing) : impl_(std::make_unique<Impl>()) {
+    impl_->timing = timing;
     if (certificate) {
         impl_->tls = std::make_unique<ssl::context>(ssl::context::tls_server);
         impl_->tls->use_certificate_chain_file(certificate->certificateFile);

@@ -43,6 +43,10 @@ struct TestCertificate {
 };
 TestCertificate makeSelfSignedCertificate(const std::string& folder);
 
+// When the server echoes: at once, or held until the client's close frame has arrived and then
+// sent, in order, before the server's own close frame.
+enum class EchoTiming { kAtOnce, kAfterClientClose };
+
 // Echoes every message with its kind and chooses the first protocol offered. The text "close-me"
 // makes the server close (1000), "close-4001" close with 4001 "bye"; "drop" ends the connection
 // without a close frame, "frame-only" sends a close frame (4001 "bye") and never ends the
@@ -51,7 +55,7 @@ class EchoServer {
 public:
     struct Impl;
     // With a certificate the server speaks TLS.
-    explicit EchoServer(const TestCertificate* certificate = nullptr);
+    explicit EchoServer(const TestCertificate* certificate = nullptr, EchoTiming timing = EchoTiming::kAtOnce);
     ~EchoServer();
     unsigned short port() const { return port_; }
     // Connections that have ended on the server's side.
