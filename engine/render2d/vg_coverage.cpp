@@ -175,15 +175,28 @@ void VGCoverage::addRun(size_t row, long first, long end, double value) {
     slope_[at + static_cast<size_t>(end)] -= value;
 }
 
-void VGCoverage::addRow(size_t row, float xa, float xb, double d) {
+void VGCoverage::addRow(size_t row, double xa, double xb, double d) {
     ++work_;
-    const double x0 = std::min(xa, xb);
-    const double x1 = std::max(xa, xb);
+    double x0 = std::min(xa, xb);
+    double x1 = std::max(xa, xb);
+    const auto width = static_cast<double>(width_);
     if (x1 <= 0) {
         addAt(row, 0, d);
         return;
     }
-    if (x0 >= static_cast<double>(width_)) return;
+    if (x0 >= width) return;
+    // The part left of the box adds to every pixel of the row, the part right of it to none: the
+    // rest is measured within the box, with the share of the row's height it takes.
+    if (x0 < 0) {
+        const double left = d * -x0 / (x1 - x0);
+        addAt(row, 0, left);
+        d -= left;
+        x0 = 0;
+    }
+    if (x1 > width) {
+        d *= (width - x0) / (x1 - x0);
+        x1 = width;
+    }
     const double x0floor = std::floor(x0);
     const auto x0i = static_cast<long>(x0floor);
     const auto x1i = static_cast<long>(std::ceil(x1));
@@ -213,13 +226,14 @@ void VGCoverage::addRow(size_t row, float xa, float xb, double d) {
 }
 
 void VGCoverage::addRows(const Edge& edge, size_t band, size_t first, size_t end) {
-    const float dxdy = (edge.x1 - edge.x0) / (edge.y1 - edge.y0);
+    // In double: an edge all but level has a slope past what a float holds.
+    const double dxdy = (static_cast<double>(edge.x1) - edge.x0) / (static_cast<double>(edge.y1) - edge.y0);
     for (size_t row = first; row < end; ++row) {
-        const float top = std::max(static_cast<float>(row), edge.y0);
-        const float bottom = std::min(static_cast<float>(row + 1), edge.y1);
+        const double top = std::max(static_cast<double>(row), static_cast<double>(edge.y0));
+        const double bottom = std::min(static_cast<double>(row + 1), static_cast<double>(edge.y1));
         if (bottom <= top) continue;
         addRow(row - band, edge.x0 + (top - edge.y0) * dxdy, edge.x0 + (bottom - edge.y0) * dxdy,
-               static_cast<double>(bottom - top) * edge.direction);
+               (bottom - top) * edge.direction);
     }
 }
 
@@ -250,7 +264,7 @@ VGCoverageMask VGCoverage::finish(bool evenOdd) {
         for (const size_t i : active) {
             const Edge& edge = edges_[i];
             const auto first = std::max(band, static_cast<size_t>(std::max(0.0f, std::floor(edge.y0))));
-            const auto last = std::min(end, static_cast<size_t>(std::ceil(edge.y1)));
+            const auto last = static_cast<size_t>(std::min(static_cast<float>(end), std::ceil(edge.y1)));
             addRows(edge, band, first, last);
             if (static_cast<float>(end) < edge.y1) active[kept++] = i;
         }

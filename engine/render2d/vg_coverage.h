@@ -53,7 +53,7 @@ private:
     };
     // Adds the edge's rows within [first, end) of the band that starts at row `band`.
     void addRows(const Edge& edge, size_t band, size_t first, size_t end);
-    void addRow(size_t row, float xa, float xb, double d);
+    void addRow(size_t row, double xa, double xb, double d);
     void addAt(size_t row, long column, double value);
     // `value` at each column of [first, end).
     void addRun(size_t row, long first, long end, double value);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -139,6 +140,17 @@ TEST(CoverageTest, EachPixelIsCoveredByTheAreaOfItTheShapeTakes) {
     EXPECT_EQ(measure({rect(0, 0, 2, 2), rect(1, 0, 3, 2)}, true), (std::vector<uint8_t>{255, 0, 255, 0, 255, 0, 255, 0}));
     // A shape reaching past the box on the left covers from the box's edge.
     EXPECT_EQ(measure({rect(-5, 0, 1.5f, 1)}, false), (std::vector<uint8_t>{255, 128, 0, 0, 0, 0, 0, 0}));
+    // Coordinates a page may give: far past any box, or edges all but level, measure what lies in
+    // the box; edges at no number add nothing.
+    EXPECT_EQ(measure({rect(-1e30f, 0.5f, 1e30f, 1.5f)}, false),
+              (std::vector<uint8_t>{128, 128, 128, 128, 128, 128, 128, 128}));
+    std::vector<VGPoint> sliver = rect(-1e30f, 0.5f, 1e30f, 0.5f);
+    sliver[1].y = sliver[2].y = 0.50001f;
+    const std::vector<uint8_t> thin = measure({sliver}, false);
+    EXPECT_TRUE(std::all_of(thin.begin(), thin.end(), [](uint8_t a) { return a <= 1; }));
+    std::vector<VGPoint> broken = rect(0, 0, 4, 2);
+    broken[2].x = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(measure({broken}, false).size(), 8u);
 }
 
 class CoverageGLTest : public VGGLTest {
