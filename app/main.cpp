@@ -619,6 +619,10 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        if (window && !window->lostReason().empty()) {
+            std::fprintf(stderr, "larch-app: %s\n", window->lostReason().c_str());
+            status = 1;
+        }
         // Headless nobody reads the app's alerts: a game that never started fails the run, saying why.
         if (const std::optional<std::string>& why = bridge->startFailure(); why && !window) {
             std::fprintf(stderr, "larch-app: the game did not start: %s\n", why->c_str());

@@ -21,7 +21,7 @@ packages=(
   libicu-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgumbo-dev
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   fonts-wqy-microhei fonts-dejavu-core
   fonts-noto-color-emoji

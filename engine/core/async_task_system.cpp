@@ -61,14 +61,21 @@ void letGo(AsyncCompletionQueue& queue, std::chrono::steady_clock::time_point si
     queue.settled.notify_all();
 }
 
+// Never destroyed, as the pool below: workers post into it until the process ends.
 AsyncCompletionQueue& asyncCompletions() {
-    static AsyncCompletionQueue queue;
-    return queue;
+    static auto* queue = new AsyncCompletionQueue;
+    return *queue;
 }
 
 // Guards the pool pointer; taken before a worker's lock, never while joining.
 std::mutex gAsyncPoolLock;
-std::unique_ptr<AsyncPool> gAsyncPool;
+// Never destroyed by the exit: an exit() from anywhere (a library's fatal-error handler among them)
+// would destroy the condition variables the workers wait on, which waits for them for good. The
+// system that started the pool joins its workers and destroys it.
+std::unique_ptr<AsyncPool>& asyncPool() {
+    static auto* pool = new std::unique_ptr<AsyncPool>;
+    return *pool;
+}
 
 void runAsyncWorker(AsyncWorker* worker) {
     for (;;) {
@@ -139,7 +146,7 @@ AsyncTaskSystem::~AsyncTaskSystem() {
     {
         std::lock_guard guard(gAsyncPoolLock);
         // A later system's pool is not ours to destroy.
-        if (gAsyncPool && gAsyncPool->owner == this) pool = std::move(gAsyncPool);
+        if (asyncPool() && asyncPool()->owner == this) pool = std::move(asyncPool());
     }
     destroyAsyncPool(std::move(pool));
 }
@@ -148,7 +155,7 @@ bool AsyncTaskSystem::start() {
     std::unique_ptr<AsyncPool> old;
     {
         std::lock_guard guard(gAsyncPoolLock);
-        old = std::move(gAsyncPool);
+        old = std::move(asyncPool());
     }
     destroyAsyncPool(std::move(old));
 
@@ -174,7 +181,7 @@ bool AsyncTaskSystem::start() {
         queue.accepting = true;
     }
     std::lock_guard guard(gAsyncPoolLock);
-    gAsyncPool = std::move(pool);
+    asyncPool() = std::move(pool);
     return complete;
 }
 
@@ -203,8 +210,8 @@ void AsyncTaskSystem::update(double) {
 void AsyncTaskSystem::addTask(std::function<void(int64_t)> completion, int64_t argument,
                               std::function<void()> work) {
     std::lock_guard poolGuard(gAsyncPoolLock);
-    if (!gAsyncPool || gAsyncPool->workers.empty() || !gAsyncPool->workers.front()) return;
-    auto& workers = gAsyncPool->workers;
+    if (!asyncPool() || asyncPool()->workers.empty() || !asyncPool()->workers.front()) return;
+    auto& workers = asyncPool()->workers;
     AsyncWorker* chosen = workers.front().get();
     if (workers.size() > 1) {
         std::vector<size_t> counts;
@@ -313,7 +320,7 @@ size_t AsyncTaskSystem::heldCompletions() {
 
 size_t AsyncTaskSystem::workerCount() {
     std::lock_guard guard(gAsyncPoolLock);
-    return gAsyncPool ? gAsyncPool->workers.size() : 0;
+    return asyncPool() ? asyncPool()->workers.size() : 0;
 }
 
 size_t AsyncTaskSystem::chooseWorker(std::span<const size_t> queuedCounts) {

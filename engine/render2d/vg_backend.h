@@ -2,6 +2,7 @@
 // One implementation draws with GL; tests record the calls.
 #pragma once
 
+#include "engine/render2d/vg_coverage.h"
 #include "engine/render2d/vg_path.h"
 #include "engine/render2d/vg_types.h"
 
@@ -37,6 +38,10 @@ public:
     // The cache's paths hold stroke vertex ranges.
     virtual void stroke(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
                         float fringe, float strokeWidth, const VGPathCache& cache) = 0;
+    // A shape whose coverage was measured on the CPU: the paint goes on through it, over its box.
+    // False when the backend cannot take it now; the shape is then drawn as a fill or a stroke.
+    virtual bool coverage(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
+                          VGCoverageMask mask) = 0;
     // The cache's paths hold clip polygons; pushes a clip, which holds together with those in force.
     // False when it was not pushed (nothing for resetClip to pop then).
     virtual bool clip(const VGPathCache& cache, bool evenOdd) = 0;

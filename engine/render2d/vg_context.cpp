@@ -303,7 +303,37 @@ void VGContext::fill(bool evenOdd) {
     expandFill(cache_, tol_, fringeFor(cache_, true), kVGMiter, 2.4f);
     if (cache_.paths.empty()) return;
     clearBeforeCopy();
+    if (fillByCoverage(paint, evenOdd)) return;
     backend_->fill(paint, state.composite, state.scissor, tol_.fringeWidth, cache_.bounds, cache_, evenOdd);
+}
+
+bool VGContext::fillByCoverage(const VGPaint& paint, bool evenOdd) {
+    if (!coverageIsCheaper(fillStencilArea(cache_, viewWidth_, viewHeight_), cache_.bounds, viewWidth_, viewHeight_) ||
+        !coverage_.begin(cache_.bounds, viewWidth_, viewHeight_))
+        return false;
+    for (const VGPath& path : cache_.paths)
+        coverage_.addPolygon(std::span<const VGPoint>(cache_.points).subspan(static_cast<size_t>(path.first),
+                                                                             static_cast<size_t>(path.count)));
+    const VGState& state = top();
+    return backend_->coverage(paint, state.composite, state.scissor, coverage_.finish(evenOdd));
+}
+
+bool VGContext::strokeByCoverage(const VGPaint& paint, float half, float fringedHalf) {
+    const std::array<float, 4> bounds = stripBounds(cache_);
+    if (!coverageIsCheaper(strokeStencilArea(cache_, viewWidth_, viewHeight_), bounds, viewWidth_, viewHeight_) ||
+        !coverage_.begin(bounds, viewWidth_, viewHeight_))
+        return false;
+    // The strips of the stroke itself, without the fringe the GPU fades its edges over: coverage
+    // by area smooths them.
+    const VGState& state = top();
+    if (half != fringedHalf) expandStroke(cache_, tol_, half, state.lineCap, state.lineJoin, state.miterLimit);
+    for (const VGPath& path : cache_.paths)
+        if (path.stroke >= 0 && path.nstroke > 0)
+            coverage_.addStrip(std::span<const VGVertex>(cache_.verts)
+                                   .subspan(static_cast<size_t>(path.stroke), static_cast<size_t>(path.nstroke)));
+    if (backend_->coverage(paint, state.composite, state.scissor, coverage_.finish(false))) return true;
+    if (half != fringedHalf) expandStroke(cache_, tol_, fringedHalf, state.lineCap, state.lineJoin, state.miterLimit);
+    return false;
 }
 
 void VGContext::stroke() {
@@ -324,6 +354,7 @@ void VGContext::stroke() {
     expandStroke(cache_, tol_, half, state.lineCap, state.lineJoin, state.miterLimit);
     if (cache_.paths.empty()) return;
     clearBeforeCopy();
+    if (strokeByCoverage(paint, width * 0.5f, half)) return;
     backend_->stroke(paint, state.composite, state.scissor, tol_.fringeWidth, width, cache_);
 }
 

@@ -114,6 +114,8 @@ public:
     const VGTolerances& tolerances() const { return tol_; }
     int rampImage() const { return rampImage_; }
     VGBackend& backend() { return *backend_; }
+    // The steps taken measuring coverage on the CPU (shapes that cover themselves many times over).
+    size_t coverageWork() const { return coverage_.work(); }
 
 private:
     VGContext(std::unique_ptr<VGBackend> backend, bool edgeAntiAlias);
@@ -133,6 +135,12 @@ private:
     // Under the copy composite nothing of the target but the shape drawn next is left: the rest
     // (within the clips in force) is cleared first.
     void clearBeforeCopy();
+    // Draws the cache's fill or stroke through coverage measured on the CPU when its stencil passes
+    // would draw many times its box (a path that crosses itself again and again); false when it is
+    // to be drawn as usual. A stroke's cache holds its strips with the half width `fringedHalf` (a
+    // fringe's half included), and is measured with `half`.
+    bool fillByCoverage(const VGPaint& paint, bool evenOdd);
+    bool strokeByCoverage(const VGPaint& paint, float half, float fringedHalf);
 
     std::unique_ptr<VGBackend> backend_;
     bool edgeAntiAlias_ = true;
@@ -146,9 +154,10 @@ private:
     VGPathCache scratch_;
     VGTolerances tol_;
     float devicePxRatio_ = 1;
-    // The frame's target size.
+    // The frame's size: shapes measured on the CPU are measured within it.
     float viewWidth_ = 0;
     float viewHeight_ = 0;
+    VGCoverage coverage_;
     int rampImage_ = 0;
     std::vector<int> retiredRamps_;
 };

@@ -78,6 +78,7 @@ VGGLBackend::~VGGLBackend() {
     shader_.reset();
     if (vertBuf_) GLState::deleteBuffer(vertBuf_);
     if (indexBuf_) GLState::deleteBuffer(indexBuf_);
+    if (maskTexture_) GLState::deleteTexture(maskTexture_);
     for (const Texture& texture : textures_)
         if (texture.name != 0 && !(texture.flags & kVGImageNoDelete)) GLState::deleteTexture(texture.name);
     if (clipSurface_) {
@@ -114,7 +115,7 @@ bool VGGLBackend::create() {
 }
 
 size_t VGGLBackend::heldBytes() const {
-    size_t bytes = bufferBytes_;
+    size_t bytes = bufferBytes_ + maskTextureBytes_ + maskBytes_;
     for (const Texture& texture : textures_)
         if (texture.id != 0)
             bytes += static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height) *
@@ -660,6 +661,32 @@ void VGGLBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command, const 
     call.vertexCount += 4;
     call.pathCount += 1;
     seg_.imageCommands.push_back(std::move(command));
+}
+
+bool VGGLBackend::coverage(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
+                           VGCoverageMask mask) {
+    const size_t bytes = mask.alpha.size();
+    if (bytes == 0 || mask.alpha.size() != static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height))
+        return bytes == 0;
+    if (maskBytes_ + bytes > kMaxMaskBytes || !makeRoomFor(6)) return false;
+    finishLastCall();
+    Call call;
+    call.type = kCoverage;
+    call.image = paint.image;
+    call.blend = blendOf(composite);
+    call.mask = static_cast<int>(seg_.masks.size());
+    call.uniformOffset = static_cast<int>(seg_.uniforms.size());
+    seg_.uniforms.push_back(convertPaint(paint, scissor, 1, 1, -1.0f));
+    call.triangleOffset = static_cast<int>(seg_.verts.size());
+    call.triangleCount = 6;
+    const auto x0 = static_cast<float>(mask.x), y0 = static_cast<float>(mask.y);
+    const auto x1 = static_cast<float>(mask.x + mask.width), y1 = static_cast<float>(mask.y + mask.height);
+    seg_.verts.insert(seg_.verts.end(), {{x0, y1, 0.5f, 1}, {x1, y1, 0.5f, 1}, {x1, y0, 0.5f, 1},
+                                         {x0, y1, 0.5f, 1}, {x1, y0, 0.5f, 1}, {x0, y0, 0.5f, 1}});
+    maskBytes_ += bytes;
+    seg_.masks.push_back(std::move(mask));
+    seg_.calls.push_back(call);
+    return true;
 }
 
 template <class Command>

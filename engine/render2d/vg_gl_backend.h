@@ -39,7 +39,8 @@ public:
         kClipPop = 6,
         kText = 7,
         kImage = 8,
-        kClear = 9
+        kClear = 9,
+        kCoverage = 10
     };
 
     // Draws into `framebuffer`, whose stencil is `stencilRenderbuffer` (shared with the clip surface).
@@ -66,6 +67,8 @@ public:
                      const VGCompositeState& composite, const VGScissor& scissor) override;
     void imageCommand(std::unique_ptr<ImageDrawCommand> command, const VGPaint& paint,
                       const VGCompositeState& composite, const VGScissor& scissor) override;
+    bool coverage(const VGPaint& paint, const VGCompositeState& composite, const VGScissor& scissor,
+                  VGCoverageMask mask) override;
     size_t heldBytes() const override;
 
     // What the frame has recorded so far (for tests of merging and splitting).
@@ -86,11 +89,15 @@ public:
         int stripIndexOffset = 0;
         // Fills and clips: the even-odd rule, else the non-zero one.
         bool evenOdd = false;
+        // Coverage: its mask in the part's masks.
+        int mask = -1;
     };
     const std::vector<Call>& calls() const { return seg_.calls; }
     size_t vertexCount() const { return seg_.verts.size(); }
     // Parts frames had to be split into before their flush (counted since creation).
     int splitFlushes() const { return splitFlushes_; }
+    // Coverage masks a frame may hold until its flush (bytes); a shape past it is drawn as usual.
+    static constexpr size_t kMaxMaskBytes = size_t{64} << 20;
 
     using FragUniforms = std::array<float, 44>;
     static constexpr std::array<GLenum, 4> kSourceOverBlend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
@@ -170,10 +177,12 @@ private:
     // The stencil's top bit set where the clips in force all hold, 0 elsewhere.
     void stencilClipsInForce();
     void bindClipSurfaceAndClear();
-    void setUniforms(int record, int image);
-    // Uses the program of the record's fragment type and gives it the record; false when that
-    // program cannot be had (nothing is drawn then).
-    bool sendUniforms(int record);
+    void setUniforms(int record, int image, bool masked = false);
+    // Uses the program of the record's fragment type (drawing through the coverage mask when
+    // `masked`) and gives it the record; false when that program cannot be had (nothing is drawn).
+    bool sendUniforms(int record, bool masked = false);
+    // A coverage call: its mask goes to the mask texture on unit 1, then the paint over its box.
+    void drawCoverage(const Call& call);
     void bindTextureCached(GLuint name);
     void stencilMaskCached(GLuint mask);
     void stencilFuncCached(GLenum func);
@@ -216,6 +225,7 @@ private:
         std::vector<FragUniforms> uniforms;
         std::vector<std::unique_ptr<TextDrawCommand>> textCommands;
         std::vector<std::unique_ptr<ImageDrawCommand>> imageCommands;
+        std::vector<VGCoverageMask> masks;
     };
     static constexpr size_t kMaxSegments = 256;
 
@@ -226,6 +236,11 @@ private:
     std::unique_ptr<ClipSurface> clipSurface_;
     bool callFinished_ = true;
     int splitFlushes_ = 0;
+    // The texture coverage masks are uploaded into, one after another, and the mask bytes the
+    // frame holds.
+    GLuint maskTexture_ = 0;
+    size_t maskTextureBytes_ = 0;
+    size_t maskBytes_ = 0;
 
     // The texture of the last image call, while it may take more quads.
     GLuint lastImageTexture_ = 0;
@@ -242,9 +257,10 @@ private:
     // in it: its frame uniforms, and the uniform record it was given last.
     const VGGLProgram* program_ = nullptr;
     bool flip_ = false;
-    std::array<bool, kVGFragTypes> programReady_{};
-    std::array<FragUniforms, kVGFragTypes> sentUniforms_{};
-    std::array<bool, kVGFragTypes> uniformsSent_{};
+    // By program: each fragment type plain, then through a mask.
+    std::array<bool, 2 * kVGFragTypes> programReady_{};
+    std::array<FragUniforms, 2 * kVGFragTypes> sentUniforms_{};
+    std::array<bool, 2 * kVGFragTypes> uniformsSent_{};
     // Texture changes since GL was last flushed.
     static constexpr int kTextureChangesPerFlush = 32;
     int textureChanges_ = 0;

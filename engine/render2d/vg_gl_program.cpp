@@ -51,6 +51,10 @@ precision mediump float;
 #endif
 uniform vec4 frag[UNIFORMARRAY_SIZE];
 uniform sampler2D tex;
+#ifdef COVERAGE_MASK
+uniform sampler2D coverageMask;
+uniform vec4 coverageBox;
+#endif
 varying vec2 ftcoord;
 varying vec2 fpos;
 #define scissorMat mat3(frag[0].xyz, frag[1].xyz, frag[2].xyz)
@@ -125,6 +129,9 @@ void main(void) {
     } else {
         result = texture2D(tex, ftcoord) * innerCol.a;
     }
+#ifdef COVERAGE_MASK
+    result *= texture2D(coverageMask, (fpos - coverageBox.xy) * coverageBox.zw).a;
+#endif
     gl_FragColor = result;
 }
 )";
@@ -135,8 +142,9 @@ std::string withHeader(const char* source, bool edgeAntiAlias) {
 
 // The fragment stage for one type: the branches of the others are left out. Stencil passes, text
 // and images have no stroke threshold (it is −1 in their records), so they skip the stroke mask.
-std::string fragmentFor(int type, bool edgeAntiAlias) {
+std::string fragmentFor(int type, bool edgeAntiAlias, bool masked) {
     std::string header = std::string(kHeader) + (edgeAntiAlias ? kEdgeAA : "");
+    if (masked) header += "#define COVERAGE_MASK 1\n";
     if (type < 0) return header + kFragment;
     header += "#define FRAG_TYPE " + std::to_string(type) + "\n";
     if (type == vggl::kShaderStencil || type == vggl::kShaderText || type == vggl::kShaderComposite)
@@ -148,11 +156,11 @@ std::string fragmentFor(int type, bool edgeAntiAlias) {
 
 }  // namespace
 
-VGGLProgram buildVGProgram(bool screen, bool edgeAntiAlias, int type) {
+VGGLProgram buildVGProgram(bool screen, bool edgeAntiAlias, int type, bool masked) {
     VGGLProgram result;
     result.program = GLProgramBuilder("VGGLBackend")
                          .vertex(withHeader(screen ? kVertexScreen : kVertexOffscreen, edgeAntiAlias))
-                         .fragment(fragmentFor(type, edgeAntiAlias))
+                         .fragment(fragmentFor(type, edgeAntiAlias, masked))
                          .attribute(0, "vertex")
                          .attribute(1, "tcoord")
                          .build();
@@ -161,16 +169,20 @@ VGGLProgram buildVGProgram(bool screen, bool edgeAntiAlias, int type) {
     result.tex = result.program.uniform("tex");
     result.frag = result.program.uniform("frag");
     result.flipY = result.program.uniform("flipY");
+    if (masked) {
+        result.mask = result.program.uniform("coverageMask");
+        result.maskBox = result.program.uniform("coverageBox");
+    }
     return result;
 }
 
 VGGLPrograms::VGGLPrograms(bool screen, bool edgeAntiAlias) : screen_(screen), edgeAntiAlias_(edgeAntiAlias) {}
 
-const VGGLProgram* VGGLPrograms::forType(int type) {
-    if (type < 0 || static_cast<size_t>(type) >= programs_.size()) return nullptr;
-    const auto at = static_cast<size_t>(type);
+const VGGLProgram* VGGLPrograms::forType(int type, bool masked) {
+    if (type < 0 || type >= kVGFragTypes) return nullptr;
+    const auto at = static_cast<size_t>(type + (masked ? kVGFragTypes : 0));
     if (!programs_[at] && !failed_[at]) {
-        VGGLProgram built = buildVGProgram(screen_, edgeAntiAlias_, type);
+        VGGLProgram built = buildVGProgram(screen_, edgeAntiAlias_, type, masked);
         if (built.program) programs_[at] = std::make_unique<const VGGLProgram>(std::move(built));
         else failed_[at] = true;
     }

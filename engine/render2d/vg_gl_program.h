@@ -16,6 +16,10 @@ struct VGGLProgram {
     GLint tex = -1;
     GLint frag = -1;
     GLint flipY = -1;
+    // Programs that draw through a coverage mask: its sampler (unit 1) and its box in device
+    // pixels as x, y, 1 / width, 1 / height.
+    GLint mask = -1;
+    GLint maskBox = -1;
 };
 
 // Fragment types of the uniform records (vggl::ShaderType) are below this.
@@ -25,20 +29,22 @@ constexpr int kVGFragTypes = 8;
 // 1 to "tcoord", and links; logs and answers an empty program on failure. With a fragment `type`
 // the program draws only records of that type, without the branches of the others, which the
 // software rasteriser would run for every pixel; with −1 it draws any record.
-VGGLProgram buildVGProgram(bool screen, bool edgeAntiAlias, int type = -1);
+// With `masked`, what it draws is multiplied by the alpha of the coverage mask on unit 1.
+VGGLProgram buildVGProgram(bool screen, bool edgeAntiAlias, int type = -1, bool masked = false);
 
 // The programs of one variant, one a fragment type, each built at its first use.
 class VGGLPrograms {
 public:
     VGGLPrograms(bool screen, bool edgeAntiAlias);
     // Null for a type out of range or a program that does not build.
-    const VGGLProgram* forType(int type);
+    const VGGLProgram* forType(int type, bool masked = false);
 
 private:
     bool screen_;
     bool edgeAntiAlias_;
-    std::array<std::unique_ptr<const VGGLProgram>, kVGFragTypes> programs_;
-    std::array<bool, kVGFragTypes> failed_{};
+    // Each type plain, then each through a mask.
+    std::array<std::unique_ptr<const VGGLProgram>, 2 * kVGFragTypes> programs_;
+    std::array<bool, 2 * kVGFragTypes> failed_{};
 };
 
 // The programs of an engine's vector canvases, shared while a canvas holds one: the engine's GL

@@ -25,6 +25,7 @@ void VGGLBackend::flush(bool flip) {
         drawSegment(flip);
     }
     recordedClips_.clear();
+    maskBytes_ = 0;
 }
 
 const void* VGGLBackend::indexAt(int index) const {
@@ -64,12 +65,12 @@ void VGGLBackend::blendCached(const std::array<GLenum, 4>& blend) {
     GLState::blendFuncSeparate(blend[0], blend[1], blend[2], blend[3]);
 }
 
-bool VGGLBackend::sendUniforms(int record) {
+bool VGGLBackend::sendUniforms(int record, bool masked) {
     const FragUniforms& uniforms = seg_.uniforms[static_cast<size_t>(record)];
     const auto type = static_cast<int>(uniforms[kType]);
-    const VGGLProgram* program = shader_->forType(type);
+    const VGGLProgram* program = shader_->forType(type, masked);
     if (!program) return false;
-    const auto at = static_cast<size_t>(type);
+    const auto at = static_cast<size_t>(type + (masked ? kVGFragTypes : 0));
     if (program != program_) {
         GLState::useProgram(program->program.name());
         program_ = program;
@@ -78,6 +79,7 @@ bool VGGLBackend::sendUniforms(int record) {
         GLState::uniform1i(program->tex, 0);
         GLState::uniform2fv(program->viewSize, 1, view_.data());
         GLState::uniform1i(program->flipY, flip_ ? 1 : 0);
+        if (masked) GLState::uniform1i(program->mask, 1);
         programReady_[at] = true;
     }
     // Images and texts one after the other mostly have the same paint: each upload would be
@@ -90,8 +92,8 @@ bool VGGLBackend::sendUniforms(int record) {
     return true;
 }
 
-void VGGLBackend::setUniforms(int record, int image) {
-    sendUniforms(record);
+void VGGLBackend::setUniforms(int record, int image, bool masked) {
+    sendUniforms(record, masked);
     if (image != 0) {
         const Texture* texture = findTexture(image);
         bindTextureCached(texture ? texture->name : 0);
@@ -196,6 +198,41 @@ void VGGLBackend::drawImageQuads(const Call& call) {
     for (size_t i = first; i < end; ++i) seg_.imageCommands[i].reset();
 }
 
+void VGGLBackend::drawCoverage(const Call& call) {
+    if (call.mask < 0 || static_cast<size_t>(call.mask) >= seg_.masks.size()) return;
+    VGCoverageMask& mask = seg_.masks[static_cast<size_t>(call.mask)];
+    if (mask.alpha.empty()) return;
+    if (!maskTexture_) maskTexture_ = GLState::genTexture();
+    GLState::activeTexture(GL_TEXTURE1);
+    GLState::bindTexture(GL_TEXTURE_2D, maskTexture_);
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLState::texImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, mask.width, mask.height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                        mask.alpha.data());
+    GLState::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    GLState::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLState::activeTexture(GL_TEXTURE0);
+    maskTextureBytes_ = mask.alpha.size();
+    setUniforms(call.uniformOffset, call.image, true);
+    const auto type = static_cast<int>(seg_.uniforms[static_cast<size_t>(call.uniformOffset)][kType]);
+    if (program_ && program_ == shader_->forType(type, true)) {
+        const float box[4] = {static_cast<float>(mask.x), static_cast<float>(mask.y), 1.0f / static_cast<float>(mask.width),
+                              1.0f / static_cast<float>(mask.height)};
+        GLState::uniform4fv(program_->maskBox, 1, box);
+        check("coverage");
+        GLState::disable(GL_CULL_FACE);
+        GLState::drawArrays(GL_TRIANGLES, call.triangleOffset, call.triangleCount);
+        GLState::enable(GL_CULL_FACE);
+    }
+    GLState::activeTexture(GL_TEXTURE1);
+    GLState::bindTexture(GL_TEXTURE_2D, 0);
+    GLState::activeTexture(GL_TEXTURE0);
+    // Drawn: the bytes go now, not at the end of the frame.
+    std::vector<uint8_t>().swap(mask.alpha);
+}
+
 bool VGGLBackend::isRawImage(const Call& call) const {
     const auto index = static_cast<size_t>(call.image);
     return call.type == kImage && call.fillIndexCount == 0 && index < seg_.imageCommands.size() &&
@@ -216,7 +253,7 @@ void VGGLBackend::drawComposedThroughClip(Call& call) {
 void VGGLBackend::drawCall(Call& call) {
     const bool antialias = (flags_ & kFlagAntialias) != 0;
     const bool drawing = call.type == kFill || call.type == kConvexFill || call.type == kStroke ||
-                         call.type == kText || call.type == kImage;
+                         call.type == kText || call.type == kImage || call.type == kCoverage;
     if (drawing && call.blend != kSourceOverBlend && clipSurface_ && clipSurface_->active && !isRawImage(call)) {
         drawComposedThroughClip(call);
         return;
@@ -283,6 +320,9 @@ void VGGLBackend::drawCall(Call& call) {
                               indexAt(call.stripIndexOffset));
         GLState::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         GLState::disable(GL_STENCIL_TEST);
+        break;
+    case kCoverage:
+        drawCoverage(call);
         break;
     case kClear: {
         const FragUniforms& frag = seg_.uniforms[static_cast<size_t>(call.uniformOffset)];
@@ -352,7 +392,7 @@ void VGGLBackend::drawCall(Call& call) {
     }
     if (clipSurface_ && clipSurface_->active &&
         (call.type == kFill || call.type == kConvexFill || call.type == kStroke || call.type == kText ||
-         call.type == kImage))
+         call.type == kImage || call.type == kCoverage))
         clipSurface_->dirty = true;
 }
 
@@ -432,6 +472,7 @@ void VGGLBackend::drawSegment(bool flip) {
     clipStack_.clear();
     seg_.textCommands.clear();
     seg_.imageCommands.clear();
+    seg_.masks.clear();
     callFinished_ = true;
     if (clipSurface_) {
         const bool wasActive = clipSurface_->active;

@@ -101,11 +101,28 @@ void appendUtf8(std::u16string_view units, std::string& out, std::vector<size_t>
     }
 }
 
+// Pango lays a word that no line holds out anew for every line it fills, a time that grows with the
+// square of the word. A text with a word this long breaks at any character instead: each line is
+// laid out once, and a word that long takes many lines whichever way it breaks.
+constexpr int kLongestWordChars = 1024;
+
+bool hasOverlongWord(PangoLayout* layout) {
+    int count = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+    int run = 0;
+    for (int i = 1; i < count; ++i) {
+        run = attrs[i].is_line_break ? 0 : run + 1;
+        if (run >= kLongestWordChars) return true;
+    }
+    return false;
+}
+
 void applyBox(PangoLayout* layout, const TextBox& box, const ParagraphStyle& paragraph) {
     const LineBreakMode mode = paragraph.lineBreak != LineBreakMode::WordWrap ? paragraph.lineBreak : box.lineBreak;
     if (box.width > 0 && std::isfinite(box.width)) {
         pango_layout_set_width(layout, pangoUnits(box.width));
-        pango_layout_set_wrap(layout, mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+        const bool byWords = mode != LineBreakMode::CharWrap && !hasOverlongWord(layout);
+        pango_layout_set_wrap(layout, byWords ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR);
     }
     const PangoEllipsizeMode ellipsis = mode == LineBreakMode::TruncateHead     ? PANGO_ELLIPSIZE_START
                                         : mode == LineBreakMode::TruncateMiddle ? PANGO_ELLIPSIZE_MIDDLE

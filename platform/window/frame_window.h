@@ -56,8 +56,11 @@ public:
     // Without waiting: the events that arrived since the last call, oldest first. A request to
     // close the window is no event: it makes isOpen() false.
     virtual std::vector<WindowEvent> pollEvents() = 0;
-    // True until the person closes the window; the headless backend never closes.
+    // True until the person closes the window or it goes by itself; the headless backend never closes.
     virtual bool isOpen() const = 0;
+    // Why the window went by itself (its display ended), for the host to end with an error; empty
+    // while it is open and after the person closed it.
+    virtual std::string lostReason() const { return {}; }
     // The window's pixels as shown now, top-down RGBA at the window's pixel size; empty when the
     // backend shows nothing.
     virtual GLFrame readBack() const = 0;

@@ -4,10 +4,14 @@
 #include "platform/window/window_backends.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace platform {
 
@@ -31,6 +35,51 @@ public:
 
 private:
     bool ok_;
+};
+
+// Xlib ends the process when the connection to the X server breaks, from inside whichever call
+// noticed it, in the middle of a frame, running the static destructors under threads still at work.
+// While a window stands on an X display the break is noted instead: the calls that find the
+// connection broken return, and the window goes as if closed, saying why.
+class X11DisplayWatch {
+public:
+    // Watches the display of `window` when it has one (the "x11" driver); else watches nothing.
+    explicit X11DisplayWatch(SDL_Window* window) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+        display_ = info.info.x11.display;
+        if (!display_) return;
+        name_ = DisplayString(display_) ? DisplayString(display_) : "";
+        previous_ = XSetIOErrorHandler(&X11DisplayWatch::onBroken);
+        XSetIOErrorExitHandler(display_, &X11DisplayWatch::onExit, this);
+    }
+    // After SDL has let go of the display (it may be closed by then).
+    ~X11DisplayWatch() {
+        if (!display_) return;
+        // Another user of SDL's video keeps the display open: Xlib's own answer is back.
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) XSetIOErrorExitHandler(display_, nullptr, nullptr);
+        XSetIOErrorHandler(previous_);
+    }
+    X11DisplayWatch(const X11DisplayWatch&) = delete;
+    X11DisplayWatch& operator=(const X11DisplayWatch&) = delete;
+
+    // Why the display is gone; empty while it stands.
+    const std::string& lost() const { return lost_; }
+
+private:
+    // Xlib calls this and then the display's exit handler; the default of either ends the process.
+    static int onBroken(Display*) { return 0; }
+    static void onExit(Display*, void* data) {
+        auto* watch = static_cast<X11DisplayWatch*>(data);
+        if (watch->lost_.empty())
+            watch->lost_ = "the window's display went away (the connection to the X server " + watch->name_ + " broke)";
+    }
+
+    Display* display_ = nullptr;
+    std::string name_;
+    XIOErrorHandler previous_ = nullptr;
+    std::string lost_;
 };
 
 struct SdlWindowDeleter {
@@ -61,6 +110,7 @@ public:
                                        height, SDL_WINDOW_RESIZABLE));
         if (!window_) return;
         windowId_ = SDL_GetWindowID(window_.get());
+        watch_ = std::make_unique<X11DisplayWatch>(window_.get());
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
         if (!renderer_) return;
         SDL_StartTextInput();
@@ -72,6 +122,7 @@ public:
     std::string_view backend() const override { return "sdl"; }
 
     bool show(const GLFrame& frame) override {
+        if (!isOpen()) return false;
         const size_t expected = static_cast<size_t>(std::max(frame.width, 0)) * std::max(frame.height, 0) * 4;
         if (frame.rgba.empty() || frame.rgba.size() != expected) return false;
         if (!texture_ || frame.width != textureWidth_ || frame.height != textureHeight_) {
@@ -92,12 +143,16 @@ public:
 
     std::vector<WindowEvent> pollEvents() override {
         std::vector<WindowEvent> events;
+        // Once the display is gone, SDL has nothing more to say.
+        if (!lostReason().empty()) return events;
         SDL_Event event;
         while (SDL_PollEvent(&event)) translate(event, events);
         return events;
     }
 
-    bool isOpen() const override { return open_; }
+    bool isOpen() const override { return open_ && lostReason().empty(); }
+
+    std::string lostReason() const override { return watch_ ? watch_->lost() : std::string(); }
 
     GLFrame readBack() const override {
         GLFrame frame;
@@ -233,7 +288,9 @@ private:
 
     float viewWidth_;
     float viewHeight_;
-    // Declared in the order of making; destroyed in reverse.
+    // Declared in the order of making; destroyed in reverse. The watch outlives SDL's video, which
+    // still talks to the display as it closes.
+    std::unique_ptr<X11DisplayWatch> watch_;
     SdlVideoSubsystem video_;
     std::unique_ptr<SDL_Window, SdlWindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, SdlRendererDeleter> renderer_;

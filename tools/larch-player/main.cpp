@@ -265,6 +265,10 @@ int playerRunWindowed(const PlayerArgs& args, larch::LarchRenderTicker& ticker, 
         }
         for (const platform::WindowEvent& event : window.pollEvents()) playerDeliver(view, overlay, keys, event);
     }
+    if (const std::string lost = window.lostReason(); !lost.empty()) {
+        std::fprintf(stderr, "larch-player: %s\n", lost.c_str());
+        status = 1;
+    }
     if (screenshotPending) {
         playerWriteScreenshot(args, sink, window.isOpen() ? "the game stopped" : "the window was closed first");
         status = 1;

@@ -230,6 +230,7 @@ void RootViewOverlay::syncInputView(const std::shared_ptr<InputView>& shared, In
     InputView& model = *shared;
     auto* bar = dynamic_cast<KeyboardBar*>(&model);
     auto* edit = dynamic_cast<EditableView*>(&model);
+    if (bar) bar->layoutIfNeeded();
     // Touches hold the model weakly: it may go before the next sync takes its views away.
     const std::weak_ptr<InputView> weak = shared;
     if (!views.view) {

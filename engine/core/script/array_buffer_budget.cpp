@@ -28,9 +28,13 @@ struct ArrayBufferBudget::Counter {
     JSGlobalContextRef context = nullptr;
     bool collecting = false;
     size_t collections = 0;
-    // Frames passed, and the one in which a collection last ran before a refusal.
+    // Frames passed, the one in which a collection last ran before a refusal, whether that
+    // collection gave back what its request needed, and, when it did not, the frames that pass
+    // before another may look for what was kept through it and dropped since.
     uint64_t frame = 0;
     std::optional<uint64_t> refusalCollectionFrame;
+    bool refusalCollectionGaveEnough = true;
+    uint64_t keptDroppedWait = 0;
     // The budget that was bound before this one on its thread.
     std::weak_ptr<Counter> previous;
 };
@@ -153,20 +157,31 @@ ArrayBufferBudget::Admission ArrayBufferBudget::holdOnThisThread(size_t bytes) {
     return admission;
 }
 
-bool ArrayBufferBudget::collectBeforeRefusal(size_t bytes) {
+bool ArrayBufferBudget::collectBeforeRefusal(size_t shortfall) {
     const std::shared_ptr<Counter> counter = tBound;
     if (!counter || !counter->context || counter->collecting) return false;
-    // A full collection costs the whole live heap's time: paid once a frame, it lets what the page
-    // dropped in earlier frames go; more often only when the page has made enough since.
-    constexpr size_t kMadeForAnother = size_t{16} << 20;
-    if (counter->refusalCollectionFrame == counter->frame &&
-        ScriptObject::nativeMemorySinceCollection() < std::max(bytes, kMadeForAnother))
-        return false;
+    // Only what was dropped comes back. What was made since the last collection may have been.
+    // What was kept through the last one may have been dropped since; when that one gave back what
+    // it needed, the page is one that drops what it kept, and the next may run a frame later; when
+    // it gave back too little, the next that has only that to look for waits, longer each time.
+    constexpr uint64_t kFirstKeptDroppedWait = 8;
+    constexpr uint64_t kLongestKeptDroppedWait = 512;
+    const bool madeEnough = ScriptObject::nativeMemorySinceCollection() >= std::max<size_t>(shortfall, 1);
+    const uint64_t wait = counter->refusalCollectionGaveEnough ? 1 : counter->keptDroppedWait;
+    const bool waited = !counter->refusalCollectionFrame || counter->frame >= *counter->refusalCollectionFrame + wait;
+    if (!madeEnough && !waited) return false;
     counter->refusalCollectionFrame = counter->frame;
     // Wrappers made this frame are kept alive for a few frames whether or not a script holds
     // them: a page that made and dropped them would find them still counted.
     ScriptObject::releaseRecentWrappers();
+    const size_t live = ScriptObject::liveNativeMemory();
     collect(*counter);
+    const bool gaveEnough = live - std::min(live, ScriptObject::liveNativeMemory()) >= shortfall;
+    if (!gaveEnough)
+        counter->keptDroppedWait = counter->refusalCollectionGaveEnough
+                                       ? kFirstKeptDroppedWait
+                                       : std::min(counter->keptDroppedWait * 2, kLongestKeptDroppedWait);
+    counter->refusalCollectionGaveEnough = gaveEnough;
     return true;
 }
 

@@ -53,14 +53,18 @@ public:
     };
     static Admission holdOnThisThread(size_t bytes);
     // A full collection of the script engine bound to the calling thread, for another budget that
-    // counts what the scripts dropped until it is collected, about to refuse `bytes`: only what
-    // scripts or native holds keep is left (the recently made wrappers' keep-alive is let go
-    // first). Paced so that a page that retries while full does not pay a collection a call: at
-    // most one a frame, and another within the frame only once the native memory handed to script
-    // objects since the last collection (what the scripts may have dropped since) is at least
-    // `bytes` and 16 MiB. True when one ran; false when none may, no engine is bound or a
-    // collection is already running.
-    static bool collectBeforeRefusal(size_t bytes);
+    // counts what the scripts dropped until it is collected, about to refuse a request that needs
+    // `shortfall` bytes given back to fit: only what scripts or native holds keep is left (the
+    // recently made wrappers' keep-alive is let go first). A collection walks the whole live heap
+    // and gives back only what was dropped, so it runs when it may change the answer: the native
+    // memory handed to script objects since the last collection (what the scripts may have dropped
+    // since) is at least the shortfall, or the last one run for a refusal gave back what its
+    // request needed (one a frame then). Otherwise only what was kept through the last one may
+    // have been dropped since, and the next looks for it after 8 frames, then after twice as many
+    // each time up to 512: a page that retries while full pays a handful of collections, not one a
+    // frame. True when one ran; false when none may, no engine is bound or a collection is already
+    // running.
+    static bool collectBeforeRefusal(size_t shortfall);
     // A frame of the engine has passed, for collectBeforeRefusal's pacing.
     void nextFrame();
     // The full collections this budget has run, for itself or for another budget.

@@ -37,9 +37,15 @@ bool WebGLBudget::fits(size_t from, size_t to) const {
     return to <= from || to <= limit_ - std::min(others, limit_);
 }
 
+size_t WebGLBudget::shortfall(size_t from, size_t to) const {
+    const size_t others = held_ - std::min(from, held_);
+    return to > from && others + to > limit_ ? others + to - limit_ : 0;
+}
+
 bool WebGLBudget::resize(size_t from, size_t to) {
     // What the scripts dropped counts until the collector frees it: only what is live is refused.
-    if (!fits(from, to) && !(ArrayBufferBudget::collectBeforeRefusal(to - from) && fits(from, to))) return false;
+    if (!fits(from, to) && !(ArrayBufferBudget::collectBeforeRefusal(shortfall(from, to)) && fits(from, to)))
+        return false;
     held_ = held_ - std::min(from, held_) + to;
     if (to < from) freed_.freed(from - to);
     return true;

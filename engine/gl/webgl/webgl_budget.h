@@ -50,6 +50,8 @@ public:
 
 private:
     bool fits(size_t from, size_t to) const;
+    // What others must give back for storage of `from` bytes to hold `to`.
+    size_t shortfall(size_t from, size_t to) const;
 
     std::vector<const WebGLRenderingContextBase*> contexts_;  // oldest first
     size_t held_ = 0;

@@ -90,7 +90,7 @@ NativeRef<CanvasRenderingContext2D> CanvasRenderingContext2D::createWithinLimit(
     NativeContext* context = NativeContext::current();
     if (!context) return create(attached);
     NativeContext::Canvas2DBudget& budget = *context->canvas2DBudget;
-    if (!budgetFits(budget, kVGCanvasCost)) ArrayBufferBudget::collectBeforeRefusal(kVGCanvasCost);
+    if (!budgetFits(budget, kVGCanvasCost)) ArrayBufferBudget::collectBeforeRefusal(budgetShortfall(budget, kVGCanvasCost));
     if (!budgetFits(budget, kVGCanvasCost)) {
         refuse(budget, "one more canvas");
         return {};
@@ -104,7 +104,7 @@ bool CanvasRenderingContext2D::pictureFits() {
     const size_t picture = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
     const size_t allocated = static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_) * 4;
     const size_t more = picture > allocated ? picture - allocated : 0;
-    if (!budgetFits(*budget_, more)) ArrayBufferBudget::collectBeforeRefusal(more);
+    if (!budgetFits(*budget_, more)) ArrayBufferBudget::collectBeforeRefusal(budgetShortfall(*budget_, more));
     if (!budgetFits(*budget_, more)) {
         refuse(*budget_, "a canvas's picture");
         return false;
@@ -116,6 +116,11 @@ bool CanvasRenderingContext2D::pictureFits() {
 
 bool CanvasRenderingContext2D::budgetFits(const NativeContext::Canvas2DBudget& budget, size_t more) {
     return budget.liveBytes + budget.spareBytes + more <= kMaxLiveBytes;
+}
+
+size_t CanvasRenderingContext2D::budgetShortfall(const NativeContext::Canvas2DBudget& budget, size_t more) {
+    const size_t wanted = budget.liveBytes + budget.spareBytes + more;
+    return wanted > kMaxLiveBytes ? wanted - kMaxLiveBytes : 0;
 }
 
 void CanvasRenderingContext2D::refuse(NativeContext::Canvas2DBudget& budget, const char* what) {

@@ -188,6 +188,8 @@ private:
     void noteNativeCost();
     // Whether the canvases of the engine may hold `more` bytes beside what they hold now.
     static bool budgetFits(const NativeContext::Canvas2DBudget& budget, size_t more);
+    // What the canvases must give back for `more` to fit.
+    static size_t budgetShortfall(const NativeContext::Canvas2DBudget& budget, size_t more);
     // Logs, once a frame, that `what` was refused.
     static void refuse(NativeContext::Canvas2DBudget& budget, const char* what);
     // Grants the canvas its picture at its size (counted from then on) when the budget can take

@@ -111,20 +111,18 @@ private:
     }
 
     // The longest prefix of rest ending at a break position that fits in the space left; 0 when none.
+    // `rest` is known not to fit, so the positions inside it are the candidates.
     size_t fittingWordPrefix(std::string_view rest, size_t restStart, float space) {
-        std::vector<size_t> candidates;
-        for (int32_t position : breaks_) {
-            if (static_cast<size_t>(position) > restStart && static_cast<size_t>(position) < restStart + rest.size()) {
-                candidates.push_back(static_cast<size_t>(position) - restStart);
-            }
-        }
+        const auto first = std::upper_bound(breaks_.begin(), breaks_.end(), static_cast<int32_t>(restStart));
+        const auto last = std::lower_bound(first, breaks_.end(), static_cast<int32_t>(restStart + rest.size()));
         size_t low = 0;
-        size_t high = candidates.size();
+        size_t high = static_cast<size_t>(last - first);
         size_t found = 0;
         while (low < high) {
             const size_t mid = (low + high) / 2;
-            if (measure(rest.substr(0, candidates[mid])) <= space) {
-                found = candidates[mid];
+            const size_t candidate = static_cast<size_t>(first[static_cast<std::ptrdiff_t>(mid)]) - restStart;
+            if (measure(rest.substr(0, candidate)) <= space) {
+                found = candidate;
                 low = mid + 1;
             } else {
                 high = mid;
@@ -133,21 +131,45 @@ private:
         return found;
     }
 
+    // The shortest prefix of rest, of a length doubled from a few characters, that does not fit on
+    // the line; all of rest (with `width` its width) when it fits. A line then measures about what
+    // it holds, however long the text after it.
+    std::string_view overflowingPrefix(std::string_view rest, float& width) {
+        size_t length = kFirstProbeBytes;
+        while (true) {
+            size_t end = std::min(length, rest.size());
+            while (end < rest.size() && (static_cast<unsigned char>(rest[end]) & 0xC0) == 0x80) ++end;
+            const std::string_view prefix = rest.substr(0, end);
+            width = measure(prefix);
+            if (x_ + width > maxWidth_ || end == rest.size()) return prefix;
+            length = end * 2;
+        }
+    }
+
     void segment(std::string_view rest, size_t restStart) {
         while (true) {
             openLine();
             TextLine& line = field_.lines.back();
             line.height = std::max(line.height, format_.size);
-            const float width = measure(rest);
-            if (maxWidth_ == -1 || x_ + width <= maxWidth_) {
-                place(rest, width);
+            if (maxWidth_ == -1) {
+                place(rest, measure(rest));
                 return;
             }
             const float space = maxWidth_ - x_;
-            size_t take = wordWrap_ ? fittingWordPrefix(rest, restStart, space) : 0;
+            float width = 0;
+            const std::string_view probe = overflowingPrefix(rest, width);
+            if (probe.size() == rest.size() && x_ + width <= maxWidth_) {
+                place(rest, width);
+                return;
+            }
+            size_t take = wordWrap_ ? fittingWordPrefix(probe, restStart, space) : 0;
             if (take == 0) {
-                const int32_t cut =
-                    measurer_.cutTextWithWidth(rest, fontPath(), format_.bold == 1, format_.italic == 1, space, format_.size);
+                int32_t cut = measurer_.cutTextWithWidth(probe, fontPath(), format_.bold == 1, format_.italic == 1,
+                                                         space, format_.size);
+                // The cutter found all of the probe to fit after all: it decides on the whole rest.
+                if (cut == -1 && probe.size() < rest.size())
+                    cut = measurer_.cutTextWithWidth(rest, fontPath(), format_.bold == 1, format_.italic == 1, space,
+                                                     format_.size);
                 if (cut == 0 && x_ > 0) {
                     closeLine();
                     continue;
@@ -157,7 +179,7 @@ private:
                     // Layout always advances: −1 (or a cut covering it all) places the whole
                     // segment, 0 on an empty line places its first character.
                     if (cut == -1 || (cut >= 1 && static_cast<size_t>(cut) >= rest.size())) {
-                        place(rest, width);
+                        place(rest, probe.size() == rest.size() ? width : measure(rest));
                         return;
                     }
                     take = firstCharacterBytes(rest);
@@ -172,6 +194,9 @@ private:
             closeLine();
         }
     }
+
+    // Where measuring a line starts: a few characters of most scripts.
+    static constexpr size_t kFirstProbeBytes = 32;
 
     TextFieldNode& field_;
     TextMeasurer& measurer_;

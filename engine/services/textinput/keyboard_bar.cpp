@@ -120,6 +120,7 @@ void KeyboardBar::show(const TextInputConfig& config) {
     frame.origin.y = screen_.height - frame.size.height;
     keyboardY_ = screen_.height;
     showEventSend_ = false;
+    textViewResizePending_ = false;
 
     multiline_ = config.multiple;
     confirmHold_ = config.confirmHold;
@@ -156,10 +157,15 @@ void KeyboardBar::setText(std::u16string_view text) {
     text_ = maxLength_ >= 0 ? truncateAtComposedCharacter(text, static_cast<size_t>(maxLength_)) : std::u16string(text);
     if (multiline_) {
         textView_->setText(text_);
-        resizeTextView();
+        textViewResizePending_ = true;
     } else {
         textField_->setText(text_);
     }
+}
+
+void KeyboardBar::layoutIfNeeded() {
+    if (textViewResizePending_ && multiline_) resizeTextView();
+    textViewResizePending_ = false;
 }
 
 void KeyboardBar::removeFromSuperview() {
@@ -177,6 +183,7 @@ void KeyboardBar::resizeTextField() {
 }
 
 void KeyboardBar::resizeTextView() {
+    textViewResizePending_ = false;
     const float content = textView_->contentHeight();
     const float limit = std::ceil(lineHeight() * static_cast<float>(maxLine_));
     const float height = std::min(content, limit);
@@ -228,6 +235,7 @@ void KeyboardBar::pressSendButton() {
 }
 
 void KeyboardBar::keyboardHandleNotify(const KeyboardFrameChange& change) {
+    layoutIfNeeded();
     keyboardY_ = change.endFrame.origin.y;
     if (!showEventSend_) {
         if (textInput_) textInput_->wxnotify(1, static_cast<int>(change.endFrame.origin.y));

@@ -84,7 +84,12 @@ public:
 
     void beginUpdateUI(TextInput& textInput);
     void show(const TextInputConfig& config);
+    // In multi-line mode the bar is resized to the new text by layoutIfNeeded, once for every
+    // text set before it.
     void setText(std::u16string_view text);
+    // Resizes the text view and the bar to a text set since the last resize. Whoever reads the
+    // bar's geometry for a frame calls it first.
+    void layoutIfNeeded();
     // 0 stores 10.
     void setTopOrBottomEdge(double edge);
     // Below 1 stores 3.
@@ -160,6 +165,9 @@ private:
     bool fieldShown_ = false;
     bool textViewShown_ = false;
     bool buttonShown_ = false;
+    // A text was set and the text view not yet resized to it: laying a long text out costs what
+    // the text holds, paid once a frame however often the game sets it.
+    bool textViewResizePending_ = false;
     VirtualKeyboard::Observation keyboardObservation_;
 };
 

@@ -12,7 +12,7 @@
 namespace larch::vgtest {
 
 struct RecordedCall {
-    std::string op;  // "fill", "stroke", "clip", "resetClip", "text", "image", "flush"
+    std::string op;  // "fill", "stroke", "coverage", "clip", "resetClip", "text", "image", "flush"
     VGPaint paint;
     VGCompositeState composite;
     float fringe = 0;
@@ -21,6 +21,8 @@ struct RecordedCall {
     std::vector<VGPath> paths;
     std::vector<VGVertex> verts;
     std::vector<VGPoint> points;
+    // Coverage: the mask over `bounds`, rows top down.
+    std::vector<uint8_t> mask;
     bool flip = false;
 };
 
@@ -80,6 +82,18 @@ public:
     void imageCommand(std::unique_ptr<ImageDrawCommand>, const VGPaint& paint, const VGCompositeState&,
                       const VGScissor&) override {
         simple("image", paint);
+    }
+    bool coverage(const VGPaint& paint, const VGCompositeState& composite, const VGScissor&,
+                  VGCoverageMask mask) override {
+        RecordedCall call;
+        call.op = "coverage";
+        call.paint = paint;
+        call.composite = composite;
+        call.bounds = {static_cast<float>(mask.x), static_cast<float>(mask.y), static_cast<float>(mask.x + mask.width),
+                       static_cast<float>(mask.y + mask.height)};
+        call.mask = std::move(mask.alpha);
+        log_.calls.push_back(std::move(call));
+        return true;
     }
 
 private:

@@ -45,6 +45,17 @@ protected:
         context->rect(x, y, w, h);
         context->fill();
     }
+    // The context's path handed to the backend as a fill, as the context hands the paths it does
+    // not measure the coverage of itself.
+    void fillThroughTheBackend(const VGColor& colour) {
+        VGPathCache cache;
+        size_t cursor = 0;
+        const VGTolerances& tolerances = context->tolerances();
+        flattenPaths(cache, context->commands(), cursor, tolerances);
+        expandFill(cache, tolerances, tolerances.fringeWidth, kVGMiter, 2.4f);
+        backend->fill(VGPaint::solid(colour), VGCompositeState{}, VGScissor{}, tolerances.fringeWidth, cache.bounds,
+                      cache, false);
+    }
 };
 
 TEST_F(VGGLBackendTest, AConvexFillDrawsWithoutTheStencilAndTheFlipPutsRowZeroOnTop) {
@@ -521,12 +532,12 @@ void jaggedRing(VGContext& c, int points) {
 }
 
 // A path past what 16-bit indices address is drawn whole, filled or stroked, beside smaller
-// drawing before and after it.
+// drawing before and after it. (The ring's fringe is long spikes the context would rather measure
+// the coverage of: the backend is handed it as a fill.)
 TEST_F(VGGLBackendTest, APathPastSixteenBitIndicesIsDrawnWhole) {
     fillRect(0, 0, 10, 10, {0, 0, 1, 1});
     jaggedRing(*context, 100000);
-    context->setFillColor({1, 0, 0, 1});
-    context->fill();
+    fillThroughTheBackend({1, 0, 0, 1});
     EXPECT_GT(backend->vertexCount(), VGGLBackend::kMaxFrameVertices);
     fillRect(90, 90, 10, 10, {0, 0, 1, 1});
     context->endFrame(true);
@@ -564,8 +575,7 @@ TEST_F(VGGLBackendTest, APathPastSixteenBitIndicesIsDrawnWhole) {
 // One past what a frame may hold is dropped with a warning, and the rest of the frame draws.
 TEST_F(VGGLBackendTest, APathPastWhatAFrameMayHoldIsDroppedWithAWarning) {
     jaggedRing(*context, 400000);
-    context->setFillColor({1, 0, 0, 1});
-    context->fill();
+    fillThroughTheBackend({1, 0, 0, 1});
     EXPECT_EQ(backend->calls().size(), 0u);
     bool warned = false;
     for (const std::string& line : logLines) warned |= line.find("too large to draw") != std::string::npos;

@@ -107,21 +107,19 @@ TEST_F(WebCanvasBudgetTest, CanvasesDroppedEveryFrameLeaveRoomForTheNext) {
     for (int frame = 0; frame < 4; ++frame) EXPECT_EQ(inFrame("dropped(5, 2048, true)"), "0") << frame;
 }
 
-// A page that keeps the budget full and asks for more: the collector has its chance once a frame,
-// not once a refusal, and what is kept stays kept.
-TEST_F(WebCanvasBudgetTest, RefusalsWhileFullCollectOnceAFrame) {
+// A page that keeps the budget full and asks for more: once a collection has found nothing to give
+// back, the next waits until the page may have dropped enough since, not for the next frame; what
+// is kept stays kept.
+TEST_F(WebCanvasBudgetTest, RefusalsWhileFullDoNotCollectEveryFrame) {
     startPage(false, tintsPage());
     ASSERT_EQ(runFrames(2), 2);
     js("var heap = []; for (var i = 0; i < 1000000; i++) heap.push({ i: i });");
     const int made = std::stoi(inFrame("make(100, 1024, 1024)"));
     ASSERT_LT(made, 100);
     const ArrayBufferBudget& arrays = engine().arrayBuffers();
-    for (int frame = 0; frame < 3; ++frame) {
-        SCOPED_TRACE(frame);
-        const size_t before = arrays.collections();
-        EXPECT_EQ(inFrame("dropped(20, 1024, false)"), "20");
-        EXPECT_EQ(arrays.collections() - before, 1u);
-    }
+    const size_t before = arrays.collections();
+    for (int frame = 0; frame < 8; ++frame) EXPECT_EQ(inFrame("dropped(20, 1024, false)"), "20") << frame;
+    EXPECT_LE(arrays.collections() - before, 1u);
     EXPECT_EQ(inFrame("wrong(16)"), "0");
 }
 

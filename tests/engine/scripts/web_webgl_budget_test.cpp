@@ -350,9 +350,10 @@ TEST_P(WebWebGLBudgetTest, ObjectsLeftToTheCollectorAreNotRefused) {
 }
 
 // A page that keeps the budget full and retries: twenty buffers a frame, each refused. A full
-// collection walks the whole live heap, here a million small objects, so the budget lets the
-// collector have its chance once a frame, not once a refusal.
-TEST_P(WebWebGLBudgetTest, RefusalsWhileFullCollectOnceAFrame) {
+// collection walks the whole live heap, here a million small objects, and gives back only what the
+// page dropped: once one has found nothing to give, the next waits until the page may have dropped
+// enough since, not for the next frame.
+TEST_P(WebWebGLBudgetTest, RefusalsWhileFullDoNotCollectEveryFrame) {
     startBudgetPage();
     constexpr size_t kLimit = size_t{64} << 20;
     WebGLBudget::of(&context())->setByteLimit(kLimit);
@@ -363,12 +364,17 @@ TEST_P(WebWebGLBudgetTest, RefusalsWhileFullCollectOnceAFrame) {
     std::string refusals = "1285";
     for (int i = 1; i < 20; ++i) refusals += ",1285";
     const ArrayBufferBudget& arrays = engine().arrayBuffers();
-    for (int frame = 0; frame < 3; ++frame) {
-        SCOPED_TRACE(frame);
-        const size_t before = arrays.collections();
-        EXPECT_EQ(inFrame("buffers(20, 1 << 20, 34962, 1)"), refusals);
-        EXPECT_EQ(arrays.collections() - before, 1u);
+    const size_t before = arrays.collections();
+    for (int frame = 0; frame < 8; ++frame) EXPECT_EQ(inFrame("buffers(20, 1 << 20, 34962, 1)"), refusals) << frame;
+    EXPECT_LE(arrays.collections() - before, 1u);
+    // The page lets go of the textures it kept and asks for one a frame: a collection looks for
+    // what was kept and dropped a few frames on, and the texture is had.
+    js("textures = [];");
+    int frames = 0;
+    while (inFrame("uploads(1, 1024, false)") != "0" && ++frames < 64) {
     }
+    EXPECT_LT(frames, 64) << "the dropped textures were never collected";
+    EXPECT_LE(arrays.collections() - before, 3u);
 }
 
 // Drawing buffers count too: canvases as large as the driver allows (2 GiB of colour and depth

@@ -1,11 +1,14 @@
 // Text measuring shared by labels: one line, wrapped, truncated, ceiled; the SDKs' font names.
 #include "platform/ui/label.h"
 #include "platform/ui/text_layout.h"
+#include "tests/support/glyph_shaping.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 using namespace platform::ui;
 
@@ -163,6 +166,47 @@ TEST(TextMeasure, LinesCountLineBreaksAndWrappedLines) {
         const double height = measureText(*library, c.text, style, TextBox{c.width, 0, 0, false}).height;
         EXPECT_NEAR(lines * line, height, 1.0);
     }
+}
+
+// A word no line holds (a pasted key, a hostile page's text) breaks at characters, line after line:
+// counting and drawing its lines shapes each glyph a few times, not once for every line it fills,
+// so twice the word costs about twice the shaping. Its lines are full but for the last.
+TEST(TextMeasure, AWordNoLineHoldsIsLaidOutInWorkThatGrowsWithIt) {
+    auto library = fonts();
+    ASSERT_TRUE(library);
+    const TextStyle style{.fontName = "PingFang SC", .fontSize = 18};
+    constexpr double kWidth = 315;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 240);
+    cairo_t* cr = cairo_create(surface);
+    struct Work {
+        int lines = 0;
+        size_t counting = 0;
+        size_t drawing = 0;
+    };
+    auto layOut = [&](size_t length) {
+        const std::string word(length, 'w');
+        Work work;
+        size_t before = larch::testing::glyphsShaped();
+        work.lines = lineCount(*library, word, style, kWidth);
+        work.counting = larch::testing::glyphsShaped() - before;
+        before = larch::testing::glyphsShaped();
+        drawText(cr, *library, AttributedString(word), style, Rect{0, 0, kWidth, 240}, TextBox{kWidth, 0, 0, false},
+                 VerticalPlacement::Top);
+        work.drawing = larch::testing::glyphsShaped() - before;
+        return work;
+    };
+    const size_t perLine = static_cast<size_t>(kWidth / library->font({"PingFang SC", 18})->measure("w"));
+    const Work small = layOut(4000);
+    const Work large = layOut(8000);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    EXPECT_NEAR(small.lines, 4000.0 / static_cast<double>(perLine), 2);
+    EXPECT_NEAR(large.lines, 8000.0 / static_cast<double>(perLine), 2);
+    EXPECT_GT(small.counting, 0u);
+    EXPECT_LT(large.counting, small.counting * 5 / 2) << small.counting << " glyphs shaped for 4000, " << large.counting
+                                                      << " for 8000";
+    EXPECT_LT(large.drawing, small.drawing * 5 / 2) << small.drawing << " glyphs shaped for 4000, " << large.drawing
+                                                    << " for 8000";
 }
 
 TEST(TextMeasure, AFontFittedToItsBoxIsTheLargestThatFitsAndNoSmallerThanAsked) {

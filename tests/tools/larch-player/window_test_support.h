@@ -74,6 +74,31 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Ends it at once (SIGKILL, which no handler delays) and reaps it.
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        wait();
+    }
+
+    // Waits for the end as wait() does, for `limit` at most: nothing when it is still running then
+    // (it is ended when the object goes).
+    std::optional<int> waitFor(std::chrono::milliseconds limit) {
+        if (pid_ <= 0) return -1;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+            if (ended == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            if (ended < 0 && errno != EINTR) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::nullopt;
+    }
+
 private:
     explicit WindowTestChild(pid_t pid) : pid_(pid) {}
     pid_t pid_;
@@ -132,6 +157,9 @@ public:
         ASSERT_FALSE(number.empty()) << "Xvfb named no display";
         display = "DISPLAY=:" + number;
     }
+
+    // Ends the server (and with it every client's connection) and waits until it is gone.
+    void stop() { server_.reset(); }
 
     std::string display;
 

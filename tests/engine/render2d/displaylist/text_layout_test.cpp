@@ -30,9 +30,11 @@ class FakeMeasurer : public TextMeasurer {
 public:
     float measureTextWidth(std::string_view text, const std::string&, bool, bool, float) override {
         ++measures;
+        measuredBytes += text.size();
         return 10.0f * static_cast<float>(codePoints(text));
     }
     int32_t cutTextWithWidth(std::string_view text, const std::string&, bool, bool, float maxWidth, float) override {
+        measuredBytes += text.size();
         if (cutAnswer) return *cutAnswer;
         size_t bytes = 0;
         float width = 0;
@@ -47,6 +49,8 @@ public:
     }
     std::optional<int32_t> cutAnswer;
     int measures = 0;
+    // Bytes handed to the measurer, to measure or to cut: what shaping the text costs.
+    size_t measuredBytes = 0;
 };
 
 struct Field {
@@ -166,6 +170,46 @@ TEST(TextLayoutTest, ALongTextIsLaidOutWithoutRecursion) {
         return s;
     }()));
 }
+
+// Each line measures what it holds (and a little more), not the rest of the text: twice the text
+// costs about twice the measuring, however narrow the field and whether or not it wraps words.
+struct MeasuringCase {
+    const char* name;
+    float width;
+    bool wrap;
+    size_t charactersPerLine;
+};
+
+void PrintTo(const MeasuringCase& c, std::ostream* out) { *out << c.name; }
+
+class MeasuringGrowthTest : public ::testing::TestWithParam<MeasuringCase> {};
+
+TEST_P(MeasuringGrowthTest, MeasuringGrowsWithTheText) {
+    const MeasuringCase& c = GetParam();
+    testing::LogCapture log;  // a field narrower than a glyph warns on every line
+    auto measured = [&](size_t length) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i) text += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 10);
+        Field field(text, c.width, c.wrap);
+        const Lines lines = field.lineTexts();
+        EXPECT_NEAR(static_cast<double>(lines.size()), static_cast<double>(length / c.charactersPerLine),
+                    static_cast<double>(length / c.charactersPerLine) * 0.2 + 1);
+        std::string joined;
+        for (const std::string& line : lines) joined += line;
+        EXPECT_EQ(joined, text);
+        return field.measurer.measuredBytes;
+    };
+    const size_t small = measured(2000);
+    const size_t large = measured(4000);
+    EXPECT_LT(large, small * 5 / 2) << "2000 characters: " << small << " bytes measured, 4000: " << large;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeasuringGrowthTest,
+                         ::testing::Values(MeasuringCase{"WordWrapAtWidthOne", 1, true, 1},
+                                           MeasuringCase{"CutAtWidthOne", 1, false, 1},
+                                           MeasuringCase{"WordWrapAtFiftyCharacters", 500, true, 48},
+                                           MeasuringCase{"CutAtFiftyCharacters", 500, false, 50}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextLayoutTest, LayoutOnlyWhenStale) {
     Field field("hello", -1);

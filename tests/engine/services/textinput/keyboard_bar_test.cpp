@@ -1,8 +1,10 @@
 // The keyboard bar: its config table, its wxnotify sequences with return, confirm and confirmHold,
 // the maximum length, growth up to maxLine, and where it sits for docked and other keyboards.
 #include "tests/engine/services/textinput/text_input_fixture.h"
+#include "tests/support/glyph_shaping.h"
 
 #include <cmath>
+#include <string>
 
 namespace larch::testing {
 namespace {
@@ -210,6 +212,35 @@ TEST_F(KeyboardBarTest, AWrappedLineGrowsTheBarUpToMaxLineThenScrolls) {
     // Short lines count as many as their line breaks make, wrapped or not.
     input().setText("1\n2\n3", 0);
     EXPECT_FLOAT_EQ(view.contentHeight(), 3 * line);
+}
+
+// The game sets a one-word text thousands of characters long, in one go or growing it again and
+// again within a frame: the bar lays its text out once for the frame, when its geometry is read,
+// in work that grows with the text (twice the word, about twice the glyphs shaped). Its text view
+// then shows maxLine lines scrolled to the end.
+TEST_F(KeyboardBarTest, ALongWordSetAgainAndAgainIsLaidOutOnceAFrame) {
+    ASSERT_TRUE(wrapLinesWithSystemFont());
+    startInput();
+    input().show(3, -1, R"({"multiple":true})");
+    auto shaped = [&](size_t length, int updates) {
+        const size_t before = glyphsShaped();
+        for (int k = 1; k <= updates; ++k) input().setText(std::string(length * k / updates, 'w'), 0);
+        bar().layoutIfNeeded();
+        return glyphsShaped() - before;
+    };
+    const size_t once = shaped(4000, 1);
+    const size_t twice = shaped(8000, 1);
+    const size_t growing = shaped(8000, 50);
+    EXPECT_GT(once, 0u);
+    EXPECT_LT(twice, once * 5 / 2) << once << " glyphs shaped for 4000 characters, " << twice << " for 8000";
+    EXPECT_LT(growing, twice * 3 / 2) << twice << " glyphs shaped for one text, " << growing << " for 50 growing ones";
+    const BarTextView& view = bar().textView();
+    const float line = fontLineHeight(18);
+    const int lines = countLines(view.text(), 18, view.frame.size.width);
+    EXPECT_GT(lines, 5);
+    EXPECT_FLOAT_EQ(bar().frame.size.height, static_cast<float>(std::ceil(5 * line) + 2 * 10));
+    EXPECT_FLOAT_EQ(bar().frame.maxY(), 480);
+    EXPECT_FLOAT_EQ(view.contentOffsetY, lines * line - std::ceil(5 * line));
 }
 
 TEST_F(KeyboardBarTest, OtherKeyboardsLeaveTheBarAtTheBottom) {
