@@ -133,6 +133,38 @@ TEST(AppRunCommand, StartsWithAScrambleTableThatBeginsWithADash) {
     EXPECT_FALSE(registration->line.value("fields", nlohmann::json::object()).empty()) << registration->line.dump();
 }
 
+// Occurrences of the text in the log.
+size_t countIn(const std::string& log, const std::string& text) {
+    size_t found = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+    return found;
+}
+
+// The game's "__pay" as the player meets it in the cashier: a refusal there (3 star coins for an
+// order of 6) leaves the cashier open and tells the game nothing; the order paid another way is
+// told paid once, and one closed unpaid after its refusal is told failed once, where the game
+// heard "402" at the refusal and never heard of the payment that followed.
+TEST(AppPayRoad, ARefusalInsideTheCashierIsNotThePaysOutcome) {
+    larch::testing::TempFolder root("pay-road");
+    ASSERT_TRUE(root.valid());
+    const fs::path out = root.file("out");
+    const std::string steps = (larch::testing::sourceRoot() / "tests/app/fixtures/steps/pay_refused.steps").string();
+    const JourneyCommand run = runTheRunCommand(
+        root, "LARCH_JOURNEY_OUT=" + journeyQuoted(out.string()) + " LARCH_JOURNEY_STEPS=" + journeyQuoted(steps));
+    const std::string log = larch::testing::readFileBytes(out / "app.log");
+    ASSERT_EQ(run.status, 0) << run.output << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_NE(log.find("journey: done"), std::string::npos);
+    EXPECT_EQ(countIn(log, "callLarchEvent event:__pay,msg:{\"code\":0,"), 1u);
+    EXPECT_EQ(countIn(log, "callLarchEvent event:__pay,msg:{\"code\":402,"), 1u);
+    EXPECT_EQ(countIn(log, "app-sample: < paid 6 元 (bill-0001)"), 1u);
+    EXPECT_EQ(countIn(log, "app-sample: < not paid, code 402"), 1u);
+    EXPECT_EQ(log.find("not a pending"), std::string::npos);
+    // The refusal's toast showed on the open cashier.
+    const std::string refused = larch::testing::readFileBytes(out / "01-refused.json");
+    EXPECT_NE(refused.find("余额不足"), std::string::npos);
+    EXPECT_NE(refused.find("hv.cashier.pay"), std::string::npos);
+}
+
 struct JourneyMilestone {
     std::set<std::string> ids;
     std::string texts;
