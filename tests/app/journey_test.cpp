@@ -470,7 +470,7 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
     // The game's item, the coupon and the coins on the cashier; the notice while the poll has not
     // confirmed, after it has, and for the cancelled app payment; the cashier gone once paid.
     for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-             {"cashier", "60钻石"}, {"cashier-coupon-coins", "满3减2"}, {"cashier-coupon-coins", "36平台币"},
+             {"cashier", "60钻石"}, {"cashier-coupon-coins", "满5减1"}, {"cashier-coupon-coins", "45平台币"},
              {"web-paying", "支付中..."}, {"web-confirmed", "支付成功"}, {"app-payment-cancelled", "取消充值"}})
         EXPECT_NE(milestones.at(name).texts.find(text), std::string::npos) << name << " shows no " << text;
     // Each shot shows its screen come to rest (a shot taken with anything still moving names it in

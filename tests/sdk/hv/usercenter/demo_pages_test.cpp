@@ -203,10 +203,11 @@ TEST(DemoUserCentre, AnOpenedSubAccountShowsItsRole) {
     ASSERT_TRUE(kit.centre);
     kit.tap("hv.home.subAccounts");
     ASSERT_TRUE(kit.waitShown("hv.subNames.row"));
+    // The first row the player sees is the first sub-account's.
     kit.tap("hv.subNames.expand");
-    kit.expectShown("hv.subNames.role", {"角色名：松谷斥候"});
-    kit.expectShown("hv.subNames.level", {"等级：18"});
-    kit.expectShown("hv.subNames.server", {"区服：2服 杉湖"});
+    kit.expectShown("hv.subNames.role", {"角色名：林间游侠"});
+    kit.expectShown("hv.subNames.level", {"等级：32"});
+    kit.expectShown("hv.subNames.server", {"区服：1服 松岭"});
     EXPECT_EQ(kit.findingsAbout({"hv.subNames"}), std::vector<std::string>{});
 }
 
