@@ -1,8 +1,9 @@
 // The user centre over the demo's account fixtures (samples/app/fixtures), as the demo's player
-// taps through it: the comment rules behind the comments' banner, the welfare tab's server
-// openings, the ledgers, the coupons held, the sub-accounts' roles and the game bookings show the
-// demo's data, the balances agree wherever they show and a payment moves them, no page of the fixtures repeats
-// its title, which the page's bar already shows, and the demo's texts are in the interface's Chinese.
+// taps through it: the comment rules behind the comments' banner, the pages of the messages,
+// activities and strategies, the welfare tab's server openings, the ledgers, the coupons held,
+// the sub-accounts' roles and the game bookings show the demo's data, the balances agree wherever
+// they show and a payment moves them, no page of the fixtures repeats its title, which the page's
+// bar already shows, and the demo's texts are in the interface's Chinese.
 #include "sdk/hv/core/pay_requests.h"
 #include "sdk/hv/web/sdk_web_page.h"
 
@@ -234,6 +235,76 @@ TEST(DemoUserCentre, TheGameBookingsShowSquareIconsAndTheDiscountWithItsUnit) {
     }
     EXPECT_EQ(shapes, (std::vector<std::string>{"square", "square"}));
     EXPECT_EQ(kit.findingsAbout({"hv.bookings"}), std::vector<std::string>{});
+}
+
+// Every message, activity and strategy of the demo names a page its server serves: one that named
+// none opened a blank page.
+TEST(DemoFixtures, EveryMessageActivityAndStrategyNamesAServedPage) {
+    std::ifstream in(kFixtures, std::ios::binary);
+    const json fixtures = json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    ASSERT_TRUE(fixtures.is_object());
+    const json& pages = fixtures["pages"];
+    const struct {
+        const char* list;
+        const char* address;
+    } lists[] = {{"Mynews/listnews", "url"}, {"Sdkdetail/gameActivity", "openurl"}, {"Sdkdetail/gonglue", "openurl"}};
+    for (const auto& list : lists) {
+        ASSERT_FALSE(fixtures["lists"][list.list].empty()) << list.list;
+        for (const json& row : fixtures["lists"][list.list]) {
+            const std::string address = row.value(list.address, "");
+            ASSERT_TRUE(address.starts_with("$SELF/")) << list.list << ": " << row.dump();
+            const std::string path = address.substr(6);
+            ASSERT_TRUE(pages.contains(path)) << list.list << ": no page at " << path;
+            const ui::WebPageText page = ui::webPageText(pages[path].get<std::string>(), "http://127.0.0.1/" + path);
+            EXPECT_FALSE(page.blocks.empty()) << path;
+        }
+    }
+}
+
+// The player opens a message, an activity and a strategy: each opens its page, shown, under the
+// title its list gives it (the message's title; the activity and the strategy none, their pages
+// heading themselves).
+TEST(DemoUserCentre, AMessageAnActivityAndAStrategyOpenTheirPages) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    const auto pageText = [](hv::HVSuWebVC& web) {
+        std::string text;
+        for (const auto& block : web.webView()->page().blocks) text += block.text() + "\n";
+        return text;
+    };
+    // The shortcuts lie at the landscape screen's fold: the page is scrolled up to them.
+    ASSERT_TRUE(kit.windows().drag({333, 300}, {333, 150}, 8));
+    kit.settled();
+    kit.tap("hv.home.shortcut.11");
+    ASSERT_TRUE(kit.waitShown("hv.messages.row"));
+    kit.tap("hv.messages.row");
+    hv::HVSuWebVC* message = kit.loadedWebPage(0);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->name, "冬季活动");
+    EXPECT_NE(pageText(*message).find("冬季庆典"), std::string::npos) << pageText(*message);
+    EXPECT_EQ(kit.findingsAbout({"hv.web", "hv.page"}), std::vector<std::string>{});
+    kit.tap("hv.web.back");
+    kit.tap("hv.nav.back");
+
+    kit.tap("tab.1");
+    kit.tap("hv.welfare.strip.1");
+    ASSERT_TRUE(kit.waitShown("hv.activity.row"));
+    kit.tap("hv.activity.row");
+    hv::HVSuWebVC* activity = kit.loadedWebPage(1);
+    ASSERT_NE(activity, nullptr);
+    EXPECT_EQ(activity->name, "");
+    EXPECT_TRUE(pageText(*activity).starts_with("冬季庆典")) << pageText(*activity);
+    EXPECT_EQ(kit.findingsAbout({"hv.web", "hv.page"}), std::vector<std::string>{});
+    kit.tap("hv.web.back");
+
+    kit.tap("tab.3");
+    ASSERT_TRUE(kit.waitShown("hv.strategies.row"));
+    kit.tap("hv.strategies.row");
+    hv::HVSuWebVC* strategy = kit.loadedWebPage(3);
+    ASSERT_NE(strategy, nullptr);
+    EXPECT_EQ(strategy->name, "");
+    EXPECT_TRUE(pageText(*strategy).starts_with("新手之路")) << pageText(*strategy);
+    EXPECT_EQ(kit.findingsAbout({"hv.web", "hv.page"}), std::vector<std::string>{});
 }
 
 // A page's bar shows its name; a page that opened with its name as a heading showed it twice.
