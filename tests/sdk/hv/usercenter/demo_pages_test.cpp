@@ -14,6 +14,7 @@
 #include "tests/support/screen_check.h"
 #include "tests/support/source_root.h"
 #include "tests/support/ui_hooks.h"
+#include "tools/fake-mall-server/fixture_file.h"
 
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -196,6 +197,23 @@ TEST(DemoUserCentre, TheHomeTheBillsAndTheCouponsReadOneLedger) {
     kit.tap("hv.nav.back");
     kit.expectShown("hv.home.ptb", {"78"});
     kit.expectShown("hv.home.couponCount", {"共1张"});
+}
+
+// A server is open once its opening day and hour have come: one dated yesterday is open whatever
+// its row said, one dated tomorrow is not.
+TEST(DemoUserCentre, AServerOpensOnItsDay) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    const fakeservers::Day today = fakeservers::today();
+    kit.sdk.fake.setListRows("Server/lists2",
+                             json::array({{{"servername", "昨日服"}, {"day", fakeservers::formatDay(fakeservers::addDays(today, -1), "%Y-%m-%d")},
+                                           {"hour", "10:00"}, {"status", false}},
+                                          {{"servername", "明日服"}, {"day", fakeservers::formatDay(fakeservers::addDays(today, 1), "%Y-%m-%d")},
+                                           {"hour", "10:00"}, {"status", true}}}));
+    kit.tap("tab.1");
+    kit.tap("hv.welfare.strip.3");
+    kit.expectShown("hv.server.row.name", {"昨日服", "明日服"});
+    kit.expectShown("hv.server.row.status", {"已开服", "未开服"});
 }
 
 // The demo's sub-accounts carry the roles played with them.
