@@ -452,7 +452,8 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
     // The user centre: a coupon taken, the bills listed, the comment posted with its emoji.
     EXPECT_NE(milestones.at("user-centre-sub-accounts").texts.find("斥候"), std::string::npos);
     EXPECT_NE(milestones.at("user-centre-coupon").texts.find("领取成功"), std::string::npos);
-    EXPECT_NE(milestones.at("user-centre-bills").texts.find("平台币兑换"), std::string::npos);
+    // The voucher ledger opens under its first kind, with that kind's rows.
+    EXPECT_NE(milestones.at("user-centre-bills").texts.find("后台代充"), std::string::npos);
     // The platform-coin ledger, the server openings and the comment rules show the demo's data.
     EXPECT_NE(milestones.at("user-centre-ptb").texts.find("活动奖励"), std::string::npos);
     EXPECT_NE(milestones.at("user-centre-servers").texts.find("3服 落松谷"), std::string::npos);

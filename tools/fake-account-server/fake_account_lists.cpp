@@ -42,6 +42,9 @@ std::optional<bool> openedByNow(const json& row) {
     return at <= std::time(nullptr);
 }
 
+// A comment's time ("yyyy-MM-dd ..."): written so, later ones sort after earlier ones as texts.
+std::string commentTime(const json& row) { return textOfRow(row, "createtime"); }
+
 }  // namespace
 
 ListPage pageOfRows(const json& rows, int perPage, const json& params) {
@@ -146,6 +149,14 @@ std::optional<json> FakeAccountServer::answerList(const std::string& path, const
     if (path == path::kServerList)
         for (auto& row : shownRows)
             if (const auto opened = openedByNow(row)) row["status"] = *opened;
+    // Comments come newest first ("px" 0) or most liked first ("px" 1, and unless told).
+    if (path == path::kComments && shownRows.is_array()) {
+        const bool byTime = leadingInteger(textParam(params, "px")) == 0 && !textParam(params, "px").empty();
+        std::stable_sort(shownRows.begin(), shownRows.end(), [byTime](const json& a, const json& b) {
+            if (byTime) return commentTime(a) > commentTime(b);
+            return leadingInteger(textOfRow(a, "good")) > leadingInteger(textOfRow(b, "good"));
+        });
+    }
     const auto [rows, page, total] = pageOfRows(shownRows, list.perPage, params);
     if (path == path::kMessages)
         return json{{"a", 1}, {"b", "ok"}, {"c", rows}, {"nowpage", page}, {"allnum", total}};

@@ -16,6 +16,7 @@
 #include "tests/support/ui_hooks.h"
 #include "tools/fake-mall-server/fixture_file.h"
 
+#include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/web_page_text.h"
@@ -169,7 +170,7 @@ TEST(DemoUserCentre, TheHomeTheBillsAndTheCouponsReadOneLedger) {
     EXPECT_EQ(kit.home(*kit.centre).dic()["coupon"]["money"], "3");
     kit.tap("hv.home.stars.open");
     kit.expectShown("hv.bills.row.remark", {"后台发放"});
-    kit.expectShown("hv.bills.row.money", {"+5"});
+    kit.expectShown("hv.bills.row.money", {"+3"});
     kit.tap("hv.bills.spending");
     kit.expectShown("hv.bills.row.money", {"-2"});
     EXPECT_EQ(kit.findingsAbout({"hv.bills"}), std::vector<std::string>{});
@@ -197,6 +198,59 @@ TEST(DemoUserCentre, TheHomeTheBillsAndTheCouponsReadOneLedger) {
     kit.tap("hv.nav.back");
     kit.expectShown("hv.home.ptb", {"78"});
     kit.expectShown("hv.home.couponCount", {"共1张"});
+}
+
+// The voucher ledger's dropdown narrows the rows to the kind it names, on both sides; the page
+// opens under its first kind and shows that kind's rows, where every filter showed every row.
+TEST(DemoUserCentre, TheVoucherLedgersFiltersShowTheRowsOfTheirKind) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    kit.tap("hv.home.djq.open");
+    const auto filter = [&] {
+        auto* title = dynamic_cast<ui::Button*>(ui::testing::findShownView(kit.windows(), "hv.dropdown.title"));
+        return title ? title->currentTitle() : std::string();
+    };
+    kit.expectShown("hv.bills.row.remark", {"后台代充"});
+    EXPECT_EQ(filter(), "后台代充");
+    kit.tap("hv.dropdown.title");
+    kit.tap("hv.dropdown.option2");
+    kit.expectShown("hv.bills.row.remark", {"渠道代充"});
+    kit.expectShown("hv.bills.row.money", {"+20"});
+    kit.tap("hv.dropdown.title");
+    kit.tap("hv.dropdown.option1");
+    kit.expectShown("hv.bills.row.remark", {"金币兑换"});
+    kit.tap("hv.bills.spending");
+    kit.expectShown("hv.bills.row.remark", {"游戏充值"});
+    EXPECT_EQ(filter(), "游戏充值");
+    kit.tap("hv.dropdown.title");
+    kit.tap("hv.dropdown.option1");
+    kit.expectShown("hv.bills.row.remark", {"代理撤回"});
+    kit.expectShown("hv.bills.row.money", {"-2"});
+    EXPECT_EQ(kit.findingsAbout({"hv.bills"}), std::vector<std::string>{});
+}
+
+// The comments come most liked first, and newest first once sorted by time.
+TEST(DemoUserCentre, TheCommentsSortByHeatOrByTime) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    kit.tap("tab.3");
+    kit.tap("hv.strategies.strip.comments");
+    // The first comment the player sees, under the banner.
+    const auto first = [&](const std::string& name) {
+        const auto shown = [&] {
+            const std::vector<std::string> names = kit.shownTexts("hv.comments.row.name");
+            return names.empty() ? std::string() : names.front();
+        };
+        EXPECT_TRUE(kit.until([&] { return shown() == name; })) << name;
+        EXPECT_EQ(shown(), name);
+    };
+    first("星海旅人");
+    kit.tap("hv.comments.sort");
+    kit.tap("hv.dropdown.option0");
+    first("夜航船");
+    kit.tap("hv.comments.sort");
+    kit.tap("hv.dropdown.option1");
+    first("星海旅人");
 }
 
 // A server is open once its opening day and hour have come: one dated yesterday is open whatever
