@@ -6,6 +6,7 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/tree_dump.h"
+#include "platform/ui/visible_part.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/ui_hooks.h"
 
@@ -25,6 +26,8 @@ using Kind = JourneyStep::Kind;
 namespace hooks = platform::ui::testing;
 
 constexpr double kDefaultLimitSeconds = 10;
+// How long a background step keeps the app away unless it says.
+constexpr double kDefaultAwaySeconds = 1;
 // Longer waits are mistakes in the file: the clock would run for hours.
 constexpr double kMaxLimitSeconds = 600;
 
@@ -35,7 +38,7 @@ struct KindName {
 constexpr KindName kKinds[] = {{"wait", Kind::Wait}, {"tap", Kind::Tap},         {"type", Kind::Type},
                                {"drag", Kind::Drag}, {"game", Kind::Game},       {"advance", Kind::Advance},
                                {"url", Kind::Url},   {"shot", Kind::Shot},       {"expect", Kind::Expect},
-                               {"payapp", Kind::PayApp}};
+                               {"payapp", Kind::PayApp}, {"background", Kind::Background}};
 
 std::vector<std::string> words(std::string_view line) {
     std::vector<std::string> out;
@@ -134,6 +137,11 @@ std::optional<JourneyStep> parseStep(std::string_view line, int number, std::str
         step.seconds = kDefaultLimitSeconds;
         if (!limit(1)) return std::nullopt;
         break;
+    case Kind::Background:
+        if (!arguments(0, 1, "background [SECONDS]")) return std::nullopt;
+        if (!limit(1)) return std::nullopt;
+        if (parts.size() == 1) step.seconds = kDefaultAwaySeconds;
+        break;
     case Kind::Url:
         if (!arguments(1, 1, "url ADDRESS")) return std::nullopt;
         step.subject = parts[1];
@@ -169,16 +177,6 @@ std::optional<JourneyStep> parseStep(std::string_view line, int number, std::str
         break;
     }
     return step;
-}
-
-// The part of the view a finger can reach: its frame clipped to the screen; none when nothing is.
-std::optional<platform::ui::Rect> visiblePart(const platform::ui::WindowStack& windows, const platform::ui::View& view) {
-    const platform::ui::Rect frame = view.convertRect(view.bounds(), nullptr);
-    const platform::ui::Rect& screen = windows.screen().bounds;
-    const double left = std::max(frame.minX(), screen.minX()), right = std::min(frame.maxX(), screen.maxX());
-    const double top = std::max(frame.minY(), screen.minY()), bottom = std::min(frame.maxY(), screen.maxY());
-    if (right <= left || bottom <= top) return std::nullopt;
-    return platform::ui::Rect{left, top, right - left, bottom - top};
 }
 
 // The middle of the game's button with the label, in screen points.
@@ -324,6 +322,16 @@ bool JourneyRunner::act(JourneyHost& host, const JourneyStep& step, double waite
             noteHeldMessages(host);
         }
         return waited > 0 && picturesIn(host) && atRest(host, waited) && shot(host, step);
+    case Kind::Background:
+        if (!host.setBackground) return fail(step, "the app cannot be sent to the background here");
+        if (!away_) {
+            away_ = true;
+            host.setBackground(true);
+        }
+        if (waited < step.seconds) return false;
+        away_ = false;
+        host.setBackground(false);
+        return true;
     case Kind::PayApp:
         if (host.finishPayment && host.finishPayment(step.subject)) return true;
         return late ? fail(step, "no payment waited in the payment app within " + number(step.seconds) + " s") : false;
@@ -363,12 +371,15 @@ bool JourneyRunner::act(JourneyHost& host, const JourneyStep& step, double waite
         return true;
     }
     case Kind::Drag: {
-        const std::optional<platform::ui::Rect> part = visiblePart(host.windows, *view);
+        // What a finger can reach: the view cut by the screen and by every view above it.
+        const std::optional<platform::ui::Rect> part = platform::ui::visibleScreenRect(*view, host.windows.screen().bounds);
         if (!part) return late ? fail(step, hooks::describeView(*view) + " is off the screen") : false;
+        // A flick across the whole of what shows: a list moves on by what the player has seen. The
+        // finger may leave the view; the view that took the touch follows it.
         const platform::ui::Point from{part->minX() + part->size.width / 2, part->minY() + part->size.height / 2};
         const double dx = step.text == "left" ? -1 : step.text == "right" ? 1 : 0;
         const double dy = step.text == "up" ? -1 : step.text == "down" ? 1 : 0;
-        const platform::ui::Point to{from.x + dx * part->size.width / 4, from.y + dy * part->size.height / 4};
+        const platform::ui::Point to{from.x + dx * part->size.width, from.y + dy * part->size.height};
         host.drag(from, to);
         return true;
     }

@@ -9,14 +9,18 @@
 // gives up only when its limit has passed on the app's clock and kMinRealLimitSeconds of real time
 // have passed too: servers and workers answer in real time, however many frames that takes.
 //   wait ID [LIMIT]            the view is shown (LIMIT default 10)
-//   tap ID [LIMIT]             waits, then taps the middle of the view's visible part
+//   tap ID [LIMIT]             waits, then taps the middle of the view's visible part; of views
+//                              sharing the id, the one the player meets first (ui_hooks)
 //   type ID TEXT...            waits, then types the rest of the line into the text view
-//   drag ID up|down|left|right waits, then drags across half of the view
+//   drag ID up|down|left|right waits, then drags from the middle of the view's visible part by its
+//                              whole visible extent that way (a list moves a screenful)
 //   game LABEL [LIMIT]         taps the game's button with that label (one word)
 //   advance SECONDS            lets the clock run
 //   url ADDRESS                the address arrives as if another app opened it
 //   payapp STATUS [LIMIT]      the player ends the latest payment in the payment service's app
 //                              (9000 paid, 6001 cancelled, another status failed)
+//   background [SECONDS]       the app goes to the background and comes back to the front after
+//                              SECONDS (default 1), as when the player leaves for another app
 //   shot NAME                  NN-NAME.png, NN-NAME.json (view tree), NN-NAME.check.txt, once the
 //                              screen has come to rest (see kRestWaitSeconds)
 //   expect SERVER PATH [LIMIT] the server gets a request for PATH after the last one expected of it
@@ -44,7 +48,7 @@ namespace app {
 constexpr double kMinRealLimitSeconds = 60;
 
 struct JourneyStep {
-    enum class Kind { Wait, Tap, Type, Drag, Game, Advance, Url, Shot, Expect, PayApp };
+    enum class Kind { Wait, Tap, Type, Drag, Game, Advance, Url, Shot, Expect, PayApp, Background };
     Kind kind = Kind::Wait;
     int line = 0;
     // The view's id, the game button's label, the address, the shot's name, the server or the
@@ -102,6 +106,8 @@ struct JourneyHost {
     // full strength belongs to the screen it was asked for: its fade, begun while the shot waits
     // for the rest to settle, is not waited for. None: every fade is waited for.
     std::function<std::vector<std::shared_ptr<platform::ui::View>>()> messages;
+    // The app leaves the front (true) or comes back to it (false). None: a background step fails.
+    std::function<void(bool background)> setBackground;
 };
 
 // How long a shot waits, in real time, for the remote pictures of its screen.
@@ -158,6 +164,8 @@ private:
     // The messages the current shot found held at full strength when it was asked for.
     std::vector<std::weak_ptr<platform::ui::View>> heldMessages_;
     std::vector<std::string> stillMoving_;
+    // The current background step has sent the app away.
+    bool away_ = false;
     int shots_ = 0;
     nlohmann::json gameButtons_ = nlohmann::json::array();
     // By server: the transcript lines up to its last request an expect matched; servers answer

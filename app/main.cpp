@@ -323,6 +323,10 @@ bool appJourneyFrame(app::JourneyRunner& journey, const larch::LarchNativeIOS*& 
             std::vector<std::shared_ptr<platform::ui::View>> toasts;
             for (const auto& window : windows.frontToBack()) appToasts(*window, toasts);
             return toasts;
+        },
+        [&application](bool away) {
+            if (away) application.enterBackground();
+            else application.enterForeground();
         }};
     if (!keeping.always)
         host.keepFrames = [&](bool keep) {

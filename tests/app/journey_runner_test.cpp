@@ -6,7 +6,10 @@
 #include "platform/runloop/timer.h"
 #include "platform/text/text.h"
 #include "platform/ui/image_library.h"
+#include "platform/foundation/app_notifications.h"
+#include "platform/ui/button.h"
 #include "platform/ui/progress_view.h"
+#include "platform/ui/scroll_view.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/pump.h"
 #include "tests/support/temp_folder.h"
@@ -55,6 +58,7 @@ protected:
                 nullptr,
                 nullptr,
                 std::move(moving),
+                nullptr,
                 nullptr};
     }
 
@@ -196,6 +200,77 @@ TEST_F(JourneyRunnerTest, AShotPicturesAMessageItFoundHeldAndWaitsOutOneAlreadyF
     fadeAway(fading, 1);
     EXPECT_GE(frameUntil(runner, host, "02-fading.png") - fadingAsked, 1.0) << "pictured while the message faded";
     EXPECT_EQ(fading->superview(), nullptr);
+}
+
+// A list's rows share their id; the one a tap meets is the first the player sees: the topmost row on
+// the screen, not the first in tree order (a row recycled out of sight above, a later row laid out
+// before an earlier one).
+TEST_F(JourneyRunnerTest, ATapTakesTheFirstViewOfItsIdThePlayerSees) {
+    const auto made = runnerOf("tap list.row\n");
+    ASSERT_TRUE(made);
+    app::JourneyRunner& runner = *made;
+    app::JourneyHost host = hostWith([this] { return f.loop.nowSeconds(); }, nullptr);
+    auto list = ui::makeView<ui::ScrollView>(ui::Rect{0, 100, 300, 200});
+    list->setContentSize({300, 1000});
+    list->setContentOffset({0, 300});
+    f.window->addSubview(list);
+    std::vector<int> tapped;
+    // In tree order: above the list's visible part, its third visible row, its first.
+    for (const auto& place : std::vector<std::pair<double, int>>{{100, 0}, {420, 3}, {310, 1}}) {
+        auto row = ui::makeView<ui::Button>(ui::Rect{0, place.first, 300, 44});
+        row->setAccessibilityId("list.row");
+        const int number = place.second;
+        row->addTarget(ui::ControlEvent::TouchUpInside, [&tapped, number](ui::Control&) { tapped.push_back(number); });
+        list->addSubview(row);
+    }
+    EXPECT_EQ(runner.poll(host), app::JourneyRunner::State::Done) << runner.failure();
+    EXPECT_EQ(tapped, std::vector<int>{1});
+}
+
+// A drag moves a list by the whole of what it shows, as a player's flick turns a screenful, where
+// it moved a quarter of it.
+TEST_F(JourneyRunnerTest, ADragMovesAListByItsVisibleExtent) {
+    const auto made = runnerOf("drag long.list up\ndrag long.list left\n");
+    ASSERT_TRUE(made);
+    app::JourneyRunner& runner = *made;
+    app::JourneyHost host = hostWith([this] { return f.loop.nowSeconds(); }, nullptr);
+    auto list = ui::makeView<ui::ScrollView>(ui::Rect{20, 100, 240, 200});
+    list->setAccessibilityId("long.list");
+    list->setContentSize({2000, 2000});
+    f.window->addSubview(list);
+    EXPECT_EQ(runner.poll(host), app::JourneyRunner::State::Done) << runner.failure();
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 200);
+    EXPECT_DOUBLE_EQ(list->contentOffset().x, 240);
+}
+
+// The app leaves for another app and comes back after the step's seconds: it is in the background
+// meanwhile and active again after, telling its pages once (a web payment page learns the player
+// is back).
+TEST_F(JourneyRunnerTest, ABackgroundStepSendsTheAppAwayAndBack) {
+    const auto made = runnerOf("background 2\n");
+    ASSERT_TRUE(made);
+    app::JourneyRunner& runner = *made;
+    app::JourneyHost host = hostWith([this] { return f.loop.nowSeconds(); }, nullptr);
+    host.setBackground = [this](bool away) {
+        if (away) f.app.enterBackground();
+        else f.app.enterForeground();
+    };
+    f.app.launch();
+    f.app.activate();
+    f.loop.runUntilIdle();
+    int becameActive = 0;
+    const auto observer = f.center.addObserver(platform::kDidBecomeActiveNotification, [&](const platform::Notification&) { ++becameActive; });
+    EXPECT_EQ(runner.poll(host), app::JourneyRunner::State::Running);
+    EXPECT_EQ(f.app.state(), ui::ApplicationState::Background);
+    f.loop.advance(1);
+    EXPECT_EQ(runner.poll(host), app::JourneyRunner::State::Running);
+    EXPECT_EQ(f.app.state(), ui::ApplicationState::Background);
+    f.loop.advance(1);
+    EXPECT_EQ(runner.poll(host), app::JourneyRunner::State::Done) << runner.failure();
+    f.loop.runUntilIdle();
+    EXPECT_EQ(f.app.state(), ui::ApplicationState::Active);
+    EXPECT_EQ(becameActive, 1);
+    f.center.removeObserver(observer);
 }
 
 }  // namespace

@@ -133,6 +133,38 @@ TEST(AppRunCommand, StartsWithAScrambleTableThatBeginsWithADash) {
     EXPECT_FALSE(registration->line.value("fields", nlohmann::json::object()).empty()) << registration->line.dump();
 }
 
+// Occurrences of the text in the log.
+size_t countIn(const std::string& log, const std::string& text) {
+    size_t found = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+    return found;
+}
+
+// The game's "__pay" as the player meets it in the cashier: a refusal there (3 star coins for an
+// order of 6) leaves the cashier open and tells the game nothing; the order paid another way is
+// told paid once, and one closed unpaid after its refusal is told failed once, where the game
+// heard "402" at the refusal and never heard of the payment that followed.
+TEST(AppPayRoad, ARefusalInsideTheCashierIsNotThePaysOutcome) {
+    larch::testing::TempFolder root("pay-road");
+    ASSERT_TRUE(root.valid());
+    const fs::path out = root.file("out");
+    const std::string steps = (larch::testing::sourceRoot() / "tests/app/fixtures/steps/pay_refused.steps").string();
+    const JourneyCommand run = runTheRunCommand(
+        root, "LARCH_JOURNEY_OUT=" + journeyQuoted(out.string()) + " LARCH_JOURNEY_STEPS=" + journeyQuoted(steps));
+    const std::string log = larch::testing::readFileBytes(out / "app.log");
+    ASSERT_EQ(run.status, 0) << run.output << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_NE(log.find("journey: done"), std::string::npos);
+    EXPECT_EQ(countIn(log, "callLarchEvent event:__pay,msg:{\"code\":0,"), 1u);
+    EXPECT_EQ(countIn(log, "callLarchEvent event:__pay,msg:{\"code\":402,"), 1u);
+    EXPECT_EQ(countIn(log, "app-sample: < paid 6 元 (bill-0001)"), 1u);
+    EXPECT_EQ(countIn(log, "app-sample: < not paid, code 402"), 1u);
+    EXPECT_EQ(log.find("not a pending"), std::string::npos);
+    // The refusal's toast showed on the open cashier.
+    const std::string refused = larch::testing::readFileBytes(out / "01-refused.json");
+    EXPECT_NE(refused.find("余额不足"), std::string::npos);
+    EXPECT_NE(refused.find("hv.cashier.pay"), std::string::npos);
+}
+
 struct JourneyMilestone {
     std::set<std::string> ids;
     std::string texts;
@@ -420,7 +452,8 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
     // The user centre: a coupon taken, the bills listed, the comment posted with its emoji.
     EXPECT_NE(milestones.at("user-centre-sub-accounts").texts.find("斥候"), std::string::npos);
     EXPECT_NE(milestones.at("user-centre-coupon").texts.find("领取成功"), std::string::npos);
-    EXPECT_NE(milestones.at("user-centre-bills").texts.find("平台币兑换"), std::string::npos);
+    // The voucher ledger opens under its first kind, with that kind's rows.
+    EXPECT_NE(milestones.at("user-centre-bills").texts.find("后台代充"), std::string::npos);
     // The platform-coin ledger, the server openings and the comment rules show the demo's data.
     EXPECT_NE(milestones.at("user-centre-ptb").texts.find("活动奖励"), std::string::npos);
     EXPECT_NE(milestones.at("user-centre-servers").texts.find("3服 落松谷"), std::string::npos);
@@ -438,7 +471,7 @@ TEST_P(AppJourney, ThePlayerTapsFromTheLaunchScreenThroughLoginTheGameAndTheMall
     // The game's item, the coupon and the coins on the cashier; the notice while the poll has not
     // confirmed, after it has, and for the cancelled app payment; the cashier gone once paid.
     for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-             {"cashier", "60钻石"}, {"cashier-coupon-coins", "满3减2"}, {"cashier-coupon-coins", "36平台币"},
+             {"cashier", "60钻石"}, {"cashier-coupon-coins", "满5减1"}, {"cashier-coupon-coins", "45平台币"},
              {"web-paying", "支付中..."}, {"web-confirmed", "支付成功"}, {"app-payment-cancelled", "取消充值"}})
         EXPECT_NE(milestones.at(name).texts.find(text), std::string::npos) << name << " shows no " << text;
     // Each shot shows its screen come to rest (a shot taken with anything still moving names it in

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace platform::ui::testing {
 namespace {
@@ -21,12 +22,39 @@ constexpr double kHookMaxWaitSeconds = 3600;
 
 bool hookVisible(const View& view) { return !view.hidden() && view.alpha() >= 0.01; }
 
-View* hookFindIn(View& view, std::string_view id) {
-    if (!hookVisible(view)) return nullptr;
-    if (view.accessibilityId() == id) return &view;
-    for (const auto& child : view.subviews())
-        if (View* found = hookFindIn(*child, id)) return found;
-    return nullptr;
+void hookFindAll(View& view, std::string_view id, std::vector<View*>& out) {
+    if (!hookVisible(view)) return;
+    if (view.accessibilityId() == id) out.push_back(&view);
+    for (const auto& child : view.subviews()) hookFindAll(*child, id, out);
+}
+
+// Of views sharing an id (a list's rows, a strip's buttons), the one the player meets first: one
+// on the screen before one off it, one uncovered before one under another view, then the topmost
+// and leftmost in reading order; none on the screen, the first in tree order. A row recycled
+// above the visible ones comes first in the tree, not on the screen.
+View* hookFirstSeen(const WindowStack& windows, const std::vector<View*>& matches) {
+    struct Seen {
+        View* view;
+        bool covered;
+        Rect part;
+    };
+    std::optional<Seen> best;
+    const auto before = [](const Seen& a, const Seen& b) {
+        if (a.covered != b.covered) return !a.covered;
+        if (std::fabs(a.part.minY() - b.part.minY()) >= 0.5) return a.part.minY() < b.part.minY();
+        return a.part.minX() < b.part.minX() - 0.5;
+    };
+    for (View* view : matches) {
+        const std::optional<Rect> part = visibleScreenRect(*view, windows.screen().bounds);
+        if (!part || part->size.width <= 0 || part->size.height <= 0) continue;
+        const Point at{part->minX() + part->size.width / 2, part->minY() + part->size.height / 2};
+        const View* hit = windows.hitTest(at);
+        // A label takes no touches: the hit lands on what holds it, which does not cover it.
+        const bool covered = hit && hit != view && !hit->isDescendantOf(*view) && !view->isDescendantOf(*hit);
+        const Seen seen{view, covered, *part};
+        if (!best || before(seen, *best)) best = seen;
+    }
+    return best ? best->view : matches.empty() ? nullptr : matches.front();
 }
 
 std::string hookNumber(double v) {
@@ -40,7 +68,9 @@ std::string hookNumber(double v) {
 View* findShownView(const WindowStack& windows, std::string_view id) {
     for (const auto& window : windows.frontToBack()) {
         window->layoutIfNeeded();
-        if (View* found = hookFindIn(*window, id)) return found;
+        std::vector<View*> matches;
+        hookFindAll(*window, id, matches);
+        if (!matches.empty()) return hookFirstSeen(windows, matches);
     }
     return nullptr;
 }

@@ -22,8 +22,10 @@ struct HookResult {
 // a view of the windows took the touch.
 using Tapper = std::function<bool(Point screenPoint)>;
 
-// The front-most shown view with the id: its window is in the stack and neither it nor any view
-// above it is hidden or fully transparent. Null when none is.
+// The shown view with the id the player meets first: in the front-most window that shows one, the
+// one on the screen and uncovered, topmost then leftmost (a list's first visible row, not the first
+// in tree order); the first in tree order when none is on the screen. Shown: its window is in the
+// stack and neither it nor any view above it is hidden or fully transparent. Null when none is.
 View* findShownView(const WindowStack& windows, std::string_view id);
 
 // Turns the loop until the view is shown or `limitSeconds` of loop time have passed, then answers

@@ -102,6 +102,8 @@ std::optional<std::string> loadFixtureFile(FakeAccountServer& fake, const std::f
     if (!read) return problem;
     if (!read->is_object()) return file.string() + " is not a JSON object";
     fakeservers::replaceSelf(*read, selfAddress);
+    // Dates the fixtures give around the day the server runs.
+    fakeservers::replaceDays(*read, fakeservers::today());
     try {
         return applyFixtures(fake, *read, file, selfAddress);
     } catch (const json::exception& error) {

@@ -6,10 +6,13 @@
 #include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/core/reply_values.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
+#include <vector>
 
 namespace hv::fake {
 namespace {
@@ -35,6 +38,31 @@ std::string nowText() {
 }
 
 bool usable(const json& coupon) { return boolOfValue(coupon.contains("status") ? &coupon["status"] : nullptr); }
+
+// The kinds a log's dropdown offers, in its order: "screen" n + 1 asks for the kind at n, and 0 (the
+// page's opening, under the first kind's title) for the first. Logs without a dropdown list all.
+std::vector<std::string_view> kindsOf(std::string_view log) {
+    if (log == path::kVouchersReceived) return {"后台代充", "金币兑换", "渠道代充"};
+    if (log == path::kVouchersSpent) return {"游戏充值", "代理撤回"};
+    if (log == path::kStarCoinsReceived) return {"后台发放", "金币兑换"};
+    return {};
+}
+
+// A bill's kind: its "kind", else its remark.
+std::string kindOfBill(const json& row) { return row.contains("kind") ? fieldText(row, "kind") : fieldText(row, "remark"); }
+
+// The log's rows of the kind "screen" asks for.
+json billsShown(std::string_view log, const json& rows, const std::string& screen) {
+    const std::vector<std::string_view> kinds = kindsOf(log);
+    if (kinds.empty() || !rows.is_array()) return rows;
+    const std::int64_t asked = std::max<std::int64_t>(1, leadingInteger(screen));
+    if (asked > static_cast<std::int64_t>(kinds.size())) return json::array();
+    const std::string_view kind = kinds[static_cast<size_t>(asked - 1)];
+    json shown = json::array();
+    for (const json& row : rows)
+        if (kindOfBill(row) == kind) shown.push_back(row);
+    return shown;
+}
 
 struct Purse {
     std::string& balance;
@@ -138,7 +166,8 @@ std::optional<json> FakeAccountServer::answerLedger(const std::string& path, con
         FakeAccount* a = userOf("username");
         if (!a) return json{{"a", 0}, {"b", "用户不存在"}};
         const FakeLedgerLog& log = a->*bills.log;
-        const auto [rows, page, total] = pageOfRows(path == bills.received ? log.received : log.spent, 10, params);
+        const json shown = billsShown(path, path == bills.received ? log.received : log.spent, p("screen"));
+        const auto [rows, page, total] = pageOfRows(shown, 10, params);
         return json{{"a", 1}, {"b", "ok"}, {"c", {{"lists", rows}, {"now_page", page}, {"total_page", total}}}};
     }
     if (path == path::kPayWithPtb || path == path::kPayWithVouchers || path == path::kPayWithStarCoins) {
@@ -150,8 +179,10 @@ std::optional<json> FakeAccountServer::answerLedger(const std::string& path, con
         const double have = amountOf(purse.balance), cost = amountOf(p("b"));
         if (cost > have) return json{{"z", 0}, {"c", "余额不足"}};
         purse.balance = moneyText(have - cost);
+        // A game's purchase is a game top-up among the vouchers' kinds.
         purse.log.spent.push_back({{"time", nowText()}, {"money", moneyText(cost)},
-                                   {"remark", p("k").empty() ? std::string("游戏消费") : "购买" + p("k")}});
+                                   {"remark", p("k").empty() ? std::string("游戏消费") : "购买" + p("k")},
+                                   {"kind", "游戏充值"}});
         // The coupon the payment took off is used from now on.
         for (auto& coupon : a->coupons)
             if (!p("cid").empty() && fieldText(coupon, "cid") == p("cid")) coupon["status"] = "0";

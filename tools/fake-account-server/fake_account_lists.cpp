@@ -6,6 +6,9 @@
 #include "sdk/hv/core/reply_values.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <optional>
 
 namespace hv::fake {
 namespace {
@@ -24,6 +27,23 @@ std::string textOfRow(const json& row, const char* key) {
     if (found == row.end()) return {};
     return found->is_string() ? found->get<std::string>() : found->dump();
 }
+
+// Whether a server opening's "day" ("yyyy-MM-dd") and "hour" ("HH:mm") have come by now (local
+// time); none when the row gives no such day.
+std::optional<bool> openedByNow(const json& row) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    if (std::sscanf(textOfRow(row, "day").c_str(), "%d-%d-%d", &year, &month, &day) != 3) return std::nullopt;
+    std::sscanf(textOfRow(row, "hour").c_str(), "%d:%d", &hour, &minute);
+    std::tm opening{};
+    opening.tm_year = year - 1900, opening.tm_mon = month - 1, opening.tm_mday = day;
+    opening.tm_hour = hour, opening.tm_min = minute, opening.tm_isdst = -1;
+    const std::time_t at = std::mktime(&opening);
+    if (at == static_cast<std::time_t>(-1)) return std::nullopt;
+    return at <= std::time(nullptr);
+}
+
+// A comment's time ("yyyy-MM-dd ..."): written so, later ones sort after earlier ones as texts.
+std::string commentTime(const json& row) { return textOfRow(row, "createtime"); }
 
 }  // namespace
 
@@ -124,7 +144,20 @@ std::optional<json> FakeAccountServer::answerList(const std::string& path, const
                     if (textOfRow(held, "cid") == textOfRow(row, "cid")) row["is_get"] = "1";
         return json{{"a", 1}, {"b", "ok"}, {"c", {{"data", rows}}}};
     }
-    const auto [rows, page, total] = pageOfRows(list.rows, list.perPage, params);
+    json shownRows = list.rows;
+    // A server is open once its opening time has come.
+    if (path == path::kServerList)
+        for (auto& row : shownRows)
+            if (const auto opened = openedByNow(row)) row["status"] = *opened;
+    // Comments come newest first ("px" 0) or most liked first ("px" 1, and unless told).
+    if (path == path::kComments && shownRows.is_array()) {
+        const bool byTime = leadingInteger(textParam(params, "px")) == 0 && !textParam(params, "px").empty();
+        std::stable_sort(shownRows.begin(), shownRows.end(), [byTime](const json& a, const json& b) {
+            if (byTime) return commentTime(a) > commentTime(b);
+            return leadingInteger(textOfRow(a, "good")) > leadingInteger(textOfRow(b, "good"));
+        });
+    }
+    const auto [rows, page, total] = pageOfRows(shownRows, list.perPage, params);
     if (path == path::kMessages)
         return json{{"a", 1}, {"b", "ok"}, {"c", rows}, {"nowpage", page}, {"allnum", total}};
     const json paged = {{"lists", rows}, {"now_page", page}, {"total_page", total}};

@@ -1,5 +1,6 @@
 // The loopback fake of the props-mall servers.
 #include "tools/fake-mall-server/fake_mall_server.h"
+#include "tools/fake-mall-server/account_view.h"
 #include "tools/fake-mall-server/fixture_file.h"
 
 #include "platform/foundation/md5.h"
@@ -110,7 +111,12 @@ struct FakeMallServer::State {
     std::ostream* logStream = nullptr;
     std::vector<std::pair<std::string, std::filesystem::path>> folders;
 
+    // Online reports taken, by the role ("role_id") they were made for.
+    std::map<std::string, long long> onlineReports;
+
     void handle(const httplib::Request& request, httplib::Response& response);
+    // The account's facts for a page the role asks for (no role: every role's reports). Under the mutex.
+    AccountFacts accountFacts(const std::string& role) const;
     // An order taken for a good of a menu marks the good bought on that menu's page, as the game
     // server does once it is paid. Under the mutex.
     void rememberPurchase(const nlohmann::json& form, const nlohmann::json& reply);
@@ -132,6 +138,15 @@ void FakeMallServer::State::rememberPurchase(const nlohmann::json& form, const n
         for (const char* key : {"good_id", "id"})
             if (entry.contains(key) && platform::textOfValue(&entry[key]) == good) entry["is_buy"] = 1;
     }
+}
+
+AccountFacts FakeMallServer::State::accountFacts(const std::string& role) const {
+    long long reports = 0;
+    for (const auto& [name, count] : onlineReports)
+        if (role.empty() || name == role) reports += count;
+    const auto boot = fixtures.find("/boot/index");
+    const long long period = boot == fixtures.end() ? 0 : onlineReportPeriod(boot->second.reply);
+    return {reports * period, fakeservers::today()};
 }
 
 FakeMallServer::FakeMallServer(SigningKeys keys) : state_(std::make_shared<State>()) { state_->keys = std::move(keys); }
@@ -326,6 +341,15 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
         fixture = found != fixtures.end() ? found->second : Fixture{ok(nlohmann::json::object()), {}, 0, false};
         if (request.path == "/neworder/index" && !fixture.rawBody && !fixture.drop && signOk == true)
             rememberPurchase(form, fixture.reply);
+        // The account's online time is what its signed reports account for.
+        if (request.path == "/boot/online" && signOk == true) ++onlineReports[query.value("role_id", "")];
+        if (request.path == "/newmenu/index") applyAccountFacts(fixture.reply, accountFacts(query.value("role_id", "")));
+        // A holiday's rewards are claimed within its dates only.
+        if (request.path == "/getprop/holiday" && form.is_object()) {
+            const auto page = fixtures.find("/newmenu/index?menu_id=" + form.value("menu_id", ""));
+            if (page != fixtures.end() && withinHolidayDates(page->second.reply, fakeservers::today()) == false)
+                fixture.reply = {{"code", "201"}, {"msg", "不在活动时间内"}, {"data", nlohmann::json::object()}};
+        }
         if (fixture.delaySeconds > 0)
             released.wait_for(lock, std::chrono::duration<double>(fixture.delaySeconds), [this] { return stopping; });
     }
@@ -345,8 +369,10 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
 
 std::optional<std::string> loadFixtureFile(FakeMallServer& fake, const std::filesystem::path& file) {
     std::string problem;
-    const std::optional<nlohmann::json> read = fakeservers::readFixtureFile(file.string(), &problem);
+    std::optional<nlohmann::json> read = fakeservers::readFixtureFile(file.string(), &problem);
     if (!read) return problem;
+    // Dates the fixtures give around the day the server runs.
+    fakeservers::replaceDays(*read, fakeservers::today());
     const nlohmann::json& replies = *read;
     if (!replies.is_object()) return file.string() + " is not a JSON object of replies by path";
     for (const auto& [path, reply] : replies.items())

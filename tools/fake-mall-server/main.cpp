@@ -36,7 +36,8 @@ constexpr std::string_view kUsage =
     "  --pictures FOLDER  serves the pictures the fixtures name under /pictures/\n"
     "  --fixtures FILE    a JSON object of replies by path (\"/getprop/welfare\", or\n"
     "                     \"/newmenu/index?menu_id=3\" for one menu); \"$SELF\" in any text of a reply\n"
-    "                     becomes this server's address; later files win\n"
+    "                     becomes this server's address, \"$DAY(N)\" or \"$DAY(N,%m.%d)\" the day N\n"
+    "                     days from the day it runs (%Y, %m, %d: year, month, day); later files win\n"
     "  --transcript FILE  appends a JSON line per request: server, method, path, decoded fields\n"
     "                     (secrets as their length), sign check and reply code\n";
 

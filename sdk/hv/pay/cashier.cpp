@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace hv {
 
@@ -412,19 +413,33 @@ PayOrder HVNewPayVC::baseOrder() const {
     return order;
 }
 
+// A refusal leaves the cashier open for another way: the order has no outcome yet, so the caller
+// hears nothing until it is paid or the cashier closes.
 void HVNewPayVC::orderFailed(const Field& message) {
     payBtn_->setEnabled(true);
     CXRMessage::showMessage(services_, textForState(message), *view());
-    const PendingOrder& pending = context_.pending;
-    if (auto failed = pending.failed) failed("无法通知服务器", "3", pending.money.value_or(""));
+    context_.log("order refused, the cashier stays open: " + textForState(message).value_or(""));
 }
 
 void HVNewPayVC::balanceFailed(const Field& message, const Field& code) {
     CXRMessage::showMessage(services_, textForState(message), *view());
     payBtn_->setEnabled(true);
-    const PendingOrder& pending = context_.pending;
-    if (auto failed = pending.failed)
-        failed(textForState(message).value_or(""), textForState(code).value_or(""), pending.money.value_or(""));
+    context_.log("balance payment refused (" + textForState(code).value_or("") +
+                 "), the cashier stays open: " + textForState(message).value_or(""));
+}
+
+void HVNewPayVC::answerPaid(const std::string& message) {
+    PendingOrder& pending = context_.pending;
+    const auto success = std::exchange(pending.success, {});
+    pending.failed = {};
+    if (success) success(message, pending.money.value_or(""));
+}
+
+void HVNewPayVC::answerFailed(const std::string& message, const std::string& code) {
+    PendingOrder& pending = context_.pending;
+    const auto failed = std::exchange(pending.failed, {});
+    pending.success = {};
+    if (failed) failed(message, code, pending.money.value_or(""));
 }
 
 void HVNewPayVC::pushWebPay(const Field& url, bool official, const std::string& title) {
@@ -511,8 +526,7 @@ void HVNewPayVC::balancePay(
         [weak = weakSelf()](const BalancePayResult& reply) {
             auto self = weak.lock();
             if (!self) return;
-            const PendingOrder& pending = self->context_.pending;
-            if (auto success = pending.success) success(textForState(reply.mesage).value_or(""), pending.money.value_or(""));
+            self->answerPaid(textForState(reply.mesage).value_or(""));
             self->popAction();
         },
         [weak = weakSelf()](const Field& message, const Field& code) {
@@ -543,6 +557,8 @@ void HVNewPayVC::goToXinPay() {
 
 void HVNewPayVC::popAction() {
     auto self = shared_from_this();
+    // Closed before any outcome: the order ends unpaid, and its caller hears so once.
+    answerFailed(kCancelledMessage, kCancelledCode);
     hiddenLeftBtn();
     ui::LoadingHud::hide(*view());
     if (auto button = context_.button.lock(); button && !context_.vale().isHideSuspend) button->show();

@@ -2,6 +2,8 @@
 // balances, shows a row per offered way, applies a chosen coupon, and pays through a web payment
 // page, the payment app or a balance. Web and app payments end in the pay result notice (web ones
 // with the order-status poll), whose buttons close the cashier and answer the caller's blocks.
+// The caller hears each order's outcome once: paid, failed on the notice, or cancelled when the
+// cashier closes unpaid; a refusal while the cashier stays open is none.
 // Full screen inside an HVBaseNav; main thread only.
 #pragma once
 
@@ -38,6 +40,10 @@ public:
     static constexpr double kInfoColumn = 300;
     static constexpr double kPollSeconds = 2;
     static constexpr int kPollCount = 30;
+    // What the caller hears of an order whose cashier closed unpaid: the payment service's own
+    // code for a payment the player cancelled.
+    static constexpr const char* kCancelledMessage = "取消支付";
+    static constexpr const char* kCancelledCode = "6001";
 
     struct Order {
         OptionalText roleId, serverId, money, cpExtend, productName, productDesc;
@@ -139,6 +145,9 @@ private:
     void noticeTapped(const std::optional<PayError>& error, const std::string& status, bool openBox);
     void orderFailed(const Field& message);
     void balanceFailed(const Field& message, const Field& code);
+    // The order's one outcome to the caller's blocks; later ones find them gone.
+    void answerPaid(const std::string& message);
+    void answerFailed(const std::string& message, const std::string& code);
     PayOrder baseOrder() const;
     void pushWebPay(const Field& url, bool official, const std::string& title);
     PayRequests::NoPaymentNeeded noPaymentBlock();

@@ -46,14 +46,10 @@ void HVNewPayVC::showNotice() {
 void HVNewPayVC::noticeTapped(const std::optional<PayError>& error, const std::string& status, bool openBox) {
     auto self = shared_from_this();
     coverView().removeFromSuperview();
+    // The outcome first: the closing then finds the order answered.
+    if (error) answerFailed(status, "1");
+    else answerPaid(status);
     popAction();
-    const PendingOrder& pending = context_.pending;
-    const std::string amount = pending.money.value_or("");
-    if (error) {
-        if (auto failed = pending.failed) failed(status, "1", amount);
-    } else if (auto success = pending.success) {
-        success(status, amount);
-    }
     if (openBox) context_.openBoxAddress();
 }
 

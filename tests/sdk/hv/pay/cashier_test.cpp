@@ -327,15 +327,17 @@ TEST(Cashier, PlatformCoinsPayFromTheBalanceAndClose) {
     EXPECT_EQ(kit.sdk.fake.account("player")->ptb, "45");
 }
 
-TEST(Cashier, BalanceFailuresToastAndReportTheServersCode) {
+// A refusal while the cashier stays open is no outcome of the order: the player may pay another
+// way, and the caller hears only how the order ends.
+TEST(Cashier, BalanceRefusalsToastAndLeaveTheOrderOpen) {
     struct Case {
         unsigned style;
         const char* path;
         bool dropped;
-        std::string message, code;
+        std::string message;
     } cases[] = {
-        {HVNewPayVC::kDjq, "Ttbpaynew/djqpay", false, "余额不足", "0"},
-        {HVNewPayVC::kXin, "Ttbpaynew/starcoinpay", true, "服务器错误", "501"},
+        {HVNewPayVC::kDjq, "Ttbpaynew/djqpay", false, "余额不足"},
+        {HVNewPayVC::kXin, "Ttbpaynew/starcoinpay", true, "服务器错误"},
     };
     for (const auto& c : cases) {
         PayKit kit;
@@ -345,33 +347,52 @@ TEST(Cashier, BalanceFailuresToastAndReportTheServersCode) {
         ASSERT_TRUE(cashier);
         cashier->setPayStyle(c.style);
         cashier->doPay();
-        ASSERT_TRUE(kit.waitFor([&] { return !kit.answers.empty(); })) << c.path;
-        EXPECT_FALSE(kit.answers[0].success);
-        EXPECT_EQ(kit.answers[0].message, c.message);
-        EXPECT_EQ(kit.answers[0].code, c.code);
-        EXPECT_EQ(kit.answers[0].amount, "6");
-        EXPECT_EQ(PayKit::lastToast(*cashier->view()), c.message);
+        ASSERT_TRUE(kit.waitFor([&] { return PayKit::lastToast(*cashier->view()) == c.message; })) << c.path;
+        kit.settle();
+        EXPECT_TRUE(kit.answers.empty()) << c.path;
         EXPECT_TRUE(cashier->payBtn().enabled());
         EXPECT_TRUE(kit.shown("hv.cashier.pay"));
     }
 }
 
-TEST(Cashier, AFailedOrderToastsReportsCodeThreeAndStaysOpen) {
+TEST(Cashier, AFailedOrderToastsAndStaysOpenWithoutAnOutcome) {
     PayKit kit;
     kit.setPayWays(kAllWays);
     kit.sdk.fake.setReply("H5pay/pay", {{"z", 0}, {"b", "11"}});
     auto cashier = kit.openLoaded();
     ASSERT_TRUE(cashier);
     cashier->doPay();
-    ASSERT_TRUE(kit.waitFor([&] { return !kit.answers.empty(); }));
     // A refusal whose message happens to read "11" is still a refusal.
-    EXPECT_FALSE(kit.answers[0].success);
-    EXPECT_EQ(kit.answers[0].message, "无法通知服务器");
-    EXPECT_EQ(kit.answers[0].code, "3");
-    EXPECT_EQ(PayKit::lastToast(*cashier->view()), "11");
+    ASSERT_TRUE(kit.waitFor([&] { return PayKit::lastToast(*cashier->view()) == "11"; }));
+    kit.settle();
+    EXPECT_TRUE(kit.answers.empty());
     EXPECT_TRUE(cashier->payBtn().enabled());
     EXPECT_FALSE(kit.shown(hv::HVPayNoticeView::kId));
     EXPECT_TRUE(kit.shown("hv.cashier.pay"));
+}
+
+// The road: star coins refused (3 held, 6 asked), then platform coins taken. The caller
+// hears the order paid, once, where it heard a failure first and then the payment.
+TEST(Cashier, AnOrderRefusedOneWayAndPaidAnotherIsAnsweredPaidOnce) {
+    PayKit kit;
+    kit.setPayWays(kAllWays);
+    kit.sdk.fake.setBalances("player", "100", "0", "3");
+    auto cashier = kit.openLoaded();
+    ASSERT_TRUE(cashier);
+    ASSERT_TRUE(kit.tap("hv.cashier.row.10"));
+    ASSERT_TRUE(kit.tap("hv.cashier.pay"));
+    ASSERT_TRUE(kit.waitFor([&] { return PayKit::lastToast(*cashier->view()) == "余额不足"; }));
+    kit.settle();
+    EXPECT_TRUE(kit.answers.empty()) << kit.answers[0].message;
+    ASSERT_TRUE(kit.tap("hv.cashier.row.3"));
+    ASSERT_TRUE(kit.tap("hv.cashier.pay"));
+    ASSERT_TRUE(kit.waitFor([&] { return !kit.answers.empty(); }));
+    kit.settle();
+    ASSERT_EQ(kit.answers.size(), 1u);
+    EXPECT_TRUE(kit.answers[0].success);
+    EXPECT_EQ(kit.answers[0].message, "支付成功");
+    EXPECT_FALSE(kit.shown("hv.cashier.pay"));
+    EXPECT_EQ(kit.sdk.fake.account("player")->starCoins, "3");
 }
 
 TEST(Cashier, PayWayListFailures) {
@@ -411,7 +432,8 @@ TEST(Cashier, AMalformedAmountOpensNothing) {
     }
 }
 
-TEST(Cashier, TheBackItemCallsNeitherBlockAndAReopenedCashierHasNoCoupon) {
+// Closed unpaid, after a refusal or none, the order ends cancelled: the caller hears that once.
+TEST(Cashier, TheBackItemAnswersCancelledOnceAndAReopenedCashierHasNoCoupon) {
     PayKit kit;
     kit.setPayWays(kAllWays);
     auto cashier = kit.openLoaded();
@@ -420,12 +442,23 @@ TEST(Cashier, TheBackItemCallsNeitherBlockAndAReopenedCashierHasNoCoupon) {
     coupon.cid = "9", coupon.pay_money = "5", coupon.coupon_money = "2";
     cashier->applyCoupon(coupon);
     EXPECT_EQ(kit.pending.couponId, "9");
+    ASSERT_TRUE(kit.tap("hv.cashier.row.10"));
+    ASSERT_TRUE(kit.tap("hv.cashier.pay"));
+    ASSERT_TRUE(kit.waitFor([&] { return PayKit::lastToast(*cashier->view()) == "余额不足"; }));
     ASSERT_TRUE(kit.tap("hv.page.back"));
     kit.settle();
-    EXPECT_TRUE(kit.answers.empty());
+    ASSERT_EQ(kit.answers.size(), 1u);
+    EXPECT_FALSE(kit.answers[0].success);
+    EXPECT_EQ(kit.answers[0].message, HVNewPayVC::kCancelledMessage);
+    EXPECT_EQ(kit.answers[0].code, HVNewPayVC::kCancelledCode);
+    EXPECT_EQ(kit.answers[0].amount, "6");
     EXPECT_FALSE(kit.root->presentedViewController());
     EXPECT_FALSE(kit.button->hidden());
     EXPECT_FALSE(kit.pending.couponId);
+    // Closing again tells nothing more.
+    cashier->popAction();
+    kit.settle();
+    EXPECT_EQ(kit.answers.size(), 1u);
 
     kit.sdk.vale.isHideSuspend = true;
     auto again = kit.openLoaded();

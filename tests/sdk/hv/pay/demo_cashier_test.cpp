@@ -51,11 +51,11 @@ TEST(DemoCashier, ShowsTheAccountsBalancesAndCouponsAndAPaymentMovesThem) {
     ASSERT_TRUE(kit.tap("hv.cashier.coupons"));
     kit.settle();
     EXPECT_EQ(kit.couponsOffered(2), (std::vector<std::string>{"周末特惠券", "新人专享券"}));
-    // The front-most choose button is the last coupon's: 2 off, 4 yuan at 9.0折 is 36 coins.
+    // The first choose button the player sees is the top coupon's: 1 off, 5 yuan at 9.0折 is 45 coins.
     ASSERT_TRUE(kit.tap("hv.coupons.choose"));
     kit.settle();
     ASSERT_TRUE(kit.tap("hv.cashier.row.3"));
-    EXPECT_EQ(kit.text("hv.cashier.realMoney"), "36平台币");
+    EXPECT_EQ(kit.text("hv.cashier.realMoney"), "45平台币");
     ASSERT_TRUE(kit.tap("hv.cashier.pay"));
     ASSERT_TRUE(kit.waitFor([&] { return !kit.answers.empty(); }));
     EXPECT_TRUE(kit.answers.front().success);
@@ -63,16 +63,16 @@ TEST(DemoCashier, ShowsTheAccountsBalancesAndCouponsAndAPaymentMovesThem) {
 
     const auto account = kit.sdk.fake.account("player01");
     ASSERT_TRUE(account);
-    EXPECT_EQ(account->ptb, "78");
+    EXPECT_EQ(account->ptb, "69");
     ASSERT_FALSE(account->ptbLog.spent.empty());
-    EXPECT_EQ(account->ptbLog.spent.back()["money"], "36");
+    EXPECT_EQ(account->ptbLog.spent.back()["money"], "45");
 
     auto again = kit.openLoaded("6");
     ASSERT_TRUE(again);
-    EXPECT_EQ(kit.text("hv.cashier.remainPtb"), "（余额:78平台币）");
+    EXPECT_EQ(kit.text("hv.cashier.remainPtb"), "（余额:69平台币）");
     ASSERT_TRUE(kit.tap("hv.cashier.coupons"));
     kit.settle();
-    EXPECT_EQ(kit.couponsOffered(1), std::vector<std::string>{"新人专享券"});
+    EXPECT_EQ(kit.couponsOffered(1), std::vector<std::string>{"周末特惠券"});
 }
 
 }  // namespace

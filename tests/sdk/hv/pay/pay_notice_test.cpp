@@ -166,6 +166,7 @@ TEST(PayNotice, AppPaymentsEndInTheOutcomeTable) {
     }
 }
 
+// The player gives up on the back item: the order ends cancelled.
 TEST(PayNotice, AnAppResultThatNeverComesLeavesOnlyTheBackItem) {
     PayKit kit;
     kit.setPayWays(nlohmann::json::array({{{"z", 5}}}));
@@ -178,7 +179,9 @@ TEST(PayNotice, AnAppResultThatNeverComesLeavesOnlyTheBackItem) {
     EXPECT_FALSE(cashier->payBtn().enabled());
     ASSERT_TRUE(kit.tap("hv.page.back"));
     kit.settle();
-    EXPECT_TRUE(kit.answers.empty());
+    ASSERT_EQ(kit.answers.size(), 1u);
+    EXPECT_FALSE(kit.answers[0].success);
+    EXPECT_EQ(kit.answers[0].code, hv::HVNewPayVC::kCancelledCode);
     EXPECT_FALSE(kit.root->presentedViewController());
 }
 

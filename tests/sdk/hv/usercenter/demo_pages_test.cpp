@@ -1,8 +1,9 @@
 // The user centre over the demo's account fixtures (samples/app/fixtures), as the demo's player
-// taps through it: the comment rules behind the comments' banner, the welfare tab's server
-// openings, the ledgers, the coupons held, the sub-accounts' roles and the game bookings show the
-// demo's data, the balances agree wherever they show and a payment moves them, no page of the fixtures repeats
-// its title, which the page's bar already shows, and the demo's texts are in the interface's Chinese.
+// taps through it: the comment rules behind the comments' banner, the pages of the messages,
+// activities and strategies, the welfare tab's server openings, the ledgers, the coupons held,
+// the sub-accounts' roles and the game bookings show the demo's data, the balances agree wherever
+// they show and a payment moves them, no page of the fixtures repeats its title, which the page's
+// bar already shows, and the demo's texts are in the interface's Chinese.
 #include "sdk/hv/core/pay_requests.h"
 #include "sdk/hv/web/sdk_web_page.h"
 
@@ -13,7 +14,9 @@
 #include "tests/support/screen_check.h"
 #include "tests/support/source_root.h"
 #include "tests/support/ui_hooks.h"
+#include "tools/fake-mall-server/fixture_file.h"
 
+#include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/web_page_text.h"
@@ -167,7 +170,7 @@ TEST(DemoUserCentre, TheHomeTheBillsAndTheCouponsReadOneLedger) {
     EXPECT_EQ(kit.home(*kit.centre).dic()["coupon"]["money"], "3");
     kit.tap("hv.home.stars.open");
     kit.expectShown("hv.bills.row.remark", {"后台发放"});
-    kit.expectShown("hv.bills.row.money", {"+5"});
+    kit.expectShown("hv.bills.row.money", {"+3"});
     kit.tap("hv.bills.spending");
     kit.expectShown("hv.bills.row.money", {"-2"});
     EXPECT_EQ(kit.findingsAbout({"hv.bills"}), std::vector<std::string>{});
@@ -197,16 +200,87 @@ TEST(DemoUserCentre, TheHomeTheBillsAndTheCouponsReadOneLedger) {
     kit.expectShown("hv.home.couponCount", {"共1张"});
 }
 
+// The voucher ledger's dropdown narrows the rows to the kind it names, on both sides; the page
+// opens under its first kind and shows that kind's rows, where every filter showed every row.
+TEST(DemoUserCentre, TheVoucherLedgersFiltersShowTheRowsOfTheirKind) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    kit.tap("hv.home.djq.open");
+    const auto filter = [&] {
+        auto* title = dynamic_cast<ui::Button*>(ui::testing::findShownView(kit.windows(), "hv.dropdown.title"));
+        return title ? title->currentTitle() : std::string();
+    };
+    kit.expectShown("hv.bills.row.remark", {"后台代充"});
+    EXPECT_EQ(filter(), "后台代充");
+    kit.tap("hv.dropdown.title");
+    kit.tap("hv.dropdown.option2");
+    kit.expectShown("hv.bills.row.remark", {"渠道代充"});
+    kit.expectShown("hv.bills.row.money", {"+20"});
+    kit.tap("hv.dropdown.title");
+    kit.tap("hv.dropdown.option1");
+    kit.expectShown("hv.bills.row.remark", {"金币兑换"});
+    kit.tap("hv.bills.spending");
+    kit.expectShown("hv.bills.row.remark", {"游戏充值"});
+    EXPECT_EQ(filter(), "游戏充值");
+    kit.tap("hv.dropdown.title");
+    kit.tap("hv.dropdown.option1");
+    kit.expectShown("hv.bills.row.remark", {"代理撤回"});
+    kit.expectShown("hv.bills.row.money", {"-2"});
+    EXPECT_EQ(kit.findingsAbout({"hv.bills"}), std::vector<std::string>{});
+}
+
+// The comments come most liked first, and newest first once sorted by time.
+TEST(DemoUserCentre, TheCommentsSortByHeatOrByTime) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    kit.tap("tab.3");
+    kit.tap("hv.strategies.strip.comments");
+    // The first comment the player sees, under the banner.
+    const auto first = [&](const std::string& name) {
+        const auto shown = [&] {
+            const std::vector<std::string> names = kit.shownTexts("hv.comments.row.name");
+            return names.empty() ? std::string() : names.front();
+        };
+        EXPECT_TRUE(kit.until([&] { return shown() == name; })) << name;
+        EXPECT_EQ(shown(), name);
+    };
+    first("星海旅人");
+    kit.tap("hv.comments.sort");
+    kit.tap("hv.dropdown.option0");
+    first("夜航船");
+    kit.tap("hv.comments.sort");
+    kit.tap("hv.dropdown.option1");
+    first("星海旅人");
+}
+
+// A server is open once its opening day and hour have come: one dated yesterday is open whatever
+// its row said, one dated tomorrow is not.
+TEST(DemoUserCentre, AServerOpensOnItsDay) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    const fakeservers::Day today = fakeservers::today();
+    kit.sdk.fake.setListRows("Server/lists2",
+                             json::array({{{"servername", "昨日服"}, {"day", fakeservers::formatDay(fakeservers::addDays(today, -1), "%Y-%m-%d")},
+                                           {"hour", "10:00"}, {"status", false}},
+                                          {{"servername", "明日服"}, {"day", fakeservers::formatDay(fakeservers::addDays(today, 1), "%Y-%m-%d")},
+                                           {"hour", "10:00"}, {"status", true}}}));
+    kit.tap("tab.1");
+    kit.tap("hv.welfare.strip.3");
+    kit.expectShown("hv.server.row.name", {"昨日服", "明日服"});
+    kit.expectShown("hv.server.row.status", {"已开服", "未开服"});
+}
+
 // The demo's sub-accounts carry the roles played with them.
 TEST(DemoUserCentre, AnOpenedSubAccountShowsItsRole) {
     DemoCentre kit;
     ASSERT_TRUE(kit.centre);
     kit.tap("hv.home.subAccounts");
     ASSERT_TRUE(kit.waitShown("hv.subNames.row"));
+    // The first row the player sees is the first sub-account's.
     kit.tap("hv.subNames.expand");
-    kit.expectShown("hv.subNames.role", {"角色名：松谷斥候"});
-    kit.expectShown("hv.subNames.level", {"等级：18"});
-    kit.expectShown("hv.subNames.server", {"区服：2服 杉湖"});
+    kit.expectShown("hv.subNames.role", {"角色名：林间游侠"});
+    kit.expectShown("hv.subNames.level", {"等级：32"});
+    kit.expectShown("hv.subNames.server", {"区服：1服 松岭"});
     EXPECT_EQ(kit.findingsAbout({"hv.subNames"}), std::vector<std::string>{});
 }
 
@@ -233,6 +307,76 @@ TEST(DemoUserCentre, TheGameBookingsShowSquareIconsAndTheDiscountWithItsUnit) {
     }
     EXPECT_EQ(shapes, (std::vector<std::string>{"square", "square"}));
     EXPECT_EQ(kit.findingsAbout({"hv.bookings"}), std::vector<std::string>{});
+}
+
+// Every message, activity and strategy of the demo names a page its server serves: one that named
+// none opened a blank page.
+TEST(DemoFixtures, EveryMessageActivityAndStrategyNamesAServedPage) {
+    std::ifstream in(kFixtures, std::ios::binary);
+    const json fixtures = json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    ASSERT_TRUE(fixtures.is_object());
+    const json& pages = fixtures["pages"];
+    const struct {
+        const char* list;
+        const char* address;
+    } lists[] = {{"Mynews/listnews", "url"}, {"Sdkdetail/gameActivity", "openurl"}, {"Sdkdetail/gonglue", "openurl"}};
+    for (const auto& list : lists) {
+        ASSERT_FALSE(fixtures["lists"][list.list].empty()) << list.list;
+        for (const json& row : fixtures["lists"][list.list]) {
+            const std::string address = row.value(list.address, "");
+            ASSERT_TRUE(address.starts_with("$SELF/")) << list.list << ": " << row.dump();
+            const std::string path = address.substr(6);
+            ASSERT_TRUE(pages.contains(path)) << list.list << ": no page at " << path;
+            const ui::WebPageText page = ui::webPageText(pages[path].get<std::string>(), "http://127.0.0.1/" + path);
+            EXPECT_FALSE(page.blocks.empty()) << path;
+        }
+    }
+}
+
+// The player opens a message, an activity and a strategy: each opens its page, shown, under the
+// title its list gives it (the message's title; the activity and the strategy none, their pages
+// heading themselves).
+TEST(DemoUserCentre, AMessageAnActivityAndAStrategyOpenTheirPages) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    const auto pageText = [](hv::HVSuWebVC& web) {
+        std::string text;
+        for (const auto& block : web.webView()->page().blocks) text += block.text() + "\n";
+        return text;
+    };
+    // The shortcuts lie at the landscape screen's fold: the page is scrolled up to them.
+    ASSERT_TRUE(kit.windows().drag({333, 300}, {333, 150}, 8));
+    kit.settled();
+    kit.tap("hv.home.shortcut.11");
+    ASSERT_TRUE(kit.waitShown("hv.messages.row"));
+    kit.tap("hv.messages.row");
+    hv::HVSuWebVC* message = kit.loadedWebPage(0);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->name, "冬季活动");
+    EXPECT_NE(pageText(*message).find("冬季庆典"), std::string::npos) << pageText(*message);
+    EXPECT_EQ(kit.findingsAbout({"hv.web", "hv.page"}), std::vector<std::string>{});
+    kit.tap("hv.web.back");
+    kit.tap("hv.nav.back");
+
+    kit.tap("tab.1");
+    kit.tap("hv.welfare.strip.1");
+    ASSERT_TRUE(kit.waitShown("hv.activity.row"));
+    kit.tap("hv.activity.row");
+    hv::HVSuWebVC* activity = kit.loadedWebPage(1);
+    ASSERT_NE(activity, nullptr);
+    EXPECT_EQ(activity->name, "");
+    EXPECT_TRUE(pageText(*activity).starts_with("冬季庆典")) << pageText(*activity);
+    EXPECT_EQ(kit.findingsAbout({"hv.web", "hv.page"}), std::vector<std::string>{});
+    kit.tap("hv.web.back");
+
+    kit.tap("tab.3");
+    ASSERT_TRUE(kit.waitShown("hv.strategies.row"));
+    kit.tap("hv.strategies.row");
+    hv::HVSuWebVC* strategy = kit.loadedWebPage(3);
+    ASSERT_NE(strategy, nullptr);
+    EXPECT_EQ(strategy->name, "");
+    EXPECT_TRUE(pageText(*strategy).starts_with("新手之路")) << pageText(*strategy);
+    EXPECT_EQ(kit.findingsAbout({"hv.web", "hv.page"}), std::vector<std::string>{});
 }
 
 // A page's bar shows its name; a page that opened with its name as a heading showed it twice.
