@@ -542,14 +542,72 @@ TEST(TableView, ADragFromAButtonInAGroupedTableScrollsItAndFiresNothing) {
     }
     EXPECT_EQ(selections, 0);
 
-    // A list whose rows all fit does not scroll: the button keeps its touch.
+    // A list whose rows all fit still bounces under the drag, as a phone's table does: the button
+    // loses its touch. Without bounces it cannot move, and the button keeps its touch.
     table->dataSource.numberOfSections = [](TableView&) { return 1; };
     table->dataSource.numberOfRows = [](TableView&, int) { return 2; };
     table->reloadData();
     button = dynamic_cast<Button*>(table->cellForRow({0, 1})->contentView().subviews().at(0).get());
     fired.clear();
     stage.windows.drag({300, 120}, {300, 20}, 4);
+    EXPECT_EQ(fired, std::vector<std::string>{});
+    table->setBounces(false);
+    stage.windows.drag({300, 120}, {300, 20}, 4);
     EXPECT_EQ(fired, (std::vector<std::string>{"outside 0.1"}));
+}
+
+// A list whose rows do not fill it pulls past both ends under a drag, at half the finger's way,
+// hears the drag like a long one, and springs back on release; a collection does not, unless asked.
+TEST(TableView, AListShorterThanItsFrameBouncesUnderADrag) {
+    platform::RunLoop loop(platform::RunLoop::Clock::Manual);
+    TableFixture f(3);
+    f.table->setRunLoop(&loop);
+    ASSERT_LT(f.table->contentSize().height, f.table->bounds().size.height);
+    EXPECT_TRUE(f.table->alwaysBounceVertical());
+    std::vector<double> seen;
+    int ended = 0;
+    f.table->onDidScroll = [&](ScrollView& s) { seen.push_back(s.contentOffset().y); };
+    f.table->onDidEndDragging = [&](ScrollView&, bool) { ended++; };
+    struct Case {
+        const char* what;
+        double from, to;
+        double pulled;
+    } cases[] = {{"up", 300, 100, 100}, {"down", 100, 300, -100}};
+    for (const Case& c : cases) {
+        seen.clear();
+        f.stage.windows.touchBegan({100, c.from});
+        f.stage.windows.touchMoved({100, c.to});
+        EXPECT_EQ(f.table->contentOffset().y, c.pulled) << c.what;
+        f.stage.windows.touchEnded({100, c.to});
+        loop.advance(1);
+        EXPECT_EQ(f.table->contentOffset().y, 0) << c.what << ": springs back";
+        EXPECT_FALSE(seen.empty()) << c.what;
+    }
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(f.selected.size(), 0u) << "a drag is no tap";
+    // Sideways it does not move, and without bounces it does not move at all.
+    f.stage.windows.drag({300, 100}, {100, 100}, 4);
+    EXPECT_EQ(f.table->contentOffset(), (Point{0, 0}));
+    f.table->setBounces(false);
+    f.stage.windows.drag({100, 300}, {100, 100}, 4);
+    EXPECT_EQ(f.table->contentOffset(), (Point{0, 0}));
+
+    Stage stage;
+    auto grid = makeView<CollectionView>({0, 0, 300, 300});
+    grid->registerCell("c", [](const std::string& id) { return std::make_shared<CollectionViewCell>(id); });
+    grid->dataSource.numberOfItems = [](CollectionView&, int) { return 2; };
+    grid->dataSource.cellForItem = [](CollectionView& c, IndexPath) { return c.dequeueReusableCell("c"); };
+    stage.window->addSubview(grid);
+    grid->reloadData();
+    stage.windows.touchBegan({100, 250});
+    stage.windows.touchMoved({100, 50});
+    EXPECT_EQ(grid->contentOffset().y, 0);
+    stage.windows.touchEnded({100, 50});
+    grid->setAlwaysBounceVertical(true);
+    stage.windows.touchBegan({100, 250});
+    stage.windows.touchMoved({100, 50});
+    EXPECT_EQ(grid->contentOffset().y, 100);
+    stage.windows.touchEnded({100, 50});
 }
 
 // A page of cards: a drag that starts on a card, or on what a card holds, scrolls the page; the

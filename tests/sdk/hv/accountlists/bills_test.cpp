@@ -26,16 +26,32 @@ json billRow(json money) {
 const char* const kBillPaths[] = {"Userexpand/getptblog", "Userexpand/payptblog",   "Sdkhome/getdjqlog",
                                   "Sdkhome/paydjqlog",    "Sdkhome/getstarcoinlog", "Sdkhome/paystarcoinlog"};
 
+// Entries numbered from 1, their remarks "第n笔".
+json billEntries(int count) {
+    json rows = json::array();
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({{"time", "2026-12-01 10:00"}, {"money", std::to_string(i)}, {"remark", "第" + std::to_string(i) + "笔"}});
+    return rows;
+}
+
+const ui::Screen kPortrait{{0, 0, 375, 667}, 2, ui::Orientation::Portrait, {}};
+
 struct BillKit : ListKit {
     std::shared_ptr<HVSuBillVC> page;
+    // Every log answers `reply`, or, given `entries`, pages them ten at a time as the server does.
     explicit BillKit(Ledger ledger, const json& reply = billPage(json::array({billRow("10")}), 1, 1),
-                     std::optional<ui::Screen> screen = std::nullopt) {
+                     std::optional<ui::Screen> screen = std::nullopt, const json& entries = nullptr) {
         if (screen) {
             f.app.setScreen(*screen);
             window().setFrame(screen->bounds);
         }
         sdk.vale.setAppID(std::string("app-7"));
-        for (const char* path : kBillPaths) sdk.fake.setReply(path, reply);
+        for (const char* path : kBillPaths) {
+            if (entries.is_array())
+                sdk.fake.setListRows(path, entries, 10);
+            else
+                sdk.fake.setReply(path, reply);
+        }
         page = std::make_shared<HVSuBillVC>(context(), ledger);
         nav = std::make_shared<ui::NavigationController>(page);
         f.app.setRootViewController(window(), nav);
@@ -58,6 +74,30 @@ struct BillKit : ListKit {
     std::vector<std::string> options() {
         if (!menuShown()) return {};
         return page->menuArr();
+    }
+    // Drags the list up by most of its height through the window stack, from its middle, and
+    // lets the spring back and any page it asked for land.
+    void dragUp() {
+        auto& table = page->tableView();
+        const ui::Rect shown = table.convertRect(table.bounds(), nullptr);
+        const double x = shown.minX() + shown.size.width / 2, middle = shown.minY() + shown.size.height / 2;
+        const double reach = shown.size.height * 0.4;
+        EXPECT_TRUE(f.app.windows().drag({x, middle + reach}, {x, middle - reach}, 6));
+        settle();
+    }
+    // The rows whose cells lie wholly inside the table's frame, by their remarks.
+    std::vector<std::string> rowsInView() {
+        auto& table = page->tableView();
+        table.layoutIfNeeded();
+        const ui::Rect shown = table.convertRect(table.bounds(), nullptr);
+        std::vector<std::string> out;
+        for (int row = 0; row < table.numberOfRows(0); ++row) {
+            auto* cell = dynamic_cast<hv::HVSuBillCell*>(table.cellForRow({0, row}));
+            if (!cell || cell->hidden()) continue;
+            const ui::Rect r = cell->convertRect(cell->bounds(), nullptr);
+            if (r.minY() >= shown.minY() && r.maxY() <= shown.maxY()) out.push_back(cell->extL().text());
+        }
+        return out;
     }
     std::string money(int row) {
         page->tableView().layoutIfNeeded();
@@ -296,3 +336,31 @@ TEST(Bills, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {
                   std::vector<std::string>{});
     }
 }
+
+namespace {
+
+// Portrait 代金券明细 with 25 entries: the first page's ten rows (450 points) fit the 514-point
+// table, yet upward drags bounce it, the footer asks for the next pages, and entries 11-25 come
+// into view.
+TEST(Bills, AFirstPageThatFitsTheTablePagesOnUnderUpwardDrags) {
+    BillKit kit(Ledger::Vouchers, {}, kPortrait, billEntries(25));
+    auto& page = *kit.page;
+    auto& table = page.tableView();
+    kit.window().layoutIfNeeded();
+    ASSERT_EQ(table.bounds().size.height, 514);
+    ASSERT_EQ(page.dataSource.size(), 10u);
+    ASSERT_LE(table.contentSize().height, 514);
+    for (int drag = 0; drag < 13 && page.refreshFooter()->state() != hv::RefreshFooter::State::NoMoreData; ++drag)
+        kit.dragUp();
+    EXPECT_EQ(kit.sent("Sdkhome/getdjqlog"), 3u);
+    EXPECT_EQ(kit.lastParams("Sdkhome/getdjqlog")["pagecode"], "3");
+    ASSERT_EQ(page.dataSource.size(), 25u);
+    EXPECT_EQ(page.refreshFooter()->shownText(), "已全部加载完毕");
+    for (int drag = 0; drag < 13 && table.contentOffset().y < table.maxOffset().y; ++drag) kit.dragUp();
+    const auto shown = kit.rowsInView();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "第25笔");
+    EXPECT_EQ(kit.sent("Sdkhome/getdjqlog"), 3u) << "nothing after the last page";
+}
+
+}  // namespace
