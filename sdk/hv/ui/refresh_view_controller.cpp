@@ -96,7 +96,11 @@ void HVRefreshViewController::tableViewDidFinishTriggerHeader(bool isHeader, boo
 }
 
 void HVRefreshViewController::finishNow(bool isHeader, bool reload) {
-    if (reload) tableView().reloadData();
+    // A first page is a new list (another side, filter or sort, or a refresh): it shows from its
+    // top, and the offset the old rows had cannot land the footer at the new rows' end.
+    auto& table = tableView();
+    if (isHeader && reload && !table.isDragging()) table.setContentOffset(table.minOffset());
+    if (reload) table.reloadData();
     if (isHeader) {
         if (header_) header_->endRefreshing();
         if (!footer_) return;

@@ -35,6 +35,7 @@ json billEntries(int count) {
 }
 
 const ui::Screen kPortrait{{0, 0, 375, 667}, 2, ui::Orientation::Portrait, {}};
+const ui::Screen kLandscape{{0, 0, 667, 375}, 2, ui::Orientation::LandscapeRight, {}};
 
 struct BillKit : ListKit {
     std::shared_ptr<HVSuBillVC> page;
@@ -361,6 +362,30 @@ TEST(Bills, AFirstPageThatFitsTheTablePagesOnUnderUpwardDrags) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "第25笔");
     EXPECT_EQ(kit.sent("Sdkhome/getdjqlog"), 3u) << "nothing after the last page";
+}
+
+// Held landscape, the income list scrolled down its pages with more to come: the spending side's
+// one page opens at its first row, and no second page of it is asked for.
+TEST(Bills, ASideOpensAtItsFirstRowAndAsksForNoPageItLacks) {
+    BillKit kit(Ledger::Vouchers, {}, kLandscape, billEntries(45));
+    kit.sdk.fake.setListRows("Sdkhome/paydjqlog", billEntries(10), 10);
+    auto& page = *kit.page;
+    auto& table = page.tableView();
+    for (int drag = 0; drag < 6; ++drag) kit.dragUp();
+    ASSERT_GE(page.dataSource.size(), 20u);
+    ASSERT_EQ(page.refreshFooter()->state(), hv::RefreshFooter::State::Idle) << "more income to come";
+    ASSERT_GT(table.contentOffset().y, 5 * HVSuBillVC::kRowHeight);
+    ASSERT_TRUE(static_cast<bool>(ui::testing::tapView(kit.f.app.windows(), "hv.bills.spending")));
+    ASSERT_TRUE(kit.waitSent("Sdkhome/paydjqlog", 1));
+    kit.settle();
+    EXPECT_EQ(kit.sent("Sdkhome/paydjqlog"), 1u);
+    EXPECT_EQ(kit.lastParams("Sdkhome/paydjqlog")["pagecode"], "1");
+    EXPECT_EQ(page.page, 1);
+    EXPECT_EQ(table.contentOffset().y, table.minOffset().y);
+    const auto shown = kit.rowsInView();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "第1笔");
+    EXPECT_EQ(page.refreshFooter()->shownText(), "已全部加载完毕");
 }
 
 }  // namespace
