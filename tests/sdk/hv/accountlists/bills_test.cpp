@@ -325,6 +325,23 @@ TEST(Bills, TheAmountsStandUnderTheBalanceNameOnEveryScreen) {
     }
 }
 
+// A row's remark and time take the width the amount leaves them: held landscape, a remark of
+// some 340 points shows whole beside its amount, where a 200-point box cut it.
+TEST(Bills, ARemarkTakesTheWidthTheAmountLeaves) {
+    json row = billRow("10");
+    row["remark"] = "金币兑换代金券：活动期间充值返利（十二月第一周）补发";
+    BillKit kit(Ledger::Vouchers, billPage(json::array({row}), 1, 1), kLandscape);
+    kit.window().layoutIfNeeded();
+    kit.page->tableView().layoutIfNeeded();
+    auto* cell = dynamic_cast<hv::HVSuBillCell*>(kit.page->tableView().cellForRow({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_GT(cell->extL().frame().size.width, 380);
+    EXPECT_LE(cell->extL().frame().maxX(), cell->numL().frame().minX());
+    EXPECT_EQ(cell->timeL().frame().size.width, cell->extL().frame().size.width);
+    const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+    EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.bills.row"}), std::vector<std::string>{});
+}
+
 // The sides, the balance's name, the filter and the rows keep out of a cutout's side strips.
 TEST(Bills, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {
     for (const Ledger ledger : {Ledger::Vouchers, Ledger::StarCoins}) {
