@@ -2,6 +2,7 @@
 // hit-test them. Main thread only.
 #pragma once
 
+#include "platform/ui/presentation.h"
 #include "platform/ui/view.h"
 
 #include <memory>
@@ -61,6 +62,11 @@ public:
     const Screen& screen() const { return screen_; }
     void setScreen(const Screen& screen) { screen_ = screen; }
 
+    // What draws the windows' views while they animate (the application's animator), for what
+    // records the screen as it is drawn; null: their model values.
+    const PresentationSource* presentation() const { return presentation_; }
+    void setPresentation(const PresentationSource* source) { presentation_ = source; }
+
     // A window shows once it is in the stack and not hidden; adding it again moves it to the
     // front of its level.
     void add(std::shared_ptr<Window> window);
@@ -105,6 +111,7 @@ private:
     bool feedGestures(TouchPhase phase, Point screenPoint);
 
     Screen screen_;
+    const PresentationSource* presentation_ = nullptr;
     struct Entry {
         std::shared_ptr<Window> window;
         uint64_t order;
