@@ -58,13 +58,17 @@ Point ScrollView::clamp(Point offset) const {
 
 void ScrollView::setContentSize(Size size) {
     const auto sane = [](double v) { return std::isfinite(v) ? std::max(0.0, v) : 0.0; };
+    const Size before = contentSize_;
     contentSize_ = {sane(size.width), sane(size.height)};
+    // The view may lose its last owner in a callback.
+    const auto keep = weak_from_this().lock();
     // Content that shrank leaves no offset past its end (unless a drag holds it there).
     if (!dragging_ && !animation_) {
         const Point clamped = clamp(contentOffset());
         if (clamped != contentOffset()) moveTo(clamped);
     }
     changed();
+    if (contentSize_ != before && onDidChangeContentSize) onDidChangeContentSize(*this);
 }
 
 void ScrollView::setContentInset(const Insets& inset) {

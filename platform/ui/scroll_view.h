@@ -80,6 +80,9 @@ public:
     std::function<void(ScrollView&, bool willDecelerate)> onDidEndDragging;
     std::function<void(ScrollView&)> onDidEndDecelerating;
     std::function<void(ScrollView&)> onDidEndScrollingAnimation;
+    // After the content size changed (a list's rows reloaded or folded), for what stands at the
+    // content's end.
+    std::function<void(ScrollView&)> onDidChangeContentSize;
 
     void touch(TouchPhase phase, Point p) override;
     void describe(nlohmann::json& out) const override;

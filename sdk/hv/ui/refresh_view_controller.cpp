@@ -45,6 +45,10 @@ ui::TableView& HVRefreshViewController::tableView() {
     table_->onDidScroll = [this](ui::ScrollView& table) {
         if (footer_) footer_->scrolled(table);
     };
+    // Rows reloaded or folded to nothing (a taken coupon): the footer stays under the last of them.
+    table_->onDidChangeContentSize = [this](ui::ScrollView& table) {
+        if (footer_) footer_->place(table);
+    };
     table_->onDidEndDragging = [this](ui::ScrollView& table, bool) {
         if (header_) header_->dragEnded(table);
     };
