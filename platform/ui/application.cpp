@@ -21,10 +21,12 @@ Application*& current() {
 Application::Application(RunLoop& loop, NotificationCenter& notifications, UrlOpener& opener, Screen screen)
     : loop_(loop), notifications_(notifications), opener_(opener), windows_(screen), animator_(loop, windows_),
       previous_(current()) {
+    windows_.setPresentation(&animator_);
     current() = this;
 }
 
 Application::~Application() {
+    windows_.setPresentation(nullptr);
     if (current() == this) current() = previous_;
 }
 

@@ -39,9 +39,14 @@ Point ScrollView::maxOffset() const {
             std::max(low.y, contentSize_.height + contentInset_.bottom - size.height)};
 }
 
-bool ScrollView::canScroll() const {
-    const Point low = minOffset(), high = maxOffset();
-    return scrollEnabled_ && (high.x > low.x || high.y > low.y);
+bool ScrollView::canScroll() const { return movesHorizontally() || movesVertically(); }
+
+bool ScrollView::movesHorizontally() const {
+    return scrollEnabled_ && (maxOffset().x > minOffset().x || (bounces_ && alwaysBounceH_));
+}
+
+bool ScrollView::movesVertically() const {
+    return scrollEnabled_ && (maxOffset().y > minOffset().y || (bounces_ && alwaysBounceV_));
 }
 
 Point ScrollView::clamp(Point offset) const {
@@ -53,13 +58,17 @@ Point ScrollView::clamp(Point offset) const {
 
 void ScrollView::setContentSize(Size size) {
     const auto sane = [](double v) { return std::isfinite(v) ? std::max(0.0, v) : 0.0; };
+    const Size before = contentSize_;
     contentSize_ = {sane(size.width), sane(size.height)};
+    // The view may lose its last owner in a callback.
+    const auto keep = weak_from_this().lock();
     // Content that shrank leaves no offset past its end (unless a drag holds it there).
     if (!dragging_ && !animation_) {
         const Point clamped = clamp(contentOffset());
         if (clamped != contentOffset()) moveTo(clamped);
     }
     changed();
+    if (contentSize_ != before && onDidChangeContentSize) onDidChangeContentSize(*this);
 }
 
 void ScrollView::setContentInset(const Insets& inset) {
@@ -146,17 +155,18 @@ void ScrollView::touch(TouchPhase phase, Point p) {
                 dragging_ = true;
                 if (onWillBeginDragging) onWillBeginDragging(*this);
             }
-            // An axis scrolls only when the content is larger than the view along it.
+            // An axis scrolls only when the content is larger than the view along it, or bounces always.
             const Point low = minOffset(), high = maxOffset();
-            const auto follow = [&](double start, double delta, double lo, double hi) {
-                if (hi <= lo) return lo;
+            const auto follow = [&](double start, double delta, double lo, double hi, bool always) {
+                if (hi <= lo && !(bounces_ && always)) return lo;
                 const double wanted = start - delta;
                 if (!bounces_) return std::clamp(wanted, lo, hi);
                 if (wanted < lo) return lo - (lo - wanted) / 2;
                 if (wanted > hi) return hi + (wanted - hi) / 2;
                 return wanted;
             };
-            moveTo({follow(offsetAtStart_.x, dx, low.x, high.x), follow(offsetAtStart_.y, dy, low.y, high.y)});
+            moveTo({follow(offsetAtStart_.x, dx, low.x, high.x, alwaysBounceH_),
+                    follow(offsetAtStart_.y, dy, low.y, high.y, alwaysBounceV_)});
             break;
         }
         case TouchPhase::Ended:
@@ -191,6 +201,7 @@ void ScrollView::describe(nlohmann::json& out) const {
                                tidy(contentInset_.right)};
     out["paging"] = paging_;
     out["bounces"] = bounces_;
+    if (alwaysBounceH_ || alwaysBounceV_) out["alwaysBounce"] = {alwaysBounceH_, alwaysBounceV_};
     out["scrollEnabled"] = scrollEnabled_;
     out["indicators"] = {showsH_, showsV_};
 }

@@ -51,6 +51,12 @@ public:
     // With bounces, a drag may pull past the edges (at half speed) and springs back on release.
     bool bounces() const { return bounces_; }
     void setBounces(bool on) { bounces_ = on; }
+    // With bounces, a drag pulls the content along the axis even when it fits the view there, so
+    // that a short list still answers a drag (and its refresh controls hear it).
+    bool alwaysBounceHorizontal() const { return alwaysBounceH_; }
+    void setAlwaysBounceHorizontal(bool on) { alwaysBounceH_ = on; }
+    bool alwaysBounceVertical() const { return alwaysBounceV_; }
+    void setAlwaysBounceVertical(bool on) { alwaysBounceV_ = on; }
     bool scrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool on) { scrollEnabled_ = on; }
     // Indicators are flags only: they show while scrolling on a device, never in a still picture.
@@ -59,7 +65,11 @@ public:
     bool showsVerticalScrollIndicator() const { return showsV_; }
     void setShowsVerticalScrollIndicator(bool on) { showsV_ = on; }
 
-    // Scrolling is on and the content is larger than the view along some axis.
+    // Whether a drag along the axis moves the content: scrolling is on, and the content is larger
+    // than the view along it or bounces there always.
+    bool movesHorizontally() const;
+    bool movesVertically() const;
+    // A drag along some axis moves the content.
     bool canScroll() const;
     bool isDragging() const { return dragging_; }
     bool isAnimating() const { return animation_ != nullptr; }
@@ -70,6 +80,9 @@ public:
     std::function<void(ScrollView&, bool willDecelerate)> onDidEndDragging;
     std::function<void(ScrollView&)> onDidEndDecelerating;
     std::function<void(ScrollView&)> onDidEndScrollingAnimation;
+    // After the content size changed (a list's rows reloaded or folded), for what stands at the
+    // content's end.
+    std::function<void(ScrollView&)> onDidChangeContentSize;
 
     void touch(TouchPhase phase, Point p) override;
     void describe(nlohmann::json& out) const override;
@@ -93,6 +106,8 @@ private:
     Insets contentInset_;
     bool paging_ = false;
     bool bounces_ = true;
+    bool alwaysBounceH_ = false;
+    bool alwaysBounceV_ = false;
     bool scrollEnabled_ = true;
     bool showsH_ = true;
     bool showsV_ = true;

@@ -35,7 +35,8 @@ void TableViewCell::drawContent(DrawContext& context) const {
     }
 }
 
-TableView::TableView() = default;
+// A phone's table bounces under a vertical drag however few its rows.
+TableView::TableView() { setAlwaysBounceVertical(true); }
 
 void TableView::setRowHeight(double h) { rowHeight_ = h == kAutomaticDimension ? h : tableLength(h); }
 void TableView::setSectionHeaderHeight(double h) { headerHeight_ = tableLength(h); }

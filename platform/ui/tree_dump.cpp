@@ -18,12 +18,14 @@ nlohmann::json rectJson(const Rect& r) {
     return nlohmann::json::array({tidy(r.minX()), tidy(r.minY()), tidy(r.size.width), tidy(r.size.height)});
 }
 
-nlohmann::json dumpNode(const View& view) {
+// `shown`, when given, has the alpha a view is drawn with while it animates.
+nlohmann::json dumpNode(const View& view, const PresentationSource* shown) {
     nlohmann::json out;
     out["kind"] = view.kind();
     out["frame"] = rectJson(view.frame());
     out["hidden"] = view.hidden();
-    out["alpha"] = tidy(view.alpha());
+    const auto presented = shown ? shown->presented(view) : std::nullopt;
+    out["alpha"] = tidy(presented ? presented->alpha : view.alpha());
     if (view.tag() != 0) out["tag"] = view.tag();
     if (!view.accessibilityId().empty()) out["id"] = view.accessibilityId();
     if (!view.backgroundColor().isClear()) out["background"] = view.backgroundColor().text();
@@ -49,7 +51,7 @@ nlohmann::json dumpNode(const View& view) {
     view.describe(out);
     if (!view.subviews().empty()) {
         auto& children = out["subviews"] = nlohmann::json::array();
-        for (const auto& child : view.subviews()) children.push_back(dumpNode(*child));
+        for (const auto& child : view.subviews()) children.push_back(dumpNode(*child, shown));
     }
     return out;
 }
@@ -58,7 +60,7 @@ nlohmann::json dumpNode(const View& view) {
 
 nlohmann::json dumpTree(const View& view) {
     view.layoutIfNeeded();
-    return dumpNode(view);
+    return dumpNode(view, nullptr);
 }
 
 nlohmann::json dumpScreen(const WindowStack& windows) {
@@ -68,7 +70,10 @@ nlohmann::json dumpScreen(const WindowStack& windows) {
                      {"scale", screen.scale},
                      {"orientation", static_cast<int>(screen.orientation)}};
     auto& list = out["windows"] = nlohmann::json::array();
-    for (const auto& window : windows.frontToBack()) list.push_back(dumpTree(*window));
+    for (const auto& window : windows.frontToBack()) {
+        window->layoutIfNeeded();
+        list.push_back(dumpNode(*window, windows.presentation()));
+    }
     return out;
 }
 

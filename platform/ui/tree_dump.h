@@ -10,7 +10,8 @@
 namespace platform::ui {
 
 nlohmann::json dumpTree(const View& view);
-// {"screen": {...}, "windows": [front to back]}.
+// {"screen": {...}, "windows": [front to back]}, each view's alpha as the windows' presentation
+// draws it while it animates (a fading toast), else its model's.
 nlohmann::json dumpScreen(const WindowStack& windows);
 
 }  // namespace platform::ui

@@ -76,9 +76,16 @@ View* WindowStack::hitTest(Point screenPoint) const {
 
 namespace {
 
-// The nearest scroll view above the touched view that can scroll: a drag past the slop is its.
-// A scroll view keeps its own drags, and a list's cell already hands its touches to the list.
-View* scrollerAbove(View& hit) {
+// The scroll view a drag belongs to, chosen at its first move past the slop: the nearest one from
+// the touched view up, itself included, that can move along the drag's main axis, so that a
+// sideways strip inside a vertical list hands vertical drags to the list. When none can, a
+// control inside a scroll view still loses the touch to the nearest one that scrolls at all,
+// while a scroll view, or a list's cell (which hands its touches to its list), keeps it.
+View* dragOwner(View& hit, Point delta) {
+    const bool vertical = std::abs(delta.y) > std::abs(delta.x);
+    for (View* v = &hit; v; v = v->superview())
+        if (auto* scroll = dynamic_cast<ScrollView*>(v))
+            if (vertical ? scroll->movesVertically() : scroll->movesHorizontally()) return scroll;
     if (dynamic_cast<ScrollView*>(&hit) || dynamic_cast<ReusableCell*>(&hit)) return nullptr;
     for (View* v = hit.superview(); v; v = v->superview())
         if (auto* scroll = dynamic_cast<ScrollView*>(v); scroll && scroll->canScroll()) return scroll;
@@ -98,8 +105,7 @@ void WindowStack::deliver(TouchPhase phase, Point screenPoint) {
 bool WindowStack::touchBegan(Point screenPoint) {
     View* hit = hitTest(screenPoint);
     touched_ = hit ? hit->weak_from_this() : std::weak_ptr<View>{};
-    View* scroller = hit ? scrollerAbove(*hit) : nullptr;
-    scroller_ = scroller ? scroller->weak_from_this() : std::weak_ptr<View>{};
+    dragChosen_ = false;
     touchStart_ = screenPoint;
     gestures_.clear();
     if (!hit) return false;
@@ -126,23 +132,26 @@ bool WindowStack::feedGestures(TouchPhase phase, Point screenPoint) {
     // The gesture has the touch now: the view's own touch ends without firing.
     deliver(TouchPhase::Cancelled, screenPoint);
     touched_.reset();
-    scroller_.reset();
     return true;
 }
 
 void WindowStack::touchMoved(Point screenPoint) {
     if (feedGestures(TouchPhase::Moved, screenPoint)) return;
-    auto scroller = scroller_.lock();
-    if (scroller && std::hypot(screenPoint.x - touchStart_.x, screenPoint.y - touchStart_.y) >= ScrollView::kTapSlop) {
-        scroller_.reset();
-        deliver(TouchPhase::Cancelled, screenPoint);
-        touched_ = scroller;
-        // The list's drag has the touch: recognisers below it stop.
-        std::vector<std::weak_ptr<GestureRecognizer>> gestures;
-        gestures.swap(gestures_);
-        for (const auto& weak : gestures)
-            if (auto gesture = weak.lock()) gesture->touch(TouchPhase::Cancelled, screenPoint);
-        deliver(TouchPhase::Began, touchStart_);
+    const Point delta{screenPoint.x - touchStart_.x, screenPoint.y - touchStart_.y};
+    if (!dragChosen_ && std::hypot(delta.x, delta.y) >= ScrollView::kTapSlop) {
+        dragChosen_ = true;
+        auto view = touched_.lock();
+        View* owner = view ? dragOwner(*view, delta) : nullptr;
+        if (owner && owner != view.get()) {
+            deliver(TouchPhase::Cancelled, screenPoint);
+            touched_ = owner->weak_from_this();
+            // The scroll view's drag has the touch: recognisers below it stop.
+            std::vector<std::weak_ptr<GestureRecognizer>> gestures;
+            gestures.swap(gestures_);
+            for (const auto& weak : gestures)
+                if (auto gesture = weak.lock()) gesture->touch(TouchPhase::Cancelled, screenPoint);
+            deliver(TouchPhase::Began, touchStart_);
+        }
     }
     deliver(TouchPhase::Moved, screenPoint);
 }
@@ -150,7 +159,6 @@ void WindowStack::touchMoved(Point screenPoint) {
 void WindowStack::touchEnded(Point screenPoint) {
     if (!feedGestures(TouchPhase::Ended, screenPoint)) deliver(TouchPhase::Ended, screenPoint);
     touched_.reset();
-    scroller_.reset();
     gestures_.clear();
 }
 
@@ -158,7 +166,6 @@ void WindowStack::touchCancelled(Point screenPoint) {
     feedGestures(TouchPhase::Cancelled, screenPoint);
     deliver(TouchPhase::Cancelled, screenPoint);
     touched_.reset();
-    scroller_.reset();
     gestures_.clear();
 }
 

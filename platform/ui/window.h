@@ -2,6 +2,7 @@
 // hit-test them. Main thread only.
 #pragma once
 
+#include "platform/ui/presentation.h"
 #include "platform/ui/view.h"
 
 #include <memory>
@@ -61,6 +62,11 @@ public:
     const Screen& screen() const { return screen_; }
     void setScreen(const Screen& screen) { screen_ = screen; }
 
+    // What draws the windows' views while they animate (the application's animator), for what
+    // records the screen as it is drawn; null: their model values.
+    const PresentationSource* presentation() const { return presentation_; }
+    void setPresentation(const PresentationSource* source) { presentation_ = source; }
+
     // A window shows once it is in the stack and not hidden; adding it again moves it to the
     // front of its level.
     void add(std::shared_ptr<Window> window);
@@ -80,9 +86,10 @@ public:
     bool tap(Point screenPoint);
     // Began at `from`, moved in `steps` even steps (at least one), ended at `to`.
     bool drag(Point from, Point to, int steps = 4);
-    // Phases one by one, for a host feeding mouse events. A touch that began on a control inside
-    // a scrollable scroll view and moves past ScrollView::kTapSlop becomes the scroll view's drag:
-    // the control gets Cancelled and fires nothing more.
+    // Phases one by one, for a host feeding mouse events. A touch that moves past
+    // ScrollView::kTapSlop becomes the drag of the nearest scroll view, from the view it began on
+    // up, that can move along the drag's main axis: the view it began on (a control, a cell, a
+    // scroll view that cannot move that way) gets Cancelled and fires nothing more.
     bool touchBegan(Point screenPoint);
     void touchMoved(Point screenPoint);
     void touchEnded(Point screenPoint);
@@ -104,6 +111,7 @@ private:
     bool feedGestures(TouchPhase phase, Point screenPoint);
 
     Screen screen_;
+    const PresentationSource* presentation_ = nullptr;
     struct Entry {
         std::shared_ptr<Window> window;
         uint64_t order;
@@ -113,9 +121,9 @@ private:
     std::weak_ptr<Window> key_;
     // The view that took the touch in progress; weak so a view removed mid-touch is let go.
     std::weak_ptr<View> touched_;
-    // The scroll view that may still take the touch from the control it began on, and where it began.
-    std::weak_ptr<View> scroller_;
+    // Where the touch began, and whether its drag's scroll view has been chosen (past the slop).
     Point touchStart_;
+    bool dragChosen_ = false;
     std::vector<std::weak_ptr<GestureRecognizer>> gestures_;
     bool stackChanged_ = true;
 };

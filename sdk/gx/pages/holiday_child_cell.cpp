@@ -13,9 +13,6 @@ using platform::ui::Rect;
 
 namespace {
 
-// Where the tile strip's room starts below the amount plate, in design units.
-constexpr double kHolidayStripTop = 90;
-
 // The length of the UTF-8 character starting with this byte (a stray byte counts as one).
 size_t charLength(unsigned char lead) {
     if (lead >= 0xF0) return 4;
@@ -41,7 +38,7 @@ Rect holidayTileFrame(size_t index) {
     return {20 + 56.0 * static_cast<double>(index % 2), kHolidayRowPitch * static_cast<double>(index / 2), 50, 65};
 }
 
-double holidayContentHeight(size_t count) { return kHolidayRowPitch * static_cast<double>(std::max<size_t>(1, (count + 1) / 2)); }
+double holidayContentHeight(size_t count) { return kHolidayRowPitch * static_cast<double>(count / 2 + 1); }
 
 GXHolidayChildCell::GXHolidayChildCell(const GXViewKit& kit, std::string reuseIdentifier)
     : CollectionViewCell(std::move(reuseIdentifier)), kit_(kit) {
@@ -92,13 +89,9 @@ void GXHolidayChildCell::setupChilds() {
     ruleBg_->setFrame({S(24), S(66), S(105), S(20)});
     ruleLabel_->setFrame({S(0), S(0), S(105), S(20)});
     ruleLabel_->setFont("YouSheBiaoTiHei", S(13));
-    const double claimTop = landscape ? 200 : 195;
-    getBtn_->setFrame({S(42), S(claimTop), S(70), S(25)});
-    // The strip between the amount plate and the claim button shows one whole row of tiles and
-    // pages a row at a time, so that no tile stands cut at its edge.
-    const double room = claimTop - kHolidayStripTop;
-    scrollView_->setFrame({S(0), S(kHolidayStripTop + (room - kHolidayRowPitch) / 2), S(155), S(kHolidayRowPitch)});
-    scrollView_->setPagingEnabled(true);
+    getBtn_->setFrame({S(42), S(landscape ? 200 : 195), S(70), S(25)});
+    // Higher than a row of tiles: the top of the next row shows, and tells the player there is more.
+    scrollView_->setFrame({S(0), S(90), S(155), S(100)});
 }
 
 void GXHolidayChildCell::binData(std::shared_ptr<const HGProp_List> tier) {

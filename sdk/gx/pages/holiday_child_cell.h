@@ -24,11 +24,11 @@ inline constexpr size_t kMaxHolidayTiles = 50;
 
 // A line break between every two characters; one character or none stays as it is.
 std::string setVerticalText(std::string_view text);
-// A row of tiles and the gap below it, in design units: the strip's page.
+// A row of tiles and the gap below it, in design units.
 inline constexpr double kHolidayRowPitch = 70;
 // Tile i in design units: two to a row at x 20 and 76, a row pitch apart downwards.
 platform::ui::Rect holidayTileFrame(size_t index);
-// The tile strip's content height in design units for `count` tiles: its rows, at least one.
+// The tile strip's content height in design units for `count` tiles: one row more than full rows.
 double holidayContentHeight(size_t count);
 
 class GXHolidayChildCell : public platform::ui::CollectionViewCell {

@@ -197,7 +197,11 @@ void GXBugTurnTable<Base>::drawIt() {
     bugGiftTitle_->setTextColor(Color::rgb(236, 107, 68));
     bugGiftTitle_->setAccessibilityId("gx.bug.title");
     buggiftBg_->addSubview(bugGiftTitle_);
-    const double rulesHeight = kPortrait ? panel.size.height - D(20) : panel.size.height - D(65) - D(18);
+    // Landscape, the list's room (the panel less 65 and its top 18) ends 2 units above the third
+    // row's claim button: it reaches 3 units further, so that button shows whole, and the notice
+    // keeps its place 10 under the room.
+    const double rulesRoom = panel.size.height - D(65) - D(18);
+    const double rulesHeight = kPortrait ? panel.size.height - D(20) : rulesRoom + D(3);
     scrollView_ = makeView<platform::ui::ScrollView>({0, D(18), panel.size.width, rulesHeight});
     scrollView_->setRunLoop(&kit.loop);
     scrollView_->setContentSize(panel.size);
@@ -206,7 +210,7 @@ void GXBugTurnTable<Base>::drawIt() {
 
     // The notice and the mail bar: landscape in the panel under the rows, portrait on the bottom panel.
     platform::ui::View* notes = buggiftBg_.get();
-    Rect tipsFrame{D(8), scrollView_->frame().maxY() + D(10), panel.size.width - D(16), D(22)};
+    Rect tipsFrame{D(8), D(18) + rulesRoom + D(10), panel.size.width - D(16), D(22)};
     Rect mailFrame{D(8), panel.size.height - D(22), panel.size.width - D(23), D(11)};
     if constexpr (kPortrait) {
         notes = &this->bottomBg();

@@ -36,9 +36,13 @@ JHGXNoticeView::JHGXNoticeView(platform::FontLibrary& fonts, platform::UrlFetche
     setAccessibilityId("gx.notice");
     setBackgroundColor(Color::white());
     setCornerRadius(12);
+    // The title bar's red follows the card's rounded corners.
+    setClipsToBounds(true);
     const double W = side_ - 30, H = W - 60;
 
-    titleView_ = platform::ui::makeView<platform::ui::Label>({0, 0, W, 44});
+    // The bar runs to the card's right edge (the card is 10 wider than W), where a bar W wide
+    // stopped short and left a white notch beside the red.
+    titleView_ = platform::ui::makeView<platform::ui::Label>({0, 0, side_ - 20, 44});
     titleView_->setBackgroundColor(kNoticeRed);
     titleView_->setStyle({.fontName = "PingFang SC", .fontSize = 20, .bold = true, .color = Color::white(),
                           .alignment = platform::ui::TextAlignment::Center});

@@ -35,7 +35,8 @@ void HVSuBillCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     const double width = bounds().size.width;
     numL_->setFrame({{width - kMoneyRightMargin - kMoneyWidth, 0}, {kMoneyWidth, 45}});
-    const double textWidth = std::clamp(numL_->frame().minX() - 12, 0.0, 200.0);
+    // The time and remark take what the amount leaves, the width of a landscape row too.
+    const double textWidth = std::max(0.0, numL_->frame().minX() - 12);
     timeL_->setFrame({{12, 4}, {textWidth, 18}});
     extL_->setFrame({{12, 23}, {textWidth, 18}});
 }

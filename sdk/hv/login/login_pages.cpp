@@ -24,6 +24,11 @@ namespace {
 // The password page's link to the reset form, and that form's title.
 constexpr const char* kForgetTitle = "忘记密码";
 
+// A page's login or register button. A toast stands two thirds of the way down the free height of
+// the page (about 154 to 193 here) or of the card (171 to 210 in the page's terms): the button
+// lies below both, so a message never hides the button that brought it.
+const ui::Rect kActionFrame{{20, 214}, {260, 40}};
+
 std::shared_ptr<ui::TextField> makeField(ui::AppServices& services, const char* id, double y) {
     auto f = std::make_shared<ui::TextField>(services.keyboard());
     f->setFrame({{20, y}, {260, 36}});
@@ -100,7 +105,7 @@ HVPhoneLoginView::HVPhoneLoginView(LoginPageContext context)
     addButton("hv.login.phoneProtocol", "《用户协议》", {{160, 112}, {120, 24}}, [this] {
         if (protocolBlock) protocolBlock();
     });
-    addButton("hv.login.phoneLogin", "登录", {{20, 150}, {260, 40}}, [this] { loginBtnClick(); });
+    addButton("hv.login.phoneLogin", "登录", kActionFrame, [this] { loginBtnClick(); });
 }
 
 std::optional<std::string> HVPhoneLoginView::isOK() {
@@ -139,7 +144,7 @@ HVPwdLoginView::HVPwdLoginView(LoginPageContext context)
     second_->setSecureTextEntry(true);
     if (auto name = context.vale.userName(); name && !name->empty()) first_->setText(*name);
     addButton("hv.login.forget", kForgetTitle, {{200, 112}, {80, 24}}, [this] { forgetPwd(); });
-    addButton("hv.login.passwordLogin", "登录", {{20, 150}, {260, 40}}, [this] { loginBtnClick(); });
+    addButton("hv.login.passwordLogin", "登录", kActionFrame, [this] { loginBtnClick(); });
 }
 
 std::optional<std::string> HVPwdLoginView::isOK() {
@@ -178,7 +183,7 @@ HVRandomLoginView::HVRandomLoginView(LoginPageContext context)
     addButton("hv.login.registerProtocol", "《用户协议》", {{160, 112}, {120, 24}}, [this] {
         if (protocolBlock) protocolBlock();
     });
-    addButton("hv.login.register", "注册并登录", {{20, 150}, {260, 40}}, [this] { loginBtnClick(); });
+    addButton("hv.login.register", "注册并登录", kActionFrame, [this] { loginBtnClick(); });
 }
 
 void HVRandomLoginView::proposeName() {

@@ -249,11 +249,20 @@ void HVNewPayVC::initUI() {
     PendingOrder& pending = context_.pending;
     productNameL_->setText(pending.productName.value_or(""));
     pending.realMoney = calculateMoney(pending.money.value_or(""), discountText(), "*");
-    realMoneyL_->setText(yuanText(pending.realMoney));
-    discountL_->setText(format("（%.1f折）", discount_ * 10.0));
     ui::TextAttributes struck;
     struck.strikethrough = true;
     moneyL_->setAttributedText(ui::AttributedString(yuanText(pending.money), struck));
+    showAmountToPay(yuanText(pending.realMoney));
+    discountL_->setText(format("（%.1f折）", discount_ * 10.0));
+}
+
+void HVNewPayVC::showAmountToPay(const std::string& text) {
+    realMoneyL_->setText(text);
+    // The order's amount struck through tells of a saving: beside the same amount (star coins and
+    // vouchers pay no discount, and an order may have none) it would claim one that is not there.
+    // The order's amount as the cashier writes amounts (6.00 reads 6).
+    const auto money = calculateMoney(context_.pending.money.value_or(""), "1", "*");
+    moneyL_->setHidden(text == yuanText(money));
 }
 
 void HVNewPayVC::loadNewData() {
@@ -312,11 +321,11 @@ void HVNewPayVC::setPayStyle(unsigned style) {
 void HVNewPayVC::showRealMoney() {
     const PendingOrder& pending = context_.pending;
     if (payStyle_ == kPtb)
-        realMoneyL_->setText(coinsText(pending.realMoney));
+        showAmountToPay(coinsText(pending.realMoney));
     else if (payStyle_ == kDjq || payStyle_ == kXin)
-        realMoneyL_->setText(yuanText(pending.couponMoney));
+        showAmountToPay(yuanText(pending.couponMoney));
     else
-        realMoneyL_->setText(yuanText(pending.realMoney));
+        showAmountToPay(yuanText(pending.realMoney));
 }
 
 void HVNewPayVC::setPayViewWithPayStyle(unsigned style, ui::Button& mark) {
@@ -324,13 +333,13 @@ void HVNewPayVC::setPayViewWithPayStyle(unsigned style, ui::Button& mark) {
     const std::string discountShown = format("（%.1f折）", discount_ * 10.0);
     const PendingOrder& pending = context_.pending;
     if (style == kPtb) {
-        realMoneyL_->setText(coinsText(pending.realMoney));
+        showAmountToPay(coinsText(pending.realMoney));
         discountL_->setText(discountShown);
     } else if (style == kDjq || style == kXin) {
-        realMoneyL_->setText(yuanText(pending.couponMoney));
+        showAmountToPay(yuanText(pending.couponMoney));
         discountL_->setText("");
     } else {
-        realMoneyL_->setText(yuanText(pending.realMoney));
+        showAmountToPay(yuanText(pending.realMoney));
         discountL_->setText(discountShown);
     }
     mark.setSelected(true);

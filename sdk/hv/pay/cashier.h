@@ -141,6 +141,8 @@ private:
     void rowAction(unsigned style);
     void payWayReply(const nlohmann::json& reply);
     void showRealMoney();
+    // The amount to pay, with the order's struck-through amount beside it only where they differ.
+    void showAmountToPay(const std::string& text);
     void showNotice();
     void noticeTapped(const std::optional<PayError>& error, const std::string& status, bool openBox);
     void orderFailed(const Field& message);

@@ -109,8 +109,11 @@ void RefreshFooter::place(const ui::ScrollView& table) {
 void RefreshFooter::scrolled(const ui::ScrollView& table) {
     place(table);
     if (state_ != State::Idle || table.contentSize().height <= 0) return;
-    // Its end in view: the content's bottom edge is at or above the view's bottom edge.
-    if (table.contentOffset().y + table.bounds().size.height >= table.contentSize().height) beginRefreshing();
+    // Its end in view (the content's bottom edge at or above the view's bottom edge) with the
+    // list pulled up off its top: a list shorter than its table shows its end at rest, and loads
+    // on only when a drag pulls it up.
+    const double y = table.contentOffset().y;
+    if (y > table.minOffset().y && y + table.bounds().size.height >= table.contentSize().height) beginRefreshing();
 }
 
 void RefreshFooter::describe(nlohmann::json& out) const {

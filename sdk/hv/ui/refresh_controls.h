@@ -63,7 +63,8 @@ public:
     // Places the footer below the table's content; the table's own bottom inset makes room for it.
     void attach(platform::ui::ScrollView& table);
     void place(const platform::ui::ScrollView& table);
-    // An idle footer begins refreshing once the table is scrolled to its end.
+    // An idle footer begins refreshing once the table is scrolled to its end, or, when its rows do
+    // not fill it, pulled up.
     void scrolled(const platform::ui::ScrollView& table);
 
     void describe(nlohmann::json& out) const override;

@@ -45,6 +45,10 @@ ui::TableView& HVRefreshViewController::tableView() {
     table_->onDidScroll = [this](ui::ScrollView& table) {
         if (footer_) footer_->scrolled(table);
     };
+    // Rows reloaded or folded to nothing (a taken coupon): the footer stays under the last of them.
+    table_->onDidChangeContentSize = [this](ui::ScrollView& table) {
+        if (footer_) footer_->place(table);
+    };
     table_->onDidEndDragging = [this](ui::ScrollView& table, bool) {
         if (header_) header_->dragEnded(table);
     };
@@ -96,7 +100,11 @@ void HVRefreshViewController::tableViewDidFinishTriggerHeader(bool isHeader, boo
 }
 
 void HVRefreshViewController::finishNow(bool isHeader, bool reload) {
-    if (reload) tableView().reloadData();
+    // A first page is a new list (another side, filter or sort, or a refresh): it shows from its
+    // top, and the offset the old rows had cannot land the footer at the new rows' end.
+    auto& table = tableView();
+    if (isHeader && reload && !table.isDragging()) table.setContentOffset(table.minOffset());
+    if (reload) table.reloadData();
     if (isHeader) {
         if (header_) header_->endRefreshing();
         if (!footer_) return;

@@ -51,7 +51,8 @@ public:
     // Load the first page and the next page; empty here.
     virtual void tableViewDidTriggerHeaderRefresh() {}
     virtual void tableViewDidTriggerFooterRefresh() {}
-    // After a load, on the loop's next turn: reload when asked, then settle the header and footer.
+    // After a load, on the loop's next turn: reload when asked (a first page from the list's top),
+    // then settle the header and footer.
     void tableViewDidFinishTriggerHeader(bool isHeader, bool reload);
     // Sends the header hook at once while the header is attached.
     void autoTriggerHeaderRefresh();

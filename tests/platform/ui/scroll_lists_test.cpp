@@ -542,14 +542,159 @@ TEST(TableView, ADragFromAButtonInAGroupedTableScrollsItAndFiresNothing) {
     }
     EXPECT_EQ(selections, 0);
 
-    // A list whose rows all fit does not scroll: the button keeps its touch.
+    // A list whose rows all fit still bounces under the drag, as a phone's table does: the button
+    // loses its touch. Without bounces it cannot move, and the button keeps its touch.
     table->dataSource.numberOfSections = [](TableView&) { return 1; };
     table->dataSource.numberOfRows = [](TableView&, int) { return 2; };
     table->reloadData();
     button = dynamic_cast<Button*>(table->cellForRow({0, 1})->contentView().subviews().at(0).get());
     fired.clear();
     stage.windows.drag({300, 120}, {300, 20}, 4);
+    EXPECT_EQ(fired, std::vector<std::string>{});
+    table->setBounces(false);
+    stage.windows.drag({300, 120}, {300, 20}, 4);
     EXPECT_EQ(fired, (std::vector<std::string>{"outside 0.1"}));
+}
+
+// A list whose rows do not fill it pulls past both ends under a drag, at half the finger's way,
+// hears the drag like a long one, and springs back on release; a collection does not, unless asked.
+TEST(TableView, AListShorterThanItsFrameBouncesUnderADrag) {
+    platform::RunLoop loop(platform::RunLoop::Clock::Manual);
+    TableFixture f(3);
+    f.table->setRunLoop(&loop);
+    ASSERT_LT(f.table->contentSize().height, f.table->bounds().size.height);
+    EXPECT_TRUE(f.table->alwaysBounceVertical());
+    std::vector<double> seen;
+    int ended = 0;
+    f.table->onDidScroll = [&](ScrollView& s) { seen.push_back(s.contentOffset().y); };
+    f.table->onDidEndDragging = [&](ScrollView&, bool) { ended++; };
+    struct Case {
+        const char* what;
+        double from, to;
+        double pulled;
+    } cases[] = {{"up", 300, 100, 100}, {"down", 100, 300, -100}};
+    for (const Case& c : cases) {
+        seen.clear();
+        f.stage.windows.touchBegan({100, c.from});
+        f.stage.windows.touchMoved({100, c.to});
+        EXPECT_EQ(f.table->contentOffset().y, c.pulled) << c.what;
+        f.stage.windows.touchEnded({100, c.to});
+        loop.advance(1);
+        EXPECT_EQ(f.table->contentOffset().y, 0) << c.what << ": springs back";
+        EXPECT_FALSE(seen.empty()) << c.what;
+    }
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(f.selected.size(), 0u) << "a drag is no tap";
+    // Sideways it does not move, and without bounces it does not move at all.
+    f.stage.windows.drag({300, 100}, {100, 100}, 4);
+    EXPECT_EQ(f.table->contentOffset(), (Point{0, 0}));
+    f.table->setBounces(false);
+    f.stage.windows.drag({100, 300}, {100, 100}, 4);
+    EXPECT_EQ(f.table->contentOffset(), (Point{0, 0}));
+
+    Stage stage;
+    auto grid = makeView<CollectionView>({0, 0, 300, 300});
+    grid->registerCell("c", [](const std::string& id) { return std::make_shared<CollectionViewCell>(id); });
+    grid->dataSource.numberOfItems = [](CollectionView&, int) { return 2; };
+    grid->dataSource.cellForItem = [](CollectionView& c, IndexPath) { return c.dequeueReusableCell("c"); };
+    stage.window->addSubview(grid);
+    grid->reloadData();
+    stage.windows.touchBegan({100, 250});
+    stage.windows.touchMoved({100, 50});
+    EXPECT_EQ(grid->contentOffset().y, 0);
+    stage.windows.touchEnded({100, 50});
+    grid->setAlwaysBounceVertical(true);
+    stage.windows.touchBegan({100, 250});
+    stage.windows.touchMoved({100, 50});
+    EXPECT_EQ(grid->contentOffset().y, 100);
+    stage.windows.touchEnded({100, 50});
+}
+
+// Packs in a vertical list, each with a sideways strip of prop tiles: a drag belongs to the
+// nearest scroll view, from where it starts up, that can move along it. Started on a tile or on
+// the strip, a vertical drag scrolls the list and a sideways one the strip; a strip whose tiles
+// all fit hands sideways drags on too; a scroll view that can move that way keeps its drags.
+TEST(ScrollView, ADragBelongsToTheNearestScrollViewThatCanMoveAlongIt) {
+    Stage stage;
+    auto list = makeView<TableView>({0, 0, 375, 400});
+    list->setRowHeight(150);
+    list->setBounces(false);
+    std::vector<std::string> fired;
+    std::vector<std::shared_ptr<CollectionView>> strips;
+    list->registerCell("pack", [](const std::string& id) { return std::make_shared<TableViewCell>(id); });
+    list->dataSource.numberOfRows = [](TableView&, int) { return 10; };
+    list->dataSource.cellForRow = [&](TableView& t, IndexPath path) {
+        auto cell = t.dequeueReusableCell("pack");
+        while (!cell->contentView().subviews().empty()) cell->contentView().subviews().back()->removeFromSuperview();
+        // Row 0's strip holds six tiles (wider than the strip), the others two.
+        const int tiles = path.row == 0 ? 6 : 2;
+        auto strip = makeView<CollectionView>({20, 40, 300, 80});
+        strip->setLayout({{70, 80}, 10, 0, {}, ScrollDirection::Horizontal});
+        strip->setBounces(false);
+        strip->registerCell("tile", [](const std::string& id) { return std::make_shared<CollectionViewCell>(id); });
+        strip->dataSource.numberOfItems = [tiles](CollectionView&, int) { return tiles; };
+        strip->dataSource.cellForItem = [&fired](CollectionView& c, IndexPath item) {
+            auto tile = c.dequeueReusableCell("tile");
+            auto button = makeView<Button>({5, 5, 60, 70});
+            button->addTarget(ControlEvent::TouchUpInside,
+                              [&fired, item](Control&) { fired.push_back("tile " + std::to_string(item.row)); });
+            tile->contentView().addSubview(button);
+            return tile;
+        };
+        cell->contentView().addSubview(strip);
+        strip->reloadData();
+        strips.push_back(strip);
+        return cell;
+    };
+    stage.window->addSubview(list);
+    list->reloadData();
+    CollectionView* wide = strips.at(0).get();
+    CollectionView* narrow = strips.at(1).get();
+    ASSERT_GT(wide->contentSize().width, wide->bounds().size.width);
+    ASSERT_LE(narrow->contentSize().width, narrow->bounds().size.width);
+    ASSERT_LE(narrow->contentSize().height, narrow->bounds().size.height);
+
+    // Row 0's strip spans (20..320, 40..120) on the screen, row 1's (20..320, 190..270).
+    struct Case {
+        const char* what;
+        Point from, to;
+        double list, wide;
+    } cases[] = {
+        {"up from a tile of a strip that scrolls sideways", {60, 80}, {60, 20}, 60, 0},
+        {"up from a tile of a strip whose tiles fit", {60, 230}, {60, 130}, 100, 0},
+        {"up from the empty end of a strip", {300, 230}, {300, 180}, 50, 0},
+        {"a slant, mostly up, from a tile", {60, 230}, {90, 130}, 100, 0},
+        {"sideways from a tile of a strip that scrolls", {200, 80}, {100, 80}, 0, 100},
+        {"sideways from a tile of a strip whose tiles fit", {60, 230}, {10, 230}, 0, 0},
+        {"a tap on a tile", {60, 230}, {60, 230}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        list->setContentOffset({0, 0});
+        wide->setContentOffset({0, 0});
+        fired.clear();
+        stage.windows.drag(c.from, c.to, 4);
+        EXPECT_EQ(list->contentOffset().y, c.list) << c.what;
+        EXPECT_EQ(wide->contentOffset().x, c.wide) << c.what;
+        EXPECT_EQ(narrow->contentOffset(), (Point{0, 0})) << c.what;
+        EXPECT_EQ(fired, c.from == c.to ? std::vector<std::string>{"tile 0"} : std::vector<std::string>{}) << c.what;
+        EXPECT_FALSE(list->isDragging()) << c.what;
+    }
+
+    // A strip that can move up and down keeps a vertical drag started on it.
+    Stage nested;
+    auto page = makeView<ScrollView>({0, 0, 375, 600});
+    page->setContentSize({375, 2000});
+    page->setBounces(false);
+    auto column = makeView<ScrollView>({0, 100, 375, 200});
+    column->setContentSize({375, 500});
+    column->setBounces(false);
+    page->addSubview(column);
+    nested.window->addSubview(page);
+    nested.windows.drag({100, 250}, {100, 150}, 4);
+    EXPECT_EQ(column->contentOffset().y, 100);
+    EXPECT_EQ(page->contentOffset().y, 0);
+    nested.windows.drag({100, 50}, {100, 20}, 4);
+    EXPECT_EQ(page->contentOffset().y, 30);
 }
 
 // A page of cards: a drag that starts on a card, or on what a card holds, scrolls the page; the

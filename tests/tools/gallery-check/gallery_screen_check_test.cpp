@@ -3,6 +3,7 @@
 // lists must still be found.
 #include "tests/support/screen_check.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/ui_hooks.h"
 #include "tests/tools/gallery-check/screen_exceptions.h"
 
 #include "tools/gallery-runner/gallery_runner.h"
@@ -121,6 +122,40 @@ TEST_P(UiGalleryPage, KeepsThePageUnderItsCoversOutOfTheUnsafeStrips) {
                     << ref.name << " on " << screen.name;
             });
         EXPECT_TRUE(ready) << ref.name << " on " << screen.name << " was not ready in time";
+    }
+    loop.runUntilIdle();
+    loop.shutdown();
+}
+
+// The letterboxed window keeps its design canvas inside the screen's safe area: its version line
+// stands above the home indicator, and nothing of it beside a cutout.
+TEST(UiGalleryLetterbox, TheCanvasAndItsVersionLineStandInsideTheSafeArea) {
+    auto fonts = platform::FontLibrary::create();
+    ASSERT_TRUE(fonts);
+    const auto& pages = pagesOf(false);
+    const auto page = std::find_if(pages.begin(), pages.end(), [](const auto& p) { return p.name == "letterbox"; });
+    ASSERT_NE(page, pages.end());
+    larch::testing::TempFolder out("gallery-letterbox");
+    ui::ImageLibrary images(gallery::galleryArtRoot());
+    platform::RunLoop loop;
+    for (const gallery::GalleryScreen& screen : gallery::galleryScreens()) {
+        const bool ready = gallery::withShownPage(
+            *page, screen, *fonts, images, gallery::galleryArtRoot(), out.path(), loop, [&](ui::WindowStack& windows) {
+                const ui::Insets in = windows.screen().safeInsets;
+                const ui::Rect b = windows.screen().bounds;
+                const ui::Rect safe{b.minX() + in.left, b.minY() + in.top, b.size.width - in.left - in.right,
+                                    b.size.height - in.top - in.bottom};
+                for (const char* id : {"gallery.letterbox", "gallery.letterbox.version"}) {
+                    ui::View* view = ui::testing::findShownView(windows, id);
+                    ASSERT_NE(view, nullptr) << id;
+                    const ui::Rect r = view->convertRect(view->bounds(), nullptr);
+                    EXPECT_TRUE(r.minX() >= safe.minX() - 1e-6 && r.minY() >= safe.minY() - 1e-6 &&
+                                r.maxX() <= safe.maxX() + 1e-6 && r.maxY() <= safe.maxY() + 1e-6)
+                        << id << " on " << screen.name << " at (" << r.minX() << ", " << r.minY() << ", " << r.size.width
+                        << ", " << r.size.height << ")";
+                }
+            });
+        EXPECT_TRUE(ready) << screen.name;
     }
     loop.runUntilIdle();
     loop.shutdown();

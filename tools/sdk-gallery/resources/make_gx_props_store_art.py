@@ -23,10 +23,13 @@ def priced_slot(w, h, fill, border, width, plate):
 
 
 def free_corner(size):
-    """A red band across the slot's top left corner: its rewards are there to take for free."""
-    band = polygon([(0, size * 0.42), (size * 0.42, 0), (size * 0.78, 0), (0, size * 0.78)], colour(0xE94B3C))
-    words = rotated(text("免费领", size * 0.3, size * 0.3, size * 0.2, colour(0xFFFFFF), colour(0x9C2A1F), 0.8),
-                    size * 0.3, size * 0.3, -45)
+    """A red band across the slot's top left corner: its rewards are there to take for free. The band
+    lies far enough from the corner that its words, on its middle line, stand clear of the ends the
+    picture's edges cut it at."""
+    band = polygon([(0, size * 0.5), (size * 0.5, 0), (size * 0.92, 0), (0, size * 0.92)], colour(0xE94B3C))
+    middle = size * 0.355
+    words = rotated(text("免费领", middle, middle, size * 0.18, colour(0xFFFFFF), colour(0x9C2A1F), 0.8),
+                    middle, middle, -45)
     return over(band, words)
 
 

@@ -65,8 +65,9 @@ ART = {
     "mall/btn_buggift_disable": (45, 18, rounded(45, 18, 9, colour(0xD8D8D8), colour(0x9A9A9A), 1)),
     "mall/bg_con_turnable": (445, 245, panel(445, 245, 0xFFF6E6, 0xFCE5C4, 0xE0B27A)),
     "mall/bg_conbug_turnable": (445, 245, panel(445, 245, 0xF3FBEA, 0xE0F2CC, 0x9CC47A)),
-    "mall/progress_super_bg": (146, 14, rounded(146, 14, 7, colour(0x6B3A84, 0.5))),
-    "mall/progress_super": (146, 14, rounded(146, 14, 7, colour(0xC66BFF))),
+    # The super wheel's progress track and fill: deep enough that its near-white count reads on both.
+    "mall/progress_super_bg": (146, 14, rounded(146, 14, 7, colour(0x5A2E73))),
+    "mall/progress_super": (146, 14, rounded(146, 14, 7, colour(0x9A45D6))),
     "mall/progress_bug": (157, 11, rounded(157, 11, 5, colour(0x3F6E24, 0.4))),
     "mall/progress_bug_send": (157, 11, rounded(157, 11, 5, colour(0x8CD45A))),
     "mall/img_float_gift": (52, 55, gift_box(52, 55, 0xE8442E, 0xFFD75A)),
@@ -75,8 +76,8 @@ ART = {
     "portrait/frame_tablegift": (360, 286, titled_panel(0xFFF8EC, 0xFBE3C0, 0xC8743A, 0xE8442E, 0x9C2A1F, "恭喜获得")),
     "portrait/frame_tablebuggift": (360, 286, titled_panel(0xF5FFEC, 0xDDF0C8, 0x5E9A3A, 0x5E9A3A, 0x2E5A1A, "恭喜获得")),
     "portrait/frame_welfaregift": (208, 115, panel(208, 115, 0xFFF8EC, 0xFBE3C0, 0xC8743A)),
-    "portrait/progress_super_bg": (14, 146, rounded(14, 146, 7, colour(0x6B3A84, 0.5))),
-    "portrait/progress_super": (14, 146, rounded(14, 146, 7, colour(0xC66BFF))),
+    "portrait/progress_super_bg": (14, 146, rounded(14, 146, 7, colour(0x5A2E73))),
+    "portrait/progress_super": (14, 146, rounded(14, 146, 7, colour(0x9A45D6))),
     "portrait/bg_mallbottom": (365, 84, panel(365, 84, 0xFFF4E0, 0xF8DDB4, 0xC8743A)),
 }
 

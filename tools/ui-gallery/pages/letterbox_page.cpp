@@ -1,5 +1,6 @@
-// A window letterboxed to its design canvas (667 x 375, or 375 x 667 upright) and centred, over
-// its cover (a dim button holding a dark blur) that lies over the whole screen's content.
+// A window letterboxed to its design canvas (667 x 375, or 375 x 667 upright) and centred in the
+// screen's safe area, over its cover (a dim button holding a dark blur) that lies over the whole
+// screen's content.
 #include "tools/ui-gallery/gallery_pages.h"
 
 #include "platform/ui/blur_view.h"
@@ -33,9 +34,12 @@ GalleryPage letterboxPage() {
 
                 const bool landscape = bounds.size.width > bounds.size.height;
                 const Size canvas = landscape ? Size{667, 375} : Size{375, 667};
-                const Rect frame = fittedRect(bounds, canvas, ContentMode::AspectFit);
+                // Inside the safe area, as the SDK's windows are: nothing of it in the strips beside
+                // a cutout or over the home indicator.
+                const Rect frame = fittedRect(safe, canvas, ContentMode::AspectFit);
                 const double k = frame.size.width / canvas.width;
                 auto panel = makeView<View>(frame);
+                panel->setAccessibilityId("gallery.letterbox");
                 auto plate = makeView<ImageView>({0, 0, frame.size.width, frame.size.height});
                 plate->setImage(context.images, "gallery/panel_frame", {24, 24, 24, 24});
                 panel->addSubview(plate);
@@ -63,6 +67,7 @@ GalleryPage letterboxPage() {
 
                 auto version = makeView<Label>({10 * k, frame.size.height - 15 * k - 8, 60 * k, 15 * k});
                 version->setText("V1.5.0");
+                version->setAccessibilityId("gallery.letterbox.version");
                 version->setFont("DejaVu Sans", 10 * k);
                 version->setTextColor(Color::hex(0xAAAAAA));
                 panel->addSubview(version);

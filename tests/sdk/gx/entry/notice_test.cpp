@@ -2,7 +2,11 @@
 #include "sdk/gx/views/notice_view.h"
 #include "tests/sdk/gx/entry/boot_fixture.h"
 
+#include "platform/ui/renderer.h"
+
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -80,6 +84,30 @@ TEST_F(NoticeTest, TheLaunchNoticeShowsCentredTextOverACoverUntilItsButton) {
     EXPECT_EQ(window->subviews().size(), 2u) << "the cover does nothing";
     ASSERT_TRUE(tap("gx.notice.sure"));
     EXPECT_TRUE(window->subviews().empty());
+}
+
+// The title bar runs across the whole card, its red reaching the card's right edge as its left,
+// inside the card's rounded corners.
+TEST_F(NoticeTest, TheTitleBarReachesBothEdgesOfTheCard) {
+    auto* panel = dynamic_cast<gx::JHGXNoticeView*>(window->subviews().at(1).get());
+    ASSERT_TRUE(panel);
+    platform::ui::View* title = panel->viewWithAccessibilityId("gx.notice.title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->frame(), (platform::ui::Rect{0, 0, panel->frame().size.width, 44}));
+    const platform::ui::RgbaPixels shown = platform::ui::Renderer(*kit.fonts, images).renderScreen(app.windows());
+    const double scale = app.windows().screen().scale;
+    const auto at = [&](double x, double y) {
+        const size_t i = (static_cast<size_t>(y * scale) * static_cast<size_t>(shown.width) + static_cast<size_t>(x * scale)) * 4;
+        return std::array<int, 3>{shown.pixels[i], shown.pixels[i + 1], shown.pixels[i + 2]};
+    };
+    const platform::ui::Rect card = panel->frame();
+    const std::array<int, 3> red{246, 71, 32};
+    for (const double x : {card.minX() + 3, card.maxX() - 3}) {
+        const auto px = at(x, card.minY() + 30);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[static_cast<size_t>(c)], red[static_cast<size_t>(c)], 8) << "at x " << x;
+    }
+    // The very corner is rounded off: what shows there is the cover, not the bar's red.
+    EXPECT_NE(at(card.maxX() - 1, card.minY() + 1), red);
 }
 
 TEST_F(NoticeTest, ALongTextStaysOnTopAndFittingShrinksItNoFurtherThanTheFloor) {

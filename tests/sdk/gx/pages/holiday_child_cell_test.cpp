@@ -48,16 +48,18 @@ TEST(HolidayText, EveryCharacterStandsOnItsOwnLine) {
         EXPECT_EQ(setVerticalText(k.in), k.out) << k.in;
 }
 
-// The strip shows whole rows of tiles, a row to a page: at rest no tile is cut at its edge.
-TEST_F(HolidayChildCellTest, TilesStandTwoToARowAndTheStripShowsWholeRowsAPageAtATime) {
+// The strip stands at (0, 90, 155 x 100) with rows of 70: a card of three props or more shows the
+// top 30 of its next row at rest, so the player sees there is more, and a drag on the strip
+// brings it in whole.
+TEST_F(HolidayChildCellTest, TilesStandTwoToARowAndTheNextRowShowsBelowTheFirst) {
     for (const CellCase& c : {cellCases()[0], cellCases()[1], cellCases()[3]}) {
         struct Case {
             size_t items;
             size_t shown;
             double height;
         };
-        for (const Case& k : {Case{0, 0, 70}, Case{1, 1, 70}, Case{2, 2, 70}, Case{3, 3, 140}, Case{4, 4, 140},
-                              Case{5, 5, 210}, Case{60, 50, 1750}}) {
+        for (const Case& k : {Case{0, 0, 70}, Case{1, 1, 70}, Case{2, 2, 140}, Case{3, 3, 140}, Case{4, 4, 210},
+                              Case{5, 5, 210}, Case{60, 50, 1820}}) {
             SCOPED_TRACE(c.name + " items " + std::to_string(k.items));
             make(c);
             cell->binData(hgTier(k.items));
@@ -70,19 +72,15 @@ TEST_F(HolidayChildCellTest, TilesStandTwoToARowAndTheStripShowsWholeRowsAPageAt
             }
             EXPECT_NEAR(strip.contentSize().height, c.S(k.height), 1e-9);
             EXPECT_NEAR(strip.contentSize().width, c.S(155), 1e-9);
-            EXPECT_NEAR(strip.frame().size.height, c.S(70), 1e-9) << "one row a page";
-            EXPECT_TRUE(strip.pagingEnabled());
+            expectFrame(strip.frame(), {c.S(0), c.S(90), c.S(155), c.S(100)}, "strip");
+            EXPECT_FALSE(strip.pagingEnabled());
             expectFrame(cell->getBtn().frame(), {c.S(42), c.S(c.landscape() ? 200 : 195), c.S(70), c.S(25)}, "claim");
-            EXPECT_LE(strip.frame().maxY(), cell->getBtn().frame().minY() + 1e-9);
-            EXPECT_GE(strip.frame().minY(), cell->ruleBg().frame().maxY() - 1e-9);
-            // On every page each tile is wholly shown or wholly out of sight.
-            for (double page = 0; page < strip.contentSize().height; page += strip.bounds().size.height) {
-                strip.setContentOffset({0, page});
-                for (const auto& tile : tiles) {
-                    const auto seen = tile->frame().intersection(strip.bounds());
-                    if (seen && seen->size.height > 1e-6)
-                        EXPECT_NEAR(seen->size.height, tile->frame().size.height, 1e-6) << "a tile cut at the strip's edge on page " << page;
-                }
+            // At rest: the first row whole, the top 30 of the second.
+            for (size_t i = 0; i < k.shown; ++i) {
+                const auto seen = tiles[i]->frame().intersection(strip.bounds());
+                const double shownHeight = seen ? seen->size.height : 0;
+                const double expected = i < 2 ? c.S(65) : i < 4 ? c.S(30) : 0;
+                EXPECT_NEAR(shownHeight, expected, 1e-6) << "tile " << i;
             }
             EXPECT_EQ(cell->ruleLabel().text(), "累计充值648元");
             EXPECT_EQ(cell->titleLabel().text(), "一\n档");
@@ -95,7 +93,25 @@ TEST_F(HolidayChildCellTest, TilesStandTwoToARowAndTheStripShowsWholeRowsAPageAt
                                                   {20, 140, 50, 65}};
     for (size_t i = 0; i < five.size(); ++i) EXPECT_EQ(holidayTileFrame(i), five[i]);
     EXPECT_EQ(holidayContentHeight(5), 210);
-    EXPECT_EQ(holidayContentHeight(4), 140) << "no empty row to page to";
+    EXPECT_EQ(holidayContentHeight(4), 210);
+}
+
+// Dragged up through the window stack from a tile, a card of three props shows its third whole.
+TEST_F(HolidayChildCellTest, ADragOnTheStripBringsTheThirdPropIntoView) {
+    for (const CellCase& c : {cellCases()[0], cellCases()[1]}) {
+        SCOPED_TRACE(c.name);
+        make(c);
+        cell->binData(hgTier(3));
+        platform::ui::ScrollView& strip = cell->scrollView();
+        const auto& third = *strip.subviews().at(2);
+        const platform::ui::Rect first = strip.subviews().at(0)->convertRect(strip.subviews().at(0)->bounds(), nullptr);
+        const double x = first.minX() + first.size.width / 2;
+        ASSERT_TRUE(app.windows().drag({x, first.maxY() - 5}, {x, first.maxY() - 5 - c.S(60)}, 4));
+        loop.advance(1);
+        const auto seen = third.frame().intersection(strip.bounds());
+        ASSERT_TRUE(seen);
+        EXPECT_NEAR(seen->size.height, c.S(65), 1e-6);
+    }
 }
 
 TEST_F(HolidayChildCellTest, OnlyAReachedUnclaimedTierClaimsAndItSendsOne) {

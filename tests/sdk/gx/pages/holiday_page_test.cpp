@@ -14,12 +14,14 @@ using namespace gx::testing;
 
 namespace {
 
-nlohmann::json hgMenu(int tiers, int dayGift = 0) {
+nlohmann::json hgMenu(int tiers, int dayGift = 0, int props = 2) {
     nlohmann::json list = nlohmann::json::array();
+    nlohmann::json items = nlohmann::json::array();
+    for (int i = 0; i < props; ++i)
+        items.push_back({{"mid", std::to_string(i + 1)}, {"name", i % 2 ? "钻石" : "金币"}, {"amount", 9}});
     for (int t = 0; t < tiers; ++t)
         list.push_back({{"id", "P" + std::to_string(t)}, {"title", "第" + std::to_string(t)}, {"total_money", "100"},
-                        {"is_open", 1}, {"is_get", 0},
-                        {"items", {{{"mid", "1"}, {"name", "金币"}, {"amount", 9}}, {{"mid", "2"}, {"name", "钻石"}, {"amount", 1}}}}});
+                        {"is_open", 1}, {"is_get", 0}, {"items", items}});
     return {{"menu_id", "10"}, {"title", "国庆节"}, {"rule_1", "提示"}, {"day_gift_get", dayGift},
             {"menu_info", {{"list", {{"id", "H9"}, {"title", "主题"}, {"contents", "说明"}, {"start_time", "10.01"},
                                      {"end_time", "10.07"}, {"prop_list", list}}}}}};
@@ -41,6 +43,35 @@ TEST_P(HolidayPageTest, TheThemePeriodAndCardsOnEveryScreen) {
             EXPECT_EQ(missingArt(images), std::vector<std::string>{});
         });
     });
+}
+
+// A vertical drag that starts on a card's prop strip scrolls the tier grid when the strip's props
+// all show; when they do not, the strip moves and shows the rest.
+TEST_P(HolidayPageTest, AVerticalDragFromAPropStripScrollsTheGridOrTheStripThatCanMove) {
+    for (int props : {1, 3}) {
+        SCOPED_TRACE(props);
+        withPage("10", hgMenu(9, 0, props), [&](auto& page) {
+            auto& grid = page.collectionView();
+            grid.layoutVisibleCells();
+            ASSERT_GT(grid.maxOffset().y, grid.minOffset().y);
+            grid.setContentOffset(grid.minOffset());
+            auto* card = dynamic_cast<GXHolidayChildCell*>(grid.cellForItem({0, 0}));
+            ASSERT_NE(card, nullptr);
+            platform::ui::ScrollView& strip = card->scrollView();
+            const auto& tile = *strip.subviews().at(0);
+            const Rect onTile = tile.convertRect(tile.bounds(), nullptr);
+            const platform::ui::Point from{onTile.minX() + onTile.size.width / 2, onTile.minY() + onTile.size.height / 2};
+            ASSERT_TRUE(app.windows().drag(from, {from.x, from.y - 30}, 4));
+            loop.advance(1);
+            if (props == 1) {
+                EXPECT_GT(grid.contentOffset().y, grid.minOffset().y);
+                EXPECT_EQ(strip.contentOffset(), strip.minOffset());
+            } else {
+                EXPECT_EQ(grid.contentOffset(), grid.minOffset());
+                EXPECT_GT(strip.contentOffset().y, strip.minOffset().y);
+            }
+        });
+    }
 }
 
 TEST_P(HolidayPageTest, NoTiersLeaveTheRightPictureAndTheNotice) {

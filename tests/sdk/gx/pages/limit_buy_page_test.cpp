@@ -176,6 +176,46 @@ TEST_P(LimitBuyPageTest, APackWithoutItemsShowsAnEmptyStrip) {
     });
 }
 
+// A vertical drag that starts on a pack's prop strip, on a tile or between tiles, scrolls the
+// pack list as one started on the pack's name does; a sideways one on a strip wider than its
+// frame scrolls the strip.
+TEST_P(LimitBuyPageTest, AVerticalDragFromAPropStripScrollsThePackList) {
+    JsonList packs;
+    for (int i = 0; i < 8; ++i) packs.push_back(pack(std::to_string(101 + i), "礼包" + std::to_string(i), 100, 0, 6));
+    withPage(limitBuyMenu(packs), [&](auto& page) {
+        auto& list = page.tableView();
+        ASSERT_GT(list.maxOffset().y, list.minOffset().y);
+        auto* first = row(page, 0);
+        ASSERT_NE(first, nullptr);
+        platform::ui::ScrollView& strip = first->scrollView();
+        const auto& tile = *strip.subviews().at(0);
+        const Rect onTile = tile.convertRect(tile.bounds(), nullptr);
+        const Rect onStrip = strip.convertRect(strip.bounds(), nullptr);
+        const double y = onStrip.minY() + onStrip.size.height / 2;
+        struct Case {
+            const char* what;
+            platform::ui::Point from;
+        } cases[] = {{"from a tile", {onTile.minX() + onTile.size.width / 2, y}},
+                     {"from between tiles", {onTile.maxX() + 1, y}}};
+        for (const Case& c : cases) {
+            list.setContentOffset(list.minOffset());
+            strip.setContentOffset(strip.minOffset());
+            ASSERT_TRUE(app.windows().drag(c.from, {c.from.x, c.from.y - 40}, 4)) << c.what;
+            loop.advance(1);
+            EXPECT_GT(list.contentOffset().y, list.minOffset().y) << c.what;
+            EXPECT_EQ(strip.contentOffset(), strip.minOffset()) << c.what;
+        }
+        if (strip.contentSize().width > strip.bounds().size.width) {
+            list.setContentOffset(list.minOffset());
+            ASSERT_TRUE(app.windows().drag({onTile.minX() + onTile.size.width / 2 + 40, y},
+                                           {onTile.minX() + onTile.size.width / 2, y}, 4));
+            loop.advance(1);
+            EXPECT_GT(strip.contentOffset().x, strip.minOffset().x);
+            EXPECT_EQ(list.contentOffset().y, list.minOffset().y);
+        }
+    });
+}
+
 TEST_P(LimitBuyPageTest, ARowBoundToAnotherPackShowsOnlyThatPacksTime) {
     std::vector<HeardEvent> rowEvents;
     const auto packFrom = [](const nlohmann::json& json) { return modelFrom<List>(json); };

@@ -94,6 +94,7 @@ struct BugFixture : StorePagesFixture<GXBugTurnTableCell, GXPorBugTurnTableCell>
 };
 
 using BugPageTest = OnBothSides<BugFixture>;
+using LandscapeBugTest = OnLandscape<BugFixture>;
 using PortraitBugTest = OnPortrait<BugFixture>;
 
 INSTANTIATE_TEST_SUITE_P(Orientations, BugPageTest, ::testing::Values(kLandscapeStore, kPortraitStore), storeSideName);
@@ -155,6 +156,32 @@ TEST_P(BugPageTest, RuleRowsReadTheirRuleAndTheirButtonFollowsItsStateAndAClaimR
 
     bindMenu(bugMenu(8, 0));
     withPage([&](auto& page) { EXPECT_NEAR(page.scrollView().contentSize().height, U(10), 1e-6); });
+}
+
+// Held landscape, the rule list shows its first three rows' claim buttons whole at rest, on every
+// screen, and the notice under it keeps its place.
+TEST_F(LandscapeBugTest, TheRuleListShowsTheThirdClaimButtonWhole) {
+    nlohmann::json rules = nlohmann::json::array();
+    for (int k = 0; k < 4; ++k) rules.push_back({{"id", "r" + std::to_string(k)}, {"get_nums", 1}, {"is_open", 1}, {"is_get", 0}});
+    for (const SideScreen& s : screens()) {
+        SCOPED_TRACE(s.name);
+        use(s.screen);
+        reset();
+        bindMenu(bugMenu(8, 3, rules));
+        auto& page = land();
+        platform::ui::ScrollView& list = page.scrollView();
+        ASSERT_EQ(list.contentOffset().y, 0);
+        for (int k = 0; k < 3; ++k) {
+            platform::ui::View* button = list.viewWithAccessibilityId("gx.bug.rule." + std::to_string(k) + ".get");
+            ASSERT_NE(button, nullptr) << k;
+            const Rect in = button->convertRect(button->bounds(), &list);
+            EXPECT_LE(in.maxY(), list.bounds().maxY() + 1e-6) << "rule " << k << "'s button is cut";
+        }
+        platform::ui::View* tips = page.contentView().viewWithAccessibilityId("gx.bug.tips");
+        ASSERT_NE(tips, nullptr);
+        EXPECT_NEAR(tips->frame().minY(), s.U(18 + 152 - 65 - 18 + 10), 1e-6);
+        EXPECT_GE(tips->frame().minY(), list.frame().maxY());
+    }
 }
 
 TEST_P(BugPageTest, ADrawListsEachUnitSpinsFastAndClosingThePopUpRunsTheMailBar) {

@@ -7,11 +7,15 @@
 #include "sdk/gx/store/sponsor_props_button.h"
 
 #include "tests/sdk/gx/store/store_pages_fixture.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/screen_check.h"
+#include "tests/support/source_root.h"
 
 #include "platform/ui/renderer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace gx;
 using namespace gx::testing;
@@ -451,6 +455,34 @@ TEST_F(LandscapeCabinetTest, TheRuleTextStandsOutFromThePageUnderIt) {
     for (const auto& finding : platform::ui::testing::checkScreen(app.windows(), shown, *kit.fonts, images))
         EXPECT_EQ(finding.view.find("gx.cabinet.rule"), std::string::npos)
             << platform::ui::testing::describeFinding(finding);
+}
+
+// The landscape slot's free badge is a red band across its corner, cut off by the picture's top
+// and left edges: its words 免费领 stand whole inside the band, so a point along each cut edge
+// holds only the band's red (or nothing).
+TEST(CabinetArt, TheFreeBadgesWordsStandClearOfTheBandsCutEnds) {
+    for (int scale : {2, 3}) {
+        SCOPED_TRACE(scale);
+        larch::testing::RgbaImage art;
+        std::string error;
+        ASSERT_TRUE(larch::testing::readPngFile(larch::testing::sourceRoot() / "sdk/gx/GXFUNSDK.bundle/mall" /
+                                                    ("getforfreetips@" + std::to_string(scale) + "x.png"),
+                                                art, &error))
+            << error;
+        const auto bandRed = [](const uint8_t* px) {
+            return std::abs(px[0] - 0xE9) <= 24 && std::abs(px[1] - 0x4B) <= 24 && std::abs(px[2] - 0x3C) <= 24;
+        };
+        int words = 0, onEdges = 0;
+        for (uint32_t y = 0; y < art.height; ++y)
+            for (uint32_t x = 0; x < art.width; ++x) {
+                const uint8_t* px = art.at(x, y);
+                if (px[3] < 32 || bandRed(px)) continue;
+                ++words;
+                if (x < static_cast<uint32_t>(scale) || y < static_cast<uint32_t>(scale)) ++onEdges;
+            }
+        EXPECT_GT(words, 0) << "the badge carries words";
+        EXPECT_EQ(onEdges, 0) << "the words run into the band's ends";
+    }
 }
 
 // The slot column's art ends where its slots end: none of it hangs empty below the list over the

@@ -7,6 +7,9 @@
 #include "sdk/gx/store/turntable_gift_view.h"
 
 #include "tests/sdk/gx/store/store_pages_fixture.h"
+#include "tests/support/ui_hooks.h"
+
+#include "platform/ui/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,46 @@ TEST_F(PortraitSuperTest, TheBarStandsRightOfTheWheelAndFillsUpwardWithoutDividi
         porPage->removeFromSuperview();
     }
     EXPECT_EQ(missingArt(images), std::vector<std::string>{});
+}
+
+// Relative luminance of an 8-bit sRGB pixel, and the contrast ratio of two.
+double luminance(const uint8_t* px) {
+    const auto lin = [](uint8_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(px[0]) + 0.7152 * lin(px[1]) + 0.0722 * lin(px[2]);
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The progress text, near-white, stands out from the track it is written on, over its empty part
+// (3/10) and over its fill (9/10): every pixel of the track under the middle of the text differs
+// from the text's colour by a contrast of 3 at least.
+TEST_P(SuperPageTest, TheProgressTextStandsOutFromItsTrack) {
+    const uint8_t text[3] = {255, 253, 251};
+    for (const auto& [used, extra] : {std::pair{3, 10}, std::pair{9, 10}}) {
+        SCOPED_TRACE(std::to_string(used) + "/" + std::to_string(extra));
+        bindMenu(superMenu(8, used, extra));
+        platform::ui::View* label = platform::ui::testing::findShownView(app.windows(), "gx.super.progress");
+        ASSERT_NE(label, nullptr);
+        const Rect box = label->convertRect(label->bounds(), nullptr);
+        label->setHidden(true);
+        const platform::ui::RgbaPixels under = platform::ui::Renderer(*kit.fonts, images).renderScreen(app.windows());
+        label->setHidden(false);
+        const double scale = app.windows().screen().scale;
+        // The middle half of the box each way: the text's own part of the track, clear of its ends.
+        const int x0 = static_cast<int>((box.minX() + box.size.width / 4) * scale);
+        const int x1 = static_cast<int>((box.maxX() - box.size.width / 4) * scale);
+        const int y0 = static_cast<int>((box.minY() + box.size.height / 4) * scale);
+        const int y1 = static_cast<int>((box.maxY() - box.size.height / 4) * scale);
+        ASSERT_TRUE(x0 < x1 && y0 < y1 && x1 <= under.width && y1 <= under.height);
+        double least = 99;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                least = std::min(least, contrast(luminance(text), luminance(&under.pixels[(static_cast<size_t>(y) * under.width + x) * 4])));
+        EXPECT_GE(least, 3.0);
+    }
 }
 
 TEST_P(SuperPageTest, AnEmptyWheelHidesTheBarAndTheClaimIconWithTheOtherParts) {

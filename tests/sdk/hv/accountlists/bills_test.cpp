@@ -26,16 +26,33 @@ json billRow(json money) {
 const char* const kBillPaths[] = {"Userexpand/getptblog", "Userexpand/payptblog",   "Sdkhome/getdjqlog",
                                   "Sdkhome/paydjqlog",    "Sdkhome/getstarcoinlog", "Sdkhome/paystarcoinlog"};
 
+// Entries numbered from 1, their remarks "第n笔".
+json billEntries(int count) {
+    json rows = json::array();
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({{"time", "2026-12-01 10:00"}, {"money", std::to_string(i)}, {"remark", "第" + std::to_string(i) + "笔"}});
+    return rows;
+}
+
+const ui::Screen kPortrait{{0, 0, 375, 667}, 2, ui::Orientation::Portrait, {}};
+const ui::Screen kLandscape{{0, 0, 667, 375}, 2, ui::Orientation::LandscapeRight, {}};
+
 struct BillKit : ListKit {
     std::shared_ptr<HVSuBillVC> page;
+    // Every log answers `reply`, or, given `entries`, pages them ten at a time as the server does.
     explicit BillKit(Ledger ledger, const json& reply = billPage(json::array({billRow("10")}), 1, 1),
-                     std::optional<ui::Screen> screen = std::nullopt) {
+                     std::optional<ui::Screen> screen = std::nullopt, const json& entries = nullptr) {
         if (screen) {
             f.app.setScreen(*screen);
             window().setFrame(screen->bounds);
         }
         sdk.vale.setAppID(std::string("app-7"));
-        for (const char* path : kBillPaths) sdk.fake.setReply(path, reply);
+        for (const char* path : kBillPaths) {
+            if (entries.is_array())
+                sdk.fake.setListRows(path, entries, 10);
+            else
+                sdk.fake.setReply(path, reply);
+        }
         page = std::make_shared<HVSuBillVC>(context(), ledger);
         nav = std::make_shared<ui::NavigationController>(page);
         f.app.setRootViewController(window(), nav);
@@ -58,6 +75,30 @@ struct BillKit : ListKit {
     std::vector<std::string> options() {
         if (!menuShown()) return {};
         return page->menuArr();
+    }
+    // Drags the list up by most of its height through the window stack, from its middle, and
+    // lets the spring back and any page it asked for land.
+    void dragUp() {
+        auto& table = page->tableView();
+        const ui::Rect shown = table.convertRect(table.bounds(), nullptr);
+        const double x = shown.minX() + shown.size.width / 2, middle = shown.minY() + shown.size.height / 2;
+        const double reach = shown.size.height * 0.4;
+        EXPECT_TRUE(f.app.windows().drag({x, middle + reach}, {x, middle - reach}, 6));
+        settle();
+    }
+    // The rows whose cells lie wholly inside the table's frame, by their remarks.
+    std::vector<std::string> rowsInView() {
+        auto& table = page->tableView();
+        table.layoutIfNeeded();
+        const ui::Rect shown = table.convertRect(table.bounds(), nullptr);
+        std::vector<std::string> out;
+        for (int row = 0; row < table.numberOfRows(0); ++row) {
+            auto* cell = dynamic_cast<hv::HVSuBillCell*>(table.cellForRow({0, row}));
+            if (!cell || cell->hidden()) continue;
+            const ui::Rect r = cell->convertRect(cell->bounds(), nullptr);
+            if (r.minY() >= shown.minY() && r.maxY() <= shown.maxY()) out.push_back(cell->extL().text());
+        }
+        return out;
     }
     std::string money(int row) {
         page->tableView().layoutIfNeeded();
@@ -284,6 +325,23 @@ TEST(Bills, TheAmountsStandUnderTheBalanceNameOnEveryScreen) {
     }
 }
 
+// A row's remark and time take the width the amount leaves them: held landscape, a remark of
+// some 340 points shows whole beside its amount, where a 200-point box cut it.
+TEST(Bills, ARemarkTakesTheWidthTheAmountLeaves) {
+    json row = billRow("10");
+    row["remark"] = "金币兑换代金券：活动期间充值返利（十二月第一周）补发";
+    BillKit kit(Ledger::Vouchers, billPage(json::array({row}), 1, 1), kLandscape);
+    kit.window().layoutIfNeeded();
+    kit.page->tableView().layoutIfNeeded();
+    auto* cell = dynamic_cast<hv::HVSuBillCell*>(kit.page->tableView().cellForRow({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_GT(cell->extL().frame().size.width, 380);
+    EXPECT_LE(cell->extL().frame().maxX(), cell->numL().frame().minX());
+    EXPECT_EQ(cell->timeL().frame().size.width, cell->extL().frame().size.width);
+    const auto findings = ui::testing::checkShownScreen(kit.f.app.windows(), kit.services->fonts(), kit.services->images());
+    EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.bills.row"}), std::vector<std::string>{});
+}
+
 // The sides, the balance's name, the filter and the rows keep out of a cutout's side strips.
 TEST(Bills, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {
     for (const Ledger ledger : {Ledger::Vouchers, Ledger::StarCoins}) {
@@ -296,3 +354,55 @@ TEST(Bills, NothingOfThePageLiesInTheSideStripsOfAScreenWithACutout) {
                   std::vector<std::string>{});
     }
 }
+
+namespace {
+
+// Portrait 代金券明细 with 25 entries: the first page's ten rows (450 points) fit the 514-point
+// table, yet upward drags bounce it, the footer asks for the next pages, and entries 11-25 come
+// into view.
+TEST(Bills, AFirstPageThatFitsTheTablePagesOnUnderUpwardDrags) {
+    BillKit kit(Ledger::Vouchers, {}, kPortrait, billEntries(25));
+    auto& page = *kit.page;
+    auto& table = page.tableView();
+    kit.window().layoutIfNeeded();
+    ASSERT_EQ(table.bounds().size.height, 514);
+    ASSERT_EQ(page.dataSource.size(), 10u);
+    ASSERT_LE(table.contentSize().height, 514);
+    for (int drag = 0; drag < 13 && page.refreshFooter()->state() != hv::RefreshFooter::State::NoMoreData; ++drag)
+        kit.dragUp();
+    EXPECT_EQ(kit.sent("Sdkhome/getdjqlog"), 3u);
+    EXPECT_EQ(kit.lastParams("Sdkhome/getdjqlog")["pagecode"], "3");
+    ASSERT_EQ(page.dataSource.size(), 25u);
+    EXPECT_EQ(page.refreshFooter()->shownText(), "已全部加载完毕");
+    for (int drag = 0; drag < 13 && table.contentOffset().y < table.maxOffset().y; ++drag) kit.dragUp();
+    const auto shown = kit.rowsInView();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "第25笔");
+    EXPECT_EQ(kit.sent("Sdkhome/getdjqlog"), 3u) << "nothing after the last page";
+}
+
+// Held landscape, the income list scrolled down its pages with more to come: the spending side's
+// one page opens at its first row, and no second page of it is asked for.
+TEST(Bills, ASideOpensAtItsFirstRowAndAsksForNoPageItLacks) {
+    BillKit kit(Ledger::Vouchers, {}, kLandscape, billEntries(45));
+    kit.sdk.fake.setListRows("Sdkhome/paydjqlog", billEntries(10), 10);
+    auto& page = *kit.page;
+    auto& table = page.tableView();
+    for (int drag = 0; drag < 6; ++drag) kit.dragUp();
+    ASSERT_GE(page.dataSource.size(), 20u);
+    ASSERT_EQ(page.refreshFooter()->state(), hv::RefreshFooter::State::Idle) << "more income to come";
+    ASSERT_GT(table.contentOffset().y, 5 * HVSuBillVC::kRowHeight);
+    ASSERT_TRUE(static_cast<bool>(ui::testing::tapView(kit.f.app.windows(), "hv.bills.spending")));
+    ASSERT_TRUE(kit.waitSent("Sdkhome/paydjqlog", 1));
+    kit.settle();
+    EXPECT_EQ(kit.sent("Sdkhome/paydjqlog"), 1u);
+    EXPECT_EQ(kit.lastParams("Sdkhome/paydjqlog")["pagecode"], "1");
+    EXPECT_EQ(page.page, 1);
+    EXPECT_EQ(table.contentOffset().y, table.minOffset().y);
+    const auto shown = kit.rowsInView();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "第1笔");
+    EXPECT_EQ(page.refreshFooter()->shownText(), "已全部加载完毕");
+}
+
+}  // namespace

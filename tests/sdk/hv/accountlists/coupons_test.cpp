@@ -6,6 +6,7 @@
 #include "list_kit.h"
 
 #include "tests/support/screen_check.h"
+#include "tests/support/ui_hooks.h"
 
 namespace {
 
@@ -122,6 +123,27 @@ TEST(CouponCentre, TakingOneCouponHidesOnlyItsRow) {
             ASSERT_TRUE(kit.waitSent(kTake, 2)) << c.name;
             EXPECT_TRUE(kit.waitFor([&] { return kit.height(1) == 0; })) << c.name;
         }
+    }
+}
+
+// A taken coupon's row folds to nothing and the footer moves up under the rows still shown, where
+// it stayed at the list's old end and left a row's height of empty space above it.
+TEST(CouponCentre, TheFooterFollowsTheRowsUpWhenACouponIsTaken) {
+    for (int taken : {1, 2}) {
+        SCOPED_TRACE(taken);
+        CentreKit kit(centreReply(json::array({coupon(5, "0"), coupon(7, "0"), coupon(9, "0")})),
+                      ui::Screen{{0, 0, 375, 667}, 2, ui::Orientation::Portrait, {}});
+        kit.sdk.fake.setReply(kTake, {{"a", 1}, {"b", "ok"}});
+        auto& table = kit.page->tableView();
+        ASSERT_TRUE(kit.tapRow(table, taken));
+        ASSERT_TRUE(kit.waitFor([&] { return kit.height(taken) == 0; }));
+        kit.settle();
+        kit.window().layoutIfNeeded();
+        EXPECT_EQ(table.contentSize().height, 2 * HVSuCouponVC::kRowHeight);
+        ASSERT_NE(kit.page->refreshFooter(), nullptr);
+        const ui::View& footer = *kit.page->refreshFooter();
+        EXPECT_EQ(footer.frame().minY(), table.contentSize().height) << "no gap above the footer";
+        EXPECT_EQ(ui::testing::findShownView(kit.f.app.windows(), "refresh_footer"), &footer);
     }
 }
 

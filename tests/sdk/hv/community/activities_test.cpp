@@ -121,6 +121,28 @@ TEST(Activities, AnEmptyListShowsTheNoteUntilAPullDownBringsRows) {
     EXPECT_EQ(page.dataSource.size(), 1u);
 }
 
+// One activity does not fill the list, yet a downward drag past the header reloads it, as with
+// fifteen; a short pull does not.
+TEST(Activities, ADownwardDragReloadsAListOfOne) {
+    for (int count : {1, 15}) {
+        SCOPED_TRACE(count);
+        ActivityKit kit(activities(1, count), 10);
+        auto& table = kit.page->tableView();
+        kit.window().layoutIfNeeded();
+        const ui::Rect shown = table.convertRect(table.bounds(), nullptr);
+        // From the middle of the list, clear of the navigation bar over its top.
+        const double x = shown.minX() + shown.size.width / 2, y = shown.minY() + shown.size.height / 2 - 80;
+        ASSERT_TRUE(kit.f.app.windows().drag({x, y}, {x, y + 60}, 4));
+        kit.settle();
+        EXPECT_EQ(kit.sent(kActivityList), 1u);
+        ASSERT_TRUE(kit.f.app.windows().drag({x, y}, {x, y + 150}, 6));
+        ASSERT_TRUE(kit.waitSent(kActivityList, 2));
+        EXPECT_EQ(kit.lastParams(kActivityList)["pagecode"], "1");
+        EXPECT_FALSE(kit.page->isHeaderRefreshing());
+        EXPECT_EQ(table.contentOffset().y, table.minOffset().y);
+    }
+}
+
 TEST(Activities, PagingStopsAtTheLastPageAndAFailedNextPageIsAskedForAgain) {
     {
         ActivityKit kit(activities(1, 2), 10);

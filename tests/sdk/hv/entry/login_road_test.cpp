@@ -3,6 +3,7 @@
 #include "entry_kit.h"
 
 #include "sdk/hv/login/owner_only_picture.h"
+#include "sdk/hv/ui/toast.h"
 #include "sdk/hv/web/sdk_web_page.h"
 
 #include "tests/support/screen_check.h"
@@ -226,6 +227,67 @@ TEST(LoginRoad, ARefusedAlbumLogsInAtOnceWithoutAToast) {
     ASSERT_TRUE(kit.pump([&] { return login.loginData().has_value(); }));
     EXPECT_EQ(kit.lastToast(*login.view()), std::nullopt);
     EXPECT_EQ(kit.fake.lastRequest("login/dologin")->params.value("z", ""), "newplayer");
+}
+
+// A toast on the login card, whether a page's own check or the server's refusal, lies clear of the
+// button the player just pressed, each case tapped through the window stack as a player does.
+TEST(LoginRoad, ALoginCardsToastLeavesTheButtonJustPressedClear) {
+    EntryKit kit;
+    kit.fake.addAccount("player01", "secret1");
+    kit.open();
+    hv::HVLoginVC& login = kit.login();
+    auto& windows = kit.f.app.windows();
+    const auto type = [&](std::string_view id, std::string text) {
+        auto* field = dynamic_cast<ui::TextField*>(ui::testing::findShownView(windows, id));
+        ASSERT_NE(field, nullptr) << id;
+        field->setText(text);
+    };
+    struct Case {
+        const char* page;
+        const char* name;
+        const char* password;
+        bool agree;
+        const char* button;
+        const char* toast;
+    } cases[] = {
+        {"hv.login.type0", "", "", false, "hv.login.phoneLogin", "请确认用户协议"},
+        {"hv.login.type1", "player01", "wrong-password", false, "hv.login.passwordLogin", "用户名或密码错误"},
+        {"hv.login.type2", "player02", "", false, "hv.login.register", "请确认用户协议"},
+        {"hv.login.type2", "player02", "12345", true, "hv.login.register", "密码不能少于6位"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toast);
+        // Each toast has faded and gone before the next case.
+        kit.loop().advance(hv::CXRMessage::kFadeDelay + hv::CXRMessage::kFadeSeconds + 0.1);
+        ASSERT_TRUE(kit.tap(c.page));
+        kit.loop().advance(1);
+        if (std::string_view(c.page) == "hv.login.type1") {
+            type("hv.login.name", c.name);
+            type("hv.login.password", c.password);
+        } else if (std::string_view(c.page) == "hv.login.type2") {
+            type("hv.login.newName", c.name);
+            type("hv.login.newPassword", c.password);
+            auto* agree = dynamic_cast<ui::Button*>(ui::testing::findShownView(windows, "hv.login.registerAgree"));
+            ASSERT_NE(agree, nullptr);
+            if (agree->selected() != c.agree) ASSERT_TRUE(kit.tap("hv.login.registerAgree"));
+        }
+        ui::View* button = ui::testing::findShownView(windows, c.button);
+        ASSERT_NE(button, nullptr);
+        const ui::Rect pressed = button->convertRect(button->bounds(), nullptr);
+        ASSERT_TRUE(kit.tap(c.button));
+        ASSERT_TRUE(kit.pump([&] { return ui::testing::findShownView(windows, "hv.toast") != nullptr; }));
+        ui::View* toast = ui::testing::findShownView(windows, "hv.toast");
+        auto* text = dynamic_cast<ui::Label*>(toast->viewWithAccessibilityId("hv.toast.text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), c.toast);
+        const ui::Rect shown = toast->convertRect(toast->bounds(), nullptr);
+        EXPECT_FALSE(shown.intersection(pressed)) << "toast at (" << shown.minX() << ", " << shown.minY() << ", "
+                                                  << shown.size.width << ", " << shown.size.height << ") over "
+                                                  << c.button;
+        // Inside the card.
+        const ui::Rect card = login.loginView().convertRect(login.loginView().bounds(), nullptr);
+        EXPECT_TRUE(shown.intersection(card) && shown.intersection(card)->size == shown.size);
+    }
 }
 
 TEST(LoginRoad, TypeButtonsAndSwipesSelectThePages) {

@@ -239,6 +239,40 @@ TEST(Cashier, TheWebPaymentPageShowsItsWholeTitle) {
     EXPECT_EQ(ui::testing::findingsAbout(findings, {"hv.page.title"}), std::vector<std::string>{});
 }
 
+// The order's amount shows struck through beside the amount to pay only where they differ: a
+// star-coin order, which pays without the discount, shows 6元 alone, not over a struck-through 6元;
+// the discounted Alipay row shows 5.4元 over it; an order without discount shows 6元 alone.
+TEST(Cashier, TheStruckThroughAmountShowsOnlyBesideADifferentAmountToPay) {
+    struct Step {
+        const char* tap;  // a row tapped through the window stack, or none
+        const char* shown;
+        bool struck;
+    };
+    struct Case {
+        nlohmann::json ways;
+        const char* discount;
+        std::vector<Step> steps;
+    } cases[] = {
+        {nlohmann::json::array({{{"z", 10}}, {{"z", 2}}, {{"z", 4}}}),
+         "0.9",
+         {{nullptr, "6元", false}, {"hv.cashier.row.2", "5.4元", true}, {"hv.cashier.row.4", "6元", false}}},
+        {nlohmann::json::array({{{"z", 2}}, {{"z", 10}}}), "1", {{nullptr, "6元", false}, {"hv.cashier.row.10", "6元", false}}},
+    };
+    for (const auto& c : cases) {
+        PayKit kit;
+        kit.setPayWays(c.ways, {{"discount", c.discount}, {"xingbi", 30}, {"djq", 30}});
+        auto cashier = kit.openLoaded("6");
+        ASSERT_TRUE(cashier);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(std::string(c.discount) + " " + (step.tap ? step.tap : "opened"));
+            if (step.tap) ASSERT_TRUE(kit.tap(step.tap));
+            EXPECT_EQ(cashier->realMoneyL().text(), step.shown);
+            EXPECT_EQ(kit.shown("hv.cashier.money"), step.struck);
+            EXPECT_EQ(struckText(cashier->moneyL()), "struck 6元");
+        }
+    }
+}
+
 TEST(Cashier, AmountsTable) {
     struct Case {
         const char* money;

@@ -220,4 +220,49 @@ TEST(PagedList, ScrollingToTheEndLoadsTheNextPageOnce) {
     EXPECT_EQ(list.footerLoads, 1);
 }
 
+// A page of rows that does not fill its table still answers the player's drags: pulled up, the
+// footer asks for the next page; pulled down past the header, the header reloads. Dragged through
+// the window stack, as a finger does.
+TEST(PagedList, AListShorterThanItsTableLoadsOnAndRefreshesUnderADrag) {
+    ListKit kit;
+    auto& list = *kit.list;
+    list.setShowRefreshHeader(true);
+    ASSERT_TRUE(list.finishPageLoad(true, pageReply({"1", "2", "3"}, 1, json(2))));
+    kit.settle();
+    auto& table = list.tableView();
+    table.setRowHeight(44);
+    table.reloadData();
+    ASSERT_LT(table.contentSize().height, table.bounds().size.height);
+    ASSERT_EQ(list.refreshFooter()->state(), RefreshFooter::State::Idle);
+    const ui::Rect onScreen = table.convertRect(table.bounds(), nullptr);
+    const double x = onScreen.minX() + onScreen.size.width / 2, top = onScreen.minY(), bottom = onScreen.maxY();
+    // The spring back after a release runs on the loop's clock.
+    const auto rest = [&kit] {
+        kit.f.loop.advance(1);
+        kit.settle();
+    };
+
+    // A short pull down, not past the header, loads nothing; nor does the list at rest.
+    kit.f.app.windows().drag({x, top + 20}, {x, top + 80}, 4);
+    rest();
+    EXPECT_EQ(list.headerLoads, 0);
+    EXPECT_EQ(list.footerLoads, 0);
+    EXPECT_EQ(table.contentOffset().y, 0) << "sprung back";
+
+    // Up from a row: the next page.
+    ASSERT_TRUE(kit.f.app.windows().drag({x, top + 60}, {x, top + 20}, 4));
+    EXPECT_EQ(list.footerLoads, 1);
+    EXPECT_EQ(list.headerLoads, 0);
+    rest();
+    ASSERT_TRUE(list.finishPageLoad(false, pageReply({"4"}, 2, std::nullopt)));
+    kit.settle();
+    EXPECT_EQ(list.refreshFooter()->state(), RefreshFooter::State::NoMoreData);
+    EXPECT_EQ(table.numberOfRows(0), 4);
+
+    // Down from below the rows, past the header's height: the first page again.
+    ASSERT_TRUE(kit.f.app.windows().drag({x, bottom - 200}, {x, bottom - 10}, 6));
+    EXPECT_EQ(list.headerLoads, 1);
+    EXPECT_EQ(list.footerLoads, 1);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/tree_dump.h"
 #include "tests/support/ui_hooks.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,34 @@ TEST(Toast, FadesAfterItsDelayAndRemovesItself) {
     EXPECT_EQ(second->superview(), &kit.window());
     kit.loop().advance(1);
     EXPECT_EQ(second->superview(), nullptr);
+}
+
+// A shot's view tree records a fading toast with the alpha it is drawn with, as the picture shows
+// it, not the 0 its fade has already set on the model.
+TEST(Toast, AFadingToastIsRecordedInTheScreensTreeWithTheAlphaItIsDrawnWith) {
+    hv::testing::UiServices kit;
+    auto toast = CXRMessage::showMessage(*kit.services, std::string("密码不能少于6位"), kit.window());
+    ASSERT_TRUE(toast);
+    const auto recorded = [&]() -> double {
+        const nlohmann::json screen = ui::dumpScreen(kit.f.app.windows());
+        for (const auto& window : screen["windows"])
+            for (const auto& view : window.value("subviews", nlohmann::json::array()))
+                if (view.value("id", "") == "hv.toast") return view["alpha"].get<double>();
+        return -1;
+    };
+    EXPECT_EQ(recorded(), 1);
+    // A tenth of the way into the fade: drawn almost solid, the model already at 0.
+    kit.loop().advance(CXRMessage::kFadeDelay + CXRMessage::kFadeSeconds / 10);
+    ASSERT_EQ(toast->alpha(), 0);
+    const auto drawn = kit.f.app.animator().presented(*toast);
+    ASSERT_TRUE(drawn);
+    EXPECT_GT(drawn->alpha, 0.9);
+    EXPECT_NEAR(recorded(), drawn->alpha, 1e-3);
+    kit.loop().advance(CXRMessage::kFadeSeconds / 2);
+    EXPECT_NEAR(recorded(), kit.f.app.animator().presented(*toast)->alpha, 1e-3);
+    // Once the fade ends the toast is gone.
+    kit.loop().advance(CXRMessage::kFadeSeconds);
+    EXPECT_EQ(recorded(), -1);
 }
 
 TEST(Toast, WidthMeasuresEmptyTextAsNoneAndDefaultsTheSize) {
