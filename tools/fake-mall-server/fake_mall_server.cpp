@@ -113,6 +113,7 @@ struct FakeMallServer::State {
 
     // Online reports taken, by the role ("role_id") they were made for.
     std::map<std::string, long long> onlineReports;
+    bool accountView = false;
 
     void handle(const httplib::Request& request, httplib::Response& response);
     // The account's facts for a page the role asks for (no role: every role's reports). Under the mutex.
@@ -343,7 +344,7 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
             rememberPurchase(form, fixture.reply);
         // The account's online time is what its signed reports account for.
         if (request.path == "/boot/online" && signOk == true) ++onlineReports[query.value("role_id", "")];
-        if (request.path == "/newmenu/index") applyAccountFacts(fixture.reply, accountFacts(query.value("role_id", "")));
+        if (request.path == "/newmenu/index" && accountView) applyAccountFacts(fixture.reply, accountFacts(query.value("role_id", "")));
         // A holiday's rewards are claimed within its dates only.
         if (request.path == "/getprop/holiday" && form.is_object()) {
             const auto page = fixtures.find("/newmenu/index?menu_id=" + form.value("menu_id", ""));
@@ -367,6 +368,16 @@ void FakeMallServer::State::handle(const httplib::Request& request, httplib::Res
     response.set_content(fixture.reply.dump(), "application/json");
 }
 
+void FakeMallServer::answerAsTheAccountStands() {
+    std::lock_guard lock(state_->mutex);
+    state_->accountView = true;
+}
+
+void FakeMallServer::addOnlineReports(const std::string& role, long long count) {
+    std::lock_guard lock(state_->mutex);
+    state_->onlineReports[role] += count;
+}
+
 std::optional<std::string> loadFixtureFile(FakeMallServer& fake, const std::filesystem::path& file) {
     std::string problem;
     std::optional<nlohmann::json> read = fakeservers::readFixtureFile(file.string(), &problem);
@@ -379,6 +390,7 @@ std::optional<std::string> loadFixtureFile(FakeMallServer& fake, const std::file
         if (path.empty() || path[0] != '/' || !reply.is_object())
             return file.string() + ": \"" + path + "\" needs a path starting with / and an object";
     for (const auto& [path, reply] : replies.items()) fake.setReply(path, reply);
+    fake.answerAsTheAccountStands();
     return std::nullopt;
 }
 

@@ -51,6 +51,12 @@ public:
     void setDelay(std::string path, double seconds);
     // Sends the response head and closes the connection without the body.
     void setDrop(std::string path, bool drop = true);
+    // Menu pages answered as the account stands: the online time its reports add up to, the tiers
+    // that time and its recharge open. loadFixtureFile turns it on for a demo's fixtures; replies set
+    // one by one are otherwise answered as they were set.
+    void answerAsTheAccountStands();
+    // Takes `count` online reports for the role, as if it had played that long.
+    void addOnlineReports(const std::string& role, long long count);
 
     // The app configuration's path. Its default reply is code 0 with "data.game_url" pointing at the
     // served game's "index.html" on this server. Any text of any reply holding kSelf has it replaced

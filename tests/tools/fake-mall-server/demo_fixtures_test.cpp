@@ -25,6 +25,7 @@ struct FakeMallFixtures : ::testing::Test {
     LoopbackHttpServer http;
 
     void SetUp() override {
+        fake.answerAsTheAccountStands();
         fake.install(http.server());
         http.start();
         ASSERT_GT(http.port(), 0);

@@ -30,6 +30,8 @@ DemoMall::DemoMall(GalleryContext& context, std::optional<bool> landscapeLayout)
 int DemoMall::serve() {
     if (const auto refused = fakemall::loadFixtureFile(fake, demoFixtures() / "mall.json"))
         std::fprintf(stderr, "sdk-gallery: %s\n", refused->c_str());
+    // The role has played an hour and a half, so the online page shows tiers taken and open.
+    fake.addOnlineReports(role().role_id.value_or(""), 45);
     fake.serveFolder("/pictures/", demoFixtures() / "pictures");
     fake.install(server_);
     return serveOnLoopback(server_, serving_);

@@ -105,8 +105,9 @@ TEST(Comments, StartsByPopularityAndSortingByTimeSendsPxZero) {
     EXPECT_EQ(kit.lastParams(kCommentsPath)["px"], "0");
     EXPECT_EQ(kit.lastParams(kCommentsPath)["pagecode"], "1");
     ASSERT_EQ(page.models().size(), 2u) << "the rows are replaced";
-    EXPECT_EQ(page.models()[0]->Id, 40);
-    EXPECT_EQ(kit.cell(0).face().nameL->text(), "玩家40");
+    // By time the server answers newest first: 41 (12-06) before 40 (12-05).
+    EXPECT_EQ(page.models()[0]->Id, 41);
+    EXPECT_EQ(kit.cell(0).face().nameL->text(), "玩家41");
 }
 
 TEST(Comments, ARefusedFirstPageShowsItsMessageAndLeavesRowsAndRefresh) {

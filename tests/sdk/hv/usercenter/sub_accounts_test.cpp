@@ -209,8 +209,9 @@ TEST(SubAccounts, AnOpenedRowScrollsIntoSightWhole) {
     ui::TableView& table = kit.page->tableView();
     auto* last = dynamic_cast<hv::HVSuSuNameCell*>(table.cellForRow({0, 1}));
     ASSERT_NE(last, nullptr);
-    const auto tapped = ui::testing::tapView(kit.f.app.windows(), "hv.subNames.expand");
-    ASSERT_TRUE(tapped) << tapped.failure;
+    // The last row's own button: a tap by id meets the first row's.
+    const ui::Rect button = last->btn().convertRect(last->btn().bounds(), nullptr);
+    ASSERT_TRUE(kit.f.app.windows().tap({button.minX() + button.size.width / 2, button.minY() + button.size.height / 2}));
     for (int i = 0; i < 60; ++i) kit.loop().advance(1.0 / 60);
     kit.window().layoutIfNeeded();
     ASSERT_TRUE(kit.page->dataSource()[1].isShow);
