@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <string_view>
@@ -88,12 +89,21 @@ void FakeAccountServer::holdCoupon(const std::string& userName, const json& row)
         if (fieldText(held, "cid") == fieldText(row, "cid")) return;
     // The coupon centre names a coupon's time as "from-to": the coupon ends with it.
     const std::string time = fieldText(row, "time");
-    const std::string ends = row.contains("end_time") ? fieldText(row, "end_time") : time.substr(time.rfind('-') + 1);
+    std::string ends = row.contains("end_time") ? fieldText(row, "end_time") : time.substr(time.rfind('-') + 1);
+    // Written as the held coupons write their days ("2026-12-31"), not as the centre's range does.
+    std::replace(ends.begin(), ends.end(), '.', '-');
     json coupon = {{"cid", row.value("cid", json())}, {"coupon_name", row.contains("coupon_name") ? fieldText(row, "coupon_name") : "抵扣券"},
                    {"coupon_money", fieldText(row, "coupon_money")}, {"pay_money", fieldText(row, "pay_money")},
                    {"gamename", fieldText(row, "gamename")}, {"gid", row.value("gid", json(0))}, {"end_time", ends},
                    {"status", "1"}};
     coupons.insert(coupons.begin(), std::move(coupon));
+}
+
+void FakeAccountServer::lowerUnread(const std::string& userName) {
+    const auto account = accounts_.find(userName);
+    if (account == accounts_.end()) return;
+    const long long unread = std::atoll(account->second.unread.c_str());
+    account->second.unread = std::to_string(unread > 0 ? unread - 1 : 0);
 }
 
 std::optional<json> FakeAccountServer::answerLedger(const std::string& path, const json& params) {

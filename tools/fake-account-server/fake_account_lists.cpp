@@ -69,15 +69,17 @@ json FakeAccountServer::listRows(const std::string& path) const {
 }
 
 std::optional<json> FakeAccountServer::answerList(const std::string& path, const json& params) {
-    const auto markRow = [&](std::string_view listPath, const char* idKey, const std::string& id, const char* flag) {
+    const auto rowOf = [&](std::string_view listPath, const char* idKey, const std::string& id) -> json* {
         const auto found = lists_.find(std::string(listPath));
-        if (found == lists_.end()) return false;
+        if (found == lists_.end()) return nullptr;
         for (auto& row : found->second.rows)
-            if (textOfRow(row, idKey) == id) {
-                row[flag] = "1";
-                return true;
-            }
-        return false;
+            if (textOfRow(row, idKey) == id) return &row;
+        return nullptr;
+    };
+    const auto markRow = [&](std::string_view listPath, const char* idKey, const std::string& id, const char* flag) {
+        json* row = rowOf(listPath, idKey, id);
+        if (row) (*row)[flag] = "1";
+        return row != nullptr;
     };
     // A coupon taken goes to the taker's coupons.
     if (path == path::kTakeCoupon && lists_.contains(std::string(path::kCouponsOnOffer))) {
@@ -94,8 +96,12 @@ std::optional<json> FakeAccountServer::answerList(const std::string& path, const
         return json{{"a", 1}, {"b", "领取成功"}};
     }
     if (path == path::kMessageRead && lists_.contains(std::string(path::kMessages))) {
-        if (markRow(path::kMessages, "id", textParam(params, "id"), "status")) return json{{"a", 1}, {"b", "ok"}};
-        return json{{"a", 0}, {"b", "消息不存在"}};
+        json* row = rowOf(path::kMessages, "id", textParam(params, "id"));
+        if (!row) return json{{"a", 0}, {"b", "消息不存在"}};
+        // A message read for the first time is one fewer unread on the home page.
+        if (textOfRow(*row, "status") != "1") lowerUnread(textParam(params, "username"));
+        (*row)["status"] = "1";
+        return json{{"a", 1}, {"b", "ok"}};
     }
     if (path == path::kClaimGiftCode && lists_.contains(std::string(path::kGiftCodes))) {
         // A claim fills in the pack's code and marks it claimed, as the next list shows it.

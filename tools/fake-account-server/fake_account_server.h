@@ -139,6 +139,8 @@ private:
     std::optional<nlohmann::json> answerLedger(const std::string& path, const nlohmann::json& params);
     // A coupon of the coupon centre's row, taken by the user (once).
     void holdCoupon(const std::string& userName, const nlohmann::json& row);
+    // One fewer unread message on the account's home page (never below none). Under the mutex.
+    void lowerUnread(const std::string& userName);
     // The state-driven lists and the requests that change them; none for other paths.
     std::optional<nlohmann::json> answerList(const std::string& path, const nlohmann::json& params);
     struct ListState {

@@ -4,6 +4,7 @@
 // the sub-accounts' roles and the game bookings show the demo's data, the balances agree wherever
 // they show and a payment moves them, no page of the fixtures repeats its title, which the page's
 // bar already shows, and the demo's texts are in the interface's Chinese.
+#include "sdk/hv/core/endpoints.h"
 #include "sdk/hv/core/pay_requests.h"
 #include "sdk/hv/web/sdk_web_page.h"
 
@@ -198,6 +199,37 @@ TEST(DemoUserCentre, TheHomeTheBillsAndTheCouponsReadOneLedger) {
     kit.tap("hv.nav.back");
     kit.expectShown("hv.home.ptb", {"78"});
     kit.expectShown("hv.home.couponCount", {"共1张"});
+}
+
+// The demo's account keeps its own counts: a message read for the first time is one unread fewer on
+// the home page (which reloads as it comes back), and a coupon taken in the centre ends on a day
+// written as the held ones write theirs, where the badge came back and the day read "2026.12.31".
+TEST(DemoUserCentre, AReadMessageAndATakenCouponChangeTheAccountAsTheyShow) {
+    DemoCentre kit;
+    ASSERT_TRUE(kit.centre);
+    const std::string user = kit.sdk.context().vale.userName().value_or("");
+    ASSERT_EQ(kit.sdk.fake.account(user)->unread, "1");
+    hv::Params read;
+    read.setValue("id", 1).setField("username", user);
+    for (int twice = 0; twice < 2; ++twice) {
+        bool answered = false;
+        kit.sdk.context().transport.postForm(
+            hv::path::kMessageRead, read, [&](const json&) { answered = true; }, [&](hv::TransportError) { answered = true; });
+        ASSERT_TRUE(kit.until([&] { return answered; }));
+    }
+    EXPECT_EQ(kit.sdk.fake.account(user)->unread, "0") << "read twice, counted once";
+
+    hv::Params take;
+    take.setValue("cid", kit.sdk.fake.listRows(std::string(hv::path::kCouponsOnOffer))[0]["cid"]).setField("username", user);
+    bool taken = false;
+    kit.sdk.context().transport.postScrambledPath(
+        hv::path::kTakeCoupon, take, [&](const std::optional<json>&) { taken = true; }, [&](auto&&...) { taken = true; });
+    ASSERT_TRUE(kit.until([&] { return taken; }));
+    const json coupons = kit.sdk.fake.account(user)->coupons;
+    ASSERT_GE(coupons.size(), 2u);
+    for (const auto& coupon : coupons)
+        EXPECT_TRUE(std::regex_match(coupon["end_time"].get<std::string>(), std::regex(R"(\d{4}-\d{2}-\d{2})")))
+            << coupon.dump();
 }
 
 // The voucher ledger's dropdown narrows the rows to the kind it names, on both sides; the page
