@@ -96,8 +96,9 @@ SocketState.prototype.onOpen = function (protocol) {
     if (typeof protocol === 'string') chosenProtocols.set(this.socket, protocol);
     raise(this.socket, 'open');
 };
+// As in a browser, once close() was called a message that still arrives raises no event.
 SocketState.prototype.onMsg = function (data) {
-    if (this.closed) return;
+    if (this.closed || this.state !== 1) return;
     raise(this.socket, 'message', { data: data, origin: 'local', ports: -1, source: this.socket });
 };
 SocketState.prototype.onError = function () {

@@ -198,5 +198,16 @@ TEST_F(WebSocketTest, ARefusedConnectionRaisesErrorThenClose) {
     EXPECT_TRUE(seen.ends_with("onclose 1006  3 false;listener 1006 ")) << seen;
 }
 
+// As a browser: once the page has called close(), a message that still arrives (the server
+// answers only after the close frame) raises no message event; only the close comes.
+TEST_F(WebSocketTest, AMessageArrivingAfterCloseWasCalledRaisesNoEvent) {
+    testing::EchoServer holding(nullptr, testing::EchoTiming::kAfterClientClose);
+    js("var ws = watch(new WebSocket('ws://127.0.0.1:" + std::to_string(holding.port()) + "/a'));"
+       "ws.addEventListener('open', function () { ws.send('late'); ws.close(); log('closing ' + ws.readyState); });");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('listener') >= 0"));
+    EXPECT_EQ(js("take()"), "open 1;closing 2;onclose 1000  3 true;listener 1000 ");
+    EXPECT_EQ(closesHeard(holding), std::vector<std::string>{"0 "});
+}
+
 }  // namespace
 }  // namespace larch::playertest
