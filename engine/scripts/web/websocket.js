@@ -166,6 +166,10 @@ oop.defineAccessors(WebSocket.prototype, {
 
 WebSocket.prototype.send = function (data) {
     var record = records.get(this);
+    if (record && record.state === 0) {
+        throw new DOMException("Failed to execute 'send' on 'WebSocket': Still in CONNECTING state.",
+                               'InvalidStateError');
+    }
     if (!record || record.state >= 2) {
         unsentBytes.set(this, (unsentBytes.get(this) || 0) + byteLength(data));
         return;

@@ -209,5 +209,15 @@ TEST_F(WebSocketTest, AMessageArrivingAfterCloseWasCalledRaisesNoEvent) {
     EXPECT_EQ(closesHeard(holding), std::vector<std::string>{"0 "});
 }
 
+// As a browser: send() before the socket is open throws InvalidStateError and nothing is sent.
+TEST_F(WebSocketTest, SendingWhileConnectingThrowsAndSendsNothing) {
+    js("var ws = watch(new WebSocket(URL));"
+       "try { ws.send('early'); log('sent early'); } catch (e) { log(e.name + ' ' + (e instanceof DOMException)); }");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("ws.send('after open');");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "InvalidStateError true;open 1;msg after open local -1 true");
+}
+
 }  // namespace
 }  // namespace larch::playertest
