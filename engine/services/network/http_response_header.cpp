@@ -126,6 +126,19 @@ void HttpResponseHeader::set(std::string_view name, std::optional<std::string_vi
     }
 }
 
+void HttpResponseHeader::append(std::string_view name, std::string_view value) {
+    name = trim(name);
+    value = trim(value);
+    const auto match = std::find_if(pairs_.begin(), pairs_.end(),
+                                    [&](const Pair& pair) { return equalsIgnoringCase(pair.first, name); });
+    if (match == pairs_.end()) {
+        pairs_.emplace_back(name, value);
+        return;
+    }
+    match->second += ", ";
+    match->second += value;
+}
+
 void HttpResponseHeader::merge(const HttpResponseHeader& other) {
     for (const Pair& pair : other.pairs_) set(pair.first, pair.second);
 }

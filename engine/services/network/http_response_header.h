@@ -49,6 +49,8 @@ public:
     std::string get(std::string_view name, bool lowerCase = false) const;
     // A match takes the value, or is erased for nullopt; otherwise a pair is appended.
     void set(std::string_view name, std::optional<std::string_view> value);
+    // A name already present gets ", value" after its value, as a name sent twice reads.
+    void append(std::string_view name, std::string_view value);
     void merge(const HttpResponseHeader& other);
 
     std::string serialize() const;
