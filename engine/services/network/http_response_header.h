@@ -32,6 +32,10 @@ CacheControl parseCacheControl(std::string_view value);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
+// A header value as text: UTF-8 as it is, any other bytes each as its Latin-1 character, as a
+// browser reads header bytes.
+std::string headerValueText(std::string_view bytes);
+
 // Leading blanks, an optional sign and digits up to the first other character; no digits give 0.
 int64_t parseDecimal(std::string_view text);
 

@@ -355,6 +355,17 @@ TEST_F(NetworkRequestTest, AHeaderSentTwiceIsOneValueJoinedWithACommaAndBlank) {
               1);
 }
 
+// As a browser reads header bytes: one that is not UTF-8 stands for its Latin-1 character, so the
+// other headers and the body still arrive; a UTF-8 value stays as it is.
+TEST_F(NetworkRequestTest, AHeaderByteThatIsNotUtf8IsReadAsLatin1) {
+    auto network = makeNetwork();
+    const HeadersSeen seen = headersOf(*network, http.url("/game/headers.txt"));
+    EXPECT_EQ(member(seen.json, "X-Latin"), "caf\xC3\xA9") << seen.json;
+    EXPECT_EQ(member(seen.json, "X-Utf8"), "caf\xC3\xA9");
+    EXPECT_EQ(member(seen.json, "Content-Type"), "text/plain");
+    EXPECT_EQ(seen.stored.get("X-Latin"), "caf\xC3\xA9");
+}
+
 TEST_F(NetworkRequestTest, ServersCannotSetTheEnginesOwnHeaders) {
     auto network = makeNetwork();
     NetworkCalls calls;
