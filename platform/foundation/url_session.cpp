@@ -34,6 +34,9 @@ struct MimeDeleter {
 struct MultiDeleter {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
+struct ShareDeleter {
+    void operator()(CURLSH* share) const { curl_share_cleanup(share); }
+};
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -264,6 +267,9 @@ private:
 
 struct UrlSession::Impl {
     Options options;
+    // The session's cookies, kept as servers set them and sent back with its later requests. Only
+    // the network thread uses it, so it needs no lock; it outlives every transfer.
+    std::unique_ptr<CURLSH, ShareDeleter> cookies;
     std::unique_ptr<CURLM, MultiDeleter> multi;
     mutable std::mutex mutex;
     std::vector<std::unique_ptr<Transfer>> starts;
@@ -320,6 +326,10 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     // Script-given URLs must not reach local files or other protocols.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+    if (cookies) {
+        curl_easy_setopt(easy, CURLOPT_SHARE, cookies.get());
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    }
     const double seconds = std::clamp(request.timeoutSeconds, 0.001, 86400.0 * 365);
     transfer.timeout = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(seconds * 1000));
@@ -471,6 +481,9 @@ UrlSession::UrlSession(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     impl_->multi.reset(curl_multi_init());
     if (!impl_->multi) return;
+    impl_->cookies.reset(curl_share_init());
+    if (impl_->cookies && curl_share_setopt(impl_->cookies.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK)
+        impl_->cookies.reset();
     try {
         impl_->thread = std::thread([impl = impl_.get()] { impl->loop(); });
     } catch (const std::system_error&) {

@@ -105,6 +105,13 @@ protected:
             for (int i = 0; i < 300; ++i) response.set_header("X-H" + std::to_string(i), "v");
             response.set_content("x", "text/plain");
         });
+        s.Get("/setcookie", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "sid=abc123; Path=/");
+            response.set_content("set", "text/plain");
+        });
+        s.Get("/cookie", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content("[" + request.get_header_value("Cookie") + "]", "text/plain");
+        });
         http.start();
     }
 
@@ -130,6 +137,17 @@ TEST_F(UrlSessionTest, GetDeliversStatusHeadersAndBody) {
     EXPECT_EQ(result->body, "hello body");
     EXPECT_EQ(result->responses, 1);
     EXPECT_EQ(result->completions, 1);
+}
+
+// As the platform's default session keeps them: a cookie a server sets goes back with the session's
+// later requests to that server, and a session of its own starts without it.
+TEST_F(UrlSessionTest, CookiesAServerSetsGoBackWithLaterRequests) {
+    UrlSession session;
+    EXPECT_EQ(run(session, requestFor(http.url("/cookie")))->body, "[]");
+    EXPECT_EQ(run(session, requestFor(http.url("/setcookie")))->body, "set");
+    EXPECT_EQ(run(session, requestFor(http.url("/cookie")))->body, "[sid=abc123]");
+    UrlSession other;
+    EXPECT_EQ(run(other, requestFor(http.url("/cookie")))->body, "[]");
 }
 
 TEST_F(UrlSessionTest, RedirectsReachTheDelegateUnfollowed) {
