@@ -75,6 +75,13 @@ struct Transfer {
     bool shared = false;
 };
 
+bool isEncoded(const std::vector<std::pair<std::string, std::string>>& headers) {
+    return std::any_of(headers.begin(), headers.end(), [](const auto& pair) {
+        return pair.first.size() == 16 && curl_strnequal(pair.first.c_str(), "Content-Encoding", 16) &&
+               !trimmed(pair.second).empty() && !curl_strequal(std::string(trimmed(pair.second)).c_str(), "identity");
+    });
+}
+
 size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const size_t length = size * count;
@@ -101,7 +108,9 @@ size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
         if (transfer.status < 200 || transfer.responded) return length;
         transfer.responded = true;
         curl_off_t contentLength = -1;
-        curl_easy_getinfo(transfer.easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+        // A compressed body's length says nothing of the decoded bytes the delegate gets.
+        if (!isEncoded(transfer.headers))
+            curl_easy_getinfo(transfer.easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
         if (!transfer.delegate->onResponse(transfer.status, transfer.headers, contentLength)) {
             transfer.failure = "response refused";
             return 0;
@@ -326,6 +335,9 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     // Script-given URLs must not reach local files or other protocols.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+    // A body a server sent compressed reaches the delegate decoded. No encoding is offered unless
+    // the request names one itself (the header line below), so servers answer as they did.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     if (cookies) {
         curl_easy_setopt(easy, CURLOPT_SHARE, cookies.get());
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
@@ -354,6 +366,15 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
         // "Name;" is how curl sends a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
         curl_slist* list = curl_slist_append(transfer.headerList.get(), line.c_str());
+        if (!list) return false;
+        transfer.headerList.release();
+        transfer.headerList.reset(list);
+    }
+    const bool namesEncoding = std::any_of(request.headers.begin(), request.headers.end(), [](const auto& pair) {
+        return curl_strequal(pair.first.c_str(), "Accept-Encoding");
+    });
+    if (!namesEncoding) {
+        curl_slist* list = curl_slist_append(transfer.headerList.get(), "Accept-Encoding:");
         if (!list) return false;
         transfer.headerList.release();
         transfer.headerList.reset(list);
