@@ -144,8 +144,9 @@ XMLHttpRequest.prototype.abort = function () {
 // them as they like (over HTTP/2 always in lower case).
 XMLHttpRequest.prototype.getResponseHeader = function (name) {
     var headers = privates.get(this).responseHeaders;
-    if (Object.prototype.hasOwnProperty.call(headers, name)) return headers[name];
     var wanted = String(name).toLowerCase();
+    if (isHiddenHeader(wanted)) return null;
+    if (Object.prototype.hasOwnProperty.call(headers, name)) return headers[name];
     for (var key in headers) {
         if (Object.prototype.hasOwnProperty.call(headers, key) && key.toLowerCase() === wanted) return headers[key];
     }
@@ -179,13 +180,23 @@ function userDefinedText(buffer) {
     return text;
 }
 
+// The cookies a server sets are the browser's, never the page's.
+function isHiddenHeader(lowerName) {
+    return lowerName === 'set-cookie' || lowerName === 'set-cookie2';
+}
+
+// As a browser gives them: names in lower case, sorted, one "name: value" a line.
 XMLHttpRequest.prototype.getAllResponseHeaders = function () {
     var headers = privates.get(this).responseHeaders;
-    var text = '';
+    var list = [];
     for (var name in headers) {
-        if (Object.prototype.hasOwnProperty.call(headers, name)) text += name + ':' + headers[name] + '\r\n';
+        var lower = name.toLowerCase();
+        if (Object.prototype.hasOwnProperty.call(headers, name) && !isHiddenHeader(lower)) {
+            list.push({ name: lower, line: lower + ': ' + headers[name] + '\r\n' });
+        }
     }
-    return text;
+    list.sort(function (a, b) { return a.name < b.name ? -1 : a.name > b.name ? 1 : 0; });
+    return list.map(function (entry) { return entry.line; }).join('');
 };
 
 function hasHeaderNamed(headers, lowerName) {
@@ -244,7 +255,9 @@ function fail(request, failure) {
     var record = privates.get(request);
     record.send = null;
     record.download = null;
-    request.status = failure.error;
+    // As in a browser, a network error leaves no status and no headers to read.
+    request.status = 0;
+    record.responseHeaders = {};
     setState(request, 4);
     raise(request, 'error', failure);
     raise(request, 'loadend', { total: 0, loaded: 0 });

@@ -123,6 +123,19 @@ protected:
             response.set_header("X-Custom", "stored");
             response.set_content("tagged", "text/plain");
         });
+        s.Get("/game/cookie.txt", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "sid=1");
+            response.set_content("kept", "text/plain");
+        });
+        // Part of a chunked body, then the connection ends.
+        s.Get("/game/cut.txt", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "sid=1");
+            response.set_chunked_content_provider("text/plain", [sent = false](size_t, httplib::DataSink& sink) mutable {
+                if (sent) return false;
+                sent = true;
+                return sink.write("abc", 3);
+            });
+        });
         s.Get("/game/j.json", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("{\"a\":[1,2],\"b\":\"x\"}", "application/json");
         });
@@ -350,16 +363,30 @@ TEST_F(XhrTest, ResponseHeadersAsReceived) {
               "1,two,null object");
     // As in a browser, a name is found in any letter case.
     EXPECT_EQ(js("h.getResponseHeader('x-alpha') + ',' + h.getResponseHeader('X-BETA')"), "1,two");
+    // As in a browser: names in lower case, sorted, each "name: value".
     const std::string all = js("h.getAllResponseHeaders()");
-    const size_t alpha = all.find("X-Alpha:1\r\n");
+    const size_t alpha = all.find("x-alpha: 1\r\nx-beta: two\r\n");
     ASSERT_NE(alpha, std::string::npos) << all;
-    EXPECT_NE(all.find("X-Beta:two\r\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("content-type: text/plain\r\n"), std::string::npos) << all;
+    EXPECT_LT(all.find("content-type"), alpha) << all;
     EXPECT_TRUE(all.ends_with("\r\n"));
     // Request headers of one name are joined.
     js("var j = new XMLHttpRequest(); j.open('POST', 'type', true); j.setRequestHeader('Content-Type', 'a');"
        "j.setRequestHeader('Content-Type', 'b'); j.onload = function () { log(j.responseText); }; j.send('z');");
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
     EXPECT_EQ(js("take()"), "a, b|z");
+}
+
+// As in a browser: a body cut short is a network error, with status 0 and no headers to read,
+// and a cookie the server sets is never shown to the page.
+TEST_F(XhrTest, ACutBodyEndsWithStatusZeroAndCookiesStayHidden) {
+    js("var c = request('GET', 'cut.txt', 'c'); c.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('c error') >= 0"));
+    EXPECT_EQ(js("c.status + ' ' + c.readyState + ' ' + c.getResponseHeader('Set-Cookie')"), "0 4 null");
+    js("var h = request('GET', 'cookie.txt', 'h'); h.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('h load') >= 0"));
+    EXPECT_EQ(js("h.getResponseHeader('Set-Cookie') + ' ' + /set-cookie/i.test(h.getAllResponseHeaders())"),
+              "null false");
 }
 
 TEST_F(XhrTest, FailuresAndTimeoutsReachEveryWaitingRequest) {
