@@ -34,6 +34,9 @@ struct MimeDeleter {
 struct MultiDeleter {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
+struct ShareDeleter {
+    void operator()(CURLSH* share) const { curl_share_cleanup(share); }
+};
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -72,6 +75,13 @@ struct Transfer {
     bool shared = false;
 };
 
+bool isEncoded(const std::vector<std::pair<std::string, std::string>>& headers) {
+    return std::any_of(headers.begin(), headers.end(), [](const auto& pair) {
+        return pair.first.size() == 16 && curl_strnequal(pair.first.c_str(), "Content-Encoding", 16) &&
+               !trimmed(pair.second).empty() && !curl_strequal(std::string(trimmed(pair.second)).c_str(), "identity");
+    });
+}
+
 size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const size_t length = size * count;
@@ -98,7 +108,9 @@ size_t onHeaderLine(char* buffer, size_t size, size_t count, void* user) {
         if (transfer.status < 200 || transfer.responded) return length;
         transfer.responded = true;
         curl_off_t contentLength = -1;
-        curl_easy_getinfo(transfer.easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+        // A compressed body's length says nothing of the decoded bytes the delegate gets.
+        if (!isEncoded(transfer.headers))
+            curl_easy_getinfo(transfer.easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
         if (!transfer.delegate->onResponse(transfer.status, transfer.headers, contentLength)) {
             transfer.failure = "response refused";
             return 0;
@@ -264,6 +276,9 @@ private:
 
 struct UrlSession::Impl {
     Options options;
+    // The session's cookies, kept as servers set them and sent back with its later requests. Only
+    // the network thread uses it, so it needs no lock; it outlives every transfer.
+    std::unique_ptr<CURLSH, ShareDeleter> cookies;
     std::unique_ptr<CURLM, MultiDeleter> multi;
     mutable std::mutex mutex;
     std::vector<std::unique_ptr<Transfer>> starts;
@@ -320,6 +335,13 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
     // Script-given URLs must not reach local files or other protocols.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+    // A body a server sent compressed reaches the delegate decoded. No encoding is offered unless
+    // the request names one itself (the header line below), so servers answer as they did.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (cookies) {
+        curl_easy_setopt(easy, CURLOPT_SHARE, cookies.get());
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    }
     const double seconds = std::clamp(request.timeoutSeconds, 0.001, 86400.0 * 365);
     transfer.timeout = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(seconds * 1000));
@@ -344,6 +366,15 @@ bool UrlSession::Impl::configure(Transfer& transfer) {
         // "Name;" is how curl sends a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
         curl_slist* list = curl_slist_append(transfer.headerList.get(), line.c_str());
+        if (!list) return false;
+        transfer.headerList.release();
+        transfer.headerList.reset(list);
+    }
+    const bool namesEncoding = std::any_of(request.headers.begin(), request.headers.end(), [](const auto& pair) {
+        return curl_strequal(pair.first.c_str(), "Accept-Encoding");
+    });
+    if (!namesEncoding) {
+        curl_slist* list = curl_slist_append(transfer.headerList.get(), "Accept-Encoding:");
         if (!list) return false;
         transfer.headerList.release();
         transfer.headerList.reset(list);
@@ -471,6 +502,9 @@ UrlSession::UrlSession(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     impl_->multi.reset(curl_multi_init());
     if (!impl_->multi) return;
+    impl_->cookies.reset(curl_share_init());
+    if (impl_->cookies && curl_share_setopt(impl_->cookies.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK)
+        impl_->cookies.reset();
     try {
         impl_->thread = std::thread([impl = impl_.get()] { impl->loop(); });
     } catch (const std::system_error&) {

@@ -32,6 +32,11 @@ function Blob(parts, options) {
     this.size = total;
 }
 
+// As in a browser, the bytes come back through a promise.
+Blob.prototype.arrayBuffer = function () {
+    return Promise.resolve(this.data.slice(0));
+};
+
 exports.Blob = Blob;
 exports.install = function (window) {
     window.Blob = Blob;

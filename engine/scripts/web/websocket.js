@@ -15,6 +15,7 @@ var chosenProtocols = new WeakMap();
 // Each socket's URL, and the bytes given to send() once it was closing, which never leave.
 var socketUrls = new WeakMap();
 var unsentBytes = new WeakMap();
+var binaryTypes = new WeakMap();
 
 var states = { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 };
 
@@ -96,8 +97,10 @@ SocketState.prototype.onOpen = function (protocol) {
     if (typeof protocol === 'string') chosenProtocols.set(this.socket, protocol);
     raise(this.socket, 'open');
 };
+// As in a browser, once close() was called a message that still arrives raises no event.
 SocketState.prototype.onMsg = function (data) {
-    if (this.closed) return;
+    if (this.closed || this.state !== 1) return;
+    if (data instanceof ArrayBuffer && binaryTypes.get(this.socket) !== 'arraybuffer') data = new Blob([data]);
     raise(this.socket, 'message', { data: data, origin: 'local', ports: -1, source: this.socket });
 };
 SocketState.prototype.onError = function () {
@@ -126,7 +129,6 @@ function WebSocket(url, protocols) {
     EventTarget.call(this, record);
     records.set(this, record);
     socketUrls.set(this, address);
-    this.binaryType = 'arraybuffer';
     var nativeSocket = new larch_native.WebSocket(address);
     record.nativeSocket = nativeSocket;
     nativeSocket.open(address, protocolText, record);
@@ -152,6 +154,14 @@ oop.defineAccessors(WebSocket.prototype, {
     url: {
         get: function () { return socketUrls.get(this) || ''; }
     },
+    // As in a browser: Blobs unless the page asks for ArrayBuffers; any other value is ignored.
+    binaryType: {
+        get: function () { return binaryTypes.get(this) || 'blob'; },
+        set: function (type) {
+            type = String(type);
+            if (type === 'blob' || type === 'arraybuffer') binaryTypes.set(this, type);
+        }
+    },
     // What send() was given and has not left: the engine's socket takes each message at once, so
     // only what was given once the socket was closing counts, as it never leaves.
     bufferedAmount: {
@@ -165,6 +175,10 @@ oop.defineAccessors(WebSocket.prototype, {
 
 WebSocket.prototype.send = function (data) {
     var record = records.get(this);
+    if (record && record.state === 0) {
+        throw new DOMException("Failed to execute 'send' on 'WebSocket': Still in CONNECTING state.",
+                               'InvalidStateError');
+    }
     if (!record || record.state >= 2) {
         unsentBytes.set(this, (unsentBytes.get(this) || 0) + byteLength(data));
         return;

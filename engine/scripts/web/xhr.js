@@ -28,7 +28,7 @@ function XMLHttpRequest() {
     this.responseURL = '';
     privates.set(this, {
         requestHeaders: null, responseHeaders: {}, url: '', method: '', methodName: '', async: false, heard: false,
-        mimeType: null
+        mimeType: null, send: null, download: null
     });
 }
 oop.inherit(XMLHttpRequest, EventTarget);
@@ -71,6 +71,8 @@ XMLHttpRequest.prototype.open = function (method, url, async) {
     record.methodName = name;
     record.method = name.toLowerCase();
     record.async = arguments.length < 3 || !!async;
+    // As in a browser, opening again ends a request in flight without its events.
+    endSend(record);
     this.status = 0;
     this.responseURL = '';
     setState(this, 1);
@@ -103,15 +105,48 @@ XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
     headers[key] = Object.prototype.hasOwnProperty.call(headers, key) ? headers[key] + ', ' + value : String(value);
 };
 
-// Some games call abort on requests they are done with; it has no effect.
-XMLHttpRequest.prototype.abort = function () {};
+// The send in flight is over for this request: its download goes on only for others sharing it.
+function endSend(record) {
+    var download = record.download;
+    record.send = null;
+    record.download = null;
+    if (download) download.release();
+}
+
+function clearResponse(request) {
+    request.status = 0;
+    request.response = null;
+    request.responseText = '';
+}
+
+// As in a browser: a request in flight ends with abort and loadend and no later event; a finished
+// one goes back to UNSENT without events.
+XMLHttpRequest.prototype.abort = function () {
+    var record = privates.get(this);
+    var sending = record.send !== null;
+    endSend(record);
+    if (sending) {
+        clearResponse(this);
+        record.responseHeaders = {};
+        setState(this, 4);
+        raise(this, 'abort', { total: 0, loaded: 0, lengthComputable: false });
+        raise(this, 'loadend', { total: 0, loaded: 0, lengthComputable: false });
+    }
+    // A handler that opened the request again keeps it opened.
+    if (this.readyState === 4 && record.send === null) {
+        clearResponse(this);
+        record.responseHeaders = {};
+        this.readyState = 0;
+    }
+};
 
 // Header names are compared without regard to case, as a browser compares them: servers spell
 // them as they like (over HTTP/2 always in lower case).
 XMLHttpRequest.prototype.getResponseHeader = function (name) {
     var headers = privates.get(this).responseHeaders;
-    if (Object.prototype.hasOwnProperty.call(headers, name)) return headers[name];
     var wanted = String(name).toLowerCase();
+    if (isHiddenHeader(wanted)) return null;
+    if (Object.prototype.hasOwnProperty.call(headers, name)) return headers[name];
     for (var key in headers) {
         if (Object.prototype.hasOwnProperty.call(headers, key) && key.toLowerCase() === wanted) return headers[key];
     }
@@ -145,13 +180,23 @@ function userDefinedText(buffer) {
     return text;
 }
 
+// The cookies a server sets are the browser's, never the page's.
+function isHiddenHeader(lowerName) {
+    return lowerName === 'set-cookie' || lowerName === 'set-cookie2';
+}
+
+// As a browser gives them: names in lower case, sorted, one "name: value" a line.
 XMLHttpRequest.prototype.getAllResponseHeaders = function () {
     var headers = privates.get(this).responseHeaders;
-    var text = '';
+    var list = [];
     for (var name in headers) {
-        if (Object.prototype.hasOwnProperty.call(headers, name)) text += name + ':' + headers[name] + '\r\n';
+        var lower = name.toLowerCase();
+        if (Object.prototype.hasOwnProperty.call(headers, name) && !isHiddenHeader(lower)) {
+            list.push({ name: lower, line: lower + ': ' + headers[name] + '\r\n' });
+        }
     }
-    return text;
+    list.sort(function (a, b) { return a.name < b.name ? -1 : a.name > b.name ? 1 : 0; });
+    return list.map(function (entry) { return entry.line; }).join('');
 };
 
 function hasHeaderNamed(headers, lowerName) {
@@ -192,6 +237,8 @@ function requestBody(record, body) {
 // As a browser's: the answer as the response type asks (JSON parsed, null when it does not parse).
 function finish(request, data) {
     var record = privates.get(request);
+    record.send = null;
+    record.download = null;
     if (data instanceof ArrayBuffer && request.responseType !== 'arraybuffer' && readsBytesAsText(record)) {
         data = userDefinedText(data);
     }
@@ -205,7 +252,12 @@ function finish(request, data) {
 }
 
 function fail(request, failure) {
-    request.status = failure.error;
+    var record = privates.get(request);
+    record.send = null;
+    record.download = null;
+    // As in a browser, a network error leaves no status and no headers to read.
+    request.status = 0;
+    record.responseHeaders = {};
     setState(request, 4);
     raise(request, 'error', failure);
     raise(request, 'loadend', { total: 0, loaded: 0 });
@@ -228,9 +280,11 @@ function complete(request, result) {
         finish(request, result);
         return;
     }
+    // An abort or a new open while the copy is read drops what it gives.
+    var send = record.send;
     var reader = {
-        onSuccess: function (data) { finish(request, data); },
-        onError: function (text) { fail(request, failure(text, record.url)); }
+        onSuccess: function (data) { if (record.send === send) finish(request, data); },
+        onError: function (text) { if (record.send === send) fail(request, failure(text, record.url)); }
     };
     var bytes = request.responseType === 'arraybuffer' || readsBytesAsText(record);
     larch_native.readResource(result, reader, bytes ? 1 : 0, record.async);
@@ -264,25 +318,44 @@ function hear(request, header) {
     else request.readyState = 2;
 }
 
+// A request's part in a download: the request and the send it stands for, which an abort or a
+// new open ends.
+function partOf(request) {
+    return { request: request, send: privates.get(request).send };
+}
+
+function isActive(part) {
+    return part.send !== null && privates.get(part.request).send === part.send;
+}
+
 function makeListener(request, key) {
     var record = privates.get(request);
-    var entry = key ? inflight[key] : { waiting: [] };
-    var waiting = entry.waiting;
+    var entry = key ? inflight[key] : { parties: [] };
+    var parties = entry.parties;
+    parties.unshift(partOf(request));
     function settle() {
+        entry.ended = true;
         if (key && inflight[key] === entry) delete inflight[key];
     }
+    // The transfer is stopped once no request wants its answer.
+    entry.release = function () {
+        if (entry.ended || parties.some(isActive)) return;
+        settle();
+        if (entry.id > 0) larch_native.abortNetworkTask(entry.id);
+    };
     // Every request sharing the download, in the order sent, as if each had its own: a handler
     // that throws keeps no other request from its events, and the first error thrown is rethrown
     // after all of them.
     function forEachRequest(visit) {
         var thrown = null;
-        for (var i = -1; i < waiting.length; ++i) {
+        parties.slice().forEach(function (part) {
+            if (!isActive(part)) return;
             try {
-                visit(i < 0 ? request : waiting[i]);
+                visit(part.request);
             } catch (error) {
                 if (!thrown) thrown = { error: error };
             }
-        }
+        });
         if (thrown) throw thrown.error;
     }
     // Each hears the answer, the ones that joined after the header too, then its end.
@@ -292,7 +365,7 @@ function makeListener(request, key) {
             action(r);
         });
     }
-    return {
+    var listener = {
         onHeader: function (text, code) {
             if (code >= 400) logFailure(record.url, code);
             var headers = parseJson(text);
@@ -319,13 +392,19 @@ function makeListener(request, key) {
             settle();
             // As in a browser, a request that timed out has no status.
             each(function (r) {
+                var own = privates.get(r);
+                own.send = null;
+                own.download = null;
                 r.status = 0;
                 setState(r, 4);
                 raise(r, 'timeout');
                 raise(r, 'loadend', { total: 0, loaded: 0 });
             });
-        }
+        },
+        // Only an abort asked for by every request sharing the download ends it so.
+        onAbort: function () { settle(); }
     };
+    return { listener: listener, entry: entry };
 }
 
 // Only reads share a download, and only with a read of the same method and time limit, so that
@@ -341,16 +420,25 @@ XMLHttpRequest.prototype.send = function (body) {
     var headerText = record.requestHeaders ? JSON.stringify(record.requestHeaders) : '';
     record.responseHeaders = {};
     record.heard = false;
+    endSend(record);
+    var send = record.send = {};
+    if (record.async) raise(this, 'loadstart', { total: 0, loaded: 0, lengthComputable: false });
+    // A loadstart handler may have aborted or opened the request again.
+    if (record.send !== send) return;
     var binary = this.responseType === 'arraybuffer' || readsBytesAsText(record);
     var key = sharingKey(record, this.timeout);
     if (key && inflight[key]) {
-        inflight[key].waiting.push(this);
+        inflight[key].parties.push(partOf(this));
+        record.download = inflight[key];
         return;
     }
-    if (key) inflight[key] = { waiting: [] };
-    var listener = makeListener(this, key);
+    if (key) inflight[key] = { parties: [] };
+    var made = makeListener(this, key);
+    var listener = made.listener;
     if (record.async) {
-        larch_native.loadResource(record.url, record.methodName, headerText, data, binary, listener, this.timeout);
+        record.download = made.entry;
+        made.entry.id = larch_native.loadResource(record.url, record.methodName, headerText, data, binary, listener,
+                                                  this.timeout);
     } else {
         larch_native.loadResourceSync(record.url, record.methodName, headerText, data, binary, listener,
                                       this.timeout);

@@ -41,6 +41,63 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
+namespace {
+
+bool isUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t extra = 0;
+        uint32_t point = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+            point = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            point = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            point = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size()) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and points past U+10FFFF are not UTF-8.
+        if ((extra == 2 && point < 0x800) || (extra == 3 && (point < 0x10000 || point > 0x10FFFF)) ||
+            (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string headerValueText(std::string_view bytes) {
+    if (isUtf8(bytes)) return std::string(bytes);
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
+}
+
 int64_t parseDecimal(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && isBlank(text[i])) ++i;
@@ -124,6 +181,19 @@ void HttpResponseHeader::set(std::string_view name, std::optional<std::string_vi
     } else if (value) {
         pairs_.emplace_back(name, *value);
     }
+}
+
+void HttpResponseHeader::append(std::string_view name, std::string_view value) {
+    name = trim(name);
+    value = trim(value);
+    const auto match = std::find_if(pairs_.begin(), pairs_.end(),
+                                    [&](const Pair& pair) { return equalsIgnoringCase(pair.first, name); });
+    if (match == pairs_.end()) {
+        pairs_.emplace_back(name, value);
+        return;
+    }
+    match->second += ", ";
+    match->second += value;
 }
 
 void HttpResponseHeader::merge(const HttpResponseHeader& other) {

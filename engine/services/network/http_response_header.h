@@ -32,6 +32,10 @@ CacheControl parseCacheControl(std::string_view value);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
+// A header value as text: UTF-8 as it is, any other bytes each as its Latin-1 character, as a
+// browser reads header bytes.
+std::string headerValueText(std::string_view bytes);
+
 // Leading blanks, an optional sign and digits up to the first other character; no digits give 0.
 int64_t parseDecimal(std::string_view text);
 
@@ -49,6 +53,8 @@ public:
     std::string get(std::string_view name, bool lowerCase = false) const;
     // A match takes the value, or is erased for nullopt; otherwise a pair is appended.
     void set(std::string_view name, std::optional<std::string_view> value);
+    // A name already present gets ", value" after its value, as a name sent twice reads.
+    void append(std::string_view name, std::string_view value);
     void merge(const HttpResponseHeader& other);
 
     std::string serialize() const;

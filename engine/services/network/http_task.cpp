@@ -129,7 +129,7 @@ bool HttpTask::onStatus(long code) {
 void HttpTask::addResponseHeader(std::string_view name, std::string_view value) {
     // The engine's own cache headers are never taken from a server.
     if (startsWithIgnoringCase(name, "Larch-")) return;
-    responseHeaders_.addLine(std::string(name) + ": " + std::string(value));
+    responseHeaders_.append(name, headerValueText(value));
 }
 
 bool HttpTask::takeBudget(size_t bytes) {

@@ -4,6 +4,7 @@
 #include "tests/support/pump.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +15,21 @@
 
 namespace platform {
 namespace {
+
+// The text compressed as a gzip member (windowBits 31) or a zlib stream (15), as servers send it.
+std::string encodedBody(const std::string& text, int windowBits) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
 
 // Records one task's callbacks and lets the test wait for its completion.
 class RecordingDelegate : public UrlTaskDelegate {
@@ -105,6 +121,22 @@ protected:
             for (int i = 0; i < 300; ++i) response.set_header("X-H" + std::to_string(i), "v");
             response.set_content("x", "text/plain");
         });
+        // Compressed bodies, and what the request offered.
+        for (const auto& encoded : {std::pair<std::string, int>{"gzip", 31}, {"deflate", 15}}) {
+            s.Get("/" + encoded.first, [encoding = encoded.first, bits = encoded.second](const httplib::Request& request, httplib::Response& response) {
+                response.set_header("Content-Encoding", encoding);
+                response.set_header("X-Offered", request.get_header_value("Accept-Encoding"));
+                // A type the test server never compresses itself.
+                response.set_content(encodedBody(encoding + "-text-here", bits), "application/octet-stream");
+            });
+        }
+        s.Get("/setcookie", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "sid=abc123; Path=/");
+            response.set_content("set", "text/plain");
+        });
+        s.Get("/cookie", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content("[" + request.get_header_value("Cookie") + "]", "text/plain");
+        });
         http.start();
     }
 
@@ -130,6 +162,35 @@ TEST_F(UrlSessionTest, GetDeliversStatusHeadersAndBody) {
     EXPECT_EQ(result->body, "hello body");
     EXPECT_EQ(result->responses, 1);
     EXPECT_EQ(result->completions, 1);
+}
+
+// As the platform's default session keeps them: a cookie a server sets goes back with the session's
+// later requests to that server, and a session of its own starts without it.
+TEST_F(UrlSessionTest, CookiesAServerSetsGoBackWithLaterRequests) {
+    UrlSession session;
+    EXPECT_EQ(run(session, requestFor(http.url("/cookie")))->body, "[]");
+    EXPECT_EQ(run(session, requestFor(http.url("/setcookie")))->body, "set");
+    EXPECT_EQ(run(session, requestFor(http.url("/cookie")))->body, "[sid=abc123]");
+    UrlSession other;
+    EXPECT_EQ(run(other, requestFor(http.url("/cookie")))->body, "[]");
+}
+
+// As the platform's session reads them: a body a server sends gzip or deflate compressed reaches
+// the delegate decoded, its length unknown. Nothing is offered unless the request asks.
+TEST_F(UrlSessionTest, CompressedBodiesArriveDecoded) {
+    UrlSession session;
+    for (const std::string encoding : {"gzip", "deflate"}) {
+        const auto result = run(session, requestFor(http.url("/" + encoding)));
+        EXPECT_EQ(result->error, UrlTaskError::None) << encoding;
+        EXPECT_EQ(result->body, encoding + "-text-here");
+        EXPECT_EQ(result->header("X-Offered"), "");
+        EXPECT_EQ(result->contentLength, -1) << encoding;
+        UrlRequest asking = requestFor(http.url("/" + encoding));
+        asking.headers = {{"Accept-Encoding", encoding}};
+        const auto asked = run(session, asking);
+        EXPECT_EQ(asked->body, encoding + "-text-here");
+        EXPECT_EQ(asked->header("X-Offered"), encoding);
+    }
 }
 
 TEST_F(UrlSessionTest, RedirectsReachTheDelegateUnfollowed) {

@@ -21,6 +21,7 @@ std::vector<std::string> closesHeard(testing::EchoServer& server) {
 constexpr const char* kSocketHarness = R"JS(
 function show(v) {
   if (v instanceof ArrayBuffer) return 'AB[' + Array.prototype.join.call(new Uint8Array(v), ',') + ']';
+  if (v instanceof Blob) return 'Blob';
   return String(v);
 }
 function watch(ws) {
@@ -47,9 +48,10 @@ protected:
 
 TEST_F(WebSocketTest, MessagesThenTheCodeGivenToClose) {
     EXPECT_EQ(js("WebSocket.CLOSED + ',' + WebSocket.prototype.OPEN"), "3,1");
-    js("var ws = watch(new WebSocket(URL, ['a', 'b'])); log('state ' + ws.readyState + ' ' + ws.binaryType);");
+    js("var ws = watch(new WebSocket(URL, ['a', 'b'])); log('state ' + ws.readyState + ' ' + ws.binaryType);"
+       "ws.binaryType = 'arraybuffer';");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));
-    EXPECT_EQ(js("take()"), "state 0 arraybuffer;open 1");
+    EXPECT_EQ(js("take()"), "state 0 blob;open 1");
     js("ws.send('hi'); ws.send(new Uint8Array([1, 2, 3]).buffer);"
        "ws.send(new DataView(new Uint8Array([9, 8, 7, 6]).buffer, 1, 2));");
     ASSERT_TRUE(framesUntil("lines.length >= 3"));
@@ -153,7 +155,8 @@ TEST_F(WebSocketTest, ABadUrlOrProtocolListThrowsSyntaxError) {
 // A Blob is sent as its bytes; nothing is buffered while the socket is open, and what is sent once
 // it is closing never leaves and is counted, as a browser counts it. No extension is in use.
 TEST_F(WebSocketTest, BlobsAreSentAndWhatCannotLeaveIsCounted) {
-    js("var ws = watch(new WebSocket(URL)); log(ws.bufferedAmount + ' ' + JSON.stringify(ws.extensions));");
+    js("var ws = watch(new WebSocket(URL)); ws.binaryType = 'arraybuffer';"
+       "log(ws.bufferedAmount + ' ' + JSON.stringify(ws.extensions));");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));
     EXPECT_EQ(js("take()"), "0 \"\";open 1");
     js("ws.send(new Blob(['ab', new Uint8Array([1, 2])])); log('buffered ' + ws.bufferedAmount);");
@@ -196,6 +199,49 @@ TEST_F(WebSocketTest, ARefusedConnectionRaisesErrorThenClose) {
     const std::string seen = js("take()");
     EXPECT_TRUE(seen.starts_with("error 3;")) << seen;
     EXPECT_TRUE(seen.ends_with("onclose 1006  3 false;listener 1006 ")) << seen;
+}
+
+// As a browser: once the page has called close(), a message that still arrives (the server
+// answers only after the close frame) raises no message event; only the close comes.
+TEST_F(WebSocketTest, AMessageArrivingAfterCloseWasCalledRaisesNoEvent) {
+    testing::EchoServer holding(nullptr, testing::EchoTiming::kAfterClientClose);
+    js("var ws = watch(new WebSocket('ws://127.0.0.1:" + std::to_string(holding.port()) + "/a'));"
+       "ws.addEventListener('open', function () { ws.send('late'); ws.close(); log('closing ' + ws.readyState); });");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('listener') >= 0"));
+    EXPECT_EQ(js("take()"), "open 1;closing 2;onclose 1000  3 true;listener 1000 ");
+    EXPECT_EQ(closesHeard(holding), std::vector<std::string>{"0 "});
+}
+
+// As a browser: send() before the socket is open throws InvalidStateError and nothing is sent.
+TEST_F(WebSocketTest, SendingWhileConnectingThrowsAndSendsNothing) {
+    js("var ws = watch(new WebSocket(URL));"
+       "try { ws.send('early'); log('sent early'); } catch (e) { log(e.name + ' ' + (e instanceof DOMException)); }");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("ws.send('after open');");
+    ASSERT_TRUE(framesUntil("lines.length >= 3"));
+    EXPECT_EQ(js("take()"), "InvalidStateError true;open 1;msg after open local -1 true");
+}
+
+// As a browser: binary messages come as Blobs until the page asks for ArrayBuffers; a value that
+// is neither is ignored.
+TEST_F(WebSocketTest, BinaryMessagesComeAsTheTypeThePageChose) {
+    js("var ws = watch(new WebSocket(URL)); log('type ' + ws.binaryType);"
+       "ws.addEventListener('message', function (e) {"
+       "  if (!(e.data instanceof Blob)) return;"
+       "  e.data.arrayBuffer().then(function (b) { log('blob ' + e.data.size + ' ' + show(b)); });"
+       "});");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "type blob;open 1");
+    js("ws.send(new Uint8Array([1, 2]));");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "msg Blob local -1 true;blob 2 AB[1,2]");
+    js("ws.binaryType = 'arraybuffer'; ws.binaryType = 'text'; log('type ' + ws.binaryType);"
+       "ws.send(new Uint8Array([3]));");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "type arraybuffer;msg AB[3] local -1 true");
+    js("ws.binaryType = 'blob'; ws.send(new Uint8Array([4, 5]));");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    EXPECT_EQ(js("take()"), "msg Blob local -1 true;blob 2 AB[4,5]");
 }
 
 }  // namespace

@@ -123,6 +123,19 @@ protected:
             response.set_header("X-Custom", "stored");
             response.set_content("tagged", "text/plain");
         });
+        s.Get("/game/cookie.txt", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "sid=1");
+            response.set_content("kept", "text/plain");
+        });
+        // Part of a chunked body, then the connection ends.
+        s.Get("/game/cut.txt", [](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Set-Cookie", "sid=1");
+            response.set_chunked_content_provider("text/plain", [sent = false](size_t, httplib::DataSink& sink) mutable {
+                if (sent) return false;
+                sent = true;
+                return sink.write("abc", 3);
+            });
+        });
         s.Get("/game/j.json", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("{\"a\":[1,2],\"b\":\"x\"}", "application/json");
         });
@@ -350,16 +363,30 @@ TEST_F(XhrTest, ResponseHeadersAsReceived) {
               "1,two,null object");
     // As in a browser, a name is found in any letter case.
     EXPECT_EQ(js("h.getResponseHeader('x-alpha') + ',' + h.getResponseHeader('X-BETA')"), "1,two");
+    // As in a browser: names in lower case, sorted, each "name: value".
     const std::string all = js("h.getAllResponseHeaders()");
-    const size_t alpha = all.find("X-Alpha:1\r\n");
+    const size_t alpha = all.find("x-alpha: 1\r\nx-beta: two\r\n");
     ASSERT_NE(alpha, std::string::npos) << all;
-    EXPECT_NE(all.find("X-Beta:two\r\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("content-type: text/plain\r\n"), std::string::npos) << all;
+    EXPECT_LT(all.find("content-type"), alpha) << all;
     EXPECT_TRUE(all.ends_with("\r\n"));
     // Request headers of one name are joined.
     js("var j = new XMLHttpRequest(); j.open('POST', 'type', true); j.setRequestHeader('Content-Type', 'a');"
        "j.setRequestHeader('Content-Type', 'b'); j.onload = function () { log(j.responseText); }; j.send('z');");
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
     EXPECT_EQ(js("take()"), "a, b|z");
+}
+
+// As in a browser: a body cut short is a network error, with status 0 and no headers to read,
+// and a cookie the server sets is never shown to the page.
+TEST_F(XhrTest, ACutBodyEndsWithStatusZeroAndCookiesStayHidden) {
+    js("var c = request('GET', 'cut.txt', 'c'); c.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('c error') >= 0"));
+    EXPECT_EQ(js("c.status + ' ' + c.readyState + ' ' + c.getResponseHeader('Set-Cookie')"), "0 4 null");
+    js("var h = request('GET', 'cookie.txt', 'h'); h.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('h load') >= 0"));
+    EXPECT_EQ(js("h.getResponseHeader('Set-Cookie') + ' ' + /set-cookie/i.test(h.getAllResponseHeaders())"),
+              "null false");
 }
 
 TEST_F(XhrTest, FailuresAndTimeoutsReachEveryWaitingRequest) {
@@ -550,10 +577,51 @@ TEST_F(XhrTest, HeadersAPageMustNotSetAreDropped) {
     }
 }
 
-TEST_F(XhrTest, AbortChangesNothing) {
-    js("var x = request('GET', 'data.txt', 'x'); x.send(); x.abort();");
-    ASSERT_TRUE(framesUntil("lines.join().indexOf('x load') >= 0"));
-    EXPECT_NE(js("take()").find("x load hello"), std::string::npos);
+// As in a browser: abort() ends a request in flight with abort and loadend and no later event,
+// at once after send() or once the header is in; a finished request goes back to UNSENT quietly.
+TEST_F(XhrTest, AbortEndsARequestInFlightAndNoLoadFollows) {
+    js("function aborting(name, url) {"
+       "  var x = request('GET', url, name);"
+       "  ['loadstart', 'abort', 'loadend'].forEach(function (type) {"
+       "    x.addEventListener(type, function () { log(name + ' ' + type + ' ' + x.readyState + ' ' + x.status); });"
+       "  });"
+       "  return x;"
+       "}"
+       "var now = aborting('now', 'data.txt'); now.send(); now.abort();"
+       "log('now after ' + now.readyState + ' ' + now.status + ' [' + now.responseText + ']');");
+    EXPECT_EQ(js("take()"), "now rs1 0;now loadstart 1 0;now rs4 0;now abort 4 0;now loadend 4 0;now after 0 0 []");
+    // Aborted once its header is in, while the server holds the rest of the body.
+    js("var held = aborting('held', 'held.txt');"
+       "held.onreadystatechange = function () {"
+       "  log('held rs' + held.readyState + ' ' + held.status);"
+       "  if (held.readyState === 2) { held.abort(); log('held after ' + held.readyState + ' ' + held.status); }"
+       "};"
+       "held.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('held after') >= 0"));
+    EXPECT_EQ(js("take()"), "held rs1 0;held loadstart 1 0;held rs2 200;held rs4 0;held abort 4 0;"
+                            "held loadend 4 0;held after 0 0");
+    released = true;
+    // Requests sent after it end as usual, and neither aborted request ever loads.
+    js("request('GET', 'held.txt?again', 'again').send(); request('GET', 'd1.txt', 'later').send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('again load held') >= 0 && lines.join().indexOf('later load hello') >= 0"));
+    const std::string after = js("take()");
+    EXPECT_EQ(after.find("now "), std::string::npos) << after;
+    EXPECT_EQ(after.find("held "), std::string::npos) << after;
+    // A finished request goes back to UNSENT without events.
+    js("var done = aborting('done', 'data.txt'); done.send();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('done load hello') >= 0"));
+    js("take();");
+    js("done.abort(); log('done after ' + done.readyState + ' ' + done.status + ' [' + done.responseText + ']');");
+    EXPECT_EQ(js("take()"), "done after 0 0 []");
+}
+
+// Two requests share one download: aborting one leaves the other its answer.
+TEST_F(XhrTest, AbortingOneOfTwoSharingRequestsLeavesTheOther) {
+    js("var first = request('GET', 'data.txt', 'first'); first.send();"
+       "var second = request('GET', 'data.txt', 'second'); second.send(); first.abort(); take();");
+    ASSERT_TRUE(framesUntil("lines.join().indexOf('second load') >= 0"));
+    EXPECT_EQ(js("take()"), "second rs2 200;second rs3 200;second progress 1/1;second rs4 200;second load hello");
+    EXPECT_EQ(js("first.readyState + ' ' + first.status"), "0 0");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include "engine/services/network/http_response_header.h"
 
+#include <rapidjson/document.h>
+
+#include <algorithm>
 #include <atomic>
 
 namespace larch {
@@ -61,6 +64,14 @@ protected:
             response.set_header("Larch-Response-Code", "301");
             response.set_header("Cache-Control", "max-age=10");
             response.set_content("forged", "text/plain");
+        });
+        // A name sent twice, and a value with a byte that is not UTF-8 (Latin-1 "caf\xE9").
+        s.Get("/game/headers.txt", [](const httplib::Request&, httplib::Response& response) {
+            response.headers.emplace("X-Dup", "one");
+            response.headers.emplace("x-dup", "two");
+            response.headers.emplace("X-Latin", "caf\xE9");
+            response.headers.emplace("X-Utf8", "caf\xC3\xA9");
+            response.set_content("ok", "text/plain");
         });
         s.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
             response.status = 404;
@@ -302,6 +313,57 @@ TEST_F(NetworkRequestTest, ConditionalRequestRefreshesTheCopyWithoutABody) {
     EXPECT_EQ(fileText(path), "version one");
     EXPECT_EQ(ResourceLocator::readStoredHeaders(path).getSaveTime(), now);
     EXPECT_EQ(hits, 2);
+}
+
+// The header event's JSON of a memory request and the stored headers of a cached one.
+struct HeadersSeen {
+    std::string json;
+    HttpResponseHeader stored;
+};
+
+HeadersSeen headersOf(Network& network, const std::string& url) {
+    HeadersSeen seen;
+    NetworkCalls data;
+    network.requestSync(networkRequestFor(url, RequestInfo::kGet), std::make_unique<NetworkRecordingListener>(data));
+    EXPECT_EQ(data.lines.size(), 2u);
+    if (!data.lines.empty()) seen.json = data.lines[0].substr(data.lines[0].find('{'));
+    NetworkCalls cached;
+    network.requestSync(networkRequestFor(url), std::make_unique<NetworkRecordingListener>(cached));
+    seen.stored = ResourceLocator::readStoredHeaders(FileSystem::getRoot() + makeCachePath(Url(url)).full);
+    return seen;
+}
+
+// A member of the JSON text, which must be valid UTF-8.
+std::string member(const std::string& json, const char* name) {
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseValidateEncodingFlag>(json.c_str());
+    if (document.HasParseError()) return "(bad JSON)";
+    if (!document.IsObject() || !document.HasMember(name) || !document[name].IsString()) return "(none)";
+    return document[name].GetString();
+}
+
+// As a browser and the platform session hand them: the values of a name sent twice joined with
+// ", " under the first spelling, in the header event and in the stored copy alike.
+TEST_F(NetworkRequestTest, AHeaderSentTwiceIsOneValueJoinedWithACommaAndBlank) {
+    auto network = makeNetwork();
+    const HeadersSeen seen = headersOf(*network, http.url("/game/headers.txt"));
+    EXPECT_EQ(member(seen.json, "X-Dup"), "one, two") << seen.json;
+    EXPECT_EQ(member(seen.json, "x-dup"), "(none)");
+    EXPECT_EQ(seen.stored.get("x-dup"), "one, two");
+    EXPECT_EQ(std::count_if(seen.stored.pairs().begin(), seen.stored.pairs().end(),
+                            [](const auto& pair) { return equalsIgnoringCase(pair.first, "X-Dup"); }),
+              1);
+}
+
+// As a browser reads header bytes: one that is not UTF-8 stands for its Latin-1 character, so the
+// other headers and the body still arrive; a UTF-8 value stays as it is.
+TEST_F(NetworkRequestTest, AHeaderByteThatIsNotUtf8IsReadAsLatin1) {
+    auto network = makeNetwork();
+    const HeadersSeen seen = headersOf(*network, http.url("/game/headers.txt"));
+    EXPECT_EQ(member(seen.json, "X-Latin"), "caf\xC3\xA9") << seen.json;
+    EXPECT_EQ(member(seen.json, "X-Utf8"), "caf\xC3\xA9");
+    EXPECT_EQ(member(seen.json, "Content-Type"), "text/plain");
+    EXPECT_EQ(seen.stored.get("X-Latin"), "caf\xC3\xA9");
 }
 
 TEST_F(NetworkRequestTest, ServersCannotSetTheEnginesOwnHeaders) {
