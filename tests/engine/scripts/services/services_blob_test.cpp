@@ -1,7 +1,10 @@
-// Blobs read back as a browser reads them (slice, text, arrayBuffer, FileReader).
+// Blobs read back as a browser reads them (slice, text, arrayBuffer, FileReader), and a picture
+// made into a Blob by script shown through an object URL, on a page without the game library.
+#include "tests/engine/gl/image_test_fixtures.h"
 #include "tests/engine/scripts/services/services_test_support.h"
 
 #include <string>
+#include <vector>
 
 namespace larch::playertest {
 namespace {
@@ -34,6 +37,19 @@ TEST_F(BlobTest, ABlobIsReadBackBySliceTextArrayBufferAndFileReader) {
                              "broken 65533 (", "Text state 0", "Text via reader 2 true", "Text end",
                              "ArrayBuffer 1,2,255 2 true", "DataURL data:text/plain;base64,aGk/ 2 true", "DataURL end"})
         EXPECT_NE(seen.find(part), std::string::npos) << part << " in " << seen;
+}
+
+TEST_F(BlobTest, AnImageLoadsAPictureMadeIntoABlobByScript) {
+    const std::vector<uint8_t> picture = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const std::vector<uint8_t> png = imagetest::writePng(picture, 2, 2, 4);
+    std::string bytes;
+    for (uint8_t b : png) bytes += (bytes.empty() ? "" : ",") + std::to_string(b);
+    js("var img = new Image(); img.onload = function () { log('loaded ' + img.width + 'x' + img.height); };"
+       "img.onerror = function () { log('error'); };"
+       "try { img.src = URL.createObjectURL(new Blob([new Uint8Array([" + bytes + "])], {type: 'image/png'})); }"
+       "catch (e) { log('threw ' + e.message); }");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    EXPECT_EQ(js("take()"), "loaded 2x2");
 }
 
 }  // namespace
