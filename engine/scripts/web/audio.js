@@ -96,9 +96,12 @@ AudioLoader.prototype.load = function (source) {
     if (this.loadState !== 0) return;
     this.loadState = 1;
     this.readyState = HAVE_NOTHING;
-    raiseAsync(this.audio, 'loadstart');
     var loader = this;
     var generation = ++this.generation;
+    // A source replaced before its turn came has no loadstart of its own, as in a browser.
+    window.setTimeout(function () {
+        if (generation === loader.generation) events.raise(loader.audio, 'loadstart');
+    }, 0);
     larch_native.loadResource(source, {
         onHeader: function (text, code) { if (generation === loader.generation) loader.status = code; },
         onSuccess: function (url, path) {

@@ -88,6 +88,10 @@ TEST_F(MediaTest, TheEventsABrowserRaisesAroundLoadingAndPlaying) {
     ASSERT_TRUE(framesUntil("seen.join().indexOf('canplaythrough') >= 0")) << js("seen.join(';')");
     EXPECT_EQ(js("take() + ';' + seen.join(';')"),
               "ready 0;a loadstart 0;a durationchange 1;a loadedmetadata 1;a loadeddata 2;a canplay 3;a canplaythrough 4");
+    // A source replaced at once has no loadstart of its own.
+    js("seen = []; var r = hear(new Audio('long.wav'), 'r'); r.src = 'tone.wav';");
+    ASSERT_TRUE(framesUntil("seen.join().indexOf('r canplaythrough') >= 0")) << js("seen.join(';')");
+    EXPECT_EQ(js("seen.filter(function (e) { return e.indexOf('loadstart') >= 0; }).join(';')"), "r loadstart 0");
     js("seen = []; a.volume = 0.5; a.volume = 0.5; a.play();");
     ASSERT_TRUE(framesUntil("seen.join().indexOf('ended') >= 0")) << js("seen.join(';')");
     EXPECT_EQ(js("seen.join(';')"), "a volumechange 4;a play 4;a playing 4;a ended 4");
