@@ -253,6 +253,69 @@ Promise.race = function (entries) {
         for (var i = 0; i < entries.length; ++i) Constructor.resolve(entries[i]).then(resolveRace, rejectRace);
     });
 };
+// As a browser's: every entry's outcome, {status, value} or {status, reason}, once all have settled.
+Promise.allSettled = function (entries) {
+    var Constructor = this;
+    return Constructor.all(Array.isArray(entries) ? entries.map(function (entry) {
+        return Constructor.resolve(entry).then(function (value) {
+            return { status: 'fulfilled', value: value };
+        }, function (reason) {
+            return { status: 'rejected', reason: reason };
+        });
+    }) : entries);
+};
+// As a browser's: the first entry fulfilled; when all reject (or none is given), an AggregateError
+// with their reasons in order.
+Promise.any = function (entries) {
+    var Constructor = this;
+    var promise = new Constructor(noop);
+    if (!Array.isArray(entries)) {
+        reject(promise, new TypeError('You must pass an array to any.'));
+        return promise;
+    }
+    var remaining = entries.length;
+    var reasons = new Array(remaining);
+    function rejectAll() {
+        var message = 'All promises were rejected';
+        var error;
+        if (typeof AggregateError === 'function') {
+            error = new AggregateError(reasons, message);
+        } else {
+            error = new Error(message);
+            error.name = 'AggregateError';
+            error.errors = reasons;
+        }
+        reject(promise, error);
+    }
+    if (remaining === 0) {
+        rejectAll();
+        return promise;
+    }
+    entries.forEach(function (entry, index) {
+        Constructor.resolve(entry).then(function (value) {
+            fulfill(promise, value);
+        }, function (reason) {
+            reasons[index] = reason;
+            if (--remaining === 0) rejectAll();
+        });
+    });
+    return promise;
+};
+
+// Runs the callback as a promise reaction runs, after the current script; a throw is reported as
+// an uncaught error of a timer and does not stop the other jobs.
+function queueMicrotask(callback) {
+    if (typeof callback !== 'function') {
+        throw new TypeError("Failed to execute 'queueMicrotask' on 'Window': The callback provided as parameter 1 is not a function.");
+    }
+    enqueue(function () {
+        try {
+            callback();
+        } catch (error) {
+            larch_native.addTimer(function () { throw error; }, 0, false);
+        }
+    }, undefined);
+}
 
 // Reports, once, every rejection still unhandled since the last tick.
 function tickPendingReject() {
@@ -272,6 +335,7 @@ function tickPendingReject() {
 
 function install(window) {
     if (larch_native.jsengine === 'jsc') window.Promise = Promise;
+    if (typeof window.queueMicrotask !== 'function') window.queueMicrotask = queueMicrotask;
     larch_native.tickPendingReject = tickPendingReject;
 }
 

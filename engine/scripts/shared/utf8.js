@@ -57,3 +57,43 @@ exports.bytes = function (text) {
     exports.encode(text, out, 0);
     return out.subarray(0, length);
 };
+
+// The text of UTF-8 bytes (a Uint8Array), as a browser decodes them: each malformed sequence
+// becomes U+FFFD.
+exports.decode = function (bytes) {
+    var parts = [];
+    var units = [];
+    for (var i = 0, n = bytes.length; i < n;) {
+        var b = bytes[i];
+        var need = b < 0x80 ? 0 : b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : -1;
+        var cp = need === 0 ? b : need === 1 ? b & 0x1F : need === 2 ? b & 0x0F : b & 0x07;
+        var lower = b === 0xE0 ? 0xA0 : b === 0xF0 ? 0x90 : 0x80;
+        var upper = b === 0xED ? 0x9F : b === 0xF4 ? 0x8F : 0xBF;
+        var j = 1;
+        for (; need > 0 && j <= need; ++j) {
+            var c = i + j < n ? bytes[i + j] : -1;
+            if (c < lower || c > upper) break;
+            cp = (cp << 6) | (c & 0x3F);
+            lower = 0x80;
+            upper = 0xBF;
+        }
+        if (need < 0 || j <= need) {
+            units.push(0xFFFD);
+            i += need < 0 ? 1 : j;
+        } else {
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                units.push(0xD800 + (cp >> 10), 0xDC00 + (cp & 0x3FF));
+            } else {
+                units.push(cp);
+            }
+            i += need + 1;
+        }
+        if (units.length >= 8192) {
+            parts.push(String.fromCharCode.apply(null, units));
+            units = [];
+        }
+    }
+    parts.push(String.fromCharCode.apply(null, units));
+    return parts.join('');
+};

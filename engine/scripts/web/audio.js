@@ -14,6 +14,38 @@ var soundEvents = {
     onSeeked: 'seeked'
 };
 
+// The events a browser raises around the sound's own, which loaders wait for: before a ready
+// sound's canplaythrough (the metadata ones once per source), and after its play.
+var HAVE_NOTHING = 0;
+var HAVE_ENOUGH_DATA = 4;
+function eventsOf(loader, name) {
+    switch (name) {
+        // Each with the readyState a browser's has when it comes.
+        case 'onCanplay': {
+            var first = loader.readyState === HAVE_NOTHING;
+            var steps = first ? [['durationchange', 1], ['loadedmetadata', 1], ['loadeddata', 2]] : [];
+            return steps.concat([['canplay', 3], ['canplaythrough', HAVE_ENOUGH_DATA]]);
+        }
+        // A play() that waits for the file is a play all the same, as a browser's "play" then "waiting".
+        case 'onPlay':
+        case 'onWaiting': {
+            var raised = loader.playRaised ? [] : ['play'];
+            loader.playRaised = true;
+            return raised.concat(name === 'onPlay' ? ['playing'] : ['waiting']);
+        }
+        case 'onPause':
+        case 'onStop':
+        case 'onEnd':
+            loader.playRaised = false;
+            return [soundEvents[name]];
+        case 'onError':
+            loader.readyState = HAVE_NOTHING;
+            return ['error'];
+        default:
+            return [soundEvents[name]];
+    }
+}
+
 // The audio's private record: its source, the local copy and the engine's sound.
 function AudioLoader(audio) {
     this.source = '';
@@ -24,6 +56,11 @@ function AudioLoader(audio) {
     // play() was called before the file arrived: the sound starts once it has it, and until then
     // the audio is not paused.
     this.playWanted = false;
+    // What the page can read of the sound (readyState), and whether its "play" was raised since it
+    // last stopped.
+    this.readyState = HAVE_NOTHING;
+    this.playRaised = false;
+    this.audio = audio;
     this.sound = new larch_native.NativeAudio();
     var callbacks = {};
     var sound = this.sound;
@@ -34,7 +71,16 @@ function AudioLoader(audio) {
             if (name === 'onCanplay' || name === 'onError') loader.playWanted = false;
             // As in a browser, a sound set to loop starts again without ending.
             if (name === 'onEnd' && sound.loop) return;
-            raiseAsync(audio, soundEvents[name]);
+            eventsOf(loader, name).forEach(function (type) {
+                if (typeof type === 'string') {
+                    raiseAsync(audio, type);
+                    return;
+                }
+                window.setTimeout(function () {
+                    loader.readyState = type[1];
+                    events.raise(audio, type[0]);
+                }, 0);
+            });
         };
     });
     this.sound.setCallbackObject(callbacks);
@@ -49,8 +95,13 @@ AudioLoader.prototype.load = function (source) {
     this.localPath = source;
     if (this.loadState !== 0) return;
     this.loadState = 1;
+    this.readyState = HAVE_NOTHING;
     var loader = this;
     var generation = ++this.generation;
+    // A source replaced before its turn came has no loadstart of its own, as in a browser.
+    window.setTimeout(function () {
+        if (generation === loader.generation) events.raise(loader.audio, 'loadstart');
+    }, 0);
     larch_native.loadResource(source, {
         onHeader: function (text, code) { if (generation === loader.generation) loader.status = code; },
         onSuccess: function (url, path) {
@@ -118,8 +169,14 @@ oop.defineAccessors(Audio.prototype, {
     },
     volume: {
         get: function () { return loaders.get(this).sound.volume; },
-        set: function (value) { loaders.get(this).sound.volume = value; }
+        set: function (value) {
+            var sound = loaders.get(this).sound;
+            var before = sound.volume;
+            sound.volume = value;
+            if (sound.volume !== before) raiseAsync(this, 'volumechange');
+        }
     },
+    readyState: { get: function () { return loaders.get(this).readyState; } },
     // As a browser's audio element: music set to loop plays again from the start, and pages read
     // whether it is paused.
     loop: {
@@ -145,7 +202,13 @@ Audio.prototype.play = function () {
 Audio.prototype.pause = function () {
     var loader = loaders.get(this);
     loader.playWanted = false;
+    // A play still waiting for its file is paused here; the sound raises "pause" only when it played.
+    var waiting = loader.playRaised && loader.sound.paused;
     loader.sound.pause();
+    if (waiting && loader.playRaised) {
+        loader.playRaised = false;
+        raiseAsync(this, 'pause');
+    }
 };
 Audio.prototype.load = function () {};
 Audio.prototype.cloneNode = function () {
@@ -154,6 +217,7 @@ Audio.prototype.cloneNode = function () {
     var to = loaders.get(copy);
     if (from.loadState === 2) to.loadState = 2;
     if (!from.source) return copy;
+    if (to.loadState === 2) raiseAsync(copy, 'loadstart');
     to.load(from.source);
     to.sound.load(from.loadState === 2 ? from.localPath : from.source);
     return copy;

@@ -4,6 +4,7 @@
 var oop = require('shared/oop');
 var events = require('shared/events');
 var imageSource = require('shared/image_source');
+var blobs = require('web/blob');
 
 // URL -> { waiting: [{ element, native image }] } of the download in flight.
 var downloads = {};
@@ -14,14 +15,18 @@ function ImageData(width, height) {
     this.data = new Uint8ClampedArray(new ArrayBuffer(width * height * 4));
 }
 
+// A Blob's picture, through the game library's encoder when the page has it, else our own: a page
+// without that library still gets its image.
 function loadBlob(window, native, blob) {
     var game = window.larch;
-    if (!game) {
+    var encoder = game && game.Base64Util;
+    if (encoder && typeof encoder.encode === 'function') {
+        native.loadByBase64('data:' + (blob.type || 'image/png') + ';base64,' + encoder.encode(blob.data));
+    } else if (blob && blob.data instanceof ArrayBuffer) {
+        native.loadByBase64(blobs.dataURL(blob, 'image/png'));
+    } else {
         console.log('!!!load base64 unimplemented!!!');
-        return;
     }
-    var type = blob.type || 'image/png';
-    native.loadByBase64('data:' + type + ';base64,' + game.Base64Util.encode(blob.data));
 }
 
 // Each waiting element with the native image it asked for; one that has since taken another

@@ -27,6 +27,10 @@ function DOMError(value) {
     this.message = '';
     this.name = '';
 }
+// The error of a native answer's value; one made here already passes as it is.
+function errorOf(value) {
+    return value instanceof DOMError ? value : new DOMError(value);
+}
 
 // The errors the transactions raise, named as the IndexedDB API names them.
 function namedError(name, message) {
@@ -97,12 +101,32 @@ function parseText(text) {
     }
 }
 
+// A value put with a key of its own (or a generated one where the store has no key path) is kept
+// whole, as its JSON text in this column beside the key; other values are kept member by member.
+var WHOLE_VALUE = '$value';
+
+// The value a stored row stands for: the value kept whole, or the row's members without the
+// columns that other rows added (null: a member no value put here had).
+function valueOfRow(row) {
+    if (row === null || typeof row !== 'object') return row;
+    if (typeof row[WHOLE_VALUE] === 'string') return parseText(row[WHOLE_VALUE]);
+    var value = {};
+    for (var name in row) {
+        if (name !== WHOLE_VALUE && row[name] !== null) value[name] = row[name];
+    }
+    return value;
+}
+
+function isKey(key) {
+    return typeof key === 'string' || (typeof key === 'number' && key === key);
+}
+
 // The native callbacks of a store request outside any transaction; toResult turns the native
 // answer into the result.
 function callbacks(request, toResult) {
     return {
         onSuccess: function (value) { succeed(request, toResult ? toResult(value) : value); },
-        onError: function (value) { failRequest(request, new DOMError(value)); }
+        onError: function (value) { failRequest(request, errorOf(value)); }
     };
 }
 
@@ -135,7 +159,7 @@ IDBDatabase.prototype.createObjectStore = function (name, options) {
     var keyPath = options ? options.keyPath : undefined;
     var autoIncrement = options ? options.autoIncrement : undefined;
     if (keyPath === undefined || keyPath === null) keyPath = this.nativeDb.store_getKeyPath(name);
-    var store = new IDBObjectStore(name, keyPath, autoIncrement, this.currentTransaction, this.nativeDb);
+    var store = new IDBObjectStore(name, keyPath, autoIncrement === true, this.currentTransaction, this.nativeDb);
     this.nativeDb.db_createObjectStore(name, options);
     this.objectStoreNames.push(name);
     return store;
@@ -201,7 +225,8 @@ IDBTransaction.prototype.objectStore = function (name) {
     if (Object.prototype.hasOwnProperty.call(this.stores, name)) return this.stores[name];
     var nativeDb = this.db.nativeDb;
     if (!nativeDb.trans_objectStore(name, this.mode)) return null;
-    var store = new IDBObjectStore(name, nativeDb.store_getKeyPath(name), undefined, this, nativeDb);
+    var store = new IDBObjectStore(name, nativeDb.store_getKeyPath(name), nativeDb.store_keyGenerator(name) > 0,
+        this, nativeDb);
     this.stores[name] = store;
     return store;
 };
@@ -213,7 +238,7 @@ IDBTransaction.prototype._place = function (request, toResult, issue) {
     this._pending += 1;
     var answer = {
         onSuccess: function (value) { transaction._answered(entry, true, toResult ? toResult(value) : value); },
-        onError: function (value) { transaction._answered(entry, false, new DOMError(value)); }
+        onError: function (value) { transaction._answered(entry, false, errorOf(value)); }
     };
     if (this._state === 'running') issue(answer);
     else this._waiting.push(function () { issue(answer); });
@@ -315,28 +340,83 @@ function IDBObjectStore(name, keyPath, autoIncrement, transaction, nativeDb) {
         this.indexes[index.name] = new IDBIndex(this, index.name, index.keyPath, { unique: index.unique });
     }
 }
-IDBObjectStore.prototype.add = function (value) {
-    var store = this;
-    var key = value !== null && typeof value === 'object' ? value[this.keyPath] : undefined;
-    return place(this, new IDBRequest(this), function () { return key; }, function (answer) {
+// The row a write stores and the key it answers, worked out when the request runs (a generated
+// key follows the writes before it): the value kept whole under a key given beside it; a
+// generated key, put into the value's key-path member or beside the value kept whole; else the
+// value's own members. No key at all: null.
+function rowToWrite(store, value, key) {
+    var keyPath = store.keyPath;
+    var row = {};
+    if (key !== undefined) {
+        if (!isKey(key)) return null;
+        row[keyPath] = key;
+        row[WHOLE_VALUE] = JSON.stringify(value === undefined ? null : value);
+        return { row: row, key: key };
+    }
+    var own = value !== null && typeof value === 'object' ? value[keyPath] : undefined;
+    if (isKey(own)) return { row: value, key: own };
+    var generator = store.autoIncrement ? store.nativeDb.store_keyGenerator(store.name) : 0;
+    if (!generator) return null;
+    key = store.nativeDb.store_nextKey(store.name);
+    if (generator === 2 || value === null || typeof value !== 'object') {
+        row[keyPath] = key;
+        row[WHOLE_VALUE] = JSON.stringify(value === undefined ? null : value);
+        return { row: row, key: key };
+    }
+    for (var name in value) {
+        if (Object.prototype.hasOwnProperty.call(value, name)) row[name] = value[name];
+    }
+    row[keyPath] = key;
+    return { row: row, key: key };
+}
+
+// add and put answer the key; a failed add is taken as one whose key is already stored.
+function write(store, value, key, adding) {
+    var written = null;
+    var request = new IDBRequest(store);
+    return place(store, request, function () { return written.key; }, function (answer) {
+        written = rowToWrite(store, value, key);
         // Nothing can be stored without the key: the request fails once its handler can be set.
-        if (!key) window.setTimeout(function () { answer.onError(0); }, 0);
-        else store.nativeDb.store_add(store.name, answer, value, key);
+        if (!written) {
+            window.setTimeout(function () { answer.onError(0); }, 0);
+            return;
+        }
+        var callbacks = {
+            onSuccess: answer.onSuccess,
+            onError: function (code) {
+                if (!adding) return answer.onError(code);
+                var error = new DOMError(code);
+                error.name = 'ConstraintError';
+                error.message = 'A record with this key is already stored.';
+                answer.onError(error);
+            }
+        };
+        if (adding) store.nativeDb.store_add(store.name, callbacks, written.row, written.key);
+        else store.nativeDb.store_put(store.name, callbacks, store.keyPath, written.row, written.key);
     });
+}
+IDBObjectStore.prototype.add = function (value, key) {
+    return write(this, value, key, true);
 };
 IDBObjectStore.prototype.put = function (value, key) {
-    var store = this;
-    return place(this, new IDBRequest(this), null, function (answer) {
-        store.nativeDb.store_put(store.name, answer, store.keyPath, value, key);
-    });
+    return write(this, value, key, false);
 };
 IDBObjectStore.prototype.get = function (key) {
     var store = this;
-    return place(this, new IDBRequest(this), parseText, function (answer) {
+    return place(this, new IDBRequest(this), function (text) { return valueOfRow(parseText(text)); },
+        function (answer) {
+            store.nativeDb.store_get(store.name, answer, store.keyPath, key);
+        });
+};
+IDBObjectStore.prototype.getKey = function (key) {
+    var store = this;
+    return place(this, new IDBRequest(this), function (text) {
+        var row = parseText(text);
+        return row !== null && typeof row === 'object' ? row[store.keyPath] : undefined;
+    }, function (answer) {
         store.nativeDb.store_get(store.name, answer, store.keyPath, key);
     });
 };
-IDBObjectStore.prototype.getKey = IDBObjectStore.prototype.get;
 
 // Keys in the order of the IndexedDB API: numbers before texts, each in their natural order.
 function compareKeys(a, b) {
@@ -364,7 +444,7 @@ function allRecords(store, query, count, toItem) {
     });
 }
 IDBObjectStore.prototype.getAll = function (query, count) {
-    return allRecords(this, query, count, function (record) { return record; });
+    return allRecords(this, query, count, valueOfRow);
 };
 IDBObjectStore.prototype.getAllKeys = function (query, count) {
     var keyPath = this.keyPath;
@@ -372,7 +452,7 @@ IDBObjectStore.prototype.getAllKeys = function (query, count) {
 };
 IDBObjectStore.prototype['delete'] = function (key) {
     var store = this;
-    return place(this, new IDBRequest(this), null, function (answer) {
+    return place(this, new IDBRequest(this), function () { return undefined; }, function (answer) {
         store.nativeDb.store_delete(store.name, answer, key);
     });
 };
@@ -467,7 +547,7 @@ function IDBCursor(source, request, records, withValue, primaryKey) {
     this.position = records.length > 0 ? 0 : -1;
     if (withValue) {
         oop.defineAccessors(this, {
-            value: { get: function () { return this.current(); } }
+            value: { get: function () { return valueOfRow(this.current()); } }
         });
     }
 }

@@ -92,8 +92,14 @@ public:
     IndexedDBDatabase(const IndexedDBDatabase&) = delete;
     IndexedDBDatabase& operator=(const IndexedDBDatabase&) = delete;
 
-    // No callback; failures are ignored. The key path is the caller's ("id" by default).
-    void createObjectStore(std::string_view name, std::string_view keyPath);
+    // How a store makes the keys of values put without one: none, into the value's key-path
+    // member, or beside a value kept whole (a store made without a key path).
+    enum class KeyGenerator { none = 0, inLine = 1, outOfLine = 2 };
+
+    // No callback; failures are ignored. The key path is the caller's ("id" by default); the key
+    // generator is kept in the key column's declared type, so that later connections know it.
+    void createObjectStore(std::string_view name, std::string_view keyPath,
+                           KeyGenerator generator = KeyGenerator::none);
     void deleteObjectStore(std::string_view name);
     void close();
     bool isOpen() const;
@@ -108,6 +114,10 @@ public:
     void transRollback();
     // The primary-key column, "id" when there is none or no table.
     std::string storeGetKeyPath(std::string_view store);
+    // The store's key generator as createObjectStore made it (0 none, 1 in-line, 2 out-of-line).
+    int32_t storeKeyGenerator(std::string_view store);
+    // The next generated key: one above the largest number among the store's keys, 1 for none.
+    double storeNextKey(std::string_view store);
 
     // Store operations: with an empty store name nothing happens and nothing is called. Without
     // a listener the statement still runs (store_count then does nothing).

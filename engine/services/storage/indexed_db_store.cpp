@@ -111,9 +111,14 @@ void IndexedDBDatabase::postCount(IndexedDBListenerPtr listener, bool ok, double
                 shared_from_this(), std::string(), count});
 }
 
-void IndexedDBDatabase::createObjectStore(std::string_view name, std::string_view keyPath) {
-    writer().execute("CREATE TABLE " + quoteSqlIdentifier(name) + " (" +
-                         quoteSqlIdentifier(keyPath) + " PRIMARY KEY)");
+// The key column's declared type for each key generator; each ends in BLOB so that keys keep the
+// kind they were put with, as in a column without a type.
+constexpr std::string_view kKeyGeneratorTypes[] = {"", " KEYGEN INLINE BLOB", " KEYGEN OUTOFLINE BLOB"};
+
+void IndexedDBDatabase::createObjectStore(std::string_view name, std::string_view keyPath,
+                                          KeyGenerator generator) {
+    writer().execute("CREATE TABLE " + quoteSqlIdentifier(name) + " (" + quoteSqlIdentifier(keyPath) +
+                     std::string(kKeyGeneratorTypes[static_cast<int>(generator)]) + " PRIMARY KEY)");
 }
 
 void IndexedDBDatabase::deleteObjectStore(std::string_view name) {
@@ -138,6 +143,31 @@ std::string IndexedDBDatabase::storeGetKeyPath(std::string_view store) {
         }
     }
     return "id";
+}
+
+int32_t IndexedDBDatabase::storeKeyGenerator(std::string_view store) {
+    SqliteStatement statement = reader().prepare("SELECT type FROM pragma_table_info(?1) WHERE pk != 0");
+    if (!statement) return 0;
+    statement.bindText(1, store);
+    if (statement.step() != SQLITE_ROW) return 0;
+    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+    for (int32_t kind = 1; kind < 3; ++kind) {
+        if (type && std::string_view(type) == kKeyGeneratorTypes[kind].substr(1)) return kind;
+    }
+    return 0;
+}
+
+double IndexedDBDatabase::storeNextKey(std::string_view store) {
+    const std::string keyPath = storeGetKeyPath(store);
+    const std::string key = quoteSqlIdentifier(keyPath);
+    SqliteStatement statement = writer().prepare("SELECT MAX(" + key + ") FROM " + quoteSqlIdentifier(store) +
+                                                 " WHERE typeof(" + key + ") IN ('integer', 'real')");
+    if (!statement || statement.step() != SQLITE_ROW || sqlite3_column_type(statement.get(), 0) == SQLITE_NULL)
+        return 1;
+    const double largest = sqlite3_column_double(statement.get(), 0);
+    // Past 2^53 no number above the largest is exact; the browser's generator stops there too.
+    if (!std::isfinite(largest) || largest >= 9007199254740992.0) return 9007199254740992.0;
+    return largest < 1 ? 1 : std::floor(largest) + 1;
 }
 
 bool IndexedDBDatabase::insertRow(std::string_view store, std::span<const DbProperty> value) {

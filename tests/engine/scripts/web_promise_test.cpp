@@ -74,6 +74,26 @@ TEST_F(WebPromiseTest, CombinatorsThenablesAndFinally) {
         EXPECT_NE(seen.find(part), std::string::npos) << part << " in " << seen;
 }
 
+// A loader of today waits with allSettled or any, and defers work with queueMicrotask.
+TEST_F(WebPromiseTest, AllSettledAnyAndQueueMicrotaskAnswerAsABrowser) {
+    startAdapter();
+    eval("Promise.allSettled([Promise.reject(1), 2]).then(function (v) { note('settled ' + JSON.stringify(v)); });"
+         "Promise.allSettled([]).then(function (v) { note('settled none ' + v.length); });"
+         "Promise.any([Promise.reject(1), Promise.resolve(2), 3]).then(function (v) { note('any ' + v); });"
+         "Promise.any([Promise.reject('a'), Promise.reject('b')]).catch(function (e) {"
+         "  note('any rejected ' + e.name + ' ' + JSON.stringify(e.errors)); });"
+         "Promise.any([]).catch(function (e) { note('any none ' + e.name); });"
+         "queueMicrotask(function () { note('micro'); }); note('script end');"
+         "var thrown = ''; try { queueMicrotask(5); } catch (e) { thrown = e.name; } note(thrown);");
+    EXPECT_EQ(notes(), "script end|TypeError");
+    for (int i = 0; i < 4; ++i) frame();
+    const std::string seen = notes();
+    for (const char* part : {"settled [{\"status\":\"rejected\",\"reason\":1},{\"status\":\"fulfilled\",\"value\":2}]",
+                             "settled none 0", "any 2", "any rejected AggregateError [\"a\",\"b\"]",
+                             "any none AggregateError", "micro"})
+        EXPECT_NE(seen.find(part), std::string::npos) << part << " in " << seen;
+}
+
 TEST_F(WebPromiseTest, UnhandledRejectionsAreReportedAtTheNextFrameOnce) {
     startAdapter();
     eval("addEventListener('unhandledrejection', function (e) {"

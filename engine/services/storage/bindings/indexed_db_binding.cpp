@@ -24,9 +24,10 @@
 namespace larch {
 
 // The keyPath of db_createObjectStore's options: the property when options is an object and it is
-// a string, else "id".
+// a string, else "id"; and its key generator, when autoIncrement is true.
 struct StoreKeyPathOption {
     std::string keyPath = "id";
+    IndexedDBDatabase::KeyGenerator generator = IndexedDBDatabase::KeyGenerator::none;
 };
 
 // The key path a cursor walks in: the argument when it is a string, else empty (the store's key).
@@ -123,7 +124,13 @@ public:
         if (!isObject(ctx, value)) return;
         JSObjectRef options = JSValueToObject(ctx, value, nullptr);
         JSValueRef keyPath = options ? getScriptPropertyByName(ctx, options, "keyPath") : nullptr;
-        if (keyPath && JSValueIsString(ctx, keyPath)) option_.keyPath = toStdString(ctx, keyPath);
+        const bool inLine = keyPath && JSValueIsString(ctx, keyPath);
+        if (inLine) option_.keyPath = toStdString(ctx, keyPath);
+        JSValueRef autoIncrement = options ? getScriptPropertyByName(ctx, options, "autoIncrement") : nullptr;
+        if (autoIncrement && JSValueIsBoolean(ctx, autoIncrement) && JSValueToBoolean(ctx, autoIncrement)) {
+            option_.generator = inLine ? IndexedDBDatabase::KeyGenerator::inLine
+                                       : IndexedDBDatabase::KeyGenerator::outOfLine;
+        }
     }
     const StoreKeyPathOption& get() const { return option_; }
 
@@ -182,7 +189,7 @@ struct DatabaseForward<Operation> {
 };
 
 void databaseCreateObjectStore(IndexedDBDatabase& database, std::string_view name, const StoreKeyPathOption& options) {
-    database.createObjectStore(name, options.keyPath);
+    database.createObjectStore(name, options.keyPath, options.generator);
 }
 
 void databaseOpenCursor(IndexedDBDatabase& database, std::string_view store, IndexedDBListenerPtr listener,
@@ -229,6 +236,8 @@ constexpr JSStaticFunction kDatabaseFunctions[] = {
     {"store_count", DatabaseForward<&IndexedDBDatabase::storeCount>::call, 0},
     {"store_get", DatabaseForward<&IndexedDBDatabase::storeGet>::call, 0},
     {"store_getKeyPath", DatabaseForward<&IndexedDBDatabase::storeGetKeyPath>::call, 0},
+    {"store_keyGenerator", DatabaseForward<&IndexedDBDatabase::storeKeyGenerator>::call, 0},
+    {"store_nextKey", DatabaseForward<&IndexedDBDatabase::storeNextKey>::call, 0},
     {"store_delete", DatabaseForward<&IndexedDBDatabase::storeDelete>::call, 0},
     {"store_createIndex", DatabaseForward<&IndexedDBDatabase::storeCreateIndex>::call, 0},
     {"store_deleteIndex", DatabaseForward<&IndexedDBDatabase::storeDeleteIndex>::call, 0},

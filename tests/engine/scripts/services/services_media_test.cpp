@@ -64,7 +64,8 @@ TEST_F(MediaTest, PlayBeforeTheFileArrivesPlaysOnceItCan) {
     js("var a = watch(new Audio('held.wav'), 'a'); a.play(); log('paused ' + a.paused);"
        "var b = watch(new Audio('held.wav?b'), 'b'); b.play(); b.pause(); log('b paused ' + b.paused);");
     runFrames(2);
-    EXPECT_EQ(js("take() + ' ' + a.paused"), "paused false;b paused true false");
+    // As in a browser, each play() and b's pause() are heard at once.
+    EXPECT_EQ(js("take() + ' ' + a.paused"), "paused false;b paused true;a play;b play;b pause false");
     released = true;
     ASSERT_TRUE(framesUntil("lines.join().indexOf('a ended') >= 0")) << js("lines.join(';')");
     ASSERT_TRUE(framesUntil("lines.join().indexOf('b canplaythrough') >= 0")) << js("lines.join(';')");
@@ -73,6 +74,33 @@ TEST_F(MediaTest, PlayBeforeTheFileArrivesPlaysOnceItCan) {
     EXPECT_EQ(seen.find("b play"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("b ended"), std::string::npos) << seen;
     EXPECT_EQ(js("a.paused + ' ' + b.paused"), "true true");
+}
+
+// A loader that waits for loadeddata or canplay, or reads readyState, goes on as in a browser; a
+// volume change and a clone's play are heard.
+TEST_F(MediaTest, TheEventsABrowserRaisesAroundLoadingAndPlaying) {
+    js("var seen = []; function hear(a, name) {"
+       "  ['loadstart', 'durationchange', 'loadedmetadata', 'loadeddata', 'canplay', 'canplaythrough', 'play',"
+       "   'playing', 'pause', 'ended', 'volumechange'].forEach(function (type) {"
+       "    a.addEventListener(type, function () { seen.push(name + ' ' + type + ' ' + a.readyState); }); });"
+       "  return a; }"
+       "var a = hear(new Audio('tone.wav'), 'a'); log('ready ' + a.readyState);");
+    ASSERT_TRUE(framesUntil("seen.join().indexOf('canplaythrough') >= 0")) << js("seen.join(';')");
+    EXPECT_EQ(js("take() + ';' + seen.join(';')"),
+              "ready 0;a loadstart 0;a durationchange 1;a loadedmetadata 1;a loadeddata 2;a canplay 3;a canplaythrough 4");
+    // A source replaced at once has no loadstart of its own.
+    js("seen = []; var r = hear(new Audio('long.wav'), 'r'); r.src = 'tone.wav';");
+    ASSERT_TRUE(framesUntil("seen.join().indexOf('r canplaythrough') >= 0")) << js("seen.join(';')");
+    EXPECT_EQ(js("seen.filter(function (e) { return e.indexOf('loadstart') >= 0; }).join(';')"), "r loadstart 0");
+    js("seen = []; a.volume = 0.5; a.volume = 0.5; a.play();");
+    ASSERT_TRUE(framesUntil("seen.join().indexOf('ended') >= 0")) << js("seen.join(';')");
+    EXPECT_EQ(js("seen.join(';')"), "a volumechange 4;a play 4;a playing 4;a ended 4");
+    js("seen = []; var c = hear(a.cloneNode(), 'c'); c.play();");
+    ASSERT_TRUE(framesUntil("seen.join().indexOf('c ended') >= 0")) << js("seen.join(';')");
+    const std::string clone = js("seen.join(';')");
+    EXPECT_NE(clone.find("c loadstart"), std::string::npos) << clone;
+    EXPECT_NE(clone.find("c play"), std::string::npos) << clone;
+    EXPECT_NE(clone.find("c canplaythrough"), std::string::npos) << clone;
 }
 
 TEST_F(MediaTest, AudioLoadsPlaysAndEnds) {

@@ -87,7 +87,7 @@ TEST_F(StorageTest, IndexedDBOpenUpgradeAndStoreRequests) {
 
     js("req(store().add({id: 'a', level: 3, best: 10}), 'add'); req(store().put({id: 'b', level: 5, best: 7}), 'put');");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));
-    EXPECT_EQ(js("take()"), "add ok \"a\";put ok \"\"");
+    EXPECT_EQ(js("take()"), "add ok \"a\";put ok \"b\"");
 
     js("req(store().get('a'), 'get'); req(store().count(), 'count');");
     ASSERT_TRUE(framesUntil("lines.length >= 2"));
@@ -127,7 +127,7 @@ TEST_F(StorageTest, UpgradeEventsCarryTheOldAndNewVersion) {
     EXPECT_EQ(js("take()"), "up 1 3 3;open versions 3 null");
     js("req(store().put({id: 'k', level: 1}), 'put');");
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
-    EXPECT_EQ(js("take()"), "put ok \"\"");
+    EXPECT_EQ(js("take()"), "put ok \"k\"");
 }
 
 // A transaction completes once its requests are answered, and abort() rolls its writes back, as
@@ -203,6 +203,62 @@ TEST_F(StorageTest, AddWithoutTheKeyPathMemberFailsWithCodeZero) {
     js("req(store().count(), 'count');");
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
     EXPECT_EQ(js("take()"), "count ok 0");
+}
+
+// The key-value store of a save library (no key path, the key beside the value) and the two
+// auto-increment kinds keep every value as a browser does, across a reopen too.
+TEST_F(StorageTest, KeyValueAndAutoIncrementStoresKeepWhatIsPut) {
+    js(kIdbHarness);
+    js("function makeStores(d) { d.createObjectStore('keyval'); d.createObjectStore('events', {autoIncrement: true});"
+       "  d.createObjectStore('scores', {keyPath: 'id', autoIncrement: true}); }"
+       "open('saves', 1, makeStores);");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var t = db.transaction(['keyval', 'events', 'scores'], 'readwrite');"
+       "var kv = t.objectStore('keyval'), ev = t.objectStore('events'), sc = t.objectStore('scores');"
+       "req(kv.put({level: 4, bag: {gold: 7}}, 'save'), 'save'); req(kv.put('Ann', 'name'), 'name');"
+       "req(kv.put(12345, 'best'), 'best'); req(kv.put([1, 0, 1], 'flags'), 'flags');"
+       "req(ev.add({type: 'start'}), 'ev1'); req(ev.add({type: 'jump'}), 'ev2');"
+       "req(sc.add({name: 'ann', score: 10}), 'sc1'); req(sc.put({name: 'bob', score: 20}), 'sc2');"
+       "t.oncomplete = function () { log('complete'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 9"));
+    EXPECT_EQ(js("take()"), "save ok \"save\";name ok \"name\";best ok \"best\";flags ok \"flags\";"
+                            "ev1 ok 1;ev2 ok 2;sc1 ok 1;sc2 ok 2;complete");
+
+    js("var r = db.transaction(['keyval', 'events', 'scores']);"
+       "['save', 'name', 'best', 'flags', 'none'].forEach(function (k) { req(r.objectStore('keyval').get(k), k); });"
+       "req(r.objectStore('keyval').getAllKeys(), 'keys'); req(r.objectStore('keyval').count(), 'count');"
+       "req(r.objectStore('events').getAll(), 'events'); req(r.objectStore('scores').getAll(), 'scores');");
+    ASSERT_TRUE(framesUntil("lines.length >= 9"));
+    EXPECT_EQ(js("take()"), "save ok {\"level\":4,\"bag\":{\"gold\":7}};name ok \"Ann\";best ok 12345;"
+                            "flags ok [1,0,1];none ok undefined;keys ok [\"best\",\"flags\",\"name\",\"save\"];"
+                            "count ok 4;events ok [{\"type\":\"start\"},{\"type\":\"jump\"}];"
+                            "scores ok [{\"id\":1,\"name\":\"ann\",\"score\":10},{\"id\":2,\"name\":\"bob\",\"score\":20}]");
+
+    // A later connection goes on from the keys stored, and a value put again replaces the old one.
+    js("db.close(); open('saves', 1, null);");
+    ASSERT_TRUE(framesUntil("lines.length >= 1"));
+    js("take(); var u = db.transaction(['keyval', 'events'], 'readwrite');"
+       "req(u.objectStore('events').add('land'), 'ev3'); req(u.objectStore('keyval').put({level: 5}, 'save'), 'again');"
+       "u.oncomplete = function () { req(db.transaction('events').objectStore('events').get(3), 'get3');"
+       "  req(db.transaction('keyval').objectStore('keyval').get('save'), 'save'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 4"));
+    EXPECT_EQ(js("take()"), "ev3 ok 3;again ok \"save\";get3 ok \"land\";save ok {\"level\":5}");
+}
+
+// As a browser answers: put the key, delete undefined, a second add of a key ConstraintError, and
+// a record read back has only its own members.
+TEST_F(StorageTest, WritesAnswerAsABrowserDoes) {
+    js(kIdbHarness);
+    js("open('answers', 1, function (d) { d.createObjectStore('scores', {keyPath: 'slot'}); });");
+    ASSERT_TRUE(framesUntil("lines.length >= 2"));
+    js("take(); var t = db.transaction(['scores'], 'readwrite'), s = t.objectStore('scores');"
+       "req(s.put({slot: 1, level: 3, name: 'Zoe'}), 'put'); req(s.add({slot: 2, level: 9}), 'add');"
+       "s.add({slot: 1, level: 0}).onerror = function (e) { log('dup ' + e.target.error.name); e.preventDefault(); };"
+       "req(s['delete'](2), 'delete'); req(s.put({slot: 3, level: 1}), 'put3');"
+       "t.oncomplete = function () { req(db.transaction('scores').objectStore('scores').getAll(), 'all'); };");
+    ASSERT_TRUE(framesUntil("lines.length >= 6"));
+    EXPECT_EQ(js("take()"), "put ok 1;add ok 2;dup ConstraintError;delete ok undefined;put3 ok 3;"
+                            "all ok [{\"slot\":1,\"level\":3,\"name\":\"Zoe\"},{\"slot\":3,\"level\":1}]");
 }
 
 TEST_F(StorageTest, CursorsOverStoresAndIndexes) {
@@ -309,7 +365,7 @@ TEST_F(StorageTest, CountByKeyOnAStoreKeyedByName) {
        "req(p['delete']('amy'), 'delete'); t.oncomplete = function () { log('complete'); };"
        "t.onabort = function () { log('abort'); };");
     ASSERT_TRUE(framesUntil("lines.length >= 5"));
-    EXPECT_EQ(js("take()"), "bob ok 1;text 5 ok 1;number 5 ok 0;delete ok \"\";complete");
+    EXPECT_EQ(js("take()"), "bob ok 1;text 5 ok 1;number 5 ok 0;delete ok undefined;complete");
     js("req(db.transaction('people').objectStore('people').count(), 'left');");
     ASSERT_TRUE(framesUntil("lines.length >= 1"));
     EXPECT_EQ(js("take()"), "left ok 2");
@@ -332,7 +388,7 @@ TEST_F(StorageTest, AFailedRequestLosesNoLaterOneUnlessItsTransactionAborts) {
        "t.onerror = function (e) { log('transaction sees ' + (e.target === t ? 'itself' : 'the request')); e.preventDefault(); };"
        "t.oncomplete = function () { log('complete'); }; t.onabort = function () { log('abort'); };");
     ASSERT_TRUE(framesUntil("lines.length >= 4"));
-    EXPECT_EQ(js("take()"), "add err true;transaction sees the request;put ok \"\";complete");
+    EXPECT_EQ(js("take()"), "add err true;transaction sees the request;put ok \"b\";complete");
 
     // Not prevented: the transaction aborts, and the put behind the failed add fails with it.
     js("var u = db.transaction(['scores'], 'readwrite'), us = u.objectStore('scores');"
