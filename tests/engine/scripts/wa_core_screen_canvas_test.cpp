@@ -180,5 +180,35 @@ TEST_F(WaCoreScreenCanvasTest, ASizeSetClearsTheScreenCanvas) {
         }
 }
 
+// WebGL drawn once while game.js runs, and never again: the screen shows it from the first frame
+// on, batching on and off.
+constexpr const char* kWebGLAtLoadGame = R"JS(
+var c = wx.createCanvas(), gl = c.getContext('webgl');
+gl.clearColor(0, 1, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+gl.enable(gl.SCISSOR_TEST); gl.scissor(0, c.height / 2, c.width / 2, c.height / 2);
+gl.clearColor(1, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+requestAnimationFrame(function () { requestAnimationFrame(function () { record('later'); }); });
+)JS";
+
+TEST_F(WaCoreScreenCanvasTest, WebGLDrawnOnlyWhileGameJsRunsIsShown) {
+    environment.screen = {160, 120, 2};
+    for (const bool batching : {false, true}) {
+        const std::string what = "batching " + std::to_string(batching);
+        startMiniGame({{"game.js", kWebGLAtLoadGame}}, {}, batching);
+        view->layer().sink().setKeepFrames(true);
+        EXPECT_EQ(gameLines(1), Lines{"later"}) << what;
+        const platform::GLFrame& frame = view->layer().sink().lastFrame();
+        ASSERT_EQ(frame.width, 320) << what;
+        const auto at = [&](int x, int y) {
+            const uint8_t* p = frame.rgba.data() + (static_cast<size_t>(y) * 320 + x) * 4;
+            return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+        };
+        // Rows top down: red in the top-left quarter, green elsewhere.
+        EXPECT_EQ(at(20, 20), (std::array<int, 4>{255, 0, 0, 255})) << what;
+        EXPECT_EQ(at(300, 220), (std::array<int, 4>{0, 255, 0, 255})) << what;
+        stopMiniGame();
+    }
+}
+
 }  // namespace
 }  // namespace larch::playertest
