@@ -168,6 +168,10 @@ bool WebGLRenderingContextBase::makeContextCurrent() {
     if (!glContext) attachGLContext();
     if (!glContext) return false;
     glContext->makeCurrent();
+    if (clearAfterPresent_) {
+        clearAfterPresent_ = false;
+        clearDrawingBuffer();
+    }
     return true;
 }
 
@@ -266,6 +270,11 @@ void WebGLRenderingContextBase::clearDrawingBuffer() {
     glDepthMask(depthMaskValue ? GL_TRUE : GL_FALSE);
     glClearDepthf(clearDepthValue);
     glClearStencil(clearStencilValue);
+}
+
+// Cleared at the next use, not here: the screen is still being drawn from it in another GL context.
+void WebGLRenderingContextBase::picturePresented() {
+    if (!attributes.preserveDrawingBuffer) clearAfterPresent_ = true;
 }
 
 void WebGLRenderingContextBase::drawToDrawingBuffer() {

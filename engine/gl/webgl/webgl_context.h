@@ -98,6 +98,9 @@ public:
 
     // The screen canvas and the drawing buffer.
     void drawToDrawingBuffer();
+    // Without preserveDrawingBuffer the picture, once shown, is cleared as a browser clears it
+    // after compositing: the next frame's reads and partial draws start from transparent black.
+    void picturePresented() override;
     void setCanvasWidth(int width);
     void setCanvasHeight(int height);
     // The drawing buffer's size as it was made (the canvas size within the device's limits and the
@@ -433,6 +436,8 @@ protected:
 
 private:
     void recordError(GLenum error);
+    // The shown picture is to be cleared before anything else touches the drawing buffer.
+    bool clearAfterPresent_ = false;
     // The GL location a uniform call writes: none for no location (the call does nothing, as in a
     // browser), and none with INVALID_OPERATION for one that is not of the program in use as linked
     // now.
