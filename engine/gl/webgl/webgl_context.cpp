@@ -391,6 +391,14 @@ ScriptValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         glGetIntegerv(pname, &value);
         return ScriptValue::fromNumber(value);
     }
+    // GL answers a mask as an int, so all ones clamps to INT_MAX: the record keeps what was set.
+    switch (pname) {
+        case GL_STENCIL_VALUE_MASK: return ScriptValue::fromNumber(shadow().stencilValueMaskFront);
+        case GL_STENCIL_BACK_VALUE_MASK: return ScriptValue::fromNumber(shadow().stencilValueMaskBack);
+        case GL_STENCIL_WRITEMASK: return ScriptValue::fromNumber(shadow().stencilWriteMaskFront);
+        case GL_STENCIL_BACK_WRITEMASK: return ScriptValue::fromNumber(shadow().stencilWriteMaskBack);
+        default: break;
+    }
     if (webglParameterIn(kWebGLUnsignedIntegerParameters, pname)) {
         GLint value = 0;
         glGetIntegerv(pname, &value);

@@ -155,7 +155,7 @@ window.addEventListener('load', function () {
 });
 )JS";
 
-// The texture, renderbuffer and write-mask queries, in the shapes WebGL gives them.
+// The texture, renderbuffer and mask queries, in the shapes WebGL gives them.
 constexpr const char* kParameterPage = R"JS(
 window.addEventListener('load', function () {
   var canvas = document.createElement('canvas');
@@ -164,6 +164,17 @@ window.addEventListener('load', function () {
   gl.colorMask(true, false, true, false);
   row(gl, 'colour write mask', gl.getParameter(gl.COLOR_WRITEMASK));
   gl.colorMask(true, true, true, true);
+  function stencilMasks() {
+    return [gl.STENCIL_VALUE_MASK, gl.STENCIL_WRITEMASK, gl.STENCIL_BACK_VALUE_MASK, gl.STENCIL_BACK_WRITEMASK]
+        .map(function (name) { return gl.getParameter(name); });
+  }
+  row(gl, 'stencil masks as made', stencilMasks());
+  gl.stencilFuncSeparate(gl.BACK, gl.ALWAYS, 0, 0xF0);
+  gl.stencilMask(0x0F);
+  row(gl, 'stencil masks set', stencilMasks());
+  gl.stencilFunc(gl.ALWAYS, 0, -1);
+  gl.stencilMask(-1);
+  row(gl, 'stencil masks of -1', stencilMasks());
   var texture = gl.createTexture();
   gl.bindTexture(gl.TEXTURE_2D, texture);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
@@ -201,6 +212,9 @@ class WebGLParameterAnswersTest : public WebGLAnswersTest, public ::testing::Wit
 TEST_P(WebGLParameterAnswersTest, TextureRenderbufferAndMaskQueriesAnswerInWebGLShapes) {
     const Case cases[] = {
         {"colour write mask", "Array(boolean:true,boolean:false,boolean:true,boolean:false) 0"},
+        {"stencil masks as made", "Array(number:4294967295,number:4294967295,number:4294967295,number:4294967295) 0"},
+        {"stencil masks set", "Array(number:4294967295,number:15,number:240,number:15) 0"},
+        {"stencil masks of -1", "Array(number:4294967295,number:4294967295,number:4294967295,number:4294967295) 0"},
         {"min filter", "number:9729 0"},
         {"wrap as made", "number:10497 0"},
         {"texture query refused", "null 1280"},
