@@ -163,10 +163,12 @@ public:
     void bufferData(GLenum target, GLsizeiptr size, GLenum usage);
     void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
     void bufferData(GLenum target, std::span<const uint8_t> data, GLenum usage);
-    // A number is a size to allocate, a typed array or ArrayBuffer is uploaded, anything else is
-    // ignored.
+    // A number is a size to allocate, a typed array, ArrayBuffer or DataView (their bytes as the
+    // binding found them) is uploaded, anything else is ignored.
     void bufferData(GLenum target, const ScriptValue& data, GLenum usage);
     void bufferSubData(GLenum target, GLintptr offset, std::span<const uint8_t> data);
+    // The bytes of a typed array, ArrayBuffer or DataView; anything else writes none.
+    void bufferSubData(GLenum target, GLintptr offset, const ScriptValue& data);
     GLenum checkFramebufferStatus(GLenum target);
     void clear(GLbitfield mask);
     void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a);

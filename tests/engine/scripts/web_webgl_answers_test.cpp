@@ -1,7 +1,7 @@
 // What a page's WebGL queries answer in the player (runtime mode 0): getters giving WebGL's values
-// and shapes, the constants on the interface, refused queries and objects of another context; and
-// uniform locations as objects checked against the program in use, with the batch recorder on and
-// off.
+// and shapes, the constants on the interface, refused queries and objects of another context;
+// uniform locations as objects checked against the program in use; buffers uploaded from a
+// DataView, with the batch recorder on and off.
 #include "tests/engine/scripts/web_webgl_page.h"
 
 #include <string>
@@ -205,7 +205,58 @@ window.addEventListener('load', function () {
 });
 )JS";
 
+// A quad's vertices written through a DataView that starts 8 bytes into its buffer, uploaded whole
+// and as a sub-upload, then drawn red.
+constexpr const char* kDataViewPage = R"JS(
+window.addEventListener('load', function () {
+  var canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  canvas.width = 4; canvas.height = 4;
+  var gl = canvas.getContext('webgl');
+  var program = linked(gl, 'attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }',
+                       'precision mediump float; void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }');
+  gl.useProgram(program);
+  var view = new DataView(new ArrayBuffer(40), 8, 32);
+  [-1, -1, 1, -1, -1, 1, 1, 1].forEach(function (v, i) { view.setFloat32(i * 4, v, true); });
+  function drawn() {
+    gl.clearColor(0, 0, 0, 0); gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+    var out = new Uint8Array(4);
+    gl.readPixels(1, 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);
+    return Array.prototype.join.call(out);
+  }
+  gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+  var at = gl.getAttribLocation(program, 'p');
+  gl.enableVertexAttribArray(at);
+  gl.bufferData(gl.ARRAY_BUFFER, view, gl.STATIC_DRAW);
+  row(gl, 'size from a DataView', gl.getBufferParameter(gl.ARRAY_BUFFER, gl.BUFFER_SIZE));
+  gl.vertexAttribPointer(at, 2, gl.FLOAT, false, 0, 0);
+  row(gl, 'drawn from a DataView', drawn());
+  gl.bufferData(gl.ARRAY_BUFFER, 32, gl.STATIC_DRAW);
+  row(gl, 'drawn from zeros', drawn());
+  gl.bufferSubData(gl.ARRAY_BUFFER, 0, view);
+  row(gl, 'drawn after a DataView sub-upload', drawn());
+  done = true;
+});
+)JS";
+
 using WebGLAnswersTest = WebGLPageTest;
+
+class WebGLDataViewTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
+
+// A DataView is a buffer source as a typed array is: its bytes, from its own offset, go to GL.
+TEST_P(WebGLDataViewTest, BufferUploadsTakeADataViewsBytes) {
+    const Case cases[] = {
+        {"size from a DataView", "number:32 0"},
+        {"drawn from a DataView", "string:255,0,0,255 0"},
+        {"drawn from zeros", "string:0,0,0,0 0"},
+        {"drawn after a DataView sub-upload", "string:255,0,0,255 0"},
+    };
+    runPage(GetParam(), kDataViewPage);
+    for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLDataViewTest, ::testing::Bool(), batchingName);
 
 class WebGLParameterAnswersTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
 
