@@ -1,7 +1,7 @@
 // What a page's WebGL queries answer in the player (runtime mode 0): getters giving WebGL's values
 // and shapes, the constants on the interface, refused queries and objects of another context;
-// uniform locations as objects checked against the program in use; buffers uploaded from a
-// DataView, with the batch recorder on and off.
+// uniform locations as objects checked against the program in use; vectors of elements that are no
+// numbers and buffers uploaded from a DataView, with the batch recorder on and off.
 #include "tests/engine/scripts/web_webgl_page.h"
 
 #include <string>
@@ -240,7 +240,49 @@ window.addEventListener('load', function () {
 });
 )JS";
 
+// Vector and matrix values given as plain arrays with elements that are not numbers.
+constexpr const char* kVectorElementsPage = R"JS(
+window.addEventListener('load', function () {
+  var gl = document.createElement('canvas').getContext('webgl');
+  var program = linked(gl,
+    'attribute vec4 a; uniform vec3 v3; uniform vec2 v2; uniform mat2 m2;' +
+    ' void main() { gl_Position = a + vec4(v3, 0.0) + vec4(v2, 0.0, 0.0) + vec4(m2[0], m2[1]); }',
+    'precision mediump float; void main() { gl_FragColor = vec4(1.0); }');
+  gl.useProgram(program);
+  function at(name) { return gl.getUniformLocation(program, name); }
+  gl.uniform3fv(at('v3'), [NaN, 'q', 1]);
+  row(gl, 'vec3 of NaN and a letter', gl.getUniform(program, at('v3')));
+  gl.uniform2fv(at('v2'), [1, 'x']);
+  row(gl, 'vec2 with a letter', gl.getUniform(program, at('v2')));
+  gl.uniformMatrix2fv(at('m2'), false, [NaN, 1, 'a', 2]);
+  row(gl, 'mat2 of NaN and a letter', gl.getUniform(program, at('m2')));
+  gl.vertexAttrib3fv(1, ['q', NaN, 1]);
+  row(gl, 'attribute of a letter and NaN', gl.getVertexAttrib(1, gl.CURRENT_VERTEX_ATTRIB));
+  gl.uniform3fv(at('v3'), new Float32Array([NaN, 1, 2]));
+  row(gl, 'vec3 of a Float32Array holding NaN', gl.getUniform(program, at('v3')));
+  done = true;
+});
+)JS";
+
 using WebGLAnswersTest = WebGLPageTest;
+
+class WebGLVectorElementsTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
+
+// A plain array's elements are converted as every float argument is (NaN and what is no number
+// give 0), the same with the batch recorder as without; a Float32Array is taken as it is.
+TEST_P(WebGLVectorElementsTest, ElementsThatAreNoNumbersStoreZeroWithAndWithoutBatching) {
+    const Case cases[] = {
+        {"vec3 of NaN and a letter", "Float32Array(0,0,1) 0"},
+        {"vec2 with a letter", "Float32Array(1,0) 0"},
+        {"mat2 of NaN and a letter", "Float32Array(0,1,0,2) 0"},
+        {"attribute of a letter and NaN", "Float32Array(0,0,1,1) 0"},
+        {"vec3 of a Float32Array holding NaN", "Float32Array(NaN,1,2) 0"},
+    };
+    runPage(GetParam(), kVectorElementsPage);
+    for (const Case& c : cases) EXPECT_EQ(answer(c.name), c.answer) << c.name << (GetParam() ? " batching" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batching, WebGLVectorElementsTest, ::testing::Bool(), batchingName);
 
 class WebGLDataViewTest : public WebGLAnswersTest, public ::testing::WithParamInterface<bool> {};
 
